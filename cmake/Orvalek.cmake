@@ -1,0 +1,42 @@
+# Helper functions shared by every folder's CMakeLists.txt.
+#
+#   orv_add_library(<target> SOURCES <files…> [DEPS <targets…>])
+#       A static library; headers are included as "folder/File.h" relative to src/.
+#
+#   orv_add_test(<name> SOURCES <files…> LIBS <targets…> [DB])
+#       A GoogleTest program linked with orv_testsupport (which brings main()).
+#       DB marks a program that needs the database: it is registered as one ctest
+#       entry (one process, one database copy) that requires the template fixture.
+#       Programs without DB are registered per test case with gtest_discover_tests.
+
+set(ORV_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
+
+function(orv_add_library target)
+    cmake_parse_arguments(ARG "" "" "SOURCES;DEPS" ${ARGN})
+    add_library(${target} STATIC ${ARG_SOURCES})
+    target_include_directories(${target} PUBLIC ${ORV_SRC_ROOT})
+    if(ARG_DEPS)
+        target_link_libraries(${target} PUBLIC ${ARG_DEPS})
+    endif()
+endfunction()
+
+function(orv_add_test name)
+    cmake_parse_arguments(ARG "DB" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} orv_testsupport)
+    if(ARG_DB)
+        add_test(NAME ${name} COMMAND ${name})
+        set_tests_properties(${name} PROPERTIES FIXTURES_REQUIRED orvalek_db
+            ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
+    else()
+        gtest_discover_tests(${name}
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120
+            DISCOVERY_TIMEOUT 60)
+    endif()
+endfunction()
+
+function(orv_add_benchmark name)
+    cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${ARG_SOURCES})
+    target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()

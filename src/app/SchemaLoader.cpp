@@ -1,0 +1,211 @@
+#include "app/SchemaLoader.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <libpq-fe.h>
+
+namespace SchemaLoader {
+
+LoadError::LoadError(const QString &f, int l, const QString &m)
+    : std::runtime_error(QStringLiteral("%1:%2: %3").arg(f).arg(l).arg(m).toStdString())
+    , file(f)
+    , line(l)
+    , message(m)
+{
+}
+
+QList<Statement> SplitStatements(const QString &s)
+{
+    QList<Statement> out;
+    QString current;
+    int line = 1;
+    int startLine = 0;
+    const int n = s.size();
+    auto append = [&](QChar c) {
+        if (startLine == 0 && !c.isSpace())
+            startLine = line;
+        current += c;
+        if (c == QLatin1Char('\n'))
+            ++line;
+    };
+    auto flush = [&]() {
+        const QString t = current.trimmed();
+        if (!t.isEmpty())
+            out.append({t, startLine});
+        current.clear();
+        startLine = 0;
+    };
+    int i = 0;
+    while (i < n) {
+        const QChar c = s[i];
+        if (c == QLatin1Char('-') && i + 1 < n && s[i + 1] == QLatin1Char('-')) {
+            while (i < n && s[i] != QLatin1Char('\n'))
+                ++i; // comments are dropped; the newline is kept by the next loop
+            continue;
+        }
+        if (c == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+            int depth = 0;
+            while (i < n) {
+                if (s[i] == QLatin1Char('/') && i + 1 < n && s[i + 1] == QLatin1Char('*')) {
+                    ++depth;
+                    i += 2;
+                    continue;
+                }
+                if (s[i] == QLatin1Char('*') && i + 1 < n && s[i + 1] == QLatin1Char('/')) {
+                    i += 2;
+                    if (--depth == 0)
+                        break;
+                    continue;
+                }
+                if (s[i] == QLatin1Char('\n'))
+                    ++line, current += QLatin1Char(' ');
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('\'') || c == QLatin1Char('"')) {
+            const bool escapes = c == QLatin1Char('\'') && i > 0 &&
+                                 (s[i - 1] == QLatin1Char('E') || s[i - 1] == QLatin1Char('e')) &&
+                                 (i < 2 || !s[i - 2].isLetterOrNumber());
+            append(c);
+            ++i;
+            while (i < n) {
+                if (escapes && s[i] == QLatin1Char('\\') && i + 1 < n) {
+                    append(s[i]);
+                    append(s[i + 1]);
+                    i += 2;
+                    continue;
+                }
+                append(s[i]);
+                if (s[i] == c) {
+                    if (i + 1 < n && s[i + 1] == c) {
+                        append(s[i + 1]);
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                ++i;
+            }
+            continue;
+        }
+        if (c == QLatin1Char('$')) {
+            int j = i + 1;
+            while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')))
+                ++j;
+            const bool prevIdent = i > 0 && (s[i - 1].isLetterOrNumber() || s[i - 1] == QLatin1Char('_'));
+            if (!prevIdent && j < n && s[j] == QLatin1Char('$') &&
+                !(j > i + 1 && s[i + 1].isDigit())) {
+                const QString tag = s.mid(i, j - i + 1);
+                const int end = s.indexOf(tag, j + 1);
+                const int stop = end < 0 ? n : end + tag.size();
+                for (int k = i; k < stop; ++k)
+                    append(s[k]);
+                i = stop;
+                continue;
+            }
+        }
+        if (c == QLatin1Char(';')) {
+            flush();
+            ++i;
+            continue;
+        }
+        append(c);
+        ++i;
+    }
+    flush();
+    return out;
+}
+
+QStringList Files(const QString &folder)
+{
+    QDir dir(QStringLiteral(":/db/") + folder);
+    QStringList names = dir.entryList({QStringLiteral("*.sql")}, QDir::Files, QDir::Name);
+    QStringList paths;
+    for (const QString &name : names)
+        paths << folder + QLatin1Char('/') + name;
+    return paths;
+}
+
+static QString readResource(const QString &path)
+{
+    QFile f(QStringLiteral(":/db/") + path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw LoadError(path, 0, QStringLiteral("arquivo não encontrado"));
+    return QString::fromUtf8(f.readAll());
+}
+
+static void exec(PGconn *conn, const QString &file, int line, const QString &sql)
+{
+    PGresult *r = PQexec(conn, sql.toUtf8().constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw LoadError(file, line, msg);
+    }
+    PQclear(r);
+}
+
+void RunScript(PGconn *conn, const QString &fileName, const QString &script)
+{
+    for (const Statement &st : SplitStatements(script))
+        exec(conn, fileName, st.line, st.text);
+}
+
+static void runFolder(PGconn *conn, const QString &folder)
+{
+    for (const QString &path : Files(folder))
+        RunScript(conn, path, readResource(path));
+}
+
+static QStringList loadedFolders()
+{
+    return {QStringLiteral("schema"), QStringLiteral("functions"), QStringLiteral("views"),
+            QStringLiteral("seed")};
+}
+
+QByteArray SchemaHash()
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    for (const QString &folder : loadedFolders()) {
+        for (const QString &path : Files(folder)) {
+            h.addData(path.toUtf8());
+            h.addData(readResource(path).toUtf8());
+        }
+    }
+    return h.result().toHex();
+}
+
+void LoadAll(PGconn *conn)
+{
+    exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("SET client_min_messages = warning"));
+    for (const QString &folder : loadedFolders())
+        runFolder(conn, folder);
+    exec(conn, QStringLiteral("(loader)"), 0,
+         QStringLiteral("CREATE TABLE IF NOT EXISTS orvalek_schema (hash text NOT NULL, "
+                        "loaded_at timestamp NOT NULL DEFAULT now())"));
+    exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("DELETE FROM orvalek_schema"));
+    exec(conn, QStringLiteral("(loader)"), 0,
+         QStringLiteral("INSERT INTO orvalek_schema (hash) VALUES ('%1')")
+             .arg(QString::fromLatin1(SchemaHash())));
+}
+
+void LoadDemo(PGconn *conn)
+{
+    runFolder(conn, QStringLiteral("demo"));
+}
+
+QByteArray StoredHash(PGconn *conn)
+{
+    PGresult *r = PQexec(conn, "SELECT hash FROM orvalek_schema LIMIT 1");
+    QByteArray hash;
+    if (PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) == 1)
+        hash = PQgetvalue(r, 0, 0);
+    PQclear(r);
+    return hash;
+}
+
+} // namespace SchemaLoader

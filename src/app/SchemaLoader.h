@@ -1,0 +1,51 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+#include <stdexcept>
+
+typedef struct pg_conn PGconn;
+
+// Creates a database's objects from the SQL files compiled into the program: db/schema (in file
+// order), db/functions, db/views and db/seed; db/demo on request. One routine for the program's
+// tool and the tests, so the two never drift.
+namespace SchemaLoader {
+
+struct Statement
+{
+    QString text;
+    int line = 0; // line of the statement's first character in its file
+};
+
+class LoadError : public std::runtime_error
+{
+public:
+    LoadError(const QString &file, int line, const QString &message);
+    QString file;
+    int line;
+    QString message;
+};
+
+// Splits an SQL script into statements on ';' outside quotes, comments and dollar quoting.
+QList<Statement> SplitStatements(const QString &script);
+
+// Resource files of one folder ("schema", "functions", "views", "seed", "demo"), in name order.
+QStringList Files(const QString &folder);
+
+// Runs every statement of a script; throws LoadError naming file and line on the first failure.
+void RunScript(PGconn *conn, const QString &fileName, const QString &script);
+
+// Loads schema, functions, views and seed into an empty database, then records the hash.
+void LoadAll(PGconn *conn);
+
+// Loads the demo company group (db/demo).
+void LoadDemo(PGconn *conn);
+
+// Hash of every compiled SQL file; kept in the database by LoadAll.
+QByteArray SchemaHash();
+
+// The hash a database was loaded with, or empty when it has none.
+QByteArray StoredHash(PGconn *conn);
+
+} // namespace SchemaLoader

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QByteArray>
+
+// The database of a test process: a fresh copy of the template database that the ctest fixture
+// "orvalek_db_template" builds once per run (schema, functions, views and seed rows). The copy is
+// made on the first call and dropped when the process ends. The server is the private cluster of
+// scripts/pg-local, found through PGHOST/PGPORT/PGUSER.
+namespace TestDatabase {
+
+// libpq connection string of this process's database.
+QByteArray ConnectionString();
+
+// Name of this process's database.
+QByteArray DatabaseName();
+
+} // namespace TestDatabase
