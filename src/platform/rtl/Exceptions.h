@@ -1,0 +1,64 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <exception>
+
+// Base of every exception the program raises on purpose. Message() is the text shown to the
+// user; ClassName() is the stable class name the application handler prints and matches.
+class Exception : public std::exception
+{
+public:
+    explicit Exception(const QString &message = QString());
+
+    const QString &Message() const { return message_; }
+    void SetMessage(const QString &m);
+    virtual QString ClassName() const;
+    const char *what() const noexcept override;
+
+private:
+    QString message_;
+    QByteArray utf8_;
+};
+
+// Declares `class Name : public Base` with Base's constructors and ClassName() = "Name".
+#define ORV_DECLARE_EXCEPTION(Name, Base)                                                          \
+    class Name : public Base                                                                       \
+    {                                                                                              \
+    public:                                                                                        \
+        using Base::Base;                                                                          \
+        QString ClassName() const override { return QStringLiteral(#Name); }                       \
+    };
+
+// Silent abort: unwinds the current action; the application handler shows nothing.
+ORV_DECLARE_EXCEPTION(EAbort, Exception)
+[[noreturn]] void Abort();
+
+// Text to number/date conversions ("'abc' is not a valid integer value", ...).
+ORV_DECLARE_EXCEPTION(EConvertError, Exception)
+
+// Variant misuse: a value that cannot become the requested type, an index out of the array.
+ORV_DECLARE_EXCEPTION(EVariantError, Exception)
+ORV_DECLARE_EXCEPTION(EVariantTypeCastError, EVariantError)
+
+// File reading and writing failures.
+ORV_DECLARE_EXCEPTION(EInOutError, Exception)
+
+// A failure reported by the database: the server's message, its SQLSTATE and whether the
+// connection was lost (the handler then offers to reconnect).
+class EDatabaseError : public Exception
+{
+public:
+    EDatabaseError(const QString &message, const QString &sqlState = QString(),
+                   bool connectionLost = false);
+
+    QString SqlState() const { return sqlState_; }
+    bool ConnectionLost() const { return connectionLost_; }
+    QString ClassName() const override;
+
+private:
+    QString sqlState_;
+    bool connectionLost_ = false;
+};
+
+ORV_DECLARE_EXCEPTION(EDBEngineError, EDatabaseError)
