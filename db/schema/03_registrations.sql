@@ -1,0 +1,80 @@
+-- Registrations: the party record and the registers the application shell needs to log in, to
+-- keep users and their employees, and to mark holidays at start-up. Only the columns read or
+-- written so far are here; the registration screens add theirs to these CREATE TABLEs.
+
+-- Party codes. Codes below 1000 are kept for the rows an installation starts with (the support
+-- user's party 100, a demonstration group), so the series starts above them.
+CREATE SEQUENCE seq_par START WITH 1000;
+
+CREATE TABLE par (
+    parcod integer NOT NULL,
+    pardes varchar(120),                    -- company name / name
+    parfan varchar(120),                    -- trade name
+    parcnpjcpf varchar(18),                 -- CNPJ or CPF without punctuation, "*" for none
+    parmuncod integer,                      -- municipality
+    parsit varchar(1) DEFAULT 'A',          -- 'A' active, 'I' inactive
+    CONSTRAINT par_pkey PRIMARY KEY (parcod)
+);
+
+-- Companies of the group.
+CREATE TABLE emp (
+    empparcod integer NOT NULL,
+    CONSTRAINT emp_pkey PRIMARY KEY (empparcod),
+    CONSTRAINT emp_empparcod_fkey FOREIGN KEY (empparcod) REFERENCES par (parcod)
+);
+
+-- Supplier representatives.
+CREATE TABLE rep (
+    repparcod integer NOT NULL,
+    CONSTRAINT rep_pkey PRIMARY KEY (repparcod),
+    CONSTRAINT rep_repparcod_fkey FOREIGN KEY (repparcod) REFERENCES par (parcod)
+);
+
+-- Company departments.
+CREATE SEQUENCE seq_depe;
+
+CREATE TABLE depe (
+    depecod integer NOT NULL DEFAULT nextval('seq_depe'),
+    depedes varchar(40) NOT NULL,
+    CONSTRAINT depe_pkey PRIMARY KEY (depecod)
+);
+
+ALTER SEQUENCE seq_depe OWNED BY depe.depecod;
+
+-- Job functions.
+CREATE SEQUENCE seq_func;
+
+CREATE TABLE func (
+    funccod integer NOT NULL DEFAULT nextval('seq_func'),
+    funcdes varchar(40) NOT NULL,
+    CONSTRAINT func_pkey PRIMARY KEY (funccod)
+);
+
+ALTER SEQUENCE seq_func OWNED BY func.funccod;
+
+-- Holidays kept by users (fer_fixo 'S') and movable feasts computed at start-up ('N'); inserted by
+-- position, so the column order is part of the contract. fer_dia '2D' is the second Sunday.
+CREATE SEQUENCE seq_feriados;
+
+CREATE TABLE feriados (
+    fer_id integer NOT NULL DEFAULT nextval('seq_feriados'),
+    fer_desc varchar(254),
+    fer_fixo varchar(1),
+    fer_dia varchar(2),
+    fer_mes varchar(2),
+    fer_ano varchar(4),                     -- NULL: every year
+    CONSTRAINT feriados_pkey PRIMARY KEY (fer_id)
+);
+
+ALTER SEQUENCE seq_feriados OWNED BY feriados.fer_id;
+
+-- Further holidays by full date.
+CREATE SEQUENCE seq_feriadosmv;
+
+CREATE TABLE feriadosmv (
+    fermv_id integer NOT NULL DEFAULT nextval('seq_feriadosmv'),
+    fermv_data timestamp,
+    CONSTRAINT feriadosmv_pkey PRIMARY KEY (fermv_id)
+);
+
+ALTER SEQUENCE seq_feriadosmv OWNED BY feriadosmv.fermv_id;
