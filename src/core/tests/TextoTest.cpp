@@ -1,0 +1,191 @@
+#include "core/Texto.h"
+#include "testsupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Caso
+{
+    QString entrada;
+    QString esperado;
+};
+
+TEST(Texto, UltimaPosicaoFindsTheLastOccurrence)
+{
+    EXPECT_EQ(UltimaPosicao("ab", "xabyab"), 5);
+    EXPECT_EQ(UltimaPosicao("ORDER BY", "select a from t ORDER BY a"), 17);
+    EXPECT_EQ(UltimaPosicao("zz", "xabyab"), 0);
+    EXPECT_EQ(UltimaPosicao("a", ""), 0);
+    EXPECT_EQ(UltimaPosicao("", "abc"), 0);
+}
+
+TEST(Texto, RemovePalavraKeepsParenthesisedWordsWhole)
+{
+    EXPECT_EQ(RemovePalavra("select max(a, b) ", u'u'), "select ");
+    EXPECT_EQ(RemovePalavra("a, coalesce(x, (y)) desc", u'u'), "a, coalesce(x, (y)) ");
+    EXPECT_EQ(RemovePalavra("a, coalesce(x, (y))", u'u'), "a, ");
+    EXPECT_EQ(RemovePalavra("palavra", u'u'), "");
+    EXPECT_EQ(RemovePalavra("", u'u'), "");
+    EXPECT_EQ(RemovePalavra("  campo DESC", u'p'), " DESC");
+    EXPECT_EQ(RemovePalavra("max(a, b), c", u'p'), ", c");
+    EXPECT_EQ(RemovePalavra("campo", u'p'), "");
+    EXPECT_EQ(RemovePalavra("", u'p'), "");
+}
+
+TEST(Texto, CharacterRunsAndRepetition)
+{
+    EXPECT_EQ(RemoveRepeticaoCaractere("a;;;b;;", u';'), "a;b;");
+    EXPECT_EQ(RemoveRepeticaoCaractere("", u';'), "");
+    EXPECT_EQ(RepeteCaractere(u'-', 0), "-");
+    EXPECT_EQ(RepeteCaractere(u'-', -3), "-");
+    EXPECT_EQ(RepeteCaractere(u'=', 4), "====");
+    EXPECT_EQ(RemoveEspacos(" a b  c "), "abc");
+}
+
+TEST(Texto, ExtraiAlfanumericosMapsAccentsAndOrdinals)
+{
+    const Caso casos[] = {
+        {"Nº 1ª Ação%", "No1aAcao"},
+        {"ÀÁÂÃ ÇÉÊÍÑÓÔÕÚ àáâãçéêíñóôõú", "AAAACEEINOOOUaaaaceeinooou"},
+        {"Äöü-ë.x", "x"}, // diaeresis letters are not in the table: dropped
+        {"", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(ExtraiAlfanumericos(c.entrada), c.esperado) << c.entrada.toStdString();
+}
+
+TEST(Texto, RemoveAcentosKeepsLengthAndBlanksUnprintables)
+{
+    EXPECT_EQ(RemoveAcentos("d'Ávila 10%", true, false), "d Avila 10 ");
+    EXPECT_EQ(RemoveAcentos("d'Ávila 10%", false, false), "d Avila 10%");
+    EXPECT_EQ(RemoveAcentos("R. 1º", false, true), "R  1o.");
+    EXPECT_EQ(RemoveAcentos("1ª", false, false), "1a.");
+    EXPECT_EQ(RemoveAcentos("~^`Üü€", false, false), "   Üü ");
+    EXPECT_EQ(RemoveAcentos(QString("a\tb\r\n") + QChar(1), false, false), "a\tb\r\n ");
+}
+
+TEST(Texto, PreencheZerosEsquerda)
+{
+    EXPECT_EQ(PreencheZerosEsquerda("1.234,50", 11), "00000123450");
+    EXPECT_EQ(PreencheZerosEsquerda("123456", 3), "123456");
+    EXPECT_EQ(PreencheZerosEsquerda("", 3), "000");
+}
+
+TEST(Texto, EscolheTexto)
+{
+    EXPECT_EQ(EscolheStr(true, "a", "b"), "a");
+    EXPECT_EQ(EscolheStr(false, "a", "b"), "b");
+    EXPECT_EQ(EscolheTextoNaoVazio("", "padrão"), "padrão");
+    EXPECT_EQ(EscolheTextoNaoVazio(" ", "padrão"), " ");
+}
+
+TEST(Texto, AlinhaTextoPadsAndCuts)
+{
+    struct
+    {
+        QString texto;
+        int largura;
+        QChar alinhamento;
+        bool cortar;
+        QString esperado;
+    } casos[] = {
+        {"abc", 6, u'c', false, " abc  "},    {"abc", 7, u'c', false, "  abc  "},
+        {"abc", 5, u'd', false, "  abc"},     {"abc", 5, u'e', false, "abc  "},
+        {"abc", 5, u'x', false, "abc"},       {"abcdef", 4, u'd', true, "cdef"},
+        {"abcdef", 4, u'e', true, "abcd"},    {"abcdef", 4, u'c', true, "abcd"},
+        {"abcdef", 4, u'e', false, "abcdef"}, {"abc", -1, u'e', true, ""},
+        {"", 3, u'e', false, "   "},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(AlinhaTexto(c.texto, c.largura, c.alinhamento, c.cortar), c.esperado)
+            << c.texto.toStdString() << " " << c.largura;
+}
+
+TEST(Texto, QuebraTextoLinhasBreaksAtSpaces)
+{
+    EXPECT_EQ(QuebraTextoLinhas("um dois tres", 7, false, false), QStringList({"um dois", "tres"}));
+    EXPECT_EQ(QuebraTextoLinhas("abcdefghij xy", 5, false, false),
+              QStringList({"abcdefghij", "xy"})); // a long word is never split
+    EXPECT_EQ(QuebraTextoLinhas("abcdefghij xy", 5, false, true),
+              QStringList({"abcdefghij", "xy"}));
+    EXPECT_EQ(QuebraTextoLinhas("", 10, false, true), QStringList());
+}
+
+TEST(Texto, QuebraTextoLinhasLineEnds)
+{
+    // CR forces a break; CR LF pairs become spaces when lines are joined.
+    EXPECT_EQ(QuebraTextoLinhas("um\r\ndois", 20, false, false), QStringList({"um", "dois"}));
+    EXPECT_EQ(QuebraTextoLinhas("um\r\ndois", 20, true, false), QStringList({"um dois"}));
+    // An empty line between two CR LF pairs is kept only when asked.
+    EXPECT_EQ(QuebraTextoLinhas("um\r\n\r\ndois", 20, false, false), QStringList({"um", "dois"}));
+    EXPECT_EQ(QuebraTextoLinhas("um\r\n\r\ndois", 20, false, true),
+              QStringList({"um", "", "dois"}));
+    // A forced break after a word that overflows the line still ends that word's line, so
+    // the next line never glues onto it.
+    EXPECT_EQ(QuebraTextoLinhas("abcdef ghijk\r\nxy", 10, false, false),
+              QStringList({"abcdef", "ghijk", "xy"}));
+}
+
+TEST(Texto, DigitsLettersAndCommas)
+{
+    EXPECT_EQ(SomenteNumeros("12.345-6/ab"), "123456");
+    EXPECT_EQ(ExtraiDigitos("12.345-6/ab"), "123456");
+    EXPECT_EQ(ExtraiDigitos(""), "");
+    EXPECT_EQ(ExtraiAlfanumericosMaiusculos("ab.CD-1é/2"), "ABCD12");
+    EXPECT_TRUE(ContemLetra("12a"));
+    EXPECT_FALSE(ContemLetra("12é3"));
+    EXPECT_TRUE(ContemVirgula("1,5"));
+    EXPECT_FALSE(ContemVirgula("15"));
+}
+
+TEST(Texto, RemoveZerosEsquerda)
+{
+    const Caso casos[] = {{"000", "0"}, {"00120", "120"}, {"", ""}, {"120", "120"}, {"0a", "a"}};
+    for (const auto &c : casos)
+        EXPECT_EQ(RemoveZerosEsquerda(c.entrada), c.esperado) << c.entrada.toStdString();
+    const QString longo = QString(300, u'0') + "7";
+    EXPECT_EQ(RemoveZerosEsquerda(longo), "7");
+}
+
+TEST(Texto, ExtraiValorReadsTypedAmounts)
+{
+    struct
+    {
+        QString texto;
+        double valor;
+    } casos[] = {
+        {"R$ 1.234,56", 1234.56},
+        {"-12,5", -12.5},
+        {"1.5", 15}, // the dot is a thousands mark
+        {"", 0},
+        {"abc", 0},
+        {"1,2,3", 0},
+        {"12-", 0},
+        {"-", 0},
+        {"1.000.000", 1000000},
+    };
+    for (const auto &c : casos)
+        EXPECT_DOUBLE_EQ(ExtraiValor(c.texto), c.valor) << c.texto.toStdString();
+}
+
+TEST(Texto, ParteInteira)
+{
+    EXPECT_EQ(ParteInteira(12.99), 12);
+    EXPECT_EQ(ParteInteira(-7.5), -7);
+    EXPECT_EQ(ParteInteira(0), 0);
+    EXPECT_EQ(ParteInteira(3000000000.5), 3000000000LL);
+    EXPECT_EQ(ParteInteira(2e15), 2000000000000000LL);
+}
+
+TEST(Texto, ExtraiCodigoTexto)
+{
+    const Caso casos[] = {{"0123 - CLIENTE", "0123"},
+                          {" 45-LOJA", "45"},
+                          {"  semseparador ", "semseparador"},
+                          {"", ""}};
+    for (const auto &c : casos)
+        EXPECT_EQ(ExtraiCodigoTexto(c.entrada), c.esperado) << c.entrada.toStdString();
+}
+
+} // namespace
