@@ -5,7 +5,7 @@
 #include <QTime>
 
 // Date-times are naive wall-clock values: every QDateTime built here carries Qt::UTC as its
-// time spec so that no zone arithmetic ever applies. Build them with MakeDateTime().
+// zone so that no zone arithmetic ever applies. Build them with MakeDateTime().
 
 // The program's "no date" marker, 01/01/1500 00:00:00.
 QDateTime DataNula();
@@ -13,7 +13,7 @@ QDateTime DataNula();
 QDate DataZero();
 
 QDateTime MakeDateTime(const QDate &date, const QTime &time = QTime(0, 0));
-// A QDateTime of any spec reduced to its naive wall-clock value (same date and time, UTC spec).
+// A QDateTime of any zone reduced to its naive wall-clock value (same date and time, marked UTC).
 QDateTime NaiveDateTime(const QDateTime &value);
 QDateTime Now(); // the workstation's local date and time, as a naive value
 QDate Date();    // today

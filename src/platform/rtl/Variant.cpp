@@ -40,6 +40,8 @@ Variant::Variant(int value) : type_(VarType::Integer), int_(value) {}
 
 Variant::Variant(long value) : type_(VarType::Integer), int_(value) {}
 
+Variant::Variant(uint value) : type_(VarType::Integer), int_(value) {}
+
 Variant::Variant(qint64 value) : type_(VarType::Integer), int_(value) {}
 
 Variant::Variant(double value) : type_(VarType::Double), double_(value) {}

@@ -37,13 +37,14 @@ public:
     Variant(bool value);
     Variant(int value);
     Variant(long value);
+    Variant(uint value);
     Variant(qint64 value);
     Variant(double value);
     Variant(const QString &value);
     Variant(const char *value);
     Variant(const QDate &value);         // an invalid date gives Null
     Variant(const QTime &value);         // an invalid time gives Null
-    Variant(const QDateTime &value);     // an invalid date-time gives Null; kept naive (UTC spec)
+    Variant(const QDateTime &value);     // an invalid date-time gives Null; kept naive (marked UTC)
     Variant(const QByteArray &value);    // bytes (a blob)
     Variant(const QList<Variant> &list); // array indexed 0..n-1
 

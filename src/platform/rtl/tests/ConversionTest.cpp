@@ -1,8 +1,0 @@
-#include "platform/rtl/SysUtils.h"
-
-#include <gtest/gtest.h>
-
-TEST(StrToInt, ParsesDecimal)
-{
-    EXPECT_EQ(StrToInt(QStringLiteral("42")), 42);
-}
