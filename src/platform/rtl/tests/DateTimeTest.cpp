@@ -136,15 +136,12 @@ TEST(DateUtils, CalendarQuestions)
 TEST(DateUtils, EncodeRejectsImpossibleValues)
 {
     EXPECT_EQ(EncodeDate(2024, 2, 29), QDate(2024, 2, 29));
-    for (const auto &[y, m, d] : {std::tuple{2023, 2, 29},
-                                  {2024, 13, 1},
-                                  {2024, 0, 1},
-                                  {2024, 4, 31},
-                                  {0, 1, 1},
-                                  {10000, 1, 1}})
-        EXPECT_TRUE(RaisesWith<EConvertError>([&] { EncodeDate(y, m, d); },
+    const int bad[][3] = {{2023, 2, 29}, {2024, 13, 1}, {2024, 0, 1},
+                          {2024, 4, 31}, {0, 1, 1},     {10000, 1, 1}};
+    for (const auto &ymd : bad)
+        EXPECT_TRUE(RaisesWith<EConvertError>([&] { EncodeDate(ymd[0], ymd[1], ymd[2]); },
                                               "Invalid argument to date encode"))
-            << y << "-" << m << "-" << d;
+            << ymd[0] << "-" << ymd[1] << "-" << ymd[2];
     EXPECT_EQ(EncodeTime(23, 59, 59, 999), QTime(23, 59, 59, 999));
     EXPECT_TRUE(
         RaisesWith<EConvertError>([] { EncodeTime(24, 0, 0); }, "Invalid argument to time encode"));
