@@ -1,0 +1,201 @@
+#include "platform/db/PgValues.h"
+
+#include "platform/rtl/DateUtils.h"
+
+#include <charconv>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+TFieldType FieldTypeFromOid(Oid type, int typmod, int &size)
+{
+    size = 0;
+    switch (type) {
+    case 16:
+        return ftBoolean;
+    case 17:
+        return ftBlob;
+    case 18:
+        size = 1;
+        return ftFixedChar;
+    case 19:
+        size = 63;
+        return ftString;
+    case 20:
+    case 26:
+        return ftLargeint;
+    case 21:
+        return ftSmallint;
+    case 23:
+        return ftInteger;
+    case 25:
+    case 114:
+    case 142:
+    case 3802:
+        return ftMemo;
+    case 1042:
+        size = typmod >= 4 ? typmod - 4 : 0;
+        return ftFixedChar;
+    case 1043:
+        if (typmod >= 4) {
+            size = typmod - 4;
+            return ftString;
+        }
+        return ftMemo;
+    case 700:
+    case 701:
+        return ftFloat;
+    case 1700:
+        if (typmod >= 4)
+            size = (typmod - 4) & 0xffff;
+        return ftFloat;
+    case 1082:
+        return ftDate;
+    case 1083:
+    case 1266:
+        return ftTime;
+    case 1114:
+    case 1184:
+        return ftDateTime;
+    default:
+        return ftString;
+    }
+}
+
+namespace {
+
+bool parseInt(const char *&p, const char *end, int &value)
+{
+    const char *start = p;
+    int v = 0;
+    while (p < end && *p >= '0' && *p <= '9')
+        v = v * 10 + (*p++ - '0');
+    value = v;
+    return p > start;
+}
+
+QDate parseDate(const char *&p, const char *end)
+{
+    int y = 0, m = 0, d = 0;
+    if (!parseInt(p, end, y) || p >= end || *p++ != '-' || !parseInt(p, end, m) || p >= end ||
+        *p++ != '-' || !parseInt(p, end, d))
+        return QDate();
+    if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
+        y = 1 - y;
+    return QDate(y, m, d);
+}
+
+QTime parseTime(const char *&p, const char *end)
+{
+    int h = 0, mi = 0, s = 0, ms = 0;
+    if (!parseInt(p, end, h) || p >= end || *p++ != ':' || !parseInt(p, end, mi))
+        return QTime();
+    if (p < end && *p == ':') {
+        ++p;
+        parseInt(p, end, s);
+        if (p < end && *p == '.') {
+            ++p;
+            int digits = 0;
+            while (p < end && *p >= '0' && *p <= '9') {
+                if (digits < 3)
+                    ms = ms * 10 + (*p - '0');
+                ++digits;
+                ++p;
+            }
+            for (; digits < 3; ++digits)
+                ms *= 10;
+        }
+    }
+    if (h == 24) // "24:00:00" is a valid time of PostgreSQL
+        return QTime(23, 59, 59, 999);
+    return QTime(h, mi, s, ms);
+}
+
+} // namespace
+
+Variant ParsePgText(const char *text, int length, TFieldType type)
+{
+    const char *p = text;
+    const char *end = text + length;
+    switch (type) {
+    case ftFixedChar:
+        while (end > p && end[-1] == ' ')
+            --end;
+        return Variant(QString::fromUtf8(p, end - p));
+    case ftString:
+    case ftMemo:
+    case ftUnknown:
+        return Variant(QString::fromUtf8(p, length));
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: {
+        qint64 v = 0;
+        std::from_chars(p, end, v);
+        return Variant(v);
+    }
+    case ftFloat:
+    case ftCurrency:
+    case ftBCD: {
+        double v = 0;
+        const auto r = std::from_chars(p, end, v);
+        if (r.ec != std::errc()) {
+            if (length >= 3 && (p[0] == 'N' || p[0] == 'n'))
+                v = std::numeric_limits<double>::quiet_NaN();
+            else if (p[0] == '-')
+                v = -std::numeric_limits<double>::infinity();
+            else
+                v = std::numeric_limits<double>::infinity();
+        }
+        return Variant(v);
+    }
+    case ftBoolean:
+        return Variant(length > 0 && (p[0] == 't' || p[0] == 'T'));
+    case ftDate: {
+        const QDate d = parseDate(p, end);
+        return d.isValid() ? Variant(d) : Variant::Null();
+    }
+    case ftTime: {
+        const QTime t = parseTime(p, end);
+        return t.isValid() ? Variant(t) : Variant::Null();
+    }
+    case ftDateTime: {
+        const QDate d = parseDate(p, end);
+        if (!d.isValid())
+            return Variant::Null();
+        QTime t(0, 0);
+        if (p < end && (*p == ' ' || *p == 'T')) {
+            ++p;
+            t = parseTime(p, end);
+            if (!t.isValid())
+                return Variant::Null();
+        }
+        return Variant(MakeDateTime(d, t));
+    }
+    case ftBlob:
+        if (length >= 2 && p[0] == '\\' && p[1] == 'x')
+            return Variant(QByteArray::fromHex(QByteArray::fromRawData(p + 2, length - 2)));
+        return Variant(QByteArray(p, length));
+    }
+    return Variant(QString::fromUtf8(p, length));
+}
+
+bool FieldTypeAccepts(TFieldType field, TFieldType column)
+{
+    if (field == column || IsTextFieldType(field))
+        return true;
+    if (IsIntegerFieldType(field))
+        return IsIntegerFieldType(column);
+    if (IsFloatFieldType(field))
+        return IsIntegerFieldType(column) || IsFloatFieldType(column);
+    switch (field) {
+    case ftDate:
+    case ftDateTime:
+        return column == ftDate || column == ftDateTime;
+    case ftTime:
+        return column == ftTime || column == ftDateTime;
+    case ftBlob:
+        return IsTextFieldType(column);
+    default:
+        return false;
+    }
+}

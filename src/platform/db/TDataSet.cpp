@@ -1,0 +1,1069 @@
+#include "platform/db/TDataSet.h"
+
+#include "platform/db/FilterExpression.h"
+#include "platform/db/TDataSource.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <algorithm>
+
+namespace {
+
+const Variant &nullVariant()
+{
+    static const Variant v = Variant::Null();
+    return v;
+}
+
+bool isNullish(const Variant &v)
+{
+    return v.IsNull() || v.IsEmpty();
+}
+
+} // namespace
+
+const Variant &TRecordData::OldValue(int index) const
+{
+    if (!original.empty())
+        return original[size_t(index)];
+    if (status == usInserted)
+        return nullVariant();
+    return values[size_t(index)];
+}
+
+bool SameFieldValue(const Variant &a, const Variant &b)
+{
+    if (isNullish(a) || isNullish(b))
+        return isNullish(a) == isNullish(b);
+    if (a.Type() != b.Type())
+        return a == b;
+    switch (a.Type()) {
+    case VarType::String:
+        return a.AsString() == b.AsString();
+    case VarType::Integer:
+        return a.AsLargeInt() == b.AsLargeInt();
+    case VarType::Double:
+        return a.AsFloat() == b.AsFloat();
+    case VarType::Boolean:
+        return a.AsBoolean() == b.AsBoolean();
+    case VarType::Date:
+        return a.AsDate() == b.AsDate();
+    case VarType::Time:
+        return a.AsTime() == b.AsTime();
+    case VarType::DateTime:
+        return a.AsDateTime() == b.AsDateTime();
+    case VarType::Bytes:
+        return a.AsBytes() == b.AsBytes();
+    default:
+        return a == b;
+    }
+}
+
+TDataSet::TDataSet(QObject *parent) : QObject(parent) {}
+
+TDataSet::~TDataSet()
+{
+    // No events while destroyed; the sources just see the dataset go away.
+    const std::vector<TDataSource *> sources = dataSources_;
+    dataSources_.clear();
+    for (TDataSource *s : sources)
+        s->DataSetDestroyed();
+}
+
+// ---------------------------------------------------------------- fields
+
+TField &TDataSet::AddField(const QString &name, TFieldType type, int size)
+{
+    CheckInactive();
+    auto f = std::make_unique<TField>(this, name, type, size, fkData);
+    f->persistent_ = true;
+    TField *p = f.get();
+    owned_.push_back(std::move(f));
+    declared_.push_back(p);
+    SetFieldList(declared_);
+    return *p;
+}
+
+TField &TDataSet::AddCalcField(const QString &name, TFieldType type, int size)
+{
+    CheckInactive();
+    auto f = std::make_unique<TField>(this, name, type, size, fkCalculated);
+    f->persistent_ = true;
+    TField *p = f.get();
+    owned_.push_back(std::move(f));
+    declared_.push_back(p);
+    SetFieldList(declared_);
+    return *p;
+}
+
+TField *TDataSet::CreateDynamicField(const QString &name, TFieldType type, int size)
+{
+    auto f = std::make_unique<TField>(this, name, type, size, fkData);
+    TField *p = f.get();
+    owned_.push_back(std::move(f));
+    return p;
+}
+
+void TDataSet::SetFieldList(const std::vector<TField *> &fields)
+{
+    fields_ = fields;
+    hasCalcFields_ = false;
+    for (size_t i = 0; i < fields_.size(); ++i) {
+        fields_[i]->index_ = int(i);
+        if (fields_[i]->Calculated())
+            hasCalcFields_ = true;
+    }
+}
+
+TField &TDataSet::Fields(int index) const
+{
+    if (index < 0 || index >= FieldCount())
+        DatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return *fields_[size_t(index)];
+}
+
+TField *TDataSet::FindField(const QString &name) const
+{
+    for (TField *f : fields_) {
+        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
+            return f;
+    }
+    return nullptr;
+}
+
+TField &TDataSet::FieldByName(const QString &name) const
+{
+    TField *f = FindField(name);
+    if (!f)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    return *f;
+}
+
+void TDataSet::DatabaseError(const QString &message) const
+{
+    if (objectName().isEmpty())
+        throw EDatabaseError(message);
+    throw EDatabaseError(objectName() + QStringLiteral(": ") + message);
+}
+
+void TDataSet::CheckActive() const
+{
+    if (!Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on a closed dataset"));
+}
+
+void TDataSet::CheckInactive() const
+{
+    if (Active())
+        DatabaseError(QStringLiteral("Cannot perform this operation on an open dataset"));
+}
+
+void TDataSet::CheckCanModify() const
+{
+    if (!CanModify())
+        DatabaseError(QStringLiteral("Cannot modify a read-only dataset"));
+}
+
+// ---------------------------------------------------------------- records and view
+
+TRecordData *TDataSet::AppendFetchedRecord()
+{
+    auto rec = std::make_unique<TRecordData>();
+    rec->id = nextId_++;
+    rec->seq = rec->id;
+    rec->values.resize(fields_.size(), Variant::Null());
+    TRecordData *p = rec.get();
+    records_.push_back(std::move(rec));
+    return p;
+}
+
+int TDataSet::ViewCount() const
+{
+    return viewFiltered_ ? int(view_.size()) : int(records_.size());
+}
+
+TRecordData *TDataSet::ViewAt(int index) const
+{
+    return viewFiltered_ ? view_[size_t(index)] : records_[size_t(index)].get();
+}
+
+TRecordData *TDataSet::CurrentRecord() const
+{
+    if (cur_ < 0 || cur_ >= ViewCount())
+        return nullptr;
+    return ViewAt(cur_);
+}
+
+TRecordData *TDataSet::ActiveRecord() const
+{
+    if (overrideRecord_)
+        return overrideRecord_;
+    if (state_ == dsEdit || state_ == dsInsert)
+        return editBuffer_.get();
+    return CurrentRecord();
+}
+
+void TDataSet::EnsureCalc(TRecordData *record)
+{
+    if (!hasCalcFields_ || record->calcValid || state_ == dsCalcFields)
+        return;
+    record->calcValid = true;
+    for (TField *f : fields_) {
+        if (f->Calculated())
+            record->values[size_t(f->index_)] = Variant::Null();
+    }
+    if (!OnCalcFields)
+        return;
+    const TDataSetState savedState = state_;
+    TRecordData *savedOverride = overrideRecord_;
+    state_ = dsCalcFields;
+    overrideRecord_ = record;
+    try {
+        OnCalcFields(*this);
+    } catch (...) {
+        state_ = savedState;
+        overrideRecord_ = savedOverride;
+        throw;
+    }
+    state_ = savedState;
+    overrideRecord_ = savedOverride;
+}
+
+bool TDataSet::PassesFilter(TRecordData *record)
+{
+    if (!viewFiltered_)
+        return true;
+    if (hasCalcFields_)
+        EnsureCalc(record);
+    if (filterExpression_ && !filterExpression_->Matches(record->values))
+        return false;
+    if (OnFilterRecord) {
+        TRecordData *saved = overrideRecord_;
+        overrideRecord_ = record;
+        bool accept = true;
+        try {
+            OnFilterRecord(*this, accept);
+        } catch (...) {
+            overrideRecord_ = saved;
+            throw;
+        }
+        overrideRecord_ = saved;
+        return accept;
+    }
+    return true;
+}
+
+void TDataSet::BuildView()
+{
+    filterExpression_.reset();
+    view_.clear();
+    viewFiltered_ = false;
+    if (!filtered_ || (filter_.trimmed().isEmpty() && !OnFilterRecord))
+        return;
+    if (!filter_.trimmed().isEmpty()) {
+        filterExpression_ = TFilterExpression::Parse(
+            filter_, [this](const QString &name) { return FieldByName(name).Index(); });
+    }
+    viewFiltered_ = true;
+    view_.reserve(records_.size());
+    for (auto &r : records_) {
+        if (PassesFilter(r.get()))
+            view_.push_back(r.get());
+    }
+}
+
+void TDataSet::RemoveFromView(TRecordData *record)
+{
+    if (!viewFiltered_)
+        return;
+    view_.erase(std::remove(view_.begin(), view_.end(), record), view_.end());
+}
+
+void TDataSet::ResetCursorAfterChange()
+{
+    const int n = ViewCount();
+    if (n == 0) {
+        cur_ = -1;
+        bof_ = eof_ = true;
+        return;
+    }
+    if (cur_ >= n)
+        cur_ = n - 1;
+    if (cur_ < 0)
+        cur_ = 0;
+    bof_ = eof_ = false;
+}
+
+// ---------------------------------------------------------------- events
+
+void TDataSet::Fire(const TDataSetNotifyEvent &event)
+{
+    if (event)
+        event(*this);
+}
+
+void TDataSet::DataEvent(TDataEvent event, TField *field, int distance)
+{
+    if (disableCount_ == 0) {
+        const std::vector<TDataSource *> sources = dataSources_;
+        for (TDataSource *s : sources) {
+            if (std::find(dataSources_.begin(), dataSources_.end(), s) != dataSources_.end())
+                s->DataEvent(event, field, distance);
+        }
+    } else if ((event == deUpdateState && state_ == dsInactive) || event == deLayoutChange) {
+        enableEvent_ = deLayoutChange;
+    }
+}
+
+void TDataSet::SetState(TDataSetState state)
+{
+    if (state_ == state)
+        return;
+    state_ = state;
+    modified_ = false;
+    DataEvent(deUpdateState);
+}
+
+void TDataSet::AttachSource(TDataSource *source)
+{
+    dataSources_.push_back(source);
+}
+
+void TDataSet::DetachSource(TDataSource *source)
+{
+    dataSources_.erase(std::remove(dataSources_.begin(), dataSources_.end(), source),
+                       dataSources_.end());
+}
+
+void TDataSet::FocusFieldControl(TField &field)
+{
+    if (disableCount_ > 0)
+        return;
+    const std::vector<TDataSource *> sources = dataSources_;
+    for (TDataSource *s : sources) {
+        if (s->FocusControl(field))
+            return;
+    }
+}
+
+void TDataSet::DisableControls()
+{
+    if (disableCount_ == 0) {
+        disableState_ = state_;
+        enableEvent_ = deDataSetChange;
+    }
+    ++disableCount_;
+}
+
+void TDataSet::EnableControls()
+{
+    if (disableCount_ == 0)
+        return;
+    if (--disableCount_ > 0)
+        return;
+    if (disableState_ != state_)
+        DataEvent(deUpdateState);
+    if (disableState_ != dsInactive && state_ != dsInactive)
+        DataEvent(enableEvent_);
+}
+
+// ---------------------------------------------------------------- open and close
+
+void TDataSet::SetActive(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TDataSet::Open()
+{
+    if (Active())
+        return;
+    Fire(BeforeOpen);
+    try {
+        InternalOpen();
+        BuildView();
+    } catch (...) {
+        records_.clear();
+        deleted_.clear();
+        view_.clear();
+        viewFiltered_ = false;
+        std::vector<TField *> keep = declared_;
+        owned_.erase(
+            std::remove_if(owned_.begin(), owned_.end(),
+                           [](const std::unique_ptr<TField> &f) { return !f->persistent_; }),
+            owned_.end());
+        SetFieldList(keep);
+        throw;
+    }
+    cur_ = ViewCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = ViewCount() == 0;
+    SetState(dsBrowse);
+    DataEvent(deLayoutChange);
+    Fire(AfterOpen);
+    if (!IsEmpty())
+        Fire(AfterScroll);
+}
+
+void TDataSet::Close()
+{
+    if (!Active())
+        return;
+    Fire(BeforeClose);
+    editBuffer_.reset();
+    overrideRecord_ = nullptr;
+    SetState(dsInactive);
+    records_.clear();
+    deleted_.clear();
+    view_.clear();
+    viewFiltered_ = false;
+    filterExpression_.reset();
+    cur_ = -1;
+    bof_ = eof_ = true;
+    SetFieldList(declared_);
+    owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
+                                [](const std::unique_ptr<TField> &f) { return !f->persistent_; }),
+                 owned_.end());
+    Fire(AfterClose);
+}
+
+// ---------------------------------------------------------------- cursor
+
+bool TDataSet::IsEmpty() const
+{
+    if (state_ == dsInsert)
+        return false;
+    return ViewCount() == 0;
+}
+
+int TDataSet::RecordCount() const
+{
+    return Active() ? ViewCount() : 0;
+}
+
+int TDataSet::RecNo() const
+{
+    if (state_ == dsInsert)
+        return -1;
+    return cur_ + 1;
+}
+
+void TDataSet::SetRecNo(int value)
+{
+    CheckBrowseMode();
+    const int n = ViewCount();
+    if (n == 0 || value < 1 || value > n || value == cur_ + 1)
+        return;
+    Fire(BeforeScroll);
+    cur_ = value - 1;
+    bof_ = eof_ = false;
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+void TDataSet::First()
+{
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    cur_ = ViewCount() > 0 ? 0 : -1;
+    bof_ = true;
+    eof_ = ViewCount() == 0;
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Last()
+{
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    cur_ = ViewCount() - 1;
+    eof_ = true;
+    bof_ = ViewCount() == 0;
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+int TDataSet::MoveBy(int distance)
+{
+    CheckBrowseMode();
+    Fire(BeforeScroll);
+    int moved = 0;
+    if ((distance > 0 && !eof_) || (distance < 0 && !bof_)) {
+        bof_ = eof_ = false;
+        const int n = ViewCount();
+        int target = cur_ + distance;
+        if (target >= n) {
+            target = n - 1;
+            eof_ = true;
+        } else if (target < 0) {
+            target = 0;
+            bof_ = true;
+        }
+        moved = target - cur_;
+        cur_ = target;
+        if (eof_ || bof_)
+            DataEvent(deDataSetChange);
+        else
+            DataEvent(deDataSetScroll, nullptr, moved);
+        Fire(AfterScroll);
+    }
+    return moved;
+}
+
+TBookmark TDataSet::Bookmark() const
+{
+    if (state_ == dsInsert)
+        return 0;
+    TRecordData *r = CurrentRecord();
+    return r ? r->id : 0;
+}
+
+bool TDataSet::BookmarkValid(TBookmark bookmark) const
+{
+    if (bookmark == 0)
+        return false;
+    for (int i = 0, n = ViewCount(); i < n; ++i) {
+        if (ViewAt(i)->id == bookmark)
+            return true;
+    }
+    return false;
+}
+
+void TDataSet::GotoBookmark(TBookmark bookmark)
+{
+    CheckBrowseMode();
+    int index = -1;
+    for (int i = 0, n = ViewCount(); i < n && bookmark != 0; ++i) {
+        if (ViewAt(i)->id == bookmark) {
+            index = i;
+            break;
+        }
+    }
+    if (index < 0)
+        DatabaseError(QStringLiteral("Record not found"));
+    Fire(BeforeScroll);
+    cur_ = index;
+    bof_ = eof_ = false;
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+}
+
+std::vector<int> TDataSet::LocateFields(const QString &keyFields) const
+{
+    std::vector<int> result;
+    const QStringList names = keyFields.split(QLatin1Char(';'), Qt::SkipEmptyParts);
+    for (const QString &name : names)
+        result.push_back(FieldByName(name.trimmed()).Index());
+    if (result.empty())
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(keyFields));
+    return result;
+}
+
+int TDataSet::FindRecord(const std::vector<int> &fields, const Variant &keyValues,
+                         TLocateOptions options)
+{
+    std::vector<Variant> keys;
+    if (fields.size() == 1 && !(keyValues.IsArray() && keyValues.ArrayLength() == 1)) {
+        keys.push_back(fields_[size_t(fields[0])]->Convert(keyValues));
+    } else {
+        if (!keyValues.IsArray() || keyValues.ArrayLength() != int(fields.size())) {
+            DatabaseError(QStringLiteral("Quantidade de valores de busca diferente da de campos "
+                                         "(%1 campo(s)).")
+                              .arg(fields.size()));
+        }
+        for (size_t i = 0; i < fields.size(); ++i)
+            keys.push_back(fields_[size_t(fields[i])]->Convert(keyValues[int(i)]));
+    }
+    const bool insensitive = options & loCaseInsensitive;
+    const bool partial = options & loPartialKey;
+    const Qt::CaseSensitivity cs = insensitive ? Qt::CaseInsensitive : Qt::CaseSensitive;
+    for (int row = 0, n = ViewCount(); row < n; ++row) {
+        TRecordData *rec = ViewAt(row);
+        if (hasCalcFields_)
+            EnsureCalc(rec);
+        bool match = true;
+        for (size_t i = 0; i < fields.size() && match; ++i) {
+            const Variant &v = rec->values[size_t(fields[i])];
+            const Variant &k = keys[i];
+            if (isNullish(v) || isNullish(k)) {
+                match = isNullish(v) && isNullish(k);
+            } else if (IsTextFieldType(fields_[size_t(fields[i])]->DataType())) {
+                const QString s = v.AsString();
+                const QString key = k.AsString();
+                match = partial ? s.startsWith(key, cs) : s.compare(key, cs) == 0;
+            } else {
+                match = SameFieldValue(v, k);
+            }
+        }
+        if (match)
+            return row;
+    }
+    return -1;
+}
+
+bool TDataSet::Locate(const QString &keyFields, const Variant &keyValues, TLocateOptions options)
+{
+    CheckBrowseMode();
+    const std::vector<int> fields = LocateFields(keyFields);
+    Fire(BeforeScroll);
+    const int row = FindRecord(fields, keyValues, options);
+    if (row < 0)
+        return false;
+    cur_ = row;
+    bof_ = eof_ = false;
+    DataEvent(deDataSetChange);
+    Fire(AfterScroll);
+    return true;
+}
+
+Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues,
+                         const QString &resultFields)
+{
+    CheckActive();
+    const std::vector<int> fields = LocateFields(keyFields);
+    const std::vector<int> results = LocateFields(resultFields);
+    const int row = FindRecord(fields, keyValues, 0);
+    if (row < 0)
+        return Variant::Null();
+    TRecordData *rec = ViewAt(row);
+    if (results.size() == 1)
+        return rec->values[size_t(results[0])];
+    QList<Variant> list;
+    for (int i : results)
+        list.append(rec->values[size_t(i)]);
+    return VarArrayOf(list);
+}
+
+// ---------------------------------------------------------------- editing
+
+void TDataSet::SetFieldValue(TField &field, const Variant &value)
+{
+    const bool calc = field.Calculated();
+    if (!(state_ == dsEdit || state_ == dsInsert || (calc && state_ == dsCalcFields)))
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    if (!calc) {
+        if (field.ReadOnly())
+            DatabaseError(QStringLiteral("Field '%1' cannot be modified").arg(field.DisplayName()));
+        if (field.OnValidate) {
+            field.validating_ = &value;
+            try {
+                field.OnValidate(field);
+            } catch (...) {
+                field.validating_ = nullptr;
+                throw;
+            }
+            field.validating_ = nullptr;
+        }
+    }
+    TRecordData *rec = ActiveRecord();
+    rec->values[size_t(field.index_)] = value;
+    if (state_ == dsCalcFields)
+        return;
+    if (!calc)
+        modified_ = true;
+    if (hasCalcFields_ && autoCalcFields_ && !calc) {
+        rec->calcValid = false;
+        EnsureCalc(rec);
+    }
+    DataEvent(deFieldChange, &field);
+    if (field.OnChange)
+        field.OnChange(field);
+}
+
+void TDataSet::UpdateRecord()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
+    DataEvent(deUpdateRecord);
+}
+
+void TDataSet::CheckBrowseMode()
+{
+    CheckActive();
+    DataEvent(deCheckBrowseMode);
+    if (state_ == dsEdit || state_ == dsInsert) {
+        UpdateRecord();
+        if (modified_)
+            Post();
+        else
+            Cancel();
+    }
+}
+
+void TDataSet::BeginInsertAppend(bool append)
+{
+    CheckBrowseMode();
+    CheckCanModify();
+    Fire(BeforeInsert);
+    Fire(BeforeScroll);
+    insertPos_ = append ? ViewCount() : std::max(cur_, 0);
+    auto rec = std::make_unique<TRecordData>();
+    rec->id = nextId_++;
+    rec->status = usInserted;
+    rec->values.resize(fields_.size(), Variant::Null());
+    editBuffer_ = std::move(rec);
+    SetState(dsInsert);
+    try {
+        Fire(OnNewRecord);
+    } catch (...) {
+        editBuffer_.reset();
+        SetState(dsBrowse);
+        DataEvent(deDataSetChange);
+        throw;
+    }
+    modified_ = false;
+    DataEvent(deDataSetChange);
+    Fire(AfterInsert);
+    Fire(AfterScroll);
+}
+
+void TDataSet::Insert()
+{
+    BeginInsertAppend(false);
+}
+
+void TDataSet::Append()
+{
+    BeginInsertAppend(true);
+}
+
+void TDataSet::Edit()
+{
+    if (state_ == dsEdit || state_ == dsInsert)
+        return;
+    CheckActive();
+    if (ViewCount() == 0) {
+        Insert();
+        return;
+    }
+    CheckBrowseMode();
+    CheckCanModify();
+    Fire(BeforeEdit);
+    TRecordData *cur = CurrentRecord();
+    auto buf = std::make_unique<TRecordData>(*cur);
+    if (buf->original.empty() && buf->status == usUnmodified)
+        buf->original = cur->values;
+    editBuffer_ = std::move(buf);
+    SetState(dsEdit);
+    DataEvent(deRecordChange);
+    Fire(AfterEdit);
+}
+
+void TDataSet::CheckRequiredFields()
+{
+    TRecordData *rec = editBuffer_.get();
+    for (TField *f : fields_) {
+        if (!f->Required() || f->ReadOnly() || f->FieldKind() != fkData)
+            continue;
+        const Variant &v = rec->values[size_t(f->index_)];
+        bool missing = isNullish(v);
+        if (!missing && IsTextFieldType(f->DataType()))
+            missing = v.AsString().isEmpty();
+        if (missing) {
+            f->FocusControl();
+            DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
+        }
+    }
+}
+
+void TDataSet::PlaceInserted(std::unique_ptr<TRecordData> record)
+{
+    TRecordData *p = record.get();
+    const int n = ViewCount();
+    size_t storePos = records_.size();
+    if (insertPos_ < n) {
+        TRecordData *before = ViewAt(insertPos_);
+        for (size_t i = 0; i < records_.size(); ++i) {
+            if (records_[i].get() == before) {
+                storePos = i;
+                break;
+            }
+        }
+    }
+    records_.insert(records_.begin() + qsizetype(storePos), std::move(record));
+    if (viewFiltered_)
+        view_.insert(view_.begin() + std::min<qsizetype>(insertPos_, qsizetype(view_.size())), p);
+    cur_ = std::min(insertPos_, ViewCount() - 1);
+}
+
+void TDataSet::Post()
+{
+    UpdateRecord();
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode);
+    Fire(BeforePost);
+    CheckRequiredFields();
+    TRecordData *posted = nullptr;
+    if (state_ == dsEdit) {
+        TRecordData *rec = CurrentRecord();
+        bool changed = false;
+        for (TField *f : fields_) {
+            if (f->FieldKind() == fkData &&
+                !SameFieldValue(rec->values[size_t(f->index_)],
+                                editBuffer_->values[size_t(f->index_)])) {
+                changed = true;
+                break;
+            }
+        }
+        if (changed) {
+            if (TracksUpdates() && rec->status == usUnmodified) {
+                rec->original = rec->values;
+                rec->status = usModified;
+            }
+            rec->values = std::move(editBuffer_->values);
+        } else {
+            // Calculated values may have been set while editing.
+            rec->values = std::move(editBuffer_->values);
+        }
+        rec->calcValid = false;
+        posted = rec;
+    } else {
+        std::unique_ptr<TRecordData> rec = std::move(editBuffer_);
+        rec->status = TracksUpdates() ? usInserted : usUnmodified;
+        rec->original.clear();
+        rec->calcValid = false;
+        posted = rec.get();
+        PlaceInserted(std::move(rec));
+    }
+    editBuffer_.reset();
+    SetState(dsBrowse);
+    if (viewFiltered_ && !PassesFilter(posted)) {
+        RemoveFromView(posted);
+    }
+    ResetCursorAfterChange();
+    DataEvent(deDataSetChange);
+    Fire(AfterPost);
+}
+
+void TDataSet::Cancel()
+{
+    if (state_ != dsEdit && state_ != dsInsert)
+        return;
+    DataEvent(deCheckBrowseMode);
+    Fire(BeforeCancel);
+    editBuffer_.reset();
+    SetState(dsBrowse);
+    ResetCursorAfterChange();
+    DataEvent(deDataSetChange);
+    Fire(AfterCancel);
+}
+
+void TDataSet::Delete()
+{
+    CheckActive();
+    if (state_ == dsInsert) {
+        Cancel();
+        return;
+    }
+    if (ViewCount() == 0)
+        DatabaseError(QStringLiteral("Cannot perform this operation on an empty dataset"));
+    CheckCanModify();
+    DataEvent(deCheckBrowseMode);
+    Fire(BeforeDelete);
+    Fire(BeforeScroll);
+    TRecordData *rec = CurrentRecord();
+    RemoveFromView(rec);
+    auto it = std::find_if(records_.begin(), records_.end(),
+                           [rec](const std::unique_ptr<TRecordData> &r) { return r.get() == rec; });
+    std::unique_ptr<TRecordData> owned = std::move(*it);
+    records_.erase(it);
+    if (TracksUpdates() && owned->status != usInserted) {
+        if (owned->original.empty())
+            owned->original = owned->values;
+        owned->status = usDeleted;
+        deleted_.push_back(std::move(owned));
+    }
+    editBuffer_.reset();
+    SetState(dsBrowse);
+    ResetCursorAfterChange();
+    DataEvent(deDataSetChange);
+    Fire(AfterDelete);
+    Fire(AfterScroll);
+}
+
+// ---------------------------------------------------------------- filter
+
+void TDataSet::ApplyFilterChange()
+{
+    if (!Active())
+        return;
+    CheckBrowseMode();
+    BuildView();
+    First();
+}
+
+void TDataSet::SetFilter(const QString &filter)
+{
+    if (filter == filter_)
+        return;
+    const QString previous = filter_;
+    filter_ = filter;
+    if (filtered_) {
+        try {
+            ApplyFilterChange();
+        } catch (...) {
+            filter_ = previous;
+            if (Active())
+                BuildView();
+            throw;
+        }
+    }
+}
+
+void TDataSet::SetFiltered(bool value)
+{
+    if (value == filtered_)
+        return;
+    filtered_ = value;
+    try {
+        ApplyFilterChange();
+    } catch (...) {
+        filtered_ = !value;
+        if (Active())
+            BuildView();
+        throw;
+    }
+}
+
+// ---------------------------------------------------------------- cached updates
+
+void TDataSet::SetCachedUpdates(bool value)
+{
+    if (value == cachedUpdates_)
+        return;
+    CheckInactive();
+    cachedUpdates_ = value;
+}
+
+bool TDataSet::UpdatesPending() const
+{
+    if (!deleted_.empty())
+        return true;
+    for (const auto &r : records_) {
+        if (r->status != usUnmodified)
+            return true;
+    }
+    return false;
+}
+
+TUpdateStatus TDataSet::UpdateStatus() const
+{
+    if (state_ == dsInsert)
+        return usInserted;
+    TRecordData *r = CurrentRecord();
+    return r ? r->status : usUnmodified;
+}
+
+void TDataSet::ApplyUpdates()
+{
+    DatabaseError(QStringLiteral("Este conjunto de dados não grava alterações no banco."));
+}
+
+void TDataSet::CommitUpdates()
+{
+    deleted_.clear();
+    quint64 seq = 0;
+    for (auto &r : records_) {
+        r->status = usUnmodified;
+        r->original.clear();
+        r->original.shrink_to_fit();
+        r->seq = ++seq;
+    }
+}
+
+void TDataSet::CancelUpdates()
+{
+    if (!Active())
+        return;
+    Cancel();
+    records_.erase(std::remove_if(records_.begin(), records_.end(),
+                                  [](const std::unique_ptr<TRecordData> &r) {
+                                      return r->status == usInserted;
+                                  }),
+                   records_.end());
+    for (auto &r : deleted_)
+        records_.push_back(std::move(r));
+    deleted_.clear();
+    for (auto &r : records_) {
+        if (!r->original.empty()) {
+            r->values = std::move(r->original);
+            r->original.clear();
+        }
+        r->status = usUnmodified;
+        r->calcValid = false;
+    }
+    std::stable_sort(records_.begin(), records_.end(),
+                     [](const std::unique_ptr<TRecordData> &a,
+                        const std::unique_ptr<TRecordData> &b) { return a->seq < b->seq; });
+    BuildView();
+    ResetCursorAfterChange();
+    DataEvent(deDataSetChange);
+}
+
+void TDataSet::RevertRecord()
+{
+    if (!Active())
+        return;
+    Cancel();
+    TRecordData *rec = CurrentRecord();
+    if (!rec)
+        return;
+    if (rec->status == usInserted) {
+        RemoveFromView(rec);
+        records_.erase(
+            std::find_if(records_.begin(), records_.end(),
+                         [rec](const std::unique_ptr<TRecordData> &r) { return r.get() == rec; }));
+    } else if (rec->status == usModified) {
+        rec->values = std::move(rec->original);
+        rec->original.clear();
+        rec->status = usUnmodified;
+        rec->calcValid = false;
+    }
+    ResetCursorAfterChange();
+    DataEvent(deDataSetChange);
+}
+
+// ---------------------------------------------------------------- display rows
+
+int TDataSet::DisplayRowCount() const
+{
+    if (!Active())
+        return 0;
+    return ViewCount() + (state_ == dsInsert ? 1 : 0);
+}
+
+int TDataSet::DisplayCurrentRow() const
+{
+    if (state_ == dsInsert)
+        return insertPos_;
+    return cur_;
+}
+
+TDataSetRowScope::TDataSetRowScope(TDataSet &dataSet, int row)
+    : dataSet_(dataSet), previous_(dataSet.overrideRecord_)
+{
+    TRecordData *rec = nullptr;
+    if (dataSet.Active() && row >= 0 && row < dataSet.DisplayRowCount()) {
+        if (dataSet.state_ == dsInsert) {
+            if (row == dataSet.insertPos_)
+                rec = dataSet.editBuffer_.get();
+            else
+                rec = dataSet.ViewAt(row < dataSet.insertPos_ ? row : row - 1);
+        } else if (dataSet.state_ == dsEdit && row == dataSet.cur_) {
+            rec = dataSet.editBuffer_.get();
+        } else {
+            rec = dataSet.ViewAt(row);
+        }
+    }
+    valid_ = rec != nullptr;
+    if (rec)
+        dataSet.overrideRecord_ = rec;
+}
+
+TDataSetRowScope::~TDataSetRowScope()
+{
+    dataSet_.overrideRecord_ = previous_;
+}

@@ -1,0 +1,365 @@
+#include "platform/db/TDatabase.h"
+
+#include "platform/db/SqlParams.h"
+#include "platform/db/TParams.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QLocale>
+
+namespace {
+
+// Type OIDs of the built-in types we send or read.
+constexpr Oid kOidBytea = 17;
+
+Oid oidForHint(TFieldType type)
+{
+    switch (type) {
+    case ftString:
+        return 1043;
+    case ftFixedChar:
+        return 1042;
+    case ftMemo:
+        return 25;
+    case ftSmallint:
+        return 21;
+    case ftInteger:
+        return 23;
+    case ftLargeint:
+        return 20;
+    case ftFloat:
+        return 701;
+    case ftCurrency:
+    case ftBCD:
+        return 1700;
+    case ftBoolean:
+        return 16;
+    case ftDate:
+        return 1082;
+    case ftTime:
+        return 1083;
+    case ftDateTime:
+        return 1114;
+    case ftBlob:
+        return kOidBytea;
+    case ftUnknown:
+        break;
+    }
+    return 0;
+}
+
+QByteArray timeText(const QTime &t)
+{
+    return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"))
+        .toLatin1();
+}
+
+void ignoreNotice(void *, const char *) {}
+
+QString trimmed(const char *text)
+{
+    return QString::fromUtf8(text).trimmed();
+}
+
+} // namespace
+
+void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHint)
+{
+    Oid type = oidForHint(typeHint);
+    int format = 0;
+    QByteArray text;
+    bool null = false;
+    switch (value.Type()) {
+    case VarType::Empty:
+        throw EDatabaseError(QStringLiteral("No value for parameter '%1'").arg(name));
+    case VarType::Array:
+        throw EDatabaseError(
+            QStringLiteral("O parâmetro '%1' recebeu uma lista de valores; informe um valor só.")
+                .arg(name));
+    case VarType::Null:
+        null = true;
+        break;
+    case VarType::Boolean:
+        text = value.AsBoolean() ? "true" : "false";
+        break;
+    case VarType::Integer:
+        text = QByteArray::number(value.AsLargeInt());
+        break;
+    case VarType::Double:
+        text = QString::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        break;
+    case VarType::String:
+        text = value.AsString().toUtf8();
+        break;
+    case VarType::Date:
+        text = value.AsDate().toString(Qt::ISODate).toLatin1();
+        break;
+    case VarType::Time:
+        text = timeText(value.AsTime());
+        break;
+    case VarType::DateTime: {
+        const QDateTime dt = value.AsDateTime();
+        text = dt.date().toString(Qt::ISODate).toLatin1() + ' ' + timeText(dt.time());
+        break;
+    }
+    case VarType::Bytes:
+        text = value.AsBytes();
+        format = 1;
+        type = kOidBytea;
+        break;
+    }
+    if (type == kOidBytea && !null && format == 0) {
+        text = value.AsBytes();
+        format = 1;
+    }
+    storage_.push_back(text);
+    types_.push_back(type);
+    formats_.push_back(format);
+    lengths_.push_back(int(text.size()));
+    values_.push_back(nullptr);
+    // Pointers are taken at the end: storage_ may reallocate while values are added.
+    for (size_t i = 0; i < storage_.size(); ++i)
+        values_[i] = storage_[i].constData();
+    if (null)
+        values_.back() = nullptr;
+}
+
+void TPgParams::AddAll(const TParams &params)
+{
+    storage_.reserve(size_t(params.Count()));
+    for (int i = 0; i < params.Count(); ++i)
+        Add(params[i].Name(), params[i].Value(), params[i].DataType());
+}
+
+TDatabase::TDatabase(QObject *parent) : QObject(parent) {}
+
+TDatabase::~TDatabase()
+{
+    Close();
+}
+
+void TDatabase::SetConnectionString(const QByteArray &conninfo)
+{
+    conninfo_ = conninfo;
+    useConninfo_ = true;
+}
+
+void TDatabase::SetParams(const TDatabaseParams &params)
+{
+    params_ = params;
+    useConninfo_ = false;
+}
+
+bool TDatabase::Connected() const
+{
+    return conn_ && PQstatus(conn_) == CONNECTION_OK;
+}
+
+void TDatabase::SetConnected(bool value)
+{
+    if (value)
+        Open();
+    else
+        Close();
+}
+
+void TDatabase::Open()
+{
+    if (conn_) {
+        if (PQstatus(conn_) == CONNECTION_OK)
+            return;
+        Close();
+    }
+    std::vector<QByteArray> keys;
+    std::vector<QByteArray> values;
+    auto add = [&](const char *key, const QByteArray &value) {
+        if (!value.isEmpty()) {
+            keys.emplace_back(key);
+            values.push_back(value);
+        }
+    };
+    int expand = 0;
+    if (useConninfo_) {
+        add("dbname", conninfo_);
+        expand = 1;
+    } else {
+        add("host", params_.Servername.toUtf8());
+        add("port", QByteArray::number(params_.Port > 0 ? params_.Port : 5432));
+        add("dbname", params_.Database.toUtf8());
+        add("user", params_.UID.toUtf8());
+        add("password", params_.Password.toUtf8());
+    }
+    add("client_encoding", "UTF8");
+    add("fallback_application_name", "orvalek");
+    std::vector<const char *> k;
+    std::vector<const char *> v;
+    for (size_t i = 0; i < keys.size(); ++i) {
+        k.push_back(keys[i].constData());
+        v.push_back(values[i].constData());
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    PGconn *conn = PQconnectdbParams(k.data(), v.data(), expand);
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const QString message = trimmed(PQerrorMessage(conn));
+        PQfinish(conn);
+        // Without an answer of the server (no "FATAL:") the server could not be reached.
+        throw EDBEngineError(message, QString(), !message.contains(QLatin1String("FATAL:")));
+    }
+    PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
+    conn_ = conn;
+    prepared_.clear();
+    try {
+        RunCommand("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'");
+        if (AfterConnect)
+            AfterConnect(*this);
+    } catch (...) {
+        Close();
+        throw;
+    }
+}
+
+void TDatabase::Close()
+{
+    if (conn_) {
+        PQfinish(conn_);
+        conn_ = nullptr;
+    }
+    prepared_.clear();
+}
+
+bool TDatabase::InTransaction() const
+{
+    if (!conn_)
+        return false;
+    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
+}
+
+void TDatabase::StartTransaction()
+{
+    EnsureConnected();
+    if (InTransaction())
+        throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão."));
+    RunCommand("BEGIN");
+}
+
+void TDatabase::Commit()
+{
+    EnsureConnected();
+    const PGTransactionStatusType s = PQtransactionStatus(conn_);
+    if (s == PQTRANS_IDLE)
+        throw EDatabaseError(QStringLiteral("Não há transação ativa para confirmar."));
+    const QString failed =
+        QStringLiteral("A transação foi desfeita por causa de um erro anterior; nada foi gravado.");
+    if (s == PQTRANS_INERROR) {
+        RunCommand("ROLLBACK");
+        throw EDatabaseError(failed, QStringLiteral("25P02"));
+    }
+    TPgResult r = Check(PQexec(conn_, "COMMIT"));
+    if (qstrcmp(PQcmdStatus(r.get()), "ROLLBACK") == 0)
+        throw EDatabaseError(failed, QStringLiteral("25P02"));
+}
+
+void TDatabase::Rollback()
+{
+    if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
+        return;
+    if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
+        return;
+    RunCommand("ROLLBACK");
+}
+
+int TDatabase::Execute(const QString &sql, const Variant &values)
+{
+    const TParsedSql parsed = ParseSqlParams(sql);
+    TParams params;
+    params.Rebuild(parsed.Names);
+    params.SetValues(values);
+    TPgParams bound;
+    bound.AddAll(params);
+    TPgResult r = Exec(parsed.Text, bound);
+    return QByteArray(PQcmdTuples(r.get())).toInt();
+}
+
+void TDatabase::EnsureConnected()
+{
+    if (!conn_) {
+        Open();
+        return;
+    }
+    if (PQstatus(conn_) != CONNECTION_OK) {
+        throw EDBEngineError(QStringLiteral("no connection to the server"), QStringLiteral("08003"),
+                             true);
+    }
+}
+
+TPgResult TDatabase::Exec(const QByteArray &sql, const TPgParams &params)
+{
+    EnsureConnected();
+    return Check(PQexecParams(conn_, sql.constData(), params.Count(), params.Types(),
+                              params.Values(), params.Lengths(), params.Formats(), 0));
+}
+
+TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
+{
+    EnsureConnected();
+    QByteArray key = sql;
+    key.append('\0');
+    key.append(reinterpret_cast<const char *>(params.Types()),
+               qsizetype(params.Count() * sizeof(Oid)));
+    auto it = prepared_.constFind(key);
+    QByteArray name;
+    if (it != prepared_.constEnd()) {
+        name = it.value();
+    } else {
+        if (prepared_.size() >= 200) {
+            // Statements are dropped only between transactions; inside one, run unprepared.
+            if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                return Exec(sql, params);
+            RunCommand("DEALLOCATE ALL");
+            prepared_.clear();
+        }
+        name = "orv_stmt_" + QByteArray::number(++preparedSerial_);
+        Check(PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()));
+        prepared_.insert(key, name);
+    }
+    return Check(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
+                                params.Lengths(), params.Formats(), 0));
+}
+
+void TDatabase::RunCommand(const char *sql)
+{
+    EnsureConnected();
+    Check(PQexec(conn_, sql));
+}
+
+TPgResult TDatabase::Check(PGresult *result)
+{
+    TPgResult r(result);
+    const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
+    if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)
+        return r;
+    if (status == PGRES_EMPTY_QUERY)
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    RaiseError(r.get());
+}
+
+void TDatabase::RaiseError(const PGresult *result)
+{
+    QString sqlState;
+    QString message;
+    if (result) {
+        sqlState = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
+        message = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
+        const QString detail = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+        if (!detail.isEmpty())
+            message += QLatin1Char('\n') + detail;
+    }
+    if (message.isEmpty())
+        message = conn_ ? trimmed(PQerrorMessage(conn_)) : QStringLiteral("no connection");
+    const bool lost = !conn_ || PQstatus(conn_) != CONNECTION_OK ||
+                      sqlState.startsWith(QLatin1String("08")) ||
+                      sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
+                      sqlState == QLatin1String("57P03");
+    throw EDBEngineError(message, sqlState, lost);
+}

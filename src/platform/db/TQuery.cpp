@@ -1,0 +1,238 @@
+#include "platform/db/TQuery.h"
+
+#include "platform/db/PgValues.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QHash>
+
+TQuery::TQuery(QObject *parent) : TDataSet(parent)
+{
+    sql_.OnChange = [this] {
+        Close();
+        parsedValid_ = false;
+    };
+}
+
+TQuery::TQuery(TDatabase *database, QObject *parent) : TQuery(parent)
+{
+    database_ = database;
+}
+
+TQuery::~TQuery()
+{
+    sql_.OnChange = nullptr;
+    if (updateObject_ && updateObject_->dataSet_ == this)
+        updateObject_->dataSet_ = nullptr;
+}
+
+void TQuery::SetDatabase(TDatabase *database)
+{
+    if (database == database_)
+        return;
+    Close();
+    database_ = database;
+}
+
+void TQuery::SetUpdateObject(TUpdateSQL *updateObject)
+{
+    if (updateObject_ && updateObject_->dataSet_ == this)
+        updateObject_->dataSet_ = nullptr;
+    updateObject_ = updateObject;
+    if (updateObject_)
+        updateObject_->dataSet_ = this;
+}
+
+void TQuery::EnsureParsed()
+{
+    if (parsedValid_)
+        return;
+    parsed_ = ParseSqlParams(sql_.Text());
+    params_.Rebuild(parsed_.Names);
+    parsedValid_ = true;
+}
+
+TParams &TQuery::Params()
+{
+    EnsureParsed();
+    return params_;
+}
+
+TDatabase &TQuery::CheckDatabase() const
+{
+    if (!database_)
+        DatabaseError(QStringLiteral("Nenhum banco de dados foi associado à consulta."));
+    return *database_;
+}
+
+void TQuery::ExecSQL()
+{
+    TDatabase &db = CheckDatabase();
+    EnsureParsed();
+    if (parsed_.Text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"));
+    TPgParams bound;
+    bound.AddAll(params_);
+    TPgResult r = db.Exec(parsed_.Text, bound);
+    rowsAffected_ = QByteArray(PQcmdTuples(r.get())).toInt();
+}
+
+void TQuery::InternalOpen()
+{
+    TDatabase &db = CheckDatabase();
+    EnsureParsed();
+    if (parsed_.Text.trimmed().isEmpty())
+        DatabaseError(QStringLiteral("No SQL statement available"));
+    TPgParams bound;
+    bound.AddAll(params_);
+    TPgResult r = db.Exec(parsed_.Text, bound);
+    PGresult *res = r.get();
+    if (PQresultStatus(res) != PGRES_TUPLES_OK)
+        DatabaseError(QStringLiteral("A instrução não devolve linhas; use ExecSQL."));
+
+    // Columns and their fields.
+    const int ncols = PQnfields(res);
+    std::vector<TField *> columnField(static_cast<size_t>(ncols), nullptr);
+    std::vector<TFieldType> columnType(static_cast<size_t>(ncols));
+    QHash<QString, int> seen;
+    std::vector<TField *> resultOrder;
+    const std::vector<TField *> &declared = DeclaredFields();
+    std::vector<bool> declaredUsed(declared.size(), false);
+    for (int c = 0; c < ncols; ++c) {
+        QString name = QString::fromUtf8(PQfname(res, c));
+        const QString key = name.toLower();
+        const int count = seen.value(key, 0);
+        seen[key] = count + 1;
+        if (count > 0) {
+            QString candidate;
+            int n = count;
+            do {
+                candidate = name + QLatin1Char('_') + QString::number(n++);
+            } while (seen.contains(candidate.toLower()));
+            seen[candidate.toLower()] = 1;
+            name = candidate;
+        }
+        int size = 0;
+        const TFieldType type = FieldTypeFromOid(PQftype(res, c), PQfmod(res, c), size);
+        columnType[size_t(c)] = type;
+        TField *field = nullptr;
+        for (size_t d = 0; d < declared.size(); ++d) {
+            if (!declaredUsed[d] && declared[d]->FieldKind() == fkData &&
+                declared[d]->FieldName().compare(name, Qt::CaseInsensitive) == 0) {
+                field = declared[d];
+                declaredUsed[d] = true;
+                break;
+            }
+        }
+        if (field) {
+            if (!FieldTypeAccepts(field->DataType(), type)) {
+                DatabaseError(
+                    QStringLiteral("Type mismatch for field '%1', expecting: %2 actual: %3")
+                        .arg(field->FieldName(), FieldTypeName(field->DataType()),
+                             FieldTypeName(type)));
+            }
+        } else {
+            field = CreateDynamicField(name, type, size);
+        }
+        columnField[size_t(c)] = field;
+        resultOrder.push_back(field);
+    }
+    bool allDeclared = true;
+    for (size_t d = 0; d < declared.size(); ++d) {
+        if (declared[d]->FieldKind() == fkData && !declaredUsed[d])
+            DatabaseError(QStringLiteral("Field '%1' not found").arg(declared[d]->FieldName()));
+    }
+    for (TField *f : resultOrder) {
+        if (!f->Persistent())
+            allDeclared = false;
+    }
+    if (allDeclared && !declared.empty()) {
+        SetFieldList(declared);
+    } else {
+        for (TField *f : declared) {
+            if (f->Calculated())
+                resultOrder.push_back(f);
+        }
+        SetFieldList(resultOrder);
+    }
+
+    // Rows.
+    const int nrows = PQntuples(res);
+    const size_t nfields = size_t(FieldCount());
+    std::vector<int> slot(static_cast<size_t>(ncols));
+    std::vector<int> mode(static_cast<size_t>(ncols)); // 0 same kind, 1 raw text, 2 convert
+    for (int c = 0; c < ncols; ++c) {
+        TField *f = columnField[size_t(c)];
+        slot[size_t(c)] = f->Index();
+        const TFieldType ct = columnType[size_t(c)];
+        if (f->DataType() == ct)
+            mode[size_t(c)] = 0;
+        else if (IsTextFieldType(f->DataType()))
+            mode[size_t(c)] = 1;
+        else
+            mode[size_t(c)] = 2;
+    }
+    ReserveRecords(size_t(nrows));
+    for (int row = 0; row < nrows; ++row) {
+        TRecordData *rec = AppendFetchedRecord();
+        (void)nfields;
+        for (int c = 0; c < ncols; ++c) {
+            if (PQgetisnull(res, row, c))
+                continue;
+            const char *p = PQgetvalue(res, row, c);
+            const int len = PQgetlength(res, row, c);
+            TField *f = columnField[size_t(c)];
+            Variant &cell = rec->values[size_t(slot[size_t(c)])];
+            switch (mode[size_t(c)]) {
+            case 0:
+                cell = ParsePgText(p, len, f->DataType());
+                break;
+            case 1:
+                cell = ParsePgText(p, len, f->DataType() == ftFixedChar ? ftFixedChar : ftString);
+                break;
+            default:
+                cell = f->Convert(ParsePgText(p, len, columnType[size_t(c)]));
+                break;
+            }
+        }
+    }
+}
+
+void TQuery::ApplyUpdates()
+{
+    CheckActive();
+    if (!CachedUpdates())
+        DatabaseError(QStringLiteral("Not in cached update mode"));
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    if (!UpdatesPending())
+        return;
+    if (!updateObject_)
+        DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
+    TDatabase &db = CheckDatabase();
+    const bool ownTransaction = !db.InTransaction();
+    if (ownTransaction)
+        db.StartTransaction();
+    try {
+        for (const auto &rec : DeletedRecords())
+            updateObject_->ApplyRecord(ukDelete, *this, *rec, db);
+        for (const auto &rec : Records()) {
+            if (rec->status == usModified)
+                updateObject_->ApplyRecord(ukModify, *this, *rec, db);
+            else if (rec->status == usInserted)
+                updateObject_->ApplyRecord(ukInsert, *this, *rec, db);
+        }
+        if (ownTransaction)
+            db.Commit();
+    } catch (...) {
+        if (ownTransaction) {
+            try {
+                db.Rollback();
+            } catch (const Exception &) {
+                // The apply error is the one to report.
+            }
+        }
+        throw;
+    }
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include "platform/db/SqlParams.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TParams.h"
+#include "platform/db/TSQLStrings.h"
+
+#include <QPointer>
+
+class TDatabase;
+class TUpdateSQL;
+
+// A SELECT (or any statement, through ExecSQL) run on a TDatabase; the rows are read whole
+// into the client-side store when it opens.
+//
+// Parameters (":0", ":name", see ParseSqlParams) are sent as real libpq parameters, never
+// pasted into the text. Changing the SQL closes the query and rebuilds Params(), keeping the
+// values of the names that remain.
+//
+// Fields: persistent fields declared with AddField/AddCalcField are matched by name to the
+// result's columns (a declared data field the result lacks raises "Field 'x' not found"; a
+// declared kind the column cannot fill raises "Type mismatch for field …"); columns without
+// a declaration get fields of their own. When the declarations cover every column, the
+// fields follow the declared order; otherwise they follow the columns, with the calculated
+// fields after them. A repeated column name gets "_1", "_2" … appended.
+//
+// Editing needs CachedUpdates on; any column can then be edited in the cache, computed ones
+// too. ApplyUpdates writes the pending rows through UpdateObject(): deletions first, then
+// changed and inserted rows in their order. It runs inside the caller's transaction; without
+// one, it opens and ends its own, so a failure never leaves part of the rows written. On
+// failure the cache stays as it was and the error propagates; CommitUpdates clears it after
+// the transaction commits.
+class TQuery : public TDataSet
+{
+    Q_OBJECT
+public:
+    explicit TQuery(QObject *parent = nullptr);
+    explicit TQuery(TDatabase *database, QObject *parent = nullptr);
+    ~TQuery() override;
+
+    TDatabase *Database() const { return database_; }
+    void SetDatabase(TDatabase *database);
+
+    TSQLStrings &SQL() { return sql_; }
+    const TSQLStrings &SQL() const { return sql_; }
+
+    TParams &Params();
+    TParam &ParamByName(const QString &name) { return Params().ParamByName(name); }
+    int ParamCount() { return Params().Count(); }
+
+    void ExecSQL();
+    int RowsAffected() const { return rowsAffected_; }
+
+    TUpdateSQL *UpdateObject() const { return updateObject_; }
+    void SetUpdateObject(TUpdateSQL *updateObject);
+
+    bool CanModify() const override { return CachedUpdates(); }
+    void ApplyUpdates() override;
+
+protected:
+    void InternalOpen() override;
+
+private:
+    void EnsureParsed();
+    TDatabase &CheckDatabase() const;
+
+    QPointer<TDatabase> database_;
+    TSQLStrings sql_;
+    TParams params_;
+    TParsedSql parsed_;
+    bool parsedValid_ = false;
+    int rowsAffected_ = -1;
+    QPointer<TUpdateSQL> updateObject_;
+};

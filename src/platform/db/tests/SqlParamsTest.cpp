@@ -1,0 +1,92 @@
+#include "platform/db/SqlParams.h"
+#include "platform/db/TParams.h"
+#include "platform/rtl/Exceptions.h"
+#include "testsupport/QtPrinters.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct ParseCase
+{
+    const char *sql;
+    const char *text;
+    const char *names; // joined with '|'
+};
+
+class SqlParamsParse : public ::testing::TestWithParam<ParseCase>
+{
+};
+
+TEST_P(SqlParamsParse, ReplacesParametersOutsideLiteralsAndComments)
+{
+    const ParseCase &c = GetParam();
+    const TParsedSql parsed = ParseSqlParams(QString::fromUtf8(c.sql));
+    EXPECT_EQ(QString::fromUtf8(parsed.Text), QString::fromUtf8(c.text));
+    EXPECT_EQ(parsed.Names.join(QLatin1Char('|')), QString::fromUtf8(c.names));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, SqlParamsParse,
+    ::testing::Values(
+        ParseCase{"select * from t where a = :0 and b = :1",
+                  "select * from t where a = $1 and b = $2", "0|1"},
+        // Positions follow the first occurrence, not the number in the name.
+        ParseCase{"where pviprocod=:1 and pviuvecod=:2", "where pviprocod=$1 and pviuvecod=$2",
+                  "1|2"},
+        ParseCase{"where b = :1 and a = :0", "where b = $1 and a = $2", "1|0"},
+        // A repeated name is one parameter; names ignore case.
+        ParseCase{"where x = :0 or y = :0", "where x = $1 or y = $1", "0"},
+        ParseCase{"where a = :Cod and b = :cod and c = :OLD_cod",
+                  "where a = $1 and b = $1 and c = $2", "Cod|OLD_cod"},
+        ParseCase{"values (:2::timestamp, x::int)", "values ($1::timestamp, x::int)", "2"},
+        ParseCase{"select to_char(d, 'dd/mm/yyyy HH24:MI:SS'), :0",
+                  "select to_char(d, 'dd/mm/yyyy HH24:MI:SS'), $1", "0"},
+        ParseCase{"select 'it''s :x', :y", "select 'it''s :x', $1", "y"},
+        ParseCase{"select E'a\\' :x', :y", "select E'a\\' :x', $1", "y"},
+        ParseCase{"select \"odd:name\" from t where k = :k",
+                  "select \"odd:name\" from t where k = $1", "k"},
+        ParseCase{"select 1 -- :nope\n, :yes", "select 1 -- :nope\n, $1", "yes"},
+        ParseCase{"select /* :a /* :b */ :c */ :d", "select /* :a /* :b */ :c */ $1", "d"},
+        ParseCase{"select $$ :a $$, $f$ :b $f$, :c", "select $$ :a $$, $f$ :b $f$, $1", "c"},
+        ParseCase{"select ação from t where descrição = :descrição",
+                  "select ação from t where descrição = $1", "descrição"},
+        ParseCase{"select a: from t", "select a: from t", ""}));
+
+TEST(TParams, SetValuesFillsByPositionAndRefusesTooMany)
+{
+    TParams params;
+    params.Rebuild({QStringLiteral("1"), QStringLiteral("0")});
+
+    params.SetValues(VarArrayOf({Variant(10), Variant(20)}));
+    EXPECT_EQ(params[0].AsInteger(), 10); // element 0 goes to the first parameter (:1)
+    EXPECT_EQ(params[1].AsInteger(), 20);
+
+    // A scalar fills the first parameter only.
+    params.SetValues(Variant(7));
+    EXPECT_EQ(params[0].AsInteger(), 7);
+    EXPECT_EQ(params[1].AsInteger(), 20);
+
+    // Too many values: nothing is assigned.
+    try {
+        params.SetValues(VarArrayOf({Variant(1), Variant(2), Variant(3)}));
+        FAIL() << "no exception";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("tem 2 parâmetro(s) e recebeu 3")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(params[0].AsInteger(), 7);
+
+    // Rebuilding keeps the values of names that remain.
+    params.Rebuild({QStringLiteral("0"), QStringLiteral("novo")});
+    EXPECT_EQ(params.ParamByName(QStringLiteral("0")).AsInteger(), 20);
+    EXPECT_FALSE(params.ParamByName(QStringLiteral("NOVO")).Bound());
+    EXPECT_THROW(params.ParamByName(QStringLiteral("x")), EDatabaseError);
+
+    TParams none;
+    none.SetValues(Variant(QStringLiteral(""))); // ignored without parameters
+    none.SetValues(VarArrayOf({}));
+    EXPECT_EQ(none.Count(), 0);
+}
+
+} // namespace
