@@ -23,7 +23,7 @@
 namespace {
 constexpr double ScreenDpi = 96.0;
 constexpr double MinZoom = 0.1;
-constexpr double MaxZoom = 8.0;
+constexpr double MaxZoom = 4.0; // 384 dpi: an A4 page image stays under 60 MB
 constexpr double ZoomStep = 1.25;
 } // namespace
 
