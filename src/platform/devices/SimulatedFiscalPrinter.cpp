@@ -983,7 +983,10 @@ int SimulatedFiscalPrinter::VendeItem(const QString &codigo, const QString &desc
             simbolo = QStringLiteral("N1");
         } else {
             const AliquotaECF *achada = nullptr;
-            const QString indice = Indice(codigoAliquota, MaxAliquotas);
+            const QString indice =
+                QRegularExpression(QStringLiteral("^[TS]?\\d\\d$")).match(codigoAliquota).hasMatch()
+                    ? Indice(codigoAliquota, MaxAliquotas)
+                    : QString();
             double valor = 0;
             const bool ehValor =
                 !indice.isEmpty() ? false
@@ -1680,8 +1683,10 @@ int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
                     linhas << QStringLiteral("60A") + data + serie + Texto(st, 4) +
                                   Digitos(v, 2, 12) + QString(79, QLatin1Char(' '));
                 };
-                for (const auto &[chave, valor] : r->Parciais)
-                    a60(StAliq(chave), valor);
+                for (const auto &[chave, valor] : r->Parciais) {
+                    if (!Zero(valor))
+                        a60(StAliq(chave), valor);
+                }
                 if (r->Cancelamentos > 0)
                     a60(QStringLiteral("CANC"), r->Cancelamentos);
                 if (r->Descontos > 0)
@@ -1761,6 +1766,8 @@ int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
                                   QLatin1Char('|') + nr + QStringLiteral("||");
                 };
                 for (const auto &[chave, valor] : r->Parciais) {
+                    if (Zero(valor))
+                        continue;
                     const bool tributado = chave.size() == 7;
                     c420(chave, valor,
                          tributado ? QString::number(chave.left(2).toInt()) : QString());

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -123,6 +124,14 @@ TEST_F(SimulatedFiscalPrinterTest, CountersFollowASaleItsCancellationAndTheReduc
     EXPECT_EQ(m.mid(73, 16).toLongLong(), 3500); // grand total
     EXPECT_TRUE(linhas.contains(QString("60A20240305SIMULADOR00000000001CANC000000002650") +
                                 QString(79, ' ')));
+    EXPECT_TRUE(linhas.filter(QRegularExpression("^60A.{28}(F|I) ")).isEmpty()); // zero totals
+    // Items: the cancelled coupon's as CANC, the sold one with its ICMS base and value.
+    EXPECT_TRUE(linhas.contains(QString("60I20240305SIMULADOR000000000012D0000010033") +
+                                QString(13, ' ') + "0000000001000" + "0000000000300" +
+                                "000000000000" + "CANC" + "000000000000" + QString(16, ' ')));
+    EXPECT_TRUE(linhas.contains(QString("60I20240305SIMULADOR000000000012D00000300110") +
+                                QString(12, ' ') + "0000000001000" + "0000000000700" +
+                                "000000000700" + "1800" + "000000000126" + QString(16, ' ')));
 }
 
 struct CasoRecusa
