@@ -251,8 +251,8 @@ public:
     virtual int NumeroCupom(QString &coo) = 0; // the last document's COO, six digits
     virtual int NumeroSerie(QString &serie) = 0;
     virtual int Contadores(ContadoresECF &contadores) = 0;
-    // The day's partial totals as one text: per tax rate, then exempt, substitution, not levied,
-    // cancellations, discounts and increases, 14 digits each (value × 100).
+    // The day's partial totals as one text of 14-digit fields (value × 100): the rate indexes 01
+    // to 16, then exempt, substitution, not levied, cancellations, discounts and increases.
     virtual int VerificaTotalizadoresParciais(QString &totais) = 0;
 
     // Programming.
