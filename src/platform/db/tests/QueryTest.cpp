@@ -1,0 +1,693 @@
+#include "platform/db/TDatabase.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/TestDatabase.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class QueryTest : public ::testing::Test
+{
+protected:
+    TDatabase db;
+
+    void SetUp() override
+    {
+        db.SetConnectionString(TestDatabase::ConnectionString());
+        db.Open();
+    }
+
+    void Exec(const char *sql, const Variant &values = Variant())
+    {
+        db.Execute(QString::fromUtf8(sql), values);
+    }
+
+    // The first column of the first row of a fresh query on `database`.
+    static Variant Scalar(TDatabase &database, const char *sql, const Variant &values = Variant())
+    {
+        TQuery q(&database);
+        q.SQL().SetText(QString::fromUtf8(sql));
+        q.Params().SetValues(values);
+        q.Open();
+        return q.Fields(0).Value();
+    }
+    Variant Scalar(const char *sql, const Variant &values = Variant())
+    {
+        return Scalar(db, sql, values);
+    }
+
+    // Rows of a query as "a|b;a|b".
+    QString Rows(const char *sql)
+    {
+        TQuery q(&db);
+        q.SQL().SetText(QString::fromUtf8(sql));
+        q.Open();
+        QStringList rows;
+        for (; !q.Eof(); q.Next()) {
+            QStringList cells;
+            for (int i = 0; i < q.FieldCount(); ++i)
+                cells << (q.Fields(i).IsNull() ? QStringLiteral("null") : q.Fields(i).AsString());
+            rows << cells.join(QLatin1Char('|'));
+        }
+        return rows.join(QLatin1Char(';'));
+    }
+};
+
+// ------------------------------------------------------------------ parameters
+
+TEST_F(QueryTest, PositionalAndNamedParametersAreBoundNotPasted)
+{
+    // An array fills the parameters in the order they appear, not by their number.
+    EXPECT_EQ(Scalar("select cast(:1 as int) * 10 + cast(:0 as int)",
+                     VarArrayOf({Variant(3), Variant(4)}))
+                  .AsInteger(),
+              34);
+    // A repeated name takes one value.
+    EXPECT_EQ(Scalar("select cast(:0 as int) + cast(:0 as int) + cast(:1 as int)",
+                     VarArrayOf({Variant(5), Variant(1)}))
+                  .AsInteger(),
+              11);
+    // A scalar goes to the first parameter; without parameters it is ignored.
+    EXPECT_EQ(Scalar("select cast(:x as text) || '!'", Variant("oi")).AsString(),
+              QStringLiteral("oi!"));
+    EXPECT_EQ(Scalar("select 7", Variant("ignorado")).AsInteger(), 7);
+    // Casts, literal colons and quotes in values.
+    EXPECT_EQ(Scalar("select :2::int + 1", VarArrayOf({Variant(41)})).AsInteger(), 42);
+    EXPECT_EQ(
+        Scalar("select to_char(timestamp '2024-01-02 03:04:05', 'HH24:MI:SS') || :0", Variant("x"))
+            .AsString(),
+        QStringLiteral("03:04:05x"));
+    const QString hostile = QStringLiteral("'; drop table pg_class; -- ção");
+    EXPECT_EQ(Scalar("select cast(:0 as text)", Variant(hostile)).AsString(), hostile);
+
+    // By name, through the parameter list.
+    TQuery q(&db);
+    q.SQL().Add(QStringLiteral("select cast(:inicio as date) + cast(:dias as int) as fim,"));
+    q.SQL().Add(QStringLiteral("       cast(:Inicio as date) as ini"));
+    ASSERT_EQ(q.ParamCount(), 2);
+    q.ParamByName(QStringLiteral("INICIO")).SetAsDate(QDate(2024, 2, 28));
+    q.ParamByName(QStringLiteral("dias")).SetAsInteger(2);
+    q.Open();
+    EXPECT_EQ(q.FieldByName(QStringLiteral("fim")).AsDateTime(), MakeDateTime(QDate(2024, 3, 1)));
+    EXPECT_EQ(q.FieldByName(QStringLiteral("fim")).DataType(), ftDate);
+}
+
+struct BindCase
+{
+    const char *cast;
+    Variant value;
+    const char *expectedText; // the value as the server prints it
+};
+
+class QueryBind : public QueryTest, public ::testing::WithParamInterface<BindCase>
+{
+};
+
+TEST_P(QueryBind, EveryValueKindReachesTheServerIntact)
+{
+    const BindCase &c = GetParam();
+    const QString sql =
+        QStringLiteral("select cast(cast(:0 as %1) as text)").arg(QString::fromLatin1(c.cast));
+    TQuery q(&db);
+    q.SQL().SetText(sql);
+    q.Params()[0].SetValue(c.value);
+    q.Open();
+    if (c.expectedText)
+        EXPECT_EQ(q.Fields(0).AsString(), QString::fromUtf8(c.expectedText)) << c.cast;
+    else
+        EXPECT_TRUE(q.Fields(0).IsNull()) << c.cast;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, QueryBind,
+    ::testing::Values(BindCase{"int", Variant(-12), "-12"},
+                      BindCase{"bigint", Variant(qint64(9007199254740993LL)), "9007199254740993"},
+                      BindCase{"numeric(12,2)", Variant(1234.56), "1234.56"},
+                      BindCase{"float8", Variant(0.1), "0.1"},
+                      BindCase{"text", Variant("São João d'Ávila"), "São João d'Ávila"},
+                      BindCase{"bool", Variant(true), "true"},
+                      BindCase{"date", Variant(QDate(1500, 1, 1)), "1500-01-01"},
+                      BindCase{"timestamp",
+                               Variant(MakeDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 120))),
+                               "2024-12-31 23:59:58.12"},
+                      BindCase{"time", Variant(QTime(7, 8, 9)), "07:08:09"},
+                      BindCase{"bytea", Variant(QByteArray("\x00\x01\xff", 3)), "\\x0001ff"},
+                      BindCase{"text", Variant::Null(), nullptr}));
+
+TEST_F(QueryTest, BadParametersAreRefusedBeforeAnythingRuns)
+{
+    Exec("create temp table p (a int)");
+    TQuery q(&db);
+    q.SQL().SetText(QStringLiteral("insert into p values (:0), (:1)"));
+    // More values than parameters.
+    EXPECT_THROW(q.Params().SetValues(VarArrayOf({Variant(1), Variant(2), Variant(3)})),
+                 EDatabaseError);
+    // A parameter left without a value.
+    q.Params().SetValues(Variant(1));
+    try {
+        q.ExecSQL();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("No value for parameter '1'"));
+    }
+    EXPECT_EQ(Scalar("select count(*) from p").AsInteger(), 0);
+    q.Params()[1].Clear(); // NULL is a value
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    EXPECT_EQ(Rows("select a from p order by a"), QStringLiteral("1;null"));
+
+    // Changing the statement closes the query and keeps the values of remaining names.
+    q.SQL().SetText(QStringLiteral("select a from p where a = :1 or a = :0"));
+    EXPECT_EQ(q.Params()[1].AsInteger(), 1);
+    EXPECT_TRUE(q.Params()[0].IsNull());
+
+    // A parameter's type, where the statement alone does not tell it.
+    TQuery typed(&db);
+    typed.SQL().SetText(QStringLiteral("select :0 as v"));
+    typed.Params()[0].SetAsInteger(5);
+    typed.Open();
+    EXPECT_EQ(typed.Fields(0).DataType(), ftMemo); // the server took it for text
+    typed.Close();
+    typed.Params()[0].SetDataType(ftInteger);
+    typed.Open();
+    EXPECT_EQ(typed.Fields(0).DataType(), ftInteger);
+    EXPECT_EQ(typed.Fields(0).AsInteger(), 5);
+}
+
+// ------------------------------------------------------------------ field kinds
+
+struct KindCase
+{
+    const char *column;
+    TFieldType type;
+    int size;
+    Variant value;
+};
+
+class QueryKinds : public QueryTest, public ::testing::WithParamInterface<KindCase>
+{
+};
+
+TEST_P(QueryKinds, RoundTripThroughTheCache)
+{
+    const KindCase &c = GetParam();
+    Exec("create temp table k (id int primary key, s varchar(20), c char(3), m text, i2 smallint,"
+         " i4 int, i8 bigint, f float8, n numeric(12,2), b bool, d date, t time, ts timestamp,"
+         " tz timestamptz, bl bytea, vc varchar)");
+    const QString col = QString::fromLatin1(c.column);
+    TUpdateSQL us;
+    us.InsertSQL().SetText(QStringLiteral("insert into k (id, %1) values (:id, :%1)").arg(col));
+    TQuery q(&db);
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&us);
+    q.SQL().SetText(QStringLiteral("select id, %1 from k").arg(col));
+    q.Open();
+    EXPECT_EQ(q.Fields(1).DataType(), c.type) << c.column;
+    EXPECT_EQ(q.Fields(1).Size(), c.size) << c.column;
+    q.Append();
+    q.Fields(0).SetAsInteger(1);
+    q.Fields(1).SetValue(c.value);
+    q.Post();
+    q.Append();
+    q.Fields(0).SetAsInteger(2); // the column stays NULL
+    q.Post();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+
+    q.Close();
+    q.SQL().SetText(QStringLiteral("select id, %1 from k order by id").arg(col));
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 2);
+    EXPECT_TRUE(SameFieldValue(q.Fields(1).Value(), q.Fields(1).Convert(c.value)))
+        << c.column << ": " << q.Fields(1).AsString().toStdString();
+    q.Next();
+    EXPECT_TRUE(q.Fields(1).IsNull());
+    EXPECT_TRUE(q.Fields(1).Value().IsNull());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, QueryKinds,
+    ::testing::Values(KindCase{"s", ftString, 20, Variant("Ação São Paulo")},
+                      KindCase{"c", ftFixedChar, 3, Variant("ÇÃ")}, // read back without padding
+                      KindCase{"m", ftMemo, 0, Variant("linha 1\nlinha 2 — «ç»")},
+                      KindCase{"vc", ftMemo, 0, Variant("sem tamanho")},
+                      KindCase{"i2", ftSmallint, 0, Variant(-32768)},
+                      KindCase{"i4", ftInteger, 0, Variant(2147483647)},
+                      KindCase{"i8", ftLargeint, 0, Variant(qint64(-9223372036854775807LL))},
+                      KindCase{"f", ftFloat, 0, Variant(1.0 / 3.0)},
+                      KindCase{"n", ftFloat, 2, Variant(-98765.43)},
+                      KindCase{"b", ftBoolean, 0, Variant(true)},
+                      KindCase{"d", ftDate, 0, Variant(QDate(1500, 1, 1))},
+                      KindCase{"t", ftTime, 0, Variant(QTime(23, 59, 59, 999))},
+                      KindCase{"ts", ftDateTime, 0,
+                               Variant(MakeDateTime(QDate(2024, 2, 29), QTime(12, 0, 1, 5)))},
+                      KindCase{"tz", ftDateTime, 0,
+                               Variant(MakeDateTime(QDate(2023, 7, 1), QTime(8, 30)))},
+                      KindCase{"bl", ftBlob, 0, Variant(QByteArray("\x00zip\xff\x10", 6))}),
+    [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.column); });
+
+TEST_F(QueryTest, NullColumnsKeepTheirKindForTypedDefaults)
+{
+    TQuery q(&db);
+    q.SQL().SetText(QStringLiteral(
+        "select null::varchar(5) a, null::int b, null::numeric c, null::bool d, null::date e,"
+        " null::time f, null::timestamp g, null::text h where false"));
+    q.Open();
+    EXPECT_TRUE(q.IsEmpty());
+    const char *expected[] = {"", "0", "0", "False", "01/01/1500", "00:00:00", "01/01/1500", ""};
+    for (int i = 0; i < q.FieldCount(); ++i) {
+        EXPECT_TRUE(q.Fields(i).IsNull());
+        const Variant def = FieldNullDefault(q.Fields(i).DataType());
+        TMemTable t;
+        t.AddField(QStringLiteral("v"), q.Fields(i).DataType());
+        t.Open();
+        t.Append();
+        t.Fields(0).SetValue(def);
+        if (q.Fields(i).DataType() == ftDateTime) {
+            EXPECT_EQ(def.AsDateTime(), DataNula());
+        }
+        EXPECT_EQ(t.Fields(0).AsString(), QString::fromLatin1(expected[i])) << i;
+    }
+    EXPECT_TRUE(FieldNullDefault(ftBCD).IsEmpty());
+}
+
+// ------------------------------------------------------------------ persistent fields
+
+TEST_F(QueryTest, PersistentFieldsAreMatchedByName)
+{
+    TQuery q(&db);
+    q.setObjectName(QStringLiteral("QPro"));
+    q.SQL().SetText(
+        QStringLiteral("select 1 as procod, 'Arroz'::varchar(40) as prodes, 2.5 as preco"));
+    q.AddField(QStringLiteral("PRODES"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetRequired(true);
+    q.Open();
+    // Only some columns declared: the result's order holds.
+    ASSERT_EQ(q.FieldCount(), 3);
+    EXPECT_EQ(q.Fields(0).FieldName(), QStringLiteral("procod"));
+    EXPECT_EQ(q.Fields(1).DisplayLabel(), QStringLiteral("Descrição"));
+    EXPECT_TRUE(q.Fields(1).Persistent());
+    EXPECT_FALSE(q.Fields(2).Persistent());
+    TField *declared = &q.FieldByName(QStringLiteral("prodes"));
+    q.Close();
+    EXPECT_EQ(q.FieldCount(), 1); // the column fields went away, the declared one stays
+    EXPECT_EQ(&q.Fields(0), declared);
+
+    // Every column declared: the declared order holds; a float field takes an integer column.
+    TQuery all(&db);
+    all.SQL().SetText(QStringLiteral("select 1 as a, 2 as b"));
+    all.AddField(QStringLiteral("b"), ftFloat);
+    all.AddCalcField(QStringLiteral("c"), ftInteger);
+    all.AddField(QStringLiteral("a"), ftInteger);
+    all.Open();
+    EXPECT_EQ(all.Fields(0).FieldName() + all.Fields(1).FieldName() + all.Fields(2).FieldName(),
+              QStringLiteral("bca"));
+    EXPECT_EQ(all.Fields(0).Value().Type(), VarType::Double);
+
+    // Declaration errors.
+    TQuery missing(&db);
+    missing.setObjectName(QStringLiteral("QX"));
+    missing.SQL().SetText(QStringLiteral("select 1 as a"));
+    missing.AddField(QStringLiteral("zz"), ftInteger);
+    try {
+        missing.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("QX: Field 'zz' not found"));
+    }
+    EXPECT_FALSE(missing.Active());
+    TQuery mismatch(&db);
+    mismatch.SQL().SetText(QStringLiteral("select 'x'::text as a"));
+    mismatch.AddField(QStringLiteral("a"), ftInteger);
+    try {
+        mismatch.Open();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(),
+                  QStringLiteral("Type mismatch for field 'a', expecting: Integer actual: Memo"));
+    }
+
+    // Repeated column names.
+    EXPECT_EQ(Rows("select 1 as x, 2 as X, 3 as x_1"), QStringLiteral("1|2|3"));
+    TQuery dup(&db);
+    dup.SQL().SetText(QStringLiteral("select 1 as x, 2 as x"));
+    dup.Open();
+    EXPECT_EQ(dup.Fields(1).FieldName(), QStringLiteral("x_1"));
+}
+
+TEST_F(QueryTest, OpenAndExecTellStatementsApart)
+{
+    Exec("create temp table e (a int)");
+    TQuery q(&db);
+    q.SQL().SetText(QStringLiteral("insert into e values (1), (2)"));
+    q.ExecSQL();
+    EXPECT_EQ(q.RowsAffected(), 2);
+    q.SQL().SetText(QStringLiteral("delete from e where a = 3"));
+    EXPECT_THROW(q.Open(), EDatabaseError);
+    EXPECT_FALSE(q.Active());
+    q.SQL().Clear();
+    EXPECT_THROW(q.ExecSQL(), EDatabaseError);
+    TQuery nodb;
+    nodb.SQL().SetText(QStringLiteral("select 1"));
+    EXPECT_THROW(nodb.Open(), EDatabaseError);
+}
+
+// ------------------------------------------------------------------ cached updates
+
+class CachedUpdates : public QueryTest
+{
+protected:
+    TQuery q{&db};
+    TUpdateSQL us;
+
+    void SetUp() override
+    {
+        QueryTest::SetUp();
+        Exec("create temp table pro (procod int primary key, prodes varchar(40) not null unique,"
+             " preco numeric(12,2))");
+        Exec("insert into pro values (1, 'Arroz', 10), (2, 'Feijão', 8.5), (3, 'Café', null)");
+        us.InsertSQL().SetText(QStringLiteral("insert into pro (procod, prodes, preco)\n"
+                                              "values (:procod, :prodes, :preco)"));
+        us.ModifySQL().SetText(QStringLiteral("update pro set procod = :procod, prodes = :prodes,"
+                                              " preco = :preco\nwhere procod = :OLD_procod"));
+        us.DeleteSQL().SetText(QStringLiteral("delete from pro where procod = :OLD_procod"));
+        q.setObjectName(QStringLiteral("QPro"));
+        q.SetCachedUpdates(true);
+        q.SetUpdateObject(&us);
+        q.SQL().SetText(QStringLiteral("select procod, prodes, preco from pro order by procod"));
+        q.Open();
+    }
+
+    TField &F(const char *name) { return q.FieldByName(QString::fromLatin1(name)); }
+
+    // Changes the key and name of Arroz, deletes Feijão, appends a new product.
+    void MakeChanges()
+    {
+        q.First();
+        q.Edit();
+        F("procod").SetAsInteger(10);
+        F("prodes").SetAsString(QStringLiteral("Arroz tipo 1"));
+        q.Post();
+        q.Next();
+        q.Delete();
+        q.Append();
+        F("procod").SetAsInteger(4);
+        F("prodes").SetAsString(QStringLiteral("Açúcar"));
+        F("preco").SetAsFloat(4.99);
+        q.Post();
+    }
+
+    QString Table() { return Rows("select procod, prodes, preco from pro order by procod"); }
+};
+
+TEST_F(CachedUpdates, ApplyWritesInsertModifyAndDeleteWithOldKeys)
+{
+    EXPECT_FALSE(q.UpdatesPending());
+    MakeChanges();
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(q.UpdateStatus(), usInserted);
+    q.First();
+    EXPECT_EQ(q.UpdateStatus(), usModified);
+    EXPECT_EQ(F("procod").OldValue().AsInteger(), 1);
+    EXPECT_EQ(F("procod").AsInteger(), 10);
+    EXPECT_EQ(Table(),
+              QStringLiteral("1|Arroz|10;2|Feijão|8,5;3|Café|null")); // nothing written yet
+
+    q.ApplyUpdates();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Table(), QStringLiteral("3|Café|null;4|Açúcar|4,99;10|Arroz tipo 1|10"));
+    EXPECT_TRUE(q.UpdatesPending()); // until CommitUpdates
+    q.CommitUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    EXPECT_EQ(q.UpdateStatus(), usUnmodified);
+    EXPECT_EQ(F("procod").OldValue().AsInteger(), 10);
+}
+
+TEST_F(CachedUpdates, FailedApplyKeepsTheCacheAndWritesNothing)
+{
+    MakeChanges();
+    q.Append();
+    F("procod").SetAsInteger(5);
+    F("prodes").SetAsString(QStringLiteral("Café")); // violates the unique description
+    q.Post();
+    try {
+        q.ApplyUpdates();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("23505"));
+        EXPECT_FALSE(e.ConnectionLost());
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Table(), QStringLiteral("1|Arroz|10;2|Feijão|8,5;3|Café|null"));
+    EXPECT_TRUE(q.UpdatesPending());
+    EXPECT_EQ(q.RecordCount(), 4);
+
+    // The user corrects the row and saves again.
+    q.Edit();
+    F("prodes").SetAsString(QStringLiteral("Cevada"));
+    q.Post();
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(Table(),
+              QStringLiteral("3|Café|null;4|Açúcar|4,99;5|Cevada|null;10|Arroz tipo 1|10"));
+}
+
+TEST_F(CachedUpdates, ApplyJoinsTheCallersTransaction)
+{
+    MakeChanges();
+    db.StartTransaction();
+    q.ApplyUpdates();
+    EXPECT_TRUE(db.InTransaction());
+    db.Rollback();
+    EXPECT_EQ(Table(), QStringLiteral("1|Arroz|10;2|Feijão|8,5;3|Café|null"));
+    EXPECT_TRUE(q.UpdatesPending());
+
+    db.StartTransaction();
+    q.ApplyUpdates();
+    db.Commit();
+    q.CommitUpdates();
+    EXPECT_EQ(Table(), QStringLiteral("3|Café|null;4|Açúcar|4,99;10|Arroz tipo 1|10"));
+}
+
+TEST_F(CachedUpdates, RowsChangedBehindTheCacheOrMissingStatementsFail)
+{
+    q.Edit();
+    F("prodes").SetAsString(QStringLiteral("Arroz integral"));
+    q.Post();
+    Exec("delete from pro where procod = 1");
+    try {
+        q.ApplyUpdates();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Update failed"));
+    }
+    q.CancelUpdates();
+
+    us.DeleteSQL().Clear();
+    q.Last();
+    q.Delete();
+    try {
+        q.ApplyUpdates();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("instrução de exclusão")));
+    }
+    EXPECT_EQ(Table(), QStringLiteral("2|Feijão|8,5;3|Café|null"));
+
+    // Without cached updates a query is read-only.
+    TQuery plain(&db);
+    plain.SQL().SetText(QStringLiteral("select * from pro"));
+    plain.Open();
+    EXPECT_THROW(plain.Edit(), EDatabaseError);
+    EXPECT_THROW(plain.ApplyUpdates(), EDatabaseError);
+}
+
+TEST_F(CachedUpdates, CancelAndRevertUndoTheCache)
+{
+    MakeChanges();
+    q.CancelUpdates();
+    EXPECT_FALSE(q.UpdatesPending());
+    QStringList rows;
+    for (q.First(); !q.Eof(); q.Next())
+        rows << F("procod").AsString() + QLatin1Char('|') + F("prodes").AsString();
+    EXPECT_EQ(rows.join(QLatin1Char(';')), QStringLiteral("1|Arroz;2|Feijão;3|Café"));
+
+    MakeChanges(); // current row: the appended one
+    q.RevertRecord();
+    EXPECT_EQ(q.RecordCount(), 2);
+    q.First();
+    q.RevertRecord();
+    EXPECT_EQ(F("procod").AsInteger(), 1);
+    EXPECT_EQ(F("prodes").AsString(), QStringLiteral("Arroz"));
+    EXPECT_TRUE(q.UpdatesPending()); // the deletion of Feijão remains
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(Table(), QStringLiteral("1|Arroz|10;3|Café|null"));
+}
+
+TEST_F(CachedUpdates, ComputedColumnsAreEditableScratchValues)
+{
+    TQuery list(&db);
+    list.SetCachedUpdates(true);
+    list.SQL().SetText(QStringLiteral("select procod, prodes, cast('' as char(1)) as check, 0 as "
+                                      "qtproduz from pro order by procod"));
+    list.Open();
+    EXPECT_EQ(list.FieldByName(QStringLiteral("check")).DataType(), ftFixedChar);
+    EXPECT_EQ(list.FieldByName(QStringLiteral("check")).AsString(), QString());
+    list.Next();
+    list.Edit();
+    list.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    list.FieldByName(QStringLiteral("qtproduz")).SetAsInteger(5);
+    list.Post();
+    list.SetFilter(QStringLiteral("check = 'X'"));
+    list.SetFiltered(true);
+    EXPECT_EQ(list.RecordCount(), 1);
+    EXPECT_EQ(list.FieldByName(QStringLiteral("prodes")).AsString(), QStringLiteral("Feijão"));
+    // The filter text stays across reopening.
+    list.Close();
+    list.Open();
+    EXPECT_TRUE(list.Filtered());
+    EXPECT_EQ(list.RecordCount(), 0);
+}
+
+// ------------------------------------------------------------------ transactions and errors
+
+TEST_F(QueryTest, TransactionsFollowTheServersState)
+{
+    Exec("create table tr_a (a int)");
+    TDatabase other;
+    other.SetConnectionString(TestDatabase::ConnectionString());
+
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    EXPECT_TRUE(db.InTransaction());
+    EXPECT_THROW(db.StartTransaction(), EDatabaseError);
+    Exec("insert into tr_a values (1)");
+    EXPECT_EQ(Scalar(other, "select count(*) from tr_a").AsInteger(), 0);
+    db.Commit();
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Scalar(other, "select count(*) from tr_a").AsInteger(), 1);
+
+    EXPECT_THROW(db.Commit(), EDatabaseError);
+    db.Rollback(); // nothing open: nothing happens
+
+    // A failed statement: the commit must not report success.
+    db.StartTransaction();
+    Exec("insert into tr_a values (2)");
+    EXPECT_THROW(Exec("insert into tr_a values ('x')"), EDBEngineError);
+    EXPECT_TRUE(db.InTransaction());
+    try {
+        db.Commit();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("25P02"));
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Scalar(other, "select count(*) from tr_a").AsInteger(), 1);
+
+    // A transaction begun by plain SQL is seen too.
+    Exec("begin");
+    EXPECT_TRUE(db.InTransaction());
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    Exec("drop table tr_a");
+}
+
+struct ErrorCase
+{
+    const char *sql;
+    const char *sqlState;
+};
+
+class QueryErrors : public QueryTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(QueryErrors, ServerErrorsBecomeEngineErrors)
+{
+    Exec("create temp table u (a int primary key)");
+    Exec("insert into u values (1)");
+    TQuery q(&db);
+    q.SQL().SetText(QString::fromUtf8(GetParam().sql));
+    try {
+        q.Open();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EDBEngineError"));
+        EXPECT_EQ(e.SqlState(), QString::fromLatin1(GetParam().sqlState));
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.ConnectionLost());
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(db.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryErrors,
+                         ::testing::Values(ErrorCase{"selec 1", "42601"},
+                                           ErrorCase{"insert into u values (1) returning a",
+                                                     "23505"},
+                                           ErrorCase{"select 1 / 0", "22012"},
+                                           ErrorCase{"select * from nao_existe", "42P01"},
+                                           ErrorCase{"select 'abc'::int", "22P02"}));
+
+TEST_F(QueryTest, LostConnectionIsReportedAndReconnectRunsTheSessionHook)
+{
+    int connects = 0;
+    TDatabase session;
+    session.SetConnectionString(TestDatabase::ConnectionString());
+    session.AfterConnect = [&connects](TDatabase &d) {
+        ++connects;
+        d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"), Variant("42"));
+    };
+    session.Open();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
+              QStringLiteral("42"));
+    const int pid = Scalar(session, "select pg_backend_pid()").AsInteger();
+    session.StartTransaction();
+
+    Exec("select pg_terminate_backend(:0)", Variant(pid));
+    try {
+        Scalar(session, "select 1");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(session.Connected());
+    EXPECT_FALSE(session.InTransaction());
+    session.Rollback(); // nothing to roll back on a dead connection
+    try {
+        Scalar(session, "select 1");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost());
+    }
+
+    session.Close();
+    session.Open();
+    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
+              QStringLiteral("42"));
+
+    // A server that cannot be reached.
+    TDatabase nowhere;
+    TDatabaseParams p;
+    p.Servername = QStringLiteral("/nonexistent-socket-dir");
+    p.Database = QStringLiteral("x");
+    nowhere.SetParams(p);
+    try {
+        nowhere.Open();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(nowhere.Connected());
+}
+
+} // namespace
