@@ -1,0 +1,60 @@
+#pragma once
+
+#include <functional>
+#include <vector>
+
+class TDatabase;
+
+// One transaction at a time on the bound database, owned by the object that began it. A second
+// Iniciar while a transaction is open does nothing, and only the owner ends it: a routine that
+// runs inside somebody else's transaction neither commits nor rolls back, its work becomes part
+// of the outer one. Owners are compared by address only.
+class TControleTransacao
+{
+public:
+    static void DefinirBanco(TDatabase *banco);
+    static TDatabase *Banco();
+
+    // Begins a transaction owned by `dono`, unless one is already open on the database (begun
+    // here or directly). Returns true when this call began it.
+    static bool Iniciar(const void *dono);
+    // Commit / rollback, only when `dono` is the recorded owner; otherwise nothing. The owner is
+    // cleared first. A failed commit rolls back what the server still holds open and raises.
+    static void Confirmar(const void *dono);
+    static void Cancelar(const void *dono);
+
+    static const void *Dono();
+
+    // Runs `acao` once the work done so far is durable: at once when no transaction is open,
+    // otherwise after the open transaction's owner commits; a rollback discards it. Used to
+    // mark cached updates as saved only when the rows really are.
+    static void AposConfirmar(std::function<void()> acao);
+
+private:
+    static void DescartaPendentes();
+};
+
+// Holds one transaction for a block of code. Begins (through TControleTransacao) unless one is
+// already open; Confirmar commits when this scope began it; the destructor rolls back what this
+// scope began and did not commit, so an exception never leaves it open or half-applied.
+//
+//     TEscopoTransacao transacao(this);
+//     ... statements, ApplyUpdates ...
+//     transacao.Confirmar();
+class TEscopoTransacao
+{
+public:
+    explicit TEscopoTransacao(const void *dono = nullptr);
+    ~TEscopoTransacao();
+    TEscopoTransacao(const TEscopoTransacao &) = delete;
+    TEscopoTransacao &operator=(const TEscopoTransacao &) = delete;
+
+    void Confirmar();
+    void Cancelar();
+    bool Iniciou() const { return iniciou_; }
+
+private:
+    const void *dono_;
+    bool iniciou_ = false;
+    bool terminou_ = false;
+};
