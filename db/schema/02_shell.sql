@@ -166,6 +166,8 @@ CREATE TABLE conf (
     confbloqclisemvenda integer DEFAULT 0, -- days without purchase before a client is blocked; 0 = never
     conf_nivel_maximo_cc integer DEFAULT 3, -- deepest cost-centre level offered by the lookups
     confrelease integer, -- release of the database, compared with the program's at start-up
+    confusaratualizentrada char(1) DEFAULT 'N', -- 'S': goods receipt updates stock in the same save
+    confusaratualizprecofuturo char(1) DEFAULT 'N', -- 'S': future prices are updated by the entry
     -- texts (where no size is known, the data layer's default of 20)
     confdirinst varchar(100),
     confexeexport varchar(40),
