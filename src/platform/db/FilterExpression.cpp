@@ -342,7 +342,7 @@ std::optional<int> compareValues(const Variant &a, const Variant &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-const Variant &operandValue(const Node &node, const std::vector<Variant> &values)
+const Variant &operandValue(const Node &node, const Variant *values)
 {
     return node.kind == Node::Field ? values[size_t(node.field)] : node.literal;
 }
@@ -360,7 +360,7 @@ bool equalValues(const Variant &a, const Variant &b)
     return c && *c == 0;
 }
 
-bool evaluate(const Node &node, const std::vector<Variant> &values)
+bool evaluate(const Node &node, const Variant *values)
 {
     switch (node.kind) {
     case Node::And:
@@ -427,7 +427,7 @@ TFilterExpression::Parse(const QString &text, const std::function<int(const QStr
 
 TFilterExpression::~TFilterExpression() = default;
 
-bool TFilterExpression::Matches(const std::vector<Variant> &values) const
+bool TFilterExpression::Matches(const Variant *values) const
 {
     return evaluate(*root_, values);
 }

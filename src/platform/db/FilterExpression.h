@@ -23,7 +23,8 @@ public:
     Parse(const QString &text, const std::function<int(const QString &)> &fieldIndex);
     ~TFilterExpression();
 
-    bool Matches(const std::vector<Variant> &values) const;
+    // values: the row's values, indexed like the fields.
+    bool Matches(const Variant *values) const;
 
 private:
     TFilterExpression() = default;

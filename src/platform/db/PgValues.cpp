@@ -179,6 +179,38 @@ Variant ParsePgText(const char *text, int length, TFieldType type)
     return Variant(QString::fromUtf8(p, length));
 }
 
+void AppendPgText(std::pmr::vector<Variant> &values, const char *text, int length, TFieldType type)
+{
+    const char *p = text;
+    const char *end = text + length;
+    switch (type) {
+    case ftFixedChar:
+        while (end > p && end[-1] == ' ')
+            --end;
+        values.emplace_back(QString::fromUtf8(p, end - p));
+        return;
+    case ftString:
+    case ftMemo:
+    case ftUnknown:
+        values.emplace_back(QString::fromUtf8(p, length));
+        return;
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint: {
+        qint64 v = 0;
+        std::from_chars(p, end, v);
+        values.emplace_back(v);
+        return;
+    }
+    case ftBoolean:
+        values.emplace_back(length > 0 && (p[0] == 't' || p[0] == 'T'));
+        return;
+    default:
+        values.push_back(ParsePgText(text, length, type));
+        return;
+    }
+}
+
 bool FieldTypeAccepts(TFieldType field, TFieldType column)
 {
     if (field == column || IsTextFieldType(field))

@@ -67,6 +67,7 @@ TDataSet::~TDataSet()
     dataSources_.clear();
     for (TDataSource *s : sources)
         s->DataSetDestroyed();
+    ClearStore();
 }
 
 // ---------------------------------------------------------------- fields
@@ -165,12 +166,23 @@ void TDataSet::CheckCanModify() const
 
 // ---------------------------------------------------------------- records and view
 
+void TDataSet::ReserveRecords(size_t count)
+{
+    records_.reserve(records_.size() + count);
+    if (!arena_) {
+        const size_t bytes = std::max<size_t>(count * fields_.size() * sizeof(Variant), 4096);
+        arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>(bytes);
+    }
+}
+
 TRecordData *TDataSet::AppendFetchedRecord()
 {
-    auto rec = std::make_unique<TRecordData>();
+    if (!arena_)
+        arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
+    auto rec = std::make_unique<TRecordData>(arena_.get());
     rec->id = nextId_++;
     rec->seq = rec->id;
-    rec->values.resize(fields_.size(), Variant::Null());
+    rec->values.reserve(fields_.size());
     TRecordData *p = rec.get();
     records_.push_back(std::move(rec));
     return p;
@@ -234,7 +246,7 @@ bool TDataSet::PassesFilter(TRecordData *record)
         return true;
     if (hasCalcFields_)
         EnsureCalc(record);
-    if (filterExpression_ && !filterExpression_->Matches(record->values))
+    if (filterExpression_ && !filterExpression_->Matches(record->values.data()))
         return false;
     if (OnFilterRecord) {
         TRecordData *saved = overrideRecord_;
@@ -269,6 +281,20 @@ void TDataSet::BuildView()
         if (PassesFilter(r.get()))
             view_.push_back(r.get());
     }
+}
+
+void TDataSet::ClearStore()
+{
+    editBuffer_.reset();
+    overrideRecord_ = nullptr;
+    records_.clear();
+    deleted_.clear();
+    view_.clear();
+    viewFiltered_ = false;
+    filterExpression_.reset();
+    arena_.reset(); // after the rows whose values it holds
+    cur_ = -1;
+    bof_ = eof_ = true;
 }
 
 void TDataSet::RemoveFromView(TRecordData *record)
@@ -385,10 +411,7 @@ void TDataSet::Open()
         InternalOpen();
         BuildView();
     } catch (...) {
-        records_.clear();
-        deleted_.clear();
-        view_.clear();
-        viewFiltered_ = false;
+        ClearStore();
         std::vector<TField *> keep = declared_;
         owned_.erase(
             std::remove_if(owned_.begin(), owned_.end(),
@@ -415,13 +438,7 @@ void TDataSet::Close()
     editBuffer_.reset();
     overrideRecord_ = nullptr;
     SetState(dsInactive);
-    records_.clear();
-    deleted_.clear();
-    view_.clear();
-    viewFiltered_ = false;
-    filterExpression_.reset();
-    cur_ = -1;
-    bof_ = eof_ = true;
+    ClearStore();
     SetFieldList(declared_);
     owned_.erase(std::remove_if(owned_.begin(), owned_.end(),
                                 [](const std::unique_ptr<TField> &f) { return !f->persistent_; }),

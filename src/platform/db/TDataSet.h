@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <memory>
+#include <memory_resource>
 #include <vector>
 
 class TDataSource;
@@ -16,12 +17,15 @@ class TFilterExpression;
 // One row of the client-side store.
 struct TRecordData
 {
+    TRecordData() = default;
+    explicit TRecordData(std::pmr::memory_resource *resource) : values(resource) {}
+
     quint64 id = 0;  // bookmark
     quint64 seq = 0; // order of the rows as read (puts cancelled deletions back in place)
     TUpdateStatus status = usUnmodified;
     bool calcValid = false;
-    std::vector<Variant> values;   // one per field, calculated fields included
-    std::vector<Variant> original; // values as read, kept once the row is changed
+    std::pmr::vector<Variant> values;   // one per field, calculated fields included
+    std::pmr::vector<Variant> original; // values as read, kept once the row is changed
 
     // The value the row had when read: Null for a row inserted since.
     const Variant &OldValue(int index) const;
@@ -162,8 +166,10 @@ protected:
     TField *CreateDynamicField(const QString &name, TFieldType type, int size);
     const std::vector<TField *> &DeclaredFields() const { return declared_; }
     void SetFieldList(const std::vector<TField *> &fields);
-    TRecordData *AppendFetchedRecord(); // a new row with Null values, at the end
-    void ReserveRecords(size_t count) { records_.reserve(count); }
+    // A new row at the end, its values reserved but empty: the caller adds one per field, in order.
+    TRecordData *AppendFetchedRecord();
+    // Room for the rows about to be read (one block for all their values).
+    void ReserveRecords(size_t count);
     const std::vector<std::unique_ptr<TRecordData>> &Records() const { return records_; }
     const std::vector<std::unique_ptr<TRecordData>> &DeletedRecords() const { return deleted_; }
     [[noreturn]] void DatabaseError(const QString &message) const;
@@ -181,6 +187,7 @@ private:
     int ViewCount() const;
     TRecordData *ViewAt(int index) const;
     void BuildView();
+    void ClearStore();
     bool PassesFilter(TRecordData *record);
     void EnsureCalc(TRecordData *record);
     void SetState(TDataSetState state);
@@ -206,6 +213,8 @@ private:
     std::vector<TField *> fields_;
     bool hasCalcFields_ = false;
 
+    // Values of the rows read at open live in one arena, released at close.
+    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
     std::vector<std::unique_ptr<TRecordData>> records_;
     std::vector<std::unique_ptr<TRecordData>> deleted_;
     std::vector<TRecordData *> view_; // the rows the filter lets through (when filtering)

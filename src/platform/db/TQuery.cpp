@@ -157,44 +157,50 @@ void TQuery::InternalOpen()
         SetFieldList(resultOrder);
     }
 
-    // Rows.
+    // Rows, built in field order: each field's value comes from its column (or is Null for a
+    // calculated field).
     const int nrows = PQntuples(res);
     const size_t nfields = size_t(FieldCount());
-    std::vector<int> slot(static_cast<size_t>(ncols));
-    std::vector<int> mode(static_cast<size_t>(ncols)); // 0 same kind, 1 raw text, 2 convert
+    enum Mode { Same, RawText, Converted, NoColumn };
+    struct Slot
+    {
+        int column = -1;
+        Mode mode = NoColumn;
+        TFieldType parseAs = ftUnknown;
+        TField *field = nullptr;
+    };
+    std::vector<Slot> plan(nfields);
     for (int c = 0; c < ncols; ++c) {
         TField *f = columnField[size_t(c)];
-        slot[size_t(c)] = f->Index();
+        Slot &s = plan[size_t(f->Index())];
+        s.column = c;
+        s.field = f;
         const TFieldType ct = columnType[size_t(c)];
-        if (f->DataType() == ct)
-            mode[size_t(c)] = 0;
-        else if (IsTextFieldType(f->DataType()))
-            mode[size_t(c)] = 1;
-        else
-            mode[size_t(c)] = 2;
+        if (f->DataType() == ct) {
+            s.mode = Same;
+            s.parseAs = ct;
+        } else if (IsTextFieldType(f->DataType())) {
+            s.mode = RawText;
+            s.parseAs = f->DataType() == ftFixedChar ? ftFixedChar : ftString;
+        } else {
+            s.mode = Converted;
+            s.parseAs = ct;
+        }
     }
     ReserveRecords(size_t(nrows));
     for (int row = 0; row < nrows; ++row) {
         TRecordData *rec = AppendFetchedRecord();
-        (void)nfields;
-        for (int c = 0; c < ncols; ++c) {
-            if (PQgetisnull(res, row, c))
+        for (const Slot &s : plan) {
+            if (s.mode == NoColumn || PQgetisnull(res, row, s.column)) {
+                rec->values.push_back(Variant::Null());
                 continue;
-            const char *p = PQgetvalue(res, row, c);
-            const int len = PQgetlength(res, row, c);
-            TField *f = columnField[size_t(c)];
-            Variant &cell = rec->values[size_t(slot[size_t(c)])];
-            switch (mode[size_t(c)]) {
-            case 0:
-                cell = ParsePgText(p, len, f->DataType());
-                break;
-            case 1:
-                cell = ParsePgText(p, len, f->DataType() == ftFixedChar ? ftFixedChar : ftString);
-                break;
-            default:
-                cell = f->Convert(ParsePgText(p, len, columnType[size_t(c)]));
-                break;
             }
+            const char *p = PQgetvalue(res, row, s.column);
+            const int len = PQgetlength(res, row, s.column);
+            if (s.mode == Converted)
+                rec->values.push_back(s.field->Convert(ParsePgText(p, len, s.parseAs)));
+            else
+                AppendPgText(rec->values, p, len, s.parseAs);
         }
     }
 }
