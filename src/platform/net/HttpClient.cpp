@@ -1,0 +1,217 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/net/CurlTransfer.h"
+#include "platform/net/NetError.h"
+#include "platform/rtl/StrUtils.h"
+
+#include <QFile>
+#include <QUrl>
+
+namespace {
+
+size_t WriteBody(char *data, size_t size, size_t count, void *target)
+{
+    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    return size * count;
+}
+
+size_t WriteHeader(char *data, size_t size, size_t count, void *target)
+{
+    auto *response = static_cast<THttpResponse *>(target);
+    const QByteArray line = QByteArray(data, qsizetype(size * count)).trimmed();
+    if (line.startsWith("HTTP/")) {
+        // A new answer (after a redirect or an interim "100 Continue"): start over.
+        response->Headers.clear();
+        const int first = line.indexOf(' ');
+        const int second = first < 0 ? -1 : line.indexOf(' ', first + 1);
+        response->ReasonPhrase = second < 0 ? QByteArray() : line.mid(second + 1);
+    } else if (const int colon = line.indexOf(':'); colon > 0) {
+        response->Headers.append({line.left(colon).trimmed(), line.mid(colon + 1).trimmed()});
+    }
+    return size * count;
+}
+
+QByteArray CertType(TCertificateFormat format)
+{
+    return format == TCertificateFormat::Pkcs12 ? "P12" : "PEM";
+}
+
+} // namespace
+
+QByteArray THttpResponse::Header(const QByteArray &name) const
+{
+    for (const auto &header : Headers) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0)
+            return header.second;
+    }
+    return QByteArray();
+}
+
+QString THttpResponse::Text() const
+{
+    const QByteArray type = Header("Content-Type").toLower();
+    const int at = type.indexOf("charset=");
+    if (at >= 0) {
+        QByteArray charset = type.mid(at + 8);
+        if (const int end = charset.indexOf(';'); end >= 0)
+            charset.truncate(end);
+        charset = charset.trimmed().replace('"', "");
+        if (charset == "iso-8859-1" || charset == "windows-1252" || charset == "latin1")
+            return FromWindows1252(Body);
+    }
+    return QString::fromUtf8(Body);
+}
+
+THttpClient::THttpClient() : TNetClient(10000, 30000) {}
+
+void THttpClient::SetHeader(const QByteArray &name, const QByteArray &value)
+{
+    for (auto &header : headers_) {
+        if (header.first.compare(name, Qt::CaseInsensitive) == 0) {
+            header.second = value;
+            return;
+        }
+    }
+    headers_.append({name, value});
+}
+
+void THttpClient::SetClientCertificate(const QString &fileName, TCertificateFormat format,
+                                       const QString &password)
+{
+    certFile_ = fileName;
+    certData_.clear();
+    certFormat_ = format;
+    password_ = password;
+}
+
+void THttpClient::SetClientCertificateData(const QByteArray &data, TCertificateFormat format,
+                                           const QString &password)
+{
+    certFile_.clear();
+    certData_ = data;
+    certFormat_ = format;
+    password_ = password;
+}
+
+void THttpClient::SetClientKey(const QString &fileName, const QString &password)
+{
+    keyFile_ = fileName;
+    if (!password.isEmpty())
+        password_ = password;
+}
+
+void THttpClient::ClearClientCertificate()
+{
+    certFile_.clear();
+    certData_.clear();
+    keyFile_.clear();
+    password_.clear();
+}
+
+THttpResponse THttpClient::Get(const QString &url, const THttpHeaders &headers)
+{
+    return Execute("GET", url, QByteArray(), headers);
+}
+
+THttpResponse THttpClient::Post(const QString &url, const QByteArray &body,
+                                const QByteArray &contentType, const THttpHeaders &headers)
+{
+    THttpHeaders all;
+    if (!contentType.isEmpty())
+        all.append({"Content-Type", contentType});
+    all.append(headers);
+    return Execute("POST", url, body, all);
+}
+
+THttpResponse THttpClient::Execute(const QByteArray &method, const QString &url,
+                                   const QByteArray &body, const THttpHeaders &headers)
+{
+    ClearCancel();
+    const QUrl parsed(url.trimmed(), QUrl::TolerantMode);
+    const QString scheme = parsed.scheme().toLower();
+    if (url.trimmed().isEmpty() || !parsed.isValid() || parsed.host().isEmpty() ||
+        (scheme != QLatin1String("http") && scheme != QLatin1String("https"))) {
+        throw ENetError(QStringLiteral("Endereço inválido: %1.").arg(url),
+                        ENetError::TKind::Invalid);
+    }
+
+    TCurlTransfer transfer(*this, CurlServerLabel(parsed.host(), parsed.port()));
+    CURL *curl = transfer.Handle();
+    transfer.SetText(CURLOPT_URL, parsed.toEncoded());
+    transfer.SetText(CURLOPT_PROTOCOLS_STR, "http,https");
+    transfer.SetText(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
+    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    transfer.SetText(CURLOPT_ACCEPT_ENCODING, "");
+
+    const QByteArray upperMethod = method.toUpper();
+    if (upperMethod == "GET") {
+        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+    } else if (upperMethod == "POST") {
+        curl_easy_setopt(curl, CURLOPT_POST, 1L);
+    } else if (upperMethod == "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+    } else {
+        transfer.SetText(CURLOPT_CUSTOMREQUEST, upperMethod);
+    }
+    if (upperMethod != "GET" && upperMethod != "HEAD") {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+    }
+
+    QList<QByteArray> lines;
+    auto addHeader = [&lines](const QByteArray &name, const QByteArray &value) {
+        if (name.contains('\n') || name.contains('\r') || value.contains('\n') ||
+            value.contains('\r')) {
+            throw ENetError(
+                QStringLiteral("Cabeçalho HTTP inválido: %1.").arg(QString::fromUtf8(name)),
+                ENetError::TKind::Invalid);
+        }
+        // "Name;" sends a header with an empty value; "Name:" alone would remove it.
+        lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
+    };
+    for (const auto &h : headers_)
+        addHeader(h.first, h.second);
+    for (const auto &h : headers)
+        addHeader(h.first, h.second);
+    // No "Expect: 100-continue" pause before bodies.
+    lines.append("Expect:");
+    transfer.SetList(CURLOPT_HTTPHEADER, lines);
+
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer_ ? 1L : 0L);
+    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost_ ? 2L : 0L);
+    if (!caFile_.isEmpty())
+        transfer.SetText(CURLOPT_CAINFO, QFile::encodeName(caFile_));
+    if (!certFile_.isEmpty()) {
+        transfer.SetText(CURLOPT_SSLCERT, QFile::encodeName(certFile_));
+        transfer.SetText(CURLOPT_SSLCERTTYPE, CertType(certFormat_));
+    } else if (!certData_.isEmpty()) {
+        curl_blob blob{const_cast<char *>(certData_.constData()), size_t(certData_.size()),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &blob);
+        transfer.SetText(CURLOPT_SSLCERTTYPE, CertType(certFormat_));
+    }
+    if (!keyFile_.isEmpty())
+        transfer.SetText(CURLOPT_SSLKEY, QFile::encodeName(keyFile_));
+    if (!password_.isEmpty())
+        transfer.SetText(CURLOPT_KEYPASSWD, password_.toUtf8());
+
+    THttpResponse response;
+    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.Body);
+    curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WriteHeader);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
+
+    transfer.Perform();
+    response.StatusCode = int(transfer.ResponseCode());
+    if (raiseOnHttpError_ && response.StatusCode >= 400) {
+        QString message = QStringLiteral("O servidor %1 respondeu com o erro HTTP %2")
+                              .arg(transfer.Server())
+                              .arg(response.StatusCode);
+        if (!response.ReasonPhrase.isEmpty())
+            message += QStringLiteral(" (%1)").arg(QString::fromLatin1(response.ReasonPhrase));
+        throw ENetError(message + QLatin1Char('.'), ENetError::TKind::HttpStatus,
+                        response.StatusCode);
+    }
+    return response;
+}
