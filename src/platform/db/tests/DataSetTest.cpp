@@ -709,6 +709,11 @@ TEST(DataLinks, FollowTheDatasetThroughTheSource)
     RecordingLink link;
     link.SetDataSource(&items.source);
     EXPECT_EQ(link.calls, QStringList{QStringLiteral("active:1")});
+    QStringList dataChanges;
+    items.source.OnDataChange = [&dataChanges](QObject *sender, TField *field) {
+        EXPECT_TRUE(qobject_cast<TDataSource *>(sender));
+        dataChanges << (field ? field->FieldName() : QStringLiteral("*"));
+    };
 
     link.calls.clear();
     items.table.Next();
@@ -724,6 +729,8 @@ TEST(DataLinks, FollowTheDatasetThroughTheSource)
               QStringLiteral("digitado"));
     EXPECT_EQ(link.calls.join(QLatin1Char(' ')),
               QStringLiteral("editing:1 record:* update editing:0 changed"));
+    EXPECT_EQ(dataChanges.join(QLatin1Char(',')), QStringLiteral("*,*,name,*"));
+    items.source.OnDataChange = nullptr;
 
     items.source.SetAutoEdit(false);
     EXPECT_FALSE(link.Edit());
