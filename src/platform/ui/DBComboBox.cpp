@@ -1,0 +1,112 @@
+#include "platform/ui/DBComboBox.h"
+
+#include "platform/db/TField.h"
+#include "platform/ui/Application.h"
+
+#include <QLineEdit>
+
+TDBComboBox::TDBComboBox(QWidget *parent) : TComboBox(parent), link_(this)
+{
+    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnEditingChange = [this] { UpdateReadOnly(); };
+    link_.OnUpdateData = [this] { UpdateData(); };
+    UpdateReadOnly();
+}
+
+TDBComboBox::~TDBComboBox()
+{
+    link_.OnDataChange = nullptr;
+    link_.OnEditingChange = nullptr;
+    link_.OnUpdateData = nullptr;
+}
+
+void TDBComboBox::SetDataSource(TDataSource *source)
+{
+    link_.SetDataSource(source);
+    DataChange();
+}
+
+void TDBComboBox::UpdateReadOnly()
+{
+    if (QLineEdit *edit = lineEdit())
+        edit->setReadOnly(!link_.CanModify() || !link_.Editing());
+}
+
+void TDBComboBox::DataChange()
+{
+    ++loading_;
+    TField *field = link_.Field();
+    const QString text = field ? field->Text() : QString();
+    if (Style() == csDropDownList)
+        SetItemIndex(findText(text, Qt::MatchFixedString));
+    else
+        SetText(text);
+    --loading_;
+    UpdateReadOnly();
+}
+
+void TDBComboBox::Click()
+{
+    if (loading_ == 0) {
+        if (!link_.Edit()) {
+            DataChange(); // the choice is refused: the field's value again
+            return;
+        }
+        link_.SetModified();
+    }
+    TComboBox::Click();
+}
+
+void TDBComboBox::Change()
+{
+    if (loading_ == 0) {
+        if (!link_.Edit()) {
+            DataChange();
+            return;
+        }
+        link_.SetModified();
+    }
+    TComboBox::Change();
+}
+
+void TDBComboBox::KeyDown(int &key, TShiftState shift)
+{
+    TComboBox::KeyDown(key, shift);
+    if (key == VK_ESCAPE && link_.Modified()) {
+        link_.Reset();
+        key = 0;
+        return;
+    }
+    if (key == VK_DELETE && !link_.Edit())
+        key = 0;
+}
+
+void TDBComboBox::KeyPress(QChar &key)
+{
+    TComboBox::KeyPress(key);
+    if (key.isNull())
+        return;
+    TField *field = link_.Field();
+    if (field && !FieldAcceptsChar(*field, key)) {
+        Beep();
+        key = QChar();
+        return;
+    }
+    const char16_t c = key.unicode();
+    if ((c == 8 || c == 22 || c == 24 || c >= 32) && !link_.Edit())
+        key = QChar();
+}
+
+void TDBComboBox::UpdateData()
+{
+    TField *field = link_.Field();
+    if (!field || (!link_.Editing() && !link_.Edit()))
+        return;
+    field->SetText(Text());
+}
+
+void TDBComboBox::DoExit()
+{
+    link_.UpdateRecord();
+    TComboBox::DoExit();
+}

@@ -1,0 +1,321 @@
+#include "UiTestHelpers.h"
+
+#include "platform/rtl/DateUtils.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/RadioButton.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/SpinEdit.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "platform/ui/TreeView.h"
+
+#include <QAbstractItemView>
+#include <QPainter>
+#include <QRadioButton>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+
+class ControlsTest : public UiTest
+{
+};
+
+QPixmap Square(const QColor &color)
+{
+    QPixmap pixmap(16, 16);
+    pixmap.fill(color);
+    return pixmap;
+}
+
+TEST_F(ControlsTest, CheckBoxAndRadioGroupRaiseOnClickOnEveryChange)
+{
+    TForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *check = new TCheckBox("Ativo", &form);
+    auto *group = new TRadioGroup(&form);
+    group->SetCaption("Frete");
+    group->SetColumns(2);
+    group->Items().Assign({"CIF", "FOB", "Terceiros"});
+    layout->addWidget(check);
+    layout->addWidget(group);
+    QStringList log;
+    check->OnClick = [&](QObject *) { log << QString("check %1").arg(check->Checked()); };
+    group->OnClick = [&](QObject *) { log << QString("group %1").arg(group->ItemIndex()); };
+    ShowActive(form);
+
+    check->SetChecked(true); // by code: OnClick, as the original
+    check->SetChecked(true); // no change, no event
+    const auto onIndicator = [](QWidget *w) { return QPoint(8, w->height() / 2); };
+    QTest::mouseClick(check, Qt::LeftButton, {}, onIndicator(check));
+    group->SetItemIndex(1);
+    QTest::mouseClick(group->Buttons(2), Qt::LeftButton, {}, onIndicator(group->Buttons(2)));
+    QTest::mouseClick(group->Buttons(2), Qt::LeftButton, {},
+                      onIndicator(group->Buttons(2))); // already chosen
+    EXPECT_EQ(log, QStringList({"check 1", "check 0", "group 1", "group 2"}));
+    EXPECT_EQ(group->ItemIndex(), 2);
+    EXPECT_TRUE(group->Buttons(2)->isChecked());
+    group->SetItemIndex(-1);
+    EXPECT_FALSE(group->Buttons(2)->isChecked());
+
+    auto *radio = new TRadioButton("Sim", &form);
+    int radioClicks = 0;
+    radio->OnClick = [&](QObject *) { ++radioClicks; };
+    radio->SetChecked(true);
+    radio->SetChecked(true);
+    EXPECT_EQ(radioClicks, 1);
+}
+
+TEST_F(ControlsTest, ComboBoxRaisesEventsOnlyForTheUsersChoice)
+{
+    TComboBox combo;
+    combo.SetStyle(csDropDownList);
+    combo.Items().Assign({"10 - Dez", "2 - Dois"});
+    QStringList log;
+    combo.OnClick = [&](QObject *) { log << "click"; };
+    combo.OnChange = [&](QObject *) { log << "change " + combo.Text(); };
+    combo.SetItemIndex(1);
+    combo.SetText("10 - dez");
+    EXPECT_EQ(combo.ItemIndex(), 0);
+    EXPECT_TRUE(log.isEmpty());
+    combo.setCurrentIndex(1); // what a choice in the list does
+    emit combo.activated(1);
+    EXPECT_EQ(log, QStringList({"click", "change 2 - Dois"}));
+    combo.OnSelect = [&](QObject *) { log << "select"; };
+    combo.setCurrentIndex(0);
+    emit combo.activated(0);
+    EXPECT_EQ(log.last(), "select");
+    EXPECT_EQ(combo.Items().IndexOf("2 - DOIS"), 1);
+}
+
+TEST_F(ControlsTest, PageControlHiddenTabsActivePageAndRefusedChanges)
+{
+    TPageControl pages;
+    TTabSheet *dados = pages.AddPage("Dados");
+    TTabSheet *credito = pages.AddPage("Crédito");
+    TTabSheet *obs = pages.AddPage("Observações");
+    auto *tabBar = pages.findChild<QTabBar *>();
+    ASSERT_NE(tabBar, nullptr);
+    EXPECT_EQ(pages.ActivePage(), dados);
+    EXPECT_EQ(tabBar->count(), 3);
+
+    // A wizard hides every tab and still moves between pages.
+    for (int i = 0; i < pages.PageCount(); ++i)
+        pages.Pages(i)->SetTabVisible(false);
+    pages.SetActivePage(obs);
+    EXPECT_EQ(pages.ActivePage(), obs);
+    EXPECT_EQ(pages.ActivePageIndex(), 2);
+    EXPECT_EQ(tabBar->count(), 0);
+    EXPECT_FALSE(tabBar->isVisibleTo(&pages));
+
+    for (int i = 0; i < pages.PageCount(); ++i)
+        pages.Pages(i)->SetTabVisible(true);
+    credito->SetTabVisible(false);
+    EXPECT_EQ(tabBar->count(), 2);
+    EXPECT_EQ(tabBar->tabText(tabBar->currentIndex()), "Observações");
+
+    QStringList log;
+    bool allow = false;
+    pages.OnChanging = [&](QObject *, bool &allowChange) {
+        log << "changing";
+        allowChange = allow;
+    };
+    pages.OnChange = [&](QObject *) { log << "change " + pages.ActivePage()->Caption(); };
+    tabBar->setCurrentIndex(0); // the user clicks "Dados"
+    EXPECT_EQ(pages.ActivePage(), obs);
+    EXPECT_EQ(tabBar->currentIndex(), 1);
+    allow = true;
+    tabBar->setCurrentIndex(0);
+    EXPECT_EQ(pages.ActivePage(), dados);
+    EXPECT_EQ(log, QStringList({"changing", "changing", "change Dados"}));
+    EXPECT_EQ(dados->PageIndex(), 0);
+    EXPECT_EQ(obs->PageControl(), &pages);
+}
+
+TEST_F(ControlsTest, TreeViewNodesCarryImagesChecksAndData)
+{
+    TImageList images;
+    images.Add(Square(Qt::red));
+    images.Add(Square(Qt::green));
+    TTreeView tree;
+    tree.SetImages(&images);
+    TTreeNode *cadastros = tree.Items().AddChild(nullptr, "Cadastros");
+    TTreeNode *clientes = tree.Items().AddChild(cadastros, "Clientes");
+    clientes->SetData(QString("formcli"));
+    clientes->SetImageIndex(1);
+    TTreeNode *fornecedores = tree.Items().Add(clientes, "Fornecedores");
+    fornecedores->SetChecked(true);
+    TTreeNode *vendas = tree.Items().Add(cadastros, "Vendas");
+
+    EXPECT_EQ(tree.Items().Count(), 4);
+    EXPECT_EQ(tree.Items().Item(2), fornecedores);
+    EXPECT_EQ(clientes->Parent(), cadastros);
+    EXPECT_EQ(clientes->Level(), 1);
+    EXPECT_EQ(clientes->GetNextSibling(), fornecedores);
+    EXPECT_EQ(fornecedores->GetNext(), vendas);
+    EXPECT_EQ(vendas->AbsoluteIndex(), 3);
+    EXPECT_EQ(clientes->Data().toString(), "formcli");
+    EXPECT_FALSE(clientes->icon(0).isNull());
+    EXPECT_TRUE(fornecedores->Checked());
+    EXPECT_FALSE(clientes->Checked());
+
+    QStringList changes;
+    tree.OnChange = [&](QObject *, TTreeNode *node) { changes << node->Text(); };
+    tree.SetSelected(clientes);
+    tree.setCurrentItem(vendas); // as the user's click does
+    EXPECT_EQ(changes, QStringList({"Clientes", "Vendas"}));
+    EXPECT_EQ(tree.Selected(), vendas);
+    tree.FullExpand();
+    EXPECT_TRUE(cadastros->Expanded());
+    cadastros->DeleteChildren();
+    EXPECT_EQ(tree.Items().Count(), 2);
+}
+
+TEST_F(ControlsTest, ToolBarStatusBarAndButtons)
+{
+    TForm form;
+    auto *layout = new QVBoxLayout(&form);
+    TImageList images;
+    images.SetSize(24, 24);
+    images.Add(Square(Qt::blue));
+    images.Add(Square(Qt::darkGreen));
+    auto *toolBar = new TToolBar(&form);
+    toolBar->SetImages(&images);
+    toolBar->SetShowCaptions(true);
+    toolBar->SetButtonWidth(48);
+    toolBar->SetButtonHeight(36);
+    TToolButton *tbNovo = toolBar->AddButton("tbNovo", "&Novo", 0);
+    toolBar->AddSeparator();
+    TToolButton *tbGravar = toolBar->AddButton("tbGravar", "&Gravar", 1);
+    auto *status = new TStatusBar(&form);
+    for (int width : {300, 100, 50})
+        status->Panels().Add().SetWidth(width);
+    auto *edit = new TEdit(&form);
+    layout->addWidget(toolBar);
+    layout->addWidget(edit);
+    layout->addWidget(status);
+
+    EXPECT_EQ(toolBar->ButtonCount(), 3);
+    EXPECT_EQ(tbNovo->size(), QSize(48, 36));
+    EXPECT_FALSE(tbGravar->icon().isNull());
+    EXPECT_EQ(tbGravar->toolButtonStyle(), Qt::ToolButtonTextUnderIcon);
+    status->Panels()[1].SetText("Consultando");
+    EXPECT_EQ(status->Panels().Count(), 3);
+    EXPECT_EQ(status->Panels()[1].Text(), "Consultando");
+    EXPECT_EQ(status->Panels()[0].Width(), 300);
+
+    // A toolbar button takes no focus: the edit keeps it, no exit runs.
+    int exits = 0;
+    int clicks = 0;
+    edit->OnExit = [&](QObject *) { ++exits; };
+    tbGravar->OnClick = [&](QObject *) { ++clicks; };
+    ShowActive(form);
+    edit->SetFocus();
+    QTest::mouseClick(tbGravar, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+    EXPECT_EQ(exits, 0);
+    EXPECT_EQ(QApplication::focusWidget(), edit);
+    tbGravar->SetEnabled(false);
+    QTest::mouseClick(tbGravar, Qt::LeftButton);
+    EXPECT_EQ(clicks, 1);
+
+    // Speed buttons of one group stay down one at a time.
+    auto *sb1 = new TSpeedButton(&form);
+    auto *sb2 = new TSpeedButton(&form);
+    sb1->SetGroupIndex(1);
+    sb2->SetGroupIndex(1);
+    sb1->SetDown(true);
+    sb2->SetDown(true);
+    EXPECT_FALSE(sb1->Down());
+    EXPECT_TRUE(sb2->Down());
+    sb2->click();
+    EXPECT_TRUE(sb2->Down()); // AllowAllUp off: stays down
+}
+
+TEST_F(ControlsTest, EditorsAndSmallControls)
+{
+    TMemo memo;
+    memo.Lines().Add("primeira");
+    memo.Lines().Add("segunda");
+    EXPECT_EQ(memo.Text(), "primeira\r\nsegunda");
+    EXPECT_EQ(memo.Lines().Text(), "primeira\r\nsegunda\r\n");
+    memo.Lines().Delete(0);
+    EXPECT_EQ(memo.Lines()[0], "segunda");
+    memo.SetText("a\r\nb\nc");
+    EXPECT_EQ(memo.Lines().Count(), 3);
+
+    TEdit edit;
+    edit.SetCharCase(ecUpperCase);
+    edit.SetText("São Paulo");
+    EXPECT_EQ(edit.Text(), "SÃO PAULO");
+    edit.SetMaxLength(5);
+    EXPECT_EQ(edit.MaxLength(), 5);
+    edit.SetColor(RGB(0, 128, 192));
+    edit.Font().SetColor(clWhite);
+    edit.Font().SetStyle(fsBold);
+    EXPECT_EQ(edit.Color(), TColor(0xC08000));
+    EXPECT_EQ(edit.palette().color(QPalette::Base), QColor(0, 128, 192));
+    EXPECT_EQ(edit.Font().Color(), clWhite);
+    EXPECT_TRUE(edit.font().bold());
+
+    TSpinEdit spin;
+    spin.SetMinValue(1);
+    spin.SetMaxValue(999);
+    int spinChanges = 0;
+    spin.OnChange = [&](QObject *) { ++spinChanges; };
+    spin.SetValue(5000);
+    EXPECT_EQ(spin.Value(), 999);
+    EXPECT_EQ(spinChanges, 1);
+
+    TDateTimePicker picker;
+    int pickerChanges = 0;
+    picker.OnChange = [&](QObject *) { ++pickerChanges; };
+    picker.SetDateTime(MakeDateTime(QDate(2024, 2, 29), QTime(10, 30)));
+    EXPECT_EQ(picker.Date(), QDate(2024, 2, 29));
+    EXPECT_EQ(picker.DateTime(), MakeDateTime(QDate(2024, 2, 29), QTime(10, 30)));
+    EXPECT_EQ(picker.DateTime().timeSpec(), Qt::UTC);
+    EXPECT_EQ(picker.text(), "29/02/2024");
+    EXPECT_TRUE(picker.calendarPopup());
+    EXPECT_EQ(pickerChanges, 0);
+    picker.SetKind(dtkTime);
+    EXPECT_EQ(picker.text(), "10:30:00");
+
+    TProgressBar progress;
+    progress.SetMax(20);
+    progress.SetStep(15);
+    progress.StepIt();
+    progress.StepIt();
+    EXPECT_EQ(progress.Position(), 10);
+
+    TLabel label("&Nome:", nullptr);
+    EXPECT_EQ(label.text(), "Nome:");
+    EXPECT_EQ(label.Caption(), "&Nome:");
+
+    TPopupMenu menu;
+    auto *item = new TMenuItem("&Ocultar coluna", &menu);
+    menu.Items()->Add(item);
+    auto *separator = new TMenuItem("-", &menu);
+    menu.Items()->Add(separator);
+    int menuClicks = 0;
+    item->OnClick = [&](QObject *) { ++menuClicks; };
+    item->trigger();
+    EXPECT_EQ(menuClicks, 1);
+    EXPECT_EQ(menu.Items()->Count(), 2);
+    EXPECT_TRUE(separator->isSeparator());
+    EXPECT_EQ(menu.actions().size(), 2);
+}
+
+} // namespace
