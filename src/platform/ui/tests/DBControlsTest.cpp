@@ -19,8 +19,7 @@ namespace {
 class DBControlsTest : public DBFormTest
 {
 protected:
-    template <class T>
-    T *Bound(const char *field, int top)
+    template <class T> T *Bound(const char *field, int top)
     {
         auto *control = new T(form.get());
         control->SetName(QStringLiteral("DB") + QString::fromLatin1(field));
@@ -109,14 +108,18 @@ TEST_F(DBControlsTest, ScrollingUpdatesEveryBoundControl)
     };
     const std::vector<Shown> cases = {
         {"edit", [&] { return name->Text(); }, {"ANA", "BRUNO", "CARLA"}},
-        {"masked edit", [&] { return cep->EditText(); }, {"01.310-100", "11.010-000", "__.___-___"}},
+        {"masked edit",
+         [&] { return cep->EditText(); },
+         {"01.310-100", "11.010-000", "__.___-___"}},
         {"memo", [&] { return memo->Text(); }, {"primeira", "segunda", ""}},
         {"check box", [&] { return QString::number(active->State()); }, {"1", "0", "0"}},
         {"radio group", [&] { return QString::number(freight->ItemIndex()); }, {"0", "1", "-1"}},
         {"combo box", [&] { return state->Text(); }, {"SP", "RJ", ""}},
         {"text", [&] { return limit->Caption(); }, {"1.500,50", "20,00", ""}},
         {"lookup", [&] { return city->Text(); }, {"Campinas", "Santos", ""}},
-        {"date edit", [&] { return birth->EditText(); }, {"17/05/1980", "01/12/1990", "__/__/____"}},
+        {"date edit",
+         [&] { return birth->EditText(); },
+         {"17/05/1980", "01/12/1990", "__/__/____"}},
     };
     auto expectRow = [&](int row) {
         for (const Shown &c : cases)
@@ -225,10 +228,10 @@ TEST_F(DBControlsTest, ChoicesWriteTheirValuesAndRefuseWithoutAutoEdit)
     query->Open();
     ShowActive(*form);
 
-    active->click();                  // S -> unchecked
-    freight->Buttons(1)->click();     // C -> F
+    active->click();              // S -> unchecked
+    freight->Buttons(1)->click(); // C -> F
     state->QComboBox::setCurrentIndex(2);
-    emit state->activated(2);         // SP -> MG
+    emit state->activated(2); // SP -> MG
     EXPECT_EQ(query->State(), dsEdit);
     query->Post();
     Apply();

@@ -1,5 +1,5 @@
-#include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/tests/DBTestFixture.h"
 
 #include <QAbstractItemModel>
@@ -43,9 +43,9 @@ protected:
 
 TEST_F(DBGridTest, ShowsTenThousandRowsAndFollowsTheCursor)
 {
-    query->SQL().SetText(QStringLiteral(
-        "select g as codigo, 'Produto ' || g as descricao, g * 1.5 as preco"
-        " from generate_series(1, 10000) g order by g"));
+    query->SQL().SetText(
+        QStringLiteral("select g as codigo, 'Produto ' || g as descricao, g * 1.5 as preco"
+                       " from generate_series(1, 10000) g order by g"));
     query->Open();
     ShowActive(*form);
     grid->SetFocus();
@@ -134,8 +134,8 @@ TEST_F(DBGridTest, EditsACellThroughTheFieldsMask)
     // An incomplete mask keeps the editor and the row, with the mask's message.
     TypeText(grid, QStringLiteral("123"));
     PressKey(Qt::Key_Up);
-    EXPECT_EQ(messages,
-              QStringList{QStringLiteral("Invalid input value. Use escape key to abandon changes")});
+    EXPECT_EQ(messages, QStringList{QStringLiteral(
+                            "Invalid input value. Use escape key to abandon changes")});
     EXPECT_EQ(query->RecNo(), 2);
     EXPECT_TRUE(grid->EditorMode());
     // Esc gives back the cell; a second Esc cancels the row's edit.
@@ -242,8 +242,8 @@ TEST_F(DBGridTest, GridKeyboardInsertsAppendsDeletesAndScreensCanRefuse)
 
 TEST_F(DBGridTest, ColumnEventsTitleClickAndMarkColumn)
 {
-    query->SQL().SetText(
-        QStringLiteral("select cast('' as varchar(1)) as marca, clicod, clinome from cli order by clicod"));
+    query->SQL().SetText(QStringLiteral(
+        "select cast('' as varchar(1)) as marca, clicod, clinome from cli order by clicod"));
     TColumn *mark = AddColumn("marca");
     mark->SetMarkColumn(true);
     AddColumn("clicod");
@@ -253,8 +253,12 @@ TEST_F(DBGridTest, ColumnEventsTitleClickAndMarkColumn)
     grid->SetFocus();
 
     QStringList log;
-    grid->OnColExit = [&](QObject *) { log << QStringLiteral("exit %1").arg(grid->SelectedIndex()); };
-    grid->OnColEnter = [&](QObject *) { log << QStringLiteral("enter %1").arg(grid->SelectedIndex()); };
+    grid->OnColExit = [&](QObject *) {
+        log << QStringLiteral("exit %1").arg(grid->SelectedIndex());
+    };
+    grid->OnColEnter = [&](QObject *) {
+        log << QStringLiteral("enter %1").arg(grid->SelectedIndex());
+    };
     grid->OnTitleClick = [&](TColumn *c) { log << QStringLiteral("title ") + c->FieldName(); };
     grid->OnCellClick = [&](TColumn *c) { log << QStringLiteral("cell ") + c->FieldName(); };
 

@@ -1,10 +1,13 @@
 #include "UiTestHelpers.h"
 
+#include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Frame.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/SpinEdit.h"
 #include "platform/ui/Timer.h"
 
 #include <QPointer>
@@ -171,6 +174,35 @@ TEST_F(FormTest, ActiveControlSetBeforeShowGetsTheFocusOnShow)
     EXPECT_EQ(form.ActiveControl(), form.MemoObs);
     form.SelectNext(form.MemoObs, false);
     EXPECT_EQ(form.ActiveControl(), form.cbTipo);
+}
+
+TEST_F(FormTest, SelectNextVisitsEveryKindOfControlInTabOrder)
+{
+    TForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *first = new TEdit(&form);
+    auto *combo = new TComboBox(&form);
+    auto *spin = new TSpinEdit(&form);
+    auto *date = new TDateTimePicker(&form);
+    auto *disabled = new TEdit(&form);
+    disabled->SetEnabled(false);
+    auto *noTab = new TEdit(&form);
+    noTab->SetTabStop(false);
+    auto *memo = new TMemo(&form);
+    auto *button = new TButton("OK", &form);
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{first, combo, spin, date, disabled, noTab, memo, button})
+        layout->addWidget(w);
+    ShowActive(form);
+    first->SetFocus();
+    QList<QWidget *> visited;
+    for (int i = 0; i < 6; ++i) {
+        form.SelectNext(form.ActiveControl());
+        visited << form.ActiveControl();
+    }
+    EXPECT_EQ(visited, QList<QWidget *>({combo, spin, date, memo, button, first}));
+    form.SelectNext(first, false);
+    EXPECT_EQ(form.ActiveControl(), button);
 }
 
 TEST_F(FormTest, PropertiesOfTheForm)
