@@ -1,0 +1,116 @@
+#include "core/RegistroForms.h"
+
+#include "core/FormAguarde.h"
+#include "core/FormMens.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Form.h"
+
+#include <array>
+
+TipoForm *ListaFormsAbertos = nullptr;
+
+TipoForm *LocalizaFormAberto(TipoForm *lista, TForm *form)
+{
+    if (!form)
+        return nullptr;
+    const QString nome = form->Name();
+    for (TipoForm *entrada = lista; entrada; entrada = entrada->proximo)
+        if (entrada->nome == nome)
+            return entrada;
+    return nullptr;
+}
+
+void RegistraFormAberto(TipoForm *&lista, TForm *form)
+{
+    if (!form)
+        return;
+    if (TipoForm *entrada = LocalizaFormAberto(lista, form)) {
+        entrada->form = form;
+        entrada->nome = form->Name();
+        entrada->aberto = true;
+        return;
+    }
+    auto *entrada = new TipoForm;
+    entrada->form = form;
+    entrada->nome = form->Name();
+    entrada->aberto = true;
+    entrada->proximo = lista;
+    lista = entrada;
+}
+
+TipoForm *RegistraFormFechado(TipoForm *&lista, TForm *form)
+{
+    TipoForm *entrada = LocalizaFormAberto(lista, form);
+    if (entrada)
+        entrada->aberto = false;
+    return entrada;
+}
+
+bool FechaPrimeiroFormAberto(TipoForm *&lista)
+{
+    for (TipoForm *entrada = lista; entrada; entrada = entrada->proximo) {
+        if (!entrada->aberto)
+            continue;
+        if (!entrada->form) {
+            entrada->aberto = false;
+            continue;
+        }
+        TForm *form = entrada->form;
+        form->BringToFront();
+        try {
+            form->Close();
+        } catch (const EAbort &) {
+            // The screen refused (its save question was cancelled): it stays open.
+        }
+        return false;
+    }
+    return true;
+}
+
+void LiberaListaForms(TipoForm *&lista)
+{
+    while (lista) {
+        TipoForm *proximo = lista->proximo;
+        delete lista;
+        lista = proximo;
+    }
+}
+
+namespace {
+
+constexpr int kJanelas = int(TJanelaAuxiliar::FormExportaArq) + 1;
+
+std::array<std::function<TForm *()>, kJanelas> &Leitores()
+{
+    static std::array<std::function<TForm *()>, kJanelas> leitores = [] {
+        std::array<std::function<TForm *()>, kJanelas> l;
+        l[int(TJanelaAuxiliar::FormMens)] = []() -> TForm * { return FormMens.data(); };
+        l[int(TJanelaAuxiliar::FormAguarde)] = []() -> TForm * { return FormAguarde.data(); };
+        return l;
+    }();
+    return leitores;
+}
+
+} // namespace
+
+void DefineJanelaAuxiliar(TJanelaAuxiliar janela, std::function<TForm *()> leitor)
+{
+    Leitores()[size_t(janela)] = std::move(leitor);
+}
+
+void TrazFormsAuxiliaresFrente(TForm *form)
+{
+    for (int i = 0; i < kJanelas; ++i) {
+        const auto &leitor = Leitores()[size_t(i)];
+        TForm *janela = leitor ? leitor() : nullptr;
+        if (!janela)
+            continue;
+        if (i == int(TJanelaAuxiliar::FormMens) && form)
+            form->SendToBack();
+        // Only the stacking order: a hidden window stays hidden and the focus stays put
+        // (screens call this from their paint handler).
+        if (janela->isVisible())
+            janela->raise();
+        return;
+    }
+}

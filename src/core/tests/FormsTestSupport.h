@@ -1,0 +1,78 @@
+#pragma once
+
+#include "core/Sessao.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/TestInput.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTest>
+#include <gtest/gtest.h>
+
+// Shows a form and makes it the active window, so focus and keys behave as with a user.
+inline void MostraAtivo(TForm &form)
+{
+    form.Show();
+    QApplication::setActiveWindow(&form);
+    if (!QTest::qWaitForWindowActive(&form))
+        ADD_FAILURE() << "the form did not become active";
+}
+
+// Presses and releases one key on the focused widget (the active window when none has it).
+inline void Tecla(int qtKey, const QString &texto = QString(),
+                  Qt::KeyboardModifiers modificadores = Qt::NoModifier)
+{
+    QWidget *alvo = QApplication::focusWidget();
+    if (!alvo)
+        alvo = QApplication::activeWindow();
+    ASSERT_NE(alvo, nullptr);
+    QKeyEvent press(QEvent::KeyPress, qtKey, modificadores, texto);
+    QApplication::sendEvent(alvo, &press);
+    QKeyEvent release(QEvent::KeyRelease, qtKey, modificadores, texto);
+    QApplication::sendEvent(alvo, &release);
+}
+
+// Runs the deletions the forms asked for (Release, close action caFree).
+inline void ProcessaLiberacoes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A PNG of a widget in the folder of the test program (the build folder).
+inline QString SalvaImagem(QWidget &widget, const QString &nome)
+{
+    const QString arquivo = QDir(QCoreApplication::applicationDirPath()).filePath(nome);
+    widget.grab().save(arquivo);
+    return arquivo;
+}
+
+// Every test runs with a scripted responder whose failures fail the test, a known login and no
+// exception handler left over from another test.
+class FormsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Application().ResetTerminated();
+        Sessao = TSessao();
+        Sessao.Login = QStringLiteral("maria");
+    }
+    void TearDown() override
+    {
+        Application().OnException = nullptr;
+        Application().ResetTerminated();
+        ProcessaLiberacoes();
+        Sessao = TSessao();
+    }
+
+    TScriptedDialogs dialogs;
+};
