@@ -8,8 +8,8 @@ enum TDateTimeKind { dtkDate, dtkTime };
 enum TDTDateMode { dmComboBox, dmUpDown };
 enum TDTDateFormat { dfShort, dfLong };
 
-// The date (with a calendar drop-down) or time picker. Values are naive date-times (Qt::UTC
-// spec, no zone arithmetic). It starts on the current date and time. OnChange runs when the
+// The date (with a calendar drop-down) or time picker. Values are naive date-times (carrying
+// Qt::UTC, no zone arithmetic). It starts on the current date and time. OnChange runs when the
 // user changes the value; setting it by code raises nothing.
 class TDateTimePicker : public TQtControl<QDateTimeEdit>
 {
