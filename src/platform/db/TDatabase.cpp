@@ -115,12 +115,13 @@ void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHi
     types_.push_back(type);
     formats_.push_back(format);
     lengths_.push_back(int(text.size()));
-    values_.push_back(nullptr);
-    // Pointers are taken at the end: storage_ may reallocate while values are added.
-    for (size_t i = 0; i < storage_.size(); ++i)
-        values_[i] = storage_[i].constData();
-    if (null)
-        values_.back() = nullptr;
+    values_.push_back(null ? nullptr : storage_.back().constData());
+    // Pointers are taken again at the end: storage_ may reallocate while values are added.
+    // A NULL stays a null pointer.
+    for (size_t i = 0; i < storage_.size(); ++i) {
+        if (values_[i])
+            values_[i] = storage_[i].constData();
+    }
 }
 
 void TPgParams::AddAll(const TParams &params)

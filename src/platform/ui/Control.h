@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/db/DBTypes.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/Keys.h"
 
@@ -74,7 +75,7 @@ private:
     TControl *owner_;
 };
 
-enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+// TAlignment (taLeftJustify, taRightJustify, taCenter) is the data layer's, shared with fields.
 
 // What every control has, mixed into a Qt widget class by TQtControl<>: the original's
 // properties (Tag, Hint, Color, Font, Enabled, Visible, TabStop, HelpContext …) and its events.

@@ -56,7 +56,10 @@ void TDBEdit::DataChange()
             SetAlignment(field->Alignment());
             if (IsTextFieldType(field->DataType()) && field->Size() > 0 && MaxLength() == 0)
                 SetMaxLength(field->Size());
-            SetText(focused_ && link_.CanModify() ? field->Text() : field->DisplayText());
+            const QString value =
+                focused_ && link_.CanModify() ? field->Text() : field->DisplayText();
+            if (Text() != value || (IsMasked() && EditText() != Mask().EditTextFor(value)))
+                SetText(value); // the same text is left alone: the selection stays for typing
         } else {
             if (!EditMask().isEmpty())
                 SetEditMask(QString());

@@ -18,6 +18,7 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QStyledItemDelegate>
+#include <QTimer>
 
 namespace {
 
@@ -25,11 +26,7 @@ namespace {
 class TNested
 {
 public:
-    explicit TNested(int &counter)
-        : counter_(counter)
-    {
-        ++counter_;
-    }
+    explicit TNested(int &counter) : counter_(counter) { ++counter_; }
     ~TNested() { --counter_; }
     TNested(const TNested &) = delete;
     TNested &operator=(const TNested &) = delete;
@@ -63,10 +60,7 @@ int QtAlignment(TAlignment alignment)
 class TDBGridLink : public TDataLink
 {
 public:
-    explicit TDBGridLink(TDBGrid *grid)
-        : grid_(grid)
-    {
-    }
+    explicit TDBGridLink(TDBGrid *grid) : grid_(grid) {}
 
 protected:
     void ActiveChanged() override { grid_->LinkActiveChanged(); }
@@ -89,11 +83,7 @@ private:
 class TDBGridModel : public QAbstractTableModel
 {
 public:
-    explicit TDBGridModel(TDBGrid *grid)
-        : QAbstractTableModel(grid)
-        , grid_(grid)
-    {
-    }
+    explicit TDBGridModel(TDBGrid *grid) : QAbstractTableModel(grid), grid_(grid) {}
 
     int rowCount(const QModelIndex &parent = QModelIndex()) const override
     {
@@ -166,11 +156,7 @@ private:
 class TDBGridDelegate : public QStyledItemDelegate
 {
 public:
-    explicit TDBGridDelegate(TDBGrid *grid)
-        : QStyledItemDelegate(grid)
-        , grid_(grid)
-    {
-    }
+    explicit TDBGridDelegate(TDBGrid *grid) : QStyledItemDelegate(grid), grid_(grid) {}
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override
     {
@@ -187,8 +173,7 @@ class TDBGridHeader : public QHeaderView
 {
 public:
     TDBGridHeader(Qt::Orientation orientation, TDBGrid *grid)
-        : QHeaderView(orientation, grid)
-        , grid_(grid)
+        : QHeaderView(orientation, grid), grid_(grid)
     {
     }
 
@@ -212,10 +197,10 @@ protected:
             painter->fillRect(rect, QColorOf(grid_->FixedColor(), clBtnFace));
             TDataSet *ds = grid_->DataSet();
             if (ds && ds->Active() && logicalIndex == ds->DisplayCurrentRow()) {
-                const QString mark = ds->State() == dsInsert
-                                         ? QStringLiteral("*")
-                                         : (ds->State() == dsEdit ? QStringLiteral("I")
-                                                                  : QStringLiteral("\u25B6"));
+                const QString mark =
+                    ds->State() == dsInsert
+                        ? QStringLiteral("*")
+                        : (ds->State() == dsEdit ? QStringLiteral("I") : QStringLiteral("\u25B6"));
                 painter->setPen(ColorToQColor(clWindowText));
                 painter->drawText(rect, Qt::AlignCenter, mark);
             }
@@ -314,7 +299,7 @@ TDataSource *TDBGrid::DataSource() const
 void TDBGrid::SetDataSource(TDataSource *source)
 {
     link_->SetDataSource(source);
-    LinkActiveChanged();
+    RebindColumns();
 }
 
 TDataSet *TDBGrid::DataSet() const
@@ -487,6 +472,21 @@ void TDBGrid::LayoutColumns()
 // ------------------------------------------------------------------------------------ data link
 
 void TDBGrid::LinkActiveChanged()
+{
+    if (!DataSet()) {
+        // The dataset or the data source went away, maybe with the form that holds them and
+        // the grid: forget the fields now, lay the grid out once the current event is over.
+        for (int i = 0; i < columns_->Count(); ++i)
+            columns_->Items(i)->field_ = nullptr;
+        editorField_ = nullptr;
+        editorModified_ = false;
+        QTimer::singleShot(0, this, [this] { RebindColumns(); });
+        return;
+    }
+    RebindColumns();
+}
+
+void TDBGrid::RebindColumns()
 {
     TDataSet *ds = DataSet();
     const bool active = link_->Active() && ds;

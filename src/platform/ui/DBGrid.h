@@ -165,6 +165,7 @@ private:
 
     // Data link notifications.
     void LinkActiveChanged();
+    void RebindColumns();
     void LinkDataSetChanged();
     void LinkScrolled();
     void LinkRecordChanged(TField *field);

@@ -5,6 +5,7 @@
 #include "platform/rtl/FormatSettings.h"
 #include "platform/ui/MaskEdit.h"
 
+#include <QTimer>
 #include <QWidget>
 
 TFieldDataLink::TFieldDataLink(QWidget *control) : control_(control) {}
@@ -47,8 +48,19 @@ void TFieldDataLink::UpdateField()
     TDataSet *ds = DataSet();
     field_ = (Active() && ds && !fieldName_.isEmpty()) ? ds->FindField(fieldName_) : nullptr;
     modified_ = false;
-    if (OnDataChange)
+    if (!OnDataChange)
+        return;
+    if (ds || !control_) {
         OnDataChange();
+        return;
+    }
+    // The dataset or the data source went away, maybe because the form that holds them and the
+    // control is being destroyed: the control shows it once the current event is over (never,
+    // when it goes away too) instead of touching widgets that may be half gone.
+    QTimer::singleShot(0, control_, [this] {
+        if (OnDataChange)
+            OnDataChange();
+    });
 }
 
 void TFieldDataLink::ActiveChanged()

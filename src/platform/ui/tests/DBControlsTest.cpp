@@ -37,7 +37,8 @@ TEST_F(DBControlsTest, TypingEditsTheRowAndPostingWritesIt)
     ShowActive(*form);
     EXPECT_EQ(name->Text(), QStringLiteral("ANA"));
 
-    name->SetFocus();
+    name->SetFocus(); // the text is selected on entry: typing at its end adds to it
+    PressKey(Qt::Key_End);
     TypeText(name, QStringLiteral(" MARIA"));
     EXPECT_EQ(query->State(), dsEdit); // typing started the edit (AutoEdit)
     EXPECT_EQ(query->FieldByName(QStringLiteral("clinome")).AsString(), QStringLiteral("ANA"));
@@ -47,6 +48,7 @@ TEST_F(DBControlsTest, TypingEditsTheRowAndPostingWritesIt)
     EXPECT_EQ(query->FieldByName(QStringLiteral("clinome")).AsString(),
               QStringLiteral("ANA MARIA"));
     name->SetFocus();
+    PressKey(Qt::Key_End);
     TypeText(name, QStringLiteral("NA"));
     query->Post(); // the control writes what it holds before the post
     EXPECT_EQ(query->FieldByName(QStringLiteral("clinome")).AsString(),

@@ -27,7 +27,7 @@ protected:
         TColumn *column = grid->Columns().Add();
         column->SetFieldName(QString::fromLatin1(field));
         if (caption)
-            column->Title().SetCaption(QString::fromLatin1(caption));
+            column->Title().SetCaption(QString::fromUtf8(caption));
         return column;
     }
 
