@@ -34,6 +34,8 @@ void TDBComboBox::UpdateReadOnly()
 
 void TDBComboBox::DataChange()
 {
+    if (selfEdit_ > 0)
+        return;
     ++loading_;
     TField *field = link_.Field();
     const QString text = field ? field->Text() : QString();
@@ -48,7 +50,7 @@ void TDBComboBox::DataChange()
 void TDBComboBox::Click()
 {
     if (loading_ == 0) {
-        if (!link_.Edit()) {
+        if (!EditSelf()) {
             DataChange(); // the choice is refused: the field's value again
             return;
         }
@@ -60,7 +62,7 @@ void TDBComboBox::Click()
 void TDBComboBox::Change()
 {
     if (loading_ == 0) {
-        if (!link_.Edit()) {
+        if (!EditSelf()) {
             DataChange();
             return;
         }
@@ -77,7 +79,7 @@ void TDBComboBox::KeyDown(int &key, TShiftState shift)
         key = 0;
         return;
     }
-    if (key == VK_DELETE && !link_.Edit())
+    if (key == VK_DELETE && !EditSelf())
         key = 0;
 }
 
@@ -93,14 +95,14 @@ void TDBComboBox::KeyPress(QChar &key)
         return;
     }
     const char16_t c = key.unicode();
-    if ((c == 8 || c == 22 || c == 24 || c >= 32) && !link_.Edit())
+    if ((c == 8 || c == 22 || c == 24 || c >= 32) && !EditSelf())
         key = QChar();
 }
 
 void TDBComboBox::UpdateData()
 {
     TField *field = link_.Field();
-    if (!field || (!link_.Editing() && !link_.Edit()))
+    if (!field || (!link_.Editing() && !EditSelf()))
         return;
     field->SetText(Text());
 }
@@ -109,4 +111,18 @@ void TDBComboBox::DoExit()
 {
     link_.UpdateRecord();
     TComboBox::DoExit();
+}
+
+bool TDBComboBox::EditSelf()
+{
+    // The edit shows the row again; what the user just chose must not be replaced by it.
+    ++selfEdit_;
+    try {
+        const bool editing = link_.Edit();
+        --selfEdit_;
+        return editing;
+    } catch (...) {
+        --selfEdit_;
+        throw;
+    }
 }

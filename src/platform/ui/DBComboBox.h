@@ -34,9 +34,11 @@ public:
 
 private:
     void DataChange();
+    bool EditSelf();
     void UpdateData();
     void UpdateReadOnly();
 
     TFieldDataLink link_;
     int loading_ = 0;
+    int selfEdit_ = 0; // asking for the edit: the row shown again is this one
 };

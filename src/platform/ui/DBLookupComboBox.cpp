@@ -102,6 +102,8 @@ void TDBLookupComboBox::SelectKey(const Variant &value)
 
 void TDBLookupComboBox::DataChange()
 {
+    if (selfEdit_ > 0)
+        return;
     TField *field = link_.Field();
     SelectKey(field ? field->Value() : Variant::Null());
 }
@@ -124,11 +126,11 @@ void TDBLookupComboBox::Click()
     if (loading_ == 0) {
         TField *field = link_.Field();
         if (field) {
-            if (!link_.Edit()) {
+            const Variant key = KeyValue(); // before the edit shows the field's value again
+            if (!EditSelf()) {
                 DataChange();
                 return;
             }
-            const Variant key = KeyValue();
             try {
                 field->SetValue(key);
             } catch (...) {
@@ -138,4 +140,18 @@ void TDBLookupComboBox::Click()
         }
     }
     TComboBox::Click();
+}
+
+bool TDBLookupComboBox::EditSelf()
+{
+    // The edit shows the row again; what the user just chose must not be replaced by it.
+    ++selfEdit_;
+    try {
+        const bool editing = link_.Edit();
+        --selfEdit_;
+        return editing;
+    } catch (...) {
+        --selfEdit_;
+        throw;
+    }
 }

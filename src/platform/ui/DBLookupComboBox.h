@@ -47,6 +47,7 @@ private:
     class ListLink;
     void RebuildList();
     void DataChange();
+    bool EditSelf();
     void SelectKey(const Variant &value);
 
     TFieldDataLink link_;
@@ -55,4 +56,5 @@ private:
     QString listField_;
     std::vector<Variant> keys_;
     int loading_ = 0;
+    int selfEdit_ = 0; // asking for the edit: the row shown again is this one
 };

@@ -93,13 +93,15 @@ void TDBRadioGroup::SetValue(const QString &value)
 
 void TDBRadioGroup::DataChange()
 {
+    if (selfEdit_ > 0)
+        return;
     TField *field = link_.Field();
     SetValue(field ? field->Text() : QString());
 }
 
 bool TDBRadioGroup::CanModify() const
 {
-    return link_.Edit();
+    return EditSelf();
 }
 
 void TDBRadioGroup::Click()
@@ -115,7 +117,7 @@ void TDBRadioGroup::Click()
 void TDBRadioGroup::UpdateData()
 {
     TField *field = link_.Field();
-    if (!field || (!link_.Editing() && !link_.Edit()))
+    if (!field || (!link_.Editing() && !EditSelf()))
         return;
     field->SetText(value_);
 }
@@ -124,4 +126,18 @@ void TDBRadioGroup::DoExit()
 {
     link_.UpdateRecord();
     TRadioGroup::DoExit();
+}
+
+bool TDBRadioGroup::EditSelf() const
+{
+    // The edit shows the row again; what the user just chose must not be replaced by it.
+    ++selfEdit_;
+    try {
+        const bool editing = link_.Edit();
+        --selfEdit_;
+        return editing;
+    } catch (...) {
+        --selfEdit_;
+        throw;
+    }
 }

@@ -41,10 +41,12 @@ private:
     class ValueList;
     QString ButtonValue(int index) const;
     void DataChange();
+    bool EditSelf() const;
     void UpdateData();
 
     mutable TFieldDataLink link_;
     std::unique_ptr<TStrings> values_;
     QString value_;
     int loading_ = 0;
+    mutable int selfEdit_ = 0; // asking for the edit: the row shown again is this one
 };

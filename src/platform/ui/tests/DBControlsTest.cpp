@@ -227,19 +227,49 @@ TEST_F(DBControlsTest, ChoicesWriteTheirValuesAndRefuseWithoutAutoEdit)
     state->Items().AddStrings({QStringLiteral("SP"), QStringLiteral("RJ"), QStringLiteral("MG")});
     state->SetDataSource(source);
     state->SetDataField(QStringLiteral("cliuf"));
+    TQuery cities(&Db(), form.get());
+    cities.SQL().SetText(QStringLiteral("select * from cid order by cidcod"));
+    TDataSource citySource;
+    citySource.SetDataSet(&cities);
+    cities.Open();
+    auto *city = Bound<TDBLookupComboBox>("clicidcod", 70);
+    city->SetListSource(&citySource);
+    city->SetKeyField(QStringLiteral("cidcod"));
+    city->SetListField(QStringLiteral("cidnome"));
     query->Open();
     ShowActive(*form);
 
-    active->click();              // S -> unchecked
-    freight->Buttons(1)->click(); // C -> F
-    state->QComboBox::setCurrentIndex(2);
-    emit state->activated(2); // SP -> MG
-    EXPECT_EQ(query->State(), dsEdit);
-    query->Post();
+    // Each choice, made on a browsing row, puts it in edit and is what the post writes.
+    const std::vector<std::pair<const char *, std::function<void()>>> choices = {
+        {"lookup",
+         [&] {
+             city->QComboBox::setCurrentIndex(1);
+             emit city->activated(1); // Campinas -> Santos, written at once
+             EXPECT_EQ(query->FieldByName(QStringLiteral("clicidcod")).AsInteger(), 2);
+         }},
+        {"check box", [&] { active->click(); }},                // S -> N
+        {"radio group", [&] { freight->Buttons(1)->click(); }}, // C -> F
+        {"combo box",
+         [&] {
+             state->QComboBox::setCurrentIndex(2);
+             emit state->activated(2); // SP -> MG
+         }},
+    };
+    for (const auto &[control, choose] : choices) {
+        SCOPED_TRACE(control);
+        choose();
+        EXPECT_EQ(query->State(), dsEdit);
+        query->Post();
+    }
+    EXPECT_EQ(city->KeyValue().AsInteger(), 2);
+    EXPECT_EQ(freight->ItemIndex(), 1);
+    EXPECT_EQ(state->Text(), QStringLiteral("MG"));
     Apply();
     EXPECT_EQ(Stored(1, "cliativo"), QStringLiteral("N"));
     EXPECT_EQ(Stored(1, "clifrete"), QStringLiteral("F"));
     EXPECT_EQ(Stored(1, "cliuf"), QStringLiteral("MG"));
+    EXPECT_EQ(Stored(1, "clicidcod"), QStringLiteral("2"));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
 
     // Without AutoEdit the choices are refused and show the field's value again.
     source->SetAutoEdit(false);
@@ -247,7 +277,10 @@ TEST_F(DBControlsTest, ChoicesWriteTheirValuesAndRefuseWithoutAutoEdit)
     freight->Buttons(0)->click();
     state->QComboBox::setCurrentIndex(0);
     emit state->activated(0);
+    city->QComboBox::setCurrentIndex(0);
+    emit city->activated(0);
     EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(city->Text(), QStringLiteral("Santos"));
     EXPECT_FALSE(active->Checked());
     EXPECT_EQ(freight->ItemIndex(), 1);
     EXPECT_EQ(state->Text(), QStringLiteral("MG"));

@@ -174,6 +174,29 @@ TEST_F(DBGridTest, BadInputInACellKeepsTheRowUnposted)
     EXPECT_EQ(Stored(1, "clicidcod"), QStringLiteral("1"));
 }
 
+TEST_F(DBGridTest, RequiredFieldSelectsItsColumnAndAutoEditOffRefusesTyping)
+{
+    AddColumn("clicod");
+    AddColumn("clinome");
+    query->Open();
+    ShowActive(*form);
+    other->SetFocus();
+
+    query->FieldByName(QStringLiteral("clinome")).SetRequired(true);
+    query->Edit();
+    query->FieldByName(QStringLiteral("clinome")).Clear();
+    EXPECT_THROW(query->Post(), EDatabaseError);
+    EXPECT_TRUE(grid->hasFocus());
+    EXPECT_EQ(grid->SelectedIndex(), 1);
+    query->Cancel();
+
+    source->SetAutoEdit(false);
+    TypeText(grid, QStringLiteral("Z"));
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(Cell(0, 1), QStringLiteral("ANA"));
+}
+
 TEST_F(DBGridTest, GridKeyboardInsertsAppendsDeletesAndScreensCanRefuse)
 {
     AddColumn("clicod");
