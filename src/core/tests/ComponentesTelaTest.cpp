@@ -1,9 +1,13 @@
 #include "FormsTestSupport.h"
 
 #include "core/PainelResizer.h"
+#include "core/Teclado.h"
 #include "core/WizardPageControl.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
+
+#include <QVBoxLayout>
 
 namespace {
 
@@ -53,6 +57,33 @@ TEST_F(ComponentesTelaTest, PainelResizerAbreEFecha)
     QTRY_COMPARE(grupo.Caption(), QStringLiteral(" + Filtros"));
     EXPECT_EQ(grupo.Height(), 20);
     EXPECT_FALSE(painel.Aberto());
+}
+
+TEST_F(ComponentesTelaTest, TeclasPressionadasEControleReativado)
+{
+    TForm form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *a = new TEdit(&form);
+    auto *b = new TEdit(&form);
+    layout->addWidget(a);
+    layout->addWidget(b);
+    QStringList eventos;
+    a->OnEnter = [&](QObject *) { eventos << "enter"; };
+    a->OnExit = [&](QObject *) { eventos << "exit"; };
+    QList<int> teclas;
+    a->OnKeyDown = [&](QObject *, int &key, TShiftState) { teclas << key; };
+    MostraAtivo(form);
+    a->SetFocus();
+    eventos.clear();
+
+    PressionaTeclas({VK_SHIFT, 'A'});
+    PressionaTeclas('B');
+    EXPECT_EQ(a->Text(), QStringLiteral("Ab"));
+    EXPECT_EQ(teclas, QList<int>({VK_SHIFT, 'A', 'B'}));
+
+    ReativaControleAtivo(&form);
+    EXPECT_EQ(eventos, QStringList({"exit", "enter"}));
+    EXPECT_EQ(form.ActiveControl(), a);
 }
 
 } // namespace
