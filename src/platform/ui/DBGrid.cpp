@@ -480,6 +480,7 @@ void TDBGrid::LinkActiveChanged()
             columns_->Items(i)->field_ = nullptr;
         editorField_ = nullptr;
         editorModified_ = false;
+        boundDataSet_ = nullptr;
         QTimer::singleShot(0, this, [this] { RebindColumns(); });
         return;
     }
@@ -489,6 +490,7 @@ void TDBGrid::LinkActiveChanged()
 void TDBGrid::RebindColumns()
 {
     TDataSet *ds = DataSet();
+    boundDataSet_ = ds;
     const bool active = link_->Active() && ds;
     columns_->BeginUpdate();
     if (columns_->State() == csDefault) {
@@ -506,6 +508,10 @@ void TDBGrid::RebindColumns()
 void TDBGrid::LinkDataSetChanged()
 {
     TDataSet *ds = DataSet();
+    if (ds != boundDataSet_) { // the data source was given another open dataset
+        RebindColumns();
+        return;
+    }
     if (!ds || !link_->Active()) {
         model_->Reset(0, model_->Columns());
         SyncCurrent();

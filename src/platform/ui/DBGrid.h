@@ -225,7 +225,8 @@ private:
     mutable TCanvasFont cellFont_;
     TCanvas canvas_;
 
-    std::vector<int> visible_; // Columns indexes of the model's columns
+    TDataSet *boundDataSet_ = nullptr; // the dataset whose fields the columns hold
+    std::vector<int> visible_;         // Columns indexes of the model's columns
     int selectedIndex_ = 0;
     int lastRow_ = -1;
     int syncing_ = 0;

@@ -75,6 +75,15 @@ void TFieldDataLink::LayoutChanged()
     UpdateField();
 }
 
+void TFieldDataLink::DataSetChanged()
+{
+    // The data source may have been given another open dataset: find the field in it.
+    if ((field_ && field_->DataSet() != DataSet()) || (!field_ && !fieldName_.isEmpty()))
+        UpdateField();
+    else
+        RecordChanged(nullptr);
+}
+
 void TFieldDataLink::RecordChanged(TField *field)
 {
     if (field && field != field_)

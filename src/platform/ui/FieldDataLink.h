@@ -51,6 +51,7 @@ public:
 protected:
     void ActiveChanged() override;
     void LayoutChanged() override;
+    void DataSetChanged() override;
     void RecordChanged(TField *field) override;
     void EditingChanged() override;
     void UpdateData() override;

@@ -150,6 +150,14 @@ TEST_F(DBControlsTest, ScrollingUpdatesEveryBoundControl)
     EXPECT_EQ(limit->Caption(), QString());
     query->Open();
     expectRow(0);
+
+    // Another open dataset given to the data source: the controls show its fields.
+    TQuery other(&Db(), form.get());
+    other.SQL().SetText(QStringLiteral("select 'ZECA' as clinome"));
+    other.Open();
+    source->SetDataSet(&other);
+    EXPECT_EQ(name->Text(), QStringLiteral("ZECA"));
+    EXPECT_EQ(cep->EditText(), QString());
 }
 
 TEST_F(DBControlsTest, BadInputKeepsTheFocusAndThePostDoesNotHappen)

@@ -105,6 +105,15 @@ TEST_F(DBGridTest, RunTimeColumnsFollowTheFieldsByName)
     grid->Columns().Clear();
     EXPECT_EQ(grid->Columns().State(), csDefault);
     EXPECT_EQ(grid->model()->columnCount(), query->FieldCount());
+
+    // Another open dataset given to the data source: its own fields and rows.
+    TQuery other(&Db(), form.get());
+    other.SQL().SetText(QStringLiteral("select cidnome from cid order by cidcod"));
+    other.Open();
+    source->SetDataSet(&other);
+    EXPECT_EQ(grid->model()->columnCount(), 1);
+    EXPECT_EQ(grid->model()->rowCount(), 2);
+    EXPECT_EQ(Cell(1, 0), QStringLiteral("Santos"));
 }
 
 TEST_F(DBGridTest, EditsACellThroughTheFieldsMask)
