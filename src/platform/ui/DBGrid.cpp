@@ -798,8 +798,12 @@ void TDBGrid::KeyPress(QChar &key)
         return;
     }
     if (c == u'\r') {
-        SetEditorMode(!EditorVisible());
-        key = QChar();
+        // Enter opens and closes the cell editor; in a grid that cannot edit it goes on (a
+        // dialog's default button).
+        if (EditorVisible() || CanEditShow()) {
+            SetEditorMode(!EditorVisible());
+            key = QChar();
+        }
         return;
     }
     if (!(c == 8 || c == 22 || c == 24 || c >= 32))
