@@ -1,0 +1,88 @@
+#pragma once
+
+#include "platform/print/TReportCanvas.h"
+#include "platform/print/TReportDocument.h"
+
+#include <QColor>
+#include <QHash>
+#include <QImage>
+#include <QObject>
+#include <QPageLayout>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+// What a stored report project receives: its named text parameters and its named pictures.
+struct TParametrosRave
+{
+    QHash<QString, QString> Parametros;
+    QHash<QString, QImage> Imagens;
+
+    QString Parametro(const QString &nome) const { return Parametros.value(nome); }
+};
+
+// A stored report project: draws the report on the canvas (A4, centimetres) from its
+// parameters. Projects are registered by file name (RegistrarProjetoRave) by the subsystems
+// that own them.
+using TProjetoRave = std::function<void(TReportCanvas &canvas, const TParametrosRave &projeto)>;
+
+// The print data module created at start-up: the A4 preview of code-drawn reports and the
+// stored report projects with the company header.
+class TDMImpressao : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMImpressao(QObject *parent = nullptr);
+    ~TDMImpressao() override;
+
+    // A4 in the given orientation, margins 0, units in centimetres: the report is drawn by
+    // `desenho` and shown in the preview.
+    void ExecutarRvSystemA4(QPageLayout::Orientation orientacao,
+                            const std::function<void(TReportCanvas &canvas)> &desenho);
+
+    // Runs the stored project of that file name with the company header parameters ("Data",
+    // "EmpDes", "EmpEndereco", "EmpFone", "EmpCNPJ", "EmpIE"), then each name of `nomes` with
+    // the value at the same position of `valores`, and the company logo as "BitmapLogo"; the
+    // result goes to the preview. A project that is not registered raises Exception.
+    void ExecutarProjetoRave(const QString &arquivo, const QStringList &nomes,
+                             const QStringList &valores);
+    // The same, giving the pages instead of showing them.
+    TReportDocument GeraProjetoRave(const QString &arquivo, const QStringList &nomes,
+                                    const QStringList &valores);
+
+    static void RegistrarProjetoRave(const QString &arquivo, TProjetoRave projeto);
+    static bool ProjetoRaveRegistrado(const QString &arquivo);
+
+    // Shows a finished report; by default in the preview window (maximised). Replaceable.
+    static std::function<void(const TReportDocument &documento)> MostraRelatorio;
+};
+
+extern QPointer<TDMImpressao> DMImpressao;
+
+// The header parameters of the current company (see ExecutarProjetoRave), with "Data" taken
+// from the server's clock.
+QHash<QString, QString> ParametrosEmpresaRave();
+
+// The company's city name (its municipality), '' when it has none.
+QString CidadeEmpresa();
+
+// Loads the company logo (conf_arq_logo of the company's configuration) into the project's
+// picture of that name. A logo file that does not exist is reported ("O arquivo: <name> não foi
+// encontrado.") and the report goes on without it; no logo configured, no picture.
+void CarregaLogoRave(TParametrosRave &projeto, const QString &nomeImagem);
+
+// Prints one text on the canvas at (X, Y): bold as given, the text background set to `fundo`,
+// aligned left ('e'), centred ('c') or right ('d') on X; any other letter prints nothing. The
+// font name and size are not applied (the canvas's font stays), nor is the ignored number.
+void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &fonte,
+                           double y, double x, double tamanho, int naoUsado, bool negrito,
+                           QChar alinhamento, const QColor &fundo);
+
+// Opens the print manager with an operation key and its parameter text. The print manager
+// registers itself (RegistrarGerenciadorImpressao); until then the request is answered with
+// "Tela ainda não disponível nesta versão.".
+void AbreGerenciadorImpressao(const QString &operacao, const QString &parametros);
+using TGerenciadorImpressao =
+    std::function<void(const QString &operacao, const QString &parametros)>;
+void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador);

@@ -1,0 +1,30 @@
+#pragma once
+
+// Shared pieces of the export and print tests: a scripted responder whose failures fail the
+// test, and the answer to one of our messages (the system's message dialog, TFormMens).
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
+
+#include <QString>
+#include <gtest/gtest.h>
+
+class TDialogosTeste : public TScriptedDialogs
+{
+public:
+    TDialogosTeste()
+    {
+        OnFailure = [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); };
+    }
+
+    // The next dialog is our message and contains `trecho`; it is answered with OK.
+    TDialogosTeste &Mensagem(const QString &trecho)
+    {
+        AnswerForm(QStringLiteral("TFormMens"), [trecho](TForm &form) {
+            EXPECT_TRUE(form.DialogText().contains(trecho))
+                << "mensagem: " << form.DialogText().toStdString()
+                << "\nesperado: " << trecho.toStdString();
+            return mrOk;
+        });
+        return *this;
+    }
+};

@@ -1,0 +1,280 @@
+// Report requests: parameters, the viewer's argument list, how its end is reported, and the
+// address of the report web page.
+#include "core/RelatorioJasper.h"
+
+#include "core/Conexao.h"
+#include "core/Sessao.h"
+#include "core/tests/ImpressaoTestSupport.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
+#include "platform/system/Registry.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrlQuery>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+class RelatorioJasperTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(pasta.isValid());
+        TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
+        programa = qgetenv("ORVALEK_HOME");
+        qputenv("ORVALEK_HOME", pasta.filePath(QStringLiteral("orvalek")).toUtf8());
+        sessaoAnterior = Sessao;
+        Sessao.CodigoUsuario = 1234;
+        DefineAliasVisualizador(QStringLiteral("Orvalek"));
+        DefineServidorRelatorios(QString());
+        anterior =
+            SetProgramStarter([this](const QString &p, const QStringList &a, const QString &) {
+                iniciados << (QStringList{p} + a);
+                return true;
+            });
+    }
+
+    void TearDown() override
+    {
+        SetProgramStarter(anterior);
+        Sessao = sessaoAnterior;
+        DefineAliasVisualizador(QStringLiteral("Orvalek"));
+        DefineServidorRelatorios(QString());
+        TRegistry::SetStoreFileName(QString());
+        if (programa.isNull())
+            qunsetenv("ORVALEK_HOME");
+        else
+            qputenv("ORVALEK_HOME", programa);
+    }
+
+    void Opcao(const QString &nome, const QString &valor)
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
+        r.WriteString(nome, valor);
+    }
+
+    // A stand-in for java: writes its arguments, one per line, to argumentos.txt and ends with
+    // the code in ORV_JAVA_SAIDA, after printing ORV_JAVA_ERRO to its error output.
+    QString JavaFalso()
+    {
+        const QString script = pasta.filePath(QStringLiteral("java"));
+        QFile f(script);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n"
+                "for a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$ORV_JAVA_ARGS\"\n"
+                "[ -n \"$ORV_JAVA_ERRO\" ] && echo \"$ORV_JAVA_ERRO\" >&2\n"
+                "exit ${ORV_JAVA_SAIDA:-0}\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+        qputenv("ORV_JAVA_ARGS", pasta.filePath(QStringLiteral("argumentos.txt")).toUtf8());
+        return script;
+    }
+
+    QString Visualizador()
+    {
+        const QString jar = pasta.filePath(QStringLiteral("viewer/jasperviewer.jar"));
+        QDir().mkpath(QFileInfo(jar).path());
+        QFile f(jar);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly));
+        return jar;
+    }
+
+    QStringList ArgumentosRecebidos()
+    {
+        QFile f(pasta.filePath(QStringLiteral("argumentos.txt")));
+        if (!f.open(QIODevice::ReadOnly))
+            return {};
+        QStringList linhas = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'));
+        linhas.removeLast();
+        return linhas;
+    }
+
+    QTemporaryDir pasta;
+    QByteArray programa;
+    TSessao sessaoAnterior;
+    TDialogosTeste dialogos;
+    QList<QStringList> iniciados;
+    TProgramStarter anterior;
+};
+
+TEST_F(RelatorioJasperTest, Parametros)
+{
+    TRelatorioJasper r(QStringLiteral("ov_clientes"));
+    r.AdicionarParametro(QStringLiteral("P_NOME"), QString());
+    r.AdicionarParametroInteiro(QStringLiteral("P_EMP"), 12);
+    r.AdicionarParametroData(QStringLiteral("P_DT"), true,
+                             MakeDateTime(QDate(2026, 12, 10), QTime(16, 30, 5)));
+    r.AdicionarParametroData(QStringLiteral("P_DIA"), false,
+                             MakeDateTime(QDate(2026, 1, 2), QTime(8, 0)));
+    EXPECT_EQ(r.Parametros(), QStringList({"P_USU=1234", "P_NOME=0", "P_EMP=12",
+                                           "P_DT=2026-12-10T16:30:05", "P_DIA=2026-01-02"}));
+    EXPECT_EQ(FormatoRelatorioParaTexto(frVisualizar), "VIS");
+    EXPECT_EQ(FormatoRelatorioParaTexto(frHTML), "HTML");
+}
+
+TEST_F(RelatorioJasperTest, VisualizadorRecebeUmArgumentoPorParametro)
+{
+    const QString java = JavaFalso();
+    const QString jar = Visualizador();
+    Opcao(QStringLiteral("Java"), java);
+    Opcao(QStringLiteral("Visualizador"), jar);
+    DefineAliasVisualizador(QStringLiteral("Orvalek Ext"));
+
+    TRelatorioVisualizador somenteUsuario(QStringLiteral("ov_vendas"));
+    EXPECT_TRUE(somenteUsuario.Gerar(frVisualizar));
+    const QString relatorios = QDir(ProgramFolder()).filePath(QStringLiteral("relatorios/"));
+    ASSERT_EQ(iniciados.size(), 1);
+    EXPECT_EQ(iniciados[0], QStringList({java, "-jar", jar, "Orvalek Ext", relatorios + "ov_vendas",
+                                         "VIS", "N", "P_USU=1234"}));
+
+    TRelatorioVisualizador r(QStringLiteral("ov_clientes"));
+    r.AdicionarParametro(QStringLiteral("P_NOME"), QStringLiteral("Casa d'Água \"Central\" & Cia"));
+    r.AdicionarParametro(QStringLiteral("P_FILTRO"), QStringLiteral("a b; rm -rf ~ | x"));
+    EXPECT_TRUE(r.Gerar(frHTML));
+    ASSERT_EQ(iniciados.size(), 2);
+    EXPECT_EQ(iniciados[1].mid(5),
+              QStringList({"HTML", "N", "P_USU=1234", "P_NOME=Casa d'Água \"Central\" & Cia",
+                           "P_FILTRO=a b; rm -rf ~ | x"}));
+    EXPECT_TRUE(dialogos.Records().isEmpty());
+}
+
+TEST_F(RelatorioJasperTest, ArquivoSoEAnunciadoQuandoOVisualizadorTerminaBem)
+{
+    const QString java = JavaFalso();
+    Opcao(QStringLiteral("Java"), java);
+    Opcao(QStringLiteral("Visualizador"), Visualizador());
+
+    // The real process, not the recorder: the arguments arrive one by one.
+    qputenv("ORV_JAVA_SAIDA", "0");
+    TRelatorioVisualizador r(QStringLiteral("ov_titulos"));
+    r.AdicionarParametro(QStringLiteral("P_OBS"), QStringLiteral("dois  espaços & \"aspas\""));
+    dialogos.Mensagem(QStringLiteral("Arquivo gerado com sucesso na sua Área de trabalho."));
+    ASSERT_TRUE(r.Gerar(frPDF));
+    EXPECT_TRUE(dialogos.Records().isEmpty())
+        << "a mensagem não vem antes de o visualizador terminar";
+    QTRY_COMPARE_WITH_TIMEOUT(dialogos.Records().size(), qsizetype(1), 10000);
+    EXPECT_TRUE(iniciados.isEmpty());
+    const QStringList recebidos = ArgumentosRecebidos();
+    ASSERT_EQ(recebidos.size(), 8);
+    EXPECT_EQ(recebidos.mid(4),
+              QStringList({"PDF", "N", "P_USU=1234", "P_OBS=dois  espaços & \"aspas\""}));
+
+    // A viewer that fails: its code and error output, and no success message.
+    qputenv("ORV_JAVA_SAIDA", "3");
+    qputenv("ORV_JAVA_ERRO", "Relatorio ov_titulos nao encontrado");
+    dialogos.Mensagem(QStringLiteral("terminou com erro (código 3)"));
+    ASSERT_TRUE(r.Gerar(frXLS));
+    QTRY_COMPARE_WITH_TIMEOUT(dialogos.Records().size(), qsizetype(2), 10000);
+    EXPECT_TRUE(
+        dialogos.LastShown().contains(QStringLiteral("Relatorio ov_titulos nao encontrado")));
+    qunsetenv("ORV_JAVA_SAIDA");
+    qunsetenv("ORV_JAVA_ERRO");
+}
+
+TEST_F(RelatorioJasperTest, SemJavaOuSemVisualizadorDizOQueFalta)
+{
+    TRelatorioVisualizador r(QStringLiteral("ov_vendas"));
+
+    Opcao(QStringLiteral("Java"), pasta.filePath(QStringLiteral("nao-existe/java")));
+    Opcao(QStringLiteral("Visualizador"), Visualizador());
+    dialogos.Mensagem(QStringLiteral("O Java não foi encontrado neste computador"));
+    EXPECT_FALSE(r.Gerar(frPDF));
+
+    Opcao(QStringLiteral("Java"), JavaFalso());
+    Opcao(QStringLiteral("Visualizador"), pasta.filePath(QStringLiteral("sem/jasperviewer.jar")));
+    dialogos.Mensagem(QStringLiteral("O visualizador de relatórios não foi encontrado:\r\n") +
+                      pasta.filePath(QStringLiteral("sem/jasperviewer.jar")));
+    EXPECT_FALSE(r.Gerar(frVisualizar));
+
+    // The default viewer is jasperviewer.jar in the program folder.
+    Opcao(QStringLiteral("Visualizador"), QString());
+    dialogos.Mensagem(ProgramFile(QStringLiteral("jasperviewer.jar")));
+    EXPECT_FALSE(r.Gerar(frVisualizar));
+    EXPECT_TRUE(iniciados.isEmpty());
+}
+
+TEST_F(RelatorioJasperTest, EnderecoDaPaginaCodificaOsValores)
+{
+    DefineServidorRelatorios(QStringLiteral("relatorios.local"));
+    TRelatorioWebBrowser r(QStringLiteral("kq_vendas"));
+    r.AdicionarParametro(QStringLiteral("P_NOME"), QStringLiteral("João & Maria=100% #1 ?"));
+    r.AdicionarParametroData(QStringLiteral("P_DT"), false, MakeDateTime(QDate(2026, 12, 10)));
+
+    const QUrl pdf = r.MontaURL(frPDF);
+    EXPECT_EQ(pdf.toString(QUrl::FullyEncoded),
+              "http://relatorios.local/jasperphp/gerarRelatorio.php?relatorio=kq_vendas&formato=pdf"
+              "&P_USU=1234&P_NOME=Jo%C3%A3o%20%26%20Maria%3D100%25%20%231%20%3F&P_DT=2026-12-10");
+    const QUrlQuery consulta(pdf);
+    EXPECT_EQ(consulta.queryItemValue(QStringLiteral("P_NOME"), QUrl::FullyDecoded),
+              QStringLiteral("João & Maria=100% #1 ?"));
+
+    // Format 0 writes nothing between the two "&".
+    EXPECT_TRUE(r.MontaURL(frVisualizar)
+                    .toString(QUrl::FullyEncoded)
+                    .endsWith("?relatorio=kq_vendas&&P_USU=1234&P_NOME=Jo%C3%A3o%20%26%20Maria%"
+                              "3D100%25%20%231%20%3F&P_DT=2026-12-10"));
+
+    QList<QUrl> abertos;
+    const TUrlOpener anteriorUrl = SetUrlOpener([&](const QUrl &url) {
+        abertos << url;
+        return true;
+    });
+    EXPECT_TRUE(r.Exibir(frHTML));
+    SetUrlOpener(anteriorUrl);
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(QUrlQuery(abertos[0]).queryItemValue(QStringLiteral("formato")),
+              QStringLiteral("html"));
+
+    EXPECT_EQ(MontaParametroURL(QStringLiteral("P_USU"), QStringLiteral("Loja & Cia")),
+              QStringLiteral("P_USU=Loja%20%26%20Cia&"));
+    EXPECT_EQ(MontaParametroURL(QStringLiteral("P_USU"), QString()), QString());
+    EXPECT_FALSE(
+        AbreRelatorioNavegador(QStringLiteral("kq_vendas"), QStringLiteral("formato=pdf&")));
+}
+
+TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
+{
+    if (!dbvux().Connected()) {
+        dbvux().SetConnectionString(TestDatabase::ConnectionString());
+        dbvux().Open();
+    }
+    for (const char *sql : {"insert into par (parcod, pardes) values (7001, 'Empresa A'), "
+                            "(7002, 'Empresa B')",
+                            "insert into emp (empparcod) values (7001), (7002)",
+                            "insert into conf (confempparcod, conf_jasper_ip) values "
+                            "(7001, ' 10.0.0.9 '), (7002, null)"})
+        dbvux().Execute(QString::fromLatin1(sql));
+
+    Sessao.CodigoEmpresa = 7002;
+    try {
+        TRelatorioWebBrowser semServidor(QStringLiteral("kq_vendas"));
+        ADD_FAILURE() << "devia recusar";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(),
+                  "Os relatórios Jasper não estão configurados no sistema.\r\nAcesse a rotina "
+                  "\"Parametros\" na aba \"Relatórios Jasper\" para realizar a configuração."
+                  "\r\nPreencha o campo \"IP Servidor\".");
+    }
+
+    Sessao.CodigoEmpresa = 7001;
+    TRelatorioWebBrowser r(QStringLiteral("kq_vendas"));
+    EXPECT_EQ(r.MontaURL(frPDF).host(), QStringLiteral("10.0.0.9"));
+    EXPECT_EQ(ServidorRelatorios(), QStringLiteral("10.0.0.9"));
+
+    // A host already known (the database server's) is kept.
+    DefineServidorRelatorios(QStringLiteral("banco.local"));
+    EXPECT_EQ(TRelatorioWebBrowser(QStringLiteral("kq_vendas")).MontaURL(frHTML).host(),
+              QStringLiteral("banco.local"));
+}
+
+} // namespace
