@@ -1,0 +1,335 @@
+#include "shell/DMComp.h"
+
+#include "core/AtualizacoesCache.h"
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/FormMens.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/AliasSettings.h"
+#include "platform/ui/Application.h"
+#include "shell/ConexaoDados.h"
+#include "shell/Login.h"
+
+#include <QLocale>
+
+#include <initializer_list>
+
+QPointer<TDMComp> DMComp;
+
+namespace {
+
+struct TPadraoExcecao
+{
+    std::initializer_list<const char *> Textos;
+    const char *Mensagem; // nullptr: the required-field message
+    int Flag;
+};
+
+// The first row whose text occurs in the message decides. Each row lists the original drivers'
+// text first, then libpq's text for the same situation.
+const TPadraoExcecao Padroes[] = {
+    {{"is not a valid date"}, "Data inválida, proceda a correção.", 4},
+    {{"must have a value", "deve ser informado"}, nullptr, 4},
+    {{"Invalid input value. Use escape key to abandon changes"}, "Preencha corretamente!", 8},
+    {{"VALUE OUT OF BOUNDS"}, "Preencha corretamente!", 8},
+    {{"Unknown user name or password", "A password is required", "password authentication failed",
+      "no password supplied"},
+     "Usuário ou Senha inválida.",
+     4},
+    {{"No response from the backend", "server closed the connection unexpectedly",
+      "no connection to the server"},
+     "Perda de conexão.",
+     4},
+    {{"could not connect to the server", "could not connect to server", "connection to server at",
+      "connection to server on socket"},
+     "Não conseguiu conectar ao servidor.",
+     4},
+    {{"this connection has been terminated by the administrator",
+      "terminating connection due to administrator command"},
+     "Conexão terminada pelo administrador.",
+     4},
+    {{"is not a valid floating point value"}, "Valor inválido para o campo.", 4},
+    {{"is not a valid integer value"}, "Valor inválido para o campo.", 4},
+    {{"is not a valid value"}, "Valor inválido para o campo.", 4},
+};
+
+// The text between the first two apostrophes (the field's name in the data layer's message).
+QString NomeEntreApostrofos(const QString &mensagem)
+{
+    const qsizetype inicio = mensagem.indexOf(QLatin1Char('\''));
+    if (inicio < 0)
+        return QString();
+    const qsizetype fim = mensagem.indexOf(QLatin1Char('\''), inicio + 1);
+    if (fim < 0)
+        return QString();
+    return mensagem.mid(inicio + 1, fim - inicio - 1);
+}
+
+void AplicaEmpresaSessao(TDatabase &banco)
+{
+    DefineEmpresaSessaoBanco(banco);
+}
+
+} // namespace
+
+TTraducaoExcecao TraduzExcecao(const QString &mensagem)
+{
+    const QString maiusculas = AnsiUpperCase(mensagem);
+    for (const TPadraoExcecao &padrao : Padroes) {
+        for (const char *texto : padrao.Textos) {
+            if (!maiusculas.contains(AnsiUpperCase(QString::fromUtf8(texto))))
+                continue;
+            if (!padrao.Mensagem)
+                return {QStringLiteral("É obrigatório o preenchimento do campo \"") +
+                            AnsiUpperCase(NomeEntreApostrofos(mensagem)) + QStringLiteral("\"."),
+                        padrao.Flag};
+            return {QString::fromUtf8(padrao.Mensagem), padrao.Flag};
+        }
+    }
+    return {QStringLiteral("Ocorreu o seguinte erro:") + maiusculas, 4};
+}
+
+void DefineFormatosPrograma()
+{
+    // The program's own routines always use the Brazilian settings (DefaultFormatSettings);
+    // this brings Qt's controls in line with them.
+    QLocale::setDefault(QLocale(QLocale::Portuguese, QLocale::Brazil));
+}
+
+TDMComp::TDMComp(const QStringList &argumentos, QObject *parent) : QObject(parent)
+{
+    setObjectName(QStringLiteral("DMComp"));
+    DMComp = this;
+    CriaRepresentantes();
+    CriaDepartamentos();
+    CriaSecoes();
+    CriaParceiro();
+    InstalaTratadorExcecoes();
+    DataModuleCreate(argumentos);
+}
+
+TDMComp::~TDMComp()
+{
+    DataModuleDestroy();
+    if (DMComp == this)
+        DMComp = nullptr;
+}
+
+void TDMComp::DataModuleCreate(const QStringList &argumentos)
+{
+    TDatabase &banco = dbvux();
+    if (banco.Connected())
+        banco.Close();
+    alias_ = !argumentos.isEmpty() && !argumentos.first().isEmpty() ? QStringLiteral("Orvalek_Ext")
+                                                                    : QStringLiteral("Orvalek");
+    DefineAliasBanco(alias_);
+    banco.AfterConnect = AplicaEmpresaSessao;
+    try {
+        // The settings as they stand first, so that a later access retries the connection
+        // with them; then the checked read, whose message names what is missing.
+        const TAliasSettings parcial = TAliasSettings::ReadUnchecked(alias_);
+        banco.SetParams(TDatabaseParams{parcial.Database, parcial.Servername, parcial.UID,
+                                        parcial.Password, parcial.Port});
+        const TAliasSettings fonte = TAliasSettings::Read(alias_);
+        banco.SetParams(TDatabaseParams{fonte.Database, fonte.Servername, fonte.UID, fonte.Password,
+                                        fonte.Port});
+        banco.Open();
+    } catch (const Exception &e) {
+        // The start-up goes on; every later access tries the connection again.
+        ApplicationEvents1Exception(this, e);
+    }
+    DefineFormatosPrograma();
+}
+
+void TDMComp::DataModuleDestroy()
+{
+    dbvux().Close();
+    dbvux().AfterConnect = nullptr;
+}
+
+void TDMComp::InstalaTratadorExcecoes()
+{
+    QPointer<TDMComp> self(this);
+    Application().OnException = [self](QObject *sender, const Exception &e) {
+        if (self)
+            self->ApplicationEvents1Exception(sender, e);
+        else
+            Application().ShowException(e);
+    };
+}
+
+void TDMComp::ApplicationEvents1Exception(QObject *sender, const Exception &e)
+{
+    (void)sender;
+    const TTraducaoExcecao traducao = TraduzExcecao(e.Message());
+    try {
+        MostraMensagem(traducao.Mensagem, traducao.Flag);
+    } catch (...) {
+        // The handler never raises: a failure to show the message is not a new error.
+    }
+}
+
+// Supplier representative: table rep, by repparcod.
+void TDMComp::CriaRepresentantes()
+{
+    QueryRep = new TQuery(&dbvux(), this);
+    QueryRep->setObjectName(QStringLiteral("QueryRep"));
+    QueryRep->SQL().SetText(QStringLiteral("select repparcod\nfrom rep\nwhere (repparcod = :0)"));
+    QueryRep->Params().Items(0).SetDataType(ftInteger);
+    QueryRep->AddField(QStringLiteral("repparcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("00000000"));
+    QueryRep->SetCachedUpdates(true);
+
+    USRep = new TUpdateSQL(this);
+    USRep->setObjectName(QStringLiteral("USRep"));
+    USRep->InsertSQL().SetText(QStringLiteral("insert into rep (repparcod) values (:repparcod)"));
+    USRep->ModifySQL().SetText(
+        QStringLiteral("update rep set repparcod = :repparcod where repparcod = :OLD_repparcod"));
+    USRep->DeleteSQL().SetText(QStringLiteral("delete from rep where repparcod = :OLD_repparcod"));
+    QueryRep->SetUpdateObject(USRep);
+
+    DsRep = new TDataSource(this);
+    DsRep->setObjectName(QStringLiteral("DsRep"));
+    DsRep->SetAutoEdit(false);
+    DsRep->SetDataSet(QueryRep);
+
+    QueryRep->OnNewRecord = [this](TDataSet &d) { QueryRepNewRecord(d); };
+    QueryRep->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsRep); };
+}
+
+// Company department: table depe, numbered by seq_depe.
+void TDMComp::CriaDepartamentos()
+{
+    QueryDepE = new TQuery(&dbvux(), this);
+    QueryDepE->setObjectName(QStringLiteral("QueryDepE"));
+    QueryDepE->SQL().SetText(QStringLiteral("select * from depe where depecod = :0"));
+    QueryDepE->AddField(QStringLiteral("depecod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("0000"));
+    QueryDepE->AddField(QStringLiteral("depedes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetRequired(true);
+    QueryDepE->SetCachedUpdates(true);
+
+    UsDepE = new TUpdateSQL(this);
+    UsDepE->setObjectName(QStringLiteral("UsDepE"));
+    UsDepE->InsertSQL().SetText(
+        QStringLiteral("insert into depe (depecod, depedes) values (:depecod, :depedes)"));
+    UsDepE->ModifySQL().SetText(QStringLiteral(
+        "update depe set depecod = :depecod, depedes = :depedes where depecod = :OLD_depecod"));
+    UsDepE->DeleteSQL().SetText(QStringLiteral("delete from depe where depecod = :OLD_depecod"));
+    QueryDepE->SetUpdateObject(UsDepE);
+
+    DsDepE = new TDataSource(this);
+    DsDepE->setObjectName(QStringLiteral("DsDepE"));
+    DsDepE->SetAutoEdit(false);
+    DsDepE->SetDataSet(QueryDepE);
+
+    QueryDepE->OnNewRecord = [this](TDataSet &d) { QueryDepENewRecord(d); };
+    QueryDepE->BeforePost = [this](TDataSet &d) { QueryDepEBeforePost(d); };
+    QueryDepE->AfterPost = [this](TDataSet &) { AplicaAtualizacoesPendentes(*DsDepE, false); };
+    QueryDepE->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsDepE); };
+}
+
+// Company section: table sece, keyed by department and a number restarting at 1 in each one.
+void TDMComp::CriaSecoes()
+{
+    QuerySecE = new TQuery(&dbvux(), this);
+    QuerySecE->setObjectName(QStringLiteral("QuerySecE"));
+    QuerySecE->SQL().Add(QStringLiteral("select *"));
+    QuerySecE->SQL().Add(QStringLiteral("from sece"));
+    QuerySecE->SQL().Add(QStringLiteral("where secedepecod=:0 and sececod=:1"));
+    QuerySecE->AddField(QStringLiteral("sececod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("0000"));
+    QuerySecE->AddField(QStringLiteral("secedes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetRequired(true);
+    QuerySecE->AddField(QStringLiteral("secedepecod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Dep."))
+        .SetDisplayFormat(QStringLiteral("0000"))
+        .SetRequired(true);
+    QuerySecE->SetCachedUpdates(true);
+
+    UsSecE = new TUpdateSQL(this);
+    UsSecE->setObjectName(QStringLiteral("UsSecE"));
+    UsSecE->InsertSQL().SetText(QStringLiteral("insert into sece (secedepecod, sececod, secedes) "
+                                               "values (:secedepecod, :sececod, :secedes)"));
+    UsSecE->ModifySQL().SetText(QStringLiteral(
+        "update sece set secedepecod = :secedepecod, sececod = :sececod, secedes = :secedes "
+        "where secedepecod = :OLD_secedepecod and sececod = :OLD_sececod"));
+    UsSecE->DeleteSQL().SetText(QStringLiteral(
+        "delete from sece where secedepecod = :OLD_secedepecod and sececod = :OLD_sececod"));
+    QuerySecE->SetUpdateObject(UsSecE);
+
+    DsSecE = new TDataSource(this);
+    DsSecE->setObjectName(QStringLiteral("DsSecE"));
+    DsSecE->SetAutoEdit(false);
+    DsSecE->SetDataSet(QuerySecE);
+
+    QuerySecE->OnNewRecord = [this](TDataSet &d) { QuerySecENewRecord(d); };
+    QuerySecE->BeforePost = [this](TDataSet &d) { QuerySecEBeforePost(d); };
+    QuerySecE->AfterPost = [this](TDataSet &) { AplicaAtualizacoesPendentes(*DsSecE, false); };
+    QuerySecE->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsSecE); };
+}
+
+// The party record (table par); its fields and rules come with the party routines.
+void TDMComp::CriaParceiro()
+{
+    QueryPar = new TQuery(&dbvux(), this);
+    QueryPar->setObjectName(QStringLiteral("QueryPar"));
+    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    QueryPar->SetCachedUpdates(true);
+
+    USPar = new TUpdateSQL(this);
+    USPar->setObjectName(QStringLiteral("USPar"));
+    QueryPar->SetUpdateObject(USPar);
+
+    DsPar = new TDataSource(this);
+    DsPar->setObjectName(QStringLiteral("DsPar"));
+    DsPar->SetAutoEdit(false);
+    DsPar->SetDataSet(QueryPar);
+}
+
+void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
+{
+    if (QueryPar->Active() && !QueryPar->IsEmpty())
+        dataSet.FieldByName(QStringLiteral("repparcod"))
+            .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+}
+
+void TDMComp::QueryDepENewRecord(TDataSet &dataSet)
+{
+    dataSet.FieldByName(QStringLiteral("depecod")).SetAsInteger(0);
+}
+
+void TDMComp::QueryDepEBeforePost(TDataSet &dataSet)
+{
+    if (dataSet.State() == dsInsert)
+        dataSet.FieldByName(QStringLiteral("depecod"))
+            .SetAsInteger(RetornaValorSQL(QStringLiteral("select nextval ('seq_depe')"), QString())
+                              .AsInteger());
+}
+
+void TDMComp::QuerySecENewRecord(TDataSet &dataSet)
+{
+    dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(0);
+}
+
+void TDMComp::QuerySecEBeforePost(TDataSet &dataSet)
+{
+    if (dataSet.State() != dsInsert)
+        return;
+    const Variant departamento = dataSet.FieldByName(QStringLiteral("secedepecod")).Value();
+    const int maior =
+        RetornaValorSQL(QStringLiteral("select max(sececod) from sece where secedepecod=:0"),
+                        departamento)
+            .AsInteger();
+    dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(maior + 1);
+}

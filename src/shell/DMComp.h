@@ -1,0 +1,86 @@
+#pragma once
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+
+class Exception;
+class TDataSet;
+class TDataSource;
+class TQuery;
+class TUpdateSQL;
+
+// What the application's exception handler shows for an exception: the text and the
+// MostraMensagem flag (4 warning, 8 information).
+struct TTraducaoExcecao
+{
+    QString Mensagem;
+    int Flag = 4;
+};
+
+// The translation of an exception's message into the user's text. The message and the known
+// texts are compared in upper case, a text matching anywhere in the message; the first match
+// decides (invalid date, required field, invalid input, bad login, lost connection, server not
+// reached, connection ended by the administrator, invalid number or value); anything else is
+// shown as "Ocorreu o seguinte erro:" + the message in upper case. Besides the texts of the
+// original data-access drivers it knows those of libpq for the same situations.
+TTraducaoExcecao TraduzExcecao(const QString &mensagem);
+
+// The main data module: created first and destroyed last. It connects the shared connection
+// dbvux() through the alias's data-source settings (aliases.ini: "Orvalek", or "Orvalek_Ext"
+// when the program got any argument), fixes the program's formats, holds the application
+// exception handler in force until the main form installs its own, and the datasets of the small
+// registers other screens edit through it (supplier representatives, company departments and
+// sections, the party record).
+class TDMComp : public QObject
+{
+    Q_OBJECT
+public:
+    // argumentos: the program's own arguments (not the program name, not Qt's options).
+    explicit TDMComp(const QStringList &argumentos = QStringList(), QObject *parent = nullptr);
+    ~TDMComp() override;
+
+    // The alias the connection was set up with.
+    QString Alias() const { return alias_; }
+
+    // Shows the translation of the exception (TraduzExcecao) with MostraMensagem. Never raises.
+    void ApplicationEvents1Exception(QObject *sender, const Exception &e);
+    // Makes ApplicationEvents1Exception the application's exception handler.
+    void InstalaTratadorExcecoes();
+
+    TQuery *QueryRep;
+    TDataSource *DsRep;
+    TUpdateSQL *USRep;
+    TQuery *QueryDepE;
+    TDataSource *DsDepE;
+    TUpdateSQL *UsDepE;
+    TQuery *QuerySecE;
+    TDataSource *DsSecE;
+    TUpdateSQL *UsSecE;
+    TQuery *QueryPar;
+    TDataSource *DsPar;
+    TUpdateSQL *USPar;
+
+private:
+    void DataModuleCreate(const QStringList &argumentos);
+    void DataModuleDestroy();
+    void CriaRepresentantes();
+    void CriaDepartamentos();
+    void CriaSecoes();
+    void CriaParceiro();
+
+    void QueryRepNewRecord(TDataSet &dataSet);
+    void QueryDepENewRecord(TDataSet &dataSet);
+    void QueryDepEBeforePost(TDataSet &dataSet);
+    void QuerySecENewRecord(TDataSet &dataSet);
+    void QuerySecEBeforePost(TDataSet &dataSet);
+
+    QString alias_;
+};
+
+extern QPointer<TDMComp> DMComp;
+
+// Sets the program's fixed formats (dd/mm/yyyy, hh:nn:ss, ',' decimal, '.' thousands) for the
+// Qt side too: controls that show dates and numbers follow the Brazilian locale.
+void DefineFormatosPrograma();

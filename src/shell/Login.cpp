@@ -1,0 +1,126 @@
+#include "shell/Login.h"
+
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/Sessao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/Edit.h"
+#include "shell/FormLogin.h"
+
+namespace {
+
+const QString ChaveRegistro = QStringLiteral("\\Software\\Orvalek");
+
+} // namespace
+
+QString LeRegistroLogin(const QString &valor)
+{
+    TRegistry registro;
+    if (!registro.OpenKey(ChaveRegistro, true))
+        return QString();
+    return registro.ReadString(valor);
+}
+
+void GravaRegistroLogin(const QString &valor, const QString &texto)
+{
+    TRegistry registro;
+    if (registro.OpenKey(ChaveRegistro, true))
+        registro.WriteString(valor, texto);
+}
+
+int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta)
+{
+    const Variant linha = RetornaValorSQL(
+        QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu "
+                       "left join usuemp on usufunparcod = usuempfunparcod "
+                       "and usuempempparcod = :0 "
+                       "where usulogin = :1 and ususenha = md5(:2)"),
+        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(login), Variant(senha)}));
+    const int empresa = linha[0].AsInteger();
+    const int usuario = linha[1].AsInteger();
+    const QString loginBanco = linha[2].AsString();
+    if (usuario <= 0)
+        throw Exception(QStringLiteral("Login e/ou senha incorretos!"));
+    if (loginBanco == LoginSuporte)
+        return usuario;
+    if (empresa <= 0)
+        throw Exception(
+            QStringLiteral("O usuário digitado não possui acesso à empresa selecionada!"));
+
+    const Variant chave = VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario)});
+    // The insert passes only when no row of this company and user exists; a row that vanishes
+    // between the failed insert and the read of its address is simply tried again.
+    for (int tentativa = 0; tentativa < 3; ++tentativa) {
+        const int inseridas = dbvux().Execute(
+            QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,"
+                           "usuonlineip,usuonlinedt) values (:0,:1,:2,:3) "
+                           "on conflict (usuonlineempparcod, usuonlineusuparcod) do nothing"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario), Variant(LocalIPAddress()),
+                        Variant(Now())}));
+        if (inseridas > 0)
+            return usuario;
+        const Variant aberta = RetornaValorSQL(
+            QStringLiteral("select usuonlineusuparcod,usuonlineip from usuonline "
+                           "where usuonlineempparcod = :0 and usuonlineusuparcod =:1 "),
+            chave);
+        if (aberta[0].AsInteger() <= 0)
+            continue;
+        if (pergunta && pergunta(QStringLiteral("O usuário já esta logado na maquina: ") +
+                                 aberta[1].AsString() +
+                                 QStringLiteral(", deseja utilizar o login nesse computador?"))) {
+            ExecutaSQL(QStringLiteral("delete from usuonline where usuonlineusuparcod = :0 "),
+                       Variant(usuario));
+            throw Exception(QStringLiteral("Por favor, realize novamente o login!"));
+        }
+        throw Exception(QStringLiteral("Por favor, utilize outro usuário!"));
+    }
+    throw Exception(QStringLiteral("Por favor, realize novamente o login!"));
+}
+
+void DefineUsuarioLogado()
+{
+    if (FormLogin)
+        Sessao.Login = FormLogin->EditUsuario->Text();
+    DefineUsuarioLogado(Sessao.Login);
+}
+
+void DefineUsuarioLogado(const QString &login)
+{
+    Sessao.Login = login;
+    GravaRegistroLogin(QStringLiteral("usuario"), login);
+    if (dbvux().Connected())
+        Sessao.CodigoUsuario = RetornaFuncionarioUsuario().AsInteger();
+}
+
+Variant RetornaEmpresaVariant()
+{
+    return Variant(Sessao.CodigoEmpresa);
+}
+
+Variant RetornaFuncionarioUsuario()
+{
+    return RetornaValorSQL(QStringLiteral("Select usufunparcod from usu where usulogin = :0"),
+                           Variant(Sessao.Login));
+}
+
+void DefineEmpresaSessaoBanco(TDatabase &banco)
+{
+    banco.Execute(
+        QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
+        Variant(Sessao.CodigoEmpresa > 0 ? QString::number(Sessao.CodigoEmpresa) : QString()));
+}
+
+QString SQLConfirmacaoSenha()
+{
+    return QStringLiteral("select usufunparcod from usu where usufunparcod = ") +
+           QString::number(Sessao.CodigoUsuario) + QStringLiteral(" and ususenha=md5(:0) limit 1");
+}
+
+bool SenhaConfere(const QString &sql, const QString &senha)
+{
+    return ExisteRegistroSQL(sql, Variant(senha));
+}

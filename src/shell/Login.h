@@ -1,0 +1,48 @@
+#pragma once
+
+#include "platform/rtl/Variant.h"
+
+#include <QString>
+#include <functional>
+
+class TDatabase;
+
+// The login check and the session record's filling. The dialog (TFormLogin) and its loop
+// (EfetuaLogin) are in FormLogin.h.
+
+// Registry values under "\Software\Orvalek" that remember the last login and company.
+QString LeRegistroLogin(const QString &valor);
+void GravaRegistroLogin(const QString &valor, const QString &texto);
+
+// Answers the takeover question ("O usuário já esta logado na maquina: …"): true for yes.
+using TPerguntaSessaoAberta = std::function<bool(const QString &pergunta)>;
+
+// Checks a login for Sessao.CodigoEmpresa and opens its session row; returns the user's party
+// code. Raises Exception with the user's text when the login or password is wrong, when the
+// user may not enter the company, and when the user already has a session of that company
+// (after asking whether to take it over: yes deletes the user's session rows of every company).
+// The support login is bound to no company and opens no session row.
+//
+// The session row is written by one conditional insert on the table's key, so of two
+// workstations logging the same user into the same company at the same moment only one passes.
+int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta);
+
+// Sessao.Login := the login (the login dialog's when none is given and the dialog exists),
+// remembered in the registry; Sessao.CodigoUsuario := its party code when connected.
+void DefineUsuarioLogado();
+void DefineUsuarioLogado(const QString &login);
+
+// The company of the session as a variant (the single parameter of a company filter).
+Variant RetornaEmpresaVariant();
+// The party code of Sessao.Login (0 when the login is unknown).
+Variant RetornaFuncionarioUsuario();
+
+// Tells the database session which company is logged (orvalek.empresa, read by the views that
+// show one company's rows); empty while no company is chosen. Runs after every connect.
+void DefineEmpresaSessaoBanco(TDatabase &banco);
+
+// The statement that checks the logged user's password (its single parameter), as the
+// password confirmation runs it.
+QString SQLConfirmacaoSenha();
+// True when the statement finds a row with the typed password as its single parameter.
+bool SenhaConfere(const QString &sql, const QString &senha);

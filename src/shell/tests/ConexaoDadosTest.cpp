@@ -1,0 +1,97 @@
+#include "shell/ConexaoDados.h"
+
+#include "ShellTestSupport.h"
+#include "core/Sessao.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/system/Processes.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+
+class ConexaoDadosTest : public ShellTest
+{
+protected:
+    void EscreveFonte(const QString &linhas)
+    {
+        QFile arquivo(ArquivoPasta(QStringLiteral("aliases.ini")));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        arquivo.write((QStringLiteral("[Orvalek]\n") + linhas).toUtf8());
+        arquivo.close();
+        DescartaDadosConexao();
+    }
+};
+
+TEST_F(ConexaoDadosTest, CadaValorFaltandoTemSuaMensagem)
+{
+    const struct
+    {
+        const char *linhas;
+        const char *mensagem;
+    } casos[] = {
+        {"Servername=h\nUID=u\nPassword=p\n",
+         "Não foi encontrado informações da Base de Dados no ODBC."},
+        {"Database=d\nUID=u\nPassword=p\n",
+         "Não foi encontrado informações do IP do Banco de dados no ODBC."},
+        {"Database=d\nServername=h\nPassword=p\n",
+         "Não foi encontrado informações do Usuário do Banco de Dados no ODBC."},
+        {"Database=d\nServername=h\nUID=u\n",
+         "Não foi encontrado informações da Senha do Banco de Dados no ODBC."},
+    };
+    for (const auto &caso : casos) {
+        EscreveFonte(QString::fromUtf8(caso.linhas));
+        try {
+            DadosConexao();
+            ADD_FAILURE() << "accepted: " << caso.linhas;
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message().toStdString(), caso.mensagem);
+        }
+    }
+    // Nothing was kept: the next call reads again.
+    EscreveFonte(QStringLiteral("Database=d\nServername=h\nUID=u\nPassword=p\nPort=abc\n"));
+    EXPECT_EQ(DadosConexao().Porta, 5432);
+    EXPECT_EQ(DadosConexao().Banco, QStringLiteral("d"));
+}
+
+TEST_F(ConexaoDadosTest, ModuloRecebeUmArgumentoPorValor)
+{
+    EscreveFonte(QStringLiteral("Database=orvalek\nServername=10.0.0.5\nUID=orvalek\n"
+                                "Password=com espaço\n"));
+    Sessao.CodigoEmpresa = 3;
+    Sessao.CodigoUsuario = 17;
+    Sessao.Login = QStringLiteral("maria silva");
+
+    QString programa;
+    QStringList argumentos;
+    int chamadas = 0;
+    TProgramStarter anterior =
+        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
+            programa = p;
+            argumentos = a;
+            ++chamadas;
+            return true;
+        });
+    EXPECT_TRUE(ExecutarModulo(QStringLiteral("NFe.exe")));
+    EXPECT_EQ(programa, QCoreApplication::applicationDirPath() + QStringLiteral("/NFe.exe"));
+    EXPECT_EQ(argumentos, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("5432"),
+                                       QStringLiteral("orvalek"), QStringLiteral("com espaço"),
+                                       QStringLiteral("orvalek"), QStringLiteral("3"),
+                                       QStringLiteral("17"), QStringLiteral("maria silva")}));
+    EXPECT_TRUE(ExecutarModulo(QStringLiteral("NFe.exe"), QStringLiteral("extra")));
+    EXPECT_EQ(argumentos.size(), 9);
+    EXPECT_EQ(argumentos.last(), QStringLiteral("extra"));
+
+    // Missing data source: nothing is started.
+    QFile::remove(ArquivoPasta(QStringLiteral("aliases.ini")));
+    DescartaDadosConexao();
+    EXPECT_THROW(ExecutarModulo(QStringLiteral("NFe.exe")), Exception);
+    EXPECT_EQ(chamadas, 2);
+    SetProgramStarter(anterior);
+}
+
+TEST_F(ConexaoDadosTest, ProgramaEmExecucaoSemDiferencaDeCaixa)
+{
+    const QString proprio = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    EXPECT_TRUE(ProgramaEmExecucao(proprio.toUpper()));
+    EXPECT_TRUE(ProgramaEmExecucao(proprio + QStringLiteral(".exe")));
+    EXPECT_FALSE(ProgramaEmExecucao(QStringLiteral("NaoExisteNenhum.exe")));
+}

@@ -1,0 +1,246 @@
+#include "shell/FormLogin.h"
+
+#include "ShellTestSupport.h"
+#include "core/ConsultaSQL.h"
+#include "core/Sessao.h"
+#include "platform/system/Paths.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SpeedButton.h"
+#include "shell/Login.h"
+#include "testsupport/TestInput.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QKeyEvent>
+#include <QTest>
+
+class LoginTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        TRegistry registro;
+        registro.OpenKey(QStringLiteral("\\Software\\Orvalek"), true);
+        for (const QString &valor : registro.GetValueNames())
+            registro.DeleteValue(valor);
+        InsereEmpresa(5001, QStringLiteral("EMPRESA UM"));
+        InsereEmpresa(5002, QStringLiteral("EMPRESA DOIS"));
+        InsereUsuario(5100, QStringLiteral("ana"), QStringLiteral("Segredo1"), {5001, 5002});
+        InsereUsuario(5101, QStringLiteral("bia"), QStringLiteral("outra"), {});
+        Outro().Execute(
+            QStringLiteral("update usu set ususenha = md5('suporte') where usulogin = 'plumvex'"));
+    }
+
+    // The next login dialog: types the values and presses "Entrar" (empresa: the code to choose,
+    // 0 to keep the selection). The selection and the texts found are kept.
+    void Entra(const char *login, const char *senha, int empresa = 0)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [=, this](TForm &form) {
+            auto &f = static_cast<TFormLogin &>(form);
+            empresaMostrada << f.ComboEmp->Text();
+            usuarioMostrado << f.EditUsuario->Text();
+            if (empresa > 0)
+                f.ComboEmp->SetItemIndex(
+                    f.ComboEmp->findText(QString::number(empresa), Qt::MatchStartsWith));
+            f.EditUsuario->SetText(QString::fromLatin1(login));
+            f.EditSenha->SetText(QString::fromLatin1(senha));
+            f.spEntrar->Click();
+            return mrNone;
+        });
+    }
+    void Sai()
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [this](TForm &form) {
+            auto &f = static_cast<TFormLogin &>(form);
+            empresaMostrada << f.ComboEmp->Text();
+            usuarioMostrado << f.EditUsuario->Text();
+            f.spSair->Click();
+            return mrNone;
+        });
+    }
+
+    static QString Registro(const char *valor)
+    {
+        return LeRegistroLogin(QString::fromLatin1(valor));
+    }
+
+    QStringList empresaMostrada;
+    QStringList usuarioMostrado;
+};
+
+TEST_F(LoginTest, LoginCorretoPreencheASessaoEAbreASessaoDaEstacao)
+{
+    Entra("ana", "Segredo1");
+    EXPECT_TRUE(EfetuaLogin());
+    EXPECT_EQ(empresaMostrada, QStringList{QStringLiteral("5001 EMPRESA UM")});
+    EXPECT_EQ(Sessao.CodigoEmpresa, 5001);
+    EXPECT_EQ(Sessao.CodigoUsuario, 5100);
+    EXPECT_EQ(Sessao.Login, QStringLiteral("ana"));
+    EXPECT_EQ(Registro("usuario"), QStringLiteral("ana"));
+    EXPECT_EQ(Registro("empresa"), QStringLiteral("5001"));
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline where usuonlineempparcod = 5001 "
+                                   "and usuonlineusuparcod = 5100 and usuonlineip = :0 and "
+                                   "usuonlinedt > localtimestamp - interval '1 day'"),
+                    Variant(LocalIPAddress())),
+              1);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select current_setting('orvalek.empresa')"), QString())
+            .AsString(),
+        QStringLiteral("5001"));
+    EXPECT_FALSE(FormLogin);
+
+    // The next start offers the remembered login and company.
+    Entra("ana", "Segredo1", 5002);
+    Outro().Execute(QStringLiteral("delete from usuonline"));
+    EXPECT_TRUE(EfetuaLogin());
+    EXPECT_EQ(usuarioMostrado.last(), QStringLiteral("ana"));
+    EXPECT_EQ(Sessao.CodigoEmpresa, 5002);
+    Entra("ana", "Segredo1");
+    Outro().Execute(QStringLiteral("delete from usuonline"));
+    EXPECT_TRUE(EfetuaLogin());
+    EXPECT_EQ(empresaMostrada.last(), QStringLiteral("5002 EMPRESA DOIS"));
+}
+
+TEST_F(LoginTest, SenhaErradaVoltaAoDialogoComOQueFoiDigitado)
+{
+    Entra("ana", "segredo1"); // the digest is compared exactly: case matters
+    EsperaMensagem();
+    Entra("ANA", "Segredo1"); // and so does the login
+    EsperaMensagem();
+    Entra("ninguem", "x");
+    EsperaMensagem();
+    Sai();
+    EXPECT_FALSE(EfetuaLogin());
+    ASSERT_EQ(vistas.size(), 3);
+    for (const TMensagemVista &vista : vistas) {
+        EXPECT_TRUE(vista.Texto.endsWith(QStringLiteral("Login e/ou senha incorretos!")))
+            << vista.Texto.toStdString();
+        EXPECT_EQ(vista.Titulo, QStringLiteral("Mensagem de Advertência"));
+    }
+    EXPECT_EQ(usuarioMostrado.last(), QStringLiteral("ninguem"));
+    EXPECT_EQ(Sessao.CodigoUsuario, 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline")), 0);
+    // Leaving still remembers the company.
+    EXPECT_EQ(Registro("empresa"), QStringLiteral("5001"));
+    EXPECT_EQ(Registro("usuario"), QString());
+}
+
+TEST_F(LoginTest, UsuarioSemAcessoAEmpresaEOSuporteSemSessao)
+{
+    Entra("bia", "outra");
+    EsperaMensagem();
+    Entra("plumvex", "suporte");
+    EXPECT_TRUE(EfetuaLogin());
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.endsWith(
+        QStringLiteral("O usuário digitado não possui acesso à empresa selecionada!")));
+    EXPECT_EQ(Sessao.Login, LoginSuporte);
+    EXPECT_EQ(Sessao.CodigoUsuario, 100);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline")), 0);
+}
+
+TEST_F(LoginTest, SessaoAbertaEmOutraMaquinaPerguntaSeAssume)
+{
+    Outro().Execute(
+        QStringLiteral("insert into usuonline values (5001, 5100, '10.1.1.9', now()), "
+                       "(5002, 5100, '10.1.1.9', now()), (5001, 5101, '10.1.1.8', now())"));
+    // No: the session stays where it is.
+    Entra("ana", "Segredo1");
+    EsperaMensagem(mrNo);
+    EsperaMensagem();
+    // Yes: every session of the user goes, and the login is asked again.
+    Entra("ana", "Segredo1");
+    EsperaMensagem(mrYes);
+    EsperaMensagem();
+    Entra("ana", "Segredo1");
+    EXPECT_TRUE(EfetuaLogin());
+
+    ASSERT_EQ(vistas.size(), 4);
+    const QString pergunta = QStringLiteral(
+        "O usuário já esta logado na maquina: 10.1.1.9, deseja utilizar o login nesse computador?");
+    EXPECT_TRUE(vistas[0].Texto.endsWith(pergunta)) << vistas[0].Texto.toStdString();
+    EXPECT_EQ(vistas[0].Titulo, QStringLiteral("Mensagem de Confirmação"));
+    EXPECT_TRUE(vistas[1].Texto.endsWith(QStringLiteral("Por favor, utilize outro usuário!")));
+    EXPECT_TRUE(vistas[2].Texto.endsWith(pergunta));
+    EXPECT_TRUE(vistas[3].Texto.endsWith(QStringLiteral("Por favor, realize novamente o login!")));
+    EXPECT_EQ(
+        Conta(QStringLiteral("select count(*) from usuonline where usuonlineusuparcod = 5100")), 1);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select usuonlineip from usuonline where usuonlineusuparcod = 5100"))
+            .AsString(),
+        LocalIPAddress());
+    EXPECT_EQ(
+        Conta(QStringLiteral("select count(*) from usuonline where usuonlineusuparcod = 5101")), 1);
+}
+
+TEST_F(LoginTest, SegundaEstacaoNaoPassaEnquantoAPrimeiraTemASessao)
+{
+    // Two workstations checking the same login: the first one's row makes the second one's
+    // conditional insert fail, whatever the timing of their checks.
+    Sessao.CodigoEmpresa = 5001;
+    EXPECT_EQ(ConfereLogin(QStringLiteral("ana"), QStringLiteral("Segredo1"), nullptr), 5100);
+    int perguntas = 0;
+    EXPECT_THROW(ConfereLogin(QStringLiteral("ana"), QStringLiteral("Segredo1"),
+                              [&](const QString &) {
+                                  ++perguntas;
+                                  return false;
+                              }),
+                 Exception);
+    EXPECT_EQ(perguntas, 1);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline")), 1);
+}
+
+TEST_F(LoginTest, EmpresaLembradaQueNaoExisteMaisSelecionaAPrimeira)
+{
+    GravaRegistroLogin(QStringLiteral("empresa"), QStringLiteral("7777"));
+    Sai();
+    EXPECT_FALSE(EfetuaLogin());
+    EXPECT_EQ(empresaMostrada, QStringList{QStringLiteral("5001 EMPRESA UM")});
+    EXPECT_EQ(TFormLogin::CodigoEmpresaEntrada(QStringLiteral("  12-LOJA")), 12);
+    EXPECT_EQ(TFormLogin::CodigoEmpresaEntrada(QStringLiteral("12 LOJA - 2")), 12);
+    EXPECT_EQ(TFormLogin::CodigoEmpresaEntrada(QString()), 0);
+}
+
+TEST_F(LoginTest, TeclasDoDialogo)
+{
+    dialogs.AnswerForm(QStringLiteral("TFormLogin"), [this](TForm &form) {
+        auto &f = static_cast<TFormLogin &>(form);
+        QApplication::setActiveWindow(&f);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&f));
+        EXPECT_EQ(f.Caption(), QStringLiteral("Orvalek - Sistema Integrado de Gestão"));
+        EXPECT_EQ(f.EditSenha->echoMode(), QLineEdit::Password);
+        f.EditUsuario->SetFocus();
+        f.EditUsuario->SetText(QStringLiteral("ana"));
+        QTest::keyClick(f.EditUsuario, Qt::Key_Return);
+        EXPECT_TRUE(f.EditSenha->hasFocus());
+        EXPECT_EQ(f.ModalResult(), mrNone);
+
+        // Letters in upper case without Shift: Caps Lock is on.
+        TypeText(f.EditSenha, QStringLiteral("SEGREDO"));
+        EXPECT_TRUE(f.LabelCapsLock->isVisible());
+        EXPECT_TRUE(f.LabelCapsLock2->isVisible());
+        f.EditSenha->SetText(QString());
+        TypeText(f.EditSenha, QStringLiteral("S"));
+        TypeText(f.EditSenha, QStringLiteral("egredo1"));
+        EXPECT_FALSE(f.LabelCapsLock->isVisible());
+
+        // The dialog as shown to the user, for a look at it.
+        f.grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/FormLogin.png"));
+
+        QTest::keyClick(f.EditSenha, Qt::Key_Return);
+        EXPECT_EQ(f.ModalResult(), mrOk);
+        return mrNone;
+    });
+    EXPECT_TRUE(EfetuaLogin());
+    // Esc leaves the dialog.
+    dialogs.AnswerForm(QStringLiteral("TFormLogin"), [](TForm &form) {
+        QApplication::setActiveWindow(&form);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&form));
+        QTest::keyClick(&form, Qt::Key_Escape);
+        return mrNone;
+    });
+    EXPECT_FALSE(EfetuaLogin());
+}
