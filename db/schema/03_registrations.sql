@@ -33,6 +33,14 @@ CREATE TABLE rep (
 -- Company departments.
 CREATE SEQUENCE seq_depe;
 
+-- Sales representatives (RCA): one row per representative party; the registration screen adds
+-- its columns here. The action rights ask whether the logged user is one.
+CREATE TABLE rca (
+    rcaparcod integer NOT NULL,
+    CONSTRAINT rca_pkey PRIMARY KEY (rcaparcod),
+    CONSTRAINT rca_rcaparcod_fkey FOREIGN KEY (rcaparcod) REFERENCES par (parcod)
+);
+
 CREATE TABLE depe (
     depecod integer NOT NULL DEFAULT nextval('seq_depe'),
     depedes varchar(40) NOT NULL,

@@ -1,0 +1,126 @@
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include "core/ConsultaSQL.h"
+#include "core/Sessao.h"
+
+bool ModeloPrivAcaoUsuario::PossuiAcao(const QString &acao)
+{
+    if (UsuarioSuporte())
+        return true;
+    return ExisteRegistroSQL(QStringLiteral("select 1 from privesp where privespusucod = :0 "
+                                            "and trim(privespacao) = trim(:1)"),
+                             VarArrayOf({Sessao.CodigoUsuario, acao}));
+}
+
+bool ModeloPrivAcaoUsuario::VisualizarVendaDeOutrasEmpresasCaixa()
+{
+    return PossuiAcao(AcaoVisualizarVendaDeOutrasEmpresasCaixa);
+}
+
+bool ModeloPrivAcaoUsuario::PermiteDesconciliarCxmv()
+{
+    return PossuiAcao(AcaoPermiteDesconciliarCxmv);
+}
+
+bool ModeloPrivAcaoUsuario::PermiteDescontoPVMax()
+{
+    return PossuiAcao(AcaoPermiteDescontoPVMax);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarPedidoMapeado()
+{
+    return PossuiAcao(AcaoAlterarPedidoMapeado);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarPedidoMontado()
+{
+    return PossuiAcao(AcaoAlterarPedidoMontado);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarDadoGerencialCliente()
+{
+    return PossuiAcao(AcaoAlterarDadoGerencialCliente);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirSelecionarCaixaEfetivacao()
+{
+    return PossuiAcao(AcaoPermitirSelecionarCaixaEfetivacao);
+}
+
+bool ModeloPrivAcaoUsuario::DesbloquearMotEfetPendente()
+{
+    return PossuiAcao(AcaoDesbloquearMotEfetPendente);
+}
+
+bool ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros()
+{
+    if (PossuiAcao(AcaoVisualizarVendaDeTerceiros))
+        return true;
+    return !ExisteRegistroSQL(QStringLiteral("select rcaparcod from rca where rcaparcod = :0"),
+                              Sessao.CodigoUsuario);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarClienteCaixaBalcao()
+{
+    return PossuiAcao(AcaoAlterarClienteCaixaBalcao);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarPlpgCaixaBalcao()
+{
+    return PossuiAcao(AcaoAlterarPlpgCaixaBalcao);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarCobrancaCaixaBalcao()
+{
+    return PossuiAcao(AcaoAlterarCobrancaCaixaBalcao);
+}
+
+bool ModeloPrivAcaoUsuario::AlterarOpnfCaixaBalcao()
+{
+    return PossuiAcao(AcaoAlterarOpnfCaixaBalcao);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirAlterarCobrancaEfetivacao()
+{
+    return PossuiAcao(AcaoPermitirAlterarCobrancaEfetivacao);
+}
+
+bool ModeloPrivAcaoUsuario::NaoRecalcularPrecoTrocaPlano()
+{
+    return PossuiAcao(AcaoNaoRecalcularPrecoTrocaPlano);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirCancelarNF()
+{
+    return PossuiAcao(AcaoPermitirCancelarNF);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirRenegociarContasReceberAcimaPrazoMaximoCliente()
+{
+    return PossuiAcao(AcaoPermitirRenegociarContasReceberAcimaPrazoMaximoCliente);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirAcessoDadosFolhaPagamento()
+{
+    return PossuiAcao(AcaoPermitirAcessoDadosFolhaPagamento);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirLancarContasAPagarPendente()
+{
+    return PossuiAcao(AcaoPermitirLancarContasAPagarPendente);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirAutorizarContasAPagarPendente()
+{
+    return PossuiAcao(AcaoPermitirAutorizarContasAPagarPendente);
+}
+
+bool ModeloPrivAcaoUsuario::PermiteEscolherSimNaoAtualizacaoCustoNaEntrada()
+{
+    return PossuiAcao(AcaoPermiteEscolherSimNaoAtualizacaoCustoNaEntrada);
+}
+
+bool ModeloPrivAcaoUsuario::PermitirVerCustoProduto()
+{
+    return PossuiAcao(AcaoPermitirVerCustoProduto);
+}

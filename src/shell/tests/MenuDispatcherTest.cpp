@@ -1,0 +1,191 @@
+#include "MenuTestSupport.h"
+
+#include "shell/HistoricoAcesso.h"
+
+// Opening a key twice leaves one screen, restored and in front; keys of one class share it.
+TEST_F(MenuTest, SegundaAberturaTrazAMesmaTelaParaFrente)
+{
+    RegistraTela(QStringLiteral("formusr"), FormTelaTeste);
+    RegistraTela(QStringLiteral("formusu"), FormTelaTeste);
+
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formusr")));
+    QPointer<TTelaTeste> primeira = FormTelaTeste;
+    ASSERT_TRUE(primeira);
+    EXPECT_TRUE(primeira->isVisible());
+    EXPECT_EQ(primeira->Mostrada, 2); // shown, and its show handler once more
+    primeira->SetWindowState(wsMinimized);
+
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("FormUsu")));
+    EXPECT_EQ(FormTelaTeste.data(), primeira.data());
+    EXPECT_NE(primeira->WindowState(), wsMinimized);
+    EXPECT_EQ(primeira->Mostrada, 2);
+
+    int entradas = 0;
+    for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo) {
+        ++entradas;
+        EXPECT_TRUE(e->aberto);
+        EXPECT_EQ(e->form.data(), primeira.data());
+    }
+    EXPECT_EQ(entradas, 1);
+
+    // Closed and opened again: a new instance, the same registry entry.
+    primeira->Close();
+    ProcessaLiberacoes();
+    EXPECT_FALSE(FormTelaTeste);
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formusr")));
+    EXPECT_TRUE(FormTelaTeste);
+    EXPECT_EQ(ListaFormsAbertos->proximo, nullptr);
+}
+
+// Keys that are known but not available never report success.
+TEST_F(MenuTest, ChaveSemTelaConstruidaDizQueNaoEstaDisponivel)
+{
+    const char *chaves[] = {
+        "formcat",        // a screen class nobody registered
+        "formfat",        // a classic-menu handler nobody registered
+        "nfe",            // the classic handler that does nothing
+        "formpopro",      // idem
+        "formmetarcacat", // the goals screen is not registered
+    };
+    for (const char *chave : chaves) {
+        SCOPED_TRACE(chave);
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(chave)), TResultadoAbertura::Indisponivel);
+        EXPECT_TRUE(dialogs.LastShown().contains(MensagemTelaIndisponivel));
+    }
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    EXPECT_FALSE(AbrirTelaPorMenuForm(QStringLiteral("formcat")));
+    // A key found nowhere, with no custom report: false and nothing said.
+    EXPECT_EQ(AbreChaveMenu(QStringLiteral("formquenaoexiste")), TResultadoAbertura::NaoEncontrada);
+    EXPECT_EQ(dialogs.Records().size(), 6);
+}
+
+// Classic-menu keys run the handler of their item; the receivables document management key opens
+// the receivables preset.
+TEST_F(MenuTest, ChaveDeItemDoMenuClassicoExecutaSeuItem)
+{
+    QStringList executados;
+    for (const char *item : {"GerDocConPagar", "GerDocConRec", "vencardiv", "venexportaforcavendas",
+                             "UtiExportaContabil"}) {
+        const QString nome = QString::fromLatin1(item);
+        RegistraItemMenuClassico(nome, [&executados, nome] {
+            executados << nome + QLatin1Char('@') + ChaveTelaEmAbertura();
+        });
+    }
+    for (const char *chave : {"formrecgercart", "formpaggercart", "formdivped", "FormDivPV",
+                              "formexportaforcavendas", "formambientecontabil"})
+        EXPECT_TRUE(AbrirTelaPorMenuForm(QString::fromLatin1(chave))) << chave;
+    EXPECT_EQ(executados,
+              QStringList({"GerDocConRec@formrecgercart", "GerDocConPagar@formpaggercart",
+                           "vencardiv@formdivped", "vencardiv@formdivpv",
+                           "venexportaforcavendas@formexportaforcavendas",
+                           "UtiExportaContabil@formambientecontabil"}));
+}
+
+TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
+{
+    // Before start-up sets how programs are started, none is available.
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    EXPECT_EQ(AbreChaveMenu(QStringLiteral("formpro")), TResultadoAbertura::Indisponivel);
+
+    struct Caso
+    {
+        const char *chave;
+        bool emExecucao;
+        bool iniciaOk;
+        int inicios;
+        TResultadoAbertura resultado;
+        const char *nota;
+    } casos[] = {
+        {"formpro", false, true, 1, TResultadoAbertura::Aberta, "started when not running"},
+        {"formpro", true, true, 0, TResultadoAbertura::Aberta, "running: nothing started, true"},
+        {"formsped", true, true, 1, TResultadoAbertura::Aberta, "always started"},
+        {"nfe40", false, false, 1, TResultadoAbertura::Indisponivel, "cannot start: said so"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nota);
+        QStringList iniciados;
+        DefineLancadorModulos({[&c](const QString &) { return c.emExecucao; },
+                               [&c, &iniciados](const QString &exe) {
+                                   iniciados << exe;
+                                   return c.iniciaOk;
+                               }});
+        if (!c.iniciaOk)
+            dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(c.chave)), c.resultado);
+        EXPECT_EQ(iniciados.size(), c.inicios);
+        if (!c.iniciaOk) {
+            EXPECT_TRUE(dialogs.LastShown().contains(
+                QStringLiteral("Não foi possível iniciar o programa NFe40.")));
+        }
+    }
+    EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formpro")).Tipo, TTipoChaveMenu::Modulo);
+    EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formrobonfe")).Alvo,
+              DestinoChaveMenu(QStringLiteral("formservidorsefaz")).Alvo);
+}
+
+TEST_F(MenuTest, TelaDeMetasPreajustadaSoQuandoCriada)
+{
+    RegistraTela(QStringLiteral("formmeta"), FormMetaTeste);
+    RegistraTelaMeta(FormMetaTeste);
+
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetarcacat")));
+    ASSERT_TRUE(FormMetaTeste);
+    EXPECT_EQ(FormMetaTeste->Ordem, QStringList({"show", "show", "tipos 1 6 [] S"}));
+    EXPECT_TRUE(ListaFormsAbertos && ListaFormsAbertos->aberto);
+
+    // Open already (as "formmeta" left it or as now): brought to front, kinds unchanged.
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetaemprca")));
+    EXPECT_EQ(FormMetaTeste->Ordem.size(), 3);
+
+    delete FormMetaTeste.data();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmeta")));
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetarcadistri")));
+    EXPECT_EQ(FormMetaTeste->Ordem, QStringList({"show", "show"}));
+
+    delete FormMetaTeste.data();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetaemprca")));
+    EXPECT_EQ(FormMetaTeste->Ordem.last(), QStringLiteral("tipos 3 1 [ and empparcod  = 7] N"));
+}
+
+TEST_F(MenuTest, RelatorioPersonalizadoAbertoPelaChaveDoMenurel)
+{
+    Executa(QStringLiteral("insert into relatorio (relatoriocod, relatoriodes, relatorioxml) "
+                           "values (12, 'Vendas por Região', '<filtros/>')"));
+    Executa(
+        QStringLiteral("insert into menurel (menucod, menudes, menugrupo, menuatalho, menuform, "
+                       "menurelatoriocod) values (1, 'Vendas por Região', null, '501', "
+                       "'relvendasregiao', 12)"));
+
+    // Without the report screens: known, but not available.
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+    EXPECT_FALSE(AbrirTelaPorMenuForm(QStringLiteral("RelVendasRegiao")));
+    EXPECT_TRUE(dialogs.LastShown().contains(MensagemTelaIndisponivel));
+
+    QStringList abertos;
+    RegistraAberturaRelatorioPersonalizado(
+        [&abertos](const QString &chave, int codigo, const QString &descricao) {
+            abertos << QStringLiteral("%1 %2 %3").arg(chave).arg(codigo).arg(descricao);
+        });
+    EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("RelVendasRegiao")));
+    EXPECT_EQ(abertos, QStringList({"relvendasregiao 12 Vendas por Região"}));
+    EXPECT_FALSE(AbrirRelatorioMenu(QStringLiteral("relsemrelatorio")));
+    EXPECT_EQ(abertos.size(), 1);
+}
+
+TEST_F(MenuTest, TabelaDoDespachanteCobreAsChavesDoMenu)
+{
+    // Every form key of the seeded menu is known to the dispatcher.
+    TPgParams nenhum;
+    TPgResult r = dbvux().Exec("select distinct menuform from menu where menuform <> '' "
+                               "and menucod < 90000",
+                               nenhum);
+    const QStringList chaves = ChavesMenu();
+    for (int i = 0; i < PQntuples(r.get()); ++i) {
+        const QString chave = QString::fromUtf8(PQgetvalue(r.get(), i, 0));
+        EXPECT_NE(DestinoChaveMenu(chave).Tipo, TTipoChaveMenu::Nenhum) << chave.toStdString();
+    }
+    EXPECT_EQ(DestinoChaveMenu(QStringLiteral("FormCli")).Alvo, QStringLiteral("TFormCli"));
+    EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formrecgercart")).Alvo,
+              QStringLiteral("GerDocConRec"));
+}
