@@ -1,8 +1,10 @@
 // The export dialog, the printer-choice dialog and the print data module, driven as a user
 // would through the scripted responder, on this process's test database.
+#include "core/Ajuda.h"
 #include "core/Conexao.h"
 #include "core/DMImpressao.h"
 #include "core/Exportacao.h"
+#include "core/FormBaseJasper.h"
 #include "core/FormExportaArq.h"
 #include "core/FormImpressoras.h"
 #include "core/Sessao.h"
@@ -19,6 +21,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpinEdit.h"
 #include "platform/ui/Strings.h"
+#include "platform/ui/ToolBar.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
@@ -343,6 +346,42 @@ TEST(ImprimeTextoRelatorio, AlinhamentoNegritoEFundo)
         EXPECT_DOUBLE_EQ(item.rect.y(), 20.0);  // 2 cm
         EXPECT_EQ(item.font.family(), canvas.Font().family()) << "a fonte pedida não é aplicada";
     }
+}
+
+TEST(TFormBaseJasper, FormatoEUsuarioNosParametrosDoEndereco)
+{
+    Conecta();
+    dbvux().Execute(QStringLiteral("insert into par (parcod, pardes, parfan) values "
+                                   "(7401, 'Loja e Companhia Ltda', 'Loja & Cia')"));
+    const TSessao anterior = Sessao;
+    TDialogosTeste dialogos;
+    QList<int> ajudas;
+    const TAbridorAjuda abridor = DefineAbridorAjuda([&](int contexto) { ajudas << contexto; });
+
+    QPointer<TFormBaseJasper> form = CreateForm<TFormBaseJasper>();
+    EXPECT_EQ(form->RGFormato->Items().ToStringList(),
+              QStringList({"HTML (Visualizar)", "PDF (Acrobat)", "XLS (Excel)", "TXT(Texto)"}));
+    EXPECT_EQ(form->RGFormato->ItemIndex(), 1);
+    EXPECT_EQ(form->tbImprimir->Caption(), QStringLiteral("&Gerar"));
+
+    Sessao.CodigoUsuario = 7401;
+    form->RGFormato->SetItemIndex(0);
+    form->tbImprimir->Click();
+    EXPECT_EQ(form->ParametrosURL, QStringLiteral("formato=html&P_USU=Loja%20%26%20Cia&"));
+
+    Sessao.CodigoUsuario = 0; // no party: the pair is left out
+    form->RGFormato->SetItemIndex(3);
+    form->tbImprimir->Click();
+    EXPECT_EQ(form->ParametrosURL, QStringLiteral("formato=txt&"));
+
+    form->tbAjuda->Click();
+    EXPECT_EQ(ajudas, QList<int>{108});
+    form->tbSair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(form.isNull()) << "fechar libera a tela";
+
+    DefineAbridorAjuda(abridor);
+    Sessao = anterior;
 }
 
 } // namespace

@@ -17,13 +17,16 @@ public:
     }
 
     // The next dialog is our message and contains `trecho`; it is answered with OK.
-    TDialogosTeste &Mensagem(const QString &trecho)
+    TDialogosTeste &Mensagem(const QString &trecho) { return Pergunta(trecho, mrOk); }
+
+    // The same, answered with `resposta` (6 yes or "Alterar", 7 no or "Excluir", 2 cancel).
+    TDialogosTeste &Pergunta(const QString &trecho, TModalResult resposta)
     {
-        AnswerForm(QStringLiteral("TFormMens"), [trecho](TForm &form) {
+        AnswerForm(QStringLiteral("TFormMens"), [trecho, resposta](TForm &form) {
             EXPECT_TRUE(form.DialogText().contains(trecho))
                 << "mensagem: " << form.DialogText().toStdString()
                 << "\nesperado: " << trecho.toStdString();
-            return mrOk;
+            return resposta;
         });
         return *this;
     }
