@@ -181,6 +181,7 @@ CREATE TABLE conf (
     conf_jasper_porta varchar(254),
     conf_jasper_caminho varchar(254),
     conf_jasper_banco varchar(254),
+    conf_arq_logo varchar(254),             -- company logo file of the printed reports
     confhorarioinireceberfv varchar(10) DEFAULT '00:00:00', -- hh:mm:ss
     confhorariofimreceberfv varchar(10) DEFAULT '23:59:59', -- hh:mm:ss
     confcarregpvsta varchar(20) DEFAULT 'A', -- 'A', 'M' or 'F'

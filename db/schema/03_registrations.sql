@@ -13,7 +13,19 @@ CREATE TABLE par (
     parcnpjcpf varchar(18),                 -- CNPJ or CPF without punctuation, "*" for none
     parmuncod integer,                      -- municipality
     parsit varchar(1) DEFAULT 'A',          -- 'A' active, 'I' inactive
+    parrua varchar(80),                     -- street
+    parbai varchar(60),                     -- district
+    parfone varchar(15),
+    parierg varchar(20),                    -- state registration / identity card
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
+);
+
+-- Municipalities (IBGE codes); the company's city heads the listings and printed reports.
+CREATE TABLE mun (
+    muncod integer NOT NULL,
+    mundes varchar(60),
+    munufsigla varchar(2),
+    CONSTRAINT mun_pkey PRIMARY KEY (muncod)
 );
 
 -- Companies of the group.
