@@ -5,6 +5,7 @@
 #include "core/PrivilegiosTela.h"
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
+#include "shell/ConexaoDados.h"
 #include "shell/RegistroTelas.h"
 
 #include <QHash>
@@ -563,14 +564,22 @@ TResultadoAbertura indisponivel()
     return TResultadoAbertura::Indisponivel;
 }
 
+bool moduloEmExecucao(const QString &executavel)
+{
+    return lancador().EmExecucao ? lancador().EmExecucao(executavel)
+                                 : ProgramaEmExecucao(executavel);
+}
+
+bool executaModulo(const QString &executavel)
+{
+    return lancador().Executar ? lancador().Executar(executavel) : ExecutarModulo(executavel);
+}
+
 TResultadoAbertura abreModulo(const TDestinoChaveMenu &destino)
 {
-    const TLancadorModulos &l = lancador();
-    if (!l.EmExecucao || !l.Executar)
-        return indisponivel();
-    if (!destino.SempreInicia && l.EmExecucao(destino.Alvo))
+    if (!destino.SempreInicia && moduloEmExecucao(destino.Alvo))
         return TResultadoAbertura::Aberta;
-    if (!l.Executar(destino.Alvo)) {
+    if (!executaModulo(destino.Alvo)) {
         MostraMensagem(QStringLiteral("Não foi possível iniciar o programa ") + destino.Alvo +
                            QStringLiteral("."),
                        MENS_INFORMACAO);

@@ -67,9 +67,9 @@ TResultadoAbertura AbreRelatorioMenu(const QString &chave);
 // available.
 bool MostrarFormMeta(int tipoGrupo, int tipoItem, bool mostraGrupo, const QString &condicao);
 
-// How companion programs are looked for and started: start-up sets ConexaoDados'
-// ProgramaEmExecucao and ExecutarModulo (with an empty extra text); tests set their own. Until it
-// is set, companion keys are not available.
+// How companion programs are looked for and started: ProgramaEmExecucao and ExecutarModulo of
+// ConexaoDados.h (with an empty extra text), unless replaced (tests); empty functions restore
+// them.
 struct TLancadorModulos
 {
     std::function<bool(const QString &executavel)> EmExecucao;

@@ -84,10 +84,6 @@ TEST_F(MenuTest, ChaveDeItemDoMenuClassicoExecutaSeuItem)
 
 TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
 {
-    // Before start-up sets how programs are started, none is available.
-    dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
-    EXPECT_EQ(AbreChaveMenu(QStringLiteral("formpro")), TResultadoAbertura::Indisponivel);
-
     struct Caso
     {
         const char *chave;
