@@ -7,6 +7,7 @@
 #include "core/FormBaseJasper.h"
 #include "core/FormExportaArq.h"
 #include "core/FormImpressoras.h"
+#include "core/Navegador.h"
 #include "core/Sessao.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
@@ -27,7 +28,9 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QScrollBar>
 #include <QTemporaryDir>
+#include <QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -220,17 +223,8 @@ protected:
     static void SetUpTestSuite()
     {
         Conecta();
-        // Columns and the municipality register other subsystems bring; created here when the
-        // schema does not have them yet.
         for (const char *sql :
-             {"create table if not exists mun (muncod integer primary key, mundes varchar(60), "
-              "munufsigla varchar(2))",
-              "alter table par add column if not exists parbai varchar(60)",
-              "alter table par add column if not exists parrua varchar(120)",
-              "alter table par add column if not exists parfone varchar(20)",
-              "alter table par add column if not exists parierg varchar(20)",
-              "alter table conf add column if not exists conf_arq_logo varchar(254)",
-              "insert into mun (muncod, mundes, munufsigla) values (3550308, 'São Paulo', 'SP')",
+             {"insert into mun (muncod, mundes, munufsigla) values (3550308, 'São Paulo', 'SP')",
               "insert into par (parcod, pardes, parbai, parrua, parfone, parcnpjcpf, parierg, "
               "parmuncod) values (7101, 'Distribuidora Orvalho Ltda', 'Centro', 'Rua Direita, 10', "
               "'1133334444', '11222333000181', '110042490114', 3550308)",
@@ -382,6 +376,24 @@ TEST(TFormBaseJasper, FormatoEUsuarioNosParametrosDoEndereco)
 
     DefineAbridorAjuda(abridor);
     Sessao = anterior;
+}
+
+TEST(CarregaHTMLNavegador, MostraOTextoERolaAteOFim)
+{
+    QTextBrowser navegador;
+    navegador.resize(300, 120);
+    navegador.show();
+    QString html = QStringLiteral("<html><body style = 'font-size:15px;' >");
+    for (int i = 1; i <= 60; ++i)
+        html += QStringLiteral("Nota %1 importada<br>").arg(i);
+    html += QStringLiteral("<b>Fim &amp; resumo</b></body></html>");
+    CarregaHTMLNavegador(&navegador, html);
+    EXPECT_TRUE(navegador.toPlainText().startsWith(QStringLiteral("Nota 1 importada")));
+    EXPECT_TRUE(navegador.toPlainText().endsWith(QStringLiteral("Fim & resumo")));
+    EXPECT_EQ(navegador.verticalScrollBar()->value(), 0);
+    RolaNavegadorFim(&navegador);
+    EXPECT_GT(navegador.verticalScrollBar()->maximum(), 0);
+    EXPECT_EQ(navegador.verticalScrollBar()->value(), navegador.verticalScrollBar()->maximum());
 }
 
 } // namespace
