@@ -21,3 +21,22 @@ CREATE TABLE lp (
     lpuf varchar(2) NOT NULL,
     CONSTRAINT lp_pkey PRIMARY KEY (lpcod)
 );
+
+-- Products. Only the columns the core rules read so far: the product screens add theirs.
+CREATE TABLE pro (
+    procod integer NOT NULL,
+    prodes varchar(254) NOT NULL,           -- description
+    proncm varchar(254),                    -- NCM code: eight digits when valid
+    CONSTRAINT pro_pkey PRIMARY KEY (procod)
+);
+
+-- Packagings of a product, one row per packaging and no company. Programs read and write them
+-- through the view uve (db/views), which adds the names of the per-company reading: the
+-- packaging code as uvessegcod, the product as uveestprocod and the session's company as
+-- uveestempparcod.
+CREATE TABLE uve_base (
+    uvecod integer NOT NULL,
+    uveprocod integer NOT NULL,
+    CONSTRAINT uve_base_pkey PRIMARY KEY (uvecod),
+    CONSTRAINT uve_base_uveprocod_fkey FOREIGN KEY (uveprocod) REFERENCES pro (procod)
+);

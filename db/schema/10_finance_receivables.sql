@@ -12,3 +12,13 @@ CREATE TABLE tc (
 );
 
 ALTER SEQUENCE seq_tc OWNED BY tc.tccod;
+
+-- Cash registers and bank accounts of the companies. The code is unique over all companies.
+CREATE TABLE cx (
+    cxcod integer NOT NULL,
+    cxempparcod integer NOT NULL,           -- company
+    cxdes varchar(40) NOT NULL,
+    CONSTRAINT cx_pkey PRIMARY KEY (cxcod, cxempparcod),
+    CONSTRAINT cx_cxcod_key UNIQUE (cxcod),
+    CONSTRAINT cx_cxempparcod_fkey FOREIGN KEY (cxempparcod) REFERENCES emp (empparcod)
+);

@@ -16,9 +16,11 @@ CREATE TABLE fun (
     funfunccod integer,                     -- job function
     funsecedepecod integer,                 -- department of the section
     funsececod integer,                     -- section
+    funcxcod integer,                       -- the employee's cash register
     CONSTRAINT fun_pkey PRIMARY KEY (funparcod),
     CONSTRAINT fun_funparcod_fkey FOREIGN KEY (funparcod) REFERENCES par (parcod),
     CONSTRAINT fun_funfunccod_fkey FOREIGN KEY (funfunccod) REFERENCES func (funccod),
     CONSTRAINT fun_sece_fkey FOREIGN KEY (funsecedepecod, funsececod)
-        REFERENCES sece (secedepecod, sececod)
+        REFERENCES sece (secedepecod, sececod),
+    CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod)
 );

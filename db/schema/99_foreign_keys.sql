@@ -33,3 +33,6 @@ ALTER TABLE confclipadraotc ADD CONSTRAINT confclipadraotc_ccptctccod_fkey
 -- Application shell -> reports: a custom report's menu entry.
 ALTER TABLE menurel ADD CONSTRAINT menurel_menurelatoriocod_fkey
     FOREIGN KEY (menurelatoriocod) REFERENCES relatorio (relatoriocod);
+
+-- Sales orders -> fiscal operations.
+ALTER TABLE pv ADD CONSTRAINT pv_pvopnfcod_fkey FOREIGN KEY (pvopnfcod) REFERENCES opnf (opnfcod);

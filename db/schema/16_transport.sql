@@ -1,0 +1,11 @@
+-- Loading and transport: the loadings as the core rules read them so far. The loading screens
+-- add their columns to this CREATE TABLE.
+
+-- Loadings, keyed by code and company.
+CREATE TABLE car (
+    carcod integer NOT NULL,
+    carempparcod integer NOT NULL,          -- company
+    carsta varchar(2),                      -- MT assembled, MP mapped, FT invoiced, AT expedited …
+    CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
+    CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod)
+);
