@@ -1,75 +1,80 @@
 #include "app/MainWindowPlaceholder.h"
+#include "core/ConsultaSQL.h"
+#include "core/Sessao.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "shell/Inicializacao.h"
 
 #include <QApplication>
-#include <QDir>
-#include <QFileInfo>
-#include <QSettings>
-#include <QStandardPaths>
 #include <clocale>
-#include <cstdio>
-#include <libpq-fe.h>
+#include <memory>
 
 namespace {
 
-QString programFolder()
+// The subsystems register their screens and shared data modules here, in the order of the
+// subsystems.
+void RegistraSubsistemas()
 {
-    const QByteArray env = qgetenv("ORVALEK_HOME");
-    if (!env.isEmpty())
-        return QString::fromLocal8Bit(env);
-    return QDir::homePath() + QStringLiteral("/.local/share/orvalek");
+    RegistrarDataModulesShell();
 }
 
-void fail(const QString &message)
+QString DescricaoSessao()
 {
-    std::fprintf(stderr, "orvalek: %s\n", message.toLocal8Bit().constData());
+    const QString fantasia =
+        RetornaValorSQL(QStringLiteral("select parfan from par where parcod = :0"),
+                        Variant(Sessao.CodigoEmpresa))
+            .AsString();
+    return QStringLiteral("Usuário: %1    Empresa: %2 %3    %4")
+        .arg(Sessao.Login.toUpper())
+        .arg(Sessao.CodigoEmpresa)
+        .arg(fantasia, ReleasePrograma());
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QApplication app(argc, argv);
+    TApplicationHost app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalek"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalek"));
     setlocale(LC_NUMERIC, "C");
 
-    // Any argument of our own (Qt's options are consumed above) selects the external alias.
-    const QString alias = app.arguments().size() > 1 ? QStringLiteral("Orvalek_Ext")
-                                                     : QStringLiteral("Orvalek");
-    const QString iniPath = programFolder() + QStringLiteral("/aliases.ini");
-    if (!QFileInfo::exists(iniPath)) {
-        fail(QStringLiteral("configuração de conexão não encontrada: %1").arg(iniPath));
-        return 1;
-    }
-    QSettings ini(iniPath, QSettings::IniFormat);
-    ini.beginGroup(alias);
-    const QString database = ini.value(QStringLiteral("Database")).toString();
-    const QString server = ini.value(QStringLiteral("Servername")).toString();
-    if (database.isEmpty() || server.isEmpty()) {
-        fail(QStringLiteral("alias \"%1\" sem Database/Servername em %2").arg(alias, iniPath));
-        return 1;
-    }
-    const char *keys[] = {"host", "port", "dbname", "user", "password", "client_encoding", nullptr};
-    const QByteArray values[] = {server.toUtf8(),
-                                 ini.value(QStringLiteral("Port"), 5432).toString().toUtf8(),
-                                 database.toUtf8(),
-                                 ini.value(QStringLiteral("UID")).toString().toUtf8(),
-                                 ini.value(QStringLiteral("Password")).toString().toUtf8(),
-                                 QByteArray("UTF8")};
-    const char *vals[] = {values[0].constData(), values[1].constData(), values[2].constData(),
-                          values[3].constData(), values[4].constData(), values[5].constData(),
-                          nullptr};
-    PGconn *conn = PQconnectdbParams(keys, vals, 0);
-    if (PQstatus(conn) != CONNECTION_OK) {
-        fail(QStringLiteral("Não conseguiu conectar ao servidor. %1")
-                 .arg(QString::fromUtf8(PQerrorMessage(conn)).trimmed()));
-        PQfinish(conn);
+    RegistraSubsistemas();
+
+    // Qt's own options are consumed by QApplication; any other argument selects the external
+    // database alias.
+    const QStringList argumentos = app.arguments().mid(1);
+
+    // Owns the main data module and the shared data modules; the main form goes first.
+    auto modulos = std::make_unique<QObject>();
+    std::unique_ptr<QWidget> principal;
+    try {
+        TPassosPrograma passos;
+        passos.CriaFormPrincipal = [&principal] {
+            principal = std::make_unique<MainWindowPlaceholder>(DescricaoSessao());
+            return principal.get();
+        };
+        if (!IniciaPrograma(argumentos, passos, modulos.get()))
+            return 0;
+    } catch (...) {
+        Application().HandleException(nullptr);
         return 1;
     }
 
-    MainWindowPlaceholder window(QStringLiteral("%1 em %2").arg(database, server));
-    window.show();
-    const int status = app.exec();
-    PQfinish(conn);
-    return status;
+    int resultado = 0;
+    if (!Application().Terminated())
+        resultado = app.exec();
+
+    // Shut-down: the session row goes, then the main form and the data modules, the main data
+    // module (which disconnects the database) last.
+    try {
+        EncerraSessao();
+    } catch (...) {
+        // The database may be gone already; the next login offers to take the session over.
+    }
+    principal.reset();
+    const QObjectList filhos = modulos->children();
+    for (qsizetype i = filhos.size() - 1; i >= 0; --i)
+        delete filhos[i];
+    return resultado;
 }
