@@ -61,12 +61,20 @@ CREATE TABLE depe (
 
 ALTER SEQUENCE seq_depe OWNED BY depe.depecod;
 
+-- Brazilian occupation codes (C.B.O.), typed by the user (up to six digits).
+CREATE TABLE cbo (
+    cbocod integer NOT NULL,
+    cbodes varchar(200),
+    CONSTRAINT cbo_pkey PRIMARY KEY (cbocod)
+);
+
 -- Job functions.
 CREATE SEQUENCE seq_func;
 
 CREATE TABLE func (
     funccod integer NOT NULL DEFAULT nextval('seq_func'),
     funcdes varchar(40) NOT NULL,
+    funccbocod integer,                     -- occupation code (cbo)
     CONSTRAINT func_pkey PRIMARY KEY (funccod)
 );
 
@@ -98,3 +106,22 @@ CREATE TABLE feriadosmv (
 );
 
 ALTER SEQUENCE seq_feriadosmv OWNED BY feriadosmv.fermv_id;
+
+-- Clients: one row per client party; the client screen adds its columns here.
+CREATE TABLE cli (
+    cliparcod integer NOT NULL,
+    CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
+    CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod)
+);
+
+-- Payment plans; the plan register adds its columns here.
+CREATE SEQUENCE plpg_plpgcod_seq;
+
+CREATE TABLE plpg (
+    plpgcod integer NOT NULL DEFAULT nextval('plpg_plpgcod_seq'),
+    plpgcondicao varchar(254),              -- days of the instalments separated by ";"
+    plpgnumparc integer,                    -- number of instalments, from the condition
+    CONSTRAINT plpg_pkey PRIMARY KEY (plpgcod)
+);
+
+ALTER SEQUENCE plpg_plpgcod_seq OWNED BY plpg.plpgcod;

@@ -1,6 +1,7 @@
 #include "app/MainWindowPlaceholder.h"
 #include "core/ConsultaSQL.h"
 #include "core/Sessao.h"
+#include "core/UtilSistema.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "shell/Inicializacao.h"
@@ -24,10 +25,10 @@ QString DescricaoSessao()
         RetornaValorSQL(QStringLiteral("select parfan from par where parcod = :0"),
                         Variant(Sessao.CodigoEmpresa))
             .AsString();
-    return QStringLiteral("Usuário: %1    Empresa: %2 %3    %4")
+    return QStringLiteral("Usuário: %1    Empresa: %2 %3    %4    %5")
         .arg(Sessao.Login.toUpper())
         .arg(Sessao.CodigoEmpresa)
-        .arg(fantasia, ReleasePrograma());
+        .arg(fantasia, DescricaoConexaoBanco(), ReleasePrograma());
 }
 
 } // namespace

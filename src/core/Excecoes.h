@@ -2,10 +2,17 @@
 
 #include "platform/rtl/Exceptions.h"
 
+#include <QPointer>
 #include <QString>
+#include <QWidget>
+#include <functional>
 
+class QObject;
+class TControl;
+class TCustomEdit;
 class TDataSet;
 class TField;
+class TPageControl;
 
 // A bad value of a dataset field: carries the field so the catcher can bring the user to it.
 class TExcecaoDataSet : public Exception
@@ -18,6 +25,21 @@ public:
 
 private:
     TField *campo_;
+};
+
+// A bad value typed in a control (an edit that is not bound to a field): carries the control.
+class TExcecaoEdit : public Exception
+{
+public:
+    // With foco, the control takes the focus at once (when it can take it).
+    TExcecaoEdit(const QString &mensagem, bool foco, TControl *controle);
+    QString ClassName() const override { return QStringLiteral("TExcecaoEdit"); }
+    // The control; null once it is gone.
+    TControl *Controle() const { return widget_ ? controle_ : nullptr; }
+
+private:
+    TControl *controle_;
+    QPointer<QWidget> widget_;
 };
 
 // The standard field checks. Each raises TExcecaoDataSet (focus on, carrying the field) with
@@ -40,4 +62,37 @@ public:
                                   double maximo);
     // Raises `mensagem` as a plain exception when the dataset has no rows.
     static void DataSetComRegistros(TDataSet &dataSet, const QString &mensagem);
+
+    // The control checks: each raises TExcecaoEdit carrying the edit, with the standard message
+    // or `mensagem` when it is not '', focusing the edit when `foco` is set.
+    // "Preencha o campo: " + the edit's hint, when its text is ''.
+    static void EditPreenchido(TCustomEdit *edit, const QString &mensagem = QString(),
+                               bool foco = true);
+    // "O campo: " + hint + " deve ser maior que zero", when ExtraiValor of the text is 0 or less.
+    static void EditMaiorQueZero(TCustomEdit *edit, const QString &mensagem = QString(),
+                                 bool foco = true);
+    static void EditPreenchidoMaiorQueZero(TCustomEdit *edit, const QString &mensagem = QString(),
+                                           bool foco = true);
+    // The text must be "S" or "N" exactly (an empty text fails): 'Informe o valor para "<rotulo>",
+    // "S" para Sim ou "N" para Não', always focusing the edit.
+    static void EditSimNao(TCustomEdit *edit, const QString &rotulo);
 };
+
+// Showing a caught validation exception as a warning (MostraMensagem, flag 4).
+
+// Selects the page of the field (its Tag is the page index; a tag beyond the last page leaves
+// the page as it is), focuses the field's control and shows the message.
+void MostraExcecaoDataSet(const TExcecaoDataSet &e, TPageControl *paginas = nullptr);
+// Sets `limpar` to NULL, focuses the exception's field and shows the message.
+void MostraExcecaoLimpandoCampo(const TExcecaoDataSet &e, TField &limpar);
+// Focuses the control and shows the message.
+void MostraExcecaoEdit(const TExcecaoEdit &e);
+
+// The code typed in a data-aware code edit must exist. `sqlLookup` is the lookups' statement
+// callback (TSQLLookupEvent: sender, tipo, sql), asked for the kind-1 statement that reads the
+// descriptions by code (":0" the code). True when the control is not a data-aware edit, when
+// the callback gives no statement for it, when its text is empty, or when the statement finds a
+// row for the text; otherwise raises 'Código "<display name of the edit's field>" inexistente!'.
+// Save buttons run it on the focused control.
+bool ValidaCodigoExistente(QObject *controle,
+                           const std::function<void(QObject *, int, QString &)> &sqlLookup);

@@ -2,6 +2,7 @@
 
 #include "core/Ajuda.h"
 #include "core/ConsultaSQL.h"
+#include "core/Listagens.h"
 #include "core/RelatorioJasper.h"
 #include "core/Sessao.h"
 #include "platform/ui/RadioGroup.h"

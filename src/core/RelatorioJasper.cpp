@@ -312,14 +312,6 @@ bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros
 
 // --- report screens of the web page ------------------------------------------------------
 
-QString MontaParametroURL(const QString &nome, const QString &valor)
-{
-    if (valor.isEmpty())
-        return QString();
-    return nome + QLatin1Char('=') + QString::fromLatin1(QUrl::toPercentEncoding(valor)) +
-           QLatin1Char('&');
-}
-
 QString MontaURLRelatorio(const QString &, const QString &)
 {
     return QString();

@@ -94,8 +94,7 @@ TComandoVisualizador MontaComandoJasperViewer(const QString &relatorio,
 bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros,
                          const QString &formato, const QString &flag);
 
-// "name=value&" for a non-empty value, '' otherwise; the value percent-encoded.
-QString MontaParametroURL(const QString &nome, const QString &valor);
+// MontaParametroURL (one "name=value&" pair of the report address) is in core/Listagens.h.
 
 // The address of a report asked by a report screen of the web page. No address is built for
 // these requests: the result is empty and AbreRelatorioNavegador opens nothing.

@@ -4,6 +4,7 @@
 #include "core/ConsultaSQL.h"
 #include "core/FormMens.h"
 #include "core/Sessao.h"
+#include "core/UtilSistema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -169,7 +170,7 @@ void TFormLogin::AtualizaCapsLock()
 
 void TFormLogin::FormCreate(QObject *)
 {
-    EditUsuario->SetText(LeRegistroLogin(QStringLiteral("usuario")));
+    EditUsuario->SetText(LeRegistro(QStringLiteral("usuario")));
 }
 
 void TFormLogin::FormShow(QObject *)
@@ -188,7 +189,7 @@ void TFormLogin::CarregaEmpresas()
     for (empresas->First(); !empresas->Eof(); empresas->Next())
         ComboEmp->Items().Add(empresas->Fields(0).AsString() + QLatin1Char(' ') +
                               empresas->Fields(1).AsString());
-    const int lembrada = StrToIntDef(Trim(LeRegistroLogin(QStringLiteral("empresa"))), 0);
+    const int lembrada = StrToIntDef(Trim(LeRegistro(QStringLiteral("empresa"))), 0);
     int indice = ComboEmp->Items().Count() > 0 ? 0 : -1;
     for (int i = 0; i < ComboEmp->Items().Count(); ++i)
         if (CodigoEmpresaEntrada(ComboEmp->Items()[i]) == lembrada) {
@@ -210,7 +211,7 @@ void TFormLogin::FormActivate(QObject *)
 void TFormLogin::FormClose(QObject *, TCloseAction &)
 {
     Sessao.CodigoEmpresa = CodigoEmpresaEntrada(ComboEmp->Text());
-    GravaRegistroLogin(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
+    GravaRegistro(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
 }
 
 void TFormLogin::FormKeyDown(QObject *, int &key, TShiftState shift)

@@ -1,5 +1,6 @@
 #include "shell/FormMensSenha.h"
 
+#include "core/CompCtrl.h"
 #include "core/FormMens.h"
 #include "core/Sessao.h"
 #include "platform/rtl/SysUtils.h"
@@ -51,6 +52,8 @@ TFormMensSenha::TFormMensSenha(QWidget *parent) : TForm(parent)
     EditSenha->SetName(QStringLiteral("EditSenha"));
     EditSenha->SetPasswordChar(QLatin1Char('*'));
     EditSenha->SetBounds(100, 124, 190, 24);
+    EditSenha->OnEnter = [](QObject *s) { DestacaControle(s); };
+    EditSenha->OnExit = [](QObject *s) { RestauraCorControle(s); };
 
     bbOk = new TBitBtn(QStringLiteral("&OK"), this);
     bbOk->SetName(QStringLiteral("bbOk"));

@@ -3,34 +3,12 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/Sessao.h"
+#include "core/UtilSistema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
-#include "platform/system/Paths.h"
-#include "platform/system/Registry.h"
 #include "platform/ui/Edit.h"
 #include "shell/FormLogin.h"
-
-namespace {
-
-const QString ChaveRegistro = QStringLiteral("\\Software\\Orvalek");
-
-} // namespace
-
-QString LeRegistroLogin(const QString &valor)
-{
-    TRegistry registro;
-    if (!registro.OpenKey(ChaveRegistro, true))
-        return QString();
-    return registro.ReadString(valor);
-}
-
-void GravaRegistroLogin(const QString &valor, const QString &texto)
-{
-    TRegistry registro;
-    if (registro.OpenKey(ChaveRegistro, true))
-        registro.WriteString(valor, texto);
-}
 
 int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta)
 {
@@ -59,7 +37,7 @@ int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSess
             QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,"
                            "usuonlineip,usuonlinedt) values (:0,:1,:2,:3) "
                            "on conflict (usuonlineempparcod, usuonlineusuparcod) do nothing"),
-            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario), Variant(LocalIPAddress()),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario), Variant(RetornaIPLocal()),
                         Variant(Now())}));
         if (inseridas > 0)
             return usuario;
@@ -91,7 +69,7 @@ void DefineUsuarioLogado()
 void DefineUsuarioLogado(const QString &login)
 {
     Sessao.Login = login;
-    GravaRegistroLogin(QStringLiteral("usuario"), login);
+    GravaRegistro(QStringLiteral("usuario"), login);
     if (dbvux().Connected())
         Sessao.CodigoUsuario = RetornaFuncionarioUsuario().AsInteger();
 }

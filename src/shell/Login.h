@@ -10,10 +10,6 @@ class TDatabase;
 // The login check and the session record's filling. The dialog (TFormLogin) and its loop
 // (EfetuaLogin) are in FormLogin.h.
 
-// Registry values under "\Software\Orvalek" that remember the last login and company.
-QString LeRegistroLogin(const QString &valor);
-void GravaRegistroLogin(const QString &valor, const QString &texto);
-
 // Answers the takeover question ("O usuário já esta logado na maquina: …"): true for yes.
 using TPerguntaSessaoAberta = std::function<bool(const QString &pergunta)>;
 

@@ -15,22 +15,6 @@
 
 TipoPainel *ListaPaineisRecentes = nullptr;
 
-void AdicionaPainel(TipoPainel *&lista, TPanel *painel)
-{
-    const QString nome = painel->Name();
-    for (TipoPainel *entrada = lista; entrada; entrada = entrada->proximo) {
-        if (entrada->nome == nome) {
-            entrada->painel = painel;
-            return;
-        }
-    }
-    auto *entrada = new TipoPainel;
-    entrada->painel = painel;
-    entrada->nome = nome;
-    entrada->proximo = lista;
-    lista = entrada;
-}
-
 void LiberarPaineisRecentes()
 {
     while (ListaPaineisRecentes) {

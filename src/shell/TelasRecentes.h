@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Paineis.h"
 #include "platform/ui/Control.h"
 
 #include <QPointer>
@@ -10,19 +11,9 @@ class TPanel;
 
 // The recent-screens list of the main form, built from the access history (HistoricoAcesso.h).
 
-// One entry of the recent-screens list: a row panel of the main form's Panel_hist_acesso.
-struct TipoPainel
-{
-    QPointer<TPanel> painel;
-    QString nome; // the panel's name, "panel_" + form key
-    TipoPainel *proximo = nullptr;
-};
-
-// The program's recent-screens list (head = newest entry added).
+// The program's recent-screens list (head = newest entry added): one entry per row panel
+// "panel_" + form key of the main form's Panel_hist_acesso.
 extern TipoPainel *ListaPaineisRecentes;
-
-// An entry with the panel's name gets the panel; otherwise a new entry goes to the head.
-void AdicionaPainel(TipoPainel *&lista, TPanel *painel);
 
 // Builds the missing rows of the recent-screens list of the main form (FormPrincipalMenu, or the
 // form given): the user's newest accesses to active menu items and custom reports, as many as

@@ -1,5 +1,6 @@
 // Report requests: parameters, the viewer's argument list, how its end is reported, and the
 // address of the report web page.
+#include "core/Listagens.h"
 #include "core/RelatorioJasper.h"
 
 #include "core/Conexao.h"

@@ -3,6 +3,7 @@
 #include "ShellTestSupport.h"
 #include "core/ConsultaSQL.h"
 #include "core/Sessao.h"
+#include "core/UtilSistema.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -62,10 +63,7 @@ protected:
         });
     }
 
-    static QString Registro(const char *valor)
-    {
-        return LeRegistroLogin(QString::fromLatin1(valor));
-    }
+    static QString Registro(const char *valor) { return LeRegistro(QString::fromLatin1(valor)); }
 
     QStringList empresaMostrada;
     QStringList usuarioMostrado;
@@ -195,7 +193,7 @@ TEST_F(LoginTest, SegundaEstacaoNaoPassaEnquantoAPrimeiraTemASessao)
 
 TEST_F(LoginTest, EmpresaLembradaQueNaoExisteMaisSelecionaAPrimeira)
 {
-    GravaRegistroLogin(QStringLiteral("empresa"), QStringLiteral("7777"));
+    GravaRegistro(QStringLiteral("empresa"), QStringLiteral("7777"));
     Sai();
     EXPECT_FALSE(EfetuaLogin());
     EXPECT_EQ(empresaMostrada, QStringList{QStringLiteral("5001 EMPRESA UM")});

@@ -1,0 +1,99 @@
+#pragma once
+
+#include "platform/rtl/Variant.h"
+
+#include <QList>
+#include <QString>
+
+class QWidget;
+class TDataSet;
+class TDataSource;
+class TField;
+class TForm;
+class TPageControl;
+
+// The routines of the maintenance screens that have their own toolbar and wire each button and
+// dataset event to them (and of the simple registration base, TFormBaseCadastro): start of the
+// screen, toolbar and status bar by state and rights, keys, the questions before a row is lost
+// or deleted, copying a row, filling controls from one row. Buttons and the status bar are
+// found by component name (tbNovo, tbAlterar, tbGravar, tbExcluir, tbImprimir, tbBuscar,
+// tbListagem, tbSair; StatusBar1); a screen without one of them simply has it skipped.
+
+// Start of a screen, from its show handler: balloon hints; the data source's query closed,
+// every parameter set to 0 and opened (a query by key opens empty); the caption decorated once
+// with " - [" + the login in upper case + "] - [" + the company's trade name + "]";
+// LookupConcluido := true; panel 0 of StatusBar1 cleared.
+void IniciaFormulario(TForm *form, TDataSource *fonte = nullptr);
+
+// Toolbar of a screen by the data source's state, its emptiness and the screen's rights:
+// tbNovo not editing and insert; tbAlterar not editing, rows and alter; tbGravar editing;
+// tbExcluir not editing, rows and delete; tbImprimir not editing and rows; tbBuscar,
+// tbListagem and tbSair not editing. Then MostraEstadoStatusBar.
+// The rights are the screen's own: those given by DefinePrivilegiosForm, else the program-wide
+// triple (DireitoIncluir, DireitoAlterar, DireitoExcluir) as it stands at the screen's first
+// toolbar update, just after the screen read its rights; a screen opened later never lends its
+// rights to one opened before.
+void AtualizaBotoesToolbar(TDataSource *fonte, TForm *form);
+void DefinePrivilegiosForm(TForm *form, bool incluir, bool alterar, bool excluir);
+
+// As AtualizaBotoesToolbar with the rights given (in this order: insert, delete, alter); a row
+// is shown when the dataset's first field is not NULL; tbListagem is left alone.
+void AtualizaBotoesToolbarPermissoes(TDataSource *fonte, TForm *form, bool incluir, bool excluir,
+                                     bool alterar);
+
+// Panel 1 of StatusBar1: "Consultando" (browse), "Alterando" (edit), "Incluindo" (insert); the
+// last two also clear panel 0.
+void MostraEstadoStatusBar(TDataSource *fonte, TForm *form);
+
+// The keys of a screen's key-down handler: Ctrl sets TeclaCtrlPressionada; Esc while the data
+// source's dataset is editing asks "Deseja realmente desistir da operação?" (Sim cancels, and
+// after an edit runs the dataset's AfterScroll), otherwise closes the form; Ctrl+Left and
+// Ctrl+Right move to the previous and next page of the page control, wrapping around; F1
+// opens the help context `contextoAjuda`.
+void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPageControl *paginas,
+                           TForm *form);
+
+// The close handler's question: while the dataset is editing, "Deseja salvar alterações antes
+// de sair?": Cancelar keeps the screen open (EAbort); Sim clicks tbGravar, and a save that
+// left the row in edit (it failed and said so) keeps the screen open too; Não cancels. Then
+// the dataset is closed and the form taken out of the list of open screens.
+void FechaFormularioDataSet(TForm *form, TDataSet *dataSet);
+
+// "tem certeza que deseja excluir " + oQue + CR LF + the description in double quotes + "?";
+// on Sim the current row is deleted (the dataset's delete handlers write it).
+void ConfirmaExcluiRegistro(TDataSource *fonte, const QString &descricao, const QString &oQue);
+// The same question; true after the row was deleted. A refusal or failure of the delete is
+// shown as a warning (a silent abort stays silent) and gives false.
+bool ExcluiComConfirmacao(TDataSource *fonte, const QString &descricao, const QString &oQue);
+// When the dataset has rows and "Tem certeza que deseja excluir?" is answered Sim: the
+// statement (with its bound parameters) runs in a transaction, the dataset's cache is cleared
+// and the dataset reopened; true then. A failure rolls back, is shown as a warning and gives
+// false.
+bool ConfirmaExcluiSQL(TDataSource *fonte, const QString &sql, const Variant &params = Variant());
+
+// Inserts a copy of the row the statement selects: every field of the new row takes the
+// same-named column when it is not NULL (a column missing from the statement stops the copy
+// with the row left in insert). Then, by the screen the copy is made on (the form of the
+// controls, else the form owning the data source): the product screen (FormPro) and the goals
+// screen (FormMetaAtac) keep the seventh / fourth field as the code being worked on and zero
+// the key (first field); the product composition screen (FormCompPro) keeps the first field
+// and zeroes it; any other screen keeps the third field and appends " - COPIA" to the second.
+// The controls get back the texts they had and their descriptions are remembered again
+// (MemorizaDescricoes 'r'; from the fifth control on in the product screen).
+void CopiaRegistro(TDataSource *fonte, const QList<QWidget *> &controles, const QString &sql,
+                   const Variant &params = Variant());
+
+// Deletes every row of the dataset, its controls disabled meanwhile.
+void ExcluiTodosRegistros(TDataSource *fonte);
+
+// Fills controls from the first row of a SELECT: column i to control i (one column: only the
+// first control), an empty value (ValorVazio) clearing it. When the parameter, or any element
+// of an array of parameters, is empty, every control is cleared and nothing runs.
+void PreencheControlesSQL(const QString &sql, const Variant &params,
+                          const QList<QWidget *> &controles);
+void CarregaControlesSQL(const QString &sql, const Variant &params,
+                         const QList<QWidget *> &controles);
+
+// The record-search dialog of the registration screens (the same as PesquisaRegistro).
+bool PesquisaRegistroBase(const QString &sql, TDataSource *fonte, TField *campoFoco,
+                          bool limitar);

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <QDate>
+#include <QDateTime>
+
+class TCustomEdit;
+
+// Money may not move into a cash register on a day it has already closed: the register of the
+// current company is closed for every date up to its latest closing (`max(cxf.cxfdfech)`),
+// compared by day; a register never closed is open for every date.
+
+// True when the date is open; raises "Informe o Caixa." for a register code of 0 or less and
+// "Data de Lançamento não permitida. Caixa fechado." for a closed date. For service code.
+bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDate &data);
+bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDateTime &data);
+
+// The same check on the register code typed in an edit, for screens: an empty or non-numeric
+// code shows "Informe o Caixa." (the edit takes the focus when it is enabled and writable) and a
+// closed date "Data de Lançamento não permitida. Caixa fechado.", as warnings, and gives false.
+bool ValidaDataLancamentoCaixaEdit(TCustomEdit *edit, const QDate &data);
+bool ValidaDataLancamentoCaixaEdit(TCustomEdit *edit, const QDateTime &data);

@@ -1,0 +1,271 @@
+#include "ValidacaoTestSupport.h"
+
+#include "core/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
+
+#include <functional>
+
+namespace {
+
+// A shown form with two plain edits, so focus moves are visible.
+struct TelaEdits
+{
+    TForm form;
+    TEdit *edit = new TEdit(&form);
+    TEdit *outro = new TEdit(&form);
+
+    TelaEdits()
+    {
+        edit->SetHint(QStringLiteral("Produto"));
+        outro->move(0, 40);
+        MostraAtivo(form);
+        outro->SetFocus();
+    }
+};
+
+// Each control check with the text that fails it: the message raised, and the control carried.
+TEST_F(ValidacaoTest, ValidarEditMensagensPadraoEProprias)
+{
+    TelaEdits tela;
+    const QString simNao = QStringLiteral(
+        "Informe o valor para \"Vende Fracionado\", \"S\" para Sim ou \"N\" para Não");
+    struct Caso
+    {
+        const char *nome;
+        QString texto;
+        std::function<void(TCustomEdit *)> check;
+        QString mensagem; // empty: passes
+    };
+    const QList<Caso> casos = {
+        {"preenchido vazio", "", [](TCustomEdit *e) { Validar::EditPreenchido(e); },
+         "Preencha o campo: Produto"},
+        {"preenchido com mensagem", "",
+         [](TCustomEdit *e) { Validar::EditPreenchido(e, "Informe o produto."); },
+         "Informe o produto."},
+        {"preenchido com espaço", " ", [](TCustomEdit *e) { Validar::EditPreenchido(e); }, ""},
+        {"maior que zero, zero", "0", [](TCustomEdit *e) { Validar::EditMaiorQueZero(e); },
+         "O campo: Produto deve ser maior que zero"},
+        {"maior que zero, negativo", "-1,50", [](TCustomEdit *e) { Validar::EditMaiorQueZero(e); },
+         "O campo: Produto deve ser maior que zero"},
+        {"maior que zero, letras", "abc", [](TCustomEdit *e) { Validar::EditMaiorQueZero(e); },
+         "O campo: Produto deve ser maior que zero"},
+        {"maior que zero, decimal", "0,01", [](TCustomEdit *e) { Validar::EditMaiorQueZero(e); },
+         ""},
+        {"preenchido maior que zero, vazio", "",
+         [](TCustomEdit *e) { Validar::EditPreenchidoMaiorQueZero(e); },
+         "Preencha o campo: Produto"},
+        {"preenchido maior que zero, zero", "0",
+         [](TCustomEdit *e) { Validar::EditPreenchidoMaiorQueZero(e, "Sem valor."); },
+         "Sem valor."},
+        {"preenchido maior que zero, 1.234,5", "1.234,5",
+         [](TCustomEdit *e) { Validar::EditPreenchidoMaiorQueZero(e); }, ""},
+        {"sim/não vazio", "", [](TCustomEdit *e) { Validar::EditSimNao(e, "Vende Fracionado"); },
+         simNao},
+        {"sim/não minúsculo", "s",
+         [](TCustomEdit *e) { Validar::EditSimNao(e, "Vende Fracionado"); }, simNao},
+        {"sim/não com espaço", "S ",
+         [](TCustomEdit *e) { Validar::EditSimNao(e, "Vende Fracionado"); }, simNao},
+        {"sim", "S", [](TCustomEdit *e) { Validar::EditSimNao(e, "Vende Fracionado"); }, ""},
+        {"não", "N", [](TCustomEdit *e) { Validar::EditSimNao(e, "Vende Fracionado"); }, ""},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        tela.edit->SetText(caso.texto);
+        tela.outro->SetFocus();
+        if (caso.mensagem.isEmpty()) {
+            EXPECT_NO_THROW(caso.check(tela.edit));
+            EXPECT_TRUE(tela.outro->Focused());
+            continue;
+        }
+        try {
+            caso.check(tela.edit);
+            ADD_FAILURE() << "no exception";
+        } catch (const TExcecaoEdit &e) {
+            EXPECT_EQ(e.Message(), caso.mensagem);
+            EXPECT_EQ(e.ClassName(), QStringLiteral("TExcecaoEdit"));
+            EXPECT_EQ(e.Controle(), tela.edit);
+            EXPECT_TRUE(tela.edit->Focused()); // focus on by default, and always for S/N
+        }
+    }
+}
+
+// The focus argument is the exception's: off leaves the focus where it is; MostraExcecaoEdit
+// then brings the user to the control and shows the message as a warning.
+TEST_F(ValidacaoTest, MostraExcecaoEditFocaEMostra)
+{
+    TelaEdits tela;
+    tela.edit->SetText(QStringLiteral("0"));
+    try {
+        Validar::EditPreenchidoMaiorQueZero(tela.edit, QStringLiteral("Informe o produto."), false);
+        FAIL() << "no exception";
+    } catch (const TExcecaoEdit &e) {
+        EXPECT_TRUE(tela.outro->Focused());
+        EsperaMensagem(QStringLiteral("Informe o produto."));
+        MostraExcecaoEdit(e);
+        EXPECT_TRUE(tela.edit->Focused());
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    // A control that went away is dropped, and the message still shows.
+    auto *efemero = new TEdit(&tela.form);
+    try {
+        Validar::EditPreenchido(efemero, QString(), false);
+        FAIL() << "no exception";
+    } catch (const TExcecaoEdit &e) {
+        delete efemero;
+        EXPECT_EQ(e.Controle(), nullptr);
+        EsperaMensagem(QStringLiteral("Preencha o campo: "));
+        MostraExcecaoEdit(e);
+    }
+}
+
+// A form whose fields are spread over the pages of a page control (the field's tag is its
+// page), and one field outside the pages.
+struct TelaPaginas
+{
+    TMemTable tabela;
+    TDataSource fonte;
+    TForm form;
+    TPageControl *paginas = new TPageControl(&form);
+    TDBEdit *editNome;
+    TDBEdit *editLimite;
+    TDBEdit *editObs;
+
+    TelaPaginas()
+    {
+        tabela.AddField(QStringLiteral("nome"), ftString, 40).SetDisplayLabel("Nome");
+        tabela.AddField(QStringLiteral("limite"), ftFloat).SetDisplayLabel("Limite").SetTag(1);
+        tabela.AddField(QStringLiteral("obs"), ftString, 40).SetDisplayLabel("Obs").SetTag(3);
+        tabela.Open();
+        tabela.Append();
+        tabela.FieldByName("nome").SetAsString("JOSE");
+        tabela.FieldByName("limite").SetAsFloat(10);
+        fonte.SetDataSet(&tabela);
+        paginas->resize(300, 200);
+        editNome = Editor(paginas->AddPage("Dados"), "nome");
+        editLimite = Editor(paginas->AddPage("Crédito"), "limite");
+        paginas->AddPage("Outros");
+        editObs = Editor(&form, "obs");
+        editObs->move(0, 220);
+        form.resize(320, 260);
+        MostraAtivo(form);
+    }
+
+    TDBEdit *Editor(QWidget *pai, const char *campo)
+    {
+        auto *edit = new TDBEdit(pai);
+        edit->SetDataSource(&fonte);
+        edit->SetDataField(QString::fromLatin1(campo));
+        return edit;
+    }
+};
+
+TEST_F(ValidacaoTest, MostraExcecaoDataSetSelecionaPaginaEFocaCampo)
+{
+    TelaPaginas tela;
+    tela.editNome->SetFocus();
+
+    TExcecaoDataSet limite(QStringLiteral("Informe o limite."), false,
+                           &tela.tabela.FieldByName("limite"));
+    EsperaMensagem(QStringLiteral("Informe o limite."));
+    MostraExcecaoDataSet(limite, tela.paginas);
+    EXPECT_EQ(tela.paginas->ActivePageIndex(), 1);
+    EXPECT_TRUE(tela.editLimite->Focused());
+
+    // Tag 3 on three pages: the page stays, the field is still focused and the message shown.
+    TExcecaoDataSet obs(QStringLiteral("Informe a observação."), false,
+                        &tela.tabela.FieldByName("obs"));
+    EsperaMensagem(QStringLiteral("Informe a observação."));
+    MostraExcecaoDataSet(obs, tela.paginas);
+    EXPECT_EQ(tela.paginas->ActivePageIndex(), 1);
+    EXPECT_TRUE(tela.editObs->Focused());
+
+    // Without a page control no page is chosen; the message still shows.
+    TExcecaoDataSet nome(QStringLiteral("Informe o nome."), false,
+                         &tela.tabela.FieldByName("nome"));
+    EsperaMensagem(QStringLiteral("Informe o nome."));
+    MostraExcecaoDataSet(nome);
+    EXPECT_EQ(tela.paginas->ActivePageIndex(), 1);
+}
+
+// The field named for clearing goes to NULL; the focus goes to the exception's field.
+TEST_F(ValidacaoTest, MostraExcecaoLimpandoCampoLimpaOutroCampo)
+{
+    TelaPaginas tela;
+    tela.paginas->SetActivePageIndex(1);
+    tela.editLimite->SetFocus();
+    try {
+        Validar::CampoEntre(tela.tabela.FieldByName("limite"), QString(), 20, 100);
+        FAIL() << "no exception";
+    } catch (const TExcecaoDataSet &e) {
+        EsperaMensagem(QStringLiteral("O valor de: Limite deve ser maior que 20,00"));
+        MostraExcecaoLimpandoCampo(e, tela.tabela.FieldByName("nome"));
+    }
+    EXPECT_TRUE(tela.tabela.FieldByName("nome").IsNull());
+    EXPECT_EQ(tela.tabela.FieldByName("limite").AsFloat(), 10.0);
+    EXPECT_TRUE(tela.editLimite->Focused());
+}
+
+// The code typed in a data-aware code edit must name a row of the callback's kind-1 statement.
+TEST_F(ValidacaoTest, ValidaCodigoExistente)
+{
+    ExecutaSQL(QStringLiteral("create table if not exists tstmarca (marcacod integer primary "
+                              "key, marcades varchar(40))"));
+    ExecutaSQL(QStringLiteral("delete from tstmarca"));
+    ExecutaSQL(QStringLiteral("insert into tstmarca values (7, 'SETE')"));
+
+    TMemTable tabela;
+    tabela.AddField(QStringLiteral("pro_marca"), ftInteger).SetDisplayLabel("Marca");
+    tabela.Open();
+    tabela.Append();
+    TDataSource fonte;
+    fonte.SetDataSet(&tabela);
+    TForm form;
+    auto *codigo = new TDBEdit(&form);
+    codigo->SetDataSource(&fonte);
+    codigo->SetDataField(QStringLiteral("pro_marca"));
+    auto *simples = new TEdit(&form);
+
+    QStringList pedidos;
+    QString sqlCodigo = QStringLiteral("select marcades from tstmarca where marcacod = :0");
+    const auto callback = [&](QObject *sender, int tipo, QString &sql) {
+        pedidos << QStringLiteral("%1:%2").arg(sender->objectName()).arg(tipo);
+        if (tipo == 1)
+            sql = sqlCodigo;
+    };
+    codigo->setObjectName(QStringLiteral("DBEditMarca"));
+
+    // Not a data-aware edit: passes without asking.
+    simples->SetText(QStringLiteral("999"));
+    EXPECT_TRUE(ValidaCodigoExistente(simples, callback));
+    EXPECT_TRUE(ValidaCodigoExistente(nullptr, callback));
+    EXPECT_TRUE(pedidos.isEmpty());
+
+    tabela.FieldByName("pro_marca").SetAsInteger(7);
+    EXPECT_TRUE(ValidaCodigoExistente(codigo, callback));
+    EXPECT_EQ(pedidos, QStringList{QStringLiteral("DBEditMarca:1")});
+
+    tabela.FieldByName("pro_marca").SetAsInteger(8);
+    try {
+        ValidaCodigoExistente(codigo, callback);
+        FAIL() << "no exception";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Código \"Marca\" inexistente!"));
+    }
+
+    // An empty code passes without querying (a statement that cannot run shows it); so does a
+    // callback without a kind-1 statement.
+    sqlCodigo = QStringLiteral("select nada from tabela_que_nao_existe where cod = :0");
+    tabela.FieldByName("pro_marca").Clear();
+    EXPECT_TRUE(ValidaCodigoExistente(codigo, callback));
+    sqlCodigo.clear();
+    tabela.FieldByName("pro_marca").SetAsInteger(8);
+    EXPECT_TRUE(ValidaCodigoExistente(codigo, callback));
+}
+
+} // namespace

@@ -1,0 +1,57 @@
+#pragma once
+
+// Shared set-up of the validation tests: the form fixture (scripted dialogs, a known login)
+// with dbvux() connected to this process's test database and the session's company set.
+#include "FormsTestSupport.h"
+
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/ControleTransacao.h"
+#include "core/FormMens.h"
+#include "platform/db/TDatabase.h"
+#include "testsupport/TestDatabase.h"
+
+constexpr int EmpresaTeste = 5001;
+
+class ValidacaoTest : public FormsTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        if (!dbvux().Connected()) {
+            dbvux().SetConnectionString(TestDatabase::ConnectionString());
+            dbvux().Open();
+        }
+        TControleTransacao::DefinirBanco(&dbvux());
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values "
+                                  "(:0, 'EMPRESA TESTE', '11222333000181') on conflict do nothing"),
+                   Variant(EmpresaTeste));
+        ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (:0) on conflict do nothing"),
+                   Variant(EmpresaTeste));
+        ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (:0) "
+                                  "on conflict do nothing"),
+                   Variant(EmpresaTeste));
+    }
+
+    void SetUp() override
+    {
+        FormsTest::SetUp();
+        Sessao.CodigoEmpresa = EmpresaTeste;
+    }
+
+    // Answers the next MostraMensagem with `resultado`, checking its text and that it came with
+    // the caption of `flag` (warning 4, information 8, question 16).
+    void EsperaMensagem(const QString &texto, int flag = MENS_ADVERTENCIA, int resultado = mrOk)
+    {
+        const QString titulo = flag == MENS_INFORMACAO ? QStringLiteral("Mensagem de Informação")
+                               : flag == MENS_CONFIRMACAO
+                                   ? QStringLiteral("Mensagem de Confirmação")
+                                   : QStringLiteral("Mensagem de Advertência");
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, titulo, resultado](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().endsWith(texto))
+                << mens.DialogText().toStdString() << " / esperado: " << texto.toStdString();
+            EXPECT_EQ(mens.Caption(), titulo);
+            return resultado;
+        });
+    }
+};
