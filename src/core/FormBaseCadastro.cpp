@@ -24,6 +24,29 @@
 
 #include <QVBoxLayout>
 
+namespace {
+
+// "delete from <tabela>" with the key condition of the generated update statement.
+QString SQLExclusao(const QString &tabela, const Variant &nomesChave)
+{
+    QStringList chaves;
+    if (nomesChave.IsArray()) {
+        for (int i = 0; i < nomesChave.ArrayLength(); ++i)
+            chaves << VarToStr(nomesChave[i]);
+    } else if (!VarToStr(nomesChave).isEmpty()) {
+        chaves << VarToStr(nomesChave);
+    }
+    if (tabela.isEmpty() || chaves.isEmpty())
+        return QString();
+    QStringList linhas{QStringLiteral("delete from ") + tabela, QStringLiteral(" where ")};
+    for (qsizetype i = 0; i < chaves.size(); ++i)
+        linhas << (i == 0 ? QString() : QStringLiteral(" and ")) + chaves[i] +
+                      QStringLiteral(" = :OLD_") + chaves[i];
+    return linhas.join(u'\n');
+}
+
+} // namespace
+
 TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
 {
     setObjectName(QStringLiteral("FormBaseCadastro"));
@@ -230,6 +253,9 @@ void TFormBaseCadastro::tbAlterarClick(QObject *)
 void TFormBaseCadastro::tbGravarClick(QObject *)
 {
     try {
+        // What is typed in the focused control counts for the model's checks too.
+        if (QueryCadastro->State() == dsEdit || QueryCadastro->State() == dsInsert)
+            QueryCadastro->UpdateRecord();
         if (!modelo_) {
             QueryCadastro->Post();
         } else if (!modelo_->Gravar()) {
@@ -272,8 +298,7 @@ void TFormBaseCadastro::tbBuscarClick(QObject *)
 {
     const QString sql = modelo_ ? modelo_->SQLPesquisa() : QString();
     if (sql.isEmpty()) {
-        MostraMensagem(QStringLiteral("Não foi definido uma select para Busca!"),
-                       MENS_ADVERTENCIA);
+        MostraMensagem(QStringLiteral("Não foi definido uma select para Busca!"), MENS_ADVERTENCIA);
         Abort();
     }
     PesquisaRegistroBase(sql, DsCadastro, CampoModelo(modelo_->CampoDescricao()), true);
@@ -378,6 +403,10 @@ void TFormBaseCadastro::QueryCadastroAfterEdit(TDataSet &)
 
 void TFormBaseCadastro::QueryCadastroBeforeDelete(TDataSet &dataSet)
 {
-    if (modelo_)
-        modelo_->AntesExcluir(dataSet);
+    if (!modelo_)
+        return;
+    modelo_->AntesExcluir(dataSet);
+    // A screen that gave no delete statement of its own deletes by the model's key.
+    if (USCadastro->DeleteSQL().Text().trimmed().isEmpty())
+        USCadastro->DeleteSQL().SetText(SQLExclusao(modelo_->NomeTabela(), modelo_->NomesChave()));
 }
