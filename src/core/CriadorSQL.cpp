@@ -60,10 +60,29 @@ int PrimeiraVirgula(const QString &mascara, int inicio)
     return -1;
 }
 
+// Position of the last " AS " outside parentheses (in the masked, upper-cased text); -1 when
+// none.
+int AliasExterno(const QString &mascara)
+{
+    int nivel = 0;
+    int alias = -1;
+    for (int i = 0; i < mascara.size(); ++i) {
+        const QChar c = mascara.at(i);
+        if (c == QLatin1Char('('))
+            ++nivel;
+        else if (c == QLatin1Char(')'))
+            --nivel;
+        else if (nivel == 0 && c == QLatin1Char(' ') &&
+                 mascara.mid(i, 4).compare(QStringLiteral(" AS "), Qt::CaseInsensitive) == 0)
+            alias = i;
+    }
+    return alias;
+}
+
 // The expression of a select item without its alias.
 QString SemAlias(const QString &item, const QString &mascaraItem)
 {
-    const int as = mascaraItem.indexOf(QStringLiteral(" AS "), 0, Qt::CaseInsensitive);
+    const int as = AliasExterno(mascaraItem);
     return (as >= 0 ? item.left(as) : item).trimmed();
 }
 
@@ -77,8 +96,7 @@ QString InsereCondicao(const QString &sql, const QString &condicao)
     if (where < 0)
         return analise.texto + QStringLiteral(" WHERE ") + QStringLiteral(" ") + condicao;
     const QString resto = analise.texto.mid(where + 5).trimmed();
-    QString resultado =
-        analise.texto.left(where + 5).trimmed() + QStringLiteral(" ") + condicao;
+    QString resultado = analise.texto.left(where + 5).trimmed() + QStringLiteral(" ") + condicao;
     if (!resto.isEmpty())
         resultado += QStringLiteral(" and (") + resto + QStringLiteral(")");
     return resultado;
@@ -88,8 +106,7 @@ QString InsereCondicao(const QString &sql, const QString &condicao)
 
 TCriadorSQL::TCriadorSQL(const QString &tabela, const QString &campoCodigo,
                          const QString &camposDescricao, QObject *parent)
-    : QObject(parent), tabela_(tabela), campoCodigo_(campoCodigo),
-      camposDescricao_(camposDescricao)
+    : QObject(parent), tabela_(tabela), campoCodigo_(campoCodigo), camposDescricao_(camposDescricao)
 {
     MontaSQL();
 }
@@ -102,7 +119,10 @@ TCriadorSQL *TCriadorSQL::Create(const QString &tabela, const QString &campoCodi
 
 void TCriadorSQL::MontaSQL()
 {
-    const int as = campoCodigo_.indexOf(QStringLiteral(" as "), 0, Qt::CaseInsensitive);
+    // The alias is the " as " outside parentheses and quotes: a cast inside the code
+    // expression is part of it.
+    const TTextoSQL analise = AnalisaSQL(campoCodigo_);
+    const int as = AliasExterno(analise.mascara);
     const QString expressao = as >= 0 ? campoCodigo_.left(as).trimmed() : campoCodigo_;
 
     sqlCodigo_ = QStringLiteral(" select ") + camposDescricao_ + QStringLiteral(" from ") +
@@ -136,10 +156,9 @@ TCriadorSQL *TCriadorSQL::CreatePorSQL(const QString &sql, QObject *parent)
         }
     }
 
-    criador->sqlListagem_ =
-        InsereCondicao(s, QStringLiteral(" cast(") + expressao +
-                              QStringLiteral(" as varchar(20)) like :0 ")) +
-        QStringLiteral(" order by ") + expressao;
+    criador->sqlListagem_ = InsereCondicao(s, QStringLiteral(" cast(") + expressao +
+                                                  QStringLiteral(" as varchar(20)) like :0 ")) +
+                            QStringLiteral(" order by ") + expressao;
     criador->sqlCodigo_ = InsereCondicao(QStringLiteral("SELECT ") + restoSelecao,
                                          QStringLiteral(" ") + expressao + QStringLiteral(" = :0"));
     return criador;
