@@ -77,6 +77,9 @@ public:
     QString UltimoCodigo() const { return ultimoCodigo_; }
 
     QWidget *EditCodigo() const { return codigo_; }
+    // The screen's own exit handler of the code edit, left in force (empty when the lookup
+    // took the event).
+    const TNotifyEvent &SaidaTela() const { return exitTela_; }
     const QList<QWidget *> &Descricoes() const { return descricoes_; }
     QWidget *Botao() const { return botao_; }
     // The dataset of a data-aware code edit's data source; none otherwise.

@@ -67,6 +67,8 @@ TFormImpr::TFormImpr(QWidget *parent) : TForm(parent)
     DBGrid1->SetOptions(DBGrid1->Options() | dgRowSelect);
     DBGrid1->TitleFont().SetStyle(TFontStyles(fsBold) | fsItalic);
     DBGrid1->TitleFont().SetColor(clWhite);
+    // White titles need a dark heading to be read.
+    DBGrid1->SetFixedColor(clGray);
     layout->addWidget(DBGrid1, 1);
 
     tbImprimir->OnClick = [this](QObject *sender) { tbImprimirClick(sender); };
@@ -83,6 +85,9 @@ void TFormImpr::Prepara(TDataSource *fonte, const QString &titulo, const QString
     Query1->SQL().SetText(sql);
     Query1->Open();
 
+    // The window is not shown yet: its layout gives the grid the width it will show with.
+    if (layout())
+        layout()->activate();
     TOpcoesColunasListagem opcoes;
     opcoes.Fonte = fonte;
     opcoes.AlinhaEsquerda = true;
@@ -100,8 +105,9 @@ void TFormImpr::Prepara(TDataSource *fonte, const QString &titulo, const QString
 
 void TFormImpr::tbImprimirClick(QObject *)
 {
-    const TReportDocument documento =
+    TReportDocument documento =
         ImprimeListagem(*Query1, TituloListagem, CidadeEmpresa(), DataHoraServidor());
+    documento.SetTitle(QStringLiteral("Listagem"));
     if (TDMImpressao::MostraRelatorio)
         TDMImpressao::MostraRelatorio(documento);
 }
