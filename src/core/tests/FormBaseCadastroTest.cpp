@@ -5,6 +5,7 @@
 #include "core/ControleTransacao.h"
 #include "core/EstadoGravacao.h"
 #include "core/FormBaseCadastro.h"
+#include "core/FormImpr.h"
 #include "core/FormL2.h"
 #include "core/FormMens.h"
 #include "core/ModeloBase.h"
@@ -374,6 +375,19 @@ TEST_F(FormBaseCadastroTest, DireitosDaTelaEBuscaPeloModelo)
     f.tbBuscar->Click();
     EXPECT_EQ(f.Campo("secdes").AsString(), QStringLiteral("PRATELEIRAS"));
     EXPECT_EQ(Habilitados(f), QStringList({"tbAlterar", "tbBuscar", "tbSair"}));
+
+    // The listing: the model's statement under the screen's title, columns after its fields.
+    dialogs.AnswerForm("TFormImpr", [](TForm &form) -> TModalResult {
+        auto &impr = dynamic_cast<TFormImpr &>(form);
+        EXPECT_EQ(impr.TituloListagem, QStringLiteral("Listagem de SEÇÕES"));
+        QStringList linhas;
+        for (impr.Query1->First(); !impr.Query1->Eof(); impr.Query1->Next())
+            linhas << impr.Query1->Fields(1).AsString();
+        EXPECT_EQ(linhas, QStringList({"CAIXAS", "PRATELEIRAS"}));
+        return mrCancel;
+    });
+    f.tbListagem->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 
     // A model without the statements says so.
     f.Regras().SetSQLPesquisa(QString());
