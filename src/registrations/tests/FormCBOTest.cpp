@@ -2,6 +2,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
+#include "core/EstadoLookup.h"
 #include "core/FormImpr.h"
 #include "core/FormL2.h"
 #include "core/RegistroForms.h"
@@ -187,8 +188,11 @@ TEST_F(FormCBOTest, CodigoDigitadoUnico)
     TFormCBO &f = AbreTela();
     TQuery *q = f.DMCBO()->QCBO;
 
+    CodigoLookupAtual = QStringLiteral("999");
     f.tbNovo->Click();
     EXPECT_EQ(q->State(), dsInsert);
+    EXPECT_EQ(QApplication::focusWidget(), f.DBEditCBODes);
+    EXPECT_TRUE(CodigoLookupAtual.isEmpty());
     EXPECT_EQ(q->FieldByName(QStringLiteral("cbocod")).AsInteger(), 0);
     EXPECT_EQ(f.StatusBar1->Panels()[1].Text(), QStringLiteral("Incluindo"));
     Digita(f.DBEditCBOCod, QStringLiteral("252105"));
