@@ -119,6 +119,7 @@ CREATE SEQUENCE plpg_plpgcod_seq;
 
 CREATE TABLE plpg (
     plpgcod integer NOT NULL DEFAULT nextval('plpg_plpgcod_seq'),
+    plpgdes varchar(60),                    -- description
     plpgcondicao varchar(254),              -- days of the instalments separated by ";"
     plpgnumparc integer,                    -- number of instalments, from the condition
     CONSTRAINT plpg_pkey PRIMARY KEY (plpgcod)

@@ -22,6 +22,19 @@ CREATE TABLE lp (
     CONSTRAINT lp_pkey PRIMARY KEY (lpcod)
 );
 
+-- Price-book columns and the columns each price book uses.
+CREATE TABLE clp (
+    clpcod integer NOT NULL,
+    clpdes varchar(60) NOT NULL,
+    CONSTRAINT clp_pkey PRIMARY KEY (clpcod)
+);
+
+CREATE TABLE lpclp (
+    lpclplpcod integer NOT NULL,            -- price book
+    lpclpclpcod integer NOT NULL,           -- price-book column
+    CONSTRAINT lpclp_pkey PRIMARY KEY (lpclplpcod, lpclpclpcod)
+);
+
 -- Products. Only the columns the core rules read so far: the product screens add theirs.
 CREATE TABLE pro (
     procod integer NOT NULL,

@@ -9,6 +9,7 @@ CREATE TABLE opnf (
     opnftopnfcod varchar(2) NOT NULL,       -- operation type
     opnftrat varchar(1),                    -- apportionment of expenses: "G" general, "P" partial
     opnfsta varchar(2),                     -- "G", "C" or "GC"
+    opnfsit varchar(1),                     -- "I" inactive
     opnfesp varchar(4),                     -- document species ("NF", "CF", "CT" …)
     opnfcpr varchar(1),                     -- generates receivable or payable titles
     opnfcv varchar(1),                      -- computes cost

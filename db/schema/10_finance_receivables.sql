@@ -13,6 +13,18 @@ CREATE TABLE tc (
 
 ALTER SEQUENCE seq_tc OWNED BY tc.tccod;
 
+-- Account groups of the chart of accounts.
+CREATE SEQUENCE seq_gc;
+
+CREATE TABLE grupo_conta (
+    gc_id integer NOT NULL DEFAULT nextval('seq_gc'),
+    gc_codigo varchar(20),
+    gc_descricao varchar(60) NOT NULL,
+    CONSTRAINT grupo_conta_pkey PRIMARY KEY (gc_id)
+);
+
+ALTER SEQUENCE seq_gc OWNED BY grupo_conta.gc_id;
+
 -- Cash registers and bank accounts of the companies. The code is unique over all companies.
 CREATE TABLE cx (
     cxcod integer NOT NULL,

@@ -143,7 +143,8 @@ const TColunaConf ColunasConf[] = {
     {"conf_usa_abastecimento", ftString, 1, "Usa Abastecimento de Mercadoria"},
     {"conf_usa_cortes", ftString, 1, "Usa Controle de Cortes"},
     {"conf_altera_pp", ftString, 1, "Altera Plano de Pagamento"},
-    {"conf_emi_msg_pp_dife", ftString, 1, "Emite mensagem p/ plano de pagamento diferente do máximo"},
+    {"conf_emi_msg_pp_dife", ftString, 1,
+     "Emite mensagem p/ plano de pagamento diferente do máximo"},
     {"conf_usa_controledelote", ftString, 1, "Usa Controle de Lote"},
     {"conf_usa_clicodcliimpor", ftString, 1, "Usa Código do cliente antigo - para importação"},
     {"conf_usa_forncodfornimpor", ftString, 1, "Usa Código do forncedor antigo - para importação"},
@@ -178,7 +179,8 @@ const TColunaConf ColunasConf[] = {
     {"conf_ab_tr_debito_extra", ftString, 1, "Abater Trocas do Crédito do RCA"},
     {"conf_sug_valor_juros", ftString, 1, "Sugere valor com juros aplicados"},
     {"conf_usa_pv_usu_gerente", ftString, 1, "Utiliza validação do Gerente"},
-    {"conf_permite_dupli_codbarras", ftString, 1, "Permite o mesmo código de barras para mais de um produto"},
+    {"conf_permite_dupli_codbarras", ftString, 1,
+     "Permite o mesmo código de barras para mais de um produto"},
     {"conf_trab_sabado", ftString, 1, "Trabalha aos Sábados"},
     {"conf_usa_conf_cega", ftString, 1, "Utiliza conferência cega"},
     {"conf_mostra_desc_itens_nfe", ftString, 1, ""},
@@ -195,7 +197,8 @@ const TColunaConf ColunasConf[] = {
     {"conf_fv_recusa_pv_acima_limite_", ftString, 1, ""},
     {"conf_fv_vende_bo_opnf_n_contab", ftString, 1, "Vende com Boleto em operações 'G'"},
     {"conf_fv_pv_clibloq", ftString, 1, "Aceita Pedido(Pendente) para Cliente Bloqueado"},
-    {"conftravaprodutosemestoquecont", ftString, 1, "Trava venda para produto sem estoque (Contábil)"},
+    {"conftravaprodutosemestoquecont", ftString, 1,
+     "Trava venda para produto sem estoque (Contábil)"},
     {"confimprdescnf", ftString, 1, "Imprimir desconto aplicado na venda no DANFE"},
     {"confgerarcodbarauto", ftString, 1, "Gerar Código de Barras Automático"},
     {"confusafretecustoentr", ftString, 1, "Usa Frete"},
@@ -227,7 +230,8 @@ const TColunaConf ColunasConf[] = {
     {"conf_regua_tsl", ftString, 1, "TSL"},
     {"conf_cadastra_pro_nf_entr", ftString, 1, "Cadastra Produto na entrada"},
     {"conf_mensagem_fatura_pedido", ftString, 1, ""},
-    {"conf_fv_doc_mult_emp", ftString, 1, "Recusa pedido com financeiro aberto em multiplas empresas"},
+    {"conf_fv_doc_mult_emp", ftString, 1,
+     "Recusa pedido com financeiro aberto em multiplas empresas"},
     {"conf_div_st_parcelas", ftString, 1, "Divide ST igualmente entre as parcelas"},
 };
 
@@ -270,8 +274,8 @@ void DescartaNovaIncompleta(TQuery *query, const QString &campo)
 
 } // namespace
 
-TQuery *TDMConf::CriaQuery(const char *nome, const QString &sql, TUpdateSQL *&us,
-                           TDataSource *&ds, const QString &tabela, const QStringList &colunas,
+TQuery *TDMConf::CriaQuery(const char *nome, const QString &sql, TUpdateSQL *&us, TDataSource *&ds,
+                           const QString &tabela, const QStringList &colunas,
                            const QStringList &chaves)
 {
     auto *q = new TQuery(database_, this);
@@ -279,7 +283,8 @@ TQuery *TDMConf::CriaQuery(const char *nome, const QString &sql, TUpdateSQL *&us
     q->SQL().SetText(sql);
     q->SetCachedUpdates(true);
 
-    const QString sufixo = QString::fromLatin1(nome).mid(QByteArray(nome).startsWith("Query") ? 5 : 1);
+    const QString sufixo =
+        QString::fromLatin1(nome).mid(QByteArray(nome).startsWith("Query") ? 5 : 1);
     us = new TUpdateSQL(this);
     us->setObjectName(QStringLiteral("Us") + sufixo);
     QStringList valores, sets, onde;
@@ -289,12 +294,12 @@ TQuery *TDMConf::CriaQuery(const char *nome, const QString &sql, TUpdateSQL *&us
     }
     for (const QString &k : chaves)
         onde << k + QStringLiteral(" = :OLD_") + k;
-    us->InsertSQL().SetText(QStringLiteral("insert into %1 (%2) values (%3)")
-                                .arg(tabela, colunas.join(QStringLiteral(", ")),
-                                     valores.join(QStringLiteral(", "))));
-    us->ModifySQL().SetText(QStringLiteral("update %1 set %2 where %3")
-                                .arg(tabela, sets.join(QStringLiteral(", ")),
-                                     onde.join(QStringLiteral(" and "))));
+    us->InsertSQL().SetText(
+        QStringLiteral("insert into %1 (%2) values (%3)")
+            .arg(tabela, colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    us->ModifySQL().SetText(
+        QStringLiteral("update %1 set %2 where %3")
+            .arg(tabela, sets.join(QStringLiteral(", ")), onde.join(QStringLiteral(" and "))));
     us->DeleteSQL().SetText(
         QStringLiteral("delete from %1 where %2").arg(tabela, onde.join(QStringLiteral(" and "))));
     q->SetUpdateObject(us);
@@ -336,30 +341,32 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
     DsConf->setObjectName(QStringLiteral("DsConf"));
     DsConf->SetDataSet(QueryConf);
 
-    QImpressora = CriaQuery("QImpressora",
-                            QStringLiteral("select impr_id, impr_nome, impr_porta from impressora "
-                                           "order by impr_nome"),
-                            UsImpressora, DsImpressora, QStringLiteral("impressora"),
-                            {QStringLiteral("impr_id"), QStringLiteral("impr_nome"),
-                             QStringLiteral("impr_porta")},
-                            {QStringLiteral("impr_id")});
-    QImpressora->AddField(QStringLiteral("impr_id"), ftInteger).SetDisplayLabel(QStringLiteral("ID"));
+    QImpressora = CriaQuery(
+        "QImpressora",
+        QStringLiteral("select impr_id, impr_nome, impr_porta from impressora "
+                       "order by impr_nome"),
+        UsImpressora, DsImpressora, QStringLiteral("impressora"),
+        {QStringLiteral("impr_id"), QStringLiteral("impr_nome"), QStringLiteral("impr_porta")},
+        {QStringLiteral("impr_id")});
+    QImpressora->AddField(QStringLiteral("impr_id"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("ID"));
     QImpressora->AddField(QStringLiteral("impr_nome"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Nome"));
     QImpressora->AddField(QStringLiteral("impr_porta"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Porta"));
 
-    QEsi = CriaQuery("QEsi",
-                     QStringLiteral("select esiempparcod, esiserv, esilay, esiimp from esi "
-                                    "order by esiempparcod, esiserv, esilay, esiimp"),
-                     UsEsi, DsEsi, QStringLiteral("esi"),
-                     {QStringLiteral("esiempparcod"), QStringLiteral("esiserv"),
-                      QStringLiteral("esilay"), QStringLiteral("esiimp")},
-                     {QStringLiteral("esiempparcod"), QStringLiteral("esiserv"),
-                      QStringLiteral("esilay")});
+    QEsi = CriaQuery(
+        "QEsi",
+        QStringLiteral("select esiempparcod, esiserv, esilay, esiimp from esi "
+                       "order by esiempparcod, esiserv, esilay, esiimp"),
+        UsEsi, DsEsi, QStringLiteral("esi"),
+        {QStringLiteral("esiempparcod"), QStringLiteral("esiserv"), QStringLiteral("esilay"),
+         QStringLiteral("esiimp")},
+        {QStringLiteral("esiempparcod"), QStringLiteral("esiserv"), QStringLiteral("esilay")});
     QEsi->AddField(QStringLiteral("esiempparcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Empresa"));
-    QEsi->AddField(QStringLiteral("esiserv"), ftString, 2).SetDisplayLabel(QStringLiteral("Serviço"));
+    QEsi->AddField(QStringLiteral("esiserv"), ftString, 2)
+        .SetDisplayLabel(QStringLiteral("Serviço"));
     QEsi->AddField(QStringLiteral("esilay"), ftInteger).SetDisplayLabel(QStringLiteral("Layout"));
     QEsi->AddField(QStringLiteral("esiimp"), ftString, 60)
         .SetDisplayLabel(QStringLiteral("Impressora"));
@@ -406,7 +413,8 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
                        "where ccplpempparcod = :0"),
         UsConfCliPadraoLP, DsConfCliPadraoLP, QStringLiteral("confclipadraolp"),
         {QStringLiteral("ccplpempparcod"), QStringLiteral("ccplpuf"), QStringLiteral("ccplplpcod")},
-        {QStringLiteral("ccplpempparcod"), QStringLiteral("ccplpuf"), QStringLiteral("ccplplpcod")});
+        {QStringLiteral("ccplpempparcod"), QStringLiteral("ccplpuf"),
+         QStringLiteral("ccplplpcod")});
     QConfCliPadraoLP->AddField(QStringLiteral("ccplpempparcod"), ftInteger);
     QConfCliPadraoLP->AddField(QStringLiteral("ccplpuf"), ftString, 2);
     QConfCliPadraoLP->AddField(QStringLiteral("ccplplpcod"), ftInteger)
@@ -476,10 +484,9 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
                          UsPDV, DsPDV, QStringLiteral("pdv.conf"), colunasPDV,
                          {QStringLiteral("conf_id")});
     for (const QString &c : colunasPDV) {
-        const bool inteiro = c == QLatin1String("conf_id") ||
-                             c == QLatin1String("conf_pdvempparcod") ||
-                             c == QLatin1String("conf_pdvopnfnf") ||
-                             c == QLatin1String("conf_pdvopnfdoc");
+        const bool inteiro =
+            c == QLatin1String("conf_id") || c == QLatin1String("conf_pdvempparcod") ||
+            c == QLatin1String("conf_pdvopnfnf") || c == QLatin1String("conf_pdvopnfdoc");
         QueryPDV->AddField(c, inteiro ? ftInteger : ftString,
                            inteiro ? 0 : (c.startsWith(QLatin1String("conf_pdvnfe")) ? 30 : 1));
     }
@@ -504,7 +511,8 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
         .SetDisplayLabel(QStringLiteral("Caixa"));
     QueryPDVi->AddField(QStringLiteral("pdvclipadrao"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Cli.Padrão"));
-    QueryPDVi->AddField(QStringLiteral("pdvip"), ftString, 50).SetDisplayLabel(QStringLiteral("IP"));
+    QueryPDVi->AddField(QStringLiteral("pdvip"), ftString, 50)
+        .SetDisplayLabel(QStringLiteral("IP"));
     QueryPDVi->AddField(QStringLiteral("pdvdb"), ftString, 50)
         .SetDisplayLabel(QStringLiteral("Database"));
     QueryPDVi->AddField(QStringLiteral("pdvporta"), ftString, 8)
@@ -655,7 +663,7 @@ void TDMConf::EditaOuInsere(TQuery *query)
 
 QList<TQuery *> TDMConf::DetalhesGravacao() const
 {
-    return {QImpressora,      QEsi,          QConfCliPadrao, QConfCliPadraoLP, QConfCliPadraoTC,
+    return {QImpressora,       QEsi,     QConfCliPadrao, QConfCliPadraoLP, QConfCliPadraoTC,
             QueryConfReguaCob, QueryPDV, QueryPDVi};
 }
 
@@ -718,12 +726,19 @@ void TDMConf::MontaGravacaoConf()
             colunas << nome + QStringLiteral(" = :") + nome;
         }
     }
-    if (colunas.isEmpty())
+    if (colunas.isEmpty()) {
+        // Nothing changed: the row is written as it stands, so the pending update of an
+        // unchanged row never runs a statement of an earlier save.
+        if (!novo)
+            UsConf->ModifySQL().SetText(
+                QStringLiteral("update conf set confempparcod = :confempparcod "
+                               "where confempparcod = :OLD_confempparcod"));
         return;
+    }
     if (novo)
-        UsConf->InsertSQL().SetText(QStringLiteral("insert into conf (%1) values (%2)")
-                                        .arg(colunas.join(QStringLiteral(", ")),
-                                             valores.join(QStringLiteral(", "))));
+        UsConf->InsertSQL().SetText(
+            QStringLiteral("insert into conf (%1) values (%2)")
+                .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
     else
         UsConf->ModifySQL().SetText(
             QStringLiteral("update conf set %1 where confempparcod = :OLD_confempparcod")

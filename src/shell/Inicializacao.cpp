@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "shell/ConexaoDados.h"
 #include "shell/DMComp.h"
+#include "shell/DMConf.h"
 #include "shell/DMFeriado.h"
 #include "shell/FormLogin.h"
 #include "shell/Login.h"
@@ -224,6 +225,9 @@ void RegistrarDataModulesShell()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMFeriado"), [](QObject *dono) -> QObject * {
         return new TDMFeriado(&dbvux(), dono);
+    });
+    RegistrarDataModuleInicial(QStringLiteral("TDMConf"), [](QObject *dono) -> QObject * {
+        return new TDMConf(&dbvux(), dono);
     });
 }
 

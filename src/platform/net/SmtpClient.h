@@ -22,6 +22,7 @@ struct TEmailMessage
     QString Subject;
     QString Body;      // sent as UTF-8, line ends as CR LF
     bool Html = false; // body type text/html instead of text/plain
+    QString ReadReceiptTo; // "address" asked for a reading confirmation; none when empty
     QList<TEmailAttachment> Attachments;
 };
 

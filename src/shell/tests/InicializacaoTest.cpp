@@ -8,6 +8,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
 #include "shell/DMComp.h"
+#include "shell/DMConf.h"
 #include "shell/DMFeriado.h"
 #include "shell/FormLogin.h"
 
@@ -247,9 +248,11 @@ TEST_F(InicializacaoTest, DataModulesCriadosNaOrdemFixaSoOsRegistrados)
                                             [](QObject *) -> QObject * { return nullptr; }),
                  Exception);
     const QList<QObject *> criados = CriaDataModulesIniciais(&dono);
-    ASSERT_EQ(criados.size(), 1);
+    ASSERT_EQ(criados.size(), 2);
     EXPECT_EQ(criados[0], DMFeriado.data());
     EXPECT_EQ(criados[0]->parent(), &dono);
+    EXPECT_EQ(criados[1], DMConf.data());
+    EXPECT_EQ(criados[1]->parent(), &dono);
     EXPECT_EQ(DataModulesIniciais().first(), QStringLiteral("TDMFeriado"));
     EXPECT_EQ(DataModulesIniciais().last(), QStringLiteral("TDMPVBuscaPro"));
     EXPECT_EQ(DataModulesIniciais().size(), 14);

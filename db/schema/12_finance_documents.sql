@@ -1,0 +1,19 @@
+-- Financial documents, cheques and collection: the tables the application shell reads so far.
+-- The finance registers add their columns to these CREATE TABLEs.
+
+-- Chart of accounts: income ("E", "R") and expense ("S", "D", "I", "C") accounts, each in an
+-- account group; "I" in conta_status marks an inactive account.
+CREATE SEQUENCE seq_conta;
+
+CREATE TABLE conta (
+    conta_id integer NOT NULL DEFAULT nextval('seq_conta'),
+    conta_codigo varchar(20),
+    conta_descricao varchar(60) NOT NULL,
+    conta_tipo varchar(1) NOT NULL,
+    conta_status varchar(1) DEFAULT 'A',
+    conta_gc_id integer,                    -- account group
+    CONSTRAINT conta_pkey PRIMARY KEY (conta_id),
+    CONSTRAINT conta_conta_gc_id_fkey FOREIGN KEY (conta_gc_id) REFERENCES grupo_conta (gc_id)
+);
+
+ALTER SEQUENCE seq_conta OWNED BY conta.conta_id;
