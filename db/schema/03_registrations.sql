@@ -110,8 +110,26 @@ ALTER SEQUENCE seq_feriadosmv OWNED BY feriadosmv.fermv_id;
 -- Clients: one row per client party; the client screen adds its columns here.
 CREATE TABLE cli (
     cliparcod integer NOT NULL,
+    clista varchar(1),                      -- "M" head office, "F" branch
+    clibloq varchar(1),                     -- blocked for sales: "S"/"N"
+    clilim numeric(15,2),                   -- credit limit
+    clilimd timestamp,                      -- date the credit limit was set
+    cli_plano_pagamento integer,            -- payment plan of the client
+    cliducomp timestamp,                    -- date of the last purchase
+    clircaparcod integer,                   -- sales representative (party code)
+    climuncodent integer,                   -- delivery municipality
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
     CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod)
+);
+
+-- Collection types a client may use, one row per client and type.
+CREATE TABLE clitc (
+    clitccliparcod integer NOT NULL,
+    clitctccod integer NOT NULL,            -- collection type (tc.tccod)
+    clitcseq integer,                       -- order of preference
+    CONSTRAINT clitc_pkey PRIMARY KEY (clitccliparcod, clitctccod),
+    CONSTRAINT clitc_clitccliparcod_fkey FOREIGN KEY (clitccliparcod) REFERENCES cli (cliparcod)
+        ON DELETE CASCADE
 );
 
 -- Payment plans; the plan register adds its columns here.

@@ -6,6 +6,12 @@ CREATE TABLE pv (
     pvempparcod integer NOT NULL,           -- company
     pvcod integer NOT NULL,
     pvopnfcod integer,                      -- fiscal operation
+    pvsta varchar(2),                       -- AP, AB, AA, EP, MP, MT, FT, EX
+    pvsit varchar(20),                      -- "DIGITANDO", "BLOQUEADO", "APROVADO"
+    pvbloq varchar(1),                      -- blocked: "S"/"N"
+    pvdtprog timestamp,                     -- scheduled date ("Programado p/")
+    pvcadhorario timestamp,                 -- entry date and time
+    pvvltotal numeric(15,2),                -- order total
     CONSTRAINT pv_pkey PRIMARY KEY (pvempparcod, pvcod),
     CONSTRAINT pv_pvempparcod_fkey FOREIGN KEY (pvempparcod) REFERENCES emp (empparcod)
 );

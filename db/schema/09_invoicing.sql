@@ -30,3 +30,41 @@ CREATE TABLE opnf (
     opnfbloqest varchar(1),                 -- goods entered go to blocked stock
     CONSTRAINT opnf_pkey PRIMARY KEY (opnfcod)
 );
+
+-- Invoices, outgoing and incoming. nfcod is the key; the four columns (company, party, number,
+-- series) identify a numbered invoice.
+CREATE TABLE nf (
+    nfcod serial NOT NULL,                  -- drawn from "nf_nfcod_seq"
+    nfempparcod integer NOT NULL,           -- company
+    nfparcod integer NOT NULL,              -- client or supplier
+    nfnum integer NOT NULL DEFAULT 0,
+    nfserie varchar(3) NOT NULL DEFAULT '',
+    nfopnfcod integer,                      -- fiscal operation
+    nfsta varchar(2),                       -- FT issued, NA entry awaiting update, SA, EX
+    nftipoemissao varchar(1),               -- "P" own issue, "T" third party
+    nfdtemi timestamp,                      -- issue date
+    nfcadhorario timestamp,                 -- entry date and time
+    nfrcaparcod integer,                    -- sales representative
+    nfvl numeric(15,2),                     -- invoice total
+    CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
+    CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod)
+);
+
+CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie) WHERE nfnum > 0;
+CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);
+
+-- The electronic form of an invoice: its access key and the protocols of the tax authority.
+CREATE TABLE nfe (
+    nfenfcod integer NOT NULL,
+    nfempparcod integer,
+    nfparcod integer,
+    nfnum integer,
+    nfserie varchar(3),
+    nfechave varchar(44),                   -- access key
+    nfe_infprot_nprot varchar(20),          -- authorisation protocol
+    nfe_infinut_nprot varchar(20),          -- number-voiding protocol
+    nfe_infdeneg_nprot varchar(20),         -- denial protocol
+    CONSTRAINT nfe_pkey PRIMARY KEY (nfenfcod),
+    CONSTRAINT nfe_nfenfcod_fkey FOREIGN KEY (nfenfcod) REFERENCES nf (nfcod) ON DELETE CASCADE
+);

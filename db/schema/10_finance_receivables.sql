@@ -30,7 +30,20 @@ CREATE TABLE cx (
     cxcod integer NOT NULL,
     cxempparcod integer NOT NULL,           -- company
     cxdes varchar(40) NOT NULL,
+    cxsta varchar(1),                       -- "A" active
     CONSTRAINT cx_pkey PRIMARY KEY (cxcod, cxempparcod),
     CONSTRAINT cx_cxcod_key UNIQUE (cxcod),
     CONSTRAINT cx_cxempparcod_fkey FOREIGN KEY (cxempparcod) REFERENCES emp (empparcod)
+);
+
+-- Financial documents (titles payable and receivable), keyed by code.
+CREATE TABLE doc (
+    doccod integer NOT NULL,
+    docempparcod integer NOT NULL,          -- company
+    doctipo varchar(3),                     -- CPF, CPO payables; others receivables
+    docsta varchar(2),                      -- LA launched, BA settled, EX cancelled
+    docv numeric(15,2),                     -- value
+    docdvenc timestamp,                     -- due date
+    CONSTRAINT doc_pkey PRIMARY KEY (doccod),
+    CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod)
 );

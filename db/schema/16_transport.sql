@@ -6,6 +6,7 @@ CREATE TABLE car (
     carcod integer NOT NULL,
     carempparcod integer NOT NULL,          -- company
     carsta varchar(2),                      -- MT assembled, MP mapped, FT invoiced, AT expedited …
+    car_conf_cega_liberado varchar(1),      -- released by the blind check: "S"/"N"
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod)
 );

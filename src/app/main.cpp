@@ -1,12 +1,10 @@
-#include "app/MainWindowPlaceholder.h"
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "shell/FormPrincipal.h"
 #include "shell/Inicializacao.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <clocale>
 #include <memory>
 
@@ -17,18 +15,6 @@ namespace {
 void RegistraSubsistemas()
 {
     RegistrarDataModulesShell();
-}
-
-QString DescricaoSessao()
-{
-    const QString fantasia =
-        RetornaValorSQL(QStringLiteral("select parfan from par where parcod = :0"),
-                        Variant(Sessao.CodigoEmpresa))
-            .AsString();
-    return QStringLiteral("Usuário: %1    Empresa: %2 %3    %4    %5")
-        .arg(Sessao.Login.toUpper())
-        .arg(Sessao.CodigoEmpresa)
-        .arg(fantasia, DescricaoConexaoBanco(), ReleasePrograma());
 }
 
 } // namespace
@@ -48,12 +34,15 @@ int main(int argc, char **argv)
 
     // Owns the main data module and the shared data modules; the main form goes first.
     auto modulos = std::make_unique<QObject>();
-    std::unique_ptr<QWidget> principal;
+    // The main form is the application's: it ends the program when it closes and is deleted
+    // with the other forms.
+    QPointer<TFormPrincipal> principal;
     try {
         TPassosPrograma passos;
-        passos.CriaFormPrincipal = [&principal] {
-            principal = std::make_unique<MainWindowPlaceholder>(DescricaoSessao());
-            return principal.get();
+        passos.CriaFormPrincipal = [&principal]() -> QWidget * {
+            principal = CreateForm<TFormPrincipal>();
+            Application().SetMainForm(principal);
+            return principal.data();
         };
         if (!IniciaPrograma(argumentos, passos, modulos.get()))
             return 0;
@@ -73,7 +62,7 @@ int main(int argc, char **argv)
     } catch (...) {
         // The database may be gone already; the next login offers to take the session over.
     }
-    principal.reset();
+    delete principal.data();
     const QObjectList filhos = modulos->children();
     for (qsizetype i = filhos.size() - 1; i >= 0; --i)
         delete filhos[i];

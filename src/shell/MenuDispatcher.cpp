@@ -6,6 +6,7 @@
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "shell/ConexaoDados.h"
+#include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 
 #include <QHash>
@@ -647,12 +648,13 @@ TResultadoAbertura AbreChaveMenu(const QString &chave)
     switch (destino.Tipo) {
     case TTipoChaveMenu::Tela:
         return indisponivel();
-    case TTipoChaveMenu::ItemMenuClassico:
-        if (TAcaoItemMenu acao = AcaoItemMenuClassico(destino.Alvo)) {
-            acao();
-            return TResultadoAbertura::Aberta;
-        }
-        return indisponivel();
+    case TTipoChaveMenu::ItemMenuClassico: {
+        // The classic menu's handler: its refusals, then the opening registered for the item.
+        const TResultadoAbertura resultado = ExecutaItemMenuClassico(destino.Alvo);
+        if (resultado == TResultadoAbertura::NaoEncontrada)
+            return indisponivel();
+        return resultado;
+    }
     case TTipoChaveMenu::Modulo:
         return abreModulo(destino);
     case TTipoChaveMenu::Meta:

@@ -1,0 +1,573 @@
+// The main form: its information panels over a small fixture of two companies, the classic
+// menu's refusals, the two timers, closing with screens open, client blocking, the payables
+// reminder, the news panels and a picture of the form.
+#include "ShellTestSupport.h"
+
+#include "core/ConsultaSQL.h"
+#include "core/RegistroForms.h"
+#include "platform/system/IniFile.h"
+#include "platform/system/Paths.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ScrollBox.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/Timer.h"
+#include "shell/FormPrincipal.h"
+#include "shell/MenuClassico.h"
+#include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QEvent>
+#include <QFileInfo>
+#include <QImage>
+
+namespace {
+
+constexpr int EmpA = 5001;
+constexpr int EmpB = 5002;
+constexpr int Usuario = 5010;
+
+void ProcessaLiberacoes()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// A screen that counts the close requests it got.
+class TTelaAberta : public TForm
+{
+public:
+    explicit TTelaAberta(const QString &nome)
+    {
+        setObjectName(nome);
+        OnClose = [this](QObject *, TCloseAction &acao) {
+            ++Fechamentos;
+            acao = caHide;
+            RegistraFormFechado(ListaFormsAbertos, this);
+        };
+    }
+    int Fechamentos = 0;
+};
+
+class FormPrincipalTest : public ShellTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *sql :
+             {"delete from nfe", "delete from nf", "delete from pv", "delete from car",
+              "delete from cxf", "delete from cx", "delete from doc", "delete from mens_para",
+              "delete from mensagem", "delete from inventario", "delete from clitc",
+              "delete from cli where cliparcod >= 5000", "delete from rca where rcaparcod >= 5000",
+              "delete from opnf where opnfcod >= 900", "delete from news_visto", "delete from news",
+              "delete from priv", "delete from privesp", "delete from hist_acesso"})
+            Outro().Execute(QString::fromLatin1(sql));
+        ShellTest::SetUp();
+        LimpaRegistroTelas();
+        LiberaListaForms(ListaFormsAbertos);
+        InsereEmpresa(EmpA, QStringLiteral("ALFA DISTRIBUIDORA"));
+        InsereEmpresa(EmpB, QStringLiteral("BETA ATACADO"));
+        InsereUsuario(Usuario, QStringLiteral("maria"), QStringLiteral("123"), {EmpA, EmpB});
+        Sessao.CodigoEmpresa = EmpA;
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.Login = QStringLiteral("maria");
+        Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
+                VarArrayOf({Variant(EmpA), Variant(Usuario)}));
+        Executa("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp) "
+                "values (901, 'VENDA', 'S', 'VE', 'G', 'NF'), (902, 'COMPRA', 'E', 'CO', 'G', "
+                "'NF'), (903, 'AJUSTE', 'E', 'AJ', 'G', 'NF'), (904, 'VENDA NFE', 'S', 'VE', "
+                "'GC', 'NF'), (905, 'CANCELADA', 'S', 'VE', 'C', 'NF')");
+    }
+
+    void TearDown() override
+    {
+        delete form.data();
+        ProcessaLiberacoes();
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        ShellTest::TearDown();
+    }
+
+    static void Executa(const char *sql, const Variant &params = Variant())
+    {
+        Outro().Execute(QString::fromUtf8(sql), params);
+    }
+
+    void Direitos(const QStringList &chaves)
+    {
+        for (const QString &chave : chaves)
+            Executa("insert into priv (privusulogin, privmenuform) values ('maria', :0)",
+                    Variant(chave));
+    }
+
+    // Creates the main form (its creation runs every panel) and shows it.
+    TFormPrincipal *Cria()
+    {
+        form = CreateForm<TFormPrincipal>();
+        form->Show();
+        return form;
+    }
+
+    QString Texto(TPainelInformacao &p) const { return p.Texto->Caption(); }
+    static QStringList Linhas(TMemo *memo)
+    {
+        QStringList linhas = memo->Text().remove(QLatin1Char('\r')).split(QLatin1Char('\n'));
+        if (!linhas.isEmpty() && linhas.last().isEmpty())
+            linhas.removeLast();
+        return linhas;
+    }
+
+    QPointer<TFormPrincipal> form;
+};
+
+// Every counting panel over two companies: the figures are the logged company's, and a panel
+// without count or right stays hidden.
+TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
+{
+    Direitos({"formpvtl", "formmapped", "formatuentr", "nfe40", "formnf", "formfat", "formfatped",
+              "formfechcx"});
+    Executa("update conf set confmappv = 'S', conf_usa_conf_cega = 'S' where confempparcod = :0",
+            Variant(EmpA));
+    // orders: two pending in A, one in B; A has one to separate, one in separation, one blocked
+    for (const char *sql :
+         {"insert into pv (pvempparcod, pvcod, pvsta, pvbloq, pvsit, pvdtprog) values "
+          "(5001, 1, 'AP', 'N', 'BLOQUEADO', now()), (5001, 2, 'AP', 'N', 'BLOQUEADO', now()), "
+          "(5002, 3, 'AP', 'N', 'BLOQUEADO', now()), (5001, 4, 'AA', 'N', 'APROVADO', now()), "
+          "(5001, 5, 'MP', 'N', 'APROVADO', now() - interval '2 days'), "
+          "(5001, 6, 'AA', 'S', 'APROVADO', now()), "
+          "(5001, 7, 'AA', 'N', 'APROVADO', now() + interval '3 days')",
+          // entry invoices awaiting update: one in A (the adjustment does not count), one in B
+          "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) values "
+          "(5001, 5001, 10, '1', 902, 'NA'), (5001, 5001, 11, '1', 903, 'NA'), "
+          "(5002, 5002, 12, '1', 902, 'NA')",
+          // NF-e not sent: A has one without protocol and one authorised
+          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+          "nftipoemissao) values (7001, 5001, 5001, 20, '1', 904, 'FT', 'P'), "
+          "(7002, 5001, 5001, 21, '1', 904, 'FT', 'P'), (7003, 5002, 5002, 22, '1', 904, "
+          "'FT', 'P')",
+          "insert into nfe (nfenfcod, nfe_infprot_nprot) values (7001, NULL), (7002, "
+          "'135000000001'), (7003, NULL)",
+          // stock below the minimum: two products in A, one in B
+          "insert into est (estempparcod, estprocod, estqtde, estqtdemin) values "
+          "(5001, 1, 1, 5), (5001, 2, 0, 1), (5001, 3, 9, 1), (5002, 1, 0, 3)",
+          // loadings: A uses the blind check, so only the released one counts
+          "insert into car (carcod, carempparcod, carsta, car_conf_cega_liberado) values "
+          "(1, 5001, 'MT', 'S'), (2, 5001, 'MT', 'N'), (3, 5001, 'FT', 'S'), "
+          "(4, 5002, 'MT', 'S')"})
+        Executa(sql);
+
+    Cria();
+    EXPECT_TRUE(form->PainelPedidosPendentes.Painel->Visible());
+    EXPECT_EQ(Texto(form->PainelPedidosPendentes), "Existe(m) 2 pedido(s) pendente(s).");
+    EXPECT_FALSE(form->PainelPedidosEspera.Painel->Visible());
+    EXPECT_EQ(Texto(form->PainelPedidosSeparar),
+              "Existe(m) 1 pedido(s) disponíveis para separação.");
+    EXPECT_EQ(Texto(form->PainelPedidosEmSeparacao), "Existe(m) 1 pedido(s) em separação.");
+    EXPECT_EQ(Texto(form->PainelPedidosFaturar),
+              "Existe(m) 2 pedido(s) disponíveis para serem faturados.");
+    EXPECT_EQ(Texto(form->PainelNotasAtualizar), "Existe(m) 1 nota(s) para atualizar a entrada.");
+    EXPECT_EQ(Texto(form->PainelNotasNaoEnviadas),
+              "Existe(m) 1 nota(s) não enviadas ou não protocoladas.");
+    EXPECT_EQ(Texto(form->PainelEstoqueMinimo),
+              "Existe(m) 2 produto(s) com estoque abaixo do estoque mínimo.");
+    EXPECT_EQ(Texto(form->PainelCarregamentosFaturar),
+              "Existe(m) 1 carregamento(s) disponíveis para serem faturados.");
+    // no cash register at all: the cash panel stays hidden
+    EXPECT_FALSE(form->PanelCaixas->Visible());
+    EXPECT_TRUE(form->PanelCatalogo->Visible());
+    // the visible panels are stacked in their fixed order
+    EXPECT_LT(form->PainelPedidosPendentes.Painel->Top(), form->PainelNotasAtualizar.Painel->Top());
+    EXPECT_LT(form->PainelNotasAtualizar.Painel->Top(), form->PainelEstoqueMinimo.Painel->Top());
+    EXPECT_EQ(form->CalcularAlturaInformacoesGerais(),
+              form->PanelCatalogo->Top() + form->PanelCatalogo->Height() + 8);
+
+    // Company B sees its own figures; nothing to separate there (its conf does not map orders).
+    delete form.data();
+    Sessao.CodigoEmpresa = EmpB;
+    Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
+            VarArrayOf({Variant(EmpB), Variant(Usuario)}));
+    Cria();
+    EXPECT_EQ(Texto(form->PainelPedidosPendentes), "Existe(m) 1 pedido(s) pendente(s).");
+    EXPECT_FALSE(form->PainelPedidosSeparar.Painel->Visible());
+    EXPECT_EQ(Texto(form->PainelEstoqueMinimo),
+              "Existe(m) 1 produto(s) com estoque abaixo do estoque mínimo.");
+    EXPECT_EQ(Texto(form->PainelCarregamentosFaturar),
+              "Existe(m) 1 carregamento(s) disponíveis para serem faturados.");
+}
+
+TEST_F(FormPrincipalTest, DailyBillingAndCashRegistersOfTheCompany)
+{
+    Direitos({"formfat", "formfechcx"});
+    for (const char *sql :
+         {"insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl, "
+          "nfcadhorario) values (5001, 5001, 1, '1', 901, 'FT', 1000.004, now()), "
+          "(5001, 5001, 2, '1', 901, 'FT', 234.5, now()), "
+          "(5001, 5001, 3, '1', 901, 'EX', 50, now()), "
+          "(5001, 5001, 4, '1', 905, 'FT', 70, now()), "
+          "(5001, 5001, 5, '1', 901, 'FT', 80, now() - interval '1 day'), "
+          "(5002, 5002, 6, '1', 901, 'FT', 9999, now())",
+          "insert into pv (pvempparcod, pvcod, pvsta, pvopnfcod, pvvltotal, pvcadhorario) "
+          "values (5001, 11, 'AA', 901, 10.5, now()), (5001, 12, 'AP', 901, 99, now()), "
+          "(5002, 13, 'AA', 901, 500, now())",
+          // cash registers: one overdue, one closed yesterday, one never closed, B's ignored
+          "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (1, 5001, 'CAIXA LOJA', "
+          "'A'), (2, 5001, 'CAIXA DEPOSITO', 'A'), (3, 5001, 'CAIXA NOVO', 'A'), "
+          "(4, 5002, 'CAIXA BETA', 'A')",
+          "insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values (5001, 1, "
+          "current_date - 5), (5001, 2, current_date - 1), (5002, 4, current_date - 9)"})
+        Executa(sql);
+    Cria();
+    ASSERT_TRUE(form->PanelFatDia->Visible());
+    EXPECT_EQ(Linhas(form->MemoFatDia),
+              QStringList({"Informações de Faturamento diário:", "", "Total faturado: 1.234,50",
+                           "Total não faturado: 10,50"}));
+    ASSERT_TRUE(form->PanelCaixas->Visible());
+    const QString datado = QDate::currentDate().addDays(-5).toString(QStringLiteral("dd/MM/yyyy"));
+    EXPECT_EQ(Linhas(form->MemoCx),
+              QStringList({"1 caixa(s) ainda está(ão) aberto(s).", "",
+                           "Últ. fech.: " + datado.leftJustified(25) + " - " +
+                               QStringLiteral("CAIXA LOJA").leftJustified(25),
+                           QString(70, QLatin1Char('-')), "1 caixa(s) nunca foi(ram) fechado(s).",
+                           "", QStringLiteral("CAIXA NOVO").leftJustified(25)}));
+    EXPECT_EQ(form->PanelCaixas->Height(), 64 + 16 + 64 + 16);
+
+    // Without the right "formfat" neither the daily billing nor the loadings show.
+    delete form.data();
+    Executa("delete from priv where privmenuform = 'formfat'");
+    Executa("insert into car (carcod, carempparcod, carsta) values (1, 5001, 'MT')");
+    Cria();
+    EXPECT_FALSE(form->PanelFatDia->Visible());
+    EXPECT_FALSE(form->PainelCarregamentosFaturar.Painel->Visible());
+}
+
+TEST_F(FormPrincipalTest, ClientPanelsFollowTheirRights)
+{
+    Executa("insert into par (parcod, pardes) values (5100, 'CLIENTE UM'), (5101, 'CLIENTE "
+            "DOIS'), (5102, 'CLIENTE TRES'), (5103, 'CLIENTE QUATRO')");
+    Executa("insert into cli (cliparcod, clibloq, clilim, cli_plano_pagamento, clircaparcod, "
+            "climuncodent) values (5100, 'N', 1000, 1, 5010, 1), (5101, 'N', 0, 1, 5010, 1), "
+            "(5102, 'S', 0, 0, 5010, 1), (5103, 'N', 500, 2, 5010, 1)");
+    Executa("insert into clitc (clitccliparcod, clitctccod) values (5100, 1), (5101, 1), "
+            "(5103, 1)");
+    // 5103 bought from this representative 3 days ago; 5100 only 40 days ago
+    Executa("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfrcaparcod, "
+            "nfdtemi) values (5001, 5103, 1, '1', 901, 'FT', 5010, now() - interval '3 days'), "
+            "(5001, 5100, 2, '1', 901, 'FT', 5010, now() - interval '40 days')");
+    Cria();
+    EXPECT_FALSE(form->PainelClientesNovos.Painel->Visible());
+    EXPECT_FALSE(form->PainelClientesSemVenda.Painel->Visible());
+
+    delete form.data();
+    Executa("insert into privesp values (5010, 'ALTERAR_DADO_GERENCIAL_CLIENTE')");
+    Executa("insert into rca (rcaparcod) values (5010)");
+    Cria();
+    ASSERT_TRUE(form->PainelClientesNovos.Painel->Visible());
+    EXPECT_EQ(Texto(form->PainelClientesNovos),
+              "Existe(m) 1 cliente(s) aguardando configuração de Créd./Cob.");
+    ASSERT_TRUE(form->PainelClientesSemVenda.Painel->Visible());
+    EXPECT_EQ(Texto(form->PainelClientesSemVenda),
+              "Existe(m) 2 cliente(s) sem venda a 30 dias ou mais.");
+}
+
+// The classic menu's refusals: a table of stock-count states and items.
+TEST_F(FormPrincipalTest, ClassicMenuRefusesDuringStockCounts)
+{
+    QStringList abertos;
+    for (const char *item :
+         {"venpvpvoa", "venpvpvop", "venfatfatPed", "confnf", "venfatfat", "finnbg"})
+        RegistraItemMenuClassico(QString::fromLatin1(item),
+                                 [&abertos, item] { abertos << QString::fromLatin1(item); });
+
+    struct Caso
+    {
+        const char *contagem; // "" none, "S" partial, "N" full
+        const char *item;
+        bool abre;
+    };
+    const Caso casos[] = {
+        {"", "venpvpvop", true},      {"S", "venpvpvoa", true},  {"S", "venpvpvop", false},
+        {"N", "venpvpvoa", false},    {"N", "venpvpvop", false}, {"N", "confnf", false},
+        {"N", "venfatfatPed", false}, {"N", "finnbg", true},     {"S", "venfatfatPed", true},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.contagem) + " " + c.item);
+        Executa("delete from inventario");
+        if (*c.contagem)
+            Executa("insert into inventario (inv_empparcod, inv_sta, inv_parcial) values (:0, "
+                    "'AB', :1)",
+                    VarArrayOf({Variant(EmpA), Variant(QString::fromLatin1(c.contagem))}));
+        // a closed full count of the company and an open one of another never refuse
+        Executa("insert into inventario (inv_empparcod, inv_sta, inv_parcial) values (5001, 'FA', "
+                "'N'), (5002, 'AB', 'N')");
+        abertos.clear();
+        vistas.clear();
+        if (!c.abre)
+            EsperaMensagem();
+        const TResultadoAbertura r = ExecutaItemMenuClassico(QString::fromLatin1(c.item));
+        EXPECT_EQ(r == TResultadoAbertura::Aberta, c.abre);
+        EXPECT_EQ(abertos.size(), c.abre ? 1 : 0);
+        if (!c.abre) {
+            ASSERT_EQ(vistas.size(), 1);
+            EXPECT_TRUE(vistas[0].Texto.contains(
+                QStringLiteral("Esta tela não pode ser aberta!\r\nEnquanto estiver aberto o "
+                               "processo de contagem de estoque.")));
+        }
+    }
+
+    // The dispatcher goes through the same handler: the telemarketing order key is refused.
+    Executa("delete from inventario");
+    Executa("insert into inventario (inv_empparcod, inv_sta, inv_parcial) values (5001, 'AB', "
+            "'N')");
+    abertos.clear();
+    EsperaMensagem();
+    EXPECT_FALSE(AbrirTelaPorMenuForm(QStringLiteral("formpvtl")));
+    EXPECT_TRUE(abertos.isEmpty());
+
+    // Invoicing by loading refuses while an order screen is open; by order it opens.
+    Executa("delete from inventario");
+    TTelaAberta pedido(QStringLiteral("FormPVvarejo"));
+    RegistraFormAberto(ListaFormsAbertos, &pedido);
+    abertos.clear();
+    vistas.clear();
+    EsperaMensagem();
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venfatfat")),
+              TResultadoAbertura::Indisponivel);
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.contains(MensagemTelaPedidoAberta));
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venfatfatPed")), TResultadoAbertura::Aberta);
+    EXPECT_EQ(abertos, QStringList({"venfatfatPed"}));
+    LiberaListaForms(ListaFormsAbertos);
+
+    // Items without a handler do nothing; a handler nobody registered says so.
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("caban")), TResultadoAbertura::NaoEncontrada);
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("VenFatNFE")),
+              TResultadoAbertura::NaoEncontrada);
+    EsperaMensagem();
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venclicli")),
+              TResultadoAbertura::Indisponivel);
+}
+
+TEST_F(FormPrincipalTest, ClassicMenuOrTreeByConfiguration)
+{
+    for (const char *valor : {"1", "0", "NULL"}) {
+        SCOPED_TRACE(valor);
+        Outro().Execute(QStringLiteral("update conf set confmenu = %1 where confempparcod = 5001")
+                            .arg(QString::fromLatin1(valor)));
+        Cria();
+        const bool arvore = QByteArray(valor) == "1";
+        EXPECT_EQ(form->PanelMenu->Visible(), arvore);
+        EXPECT_EQ(form->MainMenu1->isVisible(), !arvore);
+        EXPECT_EQ(form->Caption(), "Orvalek - Sistema Integrado de Gestão  -  [MARIA]");
+        delete form.data();
+    }
+    // the menu bar carries the items by name, the hidden tax listing among them
+    Cria();
+    auto *item = form->MainMenu1->findChild<TMenuItem *>(QStringLiteral("venpvpvop"));
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Caption(), "Pedido - Telemarketing Passivo");
+    auto *oculto = form->MainMenu1->findChild<TMenuItem *>(QStringLiteral("tribinv1"));
+    ASSERT_NE(oculto, nullptr);
+    EXPECT_FALSE(oculto->Visible());
+}
+
+TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
+{
+    Cria();
+    EXPECT_EQ(form->LabelMensagens->Caption(), "Não há mensagens novas pra você.");
+    Executa("insert into mensagem (mens_cod, mens_de) values (1, 100), (2, 100), (3, 100)");
+    Executa("insert into mens_para (menspara_mens_cod, menspara_para) values (1, 5010)");
+    form->TimerCorreioTimer(form);
+    EXPECT_EQ(form->LabelMensagens->Caption(), "Há 1 nova mensagem pra você.");
+    Executa("insert into mens_para (menspara_mens_cod, menspara_para) values (2, 5010), (3, 5010)");
+    form->TimerCorreioTimer(form);
+    EXPECT_EQ(form->LabelMensagens->Caption(), "Há 3 novas mensagens pra você.");
+    EXPECT_TRUE(form->LabelMensagens->Font().Style().testFlag(fsBold));
+
+    // The address the login wrote is the one watched, whatever this machine's is now.
+    EXPECT_EQ(form->EnderecoSessao(), "10.0.0.7");
+    form->TimerLoginTimer(form);
+    EXPECT_FALSE(Application().Terminated());
+
+    // The row gone: while another screen keeps a transaction open the tick waits ...
+    Executa("delete from usuonline");
+    dbvux().StartTransaction();
+    form->TimerLogin->OnTimer(form->TimerLogin);
+    EXPECT_FALSE(Application().Terminated());
+    dbvux().Rollback();
+    // ... and the next one ends the program, once.
+    EsperaMensagem();
+    form->TimerLogin->OnTimer(form->TimerLogin);
+    EXPECT_TRUE(Application().Terminated());
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.contains("O usuário foi desconectado do banco de dados!"));
+    form->TimerLoginTimer(form);
+    EXPECT_EQ(vistas.size(), 1);
+
+    // The support login is never logged out.
+    delete form.data();
+    Application().ResetTerminated();
+    Sessao.Login = LoginSuporte;
+    Cria();
+    form->TimerLoginTimer(form);
+    EXPECT_FALSE(Application().Terminated());
+}
+
+TEST_F(FormPrincipalTest, ClosingBringsTheNewestScreenForwardFirst)
+{
+    Executa("insert into hist_acesso values (5010, 'formcli', now())");
+    Cria();
+    TTelaAberta primeira(QStringLiteral("FormUm"));
+    TTelaAberta segunda(QStringLiteral("FormDois"));
+    primeira.Show();
+    segunda.Show();
+    RegistraFormAberto(ListaFormsAbertos, &primeira);
+    RegistraFormAberto(ListaFormsAbertos, &segunda);
+
+    form->Close();
+    EXPECT_EQ(segunda.Fechamentos, 1);
+    EXPECT_EQ(primeira.Fechamentos, 0);
+    EXPECT_TRUE(form->isVisible());
+    EXPECT_FALSE(Application().Terminated());
+    EXPECT_EQ(Conta("select count(*) from usuonline where usuonlineusuparcod = 5010"), 1);
+
+    form->Close();
+    EXPECT_EQ(primeira.Fechamentos, 1);
+    EXPECT_TRUE(form->isVisible());
+
+    form->Close();
+    EXPECT_TRUE(Application().Terminated());
+    EXPECT_EQ(Conta("select count(*) from usuonline where usuonlineusuparcod = 5010"), 0);
+    EXPECT_EQ(Conta("select count(*) from hist_acesso where ha_usuparcod = 5010"), 1);
+}
+
+TEST_F(FormPrincipalTest, ClientBlockingOnceADayForTheCompanysClients)
+{
+    Executa("update conf set confbloqclisemvenda = 30 where confempparcod = 5001");
+    Executa("insert into par (parcod, pardes) values (5100, 'DE A'), (5101, 'SO DE B'), "
+            "(5102, 'RECENTE'), (5103, 'SEM COMPRA')");
+    Executa("insert into cli (cliparcod, clibloq, cliducomp) values (5100, 'N', now() - interval "
+            "'60 days'), (5101, 'N', now() - interval '60 days'), (5102, 'N', now() - interval "
+            "'5 days'), (5103, 'N', NULL)");
+    Executa("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta) values "
+            "(5001, 5100, 1, '1', 901, 'FT'), (5002, 5101, 2, '1', 901, 'FT'), "
+            "(5001, 5102, 3, '1', 901, 'FT'), (5001, 5103, 4, '1', 901, 'FT')");
+    Cria();
+    EXPECT_EQ(Valor("select string_agg(cliparcod::text, ',' order by cliparcod) from cli where "
+                    "clibloq = 'S'")
+                  .AsString(),
+              "5100");
+    TIniFile ini(ProgramFile(QStringLiteral("confclisemvenda.ini")));
+    EXPECT_EQ(ini.ReadString("Bloqueio", "UltimaExecucao", ""),
+              QDate::currentDate().toString("yyyy-MM-dd"));
+
+    // A second start on the same day does not run it again.
+    Executa("update cli set clibloq = 'N'");
+    form->bloqueiaCliSemVenda();
+    EXPECT_EQ(Conta("select count(*) from cli where clibloq = 'S'"), 0);
+}
+
+TEST_F(FormPrincipalTest, PayablesReminderOncePerDay)
+{
+    Executa("insert into privesp values (5010, 'PERMITIR_RECEBER_MENSAGEM_CONTAS_A_PAGAR')");
+    Executa("insert into doc (doccod, docempparcod, doctipo, docsta, docv, docdvenc) values "
+            "(1, 5001, 'CPF', 'LA', 100.25, current_date), (2, 5001, 'CPO', 'LA', 50, "
+            "current_date), (3, 5001, 'CPF', 'BA', 70, current_date), (4, 5002, 'CPF', 'LA', "
+            "9, current_date), (5, 5001, 'CPF', 'LA', 8, current_date + 1)");
+    Cria();
+    EXPECT_EQ(Valor("select mens_texto1 from mensagem join mens_para on mens_cod = "
+                    "menspara_mens_cod and menspara_para = 5010 where mens_assunto = 'Boletos "
+                    "em Aberto' and mens_de = 100")
+                  .AsString(),
+              "Existem 2 títulos vencendo hoje no total de R$ 150,25.");
+    form->enviaContasAPagar();
+    EXPECT_EQ(Conta("select count(*) from mensagem"), 1);
+}
+
+TEST_F(FormPrincipalTest, NewsPanelsAndDismissal)
+{
+    struct CasoTexto
+    {
+        const char *entrada;
+        const char *saida;
+    };
+    for (const CasoTexto &t :
+         {CasoTexto{"a > b <b>negrito</b> fim", "a > b negrito fim"},
+          CasoTexto{"<p>Um</p>\n\n<p>Dois</p>\n\n\n\nTres ", "Um\nDois\n\nTres"},
+          CasoTexto{"  sem tag <aberta", "sem tag <aberta"}})
+        EXPECT_EQ(TFormPrincipal::LimpaTextoNovidade(QString::fromUtf8(t.entrada)),
+                  QString::fromUtf8(t.saida));
+
+    // Eleven eligible items plus an old, an inactive and a dismissed one.
+    for (int i = 1; i <= 11; ++i)
+        Outro().Execute(QStringLiteral("insert into news values (:0, :1, 'texto', now() - "
+                                       "(:2 || ' hours')::interval, :3, true)"),
+                        VarArrayOf({Variant(i), Variant(QStringLiteral("Item %1").arg(i)),
+                                    Variant(QString::number(i)), Variant(i <= 2 ? 2 : 0)}));
+    Executa("insert into news values (20, 'velho', '', now() - interval '61 days', 9, true), "
+            "(21, 'inativo', '', now(), 9, false), (22, 'visto', '', now(), 9, true)");
+    Executa("insert into news_visto values (22, 5010)");
+    Cria();
+    QStringList nomes;
+    for (QObject *filho : form->ScrollBoxNovidades->ClientWidget()->children())
+        if (auto *p = dynamic_cast<TPanel *>(filho))
+            nomes << p->objectName();
+    EXPECT_EQ(nomes, QStringList({"PanelNews_1", "PanelNews_2", "PanelNews_3", "PanelNews_4",
+                                  "PanelNews_5", "PanelNews_6", "PanelNews_7", "PanelNews_8",
+                                  "PanelNews_9", "PanelNews_10"}));
+    EXPECT_TRUE(form->GroupBoxNovidade->Visible());
+
+    for (int i = 1; i <= 10; ++i) {
+        auto *botao = form->ScrollBoxNovidades->findChild<TSpeedButton *>(
+            QStringLiteral("ButtonNews_%1").arg(i));
+        ASSERT_NE(botao, nullptr);
+        form->FechaNovidadeClick(botao);
+    }
+    ProcessaLiberacoes();
+    EXPECT_FALSE(form->GroupBoxNovidade->Visible());
+    EXPECT_EQ(Conta("select count(*) from news_visto where cod_usuario = 5010"), 11);
+
+    // Another user still sees them; this one, at the next start, only the eleventh.
+    delete form.data();
+    Cria();
+    EXPECT_TRUE(form->GroupBoxNovidade->Visible());
+    EXPECT_NE(form->ScrollBoxNovidades->findChild<TPanel *>(QStringLiteral("PanelNews_11")),
+              nullptr);
+    EXPECT_EQ(form->CarregaNovidades(5999).size(), 10);
+}
+
+TEST_F(FormPrincipalTest, ExceptionHandlerTexts)
+{
+    EXPECT_EQ(TFormPrincipal::TextoExcecaoAplicacao("Could not send Query to backend", "X"),
+              "A Conexão com o servidor foi perdida.\r\nFeche o programa e tente novamente.\r\n"
+              "Could not send Query to backend");
+    EXPECT_EQ(
+        TFormPrincipal::TextoExcecaoAplicacao("could not send query to backend", "EDatabaseError"),
+        "could not send query to backend\r\nEDatabaseError");
+}
+
+// A picture of the main form with panels and news, saved beside the test program.
+TEST_F(FormPrincipalTest, RendersOffscreen)
+{
+    Direitos({"formpvtl", "formfat", "formfechcx"});
+    Executa("update conf set confmenu = 1 where confempparcod = 5001");
+    Executa("insert into pv (pvempparcod, pvcod, pvsta) values (5001, 1, 'AP'), (5001, 2, 'EP')");
+    Executa("insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (1, 5001, 'CAIXA LOJA', "
+            "'A')");
+    Executa("insert into news values (1, 'Nova versão', '<b>Novidades</b> no faturamento.', now(), "
+            "1, true)");
+    Cria();
+    form->resize(1400, 900);
+    QCoreApplication::processEvents();
+    const QImage imagem = form->grab().toImage();
+    const QString arquivo =
+        QCoreApplication::applicationDirPath() + QStringLiteral("/FormPrincipal.png");
+    ASSERT_TRUE(imagem.save(arquivo));
+    EXPECT_GT(QFileInfo(arquivo).size(), 1000);
+}
+
+} // namespace
