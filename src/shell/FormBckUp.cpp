@@ -1,0 +1,122 @@
+#include "shell/FormBckUp.h"
+
+#include "core/Conexao.h"
+#include "core/FormMens.h"
+#include "core/ImagensBotoes.h"
+#include "core/Sessao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QVBoxLayout>
+
+QPointer<TFormBckUp> FormBckUp;
+
+TFormBckUp::TFormBckUp(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormBckUp"));
+    SetCaption(QStringLiteral("Aplicativo de Backup"));
+    resize(560, 400);
+
+    PanelTitulo = new TPanel(this);
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetCaption(QStringLiteral("Executar Backup"));
+    PanelTitulo->setMinimumHeight(28);
+    QFont fonteTitulo = PanelTitulo->font();
+    fonteTitulo.setBold(true);
+    fonteTitulo.setPointSize(12);
+    PanelTitulo->setFont(fonteTitulo);
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = new TToolBar(this);
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetFlat(true);
+    ToolBar1->SetImages(ImagensBotoes());
+    ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetButtonWidth(56);
+    ToolBar1->SetButtonHeight(36);
+    tbExecutar = ToolBar1->AddButton(QStringLiteral("tbExecutar"), QStringLiteral("&Executar"), 1);
+    tbExecutar->SetHint(QStringLiteral("Executa Backup do Banco de Dados"));
+    ToolBar1->AddSeparator();
+    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"), 2);
+    ToolBar1->AddSeparator();
+    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"), 3);
+    AdicionaBarraTopo(ToolBar1);
+
+    auto *layout = new QVBoxLayout(Cliente());
+    layout->setContentsMargins(0, 0, 0, 0);
+    MemoLog = new TMemo(Cliente());
+    MemoLog->SetName(QStringLiteral("MemoLog"));
+    MemoLog->SetReadOnly(true);
+    MemoLog->SetScrollBars(ssBoth);
+    layout->addWidget(MemoLog);
+
+    servico_.LogAlterado = [this](const QStringList &log) { MostraLog(log); };
+
+    tbExecutar->OnClick = [this](QObject *s) { tbExecutarClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+}
+
+TFormBckUp::~TFormBckUp() = default;
+
+QString TFormBckUp::HostBackup()
+{
+    return dbvux().Params().Servername;
+}
+
+void TFormBckUp::MostraLog(const QStringList &log)
+{
+    // The service adds one line at a time or empties the log: append when it grew by one.
+    TStrings &linhas = MemoLog->Lines();
+    if (log.size() == linhas.Count() + 1 && !log.isEmpty())
+        linhas.Add(log.last());
+    else
+        MemoLog->SetText(log.join(QStringLiteral("\r\n")));
+}
+
+void TFormBckUp::tbExecutarClick(QObject *)
+{
+    if (executando_)
+        return;
+    const QString arquivo = TServicoBackup::ArquivoInicio(
+        TServicoBackup::PastaInstalacao(dbvux(), Sessao.CodigoEmpresa));
+    executando_ = true;
+    tbExecutar->SetEnabled(false);
+    TServicoBackup::TResultado resultado;
+    try {
+        resultado = servico_.Executar(arquivo, HostBackup());
+    } catch (...) {
+        executando_ = false;
+        tbExecutar->SetEnabled(true);
+        throw;
+    }
+    executando_ = false;
+    tbExecutar->SetEnabled(true);
+    if (!resultado.Aviso.isEmpty())
+        MostraMensagem(resultado.Aviso, MENS_ADVERTENCIA);
+    if (fecharAoTerminar_) {
+        fecharAoTerminar_ = false;
+        Close();
+    }
+}
+
+void TFormBckUp::tbAjudaClick(QObject *) {}
+
+void TFormBckUp::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormBckUp::FormClose(QObject *sender, TCloseAction &action)
+{
+    if (executando_) {
+        // The request is on the stack of the click that runs it: end it there first.
+        fecharAoTerminar_ = true;
+        servico_.Cancelar();
+        action = caNone;
+        return;
+    }
+    TFormBase::FormClose(sender, action);
+}

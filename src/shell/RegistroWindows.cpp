@@ -1,0 +1,66 @@
+#include "shell/RegistroWindows.h"
+
+#include "core/ConsultaSQL.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/Registry.h"
+
+namespace {
+
+const QString kChaveOrvalek = QStringLiteral("\\Software\\Orvalek");
+
+} // namespace
+
+TRegistroWindows::TRegistroWindows() : registro_(std::make_unique<TRegistry>())
+{
+    if (!registro_->OpenKey(kChaveOrvalek, true))
+        registro_.reset();
+}
+
+TRegistroWindows::~TRegistroWindows() = default;
+
+QString TRegistroWindows::LerString(const QString &nome) const
+{
+    return registro_ ? registro_->ReadString(nome) : QString();
+}
+
+int TRegistroWindows::LerInteiro(const QString &nome) const
+{
+    return registro_ ? registro_->ReadInteger(nome, 0) : 0;
+}
+
+QDateTime TRegistroWindows::LerData(const QString &nome, const QString &padrao) const
+{
+    if (registro_) {
+        const QDateTime valor = registro_->ReadDateTime(nome, QDateTime());
+        if (valor.isValid())
+            return valor;
+    }
+    if (padrao.isEmpty())
+        return DataHoraServidor();
+    return StrToDateTime(padrao);
+}
+
+void TRegistroWindows::GravarString(const QString &nome, const QString &texto)
+{
+    if (registro_)
+        registro_->WriteString(nome, texto);
+}
+
+void TRegistroWindows::GravarInteiro(const QString &nome, int valor)
+{
+    if (registro_)
+        registro_->WriteInteger(nome, valor);
+}
+
+void TRegistroWindows::GravarData(const QString &nome, const QDateTime &valor)
+{
+    if (registro_)
+        registro_->WriteDateTime(nome, valor);
+}
+
+void TRegistroWindows::Fechar()
+{
+    if (registro_)
+        registro_->CloseKey();
+    registro_.reset();
+}
