@@ -11,6 +11,7 @@ CREATE TABLE est (
     estqtdemin double precision,            -- minimum stock
     estcustocompra double precision,        -- purchase cost
     estcustoreal double precision,          -- real (accounting) cost
+    estdispven varchar(1),                  -- 'S' when the product may be sold in the company
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
 
@@ -35,13 +36,28 @@ CREATE TABLE lpclp (
     CONSTRAINT lpclp_pkey PRIMARY KEY (lpclplpcod, lpclpclpcod)
 );
 
+-- Brands.
+CREATE SEQUENCE seq_marcas;
+CREATE TABLE marcas (
+    marcascod integer NOT NULL DEFAULT nextval('seq_marcas'),
+    marcasdes varchar(60) NOT NULL,
+    CONSTRAINT marcas_pkey PRIMARY KEY (marcascod)
+);
+
 -- Products. Only the columns the core rules read so far: the product screens add theirs.
+-- prosegcod is the product's own code: the statements that name a product through its section
+-- (view seg) find the product's description there.
 CREATE TABLE pro (
     procod integer NOT NULL,
     prodes varchar(254) NOT NULL,           -- description
     proncm varchar(254),                    -- NCM code: eight digits when valid
-    CONSTRAINT pro_pkey PRIMARY KEY (procod)
+    proref varchar(60),                     -- the product's own reference
+    promarcascod integer,                   -- brand
+    prosegcod integer GENERATED ALWAYS AS (procod) STORED,
+    CONSTRAINT pro_pkey PRIMARY KEY (procod),
+    CONSTRAINT pro_promarcascod_fkey FOREIGN KEY (promarcascod) REFERENCES marcas (marcascod)
 );
+CREATE INDEX pro_proref_idx ON pro (proref);
 
 -- Packagings of a product, one row per packaging and no company. Programs read and write them
 -- through the view uve (db/views), which adds the names of the per-company reading: the
@@ -50,6 +66,21 @@ CREATE TABLE pro (
 CREATE TABLE uve_base (
     uvecod integer NOT NULL,
     uveprocod integer NOT NULL,
+    uvedes varchar(60),                     -- name of the packaging (view sseg)
+    uvedispven varchar(1),                  -- 'S' when the packaging is sold (uvecom in uve)
+    uvecodbar varchar(30),                  -- barcode (uve_cod_barras in uve), kept as typed
     CONSTRAINT uve_base_pkey PRIMARY KEY (uvecod),
     CONSTRAINT uve_base_uveprocod_fkey FOREIGN KEY (uveprocod) REFERENCES pro (procod)
+);
+CREATE INDEX uve_base_uvecodbar_idx ON uve_base (uvecodbar);
+
+-- Suppliers of a product in a company; fpetipo 'A' marks an alternative supplier (view fae).
+CREATE TABLE fpe (
+    fpeempparcod integer NOT NULL,          -- company
+    fpeforparcod integer NOT NULL,          -- supplier
+    fpeprocod integer NOT NULL,             -- product
+    fpetipo varchar(1),
+    fpecodproforn varchar(60),              -- the supplier's own code of the product
+    CONSTRAINT fpe_pkey PRIMARY KEY (fpeempparcod, fpeforparcod, fpeprocod),
+    CONSTRAINT fpe_fpeprocod_fkey FOREIGN KEY (fpeprocod) REFERENCES pro (procod)
 );

@@ -6,5 +6,29 @@ CREATE VIEW uve AS
 SELECT b.*,
        b.uvecod AS uvessegcod,
        b.uveprocod AS uveestprocod,
+       b.uvedispven AS uvecom,
+       b.uvecodbar AS uve_cod_barras,
        cast(nullif(current_setting('orvalek.empresa', true), '') AS integer) AS uveestempparcod
 FROM uve_base b;
+
+-- Packaging names by packaging code (ssegcod is the packaging's uvecod).
+CREATE VIEW sseg AS
+SELECT uvecod AS ssegcod,
+       uvedes AS ssegdes
+FROM uve_base;
+
+-- Product sections: every product is its own section (pro.prosegcod = procod), named by the
+-- product's description.
+CREATE VIEW seg AS
+SELECT procod AS segcod,
+       prodes AS segdes
+FROM pro;
+
+-- Alternative suppliers of a product in a company: the fpe rows of type 'A'.
+CREATE VIEW fae AS
+SELECT fpeempparcod AS faeempparcod,
+       fpeforparcod AS faeforparcod,
+       fpeprocod AS faeprocod,
+       fpecodproforn AS faecodproforn
+FROM fpe
+WHERE fpetipo = 'A';
