@@ -2,11 +2,11 @@
 
 #include "core/Ajuda.h"
 #include "core/AtualizacoesCache.h"
+#include "core/BarraBotoes.h"
 #include "core/Conexao.h"
 #include "core/EstadoGravacao.h"
 #include "core/EstadoLookup.h"
 #include "core/FormMens.h"
-#include "core/ImagensBotoes.h"
 #include "core/Listagem.h"
 #include "core/MontaSQLGravacao.h"
 #include "core/PrivilegiosTela.h"
@@ -57,49 +57,27 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     StatusBar1->Panels()[1].SetWidth(150);
     StatusBar1->Panels()[2].SetWidth(50);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("FORM BASE CADASTRO"));
-    PanelTitulo->setMinimumHeight(28);
-    QFont fonteTitulo = PanelTitulo->font();
-    fonteTitulo.setBold(true);
-    fonteTitulo.setPointSize(12);
-    PanelTitulo->setFont(fonteTitulo);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("FORM BASE CADASTRO"));
     AdicionaBarraTopo(PanelTitulo);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetFlat(true);
-    ToolBar1->SetImages(ImagensBotoes());
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(48);
-    ToolBar1->SetButtonHeight(36);
-    QFont fonteBotoes = ToolBar1->font();
-    fonteBotoes.setPixelSize(10);
-    ToolBar1->setFont(fonteBotoes);
-    auto botao = [this](const char *nome, const QString &caption, const QString &hint, int imagem) {
-        TToolButton *b = ToolBar1->AddButton(QLatin1String(nome), caption, imagem);
-        b->SetHint(hint);
-        return b;
-    };
-    tbNovo = botao("tbNovo", QStringLiteral("&Novo"), QStringLiteral("Insere novo registro"), 0);
-    tbAlterar = botao("tbAlterar", QStringLiteral("&Alterar"),
-                      QStringLiteral("Altera dados do registro"), 5);
-    tbGravar =
-        botao("tbGravar", QStringLiteral("&Gravar"), QStringLiteral("Grava as alterações"), 1);
-    tbExcluir =
-        botao("tbExcluir", QStringLiteral("&Excluir"), QStringLiteral("Exclui registro"), 6);
-    ToolBar1->AddSeparator();
-    tbBuscar = botao("tbBuscar", QStringLiteral("&Buscar"), QStringLiteral("Busca registro"), 4);
-    ToolBar1->AddSeparator();
-    tbAtualizar = botao("tbAtualizar", QStringLiteral("&Atualizar"), QString(), 25);
-    tbListagem = botao("tbListagem", QStringLiteral("&Listar"), QString(), 7);
-    tbCopiar = botao("tbCopiar", QStringLiteral("&Copiar"), QString(), 12);
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbAtualizar = AdicionaBotao(ToolBar1, QStringLiteral("tbAtualizar"),
+                                QStringLiteral("&Atualizar"), QString(), 25);
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QString(), 7);
+    tbCopiar = AdicionaBotao(ToolBar1, QStringLiteral("tbCopiar"), QStringLiteral("&Copiar"),
+                             QString(), 12);
     tbCopiar->SetVisible(false);
     ToolBar1->AddSeparator();
-    tbAjuda = botao("tbAjuda", QStringLiteral("A&juda"), QStringLiteral("Conteúdo de Ajudas"), 2);
-    ToolBar1->AddSeparator();
-    tbSair = botao("tbSair", QStringLiteral("&Sair"), QStringLiteral("Retorna"), 3);
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
     AdicionaBarraTopo(ToolBar1);
 
     auto *layoutCliente = new QVBoxLayout(Cliente());

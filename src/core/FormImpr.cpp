@@ -1,5 +1,6 @@
 #include "core/FormImpr.h"
 
+#include "core/BarraBotoes.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/DMImpressao.h"
@@ -39,12 +40,13 @@ TFormImpr::TFormImpr(QWidget *parent) : TForm(parent)
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->setObjectName(QStringLiteral("ToolBar1"));
-    tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"), 6);
-    tbExportar = ToolBar1->AddButton(QStringLiteral("tbExportar"), QStringLiteral("Exportar"), 7);
-    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("Retornar"), 8);
-    ToolButton3->SetHint(QStringLiteral("Retorna"));
+    ToolBar1 = CriaBarraBotoes(this);
+    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"),
+                               QString(), 8);
+    tbExportar = AdicionaBotao(ToolBar1, QStringLiteral("tbExportar"), QStringLiteral("Exportar"),
+                               QString(), 7);
+    ToolButton3 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton3"), QStringLiteral("Retornar"),
+                                QStringLiteral("Retorna"), 3);
     layout->addWidget(ToolBar1);
 
     RichEdit1 = new TMemo(this);

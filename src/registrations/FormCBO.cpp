@@ -1,9 +1,9 @@
 #include "registrations/FormCBO.h"
 
+#include "core/BarraBotoes.h"
 #include "core/CompCtrl.h"
 #include "core/ControleCRUD.h"
 #include "core/FormMens.h"
-#include "core/ImagensBotoes.h"
 #include "core/Listagem.h"
 #include "core/Listagens.h"
 #include "core/RotinasCadastro.h"
@@ -27,47 +27,22 @@ TFormCBO::TFormCBO(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(560, 220);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("Código Brasileiro de Ocupações"));
-    PanelTitulo->setMinimumHeight(28);
-    QFont fonteTitulo = PanelTitulo->font();
-    fonteTitulo.setBold(true);
-    fonteTitulo.setPointSize(12);
-    PanelTitulo->setFont(fonteTitulo);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Código Brasileiro de Ocupações"));
     AdicionaBarraTopo(PanelTitulo);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetFlat(true);
-    ToolBar1->SetImages(ImagensBotoes());
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(48);
-    ToolBar1->SetButtonHeight(36);
-    QFont fonteBotoes = ToolBar1->font();
-    fonteBotoes.setPixelSize(10);
-    ToolBar1->setFont(fonteBotoes);
-    auto botao = [this](const char *nome, const QString &caption, const QString &hint, int imagem) {
-        TToolButton *b = ToolBar1->AddButton(QLatin1String(nome), caption, imagem);
-        b->SetHint(hint);
-        return b;
-    };
-    tbNovo = botao("tbNovo", QStringLiteral("&Novo"), QStringLiteral("Insere novo registro"), 0);
-    tbAlterar = botao("tbAlterar", QStringLiteral("&Alterar"),
-                      QStringLiteral("Altera dados do registro"), 5);
-    tbGravar =
-        botao("tbGravar", QStringLiteral("&Gravar"), QStringLiteral("Grava as alterações"), 1);
-    tbExcluir =
-        botao("tbExcluir", QStringLiteral("&Excluir"), QStringLiteral("Exclui registro"), 6);
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de Códigos Brasileiros de Ocupações"), 7);
     ToolBar1->AddSeparator();
-    tbBuscar = botao("tbBuscar", QStringLiteral("&Buscar"), QStringLiteral("Busca registro"), 4);
-    ToolBar1->AddSeparator();
-    tbListagem = botao("tbListagem", QStringLiteral("&Listar"),
-                       QStringLiteral("Listagem de Códigos Brasileiros de Ocupações"), 7);
-    ToolBar1->AddSeparator();
-    tbAjuda = botao("tbAjuda", QStringLiteral("A&juda"), QStringLiteral("Conteúdo de Ajudas"), 2);
-    ToolBar1->AddSeparator();
-    tbSair = botao("tbSair", QStringLiteral("&Sair"), QStringLiteral("Retorna"), 3);
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
     AdicionaBarraTopo(ToolBar1);
 
     TDataSource *fonte = ObtemDataSource();
@@ -137,7 +112,8 @@ void TFormCBO::tbGravarClick(QObject *)
 
 void TFormCBO::tbExcluirClick(QObject *)
 {
-    ExcluiComConfirmacao(dmCBO_->DsCBO, dmCBO_->QCBO->FieldByName(QStringLiteral("cbodes")).AsString(),
+    ExcluiComConfirmacao(dmCBO_->DsCBO,
+                         dmCBO_->QCBO->FieldByName(QStringLiteral("cbodes")).AsString(),
                          QStringLiteral("o C.B.O."));
 }
 

@@ -1,0 +1,70 @@
+#include "core/BarraBotoes.h"
+
+#include "core/ImagensBotoes.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+
+TToolBar *CriaBarraBotoes(QWidget *parent, const QString &nome)
+{
+    auto *barra = new TToolBar(parent);
+    barra->SetName(nome);
+    barra->SetFlat(true);
+    barra->SetImages(ImagensBotoes());
+    barra->SetShowCaptions(true);
+    barra->SetButtonWidth(48);
+    barra->SetButtonHeight(36);
+    QFont fonte = barra->font();
+    fonte.setPixelSize(10);
+    barra->setFont(fonte);
+    return barra;
+}
+
+TToolButton *AdicionaBotao(TToolBar *barra, const QString &nome, const QString &caption,
+                           const QString &hint, int imagem)
+{
+    TToolButton *botao = barra->AddButton(nome, caption, imagem);
+    botao->SetHint(hint);
+    return botao;
+}
+
+TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra)
+{
+    TBotoesEdicao b;
+    b.Novo = AdicionaBotao(barra, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
+                           QStringLiteral("Insere novo registro"), 0);
+    b.Alterar = AdicionaBotao(barra, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
+                              QStringLiteral("Altera dados do registro"), 5);
+    b.Gravar = AdicionaBotao(barra, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
+                             QStringLiteral("Grava as alterações"), 1);
+    b.Excluir = AdicionaBotao(barra, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
+                              QStringLiteral("Exclui registro"), 6);
+    barra->AddSeparator();
+    b.Buscar = AdicionaBotao(barra, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
+                             QStringLiteral("Busca registro"), 4);
+    barra->AddSeparator();
+    return b;
+}
+
+TBotoesSaida AdicionaBotoesSaida(TToolBar *barra)
+{
+    TBotoesSaida b;
+    b.Ajuda = AdicionaBotao(barra, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
+                            QStringLiteral("Conteúdo de Ajudas"), 2);
+    barra->AddSeparator();
+    b.Sair = AdicionaBotao(barra, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 3);
+    return b;
+}
+
+TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption, const QString &nome)
+{
+    auto *painel = new TPanel(parent);
+    painel->SetName(nome);
+    painel->SetCaption(caption);
+    painel->setMinimumHeight(28);
+    QFont fonte = painel->font();
+    fonte.setBold(true);
+    fonte.setPointSize(12);
+    painel->setFont(fonte);
+    return painel;
+}

@@ -1,0 +1,40 @@
+#pragma once
+
+#include <QString>
+
+class QWidget;
+class TPanel;
+class TToolBar;
+class TToolButton;
+
+// The toolbar of the screens: flat, the standard button images (ImagensBotoes), 48 x 36 buttons
+// with their captions in a small face so that "Imprimir" fits whole.
+TToolBar *CriaBarraBotoes(QWidget *parent, const QString &nome = QStringLiteral("ToolBar1"));
+
+// A button of that toolbar with its caption, hint and image index.
+TToolButton *AdicionaBotao(TToolBar *barra, const QString &nome, const QString &caption,
+                           const QString &hint, int imagem);
+
+// The editing buttons every registration screen starts with: "&Novo", "&Alterar", "&Gravar",
+// "&Excluir", a separator, "&Buscar" and a separator.
+struct TBotoesEdicao
+{
+    TToolButton *Novo = nullptr;
+    TToolButton *Alterar = nullptr;
+    TToolButton *Gravar = nullptr;
+    TToolButton *Excluir = nullptr;
+    TToolButton *Buscar = nullptr;
+};
+TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra);
+
+// The closing buttons: "A&juda", a separator and "&Sair" (hint "Retorna").
+struct TBotoesSaida
+{
+    TToolButton *Ajuda = nullptr;
+    TToolButton *Sair = nullptr;
+};
+TBotoesSaida AdicionaBotoesSaida(TToolBar *barra);
+
+// The bold title panel at the top of a screen.
+TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption,
+                         const QString &nome = QStringLiteral("PanelTitulo"));
