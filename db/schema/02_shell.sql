@@ -2,8 +2,9 @@
 -- tables kept with it, the daily stock snapshot and the client stock links.
 --
 -- Users' rights and lists are keyed by login (priv) or by the user's party code (usuemp, privesp,
--- hist_acesso, usuonline, news_visto). Deleting a user leaves those rows, and a login may be given
--- rights on a key before the user exists, so none of them has a foreign key to usu.
+-- hist_acesso, usuonline, news_visto). A login may be given rights on a key before the user exists,
+-- so none of them has a foreign key to usu; the user screen deletes a user's priv, privesp and
+-- usuemp rows with the user, so a later user of the same login or employee inherits none.
 
 -- Logins. The password is kept only as the server's md5 digest of the typed text, and every
 -- check compares "ususenha = md5(:typed)".

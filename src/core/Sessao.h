@@ -18,6 +18,7 @@ struct TSessao
     bool EfetivarAutomatico = false;      // confefetivarauto = "S"
     bool EfetivacaoAutomaticaPermitida = true;
     bool FaturarDataSaida = false; // conffatdsaid = "S"
+    bool TrabalhaSabado = false;   // conf_trab_sabado = "S" (read by DiasUteisMes)
     int NivelMaximoCentroCusto = 0;
 };
 

@@ -1,5 +1,7 @@
 #include "shell/Feriados.h"
 
+#include "core/Conexao.h"
+#include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h" // TQuery.h needs it complete
@@ -224,6 +226,39 @@ QList<int> DiasUteisMes(TDatabase &database, int codigoEmpresa, int ano, int mes
             continue;
         dias.append(dia.day());
     }
+    return dias;
+}
+
+void GeraFeriadosMoveis(int ano)
+{
+    GeraFeriadosMoveis(dbvux(), ano);
+}
+
+int ApagaFeriadosAno(int ano)
+{
+    return ApagaFeriadosAno(dbvux(), ano);
+}
+
+bool DiaFeriado(const QDate &data)
+{
+    return DiaFeriado(dbvux(), data);
+}
+
+bool DiaUtil(bool comFeriado, const QDate &data)
+{
+    return DiaUtil(dbvux(), comFeriado, data);
+}
+
+QDate ProximoDiaUtil(bool comFeriado, const QDate &data)
+{
+    return ProximoDiaUtil(dbvux(), comFeriado, data);
+}
+
+QList<int> DiasUteisMes(int ano, int mes)
+{
+    bool sabado = false;
+    QList<int> dias = DiasUteisMes(dbvux(), Sessao.CodigoEmpresa, ano, mes, &sabado);
+    Sessao.TrabalhaSabado = sabado;
     return dias;
 }
 

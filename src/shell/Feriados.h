@@ -66,6 +66,15 @@ bool EmpresaTrabalhaSabado(TDatabase &database, int codigoEmpresa);
 QList<int> DiasUteisMes(TDatabase &database, int codigoEmpresa, int ano, int mes,
                         bool *trabalhaSabado = nullptr);
 
+// The same routines on the shared connection (dbvux) and, for DiasUteisMes, the session's
+// company, whose Saturday flag it keeps in the session (Sessao.TrabalhaSabado).
+void GeraFeriadosMoveis(int ano);
+int ApagaFeriadosAno(int ano);
+bool DiaFeriado(const QDate &data);
+bool DiaUtil(bool comFeriado, const QDate &data);
+QDate ProximoDiaUtil(bool comFeriado, const QDate &data);
+QList<int> DiasUteisMes(int ano, int mes);
+
 // Month names.
 class TMesUtil
 {
