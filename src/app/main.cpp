@@ -1,7 +1,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "registrations/RegistroTelasCadastros.h"
 #include "shell/FormPrincipal.h"
 #include "shell/Inicializacao.h"
+#include "shell/RegistroTelasShell.h"
 
 #include <QApplication>
 #include <QPointer>
@@ -15,6 +17,8 @@ namespace {
 void RegistraSubsistemas()
 {
     RegistrarDataModulesShell();
+    RegistrarTelasShell();
+    RegistrarTelasCadastros();
 }
 
 } // namespace

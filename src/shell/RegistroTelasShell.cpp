@@ -1,0 +1,10 @@
+#include "shell/RegistroTelasShell.h"
+
+#include "shell/FormConf.h"
+#include "shell/TelasSuporte.h"
+
+void RegistrarTelasShell()
+{
+    RegistrarTelaConf();
+    RegistrarTelasSuporte();
+}
