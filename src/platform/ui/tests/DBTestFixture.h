@@ -33,8 +33,8 @@ protected:
     {
         UiTest::SetUp();
         TDatabase &db = Db();
-        db.Execute(QStringLiteral("drop table if exists cli"));
-        db.Execute(QStringLiteral("drop table if exists cid"));
+        db.Execute(QStringLiteral("drop table if exists cli cascade"));
+        db.Execute(QStringLiteral("drop table if exists cid cascade"));
         db.Execute(QStringLiteral(
             "create table cid (cidcod int primary key, cidnome varchar(30) not null)"));
         db.Execute(QStringLiteral("insert into cid values (1, 'Campinas'), (2, 'Santos')"));
