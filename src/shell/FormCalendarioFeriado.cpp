@@ -50,6 +50,11 @@ TFormCalendarioFeriado::TFormCalendarioFeriado(QWidget *parent) : TFormBase(pare
     MemoFeriados->SetTabStop(false);
 }
 
+TDMFeriado *TFormCalendarioFeriado::DM() const
+{
+    return dm_.data();
+}
+
 void TFormCalendarioFeriado::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);

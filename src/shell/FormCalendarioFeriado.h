@@ -23,7 +23,7 @@ public:
     TFrameCalendario *FrameCalendario1;
     TMemo *MemoFeriados;
 
-    TDMFeriado *DM() const { return dm_; }
+    TDMFeriado *DM() const;
 
     void FormCreate(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;

@@ -1,5 +1,6 @@
 #include "shell/RegistroTelasShell.h"
 
+#include "shell/FormCalendarioFeriado.h"
 #include "shell/FormConf.h"
 #include "shell/TelasSuporte.h"
 
@@ -7,4 +8,5 @@ void RegistrarTelasShell()
 {
     RegistrarTelaConf();
     RegistrarTelasSuporte();
+    RegistrarTelasFeriado();
 }
