@@ -1,8 +1,8 @@
 #include "shell/FormBckUp.h"
 
+#include "core/BarraBotoes.h"
 #include "core/Conexao.h"
 #include "core/FormMens.h"
-#include "core/ImagensBotoes.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Memo.h"
@@ -19,29 +19,17 @@ TFormBckUp::TFormBckUp(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Aplicativo de Backup"));
     resize(560, 400);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("Executar Backup"));
-    PanelTitulo->setMinimumHeight(28);
-    QFont fonteTitulo = PanelTitulo->font();
-    fonteTitulo.setBold(true);
-    fonteTitulo.setPointSize(12);
-    PanelTitulo->setFont(fonteTitulo);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Executar Backup"));
     AdicionaBarraTopo(PanelTitulo);
 
-    ToolBar1 = new TToolBar(this);
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetFlat(true);
-    ToolBar1->SetImages(ImagensBotoes());
-    ToolBar1->SetShowCaptions(true);
+    ToolBar1 = CriaBarraBotoes(this);
     ToolBar1->SetButtonWidth(56);
-    ToolBar1->SetButtonHeight(36);
-    tbExecutar = ToolBar1->AddButton(QStringLiteral("tbExecutar"), QStringLiteral("&Executar"), 1);
-    tbExecutar->SetHint(QStringLiteral("Executa Backup do Banco de Dados"));
+    tbExecutar = AdicionaBotao(ToolBar1, QStringLiteral("tbExecutar"), QStringLiteral("&Executar"),
+                               QStringLiteral("Executa Backup do Banco de Dados"), 1);
     ToolBar1->AddSeparator();
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"), 2);
-    ToolBar1->AddSeparator();
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"), 3);
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
     AdicionaBarraTopo(ToolBar1);
 
     auto *layout = new QVBoxLayout(Cliente());

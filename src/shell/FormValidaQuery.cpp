@@ -1,5 +1,6 @@
 #include "shell/FormValidaQuery.h"
 
+#include "core/BarraBotoes.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -57,14 +58,7 @@ TFormValidaQuery::TFormValidaQuery(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Valida Query"));
     resize(760, 520);
 
-    PanelTitulo = new TPanel(this);
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("VALIDA QUERY [v20.08.26.01]"));
-    PanelTitulo->setMinimumHeight(28);
-    QFont fonteTitulo = PanelTitulo->font();
-    fonteTitulo.setBold(true);
-    fonteTitulo.setPointSize(12);
-    PanelTitulo->setFont(fonteTitulo);
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("VALIDA QUERY [v20.08.26.01]"));
     AdicionaBarraTopo(PanelTitulo);
 
     QConsulta = new TQuery(&dbvux(), this);
