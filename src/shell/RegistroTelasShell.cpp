@@ -2,6 +2,7 @@
 
 #include "shell/FormCalendarioFeriado.h"
 #include "shell/FormConf.h"
+#include "shell/RegistroTelasUsuarios.h"
 #include "shell/TelasSuporte.h"
 
 void RegistrarTelasShell()
@@ -9,4 +10,5 @@ void RegistrarTelasShell()
     RegistrarTelaConf();
     RegistrarTelasSuporte();
     RegistrarTelasFeriado();
+    RegistrarTelasUsuarios();
 }
