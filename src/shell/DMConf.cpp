@@ -432,9 +432,10 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
         .SetRequired(true);
     QConfCliPadraoTC->AddField(QStringLiteral("ccptcseq"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Sequência"));
+    // Not a column of confclipadraotc: the screen's entry panel writes the type's description
+    // with the row so that the grid shows it; the write statements leave it out.
     QConfCliPadraoTC->AddField(QStringLiteral("tcdes"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Descrição"))
-        .SetReadOnly(true);
+        .SetDisplayLabel(QStringLiteral("Descrição"));
 
     QueryConfReguaCob = CriaQuery(
         "QueryConfReguaCob",

@@ -1,5 +1,7 @@
 #include "testsupport/TestDatabase.h"
 
+#include "platform/db/TDatabase.h"
+
 #include <QCoreApplication>
 #include <QString>
 #include <cstdio>
@@ -85,3 +87,12 @@ QByteArray ConnectionString()
 }
 
 } // namespace TestDatabase
+
+void TestDatabase::Conecta(TDatabase &db)
+{
+    if (db.Connected())
+        return;
+    db.Close();
+    db.SetConnectionString(ConnectionString());
+    db.Open();
+}

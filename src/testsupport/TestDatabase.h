@@ -2,6 +2,8 @@
 
 #include <QByteArray>
 
+class TDatabase;
+
 // The database of a test process: a fresh copy of the template database that the ctest fixture
 // "orvalek_db_template" builds once per run (schema, functions, views and seed rows). The copy is
 // made on the first call and dropped when the process ends. The server is the private cluster of
@@ -13,5 +15,9 @@ QByteArray ConnectionString();
 
 // Name of this process's database.
 QByteArray DatabaseName();
+
+// Opens `db` on this process's database unless it is connected (a dropped connection is closed
+// and opened again).
+void Conecta(TDatabase &db);
 
 } // namespace TestDatabase

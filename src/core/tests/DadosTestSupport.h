@@ -14,10 +14,7 @@ class DadosTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         for (const char *sql :
              {"create table if not exists tstmestre (mestrecod integer primary key, "

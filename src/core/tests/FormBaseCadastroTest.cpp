@@ -113,10 +113,7 @@ class FormBaseCadastroTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         for (const char *sql :
              {"create sequence if not exists seq_tstsec start 100",

@@ -63,10 +63,7 @@ class FormImprTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         for (const char *sql :
              {"insert into mun (muncod, mundes, munufsigla) values (4106902, 'Curitiba', 'PR')",
               "insert into par (parcod, pardes, parmuncod) values (7301, 'Atacado Sereno Ltda', "

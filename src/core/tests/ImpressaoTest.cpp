@@ -38,10 +38,7 @@ namespace {
 
 void Conecta()
 {
-    if (!dbvux().Connected()) {
-        dbvux().SetConnectionString(TestDatabase::ConnectionString());
-        dbvux().Open();
-    }
+    TestDatabase::Conecta(dbvux());
 }
 
 struct Itens

@@ -54,10 +54,7 @@ class ListagensTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
     }
 

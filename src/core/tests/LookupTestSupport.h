@@ -22,10 +22,7 @@ class LookupTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         ExecutaSQL(QStringLiteral(
             "create table if not exists tstlk (cod integer primary key, des varchar(40), "

@@ -53,26 +53,23 @@ class MontaSQLGravacaoTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
-        for (const char *sql : {
-                 "create table if not exists tstgrav (cod integer not null, emp integer not null "
-                 "default 1, des varchar(40), obs varchar(40) default 'sem obs', valor "
-                 "numeric(15,2), dt date, nota text, alterado varchar(1) default 'N', "
-                 "primary key (cod, emp))",
-                 "create table if not exists tstpar (cod integer primary key, parnovo "
-                 "varchar(20), parvelho varchar(20))",
-                 "create or replace function tstpar_gemeos() returns trigger language plpgsql as "
-                 "$$ begin if tg_op = 'INSERT' then new.parnovo := coalesce(new.parnovo, "
-                 "new.parvelho); new.parvelho := new.parnovo; elsif new.parnovo is distinct from "
-                 "old.parnovo then new.parvelho := new.parnovo; elsif new.parvelho is distinct "
-                 "from old.parvelho then new.parnovo := new.parvelho; end if; return new; end $$",
-                 "drop trigger if exists tstpar_gemeos on tstpar",
-                 "create trigger tstpar_gemeos before insert or update on tstpar for each row "
-                 "execute function tstpar_gemeos()"})
+        for (const char *sql :
+             {"create table if not exists tstgrav (cod integer not null, emp integer not null "
+              "default 1, des varchar(40), obs varchar(40) default 'sem obs', valor "
+              "numeric(15,2), dt date, nota text, alterado varchar(1) default 'N', "
+              "primary key (cod, emp))",
+              "create table if not exists tstpar (cod integer primary key, parnovo "
+              "varchar(20), parvelho varchar(20))",
+              "create or replace function tstpar_gemeos() returns trigger language plpgsql as "
+              "$$ begin if tg_op = 'INSERT' then new.parnovo := coalesce(new.parnovo, "
+              "new.parvelho); new.parvelho := new.parnovo; elsif new.parnovo is distinct from "
+              "old.parnovo then new.parvelho := new.parnovo; elsif new.parvelho is distinct "
+              "from old.parvelho then new.parnovo := new.parvelho; end if; return new; end $$",
+              "drop trigger if exists tstpar_gemeos on tstpar",
+              "create trigger tstpar_gemeos before insert or update on tstpar for each row "
+              "execute function tstpar_gemeos()"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
@@ -109,8 +106,7 @@ protected:
         g->query.AddCalcField(QStringLiteral("rotulo"), ftString, 60);
         g->query.OnCalcFields = [](TDataSet &d) {
             d.FieldByName(QStringLiteral("rotulo"))
-                .SetAsString(d.FieldByName(QStringLiteral("des")).AsString() +
-                             QStringLiteral("!"));
+                .SetAsString(d.FieldByName(QStringLiteral("des")).AsString() + QStringLiteral("!"));
         };
         return g;
     }
@@ -198,7 +194,8 @@ TEST_F(MontaSQLGravacaoTest, SemColunaAlteradaMantemInstrucaoAnterior)
 TEST_F(MontaSQLGravacaoTest, ChaveComposta)
 {
     ExecutaSQL(kLinhaInicial);
-    ExecutaSQL(QStringLiteral("insert into tstgrav (cod, emp, des) values (1, 2, 'OUTRA EMPRESA')"));
+    ExecutaSQL(
+        QStringLiteral("insert into tstgrav (cod, emp, des) values (1, 2, 'OUTRA EMPRESA')"));
     auto g = NovaGravacao(VarArrayOf({QStringLiteral("cod"), QStringLiteral("emp")}));
     g->query.SQL().SetText(g->query.SQL().Text().trimmed() + QStringLiteral(" and emp = 1"));
     g->Abre(1);
@@ -242,9 +239,8 @@ TEST_F(MontaSQLGravacaoTest, CampoObrigatorioVazioImpedeAGravacao)
     g->F("cod").SetAsInteger(6);
     g->F("des").SetAsString(QString());
     dialogs.AnswerForm("TFormMens", [](TForm &mens) {
-        EXPECT_TRUE(
-            mens.DialogText().endsWith(QStringLiteral(
-                "É obrigatório o preenchimento do campo \"Descrição\"")))
+        EXPECT_TRUE(mens.DialogText().endsWith(
+            QStringLiteral("É obrigatório o preenchimento do campo \"Descrição\"")))
             << mens.DialogText().toStdString();
         return mrOk;
     });
@@ -281,16 +277,18 @@ TEST_F(MontaSQLGravacaoTest, ParDeColunasNomeiaSoOPrimeiroNome)
     g.query.Edit();
     g.F("parvelho").SetAsString(QStringLiteral("C"));
     g.Grava();
-    EXPECT_EQ(g.us.ModifySQL().Text(),
-              QStringLiteral("update tstpar\n set \nparnovo = :parvelho\n where \ncod = :OLD_cod\n"));
+    EXPECT_EQ(
+        g.us.ModifySQL().Text(),
+        QStringLiteral("update tstpar\n set \nparnovo = :parvelho\n where \ncod = :OLD_cod\n"));
     EXPECT_EQ(linha(), QStringLiteral("C|C"));
 
     g.Abre(1);
     g.query.Edit();
     g.F("parnovo").SetAsString(QStringLiteral("D"));
     g.Grava();
-    EXPECT_EQ(g.us.ModifySQL().Text(),
-              QStringLiteral("update tstpar\n set \nparnovo = :parnovo\n where \ncod = :OLD_cod\n"));
+    EXPECT_EQ(
+        g.us.ModifySQL().Text(),
+        QStringLiteral("update tstpar\n set \nparnovo = :parnovo\n where \ncod = :OLD_cod\n"));
     EXPECT_EQ(linha(), QStringLiteral("D|D"));
 }
 

@@ -33,13 +33,7 @@ constexpr int Usuario = 1002;
 class RegrasTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
-    }
+    static void SetUpTestSuite() { TestDatabase::Conecta(dbvux()); }
 
     void SetUp() override
     {

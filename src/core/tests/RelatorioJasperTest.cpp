@@ -1,7 +1,7 @@
 // Report requests: parameters, the viewer's argument list, how its end is reported, and the
 // address of the report web page.
-#include "core/Listagens.h"
 #include "core/RelatorioJasper.h"
+#include "core/Listagens.h"
 
 #include "core/Conexao.h"
 #include "core/Sessao.h"
@@ -245,10 +245,7 @@ TEST_F(RelatorioJasperTest, EnderecoDaPaginaCodificaOsValores)
 
 TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
 {
-    if (!dbvux().Connected()) {
-        dbvux().SetConnectionString(TestDatabase::ConnectionString());
-        dbvux().Open();
-    }
+    TestDatabase::Conecta(dbvux());
     for (const char *sql : {"insert into par (parcod, pardes) values (7001, 'Empresa A'), "
                             "(7002, 'Empresa B')",
                             "insert into emp (empparcod) values (7001), (7002)",

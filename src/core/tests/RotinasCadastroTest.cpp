@@ -106,10 +106,7 @@ class RotinasCadastroTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         ExecutaSQL(QStringLiteral("create table if not exists tstrot (cod integer primary key, "
                                   "des varchar(40), grupo integer)"));
@@ -195,9 +192,8 @@ TEST_F(RotinasCadastroTest, ToolbarSegueEstadoRegistroEDireitosDaPropriaTela)
     DireitoExcluir = true;
     TFormRotinasTeste &a = NovaTela();
     a.Abre(1);
-    EXPECT_EQ(a.Habilitados(),
-              QStringList({"tbNovo", "tbExcluir", "tbImprimir", "tbBuscar", "tbListagem",
-                           "tbSair"}));
+    EXPECT_EQ(a.Habilitados(), QStringList({"tbNovo", "tbExcluir", "tbImprimir", "tbBuscar",
+                                            "tbListagem", "tbSair"}));
 
     DireitoIncluir = DireitoAlterar = DireitoExcluir = false;
     TFormRotinasTeste &b = NovaTela(QStringLiteral("FormOutraTela"));
@@ -208,9 +204,8 @@ TEST_F(RotinasCadastroTest, ToolbarSegueEstadoRegistroEDireitosDaPropriaTela)
     EXPECT_EQ(a.Habilitados(), QStringList({"tbGravar"}));
     EXPECT_EQ(a.StatusBar1->Panels()[1].Text(), QStringLiteral("Alterando"));
     a.Query->Cancel();
-    EXPECT_EQ(a.Habilitados(),
-              QStringList({"tbNovo", "tbExcluir", "tbImprimir", "tbBuscar", "tbListagem",
-                           "tbSair"}));
+    EXPECT_EQ(a.Habilitados(), QStringList({"tbNovo", "tbExcluir", "tbImprimir", "tbBuscar",
+                                            "tbListagem", "tbSair"}));
 
     // The rights passed in, a record meaning a first field that is not NULL.
     struct Caso
@@ -220,10 +215,16 @@ TEST_F(RotinasCadastroTest, ToolbarSegueEstadoRegistroEDireitosDaPropriaTela)
         QString painel;
     };
     const std::vector<Caso> casos = {
-        {false, true, true, true,
+        {false,
+         true,
+         true,
+         true,
          {"tbNovo", "tbAlterar", "tbExcluir", "tbImprimir", "tbBuscar", "tbListagem", "tbSair"},
          "Consultando"},
-        {false, false, true, false,
+        {false,
+         false,
+         true,
+         false,
          {"tbExcluir", "tbImprimir", "tbBuscar", "tbListagem", "tbSair"},
          "Consultando"},
         {true, true, true, true, {"tbGravar", "tbListagem"}, "Incluindo"},
@@ -459,7 +460,7 @@ TEST_F(RotinasCadastroTest, PreencheControlesDeUmaLinha)
     TFormRotinasTeste &f = NovaTela();
     const QList<QWidget *> edits = {f.EditA, f.EditB};
     // An empty parameter clears the controls and runs nothing (the statement would fail).
-    const QList<Variant> vazios = {Variant(0),         Variant(QString()), Variant::Null(),
+    const QList<Variant> vazios = {Variant(0), Variant(QString()), Variant::Null(),
                                    Variant(DataNula()), VarArrayOf({1, Variant(QString())})};
     for (const Variant &vazio : vazios) {
         f.EditA->SetText(QStringLiteral("x"));

@@ -19,10 +19,7 @@ class RotinasDadosTelaTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         ExecutaSQL(QStringLiteral("create table if not exists tstobs (cod integer primary key, "
                                   "obs text)"));

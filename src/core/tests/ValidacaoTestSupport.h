@@ -18,10 +18,7 @@ class ValidacaoTest : public FormsTest
 protected:
     static void SetUpTestSuite()
     {
-        if (!dbvux().Connected()) {
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         TControleTransacao::DefinirBanco(&dbvux());
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values "
                                   "(:0, 'EMPRESA TESTE', '11222333000181') on conflict do nothing"),

@@ -62,11 +62,7 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        if (!dbvux().Connected()) {
-            dbvux().Close();
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         for (const char *sql : {"delete from feriados", "delete from feriadosmv",
                                 "delete from conf where confempparcod between 5000 and 9999",
                                 "delete from emp where empparcod between 5000 and 9999",

@@ -69,11 +69,7 @@ protected:
 
     static void ConectaDbvux()
     {
-        if (!dbvux().Connected()) {
-            dbvux().Close();
-            dbvux().SetConnectionString(TestDatabase::ConnectionString());
-            dbvux().Open();
-        }
+        TestDatabase::Conecta(dbvux());
         if (dbvux().InTransaction())
             dbvux().Rollback();
         TControleTransacao::DefinirBanco(&dbvux());

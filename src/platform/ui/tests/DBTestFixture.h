@@ -22,10 +22,7 @@ protected:
     static TDatabase &Db()
     {
         static TDatabase db;
-        if (!db.Connected()) {
-            db.SetConnectionString(TestDatabase::ConnectionString());
-            db.Open();
-        }
+        TestDatabase::Conecta(db);
         return db;
     }
 
