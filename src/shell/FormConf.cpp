@@ -14,6 +14,7 @@
 #include "core/FormMens.h"
 #include "core/MemoCRUD.h"
 #include "core/NavegacaoGrid.h"
+#include "core/PainelGRID.h"
 #include "core/RotinasCadastro.h"
 #include "core/Sessao.h"
 #include "core/Texto.h"
@@ -105,6 +106,10 @@ TSQLLookupEvent Consultas(const QString &porCodigo, const QString &listagem)
     };
 }
 
+// The description of a collection type usable in sales.
+const QString SqlTipoCobranca =
+    QStringLiteral("select tcdes from tc where tccod = :0 and tccom = 'S'");
+
 const QString CondicaoOperacao =
     QStringLiteral("opnfnat = 'S' and opnftopnfcod in ('VE', 'VV') and "
                    "coalesce(opnfsta, '') <> 'C' and coalesce(opnfsit, '') <> 'I'");
@@ -175,6 +180,7 @@ TFormConf::TFormConf(QWidget *parent) : TFormCRUD(parent)
 
     MontaPaginas();
     CriaLookups();
+    CriaPaineis();
     LigaEventos();
 }
 
@@ -1036,21 +1042,30 @@ void TFormConf::MontaPaginas()
           pdv);
     s = Secao(p, QStringLiteral("Terminais"));
     {
-        auto caixa = [this, s](const QString &rotulo, const QString &nome, int largura) {
+        // A box with its label; a code box gets its list button beside it.
+        auto caixa = [this, s](const QString &rotulo, const QString &nome, int largura,
+                               TSpeedButton **botao = nullptr) {
             auto *ed = new TEdit(s);
             ed->SetName(nome);
             if (largura > 0)
                 ed->setMaximumWidth(largura);
-            Linha(s, new TLabel(rotulo, s), ed);
             entradasPDV_ << ed;
+            if (botao) {
+                *botao = new TSpeedButton(s);
+                (*botao)->SetName(QStringLiteral("bb") + nome.mid(4));
+                (*botao)->SetCaption(QStringLiteral("..."));
+                entradasPDV_ << *botao;
+            }
+            Linha(s, new TLabel(rotulo, s), ed, botao ? *botao : nullptr);
             return ed;
         };
         EditPdvNum = caixa(QStringLiteral("Numero"), QStringLiteral("EditPdvNum"), 60);
         EditPdvNum->SetMaxLength(4);
         EditPdvDes = caixa(QStringLiteral("Descrição"), QStringLiteral("EditPdvDes"), 0);
         EditPdvDes->SetMaxLength(60);
-        EditPdvCx = caixa(QStringLiteral("Caixa"), QStringLiteral("EditPdvCx"), 80);
-        EditPdvCli = caixa(QStringLiteral("Cli.Padrão"), QStringLiteral("EditPdvCli"), 80);
+        EditPdvCx = caixa(QStringLiteral("Caixa"), QStringLiteral("EditPdvCx"), 80, &bbPdvCx);
+        EditPdvCli =
+            caixa(QStringLiteral("Cli.Padrão"), QStringLiteral("EditPdvCli"), 80, &bbPdvCli);
         EditPdvIP = caixa(QStringLiteral("IP"), QStringLiteral("EditPdvIP"), 160);
         EditPdvDB = caixa(QStringLiteral("Database"), QStringLiteral("EditPdvDB"), 160);
         EditPdvPorta = caixa(QStringLiteral("Porta"), QStringLiteral("EditPdvPorta"), 70);
@@ -1070,8 +1085,6 @@ void TFormConf::MontaPaginas()
         Linha(s, GridPDV);
         GridPDV->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         semEnter_ << EditPdvPass;
-        for (TEdit *ed : {EditPdvCx, EditPdvCli})
-            TCompCtrl::Cria(ed)->AceitarNumeros();
     }
 }
 
@@ -1085,13 +1098,16 @@ void TFormConf::CriaLookups()
                                findChild<QWidget *>(QStringLiteral("bb_") + coluna),
                                std::move(consultas));
     };
-    liga(QStringLiteral("conf_cli_pvvarejo"),
-         Consultas(QStringLiteral("select pardes from par join cli on cliparcod = parcod "
-                                  "where parcod = :0"),
-                   QStringLiteral("select parcod as \"Código\", pardes as \"Descrição\", "
-                                  "mundes as \"Município\" from par join cli on cliparcod = parcod "
-                                  "left join mun on muncod = parmuncod where pardes like :0 "
-                                  "order by pardes")));
+    const TSQLLookupEvent clientes =
+        Consultas(QStringLiteral("select pardes from par join cli on cliparcod = parcod "
+                                 "where parcod = :0"),
+                  QStringLiteral("select parcod as \"Código\", pardes as \"Descrição\", "
+                                 "mundes as \"Município\" from par join cli on cliparcod = parcod "
+                                 "left join mun on muncod = parmuncod where pardes like :0 "
+                                 "order by pardes"));
+    liga(QStringLiteral("conf_cli_pvvarejo"), clientes);
+    // A terminal's default client: the same client list.
+    TCriadorLookup::Create(EditPdvCli, {}, bbPdvCli, clientes);
     liga(QStringLiteral("conf_rca_pvvarejo"),
          Consultas(QStringLiteral("select pardes from par join rca on rcaparcod = parcod "
                                   "where parcod = :0 and parsit = 'A'"),
@@ -1101,11 +1117,11 @@ void TFormConf::CriaLookups()
     for (const char *c : {"conf_opnf_pvvarejo", "conf_pdvopnfnf", "conf_pdvopnfdoc"})
         liga(QLatin1String(c), LookupOperacao());
     const TSQLLookupEvent tipoCobranca =
-        Consultas(QStringLiteral("select tcdes from tc where tccod = :0 and tccom = 'S'"),
+        Consultas(SqlTipoCobranca,
                   QStringLiteral("select tccod as \"Código\", tcdes as \"Descrição\" from tc "
                                  "where tccom = 'S' and tcdes like :0 order by tcdes"));
     liga(QStringLiteral("conf_tc_pvvarejo"), tipoCobranca);
-    TCriadorLookup::Create(EditTipoCob, {EditTipoCobDes}, bbTipoCob, tipoCobranca);
+    lookupTC_ = TCriadorLookup::Create(EditTipoCob, {EditTipoCobDes}, bbTipoCob, tipoCobranca);
     liga(QStringLiteral("conflpclpecf"),
          Consultas(QStringLiteral("select clpdes from clp where clpcod = :0 and exists "
                                   "(select 1 from lpclp where lpclpclpcod = clpcod)"),
@@ -1124,6 +1140,8 @@ void TFormConf::CriaLookups()
                                               QStringLiteral("cxdes as descricao"), this);
     liga(QStringLiteral("conf_cx_pvvarejo"), caixas->Callback());
     liga(QStringLiteral("confcxefetautomatica"), caixas->Callback());
+    // A terminal's cash register: the same generic lookup.
+    TCriadorLookup::Create(EditPdvCx, {}, bbPdvCx, caixas->Callback());
     TCriadorSQL *planos = TCriadorSQL::Create(QStringLiteral("plpg"), QStringLiteral("plpgcod"),
                                               QStringLiteral("plpgdes as descricao"), this);
     liga(QStringLiteral("conf_pp_pvvarejo"), planos->Callback());
@@ -1191,33 +1209,6 @@ void TFormConf::LigaEventos()
         }
     };
     GridRegua->OnDblClick = [this](QObject *s) { GridReguaDblClick(s); };
-    EditSeqTC->OnKeyPress = [this](QObject *, QChar &key) {
-        if (key.unicode() == VK_RETURN) {
-            key = QChar();
-            ConfirmaTipoCobranca();
-        }
-    };
-    GridTC->OnDblClick = [this](QObject *) {
-        CarregaRegistroGridEditsAvanca(
-            dm_->DsConfCliPadraoTC, {EditTipoCob, EditTipoCobDes, EditSeqTC}, true,
-            {QStringLiteral("ccptctccod"), QStringLiteral("tcdes"), QStringLiteral("ccptcseq")});
-    };
-    EditPdvPass->OnKeyPress = [this](QObject *, QChar &key) {
-        if (key.unicode() == VK_RETURN) {
-            key = QChar();
-            ConfirmaTerminal();
-        }
-    };
-    GridPDV->OnDblClick = [this](QObject *) {
-        CarregaRegistroGridEditsAvanca(
-            dm_->DsPDVi,
-            {EditPdvNum, EditPdvDes, EditPdvCx, EditPdvCli, EditPdvIP, EditPdvDB, EditPdvPorta,
-             EditPdvUsu, EditPdvPass},
-            true,
-            {QStringLiteral("pdvnum"), QStringLiteral("pdvdes"), QStringLiteral("pdvcxcod"),
-             QStringLiteral("pdvclipadrao"), QStringLiteral("pdvip"), QStringLiteral("pdvdb"),
-             QStringLiteral("pdvporta"), QStringLiteral("pdvusu"), QStringLiteral("pdvpass")});
-    };
 }
 
 TField &TFormConf::Campo(const QString &coluna) const
@@ -1607,110 +1598,56 @@ void TFormConf::GridReguaDblClick(QObject *)
                                     QStringLiteral("confreguacob_sms")});
 }
 
-// --- entry boxes over the grids ------------------------------------------------------------
+// --- entry panels over the grids -----------------------------------------------------------
 
-namespace {
-
-void DefineInteiro(TField &campo, const QString &texto)
-{
-    if (texto.trimmed().isEmpty())
-        campo.Clear();
-    else
-        campo.SetAsInteger(StrToInt(texto.trimmed()));
-}
-
-void DefineTexto(TField &campo, const QString &texto)
-{
-    if (texto.isEmpty())
-        campo.Clear();
-    else
-        campo.SetAsString(texto);
-}
-
-} // namespace
-
-void TFormConf::ConfirmaTipoCobranca()
+// The default client's collection types and the point-of-sale terminals are edited through
+// entry panels over their grids: the key typed in the first box finds the row (leaving it asks
+// what to do with a row already there), Enter in the last box writes the boxes into that row
+// or a new one, a double click on the grid brings a row's key back.
+void TFormConf::CriaPaineis()
 {
     TQuery *tipos = dm_->QConfCliPadraoTC;
-    const QString codigo = EditTipoCob->Text().trimmed();
-    if (codigo.isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe o valor do campo : Tipo Cob."), MENS_ADVERTENCIA);
-        EditTipoCob->SetFocus();
-        return;
-    }
-    try {
-        const Variant descricao =
-            RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod = :0 and tccom = 'S'"),
-                            Variant(StrToInt(codigo)));
-        if (descricao.IsNull() || descricao.IsEmpty())
-            throw Exception(QStringLiteral("Tipo de cobrança não encontrado: ") + codigo);
-        ConfirmaEdicao(tipos);
-        if (tipos->Locate(QStringLiteral("ccptctccod"), Variant(StrToInt(codigo))))
-            tipos->Edit();
-        else
-            tipos->Append();
-        DefineInteiro(tipos->FieldByName(QStringLiteral("ccptctccod")), codigo);
-        DefineInteiro(tipos->FieldByName(QStringLiteral("ccptcseq")), EditSeqTC->Text());
-        TField &des = tipos->FieldByName(QStringLiteral("tcdes"));
-        des.SetReadOnly(false);
-        des.SetAsString(descricao.AsString());
-        des.SetReadOnly(true);
-        tipos->Post();
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        if (tipos->State() == dsEdit || tipos->State() == dsInsert)
-            tipos->Cancel();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    EditTipoCob->Clear();
-    EditTipoCobDes->Clear();
-    EditSeqTC->Clear();
-    if (EditTipoCob->isEnabled() && EditTipoCob->isVisible())
-        EditTipoCob->SetFocus();
+    auto tipo = [tipos](const char *coluna) -> TField & {
+        return tipos->FieldByName(QLatin1String(coluna));
+    };
+    PainelTC = TPainelGRID::Create(GridTC);
+    PainelTC->DefinirLookup(lookupTC_);
+    PainelTC->AdicionarCampo(tipo("ccptctccod"), EditTipoCob, false, 0);
+    PainelTC->AdicionarCampo(tipo("tcdes"), EditTipoCobDes, false, 1);
+    PainelTC->AdicionarCampo(tipo("ccptcseq"), EditSeqTC, false, 2);
+    PainelTC->AntesConfirmar = [this] { PainelTCAntesConfirmar(); };
+
+    TQuery *terminais = dm_->QueryPDVi;
+    auto terminal = [terminais](const char *coluna) -> TField & {
+        return terminais->FieldByName(QLatin1String(coluna));
+    };
+    PainelPDV = TPainelGRID::Create(GridPDV);
+    PainelPDV->AdicionarCampo(terminal("pdvnum"), EditPdvNum, false, 0);
+    PainelPDV->AdicionarCampo(terminal("pdvdes"), EditPdvDes, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvcxcod"), EditPdvCx, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvclipadrao"), EditPdvCli, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvip"), EditPdvIP, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvdb"), EditPdvDB, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvporta"), EditPdvPorta, false, 1);
+    PainelPDV->AdicionarCampo(terminal("pdvusu"), EditPdvUsu, false, 1);
+    // The password goes only through its masked box; the grid has no column for it.
+    PainelPDV->AdicionarCampo(terminal("pdvpass"), EditPdvPass, false, 2);
 }
 
-void TFormConf::ConfirmaTerminal()
+// A code left unresolved (its listing given up) would be saved against no collection type and
+// make the whole save fail: it is refused here, and the description written with the row is
+// the one of the type.
+void TFormConf::PainelTCAntesConfirmar()
 {
-    TQuery *terminais = dm_->QueryPDVi;
-    const QString numero = EditPdvNum->Text().trimmed();
-    if (numero.isEmpty()) {
-        MostraMensagem(QStringLiteral("Informe o valor do campo : Numero"), MENS_ADVERTENCIA);
-        EditPdvNum->SetFocus();
-        return;
-    }
-    try {
-        ConfirmaEdicao(terminais);
-        if (terminais->Locate(QStringLiteral("pdvnum"), Variant(numero)))
-            terminais->Edit();
-        else
-            terminais->Append();
-        auto campo = [terminais](const char *nome) -> TField & {
-            return terminais->FieldByName(QLatin1String(nome));
-        };
-        DefineTexto(campo("pdvnum"), numero);
-        DefineTexto(campo("pdvdes"), EditPdvDes->Text());
-        DefineInteiro(campo("pdvcxcod"), EditPdvCx->Text());
-        DefineInteiro(campo("pdvclipadrao"), EditPdvCli->Text());
-        DefineTexto(campo("pdvip"), EditPdvIP->Text());
-        DefineTexto(campo("pdvdb"), EditPdvDB->Text());
-        DefineTexto(campo("pdvporta"), EditPdvPorta->Text());
-        DefineTexto(campo("pdvusu"), EditPdvUsu->Text());
-        DefineTexto(campo("pdvpass"), EditPdvPass->Text());
-        terminais->Post();
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        if (terminais->State() == dsEdit || terminais->State() == dsInsert)
-            terminais->Cancel();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    for (QWidget *w : entradasPDV_)
-        static_cast<TEdit *>(w)->Clear();
-    if (EditPdvNum->isEnabled() && EditPdvNum->isVisible())
-        EditPdvNum->SetFocus();
+    const QString codigo = EditTipoCob->Text().trimmed();
+    int numero = 0;
+    std::unique_ptr<TQuery> tipo;
+    if (TryStrToInt(codigo, numero))
+        tipo = AbreConsultaSQL(SqlTipoCobranca, Variant(numero));
+    if (!tipo || tipo->IsEmpty())
+        throw TExcecaoDataSet(QStringLiteral("Tipo de cobrança não encontrado: ") + codigo, false,
+                              &dm_->QConfCliPadraoTC->FieldByName(QStringLiteral("ccptctccod")));
+    EditTipoCobDes->SetText(tipo->Fields(0).AsString());
 }
 
 void RegistrarTelaConf()

@@ -12,6 +12,7 @@
 class QWidget;
 class TButton;
 class TComboBox;
+class TCriadorLookup;
 class TDBEdit;
 class TDBGrid;
 class TDMConf;
@@ -22,6 +23,7 @@ class TLabel;
 class TMemo;
 class TMemoCRUD;
 class TPageControl;
+class TPainelGRID;
 class TPanel;
 class TQuery;
 class TSpeedButton;
@@ -88,18 +90,26 @@ public:
     TSpeedButton *bbTipoCob = nullptr;
     TEdit *EditSeqTC = nullptr;
     TDBGrid *GridTC = nullptr;
+    // Entry panel over GridTC: the type's code is the key (with its lookup), its description
+    // goes with it, Enter in "Sequência" confirms.
+    TPainelGRID *PainelTC = nullptr;
 
     // Point-of-sale terminals.
     TEdit *EditPdvDes = nullptr;
     TEdit *EditPdvNum = nullptr;
     TEdit *EditPdvCx = nullptr;
+    TSpeedButton *bbPdvCx = nullptr;
     TEdit *EditPdvCli = nullptr;
+    TSpeedButton *bbPdvCli = nullptr;
     TEdit *EditPdvIP = nullptr;
     TEdit *EditPdvDB = nullptr;
     TEdit *EditPdvPorta = nullptr;
     TEdit *EditPdvUsu = nullptr;
     TEdit *EditPdvPass = nullptr;
     TDBGrid *GridPDV = nullptr;
+    // Entry panel over GridPDV: the terminal's number is the key, Enter in "DB.Password"
+    // confirms.
+    TPainelGRID *PainelPDV = nullptr;
 
     void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
@@ -122,10 +132,9 @@ public:
     void ConfirmaRegua();
     void GridReguaDblClick(QObject *sender);
 
-    // Entry boxes over the default client's collection types and over the terminals: the row
-    // with the typed key is altered, or a new one added.
-    void ConfirmaTipoCobranca();
-    void ConfirmaTerminal();
+    // Before a collection type is confirmed: the typed code must be a collection type usable
+    // in sales; its description is taken with it.
+    void PainelTCAntesConfirmar();
 
     // The descriptions of the code boxes shown beside them.
     void PreencheDescricoes();
@@ -150,6 +159,7 @@ private:
     void MarcaPagina(TDataSource *fonte, const QString &coluna);
     void MontaPaginas();
     void CriaLookups();
+    void CriaPaineis();
     void LigaEventos();
 
     TField &Campo(const QString &coluna) const;
@@ -158,6 +168,7 @@ private:
 
     TDMConf *dm_ = nullptr;
     std::unique_ptr<TMemoCRUD> memoBloq_;
+    TCriadorLookup *lookupTC_ = nullptr;
     QString textoNF_;
     QString textoRomaneio_;
     QList<TPagina *> paginas_;

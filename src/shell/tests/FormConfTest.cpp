@@ -1,9 +1,12 @@
 // The configuration screen on a company of its own: values changed on several pages saved and
-// found again, the range check of the CPF percentage, and the ruler's e-mail test against a
-// local SMTP listener.
+// found again, the entry panels of the default client's collection types and of the terminals
+// driven as a user does, the range check of the CPF percentage, and the ruler's e-mail test
+// against a local SMTP listener.
 #include "ShellTestSupport.h"
 
+#include "core/PainelGRID.h"
 #include "core/PrivilegiosTela.h"
+#include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/net/tests/TestServers.h"
 #include "platform/ui/Button.h"
@@ -11,11 +14,13 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/DMConf.h"
 #include "shell/FormConf.h"
@@ -35,7 +40,8 @@ protected:
              {"delete from pdv.pdv", "delete from pdv.conf", "delete from confreguacob",
               "delete from confclipadraolp", "delete from confclipadraotc",
               "delete from confclipadrao", "delete from esi", "delete from impressora",
-              "delete from lp where lpcod >= 5000", "delete from tc where tccod >= 5000"})
+              "delete from lp where lpcod >= 5000", "delete from tc where tccod >= 5000",
+              "delete from cx where cxcod >= 5000", "delete from cli where cliparcod >= 5000"})
             Outro().Execute(QString::fromLatin1(sql));
         ShellTest::SetUp();
         InsereEmpresa(5001, QStringLiteral("EMPRESA CONF"));
@@ -77,6 +83,24 @@ protected:
         FormConf->Close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ASSERT_TRUE(FormConf.isNull());
+    }
+
+    static void Pagina(TFormConf *f, const QString &caption)
+    {
+        for (int i = 0; i < f->PageControl1->PageCount(); ++i)
+            if (f->PageControl1->Pages(i)->Caption() == caption) {
+                f->PageControl1->SetActivePageIndex(i);
+                return;
+            }
+        ADD_FAILURE() << "no page " << caption.toStdString();
+    }
+
+    // Into the box, as a user clicks and types.
+    static void Digita(TEdit *edit, const QString &texto)
+    {
+        edit->SetFocus();
+        edit->Clear();
+        TypeText(edit, texto);
     }
 
     template <class T> static T *Controle(TFormConf *f, const QString &nome)
@@ -143,9 +167,10 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
     f->EditPdvNum->SetText(QStringLiteral("01"));
     f->EditPdvDes->SetText(QStringLiteral("CAIXA FRENTE"));
     f->EditPdvCx->SetText(QStringLiteral("7"));
+    f->EditPdvCli->SetText(QStringLiteral("5003"));
     f->EditPdvIP->SetText(QStringLiteral("10.0.0.5"));
     f->EditPdvPass->SetText(QStringLiteral("segredo"));
-    f->ConfirmaTerminal();
+    f->PainelPDV->Confirmar();
     EXPECT_TRUE(f->EditPdvNum->Text().isEmpty());
     // Regua de cobrança: 30 days entered twice keeps one row with the last message.
     for (const char *mensagem : {"Primeiro aviso", "Aviso de 30 dias"}) {
@@ -157,7 +182,7 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
     // Cliente Padrão: a collection type.
     f->EditTipoCob->SetText(QStringLiteral("5001"));
     f->EditSeqTC->SetText(QStringLiteral("1"));
-    f->ConfirmaTipoCobranca();
+    f->PainelTC->Confirmar();
     EXPECT_EQ(dm->QConfCliPadraoTC->RecordCount(), 1);
 
     // Two pages as the user sees them.
@@ -241,6 +266,183 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
               QStringLiteral("LIVRO NORTE"));
     EXPECT_EQ(f->DM()->QueryConfReguaCob->RecordCount(), 1);
     EXPECT_EQ(f->DM()->QueryPDVi->RecordCount(), 1);
+}
+
+// The two entry panels as a user works them: a code typed and Enter in the last box adds a row,
+// a key already in the grid asks what to do (alter loads the row, delete removes it, cancel
+// empties the boxes), a double click brings a row back; the terminal's password only ever in
+// its masked box.
+TEST_F(FormConfTest, PaineisDeCobrancasETerminaisComoUsuario)
+{
+    for (const char *sql :
+         {"insert into tc (tccod, tcdes, tccom) values (5002, 'CARTEIRA CONF', 'S'), "
+          "(5003, 'SO COMPRAS', 'N')",
+          "insert into confclipadraotc (ccptctccod, ccptcseq) values (5002, 1)",
+          "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (5001, 5001, 'CAIXA CONF', "
+          "'A')",
+          "insert into par (parcod, pardes) values (5003, 'CLIENTE BALCAO')",
+          "insert into cli (cliparcod) values (5003)",
+          "insert into pdv.pdv (pdvlojacod, pdvnum, pdvdes, pdvcxcod, pdvclipadrao, pdvusu, "
+          "pdvpass) values (5001, '01', 'CAIXA FRENTE', 5001, 5003, 'pdv', 'segredo')"})
+        Outro().Execute(QString::fromLatin1(sql));
+    TFormConf *f = Abre();
+    MostraAtivo(*f);
+    TDMConf *dm = f->DM();
+    TQuery *tipos = dm->QConfCliPadraoTC;
+    TQuery *terminais = dm->QueryPDVi;
+    // Entry boxes and their list buttons wait for "&Alterar".
+    EXPECT_FALSE(f->EditTipoCob->isEnabled());
+    EXPECT_FALSE(f->EditPdvNum->isEnabled());
+    EXPECT_FALSE(f->bbPdvCx->isEnabled());
+    f->tbAlterar->Click();
+    ASSERT_EQ(dm->QueryConf->State(), dsEdit);
+    EXPECT_TRUE(f->EditTipoCob->isEnabled());
+    EXPECT_TRUE(f->bbPdvCli->isEnabled());
+
+    // --- collection types
+    Pagina(f, QStringLiteral("Cliente Padrão"));
+    Digita(f->EditTipoCob, QStringLiteral("5001"));
+    f->EditSeqTC->SetFocus();
+    EXPECT_EQ(f->EditTipoCobDes->Text(), QStringLiteral("BOLETO CONF"));
+    TypeText(f->EditSeqTC, QStringLiteral("2"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_TRUE(vistas.isEmpty());
+    EXPECT_EQ(tipos->RecordCount(), 2);
+    EXPECT_EQ(tipos->Lookup(QStringLiteral("ccptctccod"), 5001, QStringLiteral("tcdes")).AsString(),
+              QStringLiteral("BOLETO CONF"));
+    EXPECT_TRUE(f->EditTipoCob->Text().isEmpty());
+    EXPECT_TRUE(f->EditTipoCobDes->Text().isEmpty());
+    EXPECT_TRUE(f->EditSeqTC->Text().isEmpty());
+    EXPECT_TRUE(f->EditTipoCob->hasFocus());
+
+    // A type already in the grid: "Alterar" loads it, Enter writes the new sequence into it.
+    EsperaMensagem(mrYes);
+    Digita(f->EditTipoCob, QStringLiteral("5002"));
+    f->EditSeqTC->SetFocus();
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(
+        vistas[0].Texto.endsWith(QStringLiteral("Registro já existente. O que deseja fazer?")));
+    EXPECT_EQ(f->EditSeqTC->Text(), QStringLiteral("1"));
+    EXPECT_EQ(f->EditTipoCobDes->Text(), QStringLiteral("CARTEIRA CONF"));
+    Digita(f->EditSeqTC, QStringLiteral("3"));
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(tipos->RecordCount(), 2);
+    EXPECT_EQ(
+        tipos->Lookup(QStringLiteral("ccptctccod"), 5002, QStringLiteral("ccptcseq")).AsInteger(),
+        3);
+
+    // A double click on a row brings its type back; "Excluir" and the confirmation remove it.
+    vistas.clear();
+    ASSERT_TRUE(tipos->Locate(QStringLiteral("ccptctccod"), 5001));
+    EsperaMensagem(mrNo);
+    EsperaMensagem(mrYes);
+    f->GridTC->DblClick();
+    ASSERT_EQ(vistas.size(), 2);
+    EXPECT_TRUE(vistas[1].Texto.endsWith(QStringLiteral("Tem certeza que deseja excluir?")));
+    EXPECT_EQ(tipos->RecordCount(), 1);
+    EXPECT_TRUE(f->EditTipoCob->Text().isEmpty());
+
+    // Enter with no type: refused, the type's box takes the focus.
+    vistas.clear();
+    Digita(f->EditSeqTC, QStringLiteral("4"));
+    EsperaMensagem();
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.endsWith(QStringLiteral("Informe o valor do campo : Tipo Cobr.")));
+    EXPECT_TRUE(f->EditTipoCob->hasFocus());
+    // A code that is no type usable in sales: leaving it opens the list of types; the user
+    // closes it and stays on the code.
+    for (const char *codigo : {"5999", "5003"}) {
+        SCOPED_TRACE(codigo);
+        vistas.clear();
+        Digita(f->EditTipoCob, QLatin1String(codigo));
+        dialogs.AnswerForm(QStringLiteral("TFormL"), mrCancel);
+        f->EditSeqTC->SetFocus();
+        EXPECT_TRUE(f->EditTipoCob->hasFocus());
+        EXPECT_EQ(f->EditTipoCob->Text(), QLatin1String(codigo));
+        EXPECT_TRUE(f->EditTipoCobDes->Text().isEmpty());
+        // Confirmed all the same, it is refused rather than saved against no type.
+        EsperaMensagem();
+        f->PainelTC->Confirmar();
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Texto.endsWith(QStringLiteral("Tipo de cobrança não encontrado: ") +
+                                             QLatin1String(codigo)));
+        EXPECT_EQ(tipos->RecordCount(), 1);
+        EXPECT_EQ(tipos->State(), dsBrowse);
+    }
+    f->EditTipoCob->Clear();
+    f->EditSeqTC->Clear();
+
+    // --- terminals
+    Pagina(f, QStringLiteral("PDV"));
+    // No grid column for the password.
+    for (int i = 0; i < f->GridPDV->Columns().Count(); ++i)
+        EXPECT_NE(f->GridPDV->Columns()[i]->FieldName(), QStringLiteral("pdvpass"));
+    // A double click and "Alterar": the terminal in the boxes, its password masked.
+    vistas.clear();
+    EsperaMensagem(mrYes);
+    f->GridPDV->DblClick();
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_EQ(f->EditPdvNum->Text(), QStringLiteral("01"));
+    EXPECT_EQ(f->EditPdvDes->Text(), QStringLiteral("CAIXA FRENTE"));
+    EXPECT_EQ(f->EditPdvCx->Text(), QStringLiteral("5001"));
+    EXPECT_EQ(f->EditPdvCli->Text(), QStringLiteral("5003"));
+    EXPECT_EQ(f->EditPdvPass->Text(), QStringLiteral("segredo"));
+    EXPECT_EQ(f->EditPdvPass->echoMode(), QLineEdit::Password);
+    Digita(f->EditPdvDes, QStringLiteral("CAIXA FUNDOS"));
+    f->EditPdvPass->SetFocus();
+    Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    EXPECT_EQ(terminais->RecordCount(), 1);
+    EXPECT_EQ(terminais->FieldByName(QStringLiteral("pdvdes")).AsString(),
+              QStringLiteral("CAIXA FUNDOS"));
+    EXPECT_EQ(terminais->FieldByName(QStringLiteral("pdvpass")).AsString(),
+              QStringLiteral("segredo"));
+    EXPECT_TRUE(f->EditPdvPass->Text().isEmpty());
+    EXPECT_TRUE(f->EditPdvNum->hasFocus());
+
+    // A new terminal typed box after box, Enter moving on and, in the password, confirming;
+    // the cash register and the client are looked up on the way.
+    vistas.clear();
+    const QList<QPair<TEdit *, QString>> caixas = {
+        {f->EditPdvNum, QStringLiteral("02")},       {f->EditPdvDes, QStringLiteral("CAIXA 2")},
+        {f->EditPdvCx, QStringLiteral("5001")},      {f->EditPdvCli, QStringLiteral("5003")},
+        {f->EditPdvIP, QStringLiteral("127.0.0.2")}, {f->EditPdvDB, QStringLiteral("pdv2")},
+        {f->EditPdvPorta, QStringLiteral("5433")},   {f->EditPdvUsu, QStringLiteral("caixa2")},
+        {f->EditPdvPass, QStringLiteral("outra")}};
+    for (const auto &[caixa, texto] : caixas) {
+        EXPECT_TRUE(caixa->hasFocus()) << caixa->objectName().toStdString();
+        TypeText(caixa, texto);
+        Tecla(Qt::Key_Return, QStringLiteral("\r"));
+    }
+    EXPECT_TRUE(vistas.isEmpty());
+    EXPECT_EQ(terminais->RecordCount(), 2);
+    EXPECT_TRUE(f->EditPdvNum->hasFocus());
+    f->resize(1000, 700);
+    f->grab().save(QCoreApplication::applicationDirPath() + QStringLiteral("/FormConfPDV.png"));
+
+    // Leaving the number of a terminal in the grid: "Cancelar" empties the boxes, "Excluir"
+    // removes it.
+    EsperaMensagem(mrCancel);
+    Digita(f->EditPdvNum, QStringLiteral("02"));
+    Digita(f->EditPdvDes, QStringLiteral("OUTRO NOME"));
+    EXPECT_TRUE(f->EditPdvNum->Text().isEmpty());
+    EsperaMensagem(mrNo);
+    EsperaMensagem(mrYes);
+    Digita(f->EditPdvNum, QStringLiteral("01"));
+    f->EditPdvDes->SetFocus();
+    EXPECT_EQ(terminais->RecordCount(), 1);
+    EXPECT_EQ(vistas.size(), 3);
+
+    ASSERT_TRUE(f->Gravar());
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(ccptctccod || '/' || ccptcseq, ',') "
+                                   "from confclipadraotc"))
+                  .AsString(),
+              QStringLiteral("5002/3"));
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(concat_ws('/', pdvnum, pdvdes, pdvcxcod, "
+                                   "pdvclipadrao, pdvip, pdvdb, pdvporta, pdvusu, pdvpass), ',') "
+                                   "from pdv.pdv where pdvlojacod = 5001"))
+                  .AsString(),
+              QStringLiteral("02/CAIXA 2/5001/5003/127.0.0.2/pdv2/5433/caixa2/outra"));
 }
 
 TEST_F(FormConfTest, PercentualDeFaturamentoCPFForaDaFaixaRecusado)
