@@ -919,10 +919,12 @@ void TDBGrid::HideEditorWidget()
 {
     if (!editor_->isVisible())
         return;
-    const bool hadFocus = editor_->hasFocus();
-    editor_->hide();
-    if (hadFocus)
+    // The grid takes the focus back before the editor goes: a focused widget that hides
+    // passes the focus to the next control, which would run the grid's exit and that
+    // control's enter for what is only the end of a cell edit.
+    if (editor_->hasFocus())
         setFocus(Qt::OtherFocusReason);
+    editor_->hide();
 }
 
 void TDBGrid::UpdateEditor()

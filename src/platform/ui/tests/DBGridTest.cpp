@@ -319,6 +319,83 @@ TEST_F(DBGridTest, ColumnEventsTitleClickAndMarkColumn)
     EXPECT_EQ(query->UpdateStatus(), usModified);
 }
 
+TEST_F(DBGridTest, KeyPressDoubleClickFocusEventsAndOptions)
+{
+    AddColumn("clicod");
+    AddColumn("clinome");
+    query->Open();
+    ShowActive(*form);
+    other->SetFocus();
+
+    QStringList log;
+    grid->OnEnter = [&](QObject *s) { log << QStringLiteral("enter ") + s->objectName(); };
+    grid->OnExit = [&](QObject *s) { log << QStringLiteral("exit ") + s->objectName(); };
+    other->OnEnter = grid->OnEnter;
+    grid->OnDblClick = [&](QObject *) { log << QStringLiteral("dblclick %1").arg(query->RecNo()); };
+    // The screen's key filter sees what is typed into the cells too: it upper-cases letters
+    // and drops digits.
+    grid->OnKeyPress = [](QObject *, QChar &key) {
+        if (key.isDigit())
+            key = QChar();
+        else
+            key = key.toUpper();
+    };
+
+    grid->SetFocus();
+    grid->SetSelectedIndex(1);
+    PressKey(Qt::Key_End);
+    TypeText(grid, QStringLiteral("a1b"));
+    ASSERT_TRUE(grid->EditorMode());
+    EXPECT_EQ(grid->InplaceEditor()->text(), QStringLiteral("AB"));
+    // Closing the cell editor (Enter, Esc) keeps the focus in the grid: no exit, no enter.
+    PressKey(Qt::Key_Return);
+    EXPECT_FALSE(grid->EditorMode());
+    PressKey(Qt::Key_F2);
+    EXPECT_TRUE(grid->EditorMode());
+    PressKey(Qt::Key_Escape);
+    PressKey(Qt::Key_Escape);
+    EXPECT_EQ(query->State(), dsBrowse);
+    TypeText(grid, QStringLiteral("7"));
+    EXPECT_FALSE(grid->EditorMode()); // a dropped key opens no editor
+    EXPECT_EQ(query->State(), dsBrowse);
+
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       grid->CellRect(1, 0).center());
+    other->SetFocus();
+    EXPECT_EQ(log,
+              (QStringList{QStringLiteral("enter DBGrid1"), QStringLiteral("dblclick 2"),
+                           QStringLiteral("exit DBGrid1"), QStringLiteral("enter EditOutro")}));
+    EXPECT_TRUE(messages.isEmpty()) << messages.join(QLatin1Char('|')).toStdString();
+
+    // Without dgEditing the grid only browses: no typing, no Insert, no append below the last
+    // row, no deletion.
+    grid->OnKeyPress = nullptr;
+    grid->SetOptions(grid->Options() & ~TDBGridOptions(dgEditing));
+    grid->SetFocus();
+    query->Last();
+    TypeText(grid, QStringLiteral("X"));
+    PressKey(Qt::Key_Insert);
+    PressKey(Qt::Key_Down);
+    PressKey(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_FALSE(grid->EditorMode());
+    EXPECT_EQ(query->State(), dsBrowse);
+    EXPECT_EQ(grid->model()->rowCount(), 3);
+    EXPECT_FALSE(query->UpdatesPending());
+
+    // Row selection: the whole row is the selection, Left/Right do not change the column.
+    grid->SetOptions(grid->Options() | dgEditing | dgRowSelect);
+    grid->SetSelectedIndex(0);
+    PressKey(Qt::Key_Right);
+    EXPECT_EQ(grid->SelectedIndex(), 0);
+    TypeText(grid, QStringLiteral("Y"));
+    EXPECT_FALSE(grid->EditorMode());
+
+    // Without titles the header goes away.
+    EXPECT_TRUE(grid->horizontalHeader()->isVisible());
+    grid->SetOptions(grid->Options() & ~TDBGridOptions(dgTitles));
+    EXPECT_FALSE(grid->horizontalHeader()->isVisible());
+}
+
 TEST_F(DBGridTest, DrawColumnCellColoursRowsByValue)
 {
     AddColumn("clicod");
