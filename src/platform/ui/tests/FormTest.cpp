@@ -205,6 +205,32 @@ TEST_F(FormTest, SelectNextVisitsEveryKindOfControlInTabOrder)
     EXPECT_EQ(form.ActiveControl(), button);
 }
 
+TEST_F(FormTest, PaintAndResizeHandlersRunAndTheirErrorsReachTheApplication)
+{
+    TFormCadastro form;
+    QStringList log;
+    form.OnPaint = [&](QObject *sender) {
+        log << "paint";
+        EXPECT_EQ(sender, &form);
+    };
+    form.OnResize = [&](QObject *) { log << "resize"; };
+    ShowActive(form);
+    log.clear();
+    form.resize(form.width() + 40, form.height());
+    form.repaint();
+    EXPECT_TRUE(log.contains("resize"));
+    EXPECT_TRUE(log.contains("paint"));
+
+    // A failing paint handler does not break painting: its error goes to the handler.
+    QStringList errors;
+    Application().OnException = [&](QObject *, const Exception &e) { errors << e.Message(); };
+    form.OnPaint = [](QObject *) { throw Exception("falha ao desenhar"); };
+    form.repaint();
+    ASSERT_FALSE(errors.isEmpty());
+    EXPECT_EQ(errors.front(), "falha ao desenhar");
+    EXPECT_TRUE(form.isVisible());
+}
+
 TEST_F(FormTest, PropertiesOfTheForm)
 {
     TFormCadastro form;
