@@ -39,18 +39,6 @@ QString LeOpcao(const QString &nome)
     return registro.ReadString(nome).trimmed();
 }
 
-QString ProgramaJava()
-{
-    const QString opcao = LeOpcao(QStringLiteral("Java"));
-    if (!opcao.isEmpty()) {
-        const QFileInfo info(opcao);
-        if (info.isAbsolute())
-            return info.isFile() && info.isExecutable() ? opcao : QString();
-        return QStandardPaths::findExecutable(opcao);
-    }
-    return QStandardPaths::findExecutable(QStringLiteral("java"));
-}
-
 QString ArquivoVisualizador()
 {
     const QString opcao = LeOpcao(QStringLiteral("Visualizador"));
@@ -123,6 +111,18 @@ void AcompanhaVisualizador(const TComandoVisualizador &comando)
 }
 
 } // namespace
+
+QString ProgramaJava()
+{
+    const QString opcao = LeOpcao(QStringLiteral("Java"));
+    if (!opcao.isEmpty()) {
+        const QFileInfo info(opcao);
+        if (info.isAbsolute())
+            return info.isFile() && info.isExecutable() ? opcao : QString();
+        return QStandardPaths::findExecutable(opcao);
+    }
+    return QStandardPaths::findExecutable(QStringLiteral("java"));
+}
 
 QString AliasVisualizador()
 {

@@ -19,6 +19,11 @@ void DefineAliasVisualizador(const QString &alias);
 QString ServidorRelatorios();
 void DefineServidorRelatorios(const QString &servidor);
 
+// The Java program that runs the Java tools beside the program (the report viewer, the
+// spreadsheet exporter): the per-user option "Java" (key \Software\Orvalek\Relatorios), else
+// the "java" found on the PATH; empty when there is none.
+QString ProgramaJava();
+
 // "VIS", "PDF", "XLS", "HTML".
 QString FormatoRelatorioParaTexto(TFormatoRelatorio formato);
 
