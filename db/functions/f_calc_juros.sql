@@ -38,3 +38,16 @@ BEGIN
     RETURN round(v_valor + v_encargo, 2);
 END;
 $$;
+
+-- The form with a reference date answers one row with the interest (fcalcjurosvljuros) and the
+-- late fee (fcalcjurosvlmora) up to that date. It follows the receivables' own charging rules;
+-- until that subsystem exists this form refuses to answer.
+CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
+                                        p_modo text, p_dtref date)
+RETURNS TABLE(fcalcjurosvljuros numeric, fcalcjurosvlmora numeric)
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RAISE EXCEPTION 'Função ainda não disponível: f_calc_juros' USING ERRCODE = 'feature_not_supported';
+END;
+$$;

@@ -197,6 +197,9 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
         {"select f_calc_debcred(1, 2, 'FCC')", "f_calc_debcred"},
         {"select dc_saldo from f_calc_debcred(null, 2, null, null, null) where dc_rca_cod = 2",
          "f_calc_debcred"},
+        {"select fcalcjurosvljuros, fcalcjurosvlmora from f_calc_juros(1, current_date - 40, "
+         "100, 'J', current_date)",
+         "f_calc_juros"},
     };
     for (const auto &[sql, nome] : chamadas) {
         Resultado r = banco.Executa(QString::fromLatin1(sql));
