@@ -134,20 +134,26 @@ QString CompletaData(const QString &texto)
     QString r;
     for (qsizetype i = 0; i + 1 < partes.size(); ++i) {
         QString parte = partes.at(i);
-        if (parte.isEmpty())
+        if (parte.isEmpty()) {
             parte = QStringLiteral("00");
-        else if (parte.size() == 1 && StrToInt(parte) < 10)
-            parte.prepend(u'0');
+        } else {
+            const int valor = StrToInt(parte); // a part that is not a number raises
+            if (parte.size() == 1 && valor < 10)
+                parte.prepend(u'0');
+        }
         r += parte + u'/';
     }
     QString ano = partes.last();
     if (ano.isEmpty()) {
         ano = QStringLiteral("0000");
-    } else if (ano.size() < 4) {
-        if (StrToInt(ano) >= 100)
-            ano = ano.rightJustified(4, u'0');
-        else
-            ano = u'2' + QString(3 - ano.size(), u'0') + ano;
+    } else {
+        const int valorAno = StrToInt(ano);
+        if (ano.size() < 4) {
+            if (valorAno >= 100)
+                ano = ano.rightJustified(4, u'0');
+            else
+                ano = u'2' + QString(3 - ano.size(), u'0') + ano;
+        }
     }
     return r + ano;
 }

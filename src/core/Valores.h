@@ -42,7 +42,7 @@ int ContaPrazos(const QString &prazos);
 QString OrdenaListaInteiros(const QString &prazos);
 
 // Completes a typed date to dd/mm/yyyy: '1/2/9' -> '01/02/2009', '/ /' -> '00/00/0000'.
-// Raises EConvertError when a one-character part or a short year is not a number.
+// Raises EConvertError when a part is not a number.
 QString CompletaData(const QString &texto);
 
 // Days of the month (Gregorian calendar, so February 2100 has 28); 30 for a month outside

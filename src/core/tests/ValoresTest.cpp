@@ -122,8 +122,9 @@ TEST(Valores, CompletaData)
     };
     for (const auto &c : casos)
         EXPECT_EQ(CompletaData(c.entrada), c.esperado) << c.entrada.toStdString();
-    EXPECT_THROW(CompletaData("a/02/2024"), EConvertError);
-    EXPECT_THROW(CompletaData("01/02/x"), EConvertError);
+    for (const char *naoNumerica :
+         {"a/02/2024", "01/02/x", "ab/02/2024", "01/1a/2024", "01/02/2O24"})
+        EXPECT_THROW(CompletaData(naoNumerica), EConvertError) << naoNumerica;
 }
 
 TEST(Valores, DiasNoMesFollowsTheGregorianCalendar)
