@@ -2,12 +2,16 @@
 
 #include "core/AvisosImpressao.h"
 #include "core/Exportacao.h"
+#include "core/RelatorioJasper.h"
 #include "platform/db/TDataSet.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Strings.h"
 
+#include <QFileInfo>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -49,14 +53,45 @@ TFormExportaArq::TFormExportaArq(QWidget *parent) : TForm(parent)
     BitBtn1->OnClick = [this](QObject *sender) { BitBtn1Click(sender); };
 }
 
+QString TFormExportaArq::ExportadorExcel()
+{
+    const QString jar = ProgramFile(QStringLiteral("exportarexcel.jar"));
+    return QFileInfo(jar).isFile() ? jar : QString();
+}
+
+bool TFormExportaArq::ExecutaExportadorExcel(const QString &fileName)
+{
+    const QString java = ProgramaJava();
+    if (java.isEmpty()) {
+        MostraAviso(QStringLiteral("O Java não foi encontrado neste computador; a planilha não "
+                                   "pode ser gerada.\r\nArquivo de texto gerado: ") +
+                    fileName);
+        return false;
+    }
+    if (!StartProgram(
+            java,
+            {QStringLiteral("-jar"), ProgramFile(QStringLiteral("exportarexcel.jar")), fileName},
+            ProgramFolder())) {
+        MostraAviso(QStringLiteral("Não foi possível iniciar o exportador de planilhas."));
+        return false;
+    }
+    return true;
+}
+
 void TFormExportaArq::bbSelAbClick(QObject *)
 {
     Close();
     if (!dataSet_)
         return;
-    if (RadioGroup1->ItemIndex() == 0)
-        ExportaDataSetExcel(*dataSet_, nomeArquivo_ + QStringLiteral(".xlsx"));
-    else
+    if (RadioGroup1->ItemIndex() == 0) {
+        if (!ExportadorExcel().isEmpty()) {
+            const QString texto = nomeArquivo_ + QStringLiteral(".txt");
+            ExportaArquivoTexto(*dataSet_, texto);
+            ExecutaExportadorExcel(texto);
+        } else {
+            ExportaDataSetExcel(*dataSet_, nomeArquivo_ + QStringLiteral(".xlsx"));
+        }
+    } else
         ExportaDataSetCSV(*dataSet_, nomeArquivo_ + QStringLiteral(".txt"));
 }
 

@@ -9,8 +9,10 @@ class TRadioGroup;
 
 // "Exportar para Arquivo": the export dialog of list and query screens. ExportaParaArquivo
 // opens it with the dataset and the file name without extension; "Ok" closes it and exports
-// as chosen: the spreadsheet (name + ".xlsx", ExportaDataSetExcel) or the ";" text file
-// (name + ".txt", ExportaDataSetCSV). "Sair" closes it without exporting.
+// as chosen: the spreadsheet or the ";" text file (name + ".txt", ExportaDataSetCSV). The
+// spreadsheet goes through the Java exporter "exportarexcel.jar" when the program folder holds
+// one (the text file name + ".txt", then ExecutaExportadorExcel on it), else it is written by
+// ExportaDataSetExcel (name + ".xlsx"). "Sair" closes it without exporting.
 class TFormExportaArq : public TForm
 {
     Q_OBJECT
@@ -21,6 +23,13 @@ public:
     void SetDataSet(TDataSet *dataSet) { dataSet_ = dataSet; }
     QString NomeArquivo() const { return nomeArquivo_; }
     void SetNomeArquivo(const QString &nome) { nomeArquivo_ = nome; }
+
+    // The Java exporter, when the program folder holds one.
+    static QString ExportadorExcel();
+    // Starts the Java exporter on a ";" text file (java -jar <exporter> <file>) without waiting
+    // for it; what it writes is its own. A missing Java or a start that fails is shown as a
+    // warning and gives false.
+    static bool ExecutaExportadorExcel(const QString &fileName);
 
     void bbSelAbClick(QObject *Sender);
     void BitBtn1Click(QObject *Sender);

@@ -1,5 +1,6 @@
 // Text and spreadsheet export of datasets: a real query written out and read back.
 #include "core/Exportacao.h"
+#include "core/FormExportaArq.h"
 
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
@@ -9,7 +10,10 @@
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/StrUtils.h"
+#include "platform/system/Paths.h"
 #include "platform/system/Processes.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/Button.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
@@ -368,6 +372,83 @@ TEST(ExportaMestreDetalheCSV, CadaMestreSeguidoDosSeusDetalhes)
                                    {"2", "Pedido B"},
                                    {"ped", "Produto"},
                                    {"2", "sal"}}));
+}
+
+// With the Java exporter in the program folder, the spreadsheet choice of the export dialog
+// writes the ";" text file and hands it to the exporter; without Java it says so.
+TEST(TFormExportaArq, ExportadorJavaRecebeOArquivoTexto)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    const QByteArray home = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", pasta.filePath(QStringLiteral("orvalek")).toUtf8());
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
+    QList<QStringList> iniciados;
+    const TProgramStarter anterior =
+        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
+            iniciados << (QStringList{p} + a);
+            return true;
+        });
+    const auto opcaoJava = [](const QString &java) {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
+        r.WriteString(QStringLiteral("Java"), java);
+    };
+    const QString java = pasta.filePath(QStringLiteral("java"));
+    for (const QString &nome : {java, ProgramFile(QStringLiteral("exportarexcel.jar"))}) {
+        QFile f(nome);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("#!/bin/sh\n");
+        f.close();
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+
+    TMemTable itens;
+    itens.AddField(QStringLiteral("cod"), ftInteger);
+    itens.AddField(QStringLiteral("nome"), ftString, 20);
+    itens.Open();
+    itens.Append();
+    itens.Fields(0).SetAsInteger(7);
+    itens.Fields(1).SetAsString(QStringLiteral("Feijão"));
+    itens.Post();
+    const QString base = pasta.filePath(QStringLiteral("Consulta de Pedidos 10-12-2026 163005"));
+    const auto planilha = [](TDialogosTeste &dialogos) {
+        dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+            dynamic_cast<TFormExportaArq &>(form).bbSelAb->Click(); // the first choice
+            return mrNone;
+        });
+    };
+
+    {
+        opcaoJava(java);
+        TDialogosTeste dialogos;
+        planilha(dialogos);
+        ExportaParaArquivo(itens, base);
+        EXPECT_EQ(dialogos.Records().size(), 1) << "nenhuma mensagem além do diálogo";
+        EXPECT_EQ(LeCSV(base + QStringLiteral(".txt")),
+                  TLinhas({{"cod", "nome"}, {"7", "Feijão"}}));
+        EXPECT_FALSE(QFileInfo::exists(base + QStringLiteral(".xlsx")));
+        ASSERT_EQ(iniciados.size(), 1);
+        EXPECT_EQ(iniciados[0], QStringList({java, QStringLiteral("-jar"),
+                                             ProgramFile(QStringLiteral("exportarexcel.jar")),
+                                             base + QStringLiteral(".txt")}));
+    }
+    {
+        opcaoJava(pasta.filePath(QStringLiteral("nao-existe/java")));
+        TDialogosTeste dialogos;
+        planilha(dialogos);
+        dialogos.Mensagem(QStringLiteral("O Java não foi encontrado neste computador"));
+        ExportaParaArquivo(itens, base);
+        EXPECT_EQ(iniciados.size(), 1);
+        EXPECT_EQ(dialogos.PendingAnswers(), 0);
+    }
+
+    SetProgramStarter(anterior);
+    TRegistry::SetStoreFileName(QString());
+    if (home.isNull())
+        qunsetenv("ORVALEK_HOME");
+    else
+        qputenv("ORVALEK_HOME", home);
 }
 
 } // namespace
