@@ -1,6 +1,8 @@
 #include "core/CompCtrl.h"
 
 #include "core/FiltrosTecla.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
@@ -84,6 +86,33 @@ void RestauraCorControle(QObject *sender)
         if (controle->Enabled())
             Aparencia(controle, clWhite, clBlack, false);
     }
+}
+
+namespace {
+
+TLeitorDataSetParceiro &LeitorDataSetParceiro()
+{
+    static TLeitorDataSetParceiro leitor;
+    return leitor;
+}
+
+} // namespace
+
+TLeitorDataSetParceiro DefineDataSetParceiro(TLeitorDataSetParceiro leitor)
+{
+    TLeitorDataSetParceiro anterior = std::move(LeitorDataSetParceiro());
+    LeitorDataSetParceiro() = std::move(leitor);
+    return anterior;
+}
+
+void DestacaControleCNPJCPF(QObject *sender)
+{
+    TDataSet *parceiro = LeitorDataSetParceiro() ? LeitorDataSetParceiro()() : nullptr;
+    if (parceiro && (parceiro->State() == dsEdit || parceiro->State() == dsInsert)) {
+        if (TField *campo = parceiro->FindField(QStringLiteral("parcnpjcpf")))
+            campo->SetEditMask(QString());
+    }
+    DestacaControle(sender);
 }
 
 TCompCtrl::TCompCtrl(QWidget *controle) : QObject(controle), controle_(controle)

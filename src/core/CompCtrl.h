@@ -4,9 +4,11 @@
 
 #include <QList>
 #include <QObject>
+#include <functional>
 
 class QWidget;
 class TColumn;
+class TDataSet;
 
 // The focus look of every input control: a strong blue background ($C08000) with white bold
 // text while it has the focus, white with black regular text when the focus leaves.
@@ -21,6 +23,14 @@ void DestacaControle(TColumn *coluna);
 // or masked edit only when it is enabled (a disabled one keeps its colour). Grid columns and
 // other senders are left alone.
 void RestauraCorControle(QObject *sender);
+
+// OnEnter of the party CNPJ/CPF edit: while the party dataset of the main data module is being
+// edited or inserted, its field parcnpjcpf loses its edit mask (the user types the document
+// freely); then the highlight look. That module installs the reader of its party dataset; the
+// previous reader is returned.
+void DestacaControleCNPJCPF(QObject *sender);
+using TLeitorDataSetParceiro = std::function<TDataSet *()>;
+TLeitorDataSetParceiro DefineDataSetParceiro(TLeitorDataSetParceiro leitor);
 
 // Wires one control: the focus look (DestacaControle/RestauraCorControle as OnEnter/OnExit when
 // the control has none) and, on request, key filters on an edit without its own OnKeyPress,

@@ -2,6 +2,7 @@
 
 #include "core/AvisosImpressao.h"
 #include "core/Exportacao.h"
+#include "core/RegistroForms.h"
 #include "core/RelatorioJasper.h"
 #include "platform/db/TDataSet.h"
 #include "platform/system/Paths.h"
@@ -17,9 +18,14 @@
 
 #include <memory>
 
+QPointer<TFormExportaArq> FormExportaArq;
+
 TFormExportaArq::TFormExportaArq(QWidget *parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FormExportaArq"));
+    FormExportaArq = this;
+    DefineJanelaAuxiliar(TJanelaAuxiliar::FormExportaArq,
+                         []() -> TForm * { return FormExportaArq.data(); });
     SetCaption(QStringLiteral("Exportar para Arquivo"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);

@@ -2,6 +2,8 @@
 
 #include "platform/ui/Form.h"
 
+#include <QPointer>
+
 class TBitBtn;
 class TDataSet;
 class TLabel;
@@ -43,3 +45,6 @@ private:
     TDataSet *dataSet_ = nullptr;
     QString nomeArquivo_;
 };
+
+// The export dialog while it is shown (null otherwise).
+extern QPointer<TFormExportaArq> FormExportaArq;

@@ -2,6 +2,7 @@
 
 #include "core/AvisosImpressao.h"
 #include "core/ConsultaSQL.h"
+#include "core/RegistroForms.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -30,9 +31,14 @@ const QString kRotuloPorta = QStringLiteral("Porta :");
 
 } // namespace
 
+QPointer<TFormImpressoras> FormImpressoras;
+
 TFormImpressoras::TFormImpressoras(QWidget *parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FormImpressoras"));
+    FormImpressoras = this;
+    DefineJanelaAuxiliar(TJanelaAuxiliar::FormImpressoras,
+                         []() -> TForm * { return FormImpressoras.data(); });
     SetCaption(QStringLiteral("Imprimir"));
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);

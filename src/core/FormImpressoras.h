@@ -3,6 +3,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
 
+#include <QPointer>
 #include <QStringList>
 #include <functional>
 
@@ -54,6 +55,9 @@ public:
 private:
     QString porta_;
 };
+
+// The printer dialog while it is shown (null otherwise).
+extern QPointer<TFormImpressoras> FormImpressoras;
 
 // The printer dialog with the message in its message panel. Confirmed: saida becomes the array
 // [port, 0, 0, copies]; cancelled: saida becomes unassigned. The first argument is not used.

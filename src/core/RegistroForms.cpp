@@ -98,19 +98,29 @@ void DefineJanelaAuxiliar(TJanelaAuxiliar janela, std::function<TForm *()> leito
     Leitores()[size_t(janela)] = std::move(leitor);
 }
 
-void TrazFormsAuxiliaresFrente(TForm *form)
+TForm *JanelaAuxiliarAberta(TJanelaAuxiliar *qual)
 {
     for (int i = 0; i < kJanelas; ++i) {
         const auto &leitor = Leitores()[size_t(i)];
-        TForm *janela = leitor ? leitor() : nullptr;
-        if (!janela)
-            continue;
-        if (i == int(TJanelaAuxiliar::FormMens) && form)
-            form->SendToBack();
-        // Only the stacking order: a hidden window stays hidden and the focus stays put
-        // (screens call this from their paint handler).
-        if (janela->isVisible())
-            janela->raise();
-        return;
+        if (TForm *janela = leitor ? leitor() : nullptr) {
+            if (qual)
+                *qual = TJanelaAuxiliar(i);
+            return janela;
+        }
     }
+    return nullptr;
+}
+
+void TrazFormsAuxiliaresFrente(TForm *form)
+{
+    TJanelaAuxiliar qual;
+    TForm *janela = JanelaAuxiliarAberta(&qual);
+    if (!janela)
+        return;
+    if (qual == TJanelaAuxiliar::FormMens && form)
+        form->SendToBack();
+    // Only the stacking order: a hidden window stays hidden and the focus stays put (screens
+    // call this from their paint handler).
+    if (janela->isVisible())
+        janela->raise();
 }

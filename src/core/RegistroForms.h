@@ -49,6 +49,9 @@ enum class TJanelaAuxiliar {
 // Each auxiliary window's module tells how to read its global form variable (FormMens and
 // FormAguarde are known already).
 void DefineJanelaAuxiliar(TJanelaAuxiliar janela, std::function<TForm *()> leitor);
+// The first auxiliary window that holds a form, in the order above (null when none); `qual`
+// receives which one it is.
+TForm *JanelaAuxiliarAberta(TJanelaAuxiliar *qual = nullptr);
 // Brings the first auxiliary window that exists to front; before the message dialog comes to
 // front, the given form (when any) is sent to back.
 void TrazFormsAuxiliaresFrente(TForm *form = nullptr);

@@ -2,6 +2,7 @@
 
 #include "core/CompCtrl.h"
 #include "core/FormMens.h"
+#include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
@@ -22,6 +23,8 @@ QPointer<TFormMensSenha> FormMensSenha;
 TFormMensSenha::TFormMensSenha(QWidget *parent) : TForm(parent)
 {
     setObjectName(QStringLiteral("FormMensSenha"));
+    DefineJanelaAuxiliar(TJanelaAuxiliar::FormMensSenha,
+                         []() -> TForm * { return FormMensSenha.data(); });
     SetCaption(QStringLiteral("Confirmar Ação"));
     SetBorderStyle(bsToolWindow);
     SetPosition(poScreenCenter);

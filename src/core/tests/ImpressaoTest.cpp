@@ -8,6 +8,7 @@
 #include "core/FormExportaArq.h"
 #include "core/FormImpressoras.h"
 #include "core/Navegador.h"
+#include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
@@ -167,6 +168,39 @@ TEST_F(ImpressorasTest, ListaImpressorasDoBancoPrimeiroEDevolvePortaECopias)
     EXPECT_EQ(saida[1].AsInteger(), 0);
     EXPECT_EQ(saida[2].AsInteger(), 0);
     EXPECT_EQ(saida[3].AsInteger(), 3);
+}
+
+// While shown, each dialog is the auxiliary window that screens bring to front; a message shown
+// over the printer dialog comes first.
+TEST_F(ImpressorasTest, DialogosSaoAJanelaAuxiliarDaFrenteEnquantoAbertos)
+{
+    dialogos.AnswerForm(QStringLiteral("TFormImpressoras"), [this](TForm &form) {
+        TJanelaAuxiliar qual{};
+        EXPECT_EQ(JanelaAuxiliarAberta(&qual), &form);
+        EXPECT_EQ(qual, TJanelaAuxiliar::FormImpressoras);
+        dialogos.AnswerForm(QStringLiteral("TFormMens"), [](TForm &mens) {
+            TJanelaAuxiliar qualMens{};
+            EXPECT_EQ(JanelaAuxiliarAberta(&qualMens), &mens);
+            EXPECT_EQ(qualMens, TJanelaAuxiliar::FormMens);
+            return mrOk;
+        });
+        dynamic_cast<TFormImpressoras &>(form).Button2->Click(); // "Escolha a impressora."
+        EXPECT_EQ(JanelaAuxiliarAberta(), &form);
+        return mrCancel;
+    });
+    QString porta;
+    EscolhePortaImpressora(porta);
+    EXPECT_EQ(JanelaAuxiliarAberta(), nullptr);
+
+    Itens itens(1);
+    dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        TJanelaAuxiliar qual{};
+        EXPECT_EQ(JanelaAuxiliarAberta(&qual), &form);
+        EXPECT_EQ(qual, TJanelaAuxiliar::FormExportaArq);
+        return mrCancel;
+    });
+    ExportaParaArquivo(itens.t, QStringLiteral("nada"));
+    EXPECT_EQ(JanelaAuxiliarAberta(), nullptr);
 }
 
 TEST_F(ImpressorasTest, SemPortaPedeImpressoraEArquivoValeParaQualquerEscolha)

@@ -92,6 +92,51 @@ TEST_F(RotinasTelaTest, CompCtrlDestacaEFiltra)
     EXPECT_EQ(qtde->Color(), clBtnFace);
 }
 
+// The party document edit drops the document mask of the main data module's party dataset only
+// while that dataset is being edited or inserted, and takes the focus look in every state.
+TEST_F(RotinasTelaTest, DestacaControleCNPJCPFTiraAMascaraSoEmEdicao)
+{
+    TMemTable parceiro;
+    parceiro.AddField(QStringLiteral("parcnpjcpf"), ftString, 18);
+    parceiro.Open();
+    parceiro.Append();
+    parceiro.Fields(0).SetAsString(QStringLiteral("12345678909"));
+    parceiro.Post();
+    const QString mascara = QStringLiteral("999.999.999-99;0;_");
+    TFormControles form;
+    auto *edit = form.Novo<TEdit>("DBEditParCNPJCPF");
+    const TLeitorDataSetParceiro anterior =
+        DefineDataSetParceiro([&parceiro]() -> TDataSet * { return &parceiro; });
+
+    const struct
+    {
+        const char *caso;
+        std::function<void()> prepara;
+        bool semMascara;
+    } casos[] = {
+        {"consultando", [] {}, false},
+        {"alterando", [&] { parceiro.Edit(); }, true},
+        {"incluindo", [&] { parceiro.Insert(); }, true},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.caso);
+        parceiro.Cancel();
+        parceiro.Fields(0).SetEditMask(mascara);
+        RestauraCorControle(edit);
+        c.prepara();
+        DestacaControleCNPJCPF(edit);
+        EXPECT_EQ(parceiro.Fields(0).EditMask().isEmpty(), c.semMascara);
+        EXPECT_TRUE(Destacado(edit));
+    }
+    parceiro.Cancel();
+
+    DefineDataSetParceiro(nullptr); // no main data module: only the focus look
+    RestauraCorControle(edit);
+    DestacaControleCNPJCPF(edit);
+    EXPECT_TRUE(Destacado(edit));
+    DefineDataSetParceiro(anterior);
+}
+
 TEST_F(RotinasTelaTest, HabilitaControles)
 {
     TFormControles form;

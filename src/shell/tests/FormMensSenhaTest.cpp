@@ -1,6 +1,7 @@
 #include "shell/FormMensSenha.h"
 
 #include "ShellTestSupport.h"
+#include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
@@ -36,6 +37,22 @@ protected:
         });
     }
 };
+
+// While it is shown, the confirmation is the auxiliary window that screens bring to front.
+TEST_F(ConfirmaSenhaTest, ConfirmacaoEAJanelaAuxiliarEnquantoAberta)
+{
+    dialogs.AnswerForm(QStringLiteral("TFormMensSenha"), [](TForm &form) {
+        TJanelaAuxiliar qual{};
+        EXPECT_EQ(JanelaAuxiliarAberta(&qual), &form);
+        EXPECT_EQ(qual, TJanelaAuxiliar::FormMensSenha);
+        auto &f = static_cast<TFormMensSenha &>(form);
+        f.EditSenha->SetText(QStringLiteral("Segredo1"));
+        f.bbOk->Click();
+        return mrNone;
+    });
+    EXPECT_EQ(ConfirmaAcaoComSenha(QStringLiteral("Excluir o título?")), mrYes);
+    EXPECT_EQ(JanelaAuxiliarAberta(), nullptr);
+}
 
 TEST_F(ConfirmaSenhaTest, ResultadosDaConfirmacao)
 {
