@@ -3,7 +3,9 @@
 #include "core/AtualizacoesCache.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/EstadoLookup.h"
 #include "core/FormMens.h"
+#include "core/MontaSQLGravacao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -306,11 +308,14 @@ void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
 
 void TDMComp::QueryDepENewRecord(TDataSet &dataSet)
 {
+    FocaCampoCodigo(&dataSet.FieldByName(QStringLiteral("depedes")));
     dataSet.FieldByName(QStringLiteral("depecod")).SetAsInteger(0);
 }
 
 void TDMComp::QueryDepEBeforePost(TDataSet &dataSet)
 {
+    // Required fields first; an update writes only the changed columns.
+    MontaSQLGravacao(DsDepE, QStringLiteral("depe"), Variant(QStringLiteral("depecod")));
     if (dataSet.State() == dsInsert)
         dataSet.FieldByName(QStringLiteral("depecod"))
             .SetAsInteger(RetornaValorSQL(QStringLiteral("select nextval ('seq_depe')"), QString())
@@ -320,10 +325,14 @@ void TDMComp::QueryDepEBeforePost(TDataSet &dataSet)
 void TDMComp::QuerySecENewRecord(TDataSet &dataSet)
 {
     dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(0);
+    FocaCampoCodigo(&dataSet.FieldByName(QStringLiteral("secedepecod")));
 }
 
 void TDMComp::QuerySecEBeforePost(TDataSet &dataSet)
 {
+    MontaSQLGravacao(
+        DsSecE, QStringLiteral("sece"),
+        VarArrayOf({Variant(QStringLiteral("secedepecod")), Variant(QStringLiteral("sececod"))}));
     if (dataSet.State() != dsInsert)
         return;
     const Variant departamento = dataSet.FieldByName(QStringLiteral("secedepecod")).Value();

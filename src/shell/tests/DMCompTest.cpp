@@ -166,16 +166,35 @@ TEST_F(DMCompTest, DepartamentosESecoesNumeradosPorDepartamento)
                     Variant(departamento));
     EXPECT_EQ(novaSecao("EXTERNA"), 8);
 
-    // Required description: the data layer's message, translated by the handler.
+    // Required description: the save rules name the field and stop the post silently.
     sec.Insert();
     sec.FieldByName(QStringLiteral("secedepecod")).SetAsInteger(departamento);
-    try {
-        sec.Post();
-        FAIL() << "a section without description was saved";
-    } catch (const Exception &e) {
-        EXPECT_EQ(TraduzExcecao(e.Message()).Mensagem,
-                  QStringLiteral("É obrigatório o preenchimento do campo \"DESCRIÇÃO\"."));
-    }
+    EsperaMensagem();
+    EXPECT_THROW(sec.Post(), EAbort);
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.endsWith(
+        QStringLiteral("É obrigatório o preenchimento do campo \"Descrição\"")))
+        << vistas[0].Texto.toStdString();
     sec.Cancel();
+
+    // An alteration writes only the changed column, by the section's two-column key.
+    sec.Params().SetValues(VarArrayOf({Variant(departamento), Variant(8)}));
+    sec.Close();
+    sec.Open();
+    sec.Edit();
+    sec.FieldByName(QStringLiteral("secedes")).SetAsString(QStringLiteral("EXTERNA NORTE"));
+    sec.Post();
+    const QString alteracao = dmcomp->UsSecE->ModifySQL().Text();
+    EXPECT_TRUE(alteracao.contains(QStringLiteral("secedes = :secedes")))
+        << alteracao.toStdString();
+    EXPECT_FALSE(alteracao.contains(QStringLiteral("secedepecod = :secedepecod")))
+        << alteracao.toStdString();
+    EXPECT_TRUE(alteracao.contains(QStringLiteral("sececod = :OLD_sececod")))
+        << alteracao.toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select secedes from sece where secedepecod = :0 "
+                                             "and sececod = 8"),
+                              Variant(departamento))
+                  .AsString(),
+              QStringLiteral("EXTERNA NORTE"));
     EXPECT_FALSE(dmcomp->DsSecE->AutoEdit());
 }
