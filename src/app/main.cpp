@@ -1,27 +1,13 @@
+#include "app/RegistroSubsistemas.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
-#include "registrations/RegistroTelasCadastros.h"
 #include "shell/FormPrincipal.h"
 #include "shell/Inicializacao.h"
-#include "shell/RegistroTelasShell.h"
 
 #include <QApplication>
 #include <QPointer>
 #include <clocale>
 #include <memory>
-
-namespace {
-
-// The subsystems register their screens and shared data modules here, in the order of the
-// subsystems.
-void RegistraSubsistemas()
-{
-    RegistrarDataModulesShell();
-    RegistrarTelasShell();
-    RegistrarTelasCadastros();
-}
-
-} // namespace
 
 int main(int argc, char **argv)
 {

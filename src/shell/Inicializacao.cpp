@@ -3,6 +3,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
+#include "core/DMLoc.h"
 #include "core/FormMens.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
@@ -229,6 +230,9 @@ void RegistrarDataModulesShell()
     RegistrarDataModuleInicial(QStringLiteral("TDMConf"), [](QObject *dono) -> QObject * {
         return new TDMConf(&dbvux(), dono);
     });
+    // Core's listing data module: the cached listing keeps its rows there between calls.
+    RegistrarDataModuleInicial(QStringLiteral("TDMLoc"),
+                               [](QObject *dono) -> QObject * { return new TDMLoc(dono); });
 }
 
 QList<QObject *> CriaDataModulesIniciais(QObject *dono)

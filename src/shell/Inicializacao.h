@@ -50,7 +50,7 @@ void GeraFechamentoDiarioEstoque();
 QStringList DataModulesIniciais();
 using TFabricaDataModule = std::function<QObject *(QObject *dono)>;
 void RegistrarDataModuleInicial(const QString &nome, TFabricaDataModule fabrica);
-// Registers the shell's own (TDMFeriado).
+// Registers the shell's own (TDMFeriado, TDMConf) and core's listing module (TDMLoc).
 void RegistrarDataModulesShell();
 // Creates the registered ones in the fixed order, owned by `dono`; returns them in that order.
 QList<QObject *> CriaDataModulesIniciais(QObject *dono);

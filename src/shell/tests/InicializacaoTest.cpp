@@ -2,6 +2,7 @@
 
 #include "ShellTestSupport.h"
 #include "core/ConsultaSQL.h"
+#include "core/DMLoc.h"
 #include "core/Sessao.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/system/IniFile.h"
@@ -248,11 +249,12 @@ TEST_F(InicializacaoTest, DataModulesCriadosNaOrdemFixaSoOsRegistrados)
                                             [](QObject *) -> QObject * { return nullptr; }),
                  Exception);
     const QList<QObject *> criados = CriaDataModulesIniciais(&dono);
-    ASSERT_EQ(criados.size(), 2);
+    ASSERT_EQ(criados.size(), 3);
     EXPECT_EQ(criados[0], DMFeriado.data());
-    EXPECT_EQ(criados[0]->parent(), &dono);
     EXPECT_EQ(criados[1], DMConf.data());
-    EXPECT_EQ(criados[1]->parent(), &dono);
+    EXPECT_EQ(criados[2], DMLoc.data());
+    for (QObject *criado : criados)
+        EXPECT_EQ(criado->parent(), &dono);
     EXPECT_EQ(DataModulesIniciais().first(), QStringLiteral("TDMFeriado"));
     EXPECT_EQ(DataModulesIniciais().last(), QStringLiteral("TDMPVBuscaPro"));
     EXPECT_EQ(DataModulesIniciais().size(), 14);
