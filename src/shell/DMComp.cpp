@@ -1,6 +1,7 @@
 #include "shell/DMComp.h"
 
 #include "core/AtualizacoesCache.h"
+#include "core/CompCtrl.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
@@ -297,6 +298,9 @@ void TDMComp::CriaParceiro()
     DsPar->setObjectName(QStringLiteral("DsPar"));
     DsPar->SetAutoEdit(false);
     DsPar->SetDataSet(QueryPar);
+
+    // The party CNPJ/CPF edits drop this dataset's document mask while it is being edited.
+    DefineDataSetParceiro([]() -> TDataSet * { return DMComp ? DMComp->QueryPar : nullptr; });
 }
 
 void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
