@@ -1,5 +1,8 @@
 #include "core/Navegador.h"
 
+#include "platform/net/HttpClient.h"
+
+#include <QSaveFile>
 #include <QScrollBar>
 #include <QTextBrowser>
 
@@ -17,4 +20,22 @@ void RolaNavegadorFim(QTextBrowser *navegador)
         return;
     QScrollBar *barra = navegador->verticalScrollBar();
     barra->setValue(barra->maximum());
+}
+
+bool BaixaArquivoURL(const QString &url, const QString &fileName)
+{
+    try {
+        THttpClient cliente;
+        const THttpResponse resposta = cliente.Get(url);
+        QSaveFile arquivo(fileName);
+        if (!arquivo.open(QIODevice::WriteOnly))
+            return false;
+        if (arquivo.write(resposta.Body) != resposta.Body.size()) {
+            arquivo.cancelWriting();
+            return false;
+        }
+        return arquivo.commit();
+    } catch (...) {
+        return false;
+    }
 }

@@ -2,6 +2,7 @@
 // address of the report web page.
 #include "core/RelatorioJasper.h"
 #include "core/Listagens.h"
+#include "core/Navegador.h"
 
 #include "core/Conexao.h"
 #include "core/Sessao.h"
@@ -16,11 +17,17 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QHostAddress>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrlQuery>
 
 #include <gtest/gtest.h>
+
+#include <memory>
 
 namespace {
 
@@ -273,6 +280,49 @@ TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
     DefineServidorRelatorios(QStringLiteral("banco.local"));
     EXPECT_EQ(TRelatorioWebBrowser(QStringLiteral("kq_vendas")).MontaURL(frHTML).host(),
               QStringLiteral("banco.local"));
+}
+
+// A page fetched from a small server of the test into a file; a failed fetch writes nothing.
+TEST(BaixaArquivoURL, GravaAPaginaOuDevolveFalso)
+{
+    QTcpServer servidor;
+    ASSERT_TRUE(servidor.listen(QHostAddress::LocalHost));
+    QObject::connect(&servidor, &QTcpServer::newConnection, &servidor, [&servidor] {
+        QTcpSocket *conexao = servidor.nextPendingConnection();
+        auto pedido = std::make_shared<QByteArray>();
+        QObject::connect(conexao, &QTcpSocket::readyRead, conexao, [conexao, pedido] {
+            *pedido += conexao->readAll();
+            if (!pedido->contains("\r\n\r\n"))
+                return;
+            const bool existe = pedido->startsWith("GET /relatorio.html ");
+            const QByteArray corpo = existe
+                                         ? QByteArray("<html><body>Relat\xc3\xb3rio</body></html>")
+                                         : QByteArray("nada");
+            conexao->write((existe ? "HTTP/1.1 200 OK\r\n" : "HTTP/1.1 404 Not Found\r\n") +
+                           QByteArray("Content-Length: ") + QByteArray::number(corpo.size()) +
+                           "\r\nConnection: close\r\n\r\n" + corpo);
+            conexao->disconnectFromHost();
+        });
+        QObject::connect(conexao, &QTcpSocket::disconnected, conexao, &QObject::deleteLater);
+    });
+    const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(servidor.serverPort());
+
+    QTemporaryDir pasta;
+    const QString arquivo = pasta.filePath(QStringLiteral("text.txt"));
+    ASSERT_TRUE(BaixaArquivoURL(base + QStringLiteral("relatorio.html"), arquivo));
+    QFile lido(arquivo);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), QByteArray("<html><body>Relat\xc3\xb3rio</body></html>"));
+
+    const QString outro = pasta.filePath(QStringLiteral("outro.txt"));
+    for (const QString &endereco :
+         {base + QStringLiteral("nao-existe.html"), QStringLiteral("endereço inválido"),
+          QStringLiteral("http://127.0.0.1:1/x")}) {
+        EXPECT_FALSE(BaixaArquivoURL(endereco, outro)) << endereco.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(outro)) << endereco.toStdString();
+    }
+    EXPECT_FALSE(BaixaArquivoURL(base + QStringLiteral("relatorio.html"),
+                                 pasta.filePath(QStringLiteral("nao/existe.txt"))));
 }
 
 } // namespace
