@@ -116,6 +116,8 @@ void MontaColunasListagem(TDBGrid &grid, TDataSet &dados, const TOpcoesColunasLi
             coluna->Title().SetCaption(RetornaRotuloCampo(opcoes.Fonte, campo.FieldName()));
             if (campoFonte && campoFonte->DisplayWidth() >= 1)
                 largura = 7 * campoFonte->DisplayWidth();
+            else if (opcoes.LarguraCalculadas && (campo.Calculated() || campo.Origin().isEmpty()))
+                largura = 150;
             else if (opcoes.RegraTamanho && campo.Size() >= 1 && campo.Size() <= 29)
                 largura = 7 * campo.Size();
             else

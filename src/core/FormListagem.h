@@ -27,10 +27,11 @@ bool CampoNumerico(const TField *campo);
 // How a listing's columns take their titles and widths.
 struct TOpcoesColunasListagem
 {
-    TDataSource *Fonte = nullptr; // screen dataset whose fields give titles and widths
-    bool RegraTamanho = false;    // 7 x the column's size when it is 1 to 29
-    bool AlinhaEsquerda = false;  // every column left-aligned
-    bool ColunaMarca = false;     // the first column is the mark column (no title, width 20)
+    TDataSource *Fonte = nullptr;   // screen dataset whose fields give titles and widths
+    bool RegraTamanho = false;      // 7 x the column's size when it is 1 to 29
+    bool AlinhaEsquerda = false;    // every column left-aligned
+    bool ColunaMarca = false;       // the first column is the mark column (no title, width 20)
+    bool LarguraCalculadas = false; // computed columns (no table origin) 150 pixels wide
 };
 
 // Replaces the grid's columns by one per field of `dados`: titles from the source's labels,

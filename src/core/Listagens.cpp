@@ -457,6 +457,7 @@ bool ExecutaPesquisaRegistro(const QString &sql, TDataSource *fonte, TField *cam
         colunas.Fonte = fonte;
         colunas.AlinhaEsquerda = true;
         colunas.RegraTamanho = opcoes.Cores;
+        colunas.LarguraCalculadas = opcoes.Cores;
         dialogo->MontaColunas(colunas);
         if (opcoes.LayoutFixo) {
             static const int larguras[] = {37, 24, 232, 112, 100, 105, 62, 116, 169, 22};

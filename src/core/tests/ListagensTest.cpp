@@ -424,6 +424,27 @@ TEST_F(ListagemDialogosTest, PesquisaRegistroCoresPintaPelaSituacao)
     EXPECT_EQ(vermelhas, (QList<bool>{false, false, true, false, false, true, false}));
 }
 
+TEST_F(ListagemDialogosTest, PesquisaRegistroCoresDaLargura150AsColunasCalculadas)
+{
+    std::unique_ptr<TelaRegistro> registro(CreateForm<TelaRegistro>());
+    QList<int> larguras;
+    dialogs.AnswerForm("TFormL2", [&](TForm &form) -> TModalResult {
+        TFormListagem &d = Ativa(form);
+        for (int i = 0; i < d.DBGridB->Columns().Count(); ++i)
+            larguras << d.DBGridB->Columns()[i]->Width();
+        return mrCancel;
+    });
+    EXPECT_FALSE(PesquisaRegistroCores(
+        QStringLiteral("select parcod, upper(parfan) as fantasia, parsit, pardes from par"
+                       " where parcod between 5001 and 5999 and pardes like :0 order by pardes"),
+        registro->DsPar, QStringLiteral("parsit"), false, true, nullptr, {clRed},
+        {QStringLiteral("I")}));
+    ASSERT_EQ(larguras.size(), 4);
+    EXPECT_EQ(larguras[1], 150);
+    EXPECT_NE(larguras[0], 150);
+    EXPECT_NE(larguras[2], 150);
+}
+
 TEST_F(ListagemDialogosTest, ListagemEmCacheSoReconsultaQuandoOSQLMuda)
 {
     const auto escolhe = [](int codigo) {

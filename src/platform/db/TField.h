@@ -57,6 +57,10 @@ public:
     TField &SetAlignment(TAlignment alignment);
     int Tag() const { return tag_; }
     TField &SetTag(int tag);
+    // Where an opened query's column comes from: "<table oid>.<column number>" as the server
+    // reports it, empty for a computed column (an expression, a literal, a function's result).
+    QString Origin() const { return origin_; }
+    void SetOrigin(const QString &origin) { origin_ = origin; }
 
     // The value in the active record (Null when the dataset has no record).
     Variant Value() const;
@@ -127,6 +131,7 @@ private:
     int displayWidth_ = -1;
     int alignment_ = -1;
     int tag_ = 0;
+    QString origin_;
     const Variant *validating_ = nullptr; // the new value while OnValidate runs
 };
 

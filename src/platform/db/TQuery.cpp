@@ -135,6 +135,10 @@ void TQuery::InternalOpen()
         } else {
             field = CreateDynamicField(name, type, size);
         }
+        const Oid tabela = PQftable(res, c);
+        field->SetOrigin(tabela == InvalidOid ? QString()
+                                              : QString::number(tabela) + QLatin1Char('.') +
+                                                    QString::number(PQftablecol(res, c)));
         columnField[size_t(c)] = field;
         resultOrder.push_back(field);
     }

@@ -540,6 +540,12 @@ TEST_F(CachedUpdates, ComputedColumnsAreEditableScratchValues)
     list.Open();
     EXPECT_EQ(list.FieldByName(QStringLiteral("check")).DataType(), ftFixedChar);
     EXPECT_EQ(list.FieldByName(QStringLiteral("check")).AsString(), QString());
+    // Table columns know where they come from; computed ones have no origin.
+    EXPECT_FALSE(list.FieldByName(QStringLiteral("procod")).Origin().isEmpty());
+    EXPECT_NE(list.FieldByName(QStringLiteral("procod")).Origin(),
+              list.FieldByName(QStringLiteral("prodes")).Origin());
+    EXPECT_TRUE(list.FieldByName(QStringLiteral("check")).Origin().isEmpty());
+    EXPECT_TRUE(list.FieldByName(QStringLiteral("qtproduz")).Origin().isEmpty());
     list.Next();
     list.Edit();
     list.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
