@@ -68,14 +68,18 @@ CREATE TABLE cbo (
     CONSTRAINT cbo_pkey PRIMARY KEY (cbocod)
 );
 
--- Job functions.
+-- Job functions. The screen requires the abbreviation and the occupation code; rows written
+-- by other code may leave them empty.
 CREATE SEQUENCE seq_func;
 
 CREATE TABLE func (
     funccod integer NOT NULL DEFAULT nextval('seq_func'),
     funcdes varchar(40) NOT NULL,
+    funcsigla char(2),                      -- abbreviation
     funccbocod integer,                     -- occupation code (cbo)
-    CONSTRAINT func_pkey PRIMARY KEY (funccod)
+    func_desconto double precision,         -- discount percentage
+    CONSTRAINT func_pkey PRIMARY KEY (funccod),
+    CONSTRAINT func_funccbocod_fkey FOREIGN KEY (funccbocod) REFERENCES cbo (cbocod)
 );
 
 ALTER SEQUENCE seq_func OWNED BY func.funccod;

@@ -1,9 +1,13 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormDepE.h"
+#include "registrations/FormFunc.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formdepe"), FormDepE);
+    RegistraTela(QStringLiteral("formfunc"), FormFunc);
 }

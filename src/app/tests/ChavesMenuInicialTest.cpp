@@ -6,6 +6,7 @@
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "platform/system/Processes.h"
+#include "shell/DMComp.h"
 #include "shell/Inicializacao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
@@ -32,6 +33,9 @@ protected:
         LimpaRegistroTelas();
         RegistraSubsistemas();
         dono = new QObject;
+        // The main data module first, as the start-up creates it: some screens edit its
+        // datasets.
+        new TDMComp({}, dono);
         CriaDataModulesIniciais(dono);
         // Companion programs and links are recorded, never started.
         DefineLancadorModulos({[](const QString &) { return false; },
@@ -97,7 +101,9 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
     const QHash<QString, QString> construidas = {
         {"formcbo", "TFormCBO"},
         {"formconf", "TFormConf"},
+        {"formdepe", "TFormDepE"},
         {"formferiados", "TFormCalendarioFeriado"},
+        {"formfunc", "TFormFunc"},
         {"formusr", "TFormUsr"},
         {"formusu", "TFormUsr"},
         {"frmalterarsenha", "TFrmAlterarSenha"},

@@ -1,0 +1,295 @@
+#include "registrations/FormDepE.h"
+
+#include "core/Ajuda.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/ConsultaSQL.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "core/UtilTela.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/DMComp.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormDepE> FormDepE;
+
+namespace {
+
+constexpr int AjudaDepartamentos = 25;
+
+TQuery *Departamentos()
+{
+    return DMComp->QueryDepE;
+}
+
+TDataSource *FonteDepartamentos()
+{
+    return DMComp->DsDepE;
+}
+
+} // namespace
+
+TFormDepE::TFormDepE(QWidget *parent) : TFormBase(parent)
+{
+    // The screen edits the main data module's datasets; the program creates that module
+    // before any screen.
+    if (!DMComp)
+        throw Exception(QStringLiteral("Módulo de dados principal não criado."));
+
+    setObjectName(QStringLiteral("FormDepE"));
+    SetCaption(QStringLiteral("Manutenção de Departamentos de Empresas"));
+    SetKeyPreview(true);
+    resize(520, 200);
+
+    MontaTela();
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+
+    LigaDataModule();
+}
+
+TFormDepE::~TFormDepE()
+{
+    DesligaDataModule();
+}
+
+void TFormDepE::MontaTela()
+{
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Departamentos da Empresa"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de Departamentos da Empresa"), 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+
+    auto *coluna = new QVBoxLayout(Cliente());
+    PanelCodigo = new TPanel(Cliente());
+    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
+    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
+    PanelCodigo->SetAlignment(taLeftJustify);
+    PanelCodigo->setMinimumHeight(22);
+    coluna->addWidget(PanelCodigo);
+
+    auto *linha = new QHBoxLayout;
+    LabelDesc = new TLabel(QStringLiteral("Descrição"), Cliente());
+    LabelDesc->SetName(QStringLiteral("LabelDesc"));
+    DBEditDesc = new TDBEdit(Cliente());
+    DBEditDesc->SetName(QStringLiteral("DBEditDesc"));
+    DBEditDesc->SetDataSource(FonteDepartamentos());
+    DBEditDesc->SetDataField(QStringLiteral("depedes"));
+    DBEditDesc->SetMaxLength(40);
+    linha->addWidget(LabelDesc);
+    linha->addWidget(DBEditDesc, 1);
+    coluna->addLayout(linha);
+    coluna->addStretch(1);
+
+    TCompCtrl::Cria(DBEditDesc);
+}
+
+void TFormDepE::LigaDataModule()
+{
+    TQuery *query = Departamentos();
+    TDataSource *fonte = FonteDepartamentos();
+    stateChangeModulo_ = fonte->OnStateChange;
+    afterScrollModulo_ = query->AfterScroll;
+    afterCancelModulo_ = query->AfterCancel;
+    afterDeleteModulo_ = query->AfterDelete;
+
+    fonte->OnStateChange = [this](QObject *s) {
+        if (stateChangeModulo_)
+            stateChangeModulo_(s);
+        AtualizaBotoes();
+    };
+    query->AfterScroll = [this](TDataSet &d) {
+        if (afterScrollModulo_)
+            afterScrollModulo_(d);
+        QueryDepEAfterScroll(d);
+    };
+    query->AfterCancel = [this](TDataSet &d) {
+        if (afterCancelModulo_)
+            afterCancelModulo_(d);
+        QueryDepEAfterCancel(d);
+    };
+    query->AfterDelete = [this](TDataSet &d) { QueryDepEAfterDelete(d); };
+    ligado_ = true;
+}
+
+void TFormDepE::DesligaDataModule()
+{
+    if (!ligado_ || !DMComp)
+        return;
+    ligado_ = false;
+    FonteDepartamentos()->OnStateChange = stateChangeModulo_;
+    Departamentos()->AfterScroll = afterScrollModulo_;
+    Departamentos()->AfterCancel = afterCancelModulo_;
+    Departamentos()->AfterDelete = afterDeleteModulo_;
+}
+
+void TFormDepE::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormDepE::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, FonteDepartamentos());
+    AtualizaBotoes();
+}
+
+void TFormDepE::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, Departamentos());
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormDepE::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    // Esc and F1 are the screen's own (give-up question while editing, help 25).
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(FonteDepartamentos(), tecla, AjudaDepartamentos, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(FonteDepartamentos(), key, AjudaDepartamentos, nullptr, this);
+}
+
+void TFormDepE::AtualizaBotoes()
+{
+    AtualizaBotoesToolbarPermissoes(FonteDepartamentos(), this, incluir_, excluir_, alterar_);
+}
+
+void TFormDepE::QueryDepEAfterScroll(TDataSet &dataSet)
+{
+    MostraCodigoPainel(this, &dataSet);
+}
+
+void TFormDepE::QueryDepEAfterCancel(TDataSet &dataSet)
+{
+    if (gravacaoFalhou_) {
+        gravacaoFalhou_ = false;
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        if (!dataSet.IsEmpty())
+            MostraCodigoPainel(this, &dataSet);
+    }
+    AtualizaBotoes();
+}
+
+void TFormDepE::QueryDepEAfterDelete(TDataSet &dataSet)
+{
+    try {
+        if (afterDeleteModulo_)
+            afterDeleteModulo_(dataSet);
+    } catch (...) {
+        // The database kept the department: so does the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        AtualizaBotoes();
+        throw;
+    }
+    AtualizaBotoes();
+}
+
+void TFormDepE::tbNovoClick(QObject *)
+{
+    DBEditDesc->SetFocus();
+    Departamentos()->Insert();
+}
+
+void TFormDepE::tbAlterarClick(QObject *)
+{
+    Departamentos()->Edit();
+}
+
+void TFormDepE::tbGravarClick(QObject *)
+{
+    TQuery *query = Departamentos();
+    try {
+        query->Post();
+        gravacaoFalhou_ = false;
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        // The row reached the cache but the database refused it: back to editing, so that
+        // nothing typed is lost and the screen never shows it as saved.
+        if (query->State() == dsBrowse && query->UpdatesPending()) {
+            gravacaoFalhou_ = true;
+            query->Edit();
+        }
+        throw;
+    }
+}
+
+void TFormDepE::tbExcluirClick(QObject *)
+{
+    TQuery *query = Departamentos();
+    if (ExisteRegistroSQL(QStringLiteral("select secedepecod from sece where secedepecod= :0 "
+                                         "limit 1"),
+                          query->FieldByName(QStringLiteral("depecod")).Value())) {
+        MostraMensagem(QStringLiteral("Exclusão Rejeitada. Departamento está sendo utilizado em "
+                                      "Seções da Empresa!"),
+                       MENS_INFORMACAO);
+        return;
+    }
+    ConfirmaExcluiRegistro(FonteDepartamentos(),
+                           query->FieldByName(QStringLiteral("depedes")).AsString(),
+                           QStringLiteral("o Departamento da Empresa"));
+}
+
+void TFormDepE::tbListagemClick(QObject *)
+{
+    VisualizaListagem(FonteDepartamentos(), QStringLiteral("Departamentos de Empresas"),
+                      QStringLiteral("select depecod,depedes from depe order by depedes"));
+}
+
+void TFormDepE::tbBuscarClick(QObject *)
+{
+    TQuery *query = Departamentos();
+    PesquisaRegistro(
+        QStringLiteral("select depecod,depedes from depe where depedes like :0 order by depedes"),
+        FonteDepartamentos(), query->FindField(QStringLiteral("depedes")), false);
+}
+
+void TFormDepE::tbAjudaClick(QObject *)
+{
+    AbreAjuda(AjudaDepartamentos);
+}
+
+void TFormDepE::tbSairClick(QObject *)
+{
+    Close();
+}

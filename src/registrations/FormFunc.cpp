@@ -1,0 +1,370 @@
+#include "registrations/FormFunc.h"
+
+#include "core/AtualizacoesCache.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/CriadorLookup.h"
+#include "core/EstadoLookup.h"
+#include "core/Listagens.h"
+#include "core/MontaSQLGravacao.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "core/UtilTela.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormFunc> FormFunc;
+
+namespace {
+
+constexpr int AjudaFuncoes = 29;
+constexpr int AjudaCBO = 27;
+
+} // namespace
+
+TFormFunc::TFormFunc(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormFunc"));
+    SetCaption(QStringLiteral("Manutenção de Funções"));
+    SetKeyPreview(true);
+    resize(560, 260);
+
+    QueryFunc = new TQuery(&dbvux(), this);
+    QueryFunc->setObjectName(QStringLiteral("QueryFunc"));
+    QueryFunc->SQL().Add(
+        QStringLiteral("select funccod, funcdes, funcsigla, funccbocod, func_desconto from func"));
+    QueryFunc->SQL().Add(QStringLiteral("where funccod = :0"));
+    QueryFunc->SQL().Add(QStringLiteral("order by funccod desc"));
+    QueryFunc->AddField(QStringLiteral("funccod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"));
+    QueryFunc->AddField(QStringLiteral("funcdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetRequired(true);
+    QueryFunc->AddField(QStringLiteral("funcsigla"), ftFixedChar, 2)
+        .SetDisplayLabel(QStringLiteral("Sigla"))
+        .SetRequired(true);
+    QueryFunc->AddField(QStringLiteral("funccbocod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("CBO"))
+        .SetRequired(true);
+    QueryFunc->AddField(QStringLiteral("func_desconto"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("Desconto"));
+    QueryFunc->SetCachedUpdates(true);
+
+    // The insert and modify statements are rebuilt before every post; the delete stays.
+    UsFunc = new TUpdateSQL(this);
+    UsFunc->setObjectName(QStringLiteral("UsFunc"));
+    UsFunc->InsertSQL().SetText(QStringLiteral(
+        "insert into func (funccod, funcdes, funcsigla, funccbocod, func_desconto) values "
+        "(:funccod, :funcdes, :funcsigla, :funccbocod, :func_desconto)"));
+    UsFunc->ModifySQL().SetText(QStringLiteral(
+        "update func set funcdes = :funcdes, funcsigla = :funcsigla, funccbocod = :funccbocod, "
+        "func_desconto = :func_desconto where funccod = :OLD_funccod"));
+    UsFunc->DeleteSQL().SetText(QStringLiteral("delete from func where funccod = :OLD_funccod"));
+    QueryFunc->SetUpdateObject(UsFunc);
+
+    DsFunc = new TDataSource(this);
+    DsFunc->setObjectName(QStringLiteral("DsFunc"));
+    DsFunc->SetAutoEdit(false);
+    DsFunc->SetDataSet(QueryFunc);
+
+    MontaTela();
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+
+    QueryFunc->OnNewRecord = [this](TDataSet &d) { QueryFuncNewRecord(d); };
+    QueryFunc->BeforePost = [this](TDataSet &d) { QueryFuncBeforePost(d); };
+    QueryFunc->AfterPost = [this](TDataSet &d) { QueryFuncAfterPost(d); };
+    QueryFunc->AfterScroll = [this](TDataSet &d) { QueryFuncAfterScroll(d); };
+    QueryFunc->AfterDelete = [this](TDataSet &d) { QueryFuncAfterDelete(d); };
+    QueryFunc->AfterCancel = [this](TDataSet &d) { QueryFuncAfterCancel(d); };
+    DsFunc->OnStateChange = [this](QObject *s) { DsFuncStateChange(s); };
+}
+
+TFormFunc::~TFormFunc()
+{
+    // The datasets go after this part of the screen: they must not call it.
+    DsFunc->OnStateChange = nullptr;
+    QueryFunc->OnNewRecord = nullptr;
+    QueryFunc->BeforePost = nullptr;
+    QueryFunc->AfterPost = nullptr;
+    QueryFunc->AfterScroll = nullptr;
+    QueryFunc->AfterDelete = nullptr;
+    QueryFunc->AfterCancel = nullptr;
+}
+
+void TFormFunc::MontaTela()
+{
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("FUNÇÕES [v17.02.10.01]"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 3);
+    AdicionaBarraTopo(ToolBar1);
+
+    auto *coluna = new QVBoxLayout(Cliente());
+    PanelCodigo = new TPanel(Cliente());
+    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
+    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
+    PanelCodigo->SetAlignment(taLeftJustify);
+    PanelCodigo->setMinimumHeight(22);
+    coluna->addWidget(PanelCodigo);
+
+    auto *grade = new QGridLayout;
+    coluna->addLayout(grade);
+    coluna->addStretch(1);
+
+    auto rotulo = [this](const QString &nome, const QString &caption) {
+        auto *label = new TLabel(caption, Cliente());
+        label->SetName(nome);
+        return label;
+    };
+    auto edit = [this](const QString &nome, const QString &campo, int tamanho) {
+        auto *e = new TDBEdit(Cliente());
+        e->SetName(nome);
+        e->SetDataSource(DsFunc);
+        e->SetDataField(campo);
+        e->SetMaxLength(tamanho);
+        return e;
+    };
+
+    LabelDesc = rotulo(QStringLiteral("LabelDesc"), QStringLiteral("Descrição"));
+    DBEditDesc = edit(QStringLiteral("DBEditDesc"), QStringLiteral("funcdes"), 40);
+    grade->addWidget(LabelDesc, 0, 0);
+    grade->addWidget(DBEditDesc, 0, 1, 1, 3);
+
+    LabelSigla = rotulo(QStringLiteral("LabelSigla"), QStringLiteral("Sigla"));
+    DBEditSigla = edit(QStringLiteral("DBEditSigla"), QStringLiteral("funcsigla"), 2);
+    DBEditSigla->setMaximumWidth(40);
+    grade->addWidget(LabelSigla, 1, 0);
+    grade->addWidget(DBEditSigla, 1, 1, Qt::AlignLeft);
+
+    LabelCBO = rotulo(QStringLiteral("LabelCBO"), QStringLiteral("CBO"));
+    DBEditCBOCod = edit(QStringLiteral("DBEditCBOCod"), QStringLiteral("funccbocod"), 6);
+    DBEditCBOCod->SetHelpContext(AjudaCBO);
+    DBEditCBOCod->setMaximumWidth(70);
+    bbCBO = new TBitBtn(Cliente());
+    bbCBO->SetName(QStringLiteral("bbCBO"));
+    bbCBO->setText(QStringLiteral("..."));
+    bbCBO->SetHint(QStringLiteral("Listagem de Códigos Brasileiros de Ocupações"));
+    bbCBO->SetTabStop(false);
+    EditCboDes = new TEdit(Cliente());
+    EditCboDes->SetName(QStringLiteral("EditCboDes"));
+    EditCboDes->SetReadOnly(true);
+    EditCboDes->SetTabStop(false);
+    auto *linhaCBO = new QHBoxLayout;
+    linhaCBO->addWidget(DBEditCBOCod);
+    linhaCBO->addWidget(bbCBO);
+    linhaCBO->addWidget(EditCboDes, 1);
+    grade->addWidget(LabelCBO, 2, 0);
+    grade->addLayout(linhaCBO, 2, 1, 1, 3);
+
+    LabelDesconto = rotulo(QStringLiteral("LabelDesconto"), QStringLiteral("Desconto"));
+    DBEditDesconto = edit(QStringLiteral("DBEditDesconto"), QStringLiteral("func_desconto"), 0);
+    DBEditDesconto->setMaximumWidth(90);
+    grade->addWidget(LabelDesconto, 3, 0);
+    grade->addWidget(DBEditDesconto, 3, 1, Qt::AlignLeft);
+    grade->setColumnStretch(3, 1);
+
+    // The abbreviation and the discount change colour on enter and exit.
+    TCompCtrl::Cria(DBEditSigla);
+    TCompCtrl::Cria(DBEditDesconto);
+}
+
+void TFormFunc::MontaSQLLookup(QObject *, int tipo, QString &sql)
+{
+    if (tipo == 1)
+        sql = QStringLiteral("select cbodes as Descrição from cbo where cbocod =:0 ");
+    else if (tipo == 2)
+        sql = QStringLiteral("select cbocod as Código, cbodes as Descrição from cbo where "
+                             "cast(cbodes as varchar(254)) like :0 order by cbodes");
+}
+
+void TFormFunc::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    lookupCBO_ = TCriadorLookup::Create(
+        DBEditCBOCod, {EditCboDes}, bbCBO,
+        [this](QObject *s, int tipo, QString &sql) { MontaSQLLookup(s, tipo, sql); });
+}
+
+void TFormFunc::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, DsFunc);
+    AtualizaBotoes();
+}
+
+void TFormFunc::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, QueryFunc);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormFunc::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    // Esc and F1 are the screen's own (give-up question, help 29), not the base form's.
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(DsFunc, tecla, AjudaFuncoes, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(DsFunc, key, AjudaFuncoes, nullptr, this);
+}
+
+void TFormFunc::AtualizaBotoes()
+{
+    AtualizaBotoesToolbarPermissoes(DsFunc, this, incluir_, excluir_, alterar_);
+}
+
+void TFormFunc::MostraDescricaoCBO()
+{
+    const TField &cbo = QueryFunc->FieldByName(QStringLiteral("funccbocod"));
+    QString descricao;
+    if (!cbo.IsNull()) {
+        QString sql;
+        MontaSQLLookup(this, 1, sql);
+        descricao = VarToStr(RetornaValorSQL(sql, cbo.Value()));
+    }
+    EditCboDes->SetText(descricao);
+}
+
+void TFormFunc::tbNovoClick(QObject *)
+{
+    DBEditDesc->SetFocus();
+    QueryFunc->Insert();
+}
+
+void TFormFunc::tbAlterarClick(QObject *)
+{
+    QueryFunc->Edit();
+}
+
+void TFormFunc::tbGravarClick(QObject *)
+{
+    try {
+        QueryFunc->Post();
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        // The row reached the cache but the database refused it: back to editing, so that
+        // nothing typed is lost and the screen never shows it as saved.
+        if (QueryFunc->State() == dsBrowse && QueryFunc->UpdatesPending()) {
+            gravacaoFalhou_ = true;
+            QueryFunc->Edit();
+        }
+        throw;
+    }
+}
+
+void TFormFunc::tbExcluirClick(QObject *)
+{
+    ConfirmaExcluiRegistro(DsFunc, QueryFunc->FieldByName(QStringLiteral("funcdes")).AsString(),
+                           QStringLiteral("a função"));
+}
+
+void TFormFunc::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(QStringLiteral("select funccod, funcdes, funcsigla from func where funcdes "
+                                    "like :0 order by funcdes"),
+                     DsFunc, nullptr, true);
+}
+
+void TFormFunc::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormFunc::QueryFuncNewRecord(TDataSet &dataSet)
+{
+    FocaCampoCodigo(&dataSet.FieldByName(QStringLiteral("funccod")));
+    dataSet.FieldByName(QStringLiteral("funccod")).SetAsInteger(0);
+    EditCboDes->SetText(QString());
+}
+
+void TFormFunc::QueryFuncBeforePost(TDataSet &dataSet)
+{
+    MontaSQLGravacao(DsFunc, QStringLiteral("func"), Variant(QStringLiteral("funccod")));
+    if (dataSet.State() == dsInsert)
+        dataSet.FieldByName(QStringLiteral("funccod"))
+            .SetAsInteger(RetornaValorSQL(QStringLiteral("select nextval ('seq_func')"), QString())
+                              .AsInteger());
+    VerificaCamposObrigatorios(*DsFunc);
+}
+
+void TFormFunc::QueryFuncAfterPost(TDataSet &dataSet)
+{
+    if (!dataSet.UpdatesPending())
+        return;
+    AplicaAtualizacoesTransacao(*DsFunc);
+    gravacaoFalhou_ = false;
+}
+
+void TFormFunc::QueryFuncAfterScroll(TDataSet &dataSet)
+{
+    MostraCodigoPainel(this, &dataSet);
+    MostraDescricaoCBO();
+}
+
+void TFormFunc::QueryFuncAfterDelete(TDataSet &dataSet)
+{
+    try {
+        AplicaAtualizacoesTransacao(*DsFunc);
+    } catch (...) {
+        // The database kept the function (an employee holds it): so does the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        AtualizaBotoes();
+        throw;
+    }
+    AtualizaBotoes();
+}
+
+void TFormFunc::QueryFuncAfterCancel(TDataSet &dataSet)
+{
+    if (gravacaoFalhou_) {
+        gravacaoFalhou_ = false;
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+    }
+    // The occupation code's description follows the row the cancel left.
+    if (dataSet.IsEmpty())
+        EditCboDes->SetText(QString());
+    else
+        QueryFuncAfterScroll(dataSet);
+    AtualizaBotoes();
+}
+
+void TFormFunc::DsFuncStateChange(QObject *)
+{
+    AtualizaBotoes();
+}
