@@ -17,6 +17,7 @@ CREATE TABLE par (
     parbai varchar(60),                     -- district
     parfone varchar(15),
     parierg varchar(20),                    -- state registration / identity card
+    parpaiscod integer,                     -- country (pais)
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
 );
 
@@ -148,3 +149,68 @@ CREATE TABLE plpg (
 );
 
 ALTER SEQUENCE plpg_plpgcod_seq OWNED BY plpg.plpgcod;
+
+-- Continents, the country's group in the country register.
+CREATE TABLE cont (
+    contcod integer NOT NULL,
+    contdes varchar(40),
+    CONSTRAINT cont_pkey PRIMARY KEY (contcod)
+);
+
+-- Countries. Brazil is country 1; its states come with the database.
+CREATE SEQUENCE seq_pais;
+
+CREATE TABLE pais (
+    paiscod integer NOT NULL,
+    paisdes varchar(40) NOT NULL,
+    paiscodibge integer,                    -- country code of the IBGE table
+    paispop double precision,               -- population
+    paismoe varchar(40),                    -- currency
+    paiscontcod integer,                    -- continent (cont)
+    paiscodsiscomex integer,                -- SISCOMEX country code
+    CONSTRAINT pais_pkey PRIMARY KEY (paiscod),
+    CONSTRAINT pais_paiscontcod_fkey FOREIGN KEY (paiscontcod) REFERENCES cont (contcod)
+);
+
+-- Regions of the states (Norte, Nordeste …).
+CREATE TABLE tufreg (
+    tufregcod integer NOT NULL,
+    tufregdes varchar(40),
+    CONSTRAINT tufreg_pkey PRIMARY KEY (tufregcod)
+);
+
+-- States (federative units) by their two letters; municipalities refer to them by munufsigla.
+CREATE TABLE uf (
+    ufsigla varchar(2) NOT NULL,
+    ufcodibge integer,                      -- IBGE code of the state
+    ufdes varchar(40),
+    ufie varchar(40),                       -- state registration as tax substitute
+    ufconv varchar(40),                     -- agreement
+    ufpaiscod integer,                      -- country (pais)
+    uftufregcod integer,                    -- region (tufreg)
+    ufmen text,                             -- free message
+    CONSTRAINT uf_pkey PRIMARY KEY (ufsigla),
+    CONSTRAINT uf_ufpaiscod_fkey FOREIGN KEY (ufpaiscod) REFERENCES pais (paiscod),
+    CONSTRAINT uf_uftufregcod_fkey FOREIGN KEY (uftufregcod) REFERENCES tufreg (tufregcod)
+);
+
+-- Credit-protection bodies that the clients' credit records point to.
+CREATE SEQUENCE seq_pcred;
+
+CREATE TABLE pcred (
+    pcredcod integer NOT NULL,
+    pcreddes varchar(40) NOT NULL,
+    pcredorg varchar(2),                    -- 'GO' government body, 'PR' private body
+    CONSTRAINT pcred_pkey PRIMARY KEY (pcredcod)
+);
+
+-- Fiscal operation codes (CFOP), typed by the user. The description is a free text written
+-- apart from the other columns.
+CREATE TABLE cfop (
+    cfopcod integer NOT NULL,
+    cfopnat varchar(1),                     -- nature: "E" entry, "S" exit
+    cfoporig varchar(1),                    -- "E" within the state, "I" between states, "F" abroad
+    cfopdes text,                           -- description
+    cfop_devolucao integer,                 -- CFOP of the goods coming back
+    CONSTRAINT cfop_pkey PRIMARY KEY (cfopcod)
+);

@@ -3,11 +3,13 @@
 #include "registrations/FormCBO.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
+#include "registrations/FormUF.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formuf"), FormUF);
     RegistraTela(QStringLiteral("formdepe"), FormDepE);
     RegistraTela(QStringLiteral("formfunc"), FormFunc);
 }
