@@ -4,11 +4,13 @@
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormUF.h"
+#include "registrations/FormPais.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formpais"), FormPais);
     RegistraTela(QStringLiteral("formuf"), FormUF);
     RegistraTela(QStringLiteral("formdepe"), FormDepE);
     RegistraTela(QStringLiteral("formfunc"), FormFunc);

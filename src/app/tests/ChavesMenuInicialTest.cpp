@@ -104,6 +104,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formdepe", "TFormDepE"},
         {"formferiados", "TFormCalendarioFeriado"},
         {"formfunc", "TFormFunc"},
+        {"formpais", "TFormPais"},
         {"formuf", "TFormUF"},
         {"formusr", "TFormUsr"},
         {"formusu", "TFormUsr"},

@@ -1,0 +1,204 @@
+#include "registrations/FormPais.h"
+
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/ConsultaSQL.h"
+#include "core/ControleCRUD.h"
+#include "core/CriadorLookup.h"
+#include "core/CriadorSQL.h"
+#include "core/Excecoes.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/RotinasCadastro.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/DMPais.h"
+
+#include <QGridLayout>
+
+QPointer<TFormPais> FormPais;
+
+TFormPais::TFormPais(QWidget *parent) : TFormCRUDDataSet(parent)
+{
+    setObjectName(QStringLiteral("FormPais"));
+    SetCaption(QStringLiteral("Manutenção de Países"));
+    SetHelpContext(21);
+    SetKeyPreview(true);
+    resize(600, 280);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de Países"), 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+
+    TDataSource *fonte = ObtemDataSource();
+    QWidget *p = Cliente();
+    auto *grade = new QGridLayout(p);
+    int linha = 0;
+    auto campo = [&](const QString &nome, const QString &rotulo, const QString &coluna,
+                     int largura) {
+        auto *label = new TLabel(rotulo, p);
+        label->SetName(QStringLiteral("Label") + nome.mid(6));
+        grade->addWidget(label, linha, 0);
+        auto *edit = new TDBEdit(p);
+        edit->SetName(nome);
+        edit->SetDataSource(fonte);
+        edit->SetDataField(coluna);
+        if (largura > 0) {
+            edit->setMaximumWidth(largura);
+            grade->addWidget(edit, linha, 1, Qt::AlignLeft);
+        } else {
+            grade->addWidget(edit, linha, 1, 1, 3);
+        }
+        ++linha;
+        return edit;
+    };
+    DBEditPaisCod = campo(QStringLiteral("DBEditPaisCod"), QStringLiteral("Código"),
+                          QStringLiteral("paiscod"), 80);
+    DBEditPaisCod->SetReadOnly(true);
+    DBEditPaisCod->SetTabStop(false);
+    DBEditPaisDes = campo(QStringLiteral("DBEditPaisDes"), QStringLiteral("Descrição"),
+                          QStringLiteral("paisdes"), 0);
+    DBEditPaisCodIBGE = campo(QStringLiteral("DBEditPaisCodIBGE"), QStringLiteral("Cob IBGE"),
+                              QStringLiteral("paiscodibge"), 80);
+    DBEditPaisCodIBGE->SetMaxLength(5);
+    DBEditPaisPop = campo(QStringLiteral("DBEditPaisPop"), QStringLiteral("População"),
+                          QStringLiteral("paispop"), 140);
+    DBEditPaisMoe = campo(QStringLiteral("DBEditPaisMoe"), QStringLiteral("Moeda"),
+                          QStringLiteral("paismoe"), 0);
+
+    auto *labelCont = new TLabel(QStringLiteral("Continente"), p);
+    labelCont->SetName(QStringLiteral("LabelCont"));
+    grade->addWidget(labelCont, linha, 0);
+    DBEditCont = new TDBEdit(p);
+    DBEditCont->SetName(QStringLiteral("DBEditCont"));
+    DBEditCont->SetDataSource(fonte);
+    DBEditCont->SetDataField(QStringLiteral("paiscontcod"));
+    DBEditCont->setMaximumWidth(60);
+    grade->addWidget(DBEditCont, linha, 1);
+    bbCont = new TSpeedButton(p);
+    bbCont->SetName(QStringLiteral("bbCont"));
+    bbCont->SetCaption(QStringLiteral("..."));
+    bbCont->SetHint(QStringLiteral("Listagem de Continentes"));
+    grade->addWidget(bbCont, linha, 2);
+    EditContDes = new TEdit(p);
+    EditContDes->SetName(QStringLiteral("EditContDes"));
+    EditContDes->SetReadOnly(true);
+    EditContDes->SetTabStop(false);
+    EditContDes->SetColor(clInfoBk);
+    grade->addWidget(EditContDes, linha, 3);
+    grade->setColumnStretch(3, 1);
+    grade->setRowStretch(linha + 1, 1);
+
+    TCompCtrl::Cria(DBEditPaisDes)->AceitarMaiusculas();
+    TCompCtrl::Cria(DBEditPaisMoe)->AceitarMaiusculas();
+    TCompCtrl::Cria(DBEditPaisCodIBGE)->AceitarNumeros();
+    TCompCtrl::Cria(DBEditPaisPop)->AceitarNumeros();
+
+    TCriadorSQL *continentes =
+        TCriadorSQL::Create(QStringLiteral("cont"), QStringLiteral("contcod"),
+                            QStringLiteral("contdes as descricao"), this);
+    TCriadorLookup::Create(DBEditCont, {EditContDes}, bbCont, continentes->Callback());
+
+    EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
+    EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+
+    EstadoCRUD1aoMudarDeEstado(tetConsulta);
+}
+
+TFormPais::~TFormPais() = default;
+
+TDataSource *TFormPais::ObtemDataSource()
+{
+    if (!dmPais_)
+        dmPais_ = new TDMPais(this);
+    return dmPais_->DsPais;
+}
+
+void TFormPais::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
+{
+    bbCont->SetEnabled(estado == tetInsercao || estado == tetAlteracao);
+}
+
+void TFormPais::EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet)
+{
+    PreencheControlesSQL(QStringLiteral("Select contdes from cont      join pais on contcod = "
+                                        "paiscontcod where paiscod=:0"),
+                         dataSet.FieldByName(QStringLiteral("paiscod")).Value(), {EditContDes});
+}
+
+void TFormPais::tbNovoClick(QObject *)
+{
+    Controle()->Incluir();
+}
+
+void TFormPais::tbAlterarClick(QObject *)
+{
+    Controle()->Alterar();
+}
+
+void TFormPais::tbGravarClick(QObject *)
+{
+    try {
+        Controle()->Gravar();
+    } catch (const EAbort &) {
+    } catch (const TExcecaoDataSet &e) {
+        MostraExcecaoDataSet(e);
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormPais::tbExcluirClick(QObject *)
+{
+    const Variant codigo = dmPais_->QPais->FieldByName(QStringLiteral("paiscod")).Value();
+    if (ExisteRegistroSQL(QStringLiteral("select parpaiscod from par where parpaiscod = :0"),
+                          codigo)) {
+        MostraMensagem(
+            QStringLiteral("Não é possivel excluir um País que esta sendo usado em um PARCEIRO."),
+            MENS_ADVERTENCIA);
+        return;
+    }
+    ExcluiComConfirmacao(dmPais_->DsPais,
+                         dmPais_->QPais->FieldByName(QStringLiteral("paisdes")).AsString(),
+                         QStringLiteral("o País"));
+}
+
+void TFormPais::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(
+        QStringLiteral("select paiscod,paisdes from pais where paisdes like :0 order by paisdes"),
+        dmPais_->DsPais, dmPais_->QPais->FindField(QStringLiteral("paisdes")), true);
+}
+
+void TFormPais::tbListagemClick(QObject *)
+{
+    VisualizaListagem(dmPais_->DsPais, QStringLiteral("Países"),
+                      QStringLiteral("select paiscod,paisdes from pais order by paisdes"));
+}
