@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -7,6 +8,7 @@
 void RegistraSubsistemas()
 {
     RegistrarDataModulesShell();
+    RegistrarDataModulesCadastros();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
 }

@@ -5,11 +5,13 @@
 #include "registrations/FormFunc.h"
 #include "registrations/FormUF.h"
 #include "registrations/FormPais.h"
+#include "registrations/FormPCred.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formpcred"), FormPCred);
     RegistraTela(QStringLiteral("formpais"), FormPais);
     RegistraTela(QStringLiteral("formuf"), FormUF);
     RegistraTela(QStringLiteral("formdepe"), FormDepE);

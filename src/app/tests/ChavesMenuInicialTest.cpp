@@ -105,6 +105,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formferiados", "TFormCalendarioFeriado"},
         {"formfunc", "TFormFunc"},
         {"formpais", "TFormPais"},
+        {"formpcred", "TFormPCred"},
         {"formuf", "TFormUF"},
         {"formusr", "TFormUsr"},
         {"formusu", "TFormUsr"},

@@ -1,0 +1,177 @@
+#include "registrations/FormPCred.h"
+
+#include "core/Ajuda.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/Excecoes.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/DMVen.h"
+
+#include <QGridLayout>
+
+QPointer<TFormPCred> FormPCred;
+
+TFormPCred::TFormPCred(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormPCred"));
+    SetCaption(QStringLiteral("Manutenção de Proteções ao Crédito"));
+    SetKeyPreview(true);
+    resize(520, 240);
+
+    TDMVen *dm = ObtemDMVen();
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de Proteções ao Crédito"), 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+    PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
+    AdicionaBarraTopo(PanelCodigo);
+
+    QWidget *p = Cliente();
+    auto *grade = new QGridLayout(p);
+    LabelDes = new TLabel(QStringLiteral("Descrição"), p);
+    LabelDes->SetName(QStringLiteral("LabelDes"));
+    grade->addWidget(LabelDes, 0, 0);
+    DBEdit1 = new TDBEdit(p);
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataSource(dm->DsPCred);
+    DBEdit1->SetDataField(QStringLiteral("pcreddes"));
+    grade->addWidget(DBEdit1, 0, 1);
+    DBRadioGroupOrg = new TDBRadioGroup(p);
+    DBRadioGroupOrg->SetName(QStringLiteral("DBRadioGroupOrg"));
+    DBRadioGroupOrg->SetCaption(QStringLiteral("Órgão"));
+    DBRadioGroupOrg->Items().Add(QStringLiteral("Govern."));
+    DBRadioGroupOrg->Items().Add(QStringLiteral("Privado"));
+    DBRadioGroupOrg->Values().Add(QStringLiteral("GO"));
+    DBRadioGroupOrg->Values().Add(QStringLiteral("PR"));
+    DBRadioGroupOrg->SetColumns(2);
+    DBRadioGroupOrg->SetDataSource(dm->DsPCred);
+    DBRadioGroupOrg->SetDataField(QStringLiteral("pcredorg"));
+    grade->addWidget(DBRadioGroupOrg, 1, 1, Qt::AlignLeft);
+    grade->setColumnStretch(1, 1);
+    grade->setRowStretch(2, 1);
+
+    DBEdit1->OnEnter = [](QObject *s) { DestacaControle(s); };
+    DBEdit1->OnExit = [](QObject *s) { RestauraCorControle(s); };
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { ToolButton1Click(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+}
+
+TFormPCred::~TFormPCred() = default;
+
+void TFormPCred::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormPCred::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, DMVen->DsPCred);
+}
+
+void TFormPCred::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, DMVen ? DMVen->QueryPCred : nullptr);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormPCred::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(DMVen->DsPCred, tecla, 51, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(DMVen->DsPCred, key, 51, nullptr, this);
+}
+
+void TFormPCred::tbNovoClick(QObject *)
+{
+    DMVen->QueryPCred->Insert();
+}
+
+void TFormPCred::tbAlterarClick(QObject *)
+{
+    DMVen->QueryPCred->Edit();
+}
+
+void TFormPCred::tbGravarClick(QObject *)
+{
+    TQuery *dados = DMVen->QueryPCred;
+    try {
+        dados->Post();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        // The write after the post failed: nothing reached the database; the row goes back
+        // to editing with what was typed, to be saved again or given up.
+        if (dados->State() == dsBrowse && dados->UpdatesPending())
+            dados->Edit();
+        if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
+            MostraExcecaoDataSet(*excecao);
+        else
+            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormPCred::tbExcluirClick(QObject *)
+{
+    // Credit-protection bodies are not deleted from this screen.
+}
+
+void TFormPCred::tbListagemClick(QObject *)
+{
+    VisualizaListagem(DMVen->DsPCred, QStringLiteral("Proteção ao Crédito"),
+                      QStringLiteral("select pcredcod,pcreddes from pcred order by pcreddes"));
+}
+
+void TFormPCred::ToolButton1Click(QObject *)
+{
+    PesquisaRegistro(
+        QStringLiteral("select pcredcod,pcreddes from pcred where pcreddes like :0 order by "
+                       "pcreddes"),
+        DMVen->DsPCred, DMVen->QueryPCred->FindField(QStringLiteral("pcreddes")), true);
+}
+
+void TFormPCred::tbAjudaClick(QObject *)
+{
+    AbreAjuda(51);
+}
+
+void TFormPCred::tbSairClick(QObject *)
+{
+    Close();
+}
