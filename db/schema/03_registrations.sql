@@ -112,6 +112,44 @@ CREATE TABLE feriadosmv (
 
 ALTER SEQUENCE seq_feriadosmv OWNED BY feriadosmv.fermv_id;
 
+-- Places (praças) and delivery routes, which localities group clients into.
+CREATE SEQUENCE seq_prac;
+
+CREATE TABLE prac (
+    praccod integer NOT NULL,
+    pracdes varchar(40) NOT NULL,
+    CONSTRAINT prac_pkey PRIMARY KEY (praccod)
+);
+
+CREATE SEQUENCE seq_rota;
+
+CREATE TABLE rota (
+    rotacod integer NOT NULL,
+    rotades varchar(40) NOT NULL,
+    CONSTRAINT rota_pkey PRIMARY KEY (rotacod)
+);
+
+-- Localities: the delivery area of a client, with its place, municipality, route (and its
+-- position in the route), and price book. Two localities of one route never share a
+-- position; a locality without a position is allowed.
+CREATE SEQUENCE seq_loc;
+
+CREATE TABLE loc (
+    loccod integer NOT NULL,
+    locdes varchar(40) NOT NULL,
+    locpraccod integer NOT NULL,            -- place (prac)
+    locmuncod integer NOT NULL,             -- municipality (mun)
+    locrotacod integer NOT NULL,            -- delivery route (rota)
+    loclpcod integer NOT NULL,              -- price book (lp)
+    locseq integer,                         -- position of the locality in its route
+    locdist integer,                        -- distance in km
+    CONSTRAINT loc_pkey PRIMARY KEY (loccod),
+    CONSTRAINT loc_rota_seq_key UNIQUE (locrotacod, locseq),
+    CONSTRAINT loc_locpraccod_fkey FOREIGN KEY (locpraccod) REFERENCES prac (praccod),
+    CONSTRAINT loc_locmuncod_fkey FOREIGN KEY (locmuncod) REFERENCES mun (muncod),
+    CONSTRAINT loc_locrotacod_fkey FOREIGN KEY (locrotacod) REFERENCES rota (rotacod)
+);
+
 -- Clients: one row per client party; the client screen adds its columns here.
 CREATE TABLE cli (
     cliparcod integer NOT NULL,
@@ -123,8 +161,10 @@ CREATE TABLE cli (
     cliducomp timestamp,                    -- date of the last purchase
     clircaparcod integer,                   -- sales representative (party code)
     climuncodent integer,                   -- delivery municipality
+    cliloccod integer,                      -- locality (loc)
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
-    CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod)
+    CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod),
+    CONSTRAINT cli_cliloccod_fkey FOREIGN KEY (cliloccod) REFERENCES loc (loccod)
 );
 
 -- Collection types a client may use, one row per client and type.

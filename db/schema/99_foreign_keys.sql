@@ -36,3 +36,6 @@ ALTER TABLE menurel ADD CONSTRAINT menurel_menurelatoriocod_fkey
 
 -- Sales orders -> fiscal operations.
 ALTER TABLE pv ADD CONSTRAINT pv_pvopnfcod_fkey FOREIGN KEY (pvopnfcod) REFERENCES opnf (opnfcod);
+
+-- Registrations -> products: a locality's price book.
+ALTER TABLE loc ADD CONSTRAINT loc_loclpcod_fkey FOREIGN KEY (loclpcod) REFERENCES lp (lpcod);

@@ -3,6 +3,7 @@
 #include "registrations/FormCBO.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
+#include "registrations/FormLoc.h"
 #include "registrations/FormUF.h"
 #include "registrations/FormPais.h"
 #include "registrations/FormPCred.h"
@@ -11,6 +12,7 @@
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formloc"), FormLoc);
     RegistraTela(QStringLiteral("formpcred"), FormPCred);
     RegistraTela(QStringLiteral("formpais"), FormPais);
     RegistraTela(QStringLiteral("formuf"), FormUF);

@@ -104,6 +104,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formdepe", "TFormDepE"},
         {"formferiados", "TFormCalendarioFeriado"},
         {"formfunc", "TFormFunc"},
+        {"formloc", "TFormLoc"},
         {"formpais", "TFormPais"},
         {"formpcred", "TFormPCred"},
         {"formuf", "TFormUF"},
