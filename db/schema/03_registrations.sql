@@ -69,6 +69,20 @@ CREATE TABLE cbo (
     CONSTRAINT cbo_pkey PRIMARY KEY (cbocod)
 );
 
+-- NCM codes (the Mercosur goods classification products carry in pro.proncm). The number is
+-- kept as typed: eight characters, not necessarily digits; one row per number.
+CREATE SEQUENCE ncm_codigo_seq;
+
+CREATE TABLE ncm (
+    ncmcod integer NOT NULL DEFAULT nextval('ncm_codigo_seq'),
+    ncmnum varchar(10) NOT NULL,
+    ncmdes varchar(150),
+    CONSTRAINT ncm_pkey PRIMARY KEY (ncmcod),
+    CONSTRAINT ncm_ncmnum_key UNIQUE (ncmnum)
+);
+
+ALTER SEQUENCE ncm_codigo_seq OWNED BY ncm.ncmcod;
+
 -- Job functions. The screen requires the abbreviation and the occupation code; rows written
 -- by other code may leave them empty.
 CREATE SEQUENCE seq_func;

@@ -58,6 +58,7 @@ CREATE TABLE pro (
     CONSTRAINT pro_promarcascod_fkey FOREIGN KEY (promarcascod) REFERENCES marcas (marcascod)
 );
 CREATE INDEX pro_proref_idx ON pro (proref);
+CREATE INDEX pro_proncm_idx ON pro (proncm);   -- is an NCM number in use
 
 -- Packagings of a product, one row per packaging and no company. Programs read and write them
 -- through the view uve (db/views), which adds the names of the per-company reading: the

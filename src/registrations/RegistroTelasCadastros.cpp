@@ -1,6 +1,7 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormNCM.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormLoc.h"
@@ -12,6 +13,8 @@
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formncm"), FormNCM);
+    RegistraItemMenuClassico(QStringLiteral("cancm"), [] { MostrarForm(FormNCM); });
     RegistraTela(QStringLiteral("formloc"), FormLoc);
     RegistraTela(QStringLiteral("formpcred"), FormPCred);
     RegistraTela(QStringLiteral("formpais"), FormPais);

@@ -1,0 +1,340 @@
+#include "registrations/FormNCM.h"
+
+#include "core/Ajuda.h"
+#include "core/AtualizacoesCache.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/EstadoLookup.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/MontaSQLGravacao.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+
+QPointer<TFormNCM> FormNCM;
+
+namespace {
+
+constexpr int ContextoAjudaNCM = 68;
+
+} // namespace
+
+TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormNCM"));
+    SetCaption(QStringLiteral("Manutenção de NCM"));
+    SetKeyPreview(true);
+    resize(600, 220);
+
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("NCM [V13.06.25.1]"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de NCM"), 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+
+    QueryNCM = new TQuery(&dbvux(), this);
+    QueryNCM->setObjectName(QStringLiteral("QueryNCM"));
+    QueryNCM->SQL().SetText(QStringLiteral("select *\nfrom ncm\nwhere ncmnum = :0"));
+    QueryNCM->AddField(QStringLiteral("ncmcod"), ftInteger).SetDisplayLabel(QStringLiteral("ID"));
+    QueryNCM->AddField(QStringLiteral("ncmnum"), ftString, 10)
+        .SetDisplayLabel(QStringLiteral("Código"));
+    QueryNCM->AddField(QStringLiteral("ncmdes"), ftString, 150)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    QueryNCM->SetCachedUpdates(true);
+
+    // The statements are rebuilt from the changed fields before each post.
+    UsNCM = new TUpdateSQL(this);
+    UsNCM->setObjectName(QStringLiteral("UsNCM"));
+    UsNCM->InsertSQL().SetText(QStringLiteral(
+        "insert into ncm (ncmcod, ncmnum, ncmdes) values (:ncmcod, :ncmnum, :ncmdes)"));
+    UsNCM->ModifySQL().SetText(
+        QStringLiteral("update ncm set ncmnum = :ncmnum, ncmdes = :ncmdes where ncmcod = "
+                       ":OLD_ncmcod"));
+    UsNCM->DeleteSQL().SetText(QStringLiteral("delete from ncm where ncmcod = :OLD_ncmcod"));
+    QueryNCM->SetUpdateObject(UsNCM);
+
+    // Editing starts only through "&Alterar", which refuses a number in use.
+    DsNCM = new TDataSource(this);
+    DsNCM->setObjectName(QStringLiteral("DsNCM"));
+    DsNCM->SetAutoEdit(false);
+    DsNCM->SetDataSet(QueryNCM);
+
+    auto *grade = new QGridLayout(Cliente());
+    Label1 = new TLabel(QStringLiteral("Código"), Cliente());
+    Label1->SetName(QStringLiteral("Label1"));
+    grade->addWidget(Label1, 0, 0);
+    DBEdit1 = new TDBEdit(Cliente());
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataSource(DsNCM);
+    DBEdit1->SetDataField(QStringLiteral("ncmnum"));
+    DBEdit1->SetMaxLength(10);
+    DBEdit1->setMaximumWidth(110);
+    grade->addWidget(DBEdit1, 0, 1, Qt::AlignLeft);
+    Label2 = new TLabel(QStringLiteral("Descrição"), Cliente());
+    Label2->SetName(QStringLiteral("Label2"));
+    grade->addWidget(Label2, 1, 0);
+    DBEdit2 = new TDBEdit(Cliente());
+    DBEdit2->SetName(QStringLiteral("DBEdit2"));
+    DBEdit2->SetDataSource(DsNCM);
+    DBEdit2->SetDataField(QStringLiteral("ncmdes"));
+    DBEdit2->SetMaxLength(150);
+    grade->addWidget(DBEdit2, 1, 1);
+    grade->setColumnStretch(1, 1);
+    grade->setRowStretch(2, 1);
+    for (TDBEdit *edit : {DBEdit1, DBEdit2}) {
+        edit->OnEnter = [](QObject *s) { DestacaControle(s); };
+        edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    }
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+
+    DsNCM->OnStateChange = [this](QObject *s) { DsNCMStateChange(s); };
+    QueryNCM->OnNewRecord = [this](TDataSet &d) { QueryNCMNewRecord(d); };
+    QueryNCM->BeforePost = [this](TDataSet &d) { QueryNCMBeforePost(d); };
+    QueryNCM->AfterPost = [this](TDataSet &d) { QueryNCMAfterPost(d); };
+    QueryNCM->AfterDelete = [this](TDataSet &d) { QueryNCMAfterDelete(d); };
+    QueryNCM->AfterCancel = [this](TDataSet &d) { QueryNCMAfterCancel(d); };
+}
+
+TFormNCM::~TFormNCM()
+{
+    DsNCM->OnStateChange = nullptr;
+    QueryNCM->OnNewRecord = nullptr;
+    QueryNCM->BeforePost = nullptr;
+    QueryNCM->AfterPost = nullptr;
+    QueryNCM->AfterDelete = nullptr;
+    QueryNCM->AfterCancel = nullptr;
+}
+
+void TFormNCM::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormNCM::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, DsNCM);
+    AtualizaToolbar();
+}
+
+void TFormNCM::FormClose(QObject *sender, TCloseAction &action)
+{
+    // The save question comes first: a screen kept open stays in the list of open screens.
+    FechaFormularioDataSet(this, QueryNCM);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormNCM::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    // Esc and F1 follow the screen's own rules (give-up question while editing, help 68).
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(DsNCM, tecla, ContextoAjudaNCM, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(DsNCM, key, ContextoAjudaNCM, nullptr, this);
+}
+
+void TFormNCM::AtualizaToolbar()
+{
+    AtualizaBotoesToolbarPermissoes(DsNCM, this, incluir_, excluir_, alterar_);
+}
+
+bool TFormNCM::NCMEmUsoPorProduto()
+{
+    if (!QueryNCM->Active() || QueryNCM->IsEmpty())
+        return false;
+    if (!ExisteRegistroSQL(QStringLiteral("select procod from pro where proncm = :0 limit 1"),
+                           QueryNCM->FieldByName(QStringLiteral("ncmnum")).Value()))
+        return false;
+    MostraMensagem(QStringLiteral("Exclusão Rejeitada. NCM está sendo utilizado em Produto!"),
+                   MENS_INFORMACAO);
+    return true;
+}
+
+void TFormNCM::tbNovoClick(QObject *)
+{
+    if (!QueryNCM->Active())
+        QueryNCM->Open();
+    QueryNCM->Insert();
+}
+
+void TFormNCM::tbAlterarClick(QObject *)
+{
+    if (!QueryNCM->Active() || QueryNCM->IsEmpty() || NCMEmUsoPorProduto())
+        return;
+    QueryNCM->Edit();
+}
+
+void TFormNCM::GravaRegistro()
+{
+    try {
+        // What is typed in the focused edit counts for the checks too.
+        if (QueryNCM->State() == dsEdit || QueryNCM->State() == dsInsert)
+            QueryNCM->UpdateRecord();
+        QueryNCM->Post();
+    } catch (...) {
+        // Posted but not written: the row goes back to edit, so the user corrects it and
+        // saves again, or gives it up.
+        if (QueryNCM->State() == dsBrowse && QueryNCM->UpdatesPending()) {
+            gravacaoFalhou_ = true;
+            QueryNCM->Edit();
+        }
+        throw;
+    }
+    gravacaoFalhou_ = false;
+}
+
+void TFormNCM::tbGravarClick(QObject *)
+{
+    try {
+        GravaRegistro();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormNCM::tbExcluirClick(QObject *)
+{
+    if (!QueryNCM->Active() || QueryNCM->IsEmpty() || NCMEmUsoPorProduto())
+        return;
+    try {
+        ConfirmaExcluiRegistro(DsNCM, QueryNCM->FieldByName(QStringLiteral("ncmdes")).AsString(),
+                               QStringLiteral("NCM"));
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormNCM::tbListagemClick(QObject *)
+{
+    VisualizaListagem(DsNCM, QStringLiteral("NCM"),
+                      QStringLiteral("select ncmnum,ncmdes from ncm order by ncmdes"));
+}
+
+void TFormNCM::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(QStringLiteral("select ncmnum,ncmdes,ncmcod from ncm             where "
+                                    "ncmdes like :0 order by ncmdes"),
+                     DsNCM, QueryNCM->FindField(QStringLiteral("ncmdes")), true);
+}
+
+void TFormNCM::tbAjudaClick(QObject *)
+{
+    AbreAjuda(ContextoAjudaNCM);
+}
+
+void TFormNCM::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormNCM::DsNCMStateChange(QObject *)
+{
+    AtualizaToolbar();
+}
+
+void TFormNCM::QueryNCMNewRecord(TDataSet &dataSet)
+{
+    FocaCampoCodigo(dataSet.FindField(QStringLiteral("ncmdes")));
+    dataSet.FieldByName(QStringLiteral("ncmcod")).SetAsInteger(0);
+}
+
+void TFormNCM::QueryNCMBeforePost(TDataSet &dataSet)
+{
+    // A row whose first save failed is still a new row.
+    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
+    const TField &numero = dataSet.FieldByName(QStringLiteral("ncmnum"));
+    const QString texto = numero.AsString();
+    // A number changed on alteration must not be another row's either.
+    const bool numeroAlterado = !inserindo && !SameFieldValue(numero.Value(), numero.OldValue());
+    const bool repetido =
+        (inserindo && ExisteRegistroSQL(QStringLiteral("select ncmcod from ncm where ncmnum = :0"),
+                                        Variant(texto))) ||
+        (numeroAlterado &&
+         ExisteRegistroSQL(
+             QStringLiteral("select ncmcod from ncm where ncmnum = :0 and ncmcod <> :1"),
+             VarArrayOf({Variant(texto), dataSet.FieldByName(QStringLiteral("ncmcod")).Value()})));
+    if (repetido) {
+        MostraMensagem(QStringLiteral("NCM ") + texto + QStringLiteral(" já cadastrado."),
+                       MENS_ADVERTENCIA);
+        Abort();
+    }
+    if (texto.length() != 8) {
+        MostraMensagem(QStringLiteral("O código deve possuir 8 dígitos."), MENS_ADVERTENCIA);
+        Abort();
+    }
+    MontaSQLGravacao(DsNCM, QStringLiteral("ncm"), Variant(QStringLiteral("ncmcod")));
+    if (inserindo)
+        dataSet.FieldByName(QStringLiteral("ncmcod"))
+            .SetValue(RetornaValorSQL(QStringLiteral("select nextval ('ncm_codigo_seq')")));
+}
+
+void TFormNCM::QueryNCMAfterPost(TDataSet &)
+{
+    AplicaAtualizacoesPendentes(*DsNCM, false);
+}
+
+void TFormNCM::QueryNCMAfterDelete(TDataSet &dataSet)
+{
+    try {
+        AplicaAtualizacoesTransacao(*DsNCM);
+    } catch (...) {
+        // Not deleted in the database: the row comes back on the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        AtualizaToolbar();
+        throw;
+    }
+    AtualizaToolbar();
+}
+
+void TFormNCM::QueryNCMAfterCancel(TDataSet &dataSet)
+{
+    if (gravacaoFalhou_) {
+        // What the failed save left in the cache never reached the database.
+        gravacaoFalhou_ = false;
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+    }
+    AtualizaToolbar();
+}
