@@ -204,6 +204,31 @@ CREATE TABLE plpg (
 
 ALTER SEQUENCE plpg_plpgcod_seq OWNED BY plpg.plpgcod;
 
+-- Product departments: the top level of the product classification (department > section >
+-- category > subcategory). New codes are drawn from seq_depp by the department register.
+CREATE SEQUENCE seq_depp;
+
+CREATE TABLE depp (
+    deppcod integer NOT NULL DEFAULT nextval('seq_depp'),
+    deppdes varchar(254) NOT NULL,
+    CONSTRAINT depp_pkey PRIMARY KEY (deppcod)
+);
+
+ALTER SEQUENCE seq_depp OWNED BY depp.deppcod;
+
+-- Category managers: the employee who manages a product category in a company, with the
+-- category's days of sale and planned margin. One manager per category and company.
+CREATE TABLE gce (
+    gceempparcod integer NOT NULL,          -- company
+    gcefunparcod integer NOT NULL,          -- employee (fun)
+    gcecatcod integer NOT NULL,             -- product category (cat)
+    gceddvcat integer,                      -- days of sale, up to four digits
+    gcemgprevcat double precision,          -- planned margin
+    CONSTRAINT gce_pkey PRIMARY KEY (gceempparcod, gcefunparcod, gcecatcod),
+    CONSTRAINT gce_categoria_key UNIQUE (gceempparcod, gcecatcod),
+    CONSTRAINT gce_gceempparcod_fkey FOREIGN KEY (gceempparcod) REFERENCES emp (empparcod)
+);
+
 -- Continents, the country's group in the country register.
 CREATE TABLE cont (
     contcod integer NOT NULL,

@@ -85,3 +85,29 @@ CREATE TABLE fpe (
     CONSTRAINT fpe_pkey PRIMARY KEY (fpeempparcod, fpeforparcod, fpeprocod),
     CONSTRAINT fpe_fpeprocod_fkey FOREIGN KEY (fpeprocod) REFERENCES pro (procod)
 );
+
+-- Product sections, each under a department (depp), and categories, each under a section. The
+-- section and category screens add their columns here.
+CREATE SEQUENCE seq_secp;
+
+CREATE TABLE secp (
+    secpcod integer NOT NULL DEFAULT nextval('seq_secp'),
+    secpdes varchar(254) NOT NULL,
+    secpdeppcod integer NOT NULL,           -- department
+    CONSTRAINT secp_pkey PRIMARY KEY (secpcod),
+    CONSTRAINT secp_secpdeppcod_fkey FOREIGN KEY (secpdeppcod) REFERENCES depp (deppcod)
+);
+
+ALTER SEQUENCE seq_secp OWNED BY secp.secpcod;
+
+CREATE SEQUENCE seq_cat;
+
+CREATE TABLE cat (
+    catcod integer NOT NULL DEFAULT nextval('seq_cat'),
+    catdes varchar(254) NOT NULL,
+    catsecpcod integer NOT NULL,            -- section
+    CONSTRAINT cat_pkey PRIMARY KEY (catcod),
+    CONSTRAINT cat_catsecpcod_fkey FOREIGN KEY (catsecpcod) REFERENCES secp (secpcod)
+);
+
+ALTER SEQUENCE seq_cat OWNED BY cat.catcod;

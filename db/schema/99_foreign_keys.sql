@@ -39,3 +39,8 @@ ALTER TABLE pv ADD CONSTRAINT pv_pvopnfcod_fkey FOREIGN KEY (pvopnfcod) REFERENC
 
 -- Registrations -> products: a locality's price book.
 ALTER TABLE loc ADD CONSTRAINT loc_loclpcod_fkey FOREIGN KEY (loclpcod) REFERENCES lp (lpcod);
+
+-- Category managers -> product categories and employees.
+ALTER TABLE gce ADD CONSTRAINT gce_gcecatcod_fkey FOREIGN KEY (gcecatcod) REFERENCES cat (catcod);
+ALTER TABLE gce ADD CONSTRAINT gce_gcefunparcod_fkey
+    FOREIGN KEY (gcefunparcod) REFERENCES fun (funparcod);

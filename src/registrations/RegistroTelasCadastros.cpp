@@ -1,6 +1,8 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormDepP.h"
+#include "registrations/FormGCE.h"
 #include "registrations/FormNCM.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
@@ -13,6 +15,8 @@
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formdepp"), FormDepP);
+    RegistraTela(QStringLiteral("formgce"), FormGCE);
     RegistraTela(QStringLiteral("formncm"), FormNCM);
     RegistraItemMenuClassico(QStringLiteral("cancm"), [] { MostrarForm(FormNCM); });
     RegistraTela(QStringLiteral("formloc"), FormLoc);

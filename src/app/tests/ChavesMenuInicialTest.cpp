@@ -100,6 +100,8 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
     // The screens built so far, by the class the key opens.
     const QHash<QString, QString> construidas = {
         {"formcbo", "TFormCBO"},
+        {"formdepp", "TFormDepP"},
+        {"formgce", "TFormGCE"},
         {"formncm", "TFormNCM"},
         {"formconf", "TFormConf"},
         {"formdepe", "TFormDepE"},

@@ -1,0 +1,129 @@
+#include "registrations/FormDepP.h"
+
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/ControleCRUD.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/RotinasCadastro.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/DMDepp.h"
+
+#include <QGridLayout>
+
+QPointer<TFormDepP> FormDepP;
+
+TFormDepP::TFormDepP(QWidget *parent) : TFormCRUD(parent)
+{
+    setObjectName(QStringLiteral("FormDepP"));
+    SetCaption(QStringLiteral("Manutenção de Departamentos de Produtos"));
+    SetKeyPreview(true);
+    resize(600, 220);
+
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("DEPARTAMENTOS"));
+    AdicionaBarraTopo(PanelTitulo);
+    tbImprimir->SetVisible(false);
+
+    TDataSource *fonte = ObtemDataSource();
+    auto *grade = new QGridLayout(Cliente());
+    LabelCodigo = new TLabel(QStringLiteral("Código"), Cliente());
+    LabelCodigo->SetName(QStringLiteral("LabelCodigo"));
+    grade->addWidget(LabelCodigo, 0, 0);
+    DBEdit1 = new TDBEdit(Cliente());
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataSource(fonte);
+    DBEdit1->SetDataField(QStringLiteral("deppcod"));
+    DBEdit1->SetReadOnly(true);
+    DBEdit1->SetTabStop(false);
+    DBEdit1->setMaximumWidth(80);
+    grade->addWidget(DBEdit1, 0, 1, Qt::AlignLeft);
+    LabelDescricao = new TLabel(QStringLiteral("Descrição"), Cliente());
+    LabelDescricao->SetName(QStringLiteral("LabelDescricao"));
+    grade->addWidget(LabelDescricao, 1, 0);
+    DBEdit3 = new TDBEdit(Cliente());
+    DBEdit3->SetName(QStringLiteral("DBEdit3"));
+    DBEdit3->SetDataSource(fonte);
+    DBEdit3->SetDataField(QStringLiteral("deppdes"));
+    DBEdit3->SetMaxLength(254);
+    grade->addWidget(DBEdit3, 1, 1);
+    grade->setColumnStretch(1, 1);
+    grade->setRowStretch(2, 1);
+    TCompCtrl::Cria(DBEdit3);
+
+    EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
+}
+
+TFormDepP::~TFormDepP() = default;
+
+TDataSource *TFormDepP::ObtemDataSource()
+{
+    if (!dmDepp_)
+        dmDepp_ = new TDMDepp(this);
+    return dmDepp_->DsDepp;
+}
+
+void TFormDepP::tbNovoClick(QObject *)
+{
+    Controle()->Incluir();
+    if (DBEdit3->CanFocus())
+        DBEdit3->SetFocus();
+}
+
+void TFormDepP::tbAlterarClick(QObject *)
+{
+    Controle()->Alterar();
+}
+
+void TFormDepP::tbGravarClick(QObject *)
+{
+    try {
+        Controle()->Gravar();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormDepP::tbExcluirClick(QObject *)
+{
+    ExcluiComConfirmacao(dmDepp_->DsDepp,
+                         dmDepp_->QDepp->FieldByName(QStringLiteral("deppdes")).AsString(),
+                         QStringLiteral(" o Departamento"));
+}
+
+void TFormDepP::tbBuscarClick(QObject *)
+{
+    PesquisaRegistroBase(
+        QStringLiteral("select deppcod,deppdes from depp where deppdes like :0 order by deppdes"),
+        dmDepp_->DsDepp, dmDepp_->QDepp->FindField(QStringLiteral("deppdes")), true);
+}
+
+void TFormDepP::tbListagemClick(QObject *)
+{
+    VisualizaListagem(dmDepp_->DsDepp, QStringLiteral("Departamentos"),
+                      QStringLiteral("select deppcod,deppdes from depp order by deppdes"));
+}
+
+void TFormDepP::tbCopiarClick(QObject *)
+{
+    CopiaRegistro(dmDepp_->DsDepp, {}, QStringLiteral("select * from depp where deppcod = :0"),
+                  dmDepp_->QDepp->FieldByName(QStringLiteral("deppcod")).Value());
+}
+
+void TFormDepP::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
+{
+    tbCopiar->SetEnabled(estado == tetConsulta && Controle() && Controle()->PossuiRegistro());
+}
