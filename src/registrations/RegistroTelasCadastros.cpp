@@ -1,6 +1,7 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormCFOP.h"
 #include "registrations/FormDepP.h"
 #include "registrations/FormGCE.h"
 #include "registrations/FormNCM.h"
@@ -15,6 +16,7 @@
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formcfop"), FormCFOP);
     RegistraTela(QStringLiteral("formdepp"), FormDepP);
     RegistraTela(QStringLiteral("formgce"), FormGCE);
     RegistraTela(QStringLiteral("formncm"), FormNCM);

@@ -100,6 +100,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
     // The screens built so far, by the class the key opens.
     const QHash<QString, QString> construidas = {
         {"formcbo", "TFormCBO"},
+        {"formcfop", "TFormCFOP"},
         {"formdepp", "TFormDepP"},
         {"formgce", "TFormGCE"},
         {"formncm", "TFormNCM"},

@@ -1,0 +1,529 @@
+#include "registrations/FormCFOP.h"
+
+#include "core/Ajuda.h"
+#include "core/AtualizacoesCache.h"
+#include "core/BarraBotoes.h"
+#include "core/BuscaCodigo.h"
+#include "core/CompCtrl.h"
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/ControleTransacao.h"
+#include "core/EstadoLookup.h"
+#include "core/FiltrosTecla.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/MontaSQLGravacao.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "core/Texto.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormCFOP> FormCFOP;
+
+namespace {
+
+const int ContextoAjuda = 29;
+
+} // namespace
+
+TFormCFOP::TFormCFOP(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormCFOP"));
+    SetCaption(QStringLiteral("Manutenção de C.F.O.P.s - Códigos Fiscais de Operações"));
+    SetKeyPreview(true);
+    resize(620, 400);
+
+    QueryCFOP = new TQuery(&dbvux(), this);
+    QueryCFOP->setObjectName(QStringLiteral("QueryCFOP"));
+    QueryCFOP->SQL().SetText(QStringLiteral("select *\nfrom cfop\nwhere cfopcod = :0"));
+    QueryCFOP->AddField(QStringLiteral("cfopcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("0000"))
+        .SetRequired(true);
+    QueryCFOP->AddField(QStringLiteral("cfopnat"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("Natureza"));
+    QueryCFOP->AddField(QStringLiteral("cfoporig"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("Origem"));
+    // Shown and written through MemoDes alone.
+    QueryCFOP->AddField(QStringLiteral("cfopdes"), ftMemo)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetReadOnly(true);
+    QueryCFOP->AddField(QStringLiteral("cfop_devolucao"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("CFOP de Devolução"));
+    QueryCFOP->SetCachedUpdates(true);
+
+    UsCFOP = new TUpdateSQL(this);
+    UsCFOP->setObjectName(QStringLiteral("UsCFOP"));
+    UsCFOP->InsertSQL().SetText(
+        QStringLiteral("insert into cfop (cfopcod, cfopnat, cfoporig, cfop_devolucao) values "
+                       "(:cfopcod, :cfopnat, :cfoporig, :cfop_devolucao)"));
+    UsCFOP->ModifySQL().SetText(QStringLiteral(
+        "update cfop set cfopcod = :cfopcod, cfopnat = :cfopnat, cfoporig = :cfoporig, "
+        "cfop_devolucao = :cfop_devolucao where cfopcod = :OLD_cfopcod"));
+    UsCFOP->DeleteSQL().SetText(QStringLiteral("delete from cfop where cfopcod = :OLD_cfopcod"));
+    QueryCFOP->SetUpdateObject(UsCFOP);
+
+    DsCFOP = new TDataSource(this);
+    DsCFOP->setObjectName(QStringLiteral("DsCFOP"));
+    DsCFOP->SetAutoEdit(false);
+    DsCFOP->SetDataSet(QueryCFOP);
+
+    MontaTela();
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    bbCFOPDev->OnClick = [this](QObject *s) { bbCFOPDevClick(s); };
+    DBEdit7->OnChange = [this](QObject *s) { DBEdit7Change(s); };
+    DBEdit7->OnEnter = [this](QObject *s) { DBEdit7Enter(s); };
+    DBEdit7->OnExit = [this](QObject *s) { DBEdit7Exit(s); };
+    DBEdit7->OnKeyPress = [this](QObject *s, QChar &key) { DBEdit7KeyPress(s, key); };
+
+    DsCFOP->OnStateChange = [this](QObject *s) { DsCFOPStateChange(s); };
+    QueryCFOP->AfterScroll = [this](TDataSet &d) { QueryCFOPAfterScroll(d); };
+    QueryCFOP->AfterCancel = [this](TDataSet &d) { QueryCFOPAfterCancel(d); };
+    QueryCFOP->OnNewRecord = [this](TDataSet &d) { QueryCFOPNewRecord(d); };
+    QueryCFOP->AfterEdit = [this](TDataSet &d) { QueryCFOPAfterEdit(d); };
+    QueryCFOP->BeforePost = [this](TDataSet &d) { QueryCFOPBeforePost(d); };
+    QueryCFOP->AfterPost = [this](TDataSet &d) { QueryCFOPAfterPost(d); };
+    QueryCFOP->AfterDelete = [this](TDataSet &d) { QueryCFOPAfterDelete(d); };
+}
+
+TFormCFOP::~TFormCFOP()
+{
+    // The datasets go after this part of the screen: they must not call it.
+    DsCFOP->OnStateChange = nullptr;
+    QueryCFOP->AfterScroll = nullptr;
+    QueryCFOP->AfterCancel = nullptr;
+    QueryCFOP->OnNewRecord = nullptr;
+    QueryCFOP->AfterEdit = nullptr;
+    QueryCFOP->BeforePost = nullptr;
+    QueryCFOP->AfterPost = nullptr;
+    QueryCFOP->AfterDelete = nullptr;
+}
+
+void TFormCFOP::MontaTela()
+{
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Cadastro de CFOP"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               QStringLiteral("Listagem de Códigos Fiscais de Operações"), 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+
+    auto *grade = new QGridLayout(Cliente());
+
+    GroupBoxCodigo = new TGroupBox(QStringLiteral("Código"), Cliente());
+    GroupBoxCodigo->SetName(QStringLiteral("GroupBoxCodigo"));
+    auto *layoutCodigo = new QVBoxLayout(GroupBoxCodigo);
+    DBEdit2 = new TDBEdit(GroupBoxCodigo);
+    DBEdit2->SetName(QStringLiteral("DBEdit2"));
+    DBEdit2->SetDataSource(DsCFOP);
+    DBEdit2->SetDataField(QStringLiteral("cfopcod"));
+    DBEdit2->SetMaxLength(4);
+    DBEdit2->setMaximumWidth(70);
+    layoutCodigo->addWidget(DBEdit2);
+    layoutCodigo->addStretch(1);
+    grade->addWidget(GroupBoxCodigo, 0, 0);
+
+    DBRadioGroupNatureza = new TDBRadioGroup(Cliente());
+    DBRadioGroupNatureza->SetName(QStringLiteral("DBRadioGroupNatureza"));
+    DBRadioGroupNatureza->SetCaption(QStringLiteral("Natureza"));
+    DBRadioGroupNatureza->Items().Add(QStringLiteral("Entrada"));
+    DBRadioGroupNatureza->Items().Add(QStringLiteral("Saída"));
+    DBRadioGroupNatureza->Values().Add(QStringLiteral("E"));
+    DBRadioGroupNatureza->Values().Add(QStringLiteral("S"));
+    DBRadioGroupNatureza->SetDataSource(DsCFOP);
+    DBRadioGroupNatureza->SetDataField(QStringLiteral("cfopnat"));
+    grade->addWidget(DBRadioGroupNatureza, 0, 1);
+
+    DBRadioGroupOrigem = new TDBRadioGroup(Cliente());
+    DBRadioGroupOrigem->SetName(QStringLiteral("DBRadioGroupOrigem"));
+    DBRadioGroupOrigem->SetCaption(QStringLiteral("Origem"));
+    DBRadioGroupOrigem->Items().Add(QStringLiteral("Estadual"));
+    DBRadioGroupOrigem->Items().Add(QStringLiteral("Interestadual"));
+    DBRadioGroupOrigem->Items().Add(QStringLiteral("Fora do País"));
+    DBRadioGroupOrigem->Values().Add(QStringLiteral("E"));
+    DBRadioGroupOrigem->Values().Add(QStringLiteral("I"));
+    DBRadioGroupOrigem->Values().Add(QStringLiteral("F"));
+    DBRadioGroupOrigem->SetDataSource(DsCFOP);
+    DBRadioGroupOrigem->SetDataField(QStringLiteral("cfoporig"));
+    grade->addWidget(DBRadioGroupOrigem, 0, 2);
+
+    GroupBoxDescricao = new TGroupBox(QStringLiteral("Descrição"), Cliente());
+    GroupBoxDescricao->SetName(QStringLiteral("GroupBoxDescricao"));
+    auto *layoutDescricao = new QVBoxLayout(GroupBoxDescricao);
+    MemoDes = new TMemo(GroupBoxDescricao);
+    MemoDes->SetName(QStringLiteral("MemoDes"));
+    MemoDes->SetScrollBars(ssVertical);
+    MemoDes->SetReadOnly(true);
+    layoutDescricao->addWidget(MemoDes);
+    grade->addWidget(GroupBoxDescricao, 1, 0, 1, 3);
+
+    GroupBoxCFOPDev = new TGroupBox(QStringLiteral("CFOP de Devolução"), Cliente());
+    GroupBoxCFOPDev->SetName(QStringLiteral("GroupBoxCFOPDev"));
+    auto *layoutDev = new QHBoxLayout(GroupBoxCFOPDev);
+    DBEdit7 = new TDBEdit(GroupBoxCFOPDev);
+    DBEdit7->SetName(QStringLiteral("DBEdit7"));
+    DBEdit7->SetDataSource(DsCFOP);
+    DBEdit7->SetDataField(QStringLiteral("cfop_devolucao"));
+    DBEdit7->SetMaxLength(9);
+    DBEdit7->setMaximumWidth(90);
+    layoutDev->addWidget(DBEdit7);
+    bbCFOPDev = new TSpeedButton(GroupBoxCFOPDev);
+    bbCFOPDev->SetName(QStringLiteral("bbCFOPDev"));
+    bbCFOPDev->setText(QStringLiteral("..."));
+    bbCFOPDev->SetHint(QStringLiteral("Listagem de CFOP's de devolução"));
+    bbCFOPDev->SetEnabled(false);
+    layoutDev->addWidget(bbCFOPDev);
+    EditCFOPDevDes = new TEdit(GroupBoxCFOPDev);
+    EditCFOPDevDes->SetName(QStringLiteral("EditCFOPDevDes"));
+    EditCFOPDevDes->SetReadOnly(true);
+    EditCFOPDevDes->SetCharCase(ecUpperCase);
+    EditCFOPDevDes->SetTabStop(false);
+    EditCFOPDevDes->SetColor(clBtnFace);
+    layoutDev->addWidget(EditCFOPDevDes, 1);
+    grade->addWidget(GroupBoxCFOPDev, 2, 0, 1, 3);
+
+    grade->setColumnStretch(2, 1);
+    grade->setRowStretch(1, 1);
+
+    // The code and the description take the focus colour.
+    TCompCtrl::Cria(DBEdit2)->AceitarNumeros();
+    TCompCtrl::Cria(MemoDes);
+}
+
+// ---------------------------------------------------------------- form
+
+void TFormCFOP::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormCFOP::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, DsCFOP);
+    AtualizaControles();
+}
+
+void TFormCFOP::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, QueryCFOP);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormCFOP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(DsCFOP, tecla, ContextoAjuda, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(DsCFOP, key, ContextoAjuda, nullptr, this);
+}
+
+bool TFormCFOP::Editando() const
+{
+    const TDataSetState estado = QueryCFOP->State();
+    return estado == dsInsert || estado == dsEdit;
+}
+
+void TFormCFOP::AtualizaControles()
+{
+    AtualizaBotoesToolbarPermissoes(DsCFOP, this, incluir_, excluir_, alterar_);
+    const bool editando = Editando();
+    MemoDes->SetReadOnly(!editando);
+    bbCFOPDev->SetEnabled(editando);
+}
+
+// ---------------------------------------------------------------- return CFOP
+
+QString TFormCFOP::CodigoEditado() const
+{
+    // A number, never typed text: the field holds an integer (no code yet counts as 0).
+    const TField *campo =
+        QueryCFOP->Active() ? QueryCFOP->FindField(QStringLiteral("cfopcod")) : nullptr;
+    return QString::number(campo && !campo->IsNull() ? campo->AsInteger() : 0);
+}
+
+void TFormCFOP::MontaSQLLookup(QObject *, int tipo, QString &sql)
+{
+    const QString codigo = CodigoEditado();
+    if (tipo == 1)
+        sql = QStringLiteral("select cfopdes as Descrição from cfop where cfopcod = :0 and       "
+                             "(cfopcod <> ") +
+              codigo + QStringLiteral(") ");
+    else if (tipo == 2)
+        sql = QStringLiteral("select cfopcod as Código,cast(cfopdes as varchar(254)) as Descrição "
+                             "from cfop where Cast(cfopcod as varchar(10)) like :0 and       "
+                             "(cfopcod <> ") +
+              codigo + QStringLiteral(")") + QStringLiteral("order by Descrição");
+}
+
+void TFormCFOP::DBEdit7Change(QObject *sender)
+{
+    LimpaDescricoesCodigo(sender, {EditCFOPDevDes});
+}
+
+void TFormCFOP::DBEdit7Enter(QObject *sender)
+{
+    RegistraCodigoEntrada(sender, {EditCFOPDevDes});
+}
+
+void TFormCFOP::DBEdit7Exit(QObject *)
+{
+    if (RemoveZerosEsquerda(DBEdit7->Text()) != CodigoLookupAtual) {
+        QString sqlCodigo;
+        QString sqlLista;
+        MontaSQLLookup(DBEdit7, 1, sqlCodigo);
+        MontaSQLLookup(DBEdit7, 2, sqlLista);
+        BuscaPorCodigo(nullptr, DBEdit7, {EditCFOPDevDes}, true, true, bbCFOPDev, sqlLista,
+                       sqlCodigo);
+    } else {
+        MemorizaDescricoes({EditCFOPDevDes}, u'p');
+        LookupConcluido = true;
+    }
+}
+
+void TFormCFOP::DBEdit7KeyPress(QObject *sender, QChar &key)
+{
+    EspacoAbreListagem(sender, key, QueryCFOP, bbCFOPDev);
+    if (!key.isNull())
+        FiltraTeclaNumerica(key);
+}
+
+void TFormCFOP::bbCFOPDevClick(QObject *)
+{
+    QString sqlLista;
+    MontaSQLLookup(bbCFOPDev, 2, sqlLista);
+    MostraListagem(nullptr, {DBEdit7}, true, true, true, sqlLista, {EditCFOPDevDes});
+}
+
+// ---------------------------------------------------------------- description
+
+void TFormCFOP::CarregaDescricao()
+{
+    const bool ativo = QueryCFOP->Active();
+    const TField &codigo = QueryCFOP->FieldByName(QStringLiteral("cfopcod"));
+    if (ativo && !codigo.IsNull() && codigo.AsInteger() != 0)
+        MemoDes->SetText(VarToStr(RetornaValorSQL(
+            QStringLiteral("Select cfopdes from cfop where cfopcod = :0"), codigo.Value())));
+    else
+        MemoDes->Clear();
+    descricaoMemorizada_ = MemoDes->Text();
+
+    // The return CFOP's description goes with the code shown beside it.
+    const TField &devolucao = QueryCFOP->FieldByName(QStringLiteral("cfop_devolucao"));
+    if (ativo && !devolucao.IsNull())
+        EditCFOPDevDes->SetText(VarToStr(RetornaValorSQL(
+            QStringLiteral("select cfopdes from cfop where cfopcod = :0"), devolucao.Value())));
+    else
+        EditCFOPDevDes->Clear();
+}
+
+bool TFormCFOP::GravaDescricao()
+{
+    if (MemoDes->Text() == descricaoMemorizada_)
+        return false;
+    ExecutaSQL(QStringLiteral("update cfop set cfopdes = :0 where cfopcod = :1"),
+               VarArrayOf({Variant(MemoDes->Text()),
+                           QueryCFOP->FieldByName(QStringLiteral("cfopcod")).Value()}));
+    return true;
+}
+
+// ---------------------------------------------------------------- dataset
+
+void TFormCFOP::DsCFOPStateChange(QObject *)
+{
+    AtualizaControles();
+}
+
+void TFormCFOP::QueryCFOPAfterScroll(TDataSet &)
+{
+    CarregaDescricao();
+}
+
+void TFormCFOP::QueryCFOPAfterCancel(TDataSet &dataSet)
+{
+    if (gravacaoFalhou_) {
+        // What the failed save left in the cache never reached the database.
+        gravacaoFalhou_ = false;
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+    }
+    CarregaDescricao();
+    AtualizaControles();
+}
+
+void TFormCFOP::QueryCFOPNewRecord(TDataSet &dataSet)
+{
+    FocaCampoCodigo(dataSet.FindField(QStringLiteral("cfopcod")));
+    dataSet.FieldByName(QStringLiteral("cfopnat")).SetAsString(QStringLiteral("E"));
+    dataSet.FieldByName(QStringLiteral("cfoporig")).SetAsString(QStringLiteral("E"));
+}
+
+void TFormCFOP::QueryCFOPAfterEdit(TDataSet &dataSet)
+{
+    // The code the row holds in the database (after a failed save, not the one typed then).
+    codigoInicioEdicao_ = dataSet.FieldByName(QStringLiteral("cfopcod")).OldValue();
+}
+
+void TFormCFOP::QueryCFOPBeforePost(TDataSet &dataSet)
+{
+    const TField &codigo = dataSet.FieldByName(QStringLiteral("cfopcod"));
+    const bool novo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
+    if (novo || !SameFieldValue(codigo.Value(), codigoInicioEdicao_)) {
+        if (ExisteRegistroSQL(QStringLiteral("select cfopcod from cfop where cfopcod=:0"),
+                              codigo.Value())) {
+            MostraMensagem(QStringLiteral("Código Fiscal de Operação já cadastrado."),
+                           MENS_ADVERTENCIA);
+            Abort();
+        }
+    }
+    MontaSQLGravacao(DsCFOP, QStringLiteral("cfop"), Variant(QStringLiteral("cfopcod")));
+}
+
+void TFormCFOP::QueryCFOPAfterPost(TDataSet &)
+{
+    const bool pendentes = QueryCFOP->UpdatesPending();
+    // A change of the description alone is a save too.
+    if (!pendentes && MemoDes->Text() == descricaoMemorizada_)
+        return;
+    {
+        TEscopoTransacao transacao(this);
+        if (pendentes)
+            QueryCFOP->ApplyUpdates();
+        GravaDescricao();
+        transacao.Confirmar();
+    }
+    descricaoMemorizada_ = MemoDes->Text();
+    if (pendentes) {
+        // Inside somebody else's transaction the row is saved only when that one commits.
+        QPointer<TQuery> query(QueryCFOP);
+        TControleTransacao::AposConfirmar([query] {
+            if (query)
+                query->CommitUpdates();
+        });
+    }
+}
+
+void TFormCFOP::QueryCFOPAfterDelete(TDataSet &dataSet)
+{
+    try {
+        AplicaAtualizacoesTransacao(*DsCFOP);
+    } catch (...) {
+        // Not deleted in the database: the code comes back on the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        AtualizaControles();
+        throw;
+    }
+    AtualizaControles();
+}
+
+// ---------------------------------------------------------------- toolbar
+
+void TFormCFOP::tbNovoClick(QObject *)
+{
+    if (!QueryCFOP->Active())
+        QueryCFOP->Open();
+    QueryCFOP->Insert();
+}
+
+void TFormCFOP::tbAlterarClick(QObject *)
+{
+    QueryCFOP->Edit();
+}
+
+void TFormCFOP::tbGravarClick(QObject *)
+{
+    try {
+        QueryCFOP->Post();
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        // Posted but not written: back to edit with what was typed, to correct it and save
+        // again or give it up. The error goes on to the application's handler.
+        if (QueryCFOP->State() == dsBrowse && !QueryCFOP->IsEmpty()) {
+            gravacaoFalhou_ = true;
+            QueryCFOP->Edit();
+        }
+        throw;
+    }
+}
+
+void TFormCFOP::tbExcluirClick(QObject *)
+{
+    if (!QueryCFOP->Active() || QueryCFOP->IsEmpty())
+        return;
+    if (ExisteRegistroSQL(QStringLiteral("select gtcod from gt where gtcfopcod=:0 limit 1"),
+                          QueryCFOP->FieldByName(QStringLiteral("cfopcod")).Value())) {
+        MostraMensagem(
+            QStringLiteral(
+                "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!"),
+            MENS_INFORMACAO);
+        return;
+    }
+    ConfirmaExcluiRegistro(DsCFOP, MemoDes->Text(), QStringLiteral("o Código Fiscal de Operação"));
+}
+
+void TFormCFOP::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(QStringLiteral("select cfopcod,Cast(cfopdes as varchar(200)) from cfop where "
+                                    "cfopdes like :0 order by cfopdes"),
+                     DsCFOP, QueryCFOP->FindField(QStringLiteral("cfopcod")), true);
+}
+
+void TFormCFOP::tbListagemClick(QObject *)
+{
+    VisualizaListagem(DsCFOP, QStringLiteral("Códigos Fiscais de Operações"),
+                      QStringLiteral("select cfopcod,cfopdes from cfop order by cfopdes"));
+}
+
+void TFormCFOP::tbAjudaClick(QObject *)
+{
+    AbreAjuda(ContextoAjuda);
+}
+
+void TFormCFOP::tbSairClick(QObject *)
+{
+    Close();
+}
