@@ -18,6 +18,28 @@ CREATE TABLE par (
     parfone varchar(15),
     parierg varchar(20),                    -- state registration / identity card
     parpaiscod integer,                     -- country (pais)
+    parcep varchar(10),                     -- postal code as typed ("99.999-999")
+    parfax varchar(15),
+    parcel varchar(15),                     -- mobile
+    paremail varchar(254),
+    parwww varchar(50),
+    pardcad date,                           -- registration date
+    pardua date,                            -- date of the last change
+    pardianasc integer,                     -- birth day, month and year
+    parmesnasc integer,
+    paranonasc integer,
+    par_inscr_produtor varchar(50),         -- rural producer registration
+    parrg varchar(254),                     -- identity card, its issuer and issuing state
+    parrgorg varchar(254),
+    parrguf varchar(254),
+    parrgdemi date,                         -- identity card issue date
+    pardddfone varchar(10),                 -- area codes
+    pardddfax varchar(10),
+    pardddcel varchar(10),
+    parim varchar(254),                     -- municipal registration
+    par_end_numero varchar(254),            -- address number and complement
+    par_end_complemento varchar(254),
+    pariest varchar(20),
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
 );
 
@@ -176,6 +198,8 @@ CREATE TABLE cli (
     clircaparcod integer,                   -- sales representative (party code)
     climuncodent integer,                   -- delivery municipality
     cliloccod integer,                      -- locality (loc)
+    cliusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
+    cli_ie_ent varchar(20),                 -- state registration of the delivery address
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
     CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod),
     CONSTRAINT cli_cliloccod_fkey FOREIGN KEY (cliloccod) REFERENCES loc (loccod)

@@ -1,0 +1,87 @@
+#include "registrations/RegistroEmEdicao.h"
+
+#include "core/ConsultaSQL.h"
+#include "core/FormMens.h"
+#include "core/Sessao.h"
+#include "platform/rtl/Variant.h"
+
+namespace {
+
+bool EhCliente(const QString &tipo)
+{
+    return tipo == QLatin1String("cliente");
+}
+
+} // namespace
+
+bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario)
+{
+    if (!marca) {
+        if (EhCliente(tipo))
+            ExecutaSQL(
+                QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0"),
+                codigo);
+        else
+            ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0 "
+                                      "and pvempparcod =:1"),
+                       VarArrayOf({codigo, Sessao.CodigoEmpresa}));
+        return true;
+    }
+    const Variant marcado =
+        EhCliente(tipo)
+            ? RetornaValorSQL(QStringLiteral("update cli set cliusuparcodalterando =:0 where "
+                                             "cliparcod =:1 and cliusuparcodalterando = 0 "
+                                             "returning cliparcod"),
+                              VarArrayOf({usuario, codigo}))
+            : RetornaValorSQL(QStringLiteral("update pv set pvusuparcodalterando =:0 where "
+                                             "pvcod =:1 and pvempparcod =:2 and "
+                                             "pvusuparcodalterando = 0 returning pvcod"),
+                              VarArrayOf({usuario, codigo, Sessao.CodigoEmpresa}));
+    return marcado.AsInteger() != 0; // no row gives 0: party and order codes are never 0
+}
+
+int UsuarioEditandoRegistro(const QString &tipo, int codigo)
+{
+    const Variant usuario =
+        EhCliente(tipo)
+            ? RetornaValorSQL(QStringLiteral("select cliusuparcodalterando from cli where "
+                                             "cliparcod = :0 and cliusuparcodalterando>0 "),
+                              codigo)
+            : RetornaValorSQL(QStringLiteral("select pvusuparcodalterando from pv where pvcod = "
+                                             ":0 and pvempparcod = :1 and "
+                                             "pvusuparcodalterando>0 "),
+                              VarArrayOf({codigo, Sessao.CodigoEmpresa}));
+    return usuario.AsInteger();
+}
+
+bool ClienteEmEdicao(int cliparcod)
+{
+    const int usuario = UsuarioEditandoRegistro(QStringLiteral("cliente"), cliparcod);
+    if (usuario == 0)
+        return false;
+    const QString nome =
+        RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"), usuario)
+            .AsString();
+    MostraMensagem(QStringLiteral("Este cliente não pode ser alterado pois já está sendo pelo "
+                                  "usuário :") +
+                       nome + QStringLiteral("!"),
+                   8);
+    return true;
+}
+
+QString InscricaoEstadualParceiro(const QString &uf, int codigo)
+{
+    QString inscricao;
+    if (ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where cliparcod =:0"), codigo))
+        inscricao = RetornaValorSQL(
+                        QStringLiteral("select cli_ie_ent from cli where cliparcod =:0"), codigo)
+                        .AsString();
+    else
+        inscricao =
+            RetornaValorSQL(QStringLiteral("select parierg from par where parcod =:0"), codigo)
+                .AsString();
+    if (uf != QLatin1String("AC") && Sessao.FaturarEnderecoCadastro)
+        return RetornaValorSQL(QStringLiteral("select parierg from par where parcod =:0"), codigo)
+            .AsString();
+    return inscricao;
+}

@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+// The record-in-use marks of clients (cli.cliusuparcodalterando) and sales orders
+// (pv.pvusuparcodalterando): the party code of the user editing the row, 0 when nobody is.
+// Kind "cliente" is a client by cliparcod; any other kind is an order of the current company by
+// pvcod. The statements run on the shared connection, inside whatever transaction is open.
+
+// marca true: takes the mark for the user, only while nobody holds it (the user himself
+// included), in one conditional statement so that two workstations never both take it; true
+// when it was taken. marca false: clears the mark (usuario is not used) and returns true.
+bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario);
+
+// The party code of the user editing the row; 0 when nobody is or the row does not exist.
+int UsuarioEditandoRegistro(const QString &tipo, int codigo);
+
+// The client screen's check before altering or deleting a client: when the client is marked
+// (by anyone, the caller included) shows "Este cliente não pode ser alterado pois já está sendo
+// pelo usuário :" + the holder's name + "!" as information and returns true.
+bool ClienteEmEdicao(int cliparcod);
+
+// The state registration to use for a party invoiced to the state uf: a client's delivery
+// registration (cli_ie_ent), any other party's parierg; except that outside "AC", when the
+// company invoices to the registered address, the party's parierg.
+QString InscricaoEstadualParceiro(const QString &uf, int codigo);
