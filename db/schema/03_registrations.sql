@@ -165,6 +165,26 @@ CREATE TABLE rota (
     CONSTRAINT rota_pkey PRIMARY KEY (rotacod)
 );
 
+-- Regions: the area of a supervisor (an employee whose job function is "SP"), shown as
+-- "REGIONAL " and his name. A supervisor heads one region at most.
+CREATE SEQUENCE seq_reg;
+
+CREATE TABLE reg (
+    regcod integer NOT NULL,
+    regfunparcod integer NOT NULL,          -- supervisor (fun)
+    CONSTRAINT reg_pkey PRIMARY KEY (regcod),
+    CONSTRAINT reg_regfunparcod_key UNIQUE (regfunparcod)
+);
+
+-- Activity branches that classify clients.
+CREATE SEQUENCE seq_ra;
+
+CREATE TABLE ra (
+    racod integer NOT NULL,
+    rades varchar(40) NOT NULL,
+    CONSTRAINT ra_pkey PRIMARY KEY (racod)
+);
+
 -- Localities: the delivery area of a client, with its place, municipality, route (and its
 -- position in the route), and price book. Two localities of one route never share a
 -- position; a locality without a position is allowed.

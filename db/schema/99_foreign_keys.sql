@@ -44,3 +44,7 @@ ALTER TABLE loc ADD CONSTRAINT loc_loclpcod_fkey FOREIGN KEY (loclpcod) REFERENC
 ALTER TABLE gce ADD CONSTRAINT gce_gcecatcod_fkey FOREIGN KEY (gcecatcod) REFERENCES cat (catcod);
 ALTER TABLE gce ADD CONSTRAINT gce_gcefunparcod_fkey
     FOREIGN KEY (gcefunparcod) REFERENCES fun (funparcod);
+
+-- Registrations -> sales force: a region's supervisor is an employee.
+ALTER TABLE reg ADD CONSTRAINT reg_regfunparcod_fkey
+    FOREIGN KEY (regfunparcod) REFERENCES fun (funparcod);

@@ -11,6 +11,10 @@
 #include "registrations/FormUF.h"
 #include "registrations/FormPais.h"
 #include "registrations/FormPCred.h"
+#include "registrations/FormPrac.h"
+#include "registrations/FormRA.h"
+#include "registrations/FormReg.h"
+#include "registrations/FormRota.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
@@ -27,4 +31,8 @@ void RegistrarTelasCadastros()
     RegistraTela(QStringLiteral("formuf"), FormUF);
     RegistraTela(QStringLiteral("formdepe"), FormDepE);
     RegistraTela(QStringLiteral("formfunc"), FormFunc);
+    RegistraTela(QStringLiteral("formreg"), FormReg);
+    RegistraTela(QStringLiteral("formrota"), FormRota);
+    RegistraTela(QStringLiteral("formpraca"), FormPrac);
+    RegistraTela(QStringLiteral("formra"), FormRA);
 }

@@ -1,0 +1,167 @@
+#include "registrations/FormCadastroVenda.h"
+
+#include "core/Ajuda.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/ConsultaSQL.h"
+#include "core/Excecoes.h"
+#include "core/FormMens.h"
+#include "core/Listagem.h"
+#include "core/Listagens.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+
+TFormCadastroVenda::TFormCadastroVenda(const TConfiguracao &configuracao, TQuery *query,
+                                       TDataSource *fonte, QWidget *parent)
+    : TFormBase(parent), configuracao_(configuracao), query_(query), fonte_(fonte)
+{
+    setObjectName(configuracao_.Nome);
+    SetCaption(configuracao_.Caption);
+    SetKeyPreview(true);
+    resize(520, 200);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
+                               configuracao_.HintListagem, 7);
+    ToolBar1->AddSeparator();
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    AdicionaBarraTopo(ToolBar1);
+    PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
+    AdicionaBarraTopo(PanelCodigo);
+
+    QWidget *p = Cliente();
+    grade_ = new QGridLayout(p);
+    Label1 = new TLabel(configuracao_.Rotulo, p);
+    Label1->SetName(QStringLiteral("Label1"));
+    grade_->addWidget(Label1, 0, 0);
+    DBEdit1 = new TDBEdit(p);
+    DBEdit1->SetName(QStringLiteral("DBEdit1"));
+    DBEdit1->SetDataSource(fonte_);
+    DBEdit1->SetDataField(configuracao_.Campo);
+    grade_->addWidget(DBEdit1, 0, 1);
+    grade_->setColumnStretch(1, 1);
+    grade_->setRowStretch(3, 1);
+
+    DBEdit1->OnEnter = [](QObject *s) { DestacaControle(s); };
+    DBEdit1->OnExit = [](QObject *s) { RestauraCorControle(s); };
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
+    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+}
+
+TFormCadastroVenda::~TFormCadastroVenda() = default;
+
+void TFormCadastroVenda::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormCadastroVenda::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, fonte_);
+}
+
+void TFormCadastroVenda::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, query_);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormCadastroVenda::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(fonte_, tecla, configuracao_.ContextoAjuda, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(fonte_, key, configuracao_.ContextoAjuda, nullptr, this);
+}
+
+void TFormCadastroVenda::tbNovoClick(QObject *)
+{
+    query_->Insert();
+}
+
+void TFormCadastroVenda::tbAlterarClick(QObject *)
+{
+    query_->Edit();
+}
+
+void TFormCadastroVenda::tbGravarClick(QObject *)
+{
+    try {
+        query_->Post();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        // The write after the post failed: nothing reached the database; the row goes back
+        // to editing with what was typed, to be saved again or given up.
+        if (query_->State() == dsBrowse && query_->UpdatesPending())
+            query_->Edit();
+        if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
+            MostraExcecaoDataSet(*excecao);
+        else
+            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+bool TFormCadastroVenda::ExclusaoRejeitada(const QString &sql, const QString &mensagem)
+{
+    if (!ExisteRegistroSQL(sql, query_->Fields(0).Value()))
+        return false;
+    MostraMensagem(mensagem, MENS_INFORMACAO);
+    return true;
+}
+
+void TFormCadastroVenda::ExcluiConfirmando(const QString &descricao, const QString &oQue)
+{
+    ExcluiComConfirmacao(fonte_, descricao, oQue);
+}
+
+void TFormCadastroVenda::tbListagemClick(QObject *)
+{
+    VisualizaListagem(fonte_, configuracao_.TituloListagem, configuracao_.SQLListagem);
+}
+
+void TFormCadastroVenda::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(configuracao_.SQLBusca, fonte_, query_->FindField(configuracao_.CampoBusca),
+                     true);
+}
+
+void TFormCadastroVenda::tbAjudaClick(QObject *)
+{
+    AbreAjuda(configuracao_.ContextoAjuda);
+}
+
+void TFormCadastroVenda::tbSairClick(QObject *)
+{
+    Close();
+}

@@ -1,0 +1,150 @@
+#include "registrations/FormReg.h"
+
+#include "core/BuscaCodigo.h"
+#include "core/CompCtrl.h"
+#include "core/EstadoLookup.h"
+#include "core/Listagens.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SpeedButton.h"
+#include "registrations/DMVen.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+QPointer<TFormReg> FormReg;
+
+namespace {
+
+const QString SQLSupervisorCodigo = QStringLiteral(
+    "select pardes as Descrição from func join par join fun on (funparcod=parcod) and "
+    "(funparcod = :0) and (funparcod not in (select regfunparcod from reg where "
+    "regfunparcod=funparcod)) on funcsigla='SP' and funccod=funfunccod");
+const QString SQLSupervisorLista = QStringLiteral(
+    "select funparcod,pardes as Descrição,parcnpjcpf as CPF from func join par join fun on "
+    "(funparcod=parcod) and (pardes like :0) and (funparcod not in (select regfunparcod from "
+    "reg where regfunparcod=funparcod)) on funcsigla='SP' and funccod=funfunccod order by "
+    "pardes");
+
+TFormCadastroVenda::TConfiguracao ConfiguracaoFormReg()
+{
+    TFormCadastroVenda::TConfiguracao c;
+    c.Nome = QStringLiteral("FormReg");
+    c.Caption = QStringLiteral("Manutenção de Regionais");
+    c.HintListagem = QStringLiteral("Listagem de Regionais");
+    c.ContextoAjuda = 59;
+    c.Campo = QStringLiteral("regfunparcod");
+    c.Rotulo = QStringLiteral("Supervisor");
+    c.TituloListagem = QStringLiteral("Regionais");
+    c.SQLListagem = QStringLiteral(
+        "select regcod,cast(('REGIONAL'||' '||pardes) as varchar(254)) as Descrição from "
+        "reg,par where parcod=regfunparcod order by Descrição");
+    c.SQLBusca = QStringLiteral(
+        "select regcod,cast(('REGIONAL'||' '||pardes) as varchar(254)) as Descrição from "
+        "reg,par where ('REGIONAL'||' '||pardes) like :0 and parcod=regfunparcod order by "
+        "Descrição");
+    c.CampoBusca = QStringLiteral("regfunparcod");
+    return c;
+}
+
+QString SemZerosEsquerda(const QString &texto)
+{
+    qsizetype i = 0;
+    while (i < texto.size() && texto.at(i) == u'0')
+        ++i;
+    return texto.mid(i);
+}
+
+} // namespace
+
+TFormReg::TFormReg(QWidget *parent)
+    : TFormCadastroVenda(ConfiguracaoFormReg(), ObtemDMVen()->QueryReg, ObtemDMVen()->DsReg, parent)
+{
+    QWidget *p = DBEdit1->parentWidget();
+    Grade()->removeWidget(DBEdit1);
+    DBEdit1->SetMaxLength(4);
+    DBEdit1->setMaximumWidth(70);
+    bbSup = new TSpeedButton(p);
+    bbSup->SetName(QStringLiteral("bbSup"));
+    bbSup->SetCaption(QStringLiteral("..."));
+    bbSup->SetHint(QStringLiteral("Listagem de Supervisores"));
+    bbSup->SetEnabled(false);
+    EditSupDes = new TEdit(p);
+    EditSupDes->SetName(QStringLiteral("EditSupDes"));
+    EditSupDes->SetReadOnly(true);
+    EditSupDes->SetTabStop(false);
+    auto *linha = new QHBoxLayout;
+    linha->addWidget(DBEdit1);
+    linha->addWidget(bbSup);
+    linha->addWidget(EditSupDes, 1);
+    Grade()->addLayout(linha, 0, 1);
+
+    LabelRegDes = new TLabel(QStringLiteral("Regional"), p);
+    LabelRegDes->SetName(QStringLiteral("LabelRegDes"));
+    EditRegDes = new TEdit(p);
+    EditRegDes->SetName(QStringLiteral("EditRegDes"));
+    EditRegDes->SetReadOnly(true);
+    EditRegDes->SetTabStop(false);
+    Grade()->addWidget(LabelRegDes, 1, 0);
+    Grade()->addWidget(EditRegDes, 1, 1);
+
+    DBEdit1->OnEnter = [this](QObject *s) { DBEdit1Enter(s); };
+    DBEdit1->OnChange = [this](QObject *s) { DBEdit1Change(s); };
+    DBEdit1->OnKeyPress = [this](QObject *s, QChar &k) { DBEdit1KeyPress(s, k); };
+    DBEdit1->OnExit = [this](QObject *s) { DBEdit1Exit(s); };
+    bbSup->OnClick = [this](QObject *s) { bbSupClick(s); };
+}
+
+TFormReg::~TFormReg() = default;
+
+void TFormReg::NomeiaRegional()
+{
+    EditRegDes->SetText(QStringLiteral("REGIONAL ") + EditSupDes->Text());
+}
+
+void TFormReg::DBEdit1Enter(QObject *sender)
+{
+    RegistraCodigoEntrada(sender, {EditSupDes});
+    DestacaControle(sender);
+}
+
+void TFormReg::DBEdit1Change(QObject *sender)
+{
+    LimpaDescricoesCodigo(sender, {EditSupDes, EditRegDes});
+}
+
+void TFormReg::DBEdit1KeyPress(QObject *sender, QChar &key)
+{
+    EspacoAbreListagem(sender, key, Query(), bbSup);
+}
+
+void TFormReg::DBEdit1Exit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    if (Query()->State() != dsInsert && Query()->State() != dsEdit)
+        return;
+    if (SemZerosEsquerda(DBEdit1->Text().trimmed()) != CodigoLookupAtual) {
+        if (BuscaPorCodigo(Fonte(), DBEdit1, {EditSupDes}, true, true, bbSup, SQLSupervisorLista,
+                           SQLSupervisorCodigo))
+            NomeiaRegional();
+    } else {
+        MemorizaDescricoes({EditSupDes}, u'p');
+        LookupConcluido = true;
+        if (!EditSupDes->Text().isEmpty())
+            NomeiaRegional();
+    }
+}
+
+void TFormReg::bbSupClick(QObject *)
+{
+    if (MostraListagem(Fonte(), {DBEdit1}, true, true, true, SQLSupervisorLista, {EditSupDes}))
+        NomeiaRegional();
+}
+
+void TFormReg::tbExcluirClick(QObject *)
+{
+    ExcluiConfirmando(EditRegDes->Text(), QStringLiteral("a Regional"));
+}
