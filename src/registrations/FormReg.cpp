@@ -2,7 +2,9 @@
 
 #include "core/BuscaCodigo.h"
 #include "core/CompCtrl.h"
+#include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/FormMens.h"
 #include "core/Listagens.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -142,6 +144,27 @@ void TFormReg::bbSupClick(QObject *)
 {
     if (MostraListagem(Fonte(), {DBEdit1}, true, true, true, SQLSupervisorLista, {EditSupDes}))
         NomeiaRegional();
+}
+
+void TFormReg::tbGravarClick(QObject *sender)
+{
+    // A code whose lookup was given up (the list closed without a choice) is still in the
+    // field: only a free supervisor may be saved, checked whenever the code is new or changed.
+    TQuery *q = Query();
+    if (q->State() == dsInsert || q->State() == dsEdit) {
+        q->UpdateRecord();
+        TField &campo = q->FieldByName(QStringLiteral("regfunparcod"));
+        const bool mudou = q->State() == dsInsert || !(campo.Value() == campo.OldValue());
+        if (!campo.IsNull() && mudou &&
+            VarToStr(RetornaValorSQL(SQLSupervisorCodigo, campo.Value())).isEmpty()) {
+            MostraMensagem(QStringLiteral("Supervisor não encontrado ou já responsável por "
+                                          "outra Regional."),
+                           MENS_ADVERTENCIA);
+            DBEdit1->setFocus();
+            return;
+        }
+    }
+    TFormCadastroVenda::tbGravarClick(sender);
 }
 
 void TFormReg::tbExcluirClick(QObject *)

@@ -11,7 +11,8 @@ class TSpeedButton;
 // "Manutenção de Regionais": the regions (reg) on the sales data module's QueryReg. A region is
 // the area of a supervisor and is named after him ("REGIONAL " and his name); only employees
 // whose job function is "SP" and who head no region yet are offered, by code or by list.
-// Deleted after the confirmation alone. Opened by the form key "formreg"; one instance
+// A supervisor typed and left unresolved is refused on saving. Deleted after the confirmation
+// alone. Opened by the form key "formreg"; one instance
 // (FormReg).
 class TFormReg : public TFormCadastroVenda
 {
@@ -25,6 +26,7 @@ public:
     TLabel *LabelRegDes;
     TEdit *EditRegDes;
 
+    void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void bbSupClick(QObject *sender);
     void DBEdit1Enter(QObject *sender);

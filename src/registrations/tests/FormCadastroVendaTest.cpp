@@ -311,6 +311,14 @@ TEST_F(FormCadastroVendaTest, RegionalDoSupervisor)
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
 
+    // The code left after the list was closed without a choice is not saved.
+    EXPECT_EQ(f->DBEdit1->Text(), QString::number(Bruno));
+    Responde(QStringLiteral("Supervisor não encontrado ou já responsável por outra Regional."),
+             mrOk);
+    f->tbGravar->Click();
+    EXPECT_EQ(q->State(), dsInsert);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from reg")).AsInteger(), 1);
+
     dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
         auto &d = dynamic_cast<TFormL &>(form);
         EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("funparcod"), Variant(Ana)));
@@ -361,6 +369,12 @@ TEST_F(FormCadastroVendaTest, RegionalDoSupervisor)
     f->tbGravar->Click();
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from reg")).AsInteger(), 2);
+
+    // Altered and saved with its own supervisor: no refusal.
+    f->tbAlterar->Click();
+    EXPECT_EQ(q->State(), dsEdit);
+    f->tbGravar->Click();
+    EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
