@@ -218,6 +218,7 @@ CREATE TABLE cli (
     clircaparcod integer,                   -- sales representative (party code)
     climuncodent integer,                   -- delivery municipality
     cliloccod integer,                      -- locality (loc)
+    clilpcod integer,                       -- price book (lp) the client buys from
     cliusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
     cli_ie_ent varchar(20),                 -- state registration of the delivery address
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),

@@ -15,11 +15,20 @@ CREATE TABLE est (
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
 
--- Price books.
+-- Price books. A book may derive from a base book (lplpcod, 0 or NULL for none): its prices
+-- are copied from the base with lplpperc percent of majoration, and the three flags say whether
+-- the base's ideal margin, discount and increase percentages come along ('S'/'N').
 CREATE TABLE lp (
     lpcod serial NOT NULL,                  -- drawn from "lp_lpcod_seq"
     lpdes varchar(80) NOT NULL,
     lpuf varchar(2) NOT NULL,
+    lppercfrete double precision NOT NULL DEFAULT 0, -- freight percentage
+    lpempparcod integer,                    -- company (emp), optional
+    lplpcod integer,                        -- base book
+    lplpperc double precision,              -- majoration over the base book
+    lpaplicmgideallpbase varchar(1) DEFAULT 'N',
+    lpaplicdesclpbase varchar(1) DEFAULT 'N',
+    lpaplicaumlpbase varchar(1) DEFAULT 'N',
     CONSTRAINT lp_pkey PRIMARY KEY (lpcod)
 );
 

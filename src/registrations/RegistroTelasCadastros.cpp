@@ -8,6 +8,7 @@
 #include "registrations/FormDepE.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormLoc.h"
+#include "registrations/FormLP.h"
 #include "registrations/FormUF.h"
 #include "registrations/FormPais.h"
 #include "registrations/FormPCred.h"
@@ -26,6 +27,7 @@ void RegistrarTelasCadastros()
     RegistraTela(QStringLiteral("formncm"), FormNCM);
     RegistraItemMenuClassico(QStringLiteral("cancm"), [] { MostrarForm(FormNCM); });
     RegistraTela(QStringLiteral("formloc"), FormLoc);
+    RegistraTela(QStringLiteral("formlp"), FormLP);
     RegistraTela(QStringLiteral("formpcred"), FormPCred);
     RegistraTela(QStringLiteral("formpais"), FormPais);
     RegistraTela(QStringLiteral("formuf"), FormUF);

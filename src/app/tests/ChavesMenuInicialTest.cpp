@@ -109,6 +109,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formferiados", "TFormCalendarioFeriado"},
         {"formfunc", "TFormFunc"},
         {"formloc", "TFormLoc"},
+        {"formlp", "TFormLP"},
         {"formpais", "TFormPais"},
         {"formpcred", "TFormPCred"},
         {"formpraca", "TFormPrac"},

@@ -1,0 +1,573 @@
+#include "registrations/FormLP.h"
+
+#include "core/AtualizacoesCache.h"
+#include "core/BarraBotoes.h"
+#include "core/CompCtrl.h"
+#include "core/Conexao.h"
+#include "core/ConsultaSQL.h"
+#include "core/CriadorLookup.h"
+#include "core/EstadoGravacao.h"
+#include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
+#include "core/FiltrosTecla.h"
+#include "core/FormAguarde.h"
+#include "core/FormMens.h"
+#include "core/Listagens.h"
+#include "core/MontaSQLGravacao.h"
+#include "core/PrivilegiosTela.h"
+#include "core/RotinasCadastro.h"
+#include "core/UtilTela.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QSet>
+#include <QVBoxLayout>
+
+QPointer<TFormLP> FormLP;
+
+namespace {
+
+constexpr int AjudaLivroPreco = 66;
+
+// Closes the wait window however the save ends.
+struct TAguardeGravacao
+{
+    TAguardeGravacao() { MostraAguarde(2); }
+    ~TAguardeGravacao() { FechaAguarde(); }
+    TAguardeGravacao(const TAguardeGravacao &) = delete;
+    TAguardeGravacao &operator=(const TAguardeGravacao &) = delete;
+};
+
+} // namespace
+
+TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormLP"));
+    SetCaption(QStringLiteral("Manutenção do Livro de Preço"));
+    SetKeyPreview(true);
+    resize(620, 380);
+
+    QueryLP = new TQuery(&dbvux(), this);
+    QueryLP->setObjectName(QStringLiteral("QueryLP"));
+    QueryLP->SQL().SetText(QStringLiteral("select *\nfrom lp\nwhere lpcod = :0"));
+    QueryLP->AddField(QStringLiteral("lpcod"), ftInteger).SetDisplayLabel(QStringLiteral("Código"));
+    QueryLP->AddField(QStringLiteral("lpdes"), ftString, 80)
+        .SetDisplayLabel(QStringLiteral("Livro"))
+        .SetRequired(true);
+    QueryLP->AddField(QStringLiteral("lpuf"), ftFixedChar, 2)
+        .SetDisplayLabel(QStringLiteral("UF"))
+        .SetRequired(true);
+    QueryLP->AddField(QStringLiteral("lppercfrete"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("%Frete"))
+        .SetRequired(true);
+    QueryLP->AddField(QStringLiteral("lpempparcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Empresa"));
+    QueryLP->AddField(QStringLiteral("lplpcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Livro Base"));
+    QueryLP->AddField(QStringLiteral("lplpperc"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("%Majoração"));
+    QueryLP->AddField(QStringLiteral("lpaplicmgideallpbase"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("Marg.Ideal"));
+    QueryLP->AddField(QStringLiteral("lpaplicdesclpbase"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("%Desconto"));
+    QueryLP->AddField(QStringLiteral("lpaplicaumlpbase"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("%Aumento"));
+    QueryLP->SetCachedUpdates(true);
+
+    // The insert and modify statements are rebuilt from the changed fields before each post.
+    USLP = new TUpdateSQL(this);
+    USLP->setObjectName(QStringLiteral("USLP"));
+    USLP->InsertSQL().SetText(QStringLiteral(
+        "insert into lp (lpcod, lpdes, lpuf, lppercfrete, lpempparcod, lplpcod, lplpperc, "
+        "lpaplicmgideallpbase, lpaplicdesclpbase, lpaplicaumlpbase) values (:lpcod, :lpdes, "
+        ":lpuf, :lppercfrete, :lpempparcod, :lplpcod, :lplpperc, :lpaplicmgideallpbase, "
+        ":lpaplicdesclpbase, :lpaplicaumlpbase)"));
+    USLP->ModifySQL().SetText(QStringLiteral(
+        "update lp set lpdes = :lpdes, lpuf = :lpuf, lppercfrete = :lppercfrete, lpempparcod = "
+        ":lpempparcod, lplpcod = :lplpcod, lplpperc = :lplpperc, lpaplicmgideallpbase = "
+        ":lpaplicmgideallpbase, lpaplicdesclpbase = :lpaplicdesclpbase, lpaplicaumlpbase = "
+        ":lpaplicaumlpbase where lpcod = :OLD_lpcod"));
+    USLP->DeleteSQL().SetText(QStringLiteral("delete from lp where lpcod = :OLD_lpcod"));
+    QueryLP->SetUpdateObject(USLP);
+
+    DsLP = new TDataSource(this);
+    DsLP->setObjectName(QStringLiteral("DsLP"));
+    DsLP->SetAutoEdit(false);
+    DsLP->SetDataSet(QueryLP);
+
+    MontaTela();
+
+    const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
+        MontaSQLLookup(s, tipo, texto);
+    };
+    TCriadorLookup::Create(DBEdit6, {editUFDes}, bbUF, sql)->SetFiltrarNumeros(false);
+    TCriadorLookup::Create(DBEditEmpCod, {EditEmpDes}, bbEmp, sql);
+    TCriadorLookup::Create(DBEdit3, {EditLPLPDes}, bbLPLPCod, sql);
+
+    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
+    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
+    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
+    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
+    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+
+    DsLP->OnStateChange = [this](QObject *s) { DsLPStateChange(s); };
+    QueryLP->OnNewRecord = [this](TDataSet &d) { QueryLPNewRecord(d); };
+    QueryLP->BeforePost = [this](TDataSet &d) { QueryLPBeforePost(d); };
+    QueryLP->AfterPost = [this](TDataSet &d) { QueryLPAfterPost(d); };
+    QueryLP->AfterScroll = [this](TDataSet &d) { QueryLPAfterScroll(d); };
+    QueryLP->AfterDelete = [this](TDataSet &d) { QueryLPAfterDelete(d); };
+    QueryLP->AfterCancel = [this](TDataSet &d) { QueryLPAfterCancel(d); };
+}
+
+TFormLP::~TFormLP()
+{
+    // The datasets go after this part of the screen: they must not call it.
+    DsLP->OnStateChange = nullptr;
+    QueryLP->OnNewRecord = nullptr;
+    QueryLP->BeforePost = nullptr;
+    QueryLP->AfterPost = nullptr;
+    QueryLP->AfterScroll = nullptr;
+    QueryLP->AfterDelete = nullptr;
+    QueryLP->AfterCancel = nullptr;
+}
+
+void TFormLP::MontaTela()
+{
+    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
+    tbNovo = edicao.Novo;
+    tbAlterar = edicao.Alterar;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbBuscar = edicao.Buscar;
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 3);
+    AdicionaBarraTopo(ToolBar1);
+
+    auto *coluna = new QVBoxLayout(Cliente());
+    PanelCodigo = new TPanel(Cliente());
+    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
+    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
+    PanelCodigo->SetAlignment(taLeftJustify);
+    PanelCodigo->setMinimumHeight(22);
+    coluna->addWidget(PanelCodigo);
+
+    auto *grade = new QGridLayout;
+    coluna->addLayout(grade);
+
+    auto rotulo = [](QWidget *pai, const char *nome, const QString &caption) {
+        auto *l = new TLabel(caption, pai);
+        l->SetName(QString::fromLatin1(nome));
+        return l;
+    };
+    auto dbedit = [this](QWidget *pai, const char *nome, const char *campo, int maximo,
+                         int largura) {
+        auto *e = new TDBEdit(pai);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(DsLP);
+        e->SetDataField(QString::fromLatin1(campo));
+        e->SetMaxLength(maximo);
+        if (largura > 0)
+            e->setMaximumWidth(largura);
+        return e;
+    };
+    auto descricao = [](QWidget *pai, const char *nome) {
+        auto *e = new TEdit(pai);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetReadOnly(true);
+        e->SetTabStop(false);
+        e->SetColor(clBtnFace);
+        return e;
+    };
+    auto botao = [](QWidget *pai, const char *nome) {
+        auto *b = new TSpeedButton(pai);
+        b->SetName(QString::fromLatin1(nome));
+        b->setText(QStringLiteral("..."));
+        b->SetHint(QStringLiteral("Listagem de Municípios"));
+        b->SetEnabled(false);
+        return b;
+    };
+    auto linha = [](QList<QWidget *> controles) {
+        auto *h = new QHBoxLayout;
+        for (QWidget *c : controles)
+            h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
+        return h;
+    };
+
+    QWidget *cliente = Cliente();
+    Label1 = rotulo(cliente, "Label1", QStringLiteral("Descrição"));
+    DBEdit1 = dbedit(cliente, "DBEdit1", "lpdes", 80, 0);
+    grade->addWidget(Label1, 0, 0);
+    grade->addWidget(DBEdit1, 0, 1);
+
+    Label2 = rotulo(cliente, "Label2", QStringLiteral("% Frete"));
+    DBEdit2 = dbedit(cliente, "DBEdit2", "lppercfrete", 0, 90);
+    grade->addWidget(Label2, 1, 0);
+    grade->addWidget(DBEdit2, 1, 1, Qt::AlignLeft);
+
+    Label3 = rotulo(cliente, "Label3", QStringLiteral("UF"));
+    DBEdit6 = dbedit(cliente, "DBEdit6", "lpuf", 2, 40);
+    DBEdit6->SetCharCase(ecUpperCase);
+    bbUF = botao(cliente, "bbUF");
+    editUFDes = descricao(cliente, "editUFDes");
+    grade->addWidget(Label3, 2, 0);
+    grade->addLayout(linha({DBEdit6, bbUF, editUFDes}), 2, 1);
+
+    Label4 = rotulo(cliente, "Label4", QStringLiteral("Empresa"));
+    DBEditEmpCod = dbedit(cliente, "DBEditEmpCod", "lpempparcod", 9, 90);
+    bbEmp = botao(cliente, "bbEmp");
+    EditEmpDes = descricao(cliente, "EditEmpDes");
+    grade->addWidget(Label4, 3, 0);
+    grade->addLayout(linha({DBEditEmpCod, bbEmp, EditEmpDes}), 3, 1);
+    grade->setColumnStretch(1, 1);
+
+    GroupBoxLivroBase = new TGroupBox(cliente);
+    GroupBoxLivroBase->SetName(QStringLiteral("GroupBoxLivroBase"));
+    GroupBoxLivroBase->SetCaption(QStringLiteral("Livro Base"));
+    auto *gradeBase = new QGridLayout(GroupBoxLivroBase);
+    Label5 = rotulo(GroupBoxLivroBase, "Label5", QStringLiteral("Livro"));
+    DBEdit3 = dbedit(GroupBoxLivroBase, "DBEdit3", "lplpcod", 9, 90);
+    bbLPLPCod = botao(GroupBoxLivroBase, "bbLPLPCod");
+    EditLPLPDes = descricao(GroupBoxLivroBase, "EditLPLPDes");
+    gradeBase->addWidget(Label5, 0, 0);
+    gradeBase->addLayout(linha({DBEdit3, bbLPLPCod, EditLPLPDes}), 0, 1);
+    Label6 = rotulo(GroupBoxLivroBase, "Label6", QStringLiteral("%Majoração"));
+    DBEdit4 = dbedit(GroupBoxLivroBase, "DBEdit4", "lplpperc", 0, 90);
+    gradeBase->addWidget(Label6, 1, 0);
+    gradeBase->addWidget(DBEdit4, 1, 1, Qt::AlignLeft);
+    Label7 = rotulo(GroupBoxLivroBase, "Label7", QStringLiteral("Aplicar a partir do livro base:"));
+    gradeBase->addWidget(Label7, 2, 0, 1, 2);
+    auto marca = [this](const char *nome, const char *campo, const QString &caption) {
+        auto *c = new TDBCheckBox(GroupBoxLivroBase);
+        c->SetName(QString::fromLatin1(nome));
+        c->SetCaption(caption);
+        c->SetDataSource(DsLP);
+        c->SetDataField(QString::fromLatin1(campo));
+        c->SetValueChecked(QStringLiteral("S"));
+        c->SetValueUnchecked(QStringLiteral("N"));
+        return c;
+    };
+    DBCheckBoxMgIdeal =
+        marca("DBCheckBoxMgIdeal", "lpaplicmgideallpbase", QStringLiteral("Marg.Ideal"));
+    DBCheckBoxDesconto =
+        marca("DBCheckBoxDesconto", "lpaplicdesclpbase", QStringLiteral("%Desconto"));
+    DBCheckBoxAumento = marca("DBCheckBoxAumento", "lpaplicaumlpbase", QStringLiteral("%Aumento"));
+    auto *marcas = new QHBoxLayout;
+    marcas->addWidget(DBCheckBoxMgIdeal);
+    marcas->addWidget(DBCheckBoxDesconto);
+    marcas->addWidget(DBCheckBoxAumento);
+    marcas->addStretch(1);
+    gradeBase->addLayout(marcas, 3, 0, 1, 2);
+    gradeBase->setColumnStretch(1, 1);
+    coluna->addWidget(GroupBoxLivroBase);
+
+    LabelNota = rotulo(cliente, "LabelNota",
+                       QStringLiteral("%MAJORAÇÃO: aplica o % de majoração em relação ao livro "
+                                      "base para os campos preço futuro e preço atual."));
+    LabelNota->setWordWrap(true);
+    coluna->addWidget(LabelNota);
+    coluna->addStretch(1);
+
+    TCompCtrl::Cria(DBEdit1);
+    // The percentages take digits, one decimal separator and the minus sign.
+    for (TDBEdit *percentual : {DBEdit2, DBEdit4}) {
+        TCompCtrl::Cria(percentual);
+        percentual->OnKeyPress = [percentual](QObject *, QChar &key) {
+            FiltraTeclaDecimal(key, percentual->Text(), true, false);
+        };
+    }
+}
+
+void TFormLP::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
+{
+    if (tipo != 1 && tipo != 2)
+        return;
+    const bool codigo = tipo == 1;
+    if (sender == DBEdit6) {
+        sql = codigo ? QStringLiteral("Select ufdes from uf where ufsigla = :0")
+                     : QStringLiteral("Select ufsigla,ufdes from uf where ufdes like :0 order by "
+                                      "ufdes");
+    } else if (sender == DBEditEmpCod) {
+        sql = codigo ? QStringLiteral("select pardes from par join emp on parcod=empparcod where "
+                                      "parcod = :0")
+                     : QStringLiteral("select parcod as Código,pardes as Empresa from par join "
+                                      "emp on parcod=empparcod where pardes like :0 order by "
+                                      "pardes");
+    } else if (sender == DBEdit3) {
+        // The book's own code is a number read from the row, never typed text.
+        const TField *proprio =
+            QueryLP->Active() ? QueryLP->FindField(QStringLiteral("lpcod")) : nullptr;
+        const QString livro =
+            QString::number(proprio && !proprio->IsNull() ? proprio->AsInteger() : 0);
+        sql = codigo ? QStringLiteral("select lpdes from lp where lpcod = :0       and lpcod <> ") +
+                           livro
+                     : QStringLiteral("select lpcod as Codigo, lpdes as Descricao from lp where "
+                                      "lpdes like :0       and lpcod <> ") +
+                           livro + QStringLiteral(" order by lpdes");
+    }
+}
+
+bool TFormLP::VerificaLoopLivros(int livro, int base, QString &caminho)
+{
+    // A loop further along the chain that does not pass through this book ends the walk: the
+    // link itself closes nothing.
+    QSet<int> visitados;
+    while (base != 0) {
+        if (caminho.isEmpty())
+            caminho = QString::number(livro) + QStringLiteral(" ? ") + QString::number(base);
+        else
+            caminho += QStringLiteral(" ? ") + QString::number(base);
+        if (base == livro)
+            return true;
+        if (visitados.contains(base))
+            return false;
+        visitados.insert(base);
+        const Variant proximo = RetornaValorSQL(
+            QStringLiteral("select coalesce(lplpcod,0) from lp where lpcod = :0"), Variant(base));
+        const int seguinte = VarIsNullOrEmpty(proximo) ? 0 : proximo.AsInteger();
+        if (seguinte == livro) {
+            caminho += QStringLiteral(" ? ") + QString::number(livro);
+            return true;
+        }
+        base = seguinte;
+    }
+    return false;
+}
+
+void TFormLP::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir_, alterar_, excluir_);
+}
+
+void TFormLP::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this, DsLP);
+    AtualizaToolbar();
+}
+
+void TFormLP::FormClose(QObject *sender, TCloseAction &action)
+{
+    FechaFormularioDataSet(this, QueryLP);
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormLP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    // Esc and F1 are the screen's own (give-up question, help 66), not the base form's.
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(DsLP, tecla, AjudaLivroPreco, nullptr, this);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+    TrataTeclasFormulario(DsLP, key, AjudaLivroPreco, nullptr, this);
+}
+
+void TFormLP::AtualizaToolbar()
+{
+    AtualizaBotoesToolbarPermissoes(DsLP, this, incluir_, excluir_, alterar_);
+    const bool editando = QueryLP->State() == dsInsert || QueryLP->State() == dsEdit;
+    for (TSpeedButton *b : {bbUF, bbEmp, bbLPLPCod})
+        b->SetEnabled(editando);
+}
+
+void TFormLP::tbNovoClick(QObject *)
+{
+    if (!QueryLP->Active())
+        QueryLP->Open();
+    QueryLP->Insert();
+}
+
+void TFormLP::tbAlterarClick(QObject *)
+{
+    if (!QueryLP->Active() || QueryLP->IsEmpty())
+        return;
+    QueryLP->Edit();
+}
+
+void TFormLP::GravaRegistro()
+{
+    try {
+        // What is typed in the focused edit counts for the checks too.
+        if (QueryLP->State() == dsEdit || QueryLP->State() == dsInsert)
+            QueryLP->UpdateRecord();
+        QueryLP->Post();
+    } catch (...) {
+        // Posted but not written: the row goes back to edit, so the user corrects it and
+        // saves again, or gives it up.
+        if (QueryLP->State() == dsBrowse && QueryLP->UpdatesPending()) {
+            gravacaoFalhou_ = true;
+            QueryLP->Edit();
+        }
+        throw;
+    }
+    gravacaoFalhou_ = false;
+}
+
+void TFormLP::tbGravarClick(QObject *)
+{
+    const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
+        MontaSQLLookup(s, tipo, texto);
+    };
+    try {
+        // A book never points at a state, company or base book that does not exist.
+        if (QueryLP->State() == dsEdit || QueryLP->State() == dsInsert) {
+            // The book's own code as its base is left to the loop check, which names it.
+            const QString proprio = QueryLP->FieldByName(QStringLiteral("lpcod")).AsString();
+            for (TDBEdit *codigo : {DBEdit6, DBEditEmpCod, DBEdit3}) {
+                const QString texto = codigo->Text().trimmed();
+                if (texto != QStringLiteral("0") && !(codigo == DBEdit3 && texto == proprio))
+                    ValidaCodigoExistente(codigo, sql);
+            }
+        }
+        TAguardeGravacao aguarde;
+        GravaRegistro();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormLP::tbExcluirClick(QObject *)
+{
+    if (!QueryLP->Active() || QueryLP->IsEmpty())
+        return;
+    const Variant codigo = QueryLP->FieldByName(QStringLiteral("lpcod")).Value();
+    if (ExisteRegistroSQL(QStringLiteral("select loclpcod from loc where loclpcod=:0 limit 1"),
+                          codigo)) {
+        MostraMensagem(QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em "
+                                      "Localidades!"),
+                       MENS_INFORMACAO);
+        return;
+    }
+    if (ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where clilpcod=:0 limit 1"),
+                          codigo)) {
+        MostraMensagem(
+            QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!"),
+            MENS_INFORMACAO);
+        return;
+    }
+    try {
+        ConfirmaExcluiRegistro(DsLP, QueryLP->FieldByName(QStringLiteral("lpdes")).AsString(),
+                               QStringLiteral("Livro de Preço"));
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFormLP::tbBuscarClick(QObject *)
+{
+    PesquisaRegistro(
+        QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes"), DsLP,
+        QueryLP->FindField(QStringLiteral("lpdes")), true);
+}
+
+void TFormLP::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormLP::DsLPStateChange(QObject *)
+{
+    AtualizaToolbar();
+}
+
+void TFormLP::QueryLPNewRecord(TDataSet &dataSet)
+{
+    FocaCampoCodigo(dataSet.FindField(QStringLiteral("lpdes")));
+    dataSet.FieldByName(QStringLiteral("lpcod")).SetAsInteger(0);
+    dataSet.FieldByName(QStringLiteral("lppercfrete")).SetAsFloat(0);
+    for (TEdit *e : {editUFDes, EditEmpDes, EditLPLPDes})
+        e->SetText(QString());
+}
+
+void TFormLP::QueryLPBeforePost(TDataSet &dataSet)
+{
+    MontaSQLGravacao(DsLP, QStringLiteral("lp"), Variant(QStringLiteral("lpcod")));
+    TField &codigo = dataSet.FieldByName(QStringLiteral("lpcod"));
+    // A new row whose save was refused keeps the number it drew.
+    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
+    if (inserindo && (codigo.IsNull() || codigo.AsInteger() <= 0))
+        codigo.SetAsInteger(
+            RetornaValorSQL(QStringLiteral("select nextval ('lp_lpcod_seq')")).AsInteger());
+    if (inserindo)
+        CodigoRegistroAtual = codigo.AsInteger();
+    const TField &base = dataSet.FieldByName(QStringLiteral("lplpcod"));
+    if (!base.IsNull() && base.AsInteger() > 0) {
+        QString caminho;
+        if (VerificaLoopLivros(codigo.AsInteger(), base.AsInteger(), caminho))
+            throw Exception(QStringLiteral("O vínculo geraria um loop entre livros: ") + caminho);
+    }
+}
+
+void TFormLP::QueryLPAfterPost(TDataSet &dataSet)
+{
+    AplicaAtualizacoesPendentes(*DsLP, true);
+    gravacaoFalhou_ = false;
+    // The book is saved; the copy of the base book's prices comes after, and a failure of it
+    // is reported with the book kept.
+    const TField &base = dataSet.FieldByName(QStringLiteral("lplpcod"));
+    if (!base.IsNull() && base.AsInteger() > 0)
+        RetornaValorSQL(QStringLiteral("select * from f_copiar_livro(:0)"),
+                        dataSet.FieldByName(QStringLiteral("lpcod")).Value());
+}
+
+void TFormLP::QueryLPAfterScroll(TDataSet &dataSet)
+{
+    MostraCodigoPainel(this, &dataSet);
+    PreencheControlesSQL(
+        QStringLiteral("select (select ufdes from uf where  ufsigla = lpuf ), (select pardes from "
+                       "par where parcod = lpempparcod ), (select lplp.lpdes from lp as lplp "
+                       "where lplp.lpcod = l.lplpcod ) from lp as l where l.lpcod = :0"),
+        dataSet.IsEmpty() ? Variant() : dataSet.FieldByName(QStringLiteral("lpcod")).Value(),
+        {editUFDes, EditEmpDes, EditLPLPDes});
+}
+
+void TFormLP::QueryLPAfterDelete(TDataSet &dataSet)
+{
+    try {
+        AplicaAtualizacoesTransacao(*DsLP);
+    } catch (...) {
+        // Not deleted in the database: the row comes back on the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        AtualizaToolbar();
+        throw;
+    }
+    AtualizaToolbar();
+}
+
+void TFormLP::QueryLPAfterCancel(TDataSet &dataSet)
+{
+    if (gravacaoFalhou_) {
+        // What the failed save left in the cache never reached the database.
+        gravacaoFalhou_ = false;
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+    }
+    QueryLPAfterScroll(dataSet);
+    AtualizaToolbar();
+}
