@@ -241,10 +241,19 @@ CREATE SEQUENCE plpg_plpgcod_seq;
 
 CREATE TABLE plpg (
     plpgcod integer NOT NULL DEFAULT nextval('plpg_plpgcod_seq'),
-    plpgdes varchar(60),                    -- description
-    plpgcondicao varchar(254),              -- days of the instalments separated by ";"
+    plpgdes varchar(254),                   -- description
+    plpgcondicao varchar(254),              -- days of the instalments separated by ";", sorted
     plpgnumparc integer,                    -- number of instalments, from the condition
-    CONSTRAINT plpg_pkey PRIMARY KEY (plpgcod)
+    plpgpzmedio integer,                    -- average term in days, from the condition
+    plpgcol integer,                        -- price column, 1 to 10
+    plpgtipo varchar(1),                    -- "P" main, "D" derived, "E" special
+    plpgpercfin double precision,           -- financing percentage
+    plpgdisp varchar(1),                    -- available: "S"/"N"
+    plpgnegociado varchar(1),               -- negotiated: "S"/"N"
+    plpgdispfv varchar(1),                  -- offered to the sales force: "S"/"N"
+    CONSTRAINT plpg_pkey PRIMARY KEY (plpgcod),
+    CONSTRAINT plpg_plpgcol_check CHECK (plpgcol BETWEEN 1 AND 10),
+    CONSTRAINT plpg_plpgtipo_check CHECK (plpgtipo IN ('P', 'D', 'E'))
 );
 
 ALTER SEQUENCE plpg_plpgcod_seq OWNED BY plpg.plpgcod;

@@ -12,6 +12,7 @@
 #include "registrations/FormUF.h"
 #include "registrations/FormPais.h"
 #include "registrations/FormPCred.h"
+#include "registrations/FormPlpg.h"
 #include "registrations/FormPrac.h"
 #include "registrations/FormRA.h"
 #include "registrations/FormReg.h"
@@ -29,6 +30,7 @@ void RegistrarTelasCadastros()
     RegistraTela(QStringLiteral("formloc"), FormLoc);
     RegistraTela(QStringLiteral("formlp"), FormLP);
     RegistraTela(QStringLiteral("formpcred"), FormPCred);
+    RegistraTela(QStringLiteral("formpp"), FormPlpg);
     RegistraTela(QStringLiteral("formpais"), FormPais);
     RegistraTela(QStringLiteral("formuf"), FormUF);
     RegistraTela(QStringLiteral("formdepe"), FormDepE);

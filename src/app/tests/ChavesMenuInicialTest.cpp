@@ -112,6 +112,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formlp", "TFormLP"},
         {"formpais", "TFormPais"},
         {"formpcred", "TFormPCred"},
+        {"formpp", "TFormPlpg"},
         {"formpraca", "TFormPrac"},
         {"formra", "TFormRA"},
         {"formreg", "TFormReg"},
