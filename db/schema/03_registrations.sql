@@ -347,3 +347,51 @@ CREATE TABLE cfop (
     cfop_devolucao integer,                 -- CFOP of the goods coming back
     CONSTRAINT cfop_pkey PRIMARY KEY (cfopcod)
 );
+
+-- Supplier types, a two-character code typed by the user ("RE", "SE", "CO", "TR" …).
+CREATE TABLE tforn (
+    tforcod char(2) NOT NULL,
+    tfordes varchar(40),
+    CONSTRAINT tforn_pkey PRIMARY KEY (tforcod)
+);
+
+-- Distributions that suppliers belong to.
+CREATE SEQUENCE seq_distri;
+
+CREATE TABLE distri (
+    distri_cod integer NOT NULL,
+    distri_des varchar(80),
+    CONSTRAINT distri_pkey PRIMARY KEY (distri_cod)
+);
+
+-- Suppliers, one row per supplier party; the supplier screen adds its columns here.
+CREATE TABLE forn (
+    forparcod integer NOT NULL,
+    fortforcod char(2),                     -- supplier type (tforn)
+    forn_distri_cod integer,                -- distribution (distri)
+    CONSTRAINT forn_pkey PRIMARY KEY (forparcod),
+    CONSTRAINT forn_forparcod_fkey FOREIGN KEY (forparcod) REFERENCES par (parcod),
+    CONSTRAINT forn_fortforcod_fkey FOREIGN KEY (fortforcod) REFERENCES tforn (tforcod),
+    CONSTRAINT forn_forn_distri_cod_fkey FOREIGN KEY (forn_distri_cod) REFERENCES distri (distri_cod)
+);
+
+-- Reasons an invoice comes back, with the penalty charged and whether damages are handled.
+CREATE SEQUENCE seq_tdvnf;
+
+CREATE TABLE tdvnf (
+    tdvnf_id integer NOT NULL,
+    tdvnf_descricao varchar(254),
+    tdvnf_penalidade double precision,      -- % penalty
+    tdvnf_trataavaria varchar(1),           -- "S"/"N"
+    CONSTRAINT tdvnf_pkey PRIMARY KEY (tdvnf_id)
+);
+
+-- Exclusion reasons of orders ("P"), loadings ("C") and cash movements ("L").
+CREATE SEQUENCE seq_tme;
+
+CREATE TABLE tme (
+    tmecod integer NOT NULL,
+    tmedes varchar(40) NOT NULL,
+    tmettme varchar(1) NOT NULL,            -- what the reason is used for: P, C or L
+    CONSTRAINT tme_pkey PRIMARY KEY (tmecod)
+);

@@ -12,6 +12,7 @@ CREATE TABLE pv (
     pvdtprog timestamp,                     -- scheduled date ("Programado p/")
     pvcadhorario timestamp,                 -- entry date and time
     pvvltotal numeric(15,2),                -- order total
+    pvtmecod integer,                       -- exclusion reason (tme)
     pvplpgcod integer,                      -- payment plan (plpg)
     pvusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
     CONSTRAINT pv_pkey PRIMARY KEY (pvempparcod, pvcod),

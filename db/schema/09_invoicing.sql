@@ -46,9 +46,11 @@ CREATE TABLE nf (
     nfcadhorario timestamp,                 -- entry date and time
     nfrcaparcod integer,                    -- sales representative
     nfvl numeric(15,2),                     -- invoice total
+    nfmotivdevolnfcod integer,              -- return reason (tdvnf)
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod)
+    CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT nf_nfmotivdevolnfcod_fkey FOREIGN KEY (nfmotivdevolnfcod) REFERENCES tdvnf (tdvnf_id)
 );
 
 CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie) WHERE nfnum > 0;

@@ -9,3 +9,13 @@ CREATE TABLE cxf (
     cxfdfech date NOT NULL,                 -- closed day
     CONSTRAINT cxf_pkey PRIMARY KEY (cxfcxempparcod, cxfcxcod, cxfdfech)
 );
+
+-- Cash movements; the cash screens add their columns here.
+CREATE SEQUENCE seq_cxmv;
+
+CREATE TABLE cxmv (
+    cxmvcod integer NOT NULL DEFAULT nextval('seq_cxmv'),
+    cxmvtmecod integer,                     -- exclusion reason (tme)
+    CONSTRAINT cxmv_pkey PRIMARY KEY (cxmvcod),
+    CONSTRAINT cxmv_cxmvtmecod_fkey FOREIGN KEY (cxmvtmecod) REFERENCES tme (tmecod)
+);

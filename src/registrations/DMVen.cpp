@@ -12,6 +12,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/SpeedButton.h"
+#include "registrations/DMFin.h"
 #include "registrations/FormPCred.h"
 #include "registrations/FormPrac.h"
 #include "registrations/FormRA.h"
@@ -336,4 +337,6 @@ void RegistrarDataModulesCadastros()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMVen"),
                                [](QObject *dono) -> QObject * { return new TDMVen(dono); });
+    RegistrarDataModuleInicial(QStringLiteral("TDMFin"),
+                               [](QObject *dono) -> QObject * { return new TDMFin(dono); });
 }

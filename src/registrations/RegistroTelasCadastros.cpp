@@ -1,6 +1,10 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormDistr.h"
+#include "registrations/FormTDVNF.h"
+#include "registrations/FormTipoForn.h"
+#include "registrations/FormTmex.h"
 #include "registrations/FormCFOP.h"
 #include "registrations/FormDepP.h"
 #include "registrations/FormGCE.h"
@@ -22,6 +26,13 @@
 void RegistrarTelasCadastros()
 {
     RegistraTela(QStringLiteral("formcbo"), FormCBO);
+    RegistraTela(QStringLiteral("formtipoforn"), FormTipoForn);
+    RegistraTela(QStringLiteral("formdistr"), FormDistr);
+    RegistraItemMenuClassico(QStringLiteral("comforndistri"), [] { MostrarForm(FormDistr); });
+    RegistraTela(QStringLiteral("formtdvnf"), FormTDVNF);
+    RegistraItemMenuClassico(QStringLiteral("ventdvnf"), [] { MostrarForm(FormTDVNF); });
+    RegistraTela(QStringLiteral("formtmex"), FormTmex);
+    RegistraItemMenuClassico(QStringLiteral("cadtmex"), [] { MostrarForm(FormTmex); });
     RegistraTela(QStringLiteral("formcfop"), FormCFOP);
     RegistraTela(QStringLiteral("formdepp"), FormDepP);
     RegistraTela(QStringLiteral("formgce"), FormGCE);

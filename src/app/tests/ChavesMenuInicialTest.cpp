@@ -100,6 +100,10 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
     // The screens built so far, by the class the key opens.
     const QHash<QString, QString> construidas = {
         {"formcbo", "TFormCBO"},
+        {"formdistr", "TFormDistr"},
+        {"formtdvnf", "TFormTDVNF"},
+        {"formtipoforn", "TFormTipoForn"},
+        {"formtmex", "TFormTmex"},
         {"formcfop", "TFormCFOP"},
         {"formdepp", "TFormDepP"},
         {"formgce", "TFormGCE"},
