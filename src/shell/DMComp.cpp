@@ -15,6 +15,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/AliasSettings.h"
 #include "platform/ui/Application.h"
+#include "shell/CadastroParceiro.h"
 #include "shell/ConexaoDados.h"
 #include "shell/Login.h"
 
@@ -282,7 +283,7 @@ void TDMComp::CriaSecoes()
     QuerySecE->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsSecE); };
 }
 
-// The party record (table par); its fields and rules come with the party routines.
+// The party record (table par); its fields and rules are those of the party routines.
 void TDMComp::CriaParceiro()
 {
     QueryPar = new TQuery(&dbvux(), this);
@@ -301,6 +302,7 @@ void TDMComp::CriaParceiro()
 
     // The party CNPJ/CPF edits drop this dataset's document mask while it is being edited.
     DefineDataSetParceiro([]() -> TDataSet * { return DMComp ? DMComp->QueryPar : nullptr; });
+    LigaEventosParceiro(*this);
 }
 
 void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
