@@ -54,7 +54,9 @@ protected:
         SincronizaParceiro(-1);
         TQuery &par = *dmcomp->QueryPar;
         par.Insert();
-        EXPECT_EQ(dmcomp->QueryRep->State(), dsInsert);
+        if (TelaCadastroParceiroAberta(TTelaParceiro::Rep)) {
+            EXPECT_EQ(dmcomp->QueryRep->State(), dsInsert);
+        }
         EXPECT_EQ(par.FieldByName(QStringLiteral("parcod")).AsInteger(), 0);
         EXPECT_EQ(par.FieldByName(QStringLiteral("parsit")).AsString(), QStringLiteral("A"));
         par.FieldByName(QStringLiteral("pardes")).SetAsString(QStringLiteral("REPRESENTA LTDA"));
@@ -159,6 +161,45 @@ TEST_F(CadastroParceiroTest, EdicaoMantemCodigoECadastro)
     par.Cancel();
     SincronizaParceiro(-1);
     EXPECT_TRUE(par.IsEmpty());
+}
+
+TEST_F(CadastroParceiroTest, NovaEmpresaGanhaSuasSeries)
+{
+    auto formEmp = std::make_unique<TForm>();
+    DefineTelaCadastroParceiro(TTelaParceiro::Emp, [&formEmp] { return formEmp.get(); });
+    Outro().Execute(QStringLiteral("select setval('seq_par', 1600)"));
+    SincronizaParceiro(-1);
+    NovoRepresentante(QStringLiteral("*"));
+    dmcomp->QueryPar->Post();
+    const QString codigo = QString::number(AcrescentaDigitosVerificadores(1601));
+    for (const char *serie : {"seq_pc", "seq_cpr", "seq_pv"}) {
+        const QString nome = QString::fromLatin1(serie) + codigo;
+        EXPECT_EQ(Valor(QStringLiteral("select nextval(:0::regclass)"), Variant(nome)).AsInteger(),
+                  1)
+            << nome.toStdString();
+        Outro().Execute(QStringLiteral("drop sequence ") + nome);
+    }
+}
+
+// A valid document is typed on insert but not changed once the party is saved.
+TEST_F(CadastroParceiroTest, DocumentoValidoSoLeituraNaAlteracao)
+{
+    Outro().Execute(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (1700, "
+                                   "'A', '11222333000181'), (1701, 'B', '*')"));
+    struct Caso
+    {
+        int codigo;
+        bool somenteLeituraNaAlteracao;
+    };
+    for (const Caso &c : {Caso{1700, true}, Caso{1701, false}}) {
+        SincronizaParceiro(c.codigo);
+        TQuery &par = *dmcomp->QueryPar;
+        TField &documento = par.FieldByName(QStringLiteral("parcnpjcpf"));
+        par.Edit();
+        EXPECT_EQ(documento.ReadOnly(), c.somenteLeituraNaAlteracao) << c.codigo;
+        par.Cancel();
+        EXPECT_FALSE(documento.ReadOnly()) << c.codigo;
+    }
 }
 
 TEST_F(CadastroParceiroTest, TelaEDadosDoPapelAbertos)
