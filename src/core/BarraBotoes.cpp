@@ -45,6 +45,17 @@ TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra)
     return b;
 }
 
+void AdicionaBotoesEdicao(TToolBar *barra, TToolButton *&novo, TToolButton *&alterar,
+                          TToolButton *&gravar, TToolButton *&excluir, TToolButton *&buscar)
+{
+    const TBotoesEdicao b = AdicionaBotoesEdicao(barra);
+    novo = b.Novo;
+    alterar = b.Alterar;
+    gravar = b.Gravar;
+    excluir = b.Excluir;
+    buscar = b.Buscar;
+}
+
 TBotoesSaida AdicionaBotoesSaida(TToolBar *barra)
 {
     TBotoesSaida b;
@@ -66,5 +77,22 @@ TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption, const QString 
     fonte.setBold(true);
     fonte.setPointSize(12);
     painel->setFont(fonte);
+    return painel;
+}
+
+void AdicionaBotoesSaida(TToolBar *barra, TToolButton *&ajuda, TToolButton *&sair)
+{
+    const TBotoesSaida b = AdicionaBotoesSaida(barra);
+    ajuda = b.Ajuda;
+    sair = b.Sair;
+}
+
+TPanel *CriaPainelCodigo(QWidget *parent)
+{
+    auto *painel = new TPanel(parent);
+    painel->SetName(QStringLiteral("PanelCodigo"));
+    painel->SetCaption(QStringLiteral(" Código => "));
+    painel->SetAlignment(taLeftJustify);
+    painel->setMinimumHeight(22);
     return painel;
 }

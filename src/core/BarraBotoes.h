@@ -26,6 +26,9 @@ struct TBotoesEdicao
     TToolButton *Buscar = nullptr;
 };
 TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra);
+// The same buttons, each also kept in the screen's own member.
+void AdicionaBotoesEdicao(TToolBar *barra, TToolButton *&novo, TToolButton *&alterar,
+                          TToolButton *&gravar, TToolButton *&excluir, TToolButton *&buscar);
 
 // The closing buttons: "A&juda", a separator and "&Sair" (hint "Retorna").
 struct TBotoesSaida
@@ -34,7 +37,12 @@ struct TBotoesSaida
     TToolButton *Sair = nullptr;
 };
 TBotoesSaida AdicionaBotoesSaida(TToolBar *barra);
+void AdicionaBotoesSaida(TToolBar *barra, TToolButton *&ajuda, TToolButton *&sair);
 
 // The bold title panel at the top of a screen.
 TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption,
                          const QString &nome = QStringLiteral("PanelTitulo"));
+
+// The left-aligned " Código => " panel (PanelCodigo) above a screen's fields, 22 high; the
+// code of the current row is shown in it (MostraCodigoPainel).
+TPanel *CriaPainelCodigo(QWidget *parent);

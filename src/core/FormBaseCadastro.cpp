@@ -61,12 +61,7 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbAtualizar = AdicionaBotao(ToolBar1, QStringLiteral("tbAtualizar"),
                                 QStringLiteral("&Atualizar"), QString(), 25);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
@@ -75,9 +70,7 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
                              QString(), 12);
     tbCopiar->SetVisible(false);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     auto *layoutCliente = new QVBoxLayout(Cliente());
@@ -94,11 +87,7 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     layoutPagina->addWidget(GroupBoxCadastro);
     auto *layoutGrupo = new QVBoxLayout(GroupBoxCadastro);
     layoutGrupo->setContentsMargins(4, 4, 4, 4);
-    PanelCodigo = new TPanel(GroupBoxCadastro);
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
-    PanelCodigo->SetAlignment(taLeftJustify);
-    PanelCodigo->setMinimumHeight(22);
+    PanelCodigo = CriaPainelCodigo(GroupBoxCadastro);
     layoutGrupo->addWidget(PanelCodigo);
     campos_ = new QWidget(GroupBoxCadastro);
     campos_->setObjectName(QStringLiteral("CamposCadastro"));
@@ -140,15 +129,7 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
 TFormBaseCadastro::~TFormBaseCadastro()
 {
     // The query and the data source go after this part of the screen: they must not call it.
-    DsCadastro->OnStateChange = nullptr;
-    QueryCadastro->AfterCancel = nullptr;
-    QueryCadastro->AfterPost = nullptr;
-    QueryCadastro->AfterScroll = nullptr;
-    QueryCadastro->OnNewRecord = nullptr;
-    QueryCadastro->AfterDelete = nullptr;
-    QueryCadastro->BeforePost = nullptr;
-    QueryCadastro->AfterEdit = nullptr;
-    QueryCadastro->BeforeDelete = nullptr;
+    DesligaEventosCadastro(DsCadastro, QueryCadastro);
     modelo_.reset();
 }
 
@@ -201,14 +182,8 @@ void TFormBaseCadastro::FormClose(QObject *sender, TCloseAction &action)
 void TFormBaseCadastro::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, help 38).
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DsCadastro, tecla, 38, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DsCadastro, key, 38, nullptr, this);
+    TrataTeclasCadastro(DsCadastro, key, 38, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormBaseCadastro::FormKeyUp(QObject *, int &key, TShiftState)

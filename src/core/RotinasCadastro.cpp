@@ -160,8 +160,8 @@ void AtualizaBotoesToolbarPermissoes(TDataSource *fonte, TForm *form, bool inclu
         return;
     const bool editando = Editando(EstadoFonte(fonte));
     TDataSet *dataSet = DataSetDe(fonte);
-    const bool registro = dataSet && dataSet->Active() && dataSet->FieldCount() > 0 &&
-                          !dataSet->Fields(0).IsNull();
+    const bool registro =
+        dataSet && dataSet->Active() && dataSet->FieldCount() > 0 && !dataSet->Fields(0).IsNull();
     Habilita(form, "tbNovo", !editando && incluir);
     Habilita(form, "tbAlterar", !editando && registro && alterar);
     Habilita(form, "tbGravar", editando);
@@ -437,4 +437,34 @@ void CarregaControlesSQL(const QString &sql, const Variant &params,
 bool PesquisaRegistroBase(const QString &sql, TDataSource *fonte, TField *campoFoco, bool limitar)
 {
     return PesquisaRegistro(sql, fonte, campoFoco, limitar);
+}
+
+void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
+                         TForm *form, const std::function<void()> &teclaBase)
+{
+    if (key == VK_ESCAPE || key == VK_F1) {
+        const int tecla = key;
+        key = 0;
+        TrataTeclasFormulario(fonte, tecla, contextoAjuda, paginas, form);
+        return;
+    }
+    if (teclaBase)
+        teclaBase();
+    TrataTeclasFormulario(fonte, key, contextoAjuda, paginas, form);
+}
+
+void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet)
+{
+    if (fonte)
+        fonte->OnStateChange = nullptr;
+    if (!dataSet)
+        return;
+    dataSet->OnNewRecord = nullptr;
+    dataSet->AfterEdit = nullptr;
+    dataSet->BeforePost = nullptr;
+    dataSet->AfterPost = nullptr;
+    dataSet->BeforeDelete = nullptr;
+    dataSet->AfterDelete = nullptr;
+    dataSet->AfterScroll = nullptr;
+    dataSet->AfterCancel = nullptr;
 }

@@ -5,6 +5,8 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
 class QWidget;
 class TDataSet;
 class TDataSource;
@@ -53,6 +55,17 @@ void MostraEstadoStatusBar(TDataSource *fonte, TForm *form);
 void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPageControl *paginas,
                            TForm *form);
 
+// The key-down handler of a screen whose Esc and F1 are its own, not the base form's: both are
+// taken (key set to 0) and given to TrataTeclasFormulario alone; any other key goes first to
+// the base form's handler (`teclaBase`) and then, as it came back, to TrataTeclasFormulario.
+void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
+                         TForm *form, const std::function<void()> &teclaBase);
+
+// Takes a screen's handlers off its own data source and dataset (state change; new row,
+// edit, post, delete, scroll and cancel events), from the destructor of a screen whose query
+// and data source are destroyed after it.
+void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet);
+
 // The close handler's question: while the dataset is editing, "Deseja salvar alterações antes
 // de sair?": Cancelar keeps the screen open (EAbort); Sim clicks tbGravar, and a save that
 // left the row in edit (it failed and said so) keeps the screen open too; Não cancels. Then
@@ -95,5 +108,4 @@ void CarregaControlesSQL(const QString &sql, const Variant &params,
                          const QList<QWidget *> &controles);
 
 // The record-search dialog of the registration screens (the same as PesquisaRegistro).
-bool PesquisaRegistroBase(const QString &sql, TDataSource *fonte, TField *campoFoco,
-                          bool limitar);
+bool PesquisaRegistroBase(const QString &sql, TDataSource *fonte, TField *campoFoco, bool limitar);

@@ -115,14 +115,7 @@ TFormCFOP::TFormCFOP(QWidget *parent) : TFormBase(parent)
 TFormCFOP::~TFormCFOP()
 {
     // The datasets go after this part of the screen: they must not call it.
-    DsCFOP->OnStateChange = nullptr;
-    QueryCFOP->AfterScroll = nullptr;
-    QueryCFOP->AfterCancel = nullptr;
-    QueryCFOP->OnNewRecord = nullptr;
-    QueryCFOP->AfterEdit = nullptr;
-    QueryCFOP->BeforePost = nullptr;
-    QueryCFOP->AfterPost = nullptr;
-    QueryCFOP->AfterDelete = nullptr;
+    DesligaEventosCadastro(DsCFOP, QueryCFOP);
 }
 
 void TFormCFOP::MontaTela()
@@ -131,18 +124,11 @@ void TFormCFOP::MontaTela()
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de Códigos Fiscais de Operações"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     auto *grade = new QGridLayout(Cliente());
@@ -250,14 +236,8 @@ void TFormCFOP::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormCFOP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DsCFOP, tecla, ContextoAjuda, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DsCFOP, key, ContextoAjuda, nullptr, this);
+    TrataTeclasCadastro(DsCFOP, key, ContextoAjuda, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 bool TFormCFOP::Editando() const

@@ -31,18 +31,11 @@ TFormCadastroVenda::TFormCadastroVenda(const TConfiguracao &configuracao, TQuery
     resize(520, 200);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                configuracao_.HintListagem, 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
     AdicionaBarraTopo(PanelCodigo);
@@ -95,14 +88,8 @@ void TFormCadastroVenda::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormCadastroVenda::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(fonte_, tecla, configuracao_.ContextoAjuda, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(fonte_, key, configuracao_.ContextoAjuda, nullptr, this);
+    TrataTeclasCadastro(fonte_, key, configuracao_.ContextoAjuda, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormCadastroVenda::tbNovoClick(QObject *)

@@ -78,26 +78,15 @@ void TFormDepE::MontaTela()
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de Departamentos da Empresa"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = new TPanel(Cliente());
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
-    PanelCodigo->SetAlignment(taLeftJustify);
-    PanelCodigo->setMinimumHeight(22);
+    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *linha = new QHBoxLayout;
@@ -177,14 +166,8 @@ void TFormDepE::FormClose(QObject *sender, TCloseAction &action)
 void TFormDepE::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question while editing, help 25).
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(FonteDepartamentos(), tecla, AjudaDepartamentos, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(FonteDepartamentos(), key, AjudaDepartamentos, nullptr, this);
+    TrataTeclasCadastro(FonteDepartamentos(), key, AjudaDepartamentos, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormDepE::AtualizaBotoes()

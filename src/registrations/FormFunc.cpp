@@ -103,13 +103,7 @@ TFormFunc::TFormFunc(QWidget *parent) : TFormBase(parent)
 TFormFunc::~TFormFunc()
 {
     // The datasets go after this part of the screen: they must not call it.
-    DsFunc->OnStateChange = nullptr;
-    QueryFunc->OnNewRecord = nullptr;
-    QueryFunc->BeforePost = nullptr;
-    QueryFunc->AfterPost = nullptr;
-    QueryFunc->AfterScroll = nullptr;
-    QueryFunc->AfterDelete = nullptr;
-    QueryFunc->AfterCancel = nullptr;
+    DesligaEventosCadastro(DsFunc, QueryFunc);
 }
 
 void TFormFunc::MontaTela()
@@ -118,22 +112,13 @@ void TFormFunc::MontaTela()
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
                            QStringLiteral("Retorna"), 3);
     AdicionaBarraTopo(ToolBar1);
 
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = new TPanel(Cliente());
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
-    PanelCodigo->SetAlignment(taLeftJustify);
-    PanelCodigo->setMinimumHeight(22);
+    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *grade = new QGridLayout;
@@ -231,14 +216,8 @@ void TFormFunc::FormClose(QObject *sender, TCloseAction &action)
 void TFormFunc::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question, help 29), not the base form's.
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DsFunc, tecla, AjudaFuncoes, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DsFunc, key, AjudaFuncoes, nullptr, this);
+    TrataTeclasCadastro(DsFunc, key, AjudaFuncoes, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormFunc::AtualizaBotoes()

@@ -61,9 +61,7 @@ TFormGCE::TFormGCE(QWidget *parent) : TFormCRUDDataSet(parent)
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de Gerentes de Categorias"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     TDataSource *fonte = ObtemDataSource();

@@ -138,13 +138,7 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
 TFormLP::~TFormLP()
 {
     // The datasets go after this part of the screen: they must not call it.
-    DsLP->OnStateChange = nullptr;
-    QueryLP->OnNewRecord = nullptr;
-    QueryLP->BeforePost = nullptr;
-    QueryLP->AfterPost = nullptr;
-    QueryLP->AfterScroll = nullptr;
-    QueryLP->AfterDelete = nullptr;
-    QueryLP->AfterCancel = nullptr;
+    DesligaEventosCadastro(DsLP, QueryLP);
 }
 
 void TFormLP::MontaTela()
@@ -153,22 +147,13 @@ void TFormLP::MontaTela()
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
                            QStringLiteral("Retorna"), 3);
     AdicionaBarraTopo(ToolBar1);
 
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = new TPanel(Cliente());
-    PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
-    PanelCodigo->SetCaption(QStringLiteral(" Código => "));
-    PanelCodigo->SetAlignment(taLeftJustify);
-    PanelCodigo->setMinimumHeight(22);
+    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *grade = new QGridLayout;
@@ -375,14 +360,8 @@ void TFormLP::FormClose(QObject *sender, TCloseAction &action)
 void TFormLP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question, help 66), not the base form's.
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DsLP, tecla, AjudaLivroPreco, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DsLP, key, AjudaLivroPreco, nullptr, this);
+    TrataTeclasCadastro(DsLP, key, AjudaLivroPreco, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormLP::AtualizaToolbar()

@@ -44,18 +44,11 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de NCM"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     QueryNCM = new TQuery(&dbvux(), this);
@@ -131,12 +124,7 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
 
 TFormNCM::~TFormNCM()
 {
-    DsNCM->OnStateChange = nullptr;
-    QueryNCM->OnNewRecord = nullptr;
-    QueryNCM->BeforePost = nullptr;
-    QueryNCM->AfterPost = nullptr;
-    QueryNCM->AfterDelete = nullptr;
-    QueryNCM->AfterCancel = nullptr;
+    DesligaEventosCadastro(DsNCM, QueryNCM);
 }
 
 void TFormNCM::FormCreate(QObject *sender)
@@ -162,14 +150,8 @@ void TFormNCM::FormClose(QObject *sender, TCloseAction &action)
 void TFormNCM::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, help 68).
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DsNCM, tecla, ContextoAjudaNCM, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DsNCM, key, ContextoAjudaNCM, nullptr, this);
+    TrataTeclasCadastro(DsNCM, key, ContextoAjudaNCM, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormNCM::AtualizaToolbar()

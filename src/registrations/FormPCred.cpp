@@ -34,18 +34,11 @@ TFormPCred::TFormPCred(QWidget *parent) : TFormBase(parent)
     TDMVen *dm = ObtemDMVen();
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de Proteções ao Crédito"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
     AdicionaBarraTopo(PanelCodigo);
@@ -109,14 +102,8 @@ void TFormPCred::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormPCred::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(DMVen->DsPCred, tecla, 51, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(DMVen->DsPCred, key, 51, nullptr, this);
+    TrataTeclasCadastro(DMVen->DsPCred, key, 51, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormPCred::tbNovoClick(QObject *)

@@ -34,18 +34,11 @@ TFormPais::TFormPais(QWidget *parent) : TFormCRUDDataSet(parent)
     resize(600, 280);
 
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                QStringLiteral("Listagem de Países"), 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
 
     TDataSource *fonte = ObtemDataSource();

@@ -115,18 +115,11 @@ void TFormTabelaSimples::Configura(TQuery *dados, TDataSource *fonte,
         AdicionaBarraTopo(PanelTitulo);
     }
     ToolBar1 = CriaBarraBotoes(this);
-    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1);
-    tbNovo = edicao.Novo;
-    tbAlterar = edicao.Alterar;
-    tbGravar = edicao.Gravar;
-    tbExcluir = edicao.Excluir;
-    tbBuscar = edicao.Buscar;
+    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
     tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
                                configuracao.DicaListagem, 7);
     ToolBar1->AddSeparator();
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbAjuda = saida.Ajuda;
-    tbSair = saida.Sair;
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     if (configuracao.PainelCodigo) {
         PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
@@ -184,14 +177,8 @@ void TFormTabelaSimples::FormClose(QObject *sender, TCloseAction &action)
 void TFormTabelaSimples::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, its help).
-    if (key == VK_ESCAPE || key == VK_F1) {
-        const int tecla = key;
-        key = 0;
-        TrataTeclasFormulario(fonte_, tecla, configuracao_.ContextoAjuda, nullptr, this);
-        return;
-    }
-    TFormBase::FormKeyDown(sender, key, shift);
-    TrataTeclasFormulario(fonte_, key, configuracao_.ContextoAjuda, nullptr, this);
+    TrataTeclasCadastro(fonte_, key, configuracao_.ContextoAjuda, nullptr, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
 }
 
 void TFormTabelaSimples::tbNovoClick(QObject *)

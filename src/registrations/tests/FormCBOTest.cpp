@@ -1,4 +1,5 @@
 #include "registrations/FormCBO.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -34,21 +35,11 @@ namespace {
 class FormCBOTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ExecutaSQL(QStringLiteral("delete from func"));
         ExecutaSQL(QStringLiteral("delete from cbo"));
         ExecutaSQL(QStringLiteral("insert into cbo values (252105, 'ADMINISTRADOR'), (411005, "
@@ -59,22 +50,11 @@ protected:
     {
         if (FormCBO)
             delete FormCBO.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.
-    TFormCBO &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formcbo")));
-        EXPECT_FALSE(FormCBO.isNull());
-        QApplication::setActiveWindow(FormCBO);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormCBO));
-        return *FormCBO;
-    }
+    TFormCBO &AbreTela() { return AbreTelaAtiva(QStringLiteral("formcbo"), FormCBO); }
 
     static void Busca(TFormCBO &f, int codigo)
     {
@@ -82,13 +62,6 @@ protected:
         q->Close();
         q->Params()[0].SetValue(Variant(codigo));
         q->Open();
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     static QString Descricao(int codigo)
@@ -101,10 +74,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormCFOP.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -42,11 +43,7 @@ namespace {
 class FormCFOPTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
@@ -84,14 +81,7 @@ protected:
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.
-    TFormCFOP &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formcfop")));
-        EXPECT_FALSE(FormCFOP.isNull());
-        QApplication::setActiveWindow(FormCFOP);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormCFOP));
-        return *FormCFOP;
-    }
+    TFormCFOP &AbreTela() { return AbreTelaAtiva(QStringLiteral("formcfop"), FormCFOP); }
 
     static void Busca(TFormCFOP &f, int codigo)
     {
@@ -102,11 +92,6 @@ protected:
     }
 
     // A user's click: an error goes to the application's handler.
-    static void Clica(TToolButton *botao)
-    {
-        SafeCall(botao, [botao] { botao->Click(); });
-    }
-
     // A click on the item's circle.
     static void Escolhe(TDBRadioGroup *grupo, int item)
     {

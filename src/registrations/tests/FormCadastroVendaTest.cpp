@@ -1,4 +1,5 @@
 #include "registrations/FormCadastroVenda.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -86,13 +87,7 @@ protected:
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ObtemDMVen();
         for (const char *sql :
              {"delete from loc", "delete from prac", "delete from rota", "delete from ra",
@@ -113,11 +108,7 @@ protected:
     {
         for (QWidget *w : std::initializer_list<QWidget *>{FormRota, FormPrac, FormRA, FormReg})
             delete w;
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
     template <class T> T *Abre(const QString &chave, const std::function<T *()> &tela)

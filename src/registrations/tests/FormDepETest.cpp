@@ -1,4 +1,5 @@
 #include "registrations/FormDepE.h"
+#include "CadastrosTestSupport.h"
 #include "core/ConsultaSQL.h"
 #include "core/FormImpr.h"
 #include "core/FormL2.h"
@@ -52,14 +53,7 @@ protected:
         ShellTest::TearDown();
     }
 
-    TFormDepE &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formdepe")));
-        EXPECT_FALSE(FormDepE.isNull());
-        QApplication::setActiveWindow(FormDepE);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormDepE));
-        return *FormDepE;
-    }
+    TFormDepE &AbreTela() { return AbreTelaAtiva(QStringLiteral("formdepe"), FormDepE); }
 
     TQuery *Query() const { return dmcomp->QueryDepE; }
 
@@ -68,19 +62,6 @@ protected:
         Query()->Close();
         Query()->Params()[0].SetValue(Variant(codigo));
         Query()->Open();
-    }
-
-    // A click as the user makes it: what escapes goes to the application's handler.
-    static void Clica(TToolButton *botao)
-    {
-        SafeCall(botao, [botao] { botao->Click(); });
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     static QString Descricao(int codigo)
@@ -93,10 +74,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     static void InsereDepartamentos()

@@ -1,4 +1,5 @@
 #include "registrations/FormDepP.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -33,21 +34,11 @@ namespace {
 class FormDepPTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ExecutaSQL(QStringLiteral("delete from secp"));
         ExecutaSQL(QStringLiteral("delete from depp"));
         ExecutaSQL(QStringLiteral("insert into depp values (1, 'BEBIDAS'), (2, 'LIMPEZA')"));
@@ -58,21 +49,10 @@ protected:
     {
         if (FormDepP)
             delete FormDepP.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormDepP &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formdepp")));
-        EXPECT_FALSE(FormDepP.isNull());
-        QApplication::setActiveWindow(FormDepP);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormDepP));
-        return *FormDepP;
-    }
+    TFormDepP &AbreTela() { return AbreTelaAtiva(QStringLiteral("formdepp"), FormDepP); }
 
     static void Busca(TFormDepP &f, int codigo)
     {
@@ -80,13 +60,6 @@ protected:
         q->Close();
         q->Params()[0].SetValue(Variant(codigo));
         q->Open();
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     // Every department as "code:description", by code.
@@ -99,10 +72,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado = mrOk)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormFunc.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -35,11 +36,7 @@ namespace {
 class FormFuncTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
@@ -64,40 +61,16 @@ protected:
     {
         if (FormFunc)
             delete FormFunc.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormFunc &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formfunc")));
-        EXPECT_FALSE(FormFunc.isNull());
-        QApplication::setActiveWindow(FormFunc);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormFunc));
-        return *FormFunc;
-    }
+    TFormFunc &AbreTela() { return AbreTelaAtiva(QStringLiteral("formfunc"), FormFunc); }
 
     static void Busca(TFormFunc &f, int codigo)
     {
         f.QueryFunc->Close();
         f.QueryFunc->Params()[0].SetValue(Variant(codigo));
         f.QueryFunc->Open();
-    }
-
-    // A click as the user makes it: what escapes goes to the application's handler.
-    static void Clica(TToolButton *botao)
-    {
-        SafeCall(botao, [botao] { botao->Click(); });
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     // A new function typed in and saved; the occupation code is left by Tab so that the
@@ -132,10 +105,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     QStringList erros;

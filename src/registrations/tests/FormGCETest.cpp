@@ -1,4 +1,5 @@
 #include "registrations/FormGCE.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -77,21 +78,10 @@ protected:
     {
         if (FormGCE)
             delete FormGCE.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormGCE &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formgce")));
-        EXPECT_FALSE(FormGCE.isNull());
-        QApplication::setActiveWindow(FormGCE);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormGCE));
-        return *FormGCE;
-    }
+    TFormGCE &AbreTela() { return AbreTelaAtiva(QStringLiteral("formgce"), FormGCE); }
 
     static void Gerente(int empresa, int funcionario, int categoria)
     {
@@ -133,10 +123,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado = mrOk)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormLP.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -37,21 +38,11 @@ namespace {
 class FormLPTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         for (const char *sql : {
                  "delete from priv where privmenuform = 'formlp'",
                  "insert into lp (lpcod, lpdes, lpuf, lplpcod) values "
@@ -91,14 +82,7 @@ protected:
         Sessao = TSessao();
     }
 
-    TFormLP &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formlp")));
-        EXPECT_FALSE(FormLP.isNull());
-        QApplication::setActiveWindow(FormLP);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormLP));
-        return *FormLP;
-    }
+    TFormLP &AbreTela() { return AbreTelaAtiva(QStringLiteral("formlp"), FormLP); }
 
     static void Abre(TFormLP &f, int codigo)
     {

@@ -1,4 +1,5 @@
 #include "registrations/FormLoc.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleCRUD.h"
@@ -36,21 +37,11 @@ namespace {
 class FormLocTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         for (const char *sql :
              {"delete from cli where cliparcod = 5000", "delete from par where parcod = 5000",
               "delete from loc", "delete from prac", "delete from rota",
@@ -73,22 +64,11 @@ protected:
     {
         if (FormLoc)
             delete FormLoc.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.
-    TFormLoc &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formloc")));
-        EXPECT_FALSE(FormLoc.isNull());
-        QApplication::setActiveWindow(FormLoc);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormLoc));
-        return *FormLoc;
-    }
+    TFormLoc &AbreTela() { return AbreTelaAtiva(QStringLiteral("formloc"), FormLoc); }
 
     static TQuery *Query(TFormLoc &f) { return f.DMLocalidade()->QueryLoc; }
 
@@ -98,13 +78,6 @@ protected:
         q->Close();
         q->Params()[0].SetValue(Variant(codigo));
         q->Open();
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     struct Localidade
@@ -153,10 +126,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormNCM.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -34,21 +35,11 @@ namespace {
 class FormNCMTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formncm'"));
         ExecutaSQL(QStringLiteral("update pro set proncm = null"));
         ExecutaSQL(QStringLiteral("delete from ncm"));
@@ -72,14 +63,7 @@ protected:
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.
-    TFormNCM &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formncm")));
-        EXPECT_FALSE(FormNCM.isNull());
-        QApplication::setActiveWindow(FormNCM);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormNCM));
-        return *FormNCM;
-    }
+    TFormNCM &AbreTela() { return AbreTelaAtiva(QStringLiteral("formncm"), FormNCM); }
 
     static void Busca(TFormNCM &f, const QString &numero)
     {
@@ -114,10 +98,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormPCred.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -33,21 +34,11 @@ namespace {
 class FormPCredTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ObtemDMVen();
         ExecutaSQL(QStringLiteral("delete from pcred"));
         ExecutaSQL(QStringLiteral("insert into pcred values (1, 'SPC BRASIL', 'PR'), "
@@ -59,21 +50,10 @@ protected:
     {
         if (FormPCred)
             delete FormPCred.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormPCred &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpcred")));
-        EXPECT_FALSE(FormPCred.isNull());
-        QApplication::setActiveWindow(FormPCred);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormPCred));
-        return *FormPCred;
-    }
+    TFormPCred &AbreTela() { return AbreTelaAtiva(QStringLiteral("formpcred"), FormPCred); }
 
     static void Busca(int codigo)
     {
@@ -93,10 +73,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

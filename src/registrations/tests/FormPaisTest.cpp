@@ -1,4 +1,5 @@
 #include "registrations/FormPais.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -33,21 +34,11 @@ namespace {
 class FormPaisTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         ExecutaSQL(QStringLiteral("delete from uf where ufpaiscod <> 1"));
         ExecutaSQL(QStringLiteral("update par set parpaiscod = null"));
         ExecutaSQL(QStringLiteral("delete from pais where paiscod <> 1"));
@@ -60,21 +51,10 @@ protected:
     {
         if (FormPais)
             delete FormPais.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormPais &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpais")));
-        EXPECT_FALSE(FormPais.isNull());
-        QApplication::setActiveWindow(FormPais);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormPais));
-        return *FormPais;
-    }
+    TFormPais &AbreTela() { return AbreTelaAtiva(QStringLiteral("formpais"), FormPais); }
 
     static void Busca(TFormPais &f, int codigo)
     {
@@ -101,10 +81,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormPlpg.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -50,21 +51,11 @@ TEST(CalculaPrazoMedioDias, MediaInteiraDosDias)
 class FormPlpgTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         for (const char *sql :
              {"delete from pv", "delete from cli", "delete from plpg",
               "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, "
@@ -79,22 +70,11 @@ protected:
     {
         if (FormPlpg)
             delete FormPlpg.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.
-    TFormPlpg &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpp")));
-        EXPECT_FALSE(FormPlpg.isNull());
-        QApplication::setActiveWindow(FormPlpg);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormPlpg));
-        return *FormPlpg;
-    }
+    TFormPlpg &AbreTela() { return AbreTelaAtiva(QStringLiteral("formpp"), FormPlpg); }
 
     static void Busca(TFormPlpg &f, int codigo)
     {
@@ -102,13 +82,6 @@ protected:
         q->Close();
         q->Params()[0].SetValue(Variant(codigo));
         q->Open();
-    }
-
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        TypeText(edit, texto);
     }
 
     static QString Plano(int codigo)
@@ -129,10 +102,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado = mrOk)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;

@@ -1,4 +1,5 @@
 #include "registrations/FormUF.h"
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -35,21 +36,11 @@ namespace {
 class FormUFTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
+        IniciaSessaoTeste();
         // Brazil and its states come with the database; the tests add a neighbour.
         ExecutaSQL(QStringLiteral("delete from mun"));
         ExecutaSQL(QStringLiteral("delete from uf where ufpaiscod <> 1"));
@@ -63,21 +54,10 @@ protected:
     {
         if (FormUF)
             delete FormUF.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
-    TFormUF &AbreTela()
-    {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formuf")));
-        EXPECT_FALSE(FormUF.isNull());
-        QApplication::setActiveWindow(FormUF);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(FormUF));
-        return *FormUF;
-    }
+    TFormUF &AbreTela() { return AbreTelaAtiva(QStringLiteral("formuf"), FormUF); }
 
     static void Busca(TFormUF &f, const QString &sigla)
     {
@@ -109,10 +89,7 @@ protected:
 
     void Responde(const QString &texto, TModalResult resultado)
     {
-        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-            return resultado;
-        });
+        RespondeMensagem(dialogs, texto, resultado);
     }
 
     TScriptedDialogs dialogs;
