@@ -468,3 +468,13 @@ void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet)
     dataSet->AfterScroll = nullptr;
     dataSet->AfterCancel = nullptr;
 }
+
+void GravaMostrandoFalha(const std::function<void()> &grava)
+{
+    try {
+        grava();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}

@@ -61,6 +61,10 @@ void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPa
 void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
                          TForm *form, const std::function<void()> &teclaBase);
 
+// The save behind a screen's "Gravar" button: a silent abort stays silent, any other failure is
+// shown as a warning with its message and the screen goes on.
+void GravaMostrandoFalha(const std::function<void()> &grava);
+
 // Takes a screen's handlers off its own data source and dataset (state change; new row,
 // edit, post, delete, scroll and cancel events), from the destructor of a screen whose query
 // and data source are destroyed after it.

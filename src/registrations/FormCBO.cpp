@@ -95,12 +95,7 @@ void TFormCBO::tbAlterarClick(QObject *)
 
 void TFormCBO::tbGravarClick(QObject *)
 {
-    try {
-        Controle()->Gravar();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    GravaMostrandoFalha([this] { Controle()->Gravar(); });
 }
 
 void TFormCBO::tbExcluirClick(QObject *)

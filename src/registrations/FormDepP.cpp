@@ -89,12 +89,7 @@ void TFormDepP::tbAlterarClick(QObject *)
 
 void TFormDepP::tbGravarClick(QObject *)
 {
-    try {
-        Controle()->Gravar();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    GravaMostrandoFalha([this] { Controle()->Gravar(); });
 }
 
 void TFormDepP::tbExcluirClick(QObject *)

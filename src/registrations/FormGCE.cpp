@@ -189,12 +189,7 @@ void TFormGCE::tbAlterarClick(QObject *)
 
 void TFormGCE::tbGravarClick(QObject *)
 {
-    try {
-        Controle()->Gravar();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    GravaMostrandoFalha([this] { Controle()->Gravar(); });
 }
 
 void TFormGCE::tbBuscarClick(QObject *)

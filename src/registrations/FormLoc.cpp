@@ -231,17 +231,14 @@ void TFormLoc::tbGravarClick(QObject *)
     const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
         MontaSQLLookup(s, tipo, texto);
     };
-    try {
+    GravaMostrandoFalha([&] {
         // The code being typed first, then every other code: a locality never points at a
         // place, municipality, price book or route that does not exist.
         ValidaCodigoExistente(ActiveControl(), sql);
         for (TDBEdit *codigo : {DBEditPracCod, DBEditMunCod, DBEditRotaCod, DBEditLPCod})
             ValidaCodigoExistente(codigo, sql);
         Controle()->Gravar();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 void TFormLoc::tbExcluirClick(QObject *)

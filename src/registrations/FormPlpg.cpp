@@ -208,12 +208,7 @@ void TFormPlpg::tbAlterarClick(QObject *)
 
 void TFormPlpg::tbGravarClick(QObject *)
 {
-    try {
-        Controle()->Gravar();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-    }
+    GravaMostrandoFalha([this] { Controle()->Gravar(); });
 }
 
 void TFormPlpg::tbExcluirClick(QObject *)

@@ -81,6 +81,18 @@ inline void Digita(TDBEdit *edit, const QString &texto)
     TypeText(edit, texto);
 }
 
+// As Digita; an empty text clears the edit with Delete instead.
+inline void DigitaOuApaga(TDBEdit *edit, const QString &texto)
+{
+    edit->SetFocus();
+    edit->SelectAll();
+    if (texto.isEmpty()) {
+        QTest::keyClick(edit, Qt::Key_Delete);
+        return;
+    }
+    TypeText(edit, texto);
+}
+
 // The next message whose text ends with `texto` is answered with `resultado`.
 inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
                              TModalResult resultado)

@@ -91,16 +91,7 @@ protected:
         f.QueryLP->Open();
     }
 
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        if (texto.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-            return;
-        }
-        TypeText(edit, texto);
-    }
+    static void Digita(TDBEdit *edit, const QString &texto) { DigitaOuApaga(edit, texto); }
 
     static QString Valor(const QString &sql) { return VarToStr(RetornaValorSQL(sql)); }
 

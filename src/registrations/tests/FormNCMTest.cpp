@@ -72,16 +72,7 @@ protected:
         f.QueryNCM->Open();
     }
 
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        if (texto.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-            return;
-        }
-        TypeText(edit, texto);
-    }
+    static void Digita(TDBEdit *edit, const QString &texto) { DigitaOuApaga(edit, texto); }
 
     static QString Descricao(const QString &numero)
     {

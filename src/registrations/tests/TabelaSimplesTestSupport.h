@@ -3,6 +3,7 @@
 // Fixture of the small code-table screens: the screen opened as the menu opens it, driven
 // through its toolbar and edits with the dialogs scripted.
 
+#include "CadastrosTestSupport.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
@@ -38,43 +39,23 @@
 class TabelaSimplesTest : public ::testing::Test
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-    }
+    static void SetUpTestSuite() { ConectaBancoTeste(); }
 
-    void SetUp() override
-    {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.Login = LoginSuporte; // every right
-        LimpaRegistroTelas();
-        RegistrarTelasCadastros();
-    }
+    void SetUp() override { IniciaSessaoTeste(); }
 
     void TearDown() override
     {
         if (tela_)
             delete tela_.data();
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        Application().OnException = nullptr;
-        Sessao = TSessao();
+        EncerraTelasTeste();
     }
 
     // Opened by its form key, active so that focus and keys behave as with a user.
     template <class T> T &AbreTela(const QString &chave, QPointer<T> &variavel)
     {
-        EXPECT_TRUE(AbrirTelaPorMenuForm(chave));
-        EXPECT_FALSE(variavel.isNull());
+        T &tela = AbreTelaAtiva(chave, variavel);
         tela_ = variavel.data();
-        QApplication::setActiveWindow(variavel);
-        EXPECT_TRUE(QTest::qWaitForWindowActive(variavel));
-        return *variavel;
+        return tela;
     }
 
     static void Busca(TFormTabelaSimples &f, const Variant &chave)
@@ -84,16 +65,7 @@ protected:
         f.Dados()->Open();
     }
 
-    static void Digita(TDBEdit *edit, const QString &texto)
-    {
-        edit->SetFocus();
-        edit->SelectAll();
-        if (texto.isEmpty()) {
-            QTest::keyClick(edit, Qt::Key_Delete);
-            return;
-        }
-        TypeText(edit, texto);
-    }
+    static void Digita(TDBEdit *edit, const QString &texto) { DigitaOuApaga(edit, texto); }
 
     static QString Valor(const QString &sql, const Variant &parametros = Variant())
     {
