@@ -478,3 +478,12 @@ void GravaMostrandoFalha(const std::function<void()> &grava)
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
 }
+
+TDataSource *CriaFonteCadastro(QObject *dono, const QString &nome, TDataSet *dataSet)
+{
+    auto *fonte = new TDataSource(dono);
+    fonte->setObjectName(nome);
+    fonte->SetAutoEdit(false);
+    fonte->SetDataSet(dataSet);
+    return fonte;
+}

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class QObject;
 class QWidget;
 class TDataSet;
 class TDataSource;
@@ -60,6 +61,10 @@ void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPa
 // the base form's handler (`teclaBase`) and then, as it came back, to TrataTeclasFormulario.
 void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
                          TForm *form, const std::function<void()> &teclaBase);
+
+// The data source of a registration dataset: named, on the dataset, typing never starting an
+// edit by itself (AutoEdit off).
+TDataSource *CriaFonteCadastro(QObject *dono, const QString &nome, TDataSet *dataSet);
 
 // The save behind a screen's "Gravar" button: a silent abort stays silent, any other failure is
 // shown as a warning with its message and the screen goes on.

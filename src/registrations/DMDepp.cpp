@@ -3,6 +3,7 @@
 #include "core/AtualizacoesCache.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/RotinasCadastro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -35,10 +36,7 @@ TDMDepp::TDMDepp(QObject *owner) : QObject(owner)
     UsDepp->DeleteSQL().SetText(QStringLiteral("delete from depp where deppcod = :OLD_deppcod"));
     QDepp->SetUpdateObject(UsDepp);
 
-    DsDepp = new TDataSource(this);
-    DsDepp->setObjectName(QStringLiteral("DsDepp"));
-    DsDepp->SetAutoEdit(false);
-    DsDepp->SetDataSet(QDepp);
+    DsDepp = CriaFonteCadastro(this, QStringLiteral("DsDepp"), QDepp);
 
     QDepp->OnNewRecord = [this](TDataSet &d) { QDeppNewRecord(d); };
     QDepp->BeforePost = [this](TDataSet &d) { QDeppBeforePost(d); };

@@ -4,6 +4,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/RotinasCadastro.h"
 #include "core/Sessao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -58,10 +59,7 @@ TDMGCE::TDMGCE(QObject *owner) : QObject(owner)
                        "gcefunparcod = :OLD_gcefunparcod and gcecatcod = :OLD_gcecatcod"));
     QGCE->SetUpdateObject(USGCE);
 
-    DsGCE = new TDataSource(this);
-    DsGCE->setObjectName(QStringLiteral("DsGCE"));
-    DsGCE->SetAutoEdit(false);
-    DsGCE->SetDataSet(QGCE);
+    DsGCE = CriaFonteCadastro(this, QStringLiteral("DsGCE"), QGCE);
 
     QGCE->OnNewRecord = [this](TDataSet &d) { QGCENewRecord(d); };
     QGCE->BeforePost = [this](TDataSet &d) { QGCEBeforePost(d); };

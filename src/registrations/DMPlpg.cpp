@@ -4,6 +4,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/RotinasCadastro.h"
 #include "core/Valores.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -72,10 +73,7 @@ TDMPlpg::TDMPlpg(QObject *owner) : QObject(owner)
     USPlpg->DeleteSQL().SetText(QStringLiteral("delete from plpg where plpgcod = :OLD_plpgcod"));
     QPlpg->SetUpdateObject(USPlpg);
 
-    DsPlpg = new TDataSource(this);
-    DsPlpg->setObjectName(QStringLiteral("DsPlpg"));
-    DsPlpg->SetAutoEdit(false);
-    DsPlpg->SetDataSet(QPlpg);
+    DsPlpg = CriaFonteCadastro(this, QStringLiteral("DsPlpg"), QPlpg);
 
     QPlpg->OnNewRecord = [this](TDataSet &d) { QPlpgNewRecord(d); };
     QPlpg->BeforePost = [this](TDataSet &d) { QPlpgBeforePost(d); };

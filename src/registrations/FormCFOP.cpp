@@ -81,10 +81,7 @@ TFormCFOP::TFormCFOP(QWidget *parent) : TFormBase(parent)
     UsCFOP->DeleteSQL().SetText(QStringLiteral("delete from cfop where cfopcod = :OLD_cfopcod"));
     QueryCFOP->SetUpdateObject(UsCFOP);
 
-    DsCFOP = new TDataSource(this);
-    DsCFOP->setObjectName(QStringLiteral("DsCFOP"));
-    DsCFOP->SetAutoEdit(false);
-    DsCFOP->SetDataSet(QueryCFOP);
+    DsCFOP = CriaFonteCadastro(this, QStringLiteral("DsCFOP"), QueryCFOP);
 
     MontaTela();
 

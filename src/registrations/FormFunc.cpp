@@ -77,10 +77,7 @@ TFormFunc::TFormFunc(QWidget *parent) : TFormBase(parent)
     UsFunc->DeleteSQL().SetText(QStringLiteral("delete from func where funccod = :OLD_funccod"));
     QueryFunc->SetUpdateObject(UsFunc);
 
-    DsFunc = new TDataSource(this);
-    DsFunc->setObjectName(QStringLiteral("DsFunc"));
-    DsFunc->SetAutoEdit(false);
-    DsFunc->SetDataSet(QueryFunc);
+    DsFunc = CriaFonteCadastro(this, QStringLiteral("DsFunc"), QueryFunc);
 
     MontaTela();
 

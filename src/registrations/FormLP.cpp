@@ -105,10 +105,7 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
     USLP->DeleteSQL().SetText(QStringLiteral("delete from lp where lpcod = :OLD_lpcod"));
     QueryLP->SetUpdateObject(USLP);
 
-    DsLP = new TDataSource(this);
-    DsLP->setObjectName(QStringLiteral("DsLP"));
-    DsLP->SetAutoEdit(false);
-    DsLP->SetDataSet(QueryLP);
+    DsLP = CriaFonteCadastro(this, QStringLiteral("DsLP"), QueryLP);
 
     MontaTela();
 

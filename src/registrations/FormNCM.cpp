@@ -73,10 +73,7 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
     QueryNCM->SetUpdateObject(UsNCM);
 
     // Editing starts only through "&Alterar", which refuses a number in use.
-    DsNCM = new TDataSource(this);
-    DsNCM->setObjectName(QStringLiteral("DsNCM"));
-    DsNCM->SetAutoEdit(false);
-    DsNCM->SetDataSet(QueryNCM);
+    DsNCM = CriaFonteCadastro(this, QStringLiteral("DsNCM"), QueryNCM);
 
     auto *grade = new QGridLayout(Cliente());
     Label1 = new TLabel(QStringLiteral("Código"), Cliente());
