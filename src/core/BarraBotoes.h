@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class QObject;
 class QWidget;
 class TPanel;
 class TToolBar;
@@ -30,6 +31,17 @@ TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra);
 void AdicionaBotoesEdicao(TToolBar *barra, TToolButton *&novo, TToolButton *&alterar,
                           TToolButton *&gravar, TToolButton *&excluir, TToolButton *&buscar);
 
+// The editing buttons' clicks: tbNovo, tbAlterar, tbGravar, tbExcluir and tbBuscar of the screen
+// call its tbNovoClick, tbAlterarClick, tbGravarClick, tbExcluirClick and tbBuscarClick.
+template <class Tela> void LigaBotoesEdicao(Tela *tela)
+{
+    tela->tbNovo->OnClick = [tela](QObject *s) { tela->tbNovoClick(s); };
+    tela->tbAlterar->OnClick = [tela](QObject *s) { tela->tbAlterarClick(s); };
+    tela->tbGravar->OnClick = [tela](QObject *s) { tela->tbGravarClick(s); };
+    tela->tbExcluir->OnClick = [tela](QObject *s) { tela->tbExcluirClick(s); };
+    tela->tbBuscar->OnClick = [tela](QObject *s) { tela->tbBuscarClick(s); };
+}
+
 // The closing buttons: "A&juda", a separator and "&Sair" (hint "Retorna").
 struct TBotoesSaida
 {
@@ -38,6 +50,13 @@ struct TBotoesSaida
 };
 TBotoesSaida AdicionaBotoesSaida(TToolBar *barra);
 void AdicionaBotoesSaida(TToolBar *barra, TToolButton *&ajuda, TToolButton *&sair);
+
+// Their clicks: tbAjuda and tbSair call the screen's tbAjudaClick and tbSairClick.
+template <class Tela> void LigaBotoesSaida(Tela *tela)
+{
+    tela->tbAjuda->OnClick = [tela](QObject *s) { tela->tbAjudaClick(s); };
+    tela->tbSair->OnClick = [tela](QObject *s) { tela->tbSairClick(s); };
+}
 
 // The bold title panel at the top of a screen.
 TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption,

@@ -85,14 +85,9 @@ TFormCFOP::TFormCFOP(QWidget *parent) : TFormBase(parent)
 
     MontaTela();
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
     bbCFOPDev->OnClick = [this](QObject *s) { bbCFOPDevClick(s); };
     DBEdit7->OnChange = [this](QObject *s) { DBEdit7Change(s); };
     DBEdit7->OnEnter = [this](QObject *s) { DBEdit7Enter(s); };

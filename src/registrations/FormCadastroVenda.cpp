@@ -56,14 +56,9 @@ TFormCadastroVenda::TFormCadastroVenda(const TConfiguracao &configuracao, TQuery
     DBEdit1->OnEnter = [](QObject *s) { DestacaControle(s); };
     DBEdit1->OnExit = [](QObject *s) { RestauraCorControle(s); };
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 }
 
 TFormCadastroVenda::~TFormCadastroVenda() = default;

@@ -57,11 +57,7 @@ TFormDepP::TFormDepP(QWidget *parent) : TFormCRUD(parent)
     TCompCtrl::Cria(DBEdit3);
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
     tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
 }

@@ -81,11 +81,7 @@ TFormFunc::TFormFunc(QWidget *parent) : TFormBase(parent)
 
     MontaTela();
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
 
     QueryFunc->OnNewRecord = [this](TDataSet &d) { QueryFuncNewRecord(d); };

@@ -164,8 +164,7 @@ TFormGCE::TFormGCE(QWidget *parent) : TFormCRUDDataSet(parent)
     tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
     tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 }
 
 TFormGCE::~TFormGCE() = default;

@@ -116,11 +116,7 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
     TCriadorLookup::Create(DBEditEmpCod, {EditEmpDes}, bbEmp, sql);
     TCriadorLookup::Create(DBEdit3, {EditLPLPDes}, bbLPLPCod, sql);
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
 
     DsLP->OnStateChange = [this](QObject *s) { DsLPStateChange(s); };

@@ -144,11 +144,7 @@ TFormLoc::TFormLoc(QWidget *parent) : TFormCRUD(parent)
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela estado) { MudouEstado(estado); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { MudouRegistro(d); };
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
     tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
     tbCopiar->SetEnabled(false);

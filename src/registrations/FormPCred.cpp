@@ -76,8 +76,7 @@ TFormPCred::TFormPCred(QWidget *parent) : TFormBase(parent)
     tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
     tbBuscar->OnClick = [this](QObject *s) { ToolButton1Click(s); };
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 }
 
 TFormPCred::~TFormPCred() = default;

@@ -177,14 +177,9 @@ TFormPlpg::TFormPlpg(QWidget *parent) : TFormCRUDDataSet(parent)
     TCompCtrl::Cria(DBEdit5)->AceitarDecimal();
     DBEdit3->OnKeyPress = [this](QObject *s, QChar &k) { DBEdit3KeyPress(s, k); };
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 }
 
 TFormPlpg::~TFormPlpg() = default;

@@ -126,14 +126,9 @@ void TFormTabelaSimples::Configura(TQuery *dados, TDataSource *fonte,
         AdicionaBarraTopo(PanelCodigo);
     }
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 }
 
 TTabSheet *TFormTabelaSimples::CriaPagina(const QString &caption)

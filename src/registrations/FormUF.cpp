@@ -193,14 +193,9 @@ TFormUF::TFormUF(QWidget *parent) : TFormCRUDDataSet(parent)
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
+    LigaBotoesEdicao(this);
     tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    LigaBotoesSaida(this);
 
     EstadoCRUD1aoMudarDeEstado(tetConsulta);
 }
