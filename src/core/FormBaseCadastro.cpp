@@ -220,10 +220,7 @@ void TFormBaseCadastro::tbGravarClick(QObject *)
     } catch (...) {
         // Posted but not written: the row goes back to edit, so the user corrects it and
         // saves again, or gives it up.
-        if (QueryCadastro->State() == dsBrowse && QueryCadastro->UpdatesPending()) {
-            gravacaoFalhou_ = true;
-            QueryCadastro->Edit();
-        }
+        VoltaEdicaoAposFalha(QueryCadastro, &gravacaoFalhou_);
         throw;
     }
     gravacaoFalhou_ = false;
@@ -317,16 +314,7 @@ void TFormBaseCadastro::QueryCadastroNewRecord(TDataSet &dataSet)
 
 void TFormBaseCadastro::QueryCadastroAfterDelete(TDataSet &dataSet)
 {
-    try {
-        AplicaAtualizacoesTransacao(*DsCadastro);
-    } catch (...) {
-        // Not deleted in the database: the row comes back on the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        AtualizaToolbar();
-        throw;
-    }
-    AtualizaToolbar();
+    AplicaExclusaoCadastro(*DsCadastro, dataSet, [this] { AtualizaToolbar(); });
 }
 
 void TFormBaseCadastro::QueryCadastroBeforePost(TDataSet &dataSet)

@@ -1,11 +1,13 @@
 #include "core/RotinasCadastro.h"
 
 #include "core/Ajuda.h"
+#include "core/AtualizacoesCache.h"
 #include "core/BaloesHint.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
 #include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/Listagens.h"
 #include "core/RegistroForms.h"
@@ -486,4 +488,37 @@ TDataSource *CriaFonteCadastro(QObject *dono, const QString &nome, TDataSet *dat
     fonte->SetAutoEdit(false);
     fonte->SetDataSet(dataSet);
     return fonte;
+}
+
+void AplicaExclusaoCadastro(TDataSource &fonte, TDataSet &dataSet,
+                            const std::function<void()> &atualiza)
+{
+    try {
+        AplicaAtualizacoesTransacao(fonte);
+    } catch (...) {
+        // Not deleted in the database: the row comes back on the screen.
+        if (dataSet.UpdatesPending())
+            dataSet.CancelUpdates();
+        atualiza();
+        throw;
+    }
+    atualiza();
+}
+
+bool VoltaEdicaoAposFalha(TDataSet *dataSet, bool *falhou)
+{
+    if (dataSet->State() != dsBrowse || !dataSet->UpdatesPending())
+        return false;
+    if (falhou)
+        *falhou = true;
+    dataSet->Edit();
+    return true;
+}
+
+void MostraFalhaGravacao(const Exception &e, TPageControl *paginas)
+{
+    if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
+        MostraExcecaoDataSet(*excecao, paginas);
+    else
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
 }

@@ -7,6 +7,7 @@
 
 #include <functional>
 
+class Exception;
 class QObject;
 class QWidget;
 class TDataSet;
@@ -69,6 +70,21 @@ TDataSource *CriaFonteCadastro(QObject *dono, const QString &nome, TDataSet *dat
 // The save behind a screen's "Gravar" button: a silent abort stays silent, any other failure is
 // shown as a warning with its message and the screen goes on.
 void GravaMostrandoFalha(const std::function<void()> &grava);
+
+// The AfterDelete of a screen whose dataset keeps its changes in cache: the delete is written in
+// a transaction; when the database refuses it the row comes back on the screen (its pending
+// change dropped) and the failure goes on to the caller. `atualiza` refreshes the screen either
+// way.
+void AplicaExclusaoCadastro(TDataSource &fonte, TDataSet &dataSet,
+                            const std::function<void()> &atualiza);
+
+// After a failed save: a row posted to the cache but not written goes back to edit, with what
+// was typed, to be saved again or given up (`falhou`, when given, is set first); true then.
+bool VoltaEdicaoAposFalha(TDataSet *dataSet, bool *falhou = nullptr);
+
+// A save's failure shown to the user: a dataset error with its field (on its page of
+// `paginas`), anything else as a warning with its message.
+void MostraFalhaGravacao(const Exception &e, TPageControl *paginas = nullptr);
 
 // Takes a screen's handlers off its own data source and dataset (state change; new row,
 // edit, post, delete, scroll and cancel events), from the destructor of a screen whose query

@@ -419,16 +419,7 @@ void TFormCFOP::QueryCFOPAfterPost(TDataSet &)
 
 void TFormCFOP::QueryCFOPAfterDelete(TDataSet &dataSet)
 {
-    try {
-        AplicaAtualizacoesTransacao(*DsCFOP);
-    } catch (...) {
-        // Not deleted in the database: the code comes back on the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        AtualizaControles();
-        throw;
-    }
-    AtualizaControles();
+    AplicaExclusaoCadastro(*DsCFOP, dataSet, [this] { AtualizaControles(); });
 }
 
 // ---------------------------------------------------------------- toolbar

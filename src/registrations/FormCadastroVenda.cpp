@@ -105,12 +105,8 @@ void TFormCadastroVenda::tbGravarClick(QObject *)
     } catch (const Exception &e) {
         // The write after the post failed: nothing reached the database; the row goes back
         // to editing with what was typed, to be saved again or given up.
-        if (query_->State() == dsBrowse && query_->UpdatesPending())
-            query_->Edit();
-        if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
-            MostraExcecaoDataSet(*excecao);
-        else
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        VoltaEdicaoAposFalha(query_);
+        MostraFalhaGravacao(e);
     }
 }
 

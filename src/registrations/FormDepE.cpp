@@ -224,10 +224,7 @@ void TFormDepE::tbGravarClick(QObject *)
     } catch (...) {
         // The row reached the cache but the database refused it: back to editing, so that
         // nothing typed is lost and the screen never shows it as saved.
-        if (query->State() == dsBrowse && query->UpdatesPending()) {
-            gravacaoFalhou_ = true;
-            query->Edit();
-        }
+        VoltaEdicaoAposFalha(query, &gravacaoFalhou_);
         throw;
     }
 }

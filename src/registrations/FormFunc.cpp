@@ -250,10 +250,7 @@ void TFormFunc::tbGravarClick(QObject *)
     } catch (...) {
         // The row reached the cache but the database refused it: back to editing, so that
         // nothing typed is lost and the screen never shows it as saved.
-        if (QueryFunc->State() == dsBrowse && QueryFunc->UpdatesPending()) {
-            gravacaoFalhou_ = true;
-            QueryFunc->Edit();
-        }
+        VoltaEdicaoAposFalha(QueryFunc, &gravacaoFalhou_);
         throw;
     }
 }

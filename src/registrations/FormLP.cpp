@@ -389,10 +389,7 @@ void TFormLP::GravaRegistro()
     } catch (...) {
         // Posted but not written: the row goes back to edit, so the user corrects it and
         // saves again, or gives it up.
-        if (QueryLP->State() == dsBrowse && QueryLP->UpdatesPending()) {
-            gravacaoFalhou_ = true;
-            QueryLP->Edit();
-        }
+        VoltaEdicaoAposFalha(QueryLP, &gravacaoFalhou_);
         throw;
     }
     gravacaoFalhou_ = false;
@@ -520,16 +517,7 @@ void TFormLP::QueryLPAfterScroll(TDataSet &dataSet)
 
 void TFormLP::QueryLPAfterDelete(TDataSet &dataSet)
 {
-    try {
-        AplicaAtualizacoesTransacao(*DsLP);
-    } catch (...) {
-        // Not deleted in the database: the row comes back on the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        AtualizaToolbar();
-        throw;
-    }
-    AtualizaToolbar();
+    AplicaExclusaoCadastro(*DsLP, dataSet, [this] { AtualizaToolbar(); });
 }
 
 void TFormLP::QueryLPAfterCancel(TDataSet &dataSet)

@@ -187,10 +187,7 @@ void TFormNCM::GravaRegistro()
     } catch (...) {
         // Posted but not written: the row goes back to edit, so the user corrects it and
         // saves again, or gives it up.
-        if (QueryNCM->State() == dsBrowse && QueryNCM->UpdatesPending()) {
-            gravacaoFalhou_ = true;
-            QueryNCM->Edit();
-        }
+        VoltaEdicaoAposFalha(QueryNCM, &gravacaoFalhou_);
         throw;
     }
     gravacaoFalhou_ = false;
@@ -290,16 +287,7 @@ void TFormNCM::QueryNCMAfterPost(TDataSet &)
 
 void TFormNCM::QueryNCMAfterDelete(TDataSet &dataSet)
 {
-    try {
-        AplicaAtualizacoesTransacao(*DsNCM);
-    } catch (...) {
-        // Not deleted in the database: the row comes back on the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        AtualizaToolbar();
-        throw;
-    }
-    AtualizaToolbar();
+    AplicaExclusaoCadastro(*DsNCM, dataSet, [this] { AtualizaToolbar(); });
 }
 
 void TFormNCM::QueryNCMAfterCancel(TDataSet &dataSet)

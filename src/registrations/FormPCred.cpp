@@ -124,12 +124,8 @@ void TFormPCred::tbGravarClick(QObject *)
     } catch (const Exception &e) {
         // The write after the post failed: nothing reached the database; the row goes back
         // to editing with what was typed, to be saved again or given up.
-        if (dados->State() == dsBrowse && dados->UpdatesPending())
-            dados->Edit();
-        if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
-            MostraExcecaoDataSet(*excecao);
-        else
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        VoltaEdicaoAposFalha(dados);
+        MostraFalhaGravacao(e);
     }
 }
 

@@ -60,16 +60,7 @@ void LigaEventosTabelaSimples(TQuery *dados, TDataSource *fonte, const TTabelaSi
     };
     dados->AfterPost = [fonte](TDataSet &) { AplicaAtualizacoesPendentes(*fonte, true); };
     dados->AfterDelete = [fonte, tela](TDataSet &d) {
-        try {
-            AplicaAtualizacoesTransacao(*fonte);
-        } catch (...) {
-            // Not deleted in the database: the row comes back on the screen.
-            if (d.UpdatesPending())
-                d.CancelUpdates();
-            AtualizaTela(tela);
-            throw;
-        }
-        AtualizaTela(tela);
+        AplicaExclusaoCadastro(*fonte, d, [tela] { AtualizaTela(tela); });
     };
     dados->AfterCancel = [tela](TDataSet &d) {
         // Every post is written at once: what is still pending after a cancel is a row whose
@@ -200,8 +191,7 @@ void TFormTabelaSimples::tbGravarClick(QObject *)
     } catch (const Exception &e) {
         // Posted but not written: the row goes back to edit with what was typed, to be saved
         // again or given up.
-        if (dados_->State() == dsBrowse && dados_->UpdatesPending())
-            dados_->Edit();
+        VoltaEdicaoAposFalha(dados_);
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
 }

@@ -304,13 +304,9 @@ void TFormUF::tbGravarClick(QObject *)
     } catch (const Exception &e) {
         // The transaction was rolled back: a row already posted goes back to editing with
         // what was typed, to be saved again or given up.
-        if (dados->State() == dsBrowse && dados->UpdatesPending())
-            dados->Edit();
+        VoltaEdicaoAposFalha(dados);
         MemoMensagem->SetText(digitada);
-        if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
-            MostraExcecaoDataSet(*excecao, PageControl1);
-        else
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraFalhaGravacao(e, PageControl1);
     }
 }
 
