@@ -162,21 +162,18 @@ void TFormBaseCadastro::AtualizaToolbar()
 
 void TFormBaseCadastro::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormBaseCadastro::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DsCadastro);
+    MostraTelaCadastro(this, sender, DsCadastro);
 }
 
 void TFormBaseCadastro::FormClose(QObject *sender, TCloseAction &action)
 {
     // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaFormularioDataSet(this, QueryCadastro);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, QueryCadastro);
 }
 
 void TFormBaseCadastro::FormKeyDown(QObject *sender, int &key, TShiftState shift)

@@ -8,8 +8,10 @@
 #include "core/ControleTransacao.h"
 #include "core/EstadoLookup.h"
 #include "core/Excecoes.h"
+#include "core/FormBase.h"
 #include "core/FormMens.h"
 #include "core/Listagens.h"
+#include "core/PrivilegiosTela.h"
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "core/UtilTela.h"
@@ -521,4 +523,22 @@ void MostraFalhaGravacao(const Exception &e, TPageControl *paginas)
         MostraExcecaoDataSet(*excecao, paginas);
     else
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+void CriaTelaCadastro(TFormBase *tela, QObject *sender, bool &incluir, bool &alterar, bool &excluir)
+{
+    tela->TFormBase::FormCreate(sender);
+    LePrivilegiosTela(incluir, alterar, excluir);
+}
+
+void MostraTelaCadastro(TFormBase *tela, QObject *sender, TDataSource *fonte)
+{
+    tela->TFormBase::FormShow(sender);
+    IniciaFormulario(tela, fonte);
+}
+
+void FechaTelaCadastro(TFormBase *tela, QObject *sender, TCloseAction &action, TDataSet *dataSet)
+{
+    FechaFormularioDataSet(tela, dataSet);
+    tela->TFormBase::FormClose(sender, action);
 }

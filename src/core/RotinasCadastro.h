@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Form.h"
 
 #include <QList>
 #include <QString>
@@ -14,6 +15,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TForm;
+class TFormBase;
 class TPageControl;
 
 // The routines of the maintenance screens that have their own toolbar and wire each button and
@@ -28,6 +30,16 @@ class TPageControl;
 // with " - [" + the login in upper case + "] - [" + the company's trade name + "]";
 // LookupConcluido := true; panel 0 of StatusBar1 cleared.
 void IniciaFormulario(TForm *form, TDataSource *fonte = nullptr);
+
+// The create, show and close handlers of a screen with its own toolbar, each around the base
+// form's own (TFormBase): at creation the base form's, then the screen's rights read
+// (LePrivilegiosTela); at show the base form's, then IniciaFormulario on the data source; at
+// close FechaFormularioDataSet on the dataset first (a screen kept open stays in the list of
+// open screens), then the base form's.
+void CriaTelaCadastro(TFormBase *tela, QObject *sender, bool &incluir, bool &alterar,
+                      bool &excluir);
+void MostraTelaCadastro(TFormBase *tela, QObject *sender, TDataSource *fonte);
+void FechaTelaCadastro(TFormBase *tela, QObject *sender, TCloseAction &action, TDataSet *dataSet);
 
 // Toolbar of a screen by the data source's state, its emptiness and the screen's rights:
 // tbNovo not editing and insert; tbAlterar not editing, rows and alter; tbGravar editing;

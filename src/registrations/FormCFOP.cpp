@@ -209,21 +209,18 @@ void TFormCFOP::MontaTela()
 
 void TFormCFOP::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormCFOP::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DsCFOP);
+    MostraTelaCadastro(this, sender, DsCFOP);
     AtualizaControles();
 }
 
 void TFormCFOP::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, QueryCFOP);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, QueryCFOP);
 }
 
 void TFormCFOP::FormKeyDown(QObject *sender, int &key, TShiftState shift)

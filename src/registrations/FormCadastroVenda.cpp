@@ -65,20 +65,17 @@ TFormCadastroVenda::~TFormCadastroVenda() = default;
 
 void TFormCadastroVenda::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormCadastroVenda::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, fonte_);
+    MostraTelaCadastro(this, sender, fonte_);
 }
 
 void TFormCadastroVenda::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, query_);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, query_);
 }
 
 void TFormCadastroVenda::FormKeyDown(QObject *sender, int &key, TShiftState shift)

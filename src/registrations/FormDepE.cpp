@@ -141,21 +141,18 @@ void TFormDepE::DesligaDataModule()
 
 void TFormDepE::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormDepE::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, FonteDepartamentos());
+    MostraTelaCadastro(this, sender, FonteDepartamentos());
     AtualizaBotoes();
 }
 
 void TFormDepE::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, Departamentos());
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, Departamentos());
 }
 
 void TFormDepE::FormKeyDown(QObject *sender, int &key, TShiftState shift)

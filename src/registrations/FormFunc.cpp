@@ -186,8 +186,7 @@ void TFormFunc::MontaSQLLookup(QObject *, int tipo, QString &sql)
 
 void TFormFunc::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
     lookupCBO_ = TCriadorLookup::Create(
         DBEditCBOCod, {EditCboDes}, bbCBO,
         [this](QObject *s, int tipo, QString &sql) { MontaSQLLookup(s, tipo, sql); });
@@ -195,15 +194,13 @@ void TFormFunc::FormCreate(QObject *sender)
 
 void TFormFunc::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DsFunc);
+    MostraTelaCadastro(this, sender, DsFunc);
     AtualizaBotoes();
 }
 
 void TFormFunc::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, QueryFunc);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, QueryFunc);
 }
 
 void TFormFunc::FormKeyDown(QObject *sender, int &key, TShiftState shift)

@@ -333,21 +333,18 @@ bool TFormLP::VerificaLoopLivros(int livro, int base, QString &caminho)
 
 void TFormLP::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormLP::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DsLP);
+    MostraTelaCadastro(this, sender, DsLP);
     AtualizaToolbar();
 }
 
 void TFormLP::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, QueryLP);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, QueryLP);
 }
 
 void TFormLP::FormKeyDown(QObject *sender, int &key, TShiftState shift)

@@ -121,22 +121,19 @@ TFormNCM::~TFormNCM()
 
 void TFormNCM::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormNCM::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DsNCM);
+    MostraTelaCadastro(this, sender, DsNCM);
     AtualizaToolbar();
 }
 
 void TFormNCM::FormClose(QObject *sender, TCloseAction &action)
 {
     // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaFormularioDataSet(this, QueryNCM);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, QueryNCM);
 }
 
 void TFormNCM::FormKeyDown(QObject *sender, int &key, TShiftState shift)

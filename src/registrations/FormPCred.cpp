@@ -83,20 +83,17 @@ TFormPCred::~TFormPCred() = default;
 
 void TFormPCred::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormPCred::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, DMVen->DsPCred);
+    MostraTelaCadastro(this, sender, DMVen->DsPCred);
 }
 
 void TFormPCred::FormClose(QObject *sender, TCloseAction &action)
 {
-    FechaFormularioDataSet(this, DMVen ? DMVen->QueryPCred : nullptr);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, DMVen ? DMVen->QueryPCred : nullptr);
 }
 
 void TFormPCred::FormKeyDown(QObject *sender, int &key, TShiftState shift)

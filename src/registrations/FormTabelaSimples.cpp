@@ -142,22 +142,19 @@ void TFormTabelaSimples::AtualizaToolbar()
 
 void TFormTabelaSimples::FormCreate(QObject *sender)
 {
-    TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir_, alterar_, excluir_);
+    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
 }
 
 void TFormTabelaSimples::FormShow(QObject *sender)
 {
-    TFormBase::FormShow(sender);
-    IniciaFormulario(this, fonte_);
+    MostraTelaCadastro(this, sender, fonte_);
     AtualizaToolbar();
 }
 
 void TFormTabelaSimples::FormClose(QObject *sender, TCloseAction &action)
 {
     // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaFormularioDataSet(this, dados_);
-    TFormBase::FormClose(sender, action);
+    FechaTelaCadastro(this, sender, action, dados_);
 }
 
 void TFormTabelaSimples::FormKeyDown(QObject *sender, int &key, TShiftState shift)
