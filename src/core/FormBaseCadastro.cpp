@@ -179,8 +179,7 @@ void TFormBaseCadastro::FormClose(QObject *sender, TCloseAction &action)
 void TFormBaseCadastro::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, help 38).
-    TrataTeclasCadastro(DsCadastro, key, 38, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DsCadastro, 38);
 }
 
 void TFormBaseCadastro::FormKeyUp(QObject *, int &key, TShiftState)
@@ -204,8 +203,7 @@ void TFormBaseCadastro::tbGravarClick(QObject *)
 {
     try {
         // What is typed in the focused control counts for the model's checks too.
-        if (QueryCadastro->State() == dsEdit || QueryCadastro->State() == dsInsert)
-            QueryCadastro->UpdateRecord();
+        RegistraDigitado(QueryCadastro);
         if (!modelo_) {
             QueryCadastro->Post();
         } else if (!modelo_->Gravar()) {

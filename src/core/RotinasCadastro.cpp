@@ -457,6 +457,13 @@ void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageC
     TrataTeclasFormulario(fonte, key, contextoAjuda, paginas, form);
 }
 
+void TrataTeclasCadastro(TFormBase *tela, QObject *sender, int &key, TShiftState shift,
+                         TDataSource *fonte, int contextoAjuda)
+{
+    TrataTeclasCadastro(fonte, key, contextoAjuda, nullptr, tela,
+                        [&] { tela->TFormBase::FormKeyDown(sender, key, shift); });
+}
+
 void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet)
 {
     if (fonte)
@@ -505,6 +512,12 @@ void AplicaExclusaoCadastro(TDataSource &fonte, TDataSet &dataSet,
         throw;
     }
     atualiza();
+}
+
+void RegistraDigitado(TDataSet *dataSet)
+{
+    if (dataSet->State() == dsEdit || dataSet->State() == dsInsert)
+        dataSet->UpdateRecord();
 }
 
 bool VoltaEdicaoAposFalha(TDataSet *dataSet, bool *falhou)

@@ -74,6 +74,10 @@ void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPa
 // the base form's handler (`teclaBase`) and then, as it came back, to TrataTeclasFormulario.
 void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
                          TForm *form, const std::function<void()> &teclaBase);
+// The same from the key-down handler of a screen on the base form (TFormBase), whose own
+// handler takes the other keys; no page control.
+void TrataTeclasCadastro(TFormBase *tela, QObject *sender, int &key, TShiftState shift,
+                         TDataSource *fonte, int contextoAjuda);
 
 // The data source of a registration dataset: named, on the dataset, typing never starting an
 // edit by itself (AutoEdit off).
@@ -89,6 +93,10 @@ void GravaMostrandoFalha(const std::function<void()> &grava);
 // way.
 void AplicaExclusaoCadastro(TDataSource &fonte, TDataSet &dataSet,
                             const std::function<void()> &atualiza);
+
+// While the dataset is being inserted or edited, what its controls hold (the focused one too)
+// is written to its fields (UpdateRecord), so that the checks before a post see it.
+void RegistraDigitado(TDataSet *dataSet);
 
 // After a failed save: a row posted to the cache but not written goes back to edit, with what
 // was typed, to be saved again or given up (`falhou`, when given, is set first); true then.

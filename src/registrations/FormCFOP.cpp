@@ -225,8 +225,7 @@ void TFormCFOP::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormCFOP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    TrataTeclasCadastro(DsCFOP, key, ContextoAjuda, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DsCFOP, ContextoAjuda);
 }
 
 bool TFormCFOP::Editando() const

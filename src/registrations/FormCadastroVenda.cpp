@@ -80,8 +80,7 @@ void TFormCadastroVenda::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormCadastroVenda::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    TrataTeclasCadastro(fonte_, key, configuracao_.ContextoAjuda, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, fonte_, configuracao_.ContextoAjuda);
 }
 
 void TFormCadastroVenda::tbNovoClick(QObject *)

@@ -158,8 +158,7 @@ void TFormDepE::FormClose(QObject *sender, TCloseAction &action)
 void TFormDepE::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question while editing, help 25).
-    TrataTeclasCadastro(FonteDepartamentos(), key, AjudaDepartamentos, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, FonteDepartamentos(), AjudaDepartamentos);
 }
 
 void TFormDepE::AtualizaBotoes()

@@ -206,8 +206,7 @@ void TFormFunc::FormClose(QObject *sender, TCloseAction &action)
 void TFormFunc::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question, help 29), not the base form's.
-    TrataTeclasCadastro(DsFunc, key, AjudaFuncoes, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DsFunc, AjudaFuncoes);
 }
 
 void TFormFunc::AtualizaBotoes()

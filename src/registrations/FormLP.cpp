@@ -350,8 +350,7 @@ void TFormLP::FormClose(QObject *sender, TCloseAction &action)
 void TFormLP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 are the screen's own (give-up question, help 66), not the base form's.
-    TrataTeclasCadastro(DsLP, key, AjudaLivroPreco, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DsLP, AjudaLivroPreco);
 }
 
 void TFormLP::AtualizaToolbar()
@@ -380,8 +379,7 @@ void TFormLP::GravaRegistro()
 {
     try {
         // What is typed in the focused edit counts for the checks too.
-        if (QueryLP->State() == dsEdit || QueryLP->State() == dsInsert)
-            QueryLP->UpdateRecord();
+        RegistraDigitado(QueryLP);
         QueryLP->Post();
     } catch (...) {
         // Posted but not written: the row goes back to edit, so the user corrects it and

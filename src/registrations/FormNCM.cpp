@@ -139,8 +139,7 @@ void TFormNCM::FormClose(QObject *sender, TCloseAction &action)
 void TFormNCM::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, help 68).
-    TrataTeclasCadastro(DsNCM, key, ContextoAjudaNCM, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DsNCM, ContextoAjudaNCM);
 }
 
 void TFormNCM::AtualizaToolbar()
@@ -178,8 +177,7 @@ void TFormNCM::GravaRegistro()
 {
     try {
         // What is typed in the focused edit counts for the checks too.
-        if (QueryNCM->State() == dsEdit || QueryNCM->State() == dsInsert)
-            QueryNCM->UpdateRecord();
+        RegistraDigitado(QueryNCM);
         QueryNCM->Post();
     } catch (...) {
         // Posted but not written: the row goes back to edit, so the user corrects it and

@@ -98,8 +98,7 @@ void TFormPCred::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormPCred::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
-    TrataTeclasCadastro(DMVen->DsPCred, key, 51, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, DMVen->DsPCred, 51);
 }
 
 void TFormPCred::tbNovoClick(QObject *)

@@ -160,8 +160,7 @@ void TFormTabelaSimples::FormClose(QObject *sender, TCloseAction &action)
 void TFormTabelaSimples::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     // Esc and F1 follow the screen's own rules (give-up question while editing, its help).
-    TrataTeclasCadastro(fonte_, key, configuracao_.ContextoAjuda, nullptr, this,
-                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+    TrataTeclasCadastro(this, sender, key, shift, fonte_, configuracao_.ContextoAjuda);
 }
 
 void TFormTabelaSimples::tbNovoClick(QObject *)
@@ -181,8 +180,7 @@ void TFormTabelaSimples::tbGravarClick(QObject *)
 {
     try {
         // What is typed in the focused edit counts too.
-        if (dados_->State() == dsEdit || dados_->State() == dsInsert)
-            dados_->UpdateRecord();
+        RegistraDigitado(dados_);
         dados_->Post();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
