@@ -555,3 +555,30 @@ void FechaTelaCadastro(TFormBase *tela, QObject *sender, TCloseAction &action, T
     FechaFormularioDataSet(tela, dataSet);
     tela->TFormBase::FormClose(sender, action);
 }
+
+void PostaVoltandoAEditar(TDataSet *dataSet, bool *falhou)
+{
+    try {
+        dataSet->Post();
+    } catch (const EAbort &) {
+        throw;
+    } catch (...) {
+        // The row reached the cache but the database refused it: back to editing, so that
+        // nothing typed is lost and the screen never shows it as saved.
+        VoltaEdicaoAposFalha(dataSet, falhou);
+        throw;
+    }
+}
+
+void GravaRegistroTela(TDataSet *dataSet)
+{
+    try {
+        dataSet->Post();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        // The write after the post failed: nothing reached the database; the row goes back
+        // to editing with what was typed, to be saved again or given up.
+        VoltaEdicaoAposFalha(dataSet);
+        MostraFalhaGravacao(e);
+    }
+}

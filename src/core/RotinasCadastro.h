@@ -102,6 +102,16 @@ void RegistraDigitado(TDataSet *dataSet);
 // was typed, to be saved again or given up (`falhou`, when given, is set first); true then.
 bool VoltaEdicaoAposFalha(TDataSet *dataSet, bool *falhou = nullptr);
 
+// Posts the row; when the post fails for any reason but a silent abort, a row that reached the
+// cache but not the database goes back to edit (VoltaEdicaoAposFalha with `falhou`). The
+// failure goes on to the caller.
+void PostaVoltandoAEditar(TDataSet *dataSet, bool *falhou = nullptr);
+
+// The save of a screen's "Gravar" button on one dataset: the row posted; a silent abort stays
+// silent; any other failure brings the row back to edit (nothing typed lost) and is shown
+// (MostraFalhaGravacao).
+void GravaRegistroTela(TDataSet *dataSet);
+
 // A save's failure shown to the user: a dataset error with its field (on its page of
 // `paginas`), anything else as a warning with its message.
 void MostraFalhaGravacao(const Exception &e, TPageControl *paginas = nullptr);

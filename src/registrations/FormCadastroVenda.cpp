@@ -95,15 +95,7 @@ void TFormCadastroVenda::tbAlterarClick(QObject *)
 
 void TFormCadastroVenda::tbGravarClick(QObject *)
 {
-    try {
-        query_->Post();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        // The write after the post failed: nothing reached the database; the row goes back
-        // to editing with what was typed, to be saved again or given up.
-        VoltaEdicaoAposFalha(query_);
-        MostraFalhaGravacao(e);
-    }
+    GravaRegistroTela(query_);
 }
 
 bool TFormCadastroVenda::ExclusaoRejeitada(const QString &sql, const QString &mensagem)

@@ -211,18 +211,8 @@ void TFormDepE::tbAlterarClick(QObject *)
 
 void TFormDepE::tbGravarClick(QObject *)
 {
-    TQuery *query = Departamentos();
-    try {
-        query->Post();
-        gravacaoFalhou_ = false;
-    } catch (const EAbort &) {
-        throw;
-    } catch (...) {
-        // The row reached the cache but the database refused it: back to editing, so that
-        // nothing typed is lost and the screen never shows it as saved.
-        VoltaEdicaoAposFalha(query, &gravacaoFalhou_);
-        throw;
-    }
+    PostaVoltandoAEditar(Departamentos(), &gravacaoFalhou_);
+    gravacaoFalhou_ = false;
 }
 
 void TFormDepE::tbExcluirClick(QObject *)

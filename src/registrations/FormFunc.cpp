@@ -239,16 +239,7 @@ void TFormFunc::tbAlterarClick(QObject *)
 
 void TFormFunc::tbGravarClick(QObject *)
 {
-    try {
-        QueryFunc->Post();
-    } catch (const EAbort &) {
-        throw;
-    } catch (...) {
-        // The row reached the cache but the database refused it: back to editing, so that
-        // nothing typed is lost and the screen never shows it as saved.
-        VoltaEdicaoAposFalha(QueryFunc, &gravacaoFalhou_);
-        throw;
-    }
+    PostaVoltandoAEditar(QueryFunc, &gravacaoFalhou_);
 }
 
 void TFormFunc::tbExcluirClick(QObject *)

@@ -113,16 +113,7 @@ void TFormPCred::tbAlterarClick(QObject *)
 
 void TFormPCred::tbGravarClick(QObject *)
 {
-    TQuery *dados = DMVen->QueryPCred;
-    try {
-        dados->Post();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        // The write after the post failed: nothing reached the database; the row goes back
-        // to editing with what was typed, to be saved again or given up.
-        VoltaEdicaoAposFalha(dados);
-        MostraFalhaGravacao(e);
-    }
+    GravaRegistroTela(DMVen->QueryPCred);
 }
 
 void TFormPCred::tbExcluirClick(QObject *)
