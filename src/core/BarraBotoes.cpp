@@ -1,6 +1,8 @@
 #include "core/BarraBotoes.h"
 
 #include "core/ImagensBotoes.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 
@@ -95,4 +97,14 @@ TPanel *CriaPainelCodigo(QWidget *parent)
     painel->SetAlignment(taLeftJustify);
     painel->setMinimumHeight(22);
     return painel;
+}
+
+TEdit *CriaEditDescricao(QWidget *parent, const QString &nome)
+{
+    auto *e = new TEdit(parent);
+    e->SetName(nome);
+    e->SetReadOnly(true);
+    e->SetTabStop(false);
+    e->SetColor(clBtnFace);
+    return e;
 }

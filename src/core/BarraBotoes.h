@@ -4,6 +4,7 @@
 
 class QObject;
 class QWidget;
+class TEdit;
 class TPanel;
 class TToolBar;
 class TToolButton;
@@ -65,3 +66,7 @@ TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption,
 // The left-aligned " Código => " panel (PanelCodigo) above a screen's fields, 22 high; the
 // code of the current row is shown in it (MostraCodigoPainel).
 TPanel *CriaPainelCodigo(QWidget *parent);
+
+// The read-only box beside a code that shows what the code stands for (its lookup's
+// description): grey, skipped by Tab.
+TEdit *CriaEditDescricao(QWidget *parent, const QString &nome);

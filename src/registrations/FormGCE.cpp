@@ -83,12 +83,7 @@ TFormGCE::TFormGCE(QWidget *parent) : TFormCRUDDataSet(parent)
         return e;
     };
     auto descricao = [this](const char *nome) {
-        auto *e = new TEdit(Cliente());
-        e->SetName(QString::fromLatin1(nome));
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-        return e;
+        return CriaEditDescricao(Cliente(), QString::fromLatin1(nome));
     };
     auto botaoLista = [this](const char *nome, const QString &hint) {
         auto *b = new TBitBtn(QStringLiteral("..."), Cliente());

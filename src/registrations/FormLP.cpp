@@ -169,12 +169,7 @@ void TFormLP::MontaTela()
         return e;
     };
     auto descricao = [](QWidget *pai, const char *nome) {
-        auto *e = new TEdit(pai);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-        return e;
+        return CriaEditDescricao(pai, QString::fromLatin1(nome));
     };
     auto botao = [](QWidget *pai, const char *nome) {
         auto *b = new TSpeedButton(pai);

@@ -55,12 +55,7 @@ TFormLoc::TFormLoc(QWidget *parent) : TFormCRUD(parent)
         return e;
     };
     auto descricao = [this](const char *nome) {
-        auto *e = new TEdit(Cliente());
-        e->SetName(QString::fromLatin1(nome));
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-        return e;
+        return CriaEditDescricao(Cliente(), QString::fromLatin1(nome));
     };
     auto botao = [this](const char *nome, const QString &hint) {
         auto *b = new TSpeedButton(Cliente());
