@@ -217,9 +217,12 @@ bool ExecutaListagem(const TOpcoesListagem &opcoes)
     return ConcluiEscolha(lista, lista.Active(), opcoes);
 }
 
-bool MostraListagem(TDataSource *fonte, const QList<QWidget *> &codigos, bool limitar,
-                    bool codigosPrimeiro, bool focarProximo, const QString &sql,
-                    const QList<QWidget *> &descricoes)
+// The options every code-edit listing starts from: the screen's source, its code and description
+// edits, the statement and the choices of the call.
+static TOpcoesListagem OpcoesListagem(TDataSource *fonte, const QList<QWidget *> &codigos,
+                                      const QList<QWidget *> &descricoes, const QString &sql,
+                                      bool limitar, bool codigosPrimeiro, bool focarProximo,
+                                      TResultadoListagem resultado)
 {
     TOpcoesListagem opcoes;
     opcoes.Fonte = fonte;
@@ -229,9 +232,19 @@ bool MostraListagem(TDataSource *fonte, const QList<QWidget *> &codigos, bool li
     opcoes.Limitar = limitar;
     opcoes.CodigosPrimeiro = codigosPrimeiro;
     opcoes.FocarProximo = focarProximo;
+    opcoes.Resultado = resultado;
+    return opcoes;
+}
+
+bool MostraListagem(TDataSource *fonte, const QList<QWidget *> &codigos, bool limitar,
+                    bool codigosPrimeiro, bool focarProximo, const QString &sql,
+                    const QList<QWidget *> &descricoes)
+{
+    TOpcoesListagem opcoes =
+        OpcoesListagem(fonte, codigos, descricoes, sql, limitar, codigosPrimeiro, focarProximo,
+                       TResultadoListagem::Escolhido);
     opcoes.ViaAbreTabela = true;
     opcoes.RegraTamanho = true;
-    opcoes.Resultado = TResultadoListagem::Escolhido;
     return ExecutaListagem(opcoes);
 }
 
@@ -239,15 +252,9 @@ bool MostraListagemSemDataSource(const QList<QWidget *> &codigos, bool limitar,
                                  bool codigosPrimeiro, bool focarProximo, const QString &sql,
                                  const QList<QWidget *> &descricoes)
 {
-    TOpcoesListagem opcoes;
-    opcoes.Codigos = codigos;
-    opcoes.Descricoes = descricoes;
-    opcoes.SQL = sql;
-    opcoes.Limitar = limitar;
-    opcoes.CodigosPrimeiro = codigosPrimeiro;
-    opcoes.FocarProximo = focarProximo;
-    opcoes.Resultado = TResultadoListagem::Alterado;
-    return ExecutaListagem(opcoes);
+    return ExecutaListagem(OpcoesListagem(nullptr, codigos, descricoes, sql, limitar,
+                                          codigosPrimeiro, focarProximo,
+                                          TResultadoListagem::Alterado));
 }
 
 bool MostraListagemDestaque(TDataSource *fonte, const QList<QWidget *> &codigos, bool limitar,
@@ -255,15 +262,9 @@ bool MostraListagemDestaque(TDataSource *fonte, const QList<QWidget *> &codigos,
                             bool codigosPrimeiro, bool focarProximo, const QString &sql,
                             const QList<QWidget *> &descricoes)
 {
-    TOpcoesListagem opcoes;
-    opcoes.Fonte = fonte;
-    opcoes.Codigos = codigos;
-    opcoes.Descricoes = descricoes;
-    opcoes.SQL = sql;
-    opcoes.Limitar = limitar;
-    opcoes.CodigosPrimeiro = codigosPrimeiro;
-    opcoes.FocarProximo = focarProximo;
-    opcoes.Resultado = TResultadoListagem::Alterado;
+    TOpcoesListagem opcoes =
+        OpcoesListagem(fonte, codigos, descricoes, sql, limitar, codigosPrimeiro, focarProximo,
+                       TResultadoListagem::Alterado);
     opcoes.Destaque = true;
     opcoes.CampoDestaque = campo;
     opcoes.ValorDestaque = valor;
@@ -298,12 +299,9 @@ bool MostraListagemDestaqueCache(TDataSource *fonte, const QList<QWidget *> &cod
     dialogo->DefineDestaque(campo, valor, cor);
     dialogo->ShowModal();
 
-    TOpcoesListagem opcoes;
-    opcoes.Codigos = codigos;
-    opcoes.Descricoes = descricoes;
-    opcoes.CodigosPrimeiro = codigosPrimeiro;
-    opcoes.FocarProximo = focarProximo;
-    opcoes.Resultado = TResultadoListagem::EscolhidoAlterado;
+    const TOpcoesListagem opcoes =
+        OpcoesListagem(nullptr, codigos, descricoes, QString(), limitar, codigosPrimeiro,
+                       focarProximo, TResultadoListagem::EscolhidoAlterado);
     return ConcluiEscolha(lista, dialogo->Escolhido && lista.Active(), opcoes);
 }
 
