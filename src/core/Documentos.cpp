@@ -1,6 +1,7 @@
 #include "core/Documentos.h"
 
 #include "core/Texto.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
@@ -83,7 +84,7 @@ bool Pontuado(const QString &texto, std::initializer_list<std::pair<qsizetype, Q
 
 QString CalculaDigitoModulo11(const QString &digitos)
 {
-    const QString t = digitos.trimmed();
+    const QString t = Trim(digitos);
     int soma = 0;
     int peso = 2;
     for (qsizetype i = t.size() - 1; i >= 0; --i) {
@@ -125,7 +126,7 @@ bool ValidaCPFCNPJ(const QString &documento, QChar tipo)
 
 QString FormataCPFCNPJ(const QString &documento)
 {
-    QString t = documento.trimmed();
+    QString t = Trim(documento);
     if (t.size() == 11) {
         InsereEm(t, QStringLiteral("."), 4);
         InsereEm(t, QStringLiteral("."), 8);
@@ -192,7 +193,13 @@ Variant DecodificaCMC7(const QString &cmc7)
     const QString agencia = cmc7.mid(4, 4);
     const QString cheque = cmc7.mid(13, 6);
     const int tamanhoConta = banco == u"237" ? 7 : banco == u"001" ? 8 : 10;
-    QString conta = QString::number(StrToInt64(cmc7.mid(32 - tamanhoConta, tamanhoConta)));
+    const QString digitosConta = cmc7.mid(32 - tamanhoConta, tamanhoConta);
+    // Digits only: the integer conversion alone would take blanks, a sign or a hex prefix.
+    for (QChar c : digitosConta)
+        if (c < u'0' || c > u'9')
+            throw EConvertError(
+                QStringLiteral("'%1' is not a valid integer value").arg(digitosConta));
+    QString conta = QString::number(StrToInt64(digitosConta));
     conta.insert(conta.size() - 1, u'-');
     return VarArrayOf({Variant(banco), Variant(agencia), Variant(conta), Variant(cheque)});
 }

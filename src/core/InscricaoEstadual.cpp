@@ -1,6 +1,7 @@
 #include "core/InscricaoEstadual.h"
 
 #include "core/Texto.h"
+#include "platform/rtl/SysUtils.h"
 
 #include <QHash>
 #include <functional>
@@ -287,7 +288,7 @@ const QHash<QString, Regra> &Regras()
 
 int ConsisteInscricaoEstadual(const QString &inscricao, const QString &uf)
 {
-    const auto regra = Regras().constFind(uf.trimmed().toUpper());
+    const auto regra = Regras().constFind(Trim(uf).toUpper());
     if (regra == Regras().constEnd())
         return InscricaoUFDesconhecida;
     const Digitos digitos = SomenteNumeros(inscricao);
@@ -300,5 +301,5 @@ bool InscricaoEstadualInvalida(const QString &inscricao, const QString &uf)
 {
     if (inscricao == u"ISENTO")
         return false;
-    return ConsisteInscricaoEstadual(SomenteNumeros(inscricao.trimmed()), uf) != InscricaoValida;
+    return ConsisteInscricaoEstadual(SomenteNumeros(Trim(inscricao)), uf) != InscricaoValida;
 }

@@ -125,9 +125,15 @@ QString SomenteDigitos(const QString &texto)
 
 int UltimaPosicao(const QString &procurado, const QString &texto)
 {
-    if (procurado.isEmpty())
+    // A plain comparison at every position: the library search matches a searched NUL against
+    // the text's terminator.
+    const qsizetype n = procurado.size();
+    if (n == 0)
         return 0;
-    return int(texto.lastIndexOf(procurado)) + 1;
+    for (qsizetype i = texto.size() - n; i >= 0; --i)
+        if (QStringView(texto).sliced(i, n) == procurado)
+            return int(i) + 1;
+    return 0;
 }
 
 QString RemovePalavra(const QString &texto, QChar modo)
@@ -265,7 +271,7 @@ QStringList QuebraTextoLinhas(const QString &texto, int largura, bool juntarLinh
 
     QStringList linhas;
     const auto emite = [&](const QString &linha) {
-        const QString t = linha.trimmed();
+        const QString t = Trim(linha);
         if (!t.isEmpty() || manterVazias)
             linhas << t;
     };
@@ -409,26 +415,43 @@ double ExtraiValor(const QString &texto)
     return valor;
 }
 
-qint64 ParteInteira(double valor)
+QString TextoDecimal(double valor)
 {
     const QString texto = FloatToStr(valor);
+    // The runtime's general format goes to exponent notation below 10^-4; from 10^-5 up the
+    // decimal text keeps the plain form.
+    if (!texto.endsWith(QLatin1String("E-5")))
+        return texto;
+    QString digitos = texto.left(texto.size() - 3);
+    const bool negativo = digitos.startsWith(u'-');
+    if (negativo)
+        digitos.remove(0, 1);
+    digitos.remove(u',');
+    return (negativo ? QStringLiteral("-0,0000") : QStringLiteral("0,0000")) + digitos;
+}
+
+qint64 ParteInteira(double valor)
+{
+    const QString texto = TextoDecimal(valor);
+    if (texto.contains(u'E')) {
+        // Exponent notation: below 1 there is no integer part; from 10^15 up the value is a
+        // whole number already.
+        if (std::isfinite(valor) && std::fabs(valor) < 9.2e18)
+            return qint64(std::trunc(valor));
+        return 0;
+    }
     const qsizetype virgula = texto.indexOf(u',');
     const QString inteira = virgula < 0 ? texto : texto.left(virgula);
     bool ok = false;
     const qint64 r = inteira.toLongLong(&ok);
-    if (ok)
-        return r;
-    // Very large magnitudes come out in exponent notation: their integer part is the value.
-    if (std::isfinite(valor) && std::fabs(valor) < 9.0e18)
-        return qint64(std::trunc(valor));
-    return 0;
+    return ok ? r : 0;
 }
 
 QString ExtraiCodigoTexto(const QString &texto)
 {
-    const QString t = texto.trimmed();
+    const QString t = Trim(texto);
     qsizetype fim = 0;
     while (fim < t.size() && t.at(fim) != u'-' && t.at(fim) != u' ')
         ++fim;
-    return t.left(fim).trimmed();
+    return Trim(t.left(fim));
 }

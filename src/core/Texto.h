@@ -63,7 +63,13 @@ QString RemoveZerosEsquerda(const QString &texto);
 // and converts with the decimal comma; 0 when nothing sensible is left.
 double ExtraiValor(const QString &texto);
 
-// Integer part of a number as its decimal text shows it; 0 when it cannot be read.
+// The value's decimal text: 15 significant digits and the decimal comma, in exponent notation
+// only for magnitudes of 10^15 and above or below 10^-5 (1e-05 -> "0,00001", 2.3e-05 ->
+// "0,000023", 1e-06 -> "1E-6"). The money cuts and ParteInteira read this text.
+QString TextoDecimal(double valor);
+
+// Integer part of a number as its decimal text shows it. A text in exponent notation gives the
+// value's own integer part (0 below 1); 0 when it does not fit 64 bits or is not finite.
 qint64 ParteInteira(double valor);
 
 // The code in front of "code - description": '0123 - CLIENTE' -> "0123".

@@ -10,13 +10,13 @@
 
 namespace {
 
-// The value's decimal text (15 significant digits, decimal comma). Magnitudes below 10^-5
+// The value's decimal text (TextoDecimal) when it is in plain notation. Magnitudes below 10^-5
 // come out in exponent notation; they have no digit within the decimals any cut keeps.
-bool TextoDecimal(double valor, QString &texto)
+bool TextoDecimalSimples(double valor, QString &texto)
 {
     if (!std::isfinite(valor))
         return false;
-    texto = FloatToStr(valor);
+    texto = TextoDecimal(valor);
     return !texto.contains(u'E');
 }
 
@@ -42,7 +42,7 @@ QStringList TermosDaLista(const QString &prazos)
 double TruncaDecimais(int decimais, double valor)
 {
     QString texto;
-    if (!TextoDecimal(valor, texto))
+    if (!TextoDecimalSimples(valor, texto))
         return SemCasasDecimais(valor);
     const int casas = qMax(decimais, 0);
     if (!texto.contains(u','))
@@ -61,7 +61,7 @@ double TruncaDecimais(int decimais, double valor)
 double TruncaDuasCasas(double valor)
 {
     QString texto;
-    if (!TextoDecimal(valor, texto))
+    if (!TextoDecimalSimples(valor, texto))
         return SemCasasDecimais(valor);
     const qsizetype virgula = texto.indexOf(u',');
     const qsizetype p = virgula < 0 ? texto.size() : virgula + 1;
@@ -79,6 +79,8 @@ void DivideValorParcelas(int quantidade, Variant &saida, double total)
 {
     if (quantidade <= 0)
         return;
+    if (quantidade > MaximoParcelas)
+        throw Exception(MensagemQuantidadeParcelas.arg(quantidade).arg(MaximoParcelas));
     const double parcela = TruncaDuasCasas(total / quantidade);
     QList<Variant> valores(quantidade, Variant(parcela));
     valores[0] = Variant(parcela + (total - quantidade * parcela));
@@ -115,9 +117,10 @@ QString OrdenaListaInteiros(const QString &prazos)
 {
     if (prazos.isEmpty())
         return QString();
-    QString t = RemoveRepeticaoCaractere(RemoveEspacos(prazos), u';');
+    QString t = RemoveEspacos(prazos);
     if (t.startsWith(u';'))
         t.remove(0, 1);
+    t = RemoveRepeticaoCaractere(t, u';');
     QList<int> numeros;
     for (const QString &termo : TermosDaLista(t))
         numeros << StrToInt(termo);

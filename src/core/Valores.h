@@ -18,8 +18,14 @@ double ArredondaDuasCasas(double valor);
 
 // `saida` becomes an array of `quantidade` doubles, each the total / quantidade cut to two
 // decimals, the first one with the remainder: 100 in 3 -> 33.34, 33.33, 33.33. A count of 0 or
-// less leaves `saida` untouched.
+// less leaves `saida` untouched; a count above MaximoParcelas raises Exception
+// (MensagemQuantidadeParcelas) before anything is allocated.
 void DivideValorParcelas(int quantidade, Variant &saida, double total);
+
+// The most instalments a payment condition can have (its term list holds at most 255 terms).
+inline constexpr int MaximoParcelas = 255;
+inline const QString MensagemQuantidadeParcelas =
+    QStringLiteral("Quantidade de parcelas inválida: %1. O máximo é %2.");
 
 // One instalment: due date (a variant holding a date) and value.
 struct TParcelaPrazo
@@ -38,7 +44,8 @@ void CalculaParcelasPorPrazos(const QString &prazos, int tipo, QList<TParcelaPra
 int ContaPrazos(const QString &prazos);
 
 // The integers of a ';' list sorted ascending, ';'-separated: '60; 30;;90' -> '30;60;90'.
-// Raises EConvertError on a term that is not a whole number.
+// Spaces and one leading ';' are removed before runs of ';' are collapsed, so ';;30' keeps an
+// empty first term. Raises EConvertError on a term that is not a whole number.
 QString OrdenaListaInteiros(const QString &prazos);
 
 // Completes a typed date to dd/mm/yyyy: '1/2/9' -> '01/02/2009', '/ /' -> '00/00/0000'.

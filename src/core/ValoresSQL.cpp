@@ -40,7 +40,7 @@ Faixas SeparaFaixas(const QString &campo, const QStringList &itens)
 {
     Faixas f;
     for (const QString &item : itens) {
-        const QString t = item.trimmed();
+        const QString t = Trim(item);
         const qsizetype traco = t.indexOf(u'-');
         if (traco < 0) {
             if (!SoDigitos(t))
@@ -48,8 +48,8 @@ Faixas SeparaFaixas(const QString &campo, const QStringList &itens)
             f.numeros << t;
             continue;
         }
-        const QString a = t.left(traco).trimmed();
-        const QString b = t.mid(traco + 1).trimmed();
+        const QString a = Trim(t.left(traco));
+        const QString b = Trim(t.mid(traco + 1));
         if (a == u"?" && SoDigitos(b))
             f.condicoes << campo + u'<' + b;
         else if (b == u"?" && SoDigitos(a))

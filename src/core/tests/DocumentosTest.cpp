@@ -153,6 +153,32 @@ TEST(Documentos, DecodificaCMC7)
     EXPECT_THROW(DecodificaCMC7("<23712340<0186543215>0000123a5679:"), EConvertError);
 }
 
+TEST(Documentos, DecodificaCMC7RefusesAnAccountThatIsNotAllDigits)
+{
+    EXPECT_THROW(DecodificaCMC7("<23796886<6970994429>0000-0000014:"), EConvertError);
+    // The account field of each bank (it ends at character 32) with a blank, a sign or a hex
+    // prefix put at its start, its middle or its end.
+    const struct
+    {
+        QString linha;
+        int tamanho;
+    } bancos[] = {{"<23712340<0186543215>000012345679:", 7},
+                  {"<00112340<0186543215>000876543219:", 8},
+                  {"<34112340<0186543215>098765432109:", 10}};
+    for (const auto &b : bancos) {
+        const int inicio = 33 - b.tamanho; // 1-based
+        for (const QString &intruso :
+             {QString(" "), QString("-"), QString("+"), QString("$"), QString("0x"), QString("\t")})
+            for (int posicao : {inicio, inicio + b.tamanho / 2, 33 - int(intruso.size())}) {
+                QString linha = b.linha;
+                linha.replace(posicao - 1, intruso.size(), intruso);
+                ASSERT_EQ(linha.size(), 34);
+                EXPECT_THROW(DecodificaCMC7(linha), EConvertError) << linha.toStdString();
+            }
+        EXPECT_NO_THROW(DecodificaCMC7(b.linha));
+    }
+}
+
 TEST(Documentos, FormulaOfNumbersAndRanges)
 {
     EXPECT_EQ(NormalizaFormula(" 1; 2;;3--5;?"

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct Caso
@@ -18,6 +20,28 @@ TEST(Texto, UltimaPosicaoFindsTheLastOccurrence)
     EXPECT_EQ(UltimaPosicao("zz", "xabyab"), 0);
     EXPECT_EQ(UltimaPosicao("a", ""), 0);
     EXPECT_EQ(UltimaPosicao("", "abc"), 0);
+}
+
+TEST(Texto, UltimaPosicaoComparesNulLikeAnyCharacter)
+{
+    const QChar nul(u'\0');
+    const struct
+    {
+        QString procurado;
+        QString texto;
+        int posicao;
+    } casos[] = {
+        {QString(nul), "ab", 0},
+        {QString(nul), QString("a") + nul + "b", 2},
+        {QString(nul), QString(nul) + nul, 2},
+        {QString("a") + nul, QString("a") + nul + "a" + nul, 3},
+        {QString("b") + nul, "ab", 0},
+        {QString(nul), "", 0},
+        {"ab", QString("ab") + nul + "ab" + nul, 4},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(UltimaPosicao(c.procurado, c.texto), c.posicao)
+            << c.procurado.size() << " in " << c.texto.size() << " characters";
 }
 
 TEST(Texto, RemovePalavraKeepsParenthesisedWordsWhole)
@@ -178,6 +202,60 @@ TEST(Texto, ParteInteira)
     EXPECT_EQ(ParteInteira(2e15), 2000000000000000LL);
 }
 
+TEST(Texto, TextoDecimalIsPlainFromTenToTheMinusFive)
+{
+    const struct
+    {
+        double valor;
+        const char *texto;
+    } casos[] = {
+        {1e-05, "0,00001"},
+        {2.3e-05, "0,000023"},
+        {-2.3e-05, "-0,000023"},
+        {9.87654e-05, "0,0000987654"},
+        {1e-04, "0,0001"},
+        {0.5, "0,5"},
+        {9.99e-06, "9,99E-6"},
+        {1e-06, "1E-6"},
+        {-1.5e-07, "-1,5E-7"},
+        {1234.5, "1234,5"},
+        {999999999999999, "999999999999999"},
+        {1e15, "1E15"},
+        {2.5e15, "2,5E15"},
+        {0, "0"},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TextoDecimal(c.valor), QString::fromLatin1(c.texto)) << c.valor;
+}
+
+TEST(Texto, ParteInteiraOfEveryMagnitude)
+{
+    const struct
+    {
+        double valor;
+        qint64 inteira;
+    } casos[] = {
+        {2.3e-05, 0},
+        {-2.3e-05, 0},
+        {1e-05, 0},
+        {2.3e-06, 0},
+        {9.99e-06, 0},
+        {0.9999999999999999, 1}, // the decimal text reads "1"
+        {999999999999999.0, 999999999999999LL},
+        {1e15, 1000000000000000LL},
+        {2e15, 2000000000000000LL},
+        {2.5e15, 2500000000000000LL},
+        {-2.5e15, -2500000000000000LL},
+        {1.2345678e17, 123456780000000000LL},
+        {1e19, 0},
+        {-1e19, 0},
+        {std::numeric_limits<double>::infinity(), 0},
+        {std::numeric_limits<double>::quiet_NaN(), 0},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(ParteInteira(c.valor), c.inteira) << c.valor;
+}
+
 TEST(Texto, ExtraiCodigoTexto)
 {
     const Caso casos[] = {{"0123 - CLIENTE", "0123"},
@@ -186,6 +264,25 @@ TEST(Texto, ExtraiCodigoTexto)
                           {"", ""}};
     for (const auto &c : casos)
         EXPECT_EQ(ExtraiCodigoTexto(c.entrada), c.esperado) << c.entrada.toStdString();
+}
+
+TEST(Texto, HelpersTrimBlanksAndControlCharactersOnly)
+{
+    const QString nbsp(QChar(0xA0));
+    const Caso codigos[] = {
+        {"\x01"
+         "123 - X",
+         "123"},
+        {"\t\r\n45\x1f-LOJA", "45"},
+        {"12\t- X", "12"},
+        {"\x1f\x01", ""},
+        {nbsp + "12 - X", nbsp + "12"},
+        {"12" + nbsp + "- X", "12" + nbsp},
+    };
+    for (const auto &c : codigos)
+        EXPECT_EQ(ExtraiCodigoTexto(c.entrada), c.esperado) << c.entrada.toStdString();
+
+    EXPECT_EQ(QuebraTextoLinhas("\x01um\x02 dois\t", 20, false, false), QStringList{"um\x02 dois"});
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 QList<double> Valores(const Variant &array)
@@ -67,6 +69,44 @@ TEST(Valores, DivideValorParcelasPutsTheRemainderOnTheFirst)
     EXPECT_EQ(intocada.AsString(), "antes");
 }
 
+TEST(Valores, DivideValorParcelasRefusesACountNoConditionCanHave)
+{
+    Variant saida;
+    DivideValorParcelas(MaximoParcelas, saida, 255.00);
+    EXPECT_EQ(saida.ArrayLength(), 255);
+    for (int quantidade : {256, 1000, 100000000, std::numeric_limits<int>::max()}) {
+        Variant intocada("antes");
+        try {
+            DivideValorParcelas(quantidade, intocada, 100);
+            ADD_FAILURE() << quantidade << " accepted";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(),
+                      QStringLiteral("Quantidade de parcelas inválida: %1. O máximo é 255.")
+                          .arg(quantidade));
+        }
+        EXPECT_EQ(intocada.AsString(), "antes");
+    }
+}
+
+TEST(Valores, MoneyCutsOfSmallValuesReadThePlainDecimalText)
+{
+    const struct
+    {
+        int decimais;
+        double valor;
+        double esperado;
+    } casos[] = {
+        {8, 2.3e-05, 0.000023},  {8, -2.3e-05, -0.000023}, {5, 1e-05, 0.00001},
+        {6, 1.99e-05, 0.000019}, {4, 9.9e-05, 0},          {8, 9.9e-06, 0},
+        {2, 2.3e-05, 0},         {0, 2.3e-05, 0},
+    };
+    for (const auto &c : casos)
+        EXPECT_DOUBLE_EQ(TruncaDecimais(c.decimais, c.valor), c.esperado)
+            << c.decimais << " " << c.valor;
+    EXPECT_DOUBLE_EQ(TruncaDuasCasas(2.3e-05), 0);
+    EXPECT_DOUBLE_EQ(TruncaDuasCasas(-1e-05), 0);
+}
+
 TEST(Valores, CalculaParcelasPorPrazos)
 {
     QList<TParcelaPrazo> parcelas;
@@ -103,6 +143,24 @@ TEST(Valores, ContaPrazosAndOrdenaListaInteiros)
     EXPECT_EQ(OrdenaListaInteiros(";90;30;30;"), "30;30;90");
     EXPECT_EQ(OrdenaListaInteiros(""), "");
     EXPECT_THROW(OrdenaListaInteiros("30;abc"), EConvertError);
+}
+
+TEST(Valores, OrdenaListaInteirosRefusesAnEmptyTermAfterTheLeadingSemicolon)
+{
+    const struct
+    {
+        QString prazos;
+        QString ordenada; // empty: EConvertError
+    } casos[] = {
+        {";;30", ""},  {" ; ;30", ""},       {";;", ""},     {";", ""},
+        {";30", "30"}, {"30;;;60", "30;60"}, {"30;;", "30"}, {"90;;30;", "30;90"},
+    };
+    for (const auto &c : casos) {
+        if (c.ordenada.isEmpty())
+            EXPECT_THROW(OrdenaListaInteiros(c.prazos), EConvertError) << c.prazos.toStdString();
+        else
+            EXPECT_EQ(OrdenaListaInteiros(c.prazos), c.ordenada) << c.prazos.toStdString();
+    }
 }
 
 TEST(Valores, CompletaData)
@@ -167,6 +225,9 @@ TEST(Valores, DataDigitadaValida)
         {"1/a/2024", false},
         {"2024", false},
         {"01/02/20245", false},
+        {"01/01/12345", false}, // a year is four digits, never the first four of more
+        {"01/01/2024x", false},
+        {"01/01/2024 ", false},
     };
     for (const auto &c : casos)
         EXPECT_EQ(DataDigitadaValida(c.texto), c.valida) << c.texto.toStdString();
