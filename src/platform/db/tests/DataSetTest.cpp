@@ -2,6 +2,7 @@
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -112,6 +113,11 @@ struct OrderCase
     const char *expected;
 };
 
+void PrintTo(const OrderCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.name)).toStdString();
+}
+
 class EventOrder : public ::testing::TestWithParam<OrderCase>
 {
 };
@@ -136,7 +142,7 @@ TField &F(Items &i, const char *name)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, EventOrder,
-    ::testing::Values(
+    (::testing::Values(
         OrderCase{"open", [](Items &i) { i.table.Close(); }, [](Items &i) { i.table.Open(); },
                   "BeforeOpen State:Browse AfterOpen"}, // memory table opens empty: no AfterScroll
         OrderCase{"close", nullptr, [](Items &i) { i.table.Close(); },
@@ -198,10 +204,8 @@ INSTANTIATE_TEST_SUITE_P(
                       i.table.Post();
                       i.table.EnableControls();
                   },
-                  "BeforeScroll AfterScroll BeforeEdit AfterEdit BeforePost AfterPost"}),
-    [](const ::testing::TestParamInfo<OrderCase> &info) {
-        return "case" + std::to_string(info.index);
-    });
+                  "BeforeScroll AfterScroll BeforeEdit AfterEdit BeforePost AfterPost"})),
+    NomeCasoPor([](const OrderCase &c) { return QString::fromUtf8(c.name); }));
 
 TEST(DataSetEvents, NewRecordValuesDoNotMarkTheRowChangedAndHandlersCanBeChained)
 {
@@ -307,6 +311,11 @@ struct LocateCase
     int expectedId; // 0: not found
 };
 
+void PrintTo(const LocateCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.fields) + u' ' + QString::number(c.expectedId)).toStdString();
+}
+
 class DataSetLocate : public ::testing::TestWithParam<LocateCase>
 {
 };
@@ -327,17 +336,20 @@ TEST_P(DataSetLocate, FindsTheFirstMatchingRow)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSetLocate,
-    ::testing::Values(LocateCase{"id", Variant(2), 0, 2}, LocateCase{"id", Variant("3"), 0, 3},
-                      LocateCase{"name", Variant("feijão"), 0, 2},
-                      LocateCase{"name", Variant("FEIJÃO"), 0, 0},
-                      LocateCase{"name", Variant("FEIJÃO"), loCaseInsensitive, 2},
-                      LocateCase{"name", Variant("Aç"), loPartialKey, 3},
-                      LocateCase{"name", Variant("aç"), loPartialKey, 0},
-                      LocateCase{"NAME", Variant("caf"), loPartialKey | loCaseInsensitive, 4},
-                      LocateCase{"id;check", VarArrayOf({Variant(3), Variant("X")}), 0, 3},
-                      LocateCase{"id;check", VarArrayOf({Variant(2), Variant("X")}), 0, 0},
-                      LocateCase{"qtde", Variant::Null(), 0, 3},
-                      LocateCase{"dt", Variant(QDate(2024, 2, 5)), 0, 2}));
+    (::testing::Values(LocateCase{"id", Variant(2), 0, 2}, LocateCase{"id", Variant("3"), 0, 3},
+                       LocateCase{"name", Variant("feijão"), 0, 2},
+                       LocateCase{"name", Variant("FEIJÃO"), 0, 0},
+                       LocateCase{"name", Variant("FEIJÃO"), loCaseInsensitive, 2},
+                       LocateCase{"name", Variant("Aç"), loPartialKey, 3},
+                       LocateCase{"name", Variant("aç"), loPartialKey, 0},
+                       LocateCase{"NAME", Variant("caf"), loPartialKey | loCaseInsensitive, 4},
+                       LocateCase{"id;check", VarArrayOf({Variant(3), Variant("X")}), 0, 3},
+                       LocateCase{"id;check", VarArrayOf({Variant(2), Variant("X")}), 0, 0},
+                       LocateCase{"qtde", Variant::Null(), 0, 3},
+                       LocateCase{"dt", Variant(QDate(2024, 2, 5)), 0, 2})),
+    NomeCasoPor([](const LocateCase &c) {
+        return QString::fromUtf8(c.fields) + u' ' + QString::number(c.expectedId);
+    }));
 
 TEST(DataSetLocate, LookupReadsWithoutMoving)
 {
@@ -363,6 +375,11 @@ struct FilterCase
     const char *ids;
 };
 
+void PrintTo(const FilterCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.filter)).toStdString();
+}
+
 class DataSetFilter : public ::testing::TestWithParam<FilterCase>
 {
 };
@@ -382,15 +399,16 @@ TEST_P(DataSetFilter, KeepsTheMatchingRows)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, DataSetFilter,
-    ::testing::Values(FilterCase{"check = 'X'", "1,3"}, FilterCase{"CHECK = 'X'", "1,3"},
-                      FilterCase{"check <> 'X'", "2,4"}, // NULL differs from 'X'
-                      FilterCase{"qtde > 0", "1,4"}, FilterCase{"qtde >= 2.5", "1,4"},
-                      FilterCase{"qtde is null", "3"}, FilterCase{"not qtde is null", "1,2,4"},
-                      FilterCase{"qtde is not null and id <> 4", "1,2"},
-                      FilterCase{"id in (1, 4, 7)", "1,4"}, FilterCase{"id not in (1,4)", "2,3"},
-                      FilterCase{"ID = 1 OR (Name = 'café' AND qtde < 3)", "1,4"},
-                      FilterCase{"name = \"feijão\"", "2"}, FilterCase{"dt > '01/02/2024'", "2,3"},
-                      FilterCase{"[name] = 'Arroz'", "1"}, FilterCase{"id = 99", ""}));
+    (::testing::Values(FilterCase{"check = 'X'", "1,3"}, FilterCase{"CHECK = 'X'", "1,3"},
+                       FilterCase{"check <> 'X'", "2,4"}, // NULL differs from 'X'
+                       FilterCase{"qtde > 0", "1,4"}, FilterCase{"qtde >= 2.5", "1,4"},
+                       FilterCase{"qtde is null", "3"}, FilterCase{"not qtde is null", "1,2,4"},
+                       FilterCase{"qtde is not null and id <> 4", "1,2"},
+                       FilterCase{"id in (1, 4, 7)", "1,4"}, FilterCase{"id not in (1,4)", "2,3"},
+                       FilterCase{"ID = 1 OR (Name = 'café' AND qtde < 3)", "1,4"},
+                       FilterCase{"name = \"feijão\"", "2"}, FilterCase{"dt > '01/02/2024'", "2,3"},
+                       FilterCase{"[name] = 'Arroz'", "1"}, FilterCase{"id = 99", ""})),
+    NomeCasoPor([](const FilterCase &c) { return QString::fromUtf8(c.filter); }));
 
 TEST(DataSetFilter, ApplyingMovesToTheFirstRowAndSurvivesReopen)
 {
@@ -485,6 +503,12 @@ struct TextCase
     const char *text;
 };
 
+void PrintTo(const TextCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.displayFormat) + u' ' + QString::fromUtf8(c.displayText))
+               .toStdString();
+}
+
 class FieldText : public ::testing::TestWithParam<TextCase>
 {
 };
@@ -507,7 +531,7 @@ TEST_P(FieldText, FormatsByKindAndFormat)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FieldText,
-    ::testing::Values(
+    (::testing::Values(
         TextCase{ftFloat, Variant(1234.5), "", "", "1234,5", "1234,5", "1234,5"},
         TextCase{ftFloat, Variant(1234.5), "#,##0.00", "", "1234,5", "1.234,50", "1.234,50"},
         TextCase{ftFloat, Variant(1234.5), "#,##0.00", "#0.00", "1234,5", "1.234,50", "1234,50"},
@@ -522,7 +546,10 @@ INSTANTIATE_TEST_SUITE_P(
         TextCase{ftTime, Variant(QTime(8, 30)), "", "", "08:30:00", "08:30:00", "08:30:00"},
         TextCase{ftBoolean, Variant(true), "", "", "True", "True", "True"},
         TextCase{ftString, Variant("ação"), "", "", "ação", "ação", "ação"},
-        TextCase{ftInteger, Variant::Null(), "0000", "", "", "", ""}));
+        TextCase{ftInteger, Variant::Null(), "0000", "", "", "", ""})),
+    NomeCasoPor([](const TextCase &c) {
+        return QString::fromUtf8(c.displayFormat) + u' ' + QString::fromUtf8(c.displayText);
+    }));
 
 TEST(DataSetFields, TypedAccessConvertsAndRefusesBadInput)
 {

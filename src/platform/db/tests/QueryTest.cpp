@@ -4,6 +4,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
@@ -104,6 +105,11 @@ struct BindCase
     const char *expectedText; // the value as the server prints it
 };
 
+void PrintTo(const BindCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.cast)).toStdString();
+}
+
 class QueryBind : public QueryTest, public ::testing::WithParamInterface<BindCase>
 {
 };
@@ -125,19 +131,20 @@ TEST_P(QueryBind, EveryValueKindReachesTheServerIntact)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, QueryBind,
-    ::testing::Values(BindCase{"int", Variant(-12), "-12"},
-                      BindCase{"bigint", Variant(qint64(9007199254740993LL)), "9007199254740993"},
-                      BindCase{"numeric(12,2)", Variant(1234.56), "1234.56"},
-                      BindCase{"float8", Variant(0.1), "0.1"},
-                      BindCase{"text", Variant("São João d'Ávila"), "São João d'Ávila"},
-                      BindCase{"bool", Variant(true), "true"},
-                      BindCase{"date", Variant(QDate(1500, 1, 1)), "1500-01-01"},
-                      BindCase{"timestamp",
-                               Variant(MakeDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 120))),
-                               "2024-12-31 23:59:58.12"},
-                      BindCase{"time", Variant(QTime(7, 8, 9)), "07:08:09"},
-                      BindCase{"bytea", Variant(QByteArray("\x00\x01\xff", 3)), "\\x0001ff"},
-                      BindCase{"text", Variant::Null(), nullptr}));
+    (::testing::Values(BindCase{"int", Variant(-12), "-12"},
+                       BindCase{"bigint", Variant(qint64(9007199254740993LL)), "9007199254740993"},
+                       BindCase{"numeric(12,2)", Variant(1234.56), "1234.56"},
+                       BindCase{"float8", Variant(0.1), "0.1"},
+                       BindCase{"text", Variant("São João d'Ávila"), "São João d'Ávila"},
+                       BindCase{"bool", Variant(true), "true"},
+                       BindCase{"date", Variant(QDate(1500, 1, 1)), "1500-01-01"},
+                       BindCase{"timestamp",
+                                Variant(MakeDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 120))),
+                                "2024-12-31 23:59:58.12"},
+                       BindCase{"time", Variant(QTime(7, 8, 9)), "07:08:09"},
+                       BindCase{"bytea", Variant(QByteArray("\x00\x01\xff", 3)), "\\x0001ff"},
+                       BindCase{"text", Variant::Null(), nullptr})),
+    NomeCasoPor([](const BindCase &c) { return QString::fromUtf8(c.cast); }));
 
 TEST_F(QueryTest, BadParametersAreRefusedBeforeAnythingRuns)
 {
@@ -189,6 +196,11 @@ struct KindCase
     Variant value;
 };
 
+void PrintTo(const KindCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.column)).toStdString();
+}
+
 class QueryKinds : public QueryTest, public ::testing::WithParamInterface<KindCase>
 {
 };
@@ -232,23 +244,22 @@ TEST_P(QueryKinds, RoundTripThroughTheCache)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, QueryKinds,
-    ::testing::Values(KindCase{"s", ftString, 20, Variant("Ação São Paulo")},
-                      KindCase{"c", ftFixedChar, 3, Variant("ÇÃ")}, // read back without padding
-                      KindCase{"m", ftMemo, 0, Variant("linha 1\nlinha 2 — «ç»")},
-                      KindCase{"vc", ftMemo, 0, Variant("sem tamanho")},
-                      KindCase{"i2", ftSmallint, 0, Variant(-32768)},
-                      KindCase{"i4", ftInteger, 0, Variant(2147483647)},
-                      KindCase{"i8", ftLargeint, 0, Variant(qint64(-9223372036854775807LL))},
-                      KindCase{"f", ftFloat, 0, Variant(1.0 / 3.0)},
-                      KindCase{"n", ftFloat, 2, Variant(-98765.43)},
-                      KindCase{"b", ftBoolean, 0, Variant(true)},
-                      KindCase{"d", ftDate, 0, Variant(QDate(1500, 1, 1))},
-                      KindCase{"t", ftTime, 0, Variant(QTime(23, 59, 59, 999))},
-                      KindCase{"ts", ftDateTime, 0,
-                               Variant(MakeDateTime(QDate(2024, 2, 29), QTime(12, 0, 1, 5)))},
-                      KindCase{"tz", ftDateTime, 0,
-                               Variant(MakeDateTime(QDate(2023, 7, 1), QTime(8, 30)))},
-                      KindCase{"bl", ftBlob, 0, Variant(QByteArray("\x00zip\xff\x10", 6))}),
+    (::testing::Values(
+        KindCase{"s", ftString, 20, Variant("Ação São Paulo")},
+        KindCase{"c", ftFixedChar, 3, Variant("ÇÃ")}, // read back without padding
+        KindCase{"m", ftMemo, 0, Variant("linha 1\nlinha 2 — «ç»")},
+        KindCase{"vc", ftMemo, 0, Variant("sem tamanho")},
+        KindCase{"i2", ftSmallint, 0, Variant(-32768)},
+        KindCase{"i4", ftInteger, 0, Variant(2147483647)},
+        KindCase{"i8", ftLargeint, 0, Variant(qint64(-9223372036854775807LL))},
+        KindCase{"f", ftFloat, 0, Variant(1.0 / 3.0)},
+        KindCase{"n", ftFloat, 2, Variant(-98765.43)}, KindCase{"b", ftBoolean, 0, Variant(true)},
+        KindCase{"d", ftDate, 0, Variant(QDate(1500, 1, 1))},
+        KindCase{"t", ftTime, 0, Variant(QTime(23, 59, 59, 999))},
+        KindCase{"ts", ftDateTime, 0,
+                 Variant(MakeDateTime(QDate(2024, 2, 29), QTime(12, 0, 1, 5)))},
+        KindCase{"tz", ftDateTime, 0, Variant(MakeDateTime(QDate(2023, 7, 1), QTime(8, 30)))},
+        KindCase{"bl", ftBlob, 0, Variant(QByteArray("\x00zip\xff\x10", 6))})),
     [](const ::testing::TestParamInfo<KindCase> &info) { return std::string(info.param.column); });
 
 TEST_F(QueryTest, NullColumnsKeepTheirKindForTypedDefaults)
@@ -611,6 +622,11 @@ struct ErrorCase
     const char *sqlState;
 };
 
+void PrintTo(const ErrorCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.sql)).toStdString();
+}
+
 class QueryErrors : public QueryTest, public ::testing::WithParamInterface<ErrorCase>
 {
 };
@@ -635,12 +651,13 @@ TEST_P(QueryErrors, ServerErrorsBecomeEngineErrors)
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, QueryErrors,
-                         ::testing::Values(ErrorCase{"selec 1", "42601"},
-                                           ErrorCase{"insert into u values (1) returning a",
-                                                     "23505"},
-                                           ErrorCase{"select 1 / 0", "22012"},
-                                           ErrorCase{"select * from nao_existe", "42P01"},
-                                           ErrorCase{"select 'abc'::int", "22P02"}));
+                         (::testing::Values(ErrorCase{"selec 1", "42601"},
+                                            ErrorCase{"insert into u values (1) returning a",
+                                                      "23505"},
+                                            ErrorCase{"select 1 / 0", "22012"},
+                                            ErrorCase{"select * from nao_existe", "42P01"},
+                                            ErrorCase{"select 'abc'::int", "22P02"})),
+                         NomeCasoPor([](const ErrorCase &c) { return QString::fromUtf8(c.sql); }));
 
 TEST_F(QueryTest, LostConnectionIsReportedAndReconnectRunsTheSessionHook)
 {

@@ -1,6 +1,7 @@
 #include "platform/db/SqlParams.h"
 #include "platform/db/TParams.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>
@@ -13,6 +14,11 @@ struct ParseCase
     const char *text;
     const char *names; // joined with '|'
 };
+
+void PrintTo(const ParseCase &c, std::ostream *os)
+{
+    *os << (QString::fromUtf8(c.sql)).toStdString();
+}
 
 class SqlParamsParse : public ::testing::TestWithParam<ParseCase>
 {
@@ -28,7 +34,7 @@ TEST_P(SqlParamsParse, ReplacesParametersOutsideLiteralsAndComments)
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SqlParamsParse,
-    ::testing::Values(
+    (::testing::Values(
         ParseCase{"select * from t where a = :0 and b = :1",
                   "select * from t where a = $1 and b = $2", "0|1"},
         // Positions follow the first occurrence, not the number in the name.
@@ -51,7 +57,8 @@ INSTANTIATE_TEST_SUITE_P(
         ParseCase{"select $$ :a $$, $f$ :b $f$, :c", "select $$ :a $$, $f$ :b $f$, $1", "c"},
         ParseCase{"select ação from t where descrição = :descrição",
                   "select ação from t where descrição = $1", "descrição"},
-        ParseCase{"select a: from t", "select a: from t", ""}));
+        ParseCase{"select a: from t", "select a: from t", ""})),
+    NomeCasoPor([](const ParseCase &c) { return QString::fromUtf8(c.sql); }));
 
 TEST(TParams, SetValuesFillsByPositionAndRefusesTooMany)
 {
