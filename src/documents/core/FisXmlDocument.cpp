@@ -1,0 +1,395 @@
+#include "documents/core/FisXmlDocument.h"
+
+#include "platform/files/XmlParse.h"
+
+#include <libxml/xmlsave.h>
+
+namespace {
+
+QString Texto(const xmlChar *s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
+}
+
+// UTF-8 bytes of a text, kept alive for one libxml2 call.
+struct Utf8
+{
+    explicit Utf8(const QString &s) : bytes(s.toUtf8()) {}
+    const xmlChar *c() const { return reinterpret_cast<const xmlChar *>(bytes.constData()); }
+    QByteArray bytes;
+};
+
+} // namespace
+
+// Attributes and namespaces ------------------------------------------------------------------
+
+TFisXmlAttribute::TFisXmlAttribute(TFisXmlNode *owner, xmlAttrPtr attr) : owner_(owner), attr_(attr)
+{
+}
+
+QString TFisXmlAttribute::GetName() const
+{
+    return Texto(attr_->name);
+}
+
+QString TFisXmlAttribute::GetValue() const
+{
+    xmlChar *valor = xmlGetProp(owner_->Handle(), attr_->name);
+    const QString resultado = Texto(valor);
+    xmlFree(valor);
+    return resultado;
+}
+
+TFisXmlNamespace::TFisXmlNamespace(TFisXmlNode *owner, xmlNsPtr ns) : owner_(owner), ns_(ns) {}
+
+QString TFisXmlNamespace::GetPrefix() const
+{
+    return Texto(ns_->prefix);
+}
+QString TFisXmlNamespace::GetUri() const
+{
+    return Texto(ns_->href);
+}
+
+// Lists ------------------------------------------------------------------------------------------
+
+TFisXmlNode *TFisXMLNodeList::FindByName(const QString &nome) const
+{
+    for (const auto &no : items_) {
+        if (no->GetQualifiedName() == nome)
+            return no.get();
+    }
+    return nullptr;
+}
+
+TFisXmlNodeArray TFisXMLNodeList::FindAllByName(const QString &nome) const
+{
+    TFisXmlNodeArray resultado;
+    for (const auto &no : items_) {
+        if (no->GetQualifiedName() == nome)
+            resultado.push_back(no.get());
+    }
+    return resultado;
+}
+
+TFisXmlNode *TFisXMLNodeList::FindByLocalName(const QString &nome) const
+{
+    for (const auto &no : items_) {
+        if (no->GetLocalName() == nome)
+            return no.get();
+    }
+    return nullptr;
+}
+
+TFisXmlNodeArray TFisXMLNodeList::FindAllByLocalName(const QString &nome) const
+{
+    TFisXmlNodeArray resultado;
+    for (const auto &no : items_) {
+        if (no->GetLocalName() == nome)
+            resultado.push_back(no.get());
+    }
+    return resultado;
+}
+
+TFisXmlAttribute *TFisXMLAttributeList::FindByName(const QString &nome) const
+{
+    for (const auto &a : items_) {
+        if (a->GetName() == nome)
+            return a.get();
+    }
+    return nullptr;
+}
+
+// Nodes ------------------------------------------------------------------------------------------
+
+TFisXmlNode::TFisXmlNode(TFisXmlDocument *document, xmlNodePtr node)
+    : document_(document), node_(node)
+{
+    if (!document)
+        throw EFisXmlException(QStringLiteral("XmlDocument não pode ser nulo."));
+    if (!node)
+        throw EFisXmlException(QStringLiteral("XmlNode não pode ser nulo."));
+    for (xmlNsPtr ns = node->type == XML_ELEMENT_NODE ? node->nsDef : nullptr; ns; ns = ns->next)
+        namespaces_.items_.push_back(std::make_unique<TFisXmlNamespace>(this, ns));
+    for (xmlAttrPtr a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a; a = a->next)
+        attributes_.items_.push_back(std::make_unique<TFisXmlAttribute>(this, a));
+    for (xmlNodePtr filho = node->children; filho; filho = filho->next) {
+        auto wrapper = std::make_unique<TFisXmlNode>(document, filho);
+        wrapper->dono_ = false;
+        childs_.items_.push_back(std::move(wrapper));
+    }
+}
+
+TFisXmlNode::~TFisXmlNode()
+{
+    // Child wrappers never touch libxml2: freeing this node frees its whole subtree.
+    childs_.items_.clear();
+    attributes_.items_.clear();
+    namespaces_.items_.clear();
+    if (dono_) {
+        xmlUnlinkNode(node_);
+        xmlFreeNode(node_);
+    }
+}
+
+QString TFisXmlNode::GetQualifiedName() const
+{
+    const QString nome = Texto(node_->name);
+    if (node_->type == XML_ELEMENT_NODE && node_->ns && node_->ns->prefix)
+        return Texto(node_->ns->prefix) + QLatin1Char(':') + nome;
+    return nome;
+}
+
+QString TFisXmlNode::GetLocalName() const
+{
+    const QString nome = GetQualifiedName();
+    const qsizetype doisPontos = nome.indexOf(QLatin1Char(':'));
+    return doisPontos >= 0 ? nome.mid(doisPontos + 1) : nome;
+}
+
+QString TFisXmlNode::GetContent() const
+{
+    xmlChar *conteudo = xmlNodeGetContent(node_);
+    const QString resultado = Texto(conteudo);
+    xmlFree(conteudo);
+    return resultado;
+}
+
+QString TFisXmlNode::DumpToString() const
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlNodeDump(buffer, document_->Handle(), node_, 0, 0);
+    const QString resultado = QString::fromUtf8(
+        reinterpret_cast<const char *>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return resultado;
+}
+
+void TFisXmlNode::AdicionaFilho(xmlNodePtr filho)
+{
+    xmlNodePtr adicionado = xmlAddChild(node_, filho);
+    if (!adicionado) {
+        xmlFreeNode(filho);
+        throw EFisXmlException(QStringLiteral("Erro ao adicionar nó"));
+    }
+    if (adicionado != filho)
+        return; // text merged into the last text child, which is wrapped already
+    auto wrapper = std::make_unique<TFisXmlNode>(document_, filho);
+    wrapper->dono_ = false;
+    childs_.items_.push_back(std::move(wrapper));
+}
+
+void TFisXmlNode::SetTextContent(const QString &texto)
+{
+    static const QString inicioCData = QStringLiteral("<![CDATA[");
+    const qsizetype inicio = texto.indexOf(inicioCData);
+    if (inicio >= 0) {
+        const qsizetype depois = inicio + inicioCData.size();
+        qsizetype fim = texto.indexOf(QStringLiteral("]]>"), depois);
+        if (fim < 0)
+            fim = texto.size();
+        const QByteArray dados = texto.mid(depois, fim - depois).toUtf8();
+        AdicionaFilho(xmlNewCDataBlock(document_->Handle(),
+                                       reinterpret_cast<const xmlChar *>(dados.constData()),
+                                       int(dados.size())));
+        return;
+    }
+    AdicionaFilho(xmlNewDocText(document_->Handle(), Utf8(texto).c()));
+}
+
+TFisXmlNode *TFisXmlNode::CreateChild(const QString &nome, const QString &namespaceURI,
+                                      const QString &prefixo)
+{
+    return AttachChild(document_->CreateElement(nome, namespaceURI, prefixo));
+}
+
+void TFisXmlNode::TrocaDocumento(TFisXmlDocument *document)
+{
+    document_ = document;
+    for (const auto &filho : childs_.items_)
+        filho->TrocaDocumento(document);
+}
+
+TFisXmlNode *TFisXmlNode::AttachChild(std::unique_ptr<TFisXmlNode> no)
+{
+    if (!no)
+        return nullptr;
+    if (no->node_->doc != node_->doc) {
+        // A node of another document: adopted, names re-homed in this document's dictionary.
+        if (xmlDOMWrapAdoptNode(nullptr, no->node_->doc, no->node_, node_->doc, node_, 0) != 0)
+            throw EFisXmlException(QStringLiteral("Erro ao adicionar nó"));
+    }
+    xmlUnlinkNode(no->node_);
+    xmlNodePtr adicionado = xmlAddChild(node_, no->node_);
+    if (!adicionado)
+        throw EFisXmlException(QStringLiteral("Erro ao adicionar nó"));
+    no->dono_ = false;
+    if (adicionado != no->node_)
+        return nullptr; // a text node merged into the previous one (libxml2 freed it)
+    no->TrocaDocumento(document_);
+    childs_.items_.push_back(std::move(no));
+    return childs_.items_.back().get();
+}
+
+TFisXmlAttribute *TFisXmlNode::PutAttribute(const QString &nome, const QString &valor)
+{
+    xmlAttrPtr attr = xmlSetProp(node_, Utf8(nome).c(), Utf8(valor).c());
+    if (!attr)
+        throw EFisXmlException(QStringLiteral("Erro ao adicionar atributo"));
+    for (const auto &a : attributes_.items_) {
+        if (a->Handle() == attr)
+            return a.get();
+    }
+    attributes_.items_.push_back(std::make_unique<TFisXmlAttribute>(this, attr));
+    return attributes_.items_.back().get();
+}
+
+TFisXmlNamespace *TFisXmlNode::AppendNamespace(const QString &namespaceURI, const QString &prefixo)
+{
+    if (namespaceURI.trimmed().isEmpty())
+        throw EFisXmlException(QStringLiteral("Erro Namespace não pode ser vazio ou nulo"));
+    const Utf8 prefixoUtf8(prefixo);
+    xmlNsPtr ns =
+        xmlNewNs(node_, Utf8(namespaceURI).c(), prefixo.isEmpty() ? nullptr : prefixoUtf8.c());
+    if (!ns)
+        throw EFisXmlException(QStringLiteral("Erro ao adicionar namespace"));
+    // The element itself belongs to the namespace it declares when its name carries no prefix.
+    if (node_->type == XML_ELEMENT_NODE && !node_->ns &&
+        !Texto(node_->name).contains(QLatin1Char(':')))
+        xmlSetNs(node_, ns);
+    namespaces_.items_.push_back(std::make_unique<TFisXmlNamespace>(this, ns));
+    return namespaces_.items_.back().get();
+}
+
+// Document ---------------------------------------------------------------------------------------
+
+TFisXmlDocument::TFisXmlDocument(const QString &nomeRaiz, const QString &namespaceURI,
+                                 const QString &prefixo)
+{
+    InicializaLibXml2();
+    doc_ = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
+    if (!doc_)
+        RaiseLastError(QStringLiteral("Não foi possível criar o documento XML."));
+    if (!nomeRaiz.isEmpty())
+        SetRoot(CreateElement(nomeRaiz, namespaceURI, prefixo));
+}
+
+TFisXmlDocument::~TFisXmlDocument()
+{
+    root_.reset(); // the root is not the wrapper's to free: the document frees its tree
+    xmlFreeDoc(doc_);
+}
+
+std::unique_ptr<TFisXmlNode> TFisXmlDocument::CreateElement(const QString &nome,
+                                                            const QString &namespaceURI,
+                                                            const QString &prefixo)
+{
+    xmlNodePtr node = xmlNewDocNode(doc_, nullptr, Utf8(nome).c(), nullptr);
+    if (!node)
+        RaiseLastError(QStringLiteral("Erro ao criar elemento ") + nome);
+    auto no = std::make_unique<TFisXmlNode>(this, node);
+    if (!namespaceURI.isEmpty())
+        no->AppendNamespace(namespaceURI, prefixo);
+    return no;
+}
+
+std::unique_ptr<TFisXmlNode> TFisXmlDocument::CreateCDataNode(const QString &texto)
+{
+    const QByteArray dados = texto.toUtf8();
+    xmlNodePtr node = xmlNewCDataBlock(doc_, reinterpret_cast<const xmlChar *>(dados.constData()),
+                                       int(dados.size()));
+    if (!node)
+        RaiseLastError(QStringLiteral("Erro ao criar CDATA"));
+    return std::make_unique<TFisXmlNode>(this, node);
+}
+
+TFisXmlNode *TFisXmlDocument::SetRoot(std::unique_ptr<TFisXmlNode> no)
+{
+    Clear();
+    if (!no)
+        return nullptr;
+    if (no->node_->doc != doc_ &&
+        xmlDOMWrapAdoptNode(nullptr, no->node_->doc, no->node_, doc_, nullptr, 0) != 0)
+        RaiseLastError(QStringLiteral("Erro ao adicionar nó"));
+    xmlUnlinkNode(no->node_);
+    xmlDocSetRootElement(doc_, no->node_);
+    no->dono_ = false;
+    no->TrocaDocumento(this);
+    root_ = std::move(no);
+    return root_.get();
+}
+
+void TFisXmlDocument::Clear()
+{
+    if (root_) {
+        root_->dono_ = true; // unlinks and frees its libxml2 subtree
+        root_.reset();
+    }
+}
+
+void TFisXmlDocument::Substitui(xmlDocPtr novo)
+{
+    // The new document parsed and checked: free the old wrappers, then the old document.
+    root_.reset();
+    xmlFreeDoc(doc_);
+    doc_ = novo;
+    root_ = std::make_unique<TFisXmlNode>(this, xmlDocGetRootElement(doc_));
+    root_->dono_ = false;
+}
+
+void TFisXmlDocument::LoadFromString(const QString &xml)
+{
+    TXmlDocPtr novo;
+    try {
+        novo = ParseXml(xml);
+    } catch (const EXmlError &e) {
+        throw EFisXmlException(e.Message());
+    }
+    if (!xmlDocGetRootElement(novo.get()))
+        throw EFisXmlException(QStringLiteral("XML inválido: documento sem elemento raiz."));
+    Substitui(novo.release());
+}
+
+void TFisXmlDocument::LoadFromBytes(const QByteArray &xml)
+{
+    TXmlDocPtr novo;
+    try {
+        novo = ParseXml(xml);
+    } catch (const EXmlError &e) {
+        throw EFisXmlException(e.Message());
+    }
+    if (!xmlDocGetRootElement(novo.get()))
+        throw EFisXmlException(QStringLiteral("XML inválido: documento sem elemento raiz."));
+    Substitui(novo.release());
+}
+
+QByteArray TFisXmlDocument::SaveToBytes() const
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr contexto = xmlSaveToBuffer(buffer, "UTF-8", saveOptions_);
+    long resultado = -1;
+    if (contexto) {
+        resultado = xmlSaveDoc(contexto, doc_);
+        xmlSaveClose(contexto);
+    }
+    QByteArray bytes;
+    if (resultado != -1)
+        bytes = QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
+                           xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    if (resultado == -1)
+        RaiseLastError(QStringLiteral("Erro ao gravar o documento XML."));
+    return bytes;
+}
+
+QString TFisXmlDocument::SaveToString() const
+{
+    return QString::fromUtf8(SaveToBytes());
+}
+
+void TFisXmlDocument::RaiseLastError(const QString &mensagem)
+{
+    throw EFisXmlException(mensagem.isEmpty()
+                               ? QStringLiteral("Não foi possível carregar a biblioteca LibXml2.")
+                               : mensagem);
+}

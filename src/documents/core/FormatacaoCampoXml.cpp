@@ -1,0 +1,271 @@
+#include "documents/core/FormatacaoCampoXml.h"
+
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <cmath>
+
+int CasasDecimais(TTipoCampoXml tipo)
+{
+    switch (tipo) {
+    case TTipoCampoXml::ctDecimal1:
+        return 1;
+    case TTipoCampoXml::ctDecimal2:
+        return 2;
+    case TTipoCampoXml::ctDecimal3:
+        return 3;
+    case TTipoCampoXml::ctDecimal4:
+        return 4;
+    case TTipoCampoXml::ctDecimal5:
+        return 5;
+    case TTipoCampoXml::ctDecimal6:
+        return 6;
+    case TTipoCampoXml::ctDecimal7:
+        return 7;
+    case TTipoCampoXml::ctDecimal8:
+        return 8;
+    case TTipoCampoXml::ctDecimal10:
+        return 10;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+QString Texto(const Variant &valor)
+{
+    try {
+        return valor.AsString();
+    } catch (const Exception &) {
+        return QString();
+    }
+}
+
+// The value as a date-time; anything that is not one reads as the zero date.
+QDateTime DataHora(const Variant &valor)
+{
+    try {
+        if (valor.IsNull() || valor.IsEmpty())
+            return FloatToDateTime(0);
+        if (valor.IsNumeric())
+            return FloatToDateTime(valor.AsFloat());
+        const QDateTime d = valor.AsDateTime();
+        return d.isValid() ? d : FloatToDateTime(0);
+    } catch (const Exception &) {
+        return FloatToDateTime(0);
+    }
+}
+
+bool DataZero(const QDateTime &d)
+{
+    return d.date() == FloatToDateTime(0).date();
+}
+
+QString Preenche(const QString &texto, int min)
+{
+    return texto.size() < min ? QString(min - texto.size(), u'0') + texto : texto;
+}
+
+} // namespace
+
+TCampoXmlFormatado FormataCampoXml(TTipoCampoXml tipo, const Variant &valor, int ocorrencia,
+                                   int &min, int &max, QChar decimalChar, bool suprimirDecimais)
+{
+    TCampoXmlFormatado c;
+    const int casas = CasasDecimais(tipo);
+    if (casas > 0) {
+        double v = 0;
+        bool convertido = true;
+        try {
+            v = valor.IsNull() || valor.IsEmpty() ? 0.0 : valor.AsFloat();
+        } catch (const Exception &) {
+            convertido = false;
+        }
+        if (!suprimirDecimais) {
+            ++min;
+            ++max;
+        }
+        if (!convertido) {
+            c.texto = QStringLiteral("0.00");
+        } else {
+            if (suprimirDecimais && std::floor(v) == v)
+                c.texto = FloatToStrFixed(v, 0);
+            else
+                c.texto = FloatToStrFixed(v, casas);
+            c.texto.replace(DefaultFormatSettings().DecimalSeparator, decimalChar);
+            c.texto = Preenche(c.texto, min);
+        }
+        c.vazio = v == 0 && ocorrencia == 0;
+        return c;
+    }
+    switch (tipo) {
+    case TTipoCampoXml::ctTexto:
+        c.texto = Texto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        break;
+    case TTipoCampoXml::ctTextoLiteral:
+        c.texto = Texto(valor);
+        c.vazio = c.texto.isEmpty();
+        break;
+    case TTipoCampoXml::ctDigitos: {
+        c.texto = Texto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        for (QChar ch : c.texto) {
+            if (ch < u'0' || ch > u'9')
+                c.digitosInvalidos = true;
+        }
+        break;
+    }
+    case TTipoCampoXml::ctNumeroComZeros:
+        c.texto = Texto(valor).trimmed();
+        c.vazio = c.texto.isEmpty();
+        if (!c.vazio)
+            c.texto = Preenche(c.texto, min);
+        break;
+    case TTipoCampoXml::ctInteiro:
+    case TTipoCampoXml::ctInteiro64: {
+        qint64 v = 0;
+        bool convertido = true;
+        try {
+            v = valor.IsNull() || valor.IsEmpty() ? 0 : valor.AsLargeInt();
+        } catch (const Exception &) {
+            convertido = false;
+        }
+        c.texto = Preenche(convertido ? QString::number(v) : QStringLiteral("0"), min);
+        c.vazio = v == 0 && ocorrencia == 0;
+        break;
+    }
+    case TTipoCampoXml::ctLogico:
+    case TTipoCampoXml::ctLogicoTexto: {
+        bool v = false;
+        try {
+            v = valor.AsBoolean();
+        } catch (const Exception &) {
+            v = Texto(valor).trimmed().compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        }
+        c.texto = v ? QStringLiteral("true") : QStringLiteral("false");
+        c.vazio = false;
+        break;
+    }
+    case TTipoCampoXml::ctHora:
+    case TTipoCampoXml::ctHoraCompacta: {
+        const QDateTime d = DataHora(valor);
+        c.texto = d.time().toString(tipo == TTipoCampoXml::ctHora ? QStringLiteral("hh:mm:ss")
+                                                                  : QStringLiteral("hhmmss"));
+        c.vazio = d.time() == QTime(0, 0);
+        break;
+    }
+    default: {
+        const QDateTime d = DataHora(valor);
+        QString formato;
+        switch (tipo) {
+        case TTipoCampoXml::ctData:
+            formato = QStringLiteral("yyyy-MM-dd");
+            break;
+        case TTipoCampoXml::ctDataHora:
+            formato = QStringLiteral("yyyy-MM-ddThh:mm:ss");
+            break;
+        case TTipoCampoXml::ctDataCompacta:
+            formato = QStringLiteral("yyyyMMdd");
+            break;
+        case TTipoCampoXml::ctDataBarras:
+            formato = QStringLiteral("dd/MM/yyyy");
+            break;
+        case TTipoCampoXml::ctDataHoraCompacta:
+            formato = QStringLiteral("yyyyMMddhhmmss");
+            break;
+        case TTipoCampoXml::ctDataMesDiaAno:
+            formato = QStringLiteral("MM/dd/yyyy");
+            break;
+        case TTipoCampoXml::ctDataDiaMesAno:
+            formato = QStringLiteral("ddMMyyyy");
+            break;
+        default:
+            break;
+        }
+        c.texto = d.toString(formato);
+        c.vazio = DataZero(d);
+        break;
+    }
+    }
+    return c;
+}
+
+QString MensagemCampoXml(const TCampoXmlFormatado &campo, const Variant &valor, int ocorrencia,
+                         int min, int max, bool minimoUmCaractere)
+{
+    const QString nenhum = QStringLiteral("Nenhum valor informado");
+    QString mensagem;
+    const int tamanho = int(campo.texto.size());
+    if (ocorrencia == 1 && campo.vazio && min > 0)
+        mensagem = nenhum;
+    else if (tamanho > 0 && tamanho < min && (minimoUmCaractere || tamanho >= 2))
+        mensagem = QStringLiteral("Tamanho menor que o mínimo permitido");
+    if (tamanho > max)
+        mensagem = QStringLiteral("Tamanho maior que o máximo permitido");
+    if (!mensagem.isEmpty() && mensagem != nenhum && !campo.vazio)
+        mensagem += QStringLiteral(" [") + Texto(valor) + QLatin1Char(']');
+    return mensagem;
+}
+
+QString EscapaTextoXml(const QString &texto)
+{
+    QString r;
+    r.reserve(texto.size());
+    for (QChar c : texto) {
+        switch (c.unicode()) {
+        case u'&':
+            r += QStringLiteral("&amp;");
+            break;
+        case u'<':
+            r += QStringLiteral("&lt;");
+            break;
+        case u'>':
+            r += QStringLiteral("&gt;");
+            break;
+        case u'"':
+            r += QStringLiteral("&quot;");
+            break;
+        case u'\'':
+            r += QStringLiteral("&#39;");
+            break;
+        default:
+            r += c;
+        }
+    }
+    return r;
+}
+
+QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAcentos, bool escapar,
+                       bool tratarQuebra, const QString &quebraLinha)
+{
+    QString r = texto;
+    if (retirarAcentos) {
+        static const QString com =
+            QStringLiteral("ÀÁÂÃÄÅàáâãäåÇçÈÉÊËèéêëÌÍÎÏìíîïÑñÒÓÔÕÖòóôõöÙÚÛÜùúûüÝýÿ");
+        static const QString sem =
+            QStringLiteral("AAAAAAaaaaaaCcEEEEeeeeIIIIiiiiNnOOOOOoooooUUUUuuuuYyy");
+        for (QChar &c : r) {
+            const qsizetype i = com.indexOf(c);
+            if (i >= 0)
+                c = sem.at(i);
+            else if ((c < u' ' || c > u'~') && c != u'\b' && c != u'\n' && c != u'\r')
+                c = u' ';
+        }
+    }
+    if (escapar)
+        r = EscapaTextoXml(r);
+    if (retirarEspacos) {
+        while (r.contains(QStringLiteral("  ")))
+            r.replace(QStringLiteral("  "), QStringLiteral(" "));
+    }
+    if (tratarQuebra && !r.trimmed().isEmpty()) {
+        r.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        r.replace(u'\r', u'\n');
+        if (quebraLinha != QStringLiteral("\n"))
+            r.replace(u'\n', quebraLinha);
+    }
+    return r.trimmed();
+}

@@ -1,0 +1,122 @@
+#include "platform/files/XmlParse.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlerror.h>
+#include <mutex>
+
+EXmlError::EXmlError(const QString &message, TKind kind, int line, int column)
+    : Exception(message), kind_(kind), line_(line), column_(column)
+{
+}
+
+QString EXmlError::ClassName() const
+{
+    return QStringLiteral("EXmlError");
+}
+
+void TXmlDocDeleter::operator()(xmlDoc *doc) const
+{
+    if (doc)
+        xmlFreeDoc(doc);
+}
+
+void InicializaLibXml2()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
+namespace {
+
+// What one parse saw: its first error and whether it met a DOCTYPE.
+struct TEstadoParse
+{
+    bool doctype = false;
+    bool temErro = false;
+    QString mensagem;
+    int linha = 0;
+    int coluna = 0;
+};
+
+void ErroEstruturado(void *, xmlError *erro)
+{
+    if (!erro || erro->level < XML_ERR_ERROR || !erro->ctxt)
+        return;
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(erro->ctxt);
+    auto *estado = static_cast<TEstadoParse *>(ctxt->_private);
+    if (!estado || estado->temErro)
+        return;
+    estado->temErro = true;
+    estado->mensagem = QString::fromUtf8(erro->message ? erro->message : "").trimmed();
+    estado->linha = erro->line;
+    estado->coluna = erro->int2;
+}
+
+// Called by the parser when it reads "<!DOCTYPE name ...", before any declaration inside it.
+void SubconjuntoInterno(void *ctx, const xmlChar *, const xmlChar *, const xmlChar *)
+{
+    auto *ctxt = static_cast<xmlParserCtxtPtr>(ctx);
+    if (auto *estado = static_cast<TEstadoParse *>(ctxt->_private))
+        estado->doctype = true;
+    xmlStopParser(ctxt);
+}
+
+struct TCtxtDeleter
+{
+    void operator()(xmlParserCtxt *c) const { xmlFreeParserCtxt(c); }
+};
+
+[[noreturn]] void LevantaTamanho(qsizetype limite)
+{
+    throw EXmlError(QStringLiteral("XML maior que o limite de %1 MiB.").arg(limite / (1024 * 1024)),
+                    EXmlError::TKind::TooLarge);
+}
+
+} // namespace
+
+TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype limite)
+{
+    if (bytes.size() > limite)
+        LevantaTamanho(limite);
+    InicializaLibXml2();
+    std::unique_ptr<xmlParserCtxt, TCtxtDeleter> ctxt(xmlNewParserCtxt());
+    if (!ctxt)
+        throw EXmlError(QStringLiteral("XML inválido (linha 0, coluna 0): memória insuficiente"),
+                        EXmlError::TKind::Malformed);
+    TEstadoParse estado;
+    ctxt->_private = &estado;
+    ctxt->userData = ctxt.get();
+    ctxt->sax->serror = ErroEstruturado;
+    ctxt->sax->internalSubset = SubconjuntoInterno;
+    ctxt->sax->externalSubset = nullptr;
+    // Explicit options: no network; never NOENT, DTDLOAD, DTDATTR or HUGE.
+    const int opcoes = XML_PARSE_NONET;
+    TXmlDocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr,
+                                     encoding, opcoes));
+    if (estado.doctype)
+        throw EXmlError(QStringLiteral("XML com DOCTYPE não é aceito."), EXmlError::TKind::Doctype);
+    if (!doc || !ctxt->wellFormed || estado.temErro) {
+        if (!estado.temErro) {
+            const xmlError *ultimo = xmlCtxtGetLastError(ctxt.get());
+            estado.mensagem = ultimo && ultimo->message
+                                  ? QString::fromUtf8(ultimo->message).trimmed()
+                                  : QStringLiteral("documento malformado");
+            estado.linha = ultimo ? ultimo->line : 0;
+            estado.coluna = ultimo ? ultimo->int2 : 0;
+        }
+        throw EXmlError(QStringLiteral("XML inválido (linha %1, coluna %2): %3")
+                            .arg(estado.linha)
+                            .arg(estado.coluna)
+                            .arg(estado.mensagem),
+                        EXmlError::TKind::Malformed, estado.linha, estado.coluna);
+    }
+    return doc;
+}
+
+TXmlDocPtr ParseXml(const QString &texto, qsizetype limite)
+{
+    // A text longer than the limit is refused before it is converted.
+    if (texto.size() > limite)
+        LevantaTamanho(limite);
+    return ParseXml(texto.toUtf8(), "UTF-8", limite);
+}
