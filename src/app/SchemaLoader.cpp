@@ -3,6 +3,8 @@
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
+#include <QSet>
+#include <cstdlib>
 #include <libpq-fe.h>
 
 namespace SchemaLoader {
@@ -95,7 +97,8 @@ QList<Statement> SplitStatements(const QString &s)
             int j = i + 1;
             while (j < n && (s[j].isLetterOrNumber() || s[j] == QLatin1Char('_')))
                 ++j;
-            const bool prevIdent = i > 0 && (s[i - 1].isLetterOrNumber() || s[i - 1] == QLatin1Char('_'));
+            const bool prevIdent =
+                i > 0 && (s[i - 1].isLetterOrNumber() || s[i - 1] == QLatin1Char('_'));
             if (!prevIdent && j < n && s[j] == QLatin1Char('$') &&
                 !(j > i + 1 && s[i + 1].isDigit())) {
                 const QString tag = s.mid(i, j - i + 1);
@@ -176,14 +179,80 @@ QByteArray SchemaHash()
             h.addData(readResource(path).toUtf8());
         }
     }
+    h.addData(readResource(MunicipiosResource).toUtf8());
     return h.result().toHex();
+}
+
+QList<Municipio> ReadMunicipios(const QString &text)
+{
+    QList<Municipio> out;
+    QSet<int> seen;
+    const QStringList lines = text.split(QLatin1Char('\n'));
+    for (int i = 0; i < lines.size(); ++i) {
+        QString line = lines.at(i);
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.isEmpty())
+            continue;
+        const QStringList f = line.split(QLatin1Char('\t'));
+        bool okUf = false, okCod = false;
+        const int uf = f.value(0).toInt(&okUf);
+        const int cod = f.value(2).toInt(&okCod);
+        if (f.size() != 4 || !okUf || !okCod || uf < 10 || uf > 99 || f.at(2).size() != 5 ||
+            cod < 0 || f.at(3).trimmed().isEmpty())
+            throw LoadError(MunicipiosResource, i + 1, QStringLiteral("linha inválida"));
+        const int codigo = uf * 100000 + cod;
+        if (seen.contains(codigo))
+            continue; // the file repeats some lines
+        seen.insert(codigo);
+        out.append({codigo, uf, f.at(3).trimmed()});
+    }
+    return out;
+}
+
+static void loadMunicipios(PGconn *conn)
+{
+    const QList<Municipio> municipios = ReadMunicipios(readResource(MunicipiosResource));
+    QStringList codigos, nomes;
+    for (const Municipio &m : municipios) {
+        codigos << QString::number(m.codigo);
+        QString nome = m.nome;
+        nome.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+        nome.replace(QLatin1Char('"'), QLatin1String("\\\""));
+        nomes << QLatin1Char('"') + nome + QLatin1Char('"');
+    }
+    const QByteArray a =
+        (QLatin1Char('{') + codigos.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
+    const QByteArray b =
+        (QLatin1Char('{') + nomes.join(QLatin1Char(',')) + QLatin1Char('}')).toUtf8();
+    const char *values[] = {a.constData(), b.constData()};
+    // The state comes from the seeded states by their IBGE code (the code's first two digits).
+    PGresult *r = PQexecParams(
+        conn,
+        "INSERT INTO mun (muncod, mundes, munufsigla) "
+        "SELECT m.cod, m.nome, uf.ufsigla FROM unnest($1::int[], $2::text[]) AS m(cod, nome) "
+        "JOIN uf ON uf.ufcodibge = m.cod / 100000 AND uf.ufpaiscod = 1",
+        2, nullptr, values, nullptr, nullptr, 0);
+    const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+    const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    const long inserted = ok ? std::atol(PQcmdTuples(r)) : 0;
+    PQclear(r);
+    if (!ok)
+        throw LoadError(MunicipiosResource, 0, msg);
+    if (inserted != municipios.size())
+        throw LoadError(MunicipiosResource, 0,
+                        QStringLiteral("%1 municípios sem estado cadastrado")
+                            .arg(municipios.size() - inserted));
 }
 
 void LoadAll(PGconn *conn)
 {
     exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("SET client_min_messages = warning"));
-    for (const QString &folder : loadedFolders())
+    for (const QString &folder : loadedFolders()) {
         runFolder(conn, folder);
+        if (folder == QLatin1String("seed"))
+            loadMunicipios(conn);
+    }
     exec(conn, QStringLiteral("(loader)"), 0,
          QStringLiteral("CREATE TABLE IF NOT EXISTS orvalek_schema (hash text NOT NULL, "
                         "loaded_at timestamp NOT NULL DEFAULT now())"));

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <QStringList>
 #include <stdexcept>
@@ -36,7 +37,23 @@ QStringList Files(const QString &folder);
 // Runs every statement of a script; throws LoadError naming file and line on the first failure.
 void RunScript(PGconn *conn, const QString &fileName, const QString &script);
 
-// Loads schema, functions, views and seed into an empty database, then records the hash.
+// Brazil's municipalities as the IBGE data file lists them (tab-separated: state code, state
+// name, five-digit code, name), compiled in beside the SQL files.
+inline const QString MunicipiosResource = QStringLiteral("seed-data/municipios.txt");
+
+struct Municipio
+{
+    int codigo = 0; // seven digits: the state's two and the municipality's five
+    int uf = 0;     // IBGE code of the state
+    QString nome;
+};
+
+// The municipalities of the data file, each code once (the file repeats some lines); throws
+// LoadError naming the line of a malformed one.
+QList<Municipio> ReadMunicipios(const QString &text);
+
+// Loads schema, functions, views and seed (with the municipalities after the seed's SQL) into an
+// empty database, then records the hash.
 void LoadAll(PGconn *conn);
 
 // Loads the demo company group (db/demo).

@@ -51,3 +51,50 @@ TEST(SchemaLoader, TemplateCopyCarriesTheSchemaHash)
     EXPECT_EQ(SchemaLoader::StoredHash(c), SchemaLoader::SchemaHash());
     PQfinish(c);
 }
+
+TEST(SchemaLoader, MunicipalityLinesReadOnceWithTheirSevenDigitCodes)
+{
+    const QString texto = QStringLiteral("11\tRondônia\t00015\tAlta Floresta D'Oeste\r\n"
+                                         "11\tRondônia\t00015\tAlta Floresta D'Oeste\n"
+                                         "53\tDistrito Federal\t00108\tBrasília\n"
+                                         "\n"
+                                         "35\tSão Paulo\t50308\t São Paulo \n");
+    const QList<SchemaLoader::Municipio> m = SchemaLoader::ReadMunicipios(texto);
+    ASSERT_EQ(m.size(), 3);
+    EXPECT_EQ(m[0].codigo, 1100015);
+    EXPECT_EQ(m[0].uf, 11);
+    EXPECT_EQ(m[0].nome, QStringLiteral("Alta Floresta D'Oeste"));
+    EXPECT_EQ(m[1].codigo, 5300108);
+    EXPECT_EQ(m[2].codigo, 3550308);
+    EXPECT_EQ(m[2].nome, QStringLiteral("São Paulo"));
+
+    for (const char *ruim :
+         {"11\tRondônia\t0015\tCurta", "11\tRondônia\t000x5\tLetra",
+          "1\tX\t00015\tEstado de um algarismo", "11\tRondônia\t00015", "11\tRondônia\t00015\t "}) {
+        try {
+            SchemaLoader::ReadMunicipios(QStringLiteral("35\tSão Paulo\t50308\tSão Paulo\n") +
+                                         QString::fromUtf8(ruim));
+            ADD_FAILURE() << ruim << " accepted";
+        } catch (const SchemaLoader::LoadError &e) {
+            EXPECT_EQ(e.line, 2) << ruim;
+            EXPECT_EQ(e.file, SchemaLoader::MunicipiosResource);
+        }
+    }
+}
+
+TEST(SchemaLoader, TemplateHasEveryMunicipalityInItsState)
+{
+    PGconn *c = PQconnectdb(TestDatabase::ConnectionString().constData());
+    ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+    PGresult *r = PQexec(c, "select count(*), count(distinct munufsigla), "
+                            "(select mundes || '/' || munufsigla from mun where muncod = 5300108), "
+                            "(select mundes || '/' || munufsigla from mun where muncod = 3550308) "
+                            "from mun");
+    ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQresultErrorMessage(r);
+    EXPECT_STREQ(PQgetvalue(r, 0, 0), "5570");
+    EXPECT_STREQ(PQgetvalue(r, 0, 1), "27");
+    EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 2)), QStringLiteral("Brasília/DF"));
+    EXPECT_EQ(QString::fromUtf8(PQgetvalue(r, 0, 3)), QStringLiteral("São Paulo/SP"));
+    PQclear(r);
+    PQfinish(c);
+}

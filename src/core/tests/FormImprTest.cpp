@@ -65,7 +65,8 @@ protected:
     {
         TestDatabase::Conecta(dbvux());
         for (const char *sql :
-             {"insert into mun (muncod, mundes, munufsigla) values (4106902, 'Curitiba', 'PR')",
+             {"insert into mun (muncod, mundes, munufsigla) values (4106902, 'Curitiba', 'PR') "
+              "on conflict (muncod) do nothing",
               "insert into par (parcod, pardes, parmuncod) values (7301, 'Atacado Sereno Ltda', "
               "4106902)",
               "insert into emp (empparcod) values (7301)"})

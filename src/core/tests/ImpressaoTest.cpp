@@ -255,7 +255,8 @@ protected:
     {
         Conecta();
         for (const char *sql :
-             {"insert into mun (muncod, mundes, munufsigla) values (3550308, 'São Paulo', 'SP')",
+             {"insert into mun (muncod, mundes, munufsigla) values (3550308, 'São Paulo', 'SP') "
+              "on conflict (muncod) do nothing",
               "insert into par (parcod, pardes, parbai, parrua, parfone, parcnpjcpf, parierg, "
               "parmuncod) values (7101, 'Distribuidora Orvalho Ltda', 'Centro', 'Rua Direita, 10', "
               "'1133334444', '11222333000181', '110042490114', 3550308)",

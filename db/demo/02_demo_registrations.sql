@@ -1,0 +1,62 @@
+-- The demonstration company's registrations, so that every registration screen can save on the
+-- demo database: employees with their job functions (two sales supervisors, one heading the
+-- region, one free for a new one; employees without a login for the user screen), places, a
+-- route, localities in São Paulo, a region, payment plans, activity branches, company
+-- departments and a product category for the category managers. Party codes 20-29 are the
+-- employees'.
+
+UPDATE par SET parmuncod = 3550308, parpaiscod = 1 WHERE parcod IN (1, 2);
+
+INSERT INTO func (funccod, funcdes, funcsigla, funccbocod, func_desconto) VALUES
+    (1, 'DIRETOR COMERCIAL', 'DC', 142305, 0),
+    (2, 'SUPERVISOR DE VENDAS', 'SP', 520110, 5),
+    (3, 'VENDEDOR', 'VE', 521105, 3),
+    (4, 'MOTORISTA', 'MO', 782510, 0),
+    (5, 'AUXILIAR DE ESCRITORIO', 'AE', 411005, 0);
+SELECT setval('seq_func', 5);
+
+INSERT INTO par (parcod, pardes, parfan, parcnpjcpf, parsit, parmuncod, parpaiscod) VALUES
+    (20, 'CARLOS ALBERTO MENDES', 'CARLOS', '31847026508', 'A', 3550308, 1),
+    (21, 'FERNANDA LIMA SOUZA', 'FERNANDA', '27401958341', 'A', 3550308, 1),
+    (22, 'RAFAEL COSTA PEREIRA', 'RAFAEL', '50618273921', 'A', 3550308, 1),
+    (23, 'JULIANA ALVES ROCHA', 'JULIANA', '19384756075', 'A', 3550308, 1),
+    (24, 'MARCOS ANTONIO SILVA', 'MARCOS', '64820531735', 'A', 3550308, 1);
+
+UPDATE fun SET funfunccod = 1 WHERE funparcod = 2;
+INSERT INTO fun (funparcod, funfunccod) VALUES (20, 2), (21, 2), (22, 3), (23, 5), (24, 4);
+
+INSERT INTO depe (depecod, depedes) VALUES (1, 'COMERCIAL'), (2, 'ADMINISTRATIVO'),
+    (3, 'LOGISTICA');
+SELECT setval('seq_depe', 3);
+
+INSERT INTO prac (praccod, pracdes) VALUES (1, 'CENTRO'), (2, 'ZONA NORTE');
+SELECT setval('seq_prac', 2);
+
+INSERT INTO rota (rotacod, rotades) VALUES (1, 'ROTA CENTRO-NORTE');
+SELECT setval('seq_rota', 1);
+
+INSERT INTO reg (regcod, regfunparcod) VALUES (1, 20);
+SELECT setval('seq_reg', 1);
+
+INSERT INTO ra (racod, rades) VALUES (1, 'MERCEARIA'), (2, 'SUPERMERCADO'), (3, 'BAR E RESTAURANTE');
+SELECT setval('seq_ra', 3);
+
+-- The localities of the route, in the demo company's price book.
+INSERT INTO loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod, locseq, locdist)
+SELECT v.cod, v.des, v.prac, 3550308, 1, lp.lpcod, v.seq, v.dist
+  FROM (VALUES (1, 'SE', 1, 1, 3), (2, 'SANTANA', 2, 2, 9)) AS v(cod, des, prac, seq, dist)
+  JOIN lp ON lp.lpdes = 'LIVRO PADRAO';
+SELECT setval('seq_loc', 2);
+
+INSERT INTO plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, plpgtipo,
+                  plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) VALUES
+    (1, 'A VISTA', '0', 1, 0, 1, 'P', 0, 'S', 'N', 'S'),
+    (2, '30/60/90 DIAS', '30;60;90', 3, 60, 2, 'P', 1.5, 'S', 'N', 'S');
+SELECT setval('plpg_plpgcod_seq', 2);
+
+-- A product department, section and category for the category managers (codes from their
+-- sequences).
+WITH d AS (INSERT INTO depp (deppdes) VALUES ('MERCEARIA') RETURNING deppcod),
+     s AS (INSERT INTO secp (secpdes, secpdeppcod) SELECT 'BEBIDAS', deppcod FROM d
+           RETURNING secpcod)
+INSERT INTO cat (catdes, catsecpcod) SELECT 'REFRIGERANTES', secpcod FROM s;

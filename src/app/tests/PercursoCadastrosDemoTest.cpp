@@ -1,0 +1,294 @@
+// Every built registration screen on the demonstration company: opened by its form key as the
+// menu opens it, a new row with the required fields typed (codes taken from the rows its lookups
+// offer on the demo data), saved with the toolbar, and the row is in its table. The screens are
+// driven only by their form keys, the objectNames of their controls and their toolbar buttons.
+
+#include "app/SchemaLoader.h"
+#include "core/ConsultaSQL.h"
+#include "core/RegistroForms.h"
+#include "core/Sessao.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/DMFin.h"
+#include "registrations/DMVen.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+#include "testsupport/NomesCasos.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestInput.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QTest>
+#include <QTextEdit>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+// One thing the user does on a control: types a text, or picks an item of a radio group or a
+// combo box ("#n"). A value "sql:..." is the first column of the first row of that query on
+// the demo data (a code the control's lookup offers).
+struct Acao
+{
+    const char *controle;
+    const char *valor;
+};
+
+struct Tela
+{
+    const char *chave;
+    QList<Acao> acoes;
+    const char *confere; // counts the saved row
+};
+
+void PrintTo(const Tela &t, std::ostream *os)
+{
+    *os << t.chave;
+}
+
+QString Valor(const char *valor)
+{
+    const QString v = QString::fromUtf8(valor);
+    if (!v.startsWith(QLatin1String("sql:")))
+        return v;
+    const Variant r = RetornaValorSQL(v.mid(4));
+    EXPECT_FALSE(VarToStr(r).isEmpty()) << "the demo data has no row for " << valor;
+    return VarToStr(r);
+}
+
+int Conta(const char *sql)
+{
+    return RetornaValorSQL(QString::fromUtf8(sql)).AsInteger();
+}
+
+// The demo rows added to this process's database once, then the test connection.
+void CarregaDemo()
+{
+    static bool carregada = false;
+    if (!carregada) {
+        carregada = true;
+        PGconn *c = PQconnectdb(TestDatabase::ConnectionString().constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        try {
+            SchemaLoader::LoadDemo(c);
+        } catch (const SchemaLoader::LoadError &e) {
+            ADD_FAILURE() << "demo data: " << e.what();
+        }
+        PQfinish(c);
+    }
+    ConectaBancoTeste();
+}
+
+class PercursoCadastrosDemoTest : public ::testing::TestWithParam<Tela>
+{
+protected:
+    static void SetUpTestSuite() { CarregaDemo(); }
+
+    void SetUp() override
+    {
+        IniciaSessaoTeste();
+        // The demo login in the demo company.
+        Sessao.Login = QStringLiteral("demo");
+        Sessao.CodigoEmpresa = 1;
+        Sessao.CodigoUsuario = 2;
+        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        ObtemDMVen();
+        ObtemDMFin();
+    }
+
+    void TearDown() override
+    {
+        if (tela_)
+            delete tela_.data();
+        EncerraTelasTeste();
+    }
+
+    // The screen the form key opened: the newest entry of the list of open screens.
+    TForm &Abre(const QString &chave)
+    {
+        EXPECT_TRUE(AbrirTelaPorMenuForm(chave)) << chave.toStdString();
+        for (TipoForm *t = ListaFormsAbertos; t; t = t->proximo)
+            if (t->aberto && t->form) {
+                tela_ = t->form;
+                break;
+            }
+        if (!tela_)
+            throw std::runtime_error("no screen opened for " + chave.toStdString());
+        QApplication::setActiveWindow(tela_);
+        EXPECT_TRUE(QTest::qWaitForWindowActive(tela_));
+        return *tela_;
+    }
+
+    template <class T> static T *Controle(TForm &tela, const char *nome)
+    {
+        T *c = tela.findChild<T *>(QString::fromUtf8(nome));
+        EXPECT_NE(c, nullptr) << nome;
+        return c;
+    }
+
+    static void Executa(TForm &tela, const Acao &a)
+    {
+        QWidget *w = Controle<QWidget>(tela, a.controle);
+        if (!w)
+            return;
+        const QString valor = Valor(a.valor);
+        if (valor.startsWith(u'#')) {
+            const int item = valor.mid(1).toInt();
+            if (auto *rg = qobject_cast<TDBRadioGroup *>(w)) {
+                rg->Buttons(item)->click(); // as a click on it, wherever the layout put it
+            } else if (auto *cb = qobject_cast<TDBComboBox *>(w)) {
+                cb->SetFocus();
+                cb->SetItemIndex(item);
+                cb->Click();
+            } else {
+                ADD_FAILURE() << a.controle << " is neither a radio group nor a combo box";
+            }
+            return;
+        }
+        w->setFocus();
+        if (auto *e = qobject_cast<QLineEdit *>(w))
+            e->selectAll();
+        else if (auto *m = qobject_cast<QPlainTextEdit *>(w))
+            m->selectAll();
+        else if (auto *m = qobject_cast<QTextEdit *>(w))
+            m->selectAll();
+        TypeText(w, valor);
+    }
+
+    TScriptedDialogs dialogs;
+    QPointer<TForm> tela_;
+};
+
+TEST_P(PercursoCadastrosDemoTest, NovoRegistroGravado)
+{
+    const Tela &t = GetParam();
+    const int antes = Conta(t.confere);
+    TForm &tela = Abre(QString::fromUtf8(t.chave));
+    auto *novo = Controle<TToolButton>(tela, "tbNovo");
+    auto *gravar = Controle<TToolButton>(tela, "tbGravar");
+    ASSERT_TRUE(novo && gravar);
+    Clica(novo);
+    for (const Acao &a : t.acoes)
+        Executa(tela, a);
+    // Leaving the last control runs its lookup, as the user's click on the toolbar does.
+    Controle<QWidget>(tela, t.acoes.first().controle)->setFocus();
+    Clica(gravar);
+    EXPECT_EQ(Conta(t.confere), antes + 1) << t.confere;
+}
+
+// Screens in an order where a row one saves is offered by the lookups of a later one (the
+// country saved on its screen is the one the new state belongs to).
+const Tela Telas[] = {
+    {"formcbo",
+     {{"DBEditCBOCod", "999901"}, {"DBEditCBODes", "CONFERENTE DE CARGA"}},
+     "select count(*) from cbo where cbocod = 999901"},
+    {"formfunc",
+     {{"DBEditDesc", "CONFERENTE"},
+      {"DBEditSigla", "CF"},
+      {"DBEditCBOCod", "sql:select min(cbocod) from cbo"}},
+     "select count(*) from func where funcdes = 'CONFERENTE'"},
+    {"formtipoforn",
+     {{"DBEditTForCod", "IM"}, {"DBEditTForDes", "IMPORTADOR"}},
+     "select count(*) from tforn where tforcod = 'IM'"},
+    {"formdistr",
+     {{"DBEditDistriDes", "DISTRIBUICAO REGIONAL"}},
+     "select count(*) from distri where distri_des = 'DISTRIBUICAO REGIONAL'"},
+    {"formtdvnf",
+     {{"DBEditDescricao", "PRODUTO VENCIDO"}, {"DBEditPenalidade", "1"}},
+     "select count(*) from tdvnf where tdvnf_descricao = 'PRODUTO VENCIDO'"},
+    {"formtmex",
+     {{"DBEditTmeDes", "CLIENTE DESISTIU"}, {"DBRadioGroupUtilidade", "#0"}},
+     "select count(*) from tme where tmedes = 'CLIENTE DESISTIU'"},
+    {"formcfop",
+     {{"DBEdit2", "5999"}, {"MemoDes", "SAIDA DE DEMONSTRACAO"}, {"DBEdit7", "1202"}},
+     "select count(*) from cfop where cfopcod = 5999 and cfop_devolucao = 1202"},
+    {"formncm",
+     {{"DBEdit1", "22021000"}, {"DBEdit2", "AGUAS MINERAIS ADICIONADAS DE ACUCAR"}},
+     "select count(*) from ncm where ncmnum = '22021000'"},
+    {"formdepp",
+     {{"DBEdit3", "HIGIENE E LIMPEZA"}},
+     "select count(*) from depp where deppdes = 'HIGIENE E LIMPEZA'"},
+    {"formgce",
+     {{"DBEdit6", "sql:select min(funparcod) from fun where funparcod not in (select "
+                  "gcefunparcod from gce)"},
+      {"DBEdit3", "sql:select min(catcod) from cat where catcod not in (select gcecatcod from "
+                  "gce where gceempparcod = 1)"},
+      {"DBEdit4", "30"},
+      {"DBEdit5", "15"}},
+     "select count(*) from gce where gceempparcod = 1"},
+    {"formpais",
+     {{"DBEditPaisDes", "PARAGUAI"},
+      {"DBEditPaisMoe", "GUARANI"},
+      {"DBEditCont", "sql:select min(contcod) from cont"}},
+     "select count(*) from pais where paisdes = 'PARAGUAI'"},
+    {"formuf",
+     {{"DBEditUFSigla", "AS"},
+      {"DBEditUFDes", "ASUNCION"},
+      {"DBEditPais", "sql:select paiscod from pais where paisdes = 'PARAGUAI'"},
+      {"DBEditReg", "sql:select min(tufregcod) from tufreg"}},
+     "select count(*) from uf where ufsigla = 'AS'"},
+    {"formpcred",
+     {{"DBEdit1", "CADASTRO POSITIVO"}, {"DBRadioGroupOrg", "#1"}},
+     "select count(*) from pcred where pcreddes = 'CADASTRO POSITIVO'"},
+    {"formpraca",
+     {{"DBEdit1", "ZONA LESTE"}},
+     "select count(*) from prac where pracdes = 'ZONA LESTE'"},
+    {"formrota",
+     {{"DBEdit1", "ROTA LESTE"}},
+     "select count(*) from rota where rotades = 'ROTA LESTE'"},
+    {"formra", {{"DBEdit1", "PADARIA"}}, "select count(*) from ra where rades = 'PADARIA'"},
+    {"formreg",
+     {{"DBEdit1", "sql:select min(funparcod) from fun join func on funccod = funfunccod where "
+                  "funcsigla = 'SP' and funparcod not in (select regfunparcod from reg)"}},
+     "select count(*) from reg"},
+    {"formlp",
+     {{"DBEdit1", "LIVRO INTERIOR"}, {"DBEdit6", "SP"}, {"DBEditEmpCod", "1"}},
+     "select count(*) from lp where lpdes = 'LIVRO INTERIOR'"},
+    {"formloc",
+     {{"DBEditLocDes", "MOOCA"},
+      {"DBEditPracCod", "sql:select min(praccod) from prac"},
+      {"DBEditMunCod", "3550308"},
+      {"DBEditRotaCod", "sql:select min(rotacod) from rota"},
+      {"DBEditLocSeq", "sql:select coalesce(max(locseq), 0) + 1 from loc"},
+      {"DBEditLPCod", "sql:select min(lpcod) from lp where lpuf = 'SP'"},
+      {"DBEditLocDist", "12"}},
+     "select count(*) from loc where locdes = 'MOOCA'"},
+    {"formpp",
+     {{"DBEdit1", "28/56 DIAS"}, {"DBEdit3", "28;56"}, {"DBComboBoxColuna", "#0"}},
+     "select count(*) from plpg where plpgdes = '28/56 DIAS'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),
+                         NomeCasoPor([](const Tela &t) { return QString::fromUtf8(t.chave); }));
+
+// The demo company's dead ends: a municipality, a supervisor heading no region and an employee
+// without a login are there for the screens that need them.
+class DemoDataTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { CarregaDemo(); }
+};
+
+TEST_F(DemoDataTest, OffersWhatTheScreensNeed)
+{
+    EXPECT_EQ(Conta("select count(*) from mun"), 5570);
+    EXPECT_EQ(Conta("select count(*) from mun where muncod = 3550308 and munufsigla = 'SP'"), 1);
+    EXPECT_GE(Conta("select count(*) from fun join func on funccod = funfunccod where funcsigla "
+                    "= 'SP' and funparcod in (select regfunparcod from reg)"),
+              1);
+    EXPECT_GE(Conta("select count(*) from fun where funparcod not in (select usufunparcod from "
+                    "usu where usufunparcod is not null)"),
+              1);
+    for (const char *sql : {"select count(*) from loc", "select count(*) from rota",
+                            "select count(*) from plpg", "select count(*) from lp"})
+        EXPECT_GE(Conta(sql), 1) << sql;
+}
+
+} // namespace
