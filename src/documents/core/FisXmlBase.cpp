@@ -16,21 +16,6 @@ QString SoDigitos(const QString &s)
     return r;
 }
 
-// "." and "," both separate decimals; all but the last separator are dropped.
-double Decimal(const QString &texto)
-{
-    QString t = texto;
-    const qsizetype ultimo = qMax(t.lastIndexOf(u'.'), t.lastIndexOf(u','));
-    if (ultimo < 0)
-        return StrToFloatDef(t, 0);
-    QString inteira = t.left(ultimo);
-    inteira.remove(u'.');
-    inteira.remove(u',');
-    bool ok = false;
-    const double v = (inteira + u'.' + t.mid(ultimo + 1)).toDouble(&ok);
-    return ok ? v : 0;
-}
-
 int Numero(const QString &s, int pos, int tamanho)
 {
     return StrToInt(s.mid(pos - 1, tamanho));
@@ -125,7 +110,7 @@ Variant ObterConteudoNo(const TFisXmlNode *no, TTipoCampoXml tipo)
     case TTipoCampoXml::ctDecimal7:
     case TTipoCampoXml::ctDecimal8:
     case TTipoCampoXml::ctDecimal10:
-        return Variant(conteudo.isEmpty() ? 0.0 : Decimal(conteudo));
+        return Variant(conteudo.isEmpty() ? 0.0 : TextoParaDecimalXml(conteudo));
     case TTipoCampoXml::ctData:
     case TTipoCampoXml::ctDataHora:
     case TTipoCampoXml::ctDataCompacta:

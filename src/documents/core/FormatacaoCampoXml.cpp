@@ -269,3 +269,64 @@ QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAc
     }
     return r.trimmed();
 }
+
+double TextoParaDecimalXml(const QString &texto)
+{
+    const QString t = texto.trimmed();
+    if (t.isEmpty())
+        return 0;
+    const qsizetype ultimo = qMax(t.lastIndexOf(u'.'), t.lastIndexOf(u','));
+    QString inteira = ultimo >= 0 ? t.left(ultimo) : t;
+    inteira.remove(u'.');
+    inteira.remove(u',');
+    const QString numero = ultimo >= 0 ? inteira + u'.' + t.mid(ultimo + 1) : inteira;
+    bool ok = false;
+    const double v = numero.toDouble(&ok);
+    return ok ? v : 0;
+}
+
+QString DecodificaEntidadesXml(const QString &texto)
+{
+    if (!texto.contains(u'&'))
+        return texto;
+    QString r;
+    r.reserve(texto.size());
+    qsizetype i = 0;
+    while (i < texto.size()) {
+        const QChar c = texto.at(i);
+        const qsizetype fim = c == u'&' ? texto.indexOf(u';', i + 1) : -1;
+        if (fim < 0 || fim - i > 12) {
+            r += c;
+            ++i;
+            continue;
+        }
+        const QString nome = texto.mid(i + 1, fim - i - 1);
+        QString valor;
+        if (nome == QLatin1StringView("amp"))
+            valor = QStringLiteral("&");
+        else if (nome == QLatin1StringView("lt"))
+            valor = QStringLiteral("<");
+        else if (nome == QLatin1StringView("gt"))
+            valor = QStringLiteral(">");
+        else if (nome == QLatin1StringView("quot"))
+            valor = QStringLiteral("\"");
+        else if (nome == QLatin1StringView("apos"))
+            valor = QStringLiteral("'");
+        else if (nome.startsWith(u'#')) {
+            bool ok = false;
+            const uint codigo = nome.size() > 1 && (nome.at(1) == u'x' || nome.at(1) == u'X')
+                                    ? nome.mid(2).toUInt(&ok, 16)
+                                    : nome.mid(1).toUInt(&ok, 10);
+            if (ok && codigo > 0 && codigo <= 0x10FFFF)
+                valor = QString::fromUcs4(reinterpret_cast<const char32_t *>(&codigo), 1);
+        }
+        if (valor.isNull()) {
+            r += c;
+            ++i;
+            continue;
+        }
+        r += valor;
+        i = fim + 1;
+    }
+    return r;
+}

@@ -31,3 +31,12 @@ QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAc
 
 // Escapes "&", "<", ">", double quote and apostrophe.
 QString EscapaTextoXml(const QString &texto);
+
+// A decimal read from XML text: "." and "," both separate decimals and all but the last
+// separator are dropped ("1.234,56" and "1,234.56" give 1234.56); empty or unconvertible text
+// gives 0.
+double TextoParaDecimalXml(const QString &texto);
+
+// Named entities and decimal and hexadecimal character references decoded; a reference that
+// does not convert stays as written.
+QString DecodificaEntidadesXml(const QString &texto);
