@@ -1,5 +1,6 @@
 #include "app/RegistroSubsistemas.h"
 
+#include "products/RegistroProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "shell/Inicializacao.h"
@@ -11,4 +12,5 @@ void RegistraSubsistemas()
     RegistrarDataModulesCadastros();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
+    RegistrarParesColunasProdutos();
 }
