@@ -93,10 +93,10 @@ void BM_CopiaDiretaAtualiza(benchmark::State &state)
     Copia(state, kCopiaDireta, false);
 }
 
-BENCHMARK(BM_CopiarLivroInsere)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CopiaDiretaInsere)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CopiarLivroAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5);
-BENCHMARK(BM_CopiaDiretaAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_CopiarLivroInsere)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopiaDiretaInsere)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopiarLivroAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
+BENCHMARK(BM_CopiaDiretaAtualiza)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 } // namespace
 

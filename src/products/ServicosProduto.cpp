@@ -87,7 +87,9 @@ void TServicoProdutoBase::GerarCodigosEmbalagem()
 
 void TServicoProdutoBase::GerarCodigosBarras()
 {
-    // Generated only when the company asks for automatic barcodes.
+    // Generated only when the company asks for automatic barcodes. The seed holds five digits
+    // of each code: a product or packaging code above 99999 would be cut (lpad truncates) and
+    // give another packaging's barcode, so such a packaging keeps its empty barcode.
     if (RetornaValorSQL(QStringLiteral("select confgerarcodbarauto from conf where "
                                        "confempparcod = :0"),
                         Variant(Sessao.CodigoEmpresa))
@@ -96,7 +98,8 @@ void TServicoProdutoBase::GerarCodigosBarras()
     ExecutaSQL(QStringLiteral(
         "update uve set uvecodbar = codbar from (      select procod as a_procod,uvecod as "
         "a_uvecod,f_gerar_codbar(lpad(cast(procod as text),5,'0')||lpad(cast(uvecod as "
-        "text),5,'0'),'EAN13') as codbar      from pro join uve on procod=uveprocod ) as u    "
+        "text),5,'0'),'EAN13') as codbar      from pro join uve on procod=uveprocod       "
+        "where procod < 100000 and uvecod < 100000 ) as u    "
         "where (uvecodbar is null or uvecodbar='')       and uveprocod=a_procod and "
         "uvecod=a_uvecod "));
 }
@@ -339,12 +342,19 @@ void TServicoDuplicarProduto::Duplicar()
     const Variant chave = VarArrayOf({Sessao.CodigoEmpresa, codigoOrigem_});
     std::unique_ptr<TQuery> fornecedores = AbreConsultaSQL(
         QStringLiteral("select * from fpe where fpeempparcod = :0 and fpeprocod = :1"), chave);
+    // The copy's supplier list holds the copies only, and they are not the source's rows: the
+    // product column stays 0 so the save gives them the new product's code.
     TQuery *fpe = dm_->QFPE;
+    fpe->Close();
+    fpe->Params()[0].SetValue(Variant(0));
+    fpe->Params()[1].SetValue(Variant(Sessao.CodigoEmpresa));
+    fpe->Open();
     for (fornecedores->First(); !fornecedores->Eof(); fornecedores->Next()) {
         fpe->Append();
         for (const char *c :
              {"fpeempparcod", "fpeforparcod", "fpecodproforn", "fpetipo", "fpemult", "fpeqtmaster"})
             Campo(fpe, c).SetValue(Campo(fornecedores.get(), c).Value());
+        Campo(fpe, "fpeprocod").SetAsInteger(0);
         fpe->Post();
     }
 
@@ -357,6 +367,7 @@ void TServicoDuplicarProduto::Duplicar()
         est->Edit();
     for (const char *c : {"estempparcod", "estappcod", "estcecod"})
         Campo(est, c).SetValue(Campo(origem.get(), c).Value());
+    Campo(est, "estprocod").SetAsInteger(0);
     for (const char *c : {"estqtde", "estqtdecont", "estqtdebloq", "estqtderes", "estqtdediverg",
                           "estqtdepend", "estqtdecompra", "estqtdemin", "estqtdepontoped"})
         Campo(est, c).SetAsFloat(0);

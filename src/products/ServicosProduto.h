@@ -15,7 +15,7 @@ public:
     // then the packaging updates are applied (inside the caller's transaction).
     void GerarCodigosEmbalagem();
     // With the company's confgerarcodbarauto "S": every packaging without barcode, of every
-    // product, gets an EAN-13 from f_gerar_codbar.
+    // product, gets an EAN-13 from f_gerar_codbar (product and packaging codes up to 99999).
     void GerarCodigosBarras();
 
 protected:

@@ -363,18 +363,22 @@ TEST_F(DMProdutoTest, CodigosDeBarrasGeradosSomenteComS)
     ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (900, 'A'), (901, 'B')"));
     ExecutaSQL(QStringLiteral("insert into uve (uvecod, uveprocod, uvetipo, uvedes, uvecodbar) "
                               "values (1, 900, 'P', 'UN', null), (2, 901, 'P', 'UN', ''), (3, "
-                              "901, 'A', 'CX', '789')"));
+                              "901, 'A', 'CX', '789'), (100001, 900, 'A', 'FD', null)"));
     dm->AbrirProduto(900);
     TServicoProdutoBase servico(dm.get());
     servico.GerarCodigosBarras();
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from uve where coalesce(uvecodbar, '') = "
                                    "''")),
-              2);
+              3);
     ExecutaSQL(QStringLiteral("update conf set confgerarcodbarauto = 'S'"));
     servico.GerarCodigosBarras();
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(uvecodbar, ' ' order by uvecod) from "
                                    "uve")),
               QStringLiteral("2000900000016 2000901000022 789"));
+    // A code that does not fit the five digits of the seed gets no (truncated, repeated) code.
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from uve where uvecod = 100001 and uvecodbar "
+                                   "is null")),
+              1);
     // Check digits: the weighted sum of all thirteen digits is a multiple of 10.
     EXPECT_EQ(Conta(QStringLiteral(
                   "select count(*) from uve, lateral (select sum(substr(uvecodbar, i, 1)::int * "
@@ -383,4 +387,94 @@ TEST_F(DMProdutoTest, CodigosDeBarrasGeradosSomenteComS)
               2);
     EXPECT_THROW(ExecutaSQL(QStringLiteral("select f_gerar_codbar('0000100001', 'EAN8')")),
                  EDatabaseError);
+}
+
+// The companion screens' saves, the duplicate of a product and the real cost of the last entry.
+TEST_F(DMProdutoTest, AlternativasDuplicacaoECustoReal)
+{
+    NovoProduto(QStringLiteral("ORIGEM"));
+    Set(dm->QEst, "estqtdemin", 3);
+    Set(dm->QEst, "estqtdepontoped", 4);
+    TServicoCRUDProduto(dm.get()).Gravar();
+    const int origem = Codigo();
+    ExecutaSQL(QStringLiteral("update est set estqtde = 50, estvlnfultentr = 100, "
+                              "estvlfreteultentr = 5, estvlipiultentr = 10, estvlstultentr = 8, "
+                              "estvldescultentr = 3, estvlcredicmsultentr = 12, "
+                              "estvlcredpiscofinsultentr = 9.25, estaprovcredicms = 'S' where "
+                              "estprocod = :0 and estempparcod = 1"),
+               origem);
+
+    // An alternative packaging through its own screen's service.
+    TServicoCRUDProdutoUVE uve(dm.get());
+    dm->AbrirProduto(origem);
+    dm->FiltrarEmbalagemAlternativa();
+    EXPECT_EQ(Mensagem([&uve] { uve.Gravar(); }),
+              QStringLiteral("Informe a(s) embalagem(s) Alternativas deste produto."));
+    dm->QUVE->Append();
+    Set(dm->QUVE, "uvetipo", QStringLiteral("A"));
+    Set(dm->QUVE, "uvedes", QStringLiteral("CX 6"));
+    Set(dm->QUVE, "uvemult", 6);
+    uve.Gravar();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(uvedes || ':' || uvetipo, ' ' order by "
+                                   "uvecod) from uve where uveprocod = :0"),
+                    origem),
+              QStringLiteral("UN:P CX 6:A"));
+
+    // An alternative supplier through its own screen's service.
+    TServicoCRUDProdutoFPE fpe(dm.get());
+    dm->FiltrarFornecedorAlternativo();
+    EXPECT_EQ(Mensagem([&fpe] { fpe.Gravar(); }),
+              QStringLiteral("Informe o(s) fornecedor(s) Alternativo(s) deste produto."));
+    dm->QFPE->Append();
+    Set(dm->QFPE, "fpeforparcod", 51);
+    Set(dm->QFPE, "fpetipo", QStringLiteral("A"));
+    Set(dm->QFPE, "fpecodproforn", QStringLiteral("ALT"));
+    Set(dm->QFPE, "fpeqtmaster", 2);
+    fpe.Gravar();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from fae where faeprocod = :0 and "
+                                   "faeempparcod = 1"),
+                    origem),
+              1);
+
+    // Real cost of the last entry: 100 + 5 + 10 + 8 − 3 = 120, less ICMS 12 (used) and
+    // PIS/COFINS 9.25 only when the company uses that credit.
+    dm->AbrirProduto(origem);
+    EXPECT_DOUBLE_EQ(dm->QEst->FieldByName(QStringLiteral("custorealCalculado")).AsFloat(), 108);
+    ExecutaSQL(QStringLiteral("update emp set empaprovcredpiscofins = 'S' where empparcod = 1"));
+    TDMProduto comPisCofins;
+    comPisCofins.AbrirProduto(origem);
+    EXPECT_DOUBLE_EQ(comPisCofins.QEst->FieldByName(QStringLiteral("custorealCalculado")).AsFloat(),
+                     98.75);
+    ExecutaSQL(QStringLiteral("update emp set empaprovcredpiscofins = 'N' where empparcod = 1"));
+
+    // The duplicate: suppliers and stock row of the source, quantities zeroed; nothing written
+    // before the save.
+    dm->QPro->Insert();
+    Set(dm->QPro, "procod", origem); // the copy keeps the source's code until the user types one
+    TServicoDuplicarProduto(dm.get()).Duplicar();
+    dm->QFPE->SetFiltered(false);
+    EXPECT_EQ(dm->QFPE->RecordCount(), 2);
+    EXPECT_EQ(dm->QFPE->FieldByName(QStringLiteral("fpeprocod")).AsInteger(), 0);
+    EXPECT_EQ(dm->QEst->FieldByName(QStringLiteral("estappcod")).AsInteger(), 1);
+    EXPECT_EQ(dm->QEst->FieldByName(QStringLiteral("estqtde")).AsFloat(), 0);
+    EXPECT_EQ(dm->QEst->FieldByName(QStringLiteral("estendrua")).AsInteger(), 7);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from pro")), 1);
+
+    // Saved under a new code, the copy has its own suppliers and stock rows.
+    Set(dm->QPro, "procod", 0);
+    Set(dm->QPro, "prodes", QStringLiteral("ORIGEM - COPIA"));
+    Set(dm->QPro, "prodeppcod", 1);
+    Set(dm->QPro, "promarcascod", 1);
+    Set(dm->QPro, "proncm", QStringLiteral("10063021"));
+    Set(dm->QEst, "estcstpiscofinscod", QStringLiteral("01"));
+    dm->FiltrarEmbalagemPrincipal();
+    dm->QUVE->Append();
+    Set(dm->QUVE, "uvetipo", QStringLiteral("P"));
+    Set(dm->QUVE, "uvedes", QStringLiteral("UN"));
+    TServicoCRUDProduto(dm.get()).Gravar();
+    const int copia = Codigo();
+    EXPECT_NE(copia, origem);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from fpe where fpeprocod = :0"), copia), 6);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from fpe where fpeprocod = :0"), origem), 4);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from est where estprocod = :0"), copia), 3);
 }
