@@ -341,6 +341,12 @@ CREATE TABLE conf (
     conf_mensagem_fatura_pedido varchar(1) DEFAULT 'N',
     conf_fv_doc_mult_emp varchar(1) DEFAULT 'N',
     conf_div_st_parcelas varchar(1) DEFAULT 'N',
+    -- products and pricing
+    conf_nfe_cof_ref_prod varchar(10) DEFAULT '0', -- '1': references are unique
+    confpermitirrefduplicada varchar(1) DEFAULT 'N',
+    confnumcasadecpreco integer DEFAULT 2,  -- decimals of the sale-price masks
+    confformpreco integer DEFAULT 0,        -- item dialog of the price grid: 0, 1 or 2
+    conflpcod integer,                      -- the company's default price book
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

@@ -54,6 +54,11 @@ CREATE TABLE mun (
 -- Companies of the group.
 CREATE TABLE emp (
     empparcod integer NOT NULL,
+    empregtribcod integer,                  -- tax regime (regtrib)
+    empaprovcredpiscofins varchar(1) DEFAULT 'N', -- 'S': PIS/COFINS credits lower the real cost
+    emppercdespfixa double precision DEFAULT 0, -- fixed expense % of the prices
+    emppercirpj double precision DEFAULT 0,
+    empperccsll double precision DEFAULT 0,
     CONSTRAINT emp_pkey PRIMARY KEY (empparcod),
     CONSTRAINT emp_empparcod_fkey FOREIGN KEY (empparcod) REFERENCES par (parcod)
 );

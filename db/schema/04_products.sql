@@ -1,19 +1,171 @@
--- Products and pricing: the tables the application shell reads so far. The product and pricing
--- screens add their columns to these CREATE TABLEs.
+-- Products and pricing: products and their classification, stock rows, packagings, suppliers,
+-- barcodes, lots, prices and price books, and the small registers around them.
+--
+-- Money (prices, costs and the values of an entry) is numeric(15,4): the price masks show four
+-- decimals and a cost typed as 12.3456 must read back as it was. Percentages, quantities,
+-- weights and measures are double precision, as the screens hold them.
 
--- Stock per company and product. estcustoreal is the physical name of a column pair (the other
--- name, estcre, comes with the stock screens), so it has no default: the pair's trigger sets it.
+-- Column pairs: one column known by two names (the physical name and a second one that some
+-- statements use), kept equal by the trigger f_colunas_gemeas. Neither name has a column
+-- default; the trigger applies `padrao` (an SQL expression) when an insert leaves both empty.
+-- The program registers the same pairs (RegistraParColunas) so that statements generated from
+-- fields never name both.
+CREATE TABLE colunas_gemeas (
+    tabela varchar(63) NOT NULL,
+    nome varchar(63) NOT NULL,              -- physical name
+    gemea varchar(63) NOT NULL,             -- second name
+    padrao text,                            -- default of the pair, NULL for none
+    CONSTRAINT colunas_gemeas_pkey PRIMARY KEY (tabela, nome),
+    CONSTRAINT colunas_gemeas_gemea_key UNIQUE (tabela, gemea)
+);
+
+-- On insert a name left empty takes the other one's value (then the default); on update the
+-- name whose value changed wins, and the other follows. Works whatever subset of the two names
+-- a statement writes, including both with one of them unchanged.
+CREATE OR REPLACE FUNCTION f_colunas_gemeas() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    novo jsonb := to_jsonb(NEW);
+    velho jsonb;
+    par record;
+    va jsonb;
+    vb jsonb;
+    alterado boolean := false;
+BEGIN
+    IF TG_OP = 'UPDATE' THEN
+        velho := to_jsonb(OLD);
+    END IF;
+    FOR par IN SELECT nome, gemea, padrao FROM colunas_gemeas WHERE tabela = TG_TABLE_NAME LOOP
+        va := novo -> par.nome;
+        vb := novo -> par.gemea;
+        IF TG_OP = 'INSERT' THEN
+            IF jsonb_typeof(va) = 'null' THEN
+                va := vb;
+            END IF;
+            IF jsonb_typeof(va) = 'null' AND par.padrao IS NOT NULL THEN
+                EXECUTE 'select to_jsonb(' || par.padrao || ')' INTO va;
+            END IF;
+        ELSIF va IS NOT DISTINCT FROM velho -> par.nome
+              AND vb IS DISTINCT FROM velho -> par.gemea THEN
+            va := vb;
+        END IF;
+        IF va IS DISTINCT FROM novo -> par.nome OR va IS DISTINCT FROM novo -> par.gemea THEN
+            novo := novo || jsonb_build_object(par.nome, va, par.gemea, va);
+            alterado := true;
+        END IF;
+    END LOOP;
+    IF alterado THEN
+        NEW := jsonb_populate_record(NEW, novo);
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+-- Stock rows: one per company and product, with the product's stock, classification, fiscal
+-- data and the values of its last entry. estcustoreal and the last-entry columns have second
+-- names (estcre, estdue …, pairs below). The cost components estcfi, estcme, estcmf, estccb,
+-- estcustoant, estpp and estmarg are read by statements of the older vocabulary only; nothing
+-- here fills them, so they stay NULL.
 CREATE TABLE est (
     estempparcod integer NOT NULL,
     estprocod integer NOT NULL,
     estqtde double precision,               -- physical stock
+    estqtderes double precision,            -- reserved by sales orders
+    estqtdebloq double precision,           -- blocked by goods receipt
+    estqtdepend double precision,           -- pending returns
+    estqtdediverg double precision,         -- divergence found in separation
+    estqtdecompra double precision,         -- ordered, not yet received
     estqtdecont double precision,           -- accounting quantity
     estqtdemin double precision,            -- minimum stock
-    estcustocompra double precision,        -- purchase cost
-    estcustoreal double precision,          -- real (accounting) cost
+    estqtdepontoped double precision,       -- reorder point
+    estappcod integer,                      -- application (app)
+    estcecod integer,                       -- commission category
+    est_agrupamento integer,                -- product grouping (agrupamento)
+    estdispfv varchar(1),                   -- 'S' when offered to the sales force
     estdispven varchar(1),                  -- 'S' when the product may be sold in the company
+    estforalinha varchar(1),                -- 'S' out of line
+    estdisppdv varchar(1),
+    estusacontrolelote varchar(1),          -- 'S' stock kept by lot
+    estcalcdebcred varchar(1),
+    estendresumido varchar(40),             -- warehouse address
+    estenddeposito integer,
+    estendrua integer,
+    estendpredio integer,
+    estendnivel integer,
+    estendapto integer,
+    -- last entry
+    estdtultentr date,
+    estdue date,                            -- = estdtultentr
+    estqtdeultentr double precision,
+    estqtdeue double precision,             -- = estqtdeultentr
+    estnfultentr integer,
+    est_uenfnum integer,                    -- = estnfultentr
+    estserieultentr varchar(4),
+    est_uenfserie varchar(4),               -- = estserieultentr
+    estforparcodultentr integer,
+    estvlnfultentr numeric(15,4),
+    estvlfreteultentr numeric(15,4),
+    estvlipiultentr numeric(15,4),
+    estvlstultentr numeric(15,4),
+    estvloutrosultentr numeric(15,4),
+    estvloutrosdespfornultentr numeric(15,4),
+    estvldescultentr numeric(15,4),
+    estperccredicmsultentr double precision,
+    estvlcredicmsultentr numeric(15,4),
+    estperccredicmsefetultentr double precision,
+    estvlcredicmsefetultentr numeric(15,4),
+    estperccredpiscofinsultentr double precision,
+    estvlcredpiscofinsultentr numeric(15,4),
+    estperccredipiultentr double precision,
+    estvlcredipiultentr numeric(15,4),
+    estaprovcredicms varchar(1),            -- 'S' the ICMS credit lowers the real cost
+    estaprovcredipi varchar(1),
+    estcustocompra numeric(15,4),           -- purchase cost
+    estcustoreal numeric(15,4),             -- real (accounting) cost
+    estcre numeric(15,4),                   -- = estcustoreal
+    estcfi numeric(15,4),
+    estcme numeric(15,4),
+    estcmf numeric(15,4),
+    estccb numeric(15,4),
+    estcustoant numeric(15,4),
+    estpp numeric(15,4),
+    estmarg double precision,
+    -- last purchase
+    estdtultcompra date,
+    estqtdeultcompra double precision,
+    estforparcodultcompra integer,
+    -- fiscal data
+    estgenero varchar(2),
+    estrenasem varchar(254),
+    est_renasem varchar(254),               -- = estrenasem
+    estclassiffiscal varchar(15),
+    estclfiscal varchar(15),                -- = estclassiffiscal
+    estgtcode integer,                      -- tax group inside the state
+    estgtcodi integer,                      -- tax group between states
+    estvlpautaicms numeric(15,4),
+    estvlpautast numeric(15,4),
+    estvlpautaicmsncontrib numeric(15,4),
+    estcstpiscofinscod varchar(4),
+    estvlpautapis numeric(15,4),
+    estvlpautacofins numeric(15,4),
+    estnatreceita varchar(4),
+    estcstipicod varchar(4),
+    estaliqipi double precision,
+    estvlpautaipi numeric(15,4),
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
+
+CREATE TRIGGER est_colunas_gemeas BEFORE INSERT OR UPDATE ON est
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea) VALUES
+    ('est', 'estcustoreal', 'estcre'),
+    ('est', 'estdtultentr', 'estdue'),
+    ('est', 'estqtdeultentr', 'estqtdeue'),
+    ('est', 'estnfultentr', 'est_uenfnum'),
+    ('est', 'estserieultentr', 'est_uenfserie'),
+    ('est', 'estclassiffiscal', 'estclfiscal'),
+    ('est', 'estrenasem', 'est_renasem');
 
 -- Price books. A book may derive from a base book (lplpcod, 0 or NULL for none): its prices
 -- are copied from the base with lplpperc percent of majoration, and the three flags say whether
@@ -53,50 +205,28 @@ CREATE TABLE marcas (
     CONSTRAINT marcas_pkey PRIMARY KEY (marcascod)
 );
 
--- Products. Only the columns the core rules read so far: the product screens add theirs.
--- prosegcod is the product's own code: the statements that name a product through its section
--- (view seg) find the product's description there.
-CREATE TABLE pro (
-    procod integer NOT NULL,
-    prodes varchar(254) NOT NULL,           -- description
-    proncm varchar(254),                    -- NCM code: eight digits when valid
-    proref varchar(60),                     -- the product's own reference
-    promarcascod integer,                   -- brand
-    prosegcod integer GENERATED ALWAYS AS (procod) STORED,
-    CONSTRAINT pro_pkey PRIMARY KEY (procod),
-    CONSTRAINT pro_promarcascod_fkey FOREIGN KEY (promarcascod) REFERENCES marcas (marcascod)
+-- Product families and applications. An application's appsigla 'CB' marks basic-basket
+-- products, 'RE' resale products.
+CREATE SEQUENCE seq_fam;
+CREATE TABLE fam (
+    famcod integer NOT NULL DEFAULT nextval('seq_fam'),
+    famdes varchar(40),
+    CONSTRAINT fam_pkey PRIMARY KEY (famcod)
 );
-CREATE INDEX pro_proref_idx ON pro (proref);
-CREATE INDEX pro_proncm_idx ON pro (proncm);   -- is an NCM number in use
+ALTER SEQUENCE seq_fam OWNED BY fam.famcod;
 
--- Packagings of a product, one row per packaging and no company. Programs read and write them
--- through the view uve (db/views), which adds the names of the per-company reading: the
--- packaging code as uvessegcod, the product as uveestprocod and the session's company as
--- uveestempparcod.
-CREATE TABLE uve_base (
-    uvecod integer NOT NULL,
-    uveprocod integer NOT NULL,
-    uvedes varchar(60),                     -- name of the packaging (view sseg)
-    uvedispven varchar(1),                  -- 'S' when the packaging is sold (uvecom in uve)
-    uvecodbar varchar(30),                  -- barcode (uve_cod_barras in uve), kept as typed
-    CONSTRAINT uve_base_pkey PRIMARY KEY (uvecod),
-    CONSTRAINT uve_base_uveprocod_fkey FOREIGN KEY (uveprocod) REFERENCES pro (procod)
+CREATE SEQUENCE seq_app;
+CREATE TABLE app (
+    appcod integer NOT NULL DEFAULT nextval('seq_app'),
+    appdes varchar(40),
+    appcom varchar(1),
+    appsigla varchar(2),
+    CONSTRAINT app_pkey PRIMARY KEY (appcod)
 );
-CREATE INDEX uve_base_uvecodbar_idx ON uve_base (uvecodbar);
+ALTER SEQUENCE seq_app OWNED BY app.appcod;
 
--- Suppliers of a product in a company; fpetipo 'A' marks an alternative supplier (view fae).
-CREATE TABLE fpe (
-    fpeempparcod integer NOT NULL,          -- company
-    fpeforparcod integer NOT NULL,          -- supplier
-    fpeprocod integer NOT NULL,             -- product
-    fpetipo varchar(1),
-    fpecodproforn varchar(60),              -- the supplier's own code of the product
-    CONSTRAINT fpe_pkey PRIMARY KEY (fpeempparcod, fpeforparcod, fpeprocod),
-    CONSTRAINT fpe_fpeprocod_fkey FOREIGN KEY (fpeprocod) REFERENCES pro (procod)
-);
-
--- Product sections, each under a department (depp), and categories, each under a section. The
--- section and category screens add their columns here.
+-- Product sections, each under a department (depp), categories, each under a section, and
+-- subcategories, each under a category.
 CREATE SEQUENCE seq_secp;
 
 CREATE TABLE secp (
@@ -106,6 +236,7 @@ CREATE TABLE secp (
     CONSTRAINT secp_pkey PRIMARY KEY (secpcod),
     CONSTRAINT secp_secpdeppcod_fkey FOREIGN KEY (secpdeppcod) REFERENCES depp (deppcod)
 );
+CREATE INDEX secp_secpdeppcod_idx ON secp (secpdeppcod);
 
 ALTER SEQUENCE seq_secp OWNED BY secp.secpcod;
 
@@ -118,5 +249,396 @@ CREATE TABLE cat (
     CONSTRAINT cat_pkey PRIMARY KEY (catcod),
     CONSTRAINT cat_catsecpcod_fkey FOREIGN KEY (catsecpcod) REFERENCES secp (secpcod)
 );
+CREATE INDEX cat_catsecpcod_idx ON cat (catsecpcod);
 
 ALTER SEQUENCE seq_cat OWNED BY cat.catcod;
+
+CREATE SEQUENCE seq_scat;
+
+CREATE TABLE scat (
+    scatcod integer NOT NULL DEFAULT nextval('seq_scat'),
+    scatdes varchar(254),
+    scatcatcod integer,                     -- category
+    CONSTRAINT scat_pkey PRIMARY KEY (scatcod),
+    CONSTRAINT scat_scatcatcod_fkey FOREIGN KEY (scatcatcod) REFERENCES cat (catcod)
+);
+CREATE INDEX scat_scatcatcod_idx ON scat (scatcatcod);
+
+ALTER SEQUENCE seq_scat OWNED BY scat.scatcod;
+
+-- Units of measure ("UN" is seeded).
+CREATE TABLE unidade (
+    uncod varchar(2) NOT NULL,
+    undes varchar(40) NOT NULL,
+    CONSTRAINT unidade_pkey PRIMARY KEY (uncod)
+);
+
+-- Product groupings (est.est_agrupamento).
+CREATE SEQUENCE seq_agrupamento;
+CREATE TABLE agrupamento (
+    agr_id integer NOT NULL DEFAULT nextval('seq_agrupamento'),
+    agr_ref varchar(254),
+    agr_prodes varchar(254),
+    agr_embalagem varchar(254),
+    agr_un varchar(6),
+    agr_cod_barras varchar(254),
+    CONSTRAINT agrupamento_pkey PRIMARY KEY (agr_id)
+);
+ALTER SEQUENCE seq_agrupamento OWNED BY agrupamento.agr_id;
+
+-- Products. prosegcod is the product's own code (generated: never written by any statement;
+-- the program keeps it out of the statements it generates). prossegcod is the code of the
+-- product's main packaging (uvetipo 'P'), kept by the triggers of pro and uve_base whatever a
+-- statement writes into it. Two products never share a description once trimmed.
+CREATE SEQUENCE seq_pro;
+CREATE TABLE pro (
+    procod integer NOT NULL,
+    prodes varchar(254) NOT NULL,           -- description
+    prodesreduzida varchar(30),
+    proespecificacao varchar(250),
+    proncm varchar(254),                    -- NCM code: eight digits when valid
+    proncmex varchar(2),
+    procest varchar(15),
+    proref varchar(60),                     -- the product's own reference
+    proembmaster integer,
+    proemb varchar(20),
+    proun varchar(6),
+    prodeppcod integer,                     -- department
+    prosecpcod integer,                     -- section
+    procatcod integer,                      -- category
+    proscatcod integer,                     -- subcategory
+    promarcascod integer,                   -- brand
+    profamcod integer,                      -- family
+    propesoliq double precision,
+    propesobruto double precision,
+    prouvenf varchar(1),                    -- packaging on the invoice: 'V' sold, 'P' main
+    proarqfoto varchar(120),                -- image file
+    probalanca varchar(1),                  -- 'S' sold by the scale
+    proqtdiavenc integer,                   -- shelf life in days
+    protipo varchar(2),                     -- 'PR' product, 'CB' basic basket, 'KT' kit
+    proobs text,
+    procadusuparcod integer,
+    procadhorario timestamp,
+    proaltusuparcod integer,
+    proalthorario timestamp,
+    prosegcod integer GENERATED ALWAYS AS (procod) STORED,
+    prossegcod integer,                     -- main packaging (trigger)
+    CONSTRAINT pro_pkey PRIMARY KEY (procod),
+    CONSTRAINT pro_promarcascod_fkey FOREIGN KEY (promarcascod) REFERENCES marcas (marcascod),
+    CONSTRAINT pro_prodeppcod_fkey FOREIGN KEY (prodeppcod) REFERENCES depp (deppcod),
+    CONSTRAINT pro_prosecpcod_fkey FOREIGN KEY (prosecpcod) REFERENCES secp (secpcod),
+    CONSTRAINT pro_procatcod_fkey FOREIGN KEY (procatcod) REFERENCES cat (catcod),
+    CONSTRAINT pro_proscatcod_fkey FOREIGN KEY (proscatcod) REFERENCES scat (scatcod),
+    CONSTRAINT pro_profamcod_fkey FOREIGN KEY (profamcod) REFERENCES fam (famcod)
+);
+ALTER SEQUENCE seq_pro OWNED BY pro.procod;
+CREATE UNIQUE INDEX pro_prodes_key ON pro (trim(prodes));
+CREATE INDEX pro_proref_idx ON pro (proref);
+CREATE INDEX pro_proncm_idx ON pro (proncm);   -- is an NCM number in use
+CREATE INDEX pro_promarcascod_idx ON pro (promarcascod);
+CREATE INDEX pro_prodeppcod_idx ON pro (prodeppcod);
+CREATE INDEX pro_prosecpcod_idx ON pro (prosecpcod);
+CREATE INDEX pro_procatcod_idx ON pro (procatcod);
+CREATE INDEX pro_proscatcod_idx ON pro (proscatcod);
+CREATE INDEX pro_profamcod_idx ON pro (profamcod);
+
+CREATE INDEX est_estprocod_idx ON est (estprocod);
+CREATE INDEX est_estappcod_idx ON est (estappcod);
+CREATE INDEX est_est_agrupamento_idx ON est (est_agrupamento);
+ALTER TABLE est ADD CONSTRAINT est_estappcod_fkey FOREIGN KEY (estappcod) REFERENCES app (appcod);
+ALTER TABLE est ADD CONSTRAINT est_est_agrupamento_fkey
+    FOREIGN KEY (est_agrupamento) REFERENCES agrupamento (agr_id);
+
+-- A product's own detail rows (packagings, suppliers, barcodes, disaggregation and conversion
+-- items) go with it; rows of other tables that name it (orders, invoices, prices) keep it.
+-- Packagings of a product, one row per packaging and no company; exactly one main packaging
+-- (uvetipo 'P'), the others alternative ('A'). Programs read and write them through the view
+-- uve (db/views), which adds the names of the per-company reading.
+CREATE SEQUENCE uve_uvecod_seq;
+CREATE TABLE uve_base (
+    uvecod integer NOT NULL DEFAULT nextval('uve_uvecod_seq'),
+    uveprocod integer NOT NULL,
+    uvetipo varchar(1),                     -- 'P' main, 'A' alternative
+    uvedes varchar(60),                     -- name of the packaging (view sseg)
+    uveun varchar(2),                       -- unit (unidade)
+    uvemult double precision,               -- stock units per packaging
+    uvedivunit double precision,            -- divisor into a single unit
+    uvecodbar varchar(30),                  -- barcode (uve_cod_barras in uve), kept as typed
+    uvepesoliq double precision,
+    uvepesobruto double precision,
+    uvevolume double precision,
+    uvelitro double precision,
+    uvelargura double precision,
+    uvealtura double precision,
+    uveprofundidade double precision,
+    uvepercdifpreco double precision,       -- price difference of the packaging, %
+    uvedispven varchar(1),                  -- 'S' when the packaging is sold (uvecom in uve)
+    uvedispfv varchar(1),
+    uvedispentr varchar(1),
+    uvedispetiq varchar(1),
+    uvepermitirvendafracionada varchar(1),
+    uveseq integer,                         -- ordering of the older listings
+    uve_conv_ssegcod integer,
+    uvepercdifvv double precision,
+    CONSTRAINT uve_base_pkey PRIMARY KEY (uvecod),
+    CONSTRAINT uve_base_uveprocod_fkey FOREIGN KEY (uveprocod) REFERENCES pro (procod)
+        ON DELETE CASCADE
+);
+ALTER SEQUENCE uve_uvecod_seq OWNED BY uve_base.uvecod;
+CREATE INDEX uve_base_uvecodbar_idx ON uve_base (uvecodbar);
+CREATE INDEX uve_base_uveprocod_idx ON uve_base (uveprocod);
+
+-- pro.prossegcod follows the main packaging: computed on every write of pro, and refreshed
+-- when a packaging is written or removed.
+CREATE OR REPLACE FUNCTION f_pro_prossegcod() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.prossegcod := (SELECT min(uvecod) FROM uve_base
+                       WHERE uveprocod = NEW.procod AND uvetipo = 'P');
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pro_prossegcod BEFORE INSERT OR UPDATE ON pro
+    FOR EACH ROW EXECUTE FUNCTION f_pro_prossegcod();
+
+-- A description already used by another product (compared trimmed) is refused with the
+-- message the product screens show; the unique index pro_prodes_key settles two workstations
+-- writing the same description at the same instant.
+CREATE OR REPLACE FUNCTION f_pro_descricao_unica() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_outro integer;
+BEGIN
+    IF TG_OP = 'UPDATE' AND NEW.prodes IS NOT DISTINCT FROM OLD.prodes THEN
+        RETURN NEW;
+    END IF;
+    SELECT procod INTO v_outro FROM pro
+     WHERE trim(prodes) = trim(NEW.prodes) AND procod <> NEW.procod LIMIT 1;
+    IF v_outro IS NOT NULL THEN
+        RAISE EXCEPTION 'A Descrição: ''%'' já está sendo utilizada no produto: %',
+            NEW.prodes, v_outro USING ERRCODE = 'unique_violation';
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pro_descricao_unica BEFORE INSERT OR UPDATE OF prodes ON pro
+    FOR EACH ROW EXECUTE FUNCTION f_pro_descricao_unica();
+
+CREATE OR REPLACE FUNCTION f_uve_prossegcod() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        UPDATE pro SET prossegcod = NULL WHERE procod = OLD.uveprocod;
+    END IF;
+    IF TG_OP <> 'DELETE' AND (TG_OP = 'INSERT' OR NEW.uveprocod <> OLD.uveprocod) THEN
+        UPDATE pro SET prossegcod = NULL WHERE procod = NEW.uveprocod;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER uve_base_prossegcod
+    AFTER INSERT OR DELETE OR UPDATE OF uvecod, uveprocod, uvetipo ON uve_base
+    FOR EACH ROW EXECUTE FUNCTION f_uve_prossegcod();
+
+-- Suppliers of a product in a company; one main supplier (fpetipo 'P'), the others
+-- alternative ('A', view fae). The five cost rates are each a percentage of the goods value
+-- (kind 'P') or a value per unit ('V').
+CREATE TABLE fpe (
+    fpeempparcod integer NOT NULL,          -- company
+    fpeforparcod integer NOT NULL,          -- supplier
+    fpeprocod integer NOT NULL,             -- product
+    fpetipo varchar(1),
+    fpecodproforn varchar(60),              -- the supplier's own code of the product
+    fpeprodes varchar(254),                 -- the supplier's description of the product
+    fpemult double precision,               -- entry multiplier
+    fpeqtmaster integer,
+    fpefrete double precision,
+    fpefretetipovalor varchar(1),
+    fpeipi double precision,
+    fpeipitipovalor varchar(1),
+    fpest double precision,
+    fpesttipovalor varchar(1),
+    fpeoutrasdesp double precision,
+    fpeoutrasdesptipovalor varchar(1),
+    fpeoutrasdespforn double precision,
+    fpeoutrasdespforntipovalor varchar(1),
+    fpepercoutrasdespforn double precision,
+    fpevloutrasdespforn numeric(15,4),
+    CONSTRAINT fpe_pkey PRIMARY KEY (fpeempparcod, fpeforparcod, fpeprocod),
+    CONSTRAINT fpe_fpeprocod_fkey FOREIGN KEY (fpeprocod) REFERENCES pro (procod)
+        ON DELETE CASCADE
+);
+CREATE INDEX fpe_fpeprocod_idx ON fpe (fpeprocod);
+
+-- Further barcodes of a product.
+CREATE TABLE cb (
+    cbcod varchar(14) NOT NULL,
+    cbprocod integer,
+    cbtcbdes varchar(10),                   -- kind of barcode
+    CONSTRAINT cb_pkey PRIMARY KEY (cbcod),
+    CONSTRAINT cb_cbprocod_fkey FOREIGN KEY (cbprocod) REFERENCES pro (procod)
+        ON DELETE CASCADE
+);
+CREATE INDEX cb_cbprocod_idx ON cb (cbprocod);
+
+-- Disaggregation items: the share of a product that becomes each item product.
+CREATE TABLE procorte (
+    procorteprincprocod integer NOT NULL,
+    procorteitemprocod integer NOT NULL,
+    procortepercdesag double precision,
+    CONSTRAINT procorte_pkey PRIMARY KEY (procorteprincprocod, procorteitemprocod),
+    CONSTRAINT procorte_procorteprincprocod_fkey
+        FOREIGN KEY (procorteprincprocod) REFERENCES pro (procod) ON DELETE CASCADE,
+    CONSTRAINT procorte_procorteitemprocod_fkey
+        FOREIGN KEY (procorteitemprocod) REFERENCES pro (procod)
+);
+CREATE INDEX procorte_procorteitemprocod_idx ON procorte (procorteitemprocod);
+
+-- Stock conversion items.
+CREATE TABLE proconvert (
+    proconvertprocod integer NOT NULL,
+    proconvertmpprocod integer NOT NULL,
+    proconvertmult integer,
+    proconvertcadusuparcod integer,
+    proconvertcadhorario timestamp,
+    proconvertaltusuparcod integer,
+    proconvertalthorario timestamp,
+    CONSTRAINT proconvert_pkey PRIMARY KEY (proconvertprocod, proconvertmpprocod),
+    CONSTRAINT proconvert_proconvertprocod_fkey
+        FOREIGN KEY (proconvertprocod) REFERENCES pro (procod) ON DELETE CASCADE,
+    CONSTRAINT proconvert_proconvertmpprocod_fkey
+        FOREIGN KEY (proconvertmpprocod) REFERENCES pro (procod)
+);
+CREATE INDEX proconvert_proconvertmpprocod_idx ON proconvert (proconvertmpprocod);
+
+-- Basic-basket composition: the basket product and its item products.
+CREATE TABLE cbi (
+    cbicbprocod integer NOT NULL,
+    cbiitemprocod integer NOT NULL,
+    cbiqtde double precision,
+    CONSTRAINT cbi_pkey PRIMARY KEY (cbicbprocod, cbiitemprocod),
+    CONSTRAINT cbi_cbicbprocod_fkey FOREIGN KEY (cbicbprocod) REFERENCES pro (procod),
+    CONSTRAINT cbi_cbiitemprocod_fkey FOREIGN KEY (cbiitemprocod) REFERENCES pro (procod)
+);
+CREATE INDEX cbi_cbiitemprocod_idx ON cbi (cbiitemprocod);
+
+-- Lots, one row per product lot. The older statements name the same columns ltid, ltnumero,
+-- ltprocod and ltvalidade (pairs below) and draw keys from "seq_lote_id", which with
+-- "lote_lotecod_seq" forms one series. ltempparcod and ltestoque are the older per-company lot
+-- stock, a ledger of its own: the lot stock of the product screens is estlote.
+CREATE SEQUENCE lote_lotecod_seq;
+CREATE SEQUENCE seq_lote_id;
+CREATE TABLE lote (
+    lotecod integer NOT NULL,
+    ltid integer,                           -- = lotecod
+    loteprocod integer,
+    ltprocod integer,                       -- = loteprocod
+    lotedes varchar(200),
+    ltnumero varchar(200),                  -- = lotedes
+    lotepartida varchar(40),
+    lotedtfab date,
+    lotedtvenc date,
+    ltvalidade date,                        -- = lotedtvenc
+    lotelab varchar(80),
+    ltempparcod integer,
+    ltestoque double precision,
+    ltqtdeentrada double precision,
+    ltclassificacao varchar(40),
+    CONSTRAINT lote_pkey PRIMARY KEY (lotecod),
+    CONSTRAINT lote_loteprocod_fkey FOREIGN KEY (loteprocod) REFERENCES pro (procod)
+);
+ALTER SEQUENCE lote_lotecod_seq OWNED BY lote.lotecod;
+CREATE INDEX lote_loteprocod_idx ON lote (loteprocod);
+
+CREATE TRIGGER lote_colunas_gemeas BEFORE INSERT OR UPDATE ON lote
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('lote', 'lotecod', 'ltid', 'nextval(''lote_lotecod_seq'')'),
+    ('lote', 'loteprocod', 'ltprocod', NULL),
+    ('lote', 'lotedes', 'ltnumero', NULL),
+    ('lote', 'lotedtvenc', 'ltvalidade', NULL);
+
+-- A key drawn from either sequence moves the other one past it.
+CREATE OR REPLACE FUNCTION f_lote_sequencias() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM setval('lote_lotecod_seq', NEW.lotecod)
+        FROM lote_lotecod_seq WHERE last_value < NEW.lotecod OR NOT is_called;
+    PERFORM setval('seq_lote_id', NEW.lotecod)
+        FROM seq_lote_id WHERE last_value < NEW.lotecod OR NOT is_called;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER lote_sequencias AFTER INSERT ON lote
+    FOR EACH ROW EXECUTE FUNCTION f_lote_sequencias();
+
+-- Service items.
+CREATE SEQUENCE proserv_proservcod_seq;
+CREATE TABLE proserv (
+    proservcod integer NOT NULL DEFAULT nextval('proserv_proservcod_seq'),
+    proservcadusuparcod integer,
+    proservcadhorario timestamp,
+    proservaltusuparcod integer,
+    proservalthorario timestamp,
+    proservdes varchar(120) NOT NULL,
+    proservun varchar(10),
+    proservncm varchar(40),
+    proservref varchar(60),
+    proservvl numeric(15,4),
+    proservobs text,
+    CONSTRAINT proserv_pkey PRIMARY KEY (proservcod)
+);
+ALTER SEQUENCE proserv_proservcod_seq OWNED BY proserv.proservcod;
+
+-- Sale restrictions: at most restrvendaqtde of a product's packaging within restrvendadias
+-- days, per company.
+CREATE TABLE restrvenda (
+    restrvendaempparcod integer NOT NULL,
+    restrvendacliparcod integer,
+    restrvendaprocod integer NOT NULL,
+    restrvendauvecod integer NOT NULL,
+    restrvendaqtde double precision,
+    restrvendadias integer,
+    CONSTRAINT restrvenda_pkey PRIMARY KEY (restrvendaempparcod, restrvendaprocod, restrvendauvecod),
+    CONSTRAINT restrvenda_restrvendaprocod_fkey
+        FOREIGN KEY (restrvendaprocod) REFERENCES pro (procod),
+    CONSTRAINT restrvenda_restrvendauvecod_fkey
+        FOREIGN KEY (restrvendauvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX restrvenda_restrvendaprocod_idx ON restrvenda (restrvendaprocod);
+CREATE INDEX restrvenda_restrvendauvecod_idx ON restrvenda (restrvendauvecod);
+
+-- Prices: one row per price book and product.
+CREATE TABLE preco (
+    precolpcod integer NOT NULL,            -- price book
+    precoprocod integer NOT NULL,           -- product
+    precodisp varchar(1),                   -- 'S' available in the book
+    precoperccom double precision,          -- commission %
+    precoperccomercial double precision,    -- commercial expense %
+    precopercoutrasdespvenda double precision,
+    precopercncontr double precision,       -- difference for non-contributors %
+    precopercdespfixa double precision,     -- fixed expense %
+    precomargideal double precision,        -- ideal margin %
+    precomarkupideal double precision,      -- ideal markup %
+    precodesc double precision,             -- discount %
+    precoaum double precision,              -- increase %
+    precovlvendafuturo numeric(15,4),
+    precovlvendaatual numeric(15,4),
+    precoantvlvenda numeric(15,4),          -- previous sale price
+    precoanthorario timestamp,
+    precofinalcomibs numeric(15,4),
+    acao varchar(254),                      -- what last wrote the row
+    precocadusuparcod integer,
+    precocadhorario timestamp,
+    precoaltusuparcod integer,
+    precoalthorario timestamp,
+    CONSTRAINT preco_pkey PRIMARY KEY (precolpcod, precoprocod),
+    CONSTRAINT preco_precolpcod_fkey FOREIGN KEY (precolpcod) REFERENCES lp (lpcod),
+    CONSTRAINT preco_precoprocod_fkey FOREIGN KEY (precoprocod) REFERENCES pro (procod)
+);
+CREATE INDEX preco_precoprocod_idx ON preco (precoprocod);

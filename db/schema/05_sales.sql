@@ -32,3 +32,5 @@ CREATE TABLE pvi (
     CONSTRAINT pvi_pviprocod_fkey FOREIGN KEY (pviprocod) REFERENCES pro (procod),
     CONSTRAINT pvi_pviuvecod_fkey FOREIGN KEY (pviuvecod) REFERENCES uve_base (uvecod)
 );
+CREATE INDEX pvi_pviprocod_idx ON pvi (pviprocod);
+CREATE INDEX pvi_pviuvecod_idx ON pvi (pviuvecod);

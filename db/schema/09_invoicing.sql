@@ -70,3 +70,38 @@ CREATE TABLE nfe (
     CONSTRAINT nfe_pkey PRIMARY KEY (nfenfcod),
     CONSTRAINT nfe_nfenfcod_fkey FOREIGN KEY (nfenfcod) REFERENCES nf (nfcod) ON DELETE CASCADE
 );
+
+-- Invoice items, one row per line (nfiseq inside the invoice). So far the columns the product
+-- and cost rules read: the line's product and packaging and the values its entry cost is
+-- computed from. The invoicing screens add theirs.
+CREATE TABLE nfi (
+    nfinfcod integer NOT NULL,              -- invoice
+    nfiseq integer NOT NULL,
+    nfiprocod integer NOT NULL,             -- product
+    nfiuvecod integer,                      -- packaging of the line
+    nfiqtde double precision,               -- quantity, in the line's packaging
+    nfiuvemult double precision,            -- units per packaging of the line
+    nfivl numeric(15,4),                    -- goods value of the line
+    nfivlfrete numeric(15,4),
+    nfivlseguro numeric(15,4),
+    nfivldesc numeric(15,4),
+    nfivlipi numeric(15,4),
+    nfivloutrasdesp numeric(15,4),
+    nfivldespnrat numeric(15,4),            -- expenses not apportioned
+    nfivlicmsst numeric(15,4),
+    nfivlicms numeric(15,4),
+    nfivlicmsefet numeric(15,4),            -- effective (tax-benefit) ICMS
+    nfivlpis numeric(15,4),
+    nfivlcofins numeric(15,4),
+    nfivlfreteconhecfrete numeric(15,4),    -- the line's share of freight bills
+    nfivloutrasdespforn numeric(15,4),
+    nfiaprovcredicms varchar(1),            -- 'S': the ICMS credit lowers the cost
+    nfiaprovcredpiscofins varchar(1),
+    nfiaprovcredipi varchar(1),
+    CONSTRAINT nfi_pkey PRIMARY KEY (nfinfcod, nfiseq),
+    CONSTRAINT nfi_nfinfcod_fkey FOREIGN KEY (nfinfcod) REFERENCES nf (nfcod) ON DELETE CASCADE,
+    CONSTRAINT nfi_nfiprocod_fkey FOREIGN KEY (nfiprocod) REFERENCES pro (procod),
+    CONSTRAINT nfi_nfiuvecod_fkey FOREIGN KEY (nfiuvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX nfi_nfiprocod_idx ON nfi (nfiprocod);
+CREATE INDEX nfi_nfiuvecod_idx ON nfi (nfiuvecod);

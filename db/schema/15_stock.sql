@@ -14,3 +14,30 @@ CREATE TABLE inventario (
     CONSTRAINT inventario_pkey PRIMARY KEY (inv_id),
     CONSTRAINT inventario_inv_empparcod_fkey FOREIGN KEY (inv_empparcod) REFERENCES emp (empparcod)
 );
+
+-- Purchase-order items, so far the columns the product rules read (is a product or a
+-- packaging on order). The purchase-order screens add theirs.
+CREATE TABLE pci (
+    pcipccod integer NOT NULL,              -- purchase order
+    pciseq integer NOT NULL,
+    pciprocod integer NOT NULL,             -- product
+    pciuvecod integer,                      -- packaging
+    CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciseq),
+    CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
+    CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX pci_pciprocod_idx ON pci (pciprocod);
+CREATE INDEX pci_pciuvecod_idx ON pci (pciuvecod);
+
+-- Lot stock per company and product.
+CREATE TABLE estlote (
+    estloteempparcod integer NOT NULL,
+    estloteprocod integer NOT NULL,
+    estlotelotecod integer NOT NULL,
+    estloteqtde double precision,
+    CONSTRAINT estlote_pkey PRIMARY KEY (estloteempparcod, estloteprocod, estlotelotecod),
+    CONSTRAINT estlote_estloteprocod_fkey FOREIGN KEY (estloteprocod) REFERENCES pro (procod),
+    CONSTRAINT estlote_estlotelotecod_fkey FOREIGN KEY (estlotelotecod) REFERENCES lote (lotecod)
+);
+CREATE INDEX estlote_estloteprocod_idx ON estlote (estloteprocod);
+CREATE INDEX estlote_estlotelotecod_idx ON estlote (estlotelotecod);

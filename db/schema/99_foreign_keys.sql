@@ -48,3 +48,8 @@ ALTER TABLE gce ADD CONSTRAINT gce_gcefunparcod_fkey
 -- Registrations -> sales force: a region's supervisor is an employee.
 ALTER TABLE reg ADD CONSTRAINT reg_regfunparcod_fkey
     FOREIGN KEY (regfunparcod) REFERENCES fun (funparcod);
+
+-- Companies -> tax regimes.
+ALTER TABLE emp ADD CONSTRAINT emp_empregtribcod_fkey
+    FOREIGN KEY (empregtribcod) REFERENCES regtrib (regtribcod);
+CREATE INDEX emp_empregtribcod_idx ON emp (empregtribcod);

@@ -8,6 +8,10 @@ SELECT b.*,
        b.uveprocod AS uveestprocod,
        b.uvedispven AS uvecom,
        b.uvecodbar AS uve_cod_barras,
+       b.uvedivunit AS uvediv,
+       b.uvepesobruto AS uvepesob,
+       b.uvepesoliq AS uvepesol,
+       b.uvevolume AS uvevol,
        cast(nullif(current_setting('orvalek.empresa', true), '') AS integer) AS uveestempparcod
 FROM uve_base b;
 
@@ -18,10 +22,11 @@ SELECT uvecod AS ssegcod,
 FROM uve_base;
 
 -- Product sections: every product is its own section (pro.prosegcod = procod), named by the
--- product's description.
+-- product's description; its subcategory is the product's.
 CREATE VIEW seg AS
 SELECT procod AS segcod,
-       prodes AS segdes
+       prodes AS segdes,
+       proscatcod AS segscatcod
 FROM pro;
 
 -- Alternative suppliers of a product in a company: the fpe rows of type 'A'.
@@ -32,3 +37,15 @@ SELECT fpeempparcod AS faeempparcod,
        fpecodproforn AS faecodproforn
 FROM fpe
 WHERE fpetipo = 'A';
+
+-- Products with each of their packagings and each company's stock row: one row per product,
+-- packaging (ssegcod, ssegdes) and company (estempparcod). Every column of pro and est is
+-- there under its own name.
+CREATE VIEW vw_produto AS
+SELECT p.*,
+       u.uvecod AS ssegcod,
+       u.uvedes AS ssegdes,
+       e.*
+FROM pro p
+JOIN uve_base u ON u.uveprocod = p.procod
+JOIN est e ON e.estprocod = p.procod;

@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "products/RegistroProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "shell/Inicializacao.h"
@@ -12,5 +13,6 @@ void RegistraSubsistemas()
     RegistrarDataModulesCadastros();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
+    RegistrarParesColunasProdutos();
     RegistrarConversoresNFe();
 }

@@ -193,7 +193,6 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
          "f_retorna_left_join_promocao"},
         {"select f_calc_clilimdisp(1, 2)", "f_calc_clilimdisp"},
         {"select f_elseqserie(1, 2)", "f_elseqserie"},
-        {"select * from f_copiar_livro(1)", "f_copiar_livro"},
         {"select f_calc_debcred(1, 2, 'FCC')", "f_calc_debcred"},
         {"select dc_saldo from f_calc_debcred(null, 2, null, null, null) where dc_rca_cod = 2",
          "f_calc_debcred"},

@@ -76,6 +76,8 @@ protected:
               "delete from prac where praccod = 8001", "delete from mun where muncod = 9900001",
               "delete from cli where cliparcod = 8200", "delete from emp where empparcod = 8100",
               "delete from par where parcod in (8100, 8200)",
+              "delete from preco where precolpcod in (7, 20)",
+              "delete from pro where procod in (8101, 8102)",
               "delete from lp where lpcod in (5, 7, 9, 12, 13, 20, 21) or lpcod > 100"})
             ExecutaSQL(QString::fromUtf8(sql));
         Application().OnException = nullptr;
@@ -228,8 +230,7 @@ TEST_F(FormLPTest, InclusaoSemLivroBaseNaoCopiaPrecos)
 }
 
 // A base book whose chain leads back to the book is refused with the path and the row stays
-// in edit; a chain that ends is saved and the price copy runs after the save (the copy is not
-// available yet: its refusal is shown with the book kept).
+// in edit; a chain that ends is saved and the base book's prices are copied after the save.
 TEST_F(FormLPTest, LivroBaseRecusaLoopEAceitaCadeiaQueTermina)
 {
     TFormLP &f = AbreTela();
@@ -252,17 +253,24 @@ TEST_F(FormLPTest, LivroBaseRecusaLoopEAceitaCadeiaQueTermina)
         EXPECT_EQ(q->State(), dsBrowse);
     }
 
-    // Book 20 on base 7 (7 -> 9 -> 5 -> none): saved, then the copy is asked for.
+    // Book 20 on base 7 (7 -> 9 -> 5 -> none): saved, then the base book's prices are copied
+    // with the majoration.
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (8101, 'PRODUTO LP UM'), "
+                              "(8102, 'PRODUTO LP DOIS')"));
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendaatual) "
+                              "values (7, 8101, 10), (7, 8102, 2)"));
     Abre(f, 20);
     f.tbAlterar->Click();
     Digita(f.DBEdit3, QStringLiteral("7"));
     Digita(f.DBEdit4, QStringLiteral("10,5"));
-    Responde(QStringLiteral("Função ainda não disponível: f_copiar_livro"), mrOk);
     f.tbGravar->Click();
     EXPECT_EQ(q->State(), dsBrowse);
     EXPECT_FALSE(q->UpdatesPending());
     EXPECT_EQ(Valor(QStringLiteral("select lplpcod || ' ' || lplpperc from lp where lpcod = 20")),
               QStringLiteral("7 10.5"));
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(precoprocod || '=' || precovlvendaatual, "
+                                   "' ' order by precoprocod) from preco where precolpcod = 20")),
+              QStringLiteral("8101=11.0500 8102=2.2100"));
     EXPECT_EQ(f.EditLPLPDes->Text(), QStringLiteral("LIVRO SETE"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

@@ -1,0 +1,120 @@
+#include "GeradorProdutos.h"
+
+#include "app/SchemaLoader.h"
+
+#include <libpq-fe.h>
+#include <stdexcept>
+#include <string>
+
+void ExecutaBench(PGconn *conn, const QByteArray &sql)
+{
+    PGresult *r = PQexec(conn, sql.constData());
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(erro + " in: " + sql.toStdString());
+    }
+    PQclear(r);
+}
+
+namespace {
+
+PGconn *Conecta(const QByteArray &banco)
+{
+    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    if (PQstatus(conn) != CONNECTION_OK) {
+        const std::string erro = PQerrorMessage(conn);
+        PQfinish(conn);
+        throw std::runtime_error(erro);
+    }
+    PQsetNoticeProcessor(
+        conn, [](void *, const char *) {}, nullptr);
+    return conn;
+}
+
+} // namespace
+
+PGconn *CriaBancoBench(const QByteArray &banco)
+{
+    PGconn *admin = Conecta("postgres");
+    try {
+        ExecutaBench(admin, "drop database if exists " + banco);
+        ExecutaBench(admin, "create database " + banco + " template template0 encoding 'UTF8'");
+    } catch (...) {
+        PQfinish(admin);
+        throw;
+    }
+    PQfinish(admin);
+    PGconn *conn = Conecta(banco);
+    try {
+        SchemaLoader::LoadAll(conn);
+    } catch (const SchemaLoader::LoadError &e) {
+        PQfinish(conn);
+        throw std::runtime_error(
+            QStringLiteral("%1:%2: %3").arg(e.file).arg(e.line).arg(e.message).toStdString());
+    }
+    return conn;
+}
+
+void GeraProdutos(PGconn *conn, const TTamanhoProdutos &t)
+{
+    const QByteArray n = QByteArray::number(t.Produtos);
+    ExecutaBench(conn, "begin");
+    ExecutaBench(conn, "select setseed(" + QByteArray::number(t.Semente) + ")");
+    ExecutaBench(conn, "insert into par (parcod, pardes) select g, 'EMPRESA ' || g "
+                       "from generate_series(1, " +
+                           QByteArray::number(t.Empresas) + ") g");
+    ExecutaBench(conn, "insert into emp (empparcod) select parcod from par");
+    ExecutaBench(conn, "insert into marcas (marcascod, marcasdes) select g, 'MARCA ' || g "
+                       "from generate_series(1, " +
+                           QByteArray::number(t.Marcas) + ") g");
+    // Products in random brands; references repeat every 7 products.
+    ExecutaBench(conn, "insert into pro (procod, prodes, proref, promarcascod, proncm, protipo) "
+                       "select g, 'PRODUTO ' || g, 'REF' || (g % 7), 1 + (g % " +
+                           QByteArray::number(t.Marcas) +
+                           "), '1006' || lpad((g % 10000)::text, 4, '0'), 'PR' "
+                           "from generate_series(1, " +
+                           n + ") g order by g");
+    // A main packaging for every product; every other one also a box of 12.
+    ExecutaBench(conn, "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+                       "uvedivunit, uvedispven, uvecodbar) select g, g, 'P', 'UN', 'UN', 1, 1, "
+                       "'S', '789' || lpad(g::text, 9, '0') from generate_series(1, " +
+                           n + ") g");
+    ExecutaBench(conn, "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+                       "uvedivunit, uvedispven) select " +
+                           n +
+                           " + g, g, 'A', 'CX 12', 'UN', 12, "
+                           "1, 'S' from generate_series(2, " +
+                           n + ", 2) g");
+    ExecutaBench(conn, "select setval('uve_uvecod_seq', (select max(uvecod) from uve_base))");
+    // Stock rows per company with random quantities and four-decimal costs.
+    ExecutaBench(conn, "insert into est (estempparcod, estprocod, estqtde, estdispven, "
+                       "estcustocompra, estcustoreal) select e.empparcod, p, "
+                       "floor(random() * 500), 'S', c, round((c * 0.82)::numeric, 4) "
+                       "from emp e cross join generate_series(1, " +
+                           n +
+                           ") p "
+                           "cross join lateral (select round((1 + random() * 99)::numeric, 4) "
+                           "+ p * 0 as c) x order by e.empparcod, p");
+    ExecutaBench(conn, "insert into lp (lpcod, lpdes, lpuf) values (" +
+                           QByteArray::number(LivroBase) + ", 'LIVRO BASE', 'SP')");
+    ExecutaBench(conn, "insert into lp (lpcod, lpdes, lpuf, lplpcod, lplpperc, "
+                       "lpaplicmgideallpbase, lpaplicdesclpbase, lpaplicaumlpbase) values (" +
+                           QByteArray::number(LivroDerivado) + ", 'LIVRO DERIVADO', 'SP', " +
+                           QByteArray::number(LivroBase) + ", 10, 'S', 'S', 'S')");
+    ExecutaBench(conn, "select setval('lp_lpcod_seq', 2)");
+    ExecutaBench(conn, "insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
+                       "precoperccomercial, precopercdespfixa, precomargideal, precodesc, "
+                       "precoaum, precovlvendaatual, precovlvendafuturo) select " +
+                           QByteArray::number(LivroBase) +
+                           ", p, 'S', 3, 1, 5, round((random() * 40)::numeric, 2), "
+                           "round((random() * 5)::numeric, 2), round((random() * 5)::numeric, 2), "
+                           "v, round(v * 1.05, 4) from generate_series(1, " +
+                           n +
+                           ") p "
+                           "cross join lateral (select round((2 + random() * 198)::numeric, 4) "
+                           "+ p * 0 as v) x order by p");
+    ExecutaBench(conn, "commit");
+    ExecutaBench(conn, "analyze");
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+// Seeded, repeatable data for the product benchmarks: a database created from the compiled
+// schema, then brands, products with their packagings, stock rows per company, a base price
+// book with a price per product and a book derived from it. The same seed and sizes give the
+// same rows (the server's random() after setseed, in one session).
+
+#include <QByteArray>
+
+typedef struct pg_conn PGconn;
+
+struct TTamanhoProdutos
+{
+    int Produtos = 50000;
+    int Marcas = 50;
+    int Empresas = 2;      // companies 1..n, each with a stock row per product
+    double Semente = 0.42; // setseed() argument, between -1 and 1
+};
+
+// Price books the generator writes: the base book holds every product's price; the derived
+// book has the base book as lplpcod with 10 % majoration and every flag 'S', and no prices.
+inline constexpr int LivroBase = 1;
+inline constexpr int LivroDerivado = 2;
+
+// Drops and recreates `banco` on the server libpq finds through the environment, loads the
+// compiled schema and returns an open connection to it. Throws std::runtime_error.
+PGconn *CriaBancoBench(const QByteArray &banco);
+
+// Fills an empty database made by CriaBancoBench.
+void GeraProdutos(PGconn *conn, const TTamanhoProdutos &tamanho);
+
+// Runs one statement, throwing std::runtime_error with the server's message on failure.
+void ExecutaBench(PGconn *conn, const QByteArray &sql);
