@@ -47,6 +47,9 @@ CREATE TABLE nf (
     nfrcaparcod integer,                    -- sales representative
     nfvl numeric(15,2),                     -- invoice total
     nfmotivdevolnfcod integer,              -- return reason (tdvnf)
+    nfefetusuparcod integer,                -- user who effectivated the invoice
+    nfefetdt timestamp,                     -- when it was effectivated
+    nfvlcreddevol numeric(15,2),            -- return credit still to be split
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -69,4 +72,14 @@ CREATE TABLE nfe (
     nfe_infdeneg_nprot varchar(20),         -- denial protocol
     CONSTRAINT nfe_pkey PRIMARY KEY (nfenfcod),
     CONSTRAINT nfe_nfenfcod_fkey FOREIGN KEY (nfenfcod) REFERENCES nf (nfcod) ON DELETE CASCADE
+);
+
+-- Service notes: so far what effectivation writes.
+CREATE TABLE serv (
+    servcod serial NOT NULL,                -- drawn from "serv_servcod_seq"
+    servempparcod integer,                  -- company
+    servefetusuparcod integer,              -- user who effectivated the note
+    servefetdt timestamp,                   -- when it was effectivated
+    CONSTRAINT serv_pkey PRIMARY KEY (servcod),
+    CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod)
 );
