@@ -47,6 +47,9 @@ CREATE TABLE nf (
     nfrcaparcod integer,                    -- sales representative
     nfvl numeric(15,2),                     -- invoice total
     nfmotivdevolnfcod integer,              -- return reason (tdvnf)
+    nfefetusuparcod integer,                -- user who effectivated the invoice
+    nfefetdt timestamp,                     -- when it was effectivated
+    nfvlcreddevol numeric(15,2),            -- return credit still to be split
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -105,3 +108,13 @@ CREATE TABLE nfi (
 );
 CREATE INDEX nfi_nfiprocod_idx ON nfi (nfiprocod);
 CREATE INDEX nfi_nfiuvecod_idx ON nfi (nfiuvecod);
+
+-- Service notes: so far what effectivation writes.
+CREATE TABLE serv (
+    servcod serial NOT NULL,                -- drawn from "serv_servcod_seq"
+    servempparcod integer,                  -- company
+    servefetusuparcod integer,              -- user who effectivated the note
+    servefetdt timestamp,                   -- when it was effectivated
+    CONSTRAINT serv_pkey PRIMARY KEY (servcod),
+    CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod)
+);

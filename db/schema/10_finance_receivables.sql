@@ -1,17 +1,59 @@
--- Finance base and receivables: the tables the application shell reads so far. The finance
--- registers add their columns to these CREATE TABLEs.
+-- Finance base and receivables: the finance registers (collection types, cash-movement types,
+-- cash registers, account groups) and the finance records (accounts and their instalments,
+-- documents with their status history, the instalment-to-document link, the client credit
+-- ledger). Money is numeric with two decimals (four for rates and percentages).
+--
+-- Code columns that the data modules zero on new rows (collection type, account, cost centre,
+-- origin invoice …: 0 means none) are indexed but carry no foreign key; the registers that
+-- every row must name (company, cash register, movement type) and the links between the
+-- records do.
 
--- Collection types.
+-- Collection types (global). Flags are "S"/"N"; a new type starts with them "N".
 CREATE SEQUENCE seq_tc;
 
 CREATE TABLE tc (
     tccod integer NOT NULL DEFAULT nextval('seq_tc'),
     tcdes varchar(40) NOT NULL,
+    tctdoc varchar(4),                      -- document kind: "DH", "CH", "CHDV", "DC", "BO" …
+    tcbaidoc varchar(1) DEFAULT 'N',        -- documents settled at once on creation
+    tclancx varchar(1) DEFAULT 'N',         -- settling posts a cash movement
+    tccancdoc varchar(1) DEFAULT 'N',       -- documents created and deleted at effectivation
+    tcstaac varchar(1) DEFAULT 'N',         -- awaits clearing
     tccom varchar(1) NOT NULL DEFAULT 'N',  -- offered where a sale's collection type is chosen
+    tcdispcompra varchar(1) DEFAULT 'N',    -- offered on purchase orders
+    tctransf varchar(1) DEFAULT 'N',        -- offered on transfers between cash registers
+    tc_per_alt_fat varchar(1) DEFAULT 'N',  -- may be changed while invoicing
+    tcdisppdv varchar(1) DEFAULT 'N',       -- available at the point of sale
+    tcpublica varchar(1),                   -- offered by the effectivation screen
+    tclancvlliquido varchar(1),             -- card reconciliation posts the net value
+    tc_usa_cod_operacao varchar(1),         -- the counter asks for an authorisation number
+    tc_usa_tctaxacartao_doc varchar(1),     -- the card fee applies to the instalments
+    tctaxacartao numeric(15,4),             -- card fee, percent
+    tcban integer,                          -- bank of bank-slip types
+    tcparcod integer,                       -- partner of the type
+    tccxcod integer,                        -- cash register of the type
+    tctipo varchar(40),                     -- payment kind: "DINHEIRO", "PIX", "BOLETO" …
+    tcantecipavel varchar(1),               -- titles may be anticipated
+    tc_boleto_id integer,
     CONSTRAINT tc_pkey PRIMARY KEY (tccod)
 );
 
 ALTER SEQUENCE seq_tc OWNED BY tc.tccod;
+
+-- Cash-movement types. Code finds a type by its sigla ("EF", "BR", "BP", "EL", "TR" …), never
+-- by its number; no type is seeded.
+CREATE SEQUENCE seq_tcxmv;
+
+CREATE TABLE tcxmv (
+    tcxmvcod integer NOT NULL DEFAULT nextval('seq_tcxmv'),
+    tcxmvdes varchar(60) NOT NULL,
+    tcxmvsigla varchar(5) NOT NULL,
+    CONSTRAINT tcxmv_pkey PRIMARY KEY (tcxmvcod)
+);
+
+ALTER SEQUENCE seq_tcxmv OWNED BY tcxmv.tcxmvcod;
+
+CREATE INDEX IF NOT EXISTS tcxmv_tcxmvsigla_idx ON tcxmv (tcxmvsigla);
 
 -- Account groups of the chart of accounts.
 CREATE SEQUENCE seq_gc;
@@ -26,24 +68,286 @@ CREATE TABLE grupo_conta (
 ALTER SEQUENCE seq_gc OWNED BY grupo_conta.gc_id;
 
 -- Cash registers and bank accounts of the companies. The code is unique over all companies.
+CREATE SEQUENCE seq_cx;
+
 CREATE TABLE cx (
-    cxcod integer NOT NULL,
+    cxcod integer NOT NULL DEFAULT nextval('seq_cx'),
     cxempparcod integer NOT NULL,           -- company
     cxdes varchar(40) NOT NULL,
-    cxsta varchar(1),                       -- "A" active
+    cxsta varchar(1),                       -- "A" active, "I" inactive
+    cxtipo varchar(20),                     -- "CAIXA", "BANCO", "TRANSITORIO"
+    cxbancod integer,                       -- bank
+    cxag varchar(10),                       -- branch
+    cxdvag integer,                         -- branch check digit
+    cxcc varchar(10),                       -- current account
+    cxdvcc integer,                         -- account check digit
+    cxsigla varchar(2),
+    cxcheque integer,                       -- last cheque number issued
+    cxseqret integer,                       -- return-file sequence, normal portfolio
+    cxseqretdesc integer,                   -- return-file sequence, discounted portfolio
+    cxusaseq varchar(1),
+    cxcontrato integer,                     -- collection contract number
+    cxusaofx varchar(1),                    -- reconciled with bank statements
+    cx_conta_contabil varchar(50),          -- accounting account
+    cxcodhistcont integer,                  -- accounting history code
+    cxsaldo numeric(15,2),
+    cxmvsaldo numeric(15,2),
     CONSTRAINT cx_pkey PRIMARY KEY (cxcod, cxempparcod),
     CONSTRAINT cx_cxcod_key UNIQUE (cxcod),
     CONSTRAINT cx_cxempparcod_fkey FOREIGN KEY (cxempparcod) REFERENCES emp (empparcod)
 );
 
--- Financial documents (titles payable and receivable), keyed by code.
+ALTER SEQUENCE seq_cx OWNED BY cx.cxcod;
+
+-- Accounts payable and receivable. The code comes from the company's own sequence "seq_cpr"
+-- followed by the company code (created with the company).
+CREATE TABLE cpr (
+    cprempparcod integer NOT NULL,          -- company
+    cprcod integer NOT NULL,
+    cprtipo varchar(3),                     -- "CRC", "CRO", "CRF", "CRV"; "CPO", "CPF", "CPC", "CPV"
+    cprmodg varchar(2),
+    cprparcod integer,                      -- partner
+    cprdevparcod integer,                   -- debtor
+    cprdocnum integer,                      -- invoice number
+    cprdocserie varchar(10),
+    cprprev varchar(1),
+    cprdemi timestamp,                      -- emission
+    cprdlan timestamp,                      -- entry
+    cprvt numeric(15,2),                    -- total of the instalments
+    cprvtpg numeric(15,2),                  -- total paid
+    cprobs varchar(250),
+    cprfunparcod integer,                   -- user who saved last
+    cprnat varchar(1),
+    cprrcaparcod integer,                   -- sales representative
+    cpr_cart_codigo integer,                -- portfolio
+    cpr_conta_id integer,                   -- chart-of-accounts account
+    cpr_cc_id integer,                      -- cost centre
+    cpr_notafiscal varchar(20),
+    cpr_d_competencia date,
+    cprsta varchar(1),
+    cprnfcod integer,                       -- origin invoice (nf), 0 when none
+    cprservcod integer,                     -- origin service note (serv), 0 when none
+    cprctecod integer,                      -- origin CT-e (cte), 0 when none
+    cprfolhacod integer,                    -- origin payroll, 0 when none
+    cprprovisionado varchar(1),             -- provisioned payable "S"/"N"
+    cprccpcgcccod integer,
+    cprccpcgpcgcod integer,
+    cprpcgcod integer,
+    cpr_ccc_id integer,
+    CONSTRAINT cpr_pkey PRIMARY KEY (cprempparcod, cprcod),
+    CONSTRAINT cpr_cprempparcod_fkey FOREIGN KEY (cprempparcod) REFERENCES emp (empparcod)
+);
+
+CREATE INDEX IF NOT EXISTS cpr_cprparcod_idx ON cpr (cprparcod);
+CREATE INDEX IF NOT EXISTS cpr_cprnfcod_idx ON cpr (cprnfcod);
+CREATE INDEX IF NOT EXISTS cpr_cprservcod_idx ON cpr (cprservcod);
+CREATE INDEX IF NOT EXISTS cpr_cprctecod_idx ON cpr (cprctecod);
+CREATE INDEX IF NOT EXISTS cpr_cprfunparcod_idx ON cpr (cprfunparcod);
+CREATE INDEX IF NOT EXISTS cpr_cpr_conta_id_idx ON cpr (cpr_conta_id);
+CREATE INDEX IF NOT EXISTS cpr_cpr_cc_id_idx ON cpr (cpr_cc_id);
+
+-- Instalments of an account, numbered 1 to n inside it. Status "A" open, "E" effectivated,
+-- "X" cancelled.
+CREATE TABLE cprpg (
+    cprpgcprempparcod integer NOT NULL,
+    cprpgcprcod integer NOT NULL,
+    cprpgcod integer NOT NULL,
+    cprpgdvenc date,                        -- due date
+    cprpgdvenco date,                       -- original due date
+    cprpgv numeric(15,2),
+    cprpgmultav numeric(15,2),
+    cprpgmultaperc numeric(15,4),
+    cprpgmoradiav numeric(15,2),
+    cprpgmoradiaperc numeric(15,4),
+    cprpgdescv numeric(15,2),
+    cprpgdescperc numeric(15,4),
+    cprpgtccod integer,                     -- collection type
+    cprpgtccodo integer,                    -- original collection type
+    cprpgobs text,
+    cprpgobssit text,
+    cprpgsta varchar(1),
+    cprpgdbai date,                         -- settlement
+    cprpgdpag date,                         -- payment
+    cprpgvbai numeric(15,2),
+    cprpgdevv numeric(15,2),
+    cprpgfunparcod integer,                 -- user who saved last
+    cprpgbancod integer,                    -- cheque bank
+    cprpgag varchar(10),
+    cprpgcc varchar(10),
+    cprpgnumdoc varchar(18),
+    cprpgsit varchar(2),
+    cprpgdsit timestamp,
+    cprpgcxcod integer,
+    cprpgtdvchcod integer,
+    cprpgreapdvch varchar(1),
+    cprpgstsequifax varchar(1),
+    cprpgcodo integer,
+    cprpgefetcod integer,
+    cprpgnn varchar(20),                    -- bank's own number
+    cprpg_d_lanc date,
+    cprpg_d_competencia date,
+    cprpg_arq_remessa varchar(80),
+    cprpgobsbol varchar(254),
+    cprpgcedparcod integer,
+    cprpgcedbolagced varchar(10),
+    cprpgcedbolccced varchar(10),
+    cprpgcedboldvag integer,
+    cprpgcedboldvcc integer,
+    cprpgparc varchar(250),                 -- instalment label
+    cprpgbolimpresso text,
+    cprpg_notafiscal text,
+    cprpg_email_enviado text,
+    CONSTRAINT cprpg_pkey PRIMARY KEY (cprpgcprempparcod, cprpgcprcod, cprpgcod),
+    CONSTRAINT cprpg_cpr_fkey FOREIGN KEY (cprpgcprempparcod, cprpgcprcod)
+        REFERENCES cpr (cprempparcod, cprcod)
+);
+
+CREATE INDEX IF NOT EXISTS cprpg_cprpgtccod_idx ON cprpg (cprpgtccod);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgsta_idx ON cprpg (cprpgsta);
+
+-- Documents: the titles that are settled, anticipated, held in custody, renegotiated or
+-- deleted. The code comes from the global "seq_doc".
+CREATE SEQUENCE seq_doc;
+
+-- Settlement groups of documents.
+CREATE SEQUENCE seq_agrupdoc;
+
 CREATE TABLE doc (
-    doccod integer NOT NULL,
+    doccod integer NOT NULL DEFAULT nextval('seq_doc'),
     docempparcod integer NOT NULL,          -- company
-    doctipo varchar(3),                     -- CPF, CPO payables; others receivables
-    docsta varchar(2),                      -- LA launched, BA settled, EX cancelled
-    docv numeric(15,2),                     -- value
+    doctipo varchar(3),                     -- copied from cpr.cprtipo
+    docsta varchar(2),                      -- "LA", "BA", "AN", "CS", "EX", "RN" …
+    docdsta timestamp,                      -- time of the last status change
+    docfunparcod integer,                   -- user who saved last
+    docdlan timestamp,
+    docdemi timestamp,
     docdvenc timestamp,                     -- due date
+    docdvenco date,                         -- original due date
+    docv numeric(15,2),                     -- value
+    doctccod integer,                       -- collection type
+    docnum varchar(18),                     -- document or cheque number
+    docbancod integer,
+    docag varchar(10),
+    doccc varchar(10),
+    docdesc numeric(15,2),
+    docjuros numeric(15,2),
+    docdescb numeric(15,2),
+    docjurosb numeric(15,2),
+    docdpag timestamp,
+    docdbai timestamp,
+    docdevparcod integer,                   -- debtor
+    doctdvchcod integer,                    -- cheque-return type
+    docobs varchar(254),
+    docrcaparcod integer,
+    docsit varchar(1),
+    docdsit timestamp,
+    docnn varchar(20),
+    doc_d_competencia date,
+    doc_cart_codigo integer,
+    doc_conta_id integer,
+    doc_cc_id integer,
+    doc_notafiscal varchar(20),
+    docimpresso varchar(1),
+    docnominal varchar(254),
+    doc_orgao_protesto varchar(254),
+    doc_numcontrato varchar(254),
+    doc_vale varchar(254),
+    doc_valor_protesto numeric(15,2),
+    doc_arq_remessa varchar(80),
+    docobsbol varchar(254),
+    doc_bol_carteira varchar(3),
+    doc_bol_ocorrencia varchar(2),
+    doc_sispag_tipo_pag varchar(2),
+    doc_sispag_forma_pag varchar(2),
+    doc_sispag_ban_fav varchar(10),
+    doc_sispag_ag_fav varchar(10),
+    doc_sispag_cc_fav varchar(10),
+    doc_sispag_dac_fav varchar(1),
+    doc_sispag_dvcb varchar(1),
+    doc_sispag_fator_venc integer,
+    doc_sispag_campo_livre varchar(25),
+    doc_pagdoc_id integer,
+    doccxmvcod integer,                     -- cash movement posted by effectivation
+    doclanccredcli numeric(15,2),
+    docbaicredcli numeric(15,2),
+    docbordcod integer,
+    doccedparcod integer,
+    doccedbolagced varchar(10),
+    doccedbolccced varchar(10),
+    doccedboldvag integer,
+    doccedboldvcc integer,
+    doc_agrup integer,                      -- settlement group ("seq_agrupdoc")
+    doc_cx_ef integer,
+    docefetcxcod integer,
+    docefetusuparcod integer,
+    docefetdt timestamp,
+    docdonocxcod integer,
+    docdonousuparcod integer,
+    docdonodt timestamp,
+    doctaxacartao numeric(15,2),
+    doccarcod integer,
+    docparc text,
+    docbolimpresso text,
+    doctroco numeric(15,2),
+    docprovisionado varchar(1),
+    docmultab numeric(15,2),
+    docantecipusuparcod integer,
+    docrenparcod integer,
     CONSTRAINT doc_pkey PRIMARY KEY (doccod),
+    CONSTRAINT doc_docempparcod_doccod_key UNIQUE (docempparcod, doccod),
     CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod)
 );
+
+ALTER SEQUENCE seq_doc OWNED BY doc.doccod;
+
+CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
+CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
+
+-- Status history of the documents: one row for every status a document takes. Statements
+-- insert by position: keep the column order.
+CREATE TABLE docs (
+    docsdocempparcod integer NOT NULL,
+    docsdoccod integer NOT NULL,
+    docsdocsta varchar(2),
+    docsd timestamp,                        -- time of the change
+    docsfunparcod integer,                  -- user
+    CONSTRAINT docs_doc_fkey FOREIGN KEY (docsdoccod) REFERENCES doc (doccod)
+);
+
+CREATE INDEX IF NOT EXISTS docs_docsdoccod_idx ON docs (docsdoccod);
+
+-- Instalment-to-document link (many to many). Inserted by position: keep the column order.
+CREATE TABLE cde (
+    cdecprpgcprempparcod integer NOT NULL,
+    cdecprpgcprcod integer NOT NULL,
+    cdecprpgcod integer NOT NULL,
+    cdedoccod integer NOT NULL,
+    CONSTRAINT cde_pkey PRIMARY KEY (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod),
+    CONSTRAINT cde_cprpg_fkey FOREIGN KEY (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod)
+        REFERENCES cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod),
+    CONSTRAINT cde_cdedoccod_fkey FOREIGN KEY (cdedoccod) REFERENCES doc (doccod)
+);
+
+CREATE INDEX IF NOT EXISTS cde_cdedoccod_idx ON cde (cdedoccod);
+
+-- Client credit ledger: "C" credit given, "D" credit used. Inserted by position: keep the
+-- column order.
+CREATE SEQUENCE seq_clicred;
+
+CREATE TABLE clicred (
+    clicredcod integer NOT NULL DEFAULT nextval('seq_clicred'),
+    clicredcliparcod integer NOT NULL,      -- client
+    clicredv numeric(15,2),
+    clicreddlanc timestamp,
+    clicredfunparcod integer,               -- user
+    clicredtipo varchar(1),
+    clicredobs varchar(254),
+    clicreddoccod integer,                  -- document
+    CONSTRAINT clicred_pkey PRIMARY KEY (clicredcod),
+    CONSTRAINT clicred_clicredcliparcod_fkey FOREIGN KEY (clicredcliparcod)
+        REFERENCES cli (cliparcod)
+);
+
+ALTER SEQUENCE seq_clicred OWNED BY clicred.clicredcod;
+
+CREATE INDEX IF NOT EXISTS clicred_clicredcliparcod_idx ON clicred (clicredcliparcod);

@@ -1,21 +1,77 @@
--- Cash and payables: the tables read so far. The cash screens add their columns to these
--- CREATE TABLEs.
+-- Cash and payables: the cash closings, the cash movements and their status history.
 
--- Cash closings: one row per cash register and closed day. A register is closed for every date
--- up to its latest cxfdfech.
+-- Cash closings: one row per cash register and closed day, with the balance at the end of the
+-- day. A register is closed for every date up to its latest cxfdfech.
 CREATE TABLE cxf (
     cxfcxempparcod integer NOT NULL,        -- company
     cxfcxcod integer NOT NULL,              -- cash register (cx.cxcod)
     cxfdfech date NOT NULL,                 -- closed day
+    cxfdlanc timestamp,                     -- when the closing ran
+    cxfsaldo numeric(15,2),                 -- balance at the end of the day
+    cxffunparcod integer,                   -- user who closed
     CONSTRAINT cxf_pkey PRIMARY KEY (cxfcxempparcod, cxfcxcod, cxfdfech)
 );
 
--- Cash movements; the cash screens add their columns here.
+-- Cash movements: positive amounts, the direction in cxmvtipo ("C" money in, "D" money out);
+-- status "B" posted, "X" cancelled. The code comes from the global "seq_cxmv".
 CREATE SEQUENCE seq_cxmv;
 
 CREATE TABLE cxmv (
     cxmvcod integer NOT NULL DEFAULT nextval('seq_cxmv'),
+    cxmvempparcod integer,                  -- company
+    cxmvtcxmvcod integer,                   -- movement type (tcxmv)
+    cxmvnumdoc varchar(18),
+    cxmvsta varchar(1),
+    cxmvtipo varchar(1),
+    cxmvcxcod integer,                      -- cash register
+    cxmvdlanc timestamp,                    -- posting time
+    cxmvdsis timestamp,                     -- system time
+    cxmv_d_conc date,                       -- value date: counts against the closing
+    cxmvv numeric(15,2),
+    cxmvfunparcod integer,                  -- user who saved last
+    cxmvobs text,
     cxmvtmecod integer,                     -- exclusion reason (tme)
+    cxmv_aceite varchar(1),
+    cxmv_cheq_id_transf integer,
+    cxmvdoccod integer,                     -- document the movement belongs to
+    cxmv_conta_id integer,                  -- chart-of-accounts account
+    cxmv_cc_id integer,                     -- cost centre
+    cxmvtccod integer,                      -- collection type
+    cxmv_legado varchar(1),                 -- "S": superseded by a later settlement posting
+    cxmvcarcod integer,                     -- loading
+    cxmvparcod integer,                     -- partner of a manual movement
+    cxmvcheckdt timestamp,                  -- reconciliation mark
+    cxmvcheckusuparcod integer,
+    cxmvcxmvofxcod integer,                 -- bank-statement line reconciled with
     CONSTRAINT cxmv_pkey PRIMARY KEY (cxmvcod),
+    CONSTRAINT cxmv_cxmvempparcod_cxmvcod_key UNIQUE (cxmvempparcod, cxmvcod),
+    CONSTRAINT cxmv_cxmvempparcod_fkey FOREIGN KEY (cxmvempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT cxmv_cxmvtcxmvcod_fkey FOREIGN KEY (cxmvtcxmvcod) REFERENCES tcxmv (tcxmvcod),
+    CONSTRAINT cxmv_cxmvcxcod_fkey FOREIGN KEY (cxmvcxcod) REFERENCES cx (cxcod),
     CONSTRAINT cxmv_cxmvtmecod_fkey FOREIGN KEY (cxmvtmecod) REFERENCES tme (tmecod)
 );
+
+ALTER SEQUENCE seq_cxmv OWNED BY cxmv.cxmvcod;
+
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx ON cxmv (cxmvcxcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);
+
+-- Status history of the cash movements: every save closes the open row (cxmvsdhf null) and
+-- opens one. Statements insert by position: keep the column order. A movement's history is
+-- written when it is posted, before the movement row is applied in the same transaction: its
+-- key is checked at commit.
+CREATE TABLE cxmvs (
+    cxmvscxmvempparcod integer,
+    cxmvscxmvcod integer NOT NULL,
+    cxmvscxmvsta varchar(1),
+    cxmvsdhi timestamp,                     -- start
+    cxmvsdhf timestamp,                     -- end; null while current
+    cxmvsobs text,
+    cxmvsparcod integer,                    -- user
+    CONSTRAINT cxmvs_cxmvscxmvcod_fkey FOREIGN KEY (cxmvscxmvcod) REFERENCES cxmv (cxmvcod)
+        DEFERRABLE INITIALLY DEFERRED
+);
+
+CREATE INDEX IF NOT EXISTS cxmvs_cxmvscxmvcod_idx ON cxmvs (cxmvscxmvcod);

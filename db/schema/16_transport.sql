@@ -12,3 +12,13 @@ CREATE TABLE car (
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
     CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod)
 );
+
+-- CT-e (freight documents): so far what effectivation writes.
+CREATE TABLE cte (
+    ctecod serial NOT NULL,                 -- drawn from "cte_ctecod_seq"
+    cteempparcod integer,                   -- company
+    cteefetusuparcod integer,               -- user who effectivated the CT-e
+    cteefetdt timestamp,                    -- when it was effectivated
+    CONSTRAINT cte_pkey PRIMARY KEY (ctecod),
+    CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
+);

@@ -167,10 +167,16 @@ bool TDataModuleBase::Gravar(bool disparaAfterScroll)
 {
     if (!ValidarObrigatorios())
         return false;
-    if (q_->State() == dsEdit || q_->State() == dsInsert)
-        q_->Post();
-    if (q_->UpdatesPending())
-        AplicaAtualizacoes();
+    {
+        // What the post's handlers write (status histories, columns kept apart) belongs to the
+        // same save: it is committed with the row or not at all.
+        TEscopoTransacao transacao(this);
+        if (q_->State() == dsEdit || q_->State() == dsInsert)
+            q_->Post();
+        if (q_->UpdatesPending())
+            AplicaAtualizacoes();
+        transacao.Confirmar();
+    }
     if (observador_)
         observador_->AposGravar(*q_);
     if (disparaAfterScroll && q_->AfterScroll)

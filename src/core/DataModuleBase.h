@@ -54,8 +54,9 @@ public:
     void Alterar(); // edits, unless already editing or inserting
 
     bool ValidarObrigatorios();
-    // Validates, posts a pending edit, applies pending updates in a TControleTransacao
-    // transaction owned by this module (GravaDetalhes inside it), tells the observer and, when
+    // Validates, posts a pending edit and applies pending updates in a TControleTransacao
+    // transaction owned by this module (the post's handlers and GravaDetalhes inside it; a
+    // caller's open transaction is joined), tells the observer and, when
     // disparaAfterScroll, runs Q's AfterScroll. False when a required field is missing.
     bool Gravar(bool disparaAfterScroll);
     void AplicaAtualizacoes();
@@ -72,10 +73,13 @@ public:
     QString SQLPesquisa() const { return sqlPesquisa_; }
     QString SQLProjetado() const { return sqlProjetado_; }
     const QStringList &Mensagens() const { return mensagens_; }
+    // Short noun of the module's record for messages ("o Caixa "), as the module names it.
+    QString NomeRegistro() const { return nomeRegistro_; }
 
 protected:
     // Learns the members from US and Q (see the class comment).
     void DataModuleCreate();
+    void SetNomeRegistro(const QString &nome) { nomeRegistro_ = nome; }
 
     // Q's AfterScroll handler; tells the observer.
     virtual void QAfterScroll(TDataSet &dataSet);
@@ -99,4 +103,5 @@ private:
     QString sqlPesquisa_;
     QString sqlProjetado_;
     QStringList mensagens_;
+    QString nomeRegistro_;
 };

@@ -23,12 +23,12 @@ QDate UltimoFechamento(int caixa)
         .AsDate();
 }
 
+} // namespace
+
 bool CaixaFechadoNaData(int caixa, const QDate &data)
 {
     return UltimoFechamento(caixa) >= data;
 }
-
-} // namespace
 
 bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDate &data)
 {

@@ -9,6 +9,10 @@ class TCustomEdit;
 // current company is closed for every date up to its latest closing (`max(cxf.cxfdfech)`),
 // compared by day; a register never closed is open for every date.
 
+// The closing rule itself: true when the register has a closing on or after the date (by day).
+// No range check of the code; a register without closings is open.
+bool CaixaFechadoNaData(int caixa, const QDate &data);
+
 // True when the date is open; raises "Informe o Caixa." for a register code of 0 or less and
 // "Data de Lançamento não permitida. Caixa fechado." for a closed date. For service code.
 bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDate &data);

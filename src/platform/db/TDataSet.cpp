@@ -675,7 +675,7 @@ void TDataSet::SetFieldValue(TField &field, const Variant &value)
         }
     }
     TRecordData *rec = ActiveRecord();
-    rec->values[size_t(field.index_)] = value;
+    rec->values[size_t(field.index_)] = field.Fit(value);
     if (state_ == dsCalcFields)
         return;
     if (!calc)

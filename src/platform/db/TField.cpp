@@ -105,6 +105,21 @@ TField::TField(TDataSet *dataSet, const QString &fieldName, TFieldType type, int
 {
 }
 
+TField &TField::SetEditLimit(int limit)
+{
+    editLimit_ = limit;
+    return *this;
+}
+
+Variant TField::Fit(const Variant &value) const
+{
+    if (editLimit_ <= size_ || size_ <= 0 || !IsTextFieldType(dataType_) ||
+        value.Type() != VarType::String)
+        return value;
+    const QString text = value.AsString();
+    return text.size() > size_ ? Variant(text.left(size_)) : value;
+}
+
 TField &TField::SetSize(int size)
 {
     size_ = size;

@@ -36,6 +36,11 @@ public:
     // Description. Setters return the field so a declaration can chain them.
     int Size() const { return size_; }
     TField &SetSize(int size);
+    // How many characters a control lets the user type into a text field: Size unless set.
+    // A longer limit lets OnValidate read the whole typed text (a reader's line longer than
+    // the column); the field then keeps only its first Size characters.
+    int EditLimit() const { return editLimit_ > size_ ? editLimit_ : size_; }
+    TField &SetEditLimit(int limit);
     QString DisplayLabel() const { return displayLabel_.isEmpty() ? fieldName_ : displayLabel_; }
     TField &SetDisplayLabel(const QString &label);
     QString DisplayName() const { return DisplayLabel(); }
@@ -112,6 +117,7 @@ private:
     friend class TDataSet;
     QString GetText(bool display) const;
     const Variant &Raw() const;
+    Variant Fit(const Variant &value) const; // what the field keeps of a validated value
     void CheckRange(qint64 value) const;
 
     TDataSet *dataSet_;
@@ -119,6 +125,7 @@ private:
     TFieldType dataType_;
     TFieldKind fieldKind_;
     int size_;
+    int editLimit_ = 0;
     int index_ = -1;
     bool persistent_ = false;
     QString displayLabel_;

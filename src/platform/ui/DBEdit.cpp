@@ -55,7 +55,7 @@ void TDBEdit::DataChange()
                 SetEditMask(mask);
             SetAlignment(field->Alignment());
             if (IsTextFieldType(field->DataType()) && field->Size() > 0 && MaxLength() == 0)
-                SetMaxLength(field->Size());
+                SetMaxLength(field->EditLimit());
             const QString value =
                 focused_ && link_.CanModify() ? field->Text() : field->DisplayText();
             if (Text() != value || (IsMasked() && EditText() != Mask().EditTextFor(value)))

@@ -432,6 +432,11 @@ void TDBGrid::SetSelectedIndex(int index)
         return;
     CommitEditor();
     ColExit();
+    EnterColumn(index);
+}
+
+void TDBGrid::EnterColumn(int index)
+{
     selectedIndex_ = index;
     SyncCurrent();
     ColEnter();
@@ -735,18 +740,23 @@ void TDBGrid::KeyDown(int &key, TShiftState shift)
         if (!(options_ & dgTabs) || (shift & ssAlt))
             return;
         const bool back = shift & ssShift;
-        int to = NextVisibleColumn(selectedIndex_, back ? -1 : 1);
-        if (to < 0) {
-            if (back) {
-                PriorRow();
-                to = NextVisibleColumn(columns_->Count(), -1);
-            } else {
-                NextRow();
-                to = NextVisibleColumn(-1, 1);
-            }
-        }
-        if (to >= 0)
+        const int to = NextVisibleColumn(selectedIndex_, back ? -1 : 1);
+        if (to >= 0) {
             SetSelectedIndex(to);
+            break;
+        }
+        // Wrapping to the next or prior row: the cell is left before the row moves, so a
+        // column exit that aborts keeps the cursor in the cell.
+        CommitEditor();
+        ColExit();
+        if (back)
+            PriorRow();
+        else
+            NextRow();
+        const int wrapped =
+            back ? NextVisibleColumn(columns_->Count(), -1) : NextVisibleColumn(-1, 1);
+        if (wrapped >= 0 && wrapped != selectedIndex_)
+            EnterColumn(wrapped);
         break;
     }
     case VK_INSERT:
@@ -967,8 +977,8 @@ void TDBGrid::LoadEditorText()
     }
     const QString text = field->Text();
     editor_->setText(editorMask_->IsEmpty() ? text : editorMask_->EditTextFor(text));
-    editor_->setMaxLength(IsTextFieldType(field->DataType()) && field->Size() > 0 ? field->Size()
-                                                                                  : 32767);
+    editor_->setMaxLength(
+        IsTextFieldType(field->DataType()) && field->Size() > 0 ? field->EditLimit() : 32767);
     editor_->setAlignment(Qt::Alignment(QtAlignment(column->Alignment())));
     editor_->setFont(column->ShownFont().QtFont());
     editor_->selectAll();

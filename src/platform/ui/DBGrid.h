@@ -69,7 +69,9 @@ using TDBGridClickEvent = std::function<void(TColumn *Column)>;
 // puts the dataset in edit (when the data source's AutoEdit allows), the cell editor follows
 // the field's edit mask and refuses characters the field's kind cannot hold; the text goes to
 // the field when the cell is left or the dataset posts or moves, and a value the field refuses
-// keeps the editor open with the message. Moving to another row posts the row.
+// keeps the editor open with the message. Moving to another row posts the row. The editor takes
+// as many characters as the field's EditLimit. OnColExit runs before the column (and, for Tab
+// at a row's end, the row) changes: a handler that aborts keeps the cursor in the cell.
 // Mouse: a click selects the cell (OnCellClick); a click on a title runs OnTitleClick.
 // Painting: each cell is drawn by DefaultDrawColumnCell (DefaultDrawing) and then by
 // OnDrawColumnCell, which may colour it.
@@ -187,6 +189,7 @@ private:
     void SyncCurrent();
     void MoveToRow(int row);
     void MoveToCell(int row, int columnIndex);
+    void EnterColumn(int index); // the column change after the exit from the old one
     void NextRow();
     void PriorRow();
     bool CanModifyData() const;
