@@ -111,7 +111,7 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool display) const;
-    const Variant &Raw() const;
+    Variant Raw() const;
     void CheckRange(qint64 value) const;
 
     TDataSet *dataSet_;
