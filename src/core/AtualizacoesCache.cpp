@@ -8,6 +8,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
 #include "platform/db/TUpdateSQL.h"
 
 #include <QPointer>
@@ -103,18 +104,10 @@ void AplicaAtualizacoesTransacao(TDataSource &fonte)
     TDataSet &dataSet = DataSetDa(fonte);
     TDatabase &banco = BancoDe(dataSet);
     PostaPendente(dataSet);
-    banco.StartTransaction(); // raises when one is already open: never ours to end
-    try {
-        dataSet.ApplyUpdates();
-        banco.Commit();
-    } catch (...) {
-        try {
-            if (banco.InTransaction())
-                banco.Rollback();
-        } catch (...) {
-        }
-        throw;
-    }
+    // Refuses an open transaction: never ours to end.
+    TTransactionScope transacao(banco, TTransactionScope::tmNew);
+    dataSet.ApplyUpdates();
+    transacao.Commit();
     dataSet.CommitUpdates();
 }
 

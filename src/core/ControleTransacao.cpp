@@ -50,6 +50,13 @@ bool TControleTransacao::Iniciar(const void *dono)
     return true;
 }
 
+void TControleTransacao::Assumir(const void *dono)
+{
+    if (dono_)
+        DescartaPendentes();
+    dono_ = dono;
+}
+
 void TControleTransacao::Confirmar(const void *dono)
 {
     if (!dono_ || dono != dono_)
@@ -99,7 +106,10 @@ void TControleTransacao::DescartaPendentes()
 
 TEscopoTransacao::TEscopoTransacao(const void *dono) : dono_(dono ? dono : this)
 {
-    iniciou_ = TControleTransacao::Iniciar(dono_);
+    escopo_ = std::make_unique<TTransactionScope>(BancoDefinido());
+    iniciou_ = escopo_->Began();
+    if (iniciou_)
+        TControleTransacao::Assumir(dono_);
 }
 
 TEscopoTransacao::~TEscopoTransacao()
@@ -112,6 +122,7 @@ TEscopoTransacao::~TEscopoTransacao()
             // and the server has undone the transaction with it.
         }
     }
+    // escopo_ then rolls back whatever of its own is still open.
 }
 
 void TEscopoTransacao::Confirmar()

@@ -1,6 +1,9 @@
 #pragma once
 
+#include "platform/db/TTransactionScope.h"
+
 #include <functional>
+#include <memory>
 #include <vector>
 
 class TDatabase;
@@ -24,6 +27,8 @@ public:
     static void Cancelar(const void *dono);
 
     static const void *Dono();
+    // Records `dono` as the owner of the transaction its scope has just begun.
+    static void Assumir(const void *dono);
 
     // Runs `acao` once the work done so far is durable: at once when no transaction is open,
     // otherwise after the open transaction's owner commits; a rollback discards it. Used to
@@ -34,9 +39,11 @@ private:
     static void DescartaPendentes();
 };
 
-// Holds one transaction for a block of code. Begins (through TControleTransacao) unless one is
-// already open; Confirmar commits when this scope began it; the destructor rolls back what this
-// scope began and did not commit, so an exception never leaves it open or half-applied.
+// Holds one transaction for a block of code: a TTransactionScope whose transaction is recorded
+// as owned by `dono`. Begins unless one is already open; Confirmar commits when this scope began
+// it (through TControleTransacao, running what waits for the commit); the destructor rolls back
+// what this scope began and did not commit, so an exception never leaves it open or
+// half-applied, and never ends a transaction it did not begin.
 //
 //     TEscopoTransacao transacao(this);
 //     ... statements, ApplyUpdates ...
@@ -55,6 +62,7 @@ public:
 
 private:
     const void *dono_;
+    std::unique_ptr<TTransactionScope> escopo_;
     bool iniciou_ = false;
     bool terminou_ = false;
 };

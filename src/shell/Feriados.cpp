@@ -4,6 +4,7 @@
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
 #include "platform/db/TUpdateSQL.h" // TQuery.h needs it complete
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -106,41 +107,31 @@ void GeraFeriadosMoveis(TDatabase &database, int ano)
         datas.append(DataFeriadoMovel(movel.tipo, ano));
 
     const QString anoTexto = QString::number(ano);
-    const bool propria = !database.InTransaction();
-    if (propria)
-        database.StartTransaction();
-    try {
-        // Workstations starting together would both find the year empty: the check and the
-        // inserts run under a lock of the year, held until the transaction ends.
-        database.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('feriados_moveis'), "
-                                        "cast(:0 as integer))"),
-                         Variant(ano));
+    TTransactionScope transacao(database);
+    // Workstations starting together would both find the year empty: the check and the
+    // inserts run under a lock of the year, held until the transaction ends.
+    database.Execute(QStringLiteral("select pg_advisory_xact_lock(hashtext('feriados_moveis'), "
+                                    "cast(:0 as integer))"),
+                     Variant(ano));
 
-        TQuery existe(&database);
-        existe.SQL().Add(QStringLiteral(
-            "select fer_id from feriados where fer_fixo ='N' and fer_ano =:0 limit 1"));
-        existe.Params()[0].SetAsString(anoTexto);
-        existe.Open();
-        if (existe.IsEmpty()) {
-            for (int i = 0; i < int(datas.size()); ++i) {
-                database.Execute(
-                    QStringLiteral("insert into feriados (fer_id, fer_desc, fer_fixo, fer_dia, "
-                                   "fer_mes, fer_ano) values (nextval('seq_feriados'), :0, :1, "
-                                   ":2, :3, :4)"),
-                    VarArrayOf({Variant(QString::fromLatin1(kMoveis[i].descricao)),
-                                Variant(QStringLiteral("N")),
-                                Variant(QString::number(datas[i].day())),
-                                Variant(QString::number(datas[i].month())), Variant(anoTexto)}));
-            }
+    TQuery existe(&database);
+    existe.SQL().Add(
+        QStringLiteral("select fer_id from feriados where fer_fixo ='N' and fer_ano =:0 limit 1"));
+    existe.Params()[0].SetAsString(anoTexto);
+    existe.Open();
+    if (existe.IsEmpty()) {
+        for (int i = 0; i < int(datas.size()); ++i) {
+            database.Execute(
+                QStringLiteral("insert into feriados (fer_id, fer_desc, fer_fixo, fer_dia, "
+                               "fer_mes, fer_ano) values (nextval('seq_feriados'), :0, :1, "
+                               ":2, :3, :4)"),
+                VarArrayOf({Variant(QString::fromLatin1(kMoveis[i].descricao)),
+                            Variant(QStringLiteral("N")), Variant(QString::number(datas[i].day())),
+                            Variant(QString::number(datas[i].month())), Variant(anoTexto)}));
         }
-        existe.Close();
-        if (propria)
-            database.Commit();
-    } catch (...) {
-        if (propria)
-            database.Rollback();
-        throw;
     }
+    existe.Close();
+    transacao.Commit();
 }
 
 int ApagaFeriadosAno(TDatabase &database, int ano)

@@ -7,6 +7,7 @@
 #include "core/Exportacao.h"
 #include "core/FormMens.h"
 #include "core/UtilSistema.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

@@ -260,19 +260,21 @@ QWidget *IniciaPrograma(const QStringList &argumentos, const TPassosPrograma &pa
     // server (DataHoraServidor).
     if (!EfetuaLogin())
         return nullptr;
-    try {
-        if (passos.BaixaNovidades)
-            passos.BaixaNovidades();
-        else
-            BaixaNovidades();
-    } catch (...) {
-        // The news never stop the start-up.
-    }
     CriaDataModulesIniciais(dono);
     QWidget *principal = passos.CriaFormPrincipal ? passos.CriaFormPrincipal() : nullptr;
     VerificaRelease();
     if (principal)
         principal->showMaximized();
+    // The news never hold the start-up: the feed is downloaded in the background once the
+    // main form shows, and the form shows what arrived the next time it lists them.
+    try {
+        if (passos.BaixaNovidades)
+            passos.BaixaNovidades();
+        else
+            BaixaNovidadesEmSegundoPlano(dbvux(), dono);
+    } catch (...) {
+        // The news never stop the start-up.
+    }
     GravaConfiguracaoJasper();
     GeraFechamentoDiarioEstoque();
     return principal;

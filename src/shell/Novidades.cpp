@@ -11,13 +11,17 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QJsonValue>
+#include <QPointer>
+#include <QThread>
+
+#include <memory>
 
 namespace {
 
 const QString kCaminhoFeed = QStringLiteral("/admin/news/export/orvalek");
 
-// The download runs at start-up before the main form: short time-outs, so that a missing
-// network costs seconds, not minutes.
+// The download runs in the background once the main form shows: short time-outs all the
+// same, so that a missing network holds a thread and a connection for seconds, not minutes.
 constexpr int kTempoConexaoMs = 5000;
 constexpr int kTempoTotalMs = 15000;
 
@@ -142,4 +146,38 @@ TResultadoNovidades BaixaNovidades(TDatabase &database, const TEnderecosNovidade
 TResultadoNovidades BaixaNovidades()
 {
     return BaixaNovidades(dbvux());
+}
+
+void BaixaNovidadesEmSegundoPlano(const TDatabase &database, QObject *contexto,
+                                  std::function<void(const TResultadoNovidades &)> aoTerminar,
+                                  const TEnderecosNovidades &enderecos)
+{
+    // The settings of the connection, for one of the thread's own.
+    const QByteArray conninfo = database.ConnectionString();
+    const TDatabaseParams params = database.Params();
+    auto resultado = std::make_shared<TResultadoNovidades>();
+    QThread *tarefa = QThread::create([conninfo, params, enderecos, resultado] {
+        try {
+            TDatabase banco;
+            if (!conninfo.isEmpty())
+                banco.SetConnectionString(conninfo);
+            else
+                banco.SetParams(params);
+            // The feed first: no connection is held while the network is slow.
+            const QByteArray corpo = BaixaFeed(enderecos);
+            banco.Open();
+            GravaNovidades(banco, corpo, resultado->Gravados);
+            resultado->Sucesso = true;
+        } catch (const Exception &e) {
+            resultado->Erro = e.Message();
+        } catch (const std::exception &e) {
+            resultado->Erro = QString::fromUtf8(e.what());
+        }
+    });
+    QObject::connect(tarefa, &QThread::finished, tarefa, &QObject::deleteLater);
+    if (contexto && aoTerminar) {
+        QObject::connect(tarefa, &QThread::finished, contexto,
+                         [resultado, aoTerminar] { aoTerminar(*resultado); });
+    }
+    tarefa->start();
 }

@@ -4,6 +4,9 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
+
+class QObject;
 class TDatabase;
 
 // The maker's news feed: at every start-up the program downloads it into the shared table
@@ -49,3 +52,12 @@ BaixaNovidades(TDatabase &database,
                const TEnderecosNovidades &enderecos = TEnderecosNovidades::Padrao());
 // The same on the shared connection.
 TResultadoNovidades BaixaNovidades();
+
+// The same in the background, as start-up runs it once the main form shows: the download and
+// the writes run on a thread of their own, on a connection of their own made with the
+// settings of `database` (never inside a transaction of the program); the call returns at
+// once. `aoTerminar` runs afterwards on the calling thread, while `contexto` lives.
+void BaixaNovidadesEmSegundoPlano(
+    const TDatabase &database, QObject *contexto,
+    std::function<void(const TResultadoNovidades &)> aoTerminar = {},
+    const TEnderecosNovidades &enderecos = TEnderecosNovidades::Padrao());

@@ -4,6 +4,7 @@
 // bound to TControleTransacao, a second connection to see what others see, and small tables.
 #include "core/Conexao.h"
 #include "core/ControleTransacao.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDatabase.h"
 #include "testsupport/TestDatabase.h"
 

@@ -342,9 +342,9 @@ std::optional<int> compareValues(const Variant &a, const Variant &b)
     return c < 0 ? -1 : (c > 0 ? 1 : 0);
 }
 
-const Variant &operandValue(const Node &node, const Variant *values)
+Variant operandValue(const Node &node, const TFilterExpression::ValueOf &values)
 {
-    return node.kind == Node::Field ? values[size_t(node.field)] : node.literal;
+    return node.kind == Node::Field ? values(node.field) : node.literal;
 }
 
 bool isNullValue(const Variant &v)
@@ -360,7 +360,7 @@ bool equalValues(const Variant &a, const Variant &b)
     return c && *c == 0;
 }
 
-bool evaluate(const Node &node, const Variant *values)
+bool evaluate(const Node &node, const TFilterExpression::ValueOf &values)
 {
     switch (node.kind) {
     case Node::And:
@@ -372,7 +372,7 @@ bool evaluate(const Node &node, const Variant *values)
     case Node::IsNull:
         return isNullValue(operandValue(*node.children[0], values));
     case Node::In: {
-        const Variant &v = operandValue(*node.children[0], values);
+        const Variant v = operandValue(*node.children[0], values);
         for (size_t i = 1; i < node.children.size(); ++i) {
             if (equalValues(v, operandValue(*node.children[i], values)))
                 return true;
@@ -380,8 +380,8 @@ bool evaluate(const Node &node, const Variant *values)
         return false;
     }
     case Node::Compare: {
-        const Variant &a = operandValue(*node.children[0], values);
-        const Variant &b = operandValue(*node.children[1], values);
+        const Variant a = operandValue(*node.children[0], values);
+        const Variant b = operandValue(*node.children[1], values);
         if (node.op == QLatin1String("="))
             return equalValues(a, b);
         if (node.op == QLatin1String("<>"))
@@ -401,7 +401,7 @@ bool evaluate(const Node &node, const Variant *values)
     }
     case Node::Field:
     case Node::Literal: {
-        const Variant &v = operandValue(node, values);
+        const Variant v = operandValue(node, values);
         if (isNullValue(v))
             return false;
         try {
@@ -427,7 +427,7 @@ TFilterExpression::Parse(const QString &text, const std::function<int(const QStr
 
 TFilterExpression::~TFilterExpression() = default;
 
-bool TFilterExpression::Matches(const Variant *values) const
+bool TFilterExpression::Matches(const ValueOf &values) const
 {
     return evaluate(*root_, values);
 }

@@ -23,8 +23,9 @@ public:
     Parse(const QString &text, const std::function<int(const QString &)> &fieldIndex);
     ~TFilterExpression();
 
-    // values: the row's values, indexed like the fields.
-    bool Matches(const Variant *values) const;
+    // values: the row's value of a field, by its index.
+    using ValueOf = std::function<Variant(int field)>;
+    bool Matches(const ValueOf &values) const;
 
 private:
     TFilterExpression() = default;

@@ -81,7 +81,7 @@ QDate parseDate(const char *&p, const char *end)
         *p++ != '-' || !parseInt(p, end, d))
         return QDate();
     if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
-        y = 1 - y;
+        y = -y; // QDate has no year 0 either: 1 BC is year -1
     return QDate(y, m, d);
 }
 
@@ -177,38 +177,6 @@ Variant ParsePgText(const char *text, int length, TFieldType type)
         return Variant(QByteArray(p, length));
     }
     return Variant(QString::fromUtf8(p, length));
-}
-
-void AppendPgText(std::pmr::vector<Variant> &values, const char *text, int length, TFieldType type)
-{
-    const char *p = text;
-    const char *end = text + length;
-    switch (type) {
-    case ftFixedChar:
-        while (end > p && end[-1] == ' ')
-            --end;
-        values.emplace_back(QString::fromUtf8(p, end - p));
-        return;
-    case ftString:
-    case ftMemo:
-    case ftUnknown:
-        values.emplace_back(QString::fromUtf8(p, length));
-        return;
-    case ftSmallint:
-    case ftInteger:
-    case ftLargeint: {
-        qint64 v = 0;
-        std::from_chars(p, end, v);
-        values.emplace_back(v);
-        return;
-    }
-    case ftBoolean:
-        values.emplace_back(length > 0 && (p[0] == 't' || p[0] == 'T'));
-        return;
-    default:
-        values.push_back(ParsePgText(text, length, type));
-        return;
-    }
 }
 
 bool FieldTypeAccepts(TFieldType field, TFieldType column)

@@ -86,6 +86,11 @@ qsizetype skipQuoted(const QString &s, qsizetype i)
 
 } // namespace
 
+qsizetype SkipSqlLiteral(const QString &sql, qsizetype i)
+{
+    return skipQuoted(sql, i);
+}
+
 TParsedSql ParseSqlParams(const QString &sql)
 {
     TParsedSql result;

@@ -18,3 +18,7 @@ struct TParsedSql
 };
 
 TParsedSql ParseSqlParams(const QString &sql);
+
+// Index just past the string literal, quoted identifier, comment or dollar-quoted text that
+// starts at position i of sql, or i when none starts there.
+qsizetype SkipSqlLiteral(const QString &sql, qsizetype i);

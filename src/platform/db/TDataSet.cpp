@@ -1,18 +1,14 @@
 #include "platform/db/TDataSet.h"
 
 #include "platform/db/FilterExpression.h"
+#include "platform/db/RowStore.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
-
-const Variant &nullVariant()
-{
-    static const Variant v = Variant::Null();
-    return v;
-}
 
 bool isNullish(const Variant &v)
 {
@@ -20,15 +16,6 @@ bool isNullish(const Variant &v)
 }
 
 } // namespace
-
-const Variant &TRecordData::OldValue(int index) const
-{
-    if (!original.empty())
-        return original[size_t(index)];
-    if (status == usInserted)
-        return nullVariant();
-    return values[size_t(index)];
-}
 
 bool SameFieldValue(const Variant &a, const Variant &b)
 {
@@ -58,7 +45,7 @@ bool SameFieldValue(const Variant &a, const Variant &b)
     }
 }
 
-TDataSet::TDataSet(QObject *parent) : QObject(parent) {}
+TDataSet::TDataSet(QObject *parent) : QObject(parent), store_(std::make_unique<TRowStore>()) {}
 
 TDataSet::~TDataSet()
 {
@@ -107,6 +94,7 @@ TField *TDataSet::CreateDynamicField(const QString &name, TFieldType type, int s
 void TDataSet::SetFieldList(const std::vector<TField *> &fields)
 {
     fields_ = fields;
+    store_->SetWidth(int(fields_.size()));
     hasCalcFields_ = false;
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
@@ -169,23 +157,15 @@ void TDataSet::CheckCanModify() const
 void TDataSet::ReserveRecords(size_t count)
 {
     records_.reserve(records_.size() + count);
-    if (!arena_) {
-        const size_t bytes = std::max<size_t>(count * fields_.size() * sizeof(Variant), 4096);
-        arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>(bytes);
-    }
 }
 
 TRecordData *TDataSet::AppendFetchedRecord()
 {
-    if (!arena_)
-        arena_ = std::make_unique<std::pmr::monotonic_buffer_resource>();
-    auto rec = std::make_unique<TRecordData>(arena_.get());
+    TRecordData *rec = store_->NewRecord();
     rec->id = nextId_++;
     rec->seq = rec->id;
-    rec->values.reserve(fields_.size());
-    TRecordData *p = rec.get();
-    records_.push_back(std::move(rec));
-    return p;
+    records_.push_back(rec);
+    return rec;
 }
 
 int TDataSet::ViewCount() const
@@ -195,7 +175,7 @@ int TDataSet::ViewCount() const
 
 TRecordData *TDataSet::ViewAt(int index) const
 {
-    return viewFiltered_ ? view_[size_t(index)] : records_[size_t(index)].get();
+    return viewFiltered_ ? view_[size_t(index)] : records_[size_t(index)];
 }
 
 TRecordData *TDataSet::CurrentRecord() const
@@ -210,7 +190,7 @@ TRecordData *TDataSet::ActiveRecord() const
     if (overrideRecord_)
         return overrideRecord_;
     if (state_ == dsEdit || state_ == dsInsert)
-        return editBuffer_.get();
+        return editBuffer_;
     return CurrentRecord();
 }
 
@@ -221,7 +201,7 @@ void TDataSet::EnsureCalc(TRecordData *record)
     record->calcValid = true;
     for (TField *f : fields_) {
         if (f->Calculated())
-            record->values[size_t(f->index_)] = Variant::Null();
+            record->values[f->index_] = TCell();
     }
     if (!OnCalcFields)
         return;
@@ -246,7 +226,8 @@ bool TDataSet::PassesFilter(TRecordData *record)
         return true;
     if (hasCalcFields_)
         EnsureCalc(record);
-    if (filterExpression_ && !filterExpression_->Matches(record->values.data()))
+    if (filterExpression_ &&
+        !filterExpression_->Matches([record](int field) { return record->Value(field); }))
         return false;
     if (OnFilterRecord) {
         TRecordData *saved = overrideRecord_;
@@ -277,22 +258,25 @@ void TDataSet::BuildView()
     }
     viewFiltered_ = true;
     view_.reserve(records_.size());
-    for (auto &r : records_) {
-        if (PassesFilter(r.get()))
-            view_.push_back(r.get());
+    for (TRecordData *r : records_) {
+        if (PassesFilter(r))
+            view_.push_back(r);
     }
 }
 
 void TDataSet::ClearStore()
 {
-    editBuffer_.reset();
+    editBuffer_ = nullptr;
     overrideRecord_ = nullptr;
+    // The list keeps its room for the next open, unless it is far larger than this open used.
+    if (records_.capacity() > 65536 && records_.size() * 8 < records_.capacity())
+        std::vector<TRecordData *>().swap(records_);
     records_.clear();
     deleted_.clear();
     view_.clear();
     viewFiltered_ = false;
     filterExpression_.reset();
-    arena_.reset(); // after the rows whose values it holds
+    store_->Reset(); // after the rows whose values it holds
     cur_ = -1;
     bof_ = eof_ = true;
 }
@@ -435,7 +419,7 @@ void TDataSet::Close()
     if (!Active())
         return;
     Fire(BeforeClose);
-    editBuffer_.reset();
+    editBuffer_ = nullptr;
     overrideRecord_ = nullptr;
     SetState(dsInactive);
     ClearStore();
@@ -602,7 +586,7 @@ int TDataSet::FindRecord(const std::vector<int> &fields, const Variant &keyValue
             EnsureCalc(rec);
         bool match = true;
         for (size_t i = 0; i < fields.size() && match; ++i) {
-            const Variant &v = rec->values[size_t(fields[i])];
+            const Variant v = rec->Value(fields[i]);
             const Variant &k = keys[i];
             if (isNullish(v) || isNullish(k)) {
                 match = isNullish(v) && isNullish(k);
@@ -646,10 +630,10 @@ Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues,
         return Variant::Null();
     TRecordData *rec = ViewAt(row);
     if (results.size() == 1)
-        return rec->values[size_t(results[0])];
+        return rec->Value(results[0]);
     QList<Variant> list;
     for (int i : results)
-        list.append(rec->values[size_t(i)]);
+        list.append(rec->Value(i));
     return VarArrayOf(list);
 }
 
@@ -675,7 +659,7 @@ void TDataSet::SetFieldValue(TField &field, const Variant &value)
         }
     }
     TRecordData *rec = ActiveRecord();
-    rec->values[size_t(field.index_)] = field.Fit(value);
+    store_->Set(rec->values[field.index_], field.Fit(value));
     if (state_ == dsCalcFields)
         return;
     if (!calc)
@@ -716,16 +700,15 @@ void TDataSet::BeginInsertAppend(bool append)
     Fire(BeforeInsert);
     Fire(BeforeScroll);
     insertPos_ = append ? ViewCount() : std::max(cur_, 0);
-    auto rec = std::make_unique<TRecordData>();
+    TRecordData *rec = store_->NewRecord();
     rec->id = nextId_++;
     rec->status = usInserted;
-    rec->values.resize(fields_.size(), Variant::Null());
-    editBuffer_ = std::move(rec);
+    editBuffer_ = rec;
     SetState(dsInsert);
     try {
         Fire(OnNewRecord);
     } catch (...) {
-        editBuffer_.reset();
+        editBuffer_ = nullptr;
         SetState(dsBrowse);
         DataEvent(deDataSetChange);
         throw;
@@ -759,10 +742,10 @@ void TDataSet::Edit()
     CheckCanModify();
     Fire(BeforeEdit);
     TRecordData *cur = CurrentRecord();
-    auto buf = std::make_unique<TRecordData>(*cur);
-    if (buf->original.empty() && buf->status == usUnmodified)
-        buf->original = cur->values;
-    editBuffer_ = std::move(buf);
+    TRecordData *buf = store_->CopyRecord(*cur);
+    if (!buf->original && buf->status == usUnmodified)
+        buf->original = cur->values; // read only while editing
+    editBuffer_ = buf;
     SetState(dsEdit);
     DataEvent(deRecordChange);
     Fire(AfterEdit);
@@ -770,11 +753,11 @@ void TDataSet::Edit()
 
 void TDataSet::CheckRequiredFields()
 {
-    TRecordData *rec = editBuffer_.get();
+    TRecordData *rec = editBuffer_;
     for (TField *f : fields_) {
         if (!f->Required() || f->ReadOnly() || f->FieldKind() != fkData)
             continue;
-        const Variant &v = rec->values[size_t(f->index_)];
+        const Variant v = rec->Value(f->index_);
         bool missing = isNullish(v);
         if (!missing && IsTextFieldType(f->DataType()))
             missing = v.AsString().isEmpty();
@@ -785,21 +768,21 @@ void TDataSet::CheckRequiredFields()
     }
 }
 
-void TDataSet::PlaceInserted(std::unique_ptr<TRecordData> record)
+void TDataSet::PlaceInserted(TRecordData *record)
 {
-    TRecordData *p = record.get();
+    TRecordData *p = record;
     const int n = ViewCount();
     size_t storePos = records_.size();
     if (insertPos_ < n) {
         TRecordData *before = ViewAt(insertPos_);
         for (size_t i = 0; i < records_.size(); ++i) {
-            if (records_[i].get() == before) {
+            if (records_[i] == before) {
                 storePos = i;
                 break;
             }
         }
     }
-    records_.insert(records_.begin() + qsizetype(storePos), std::move(record));
+    records_.insert(records_.begin() + qsizetype(storePos), record);
     if (viewFiltered_)
         view_.insert(view_.begin() + std::min<qsizetype>(insertPos_, qsizetype(view_.size())), p);
     cur_ = std::min(insertPos_, ViewCount() - 1);
@@ -819,33 +802,28 @@ void TDataSet::Post()
         bool changed = false;
         for (TField *f : fields_) {
             if (f->FieldKind() == fkData &&
-                !SameFieldValue(rec->values[size_t(f->index_)],
-                                editBuffer_->values[size_t(f->index_)])) {
+                !SameFieldValue(rec->Value(f->index_), editBuffer_->Value(f->index_))) {
                 changed = true;
                 break;
             }
         }
-        if (changed) {
-            if (TracksUpdates() && rec->status == usUnmodified) {
-                rec->original = rec->values;
-                rec->status = usModified;
-            }
-            rec->values = std::move(editBuffer_->values);
-        } else {
-            // Calculated values may have been set while editing.
-            rec->values = std::move(editBuffer_->values);
+        if (changed && TracksUpdates() && rec->status == usUnmodified) {
+            rec->original = rec->values; // the cells as read stay where they are
+            rec->status = usModified;
         }
+        // The edited cells become the row's (calculated values may have been set too).
+        rec->values = editBuffer_->values;
         rec->calcValid = false;
         posted = rec;
     } else {
-        std::unique_ptr<TRecordData> rec = std::move(editBuffer_);
+        TRecordData *rec = editBuffer_;
         rec->status = TracksUpdates() ? usInserted : usUnmodified;
-        rec->original.clear();
+        rec->original = nullptr;
         rec->calcValid = false;
-        posted = rec.get();
-        PlaceInserted(std::move(rec));
+        posted = rec;
+        PlaceInserted(rec);
     }
-    editBuffer_.reset();
+    editBuffer_ = nullptr;
     SetState(dsBrowse);
     if (viewFiltered_ && !PassesFilter(posted)) {
         RemoveFromView(posted);
@@ -861,7 +839,7 @@ void TDataSet::Cancel()
         return;
     DataEvent(deCheckBrowseMode);
     Fire(BeforeCancel);
-    editBuffer_.reset();
+    editBuffer_ = nullptr;
     SetState(dsBrowse);
     ResetCursorAfterChange();
     DataEvent(deDataSetChange);
@@ -883,17 +861,14 @@ void TDataSet::Delete()
     Fire(BeforeScroll);
     TRecordData *rec = CurrentRecord();
     RemoveFromView(rec);
-    auto it = std::find_if(records_.begin(), records_.end(),
-                           [rec](const std::unique_ptr<TRecordData> &r) { return r.get() == rec; });
-    std::unique_ptr<TRecordData> owned = std::move(*it);
-    records_.erase(it);
-    if (TracksUpdates() && owned->status != usInserted) {
-        if (owned->original.empty())
-            owned->original = owned->values;
-        owned->status = usDeleted;
-        deleted_.push_back(std::move(owned));
+    records_.erase(std::find(records_.begin(), records_.end(), rec));
+    if (TracksUpdates() && rec->status != usInserted) {
+        if (!rec->original)
+            rec->original = rec->values; // a deleted row's cells are never written again
+        rec->status = usDeleted;
+        deleted_.push_back(rec);
     }
-    editBuffer_.reset();
+    editBuffer_ = nullptr;
     SetState(dsBrowse);
     ResetCursorAfterChange();
     DataEvent(deDataSetChange);
@@ -959,7 +934,7 @@ bool TDataSet::UpdatesPending() const
 {
     if (!deleted_.empty())
         return true;
-    for (const auto &r : records_) {
+    for (const TRecordData *r : records_) {
         if (r->status != usUnmodified)
             return true;
     }
@@ -983,10 +958,9 @@ void TDataSet::CommitUpdates()
 {
     deleted_.clear();
     quint64 seq = 0;
-    for (auto &r : records_) {
+    for (TRecordData *r : records_) {
         r->status = usUnmodified;
-        r->original.clear();
-        r->original.shrink_to_fit();
+        r->original = nullptr;
         r->seq = ++seq;
     }
 }
@@ -997,24 +971,21 @@ void TDataSet::CancelUpdates()
         return;
     Cancel();
     records_.erase(std::remove_if(records_.begin(), records_.end(),
-                                  [](const std::unique_ptr<TRecordData> &r) {
-                                      return r->status == usInserted;
-                                  }),
+                                  [](const TRecordData *r) { return r->status == usInserted; }),
                    records_.end());
-    for (auto &r : deleted_)
-        records_.push_back(std::move(r));
+    for (TRecordData *r : deleted_)
+        records_.push_back(r);
     deleted_.clear();
-    for (auto &r : records_) {
-        if (!r->original.empty()) {
-            r->values = std::move(r->original);
-            r->original.clear();
+    for (TRecordData *r : records_) {
+        if (r->original) {
+            r->values = r->original;
+            r->original = nullptr;
         }
         r->status = usUnmodified;
         r->calcValid = false;
     }
     std::stable_sort(records_.begin(), records_.end(),
-                     [](const std::unique_ptr<TRecordData> &a,
-                        const std::unique_ptr<TRecordData> &b) { return a->seq < b->seq; });
+                     [](const TRecordData *a, const TRecordData *b) { return a->seq < b->seq; });
     BuildView();
     ResetCursorAfterChange();
     DataEvent(deDataSetChange);
@@ -1030,17 +1001,20 @@ void TDataSet::RevertRecord()
         return;
     if (rec->status == usInserted) {
         RemoveFromView(rec);
-        records_.erase(
-            std::find_if(records_.begin(), records_.end(),
-                         [rec](const std::unique_ptr<TRecordData> &r) { return r.get() == rec; }));
+        records_.erase(std::find(records_.begin(), records_.end(), rec));
     } else if (rec->status == usModified) {
-        rec->values = std::move(rec->original);
-        rec->original.clear();
+        rec->values = rec->original;
+        rec->original = nullptr;
         rec->status = usUnmodified;
         rec->calcValid = false;
     }
     ResetCursorAfterChange();
     DataEvent(deDataSetChange);
+}
+
+size_t TDataSet::StoreBytes() const
+{
+    return store_->BytesHeld() + records_.capacity() * sizeof(TRecordData *);
 }
 
 // ---------------------------------------------------------------- display rows
@@ -1066,11 +1040,11 @@ TDataSetRowScope::TDataSetRowScope(TDataSet &dataSet, int row)
     if (dataSet.Active() && row >= 0 && row < dataSet.DisplayRowCount()) {
         if (dataSet.state_ == dsInsert) {
             if (row == dataSet.insertPos_)
-                rec = dataSet.editBuffer_.get();
+                rec = dataSet.editBuffer_;
             else
                 rec = dataSet.ViewAt(row < dataSet.insertPos_ ? row : row - 1);
         } else if (dataSet.state_ == dsEdit && row == dataSet.cur_) {
-            rec = dataSet.editBuffer_.get();
+            rec = dataSet.editBuffer_;
         } else {
             rec = dataSet.ViewAt(row);
         }

@@ -8,28 +8,13 @@
 #include <QString>
 
 #include <memory>
-#include <memory_resource>
 #include <vector>
 
 class TDataSource;
 class TFilterExpression;
 
-// One row of the client-side store.
-struct TRecordData
-{
-    TRecordData() = default;
-    explicit TRecordData(std::pmr::memory_resource *resource) : values(resource) {}
-
-    quint64 id = 0;  // bookmark
-    quint64 seq = 0; // order of the rows as read (puts cancelled deletions back in place)
-    TUpdateStatus status = usUnmodified;
-    bool calcValid = false;
-    std::pmr::vector<Variant> values;   // one per field, calculated fields included
-    std::pmr::vector<Variant> original; // values as read, kept once the row is changed
-
-    // The value the row had when read: Null for a row inserted since.
-    const Variant &OldValue(int index) const;
-};
+struct TRecordData; // RowStore.h
+class TRowStore;
 
 // The dataset model: a client-side list of rows with a cursor, a state, fields, events in
 // the original's order, a filter, and a cache of changes.
@@ -155,6 +140,9 @@ public:
     int DisplayRowCount() const;
     int DisplayCurrentRow() const;
 
+    // Bytes the row store holds (its arena and its list of rows), kept across Close/Open.
+    size_t StoreBytes() const;
+
     // The data sources attached to this dataset.
     const std::vector<TDataSource *> &DataSources() const { return dataSources_; }
 
@@ -166,12 +154,13 @@ protected:
     TField *CreateDynamicField(const QString &name, TFieldType type, int size);
     const std::vector<TField *> &DeclaredFields() const { return declared_; }
     void SetFieldList(const std::vector<TField *> &fields);
-    // A new row at the end, its values reserved but empty: the caller adds one per field, in order.
+    // A new row at the end, every value Null: the caller fills its cells through Store().
     TRecordData *AppendFetchedRecord();
-    // Room for the rows about to be read (one block for all their values).
+    // Room for the rows about to be read.
     void ReserveRecords(size_t count);
-    const std::vector<std::unique_ptr<TRecordData>> &Records() const { return records_; }
-    const std::vector<std::unique_ptr<TRecordData>> &DeletedRecords() const { return deleted_; }
+    const std::vector<TRecordData *> &Records() const { return records_; }
+    const std::vector<TRecordData *> &DeletedRecords() const { return deleted_; }
+    TRowStore &Store() const { return *store_; }
     [[noreturn]] void DatabaseError(const QString &message) const;
     void CheckActive() const;
     void CheckInactive() const;
@@ -196,7 +185,7 @@ private:
     void CheckCanModify() const;
     void CheckRequiredFields();
     void Fire(const TDataSetNotifyEvent &event);
-    void PlaceInserted(std::unique_ptr<TRecordData> record);
+    void PlaceInserted(TRecordData *record);
     void RemoveFromView(TRecordData *record);
     void ResetCursorAfterChange();
     void ApplyFilterChange();
@@ -213,10 +202,10 @@ private:
     std::vector<TField *> fields_;
     bool hasCalcFields_ = false;
 
-    // Values of the rows read at open live in one arena, released at close.
-    std::unique_ptr<std::pmr::monotonic_buffer_resource> arena_;
-    std::vector<std::unique_ptr<TRecordData>> records_;
-    std::vector<std::unique_ptr<TRecordData>> deleted_;
+    // Rows and their values live in the store's arena, kept across reopen (RowStore.h).
+    std::unique_ptr<TRowStore> store_;
+    std::vector<TRecordData *> records_;
+    std::vector<TRecordData *> deleted_;
     std::vector<TRecordData *> view_; // the rows the filter lets through (when filtering)
     bool viewFiltered_ = false;
     int cur_ = -1;
@@ -224,7 +213,7 @@ private:
     bool eof_ = true;
     quint64 nextId_ = 1;
 
-    std::unique_ptr<TRecordData> editBuffer_;
+    TRecordData *editBuffer_ = nullptr;
     int insertPos_ = 0;
     bool modified_ = false;
     TRecordData *overrideRecord_ = nullptr; // calc, filter and grid row reads

@@ -1,4 +1,5 @@
 #include "platform/db/TDatabase.h"
+#include "platform/db/PgLink.h"
 
 #include "platform/db/SqlParams.h"
 #include "platform/db/TParams.h"
@@ -61,6 +62,11 @@ QString trimmed(const char *text)
 }
 
 } // namespace
+
+void TPgResultDeleter::operator()(pg_result *r) const
+{
+    PQclear(r);
+}
 
 void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHint)
 {
@@ -208,6 +214,7 @@ void TDatabase::Open()
     }
     PQsetNoticeProcessor(conn, ignoreNotice, nullptr);
     conn_ = conn;
+    ++transactionSerial_;
     prepared_.clear();
     try {
         RunCommand("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'");
@@ -224,6 +231,7 @@ void TDatabase::Close()
     if (conn_) {
         PQfinish(conn_);
         conn_ = nullptr;
+        ++transactionSerial_;
     }
     prepared_.clear();
 }
@@ -242,6 +250,7 @@ void TDatabase::StartTransaction()
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão."));
     RunCommand("BEGIN");
+    ++transactionSerial_;
 }
 
 void TDatabase::Commit()
@@ -336,6 +345,7 @@ void TDatabase::RunCommand(const char *sql)
 
 TPgResult TDatabase::Check(PGresult *result)
 {
+    ++roundTrips_;
     TPgResult r(result);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)

@@ -12,8 +12,6 @@
 #include <memory>
 #include <vector>
 
-#include <libpq-fe.h>
-
 class TParams;
 
 // Connection data of an alias (the data-source settings: Database, Servername, UID,
@@ -27,33 +25,16 @@ struct TDatabaseParams
     int Port = 5432;
 };
 
+// libpq's connection and result (their functions: PgLink.h).
+struct pg_conn;
+struct pg_result;
+class TPgParams;
+
 struct TPgResultDeleter
 {
-    void operator()(PGresult *r) const { PQclear(r); }
+    void operator()(pg_result *r) const;
 };
-using TPgResult = std::unique_ptr<PGresult, TPgResultDeleter>;
-
-// Parameter values converted for libpq: text (binary for bytes), NULL as a null pointer.
-class TPgParams
-{
-public:
-    // Raises EDatabaseError "No value for parameter 'x'" for an unassigned value and for an
-    // array value.
-    void Add(const QString &name, const Variant &value, TFieldType typeHint = ftUnknown);
-    void AddAll(const TParams &params);
-    int Count() const { return int(values_.size()); }
-    const Oid *Types() const { return types_.data(); }
-    const char *const *Values() const { return values_.data(); }
-    const int *Lengths() const { return lengths_.data(); }
-    const int *Formats() const { return formats_.data(); }
-
-private:
-    std::vector<QByteArray> storage_;
-    std::vector<const char *> values_;
-    std::vector<int> lengths_;
-    std::vector<int> formats_;
-    std::vector<Oid> types_;
-};
+using TPgResult = std::unique_ptr<pg_result, TPgResultDeleter>;
 
 // One PostgreSQL connection (libpq), the stand-in for the original's database component.
 // Sessions talk UTF-8 and ISO dates. Every failure raises EDBEngineError with the server's
@@ -96,23 +77,34 @@ public:
     // An exception from it closes the connection again and propagates.
     std::function<void(TDatabase &database)> AfterConnect;
 
-    // For the data layer. Exec raises on failure and returns a result holding rows or
-    // PGRES_COMMAND_OK. ExecCached keeps the statement prepared on the connection for the
-    // next call with the same text (update statements applied row by row).
-    PGconn *Handle() const { return conn_; }
+    // For the data layer (PgLink.h has TPgParams and libpq's functions). Exec raises on failure and
+    // returns a result holding rows or PGRES_COMMAND_OK. ExecCached keeps the statement prepared on
+    // the connection for the next call with the same text (update statements applied row by row).
+    pg_conn *Handle() const { return conn_; }
     TPgResult Exec(const QByteArray &sql, const TPgParams &params);
     TPgResult ExecCached(const QByteArray &sql, const TPgParams &params);
 
+    // Requests answered by the server since this object was made: every statement run alone,
+    // and one per round trip of a pipelined batch (TCommandBatch). For tests and benchmarks.
+    quint64 RoundTrips() const { return roundTrips_; }
+
 private:
+    friend class TCommandBatch;
+    friend class TTransactionScope;
+
     void EnsureConnected();
-    TPgResult Check(PGresult *result);
-    [[noreturn]] void RaiseError(const PGresult *result);
+    TPgResult Check(pg_result *result);
+    [[noreturn]] void RaiseError(const pg_result *result);
     void RunCommand(const char *sql);
 
     QByteArray conninfo_;
     TDatabaseParams params_;
     bool useConninfo_ = false;
-    PGconn *conn_ = nullptr;
+    pg_conn *conn_ = nullptr;
     QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared statement name
     int preparedSerial_ = 0;
+    quint64 roundTrips_ = 0;
+    // Changes whenever a transaction is begun here and whenever the connection is made or
+    // dropped: a transaction scope ends only the transaction it began.
+    quint64 transactionSerial_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "platform/db/TField.h"
 
+#include "platform/db/RowStore.h"
 #include "platform/db/TDataSet.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -217,16 +218,16 @@ TAlignment TField::Alignment() const
                                                                         : taLeftJustify;
 }
 
-const Variant &TField::Raw() const
+Variant TField::Raw() const
 {
     if (validating_)
         return *validating_;
     TRecordData *rec = dataSet_->ActiveRecord();
-    if (!rec || index_ < 0 || size_t(index_) >= rec->values.size())
+    if (!rec || index_ < 0 || index_ >= dataSet_->Store().Width())
         return nullValue();
     if (fieldKind_ == fkCalculated)
         dataSet_->EnsureCalc(rec);
-    return rec->values[size_t(index_)];
+    return rec->Value(index_);
 }
 
 Variant TField::Value() const
@@ -243,7 +244,7 @@ bool TField::IsNull() const
 Variant TField::OldValue() const
 {
     TRecordData *rec = dataSet_->ActiveRecord();
-    if (!rec || index_ < 0 || size_t(index_) >= rec->values.size())
+    if (!rec || index_ < 0 || index_ >= dataSet_->Store().Width())
         return Variant::Null();
     return rec->OldValue(index_);
 }

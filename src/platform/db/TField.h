@@ -116,7 +116,7 @@ public:
 private:
     friend class TDataSet;
     QString GetText(bool display) const;
-    const Variant &Raw() const;
+    Variant Raw() const;
     Variant Fit(const Variant &value) const; // what the field keeps of a validated value
     void CheckRange(qint64 value) const;
 

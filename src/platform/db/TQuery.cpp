@@ -1,7 +1,12 @@
 #include "platform/db/TQuery.h"
 
+#include "platform/db/PgLink.h"
+
 #include "platform/db/PgValues.h"
+#include "platform/db/RowStore.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TTransactionScope.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 
@@ -192,19 +197,19 @@ void TQuery::InternalOpen()
         }
     }
     ReserveRecords(size_t(nrows));
+    TRowStore &store = Store();
     for (int row = 0; row < nrows; ++row) {
         TRecordData *rec = AppendFetchedRecord();
-        for (const Slot &s : plan) {
-            if (s.mode == NoColumn || PQgetisnull(res, row, s.column)) {
-                rec->values.push_back(Variant::Null());
-                continue;
-            }
+        for (size_t i = 0; i < nfields; ++i) {
+            const Slot &s = plan[i];
+            if (s.mode == NoColumn || PQgetisnull(res, row, s.column))
+                continue; // cells start Null
             const char *p = PQgetvalue(res, row, s.column);
             const int len = PQgetlength(res, row, s.column);
             if (s.mode == Converted)
-                rec->values.push_back(s.field->Convert(ParsePgText(p, len, s.parseAs)));
+                store.Set(rec->values[i], s.field->Convert(ParsePgText(p, len, s.parseAs)));
             else
-                AppendPgText(rec->values, p, len, s.parseAs);
+                store.SetPgText(rec->values[i], p, len, s.parseAs);
         }
     }
 }
@@ -221,28 +226,19 @@ void TQuery::ApplyUpdates()
     if (!updateObject_)
         DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
     TDatabase &db = CheckDatabase();
-    const bool ownTransaction = !db.InTransaction();
-    if (ownTransaction)
-        db.StartTransaction();
-    try {
-        for (const auto &rec : DeletedRecords())
-            updateObject_->ApplyRecord(ukDelete, *this, *rec, db);
-        for (const auto &rec : Records()) {
-            if (rec->status == usModified)
-                updateObject_->ApplyRecord(ukModify, *this, *rec, db);
-            else if (rec->status == usInserted)
-                updateObject_->ApplyRecord(ukInsert, *this, *rec, db);
-        }
-        if (ownTransaction)
-            db.Commit();
-    } catch (...) {
-        if (ownTransaction) {
-            try {
-                db.Rollback();
-            } catch (const Exception &) {
-                // The apply error is the one to report.
-            }
-        }
-        throw;
+    // Every pending row goes in one pipelined batch, deletions first. The first refusal
+    // (a server error, or a modify or delete that touched no row) raises; the batch never lets
+    // the rows after it stand, and without a transaction of the caller the scope undoes all.
+    TTransactionScope transaction(db);
+    TCommandBatch batch(db);
+    for (const auto &rec : DeletedRecords())
+        updateObject_->AddRecord(ukDelete, *this, *rec, batch);
+    for (const auto &rec : Records()) {
+        if (rec->status == usModified)
+            updateObject_->AddRecord(ukModify, *this, *rec, batch);
+        else if (rec->status == usInserted)
+            updateObject_->AddRecord(ukInsert, *this, *rec, batch);
     }
+    batch.Execute();
+    transaction.Commit();
 }

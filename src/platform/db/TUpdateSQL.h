@@ -4,11 +4,17 @@
 #include "platform/db/SqlParams.h"
 #include "platform/db/TSQLStrings.h"
 
+#include <QHash>
 #include <QObject>
 
+#include <memory>
+
+class TCommandBatch;
 class TDataSet;
 class TDatabase;
+class TPgParams;
 struct TRecordData;
+struct TUpdateStatementShape;
 
 // The statements that write a cached query's changes: InsertSQL, ModifySQL and DeleteSQL.
 // In them ":col" is the row's current value of field col and ":OLD_col" the value the row had
@@ -16,13 +22,19 @@ struct TRecordData;
 // The texts may be read and replaced at any time (a screen rebuilds them before each post);
 // ApplyUpdates uses the texts in force when it runs, for every pending row.
 //
-// A statement that touches no row raises "Update failed" (the row was changed or removed by
-// someone else), unless CheckRowsAffected is switched off.
+// Another station's work is never overwritten unseen ("where changed"): a modify writes, of
+// its "column = :field" assignments, only those whose field this row changed (assignments of
+// other expressions stay), and it and a delete also require each column this row changed to
+// still hold the value the row had when read (timestamps compared to the millisecond they are
+// read with). A modify or delete that then touches no row raises RecordChangedMessage(): the
+// row was changed or removed by someone else. An insert that touches no row raises "Update
+// failed". CheckRowsAffected off lets statements touch no row.
 class TUpdateSQL : public QObject
 {
     Q_OBJECT
 public:
     explicit TUpdateSQL(QObject *parent = nullptr);
+    ~TUpdateSQL() override;
 
     TSQLStrings &InsertSQL() { return sql_[ukInsert]; }
     TSQLStrings &ModifySQL() { return sql_[ukModify]; }
@@ -33,15 +45,27 @@ public:
     // The query that uses this object (set by TQuery::SetUpdateObject).
     TDataSet *DataSet() const { return dataSet_; }
 
+    // "Registro alterado por outro usuário. …": a modify or delete touched no row.
+    static QString RecordChangedMessage();
+
     // Runs the statement of `kind` for one row of `dataSet` on `database`.
     void ApplyRecord(TUpdateKind kind, TDataSet &dataSet, const TRecordData &record,
                      TDatabase &database);
+    // Adds it to a batch instead (ApplyUpdates sends every pending row in one batch).
+    void AddRecord(TUpdateKind kind, TDataSet &dataSet, const TRecordData &record,
+                   TCommandBatch &batch);
 
 private:
     friend class TQuery;
+    const TParsedSql &Statement(TUpdateKind kind, TDataSet &dataSet, const TRecordData &record);
+    void Bind(const TParsedSql &statement, TDataSet &dataSet, const TRecordData &record,
+              TPgParams &params) const;
+    QString NoRowsMessage(TUpdateKind kind) const;
+
     TSQLStrings sql_[3];
-    TParsedSql parsed_[3];
     QString parsedText_[3];
+    std::unique_ptr<TUpdateStatementShape> shape_[3];
+    QHash<QString, TParsedSql> variants_[3]; // per set of changed fields
     bool checkRowsAffected_ = true;
     TDataSet *dataSet_ = nullptr;
 };

@@ -8,6 +8,7 @@
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
@@ -279,6 +280,41 @@ TEST_F(FormUFTest, AlteracaoEMensagem)
     EXPECT_EQ(f.DBEditUFIE->Text(), QStringLiteral("999"));
     EXPECT_EQ(f.MemoMensagem->Text(), QStringLiteral("CORRIGIDA"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Another workstation saved the state after this screen read it: a change of another column
+// keeps the other's; a change of the same column is refused and the row stays in edit with
+// what was typed.
+TEST_F(FormUFTest, AlteracaoDeOutraEstacaoNaoSePerde)
+{
+    TFormUF &f = AbreTela();
+    TQuery *q = f.DMUF()->QUF;
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.Open();
+
+    Busca(f, QStringLiteral("SP"));
+    outra.Execute(QStringLiteral("update uf set ufie = 'DA OUTRA' where ufsigla = 'SP'"));
+    f.tbAlterar->Click();
+    Digita(f.DBEditUFDes, QStringLiteral("SAO PAULO SP"));
+    f.tbGravar->Click();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(Coluna(QStringLiteral("SP"), QStringLiteral("ufdes")),
+              QStringLiteral("SAO PAULO SP"));
+    EXPECT_EQ(Coluna(QStringLiteral("SP"), QStringLiteral("ufie")), QStringLiteral("DA OUTRA"));
+
+    outra.Execute(QStringLiteral("update uf set ufdes = 'SAMPA' where ufsigla = 'SP'"));
+    f.tbAlterar->Click();
+    Digita(f.DBEditUFDes, QStringLiteral("SAO PAULO"));
+    Responde(QStringLiteral("Registro alterado por outro usuário. Feche e abra novamente o "
+                            "registro antes de gravar."),
+             mrOk);
+    f.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(f.DBEditUFDes->Text(), QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(Coluna(QStringLiteral("SP"), QStringLiteral("ufdes")), QStringLiteral("SAMPA"));
+    EXPECT_FALSE(dbvux().InTransaction());
 }
 
 // The country lookup leaves out the country whose IBGE code is 55.

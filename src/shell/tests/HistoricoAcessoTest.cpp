@@ -1,6 +1,7 @@
 #include "MenuTestSupport.h"
 
 #include "core/Texto.h"
+#include "platform/db/PgLink.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageList.h"

@@ -8,6 +8,7 @@
 #include "core/PrivilegiosTela.h"
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"

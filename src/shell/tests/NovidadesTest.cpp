@@ -8,6 +8,8 @@
 
 #include "platform/net/tests/TestServers.h"
 
+#include <QElapsedTimer>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -189,6 +191,46 @@ TEST_F(NovidadesTest, AFailureStopsTheDownloadAndKeepsWhatWasWritten)
         EXPECT_TRUE(resultado.Erro.startsWith(caso.erro)) << resultado.Erro.toStdString();
     }
     EXPECT_EQ(Linhas(), QStringList{QStringLiteral("10|ok|<null>|2024-01-02 00:00|<null>|false")});
+}
+
+// Start-up's download runs in the background: the call returns at once even when the server
+// never answers; the items are written on a connection of its own and the caller hears when
+// the download ends.
+TEST_F(NovidadesTest, TheBackgroundDownloadNeverHoldsTheCaller)
+{
+    TTestHttpServer mudo([](const TTestHttpRequest &) {
+        TTestHttpAnswer answer;
+        answer.Hang = true;
+        return answer;
+    });
+    ASSERT_TRUE(mudo.Listen());
+    TTestHttpServer server(Feed(R"([{"id_news":8,"titulo":"Em segundo plano","mensagem":"ok",
+        "data_publicacao":"2024-05-10 14:30:00","prioridade":1,"ativo":true}])"));
+    ASSERT_TRUE(server.Listen());
+    QObject contexto;
+    bool mudoTerminou = false;
+    QElapsedTimer relogio;
+    relogio.start();
+    BaixaNovidadesEmSegundoPlano(
+        database, &contexto, [&mudoTerminou](const TResultadoNovidades &) { mudoTerminou = true; },
+        {TEnderecosNovidades::FeedEm(Base(mudo)), QString()});
+    EXPECT_LT(relogio.elapsed(), 500);
+
+    TResultadoNovidades visto;
+    bool terminou = false;
+    BaixaNovidadesEmSegundoPlano(database, &contexto,
+                                 [&](const TResultadoNovidades &resultado) {
+                                     visto = resultado;
+                                     terminou = true;
+                                 },
+                                 {TEnderecosNovidades::FeedEm(Base(server)), QString()});
+    ASSERT_TRUE(QTest::qWaitFor([&terminou] { return terminou; }, 20000));
+    EXPECT_TRUE(visto.Sucesso) << visto.Erro.toStdString();
+    EXPECT_EQ(visto.Gravados, 1);
+    EXPECT_EQ(Linhas(),
+              QStringList{QStringLiteral("8|Em segundo plano|ok|2024-05-10 14:30|1|true")});
+    EXPECT_FALSE(mudoTerminou);
+    EXPECT_FALSE(database.InTransaction());
 }
 
 } // namespace

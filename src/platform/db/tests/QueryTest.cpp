@@ -496,7 +496,7 @@ TEST_F(CachedUpdates, RowsChangedBehindTheCacheOrMissingStatementsFail)
         q.ApplyUpdates();
         FAIL();
     } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), QStringLiteral("Update failed"));
+        EXPECT_EQ(e.Message(), TUpdateSQL::RecordChangedMessage());
     }
     q.CancelUpdates();
 

@@ -1,0 +1,213 @@
+#include "platform/db/TCommandBatch.h"
+
+#include "platform/db/PgLink.h"
+
+#include "platform/db/SqlParams.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TParams.h"
+#include "platform/db/TTransactionScope.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QHash>
+
+struct TCommandBatch::Item
+{
+    QByteArray text;
+    TPgParams params;
+    QString noRowsError;
+    int rows = -1;
+    bool done = false;
+};
+
+TCommandBatch::TCommandBatch(TDatabase &database) : database_(database) {}
+
+TCommandBatch::~TCommandBatch() = default;
+
+int TCommandBatch::Add(const QString &sql, const Variant &values, const QString &noRowsError)
+{
+    const TParsedSql parsed = ParseSqlParams(sql);
+    if (parsed.Text.trimmed().isEmpty())
+        throw EDatabaseError(QStringLiteral("No SQL statement available"));
+    TParams params;
+    params.Rebuild(parsed.Names);
+    params.SetValues(values);
+    TPgParams bound;
+    bound.AddAll(params);
+    return Add(parsed.Text, std::move(bound), noRowsError);
+}
+
+int TCommandBatch::Add(const QByteArray &text, TPgParams params, const QString &noRowsError)
+{
+    auto item = std::make_unique<Item>();
+    item->text = text;
+    item->params = std::move(params);
+    item->noRowsError = noRowsError;
+    items_.push_back(std::move(item));
+    return int(items_.size()) - 1;
+}
+
+void TCommandBatch::Clear()
+{
+    items_.clear();
+    failed_ = -1;
+}
+
+int TCommandBatch::RowsAffected(int index) const
+{
+    if (index < 0 || index >= Count())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    return items_[size_t(index)]->rows;
+}
+
+namespace {
+
+// What went wrong first in a round trip, raised once the answers were all read.
+struct Refusal
+{
+    TPgResult serverError;
+    QString message; // a no-rows refusal
+    bool lost = false;
+    bool Any() const { return serverError || !message.isEmpty() || lost; }
+};
+
+} // namespace
+
+void TCommandBatch::Execute()
+{
+    failed_ = -1;
+    size_t first = 0;
+    while (first < items_.size() && items_[first]->done)
+        ++first;
+    if (first == items_.size())
+        return;
+    database_.EnsureConnected();
+    TTransactionScope transaction(database_);
+    for (size_t begin = first; begin < items_.size(); begin += kStatementsPerTrip)
+        RunTrip(begin, std::min(items_.size(), begin + size_t(kStatementsPerTrip)));
+    transaction.Commit();
+}
+
+void TCommandBatch::RunTrip(size_t begin, size_t end)
+{
+    PGconn *conn = database_.conn_;
+    if (!PQenterPipelineMode(conn))
+        database_.RaiseError(nullptr);
+
+    // What was sent, in order: a statement being prepared (its name) or a statement run.
+    struct Sent
+    {
+        size_t item;
+        QByteArray prepareName; // non-empty: the answer to a prepare
+        QByteArray key;
+    };
+    std::vector<Sent> sent;
+    sent.reserve((end - begin) * 2);
+    QHash<QByteArray, QByteArray> preparing; // prepared in this trip, not yet confirmed
+    bool sendFailed = false;
+    for (size_t i = begin; i < end && !sendFailed; ++i) {
+        Item &item = *items_[i];
+        const TPgParams &p = item.params;
+        QByteArray key = item.text;
+        key.append('\0');
+        key.append(reinterpret_cast<const char *>(p.Types()), qsizetype(p.Count() * sizeof(Oid)));
+        QByteArray name = database_.prepared_.value(key);
+        if (name.isEmpty())
+            name = preparing.value(key);
+        if (name.isEmpty() && database_.prepared_.size() + preparing.size() < 200) {
+            name = "orv_stmt_" + QByteArray::number(++database_.preparedSerial_);
+            if (!PQsendPrepare(conn, name.constData(), item.text.constData(), p.Count(),
+                               p.Types())) {
+                sendFailed = true;
+                break;
+            }
+            preparing.insert(key, name);
+            sent.push_back({i, name, key});
+        }
+        const int ok = name.isEmpty()
+                           ? PQsendQueryParams(conn, item.text.constData(), p.Count(), p.Types(),
+                                               p.Values(), p.Lengths(), p.Formats(), 0)
+                           : PQsendQueryPrepared(conn, name.constData(), p.Count(), p.Values(),
+                                                 p.Lengths(), p.Formats(), 0);
+        if (!ok) {
+            sendFailed = true;
+            break;
+        }
+        sent.push_back({i, QByteArray(), QByteArray()});
+    }
+    if (sendFailed || !PQpipelineSync(conn)) {
+        // The connection broke while sending: nothing of the batch stands.
+        const QString message = QString::fromUtf8(PQerrorMessage(conn)).trimmed();
+        PQexitPipelineMode(conn);
+        failed_ = int(begin);
+        throw EDBEngineError(message, QStringLiteral("08006"), true);
+    }
+    ++database_.roundTrips_;
+
+    Refusal refusal;
+    int refusedAt = -1;
+    for (const Sent &s : sent) {
+        TPgResult r(PQgetResult(conn));
+        if (!r) {
+            refusal.lost = true;
+            break;
+        }
+        const ExecStatusType status = PQresultStatus(r.get());
+        // Each answer ends with a null result before the next one.
+        while (PGresult *extra = PQgetResult(conn))
+            PQclear(extra);
+        if (status == PGRES_PIPELINE_ABORTED)
+            continue;
+        const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (!s.prepareName.isEmpty()) {
+            if (ok)
+                database_.prepared_.insert(s.key, s.prepareName);
+            else if (!refusal.Any()) {
+                refusal.serverError = std::move(r);
+                refusedAt = int(s.item);
+            }
+            continue;
+        }
+        Item &item = *items_[s.item];
+        if (!ok) {
+            if (!refusal.Any()) {
+                refusal.serverError = std::move(r);
+                refusedAt = int(s.item);
+            }
+            continue;
+        }
+        item.rows = QByteArray(PQcmdTuples(r.get())).toInt();
+        if (refusal.Any())
+            continue;
+        item.done = true;
+        if (!item.noRowsError.isEmpty() && item.rows == 0) {
+            refusal.message = item.noRowsError;
+            refusedAt = int(s.item);
+            item.done = false;
+        }
+    }
+    if (!refusal.lost) {
+        // The answer to the sync closes the trip.
+        TPgResult sync(PQgetResult(conn));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+            refusal.lost = refusal.lost || PQstatus(conn) != CONNECTION_OK;
+    }
+    PQexitPipelineMode(conn);
+    if (!refusal.Any())
+        return;
+
+    failed_ = refusedAt >= 0 ? refusedAt : int(begin);
+    for (size_t i = size_t(failed_); i < items_.size(); ++i)
+        items_[i]->done = false;
+    if (refusal.serverError)
+        database_.RaiseError(refusal.serverError.get());
+    if (refusal.lost || PQstatus(conn) != CONNECTION_OK)
+        database_.RaiseError(nullptr);
+    // A statement touched no row. Statements sent after it did run: fail the caller's
+    // transaction so that they cannot be committed (our own is rolled back by Execute).
+    if (size_t(failed_) + 1 < end && database_.InTransaction()) {
+        TPgResult poison(PQexec(conn, "do $$ begin raise exception 'lote de comandos recusado'; "
+                                      "end $$"));
+        ++database_.roundTrips_;
+    }
+    throw EDatabaseError(refusal.message);
+}
