@@ -163,10 +163,12 @@ void CarregaLogoRave(TParametrosRave &projeto, const QString &nomeImagem)
     projeto.Imagens.insert(nomeImagem, logo);
 }
 
-void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &, double y,
-                           double x, double, int, bool negrito, QChar alinhamento,
+void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &fonte,
+                           double y, double x, double tamanho, int, bool negrito, QChar alinhamento,
                            const QColor &fundo)
 {
+    canvas.SetFontName(fonte);
+    canvas.SetFontSize(tamanho);
     canvas.SetBold(negrito);
     canvas.SetTextBackground(fundo);
     TTextAlign alinha;
