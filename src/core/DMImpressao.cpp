@@ -5,6 +5,7 @@
 #include "core/Documentos.h"
 #include "core/Sessao.h"
 #include "platform/print/TFormPreview.h"
+#include "platform/print/TRvSystem.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Paths.h"
@@ -65,11 +66,23 @@ TDMImpressao::~TDMImpressao() = default;
 void TDMImpressao::ExecutarRvSystemA4(QPageLayout::Orientation orientacao,
                                       const std::function<void(TReportCanvas &)> &desenho)
 {
-    TReportCanvas canvas = CanvasA4(orientacao);
-    if (desenho)
-        desenho(canvas);
-    if (MostraRelatorio)
-        MostraRelatorio(canvas.Document());
+    // The print system without its set-up dialog: A4, centimetres, margins 0, the preview.
+    TRvSystem rv;
+    rv.AllowSetup = false;
+    rv.DefaultDestination = TRvDestination::Preview;
+    rv.Units = TReportUnits::Centimetre;
+    rv.Orientation = orientacao;
+    rv.PaperName = QStringLiteral("A4");
+    rv.OnPrint = [&desenho](TReportCanvas &canvas) {
+        canvas.SetMargins(0, 0, 0, 0);
+        if (desenho)
+            desenho(canvas);
+    };
+    rv.ShowPreview = [](const TReportDocument &documento) {
+        if (MostraRelatorio)
+            MostraRelatorio(documento);
+    };
+    rv.Execute();
 }
 
 void TDMImpressao::RegistrarProjetoRave(const QString &arquivo, TProjetoRave projeto)
@@ -163,10 +176,12 @@ void CarregaLogoRave(TParametrosRave &projeto, const QString &nomeImagem)
     projeto.Imagens.insert(nomeImagem, logo);
 }
 
-void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &, double y,
-                           double x, double, int, bool negrito, QChar alinhamento,
+void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &fonte,
+                           double y, double x, double tamanho, int, bool negrito, QChar alinhamento,
                            const QColor &fundo)
 {
+    canvas.SetFontName(fonte);
+    canvas.SetFontSize(tamanho);
     canvas.SetBold(negrito);
     canvas.SetTextBackground(fundo);
     TTextAlign alinha;

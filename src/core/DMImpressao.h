@@ -72,9 +72,10 @@ QString CidadeEmpresa();
 // encontrado.") and the report goes on without it; no logo configured, no picture.
 void CarregaLogoRave(TParametrosRave &projeto, const QString &nomeImagem);
 
-// Prints one text on the canvas at (X, Y): bold as given, the text background set to `fundo`,
-// aligned left ('e'), centred ('c') or right ('d') on X; any other letter prints nothing. The
-// font name and size are not applied (the canvas's font stays), nor is the ignored number.
+// Prints one text on the canvas at (X, Y) in the font name and size given (an empty name or a
+// size of 0 keeps the canvas's), bold as given, the text background set to `fundo`, aligned
+// left ('e'), centred ('c') or right ('d') on X; any other letter prints nothing. The number
+// after the size is not used.
 void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QString &fonte,
                            double y, double x, double tamanho, int naoUsado, bool negrito,
                            QChar alinhamento, const QColor &fundo);

@@ -7,6 +7,7 @@
 #include "core/FormMens.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
+#include "platform/print/TRawPrinter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/AliasSettings.h"
@@ -250,6 +251,7 @@ QWidget *IniciaPrograma(const QStringList &argumentos, const TPassosPrograma &pa
 {
     Application().SetTitle(QStringLiteral("Orvalek"));
     ExcluiArquivosMB();
+    CarregaPortasImpressoras();
     new TDMComp(argumentos, dono);
     TControleTransacao::DefinirBanco(&dbvux());
     if (MarcadorInicioPresente()) {
@@ -278,6 +280,22 @@ QWidget *IniciaPrograma(const QStringList &argumentos, const TPassosPrograma &pa
     GravaConfiguracaoJasper();
     GeraFechamentoDiarioEstoque();
     return principal;
+}
+
+void CarregaPortasImpressoras()
+{
+    QHash<QString, QString> portas;
+    const QStringList arquivos = ArquivosPasta(QStringLiteral("impressoras.ini"));
+    if (!arquivos.isEmpty()) {
+        TMemIniFile ini(arquivos.first());
+        const QString secao = QStringLiteral("Portas");
+        for (const QString &porta : ini.ReadSection(secao)) {
+            const QString destino = ini.ReadString(secao, porta, QString()).trimmed();
+            if (!porta.trimmed().isEmpty() && !destino.isEmpty())
+                portas.insert(porta.trimmed(), destino);
+        }
+    }
+    TRawPrinter::SetPortMap(portas);
 }
 
 void EncerraSessao()

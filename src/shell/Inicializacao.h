@@ -33,6 +33,12 @@ bool MarcadorInicioPresente();
 inline const QString MensagemMarcadorInicio =
     QStringLiteral("O sistema será executado apenas pelo atalho criado na instalação!");
 
+// The printer ports of this workstation: the section [Portas] of "impressoras.ini" in the
+// program folder ("LPT1=/dev/usb/lp0", "LPT2=lp:balcao": port name, then any destination raw
+// output accepts) becomes the raw printer's port map. Without the file, or the section, the map
+// is empty and a port name is refused as an unknown destination.
+void CarregaPortasImpressoras();
+
 // Rewrites "conf.ini" of the program folder with only the section [Jasper]: the external report
 // viewer's driver, the JDBC address of this program's database (from DadosConexao), and the
 // report user. The report user's name and password come from the keys ReportUID and
@@ -62,7 +68,8 @@ struct TPassosPrograma
     std::function<void()> BaixaNovidades; // empty: the maker's feed; failures are ignored
 };
 
-// The start-up up to the message loop: title, stale files, the main data module, the
+// The start-up up to the message loop: title, stale files, the printer ports, the main data
+// module, the
 // transaction control, the marker, the login, the news, the shared data modules, the main form,
 // the release check, the maximised main form, the report viewer's file and the daily stock
 // snapshot. Returns the main form, or nullptr when the program must end without running the

@@ -343,6 +343,26 @@ TEST_F(DMImpressaoTest, GerenciadorDeImpressaoAindaNaoConstruido)
     EXPECT_EQ(pedidos, QStringList{"ROMANEIO|P_CARCOD=15"});
 }
 
+TEST(ExecutarRvSystemA4, A4EmCentimetrosDiretoParaAVisualizacao)
+{
+    QList<std::pair<QSizeF, QRectF>> mostrados;
+    const auto mostraAnterior = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) {
+        mostrados << std::make_pair(d.PaperSize(), d.Page(0).last().rect);
+    };
+    TDMImpressao dm;
+    dm.ExecutarRvSystemA4(QPageLayout::Landscape, [](TReportCanvas &canvas) {
+        EXPECT_EQ(canvas.MarginLeft(), 0.0);
+        canvas.PrintLeft(2, 3, QStringLiteral("Resumo"));
+    });
+    TDMImpressao::MostraRelatorio = mostraAnterior;
+    ASSERT_EQ(mostrados.size(), 1);
+    EXPECT_NEAR(mostrados[0].first.width(), 297.0, 0.01);
+    EXPECT_NEAR(mostrados[0].first.height(), 210.0, 0.01);
+    EXPECT_DOUBLE_EQ(mostrados[0].second.x(), 20.0); // 2 cm
+    EXPECT_DOUBLE_EQ(mostrados[0].second.y(), 30.0);
+}
+
 TEST(ImprimeTextoRelatorio, AlinhamentoNegritoEFundo)
 {
     TReportCanvas canvas;
@@ -370,7 +390,9 @@ TEST(ImprimeTextoRelatorio, AlinhamentoNegritoEFundo)
         EXPECT_EQ(item.background, QColor(Qt::yellow));
         EXPECT_DOUBLE_EQ(item.rect.x(), 100.0); // 10 cm
         EXPECT_DOUBLE_EQ(item.rect.y(), 20.0);  // 2 cm
-        EXPECT_EQ(item.font.family(), canvas.Font().family()) << "a fonte pedida não é aplicada";
+        // The font asked for, as every device resolves it.
+        EXPECT_EQ(item.font.family(), QStringLiteral("DejaVu Sans"));
+        EXPECT_DOUBLE_EQ(item.font.pointSizeF(), 8.0);
     }
 }
 

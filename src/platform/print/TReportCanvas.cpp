@@ -1,5 +1,7 @@
 #include "platform/print/TReportCanvas.h"
 
+#include "platform/print/ReportFonts.h"
+
 #include "platform/rtl/Exceptions.h"
 
 #include <QFontMetricsF>
@@ -39,7 +41,7 @@ double UnitInMm(TReportUnits units)
 
 TReportCanvas::TReportCanvas()
 {
-    font_ = QFont(QStringLiteral("Arial"));
+    font_ = QFont(ReportFontFamily(QStringLiteral("Arial")));
     font_.setPointSizeF(10);
     font_.setHintingPreference(QFont::PreferNoHinting);
 }
@@ -102,13 +104,14 @@ void TReportCanvas::SetFont(const QString &name, double size, bool bold, bool it
 void TReportCanvas::SetFont(const QFont &font)
 {
     font_ = font;
+    font_.setFamily(ReportFontFamily(font.family()));
     font_.setHintingPreference(QFont::PreferNoHinting);
 }
 
 void TReportCanvas::SetFontName(const QString &name)
 {
     if (!name.trimmed().isEmpty())
-        font_.setFamily(name.trimmed());
+        font_.setFamily(ReportFontFamily(name));
 }
 
 void TReportCanvas::SetFontSize(double size)

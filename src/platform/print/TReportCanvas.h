@@ -45,6 +45,8 @@ public:
     QString Title() const { return document_.Title(); }
 
     // --- fonts and colours ---------------------------------------------------------------
+    // Family names go through ReportFontFamily ("Arial" is Liberation Sans), so what is
+    // measured here is what every device draws.
     void SetFont(const QString &name, double size, bool bold = false, bool italic = false,
                  bool underline = false);
     void SetFont(const QFont &font);

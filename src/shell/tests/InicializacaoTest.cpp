@@ -4,6 +4,7 @@
 #include "core/ConsultaSQL.h"
 #include "core/DMLoc.h"
 #include "core/Sessao.h"
+#include "platform/print/TRawPrinter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/Edit.h"
@@ -86,6 +87,40 @@ TEST_F(InicializacaoTest, ArquivosMBEMarcadorDeInicio)
     EXPECT_TRUE(MarcadorInicioPresente());
     QFile::remove(ArquivoPasta(QStringLiteral("startOrvalek.ini")));
     EXPECT_FALSE(MarcadorInicioPresente());
+}
+
+TEST_F(InicializacaoTest, PortasDasImpressorasDoArquivoDaEstacao)
+{
+    // A raw job to "LPT1" lands byte for byte where [Portas] sends it.
+    const QString destino = ArquivoPasta(QStringLiteral("lpt1.prn"));
+    {
+        QFile ini(ArquivoPasta(QStringLiteral("impressoras.ini")));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+        ini.write(
+            ("[Outra]\nLPT2=/tmp/nao\n[Portas]\nLPT1=" + destino + "\nLPT2=lp:balcao\n").toUtf8());
+    }
+    CarregaPortasImpressoras();
+    EXPECT_EQ(TRawPrinter::PortMap().size(), 2);
+    const QByteArray bytes("\x1b@PEDIDO 15\r\n\x0c", 15);
+    {
+        TRawPrinter saida(QStringLiteral("LPT1"));
+        saida.Write(bytes);
+        saida.Close();
+    }
+    QFile lido(destino);
+    ASSERT_TRUE(lido.open(QIODevice::ReadOnly));
+    EXPECT_EQ(lido.readAll(), bytes);
+
+    // Without the file the map is empty and the port is an unknown destination.
+    QFile::remove(ArquivoPasta(QStringLiteral("impressoras.ini")));
+    CarregaPortasImpressoras();
+    EXPECT_TRUE(TRawPrinter::PortMap().isEmpty());
+    try {
+        TRawPrinter saida(QStringLiteral("LPT1"));
+        ADD_FAILURE() << "LPT1 accepted without a port map";
+    } catch (const Exception &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Impressora ou porta \"LPT1\" não encontrada."));
+    }
 }
 
 TEST_F(InicializacaoTest, ConfiguracaoJasperReescritaSoComASecaoJasper)
