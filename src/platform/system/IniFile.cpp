@@ -111,10 +111,16 @@ void TCustomIniFile::SaveToFile()
         return;
     QSaveFile file(fileName_);
     const QByteArray bytes = ComposeText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+    // The temporary file is restricted before anything is written to it.
+    const bool aberto =
+        file.open(QIODevice::WriteOnly) && (!somenteDono_ || file.setPermissions(dono));
+    if (!aberto || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(
             QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2.")
                 .arg(fileName_, file.errorString()));
+    if (somenteDono_)
+        QFile::setPermissions(fileName_, dono);
 }
 
 TCustomIniFile::Section *TCustomIniFile::FindSection(const QString &name)

@@ -35,6 +35,10 @@ public:
     void WriteBool(const QString &section, const QString &ident, bool value); // "1" / "0"
     void WriteFloat(const QString &section, const QString &ident, double value);
 
+    // Files holding secrets are written readable and writable by their owner only (0600).
+    void SetSomenteDono(bool somenteDono) { somenteDono_ = somenteDono; }
+    bool SomenteDono() const { return somenteDono_; }
+
     bool SectionExists(const QString &section);
     bool ValueExists(const QString &section, const QString &ident);
     QStringList ReadSections();                            // in file order, each name once
@@ -75,6 +79,7 @@ protected:
     QString fileName_;
     std::vector<Section> sections_;
     QString lineEnd_ = QStringLiteral("\n");
+    bool somenteDono_ = false;
 };
 
 // Reads the file at every call and writes it at every change, so several objects (and other
