@@ -33,6 +33,12 @@ inline std::string NomeCaso(size_t posicao, const QString &texto)
     return nome;
 }
 
+// How a case prints (PrintTo, also in the test lists): its text cut to 40 characters.
+inline std::string TextoCaso(const QString &texto)
+{
+    return (texto.size() > 40 ? texto.left(39) + QChar(0x2026) : texto).toStdString();
+}
+
 // A name generator for INSTANTIATE_TEST_SUITE_P from the text that tells a case.
 template <class Texto> auto NomeCasoPor(Texto texto)
 {

@@ -115,7 +115,7 @@ struct OrderCase
 
 void PrintTo(const OrderCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.name)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.name));
 }
 
 class EventOrder : public ::testing::TestWithParam<OrderCase>
@@ -313,7 +313,7 @@ struct LocateCase
 
 void PrintTo(const LocateCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.fields) + u' ' + QString::number(c.expectedId)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.fields) + u' ' + QString::number(c.expectedId));
 }
 
 class DataSetLocate : public ::testing::TestWithParam<LocateCase>
@@ -377,7 +377,7 @@ struct FilterCase
 
 void PrintTo(const FilterCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.filter)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.filter));
 }
 
 class DataSetFilter : public ::testing::TestWithParam<FilterCase>
@@ -505,8 +505,7 @@ struct TextCase
 
 void PrintTo(const TextCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.displayFormat) + u' ' + QString::fromUtf8(c.displayText))
-               .toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.displayFormat) + u' ' + QString::fromUtf8(c.displayText));
 }
 
 class FieldText : public ::testing::TestWithParam<TextCase>

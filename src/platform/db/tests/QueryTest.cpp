@@ -107,7 +107,7 @@ struct BindCase
 
 void PrintTo(const BindCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.cast)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.cast));
 }
 
 class QueryBind : public QueryTest, public ::testing::WithParamInterface<BindCase>
@@ -198,7 +198,7 @@ struct KindCase
 
 void PrintTo(const KindCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.column)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.column));
 }
 
 class QueryKinds : public QueryTest, public ::testing::WithParamInterface<KindCase>
@@ -624,7 +624,7 @@ struct ErrorCase
 
 void PrintTo(const ErrorCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.sql)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.sql));
 }
 
 class QueryErrors : public QueryTest, public ::testing::WithParamInterface<ErrorCase>

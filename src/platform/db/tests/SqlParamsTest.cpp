@@ -17,7 +17,7 @@ struct ParseCase
 
 void PrintTo(const ParseCase &c, std::ostream *os)
 {
-    *os << (QString::fromUtf8(c.sql)).toStdString();
+    *os << TextoCaso(QString::fromUtf8(c.sql));
 }
 
 class SqlParamsParse : public ::testing::TestWithParam<ParseCase>
