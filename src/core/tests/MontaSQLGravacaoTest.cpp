@@ -174,6 +174,40 @@ TEST_F(MontaSQLGravacaoTest, AlteracaoEscreveSoAsColunasAlteradas)
     }
 }
 
+// A column another workstation changed after our read and that we change too: the save is
+// refused, nothing is written and the row keeps what was typed.
+TEST_F(MontaSQLGravacaoTest, ColunaAlteradaPorOutraEstacaoRecusaAGravacao)
+{
+    ExecutaSQL(kLinhaInicial);
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.Open();
+    auto g = NovaGravacao();
+    g->Abre(1);
+    outra.Execute(QStringLiteral("update tstgrav set des = 'DE OUTRA', valor = 99 where cod = 1"));
+    g->query.Edit();
+    g->F("des").SetAsString(QStringLiteral("MINHA"));
+    try {
+        g->Grava();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("Registro alterado por outro usuário. Feche e abra "
+                                              "novamente o registro antes de gravar."));
+    }
+    EXPECT_TRUE(g->query.UpdatesPending());
+    EXPECT_EQ(g->F("des").AsString(), QStringLiteral("MINHA"));
+    EXPECT_EQ(Linha(QStringLiteral("des || '|' || valor"), 1), QStringLiteral("DE OUTRA|99.00"));
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    // Read again, the change is saved.
+    g->query.CancelUpdates();
+    g->Abre(1);
+    g->query.Edit();
+    g->F("des").SetAsString(QStringLiteral("MINHA"));
+    g->Grava();
+    EXPECT_EQ(Linha(QStringLiteral("des || '|' || valor"), 1), QStringLiteral("MINHA|99.00"));
+}
+
 // Calculated fields, read-only columns and memos never take part; with nothing else changed
 // the previous modify statement stays.
 TEST_F(MontaSQLGravacaoTest, SemColunaAlteradaMantemInstrucaoAnterior)
