@@ -642,3 +642,34 @@ CREATE TABLE preco (
     CONSTRAINT preco_precoprocod_fkey FOREIGN KEY (precoprocod) REFERENCES pro (procod)
 );
 CREATE INDEX preco_precoprocod_idx ON preco (precoprocod);
+
+-- What a new basic-basket product of the company starts with (classification, packaging,
+-- application, supplier and price-book row).
+CREATE TABLE confcb (
+    confcbempparcod integer NOT NULL,
+    confcbprodepcod integer,
+    confcbprosecpcod integer,
+    confcbprocatcod integer,
+    confcbproscatcod integer,
+    confcbpromarcascod integer,
+    confcbproemb varchar(20),
+    confcbproun varchar(6),
+    confcbproembmaster integer,
+    confcbproncm varchar(254),
+    confcbuvedes varchar(60),
+    confcbuveun varchar(2),
+    confcbuvemult double precision,
+    confcbuvedivunit double precision,
+    confcbestappcod integer,
+    confcbestcecod integer,
+    contcbfpeforparcod integer,
+    contcbestdispven varchar(1),
+    contcbestdispfv varchar(1),
+    contcbprecolpcod integer,
+    contcbprecodisp varchar(1),
+    contcbprecoperccom double precision,
+    contcbprecomargideal double precision,
+    contcbprecodesc double precision,
+    contcbprecoaum double precision,
+    CONSTRAINT confcb_pkey PRIMARY KEY (confcbempparcod)
+);

@@ -118,3 +118,16 @@ CREATE TABLE serv (
     CONSTRAINT serv_pkey PRIMARY KEY (servcod),
     CONSTRAINT serv_servempparcod_fkey FOREIGN KEY (servempparcod) REFERENCES emp (empparcod)
 );
+
+-- Lots of an invoice line, so far what the lot rules read (is a lot on an invoice).
+CREATE TABLE nfilote (
+    nfilotenfcod integer NOT NULL,          -- invoice
+    nfilotenfiseq integer NOT NULL,         -- line
+    nfilotelotecod integer NOT NULL,        -- lot
+    nfiloteqtde double precision,
+    CONSTRAINT nfilote_pkey PRIMARY KEY (nfilotenfcod, nfilotenfiseq, nfilotelotecod),
+    CONSTRAINT nfilote_nfi_fkey FOREIGN KEY (nfilotenfcod, nfilotenfiseq)
+        REFERENCES nfi (nfinfcod, nfiseq) ON DELETE CASCADE,
+    CONSTRAINT nfilote_nfilotelotecod_fkey FOREIGN KEY (nfilotelotecod) REFERENCES lote (lotecod)
+);
+CREATE INDEX nfilote_nfilotelotecod_idx ON nfilote (nfilotelotecod);

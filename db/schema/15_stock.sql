@@ -41,3 +41,51 @@ CREATE TABLE estlote (
 );
 CREATE INDEX estlote_estloteprocod_idx ON estlote (estloteprocod);
 CREATE INDEX estlote_estlotelotecod_idx ON estlote (estlotelotecod);
+
+-- Stock movements of a product in a company, and of a lot.
+CREATE TABLE estmv (
+    estmvcod serial NOT NULL,
+    estmvempparcod integer NOT NULL,
+    estmvprocod integer NOT NULL,
+    estmvcadhorario timestamp,
+    estmvcadusuparcod integer,
+    estmvnatcod varchar(10),                -- nature of the movement
+    estmvesp varchar(4),                    -- document species
+    estmvdoccod integer,                    -- document of the movement
+    estmvopnfcod integer,                   -- fiscal operation
+    estmvuvedes varchar(60),
+    estmvuveun varchar(2),
+    estmvuvemult double precision,
+    estmvqtde double precision,             -- quantity moved
+    estmvestqtde double precision,          -- stock after the movement
+    estmvrotina varchar(100),               -- routine that moved it
+    estmvhistorico text,
+    CONSTRAINT estmv_pkey PRIMARY KEY (estmvcod),
+    CONSTRAINT estmv_estmvprocod_fkey FOREIGN KEY (estmvprocod) REFERENCES pro (procod)
+);
+CREATE INDEX estmv_estmvprocod_idx ON estmv (estmvprocod, estmvempparcod);
+
+CREATE TABLE estlotemv (
+    estlotemvcod serial NOT NULL,
+    estlotemvempparcod integer NOT NULL,
+    estlotemvprocod integer NOT NULL,
+    estlotemvlotecod integer NOT NULL,
+    estlotemvcadhorario timestamp,
+    estlotemvcadusuparcod integer,
+    estlotemvnatcod varchar(10),
+    estlotemvesp varchar(4),
+    estlotemvdoccod integer,
+    estlotemvuvemult double precision,
+    estlotemvqtde double precision,         -- quantity moved
+    estlotemvqtdelote double precision,     -- lot stock after the movement
+    estlotemvrotina varchar(100),
+    estlotemvhistorico text,
+    CONSTRAINT estlotemv_pkey PRIMARY KEY (estlotemvcod),
+    CONSTRAINT estlotemv_estlotemvprocod_fkey
+        FOREIGN KEY (estlotemvprocod) REFERENCES pro (procod),
+    CONSTRAINT estlotemv_estlotemvlotecod_fkey
+        FOREIGN KEY (estlotemvlotecod) REFERENCES lote (lotecod)
+);
+CREATE INDEX estlotemv_lote_idx
+    ON estlotemv (estlotemvempparcod, estlotemvprocod, estlotemvlotecod);
+CREATE INDEX estlotemv_estlotemvlotecod_idx ON estlotemv (estlotemvlotecod);

@@ -25,8 +25,57 @@ ALTER SEQUENCE regtrib_regtribcod_seq OWNED BY regtrib.regtribcod;
 -- PIS/COFINS situation codes with their rates.
 CREATE TABLE cstpiscofins (
     cstpiscofinscod varchar(4) NOT NULL,
-    cstpiscofinsdes varchar(254),
+    cstpiscofins_descricao varchar(254),
     cstpiscofins_aliq_pis double precision,
     cstpiscofins_aliq_cofins double precision,
     CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod)
 );
+
+-- IPI situation codes.
+CREATE TABLE cst_ipi (
+    cst_ipicod varchar(4) NOT NULL,
+    cst_ipides varchar(254),
+    CONSTRAINT cst_ipi_pkey PRIMARY KEY (cst_ipicod)
+);
+
+-- CEST codes (tax substitution specifiers) and the fiscal genders of goods.
+CREATE TABLE cest (
+    cestnum varchar(15) NOT NULL,
+    cestdes text,
+    CONSTRAINT cest_pkey PRIMARY KEY (cestnum)
+);
+
+CREATE TABLE genero (
+    gencod varchar(2) NOT NULL,
+    gendes varchar(254),
+    CONSTRAINT genero_pkey PRIMARY KEY (gencod)
+);
+
+-- Tax group of an operation by tax regime, origin and destination state: per NCM (trib) and
+-- per product (tribpro), the product's rule coming first.
+CREATE TABLE trib (
+    tribregtribcod integer NOT NULL,
+    tribuforig varchar(2) NOT NULL,
+    tribufdest varchar(2) NOT NULL,
+    tribncm varchar(254) NOT NULL,
+    tribgtcod integer,
+    CONSTRAINT trib_pkey PRIMARY KEY (tribregtribcod, tribuforig, tribufdest, tribncm),
+    CONSTRAINT trib_tribregtribcod_fkey FOREIGN KEY (tribregtribcod) REFERENCES regtrib (regtribcod),
+    CONSTRAINT trib_tribgtcod_fkey FOREIGN KEY (tribgtcod) REFERENCES gt (gtcod)
+);
+CREATE INDEX trib_tribgtcod_idx ON trib (tribgtcod);
+
+CREATE TABLE tribpro (
+    tribproprocod integer NOT NULL,
+    tribproregtribcod integer NOT NULL,
+    tribprouforig varchar(2) NOT NULL,
+    tribproufdest varchar(2) NOT NULL,
+    tribprogtcod integer,
+    CONSTRAINT tribpro_pkey
+        PRIMARY KEY (tribproprocod, tribproregtribcod, tribprouforig, tribproufdest),
+    CONSTRAINT tribpro_tribproprocod_fkey FOREIGN KEY (tribproprocod) REFERENCES pro (procod),
+    CONSTRAINT tribpro_tribproregtribcod_fkey
+        FOREIGN KEY (tribproregtribcod) REFERENCES regtrib (regtribcod),
+    CONSTRAINT tribpro_tribprogtcod_fkey FOREIGN KEY (tribprogtcod) REFERENCES gt (gtcod)
+);
+CREATE INDEX tribpro_tribprogtcod_idx ON tribpro (tribprogtcod);
