@@ -28,9 +28,19 @@ struct TSchemaCompilado
     xmlSchemaPtr schema = nullptr;
 };
 
-std::map<QString, TSchemaCompilado> &Compilados()
+// The compiled schemas, freed at shut-down.
+struct TCacheSchemas : std::map<QString, TSchemaCompilado>
 {
-    static std::map<QString, TSchemaCompilado> compilados;
+    ~TCacheSchemas()
+    {
+        for (auto &[arquivo, compilado] : *this)
+            xmlSchemaFree(compilado.schema);
+    }
+};
+
+TCacheSchemas &Compilados()
+{
+    static TCacheSchemas compilados;
     return compilados;
 }
 
