@@ -175,3 +175,35 @@ TEST(XmlWriter, PrefixoEAssinatura)
 }
 
 } // namespace
+
+#include "documents/core/fis/FisObjectList.h"
+
+namespace {
+
+struct TItemTeste
+{
+    int valor = 0;
+};
+
+TEST(FisObjectList, NovoAdicionaLeELimpa)
+{
+    TFisObjectList<TItemTeste> lista;
+    lista.New()->valor = 1;
+    auto item = std::make_unique<TItemTeste>();
+    item->valor = 2;
+    EXPECT_EQ(lista.Add(std::move(item))->valor, 2);
+    EXPECT_EQ(lista.Count(), 2);
+    EXPECT_EQ(lista.GetItem(0)->valor, 1);
+    EXPECT_EQ(lista.Items(1)->valor, 2);
+    try {
+        lista.GetItem(2);
+        FAIL();
+    } catch (const EFisException &e) {
+        EXPECT_EQ(e.Message(), "Índice da lista fora dos limites (2)");
+    }
+    EXPECT_EQ(lista[1]->valor, 2);
+    lista.Clear();
+    EXPECT_EQ(lista.Count(), 0);
+}
+
+} // namespace
