@@ -36,10 +36,11 @@ QStringList Files(const QString &folder);
 // Runs every statement of a script; throws LoadError naming file and line on the first failure.
 void RunScript(PGconn *conn, const QString &fileName, const QString &script);
 
-// Loads schema, functions, views and seed into an empty database, then records the hash.
+// Loads schema, functions, views and seed into an empty database, then records the hash; all
+// in one transaction, so a failure leaves the database as it was.
 void LoadAll(PGconn *conn);
 
-// Loads the demo company group (db/demo).
+// Loads the demo company group (db/demo), in one transaction.
 void LoadDemo(PGconn *conn);
 
 // Hash of every compiled SQL file; kept in the database by LoadAll.

@@ -92,6 +92,11 @@ public:
     // TParams::SetValues does. Returns the number of rows it affected.
     int Execute(const QString &sql, const Variant &values = Variant());
 
+    // Milliseconds a statement waits for another connection's lock before it fails with
+    // SQLSTATE 55P03 (set on every connect; 0 waits for ever). Five seconds by default.
+    int LockTimeout() const { return lockTimeout_; }
+    void SetLockTimeout(int milliseconds) { lockTimeout_ = milliseconds; }
+
     // Runs after every successful connect, e.g. for session settings (SET orvalek.empresa).
     // An exception from it closes the connection again and propagates.
     std::function<void(TDatabase &database)> AfterConnect;
@@ -105,8 +110,8 @@ public:
 
 private:
     void EnsureConnected();
-    TPgResult Check(PGresult *result);
-    [[noreturn]] void RaiseError(const PGresult *result);
+    TPgResult Check(PGresult *result, const QByteArray &sql = QByteArray());
+    [[noreturn]] void RaiseError(const PGresult *result, const QByteArray &sql);
     void RunCommand(const char *sql);
 
     QByteArray conninfo_;
@@ -115,4 +120,5 @@ private:
     PGconn *conn_ = nullptr;
     QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared statement name
     int preparedSerial_ = 0;
+    int lockTimeout_ = 5000;
 };

@@ -111,7 +111,10 @@ void TCustomIniFile::SaveToFile()
         return;
     QSaveFile file(fileName_);
     const QByteArray bytes = ComposeText().toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    const bool opened = file.open(QIODevice::WriteOnly);
+    if (opened && private_)
+        file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    if (!opened || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(
             QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2.")
                 .arg(fileName_, file.errorString()));
