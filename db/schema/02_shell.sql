@@ -207,7 +207,7 @@ CREATE TABLE conf (
     conf_tx_juros double precision DEFAULT 0,
     confpercdescpv double precision DEFAULT 0,
     conf_perc_fat_cpf double precision DEFAULT 0,
-    confvalorboleto double precision DEFAULT 0,
+    confvalorboleto numeric(15,2) DEFAULT 0,
     conf_mora double precision DEFAULT 0,
     conf_fv_perc_min double precision DEFAULT 0,
     conf_fv_perc_max double precision DEFAULT 0,
@@ -491,8 +491,8 @@ CREATE TABLE estfechi (
     estfechiprocod integer NOT NULL,
     estfechiqtde double precision,
     estfechiqtdecont double precision,
-    estfechicustocompra double precision,
-    estfechicustoreal double precision,
+    estfechicustocompra numeric(15,4),
+    estfechicustoreal numeric(15,4),
     CONSTRAINT estfechi_pkey PRIMARY KEY (estfechiestfechcod, estfechiprocod),
     CONSTRAINT estfechi_estfechcod_fkey FOREIGN KEY (estfechiestfechcod)
         REFERENCES estfech (estfechcod) ON DELETE CASCADE

@@ -219,7 +219,7 @@ CREATE TABLE cli (
     clilim numeric(15,2),                   -- credit limit
     clilimd timestamp,                      -- date the credit limit was set
     cli_plano_pagamento integer,            -- payment plan of the client
-    cliducomp timestamp,                    -- date of the last purchase
+    cliducomp date,                         -- date of the last purchase
     clircaparcod integer,                   -- sales representative (party code)
     climuncodent integer,                   -- delivery municipality
     cliloccod integer,                      -- locality (loc)

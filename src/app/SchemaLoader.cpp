@@ -245,26 +245,47 @@ static void loadMunicipios(PGconn *conn)
                             .arg(municipios.size() - inserted));
 }
 
+// Runs `load` in one transaction of its own: a failure rolls back everything it created, so
+// a database is either fully loaded or left as it was. Inside a transaction the caller opened,
+// the caller's transaction decides.
+template <typename F> static void inTransaction(PGconn *conn, F load)
+{
+    if (PQtransactionStatus(conn) != PQTRANS_IDLE) {
+        load();
+        return;
+    }
+    exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("BEGIN"));
+    try {
+        load();
+        exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("COMMIT"));
+    } catch (...) {
+        PQclear(PQexec(conn, "ROLLBACK"));
+        throw;
+    }
+}
+
 void LoadAll(PGconn *conn)
 {
     exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("SET client_min_messages = warning"));
-    for (const QString &folder : loadedFolders()) {
-        runFolder(conn, folder);
-        if (folder == QLatin1String("seed"))
-            loadMunicipios(conn);
-    }
-    exec(conn, QStringLiteral("(loader)"), 0,
-         QStringLiteral("CREATE TABLE IF NOT EXISTS orvalek_schema (hash text NOT NULL, "
-                        "loaded_at timestamp NOT NULL DEFAULT now())"));
-    exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("DELETE FROM orvalek_schema"));
-    exec(conn, QStringLiteral("(loader)"), 0,
-         QStringLiteral("INSERT INTO orvalek_schema (hash) VALUES ('%1')")
-             .arg(QString::fromLatin1(SchemaHash())));
+    inTransaction(conn, [conn] {
+        for (const QString &folder : loadedFolders()) {
+            runFolder(conn, folder);
+            if (folder == QLatin1String("seed"))
+                loadMunicipios(conn);
+        }
+        exec(conn, QStringLiteral("(loader)"), 0,
+             QStringLiteral("CREATE TABLE IF NOT EXISTS orvalek_schema (hash text NOT NULL, "
+                            "loaded_at timestamp NOT NULL DEFAULT now())"));
+        exec(conn, QStringLiteral("(loader)"), 0, QStringLiteral("DELETE FROM orvalek_schema"));
+        exec(conn, QStringLiteral("(loader)"), 0,
+             QStringLiteral("INSERT INTO orvalek_schema (hash) VALUES ('%1')")
+                 .arg(QString::fromLatin1(SchemaHash())));
+    });
 }
 
 void LoadDemo(PGconn *conn)
 {
-    runFolder(conn, QStringLiteral("demo"));
+    inTransaction(conn, [conn] { runFolder(conn, QStringLiteral("demo")); });
 }
 
 QByteArray StoredHash(PGconn *conn)

@@ -53,10 +53,11 @@ struct Municipio
 QList<Municipio> ReadMunicipios(const QString &text);
 
 // Loads schema, functions, views and seed (with the municipalities after the seed's SQL) into an
-// empty database, then records the hash.
+// empty database, then records the hash; all in one transaction, so a failure leaves the
+// database as it was.
 void LoadAll(PGconn *conn);
 
-// Loads the demo company group (db/demo).
+// Loads the demo company group (db/demo), in one transaction.
 void LoadDemo(PGconn *conn);
 
 // Hash of every compiled SQL file; kept in the database by LoadAll.

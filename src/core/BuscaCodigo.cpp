@@ -1,16 +1,22 @@
 #include "core/BuscaCodigo.h"
 
+#include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
 #include "core/Listagens.h"
 #include "core/Texto.h"
 #include "core/ValoresSQL.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
+
+#include <QHash>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -29,6 +35,54 @@ int Quantidade(const Variant &valores)
 bool Encontrado(const Variant &valores)
 {
     return !ValorCodigoNaoEncontrado(Elemento(valores, 0));
+}
+
+bool SoDigitos(const QString &texto)
+{
+    for (QChar c : texto) {
+        if (c < u'0' || c > u'9')
+            return false;
+    }
+    return !texto.isEmpty();
+}
+
+// True when the server compares the statement's first parameter with a number (the code
+// column is numeric): such a code cannot hold letters. The server describes the statement
+// once; the answer is kept per statement text. False when it cannot be told.
+bool CodigoNumerico(const QString &sql)
+{
+    static QHash<QString, bool> conhecidos;
+    const auto it = conhecidos.constFind(sql);
+    if (it != conhecidos.constEnd())
+        return it.value();
+    PGconn *conexao = dbvux().Connected() ? dbvux().Handle() : nullptr;
+    if (!conexao || PQtransactionStatus(conexao) == PQTRANS_INERROR)
+        return false;
+    const TParsedSql analisado = ParseSqlParams(sql);
+    PGresult *preparado = PQprepare(conexao, "", analisado.Text.constData(), 0, nullptr);
+    const bool preparou = PQresultStatus(preparado) == PGRES_COMMAND_OK;
+    PQclear(preparado);
+    if (!preparou)
+        return false;
+    PGresult *descricao = PQdescribePrepared(conexao, "");
+    bool numerico = false;
+    if (PQresultStatus(descricao) == PGRES_COMMAND_OK && PQnparams(descricao) > 0) {
+        switch (PQparamtype(descricao, 0)) {
+        case 20:   // bigint
+        case 21:   // smallint
+        case 23:   // integer
+        case 700:  // real
+        case 701:  // double precision
+        case 1700: // numeric
+            numerico = true;
+            break;
+        default:
+            break;
+        }
+    }
+    PQclear(descricao);
+    conhecidos.insert(sql, numerico);
+    return numerico;
 }
 
 bool AtivoEBotao(QWidget *codigo, QObject *botao)
@@ -84,8 +138,11 @@ bool BuscaPorCodigo(TDataSource *fonte, QWidget *codigo, const QList<QWidget *> 
         LookupConcluido = true;
         return false;
     }
-    const Variant valores = RetornaValorSQL(sqlCodigo, Variant(texto));
-    if (Encontrado(valores)) {
+    // A numeric code with letters is not looked up (the server would refuse the comparison):
+    // it is simply not found.
+    const bool valido = SoDigitos(texto) || !CodigoNumerico(sqlCodigo);
+    const Variant valores = valido ? RetornaValorSQL(sqlCodigo, Variant(texto)) : Variant();
+    if (valido && Encontrado(valores)) {
         const int quantos = Quantidade(valores);
         for (int i = 0; i < descricoes.size() && i < quantos; ++i)
             DefineTextoControle(descricoes.at(i), VariantParaTexto(Elemento(valores, i)));

@@ -21,7 +21,9 @@ class TField;
 // True for the values a code lookup treats as "not found".
 bool ValorCodigoNaoEncontrado(const Variant &valor);
 
-// Empty edit: descriptions emptied, false. Found: descriptions filled, true. Otherwise the
+// Empty edit: descriptions emptied, false. Found: descriptions filled, true. A code with
+// other characters than digits, where the statement compares a numeric column, is not looked
+// up and counts as not found. Otherwise the
 // result of the listing (MostraListagem, moving the focus on when the list button is the
 // form's active control).
 bool BuscaPorCodigo(TDataSource *fonte, QWidget *codigo, const QList<QWidget *> &descricoes,

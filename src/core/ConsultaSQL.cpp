@@ -116,9 +116,15 @@ bool AbreTabela(TDataSet &dataSet)
     } catch (const EAbort &) {
         throw; // a handler that aborted on purpose stays silent
     } catch (const EDBEngineError &e) {
-        throw EDBEngineError(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        EDBEngineError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
+                            e.Command());
+        throw novo;
     } catch (const EDatabaseError &e) {
-        throw EDatabaseError(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        EDatabaseError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
+                            e.Command());
+        throw novo;
     } catch (const Exception &e) {
         throw Exception(mensagem(e.Message()));
     }

@@ -1,9 +1,11 @@
 #include "core/Excecoes.h"
 
+#include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/FormMens.h"
 #include "core/Texto.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBEdit.h"
@@ -182,4 +184,189 @@ bool ValidaCodigoExistente(QObject *controle,
         return true;
     const QString nome = edit->Field() ? edit->Field()->DisplayName() : edit->DataField();
     throw Exception(QStringLiteral("Código \"") + nome + QStringLiteral("\" inexistente!"));
+}
+
+namespace {
+
+struct TNomeTabela
+{
+    const char *Tabela;
+    const char *Nome;
+};
+
+// The registers' names as the screens call them.
+const TNomeTabela NomesTabelas[] = {
+    {"cli", "Clientes"},
+    {"loc", "Localidades"},
+    {"par", "Parceiros"},
+    {"emp", "Empresas"},
+    {"usu", "Usuários"},
+    {"rca", "Representantes"},
+    {"rep", "Representantes de Fornecedores"},
+    {"fun", "Funcionários"},
+    {"forn", "Fornecedores"},
+    {"plpg", "Planos de Pagamento"},
+    {"pcred", "Proteção ao Crédito"},
+    {"prac", "Praças"},
+    {"rota", "Rotas"},
+    {"reg", "Regiões"},
+    {"ra", "Ramos de Atividade"},
+    {"mun", "Municípios"},
+    {"uf", "UF"},
+    {"pais", "Países"},
+    {"cont", "Continentes"},
+    {"tufreg", "Regiões da UF"},
+    {"cfop", "C.F.O.P."},
+    {"gt", "Grupos de Tributações"},
+    {"ncm", "NCM"},
+    {"cbo", "C.B.O"},
+    {"func", "Funções"},
+    {"depe", "Departamentos da Empresa"},
+    {"sece", "Seções da Empresa"},
+    {"depp", "Departamentos do Produto"},
+    {"secp", "Seções do Produto"},
+    {"cat", "Categorias"},
+    {"gce", "Gerentes de Categoria"},
+    {"marcas", "Marcas"},
+    {"pro", "Produtos"},
+    {"est", "Estoque"},
+    {"uve_base", "Embalagens"},
+    {"lp", "Livros de Preços"},
+    {"clp", "Colunas de Livro de Preços"},
+    {"tc", "Tipos de Cobrança"},
+    {"tme", "Motivos"},
+    {"tdvnf", "Tipos de Devolução"},
+    {"cx", "Caixas"},
+    {"conta", "Plano de Contas"},
+    {"opnf", "Operações Fiscais"},
+    {"pv", "Pedidos de Venda"},
+    {"pvi", "Itens de Pedidos de Venda"},
+    {"nf", "Notas Fiscais"},
+    {"doc", "Títulos"},
+    {"car", "Carregamentos"},
+    {"conf", "Configurações"},
+    {"feriados", "Feriados"},
+    {"menu", "Menu"},
+    {"relatorio", "Relatórios"},
+};
+
+// The last name in double quotes of a server text (the other table of a key's detail).
+QString UltimoNomeEntreAspas(const QString &texto)
+{
+    const qsizetype fim = texto.lastIndexOf(QLatin1Char('"'));
+    if (fim <= 0)
+        return QString();
+    const qsizetype inicio = texto.lastIndexOf(QLatin1Char('"'), fim - 1);
+    if (inicio < 0)
+        return QString();
+    return texto.mid(inicio + 1, fim - inicio - 1);
+}
+
+} // namespace
+
+QString NomeTabelaUsuario(const QString &tabela)
+{
+    for (const TNomeTabela &n : NomesTabelas) {
+        if (tabela.compare(QLatin1String(n.Tabela), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(n.Nome);
+    }
+    return tabela;
+}
+
+QString TextoRecusaBanco(const Exception &e)
+{
+    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+    if (!d)
+        return QString();
+    const QString estado = d->SqlState();
+    if (ConexaoPerdida(e))
+        return QStringLiteral("Perda de conexão.");
+    if (estado == QLatin1String("55P03"))
+        return QStringLiteral("Registro em uso por outra estação. Tente novamente.");
+    const QString tabela = NomeTabelaUsuario(d->TableName());
+    if (estado == QLatin1String("23503")) {
+        // The server names the referencing table in both directions; its detail says which
+        // one it is and names the other table.
+        const bool inexistente = d->Detail().contains(QLatin1String("is not present")) ||
+                                 (!d->Detail().contains(QLatin1String("still referenced")) &&
+                                  d->Command() == QLatin1String("insert"));
+        if (inexistente) {
+            QString registro = UltimoNomeEntreAspas(d->Detail());
+            if (registro.isEmpty())
+                registro = d->TableName();
+            return QStringLiteral("Código informado não cadastrado em ") +
+                   NomeTabelaUsuario(registro) + QStringLiteral(".");
+        }
+        return (d->Command() == QLatin1String("update") ? QStringLiteral("Alteração Rejeitada.")
+                                                        : QStringLiteral("Exclusão Rejeitada.")) +
+               QStringLiteral(" Registro está sendo utilizado em ") + tabela + QStringLiteral("!");
+    }
+    if (estado == QLatin1String("23505"))
+        return QStringLiteral("Registro já cadastrado em ") + tabela + QStringLiteral(".");
+    if (estado == QLatin1String("23502"))
+        return QStringLiteral("É obrigatório o preenchimento do campo \"") +
+               d->ColumnName().toUpper() + QStringLiteral("\" em ") + tabela + QStringLiteral(".");
+    if (estado == QLatin1String("23514"))
+        return QStringLiteral("Valor não permitido em ") + tabela + QStringLiteral(".");
+    return QString();
+}
+
+QString TextoExcecao(const Exception &e)
+{
+    const QString recusa = TextoRecusaBanco(e);
+    return recusa.isEmpty() ? e.Message() : recusa;
+}
+
+bool ConexaoPerdida(const Exception &e)
+{
+    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+    if (!d)
+        return false;
+    // Only a connection that was open can be lost (a failed first connect is no loss).
+    if (!dbvux().Handle())
+        return false;
+    return d->ConnectionLost() || d->SqlState().startsWith(QLatin1String("08")) ||
+           !dbvux().Connected();
+}
+
+TEventosConexao &EventosConexao()
+{
+    static TEventosConexao eventos;
+    return eventos;
+}
+
+bool TrataPerdaConexao(const Exception &e)
+{
+    if (!ConexaoPerdida(e))
+        return false;
+    static bool perguntando = false;
+    if (perguntando)
+        return true;
+    perguntando = true;
+    struct TFim
+    {
+        ~TFim() { perguntando = false; }
+    } fim;
+    if (EventosConexao().AoPerder)
+        EventosConexao().AoPerder();
+    if (MostraMensagem(QStringLiteral("Perda de conexão com o servidor.\r\nDeseja reconectar?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return true;
+    try {
+        TDatabase &banco = dbvux();
+        banco.Close();
+        banco.Open();
+        if (EventosConexao().AoRestaurar)
+            EventosConexao().AoRestaurar();
+    } catch (const Exception &) {
+        MostraMensagem(QStringLiteral("Não conseguiu conectar ao servidor."), MENS_ADVERTENCIA);
+    }
+    return true;
+}
+
+void MostraTextoExcecao(const Exception &e)
+{
+    if (TrataPerdaConexao(e))
+        return;
+    MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
 }

@@ -96,3 +96,49 @@ void MostraExcecaoEdit(const TExcecaoEdit &e);
 // Save buttons run it on the focused control.
 bool ValidaCodigoExistente(QObject *controle,
                            const std::function<void(QObject *, int, QString &)> &sqlLookup);
+
+// Database refusals in Portuguese, for every exception handler: the text the user reads for a
+// refusal of the server (never the server's own text), or '' when `e` is not one.
+// - 23503, a row still in use: "Exclusão Rejeitada. Registro está sendo utilizado em " + the
+//   using table's name + "!" ("Alteração Rejeitada. …" when an update changed the key);
+// - 23503, a code that does not exist: "Código informado não cadastrado em " + the register's
+//   name + ".";
+// - 23505: "Registro já cadastrado em " + the table's name + ".";
+// - 23502: "É obrigatório o preenchimento do campo \"" + COLUMN + "\" em " + name + ".";
+// - 23514: "Valor não permitido em " + the table's name + ".";
+// - 55P03 (another station's row lock): "Registro em uso por outra estação. Tente novamente.";
+// - a lost connection (SQLSTATE class 08, or the connection is gone): "Perda de conexão.".
+// Names come from NomeTabelaUsuario.
+QString TextoRecusaBanco(const Exception &e);
+
+// TextoRecusaBanco, else the exception's own message.
+QString TextoExcecao(const Exception &e);
+
+// The name users know a table by ("cli" -> "Clientes"), else the table's own name.
+QString NomeTabelaUsuario(const QString &tabela);
+
+// True when `e` tells that the shared connection (dbvux), once open, is gone: a database
+// error marked as a lost connection or of SQLSTATE class 08, or any database error while dbvux
+// is no longer connected. A first connect that failed is no loss.
+bool ConexaoPerdida(const Exception &e);
+
+// What the main form does while the shared connection is down: AoPerder pauses its timers,
+// AoRestaurar (after a reconnect) restores the session (the session row) and resumes them.
+struct TEventosConexao
+{
+    std::function<void()> AoPerder;
+    std::function<void()> AoRestaurar;
+};
+TEventosConexao &EventosConexao();
+
+// The "Perda de conexão" path, for every exception handler: when `e` is a lost connection,
+// AoPerder runs and the user is asked once "Perda de conexão com o servidor.\r\nDeseja
+// reconectar?"; "Sim" closes and opens dbvux again (its AfterConnect sets the session's
+// company), then AoRestaurar runs; a failed reconnect shows "Não conseguiu conectar ao
+// servidor.". Failures while the question is open show nothing. No statement text is ever
+// shown. True when `e` was a lost connection (handled here), false otherwise.
+bool TrataPerdaConexao(const Exception &e);
+
+// The handlers' way of showing a caught exception: TrataPerdaConexao, else TextoExcecao as a
+// warning (MostraMensagem, flag 4).
+void MostraTextoExcecao(const Exception &e);

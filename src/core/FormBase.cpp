@@ -2,6 +2,7 @@
 
 #include "core/Ajuda.h"
 #include "core/BaloesHint.h"
+#include "core/Excecoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/FormMens.h"
 #include "core/RegistroForms.h"
@@ -96,7 +97,7 @@ void TFormBase::FormShow(QObject *) {}
 
 void TFormBase::MostraExcecao(QObject *, const Exception &e)
 {
-    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    MostraTextoExcecao(e);
 }
 
 void TFormBase::InstalaMostraExcecao()
@@ -106,6 +107,6 @@ void TFormBase::InstalaMostraExcecao()
         if (self)
             self->MostraExcecao(sender, e);
         else
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+            MostraTextoExcecao(e);
     };
 }

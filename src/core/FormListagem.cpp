@@ -192,7 +192,9 @@ void TFormListagem::FiltraTeclaBusca(QChar &key, bool letrasEmNumericas)
     if (c == 8 || c == 13 || c == 27)
         return;
     const bool digito = c >= u'0' && c <= u'9';
-    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z');
+    // Letters are A to Z and the accented letters and Ç of Portuguese names ("JOÃO").
+    const bool letra = (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z') ||
+                       QStringView(u"ÁÀÂÃÉÊÍÓÔÕÚÜÇáàâãéêíóôõúüç").contains(QChar(c));
     if (TipoColuna() == TTipoColunaBusca::Numerico) {
         if (c == u',') {
             key = QChar(u'.');

@@ -87,7 +87,8 @@ public:
 protected:
     // The key filter of the typed search: Backspace, Enter, Esc and the keys of the column's
     // kind; numeric columns take "," (made "."), "." and digits, and letters too when
-    // letrasEmNumericas. A refused key becomes character 0.
+    // letrasEmNumericas. Letters include the accented letters and Ç of Portuguese. A refused
+    // key becomes character 0.
     void FiltraTeclaBusca(QChar &key, bool letrasEmNumericas);
     // Backspace drops the last character; a blank as first character is dropped; another
     // character is upper-cased and appended. True when the text changed.

@@ -1,6 +1,7 @@
 #include "core/FrameEditBusca.h"
 
 #include "core/CompCtrl.h"
+#include "core/SQLListagem.h"
 #include "platform/db/TField.h"
 #include "platform/db/TParams.h"
 #include "platform/ui/Edit.h"
@@ -92,7 +93,8 @@ void TFrameEditBusca::EditBuscaKeyUp(QObject *, int &, TShiftState)
 
 QString TFrameEditBusca::ValorParametroBusca() const
 {
-    return TextoBusca + QStringLiteral("%");
+    // What is typed matches itself: "%", "_" and "\\" are no patterns.
+    return EscapaCuringasLike(TextoBusca) + QStringLiteral("%");
 }
 
 void TFrameEditBusca::AtribuirParametroBusca(TParams &params) const
@@ -106,8 +108,8 @@ QString TFrameEditBusca::MontarFiltro(const QList<TField *> &campos) const
     if (TextoBusca.isEmpty())
         return QString();
     const QString parametro = QStringLiteral(":") + NomeParametroBusca();
-    QString filtro = QStringLiteral(" and (") + QuebraLinha + QStringLiteral("     1 <> 1 ") +
-                     QuebraLinha;
+    QString filtro =
+        QStringLiteral(" and (") + QuebraLinha + QStringLiteral("     1 <> 1 ") + QuebraLinha;
     for (const TField *campo : campos) {
         if (!campo)
             continue;

@@ -47,7 +47,8 @@ public:
     QString TextoBusca;
     QString GetTextoBusca() const { return TextoBusca; }
 
-    // The parameter of the condition and the value it takes.
+    // The parameter of the condition and the value it takes: the typed text with its LIKE
+    // wildcards escaped (EscapaCuringasLike), then "%".
     static QString NomeParametroBusca() { return QStringLiteral("textobusca"); }
     QString ValorParametroBusca() const;
     // Sets :textobusca in the parameters when the statement holds it.

@@ -369,12 +369,12 @@ void TPainelGRID::Confirmar()
                 break;
             }
         }
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     } catch (const EAbort &) {
         desfaz();
     } catch (const Exception &e) {
         desfaz();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

@@ -291,7 +291,7 @@ bool ExcluiComConfirmacao(TDataSource *fonte, const QString &descricao, const QS
     } catch (const EAbort &) {
         return false;
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return false;
     } catch (const std::exception &e) {
         MostraMensagem(QString::fromUtf8(e.what()), MENS_ADVERTENCIA);
@@ -314,7 +314,7 @@ bool ConfirmaExcluiSQL(TDataSource *fonte, const QString &sql, const Variant &pa
     } catch (const EAbort &) {
         return false;
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return false;
     }
     if (dataSet->CachedUpdates())
@@ -486,7 +486,7 @@ void GravaMostrandoFalha(const std::function<void()> &grava)
         grava();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -535,7 +535,7 @@ void MostraFalhaGravacao(const Exception &e, TPageControl *paginas)
     if (const auto *excecao = dynamic_cast<const TExcecaoDataSet *>(&e))
         MostraExcecaoDataSet(*excecao, paginas);
     else
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
 }
 
 void CriaTelaCadastro(TFormBase *tela, QObject *sender, bool &incluir, bool &alterar, bool &excluir)

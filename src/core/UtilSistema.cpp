@@ -2,6 +2,7 @@
 
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/FormMens.h"
 #include "core/RelatorioJasper.h"
 #include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
@@ -31,9 +32,22 @@ QString RetornaFantasiaEmpresa()
         .AsString();
 }
 
+namespace {
+
+// A damaged options file was set aside: the user is told once.
+void AvisaRegistroDanificado()
+{
+    const QString aviso = TRegistry::TakeDamageNotice();
+    if (!aviso.isEmpty())
+        MostraMensagem(aviso, MENS_ADVERTENCIA);
+}
+
+} // namespace
+
 QString LeRegistro(const QString &nome)
 {
     TRegistry registro;
+    AvisaRegistroDanificado();
     if (!registro.OpenKey(ChaveOpcoes, true))
         return QString();
     return registro.ReadString(nome);
@@ -44,6 +58,7 @@ void GravaRegistro(const QString &nome, const QString &texto)
     TRegistry registro;
     if (registro.OpenKey(ChaveOpcoes, true))
         registro.WriteString(nome, texto);
+    AvisaRegistroDanificado();
 }
 
 QString RetornaIPLocal()

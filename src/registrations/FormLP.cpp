@@ -405,7 +405,7 @@ void TFormLP::tbGravarClick(QObject *)
         GravaRegistro();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -433,7 +433,7 @@ void TFormLP::tbExcluirClick(QObject *)
                                QStringLiteral("Livro de Preço"));
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

@@ -260,6 +260,6 @@ void TFormLoc::tbCopiarClick(QObject *)
                       dmLocalidade_->QueryLoc->FieldByName(QStringLiteral("loccod")).Value());
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }

@@ -7,6 +7,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/Listagem.h"
 #include "core/Listagens.h"
@@ -194,7 +195,7 @@ void TFormNCM::tbGravarClick(QObject *)
         GravaRegistro();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -207,7 +208,7 @@ void TFormNCM::tbExcluirClick(QObject *)
                                QStringLiteral("NCM"));
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

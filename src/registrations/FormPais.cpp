@@ -159,7 +159,7 @@ void TFormPais::tbGravarClick(QObject *)
     } catch (const TExcecaoDataSet &e) {
         MostraExcecaoDataSet(e);
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

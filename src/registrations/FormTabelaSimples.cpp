@@ -5,6 +5,7 @@
 #include "core/BarraBotoes.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/Listagem.h"
 #include "core/Listagens.h"
@@ -187,7 +188,7 @@ void TFormTabelaSimples::tbGravarClick(QObject *)
         // Posted but not written: the row goes back to edit with what was typed, to be saved
         // again or given up.
         VoltaEdicaoAposFalha(dados_);
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -207,7 +208,7 @@ void TFormTabelaSimples::tbExcluirClick(QObject *)
                                configuracao_.ObjetoExclusao);
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

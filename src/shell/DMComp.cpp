@@ -5,6 +5,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/MontaSQLGravacao.h"
 #include "platform/db/TDataSource.h"
@@ -142,6 +143,7 @@ void TDMComp::DataModuleCreate(const QStringList &argumentos)
         const TAliasSettings fonte = TAliasSettings::Read(alias_);
         banco.SetParams(TDatabaseParams{fonte.Database, fonte.Servername, fonte.UID, fonte.Password,
                                         fonte.Port});
+        banco.SetLockTimeout(fonte.LockTimeout * 1000);
         banco.Open();
     } catch (const Exception &e) {
         // The start-up goes on; every later access tries the connection again.
@@ -170,8 +172,13 @@ void TDMComp::InstalaTratadorExcecoes()
 void TDMComp::ApplicationEvents1Exception(QObject *sender, const Exception &e)
 {
     (void)sender;
-    const TTraducaoExcecao traducao = TraduzExcecao(e.Message());
     try {
+        if (TrataPerdaConexao(e))
+            return;
+        // Database refusals (keys, required columns, locks) in Portuguese first.
+        const QString recusa = TextoRecusaBanco(e);
+        const TTraducaoExcecao traducao =
+            recusa.isEmpty() ? TraduzExcecao(e.Message()) : TTraducaoExcecao{recusa, 4};
         MostraMensagem(traducao.Mensagem, traducao.Flag);
     } catch (...) {
         // The handler never raises: a failure to show the message is not a new error.

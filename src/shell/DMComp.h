@@ -44,7 +44,9 @@ public:
     // The alias the connection was set up with.
     QString Alias() const { return alias_; }
 
-    // Shows the translation of the exception (TraduzExcecao) with MostraMensagem. Never raises.
+    // Shows the exception: a lost connection takes the reconnect path (TrataPerdaConexao), a
+    // database refusal its Portuguese text (TextoRecusaBanco), anything else the translation
+    // (TraduzExcecao), with MostraMensagem. Never raises.
     void ApplicationEvents1Exception(QObject *sender, const Exception &e);
     // Makes ApplicationEvents1Exception the application's exception handler.
     void InstalaTratadorExcecoes();

@@ -1,6 +1,7 @@
 #include "shell/FormCalendarioFeriado.h"
 
 #include "core/Conexao.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -70,7 +71,7 @@ void TFormCalendarioFeriado::FormCreate(QObject *sender)
         if (!q.Active())
             q.Open();
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 
     FrameCalendario1->aoPintarDia = [this](TInfoPainel &info) { FrameCalendario1PintaDia(info); };
@@ -130,7 +131,7 @@ void TFormCalendarioFeriado::FrameCalendario1MudaMes(int mes, int ano)
             texto << linha.second;
         MemoFeriados->SetText(texto.join(QStringLiteral("\r\n")));
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -182,7 +183,7 @@ void TFormCalendarioFeriado::FrameCalendario1ClicaDia(TInfoPainel &info)
     } catch (const Exception &e) {
         if (q.Active())
             q.Cancel();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
     FrameCalendario1->Atualizar();
 }

@@ -1396,7 +1396,7 @@ void TFormConf::tbAlterarClick(QObject *)
         Controle()->Alterar();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -1423,7 +1423,7 @@ bool TFormConf::Gravar()
     } catch (const EAbort &) {
         return false;
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return false;
     }
 
@@ -1456,7 +1456,7 @@ bool TFormConf::Gravar()
         return false;
     } catch (const Exception &e) {
         transacao.Cancelar();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return false;
     }
     for (TQuery *q : aplicados)
@@ -1580,7 +1580,7 @@ void TFormConf::ConfirmaRegua()
     } catch (const Exception &e) {
         if (regua->State() == dsEdit || regua->State() == dsInsert)
             regua->Cancel();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return;
     }
     EditDias->Clear();

@@ -1,6 +1,7 @@
 #include "shell/FormFeriado.h"
 
 #include "core/CompCtrl.h"
+#include "core/Excecoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/FormMens.h"
 #include "platform/db/TDataSource.h"
@@ -154,7 +155,7 @@ void TFormFeriado::bbSalvarClick(QObject *)
         dm_->AplicaAtualizacoes();
         Resultado = 0;
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
     Close();
 }
@@ -181,13 +182,13 @@ void TFormFeriado::bbRemoverClick(QObject *)
             Resultado = 1;
         }
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
     try {
         q.SetFilter(filtro);
         q.SetFiltered(filtrado);
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
     Close();
 }

@@ -2,6 +2,7 @@
 
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/Sessao.h"
 #include "core/UtilSistema.h"
@@ -211,7 +212,11 @@ void TFormLogin::FormActivate(QObject *)
 void TFormLogin::FormClose(QObject *, TCloseAction &)
 {
     Sessao.CodigoEmpresa = CodigoEmpresaEntrada(ComboEmp->Text());
-    GravaRegistro(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
+    // Remembering the company is a convenience: the login never depends on it.
+    try {
+        GravaRegistro(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
+    } catch (const Exception &) {
+    }
 }
 
 void TFormLogin::FormKeyDown(QObject *, int &key, TShiftState shift)
@@ -261,17 +266,25 @@ bool EfetuaLogin()
         if (FormLogin->ShowModal() != mrOk)
             break;
         try {
-            ConfereLogin(FormLogin->EditUsuario->Text(), FormLogin->EditSenha->Text(),
-                         [](const QString &pergunta) {
-                             return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
-                         });
-            DefineUsuarioLogado();
-            DefineEmpresaSessaoBanco(dbvux());
+            const QString login = FormLogin->EditUsuario->Text();
+            const int usuario =
+                ConfereLogin(login, FormLogin->EditSenha->Text(), [](const QString &pergunta) {
+                    return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
+                });
+            try {
+                DefineUsuarioLogado();
+                DefineEmpresaSessaoBanco(dbvux());
+            } catch (...) {
+                // The session row just opened goes with the failed login.
+                if (login != LoginSuporte)
+                    EncerraSessaoAberta(usuario);
+                throw;
+            }
             resultado = true;
             break;
         } catch (const EAbort &) {
         } catch (const Exception &e) {
-            MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+            MostraTextoExcecao(e);
         } catch (const std::exception &e) {
             MostraMensagem(QString::fromUtf8(e.what()), MENS_ADVERTENCIA);
         }

@@ -46,5 +46,6 @@ extern QPointer<TFormMensSenha> FormMensSenha;
 // Asks the logged user's password before an action: Memo1 shows the login in upper case and the
 // message. Returns 6 when the password matched, 7 when it did not or the user cancelled, 2 when
 // the dialog was closed; every result but 6 has shown "Senha Incorreta!". sql: the check (its
-// single parameter the password); empty: the logged user's own password.
+// single parameter the password's digest, ResumoSenha: the typed text is never sent); empty:
+// the logged user's own password.
 int ConfirmaAcaoComSenha(const QString &mensagem, const QString &sql = QString());

@@ -6,6 +6,7 @@
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
+#include "core/Excecoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/FormMens.h"
 #include "core/RegistroForms.h"
@@ -15,6 +16,7 @@
 #include "core/UtilTela.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/IniFile.h"
@@ -35,6 +37,7 @@
 #include "shell/Feriados.h"
 #include "shell/HistoricoAcesso.h"
 #include "shell/Inicializacao.h"
+#include "shell/Login.h"
 #include "shell/MenuArvore.h"
 #include "shell/MenuClassico.h"
 #include "shell/MenuDados.h"
@@ -175,6 +178,8 @@ TFormPrincipal::~TFormPrincipal()
 {
     TimerCorreio->SetEnabled(false);
     TimerLogin->SetEnabled(false);
+    if (FormPrincipal == this || !FormPrincipal)
+        EventosConexao() = TEventosConexao();
     if (FormPrincipalMenu() == this)
         DefineFormPrincipalMenu(nullptr, nullptr);
 }
@@ -482,6 +487,8 @@ void TFormPrincipal::FormCreate(QObject *)
         Application().OnException = [this](QObject *s, const Exception &e) {
             TrataExcecaoAplicacao(s, e);
         };
+        EventosConexao().AoPerder = [this] { PausaTimersConexao(); };
+        EventosConexao().AoRestaurar = [this] { RestauraSessaoConexao(); };
 
         const Variant conf = RetornaValorSQL(
             QStringLiteral("select conf_faturar_end_cad,conf_parcdiasemana,conf_parcferiado,"
@@ -631,7 +638,40 @@ QString TFormPrincipal::TextoExcecaoAplicacao(const QString &mensagem, const QSt
 
 void TFormPrincipal::TrataExcecaoAplicacao(QObject *, const Exception &e)
 {
-    MostraMensagem(TextoExcecaoAplicacao(e.Message(), e.ClassName()), MENS_ADVERTENCIA);
+    if (TrataPerdaConexao(e))
+        return;
+    const QString recusa = TextoRecusaBanco(e);
+    MostraMensagem(recusa.isEmpty() ? TextoExcecaoAplicacao(e.Message(), e.ClassName()) : recusa,
+                   MENS_ADVERTENCIA);
+}
+
+void TFormPrincipal::PausaTimersConexao()
+{
+    if (!TimerCorreio->Enabled() && !TimerLogin->Enabled())
+        return;
+    timersPausados_ = true;
+    TimerCorreio->SetEnabled(false);
+    TimerLogin->SetEnabled(false);
+}
+
+void TFormPrincipal::RestauraSessaoConexao()
+{
+    DefineEmpresaSessaoBanco(dbvux());
+    // A restarted server may have lost the session row: it comes back with the address the
+    // login wrote, unless another workstation took the session meanwhile.
+    if (!UsuarioSuporte() && Sessao.CodigoUsuario > 0 && Sessao.CodigoEmpresa > 0)
+        ExecutaSQL(
+            QStringLiteral("insert into usuonline (usuonlineempparcod,usuonlineusuparcod,"
+                           "usuonlineip,usuonlinedt) values (:0,:1,:2,:3) "
+                           "on conflict (usuonlineempparcod, usuonlineusuparcod) do nothing"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(Sessao.CodigoUsuario),
+                        Variant(enderecoSessao_.isEmpty() ? RetornaIPLocal() : enderecoSessao_),
+                        Variant(Now())}));
+    if (timersPausados_ && !sessaoEncerrada_) {
+        TimerCorreio->SetEnabled(true);
+        TimerLogin->SetEnabled(true);
+    }
+    timersPausados_ = false;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -640,14 +680,15 @@ void TFormPrincipal::TrataExcecaoAplicacao(QObject *, const Exception &e)
 void TFormPrincipal::TimerCorreioDisparo(QObject *sender)
 {
     // Never inside a transaction another screen keeps open: the check waits for the next tick.
-    if (dbvux().Connected() && dbvux().InTransaction())
+    // Nor while the connection is down: the reconnect question is the user's only word on it.
+    if (!dbvux().Connected() || dbvux().InTransaction())
         return;
     TimerCorreioTimer(sender);
 }
 
 void TFormPrincipal::TimerLoginDisparo(QObject *sender)
 {
-    if (dbvux().Connected() && dbvux().InTransaction())
+    if (!dbvux().Connected() || dbvux().InTransaction())
         return;
     TimerLoginTimer(sender);
 }
@@ -696,7 +737,7 @@ void TFormPrincipal::TimerLoginTimer(QObject *)
                        MENS_INFORMACAO);
         Application().Terminate();
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     } catch (const std::exception &e) {
         MostraMensagem(QString::fromUtf8(e.what()), MENS_ADVERTENCIA);
     }
@@ -1164,13 +1205,12 @@ void TFormPrincipal::bloqueiaCliSemVenda()
     if (dias > 0)
         // Only the clients this company sells to: another company's setting never blocks the
         // clients of the others.
-        ExecutaSQL(
-            QStringLiteral(
-                "update cli set clibloq = 'S' where ABS(COALESCE(cast(cliducomp as date), "
-                "CURRENT_DATE) - CURRENT_DATE) > :0 and coalesce(clibloq, 'N') <> 'S' and exists "
-                "(select 1 from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'S' where "
-                "nfparcod = cliparcod and nfempparcod = :1)"),
-            VarArrayOf({Variant(dias), Variant(Sessao.CodigoEmpresa)}));
+        ExecutaSQL(QStringLiteral(
+                       "update cli set clibloq = 'S' where ABS(COALESCE(cliducomp, CURRENT_DATE) "
+                       "- CURRENT_DATE) > :0 and coalesce(clibloq, 'N') <> 'S' and exists "
+                       "(select 1 from nf join opnf on opnfcod = nfopnfcod and opnfnat = 'S' where "
+                       "nfparcod = cliparcod and nfempparcod = :1)"),
+                   VarArrayOf({Variant(dias), Variant(Sessao.CodigoEmpresa)}));
     ini.WriteString(QStringLiteral("Bloqueio"), QStringLiteral("UltimaExecucao"), hoje);
 }
 

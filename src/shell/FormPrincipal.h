@@ -143,8 +143,14 @@ public:
     // Sends the user the reminder of today's payable titles, at most one a day.
     void enviaContasAPagar();
 
-    // The application exception handler this form installs.
+    // The application exception handler this form installs: a lost connection takes the
+    // reconnect path (TrataPerdaConexao), a database refusal shows its Portuguese text
+    // (TextoRecusaBanco), anything else TextoExcecaoAplicacao.
     void TrataExcecaoAplicacao(QObject *sender, const Exception &e);
+    // While the shared connection is down the two timers stand still; after a reconnect the
+    // session's company and its session row are restored and the timers run again.
+    void PausaTimersConexao();
+    void RestauraSessaoConexao();
     // The text and flag the handler shows for a message and exception class.
     static QString TextoExcecaoAplicacao(const QString &mensagem, const QString &classe);
 
@@ -194,6 +200,7 @@ private:
 
     QString enderecoSessao_;
     bool sessaoEncerrada_ = false;
+    bool timersPausados_ = false;
 };
 
 extern QPointer<TFormPrincipal> FormPrincipal;

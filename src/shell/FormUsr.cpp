@@ -36,6 +36,7 @@
 #include "platform/ui/TreeView.h"
 #include "shell/ArvorePrivilegios.h"
 #include "shell/FormUsrCopiarPermissoes.h"
+#include "shell/Login.h"
 #include "shell/MenuArvore.h"
 #include "shell/TelasRecentes.h"
 
@@ -705,8 +706,8 @@ void TFormUsr::GravaUsuario()
             }
         }
         if (!EditSenha->Text().isEmpty())
-            ExecutaSQL(QStringLiteral("update usu set ususenha=md5(:0) where usulogin=:1"),
-                       VarArrayOf({Variant(EditSenha->Text()), Variant(login)}));
+            ExecutaSQL(QStringLiteral("update usu set ususenha=:0 where usulogin=:1"),
+                       VarArrayOf({Variant(ResumoSenha(EditSenha->Text())), Variant(login)}));
         GravaPrivilegiosArvore(login, TreeView1, *listaMenus_);
         transacao.Confirmar();
     } catch (...) {
@@ -762,7 +763,7 @@ void TFormUsr::tbGravarClick(QObject *)
         GravaUsuario();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 
@@ -779,7 +780,7 @@ void TFormUsr::tbExcluirClick(QObject *)
         ConfirmaExcluiRegistro(DsUsu, login, QStringLiteral("o Usuário"));
     } catch (const EAbort &) {
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
     }
 }
 

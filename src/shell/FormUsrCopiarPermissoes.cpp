@@ -2,6 +2,7 @@
 
 #include "core/CompCtrl.h"
 #include "core/CriadorLookup.h"
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
@@ -124,7 +125,7 @@ void TFormUsrCopiarPermissoes::Copia(bool adicionar)
     } catch (const EAbort &) {
         return;
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraTextoExcecao(e);
         return;
     }
     MostraMensagem(QStringLiteral("Permissões copiadas com sucesso"), MENS_INFORMACAO);

@@ -6,6 +6,8 @@
 #include "core/ControleTransacao.h"
 #include "core/Exportacao.h"
 #include "core/FormMens.h"
+#include "core/PrivilegiosTela.h"
+#include "core/Sessao.h"
 #include "core/UtilSistema.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
@@ -108,8 +110,41 @@ QString TFormValidaQuery::NomeArquivoExportacao(const QDateTime &momento)
                   momento.toString(QStringLiteral("dd-MM-yyyy hhmmss")));
 }
 
+bool TFormValidaQuery::AcessoPermitido()
+{
+    if (UsuarioSuporte())
+        return true;
+    const TPrivilegiosTela direitos = PrivilegiosTela(QStringLiteral("formvalidaquery"));
+    return direitos.Incluir || direitos.Alterar || direitos.Excluir;
+}
+
+namespace {
+const char *const SemPermissao = "Usuário sem permissão para acessar a tela Valida Query.";
+}
+
+void TFormValidaQuery::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    if (AcessoPermitido())
+        return;
+    bbSelecionar->SetEnabled(false);
+    bbExportar->SetEnabled(false);
+    MemoSQL->SetReadOnly(true);
+    MostraMensagem(QString::fromUtf8(SemPermissao), MENS_ADVERTENCIA);
+    QPointer<TFormValidaQuery> self(this);
+    QMetaObject::invokeMethod(
+        this,
+        [self] {
+            if (self)
+                self->Close();
+        },
+        Qt::QueuedConnection);
+}
+
 void TFormValidaQuery::ExecutaInstrucao(const QString &sql)
 {
+    if (!AcessoPermitido())
+        throw Exception(QString::fromUtf8(SemPermissao));
     QConsulta->Close();
     QConsulta->SQL().SetText(sql);
     TDatabase &banco = *QConsulta->Database();

@@ -16,6 +16,10 @@ class TQuery;
 // at its rows in a read-only grid, or exports them. Opened by the form key "formvalidaquery";
 // one instance (FormValidaQuery), cleared when it goes.
 //
+// Only the support login, or a login holding a right on the form key "formvalidaquery", may use
+// it: the screen checks this itself (the menu only hides it), shows "Usuário sem permissão para
+// acessar a tela Valida Query." and closes when shown without it, and runs no statement.
+//
 // The statement runs as typed, inside a transaction of its own. A statement that changed data
 // (a data-modifying statement, or a query that writes) is kept only when the user confirms;
 // anything else is rolled back, and the transaction never stays open.
@@ -43,6 +47,10 @@ public:
     // to keep the changes instead.
     void ExecutaInstrucao(const QString &sql);
 
+    // True for the support login and for a login with any right on "formvalidaquery".
+    static bool AcessoPermitido();
+
+    void FormShow(QObject *sender) override;
     void bbSelecionarClick(QObject *sender);
     void bbExportarClick(QObject *sender);
 };

@@ -1,4 +1,5 @@
 #include "shell/FrmAlterarSenha.h"
+#include "shell/Login.h"
 
 #include "core/CompCtrl.h"
 #include "core/ConsultaSQL.h"
@@ -73,10 +74,10 @@ void TFrmAlterarSenha::FormKeyDown(QObject *, int &key, TShiftState)
 
 void TFrmAlterarSenha::btnAlterarSenhaClick(QObject *)
 {
-    const Variant usuario =
-        RetornaValorSQL(QStringLiteral("select usuid from usu where usulogin=:0 and "
-                                       "ususenha=md5(:1)"),
-                        VarArrayOf({Variant(Sessao.Login), Variant(EditSenhaAnt->Text())}));
+    const Variant usuario = RetornaValorSQL(
+        QStringLiteral("select usuid from usu where usulogin=:0 and "
+                       "ususenha=:1"),
+        VarArrayOf({Variant(Sessao.Login), Variant(ResumoSenha(EditSenhaAnt->Text()))}));
     if (usuario.AsInteger() <= 0) {
         MostraMensagem(QStringLiteral("Senha atual não confere"), MENS_ADVERTENCIA);
         return;
@@ -91,8 +92,8 @@ void TFrmAlterarSenha::btnAlterarSenhaClick(QObject *)
         MostraMensagem(QStringLiteral("Informe a nova senha."), MENS_ADVERTENCIA);
         return;
     }
-    ExecutaSQL(QStringLiteral("update usu set ususenha=md5(:0) where usuid=:1"),
-               VarArrayOf({Variant(EditSenhaNova->Text()), usuario}));
+    ExecutaSQL(QStringLiteral("update usu set ususenha=:0 where usuid=:1"),
+               VarArrayOf({Variant(ResumoSenha(EditSenhaNova->Text())), usuario}));
     MostraMensagem(QStringLiteral("Senha alterada com sucesso."), MENS_INFORMACAO);
 }
 

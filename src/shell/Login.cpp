@@ -10,14 +10,22 @@
 #include "platform/ui/Edit.h"
 #include "shell/FormLogin.h"
 
+#include <QCryptographicHash>
+
+QString ResumoSenha(const QString &senha)
+{
+    return QString::fromLatin1(
+        QCryptographicHash::hash(senha.toUtf8(), QCryptographicHash::Md5).toHex());
+}
+
 int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta)
 {
     const Variant linha = RetornaValorSQL(
         QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu "
                        "left join usuemp on usufunparcod = usuempfunparcod "
                        "and usuempempparcod = :0 "
-                       "where usulogin = :1 and ususenha = md5(:2)"),
-        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(login), Variant(senha)}));
+                       "where usulogin = :1 and ususenha = :2"),
+        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(login), Variant(ResumoSenha(senha))}));
     const int empresa = linha[0].AsInteger();
     const int usuario = linha[1].AsInteger();
     const QString loginBanco = linha[2].AsString();
@@ -66,10 +74,26 @@ void DefineUsuarioLogado()
     DefineUsuarioLogado(Sessao.Login);
 }
 
+void EncerraSessaoAberta(int usuario)
+{
+    try {
+        dbvux().Execute(QStringLiteral("delete from usuonline where usuonlineempparcod = :0 and "
+                                       "usuonlineusuparcod = :1 and usuonlineip = :2"),
+                        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(usuario),
+                                    Variant(RetornaIPLocal())}));
+    } catch (const Exception &) {
+        // Without the server the row cannot be removed; the next login asks about it.
+    }
+}
+
 void DefineUsuarioLogado(const QString &login)
 {
     Sessao.Login = login;
-    GravaRegistro(QStringLiteral("usuario"), login);
+    // Remembering the login is a convenience: the login never depends on it.
+    try {
+        GravaRegistro(QStringLiteral("usuario"), login);
+    } catch (const Exception &) {
+    }
     if (dbvux().Connected())
         Sessao.CodigoUsuario = RetornaFuncionarioUsuario().AsInteger();
 }
@@ -95,10 +119,10 @@ void DefineEmpresaSessaoBanco(TDatabase &banco)
 QString SQLConfirmacaoSenha()
 {
     return QStringLiteral("select usufunparcod from usu where usufunparcod = ") +
-           QString::number(Sessao.CodigoUsuario) + QStringLiteral(" and ususenha=md5(:0) limit 1");
+           QString::number(Sessao.CodigoUsuario) + QStringLiteral(" and ususenha=:0 limit 1");
 }
 
 bool SenhaConfere(const QString &sql, const QString &senha)
 {
-    return ExisteRegistroSQL(sql, Variant(senha));
+    return ExisteRegistroSQL(sql, Variant(ResumoSenha(senha)));
 }

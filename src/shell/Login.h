@@ -13,6 +13,11 @@ class TDatabase;
 // Answers the takeover question ("O usuário já esta logado na maquina: …"): true for yes.
 using TPerguntaSessaoAberta = std::function<bool(const QString &pergunta)>;
 
+// The digest stored for a password (md5 of its UTF-8 text, in lower-case hex). Passwords are
+// compared and stored as this digest, computed here: the typed text never reaches the server
+// (nor its statement log).
+QString ResumoSenha(const QString &senha);
+
 // Checks a login for Sessao.CodigoEmpresa and opens its session row; returns the user's party
 // code. Raises Exception with the user's text when the login or password is wrong, when the
 // user may not enter the company, and when the user already has a session of that company
@@ -22,6 +27,10 @@ using TPerguntaSessaoAberta = std::function<bool(const QString &pergunta)>;
 // The session row is written by one conditional insert on the table's key, so of two
 // workstations logging the same user into the same company at the same moment only one passes.
 int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSessaoAberta &pergunta);
+
+// Removes the session row ConfereLogin opened for the user in Sessao.CodigoEmpresa from this
+// machine, when a later login step failed. Never raises.
+void EncerraSessaoAberta(int usuario);
 
 // Sessao.Login := the login (the login dialog's when none is given and the dialog exists),
 // remembered in the registry; Sessao.CodigoUsuario := its party code when connected.
@@ -37,8 +46,9 @@ Variant RetornaFuncionarioUsuario();
 // show one company's rows); empty while no company is chosen. Runs after every connect.
 void DefineEmpresaSessaoBanco(TDatabase &banco);
 
-// The statement that checks the logged user's password (its single parameter), as the
-// password confirmation runs it.
+// The statement that checks the logged user's password (its single parameter, the password's
+// digest), as the password confirmation runs it.
 QString SQLConfirmacaoSenha();
-// True when the statement finds a row with the typed password as its single parameter.
+// True when the statement finds a row with the typed password's digest (ResumoSenha) as its
+// single parameter.
 bool SenhaConfere(const QString &sql, const QString &senha);

@@ -4,6 +4,7 @@
 #include "core/FormL.h"
 #include "core/Listagens.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Edit.h"
@@ -97,6 +98,44 @@ TEST_F(BuscaCodigoTest, ValoresVaziosAbremAListagem)
     EXPECT_TRUE(Busca(QStringLiteral("select '0,001'::varchar, 5 where :0 <> ''")));
     EXPECT_EQ(EditDes->Text(), QStringLiteral("0,001"));
     EXPECT_EQ(EditFan->Text(), QStringLiteral("5"));
+}
+
+// A numeric code typed with letters is not sent to the server: it is not found (the listing
+// opens), no server error, and an open transaction stays usable. Letter codes of text columns
+// are looked up as typed.
+TEST_F(BuscaCodigoTest, CodigoNumericoComLetrasNaoEncontrado)
+{
+    const struct
+    {
+        const char *texto;
+        const char *sql;
+        bool listagem;
+    } casos[] = {
+        {"12A", "select pardes, parfan from par where parcod = cast(:0 as integer)", true},
+        {"abc", "select pardes, parfan from par where parcod = :0", true},
+        {"5 002", "select pardes, parfan from par where parcod = :0", true},
+        {"5002", "select pardes, parfan from par where parcod = :0", false},
+        {"SP", "select ufdes, ufsigla from uf where ufsigla = :0", false},
+    };
+    dbvux().StartTransaction();
+    for (const auto &caso : casos) {
+        EditCod->SetText(QString::fromUtf8(caso.texto));
+        EditDes->SetText(QStringLiteral("antes"));
+        bool abriu = false;
+        if (caso.listagem)
+            dialogs.AnswerForm("TFormL", [&](TForm &) -> TModalResult {
+                abriu = true;
+                return mrCancel;
+            });
+        const bool achou = Busca(QString::fromUtf8(caso.sql));
+        EXPECT_EQ(abriu, caso.listagem) << caso.texto;
+        EXPECT_EQ(achou, !caso.listagem) << caso.texto;
+        if (!caso.listagem) {
+            EXPECT_FALSE(EditDes->Text().isEmpty()) << caso.texto;
+        }
+        EXPECT_EQ(PQtransactionStatus(dbvux().Handle()), PQTRANS_INTRANS) << caso.texto;
+    }
+    dbvux().Rollback();
 }
 
 TEST_F(BuscaCodigoTest, CodigoNaoEncontradoEscolhidoNaListagem)

@@ -45,6 +45,8 @@ protected:
                  "(5001, 500, 'UN', 'S', '555')",
                  "insert into est (estempparcod, estprocod, estdispven) values "
                  "(10, 100, 'S'), (10, 200, 'S'), (10, 300, 'N'), (10, 400, 'S'), (20, 500, 'S')",
+                 "insert into par (parcod, pardes) values (7, 'FORNECEDOR 7'), "
+                 "(8, 'FORNECEDOR 8') on conflict do nothing",
                  // Supplier 7 sells product 200 (main) and 400 (alternative) in company 10.
                  "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values "
                  "(10, 7, 200, 'P'), (10, 7, 400, 'A'), (20, 8, 100, 'P')",

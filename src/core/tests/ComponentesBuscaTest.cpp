@@ -105,12 +105,15 @@ TEST_F(ComponentesBuscaTest, FrameEditBuscaMontarFiltroNoBanco)
         "create table if not exists tstbusca (id integer, nome varchar(40), valor double "
         "precision, dia date, momento timestamp)"));
     ExecutaSQL(QStringLiteral("delete from tstbusca"));
-    ExecutaSQL(QStringLiteral(
-        "insert into tstbusca values "
-        "(1, 'MARIA', 1234.5, '2024-03-05', '2024-03-05 14:27:09'), "
-        "(12, 'JOAO', 7, '2023-12-31', '2023-12-31 08:03:00'), "
-        "(120, 'D''AVILA; LTDA', 12.25, '2024-01-15', '2024-01-15 23:59:59'), "
-        "(3, 'PEDRO', 0.5, '2022-06-01', '2022-06-01 00:00:00')"));
+    ExecutaSQL(
+        QStringLiteral("insert into tstbusca values "
+                       "(1, 'MARIA', 1234.5, '2024-03-05', '2024-03-05 14:27:09'), "
+                       "(12, 'JOAO', 7, '2023-12-31', '2023-12-31 08:03:00'), "
+                       "(120, 'D''AVILA; LTDA', 12.25, '2024-01-15', '2024-01-15 23:59:59'), "
+                       "(3, 'PEDRO', 0.5, '2022-06-01', '2022-06-01 00:00:00'), "
+                       "(41, '50% OFF', 0.25, null, null), (42, '50X OFF', 0.25, null, null), "
+                       "(43, 'A_B', 0.25, null, null), (44, 'AXB', 0.25, null, null), "
+                       "(45, 'C\\D', 0.25, null, null)"));
 
     // The screen's fields: only their names and kinds make the filter.
     TMemTable campos;
@@ -132,14 +135,19 @@ TEST_F(ComponentesBuscaTest, FrameEditBuscaMontarFiltroNoBanco)
         const char *texto;
         QList<int> ids;
     } casos[] = {
-        {"12", {12, 120}},           // id 12 and 120, value 12,25
-        {"1.234,5", {1}},            // number in the program's format
+        {"12", {12, 120}}, // id 12 and 120, value 12,25
+        {"1.234,5", {1}},  // number in the program's format
         {"0,5", {3}},
-        {"05/03/2024", {1}},         // date
-        {"31/12/2023 08:03", {12}},  // date-time: the minutes, not the month
+        {"05/03/2024", {1}},        // date
+        {"31/12/2023 08:03", {12}}, // date-time: the minutes, not the month
         {"15/01/2024 23:59:59", {120}},
-        {"D'AVILA; L", {120}},       // typed quote and semicolon are text
+        {"D'AVILA; L", {120}}, // typed quote and semicolon are text
         {"X' OR '1'='1", {}},
+        {"%", {}}, // LIKE wildcards typed are plain characters
+        {"50%", {41}},
+        {"A_", {43}},
+        {"C\\", {45}},
+        {"C\\D", {45}},
     };
     for (const auto &caso : casos) {
         frame.TextoBusca = QString::fromUtf8(caso.texto);
@@ -186,10 +194,8 @@ TEST_F(ComponentesBuscaTest, FramePainelMeses)
         {QDate(2024, 11, 1), &TFramePainelMeses::sb4, QDate(2024, 4, 1), QDate(2024, 4, 30)},
         {QDate(2023, 2, 1), &TFramePainelMeses::sbProxAno, QDate(2024, 2, 1), QDate(2024, 2, 29)},
         {QDate(2024, 2, 1), &TFramePainelMeses::sbAntAno, QDate(2023, 2, 1), QDate(2023, 2, 28)},
-        {QDate(2024, 1, 31), &TFramePainelMeses::sbAntMes, QDate(2023, 12, 1),
-         QDate(2023, 12, 31)},
-        {QDate(2024, 12, 5), &TFramePainelMeses::sbProxMes, QDate(2025, 1, 1),
-         QDate(2025, 1, 31)},
+        {QDate(2024, 1, 31), &TFramePainelMeses::sbAntMes, QDate(2023, 12, 1), QDate(2023, 12, 31)},
+        {QDate(2024, 12, 5), &TFramePainelMeses::sbProxMes, QDate(2025, 1, 1), QDate(2025, 1, 31)},
     };
     for (const auto &caso : casos) {
         frame.DefinirMes(caso.de);

@@ -269,3 +269,65 @@ TEST_F(ValidacaoTest, ValidaCodigoExistente)
 }
 
 } // namespace
+
+namespace {
+
+// The server's refusals reach the user as Portuguese texts with the register's name, never the
+// server's own text: each statement is refused for real, then shown by the handlers' routine.
+TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
+{
+    TDatabase &banco = dbvux();
+    for (const char *sql :
+         {"delete from cli where cliparcod = 9201",
+          "delete from plpg where plpgcod in (9101, 9102)", "delete from par where parcod = 9201",
+          "drop table if exists tst_recusa"})
+        banco.Execute(QString::fromLatin1(sql));
+    banco.Execute(QStringLiteral("insert into plpg (plpgcod, plpgdes) values (9101, 'PLANO')"));
+    banco.Execute(QStringLiteral("insert into par (parcod, pardes) values (9201, 'CLIENTE')"));
+    banco.Execute(
+        QStringLiteral("insert into cli (cliparcod, cli_plano_pagamento) values (9201, 9101)"));
+    banco.Execute(QStringLiteral("create table tst_recusa (id integer primary key, "
+                                 "valor integer check (valor > 0))"));
+    banco.Execute(QStringLiteral("insert into tst_recusa values (1, 1)"));
+
+    const struct
+    {
+        const char *sql;
+        const char *texto;
+    } casos[] = {
+        {"delete from plpg where plpgcod = 9101",
+         "Exclusão Rejeitada. Registro está sendo utilizado em Clientes!"},
+        {"update plpg set plpgcod = 9102 where plpgcod = 9101",
+         "Alteração Rejeitada. Registro está sendo utilizado em Clientes!"},
+        {"update cli set cli_plano_pagamento = 9999 where cliparcod = 9201",
+         "Código informado não cadastrado em Planos de Pagamento."},
+        {"insert into uf (ufsigla, ufdes) values ('SP', 'OUTRO')", "Registro já cadastrado em UF."},
+        {"insert into tst_recusa values (1, 2)", "Registro já cadastrado em tst_recusa."},
+        {"insert into par (parcod) values (null)",
+         "É obrigatório o preenchimento do campo \"PARCOD\" em Parceiros."},
+        {"insert into tst_recusa values (2, 0)", "Valor não permitido em tst_recusa."},
+    };
+    for (const auto &caso : casos) {
+        try {
+            banco.Execute(QString::fromUtf8(caso.sql));
+            ADD_FAILURE() << "accepted: " << caso.sql;
+        } catch (const EDatabaseError &e) {
+            EXPECT_EQ(TextoRecusaBanco(e), QString::fromUtf8(caso.texto)) << caso.sql;
+            EXPECT_EQ(TextoExcecao(e), QString::fromUtf8(caso.texto)) << caso.sql;
+            EsperaMensagem(QString::fromUtf8(caso.texto));
+            MostraTextoExcecao(e);
+        }
+    }
+    // Anything else keeps its own message.
+    const Exception outra(QStringLiteral("Preencha o campo: Nome"));
+    EXPECT_EQ(TextoRecusaBanco(outra), QString());
+    EXPECT_EQ(TextoExcecao(outra), QStringLiteral("Preencha o campo: Nome"));
+    EXPECT_EQ(NomeTabelaUsuario(QStringLiteral("LOC")), QStringLiteral("Localidades"));
+
+    banco.Execute(QStringLiteral("drop table tst_recusa"));
+    banco.Execute(QStringLiteral("delete from cli where cliparcod = 9201"));
+    banco.Execute(QStringLiteral("delete from par where parcod = 9201"));
+    banco.Execute(QStringLiteral("delete from plpg where plpgcod = 9101"));
+}
+
+} // namespace

@@ -112,6 +112,27 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
     EXPECT_FALSE(ListagemAberta);
 }
 
+TEST_F(ListagemDialogosTest, LetrasAcentuadasEntramNaBusca)
+{
+    InserePar(5090, QStringLiteral("JOÃO CONCEIÇÃO"));
+    QString digitado;
+    QStringList vistos;
+    dialogs.AnswerForm("TFormL", [&](TForm &form) -> TModalResult {
+        TFormListagem &d = Ativa(form);
+        TeclaEm(d.DBGridB, Qt::Key_Right);
+        TypeText(d.DBGridB, QStringLiteral("joão conceiç"));
+        digitado = Painel(d, 1);
+        QTest::qWait(550);
+        vistos = ValoresColuna(*d.Consulta(), QStringLiteral("parcod"));
+        TeclaEm(d.DBGridB, Qt::Key_Return);
+        return mrNone;
+    });
+    EXPECT_TRUE(Lista());
+    EXPECT_EQ(digitado, QStringLiteral("JOÃO CONCEIÇ"));
+    EXPECT_EQ(vistos, QStringList{QStringLiteral("5090")});
+    EXPECT_EQ(tela->EditCod->Text(), QStringLiteral("5090"));
+}
+
 TEST_F(ListagemDialogosTest, UmCaracterSoConsultaComEnter)
 {
     int depoisDaPausa = 0;

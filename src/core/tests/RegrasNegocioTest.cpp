@@ -69,6 +69,11 @@ protected:
 
 TEST_F(RegrasTest, OperationRecordsCarryTheFlagsAndCodesOfTheirRow)
 {
+    // The CFOPs, tax groups and accounts the operations name exist (their keys require it).
+    Executa("insert into cfop (cfopcod) values (5102), (6102), (6108) on conflict do nothing");
+    Executa("insert into gt (gtcod) values (7), (8) on conflict do nothing");
+    Executa("insert into conta (conta_id, conta_descricao, conta_tipo) values (31, 'VENDAS', "
+            "'A'), (12, 'DEVOLUCOES', 'A') on conflict do nothing");
     Executa("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnftrat, opnfsta, "
             "opnfesp, opnfcpr, opnfcv, opnfcped, opnfcfop, opnfcfopcode, opnfcfopcodi, "
             "opnfcfopcodincontricms, opnfgt, opnfgtcode, opnfgtcodi, opnf_conta_id, opnf_cc_id, "

@@ -61,6 +61,24 @@ QString trimmed(const char *text)
     return QString::fromUtf8(text).trimmed();
 }
 
+// libpq reads statements and text parameters up to their first NUL: the rest would be lost
+// without a word, so such a text is refused.
+void RecusaNul(const QByteArray &text, const QString &mensagem)
+{
+    if (text.contains('\0'))
+        throw EDatabaseError(mensagem, QStringLiteral("22021"));
+}
+
+// The refused statement's command in lower case ("insert", "update", "delete" …).
+QString Comando(const QByteArray &sql)
+{
+    const QByteArray t = sql.trimmed();
+    qsizetype fim = 0;
+    while (fim < t.size() && QChar::isLetter(uchar(t[fim])))
+        ++fim;
+    return QString::fromLatin1(t.left(fim)).toLower();
+}
+
 } // namespace
 
 void TPgResultDeleter::operator()(pg_result *r) const
@@ -117,6 +135,9 @@ void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHi
         text = value.AsBytes();
         format = 1;
     }
+    if (format == 0)
+        RecusaNul(text, QStringLiteral("O texto informado contém um caractere nulo (código 0), "
+                                       "que não pode ser gravado. Remova-o e tente novamente."));
     storage_.push_back(text);
     types_.push_back(type);
     formats_.push_back(format);
@@ -218,6 +239,11 @@ void TDatabase::Open()
     prepared_.clear();
     try {
         RunCommand("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'");
+        // A statement that meets another station's row lock gives up after a few seconds
+        // (SQLSTATE 55P03) instead of freezing the window.
+        if (lockTimeout_ > 0)
+            RunCommand(
+                QByteArray("SET lock_timeout = " + QByteArray::number(lockTimeout_)).constData());
         if (AfterConnect)
             AfterConnect(*this);
     } catch (...) {
@@ -305,13 +331,16 @@ void TDatabase::EnsureConnected()
 
 TPgResult TDatabase::Exec(const QByteArray &sql, const TPgParams &params)
 {
+    RecusaNul(sql, QStringLiteral("O comando contém um caractere nulo (código 0)."));
     EnsureConnected();
     return Check(PQexecParams(conn_, sql.constData(), params.Count(), params.Types(),
-                              params.Values(), params.Lengths(), params.Formats(), 0));
+                              params.Values(), params.Lengths(), params.Formats(), 0),
+                 sql);
 }
 
 TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
 {
+    RecusaNul(sql, QStringLiteral("O comando contém um caractere nulo (código 0)."));
     EnsureConnected();
     QByteArray key = sql;
     key.append('\0');
@@ -330,11 +359,13 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
             prepared_.clear();
         }
         name = "orv_stmt_" + QByteArray::number(++preparedSerial_);
-        Check(PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()));
+        Check(PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()),
+              sql);
         prepared_.insert(key, name);
     }
     return Check(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
-                                params.Lengths(), params.Formats(), 0));
+                                params.Lengths(), params.Formats(), 0),
+                 sql);
 }
 
 void TDatabase::RunCommand(const char *sql)
@@ -343,7 +374,7 @@ void TDatabase::RunCommand(const char *sql)
     Check(PQexec(conn_, sql));
 }
 
-TPgResult TDatabase::Check(PGresult *result)
+TPgResult TDatabase::Check(PGresult *result, const QByteArray &sql)
 {
     ++roundTrips_;
     TPgResult r(result);
@@ -352,17 +383,18 @@ TPgResult TDatabase::Check(PGresult *result)
         return r;
     if (status == PGRES_EMPTY_QUERY)
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
-    RaiseError(r.get());
+    RaiseError(r.get(), sql);
 }
 
-void TDatabase::RaiseError(const PGresult *result)
+void TDatabase::RaiseError(const PGresult *result, const QByteArray &sql)
 {
     QString sqlState;
     QString message;
+    QString detail;
     if (result) {
         sqlState = QString::fromLatin1(PQresultErrorField(result, PG_DIAG_SQLSTATE));
         message = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_PRIMARY));
-        const QString detail = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
+        detail = trimmed(PQresultErrorField(result, PG_DIAG_MESSAGE_DETAIL));
         if (!detail.isEmpty())
             message += QLatin1Char('\n') + detail;
     }
@@ -372,5 +404,11 @@ void TDatabase::RaiseError(const PGresult *result)
                       sqlState.startsWith(QLatin1String("08")) ||
                       sqlState == QLatin1String("57P01") || sqlState == QLatin1String("57P02") ||
                       sqlState == QLatin1String("57P03");
-    throw EDBEngineError(message, sqlState, lost);
+    EDBEngineError e(message, sqlState, lost);
+    if (result)
+        e.SetDiagnostics(trimmed(PQresultErrorField(result, PG_DIAG_TABLE_NAME)),
+                         trimmed(PQresultErrorField(result, PG_DIAG_CONSTRAINT_NAME)),
+                         trimmed(PQresultErrorField(result, PG_DIAG_COLUMN_NAME)), detail,
+                         Comando(sql));
+    throw e;
 }

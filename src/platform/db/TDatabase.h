@@ -73,6 +73,11 @@ public:
     // TParams::SetValues does. Returns the number of rows it affected.
     int Execute(const QString &sql, const Variant &values = Variant());
 
+    // Milliseconds a statement waits for another connection's lock before it fails with
+    // SQLSTATE 55P03 (set on every connect; 0 waits for ever). Five seconds by default.
+    int LockTimeout() const { return lockTimeout_; }
+    void SetLockTimeout(int milliseconds) { lockTimeout_ = milliseconds; }
+
     // Runs after every successful connect, e.g. for session settings (SET orvalek.empresa).
     // An exception from it closes the connection again and propagates.
     std::function<void(TDatabase &database)> AfterConnect;
@@ -93,8 +98,8 @@ private:
     friend class TTransactionScope;
 
     void EnsureConnected();
-    TPgResult Check(pg_result *result);
-    [[noreturn]] void RaiseError(const pg_result *result);
+    TPgResult Check(pg_result *result, const QByteArray &sql = QByteArray());
+    [[noreturn]] void RaiseError(const pg_result *result, const QByteArray &sql);
     void RunCommand(const char *sql);
 
     QByteArray conninfo_;
@@ -107,4 +112,5 @@ private:
     // Changes whenever a transaction is begun here and whenever the connection is made or
     // dropped: a transaction scope ends only the transaction it began.
     quint64 transactionSerial_ = 0;
+    int lockTimeout_ = 5000;
 };

@@ -28,6 +28,17 @@ EDatabaseError::EDatabaseError(const QString &message, const QString &sqlState, 
 {
 }
 
+void EDatabaseError::SetDiagnostics(const QString &table, const QString &constraint,
+                                    const QString &column, const QString &detail,
+                                    const QString &command)
+{
+    tableName_ = table;
+    constraintName_ = constraint;
+    columnName_ = column;
+    detail_ = detail;
+    command_ = command;
+}
+
 QString EDatabaseError::ClassName() const
 {
     return QStringLiteral("EDatabaseError");

@@ -56,9 +56,24 @@ public:
     bool ConnectionLost() const { return connectionLost_; }
     QString ClassName() const override;
 
+    // The server's diagnostics of a refusal: the table and constraint (and column) it names,
+    // its detail line, and the command of the refused statement ("insert", "update", "delete").
+    QString TableName() const { return tableName_; }
+    QString ConstraintName() const { return constraintName_; }
+    QString ColumnName() const { return columnName_; }
+    QString Detail() const { return detail_; }
+    QString Command() const { return command_; }
+    void SetDiagnostics(const QString &table, const QString &constraint, const QString &column,
+                        const QString &detail, const QString &command);
+
 private:
     QString sqlState_;
     bool connectionLost_ = false;
+    QString tableName_;
+    QString constraintName_;
+    QString columnName_;
+    QString detail_;
+    QString command_;
 };
 
 ORV_DECLARE_EXCEPTION(EDBEngineError, EDatabaseError)

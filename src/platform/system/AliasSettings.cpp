@@ -29,6 +29,9 @@ TAliasSettings TAliasSettings::ReadUnchecked(const QString &alias)
     settings.Port = ini.ReadInteger(alias, QStringLiteral("Port"), 5432);
     if (settings.Port <= 0 || settings.Port > 65535)
         settings.Port = 5432;
+    settings.LockTimeout = ini.ReadInteger(alias, QStringLiteral("LockTimeout"), 5);
+    if (settings.LockTimeout < 0 || settings.LockTimeout > 600)
+        settings.LockTimeout = 5;
     return settings;
 }
 

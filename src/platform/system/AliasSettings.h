@@ -14,6 +14,9 @@ struct TAliasSettings
     QString UID;
     QString Password;
     int Port = 5432;
+    // Seconds a statement waits for another workstation's row lock before it gives up (key
+    // LockTimeout; 5 when missing or outside 0…600; 0 waits for ever).
+    int LockTimeout = 5;
 
     static QString FileName(); // <program folder>/aliases.ini
 

@@ -1,6 +1,8 @@
 #include "platform/system/Paths.h"
 
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHostAddress>
 #include <QNetworkInterface>
 #include <QStandardPaths>
@@ -13,6 +15,18 @@ QString EnsureFolder(const QString &path)
     return QDir::cleanPath(path);
 }
 
+// The program folder holds files with passwords (aliases.ini, conf.ini): when the program
+// creates it, only its owner may enter it (0700).
+QString EnsurePrivateFolder(const QString &path)
+{
+    if (!QFileInfo::exists(path)) {
+        QDir().mkpath(path);
+        QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                        QFileDevice::ExeOwner);
+    }
+    return QDir::cleanPath(path);
+}
+
 } // namespace
 
 QString ProgramFolder()
@@ -20,7 +34,7 @@ QString ProgramFolder()
     QString home = qEnvironmentVariable("ORVALEK_HOME");
     if (home.trimmed().isEmpty())
         home = QDir::homePath() + QStringLiteral("/.local/share/orvalek");
-    return EnsureFolder(home);
+    return EnsurePrivateFolder(home);
 }
 
 QString ProgramFile(const QString &name)

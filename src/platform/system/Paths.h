@@ -6,7 +6,8 @@
 
 // The program folder: ${ORVALEK_HOME}, or ~/.local/share/orvalek when it is unset. It holds the
 // files the program keeps beside itself (INI files, aliases.ini, scratch files, stored reports);
-// created on first use. The folder of the binary is never written.
+// created on first use, readable by its owner only (0700: aliases.ini and conf.ini hold
+// passwords). The folder of the binary is never written.
 QString ProgramFolder();
 // A file name inside the program folder.
 QString ProgramFile(const QString &name);

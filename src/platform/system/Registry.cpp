@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QStandardPaths>
@@ -15,6 +16,12 @@ QString &StoreOverride()
 {
     static QString fileName;
     return fileName;
+}
+
+QString &DamageNotice()
+{
+    static QString notice;
+    return notice;
 }
 
 QString NormalizedPath(QString path)
@@ -30,6 +37,32 @@ TRegistry::TRegistry()
 {
     const QString fileName = StoreFileName();
     QDir().mkpath(QFileInfo(fileName).absolutePath());
+    settings_ = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
+    // Reading every key makes the reader parse the whole store: a damage shows at once.
+    settings_->allKeys();
+    if (settings_->status() == QSettings::FormatError)
+        SetAsideDamagedStore();
+}
+
+QString TRegistry::TakeDamageNotice()
+{
+    const QString notice = DamageNotice();
+    DamageNotice().clear();
+    return notice;
+}
+
+void TRegistry::SetAsideDamagedStore()
+{
+    const QString fileName = settings_->fileName();
+    settings_.reset();
+    const QString aside = fileName + QStringLiteral(".danificado-") +
+                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QFile::remove(aside);
+    if (!QFile::rename(fileName, aside))
+        QFile::remove(fileName);
+    DamageNotice() = QStringLiteral("O arquivo de opções do usuário estava danificado e foi "
+                                    "guardado como \"%1\". As opções voltaram ao padrão.")
+                         .arg(QFileInfo(aside).fileName());
     settings_ = std::make_unique<QSettings>(fileName, QSettings::IniFormat);
 }
 
@@ -156,10 +189,16 @@ void TRegistry::Write(const QString &name, const QString &text)
     QString stored = StoredName(name);
     if (stored.isEmpty())
         stored = name;
-    settings_->beginGroup(group_);
-    settings_->setValue(stored, text);
-    settings_->endGroup();
-    settings_->sync();
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        settings_->beginGroup(group_);
+        settings_->setValue(stored, text);
+        settings_->endGroup();
+        settings_->sync();
+        if (settings_->status() != QSettings::FormatError)
+            break;
+        // A damaged store is set aside and the value written to a fresh one.
+        SetAsideDamagedStore();
+    }
     if (settings_->status() != QSettings::NoError)
         throw EInOutError(
             QStringLiteral("Não foi possível gravar o valor \"%1\" no registro do usuário (%2).")

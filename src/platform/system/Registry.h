@@ -15,6 +15,11 @@ class QSettings;
 //
 // The store is ${XDG_CONFIG_HOME:-~/.config}/orvalek/registry.ini; tests point it elsewhere
 // with SetStoreFileName() (or the environment variable ORVALEK_REGISTRY_FILE).
+//
+// A damaged store (one the settings reader cannot parse, found when it is opened or when a
+// write fails on it) is set aside, renamed with the suffix ".danificado-<yyyyMMddhhmmss>", and
+// an empty one takes its place, so the defaults apply and writes work again. The program tells
+// the user once: TakeDamageNotice() gives the text once per setting-aside.
 class TRegistry
 {
 public:
@@ -24,6 +29,10 @@ public:
     TRegistry &operator=(const TRegistry &) = delete;
 
     static QString StoreFileName();
+    // The notice of the last damaged store set aside, once (then ''):
+    // "O arquivo de opções do usuário estava danificado e foi guardado como \"<name>\". As
+    // opções voltaram ao padrão."
+    static QString TakeDamageNotice();
     static void SetStoreFileName(const QString &fileName); // empty: back to the default
 
     // Opens a key; with canCreate false, only a key that holds values or subkeys opens.
@@ -54,6 +63,7 @@ private:
     QString StoredName(const QString &name) const; // existing spelling of a value name
     QString RawValue(const QString &name, bool *found) const;
     void Write(const QString &name, const QString &text);
+    void SetAsideDamagedStore();
 
     std::unique_ptr<QSettings> settings_;
     QString group_; // "Software/Orvalek"

@@ -109,6 +109,35 @@ TEST_F(FormTipoFornTest, InclusaoComCodigoDigitado)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// Another workstation holds the row: the save gives up after the lock timeout with the
+// Portuguese text, the row stays in edit with what was typed, and saves once the lock is gone.
+TEST_F(FormTipoFornTest, RegistroEmUsoPorOutraEstacao)
+{
+    TFormTipoForn &f = Abre();
+    Busca(f, Variant("CO"));
+    TDatabase outra;
+    outra.SetConnectionString(TestDatabase::ConnectionString());
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select * from tforn where tforcod = 'CO' for update"));
+    ExecutaSQL(QStringLiteral("set lock_timeout = 300"));
+
+    f.tbAlterar->Click();
+    Digita(f.DBEditTForDes, QStringLiteral("COMPRAS DIRETAS"));
+    Responde(QStringLiteral("Registro em uso por outra estação. Tente novamente."), mrOk);
+    f.tbGravar->Click();
+    EXPECT_EQ(f.QueryTipoForn->State(), dsEdit);
+    EXPECT_EQ(f.QueryTipoForn->FieldByName(QStringLiteral("tfordes")).AsString(),
+              QStringLiteral("COMPRAS DIRETAS"));
+    EXPECT_EQ(Descricao(QStringLiteral("CO")), QStringLiteral("COMPRAS"));
+
+    outra.Rollback();
+    f.tbGravar->Click();
+    ExecutaSQL(QStringLiteral("set lock_timeout = 5000"));
+    EXPECT_EQ(f.QueryTipoForn->State(), dsBrowse);
+    EXPECT_EQ(Descricao(QStringLiteral("CO")), QStringLiteral("COMPRAS DIRETAS"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A supplier type is deleted after the confirmation alone; a type a supplier has stays (the
 // database refuses it) and says why.
 TEST_F(FormTipoFornTest, ExclusaoAposConfirmacao)

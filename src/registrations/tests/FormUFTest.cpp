@@ -192,9 +192,10 @@ TEST_F(FormUFTest, InclusaoRecusaEstadoDoBrasil)
     Digita(f.DBEditPais, QStringLiteral("2"));
     f.MemoMensagem->setFocus();
     EXPECT_EQ(f.EditPaisDes->Text(), QStringLiteral("ARGENTINA"));
-    // BA is Bahia's: the server refuses the second one and the typed row stays.
+    // BA is Bahia's: the server refuses the second one (in Portuguese, not the server's text)
+    // and the typed row stays.
     dialogs.AnswerForm("TFormMens", [](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("uf_pkey")))
+        EXPECT_TRUE(mens.DialogText().endsWith(QStringLiteral("Registro já cadastrado em UF.")))
             << mens.DialogText().toStdString();
         return mrOk;
     });

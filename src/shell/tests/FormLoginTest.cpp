@@ -14,6 +14,9 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QTest>
 
@@ -189,6 +192,79 @@ TEST_F(LoginTest, SegundaEstacaoNaoPassaEnquantoAPrimeiraTemASessao)
                  Exception);
     EXPECT_EQ(perguntas, 1);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline")), 1);
+}
+
+// The typed password never reaches the server: with every statement logged, the log holds its
+// digest only.
+TEST_F(LoginTest, SenhaDigitadaNaoChegaAoServidor)
+{
+    const QString log = qEnvironmentVariable("PG_LOCAL_DIR") + QStringLiteral("/server.log");
+    if (!QFileInfo::exists(log))
+        GTEST_SKIP() << "server log not found";
+    InsereUsuario(5102, QStringLiteral("caio"), QStringLiteral("Xq7Senha9271"), {5001});
+    dbvux().Execute(QStringLiteral("set log_statement = 'all'"));
+    Entra("caio", "Xq7Senha9271");
+    EXPECT_TRUE(EfetuaLogin());
+    dbvux().Execute(QStringLiteral("reset log_statement"));
+    QFile arquivo(log);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QByteArray texto = arquivo.readAll();
+    EXPECT_FALSE(texto.contains("Xq7Senha9271"));
+    EXPECT_TRUE(texto.contains(ResumoSenha(QStringLiteral("Xq7Senha9271")).toLatin1()));
+    EXPECT_EQ(ResumoSenha(QStringLiteral("Xq7Senha9271")),
+              Valor(QStringLiteral("select md5('Xq7Senha9271')")).AsString());
+}
+
+// A damaged options file never blocks the login: it is set aside (renamed), the user is told
+// once, and the defaults apply.
+TEST_F(LoginTest, RegistroDanificadoESeparadoEOLoginSegue)
+{
+    const QString arquivo = TRegistry::StoreFileName();
+    {
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        const char lixo[] = "[Software\\Orvalek]\n\x00\x01\xff\xfe lixo [[[\n=\n";
+        f.write(lixo, sizeof lixo - 1);
+    }
+    EsperaMensagem();
+    Entra("ana", "Segredo1");
+    EXPECT_TRUE(EfetuaLogin());
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.contains(QStringLiteral("estava danificado")))
+        << vistas[0].Texto.toStdString();
+    EXPECT_EQ(Sessao.CodigoUsuario, 5100);
+    EXPECT_EQ(Registro("empresa"), QStringLiteral("5001"));
+    EXPECT_EQ(Registro("usuario"), QStringLiteral("ana"));
+    const QFileInfo info(arquivo);
+    EXPECT_EQ(info.dir()
+                  .entryList({info.fileName() + QStringLiteral(".danificado-*")}, QDir::Files)
+                  .size(),
+              1);
+    // Told once: the next login says nothing.
+    Outro().Execute(QStringLiteral("delete from usuonline"));
+    Entra("ana", "Segredo1");
+    EXPECT_TRUE(EfetuaLogin());
+    EXPECT_EQ(vistas.size(), 1);
+}
+
+// A step after the session row was opened fails: the row does not stay behind, so the next
+// login is not asked to take over a session that never started.
+TEST_F(LoginTest, FalhaDepoisDaSessaoAbertaNaoDeixaASessao)
+{
+    dbvux().Execute(QStringLiteral(
+        "create function public.set_config(text, text, boolean) returns text language plpgsql "
+        "as $$ begin raise exception 'falha simulada'; end $$"));
+    dbvux().Execute(QStringLiteral("set search_path = public, pg_catalog"));
+    Entra("ana", "Segredo1");
+    EsperaMensagem();
+    Sai();
+    EXPECT_FALSE(EfetuaLogin());
+    dbvux().Execute(QStringLiteral("reset search_path"));
+    dbvux().Execute(QStringLiteral("drop function public.set_config(text, text, boolean)"));
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.contains(QStringLiteral("falha simulada")))
+        << vistas[0].Texto.toStdString();
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from usuonline")), 0);
 }
 
 TEST_F(LoginTest, EmpresaLembradaQueNaoExisteMaisSelecionaAPrimeira)

@@ -103,7 +103,7 @@ TEST_F(ConfirmaSenhaTest, SQLDoChamadorEBarraDeRolagem)
     bool rolagem = true;
     Responde("qualquer", "bbOk", nullptr, &rolagem);
     EXPECT_EQ(ConfirmaAcaoComSenha(QStringLiteral("1\n2\n3\n4\n5\n6"),
-                                   QStringLiteral("select 1 where :0 = 'qualquer'")),
+                                   QStringLiteral("select 1 where :0 = md5('qualquer')")),
               mrYes);
     EXPECT_FALSE(rolagem); // seven lines with the login
 

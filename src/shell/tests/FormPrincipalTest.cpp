@@ -3,6 +3,7 @@
 // reminder, the news panels and a picture of the form.
 #include "ShellTestSupport.h"
 
+#include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
 #include "core/RegistroForms.h"
 #include "platform/system/IniFile.h"
@@ -25,6 +26,7 @@
 #include <QEvent>
 #include <QFileInfo>
 #include <QImage>
+#include <QTest>
 
 namespace {
 
@@ -247,17 +249,6 @@ TEST_F(FormPrincipalTest, DailyBillingAndCashRegistersOfTheCompany)
 
 TEST_F(FormPrincipalTest, ClientPanelsFollowTheirRights)
 {
-    Executa("insert into par (parcod, pardes) values (5100, 'CLIENTE UM'), (5101, 'CLIENTE "
-            "DOIS'), (5102, 'CLIENTE TRES'), (5103, 'CLIENTE QUATRO')");
-    Executa("insert into cli (cliparcod, clibloq, clilim, cli_plano_pagamento, clircaparcod, "
-            "climuncodent) values (5100, 'N', 1000, 1, 5010, 1), (5101, 'N', 0, 1, 5010, 1), "
-            "(5102, 'S', 0, 0, 5010, 1), (5103, 'N', 500, 2, 5010, 1)");
-    Executa("insert into clitc (clitccliparcod, clitctccod) values (5100, 1), (5101, 1), "
-            "(5103, 1)");
-    // 5103 bought from this representative 3 days ago; 5100 only 40 days ago
-    Executa("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfrcaparcod, "
-            "nfdtemi) values (5001, 5103, 1, '1', 901, 'FT', 5010, now() - interval '3 days'), "
-            "(5001, 5100, 2, '1', 901, 'FT', 5010, now() - interval '40 days')");
     Cria();
     EXPECT_FALSE(form->PainelClientesNovos.Painel->Visible());
     EXPECT_FALSE(form->PainelClientesSemVenda.Painel->Visible());
@@ -265,6 +256,24 @@ TEST_F(FormPrincipalTest, ClientPanelsFollowTheirRights)
     delete form.data();
     Executa("insert into privesp values (5010, 'ALTERAR_DADO_GERENCIAL_CLIENTE')");
     Executa("insert into rca (rcaparcod) values (5010)");
+    // The clients' plans, municipality and collection type exist (their keys require it); a
+    // client without a plan has none (NULL).
+    Executa("insert into plpg (plpgcod, plpgdes) values (1, 'A VISTA'), (2, '30 DIAS') "
+            "on conflict do nothing");
+    Executa("insert into mun (muncod, mundes, munufsigla) values (1, 'CIDADE', 'SP') "
+            "on conflict do nothing");
+    Executa("insert into tc (tccod, tcdes) values (1, 'CARTEIRA') on conflict do nothing");
+    Executa("insert into par (parcod, pardes) values (5100, 'CLIENTE UM'), (5101, 'CLIENTE "
+            "DOIS'), (5102, 'CLIENTE TRES'), (5103, 'CLIENTE QUATRO')");
+    Executa("insert into cli (cliparcod, clibloq, clilim, cli_plano_pagamento, clircaparcod, "
+            "climuncodent) values (5100, 'N', 1000, 1, 5010, 1), (5101, 'N', 0, 1, 5010, 1), "
+            "(5102, 'S', 0, null, 5010, 1), (5103, 'N', 500, 2, 5010, 1)");
+    Executa("insert into clitc (clitccliparcod, clitctccod) values (5100, 1), (5101, 1), "
+            "(5103, 1)");
+    // 5103 bought from this representative 3 days ago; 5100 only 40 days ago
+    Executa("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfrcaparcod, "
+            "nfdtemi) values (5001, 5103, 1, '1', 901, 'FT', 5010, now() - interval '3 days'), "
+            "(5001, 5100, 2, '1', 901, 'FT', 5010, now() - interval '40 days')");
     Cria();
     ASSERT_TRUE(form->PainelClientesNovos.Painel->Visible());
     EXPECT_EQ(Texto(form->PainelClientesNovos),
@@ -373,6 +382,81 @@ TEST_F(FormPrincipalTest, ClassicMenuOrTreeByConfiguration)
     auto *oculto = form->MainMenu1->findChild<TMenuItem *>(QStringLiteral("tribinv1"));
     ASSERT_NE(oculto, nullptr);
     EXPECT_FALSE(oculto->Visible());
+}
+
+// The server ends the workstation's connection (as a restart does) under the open main form:
+// the user is asked once whether to reconnect, the timers stand still meanwhile, and after
+// "Sim" the session (company, session row) is back and the next save works. No statement text
+// is shown.
+TEST_F(FormPrincipalTest, ConexaoPerdidaPerguntaUmaVezEReconectaComASessao)
+{
+    Cria();
+    ASSERT_TRUE(form->TimerCorreio->Enabled());
+    const int pid =
+        RetornaValorSQL(QStringLiteral("select pg_backend_pid()"), Variant()).AsInteger();
+    Executa("delete from usuonline");
+    Executa("select pg_terminate_backend(:0)", Variant(pid));
+    for (int i = 0; i < 100 && Conta(QStringLiteral("select count(*) from pg_stat_activity "
+                                                    "where pid = :0"),
+                                     Variant(pid)) > 0;
+         ++i)
+        QTest::qWait(20);
+
+    QStringList perguntas;
+    bool timersParados = false;
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&](TForm &mens) {
+        perguntas << mens.DialogText();
+        timersParados = !form->TimerCorreio->Enabled() && !form->TimerLogin->Enabled();
+        // A tick while the question is open says nothing more.
+        form->TimerCorreio->OnTimer(form->TimerCorreio);
+        form->TimerLogin->OnTimer(form->TimerLogin);
+        return mrYes;
+    });
+    try {
+        ExecutaSQL(QStringLiteral("update par set pardes = 'GRAVADO' where parcod = :0"),
+                   Variant(EmpA));
+        FAIL() << "the dead connection answered";
+    } catch (const Exception &e) {
+        form->TrataExcecaoAplicacao(form, e);
+    }
+    ASSERT_EQ(perguntas.size(), 1);
+    EXPECT_TRUE(perguntas[0].endsWith(
+        QStringLiteral("Perda de conexão com o servidor.\r\nDeseja reconectar?")))
+        << perguntas[0].toStdString();
+    EXPECT_TRUE(timersParados);
+    EXPECT_TRUE(dbvux().Connected());
+    EXPECT_TRUE(form->TimerCorreio->Enabled());
+    EXPECT_TRUE(form->TimerLogin->Enabled());
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select current_setting('orvalek.empresa')"), Variant())
+            .AsString(),
+        QString::number(EmpA));
+    EXPECT_EQ(Valor(QStringLiteral("select usuonlineip from usuonline where "
+                                   "usuonlineempparcod = :0 and usuonlineusuparcod = :1"),
+                    VarArrayOf({Variant(EmpA), Variant(Usuario)}))
+                  .AsString(),
+              QStringLiteral("10.0.0.7"));
+    ExecutaSQL(QStringLiteral("update par set pardes = 'GRAVADO' where parcod = :0"),
+               Variant(EmpA));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select pardes from par where parcod = :0"), Variant(EmpA)).AsString(),
+        QStringLiteral("GRAVADO"));
+}
+
+// A database refusal reaches the main form's handler as its Portuguese text.
+TEST_F(FormPrincipalTest, RecusaDoBancoEmPortuguesNoTratadorPrincipal)
+{
+    Cria();
+    EsperaMensagem();
+    try {
+        ExecutaSQL(QStringLiteral("insert into uf (ufsigla) values ('SP')"));
+        FAIL() << "accepted";
+    } catch (const Exception &e) {
+        form->TrataExcecaoAplicacao(form, e);
+    }
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.endsWith(QStringLiteral("Registro já cadastrado em UF.")))
+        << vistas[0].Texto.toStdString();
 }
 
 TEST_F(FormPrincipalTest, TimersWatchMailAndSession)

@@ -26,7 +26,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        Sessao.Login = QStringLiteral("suporte");
+        Sessao.Login = LoginSuporte;
         for (int codigo : {5201, 5202, 5203})
             Outro().Execute(
                 QStringLiteral("insert into par (parcod, pardes) values (:0, :1)"),
@@ -78,6 +78,37 @@ TEST_F(FormValidaQueryTest, AQueryShowsItsRowsInTheGrid)
     EXPECT_FALSE(form->QConsulta->Active());
     EXPECT_EQ(LinhasGrade(), 0);
     EXPECT_FALSE(dbvux().InTransaction());
+}
+
+TEST_F(FormValidaQueryTest, ALoginWithoutTheScreensRightRunsNothing)
+{
+    Sessao.Login = QStringLiteral("curioso");
+    Outro().Execute(QStringLiteral("delete from priv where privusulogin = 'curioso'"));
+
+    // Shown without the right: the message, nothing to click, and the screen closes.
+    EsperaMensagem();
+    form->Show();
+    ASSERT_EQ(vistas.size(), 1);
+    EXPECT_TRUE(vistas[0].Texto.endsWith(
+        QStringLiteral("Usuário sem permissão para acessar a tela Valida Query.")))
+        << vistas[0].Texto.toStdString();
+    EXPECT_FALSE(form->bbSelecionar->isEnabled());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(form->isVisible());
+
+    // Called directly, the statement is refused before it reaches the server.
+    EXPECT_THROW(
+        form->ExecutaInstrucao(QStringLiteral("update par set pardes = 'X' where parcod = 5201")),
+        Exception);
+    EXPECT_EQ(Valor(QStringLiteral("select pardes from par where parcod = 5201")).AsString(),
+              QStringLiteral("PARTE 5201"));
+
+    // With a right on the screen's own key it runs.
+    Outro().Execute(QStringLiteral("insert into priv (privusulogin, privmenuform, priva) "
+                                   "values ('curioso', 'formvalidaquery', 'S')"));
+    form->ExecutaInstrucao(QStringLiteral("select parcod from par where parcod = 5201"));
+    EXPECT_EQ(LinhasGrade(), 1);
+    Outro().Execute(QStringLiteral("delete from priv where privusulogin = 'curioso'"));
 }
 
 TEST_F(FormValidaQueryTest, ChangedDataIsKeptOnlyWhenTheUserConfirms)

@@ -144,6 +144,11 @@ TEST_F(InicializacaoTest, ConfiguracaoJasperReescritaSoComASecaoJasper)
                               qEnvironmentVariable("PGPORT", QStringLiteral("5432")),
                               QString::fromUtf8(TestDatabase::DatabaseName())),
                      QStringLiteral("userName=relatorios"), QStringLiteral("passWord=s3nha")}));
+    // It holds a password: only its owner reads it.
+    const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    EXPECT_FALSE(QFile::permissions(ArquivoPasta(QStringLiteral("conf.ini"))) & outros);
 
     // Without the report keys: the report user's name, and no password of the program's own.
     QFile::remove(ArquivoPasta(QStringLiteral("aliases.ini")));

@@ -1,5 +1,6 @@
 #include "platform/system/IniFile.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/Paths.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QDir>
@@ -126,6 +127,42 @@ TEST_F(IniFileTest, UnreadableOrUnwritableFileGivesAClearError)
         EXPECT_TRUE(e.Message().startsWith("Não foi possível gravar o arquivo de configuração"))
             << e.Message().toStdString();
     }
+}
+
+// A private file and the program folder: nobody but their owner may read them, from the
+// first byte written on.
+TEST_F(IniFileTest, PrivateFileAndProgramFolderOnlyForTheirOwner)
+{
+    const QFileDevice::Permissions outros = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    TMemIniFile ini(Path("conf.ini"));
+    ini.SetPrivate(true);
+    ini.WriteString("Jasper", "passWord", "s3nha");
+    ini.UpdateFile();
+    EXPECT_FALSE(QFile::permissions(Path("conf.ini")) & outros);
+    EXPECT_TRUE(QFile::permissions(Path("conf.ini")) & QFileDevice::ReadOwner);
+
+    // An existing readable file becomes private when written again.
+    WriteAll(Path("aberto.ini"), "[A]\nB=1\n");
+    QFile::setPermissions(Path("aberto.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    TMemIniFile aberto(Path("aberto.ini"));
+    aberto.SetPrivate(true);
+    aberto.WriteString("A", "B", "2");
+    aberto.UpdateFile();
+    EXPECT_FALSE(QFile::permissions(Path("aberto.ini")) & outros);
+
+    const bool tinha = qEnvironmentVariableIsSet("ORVALEK_HOME");
+    const QByteArray antes = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", Path("programa/orvalek").toUtf8());
+    const QString pasta = ProgramFolder();
+    if (tinha)
+        qputenv("ORVALEK_HOME", antes);
+    else
+        qunsetenv("ORVALEK_HOME");
+    EXPECT_EQ(pasta, Path("programa/orvalek"));
+    EXPECT_FALSE(QFile::permissions(pasta) & outros);
 }
 
 TEST_F(IniFileTest, MemoryIniFilledFromText)
