@@ -144,7 +144,7 @@ void GravaConfiguracaoJasper()
         aliases.ReadString(AliasBanco(), QStringLiteral("ReportPassword"));
 
     TMemIniFile ini(arquivo);
-    ini.SetPrivate(true); // it holds the report user's password
+    ini.SetSomenteDono(true); // it holds the report user's password
     ini.WriteString(QStringLiteral("Jasper"), QStringLiteral("driverName"),
                     QStringLiteral("org.postgresql.Driver"));
     ini.WriteString(QStringLiteral("Jasper"), QStringLiteral("url"),

@@ -113,8 +113,8 @@ void TCustomIniFile::SaveToFile()
     const QByteArray bytes = ComposeText().toUtf8();
     const auto dono = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
     // The temporary file is restricted before anything is written to it.
-    const bool aberto = file.open(QIODevice::WriteOnly) &&
-                        (!(somenteDono_ || private_) || file.setPermissions(dono));
+    const bool aberto =
+        file.open(QIODevice::WriteOnly) && (!somenteDono_ || file.setPermissions(dono));
     if (!aberto || file.write(bytes) != bytes.size() || !file.commit())
         throw EInOutError(
             QStringLiteral("Não foi possível gravar o arquivo de configuração \"%1\": %2.")

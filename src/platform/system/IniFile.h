@@ -20,9 +20,6 @@ public:
     virtual ~TCustomIniFile();
 
     const QString &FileName() const { return fileName_; }
-    // A private file (one holding passwords) is written readable and writable by its owner
-    // only (0600), from its first byte on.
-    void SetPrivate(bool value) { private_ = value; }
 
     QString ReadString(const QString &section, const QString &ident,
                        const QString &def = QString());
@@ -80,7 +77,6 @@ protected:
     Line *FindEntry(Section &section, const QString &ident);
 
     QString fileName_;
-    bool private_ = false;
     std::vector<Section> sections_;
     QString lineEnd_ = QStringLiteral("\n");
     bool somenteDono_ = false;

@@ -137,7 +137,7 @@ TEST_F(IniFileTest, PrivateFileAndProgramFolderOnlyForTheirOwner)
                                             QFileDevice::ExeGroup | QFileDevice::ReadOther |
                                             QFileDevice::WriteOther | QFileDevice::ExeOther;
     TMemIniFile ini(Path("conf.ini"));
-    ini.SetPrivate(true);
+    ini.SetSomenteDono(true);
     ini.WriteString("Jasper", "passWord", "s3nha");
     ini.UpdateFile();
     EXPECT_FALSE(QFile::permissions(Path("conf.ini")) & outros);
@@ -148,7 +148,7 @@ TEST_F(IniFileTest, PrivateFileAndProgramFolderOnlyForTheirOwner)
     QFile::setPermissions(Path("aberto.ini"), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
                                                   QFileDevice::ReadGroup | QFileDevice::ReadOther);
     TMemIniFile aberto(Path("aberto.ini"));
-    aberto.SetPrivate(true);
+    aberto.SetSomenteDono(true);
     aberto.WriteString("A", "B", "2");
     aberto.UpdateFile();
     EXPECT_FALSE(QFile::permissions(Path("aberto.ini")) & outros);
