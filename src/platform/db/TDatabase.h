@@ -99,7 +99,7 @@ private:
 
     void EnsureConnected();
     TPgResult Check(pg_result *result, const QByteArray &sql = QByteArray());
-    [[noreturn]] void RaiseError(const pg_result *result, const QByteArray &sql);
+    [[noreturn]] void RaiseError(const pg_result *result, const QByteArray &sql = QByteArray());
     void RunCommand(const char *sql);
 
     QByteArray conninfo_;
