@@ -1,0 +1,199 @@
+#include "platform/print/TRLReport.h"
+
+#include "platform/print/TReportCanvas.h"
+
+namespace {
+
+constexpr double PixelsPerMm = 96.0 / 25.4;
+
+TTextAlign TextAlign(TRLAlignment alignment)
+{
+    switch (alignment) {
+    case TRLAlignment::Center:
+        return TTextAlign::Center;
+    case TRLAlignment::Right:
+        return TTextAlign::Right;
+    case TRLAlignment::Left:
+        break;
+    }
+    return TTextAlign::Left;
+}
+
+} // namespace
+
+struct TRLReport::Placed
+{
+    const TRLBand *band;
+    int y;                      // pixels from the paper's top
+    std::vector<QString> texts; // the controls' texts when the band was placed
+};
+
+struct TRLReport::Page
+{
+    std::vector<Placed> placed;
+};
+
+QString TRLSystemInfo::TextAt(int page, int lastPage) const
+{
+    switch (Info) {
+    case TRLInfoType::PageNumber:
+        return Text + QString::number(page);
+    case TRLInfoType::LastPageNumber:
+        return Text + QString::number(lastPage);
+    case TRLInfoType::PageAndLast:
+        break;
+    }
+    return Text + QString::number(page) + QLatin1Char('/') + QString::number(lastPage);
+}
+
+TRLReport::TRLReport()
+{
+    DefaultFont = QFont(QStringLiteral("Arial"));
+    DefaultFont.setPointSizeF(8);
+}
+
+TRLReport::~TRLReport() = default;
+
+void TRLReport::SetLandscape(bool landscape)
+{
+    const int shorter = qMin(PageWidth, PageHeight);
+    const int longer = qMax(PageWidth, PageHeight);
+    PageWidth = landscape ? longer : shorter;
+    PageHeight = landscape ? shorter : longer;
+}
+
+TRLBand *TRLReport::AddBand(TRLBandType type)
+{
+    bands_.push_back(std::make_unique<TRLBand>(type));
+    return bands_.back().get();
+}
+
+void TRLReport::Layout(std::vector<Page> &pages)
+{
+    pageNumber_ = 0;
+    newPageAsked_ = false;
+    const int top = qRound(MarginTop * PixelsPerMm);
+    const int bottom = PageHeight - qRound(MarginBottom * PixelsPerMm);
+    int footerHeight = 0;
+    for (const auto &band : bands_)
+        if (band->BandType == TRLBandType::Footer && band->Visible)
+            footerHeight += band->Height;
+    int y = top;
+
+    const auto place = [&](TRLBand &band, int at) {
+        if (!band.Visible)
+            return false;
+        bool print = true;
+        if (band.BeforePrint)
+            band.BeforePrint(band, print);
+        if (!print)
+            return false;
+        Placed placed{&band, at, {}};
+        for (const auto &control : band.Controls)
+            placed.texts.push_back(control->Snapshot() ? control->TextAt(0, 0) : QString());
+        pages.back().placed.push_back(std::move(placed));
+        if (band.AfterPrint)
+            band.AfterPrint(band);
+        return true;
+    };
+    const auto placeAll = [&](TRLBandType type) {
+        for (const auto &band : bands_)
+            if (band->BandType == type && place(*band, y))
+                y += band->Height;
+    };
+    const auto startPage = [&] {
+        pages.emplace_back();
+        ++pageNumber_;
+        y = top;
+        placeAll(TRLBandType::Header);
+        if (pageNumber_ == 1)
+            placeAll(TRLBandType::Title);
+        placeAll(TRLBandType::ColumnHeader);
+    };
+    const auto endPage = [&] {
+        int at = bottom - footerHeight;
+        for (const auto &band : bands_)
+            if (band->BandType == TRLBandType::Footer && place(*band, at))
+                at += band->Height;
+    };
+    const auto flow = [&](TRLBandType type) {
+        for (const auto &band : bands_) {
+            if (band->BandType != type || !band->Visible)
+                continue;
+            if (newPageAsked_ || y + band->Height > bottom - footerHeight) {
+                newPageAsked_ = false;
+                endPage();
+                startPage();
+            }
+            if (place(*band, y))
+                y += band->Height;
+        }
+    };
+
+    startPage();
+    if (OnNeedData) {
+        while (OnNeedData(*this))
+            flow(TRLBandType::Detail);
+    } else {
+        flow(TRLBandType::Detail);
+    }
+    flow(TRLBandType::Summary);
+    endPage();
+}
+
+void TRLReport::Emit(TReportCanvas &canvas, const std::vector<Page> &pages, bool first)
+{
+    const int last = int(pages.size());
+    for (int i = 0; i < last; ++i) {
+        if (!(first && i == 0))
+            canvas.NewPage();
+        for (const Placed &placed : pages[size_t(i)].placed) {
+            for (size_t k = 0; k < placed.band->Controls.size(); ++k) {
+                const TRLControl &control = *placed.band->Controls[k];
+                const QString text =
+                    control.Snapshot() ? placed.texts[k] : control.TextAt(i + 1, last);
+                canvas.SetFont(control.Font.family().isEmpty() ? DefaultFont : control.Font);
+                double x = MarginLeft + control.Left / PixelsPerMm;
+                if (control.Alignment == TRLAlignment::Center)
+                    x += control.Width / PixelsPerMm / 2;
+                else if (control.Alignment == TRLAlignment::Right)
+                    x += control.Width / PixelsPerMm;
+                canvas.PrintText(x, (placed.y + control.Top) / PixelsPerMm, text,
+                                 TextAlign(control.Alignment));
+            }
+        }
+    }
+}
+
+TReportDocument TRLReport::Prepare()
+{
+    TReportCanvas canvas;
+    if (PageWidth == 794 && PageHeight == 1123) {
+        canvas.SetPageSize(QPageSize(QPageSize::A4));
+    } else if (PageWidth == 1123 && PageHeight == 794) {
+        canvas.SetPageSize(QPageSize(QPageSize::A4));
+        canvas.SetOrientation(QPageLayout::Landscape);
+    } else {
+        canvas.SetPageSize(QPageSize(QSizeF(PageWidth / PixelsPerMm, PageHeight / PixelsPerMm),
+                                     QPageSize::Millimeter));
+    }
+    canvas.SetTitle(Title);
+    bool first = true;
+    for (TRLReport *report = this; report; report = report->NextReport) {
+        std::vector<Page> pages;
+        report->Layout(pages);
+        report->Emit(canvas, pages, first);
+        first = false;
+    }
+    return canvas.Document();
+}
+
+void TRLPDFFilter::Save(const TReportDocument &document, const QString &fileName)
+{
+    document.SaveToPdf(fileName);
+}
+
+void TRLPDFFilter::Save(const TReportDocument &document, QIODevice *device)
+{
+    document.SaveToPdf(device);
+}

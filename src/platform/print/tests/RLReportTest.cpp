@@ -1,0 +1,152 @@
+#include "PdfProbe.h"
+#include "platform/print/TRLReport.h"
+
+#include <QBuffer>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+TRLLabel *Rotulo(TRLBand *band, const QString &texto, int left = 10)
+{
+    TRLLabel *label = band->Add<TRLLabel>();
+    label->Left = left;
+    label->Width = 300;
+    label->Height = 15;
+    label->Caption = texto;
+    return label;
+}
+
+// Footer with "fl. n/last" on the right edge of a 700-pixel band.
+void Rodape(TRLReport &report)
+{
+    TRLBand *rodape = report.AddBand(TRLBandType::Footer);
+    rodape->Height = 30;
+    TRLSystemInfo *folha = rodape->Add<TRLSystemInfo>();
+    folha->Info = TRLInfoType::PageAndLast;
+    folha->Text = QStringLiteral("fl. ");
+    folha->Left = 500;
+    folha->Width = 200;
+    folha->Alignment = TRLAlignment::Right;
+}
+
+QString Pdfinfo(const QString &pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {pdf});
+    p.waitForFinished(30000);
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QStringList Folhas(const QString &pdf)
+{
+    QStringList folhas;
+    for (int pagina = 1; pagina <= PdfProbe::PageCount(pdf); ++pagina) {
+        const QString texto = PdfProbe::PageText(pdf, pagina);
+        const qsizetype at = texto.indexOf(QStringLiteral("fl. "));
+        folhas << (at < 0 ? QString() : texto.mid(at).section(QLatin1Char('\n'), 0, 0).trimmed());
+    }
+    return folhas;
+}
+
+} // namespace
+
+TRLBand *Banda(TRLReport &report, TRLBandType tipo, int altura, const QString &texto)
+{
+    TRLBand *band = report.AddBand(tipo);
+    band->Height = altura;
+    Rotulo(band, texto);
+    return band;
+}
+
+TEST(TRLReport, BandsOverThreePagesWithPageNumbers)
+{
+    QTemporaryDir pasta;
+    TRLReport report;
+    report.Title = QStringLiteral("Listagem de teste");
+    Banda(report, TRLBandType::Header, 40, QStringLiteral("CABECALHO"));
+    Banda(report, TRLBandType::Title, 40, QStringLiteral("TITULO"));
+    // Printed on the first page only: its handler cancels it afterwards.
+    Banda(report, TRLBandType::Header, 20, QStringLiteral("AVISO"))->BeforePrint =
+        [&report](TRLBand &, bool &imprime) { imprime = report.PageNumber() == 1; };
+    Banda(report, TRLBandType::ColumnHeader, 30, QStringLiteral("COLUNAS"));
+    int linha = 0;
+    TRLLabel *detalhe = Rotulo(report.AddBand(TRLBandType::Detail), QString());
+    report.OnNeedData = [&](TRLReport &) {
+        if (linha == 120)
+            return false;
+        detalhe->Caption = QStringLiteral("Linha%1").arg(++linha);
+        return true;
+    };
+    Banda(report, TRLBandType::Summary, 20, QStringLiteral("RESUMO"));
+    Rodape(report);
+
+    const QString pdf = pasta.filePath(QStringLiteral("bandas.pdf"));
+    TRLPDFFilter::Save(report.Prepare(), pdf);
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 3);
+    EXPECT_EQ(Folhas(pdf), (QStringList{"fl. 1/3", "fl. 2/3", "fl. 3/3"}));
+    for (int pagina = 1; pagina <= 3; ++pagina) {
+        SCOPED_TRACE(pagina);
+        const QString texto = PdfProbe::PageText(pdf, pagina);
+        EXPECT_TRUE(texto.contains(QStringLiteral("CABECALHO")));
+        EXPECT_TRUE(texto.contains(QStringLiteral("COLUNAS")));
+        EXPECT_EQ(texto.contains(QStringLiteral("TITULO")), pagina == 1);
+        EXPECT_EQ(texto.contains(QStringLiteral("AVISO")), pagina == 1);
+        EXPECT_EQ(texto.contains(QStringLiteral("RESUMO")), pagina == 3);
+    }
+    // Every row once, in order, the first page holding fewer (title and notice above them).
+    EXPECT_TRUE(PdfProbe::PageText(pdf, 1).contains(QStringLiteral("Linha1\n")));
+    EXPECT_TRUE(PdfProbe::PageText(pdf, 3).contains(QStringLiteral("Linha120")));
+    const QString info = Pdfinfo(pdf);
+    EXPECT_TRUE(info.contains(QStringLiteral("595 x 842 pts (A4)"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Listagem de teste"))) << info.toStdString();
+}
+
+TEST(TRLReport, ChainedReportsNumberTheirPagesFromOne)
+{
+    QTemporaryDir pasta;
+    TRLReport relatorios[3];
+    int linhas[3] = {4, 3, 1};
+    for (int i = 0; i < 3; ++i) {
+        TRLReport &r = relatorios[i];
+        Banda(r, TRLBandType::Detail, 500, QStringLiteral("Relatorio%1").arg(i + 1));
+        r.OnNeedData = [&linhas, i](TRLReport &) { return linhas[i]-- > 0; };
+        Rodape(r);
+        if (i > 0)
+            relatorios[i - 1].NextReport = &r;
+    }
+    relatorios[0].Title = QStringLiteral("Encadeados");
+    const TReportDocument documento = relatorios[0].Prepare();
+    const QString pdf = pasta.filePath(QStringLiteral("encadeados.pdf"));
+    TRLPDFFilter::Save(documento, pdf);
+    EXPECT_EQ(Folhas(pdf), (QStringList{"fl. 1/2", "fl. 2/2", "fl. 1/2", "fl. 2/2", "fl. 1/1"}));
+
+    // The same document to a buffer: the same pages and title.
+    QBuffer buffer;
+    ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
+    TRLPDFFilter::Save(documento, &buffer);
+    const QString copia = pasta.filePath(QStringLiteral("buffer.pdf"));
+    QFile arquivo(copia);
+    ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+    arquivo.write(buffer.data());
+    arquivo.close();
+    EXPECT_EQ(Folhas(copia), Folhas(pdf));
+    EXPECT_TRUE(Pdfinfo(copia).contains(QStringLiteral("Encadeados")));
+}
+
+TEST(TRLReport, HandlerAsksForANewPageAndLandscapeSwapsTheSides)
+{
+    TRLReport report;
+    report.SetLandscape(true);
+    EXPECT_EQ(report.PageWidth, 1123);
+    EXPECT_EQ(report.PageHeight, 794);
+    int linha = 0;
+    TRLBand *detalhe = Banda(report, TRLBandType::Detail, 20, QStringLiteral("x"));
+    detalhe->AfterPrint = [&report](TRLBand &) { report.NewPage(); };
+    report.OnNeedData = [&linha](TRLReport &) { return ++linha <= 3; };
+    const TReportDocument documento = report.Prepare();
+    EXPECT_EQ(documento.PageCount(), 3);
+    EXPECT_EQ(documento.Orientation(), QPageLayout::Landscape);
+}
