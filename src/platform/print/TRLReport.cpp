@@ -46,6 +46,34 @@ QString TRLSystemInfo::TextAt(int page, int lastPage) const
     return Text + QString::number(page) + QLatin1Char('/') + QString::number(lastPage);
 }
 
+void TRLControl::Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+                      const QFont &font) const
+{
+    canvas.SetFont(Font.family().isEmpty() ? font : Font);
+    double x = box.left();
+    if (Alignment == TRLAlignment::Center)
+        x = box.center().x();
+    else if (Alignment == TRLAlignment::Right)
+        x = box.right();
+    canvas.PrintText(x, box.top(), text, TextAlign(Alignment));
+}
+
+void TRLDraw::Draw(TReportCanvas &canvas, const QRectF &box, const QString &, const QFont &) const
+{
+    canvas.SetPen(PenWidth / PixelsPerMm, PenColor, Dotted ? Qt::DotLine : Qt::SolidLine);
+    switch (Shape) {
+    case TShape::Rectangle:
+        canvas.Rectangle(box.left(), box.top(), box.width(), box.height());
+        break;
+    case TShape::HorizontalLine:
+        canvas.Line(box.left(), box.center().y(), box.right(), box.center().y());
+        break;
+    case TShape::VerticalLine:
+        canvas.Line(box.center().x(), box.top(), box.center().x(), box.bottom());
+        break;
+    }
+}
+
 TRLReport::TRLReport()
 {
     DefaultFont = QFont(QStringLiteral("Arial"));
@@ -152,14 +180,10 @@ void TRLReport::Emit(TReportCanvas &canvas, const std::vector<Page> &pages, bool
                 const TRLControl &control = *placed.band->Controls[k];
                 const QString text =
                     control.Snapshot() ? placed.texts[k] : control.TextAt(i + 1, last);
-                canvas.SetFont(control.Font.family().isEmpty() ? DefaultFont : control.Font);
-                double x = MarginLeft + control.Left / PixelsPerMm;
-                if (control.Alignment == TRLAlignment::Center)
-                    x += control.Width / PixelsPerMm / 2;
-                else if (control.Alignment == TRLAlignment::Right)
-                    x += control.Width / PixelsPerMm;
-                canvas.PrintText(x, (placed.y + control.Top) / PixelsPerMm, text,
-                                 TextAlign(control.Alignment));
+                const QRectF box(MarginLeft + control.Left / PixelsPerMm,
+                                 (placed.y + control.Top) / PixelsPerMm,
+                                 control.Width / PixelsPerMm, control.Height / PixelsPerMm);
+                control.Draw(canvas, box, text, DefaultFont);
             }
         }
     }

@@ -2,7 +2,9 @@
 
 #include "platform/print/TReportDocument.h"
 
+#include <QColor>
 #include <QFont>
+#include <QRectF>
 #include <QString>
 
 #include <functional>
@@ -40,6 +42,10 @@ public:
 
     // The text printed when the band is placed (page and last page known only at drawing).
     virtual QString TextAt(int page, int lastPage) const = 0;
+    // Draws the control in its box (millimetres from the paper's top-left corner); text
+    // controls print `text` in their font (`font` when theirs has no family) and alignment.
+    virtual void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+                      const QFont &font) const;
     // Labels keep the text they had when their band was placed.
     virtual bool Snapshot() const { return true; }
 };
@@ -59,6 +65,20 @@ public:
     QString Text;
     QString TextAt(int page, int lastPage) const override;
     bool Snapshot() const override { return false; }
+};
+
+// Rectangle or line in the control's box: pen width in pixels, colour, solid or dotted.
+class TRLDraw : public TRLControl
+{
+public:
+    enum class TShape { Rectangle, HorizontalLine, VerticalLine };
+    TShape Shape = TShape::Rectangle;
+    int PenWidth = 1;
+    QColor PenColor = Qt::black;
+    bool Dotted = false;
+    QString TextAt(int, int) const override { return QString(); }
+    void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+              const QFont &font) const override;
 };
 
 class TRLBand

@@ -150,3 +150,57 @@ TEST(TRLReport, HandlerAsksForANewPageAndLandscapeSwapsTheSides)
     EXPECT_EQ(documento.PageCount(), 3);
     EXPECT_EQ(documento.Orientation(), QPageLayout::Landscape);
 }
+
+TEST(TRLReport, MarginsPlaceAPageWideRectangleAndDottedLinesAlternate)
+{
+    TRLReport report;
+    report.MarginLeft = 8;
+    report.MarginTop = 8;
+    report.MarginRight = 6;
+    report.MarginBottom = 5.1;
+    const double pxMm = 96.0 / 25.4;
+    const int largura = qRound(report.PageWidth - (8 + 6) * pxMm);
+    TRLBand *band = report.AddBand(TRLBandType::Header);
+    band->Height = 100;
+    TRLDraw *moldura = band->Add<TRLDraw>();
+    moldura->Width = largura;
+    moldura->Height = 80;
+    TRLDraw *pontilhada = band->Add<TRLDraw>();
+    pontilhada->Shape = TRLDraw::TShape::HorizontalLine;
+    pontilhada->Dotted = true;
+    pontilhada->Top = 90;
+    pontilhada->Width = 400;
+    pontilhada->Height = 2;
+    pontilhada->PenWidth = 2;
+    const QImage pagina = report.Prepare().PageImage(0, 96);
+    ASSERT_EQ(pagina.size(), QSize(794, 1123));
+
+    int esquerda = -1, direita = -1, topo = -1;
+    for (int y = 0; y < 200 && topo < 0; ++y)
+        for (int x = 0; x < pagina.width(); ++x)
+            if (qGray(pagina.pixel(x, y)) < 128) {
+                topo = y;
+                break;
+            }
+    const int meio = qRound(8 * pxMm) + 40;
+    for (int x = 0; x < pagina.width(); ++x)
+        if (qGray(pagina.pixel(x, meio)) < 128) {
+            if (esquerda < 0)
+                esquerda = x;
+            direita = x;
+        }
+    EXPECT_NEAR(topo, 8 * pxMm, 1.0);
+    EXPECT_NEAR(esquerda, 8 * pxMm, 1.0);
+    EXPECT_NEAR(direita, 794 - 6 * pxMm, 1.5);
+
+    // Along the dotted line ink and paper alternate.
+    const int linha = qRound(8 * pxMm + 91);
+    int trocas = 0;
+    bool antes = qGray(pagina.pixel(qRound(8 * pxMm) + 2, linha)) < 128;
+    for (int x = qRound(8 * pxMm) + 2; x < qRound(8 * pxMm) + 390; ++x) {
+        const bool tinta = qGray(pagina.pixel(x, linha)) < 128;
+        trocas += tinta != antes;
+        antes = tinta;
+    }
+    EXPECT_GT(trocas, 20);
+}
