@@ -74,6 +74,16 @@ void TRLDraw::Draw(TReportCanvas &canvas, const QRectF &box, const QString &, co
     }
 }
 
+void TRLImage::Draw(TReportCanvas &canvas, const QRectF &box, const QString &, const QFont &) const
+{
+    if (Picture.isNull())
+        return;
+    const TImageMode mode = Stretch  ? TImageMode::Stretch
+                            : Center ? TImageMode::Center
+                                     : TImageMode::Scale;
+    canvas.Image(box.left(), box.top(), box.width(), box.height(), Picture, mode);
+}
+
 TRLReport::TRLReport()
 {
     DefaultFont = QFont(QStringLiteral("Arial"));

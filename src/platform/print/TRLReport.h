@@ -4,6 +4,7 @@
 
 #include <QColor>
 #include <QFont>
+#include <QImage>
 #include <QRectF>
 #include <QString>
 
@@ -76,6 +77,22 @@ public:
     int PenWidth = 1;
     QColor PenColor = Qt::black;
     bool Dotted = false;
+    QString TextAt(int, int) const override { return QString(); }
+    void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+              const QFont &font) const override;
+};
+
+// A picture in the control's box: Stretch fills it, Scaled keeps the aspect ratio as large as
+// fits, Center shows the natural size (at 96 dpi) centred; Scaled when none is set.
+class TRLImage : public TRLControl
+{
+public:
+    QImage Picture;
+    bool Center = false;
+    bool Scaled = false;
+    bool Stretch = false;
+    bool LoadFromFile(const QString &fileName) { return Picture.load(fileName); }
+    bool LoadFromBytes(const QByteArray &bytes) { return Picture.loadFromData(bytes); }
     QString TextAt(int, int) const override { return QString(); }
     void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
               const QFont &font) const override;

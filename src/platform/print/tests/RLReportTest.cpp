@@ -204,3 +204,39 @@ TEST(TRLReport, MarginsPlaceAPageWideRectangleAndDottedLinesAlternate)
     }
     EXPECT_GT(trocas, 20);
 }
+
+TEST(TRLReport, ImagesCentredScaledAndStretched)
+{
+    QImage vermelho(20, 10, QImage::Format_RGB32);
+    vermelho.fill(Qt::red);
+    TRLReport report;
+    TRLBand *band = report.AddBand(TRLBandType::Header);
+    band->Height = 120;
+    const auto imagem = [&](int left, auto ajuste) {
+        TRLImage *img = band->Add<TRLImage>();
+        img->Left = left;
+        img->Width = 100;
+        img->Height = 100;
+        img->Picture = vermelho;
+        ajuste(*img);
+    };
+    imagem(0, [](TRLImage &i) { i.Center = true; });
+    imagem(200, [](TRLImage &i) { i.Scaled = true; });
+    imagem(400, [](TRLImage &i) { i.Stretch = true; });
+    const QImage pagina = report.Prepare().PageImage(0, 96);
+    const auto vermelhoEm = [&pagina](int x, int y) {
+        const QRgb p = pagina.pixel(x, y);
+        return qRed(p) > 200 && qGreen(p) < 80;
+    };
+    // Centred: natural size in the middle only.
+    EXPECT_TRUE(vermelhoEm(50, 50));
+    EXPECT_FALSE(vermelhoEm(50, 40));
+    EXPECT_FALSE(vermelhoEm(35, 50));
+    // Scaled: full width, half the height, centred.
+    EXPECT_TRUE(vermelhoEm(203, 50));
+    EXPECT_TRUE(vermelhoEm(297, 30));
+    EXPECT_FALSE(vermelhoEm(250, 20));
+    // Stretched: the whole box.
+    EXPECT_TRUE(vermelhoEm(403, 3));
+    EXPECT_TRUE(vermelhoEm(496, 96));
+}
