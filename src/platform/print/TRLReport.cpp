@@ -84,6 +84,14 @@ void TRLImage::Draw(TReportCanvas &canvas, const QRectF &box, const QString &, c
     canvas.Image(box.left(), box.top(), box.width(), box.height(), Picture, mode);
 }
 
+void TRLBarcode::Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+                      const QFont &) const
+{
+    if (!text.isEmpty())
+        canvas.PrintBarcode(Kind, text, box.left(), box.top(), ModuleWidth / PixelsPerMm,
+                            box.height());
+}
+
 TRLReport::TRLReport()
 {
     DefaultFont = QFont(QStringLiteral("Arial"));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/print/TBarcode.h"
 #include "platform/print/TReportDocument.h"
 
 #include <QColor>
@@ -94,6 +95,19 @@ public:
     bool LoadFromFile(const QString &fileName) { return Picture.load(fileName); }
     bool LoadFromBytes(const QByteArray &bytes) { return Picture.loadFromData(bytes); }
     QString TextAt(int, int) const override { return QString(); }
+    void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
+              const QFont &font) const override;
+};
+
+// A Code 128 barcode of Value (Code128C: subset C only) filling the box's height, its
+// narrowest bar ModuleWidth pixels wide.
+class TRLBarcode : public TRLControl
+{
+public:
+    TBarcodeKind Kind = TBarcodeKind::Code128;
+    QString Value;
+    double ModuleWidth = 1;
+    QString TextAt(int, int) const override { return Value; }
     void Draw(TReportCanvas &canvas, const QRectF &box, const QString &text,
               const QFont &font) const override;
 };

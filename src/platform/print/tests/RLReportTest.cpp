@@ -240,3 +240,27 @@ TEST(TRLReport, ImagesCentredScaledAndStretched)
     EXPECT_TRUE(vermelhoEm(403, 3));
     EXPECT_TRUE(vermelhoEm(496, 96));
 }
+
+TEST(TRLReport, ForcedSubsetCBarcodeKeepsItsBars)
+{
+    TRLReport report;
+    TRLBand *band = report.AddBand(TRLBandType::Detail);
+    band->Height = 60;
+    TRLBarcode *barras = band->Add<TRLBarcode>();
+    barras->Kind = TBarcodeKind::Code128C;
+    barras->Left = 10;
+    barras->Width = 300;
+    barras->Height = 40;
+    barras->ModuleWidth = 2;
+    barras->Value = QStringLiteral("1234");
+    const TReportDocument documento = report.Prepare();
+    ASSERT_EQ(documento.PageCount(), 1);
+    const TReportPage &pagina = documento.Page(0);
+    ASSERT_EQ(pagina.size(), 1);
+    const TReportItem &item = pagina.first();
+    EXPECT_EQ(item.kind, TReportItem::Kind::Bars);
+    EXPECT_EQ(item.text, TBarcode::Code128Modules(QStringLiteral("1234"), true));
+    EXPECT_EQ(TBarcode::Code128Values(QStringLiteral("1234"), true).first(), 105); // start C
+    EXPECT_NEAR(item.rect.height(), 40 * 25.4 / 96, 1e-9);
+    EXPECT_NEAR(item.rect.width(), 2 * 25.4 / 96, 1e-9);
+}
