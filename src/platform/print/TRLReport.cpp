@@ -1,6 +1,10 @@
 #include "platform/print/TRLReport.h"
 
 #include "platform/print/TReportCanvas.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QIODevice>
+#include <QSaveFile>
 
 namespace {
 
@@ -230,12 +234,76 @@ TReportDocument TRLReport::Prepare()
     return canvas.Document();
 }
 
-void TRLPDFFilter::Save(const TReportDocument &document, const QString &fileName)
+namespace {
+
+// A PDF text string: UTF-16BE with its byte-order mark, in hexadecimal.
+QByteArray PdfText(const QString &text)
 {
-    document.SaveToPdf(fileName);
+    QByteArray bytes("<FEFF");
+    for (QChar c : text)
+        bytes += QByteArray::number(c.unicode(), 16).rightJustified(4, '0').toUpper();
+    return bytes + '>';
 }
 
-void TRLPDFFilter::Save(const TReportDocument &document, QIODevice *device)
+QByteArray TrailerValue(const QByteArray &trailer, const QByteArray &key)
 {
-    document.SaveToPdf(device);
+    const qsizetype at = trailer.indexOf(key);
+    if (at < 0)
+        return QByteArray();
+    qsizetype end = at + key.size();
+    while (end < trailer.size() && trailer.at(end) != '/' && trailer.at(end) != '>')
+        ++end;
+    return trailer.mid(at + key.size(), end - at - key.size()).trimmed();
+}
+
+} // namespace
+
+QByteArray TRLPDFFilter::WithInfo(const QByteArray &pdf, const QString &title,
+                                  const QString &author, const QString &keywords)
+{
+    const qsizetype trailerAt = pdf.lastIndexOf("trailer");
+    const qsizetype startxrefAt = pdf.lastIndexOf("startxref");
+    if (trailerAt < 0 || startxrefAt < trailerAt)
+        return pdf;
+    const QByteArray trailer = pdf.mid(trailerAt, startxrefAt - trailerAt);
+    bool ok = false;
+    const int size = TrailerValue(trailer, "/Size").toInt(&ok);
+    const QByteArray root = TrailerValue(trailer, "/Root");
+    const QByteArray previous = pdf.mid(startxrefAt + 9).trimmed().split('\n').value(0).trimmed();
+    if (!ok || root.isEmpty() || previous.isEmpty())
+        return pdf;
+
+    QByteArray out = pdf;
+    if (!out.endsWith('\n'))
+        out += '\n';
+    const qsizetype objectAt = out.size();
+    out += QByteArray::number(size) + " 0 obj\n<< /Title " + PdfText(title) + " /Author " +
+           PdfText(author) + " /Keywords " + PdfText(keywords) + " /Creator " +
+           PdfText(QStringLiteral("Orvalek")) + " >>\nendobj\n";
+    const qsizetype xrefAt = out.size();
+    out += "xref\n" + QByteArray::number(size) + " 1\n" +
+           QByteArray::number(objectAt).rightJustified(10, '0') + " 00000 n \n";
+    out += "trailer\n<< /Size " + QByteArray::number(size + 1) + " /Root " + root + " /Info " +
+           QByteArray::number(size) + " 0 R /Prev " + previous + " >>\nstartxref\n" +
+           QByteArray::number(xrefAt) + "\n%%EOF\n";
+    return out;
+}
+
+QByteArray TRLPDFFilter::ToPdf(const TReportDocument &document) const
+{
+    return WithInfo(document.ToPdf(), document.Title(), Author, KeyWords);
+}
+
+void TRLPDFFilter::Save(const TReportDocument &document, const QString &fileName) const
+{
+    QSaveFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly) || file.write(ToPdf(document)) < 0 || !file.commit())
+        throw EInOutError(
+            QStringLiteral("Não foi possível gravar o arquivo \"%1\".").arg(fileName));
+}
+
+void TRLPDFFilter::Save(const TReportDocument &document, QIODevice *device) const
+{
+    if (!device || device->write(ToPdf(document)) < 0)
+        throw EInOutError(QStringLiteral("Não foi possível gravar o PDF."));
 }

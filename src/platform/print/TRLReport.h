@@ -176,10 +176,20 @@ private:
     bool newPageAsked_ = false;
 };
 
-// PDF output of a prepared report, to a file or a device, with the report's title.
+// PDF output of a prepared report, to a file (written whole or not at all) or a device. The
+// document's title, Author and KeyWords go into the file's information dictionary (an update
+// appended to the PDF, which Qt's writer leaves without author and keywords).
 class TRLPDFFilter
 {
 public:
-    static void Save(const TReportDocument &document, const QString &fileName);
-    static void Save(const TReportDocument &document, QIODevice *device);
+    QString Author;
+    QString KeyWords;
+    void Save(const TReportDocument &document, const QString &fileName) const;
+    void Save(const TReportDocument &document, QIODevice *device) const;
+    QByteArray ToPdf(const TReportDocument &document) const;
+
+    // The PDF with an incremental update whose information dictionary holds these values;
+    // unchanged when its trailer cannot be read.
+    static QByteArray WithInfo(const QByteArray &pdf, const QString &title, const QString &author,
+                               const QString &keywords);
 };

@@ -84,7 +84,7 @@ TEST(TRLReport, BandsOverThreePagesWithPageNumbers)
     Rodape(report);
 
     const QString pdf = pasta.filePath(QStringLiteral("bandas.pdf"));
-    TRLPDFFilter::Save(report.Prepare(), pdf);
+    TRLPDFFilter().Save(report.Prepare(), pdf);
     ASSERT_EQ(PdfProbe::PageCount(pdf), 3);
     EXPECT_EQ(Folhas(pdf), (QStringList{"fl. 1/3", "fl. 2/3", "fl. 3/3"}));
     for (int pagina = 1; pagina <= 3; ++pagina) {
@@ -120,20 +120,28 @@ TEST(TRLReport, ChainedReportsNumberTheirPagesFromOne)
     relatorios[0].Title = QStringLiteral("Encadeados");
     const TReportDocument documento = relatorios[0].Prepare();
     const QString pdf = pasta.filePath(QStringLiteral("encadeados.pdf"));
-    TRLPDFFilter::Save(documento, pdf);
+    TRLPDFFilter filtro;
+    filtro.Author = QStringLiteral("Distribuidora Orvalho");
+    filtro.KeyWords = QStringLiteral("NF-e; DANFE; série 1");
+    filtro.Save(documento, pdf);
     EXPECT_EQ(Folhas(pdf), (QStringList{"fl. 1/2", "fl. 2/2", "fl. 1/2", "fl. 2/2", "fl. 1/1"}));
 
     // The same document to a buffer: the same pages and title.
     QBuffer buffer;
     ASSERT_TRUE(buffer.open(QIODevice::WriteOnly));
-    TRLPDFFilter::Save(documento, &buffer);
+    filtro.Save(documento, &buffer);
     const QString copia = pasta.filePath(QStringLiteral("buffer.pdf"));
     QFile arquivo(copia);
     ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
     arquivo.write(buffer.data());
     arquivo.close();
     EXPECT_EQ(Folhas(copia), Folhas(pdf));
-    EXPECT_TRUE(Pdfinfo(copia).contains(QStringLiteral("Encadeados")));
+    for (const QString &arquivoPdf : {pdf, copia}) {
+        const QString info = Pdfinfo(arquivoPdf);
+        EXPECT_TRUE(info.contains(QStringLiteral("Encadeados"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("NF-e; DANFE; série 1"))) << info.toStdString();
+        EXPECT_TRUE(info.contains(QStringLiteral("Distribuidora Orvalho"))) << info.toStdString();
+    }
 }
 
 TEST(TRLReport, HandlerAsksForANewPageAndLandscapeSwapsTheSides)
