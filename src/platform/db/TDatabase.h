@@ -94,7 +94,7 @@ public:
 
     // Runs after every successful connect, e.g. for session settings (SET orvalek.empresa).
     // An exception from it closes the connection again and propagates.
-    std::function<void(TDatabase &database)> AfterConnect;
+    TEvent<void(TDatabase &database)> AfterConnect;
 
     // For the data layer. Exec raises on failure and returns a result holding rows or
     // PGRES_COMMAND_OK. ExecCached keeps the statement prepared on the connection for the

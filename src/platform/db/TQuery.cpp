@@ -9,10 +9,10 @@
 
 TQuery::TQuery(QObject *parent) : TDataSet(parent)
 {
-    sql_.OnChange = [this] {
-        Close();
-        parsedValid_ = false;
-    };
+    sql_.OnChange = {this, [this] {
+                         Close();
+                         parsedValid_ = false;
+                     }};
 }
 
 TQuery::TQuery(TDatabase *database, QObject *parent) : TQuery(parent)
@@ -22,7 +22,6 @@ TQuery::TQuery(TDatabase *database, QObject *parent) : TQuery(parent)
 
 TQuery::~TQuery()
 {
-    sql_.OnChange = nullptr;
     if (updateObject_ && updateObject_->dataSet_ == this)
         updateObject_->dataSet_ = nullptr;
 }
