@@ -31,19 +31,31 @@ TToolButton *AdicionaBotao(TToolBar *barra, const QString &nome, const QString &
 
 TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra)
 {
+    return AdicionaBotoesEdicao(barra, true, true, true, true, true);
+}
+
+TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra, bool novo, bool alterar, bool gravar,
+                                   bool excluir, bool buscar)
+{
     TBotoesEdicao b;
-    b.Novo = AdicionaBotao(barra, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Insere novo registro"), 0);
-    b.Alterar = AdicionaBotao(barra, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera dados do registro"), 5);
-    b.Gravar = AdicionaBotao(barra, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava as alterações"), 1);
-    b.Excluir = AdicionaBotao(barra, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
-                              QStringLiteral("Exclui registro"), 6);
-    barra->AddSeparator();
-    b.Buscar = AdicionaBotao(barra, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Busca registro"), 4);
-    barra->AddSeparator();
+    auto botao = [barra](bool presente, const QString &nome, const QString &caption,
+                         const QString &dica, int imagem) -> TToolButton * {
+        return presente ? AdicionaBotao(barra, nome, caption, dica, imagem) : nullptr;
+    };
+    b.Novo = botao(novo, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
+                   QStringLiteral("Insere novo registro"), 0);
+    b.Alterar = botao(alterar, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
+                      QStringLiteral("Altera dados do registro"), 5);
+    b.Gravar = botao(gravar, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
+                     QStringLiteral("Grava as alterações"), 1);
+    b.Excluir = botao(excluir, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
+                      QStringLiteral("Exclui registro"), 6);
+    if (buscar) {
+        barra->AddSeparator();
+        b.Buscar = AdicionaBotao(barra, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
+                                 QStringLiteral("Busca registro"), 4);
+        barra->AddSeparator();
+    }
     return b;
 }
 

@@ -28,6 +28,10 @@ struct TBotoesEdicao
     TToolButton *Buscar = nullptr;
 };
 TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra);
+// Only the editing buttons a screen has (the others nullptr, never made); without "&Buscar" no
+// separators either.
+TBotoesEdicao AdicionaBotoesEdicao(TToolBar *barra, bool novo, bool alterar, bool gravar,
+                                   bool excluir, bool buscar);
 // The same buttons, each also kept in the screen's own member.
 void AdicionaBotoesEdicao(TToolBar *barra, TToolButton *&novo, TToolButton *&alterar,
                           TToolButton *&gravar, TToolButton *&excluir, TToolButton *&buscar);
@@ -36,11 +40,11 @@ void AdicionaBotoesEdicao(TToolBar *barra, TToolButton *&novo, TToolButton *&alt
 // call its tbNovoClick, tbAlterarClick, tbGravarClick, tbExcluirClick and tbBuscarClick.
 template <class Tela> void LigaBotoesEdicao(Tela *tela)
 {
-    tela->tbNovo->OnClick = [tela](QObject *s) { tela->tbNovoClick(s); };
-    tela->tbAlterar->OnClick = [tela](QObject *s) { tela->tbAlterarClick(s); };
-    tela->tbGravar->OnClick = [tela](QObject *s) { tela->tbGravarClick(s); };
-    tela->tbExcluir->OnClick = [tela](QObject *s) { tela->tbExcluirClick(s); };
-    tela->tbBuscar->OnClick = [tela](QObject *s) { tela->tbBuscarClick(s); };
+    tela->tbNovo->OnClick = {tela, [tela](QObject *s) { tela->tbNovoClick(s); }};
+    tela->tbAlterar->OnClick = {tela, [tela](QObject *s) { tela->tbAlterarClick(s); }};
+    tela->tbGravar->OnClick = {tela, [tela](QObject *s) { tela->tbGravarClick(s); }};
+    tela->tbExcluir->OnClick = {tela, [tela](QObject *s) { tela->tbExcluirClick(s); }};
+    tela->tbBuscar->OnClick = {tela, [tela](QObject *s) { tela->tbBuscarClick(s); }};
 }
 
 // The closing buttons: "A&juda", a separator and "&Sair" (hint "Retorna").
@@ -51,13 +55,6 @@ struct TBotoesSaida
 };
 TBotoesSaida AdicionaBotoesSaida(TToolBar *barra);
 void AdicionaBotoesSaida(TToolBar *barra, TToolButton *&ajuda, TToolButton *&sair);
-
-// Their clicks: tbAjuda and tbSair call the screen's tbAjudaClick and tbSairClick.
-template <class Tela> void LigaBotoesSaida(Tela *tela)
-{
-    tela->tbAjuda->OnClick = [tela](QObject *s) { tela->tbAjudaClick(s); };
-    tela->tbSair->OnClick = [tela](QObject *s) { tela->tbSairClick(s); };
-}
 
 // The bold title panel at the top of a screen.
 TPanel *CriaPainelTitulo(QWidget *parent, const QString &caption,

@@ -78,33 +78,35 @@ void TControleCRUD::Gravar()
         dataSet->AfterScroll(*dataSet);
 }
 
-void TControleCRUD::Cancelar()
+TDataSet *TControleCRUD::CancelaDescartando()
 {
     TDataSet *dataSet = DataSet();
     if (!dataSet)
-        return;
+        return nullptr;
     dataSet->Cancel();
     if (aplicacaoFalhou_) {
         aplicacaoFalhou_ = false;
         if (dataSet->CachedUpdates() && dataSet->UpdatesPending())
             dataSet->CancelUpdates();
     }
-    if (!dataSet->IsEmpty() && dataSet->AfterScroll)
+    return dataSet;
+}
+
+void TControleCRUD::Cancelar()
+{
+    TDataSet *dataSet = CancelaDescartando();
+    if (!dataSet)
+        return;
+    // What the screen shows beside the fields (descriptions, memos, the code) follows the row
+    // the cancel left, also when it left none (a new row given up on an empty dataset).
+    if (dataSet->AfterScroll)
         dataSet->AfterScroll(*dataSet);
 }
 
 void TControleCRUD::CancelarEFechar()
 {
-    TDataSet *dataSet = DataSet();
-    if (!dataSet)
-        return;
-    dataSet->Cancel();
-    if (aplicacaoFalhou_) {
-        aplicacaoFalhou_ = false;
-        if (dataSet->CachedUpdates() && dataSet->UpdatesPending())
-            dataSet->CancelUpdates();
-    }
-    dataSet->Close();
+    if (TDataSet *dataSet = CancelaDescartando())
+        dataSet->Close();
 }
 
 void TControleCRUD::Reabrir()

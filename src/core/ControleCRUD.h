@@ -26,8 +26,9 @@ public:
     // then the dataset's AfterScroll runs. When applying fails the row goes back to editing
     // (the typed data stays on screen) and the error goes on to the caller.
     virtual void Gravar();
-    // Cancel; then, when the dataset is not empty, its AfterScroll runs. After a failed apply,
-    // the changes that never reached the database are dropped too.
+    // Cancel; then the dataset's AfterScroll runs (also when no row is left, so what the screen
+    // shows beside the fields follows). After a failed apply, the changes that never reached the
+    // database are dropped too.
     virtual void Cancelar();
     // Cancel, then close the dataset.
     virtual void CancelarEFechar();
@@ -38,6 +39,9 @@ public:
     virtual bool PossuiRegistro() const;
 
 private:
+    // Cancel, dropping what a failed apply left pending; the dataset (nullptr when none).
+    TDataSet *CancelaDescartando();
+
     QPointer<QObject> dataSource_; // TDataSource
     bool aplicacaoFalhou_ = false;
 };

@@ -39,44 +39,38 @@ TDataModuleBase::TDataModuleBase(QObject *parent)
     ds_->SetDataSet(q_);
     ds_->SetAutoEdit(false);
 
-    ds_->OnStateChange = [this](QObject *sender) {
-        if (observador_)
-            observador_->EstadoMudou(sender);
-    };
-    q_->AfterCancel = [this](TDataSet &d) {
-        if (observador_)
-            observador_->AposCancelar(d);
-    };
-    q_->AfterEdit = [this](TDataSet &d) {
-        if (observador_)
-            observador_->AposEditar(d);
-    };
-    q_->AfterDelete = [this](TDataSet &d) {
-        if (observador_)
-            observador_->AposExcluir(d);
-    };
-    q_->AfterScroll = [this](TDataSet &d) { QAfterScroll(d); };
-    q_->BeforeDelete = [this](TDataSet &d) {
-        if (observador_)
-            observador_->AntesExcluir(d);
-    };
-    q_->AfterPost = [this](TDataSet &d) {
-        if (observador_)
-            observador_->AposGravar(d);
-    };
-    q_->BeforePost = [this](TDataSet &d) { QBeforePost(d); };
-    q_->OnNewRecord = [this](TDataSet &d) { QNewRecord(d); };
+    ds_->OnStateChange = {this, [this](QObject *sender) {
+                              if (observador_)
+                                  observador_->EstadoMudou(sender);
+                          }};
+    q_->AfterCancel = {this, [this](TDataSet &d) {
+                           if (observador_)
+                               observador_->AposCancelar(d);
+                       }};
+    q_->AfterEdit = {this, [this](TDataSet &d) {
+                         if (observador_)
+                             observador_->AposEditar(d);
+                     }};
+    q_->AfterDelete = {this, [this](TDataSet &d) {
+                           if (observador_)
+                               observador_->AposExcluir(d);
+                       }};
+    q_->AfterScroll = {this, [this](TDataSet &d) { QAfterScroll(d); }};
+    q_->BeforeDelete = {this, [this](TDataSet &d) {
+                            if (observador_)
+                                observador_->AntesExcluir(d);
+                        }};
+    q_->AfterPost = {this, [this](TDataSet &d) {
+                         if (observador_)
+                             observador_->AposGravar(d);
+                     }};
+    q_->BeforePost = {this, [this](TDataSet &d) { QBeforePost(d); }};
+    q_->OnNewRecord = {this, [this](TDataSet &d) { QNewRecord(d); }};
 }
 
 TDataModuleBase::~TDataModuleBase()
 {
-    // The children outlive this part of the object: their events must not reach it.
     observador_ = nullptr;
-    ds_->OnStateChange = nullptr;
-    for (TDataSetNotifyEvent *evento :
-         {&q_->AfterCancel, &q_->AfterEdit, &q_->AfterDelete, &q_->AfterScroll, &q_->BeforeDelete,
-          &q_->AfterPost, &q_->BeforePost, &q_->OnNewRecord})
-        *evento = nullptr;
 }
 
 void TDataModuleBase::DataModuleCreate()

@@ -31,22 +31,17 @@ TFormBase::TFormBase(QWidget *parent) : TForm(parent)
     StatusBar1->Panels().Add().SetWidth(50);
     layout_->addWidget(StatusBar1);
 
-    OnCreate = [this](QObject *sender) { FormCreate(sender); };
-    OnPaint = [this](QObject *sender) { FormPaint(sender); };
-    OnClose = [this](QObject *sender, TCloseAction &action) { FormClose(sender, action); };
-    OnKeyPress = [this](QObject *sender, QChar &key) { FormKeyPress(sender, key); };
-    OnKeyDown = [this](QObject *sender, int &key, TShiftState shift) {
-        FormKeyDown(sender, key, shift);
-    };
-    OnDestroy = [this](QObject *sender) { FormDestroy(sender); };
-    OnShow = [this](QObject *sender) { FormShow(sender); };
+    OnCreate = {this, &TFormBase::FormCreate};
+    OnPaint = {this, &TFormBase::FormPaint};
+    OnClose = {this, &TFormBase::FormClose};
+    OnKeyPress = {this, &TFormBase::FormKeyPress};
+    OnKeyDown = {this, &TFormBase::FormKeyDown};
+    OnDestroy = {this, &TFormBase::FormDestroy};
+    OnShow = {this, &TFormBase::FormShow};
 }
 
 TFormBase::~TFormBase()
 {
-    // Deleted directly (not released): the platform would run OnDestroy after this part of the
-    // object is gone; the handlers are virtual, so it must not reach them.
-    OnDestroy = nullptr;
     // A screen deleted without closing must not stay marked open (but an entry already taken
     // over by a newer instance of the screen is left alone).
     TipoForm *entrada = LocalizaFormAberto(ListaFormsAbertos, this);

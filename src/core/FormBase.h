@@ -42,6 +42,7 @@ public:
     void InstalaMostraExcecao();
 
 protected:
+    friend class TControladorCadastro;
     void AdicionaBarraTopo(QWidget *barra);
 
 private:

@@ -4,6 +4,7 @@
 #include "core/AtualizacoesCache.h"
 #include "core/BarraBotoes.h"
 #include "core/Conexao.h"
+#include "core/ControladorCadastro.h"
 #include "core/EstadoGravacao.h"
 #include "core/EstadoLookup.h"
 #include "core/FormMens.h"
@@ -57,22 +58,6 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     StatusBar1->Panels()[1].SetWidth(150);
     StatusBar1->Panels()[2].SetWidth(50);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("FORM BASE CADASTRO"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbAtualizar = AdicionaBotao(ToolBar1, QStringLiteral("tbAtualizar"),
-                                QStringLiteral("&Atualizar"), QString(), 25);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QString(), 7);
-    tbCopiar = AdicionaBotao(ToolBar1, QStringLiteral("tbCopiar"), QStringLiteral("&Copiar"),
-                             QString(), 12);
-    tbCopiar->SetVisible(false);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-
     auto *layoutCliente = new QVBoxLayout(Cliente());
     layoutCliente->setContentsMargins(0, 0, 0, 0);
     PageControl2 = new TPageControl(Cliente());
@@ -87,8 +72,6 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     layoutPagina->addWidget(GroupBoxCadastro);
     auto *layoutGrupo = new QVBoxLayout(GroupBoxCadastro);
     layoutGrupo->setContentsMargins(4, 4, 4, 4);
-    PanelCodigo = CriaPainelCodigo(GroupBoxCadastro);
-    layoutGrupo->addWidget(PanelCodigo);
     campos_ = new QWidget(GroupBoxCadastro);
     campos_->setObjectName(QStringLiteral("CamposCadastro"));
     layoutGrupo->addWidget(campos_, 1);
@@ -104,32 +87,44 @@ TFormBaseCadastro::TFormBaseCadastro(QWidget *parent) : TFormBase(parent)
     DsCadastro->SetAutoEdit(false);
     DsCadastro->SetDataSet(QueryCadastro);
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
-    tbAtualizar->OnClick = [this](QObject *s) { tbAtualizarClick(s); };
-    tbAjuda->OnClick = [this](QObject *s) { tbAjudaClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
-    OnKeyUp = [this](QObject *s, int &key, TShiftState shift) { FormKeyUp(s, key, shift); };
+    TConfiguracaoCadastro configuracao;
+    configuracao.Fonte = DsCadastro;
+    configuracao.Titulo = QStringLiteral("FORM BASE CADASTRO");
+    configuracao.Botoes = bcPadrao | bcAtualizar | bcCopiar;
+    configuracao.ContextoAjuda = 38;
+    configuracao.Paginas = PageControl2;
+    // The screen's own handlers below keep the toolbar (with "&Copiar") and the code panel.
+    configuracao.LigaEstado = false;
+    configuracao.LigaCodigo = false;
+    new TControladorCadastro(this, configuracao);
+    tbCopiar->SetVisible(false);
+    layoutGrupo->insertWidget(0, PanelCodigo);
 
-    DsCadastro->OnStateChange = [this](QObject *s) { DsCadastroStateChange(s); };
-    QueryCadastro->AfterCancel = [this](TDataSet &d) { QueryCadastroAfterCancel(d); };
-    QueryCadastro->AfterPost = [this](TDataSet &d) { QueryCadastroAfterPost(d); };
-    QueryCadastro->AfterScroll = [this](TDataSet &d) { QueryCadastroAfterScroll(d); };
-    QueryCadastro->OnNewRecord = [this](TDataSet &d) { QueryCadastroNewRecord(d); };
-    QueryCadastro->AfterDelete = [this](TDataSet &d) { QueryCadastroAfterDelete(d); };
-    QueryCadastro->BeforePost = [this](TDataSet &d) { QueryCadastroBeforePost(d); };
-    QueryCadastro->AfterEdit = [this](TDataSet &d) { QueryCadastroAfterEdit(d); };
-    QueryCadastro->BeforeDelete = [this](TDataSet &d) { QueryCadastroBeforeDelete(d); };
+    tbNovo->OnClick = {this, [this](QObject *s) { tbNovoClick(s); }};
+    tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
+    tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
+    tbExcluir->OnClick = {this, [this](QObject *s) { tbExcluirClick(s); }};
+    tbListagem->OnClick = {this, [this](QObject *s) { tbListagemClick(s); }};
+    tbBuscar->OnClick = {this, [this](QObject *s) { tbBuscarClick(s); }};
+    tbAtualizar->OnClick = {this, [this](QObject *s) { tbAtualizarClick(s); }};
+    tbAjuda->OnClick = {this, [this](QObject *s) { tbAjudaClick(s); }};
+    tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
+    OnKeyUp = {this, &TFormBaseCadastro::FormKeyUp};
+
+    DsCadastro->OnStateChange = {this, [this](QObject *s) { DsCadastroStateChange(s); }};
+    QueryCadastro->AfterCancel = {this, [this](TDataSet &d) { QueryCadastroAfterCancel(d); }};
+    QueryCadastro->AfterPost = {this, [this](TDataSet &d) { QueryCadastroAfterPost(d); }};
+    QueryCadastro->AfterScroll = {this, [this](TDataSet &d) { QueryCadastroAfterScroll(d); }};
+    QueryCadastro->OnNewRecord = {this, [this](TDataSet &d) { QueryCadastroNewRecord(d); }};
+    QueryCadastro->AfterDelete = {this, [this](TDataSet &d) { QueryCadastroAfterDelete(d); }};
+    QueryCadastro->BeforePost = {this, [this](TDataSet &d) { QueryCadastroBeforePost(d); }};
+    QueryCadastro->AfterEdit = {this, [this](TDataSet &d) { QueryCadastroAfterEdit(d); }};
+    QueryCadastro->BeforeDelete = {this, [this](TDataSet &d) { QueryCadastroBeforeDelete(d); }};
 }
 
 TFormBaseCadastro::~TFormBaseCadastro()
 {
     // The query and the data source go after this part of the screen: they must not call it.
-    DesligaEventosCadastro(DsCadastro, QueryCadastro);
     modelo_.reset();
 }
 
@@ -140,9 +135,7 @@ void TFormBaseCadastro::DefineModelo(std::unique_ptr<ModeloBase> modelo)
 
 void TFormBaseCadastro::DefinePrivilegios(bool incluir, bool alterar, bool excluir)
 {
-    incluir_ = incluir;
-    alterar_ = alterar;
-    excluir_ = excluir;
+    Cadastro()->DefinePrivilegios(incluir, alterar, excluir);
     AtualizaToolbar();
 }
 
@@ -153,33 +146,11 @@ TField *TFormBaseCadastro::CampoModelo(const QString &nome) const
 
 void TFormBaseCadastro::AtualizaToolbar()
 {
-    AtualizaBotoesToolbarPermissoes(DsCadastro, this, incluir_, excluir_, alterar_);
+    Cadastro()->AtualizaToolbar();
     const TDataSetState estado = QueryCadastro->State();
     const bool editando = estado == dsEdit || estado == dsInsert;
     const bool vazio = !QueryCadastro->Active() || QueryCadastro->IsEmpty();
     tbCopiar->SetEnabled(tbCopiar->Visible() && !editando && !vazio);
-}
-
-void TFormBaseCadastro::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormBaseCadastro::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DsCadastro);
-}
-
-void TFormBaseCadastro::FormClose(QObject *sender, TCloseAction &action)
-{
-    // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaTelaCadastro(this, sender, action, QueryCadastro);
-}
-
-void TFormBaseCadastro::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 follow the screen's own rules (give-up question while editing, help 38).
-    TrataTeclasCadastro(this, sender, key, shift, DsCadastro, 38);
 }
 
 void TFormBaseCadastro::FormKeyUp(QObject *, int &key, TShiftState)
@@ -280,7 +251,7 @@ void TFormBaseCadastro::QueryCadastroAfterCancel(TDataSet &dataSet)
         if (dataSet.UpdatesPending())
             dataSet.CancelUpdates();
     }
-    AtualizaBotoesToolbarPermissoes(DsCadastro, this, incluir_, excluir_, alterar_);
+    Cadastro()->AtualizaToolbar();
     const bool editando = dataSet.State() == dsEdit || dataSet.State() == dsInsert;
     tbCopiar->SetEnabled(!editando && !dataSet.IsEmpty());
 }

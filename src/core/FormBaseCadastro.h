@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 #include "core/ModeloBase.h"
 #include "platform/rtl/Variant.h"
@@ -34,29 +35,16 @@ class TUpdateSQL;
 // applied in a transaction of its own → the model's AposGravar. A save whose writing failed
 // keeps the row in edit with the typed data; giving it up then drops what never reached the
 // database.
-class TFormBaseCadastro : public TFormBase
+class TFormBaseCadastro : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormBaseCadastro(QWidget *parent = nullptr);
     ~TFormBaseCadastro() override;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbAtualizar;
-    TToolButton *tbListagem;
-    TToolButton *tbCopiar;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TPageControl *PageControl2;
     TTabSheet *TabSheet2;
     TGroupBox *GroupBoxCadastro;
-    TPanel *PanelCodigo;
     TQuery *QueryCadastro;
     TUpdateSQL *USCadastro;
     TDataSource *DsCadastro;
@@ -67,18 +55,11 @@ public:
     ModeloBase *Modelo() const { return modelo_.get(); }
     void DefineModelo(std::unique_ptr<ModeloBase> modelo);
 
-    bool DireitoIncluirTela() const { return incluir_; }
-    bool DireitoAlterarTela() const { return alterar_; }
-    bool DireitoExcluirTela() const { return excluir_; }
     // Replaces the screen's rights and updates the toolbar.
     void DefinePrivilegios(bool incluir, bool alterar, bool excluir);
     // The key of the row when it was put into edit.
     Variant ValorChaveEdicao() const { return valorChave_; }
 
-    void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     virtual void FormKeyUp(QObject *sender, int &key, TShiftState shift);
 
     virtual void tbNovoClick(QObject *sender);
@@ -107,9 +88,6 @@ private:
 
     QWidget *campos_;
     std::unique_ptr<ModeloBase> modelo_;
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
     Variant valorChave_;
     bool gravacaoFalhou_ = false;
 };

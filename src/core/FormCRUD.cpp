@@ -26,8 +26,8 @@ TFormCRUD::TFormCRUD(QWidget *parent) : TFormCRUDDataSet(parent)
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
 
-    tbAjuda->OnClick = [this](QObject *sender) { tbAjudaClick(sender); };
-    tbSair->OnClick = [this](QObject *sender) { tbSairClick(sender); };
+    tbAjuda->OnClick = {this, [this](QObject *sender) { tbAjudaClick(sender); }};
+    tbSair->OnClick = {this, [this](QObject *sender) { tbSairClick(sender); }};
 
     AdicionaBarraTopo(ToolBar1);
 }

@@ -1,11 +1,14 @@
 #include "core/FormCRUDDataSet.h"
 
+#include "core/ControladorCadastro.h"
 #include "core/ControleCRUD.h"
+#include "core/RotinasCadastro.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
 
 TFormCRUDDataSet::TFormCRUDDataSet(QWidget *parent) : TFormBaseCRUD(parent) {}
 
@@ -23,6 +26,28 @@ void TFormCRUDDataSet::RestauraEventos()
         dataSet->AfterScroll = std::move(afterScrollAnterior_);
     if (TDataSource *dataSource = DataSourcePrincipal())
         dataSource->OnStateChange = std::move(stateChangeAnterior_);
+}
+
+TControladorCadastro *TFormCRUDDataSet::MontaCadastro(TTelaCadastro &tela,
+                                                      TConfiguracaoCadastro configuracao)
+{
+    configuracao.Fonte = ObtemDataSource();
+    configuracao.LigaFormulario = false;
+    configuracao.LigaEstado = false;
+    configuracao.LigaCodigo = false;
+    auto *cadastro = new TControladorCadastro(this, tela, configuracao);
+    if (tela.tbNovo)
+        tela.tbNovo->OnClick = {this, [this](QObject *) { Controle()->Incluir(); }};
+    if (tela.tbAlterar)
+        tela.tbAlterar->OnClick = {this, [this](QObject *) { Controle()->Alterar(); }};
+    if (tela.tbGravar)
+        tela.tbGravar->OnClick = {
+            this, [this](QObject *) { GravaMostrandoFalha([this] { Controle()->Gravar(); }); }};
+    if (tela.tbAjuda)
+        tela.tbAjuda->OnClick = {this, &TFormCRUDDataSet::tbAjudaClick};
+    if (tela.tbSair)
+        tela.tbSair->OnClick = {this, &TFormCRUDDataSet::tbSairClick};
+    return cadastro;
 }
 
 TDataSource *TFormCRUDDataSet::DataSourcePrincipal() const
@@ -54,10 +79,10 @@ void TFormCRUDDataSet::FormCreate(QObject *sender)
     dataSet_ = dataSet;
     if (dataSet) {
         afterScrollAnterior_ = dataSet->AfterScroll;
-        dataSet->AfterScroll = [this](TDataSet &ds) { DataSetAfterScroll(ds); };
+        dataSet->AfterScroll = {this, [this](TDataSet &ds) { DataSetAfterScroll(ds); }};
     }
     stateChangeAnterior_ = dataSource->OnStateChange;
-    dataSource->OnStateChange = [this](QObject *sender) { DataSourceStateChange(sender); };
+    dataSource->OnStateChange = {this, [this](QObject *sender) { DataSourceStateChange(sender); }};
     eventosInstalados_ = true;
 }
 

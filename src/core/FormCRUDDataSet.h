@@ -4,7 +4,10 @@
 
 #include <QPointer>
 
+class TControladorCadastro;
 class TDataSet;
+class TTelaCadastro;
+struct TConfiguracaoCadastro;
 class TDataSource;
 
 // A CRUD screen on one main dataset: the dataset's state drives the screen's state (insert →
@@ -34,6 +37,13 @@ public:
     void DataSetAfterScroll(TDataSet &dataSet);
     // Runs the kept OnStateChange, then enters the state matching the dataset's.
     void DataSourceStateChange(QObject *sender);
+
+protected:
+    // The registration controller's title, toolbar and code panel for a screen of this chain,
+    // whose create, show, close, keys, rights and toolbar states stay the chain's: Novo, Alterar
+    // and Gravar go through the record's controller (a save failure shown as a warning), Ajuda
+    // and Sair through tbAjudaClick and tbSairClick; delete, search and listing as configured.
+    TControladorCadastro *MontaCadastro(TTelaCadastro &tela, TConfiguracaoCadastro configuracao);
 
 private:
     void RestauraEventos();

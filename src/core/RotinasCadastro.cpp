@@ -457,29 +457,6 @@ void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageC
     TrataTeclasFormulario(fonte, key, contextoAjuda, paginas, form);
 }
 
-void TrataTeclasCadastro(TFormBase *tela, QObject *sender, int &key, TShiftState shift,
-                         TDataSource *fonte, int contextoAjuda)
-{
-    TrataTeclasCadastro(fonte, key, contextoAjuda, nullptr, tela,
-                        [&] { tela->TFormBase::FormKeyDown(sender, key, shift); });
-}
-
-void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet)
-{
-    if (fonte)
-        fonte->OnStateChange = nullptr;
-    if (!dataSet)
-        return;
-    dataSet->OnNewRecord = nullptr;
-    dataSet->AfterEdit = nullptr;
-    dataSet->BeforePost = nullptr;
-    dataSet->AfterPost = nullptr;
-    dataSet->BeforeDelete = nullptr;
-    dataSet->AfterDelete = nullptr;
-    dataSet->AfterScroll = nullptr;
-    dataSet->AfterCancel = nullptr;
-}
-
 void GravaMostrandoFalha(const std::function<void()> &grava)
 {
     try {
@@ -538,24 +515,6 @@ void MostraFalhaGravacao(const Exception &e, TPageControl *paginas)
         MostraTextoExcecao(e);
 }
 
-void CriaTelaCadastro(TFormBase *tela, QObject *sender, bool &incluir, bool &alterar, bool &excluir)
-{
-    tela->TFormBase::FormCreate(sender);
-    LePrivilegiosTela(incluir, alterar, excluir);
-}
-
-void MostraTelaCadastro(TFormBase *tela, QObject *sender, TDataSource *fonte)
-{
-    tela->TFormBase::FormShow(sender);
-    IniciaFormulario(tela, fonte);
-}
-
-void FechaTelaCadastro(TFormBase *tela, QObject *sender, TCloseAction &action, TDataSet *dataSet)
-{
-    FechaFormularioDataSet(tela, dataSet);
-    tela->TFormBase::FormClose(sender, action);
-}
-
 void PostaVoltandoAEditar(TDataSet *dataSet, bool *falhou)
 {
     try {
@@ -567,18 +526,5 @@ void PostaVoltandoAEditar(TDataSet *dataSet, bool *falhou)
         // nothing typed is lost and the screen never shows it as saved.
         VoltaEdicaoAposFalha(dataSet, falhou);
         throw;
-    }
-}
-
-void GravaRegistroTela(TDataSet *dataSet)
-{
-    try {
-        dataSet->Post();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        // The write after the post failed: nothing reached the database; the row goes back
-        // to editing with what was typed, to be saved again or given up.
-        VoltaEdicaoAposFalha(dataSet);
-        MostraFalhaGravacao(e);
     }
 }

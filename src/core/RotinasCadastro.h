@@ -31,16 +31,6 @@ class TPageControl;
 // LookupConcluido := true; panel 0 of StatusBar1 cleared.
 void IniciaFormulario(TForm *form, TDataSource *fonte = nullptr);
 
-// The create, show and close handlers of a screen with its own toolbar, each around the base
-// form's own (TFormBase): at creation the base form's, then the screen's rights read
-// (LePrivilegiosTela); at show the base form's, then IniciaFormulario on the data source; at
-// close FechaFormularioDataSet on the dataset first (a screen kept open stays in the list of
-// open screens), then the base form's.
-void CriaTelaCadastro(TFormBase *tela, QObject *sender, bool &incluir, bool &alterar,
-                      bool &excluir);
-void MostraTelaCadastro(TFormBase *tela, QObject *sender, TDataSource *fonte);
-void FechaTelaCadastro(TFormBase *tela, QObject *sender, TCloseAction &action, TDataSet *dataSet);
-
 // Toolbar of a screen by the data source's state, its emptiness and the screen's rights:
 // tbNovo not editing and insert; tbAlterar not editing, rows and alter; tbGravar editing;
 // tbExcluir not editing, rows and delete; tbImprimir not editing and rows; tbBuscar,
@@ -74,10 +64,6 @@ void TrataTeclasFormulario(TDataSource *fonte, int tecla, int contextoAjuda, TPa
 // the base form's handler (`teclaBase`) and then, as it came back, to TrataTeclasFormulario.
 void TrataTeclasCadastro(TDataSource *fonte, int &key, int contextoAjuda, TPageControl *paginas,
                          TForm *form, const std::function<void()> &teclaBase);
-// The same from the key-down handler of a screen on the base form (TFormBase), whose own
-// handler takes the other keys; no page control.
-void TrataTeclasCadastro(TFormBase *tela, QObject *sender, int &key, TShiftState shift,
-                         TDataSource *fonte, int contextoAjuda);
 
 // The data source of a registration dataset: named, on the dataset, typing never starting an
 // edit by itself (AutoEdit off).
@@ -107,19 +93,9 @@ bool VoltaEdicaoAposFalha(TDataSet *dataSet, bool *falhou = nullptr);
 // failure goes on to the caller.
 void PostaVoltandoAEditar(TDataSet *dataSet, bool *falhou = nullptr);
 
-// The save of a screen's "Gravar" button on one dataset: the row posted; a silent abort stays
-// silent; any other failure brings the row back to edit (nothing typed lost) and is shown
-// (MostraFalhaGravacao).
-void GravaRegistroTela(TDataSet *dataSet);
-
 // A save's failure shown to the user: a dataset error with its field (on its page of
 // `paginas`), anything else as a warning with its message.
 void MostraFalhaGravacao(const Exception &e, TPageControl *paginas = nullptr);
-
-// Takes a screen's handlers off its own data source and dataset (state change; new row,
-// edit, post, delete, scroll and cancel events), from the destructor of a screen whose query
-// and data source are destroyed after it.
-void DesligaEventosCadastro(TDataSource *fonte, TDataSet *dataSet);
 
 // The close handler's question: while the dataset is editing, "Deseja salvar alterações antes
 // de sair?": Cancelar keeps the screen open (EAbort); Sim clicks tbGravar, and a save that

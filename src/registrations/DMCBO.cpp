@@ -37,19 +37,13 @@ TDMCBO::TDMCBO(QObject *owner) : QObject(owner)
     DsCBO->setObjectName(QStringLiteral("DsCBO"));
     DsCBO->SetDataSet(QCBO);
 
-    QCBO->OnNewRecord = [this](TDataSet &d) { QCBONewRecord(d); };
-    QCBO->BeforePost = [this](TDataSet &d) { QCBOBeforePost(d); };
-    QCBO->BeforeDelete = [this](TDataSet &d) { QCBOBeforeDelete(d); };
-    QCBO->AfterDelete = [this](TDataSet &d) { QCBOAfterDelete(d); };
+    QCBO->OnNewRecord = {this, [this](TDataSet &d) { QCBONewRecord(d); }};
+    QCBO->BeforePost = {this, [this](TDataSet &d) { QCBOBeforePost(d); }};
+    QCBO->BeforeDelete = {this, [this](TDataSet &d) { QCBOBeforeDelete(d); }};
+    QCBO->AfterDelete = {this, [this](TDataSet &d) { QCBOAfterDelete(d); }};
 }
 
-TDMCBO::~TDMCBO()
-{
-    QCBO->OnNewRecord = nullptr;
-    QCBO->BeforePost = nullptr;
-    QCBO->BeforeDelete = nullptr;
-    QCBO->AfterDelete = nullptr;
-}
+TDMCBO::~TDMCBO() = default;
 
 void TDMCBO::QCBONewRecord(TDataSet &dataSet)
 {

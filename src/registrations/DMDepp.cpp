@@ -38,19 +38,13 @@ TDMDepp::TDMDepp(QObject *owner) : QObject(owner)
 
     DsDepp = CriaFonteCadastro(this, QStringLiteral("DsDepp"), QDepp);
 
-    QDepp->OnNewRecord = [this](TDataSet &d) { QDeppNewRecord(d); };
-    QDepp->BeforePost = [this](TDataSet &d) { QDeppBeforePost(d); };
-    QDepp->BeforeDelete = [this](TDataSet &d) { QDeppBeforeDelete(d); };
-    QDepp->AfterDelete = [this](TDataSet &d) { QDeppAfterDelete(d); };
+    QDepp->OnNewRecord = {this, [this](TDataSet &d) { QDeppNewRecord(d); }};
+    QDepp->BeforePost = {this, [this](TDataSet &d) { QDeppBeforePost(d); }};
+    QDepp->BeforeDelete = {this, [this](TDataSet &d) { QDeppBeforeDelete(d); }};
+    QDepp->AfterDelete = {this, [this](TDataSet &d) { QDeppAfterDelete(d); }};
 }
 
-TDMDepp::~TDMDepp()
-{
-    QDepp->OnNewRecord = nullptr;
-    QDepp->BeforePost = nullptr;
-    QDepp->BeforeDelete = nullptr;
-    QDepp->AfterDelete = nullptr;
-}
+TDMDepp::~TDMDepp() = default;
 
 void TDMDepp::QDeppNewRecord(TDataSet &dataSet)
 {

@@ -79,7 +79,7 @@ TDMFin::TDMFin(QObject *owner) : QObject(owner)
     devolucao.Chave = QStringLiteral("tdvnf_id");
     devolucao.Sequencia = QStringLiteral("seq_tdvnf");
     devolucao.PrimeiroCampo = QStringLiteral("tdvnf_descricao");
-    LigaEventosTabelaSimples(QueryTDVNF, DsTDVNF, devolucao,
+    LigaEventosTabelaSimples(this, QueryTDVNF, DsTDVNF, devolucao,
                              []() -> TFormTabelaSimples * { return FormTDVNF.data(); });
 
     TTabelaSimples exclusao;
@@ -87,15 +87,11 @@ TDMFin::TDMFin(QObject *owner) : QObject(owner)
     exclusao.Chave = QStringLiteral("tmecod");
     exclusao.Sequencia = QStringLiteral("seq_tme");
     exclusao.PrimeiroCampo = QStringLiteral("tmedes");
-    LigaEventosTabelaSimples(QTmex, DSTmex, exclusao,
+    LigaEventosTabelaSimples(this, QTmex, DSTmex, exclusao,
                              []() -> TFormTabelaSimples * { return FormTmex.data(); });
 }
 
-TDMFin::~TDMFin()
-{
-    DesligaEventosTabelaSimples(QueryTDVNF, DsTDVNF);
-    DesligaEventosTabelaSimples(QTmex, DSTmex);
-}
+TDMFin::~TDMFin() = default;
 
 TDMFin *ObtemDMFin()
 {

@@ -61,17 +61,12 @@ TDMGCE::TDMGCE(QObject *owner) : QObject(owner)
 
     DsGCE = CriaFonteCadastro(this, QStringLiteral("DsGCE"), QGCE);
 
-    QGCE->OnNewRecord = [this](TDataSet &d) { QGCENewRecord(d); };
-    QGCE->BeforePost = [this](TDataSet &d) { QGCEBeforePost(d); };
-    QGCE->AfterDelete = [this](TDataSet &d) { QGCEAfterDelete(d); };
+    QGCE->OnNewRecord = {this, [this](TDataSet &d) { QGCENewRecord(d); }};
+    QGCE->BeforePost = {this, [this](TDataSet &d) { QGCEBeforePost(d); }};
+    QGCE->AfterDelete = {this, [this](TDataSet &d) { QGCEAfterDelete(d); }};
 }
 
-TDMGCE::~TDMGCE()
-{
-    QGCE->OnNewRecord = nullptr;
-    QGCE->BeforePost = nullptr;
-    QGCE->AfterDelete = nullptr;
-}
+TDMGCE::~TDMGCE() = default;
 
 void TDMGCE::QGCENewRecord(TDataSet &dataSet)
 {

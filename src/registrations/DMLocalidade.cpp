@@ -78,19 +78,13 @@ TDMLocalidade::TDMLocalidade(QObject *owner) : QObject(owner)
     DsLoc->setObjectName(QStringLiteral("DsLoc"));
     DsLoc->SetDataSet(QueryLoc);
 
-    QueryLoc->OnNewRecord = [this](TDataSet &d) { QueryLocNewRecord(d); };
-    QueryLoc->BeforePost = [this](TDataSet &d) { QueryLocBeforePost(d); };
-    QueryLoc->BeforeDelete = [this](TDataSet &d) { QueryLocBeforeDelete(d); };
-    QueryLoc->AfterDelete = [this](TDataSet &d) { QueryLocAfterDelete(d); };
+    QueryLoc->OnNewRecord = {this, [this](TDataSet &d) { QueryLocNewRecord(d); }};
+    QueryLoc->BeforePost = {this, [this](TDataSet &d) { QueryLocBeforePost(d); }};
+    QueryLoc->BeforeDelete = {this, [this](TDataSet &d) { QueryLocBeforeDelete(d); }};
+    QueryLoc->AfterDelete = {this, [this](TDataSet &d) { QueryLocAfterDelete(d); }};
 }
 
-TDMLocalidade::~TDMLocalidade()
-{
-    QueryLoc->OnNewRecord = nullptr;
-    QueryLoc->BeforePost = nullptr;
-    QueryLoc->BeforeDelete = nullptr;
-    QueryLoc->AfterDelete = nullptr;
-}
+TDMLocalidade::~TDMLocalidade() = default;
 
 void TDMLocalidade::QueryLocNewRecord(TDataSet &dataSet)
 {

@@ -50,19 +50,13 @@ TDMPais::TDMPais(QObject *owner) : QObject(owner)
     DsPais->setObjectName(QStringLiteral("DsPais"));
     DsPais->SetDataSet(QPais);
 
-    QPais->OnNewRecord = [this](TDataSet &d) { QPaisNewRecord(d); };
-    QPais->BeforePost = [this](TDataSet &d) { QPaisBeforePost(d); };
-    QPais->BeforeDelete = [this](TDataSet &d) { QPaisBeforeDelete(d); };
-    QPais->AfterDelete = [this](TDataSet &d) { QPaisAfterDelete(d); };
+    QPais->OnNewRecord = {this, [this](TDataSet &d) { QPaisNewRecord(d); }};
+    QPais->BeforePost = {this, [this](TDataSet &d) { QPaisBeforePost(d); }};
+    QPais->BeforeDelete = {this, [this](TDataSet &d) { QPaisBeforeDelete(d); }};
+    QPais->AfterDelete = {this, [this](TDataSet &d) { QPaisAfterDelete(d); }};
 }
 
-TDMPais::~TDMPais()
-{
-    QPais->OnNewRecord = nullptr;
-    QPais->BeforePost = nullptr;
-    QPais->BeforeDelete = nullptr;
-    QPais->AfterDelete = nullptr;
-}
+TDMPais::~TDMPais() = default;
 
 void TDMPais::QPaisNewRecord(TDataSet &dataSet)
 {

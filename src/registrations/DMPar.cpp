@@ -108,19 +108,13 @@ TDMPar::TDMPar(QObject *owner) : QObject(owner)
     DsPar->setObjectName(QStringLiteral("DsPar"));
     DsPar->SetDataSet(QPar);
 
-    QPar->OnNewRecord = [this](TDataSet &d) { QParNewRecord(d); };
-    QPar->BeforePost = [this](TDataSet &d) { QParBeforePost(d); };
-    QPar->BeforeDelete = [this](TDataSet &d) { QParBeforeDelete(d); };
-    QPar->AfterScroll = [this](TDataSet &d) { QParAfterScroll(d); };
+    QPar->OnNewRecord = {this, [this](TDataSet &d) { QParNewRecord(d); }};
+    QPar->BeforePost = {this, [this](TDataSet &d) { QParBeforePost(d); }};
+    QPar->BeforeDelete = {this, [this](TDataSet &d) { QParBeforeDelete(d); }};
+    QPar->AfterScroll = {this, [this](TDataSet &d) { QParAfterScroll(d); }};
 }
 
-TDMPar::~TDMPar()
-{
-    QPar->OnNewRecord = nullptr;
-    QPar->BeforePost = nullptr;
-    QPar->BeforeDelete = nullptr;
-    QPar->AfterScroll = nullptr;
-}
+TDMPar::~TDMPar() = default;
 
 void TDMPar::QParNewRecord(TDataSet &dataSet)
 {

@@ -15,6 +15,8 @@
 namespace {
 
 const QString CampoCondicao = QStringLiteral("plpgcondicao");
+// The longest term of one instalment, in days.
+constexpr qlonglong MaximoDiasParcela = 999;
 
 } // namespace
 
@@ -75,25 +77,16 @@ TDMPlpg::TDMPlpg(QObject *owner) : QObject(owner)
 
     DsPlpg = CriaFonteCadastro(this, QStringLiteral("DsPlpg"), QPlpg);
 
-    QPlpg->OnNewRecord = [this](TDataSet &d) { QPlpgNewRecord(d); };
-    QPlpg->BeforePost = [this](TDataSet &d) { QPlpgBeforePost(d); };
-    QPlpg->BeforeDelete = [this](TDataSet &d) { QPlpgBeforeDelete(d); };
-    QPlpg->AfterDelete = [this](TDataSet &d) { QPlpgAfterDelete(d); };
+    QPlpg->OnNewRecord = {this, [this](TDataSet &d) { QPlpgNewRecord(d); }};
+    QPlpg->BeforePost = {this, [this](TDataSet &d) { QPlpgBeforePost(d); }};
+    QPlpg->BeforeDelete = {this, [this](TDataSet &d) { QPlpgBeforeDelete(d); }};
+    QPlpg->AfterDelete = {this, [this](TDataSet &d) { QPlpgAfterDelete(d); }};
     TField &condicao = QPlpg->FieldByName(CampoCondicao);
-    condicao.OnValidate = [this](TField &f) { QPlpgplpgcondicaoValidate(f); };
-    condicao.OnChange = [this](TField &f) { QPlpgplpgcondicaoChange(f); };
+    condicao.OnValidate = {this, [this](TField &f) { QPlpgplpgcondicaoValidate(f); }};
+    condicao.OnChange = {this, [this](TField &f) { QPlpgplpgcondicaoChange(f); }};
 }
 
-TDMPlpg::~TDMPlpg()
-{
-    QPlpg->OnNewRecord = nullptr;
-    QPlpg->BeforePost = nullptr;
-    QPlpg->BeforeDelete = nullptr;
-    QPlpg->AfterDelete = nullptr;
-    TField &condicao = QPlpg->FieldByName(CampoCondicao);
-    condicao.OnValidate = nullptr;
-    condicao.OnChange = nullptr;
-}
+TDMPlpg::~TDMPlpg() = default;
 
 void TDMPlpg::QPlpgNewRecord(TDataSet &dataSet)
 {
@@ -145,11 +138,22 @@ void TDMPlpg::QPlpgplpgcondicaoValidate(TField &field)
 {
     // The edit takes digits and ";" only, but a pasted or assigned text may hold anything:
     // such a condition is refused and the previous one stays.
+    QString condicao;
     try {
-        OrdenaListaInteiros(field.AsString());
+        condicao = OrdenaListaInteiros(field.AsString());
     } catch (const EConvertError &) {
         throw Exception(
             QStringLiteral("Condição inválida. Informe os dias das parcelas separados por \";\"."));
+    }
+    // "30/60/90" typed where the edit drops the "/" would be one instalment of 306090 days.
+    const QStringList dias = condicao.split(u';', Qt::SkipEmptyParts);
+    for (const QString &dia : dias) {
+        if (dia.trimmed().toLongLong() > MaximoDiasParcela)
+            throw Exception(QStringLiteral("Condição inválida: ") + dia.trimmed() +
+                            QStringLiteral(" dias passam do máximo de ") +
+                            QString::number(MaximoDiasParcela) +
+                            QStringLiteral(" dias por parcela. Informe os dias das parcelas "
+                                           "separados por \";\" (ex.: 30;60;90)."));
     }
 }
 

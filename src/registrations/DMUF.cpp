@@ -50,19 +50,13 @@ TDMUF::TDMUF(QObject *owner) : QObject(owner)
     DsUF->setObjectName(QStringLiteral("DsUF"));
     DsUF->SetDataSet(QUF);
 
-    QUF->OnNewRecord = [this](TDataSet &d) { QUFNewRecord(d); };
-    QUF->BeforePost = [this](TDataSet &d) { QUFBeforePost(d); };
-    QUF->BeforeDelete = [this](TDataSet &d) { QUFBeforeDelete(d); };
-    QUF->AfterDelete = [this](TDataSet &d) { QUFAfterDelete(d); };
+    QUF->OnNewRecord = {this, [this](TDataSet &d) { QUFNewRecord(d); }};
+    QUF->BeforePost = {this, [this](TDataSet &d) { QUFBeforePost(d); }};
+    QUF->BeforeDelete = {this, [this](TDataSet &d) { QUFBeforeDelete(d); }};
+    QUF->AfterDelete = {this, [this](TDataSet &d) { QUFAfterDelete(d); }};
 }
 
-TDMUF::~TDMUF()
-{
-    QUF->OnNewRecord = nullptr;
-    QUF->BeforePost = nullptr;
-    QUF->BeforeDelete = nullptr;
-    QUF->AfterDelete = nullptr;
-}
+TDMUF::~TDMUF() = default;
 
 void TDMUF::QUFNewRecord(TDataSet &dataSet)
 {

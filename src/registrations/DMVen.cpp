@@ -56,13 +56,13 @@ TDMVen::TDMVen(QObject *owner) : QObject(owner)
     DsPCred->setObjectName(QStringLiteral("DsPCred"));
     DsPCred->SetDataSet(QueryPCred);
 
-    QueryPCred->OnNewRecord = [this](TDataSet &d) { QueryPCredNewRecord(d); };
-    QueryPCred->BeforePost = [this](TDataSet &d) { QueryPCredBeforePost(d); };
-    QueryPCred->AfterPost = [this](TDataSet &d) { QueryPCredAfterPost(d); };
-    QueryPCred->AfterDelete = [this](TDataSet &d) { QueryPCredAfterDelete(d); };
-    QueryPCred->AfterCancel = [this](TDataSet &d) { QueryPCredAfterCancel(d); };
-    QueryPCred->AfterScroll = [this](TDataSet &d) { QueryPCredAfterScroll(d); };
-    DsPCred->OnStateChange = [this](QObject *s) { DsPCredStateChange(s); };
+    QueryPCred->OnNewRecord = {this, [this](TDataSet &d) { QueryPCredNewRecord(d); }};
+    QueryPCred->BeforePost = {this, [this](TDataSet &d) { QueryPCredBeforePost(d); }};
+    QueryPCred->AfterPost = {this, [this](TDataSet &d) { QueryPCredAfterPost(d); }};
+    QueryPCred->AfterDelete = {this, [this](TDataSet &d) { QueryPCredAfterDelete(d); }};
+    QueryPCred->AfterCancel = {this, [this](TDataSet &d) { QueryPCredAfterCancel(d); }};
+    QueryPCred->AfterScroll = {this, [this](TDataSet &d) { QueryPCredAfterScroll(d); }};
+    DsPCred->OnStateChange = {this, [this](QObject *s) { DsPCredStateChange(s); }};
 
     QueryReg = CriaQuery(QStringLiteral("QueryReg"),
                          QStringLiteral("select * from reg where regcod = :0"));
@@ -186,46 +186,49 @@ void TDMVen::AtualizaBotoesRegistro(const TRegistro &registro, bool direitosGlob
 
 void TDMVen::LigaRegistro(const TRegistro &r)
 {
-    r.Query->OnNewRecord = [r](TDataSet &d) {
-        FocaCampoCodigo(d.FindField(r.CampoFoco));
-        d.FieldByName(r.Chave).SetAsInteger(0);
-    };
-    r.Query->BeforePost = [r](TDataSet &d) {
-        MontaSQLGravacao(r.Fonte, r.Tabela, Variant(r.Chave));
-        if (d.State() == dsInsert)
-            d.FieldByName(r.Chave).SetValue(RetornaValorSQL(
-                QStringLiteral("select nextval ('seq_") + r.Tabela + QStringLiteral("')")));
-    };
-    r.Query->AfterPost = [r](TDataSet &) { AplicaAtualizacoesPendentes(*r.Fonte, true); };
-    r.Query->AfterDelete = [r](TDataSet &d) {
-        try {
-            AplicaAtualizacoesTransacao(*r.Fonte);
-        } catch (...) {
-            // The refused delete never reached the database: the row comes back.
-            if (d.UpdatesPending())
-                d.CancelUpdates();
-            throw;
-        }
-        AtualizaBotoesRegistro(r, r.ToolbarDireitosGlobais);
-    };
-    r.Query->AfterCancel = [r](TDataSet &d) {
-        // Every post is written at once: what is still pending after a cancel is a row whose
-        // write failed, which never reached the database.
-        if (d.UpdatesPending())
-            d.CancelUpdates();
-        AtualizaBotoesRegistro(r, r.ToolbarDireitosGlobais);
-    };
-    r.Query->AfterScroll = [r](TDataSet &d) {
-        if (TFormCadastroVenda *tela = r.Tela())
-            MostraCodigoPainel(tela, &d);
-        if (r.AposRolar)
-            r.AposRolar(d);
-    };
-    r.Fonte->OnStateChange = [r](QObject *) {
-        AtualizaBotoesRegistro(r, false);
-        if (r.AposMudarEstado)
-            r.AposMudarEstado();
-    };
+    r.Query->OnNewRecord = {this, [r](TDataSet &d) {
+                                FocaCampoCodigo(d.FindField(r.CampoFoco));
+                                d.FieldByName(r.Chave).SetAsInteger(0);
+                            }};
+    r.Query->BeforePost = {this, [r](TDataSet &d) {
+                               MontaSQLGravacao(r.Fonte, r.Tabela, Variant(r.Chave));
+                               if (d.State() == dsInsert)
+                                   d.FieldByName(r.Chave).SetValue(
+                                       RetornaValorSQL(QStringLiteral("select nextval ('seq_") +
+                                                       r.Tabela + QStringLiteral("')")));
+                           }};
+    r.Query->AfterPost = {this, [r](TDataSet &) { AplicaAtualizacoesPendentes(*r.Fonte, true); }};
+    r.Query->AfterDelete = {this, [r](TDataSet &d) {
+                                try {
+                                    AplicaAtualizacoesTransacao(*r.Fonte);
+                                } catch (...) {
+                                    // The refused delete never reached the database: the row comes
+                                    // back.
+                                    if (d.UpdatesPending())
+                                        d.CancelUpdates();
+                                    throw;
+                                }
+                                AtualizaBotoesRegistro(r, r.ToolbarDireitosGlobais);
+                            }};
+    r.Query->AfterCancel = {this, [r](TDataSet &d) {
+                                // Every post is written at once: what is still pending after a
+                                // cancel is a row whose write failed, which never reached the
+                                // database.
+                                if (d.UpdatesPending())
+                                    d.CancelUpdates();
+                                AtualizaBotoesRegistro(r, r.ToolbarDireitosGlobais);
+                            }};
+    r.Query->AfterScroll = {this, [r](TDataSet &d) {
+                                if (TFormCadastroVenda *tela = r.Tela())
+                                    MostraCodigoPainel(tela, &d);
+                                if (r.AposRolar)
+                                    r.AposRolar(d);
+                            }};
+    r.Fonte->OnStateChange = {this, [r](QObject *) {
+                                  AtualizaBotoesRegistro(r, false);
+                                  if (r.AposMudarEstado)
+                                      r.AposMudarEstado();
+                              }};
 }
 
 void TDMVen::QueryRegAfterScroll(TDataSet &)
@@ -246,26 +249,7 @@ void TDMVen::DsRegStateChange()
         FormReg->bbSup->SetEnabled(QueryReg->State() == dsInsert || QueryReg->State() == dsEdit);
 }
 
-TDMVen::~TDMVen()
-{
-    QueryPCred->OnNewRecord = nullptr;
-    QueryPCred->BeforePost = nullptr;
-    QueryPCred->AfterPost = nullptr;
-    QueryPCred->AfterDelete = nullptr;
-    QueryPCred->AfterCancel = nullptr;
-    QueryPCred->AfterScroll = nullptr;
-    DsPCred->OnStateChange = nullptr;
-    for (TQuery *q : std::as_const(queries_)) {
-        q->OnNewRecord = nullptr;
-        q->BeforePost = nullptr;
-        q->AfterPost = nullptr;
-        q->AfterDelete = nullptr;
-        q->AfterCancel = nullptr;
-        q->AfterScroll = nullptr;
-    }
-    for (TDataSource *f : std::as_const(fontes_))
-        f->OnStateChange = nullptr;
-}
+TDMVen::~TDMVen() = default;
 
 void TDMVen::AtualizaBotoesPCred()
 {

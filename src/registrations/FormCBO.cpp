@@ -27,16 +27,18 @@ TFormCBO::TFormCBO(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(560, 220);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Código Brasileiro de Ocupações"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Códigos Brasileiros de Ocupações"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
+    TConfiguracaoCadastro c;
+    c.Titulo = QStringLiteral("Código Brasileiro de Ocupações");
+    c.DicaListagem = QStringLiteral("Listagem de Códigos Brasileiros de Ocupações");
+    c.PainelCodigo = pcNenhum;
+    c.CampoDescricao = QStringLiteral("cbodes");
+    c.ObjetoExclusao = QStringLiteral("o C.B.O.");
+    c.SQLBusca =
+        QStringLiteral("select cbocod,cbodes from cbo where cbodes like :0 order by cbodes");
+    c.CampoFocoBusca = QStringLiteral("cbocod");
+    c.TituloListagem = QStringLiteral("Códigos Brasileiros de Ocupações");
+    c.SQLListagem = QStringLiteral("select cbocod,cbodes from cbo order by cbodes");
+    MontaCadastro(*this, c);
 
     TDataSource *fonte = ObtemDataSource();
     auto *grade = new QGridLayout(Cliente());
@@ -63,10 +65,6 @@ TFormCBO::TFormCBO(QWidget *parent) : TFormCRUDDataSet(parent)
     grade->setRowStretch(2, 1);
     TCompCtrl::Cria(DBEditCBOCod)->AceitarNumeros();
     TCompCtrl::Cria(DBEditCBODes);
-
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
 }
 
 TFormCBO::~TFormCBO() = default;
@@ -76,39 +74,4 @@ TDataSource *TFormCBO::ObtemDataSource()
     if (!dmCBO_)
         dmCBO_ = new TDMCBO(this);
     return dmCBO_->DsCBO;
-}
-
-void TFormCBO::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormCBO::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
-void TFormCBO::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Controle()->Gravar(); });
-}
-
-void TFormCBO::tbExcluirClick(QObject *)
-{
-    ExcluiComConfirmacao(dmCBO_->DsCBO,
-                         dmCBO_->QCBO->FieldByName(QStringLiteral("cbodes")).AsString(),
-                         QStringLiteral("o C.B.O."));
-}
-
-void TFormCBO::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select cbocod,cbodes from cbo where cbodes like :0 order by cbodes"),
-        dmCBO_->DsCBO, dmCBO_->QCBO->FindField(QStringLiteral("cbocod")), true);
-}
-
-void TFormCBO::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmCBO_->DsCBO, QStringLiteral("Códigos Brasileiros de Ocupações"),
-                      QStringLiteral("select cbocod,cbodes from cbo order by cbodes"));
 }

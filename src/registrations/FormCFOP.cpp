@@ -9,6 +9,7 @@
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
 #include "core/EstadoLookup.h"
+#include "core/Excecoes.h"
 #include "core/FiltrosTecla.h"
 #include "core/FormMens.h"
 #include "core/Listagem.h"
@@ -83,46 +84,44 @@ TFormCFOP::TFormCFOP(QWidget *parent) : TFormBase(parent)
 
     DsCFOP = CriaFonteCadastro(this, QStringLiteral("DsCFOP"), QueryCFOP);
 
+    TConfiguracaoCadastro c;
+    c.Fonte = DsCFOP;
+    c.Titulo = QStringLiteral("Cadastro de CFOP");
+    c.DicaListagem = QStringLiteral("Listagem de Códigos Fiscais de Operações");
+    c.PainelCodigo = pcNenhum;
+    c.ContextoAjuda = ContextoAjuda;
+    c.LigaCodigo = false; // the description memo and the return CFOP's, below
+    c.SQLBusca = QStringLiteral("select cfopcod,Cast(cfopdes as varchar(200)) from cfop where "
+                                "cfopdes like :0 order by cfopdes");
+    c.CampoFocoBusca = QStringLiteral("cfopcod");
+    c.TituloListagem = QStringLiteral("Códigos Fiscais de Operações");
+    c.SQLListagem = QStringLiteral("select cfopcod,cfopdes from cfop order by cfopdes");
+    new TControladorCadastro(this, c);
+
     MontaTela();
 
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
-    bbCFOPDev->OnClick = [this](QObject *s) { bbCFOPDevClick(s); };
-    DBEdit7->OnChange = [this](QObject *s) { DBEdit7Change(s); };
-    DBEdit7->OnEnter = [this](QObject *s) { DBEdit7Enter(s); };
-    DBEdit7->OnExit = [this](QObject *s) { DBEdit7Exit(s); };
-    DBEdit7->OnKeyPress = [this](QObject *s, QChar &key) { DBEdit7KeyPress(s, key); };
+    tbGravar->OnClick = {this, &TFormCFOP::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormCFOP::tbExcluirClick};
+    bbCFOPDev->OnClick = {this, [this](QObject *s) { bbCFOPDevClick(s); }};
+    DBEdit7->OnChange = {this, [this](QObject *s) { DBEdit7Change(s); }};
+    DBEdit7->OnEnter = {this, [this](QObject *s) { DBEdit7Enter(s); }};
+    DBEdit7->OnExit = {this, [this](QObject *s) { DBEdit7Exit(s); }};
+    DBEdit7->OnKeyPress = {this, [this](QObject *s, QChar &key) { DBEdit7KeyPress(s, key); }};
 
-    DsCFOP->OnStateChange = [this](QObject *s) { DsCFOPStateChange(s); };
-    QueryCFOP->AfterScroll = [this](TDataSet &d) { QueryCFOPAfterScroll(d); };
-    QueryCFOP->AfterCancel = [this](TDataSet &d) { QueryCFOPAfterCancel(d); };
-    QueryCFOP->OnNewRecord = [this](TDataSet &d) { QueryCFOPNewRecord(d); };
-    QueryCFOP->AfterEdit = [this](TDataSet &d) { QueryCFOPAfterEdit(d); };
-    QueryCFOP->BeforePost = [this](TDataSet &d) { QueryCFOPBeforePost(d); };
-    QueryCFOP->AfterPost = [this](TDataSet &d) { QueryCFOPAfterPost(d); };
-    QueryCFOP->AfterDelete = [this](TDataSet &d) { QueryCFOPAfterDelete(d); };
+    DsCFOP->OnStateChange = {this, [this](QObject *s) { DsCFOPStateChange(s); }};
+    QueryCFOP->AfterScroll = {this, [this](TDataSet &d) { QueryCFOPAfterScroll(d); }};
+    QueryCFOP->AfterCancel = {this, [this](TDataSet &d) { QueryCFOPAfterCancel(d); }};
+    QueryCFOP->OnNewRecord = {this, [this](TDataSet &d) { QueryCFOPNewRecord(d); }};
+    QueryCFOP->AfterEdit = {this, [this](TDataSet &d) { QueryCFOPAfterEdit(d); }};
+    QueryCFOP->BeforePost = {this, [this](TDataSet &d) { QueryCFOPBeforePost(d); }};
+    QueryCFOP->AfterPost = {this, [this](TDataSet &d) { QueryCFOPAfterPost(d); }};
+    QueryCFOP->AfterDelete = {this, [this](TDataSet &d) { QueryCFOPAfterDelete(d); }};
 }
 
-TFormCFOP::~TFormCFOP()
-{
-    // The datasets go after this part of the screen: they must not call it.
-    DesligaEventosCadastro(DsCFOP, QueryCFOP);
-}
+TFormCFOP::~TFormCFOP() = default;
 
 void TFormCFOP::MontaTela()
 {
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Cadastro de CFOP"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Códigos Fiscais de Operações"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-
     auto *grade = new QGridLayout(Cliente());
 
     GroupBoxCodigo = new TGroupBox(QStringLiteral("Código"), Cliente());
@@ -207,27 +206,6 @@ void TFormCFOP::MontaTela()
 
 // ---------------------------------------------------------------- form
 
-void TFormCFOP::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormCFOP::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DsCFOP);
-    AtualizaControles();
-}
-
-void TFormCFOP::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaTelaCadastro(this, sender, action, QueryCFOP);
-}
-
-void TFormCFOP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    TrataTeclasCadastro(this, sender, key, shift, DsCFOP, ContextoAjuda);
-}
-
 bool TFormCFOP::Editando() const
 {
     const TDataSetState estado = QueryCFOP->State();
@@ -236,7 +214,7 @@ bool TFormCFOP::Editando() const
 
 void TFormCFOP::AtualizaControles()
 {
-    AtualizaBotoesToolbarPermissoes(DsCFOP, this, incluir_, excluir_, alterar_);
+    Cadastro()->AtualizaToolbar();
     const bool editando = Editando();
     MemoDes->SetReadOnly(!editando);
     bbCFOPDev->SetEnabled(editando);
@@ -351,12 +329,7 @@ void TFormCFOP::QueryCFOPAfterScroll(TDataSet &)
 
 void TFormCFOP::QueryCFOPAfterCancel(TDataSet &dataSet)
 {
-    if (gravacaoFalhou_) {
-        // What the failed save left in the cache never reached the database.
-        gravacaoFalhou_ = false;
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-    }
+    Cadastro()->AposCancelar(dataSet);
     CarregaDescricao();
     AtualizaControles();
 }
@@ -420,69 +393,25 @@ void TFormCFOP::QueryCFOPAfterDelete(TDataSet &dataSet)
 
 // ---------------------------------------------------------------- toolbar
 
-void TFormCFOP::tbNovoClick(QObject *)
-{
-    if (!QueryCFOP->Active())
-        QueryCFOP->Open();
-    QueryCFOP->Insert();
-}
-
-void TFormCFOP::tbAlterarClick(QObject *)
-{
-    QueryCFOP->Edit();
-}
-
 void TFormCFOP::tbGravarClick(QObject *)
 {
-    try {
-        QueryCFOP->Post();
-    } catch (const EAbort &) {
-        throw;
-    } catch (...) {
-        // Posted but not written: back to edit with what was typed, to correct it and save
-        // again or give it up. The error goes on to the application's handler.
-        if (QueryCFOP->State() == dsBrowse && !QueryCFOP->IsEmpty()) {
-            gravacaoFalhou_ = true;
-            QueryCFOP->Edit();
-        }
-        throw;
-    }
+    // A return CFOP whose lookup found nothing is refused, whatever control has the focus.
+    if (Editando())
+        ValidaCodigoExistente(
+            DBEdit7, [this](QObject *s, int tipo, QString &sql) { MontaSQLLookup(s, tipo, sql); });
+    // Posted but not written: back to edit with what was typed, to correct it and save again
+    // or give it up. The error goes on to the application's handler.
+    Cadastro()->Posta();
 }
 
 void TFormCFOP::tbExcluirClick(QObject *)
 {
     if (!QueryCFOP->Active() || QueryCFOP->IsEmpty())
         return;
-    if (ExisteRegistroSQL(QStringLiteral("select gtcod from gt where gtcfopcod=:0 limit 1"),
-                          QueryCFOP->FieldByName(QStringLiteral("cfopcod")).Value())) {
-        MostraMensagem(
+    if (Cadastro()->ExclusaoRejeitada(
+            QStringLiteral("select gtcod from gt where gtcfopcod=:0 limit 1"),
             QStringLiteral(
-                "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!"),
-            MENS_INFORMACAO);
+                "Exclusão Rejeitada. C.F.O.P. está sendo utilizado em Grupos de Tributações!")))
         return;
-    }
     ConfirmaExcluiRegistro(DsCFOP, MemoDes->Text(), QStringLiteral("o Código Fiscal de Operação"));
-}
-
-void TFormCFOP::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(QStringLiteral("select cfopcod,Cast(cfopdes as varchar(200)) from cfop where "
-                                    "cfopdes like :0 order by cfopdes"),
-                     DsCFOP, QueryCFOP->FindField(QStringLiteral("cfopcod")), true);
-}
-
-void TFormCFOP::tbListagemClick(QObject *)
-{
-    VisualizaListagem(DsCFOP, QStringLiteral("Códigos Fiscais de Operações"),
-                      QStringLiteral("select cfopcod,cfopdes from cfop order by cfopdes"));
-}
-
-void TFormCFOP::tbAjudaClick(QObject *)
-{
-    AbreAjuda(ContextoAjuda);
-}
-
-void TFormCFOP::tbSairClick(QObject *)
-{
-    Close();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 #include "platform/rtl/Variant.h"
 
@@ -31,23 +32,12 @@ class TUpdateSQL;
 // A save that fails leaves nothing in the database (the row's statement and the description's
 // are rolled back together) and puts the row back in edit with what was typed; giving it up
 // then drops the change.
-class TFormCFOP : public TFormBase
+class TFormCFOP : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormCFOP(QWidget *parent = nullptr);
     ~TFormCFOP() override;
-
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
 
     TGroupBox *GroupBoxCodigo;
     TDBEdit *DBEdit2; // cfopcod
@@ -75,23 +65,9 @@ public:
     bool GravaDescricao();
     // The description last loaded or saved.
     QString DescricaoMemorizada() const { return descricaoMemorizada_; }
-    bool DireitoIncluirTela() const { return incluir_; }
-    bool DireitoAlterarTela() const { return alterar_; }
-    bool DireitoExcluirTela() const { return excluir_; }
 
-    void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
-    void tbAjudaClick(QObject *sender);
-    void tbSairClick(QObject *sender);
     void bbCFOPDevClick(QObject *sender);
 
     void DBEdit7Change(QObject *sender);
@@ -114,10 +90,6 @@ private:
     bool Editando() const;
     QString CodigoEditado() const;
 
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
-    bool gravacaoFalhou_ = false;
     QString descricaoMemorizada_;
     Variant codigoInicioEdicao_;
 };

@@ -53,11 +53,38 @@ TFormDepE::TFormDepE(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(520, 200);
 
+    // The module writes the rows; the screen hooks its toolbar and code panel onto the module's
+    // events below.
+    TConfiguracaoCadastro c;
+    c.Fonte = FonteDepartamentos();
+    c.Titulo = QStringLiteral("Departamentos da Empresa");
+    c.DicaListagem = QStringLiteral("Listagem de Departamentos da Empresa");
+    c.ContextoAjuda = AjudaDepartamentos;
+    c.LigaEstado = false;
+    c.LigaCodigo = false;
+    c.Gravacao = gvAplicacao;
+    c.CampoChave = QStringLiteral("depecod");
+    c.CampoDescricao = QStringLiteral("depedes");
+    c.ObjetoExclusao = QStringLiteral("o Departamento da Empresa");
+    c.VerificacoesExclusao = {
+        {QStringLiteral("select secedepecod from sece where secedepecod= :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Departamento está sendo utilizado em Seções da "
+                        "Empresa!")}};
+    c.ExclusaoMostraFalha = false;
+    c.SQLBusca =
+        QStringLiteral("select depecod,depedes from depe where depedes like :0 order by depedes");
+    c.CampoFocoBusca = QStringLiteral("depedes");
+    c.LimitarBusca = false;
+    c.TituloListagem = QStringLiteral("Departamentos de Empresas");
+    c.SQLListagem = QStringLiteral("select depecod,depedes from depe order by depedes");
+    new TControladorCadastro(this, c);
+
     MontaTela();
 
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
+    tbNovo->OnClick = {this, [this](QObject *) {
+                           DBEditDesc->SetFocus();
+                           Cadastro()->Novo();
+                       }};
 
     LigaDataModule();
 }
@@ -69,19 +96,7 @@ TFormDepE::~TFormDepE()
 
 void TFormDepE::MontaTela()
 {
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Departamentos da Empresa"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Departamentos da Empresa"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *linha = new QHBoxLayout;
@@ -109,22 +124,22 @@ void TFormDepE::LigaDataModule()
     afterCancelModulo_ = query->AfterCancel;
     afterDeleteModulo_ = query->AfterDelete;
 
-    fonte->OnStateChange = [this](QObject *s) {
-        if (stateChangeModulo_)
-            stateChangeModulo_(s);
-        AtualizaBotoes();
-    };
-    query->AfterScroll = [this](TDataSet &d) {
-        if (afterScrollModulo_)
-            afterScrollModulo_(d);
-        QueryDepEAfterScroll(d);
-    };
-    query->AfterCancel = [this](TDataSet &d) {
-        if (afterCancelModulo_)
-            afterCancelModulo_(d);
-        QueryDepEAfterCancel(d);
-    };
-    query->AfterDelete = [this](TDataSet &d) { QueryDepEAfterDelete(d); };
+    fonte->OnStateChange = {this, [this](QObject *s) {
+                                if (stateChangeModulo_)
+                                    stateChangeModulo_(s);
+                                Cadastro()->AtualizaToolbar();
+                            }};
+    query->AfterScroll = {this, [this](TDataSet &d) {
+                              if (afterScrollModulo_)
+                                  afterScrollModulo_(d);
+                              QueryDepEAfterScroll(d);
+                          }};
+    query->AfterCancel = {this, [this](TDataSet &d) {
+                              if (afterCancelModulo_)
+                                  afterCancelModulo_(d);
+                              QueryDepEAfterCancel(d);
+                          }};
+    query->AfterDelete = {this, [this](TDataSet &d) { QueryDepEAfterDelete(d); }};
     ligado_ = true;
 }
 
@@ -139,33 +154,6 @@ void TFormDepE::DesligaDataModule()
     Departamentos()->AfterDelete = afterDeleteModulo_;
 }
 
-void TFormDepE::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormDepE::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, FonteDepartamentos());
-    AtualizaBotoes();
-}
-
-void TFormDepE::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaTelaCadastro(this, sender, action, Departamentos());
-}
-
-void TFormDepE::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 are the screen's own (give-up question while editing, help 25).
-    TrataTeclasCadastro(this, sender, key, shift, FonteDepartamentos(), AjudaDepartamentos);
-}
-
-void TFormDepE::AtualizaBotoes()
-{
-    AtualizaBotoesToolbarPermissoes(FonteDepartamentos(), this, incluir_, excluir_, alterar_);
-}
-
 void TFormDepE::QueryDepEAfterScroll(TDataSet &dataSet)
 {
     MostraCodigoPainel(this, &dataSet);
@@ -173,14 +161,12 @@ void TFormDepE::QueryDepEAfterScroll(TDataSet &dataSet)
 
 void TFormDepE::QueryDepEAfterCancel(TDataSet &dataSet)
 {
-    if (gravacaoFalhou_) {
-        gravacaoFalhou_ = false;
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
+    if (Cadastro()->GravacaoFalhou()) {
+        Cadastro()->AposCancelar(dataSet);
         if (!dataSet.IsEmpty())
             MostraCodigoPainel(this, &dataSet);
     }
-    AtualizaBotoes();
+    Cadastro()->AtualizaToolbar();
 }
 
 void TFormDepE::QueryDepEAfterDelete(TDataSet &dataSet)
@@ -192,65 +178,8 @@ void TFormDepE::QueryDepEAfterDelete(TDataSet &dataSet)
         // The database kept the department: so does the screen.
         if (dataSet.UpdatesPending())
             dataSet.CancelUpdates();
-        AtualizaBotoes();
+        Cadastro()->AtualizaToolbar();
         throw;
     }
-    AtualizaBotoes();
-}
-
-void TFormDepE::tbNovoClick(QObject *)
-{
-    DBEditDesc->SetFocus();
-    Departamentos()->Insert();
-}
-
-void TFormDepE::tbAlterarClick(QObject *)
-{
-    Departamentos()->Edit();
-}
-
-void TFormDepE::tbGravarClick(QObject *)
-{
-    PostaVoltandoAEditar(Departamentos(), &gravacaoFalhou_);
-    gravacaoFalhou_ = false;
-}
-
-void TFormDepE::tbExcluirClick(QObject *)
-{
-    TQuery *query = Departamentos();
-    if (ExisteRegistroSQL(QStringLiteral("select secedepecod from sece where secedepecod= :0 "
-                                         "limit 1"),
-                          query->FieldByName(QStringLiteral("depecod")).Value())) {
-        MostraMensagem(QStringLiteral("Exclusão Rejeitada. Departamento está sendo utilizado em "
-                                      "Seções da Empresa!"),
-                       MENS_INFORMACAO);
-        return;
-    }
-    ConfirmaExcluiRegistro(FonteDepartamentos(),
-                           query->FieldByName(QStringLiteral("depedes")).AsString(),
-                           QStringLiteral("o Departamento da Empresa"));
-}
-
-void TFormDepE::tbListagemClick(QObject *)
-{
-    VisualizaListagem(FonteDepartamentos(), QStringLiteral("Departamentos de Empresas"),
-                      QStringLiteral("select depecod,depedes from depe order by depedes"));
-}
-
-void TFormDepE::tbBuscarClick(QObject *)
-{
-    TQuery *query = Departamentos();
-    PesquisaRegistro(
-        QStringLiteral("select depecod,depedes from depe where depedes like :0 order by depedes"),
-        FonteDepartamentos(), query->FindField(QStringLiteral("depedes")), false);
-}
-
-void TFormDepE::tbAjudaClick(QObject *)
-{
-    AbreAjuda(AjudaDepartamentos);
-}
-
-void TFormDepE::tbSairClick(QObject *)
-{
-    Close();
+    Cadastro()->AtualizaToolbar();
 }

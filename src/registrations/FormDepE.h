@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 
 #include <QPointer>
@@ -22,43 +23,17 @@ class TToolButton;
 // onto that module's department dataset (state change, after scroll, after cancel, after
 // delete), running the module's own handlers first, and puts them back when it goes.
 // A save or a delete the database refuses keeps what the user typed or the row in place.
-class TFormDepE : public TFormBase
+class TFormDepE : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormDepE(QWidget *parent = nullptr);
     ~TFormDepE() override;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
-    TPanel *PanelCodigo;
     TLabel *LabelDesc;
     TDBEdit *DBEditDesc;
 
-    void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbAjudaClick(QObject *sender);
-    void tbSairClick(QObject *sender);
-
     // The screen's part of the department dataset's events.
-    void AtualizaBotoes();
     void QueryDepEAfterScroll(TDataSet &dataSet);
     void QueryDepEAfterCancel(TDataSet &dataSet);
     void QueryDepEAfterDelete(TDataSet &dataSet);
@@ -68,16 +43,11 @@ private:
     void LigaDataModule();
     void DesligaDataModule();
 
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
-    bool gravacaoFalhou_ = false;
-
     // The module's handlers found when the screen hooked itself on.
-    std::function<void(QObject *)> stateChangeModulo_;
-    std::function<void(TDataSet &)> afterScrollModulo_;
-    std::function<void(TDataSet &)> afterCancelModulo_;
-    std::function<void(TDataSet &)> afterDeleteModulo_;
+    TNotifyEvent stateChangeModulo_;
+    TDataSetNotifyEvent afterScrollModulo_;
+    TDataSetNotifyEvent afterCancelModulo_;
+    TDataSetNotifyEvent afterDeleteModulo_;
     bool ligado_ = false;
 };
 

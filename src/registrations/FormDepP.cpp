@@ -58,8 +58,8 @@ TFormDepP::TFormDepP(QWidget *parent) : TFormCRUD(parent)
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
+    tbListagem->OnClick = {this, [this](QObject *s) { tbListagemClick(s); }};
+    tbCopiar->OnClick = {this, [this](QObject *s) { tbCopiarClick(s); }};
 }
 
 TFormDepP::~TFormDepP() = default;

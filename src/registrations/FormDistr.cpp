@@ -82,11 +82,8 @@ TFormDistr::TFormDistr(QWidget *parent) : TFormTabelaSimples(parent)
     tabela.Chave = QStringLiteral("distri_cod");
     tabela.Sequencia = QStringLiteral("seq_distri");
     tabela.PrimeiroCampo = QStringLiteral("distri_des");
-    LigaEventosTabelaSimples(QueryDistri, DsDistri, tabela,
+    LigaEventosTabelaSimples(this, QueryDistri, DsDistri, tabela,
                              [this]() -> TFormTabelaSimples * { return this; });
 }
 
-TFormDistr::~TFormDistr()
-{
-    DesligaEventosTabelaSimples(QueryDistri, DsDistri);
-}
+TFormDistr::~TFormDistr() = default;

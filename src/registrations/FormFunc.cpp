@@ -5,6 +5,7 @@
 #include "core/CompCtrl.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/ControladorCadastro.h"
 #include "core/CriadorLookup.h"
 #include "core/EstadoLookup.h"
 #include "core/Listagens.h"
@@ -79,39 +80,40 @@ TFormFunc::TFormFunc(QWidget *parent) : TFormBase(parent)
 
     DsFunc = CriaFonteCadastro(this, QStringLiteral("DsFunc"), QueryFunc);
 
+    TConfiguracaoCadastro c;
+    c.Fonte = DsFunc;
+    c.Titulo = QStringLiteral("FUNÇÕES [v17.02.10.01]");
+    c.Botoes = bcEdicao | bcSair;
+    c.ContextoAjuda = AjudaFuncoes;
+    c.LigaCodigo = false; // the code and the occupation's description, below
+    c.Gravacao = gvAplicacao;
+    c.CampoDescricao = QStringLiteral("funcdes");
+    c.ObjetoExclusao = QStringLiteral("a função");
+    c.ExclusaoMostraFalha = false;
+    c.SQLBusca = QStringLiteral(
+        "select funccod, funcdes, funcsigla from func where funcdes like :0 order by funcdes");
+    new TControladorCadastro(this, c);
+
     MontaTela();
 
-    LigaBotoesEdicao(this);
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    tbNovo->OnClick = {this, [this](QObject *) {
+                           DBEditDesc->SetFocus();
+                           Cadastro()->Novo();
+                       }};
 
-    QueryFunc->OnNewRecord = [this](TDataSet &d) { QueryFuncNewRecord(d); };
-    QueryFunc->BeforePost = [this](TDataSet &d) { QueryFuncBeforePost(d); };
-    QueryFunc->AfterPost = [this](TDataSet &d) { QueryFuncAfterPost(d); };
-    QueryFunc->AfterScroll = [this](TDataSet &d) { QueryFuncAfterScroll(d); };
-    QueryFunc->AfterDelete = [this](TDataSet &d) { QueryFuncAfterDelete(d); };
-    QueryFunc->AfterCancel = [this](TDataSet &d) { QueryFuncAfterCancel(d); };
-    DsFunc->OnStateChange = [this](QObject *s) { DsFuncStateChange(s); };
+    QueryFunc->OnNewRecord = {this, [this](TDataSet &d) { QueryFuncNewRecord(d); }};
+    QueryFunc->BeforePost = {this, [this](TDataSet &d) { QueryFuncBeforePost(d); }};
+    QueryFunc->AfterPost = {this, [this](TDataSet &d) { QueryFuncAfterPost(d); }};
+    QueryFunc->AfterScroll = {this, [this](TDataSet &d) { QueryFuncAfterScroll(d); }};
+    QueryFunc->AfterDelete = {this, [this](TDataSet &d) { QueryFuncAfterDelete(d); }};
+    QueryFunc->AfterCancel = {this, [this](TDataSet &d) { QueryFuncAfterCancel(d); }};
 }
 
-TFormFunc::~TFormFunc()
-{
-    // The datasets go after this part of the screen: they must not call it.
-    DesligaEventosCadastro(DsFunc, QueryFunc);
-}
+TFormFunc::~TFormFunc() = default;
 
 void TFormFunc::MontaTela()
 {
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("FUNÇÕES [v17.02.10.01]"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 3);
-    AdicionaBarraTopo(ToolBar1);
-
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *grade = new QGridLayout;
@@ -186,32 +188,10 @@ void TFormFunc::MontaSQLLookup(QObject *, int tipo, QString &sql)
 
 void TFormFunc::FormCreate(QObject *sender)
 {
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
+    TFormBase::FormCreate(sender);
     lookupCBO_ = TCriadorLookup::Create(
         DBEditCBOCod, {EditCboDes}, bbCBO,
         [this](QObject *s, int tipo, QString &sql) { MontaSQLLookup(s, tipo, sql); });
-}
-
-void TFormFunc::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DsFunc);
-    AtualizaBotoes();
-}
-
-void TFormFunc::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaTelaCadastro(this, sender, action, QueryFunc);
-}
-
-void TFormFunc::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 are the screen's own (give-up question, help 29), not the base form's.
-    TrataTeclasCadastro(this, sender, key, shift, DsFunc, AjudaFuncoes);
-}
-
-void TFormFunc::AtualizaBotoes()
-{
-    AtualizaBotoesToolbarPermissoes(DsFunc, this, incluir_, excluir_, alterar_);
 }
 
 void TFormFunc::MostraDescricaoCBO()
@@ -224,40 +204,6 @@ void TFormFunc::MostraDescricaoCBO()
         descricao = VarToStr(RetornaValorSQL(sql, cbo.Value()));
     }
     EditCboDes->SetText(descricao);
-}
-
-void TFormFunc::tbNovoClick(QObject *)
-{
-    DBEditDesc->SetFocus();
-    QueryFunc->Insert();
-}
-
-void TFormFunc::tbAlterarClick(QObject *)
-{
-    QueryFunc->Edit();
-}
-
-void TFormFunc::tbGravarClick(QObject *)
-{
-    PostaVoltandoAEditar(QueryFunc, &gravacaoFalhou_);
-}
-
-void TFormFunc::tbExcluirClick(QObject *)
-{
-    ConfirmaExcluiRegistro(DsFunc, QueryFunc->FieldByName(QStringLiteral("funcdes")).AsString(),
-                           QStringLiteral("a função"));
-}
-
-void TFormFunc::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(QStringLiteral("select funccod, funcdes, funcsigla from func where funcdes "
-                                    "like :0 order by funcdes"),
-                     DsFunc, nullptr, true);
-}
-
-void TFormFunc::tbSairClick(QObject *)
-{
-    Close();
 }
 
 void TFormFunc::QueryFuncNewRecord(TDataSet &dataSet)
@@ -279,10 +225,8 @@ void TFormFunc::QueryFuncBeforePost(TDataSet &dataSet)
 
 void TFormFunc::QueryFuncAfterPost(TDataSet &dataSet)
 {
-    if (!dataSet.UpdatesPending())
-        return;
-    AplicaAtualizacoesTransacao(*DsFunc);
-    gravacaoFalhou_ = false;
+    if (dataSet.UpdatesPending())
+        AplicaAtualizacoesTransacao(*DsFunc);
 }
 
 void TFormFunc::QueryFuncAfterScroll(TDataSet &dataSet)
@@ -293,34 +237,17 @@ void TFormFunc::QueryFuncAfterScroll(TDataSet &dataSet)
 
 void TFormFunc::QueryFuncAfterDelete(TDataSet &dataSet)
 {
-    try {
-        AplicaAtualizacoesTransacao(*DsFunc);
-    } catch (...) {
-        // The database kept the function (an employee holds it): so does the screen.
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-        AtualizaBotoes();
-        throw;
-    }
-    AtualizaBotoes();
+    // The database may keep the function (an employee holds it): so does the screen then.
+    AplicaExclusaoCadastro(*DsFunc, dataSet, [this] { Cadastro()->AtualizaToolbar(); });
 }
 
 void TFormFunc::QueryFuncAfterCancel(TDataSet &dataSet)
 {
-    if (gravacaoFalhou_) {
-        gravacaoFalhou_ = false;
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-    }
+    Cadastro()->AposCancelar(dataSet);
     // The occupation code's description follows the row the cancel left.
     if (dataSet.IsEmpty())
         EditCboDes->SetText(QString());
     else
         QueryFuncAfterScroll(dataSet);
-    AtualizaBotoes();
-}
-
-void TFormFunc::DsFuncStateChange(QObject *)
-{
-    AtualizaBotoes();
+    Cadastro()->AtualizaToolbar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 
 #include <QPointer>
@@ -25,7 +26,7 @@ class TUpdateSQL;
 //   drops it); a delete the database refuses (an employee holding the function) puts the row
 //   back. Either way the error goes to the application's handler.
 // - Browsing a function shows the description of its occupation code beside it.
-class TFormFunc : public TFormBase
+class TFormFunc : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
@@ -36,15 +37,6 @@ public:
     TUpdateSQL *UsFunc;
     TDataSource *DsFunc;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbSair;
-    TPanel *PanelCodigo;
     TLabel *LabelDesc;
     TDBEdit *DBEditDesc;
     TLabel *LabelSigla;
@@ -61,16 +53,6 @@ public:
     void MontaSQLLookup(QObject *sender, int tipo, QString &sql);
 
     void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbSairClick(QObject *sender);
 
     void QueryFuncNewRecord(TDataSet &dataSet);
     void QueryFuncBeforePost(TDataSet &dataSet);
@@ -78,19 +60,11 @@ public:
     void QueryFuncAfterScroll(TDataSet &dataSet);
     void QueryFuncAfterDelete(TDataSet &dataSet);
     void QueryFuncAfterCancel(TDataSet &dataSet);
-    void DsFuncStateChange(QObject *sender);
 
 private:
     void MontaTela();
-    void AtualizaBotoes();
     void MostraDescricaoCBO();
 
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
-    // The last save reached the cache but not the database: the row went back to editing and
-    // its pending change goes if the user gives up.
-    bool gravacaoFalhou_ = false;
     TCriadorLookup *lookupCBO_ = nullptr;
 };
 

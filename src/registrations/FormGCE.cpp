@@ -47,22 +47,15 @@ TFormGCE::TFormGCE(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(640, 260);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Insere novo registro"), 0);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Altera dados do registro"), 5);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava as alterações"), 1);
-    ToolBar1->AddSeparator();
-    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Busca registro"), 4);
-    ToolBar1->AddSeparator();
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Gerentes de Categorias"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
+    TConfiguracaoCadastro c;
+    c.Botoes = bcNovo | bcAlterar | bcGravar | bcBuscar | bcListagem | bcAjuda | bcSair;
+    c.DicaListagem = QStringLiteral("Listagem de Gerentes de Categorias");
+    c.PainelCodigo = pcNenhum;
+    c.TituloListagem = QStringLiteral("Gerentes de Categorias");
+    c.SQLListagem = QStringLiteral("select gcefunparcod,pardes from gce,par where "
+                                   "gcefunparcod=parcod order by pardes");
+    MontaCadastro(*this, c);
+    tbBuscar->OnClick = {this, &TFormGCE::tbBuscarClick};
 
     TDataSource *fonte = ObtemDataSource();
     auto *grade = new QGridLayout(Cliente());
@@ -154,12 +147,6 @@ TFormGCE::TFormGCE(QWidget *parent) : TFormCRUDDataSet(parent)
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
 }
 
 TFormGCE::~TFormGCE() = default;
@@ -169,21 +156,6 @@ TDataSource *TFormGCE::ObtemDataSource()
     if (!dmGCE_)
         dmGCE_ = new TDMGCE(this);
     return dmGCE_->DsGCE;
-}
-
-void TFormGCE::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormGCE::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
-void TFormGCE::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Controle()->Gravar(); });
 }
 
 void TFormGCE::tbBuscarClick(QObject *)
@@ -201,13 +173,6 @@ void TFormGCE::tbBuscarClick(QObject *)
             QStringLiteral("join depp on deppcod=secpdeppcod ") +
             QStringLiteral("where pardes like :0 order by pardes"),
         dmGCE_->DsGCE, dmGCE_->QGCE->FindField(QStringLiteral("gcefunparcod")), true);
-}
-
-void TFormGCE::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmGCE_->DsGCE, QStringLiteral("Gerentes de Categorias"),
-                      QStringLiteral("select gcefunparcod,pardes from gce,par where "
-                                     "gcefunparcod=parcod order by pardes"));
 }
 
 void TFormGCE::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)

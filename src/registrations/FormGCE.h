@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormCRUDDataSet.h"
 
 #include <QPointer>
@@ -9,28 +10,18 @@ class TDBEdit;
 class TDMGCE;
 class TEdit;
 class TLabel;
-class TToolBar;
-class TToolButton;
 
 // "Manutenção de Gerentes de Categorias": which employee manages each product category in the
 // current company, through its own TDMGCE. There is no delete button: a category passes to
 // another manager by altering its row. Opened by the form key "formgce"; one instance
 // (FormGCE), cleared when it goes.
-class TFormGCE : public TFormCRUDDataSet
+class TFormGCE : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormGCE(QWidget *parent = nullptr);
     ~TFormGCE() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TLabel *LabelFun;
     TDBEdit *DBEdit6; // employee code (gcefunparcod)
     TBitBtn *bbFun;
@@ -53,11 +44,7 @@ public:
     // Creates the screen's data module (once) and returns its DsGCE.
     TDataSource *ObtemDataSource() override;
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
     // The list buttons and the category code can be used only while inserting or altering.
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
     // The descriptions of the row's department, section, category and employee.

@@ -5,6 +5,7 @@
 #include "core/CompCtrl.h"
 #include "core/Conexao.h"
 #include "core/ConsultaSQL.h"
+#include "core/ControladorCadastro.h"
 #include "core/CriadorLookup.h"
 #include "core/EstadoGravacao.h"
 #include "core/EstadoLookup.h"
@@ -107,6 +108,25 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
 
     DsLP = CriaFonteCadastro(this, QStringLiteral("DsLP"), QueryLP);
 
+    TConfiguracaoCadastro c;
+    c.Fonte = DsLP;
+    c.Titulo = QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]");
+    c.Botoes = bcEdicao | bcSair;
+    c.ContextoAjuda = AjudaLivroPreco;
+    c.LigaCodigo = false; // the code and the three descriptions, below
+    c.CampoChave = QStringLiteral("lpcod");
+    c.CampoDescricao = QStringLiteral("lpdes");
+    c.ObjetoExclusao = QStringLiteral("Livro de Preço");
+    c.VerificacoesExclusao = {
+        {QStringLiteral("select loclpcod from loc where loclpcod=:0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em "
+                        "Localidades!")},
+        {QStringLiteral("select cliparcod from cli where clilpcod=:0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!")}};
+    c.SQLBusca = QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes");
+    c.CampoFocoBusca = QStringLiteral("lpdes");
+    new TControladorCadastro(this, c);
+
     MontaTela();
 
     const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
@@ -116,37 +136,22 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
     TCriadorLookup::Create(DBEditEmpCod, {EditEmpDes}, bbEmp, sql);
     TCriadorLookup::Create(DBEdit3, {EditLPLPDes}, bbLPLPCod, sql);
 
-    LigaBotoesEdicao(this);
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
+    tbGravar->OnClick = {this, &TFormLP::tbGravarClick};
 
-    DsLP->OnStateChange = [this](QObject *s) { DsLPStateChange(s); };
-    QueryLP->OnNewRecord = [this](TDataSet &d) { QueryLPNewRecord(d); };
-    QueryLP->BeforePost = [this](TDataSet &d) { QueryLPBeforePost(d); };
-    QueryLP->AfterPost = [this](TDataSet &d) { QueryLPAfterPost(d); };
-    QueryLP->AfterScroll = [this](TDataSet &d) { QueryLPAfterScroll(d); };
-    QueryLP->AfterDelete = [this](TDataSet &d) { QueryLPAfterDelete(d); };
-    QueryLP->AfterCancel = [this](TDataSet &d) { QueryLPAfterCancel(d); };
+    DsLP->OnStateChange = {this, [this](QObject *s) { DsLPStateChange(s); }};
+    QueryLP->OnNewRecord = {this, [this](TDataSet &d) { QueryLPNewRecord(d); }};
+    QueryLP->BeforePost = {this, [this](TDataSet &d) { QueryLPBeforePost(d); }};
+    QueryLP->AfterPost = {this, [this](TDataSet &d) { QueryLPAfterPost(d); }};
+    QueryLP->AfterScroll = {this, [this](TDataSet &d) { QueryLPAfterScroll(d); }};
+    QueryLP->AfterDelete = {this, [this](TDataSet &d) { QueryLPAfterDelete(d); }};
+    QueryLP->AfterCancel = {this, [this](TDataSet &d) { QueryLPAfterCancel(d); }};
 }
 
-TFormLP::~TFormLP()
-{
-    // The datasets go after this part of the screen: they must not call it.
-    DesligaEventosCadastro(DsLP, QueryLP);
-}
+TFormLP::~TFormLP() = default;
 
 void TFormLP::MontaTela()
 {
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("LIVRO DE PREÇO [V25.08.11.1]"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 3);
-    AdicionaBarraTopo(ToolBar1);
-
     auto *coluna = new QVBoxLayout(Cliente());
-    PanelCodigo = CriaPainelCodigo(Cliente());
     coluna->addWidget(PanelCodigo);
 
     auto *grade = new QGridLayout;
@@ -277,8 +282,8 @@ void TFormLP::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
     const bool codigo = tipo == 1;
     if (sender == DBEdit6) {
         sql = codigo ? QStringLiteral("Select ufdes from uf where ufsigla = :0")
-                     : QStringLiteral("Select ufsigla,ufdes from uf where ufdes like :0 order by "
-                                      "ufdes");
+                     : QStringLiteral("Select ufsigla as \"UF\",ufdes as \"Descrição\" from uf "
+                                      "where ufdes like :0 order by ufdes");
     } else if (sender == DBEditEmpCod) {
         sql = codigo ? QStringLiteral("select pardes from par join emp on parcod=empparcod where "
                                       "parcod = :0")
@@ -326,63 +331,12 @@ bool TFormLP::VerificaLoopLivros(int livro, int base, QString &caminho)
     return false;
 }
 
-void TFormLP::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormLP::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DsLP);
-    AtualizaToolbar();
-}
-
-void TFormLP::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaTelaCadastro(this, sender, action, QueryLP);
-}
-
-void TFormLP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 are the screen's own (give-up question, help 66), not the base form's.
-    TrataTeclasCadastro(this, sender, key, shift, DsLP, AjudaLivroPreco);
-}
-
 void TFormLP::AtualizaToolbar()
 {
-    AtualizaBotoesToolbarPermissoes(DsLP, this, incluir_, excluir_, alterar_);
+    Cadastro()->AtualizaToolbar();
     const bool editando = QueryLP->State() == dsInsert || QueryLP->State() == dsEdit;
     for (TSpeedButton *b : {bbUF, bbEmp, bbLPLPCod})
         b->SetEnabled(editando);
-}
-
-void TFormLP::tbNovoClick(QObject *)
-{
-    if (!QueryLP->Active())
-        QueryLP->Open();
-    QueryLP->Insert();
-}
-
-void TFormLP::tbAlterarClick(QObject *)
-{
-    if (!QueryLP->Active() || QueryLP->IsEmpty())
-        return;
-    QueryLP->Edit();
-}
-
-void TFormLP::GravaRegistro()
-{
-    try {
-        // What is typed in the focused edit counts for the checks too.
-        RegistraDigitado(QueryLP);
-        QueryLP->Post();
-    } catch (...) {
-        // Posted but not written: the row goes back to edit, so the user corrects it and
-        // saves again, or gives it up.
-        VoltaEdicaoAposFalha(QueryLP, &gravacaoFalhou_);
-        throw;
-    }
-    gravacaoFalhou_ = false;
 }
 
 void TFormLP::tbGravarClick(QObject *)
@@ -402,51 +356,11 @@ void TFormLP::tbGravarClick(QObject *)
             }
         }
         TAguardeGravacao aguarde;
-        GravaRegistro();
+        Cadastro()->Posta();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         MostraTextoExcecao(e);
     }
-}
-
-void TFormLP::tbExcluirClick(QObject *)
-{
-    if (!QueryLP->Active() || QueryLP->IsEmpty())
-        return;
-    const Variant codigo = QueryLP->FieldByName(QStringLiteral("lpcod")).Value();
-    if (ExisteRegistroSQL(QStringLiteral("select loclpcod from loc where loclpcod=:0 limit 1"),
-                          codigo)) {
-        MostraMensagem(QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em "
-                                      "Localidades!"),
-                       MENS_INFORMACAO);
-        return;
-    }
-    if (ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where clilpcod=:0 limit 1"),
-                          codigo)) {
-        MostraMensagem(
-            QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!"),
-            MENS_INFORMACAO);
-        return;
-    }
-    try {
-        ConfirmaExcluiRegistro(DsLP, QueryLP->FieldByName(QStringLiteral("lpdes")).AsString(),
-                               QStringLiteral("Livro de Preço"));
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
-}
-
-void TFormLP::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes"), DsLP,
-        QueryLP->FindField(QStringLiteral("lpdes")), true);
-}
-
-void TFormLP::tbSairClick(QObject *)
-{
-    Close();
 }
 
 void TFormLP::DsLPStateChange(QObject *)
@@ -485,13 +399,22 @@ void TFormLP::QueryLPBeforePost(TDataSet &dataSet)
 void TFormLP::QueryLPAfterPost(TDataSet &dataSet)
 {
     AplicaAtualizacoesPendentes(*DsLP, true);
-    gravacaoFalhou_ = false;
     // The book is saved; the copy of the base book's prices comes after, and a failure of it
-    // is reported with the book kept.
+    // is reported with the book kept: the server's reason, never the statement.
     const TField &base = dataSet.FieldByName(QStringLiteral("lplpcod"));
-    if (!base.IsNull() && base.AsInteger() > 0)
-        RetornaValorSQL(QStringLiteral("select * from f_copiar_livro(:0)"),
+    if (base.IsNull() || base.AsInteger() <= 0)
+        return;
+    try {
+        AbreConsultaSQL(QStringLiteral("select * from f_copiar_livro(:0)"),
                         dataSet.FieldByName(QStringLiteral("lpcod")).Value());
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(QStringLiteral("O Livro de Preços foi gravado, mas os preços do livro "
+                                      "base não foram copiados:\r\n") +
+                           TextoExcecao(e),
+                       MENS_ADVERTENCIA);
+    }
 }
 
 void TFormLP::QueryLPAfterScroll(TDataSet &dataSet)
@@ -512,12 +435,7 @@ void TFormLP::QueryLPAfterDelete(TDataSet &dataSet)
 
 void TFormLP::QueryLPAfterCancel(TDataSet &dataSet)
 {
-    if (gravacaoFalhou_) {
-        // What the failed save left in the cache never reached the database.
-        gravacaoFalhou_ = false;
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-    }
+    Cadastro()->AposCancelar(dataSet);
     QueryLPAfterScroll(dataSet);
     AtualizaToolbar();
 }

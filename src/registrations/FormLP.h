@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 
 #include <QPointer>
@@ -24,22 +25,13 @@ class TUpdateSQL;
 // - A book may derive from a base book; after such a book is saved the server copies the base
 //   book's prices into it (f_copiar_livro). A chain of base books never closes into a loop.
 // - A book used by a locality or a client cannot be deleted.
-class TFormLP : public TFormBase
+class TFormLP : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormLP(QWidget *parent = nullptr);
     ~TFormLP() override;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbSair;
-    TPanel *PanelCodigo;
     TLabel *Label1;
     TDBEdit *DBEdit1; // lpdes
     TLabel *Label2;
@@ -69,11 +61,6 @@ public:
     TUpdateSQL *USLP;
     TDataSource *DsLP;
 
-    void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
     // The statements of the three code lookups (state, company, base book): tipo 1 the
     // description of a code, tipo 2 the listing by description. The base-book statements leave
     // out the book being edited.
@@ -83,12 +70,7 @@ public:
     // a loop; `caminho` then holds the chain, e.g. "5 ? 7 ? 9 ? 5".
     static bool VerificaLoopLivros(int livro, int base, QString &caminho);
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbSairClick(QObject *sender);
 
     void DsLPStateChange(QObject *sender);
     void QueryLPNewRecord(TDataSet &dataSet);
@@ -100,14 +82,7 @@ public:
 
 private:
     void MontaTela();
-    // Posts the row; a save the database refused goes back to edit and the error goes on.
-    void GravaRegistro();
     void AtualizaToolbar();
-
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
-    bool gravacaoFalhou_ = false;
 };
 
 extern QPointer<TFormLP> FormLP;

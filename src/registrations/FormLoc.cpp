@@ -140,8 +140,8 @@ TFormLoc::TFormLoc(QWidget *parent) : TFormCRUD(parent)
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { MudouRegistro(d); };
 
     LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
+    tbListagem->OnClick = {this, [this](QObject *s) { tbListagemClick(s); }};
+    tbCopiar->OnClick = {this, [this](QObject *s) { tbCopiarClick(s); }};
     tbCopiar->SetEnabled(false);
 }
 

@@ -41,17 +41,6 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(600, 220);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("NCM [V13.06.25.1]"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de NCM"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-
     QueryNCM = new TQuery(&dbvux(), this);
     QueryNCM->setObjectName(QStringLiteral("QueryNCM"));
     QueryNCM->SQL().SetText(QStringLiteral("select *\nfrom ncm\nwhere ncmnum = :0"));
@@ -75,6 +64,27 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
 
     // Editing starts only through "&Alterar", which refuses a number in use.
     DsNCM = CriaFonteCadastro(this, QStringLiteral("DsNCM"), QueryNCM);
+
+    TConfiguracaoCadastro c;
+    c.Fonte = DsNCM;
+    c.Titulo = QStringLiteral("NCM [V13.06.25.1]");
+    c.DicaListagem = QStringLiteral("Listagem de NCM");
+    c.PainelCodigo = pcNenhum;
+    c.ContextoAjuda = ContextoAjudaNCM;
+    c.LigaCodigo = false;
+    c.Gravacao = gvMostraMensagem;
+    c.CampoChave = QStringLiteral("ncmnum");
+    c.CampoDescricao = QStringLiteral("ncmdes");
+    c.ObjetoExclusao = QStringLiteral("NCM");
+    c.VerificacoesExclusao = {
+        {QStringLiteral("select procod from pro where proncm = :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. NCM está sendo utilizado em Produto!")}};
+    c.SQLBusca = QStringLiteral("select ncmnum,ncmdes,ncmcod from ncm             where "
+                                "ncmdes like :0 order by ncmdes");
+    c.CampoFocoBusca = QStringLiteral("ncmdes");
+    c.TituloListagem = QStringLiteral("NCM");
+    c.SQLListagem = QStringLiteral("select ncmnum,ncmdes from ncm order by ncmdes");
+    new TControladorCadastro(this, c);
 
     auto *grade = new QGridLayout(Cliente());
     Label1 = new TLabel(QStringLiteral("Código"), Cliente());
@@ -103,68 +113,24 @@ TFormNCM::TFormNCM(QWidget *parent) : TFormBase(parent)
         edit->OnExit = [](QObject *s) { RestauraCorControle(s); };
     }
 
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
+    // No alteration while a product uses the number.
+    tbAlterar->OnClick = {this, &TFormNCM::tbAlterarClick};
 
-    DsNCM->OnStateChange = [this](QObject *s) { DsNCMStateChange(s); };
-    QueryNCM->OnNewRecord = [this](TDataSet &d) { QueryNCMNewRecord(d); };
-    QueryNCM->BeforePost = [this](TDataSet &d) { QueryNCMBeforePost(d); };
-    QueryNCM->AfterPost = [this](TDataSet &d) { QueryNCMAfterPost(d); };
-    QueryNCM->AfterDelete = [this](TDataSet &d) { QueryNCMAfterDelete(d); };
-    QueryNCM->AfterCancel = [this](TDataSet &d) { QueryNCMAfterCancel(d); };
+    QueryNCM->OnNewRecord = {this, [this](TDataSet &d) { QueryNCMNewRecord(d); }};
+    QueryNCM->BeforePost = {this, [this](TDataSet &d) { QueryNCMBeforePost(d); }};
+    QueryNCM->AfterPost = {this, [this](TDataSet &d) { QueryNCMAfterPost(d); }};
+    QueryNCM->AfterDelete = {this, [this](TDataSet &d) { QueryNCMAfterDelete(d); }};
+    QueryNCM->AfterCancel = {this, [this](TDataSet &d) { QueryNCMAfterCancel(d); }};
 }
 
-TFormNCM::~TFormNCM()
-{
-    DesligaEventosCadastro(DsNCM, QueryNCM);
-}
-
-void TFormNCM::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormNCM::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DsNCM);
-    AtualizaToolbar();
-}
-
-void TFormNCM::FormClose(QObject *sender, TCloseAction &action)
-{
-    // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaTelaCadastro(this, sender, action, QueryNCM);
-}
-
-void TFormNCM::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 follow the screen's own rules (give-up question while editing, help 68).
-    TrataTeclasCadastro(this, sender, key, shift, DsNCM, ContextoAjudaNCM);
-}
-
-void TFormNCM::AtualizaToolbar()
-{
-    AtualizaBotoesToolbarPermissoes(DsNCM, this, incluir_, excluir_, alterar_);
-}
+TFormNCM::~TFormNCM() = default;
 
 bool TFormNCM::NCMEmUsoPorProduto()
 {
     if (!QueryNCM->Active() || QueryNCM->IsEmpty())
         return false;
-    if (!ExisteRegistroSQL(QStringLiteral("select procod from pro where proncm = :0 limit 1"),
-                           QueryNCM->FieldByName(QStringLiteral("ncmnum")).Value()))
-        return false;
-    MostraMensagem(QStringLiteral("Exclusão Rejeitada. NCM está sendo utilizado em Produto!"),
-                   MENS_INFORMACAO);
-    return true;
-}
-
-void TFormNCM::tbNovoClick(QObject *)
-{
-    if (!QueryNCM->Active())
-        QueryNCM->Open();
-    QueryNCM->Insert();
+    const TVerificacaoExclusao &uso = Cadastro()->Configuracao().VerificacoesExclusao.first();
+    return Cadastro()->ExclusaoRejeitada(uso.SQL, uso.Mensagem);
 }
 
 void TFormNCM::tbAlterarClick(QObject *)
@@ -172,72 +138,6 @@ void TFormNCM::tbAlterarClick(QObject *)
     if (!QueryNCM->Active() || QueryNCM->IsEmpty() || NCMEmUsoPorProduto())
         return;
     QueryNCM->Edit();
-}
-
-void TFormNCM::GravaRegistro()
-{
-    try {
-        // What is typed in the focused edit counts for the checks too.
-        RegistraDigitado(QueryNCM);
-        QueryNCM->Post();
-    } catch (...) {
-        // Posted but not written: the row goes back to edit, so the user corrects it and
-        // saves again, or gives it up.
-        VoltaEdicaoAposFalha(QueryNCM, &gravacaoFalhou_);
-        throw;
-    }
-    gravacaoFalhou_ = false;
-}
-
-void TFormNCM::tbGravarClick(QObject *)
-{
-    try {
-        GravaRegistro();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
-}
-
-void TFormNCM::tbExcluirClick(QObject *)
-{
-    if (!QueryNCM->Active() || QueryNCM->IsEmpty() || NCMEmUsoPorProduto())
-        return;
-    try {
-        ConfirmaExcluiRegistro(DsNCM, QueryNCM->FieldByName(QStringLiteral("ncmdes")).AsString(),
-                               QStringLiteral("NCM"));
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
-}
-
-void TFormNCM::tbListagemClick(QObject *)
-{
-    VisualizaListagem(DsNCM, QStringLiteral("NCM"),
-                      QStringLiteral("select ncmnum,ncmdes from ncm order by ncmdes"));
-}
-
-void TFormNCM::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(QStringLiteral("select ncmnum,ncmdes,ncmcod from ncm             where "
-                                    "ncmdes like :0 order by ncmdes"),
-                     DsNCM, QueryNCM->FindField(QStringLiteral("ncmdes")), true);
-}
-
-void TFormNCM::tbAjudaClick(QObject *)
-{
-    AbreAjuda(ContextoAjudaNCM);
-}
-
-void TFormNCM::tbSairClick(QObject *)
-{
-    Close();
-}
-
-void TFormNCM::DsNCMStateChange(QObject *)
-{
-    AtualizaToolbar();
 }
 
 void TFormNCM::QueryNCMNewRecord(TDataSet &dataSet)
@@ -283,16 +183,11 @@ void TFormNCM::QueryNCMAfterPost(TDataSet &)
 
 void TFormNCM::QueryNCMAfterDelete(TDataSet &dataSet)
 {
-    AplicaExclusaoCadastro(*DsNCM, dataSet, [this] { AtualizaToolbar(); });
+    AplicaExclusaoCadastro(*DsNCM, dataSet, [this] { Cadastro()->AtualizaToolbar(); });
 }
 
 void TFormNCM::QueryNCMAfterCancel(TDataSet &dataSet)
 {
-    if (gravacaoFalhou_) {
-        // What the failed save left in the cache never reached the database.
-        gravacaoFalhou_ = false;
-        if (dataSet.UpdatesPending())
-            dataSet.CancelUpdates();
-    }
-    AtualizaToolbar();
+    Cadastro()->AposCancelar(dataSet);
+    Cadastro()->AtualizaToolbar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 
 #include <QPointer>
@@ -21,23 +22,13 @@ class TUpdateSQL;
 // - A number a product uses (pro.proncm) can be neither altered nor deleted.
 // - Saves and deletes are written and committed at once; a save the database refused keeps the
 //   row in edit with what was typed.
-class TFormNCM : public TFormBase
+class TFormNCM : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormNCM(QWidget *parent = nullptr);
     ~TFormNCM() override;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TLabel *Label1;
     TDBEdit *DBEdit1; // ncmnum
     TLabel *Label2;
@@ -47,21 +38,8 @@ public:
     TUpdateSQL *UsNCM;
     TDataSource *DsNCM;
 
-    void FormCreate(QObject *sender) override;
-    void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
-    void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbAjudaClick(QObject *sender);
-    void tbSairClick(QObject *sender);
 
-    void DsNCMStateChange(QObject *sender);
     void QueryNCMNewRecord(TDataSet &dataSet);
     void QueryNCMBeforePost(TDataSet &dataSet);
     void QueryNCMAfterPost(TDataSet &dataSet);
@@ -71,14 +49,6 @@ public:
 private:
     // True (and the refusal shown) when a product uses the current row's number.
     bool NCMEmUsoPorProduto();
-    // Posts the row; a save the database refused goes back to edit and the error goes on.
-    void GravaRegistro();
-    void AtualizaToolbar();
-
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
-    bool gravacaoFalhou_ = false;
 };
 
 extern QPointer<TFormNCM> FormNCM;

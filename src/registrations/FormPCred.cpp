@@ -33,15 +33,22 @@ TFormPCred::TFormPCred(QWidget *parent) : TFormBase(parent)
 
     TDMVen *dm = ObtemDMVen();
 
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Proteções ao Crédito"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-    PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
-    AdicionaBarraTopo(PanelCodigo);
+    // The data module writes the rows and keeps the toolbar and the code bar.
+    TConfiguracaoCadastro c;
+    c.Fonte = dm->DsPCred;
+    c.DicaListagem = QStringLiteral("Listagem de Proteções ao Crédito");
+    c.PainelCodigo = pcBarra;
+    c.ContextoAjuda = 51;
+    c.LigaEstado = false;
+    c.LigaCodigo = false;
+    c.SQLBusca = QStringLiteral(
+        "select pcredcod,pcreddes from pcred where pcreddes like :0 order by pcreddes");
+    c.CampoFocoBusca = QStringLiteral("pcreddes");
+    c.TituloListagem = QStringLiteral("Proteção ao Crédito");
+    c.SQLListagem = QStringLiteral("select pcredcod,pcreddes from pcred order by pcreddes");
+    new TControladorCadastro(this, c);
+    // Credit-protection bodies are not deleted from this screen.
+    tbExcluir->OnClick = [](QObject *) {};
 
     QWidget *p = Cliente();
     auto *grade = new QGridLayout(p);
@@ -69,78 +76,6 @@ TFormPCred::TFormPCred(QWidget *parent) : TFormBase(parent)
 
     DBEdit1->OnEnter = [](QObject *s) { DestacaControle(s); };
     DBEdit1->OnExit = [](QObject *s) { RestauraCorControle(s); };
-
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { ToolButton1Click(s); };
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
 }
 
 TFormPCred::~TFormPCred() = default;
-
-void TFormPCred::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
-void TFormPCred::FormShow(QObject *sender)
-{
-    MostraTelaCadastro(this, sender, DMVen->DsPCred);
-}
-
-void TFormPCred::FormClose(QObject *sender, TCloseAction &action)
-{
-    FechaTelaCadastro(this, sender, action, DMVen ? DMVen->QueryPCred : nullptr);
-}
-
-void TFormPCred::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    TrataTeclasCadastro(this, sender, key, shift, DMVen->DsPCred, 51);
-}
-
-void TFormPCred::tbNovoClick(QObject *)
-{
-    DMVen->QueryPCred->Insert();
-}
-
-void TFormPCred::tbAlterarClick(QObject *)
-{
-    DMVen->QueryPCred->Edit();
-}
-
-void TFormPCred::tbGravarClick(QObject *)
-{
-    GravaRegistroTela(DMVen->QueryPCred);
-}
-
-void TFormPCred::tbExcluirClick(QObject *)
-{
-    // Credit-protection bodies are not deleted from this screen.
-}
-
-void TFormPCred::tbListagemClick(QObject *)
-{
-    VisualizaListagem(DMVen->DsPCred, QStringLiteral("Proteção ao Crédito"),
-                      QStringLiteral("select pcredcod,pcreddes from pcred order by pcreddes"));
-}
-
-void TFormPCred::ToolButton1Click(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select pcredcod,pcreddes from pcred where pcreddes like :0 order by "
-                       "pcreddes"),
-        DMVen->DsPCred, DMVen->QueryPCred->FindField(QStringLiteral("pcreddes")), true);
-}
-
-void TFormPCred::tbAjudaClick(QObject *)
-{
-    AbreAjuda(51);
-}
-
-void TFormPCred::tbSairClick(QObject *)
-{
-    Close();
-}

@@ -33,13 +33,17 @@ TFormPais::TFormPais(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(600, 280);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Países"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
+    TConfiguracaoCadastro c;
+    c.DicaListagem = QStringLiteral("Listagem de Países");
+    c.PainelCodigo = pcNenhum;
+    c.SQLBusca =
+        QStringLiteral("select paiscod,paisdes from pais where paisdes like :0 order by paisdes");
+    c.CampoFocoBusca = QStringLiteral("paisdes");
+    c.TituloListagem = QStringLiteral("Países");
+    c.SQLListagem = QStringLiteral("select paiscod,paisdes from pais order by paisdes");
+    MontaCadastro(*this, c);
+    tbGravar->OnClick = {this, &TFormPais::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormPais::tbExcluirClick};
 
     TDataSource *fonte = ObtemDataSource();
     QWidget *p = Cliente();
@@ -113,10 +117,6 @@ TFormPais::TFormPais(QWidget *parent) : TFormCRUDDataSet(parent)
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
 
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
-
     EstadoCRUD1aoMudarDeEstado(tetConsulta);
 }
 
@@ -139,16 +139,6 @@ void TFormPais::EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet)
     PreencheControlesSQL(QStringLiteral("Select contdes from cont      join pais on contcod = "
                                         "paiscontcod where paiscod=:0"),
                          dataSet.FieldByName(QStringLiteral("paiscod")).Value(), {EditContDes});
-}
-
-void TFormPais::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormPais::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
 }
 
 void TFormPais::tbGravarClick(QObject *)
@@ -176,17 +166,4 @@ void TFormPais::tbExcluirClick(QObject *)
     ExcluiComConfirmacao(dmPais_->DsPais,
                          dmPais_->QPais->FieldByName(QStringLiteral("paisdes")).AsString(),
                          QStringLiteral("o País"));
-}
-
-void TFormPais::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select paiscod,paisdes from pais where paisdes like :0 order by paisdes"),
-        dmPais_->DsPais, dmPais_->QPais->FindField(QStringLiteral("paisdes")), true);
-}
-
-void TFormPais::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmPais_->DsPais, QStringLiteral("Países"),
-                      QStringLiteral("select paiscod,paisdes from pais order by paisdes"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormCRUDDataSet.h"
 
 #include <QPointer>
@@ -8,28 +9,17 @@ class TDBEdit;
 class TDMPais;
 class TEdit;
 class TSpeedButton;
-class TToolBar;
-class TToolButton;
 
 // "Manutenção de Países": the countries (pais) with their IBGE code, population, currency and
 // continent, one at a time through its own TDMPais. Opened by the form key "formpais"; one
 // instance (FormPais), cleared when it goes. A country a party uses is not deleted.
-class TFormPais : public TFormCRUDDataSet
+class TFormPais : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormPais(QWidget *parent = nullptr);
     ~TFormPais() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TDBEdit *DBEditPaisCod;
     TDBEdit *DBEditPaisDes;
     TDBEdit *DBEditPaisCodIBGE;
@@ -47,12 +37,8 @@ public:
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
     void EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet);
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
 
 private:
     TDMPais *dmPais_ = nullptr;

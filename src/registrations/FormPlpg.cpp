@@ -64,16 +64,18 @@ TFormPlpg::TFormPlpg(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(720, 460);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("Planos de Pagamento"));
-    AdicionaBarraTopo(PanelTitulo);
-
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Condições de Pagamento"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
+    TConfiguracaoCadastro c;
+    c.Titulo = QStringLiteral("Planos de Pagamento");
+    c.DicaListagem = QStringLiteral("Listagem de Condições de Pagamento");
+    c.PainelCodigo = pcNenhum;
+    c.CampoDescricao = QStringLiteral("plpgdes");
+    c.ObjetoExclusao = QStringLiteral("o Plano de Pagamento");
+    c.SQLBusca =
+        QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0 order by plpgdes");
+    c.CampoFocoBusca = QStringLiteral("plpgdes");
+    c.TituloListagem = QStringLiteral("Condições de Pagamento");
+    c.SQLListagem = QStringLiteral("select plpgcod,plpgdes from plpg order by plpgdes");
+    MontaCadastro(*this, c);
 
     TDataSource *fonte = ObtemDataSource();
     QWidget *p = Cliente();
@@ -95,6 +97,9 @@ TFormPlpg::TFormPlpg(QWidget *parent) : TFormCRUDDataSet(parent)
                      0);
     DBEdit3 = CriaEdit(p, fonte, QStringLiteral("DBEdit3"), QStringLiteral("plpgcondicao"));
     DBEdit3->SetMaxLength(254);
+    // The days of the instalments are separated by ";".
+    DBEdit3->setPlaceholderText(QStringLiteral("dias separados por \";\" (ex.: 30;60;90)"));
+    DBEdit3->SetHint(QStringLiteral("Dias das parcelas separados por \";\" (ex.: 30;60;90)"));
     grade->addWidget(DBEdit3, 2, 1, 1, 3);
 
     grade->addWidget(
@@ -175,11 +180,7 @@ TFormPlpg::TFormPlpg(QWidget *parent) : TFormCRUDDataSet(parent)
     TCompCtrl::Cria(DBEdit3);
     TCompCtrl::Cria(DBEdit4)->AceitarNumeros();
     TCompCtrl::Cria(DBEdit5)->AceitarDecimal();
-    DBEdit3->OnKeyPress = [this](QObject *s, QChar &k) { DBEdit3KeyPress(s, k); };
-
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
+    DBEdit3->OnKeyPress = {this, [this](QObject *s, QChar &k) { DBEdit3KeyPress(s, k); }};
 }
 
 TFormPlpg::~TFormPlpg() = default;
@@ -189,41 +190,6 @@ TDataSource *TFormPlpg::ObtemDataSource()
     if (!dmPlpg_)
         dmPlpg_ = new TDMPlpg(this);
     return dmPlpg_->DsPlpg;
-}
-
-void TFormPlpg::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormPlpg::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
-void TFormPlpg::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Controle()->Gravar(); });
-}
-
-void TFormPlpg::tbExcluirClick(QObject *)
-{
-    ExcluiComConfirmacao(dmPlpg_->DsPlpg,
-                         dmPlpg_->QPlpg->FieldByName(QStringLiteral("plpgdes")).AsString(),
-                         QStringLiteral("o Plano de Pagamento"));
-}
-
-void TFormPlpg::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select plpgcod,plpgdes from plpg where plpgdes like :0 order by plpgdes"),
-        dmPlpg_->DsPlpg, dmPlpg_->QPlpg->FindField(QStringLiteral("plpgdes")), true);
-}
-
-void TFormPlpg::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmPlpg_->DsPlpg, QStringLiteral("Condições de Pagamento"),
-                      QStringLiteral("select plpgcod,plpgdes from plpg order by plpgdes"));
 }
 
 void TFormPlpg::DBEdit3KeyPress(QObject *, QChar &key)

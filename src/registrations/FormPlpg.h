@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormCRUDDataSet.h"
 
 #include <QPointer>
@@ -10,31 +11,18 @@ class TDBEdit;
 class TDBRadioGroup;
 class TDMPlpg;
 class TLabel;
-class TPanel;
-class TToolBar;
-class TToolButton;
 
 // "Manutenção de Planos de Pagamento": the payment plans that clients and sales orders refer
 // to, one plan at a time through its own TDMPlpg. The condition edit takes digits and ";" only;
 // the number of instalments is shown, not typed. Opened by the form key "formpp"; one instance
 // (FormPlpg), cleared when it goes.
-class TFormPlpg : public TFormCRUDDataSet
+class TFormPlpg : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormPlpg(QWidget *parent = nullptr);
     ~TFormPlpg() override;
 
-    TPanel *PanelTitulo;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TDBEdit *DBEditCodigo;
     TDBEdit *DBEdit1; // description
     TDBEdit *DBEdit3; // condition
@@ -54,12 +42,6 @@ public:
     // Creates the screen's data module (once) and returns its DsPlpg.
     TDataSource *ObtemDataSource() override;
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
     void DBEdit3KeyPress(QObject *sender, QChar &key);
 
 private:

@@ -4,16 +4,15 @@
 
 #include <QPointer>
 
-// "Manutenção de Praças": the places (prac) on the sales data module's QueryPrac; no delete while a
-// locality belongs to the place. Opened by the form key "formpraca"; one instance (FormPrac).
+// "Manutenção de Praças": the places (prac) on the sales data module's QueryPrac; no delete
+// while a locality belongs to the place. Opened by the form key "formpraca"; one instance
+// (FormPrac).
 class TFormPrac : public TFormCadastroVenda
 {
     Q_OBJECT
 public:
     explicit TFormPrac(QWidget *parent = nullptr);
     ~TFormPrac() override;
-
-    void tbExcluirClick(QObject *sender) override;
 };
 
 extern QPointer<TFormPrac> FormPrac;

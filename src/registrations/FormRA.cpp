@@ -1,8 +1,7 @@
 #include "registrations/FormRA.h"
 
-#include "platform/db/TDataSource.h"
-#include "platform/db/TQuery.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/DMVen.h"
 
 QPointer<TFormRA> FormRA;
@@ -14,14 +13,16 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormRA()
     TFormCadastroVenda::TConfiguracao c;
     c.Nome = QStringLiteral("FormRA");
     c.Caption = QStringLiteral("Manutenção de Ramos de Atividades");
-    c.HintListagem = QStringLiteral("Listagem de Ramos de Atividades");
+    c.DicaListagem = QStringLiteral("Listagem de Ramos de Atividades");
     c.ContextoAjuda = 57;
     c.Campo = QStringLiteral("rades");
     c.Rotulo = QStringLiteral("Descrição");
     c.TituloListagem = QStringLiteral("Ramos de Atividades");
     c.SQLListagem = QStringLiteral("select racod,rades from ra order by rades");
     c.SQLBusca = QStringLiteral("select racod, rades from ra where rades like :0 order by rades");
-    c.CampoBusca = QStringLiteral("rades");
+    c.CampoFocoBusca = QStringLiteral("rades");
+    c.CampoDescricao = QStringLiteral("rades");
+    c.ObjetoExclusao = QStringLiteral("o Ramo de Atividade");
     return c;
 }
 
@@ -30,19 +31,11 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormRA()
 TFormRA::TFormRA(QWidget *parent)
     : TFormCadastroVenda(ConfiguracaoFormRA(), ObtemDMVen()->QueryRA, ObtemDMVen()->DsRA, parent)
 {
-    DBEdit1->SetCharCase(ecUpperCase);
+    // A new branch starts in its description.
+    tbNovo->OnClick = {this, [this](QObject *) {
+                           DBEdit1->setFocus();
+                           Cadastro()->Novo();
+                       }};
 }
 
 TFormRA::~TFormRA() = default;
-
-void TFormRA::tbNovoClick(QObject *sender)
-{
-    DBEdit1->setFocus();
-    TFormCadastroVenda::tbNovoClick(sender);
-}
-
-void TFormRA::tbExcluirClick(QObject *)
-{
-    ExcluiConfirmando(Query()->FieldByName(QStringLiteral("rades")).AsString(),
-                      QStringLiteral("o Ramo de Atividade"));
-}

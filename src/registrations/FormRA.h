@@ -13,9 +13,6 @@ class TFormRA : public TFormCadastroVenda
 public:
     explicit TFormRA(QWidget *parent = nullptr);
     ~TFormRA() override;
-
-    void tbNovoClick(QObject *sender) override;
-    void tbExcluirClick(QObject *sender) override;
 };
 
 extern QPointer<TFormRA> FormRA;

@@ -6,12 +6,14 @@
 #include "core/EstadoLookup.h"
 #include "core/FormMens.h"
 #include "core/Listagens.h"
+#include "core/RotinasCadastro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/DMVen.h"
 
 #include <QGridLayout>
@@ -36,7 +38,7 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormReg()
     TFormCadastroVenda::TConfiguracao c;
     c.Nome = QStringLiteral("FormReg");
     c.Caption = QStringLiteral("Manutenção de Regionais");
-    c.HintListagem = QStringLiteral("Listagem de Regionais");
+    c.DicaListagem = QStringLiteral("Listagem de Regionais");
     c.ContextoAjuda = 59;
     c.Campo = QStringLiteral("regfunparcod");
     c.Rotulo = QStringLiteral("Supervisor");
@@ -48,7 +50,8 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormReg()
         "select regcod,cast(('REGIONAL'||' '||pardes) as varchar(254)) as Descrição from "
         "reg,par where ('REGIONAL'||' '||pardes) like :0 and parcod=regfunparcod order by "
         "Descrição");
-    c.CampoBusca = QStringLiteral("regfunparcod");
+    c.CampoFocoBusca = QStringLiteral("regfunparcod");
+    c.Maiusculas = false;
     return c;
 }
 
@@ -93,11 +96,13 @@ TFormReg::TFormReg(QWidget *parent)
     Grade()->addWidget(LabelRegDes, 1, 0);
     Grade()->addWidget(EditRegDes, 1, 1);
 
-    DBEdit1->OnEnter = [this](QObject *s) { DBEdit1Enter(s); };
-    DBEdit1->OnChange = [this](QObject *s) { DBEdit1Change(s); };
-    DBEdit1->OnKeyPress = [this](QObject *s, QChar &k) { DBEdit1KeyPress(s, k); };
-    DBEdit1->OnExit = [this](QObject *s) { DBEdit1Exit(s); };
-    bbSup->OnClick = [this](QObject *s) { bbSupClick(s); };
+    DBEdit1->OnEnter = {this, [this](QObject *s) { DBEdit1Enter(s); }};
+    DBEdit1->OnChange = {this, [this](QObject *s) { DBEdit1Change(s); }};
+    DBEdit1->OnKeyPress = {this, [this](QObject *s, QChar &k) { DBEdit1KeyPress(s, k); }};
+    DBEdit1->OnExit = {this, [this](QObject *s) { DBEdit1Exit(s); }};
+    bbSup->OnClick = {this, &TFormReg::bbSupClick};
+    tbGravar->OnClick = {this, &TFormReg::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormReg::tbExcluirClick};
 }
 
 TFormReg::~TFormReg() = default;
@@ -146,7 +151,7 @@ void TFormReg::bbSupClick(QObject *)
         NomeiaRegional();
 }
 
-void TFormReg::tbGravarClick(QObject *sender)
+void TFormReg::tbGravarClick(QObject *)
 {
     // A code whose lookup was given up (the list closed without a choice) is still in the
     // field: only a free supervisor may be saved, checked whenever the code is new or changed.
@@ -164,10 +169,10 @@ void TFormReg::tbGravarClick(QObject *sender)
             return;
         }
     }
-    TFormCadastroVenda::tbGravarClick(sender);
+    Cadastro()->Grava();
 }
 
 void TFormReg::tbExcluirClick(QObject *)
 {
-    ExcluiConfirmando(EditRegDes->Text(), QStringLiteral("a Regional"));
+    ExcluiComConfirmacao(Fonte(), EditRegDes->Text(), QStringLiteral("a Regional"));
 }

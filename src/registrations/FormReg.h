@@ -26,8 +26,8 @@ public:
     TLabel *LabelRegDes;
     TEdit *EditRegDes;
 
-    void tbGravarClick(QObject *sender) override;
-    void tbExcluirClick(QObject *sender) override;
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
     void bbSupClick(QObject *sender);
     void DBEdit1Enter(QObject *sender);
     void DBEdit1Change(QObject *sender);

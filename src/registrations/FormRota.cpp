@@ -1,8 +1,7 @@
 #include "registrations/FormRota.h"
 
 #include "platform/db/TDataSource.h"
-#include "platform/db/TQuery.h"
-#include "platform/ui/DBEdit.h"
+#include "platform/ui/ToolBar.h"
 #include "registrations/DMVen.h"
 
 QPointer<TFormRota> FormRota;
@@ -14,7 +13,7 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormRota()
     TFormCadastroVenda::TConfiguracao c;
     c.Nome = QStringLiteral("FormRota");
     c.Caption = QStringLiteral("Manutenção de Rotas");
-    c.HintListagem = QStringLiteral("Listagem de Rotas");
+    c.DicaListagem = QStringLiteral("Listagem de Rotas");
     c.ContextoAjuda = 62;
     c.Campo = QStringLiteral("rotades");
     c.Rotulo = QStringLiteral("Descrição");
@@ -22,7 +21,12 @@ TFormCadastroVenda::TConfiguracao ConfiguracaoFormRota()
     c.SQLListagem = QStringLiteral("select rotacod,rotades from rota order by rotades");
     c.SQLBusca =
         QStringLiteral("select rotacod,rotades from rota where rotades like :0 order by rotades");
-    c.CampoBusca = QStringLiteral("rotades");
+    c.CampoFocoBusca = QStringLiteral("rotades");
+    c.CampoDescricao = QStringLiteral("rotades");
+    c.ObjetoExclusao = QStringLiteral("a Rota");
+    c.VerificacoesExclusao = {
+        {QStringLiteral("select locrotacod from loc where locrotacod=:0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Rota está sendo usada em Localidades!")}};
     return c;
 }
 
@@ -32,23 +36,10 @@ TFormRota::TFormRota(QWidget *parent)
     : TFormCadastroVenda(ConfiguracaoFormRota(), ObtemDMVen()->QueryRota, ObtemDMVen()->DsRota,
                          parent)
 {
-    DBEdit1->SetCharCase(ecUpperCase);
+    tbGravar->OnClick = {this, [this](QObject *) {
+                             Cadastro()->Grava();
+                             Fonte()->SetAutoEdit(false);
+                         }};
 }
 
 TFormRota::~TFormRota() = default;
-
-void TFormRota::tbGravarClick(QObject *sender)
-{
-    TFormCadastroVenda::tbGravarClick(sender);
-    Fonte()->SetAutoEdit(false);
-}
-
-void TFormRota::tbExcluirClick(QObject *)
-{
-    if (ExclusaoRejeitada(
-            QStringLiteral("select locrotacod from loc where locrotacod=:0 limit 1"),
-            QStringLiteral("Exclusão Rejeitada. Rota está sendo usada em Localidades!")))
-        return;
-    ExcluiConfirmando(Query()->FieldByName(QStringLiteral("rotades")).AsString(),
-                      QStringLiteral("a Rota"));
-}

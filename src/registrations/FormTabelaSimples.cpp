@@ -34,93 +34,62 @@ void AtualizaTela(const TTelaTabelaSimples &tela)
 
 } // namespace
 
-void LigaEventosTabelaSimples(TQuery *dados, TDataSource *fonte, const TTabelaSimples &tabela,
-                              TTelaTabelaSimples tela)
+void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
+                              const TTabelaSimples &tabela, TTelaTabelaSimples tela)
 {
-    dados->OnNewRecord = [tabela](TDataSet &d) {
-        if (!tabela.Sequencia.isEmpty())
-            d.FieldByName(tabela.Chave).SetAsInteger(0);
-        FocaCampoCodigo(d.FindField(tabela.PrimeiroCampo));
-    };
-    dados->BeforePost = [fonte, tabela](TDataSet &d) {
-        MontaSQLGravacao(fonte, tabela.Tabela, Variant(tabela.Chave));
-        const bool inserindo = d.State() == dsInsert || d.UpdateStatus() == usInserted;
-        TField &chave = d.FieldByName(tabela.Chave);
-        if (!tabela.MensagemChaveRepetida.isEmpty() &&
-            (inserindo || !SameFieldValue(chave.Value(), chave.OldValue())) &&
-            ExisteRegistroSQL(QStringLiteral("select 1 from ") + tabela.Tabela +
-                                  QStringLiteral(" where ") + tabela.Chave +
-                                  QStringLiteral(" = :0"),
-                              chave.Value())) {
-            MostraMensagem(tabela.MensagemChaveRepetida, MENS_ADVERTENCIA);
-            Abort();
-        }
-        if (inserindo && !tabela.Sequencia.isEmpty() && chave.AsInteger() == 0)
-            chave.SetValue(RetornaValorSQL(QStringLiteral("select nextval ('") + tabela.Sequencia +
-                                           QStringLiteral("')")));
-    };
-    dados->AfterPost = [fonte](TDataSet &) { AplicaAtualizacoesPendentes(*fonte, true); };
-    dados->AfterDelete = [fonte, tela](TDataSet &d) {
-        AplicaExclusaoCadastro(*fonte, d, [tela] { AtualizaTela(tela); });
-    };
-    dados->AfterCancel = [tela](TDataSet &d) {
-        // Every post is written at once: what is still pending after a cancel is a row whose
-        // write failed, which never reached the database.
-        if (d.UpdatesPending())
-            d.CancelUpdates();
-        AtualizaTela(tela);
-    };
-    dados->AfterScroll = [tela](TDataSet &d) {
-        if (TFormTabelaSimples *form = tela ? tela() : nullptr)
-            MostraCodigoPainel(form, &d);
-    };
-    fonte->OnStateChange = [tela](QObject *) { AtualizaTela(tela); };
+    dados->OnNewRecord = {dono, [tabela](TDataSet &d) {
+                              if (!tabela.Sequencia.isEmpty())
+                                  d.FieldByName(tabela.Chave).SetAsInteger(0);
+                              FocaCampoCodigo(d.FindField(tabela.PrimeiroCampo));
+                          }};
+    dados->BeforePost = {
+        dono, [fonte, tabela](TDataSet &d) {
+            MontaSQLGravacao(fonte, tabela.Tabela, Variant(tabela.Chave));
+            const bool inserindo = d.State() == dsInsert || d.UpdateStatus() == usInserted;
+            TField &chave = d.FieldByName(tabela.Chave);
+            if (!tabela.MensagemChaveRepetida.isEmpty() &&
+                (inserindo || !SameFieldValue(chave.Value(), chave.OldValue())) &&
+                ExisteRegistroSQL(QStringLiteral("select 1 from ") + tabela.Tabela +
+                                      QStringLiteral(" where ") + tabela.Chave +
+                                      QStringLiteral(" = :0"),
+                                  chave.Value())) {
+                MostraMensagem(tabela.MensagemChaveRepetida, MENS_ADVERTENCIA);
+                Abort();
+            }
+            if (inserindo && !tabela.Sequencia.isEmpty() && chave.AsInteger() == 0)
+                chave.SetValue(RetornaValorSQL(QStringLiteral("select nextval ('") +
+                                               tabela.Sequencia + QStringLiteral("')")));
+        }};
+    dados->AfterPost = {dono, [fonte](TDataSet &) { AplicaAtualizacoesPendentes(*fonte, true); }};
+    dados->AfterDelete = {dono, [fonte, tela](TDataSet &d) {
+                              AplicaExclusaoCadastro(*fonte, d, [tela] { AtualizaTela(tela); });
+                          }};
+    dados->AfterCancel = {dono, [tela](TDataSet &d) {
+                              // Every post is written at once: what is still pending after a cancel
+                              // is a row whose write failed, which never reached the database.
+                              if (d.UpdatesPending())
+                                  d.CancelUpdates();
+                              AtualizaTela(tela);
+                          }};
+    dados->AfterScroll = {dono, [tela](TDataSet &d) {
+                              if (TFormTabelaSimples *form = tela ? tela() : nullptr)
+                                  MostraCodigoPainel(form, &d);
+                          }};
+    fonte->OnStateChange = {dono, [tela](QObject *) { AtualizaTela(tela); }};
 }
 
-void DesligaEventosTabelaSimples(TQuery *dados, TDataSource *fonte)
-{
-    dados->OnNewRecord = nullptr;
-    dados->BeforePost = nullptr;
-    dados->AfterPost = nullptr;
-    dados->AfterDelete = nullptr;
-    dados->AfterCancel = nullptr;
-    dados->AfterScroll = nullptr;
-    fonte->OnStateChange = nullptr;
-}
-
-TFormTabelaSimples::TFormTabelaSimples(QWidget *parent) : TFormBase(parent)
-{
-    SetKeyPreview(true);
-}
+TFormTabelaSimples::TFormTabelaSimples(QWidget *parent) : TFormBase(parent) {}
 
 TFormTabelaSimples::~TFormTabelaSimples() = default;
 
-void TFormTabelaSimples::Configura(TQuery *dados, TDataSource *fonte,
-                                   const TConfiguracao &configuracao)
+void TFormTabelaSimples::Configura(TQuery *dados, TDataSource *fonte, TConfiguracao configuracao)
 {
     dados_ = dados;
-    fonte_ = fonte;
-    configuracao_ = configuracao;
-
-    if (!configuracao.Titulo.isEmpty()) {
-        PanelTitulo = CriaPainelTitulo(this, configuracao.Titulo);
-        AdicionaBarraTopo(PanelTitulo);
-    }
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               configuracao.DicaListagem, 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
-    if (configuracao.PainelCodigo) {
-        PanelCodigo = CriaPainelTitulo(this, QString(), QStringLiteral("PanelCodigo"));
-        AdicionaBarraTopo(PanelCodigo);
-    }
-
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
+    // The dataset's events (LigaEventosTabelaSimples) keep the toolbar and the code bar.
+    configuracao.Fonte = fonte;
+    configuracao.LigaEstado = false;
+    configuracao.LigaCodigo = false;
+    new TControladorCadastro(this, configuracao);
 }
 
 TTabSheet *TFormTabelaSimples::CriaPagina(const QString &caption)
@@ -135,101 +104,14 @@ TTabSheet *TFormTabelaSimples::CriaPagina(const QString &caption)
     return paginas_->AddPage(caption);
 }
 
-void TFormTabelaSimples::AtualizaToolbar()
-{
-    if (fonte_)
-        AtualizaBotoesToolbarPermissoes(fonte_, this, incluir_, excluir_, alterar_);
-}
-
-void TFormTabelaSimples::FormCreate(QObject *sender)
-{
-    CriaTelaCadastro(this, sender, incluir_, alterar_, excluir_);
-}
-
 void TFormTabelaSimples::FormShow(QObject *sender)
 {
-    MostraTelaCadastro(this, sender, fonte_);
+    TFormBase::FormShow(sender);
     AtualizaToolbar();
 }
 
-void TFormTabelaSimples::FormClose(QObject *sender, TCloseAction &action)
+void TFormTabelaSimples::AtualizaToolbar()
 {
-    // The save question comes first: a screen kept open stays in the list of open screens.
-    FechaTelaCadastro(this, sender, action, dados_);
-}
-
-void TFormTabelaSimples::FormKeyDown(QObject *sender, int &key, TShiftState shift)
-{
-    // Esc and F1 follow the screen's own rules (give-up question while editing, its help).
-    TrataTeclasCadastro(this, sender, key, shift, fonte_, configuracao_.ContextoAjuda);
-}
-
-void TFormTabelaSimples::tbNovoClick(QObject *)
-{
-    if (!dados_->Active())
-        dados_->Open();
-    dados_->Insert();
-}
-
-void TFormTabelaSimples::tbAlterarClick(QObject *)
-{
-    if (dados_->Active() && !dados_->IsEmpty())
-        dados_->Edit();
-}
-
-void TFormTabelaSimples::tbGravarClick(QObject *)
-{
-    try {
-        // What is typed in the focused edit counts too.
-        RegistraDigitado(dados_);
-        dados_->Post();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        // Posted but not written: the row goes back to edit with what was typed, to be saved
-        // again or given up.
-        VoltaEdicaoAposFalha(dados_);
-        MostraTextoExcecao(e);
-    }
-}
-
-void TFormTabelaSimples::tbExcluirClick(QObject *)
-{
-    if (!dados_->Active() || dados_->IsEmpty() || dados_->State() != dsBrowse)
-        return;
-    const Variant chave = dados_->FieldByName(configuracao_.CampoChave).Value();
-    for (const TVerificacaoExclusao &verificacao : configuracao_.VerificacoesExclusao) {
-        if (ExisteRegistroSQL(verificacao.SQL, chave)) {
-            MostraMensagem(verificacao.Mensagem, MENS_INFORMACAO);
-            return;
-        }
-    }
-    try {
-        ConfirmaExcluiRegistro(fonte_, dados_->FieldByName(configuracao_.CampoDescricao).AsString(),
-                               configuracao_.ObjetoExclusao);
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
-}
-
-void TFormTabelaSimples::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(configuracao_.SQLBusca, fonte_,
-                     dados_->FindField(configuracao_.CampoFocoBusca), true);
-}
-
-void TFormTabelaSimples::tbListagemClick(QObject *)
-{
-    VisualizaListagem(fonte_, configuracao_.TituloListagem, configuracao_.SQLListagem);
-}
-
-void TFormTabelaSimples::tbAjudaClick(QObject *)
-{
-    if (configuracao_.AjudaNoBotao)
-        AbreAjuda(configuracao_.ContextoAjuda);
-}
-
-void TFormTabelaSimples::tbSairClick(QObject *)
-{
-    Close();
+    if (Cadastro())
+        Cadastro()->AtualizaToolbar();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormBase.h"
 
 #include <QList>
@@ -45,84 +46,40 @@ using TTelaTabelaSimples = std::function<TFormTabelaSimples *()>;
 // - After delete: written and committed at once; when writing fails the row comes back.
 // - Cancel: a row whose write failed never reached the database and is dropped.
 // - State changes: the open screen's toolbar by its rights.
-void LigaEventosTabelaSimples(TQuery *dados, TDataSource *fonte, const TTabelaSimples &tabela,
-                              TTelaTabelaSimples tela);
-void DesligaEventosTabelaSimples(TQuery *dados, TDataSource *fonte);
+void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
+                              const TTabelaSimples &tabela, TTelaTabelaSimples tela);
 
-// One check before a delete: when the statement (parameter :0 = the row's key) finds a row, the
-// message is shown and nothing is deleted.
-struct TVerificacaoExclusao
-{
-    QString SQL;
-    QString Mensagem;
-};
-
-// The common screen of the small code tables: the standard toolbar over one cached dataset
-// (which the screen or a data module owns), the rights read when created, Esc and F1 by the
-// screen's help context, the delete checks run in order before the confirmation, the search and
-// the listing. A screen fills in its fields and calls Configura from its constructor.
-class TFormTabelaSimples : public TFormBase
+// The common screen of the small code tables: the registration controller over one cached
+// dataset (which the screen or a data module owns), the rights read when created, Esc and F1 by
+// the screen's help context, the delete checks run in order before the confirmation, the search
+// and the listing. A screen fills in its fields and calls Configura from its constructor.
+class TFormTabelaSimples : public TFormBase, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormTabelaSimples(QWidget *parent = nullptr);
     ~TFormTabelaSimples() override;
 
-    TPanel *PanelTitulo = nullptr;
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
-    TPanel *PanelCodigo = nullptr;
-
-    TDataSource *Fonte() const { return fonte_; }
+    TDataSource *Fonte() const { return Cadastro() ? Cadastro()->Fonte() : nullptr; }
     TQuery *Dados() const { return dados_; }
-
-    bool DireitoIncluirTela() const { return incluir_; }
-    bool DireitoAlterarTela() const { return alterar_; }
-    bool DireitoExcluirTela() const { return excluir_; }
     void AtualizaToolbar();
 
-    void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
-    void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
-
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
-    void tbAjudaClick(QObject *sender);
-    void tbSairClick(QObject *sender);
 
 protected:
-    struct TConfiguracao
+    // The code shown in a bar under the toolbar; a save failure shown by its message.
+    struct TConfiguracao : TConfiguracaoCadastro
     {
-        QString Titulo;       // banner above the toolbar; none when empty
-        QString DicaListagem; // hint of "&Listar"
-        bool PainelCodigo = true;
-        int ContextoAjuda = 54;
-        bool AjudaNoBotao = true; // false: the help button does nothing (F1 still helps)
-        QString CampoChave;       // the row's key, given to the delete checks
-        QString CampoDescricao;   // named in the delete question
-        QString ObjetoExclusao;
-        QList<TVerificacaoExclusao> VerificacoesExclusao;
-        QString SQLBusca;
-        QString CampoFocoBusca;
-        QString TituloListagem;
-        QString SQLListagem;
+        TConfiguracao()
+        {
+            PainelCodigo = pcBarra;
+            Gravacao = gvMostraMensagem;
+        }
     };
 
-    // Builds the bars and keeps the screen's settings; the fields go into Cliente() (or a page
-    // made by CriaPagina) afterwards.
-    void Configura(TQuery *dados, TDataSource *fonte, const TConfiguracao &configuracao);
+    // Makes the controller (bars, buttons, keys); the fields go into Cliente() (or a page made
+    // by CriaPagina) afterwards.
+    void Configura(TQuery *dados, TDataSource *fonte, TConfiguracao configuracao);
     // One page of a page control filling the client area.
     TTabSheet *CriaPagina(const QString &caption);
 
@@ -130,9 +87,4 @@ protected:
 
 private:
     TQuery *dados_ = nullptr;
-    TDataSource *fonte_ = nullptr;
-    TConfiguracao configuracao_;
-    bool incluir_ = false;
-    bool alterar_ = false;
-    bool excluir_ = false;
 };

@@ -45,7 +45,7 @@ TFormTipoForn::TFormTipoForn(QWidget *parent) : TFormTabelaSimples(parent)
 
     TConfiguracao configuracao;
     configuracao.DicaListagem = QStringLiteral("Listagem de Tipos de Fornecedor");
-    configuracao.PainelCodigo = false;
+    configuracao.PainelCodigo = pcNenhum;
     configuracao.ContextoAjuda = 68;
     configuracao.CampoChave = QStringLiteral("tforcod");
     configuracao.CampoDescricao = QStringLiteral("tfordes");
@@ -91,11 +91,8 @@ TFormTipoForn::TFormTipoForn(QWidget *parent) : TFormTabelaSimples(parent)
     tabela.Chave = QStringLiteral("tforcod");
     tabela.PrimeiroCampo = QStringLiteral("tforcod");
     tabela.MensagemChaveRepetida = QStringLiteral("Tipo de Fornecedor já cadastrado.");
-    LigaEventosTabelaSimples(QueryTipoForn, DsTipoForn, tabela,
+    LigaEventosTabelaSimples(this, QueryTipoForn, DsTipoForn, tabela,
                              [this]() -> TFormTabelaSimples * { return this; });
 }
 
-TFormTipoForn::~TFormTipoForn()
-{
-    DesligaEventosTabelaSimples(QueryTipoForn, DsTipoForn);
-}
+TFormTipoForn::~TFormTipoForn() = default;

@@ -95,13 +95,17 @@ TFormUF::TFormUF(QWidget *parent) : TFormCRUDDataSet(parent)
     SetKeyPreview(true);
     resize(620, 420);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBotoesEdicao(ToolBar1, tbNovo, tbAlterar, tbGravar, tbExcluir, tbBuscar);
-    tbListagem = AdicionaBotao(ToolBar1, QStringLiteral("tbListagem"), QStringLiteral("&Listar"),
-                               QStringLiteral("Listagem de Estados"), 7);
-    ToolBar1->AddSeparator();
-    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
-    AdicionaBarraTopo(ToolBar1);
+    TConfiguracaoCadastro c;
+    c.DicaListagem = QStringLiteral("Listagem de Estados");
+    c.PainelCodigo = pcNenhum;
+    c.CampoDescricao = QStringLiteral("ufdes");
+    c.ObjetoExclusao = QStringLiteral("o Estado");
+    c.SQLBusca = QStringLiteral("select ufsigla,ufdes from uf where ufdes like :0 order by ufdes");
+    c.CampoFocoBusca = QStringLiteral("ufcodibge");
+    c.TituloListagem = QStringLiteral("Estados");
+    c.SQLListagem = QStringLiteral("select ufsigla,ufdes from uf order by ufdes");
+    MontaCadastro(*this, c);
+    tbGravar->OnClick = {this, &TFormUF::tbGravarClick};
 
     TDataSource *fonte = ObtemDataSource();
     auto *layoutCliente = new QVBoxLayout(Cliente());
@@ -176,7 +180,7 @@ TFormUF::TFormUF(QWidget *parent) : TFormCRUDDataSet(parent)
     // names of more than one word); the registration and agreement texts upper case.
     TCompCtrl::Cria(DBEditUFSigla)->AceitarMaiusculas()->AceitarLetras();
     TCompCtrl::Cria(DBEditUFCodIBGE)->AceitarNumeros();
-    DBEditUFDes->OnKeyPress = [this](QObject *s, QChar &k) { DBEditUFDesKeyPress(s, k); };
+    DBEditUFDes->OnKeyPress = {this, [this](QObject *s, QChar &k) { DBEditUFDesKeyPress(s, k); }};
     TCompCtrl::Cria(DBEditUFDes);
     TCompCtrl::Cria(DBEditUFIE)->AceitarMaiusculas();
     TCompCtrl::Cria(DBEditUFConv)->AceitarMaiusculas();
@@ -192,10 +196,6 @@ TFormUF::TFormUF(QWidget *parent) : TFormCRUDDataSet(parent)
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { EstadoCRUD1aoMudarDeRegistro(d); };
-
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = [this](QObject *s) { tbListagemClick(s); };
-    LigaBotoesSaida(this);
 
     EstadoCRUD1aoMudarDeEstado(tetConsulta);
 }
@@ -277,16 +277,6 @@ void TFormUF::DBEditUFDesKeyPress(QObject *, QChar &key)
         FiltraTeclaLetras(key);
 }
 
-void TFormUF::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormUF::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
 void TFormUF::tbGravarClick(QObject *)
 {
     TDataSet *dados = dmUF_->QUF;
@@ -308,23 +298,4 @@ void TFormUF::tbGravarClick(QObject *)
         MemoMensagem->SetText(digitada);
         MostraFalhaGravacao(e, PageControl1);
     }
-}
-
-void TFormUF::tbExcluirClick(QObject *)
-{
-    ExcluiComConfirmacao(dmUF_->DsUF, dmUF_->QUF->FieldByName(QStringLiteral("ufdes")).AsString(),
-                         QStringLiteral("o Estado"));
-}
-
-void TFormUF::tbBuscarClick(QObject *)
-{
-    PesquisaRegistro(
-        QStringLiteral("select ufsigla,ufdes from uf where ufdes like :0 order by ufdes"),
-        dmUF_->DsUF, dmUF_->QUF->FindField(QStringLiteral("ufcodibge")), true);
-}
-
-void TFormUF::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmUF_->DsUF, QStringLiteral("Estados"),
-                      QStringLiteral("select ufsigla,ufdes from uf order by ufdes"));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/ControladorCadastro.h"
 #include "core/FormCRUDDataSet.h"
 
 #include <QPointer>
@@ -12,8 +13,6 @@ class TMemo;
 class TPageControl;
 class TSpeedButton;
 class TTabSheet;
-class TToolBar;
-class TToolButton;
 
 // "Manutenção de Estados": the states (uf) with their IBGE code, registration and agreement
 // texts, country, region and a free message, one state at a time through its own TDMUF.
@@ -21,22 +20,13 @@ class TToolButton;
 //
 // The message (ufmen) is kept apart from the dataset: loaded with each row and written by the
 // save only when it changed, inside the same transaction as the row.
-class TFormUF : public TFormCRUDDataSet
+class TFormUF : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormUF(QWidget *parent = nullptr);
     ~TFormUF() override;
 
-    TToolBar *ToolBar1;
-    TToolButton *tbNovo;
-    TToolButton *tbAlterar;
-    TToolButton *tbGravar;
-    TToolButton *tbExcluir;
-    TToolButton *tbBuscar;
-    TToolButton *tbListagem;
-    TToolButton *tbAjuda;
-    TToolButton *tbSair;
     TPageControl *PageControl1;
     TTabSheet *TabSheetEstados;
     TDBEdit *DBEditUFSigla;
@@ -71,12 +61,7 @@ public:
     void EstadoCRUD1aoMudarDeRegistro(TDataSet &dataSet);
     void DBEditUFDesKeyPress(QObject *sender, QChar &key);
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
 
 private:
     TDMUF *dmUF_ = nullptr;

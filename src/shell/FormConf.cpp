@@ -305,6 +305,16 @@ TDBEdit *TFormConf::Caixa(QWidget *secao, const QString &caption, const QString 
     ed->setMinimumWidth(largura > 0 ? largura : 90);
     if (largura > 0)
         ed->setMaximumWidth(largura);
+    // Whole-number settings (and the network ports, kept as text) take digits only.
+    const TField *campo = fonte->DataSet() ? fonte->DataSet()->FindField(coluna) : nullptr;
+    if ((campo && IsIntegerFieldType(campo->DataType())) ||
+        QStringList{QStringLiteral("confwebporta"), QStringLiteral("conf_jasper_porta"),
+                    QStringLiteral("conf_regua_porta")}
+            .contains(coluna))
+        ed->OnKeyPress = [](QObject *, QChar &key) {
+            if (!key.isDigit() && key.unicode() >= 32)
+                key = QChar();
+        };
     rotulo->SetFocusControl(ed);
     Linha(secao, rotulo, ed, depois);
     MarcaPagina(fonte, coluna);

@@ -147,53 +147,43 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
 
     MontaTela();
 
-    tbNovo->OnClick = [this](QObject *s) { tbNovoClick(s); };
-    tbAlterar->OnClick = [this](QObject *s) { tbAlterarClick(s); };
-    tbGravar->OnClick = [this](QObject *s) { tbGravarClick(s); };
-    tbExcluir->OnClick = [this](QObject *s) { tbExcluirClick(s); };
-    tbBuscar->OnClick = [this](QObject *s) { tbBuscarClick(s); };
-    tbDuplicar->OnClick = [this](QObject *s) { tbDuplicarClick(s); };
-    tbCopiar->OnClick = [this](QObject *s) { tbCopiarClick(s); };
-    tbSair->OnClick = [this](QObject *s) { tbSairClick(s); };
-    LabelLimparHist->OnClick = [this](QObject *s) { LabelLimparHistClick(s); };
-    ImageLimparHist->OnClick = [this](QObject *s) { LabelLimparHistClick(s); };
-    LabelExibirHist->OnClick = [this](QObject *s) { LabelExibirHistClick(s); };
-    TreeView1->OnChange = [this](QObject *s, TTreeNode *no) { TreeView1Change(s, no); };
-    TreeView1->OnDblClick = [this](QObject *) { AlternaMarcaNo(TreeView1->Selected()); };
-    TreeView1->OnKeyPress = [this](QObject *, QChar &key) {
-        if (key == u' ') {
-            key = QChar();
-            AlternaMarcaNo(TreeView1->Selected());
-        }
-    };
-    CheckListPriv->OnClick = [this](QObject *s) { CheckListPrivClick(s); };
-    DBGridAcao->OnDblClick = [this](QObject *s) { DBGridAcaoDblClick(s); };
-    DBGridAcao->OnTitleClick = [this](TColumn *c) { DBGridAcaoTitleClick(c); };
-    EditConfSenha->OnExit = [this](QObject *s) {
-        RestauraCorControle(s);
-        EditConfSenhaExit(s);
-    };
+    tbNovo->OnClick = {this, [this](QObject *s) { tbNovoClick(s); }};
+    tbAlterar->OnClick = {this, [this](QObject *s) { tbAlterarClick(s); }};
+    tbGravar->OnClick = {this, [this](QObject *s) { tbGravarClick(s); }};
+    tbExcluir->OnClick = {this, [this](QObject *s) { tbExcluirClick(s); }};
+    tbBuscar->OnClick = {this, [this](QObject *s) { tbBuscarClick(s); }};
+    tbDuplicar->OnClick = {this, [this](QObject *s) { tbDuplicarClick(s); }};
+    tbCopiar->OnClick = {this, [this](QObject *s) { tbCopiarClick(s); }};
+    tbSair->OnClick = {this, [this](QObject *s) { tbSairClick(s); }};
+    LabelLimparHist->OnClick = {this, [this](QObject *s) { LabelLimparHistClick(s); }};
+    ImageLimparHist->OnClick = {this, [this](QObject *s) { LabelLimparHistClick(s); }};
+    LabelExibirHist->OnClick = {this, [this](QObject *s) { LabelExibirHistClick(s); }};
+    TreeView1->OnChange = {this, [this](QObject *s, TTreeNode *no) { TreeView1Change(s, no); }};
+    TreeView1->OnDblClick = {this, [this](QObject *) { AlternaMarcaNo(TreeView1->Selected()); }};
+    TreeView1->OnKeyPress = {this, [this](QObject *, QChar &key) {
+                                 if (key == u' ') {
+                                     key = QChar();
+                                     AlternaMarcaNo(TreeView1->Selected());
+                                 }
+                             }};
+    CheckListPriv->OnClick = {this, [this](QObject *s) { CheckListPrivClick(s); }};
+    DBGridAcao->OnDblClick = {this, [this](QObject *s) { DBGridAcaoDblClick(s); }};
+    DBGridAcao->OnTitleClick = {this, [this](TColumn *c) { DBGridAcaoTitleClick(c); }};
+    EditConfSenha->OnExit = {this, [this](QObject *s) {
+                                 RestauraCorControle(s);
+                                 EditConfSenhaExit(s);
+                             }};
 
-    DsUsu->OnStateChange = [this](QObject *s) { DsUsuStateChange(s); };
-    QueryUsu->AfterScroll = [this](TDataSet &d) { QueryUsuAfterScroll(d); };
-    QueryUsu->AfterCancel = [this](TDataSet &d) { QueryUsuAfterCancel(d); };
-    QueryUsu->OnNewRecord = [this](TDataSet &d) { QueryUsuNewRecord(d); };
-    QueryUsu->BeforePost = [this](TDataSet &d) { QueryUsuBeforePost(d); };
-    QueryUsu->BeforeDelete = [this](TDataSet &d) { QueryUsuBeforeDelete(d); };
-    QueryUsu->AfterDelete = [this](TDataSet &d) { QueryUsuAfterDelete(d); };
+    DsUsu->OnStateChange = {this, [this](QObject *s) { DsUsuStateChange(s); }};
+    QueryUsu->AfterScroll = {this, [this](TDataSet &d) { QueryUsuAfterScroll(d); }};
+    QueryUsu->AfterCancel = {this, [this](TDataSet &d) { QueryUsuAfterCancel(d); }};
+    QueryUsu->OnNewRecord = {this, [this](TDataSet &d) { QueryUsuNewRecord(d); }};
+    QueryUsu->BeforePost = {this, [this](TDataSet &d) { QueryUsuBeforePost(d); }};
+    QueryUsu->BeforeDelete = {this, [this](TDataSet &d) { QueryUsuBeforeDelete(d); }};
+    QueryUsu->AfterDelete = {this, [this](TDataSet &d) { QueryUsuAfterDelete(d); }};
 }
 
-TFormUsr::~TFormUsr()
-{
-    // The datasets go after this part of the screen: they must not call it.
-    DsUsu->OnStateChange = nullptr;
-    QueryUsu->AfterScroll = nullptr;
-    QueryUsu->AfterCancel = nullptr;
-    QueryUsu->OnNewRecord = nullptr;
-    QueryUsu->BeforePost = nullptr;
-    QueryUsu->BeforeDelete = nullptr;
-    QueryUsu->AfterDelete = nullptr;
-}
+TFormUsr::~TFormUsr() = default;
 
 void TFormUsr::MontaTela()
 {

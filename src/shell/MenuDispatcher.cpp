@@ -9,6 +9,7 @@
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 
+#include <QFileInfo>
 #include <QHash>
 
 namespace {
@@ -576,10 +577,22 @@ bool executaModulo(const QString &executavel)
     return lancador().Executar ? lancador().Executar(executavel) : ExecutarModulo(executavel);
 }
 
+bool moduloInstalado(const QString &executavel)
+{
+    if (lancador().Instalado)
+        return lancador().Instalado(executavel);
+    if (lancador().Executar)
+        return true;
+    return QFileInfo(CaminhoModulo(executavel)).isFile();
+}
+
 TResultadoAbertura abreModulo(const TDestinoChaveMenu &destino)
 {
     if (!destino.SempreInicia && moduloEmExecucao(destino.Alvo))
         return TResultadoAbertura::Aberta;
+    // A companion program that does not come with this installation is not a broken one.
+    if (!moduloInstalado(destino.Alvo))
+        return indisponivel();
     if (!executaModulo(destino.Alvo)) {
         MostraMensagem(QStringLiteral("Não foi possível iniciar o programa ") + destino.Alvo +
                            QStringLiteral("."),

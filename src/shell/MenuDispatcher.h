@@ -74,5 +74,9 @@ struct TLancadorModulos
 {
     std::function<bool(const QString &executavel)> EmExecucao;
     std::function<bool(const QString &executavel)> Executar;
+    // Whether the program is installed (beside the program's executable); a program that is not
+    // is an entry not available in this version. Without it, a launcher that replaces Executar
+    // decides by starting.
+    std::function<bool(const QString &executavel)> Instalado;
 };
 void DefineLancadorModulos(TLancadorModulos lancador);

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include "platform/rtl/Event.h"
+
 #include <functional>
 
 class TDataSet;
@@ -58,9 +60,9 @@ enum TDataEvent {
     deFocusControl     // a field asks the control showing it to take the focus
 };
 
-using TDataSetNotifyEvent = std::function<void(TDataSet &dataSet)>;
-using TFilterRecordEvent = std::function<void(TDataSet &dataSet, bool &accept)>;
-using TFieldNotifyEvent = std::function<void(TField &field)>;
+using TDataSetNotifyEvent = TEvent<void(TDataSet &dataSet)>;
+using TFilterRecordEvent = TEvent<void(TDataSet &dataSet, bool &accept)>;
+using TFieldNotifyEvent = TEvent<void(TField &field)>;
 
 // Names used in messages ("Integer", "String" ...).
 QString FieldTypeName(TFieldType type);

@@ -105,8 +105,8 @@ public:
 
     const std::vector<TDataLink *> &DataLinks() const { return links_; }
 
-    std::function<void(QObject *sender)> OnStateChange;
-    std::function<void(QObject *sender, TField *field)> OnDataChange;
+    TEvent<void(QObject *sender)> OnStateChange;
+    TEvent<void(QObject *sender, TField *field)> OnDataChange;
 
 private:
     friend class TDataSet;

@@ -80,7 +80,7 @@ public:
 
     // Runs after every successful connect, e.g. for session settings (SET orvalek.empresa).
     // An exception from it closes the connection again and propagates.
-    std::function<void(TDatabase &database)> AfterConnect;
+    TEvent<void(TDatabase &database)> AfterConnect;
 
     // For the data layer (PgLink.h has TPgParams and libpq's functions). Exec raises on failure and
     // returns a result holding rows or PGRES_COMMAND_OK. ExecCached keeps the statement prepared on

@@ -14,10 +14,10 @@
 
 TQuery::TQuery(QObject *parent) : TDataSet(parent)
 {
-    sql_.OnChange = [this] {
-        Close();
-        parsedValid_ = false;
-    };
+    sql_.OnChange = {this, [this] {
+                         Close();
+                         parsedValid_ = false;
+                     }};
 }
 
 TQuery::TQuery(TDatabase *database, QObject *parent) : TQuery(parent)
@@ -27,7 +27,6 @@ TQuery::TQuery(TDatabase *database, QObject *parent) : TQuery(parent)
 
 TQuery::~TQuery()
 {
-    sql_.OnChange = nullptr;
     if (updateObject_ && updateObject_->dataSet_ == this)
         updateObject_->dataSet_ = nullptr;
 }

@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/rtl/Event.h"
+
 #include <functional>
 
 // The text of a statement as a list of lines (a query's SQL, an update object's statements).
@@ -24,7 +26,7 @@ public:
     void Assign(const QStringList &lines);
 
     // Called after every change (the owner closes and re-reads its parameters).
-    std::function<void()> OnChange;
+    TEvent<void()> OnChange;
 
 private:
     void Changed();

@@ -21,12 +21,12 @@ class TPopupMenu;
 // Event slots: one handler each, as in the original. Code tests whether one is assigned
 // (`if (!edit->OnExit)`), keeps it to call it from its own handler, replaces it, or calls it with
 // another sender (`edit->OnExit(otherEdit)`). The sender is the component that raised the event.
-using TNotifyEvent = std::function<void(QObject *Sender)>;
+using TNotifyEvent = TEvent<void(QObject *Sender)>;
 // The typed character by reference: a handler may replace it, or set it to QChar() (character
 // 0) to drop it.
-using TKeyPressEvent = std::function<void(QObject *Sender, QChar &Key)>;
+using TKeyPressEvent = TEvent<void(QObject *Sender, QChar &Key)>;
 // The key code (VK_…) by reference: setting it to 0 swallows the key.
-using TKeyEvent = std::function<void(QObject *Sender, int &Key, TShiftState Shift)>;
+using TKeyEvent = TEvent<void(QObject *Sender, int &Key, TShiftState Shift)>;
 
 // A named part of a form: a control, or a non-visual component (timer, image list, menu item).
 // Name() is the objectName, by which FindComponent finds it.

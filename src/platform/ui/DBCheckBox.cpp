@@ -23,15 +23,11 @@ QString FirstValue(const QString &list)
 
 TDBCheckBox::TDBCheckBox(QWidget *parent) : TCheckBox(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
+    link_.OnUpdateData = {this, [this] { UpdateData(); }};
 }
 
-TDBCheckBox::~TDBCheckBox()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
+TDBCheckBox::~TDBCheckBox() = default;
 
 void TDBCheckBox::SetDataSource(TDataSource *source)
 {

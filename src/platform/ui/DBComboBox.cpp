@@ -7,18 +7,13 @@
 
 TDBComboBox::TDBComboBox(QWidget *parent) : TComboBox(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnEditingChange = [this] { UpdateReadOnly(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
+    link_.OnEditingChange = {this, [this] { UpdateReadOnly(); }};
+    link_.OnUpdateData = {this, [this] { UpdateData(); }};
     UpdateReadOnly();
 }
 
-TDBComboBox::~TDBComboBox()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnEditingChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
+TDBComboBox::~TDBComboBox() = default;
 
 void TDBComboBox::SetDataSource(TDataSource *source)
 {

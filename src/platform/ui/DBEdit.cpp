@@ -6,18 +6,13 @@
 
 TDBEdit::TDBEdit(QWidget *parent) : TCustomMaskEdit(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnEditingChange = [this] { UpdateReadOnly(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
+    link_.OnEditingChange = {this, [this] { UpdateReadOnly(); }};
+    link_.OnUpdateData = {this, [this] { UpdateData(); }};
     UpdateReadOnly();
 }
 
-TDBEdit::~TDBEdit()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnEditingChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
+TDBEdit::~TDBEdit() = default;
 
 void TDBEdit::SetDataSource(TDataSource *source)
 {

@@ -44,9 +44,9 @@ Q_DECLARE_OPERATORS_FOR_FLAGS(TGridDrawState)
 // paints through the grid's Canvas(): it may change Canvas().Font()/Brush() and call
 // DefaultDrawColumnCell, or fill and write the cell itself. The column's field shows the
 // row being painted.
-using TDrawColumnCellEvent = std::function<void(QObject *Sender, const QRect &Rect, int DataCol,
-                                                TColumn *Column, TGridDrawState State)>;
-using TDBGridClickEvent = std::function<void(TColumn *Column)>;
+using TDrawColumnCellEvent = TEvent<void(QObject *Sender, const QRect &Rect, int DataCol,
+                                         TColumn *Column, TGridDrawState State)>;
+using TDBGridClickEvent = TEvent<void(TColumn *Column)>;
 
 // The data grid: the rows of a data source's dataset in a QTableView, one row per record, the
 // current record being the current row.

@@ -22,12 +22,11 @@ TDBLookupComboBox::TDBLookupComboBox(QWidget *parent)
     : TComboBox(parent), link_(this), listLink_(std::make_unique<ListLink>(this))
 {
     SetStyle(csDropDownList);
-    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
 }
 
 TDBLookupComboBox::~TDBLookupComboBox()
 {
-    link_.OnDataChange = nullptr;
     listLink_.reset();
 }
 

@@ -4,18 +4,13 @@
 
 TDBMemo::TDBMemo(QWidget *parent) : TCustomMemo(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnEditingChange = [this] { UpdateReadOnly(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
+    link_.OnEditingChange = {this, [this] { UpdateReadOnly(); }};
+    link_.OnUpdateData = {this, [this] { UpdateData(); }};
     UpdateReadOnly();
 }
 
-TDBMemo::~TDBMemo()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnEditingChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
+TDBMemo::~TDBMemo() = default;
 
 void TDBMemo::SetDataSource(TDataSource *source)
 {

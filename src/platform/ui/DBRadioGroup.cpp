@@ -39,15 +39,11 @@ private:
 
 TDBRadioGroup::TDBRadioGroup(QWidget *parent) : TRadioGroup(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
-    link_.OnUpdateData = [this] { UpdateData(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
+    link_.OnUpdateData = {this, [this] { UpdateData(); }};
 }
 
-TDBRadioGroup::~TDBRadioGroup()
-{
-    link_.OnDataChange = nullptr;
-    link_.OnUpdateData = nullptr;
-}
+TDBRadioGroup::~TDBRadioGroup() = default;
 
 TStrings &TDBRadioGroup::Values()
 {

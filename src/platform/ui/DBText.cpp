@@ -4,14 +4,11 @@
 
 TDBText::TDBText(QWidget *parent) : TLabel(parent), link_(this)
 {
-    link_.OnDataChange = [this] { DataChange(); };
+    link_.OnDataChange = {this, [this] { DataChange(); }};
     setFocusPolicy(Qt::NoFocus);
 }
 
-TDBText::~TDBText()
-{
-    link_.OnDataChange = nullptr;
-}
+TDBText::~TDBText() = default;
 
 void TDBText::SetDataSource(TDataSource *source)
 {

@@ -43,10 +43,10 @@ public:
     // Back to the field's value, throwing away what was typed.
     void Reset();
 
-    std::function<void()> OnDataChange;
-    std::function<void()> OnEditingChange;
-    std::function<void()> OnUpdateData;
-    std::function<void()> OnActiveChange;
+    TEvent<void()> OnDataChange;
+    TEvent<void()> OnEditingChange;
+    TEvent<void()> OnUpdateData;
+    TEvent<void()> OnActiveChange;
 
 protected:
     void ActiveChanged() override;

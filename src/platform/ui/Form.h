@@ -14,8 +14,8 @@ enum TPosition { poDesigned, poScreenCenter, poMainFormCenter };
 enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
 enum TFormStyle { fsNormal, fsStayOnTop };
 
-using TCloseQueryEvent = std::function<void(QObject *Sender, bool &CanClose)>;
-using TCloseEvent = std::function<void(QObject *Sender, TCloseAction &Action)>;
+using TCloseQueryEvent = TEvent<void(QObject *Sender, bool &CanClose)>;
+using TCloseEvent = TEvent<void(QObject *Sender, TCloseAction &Action)>;
 
 // A form: a top-level window with its own taskbar button, whose controls are its children.
 // A screen derives from it, builds its layout in code (objectName = component name), wires its

@@ -31,7 +31,7 @@ private:
     bool tabVisible_ = true;
 };
 
-using TTabChangingEvent = std::function<void(QObject *Sender, bool &AllowChange)>;
+using TTabChangingEvent = TEvent<void(QObject *Sender, bool &AllowChange)>;
 
 // Pages with tabs. A page whose tab is hidden (TabVisible false) can still be the active page
 // (wizards hide every tab and move between pages by code). A tab chosen by the user raises

@@ -81,7 +81,7 @@ private:
     TTreeView *tree_;
 };
 
-using TTVChangedEvent = std::function<void(QObject *Sender, TTreeNode *Node)>;
+using TTVChangedEvent = TEvent<void(QObject *Sender, TTreeNode *Node)>;
 
 // A tree of nodes. OnChange runs when the selected node changes (by the user or by code).
 class TTreeView : public TQtControl<QTreeWidget>

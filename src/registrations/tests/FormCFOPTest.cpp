@@ -392,6 +392,33 @@ TEST_F(FormCFOPTest, CFOPDeDevolucaoNuncaOfereceOProprio)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A return CFOP whose lookup found nothing (the list closed without a choice) is refused on
+// saving with the "inexistente" message; the row stays in edit and nothing is written.
+TEST_F(FormCFOPTest, CFOPDeDevolucaoInexistenteRecusadoAoGravar)
+{
+    TFormCFOP &f = AbreTela();
+    TQuery *q = f.QueryCFOP;
+    Busca(f, 6102);
+    const QString antes = Coluna("cfop_devolucao", 6102);
+    Clica(f.tbAlterar);
+    dialogs.AnswerForm("TFormL", [](TForm &) -> TModalResult { return mrCancel; });
+    Digita(f.DBEdit7, QStringLiteral("9999"));
+    f.MemoDes->setFocus();
+    EXPECT_EQ(f.DBEdit7->Text(), QStringLiteral("9999"));
+    QString mensagem;
+    try {
+        f.tbGravar->Click();
+        ADD_FAILURE() << "saved";
+    } catch (const Exception &e) {
+        mensagem = e.Message();
+    }
+    EXPECT_TRUE(mensagem.contains(QStringLiteral("inexistente"))) << mensagem.toStdString();
+    EXPECT_EQ(q->State(), dsEdit);
+    EXPECT_EQ(Coluna("cfop_devolucao", 6102), antes);
+    q->Cancel();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A CFOP a tax group uses stays (no question asked); an unused one goes after the question.
 TEST_F(FormCFOPTest, ExclusaoRecusadaQuandoUsadoEmGrupoDeTributacao)
 {

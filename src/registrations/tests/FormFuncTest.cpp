@@ -196,6 +196,17 @@ TEST_F(FormFuncTest, InclusaoComCodigoDaSequenciaEDescricaoDoCBO)
 }
 
 // Each required field left empty is named, nothing is saved and the row stays in insert.
+// After a save the code panel shows the key the row was saved with, not the 0 it started with.
+TEST_F(FormFuncTest, PainelDeCodigoMostraAChaveGravada)
+{
+    TFormFunc &f = AbreTela();
+    IncluiFuncao(f, QStringLiteral("CONFERENTE"), QStringLiteral("CF"), QStringLiteral("252105"));
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(u'\n').toStdString();
+    ASSERT_EQ(f.QueryFunc->State(), dsBrowse);
+    EXPECT_GT(Codigo(f), 0);
+    EXPECT_EQ(f.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(Codigo(f)));
+}
+
 TEST_F(FormFuncTest, CamposObrigatorios)
 {
     TFormFunc &f = AbreTela();

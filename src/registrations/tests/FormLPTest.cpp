@@ -4,6 +4,7 @@
 #include "core/ConsultaSQL.h"
 #include "core/ControleTransacao.h"
 #include "core/EstadoGravacao.h"
+#include "core/FormL.h"
 #include "core/FormL2.h"
 #include "core/RegistroForms.h"
 #include "core/Sessao.h"
@@ -14,6 +15,8 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -312,6 +315,63 @@ TEST_F(FormLPTest, ExclusaoRecusadaQuandoUsadoEmLocalidadesOuClientes)
               QStringLiteral("0"));
     EXPECT_TRUE(q->IsEmpty());
     EXPECT_FALSE(f.tbExcluir->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Saving a book on a base book says nothing false while the price copy cannot run: the book is
+// said to be saved, the server's reason follows, never the statement; a copy that runs says
+// nothing.
+TEST_F(FormLPTest, FalhaDaCopiaDePrecosSemTextoSQL)
+{
+    bool copiaDisponivel = true;
+    try {
+        RetornaValorSQL(QStringLiteral("select 1 from f_copiar_livro(0)"));
+    } catch (const Exception &e) {
+        copiaDisponivel = !e.Message().contains(QStringLiteral("ainda não disponível"));
+    }
+    TFormLP &f = AbreTela();
+    Abre(f, 20);
+    f.tbAlterar->Click();
+    Digita(f.DBEdit3, QStringLiteral("7"));
+    QString mensagem;
+    if (!copiaDisponivel)
+        dialogs.AnswerForm("TFormMens", [&mensagem](TForm &mens) {
+            mensagem = mens.DialogText();
+            return mrOk;
+        });
+    f.tbGravar->Click();
+    EXPECT_EQ(f.QueryLP->State(), dsBrowse);
+    EXPECT_EQ(Valor(QStringLiteral("select lplpcod from lp where lpcod = 20")),
+              QStringLiteral("7"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    if (!copiaDisponivel) {
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("foi gravado"))) << mensagem.toStdString();
+        EXPECT_TRUE(mensagem.contains(QStringLiteral("f_copiar_livro")));
+        for (const char *proibido : {"select", "Erro na abertura"})
+            EXPECT_FALSE(mensagem.contains(QLatin1String(proibido), Qt::CaseInsensitive))
+                << mensagem.toStdString();
+    }
+}
+
+// The state's lookup list shows the fields' labels as headers, not the column names.
+TEST_F(FormLPTest, ListaDeEstadosComRotulosNosTitulos)
+{
+    TFormLP &f = AbreTela();
+    Abre(f, 20);
+    f.tbAlterar->Click();
+    QStringList titulos;
+    dialogs.AnswerForm("TFormL", [&titulos](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TDBGridColumns &colunas = lista.DBGridB->Columns();
+        for (int i = 0; i < colunas.Count(); ++i)
+            titulos << colunas[i]->Title().Caption();
+        return mrCancel;
+    });
+    f.bbUF->Click();
+    EXPECT_EQ(titulos, QStringList({QStringLiteral("UF"), QStringLiteral("Descrição")}));
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(f.DBEdit1, &esc);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

@@ -244,6 +244,34 @@ TEST_F(FormPlpgTest, CondicaoNormalizadaECalculada)
     EXPECT_EQ(Plano(2), QStringLiteral("28 DIAS|30;60|2|45|5|P|0|SNS"));
 }
 
+// "30/60/90" typed where only digits and ";" go in would be one instalment of 306090 days: a day
+// count above 999 is refused with the way to write the days; the box says how.
+TEST_F(FormPlpgTest, DiasAcimaDoMaximoRecusados)
+{
+    TFormPlpg &f = AbreTela();
+    TQuery *q = f.DMPlpg()->QPlpg;
+    EXPECT_TRUE(f.DBEdit3->placeholderText().contains(QStringLiteral("\";\"")));
+    Busca(f, 2);
+    f.tbAlterar->Click();
+    ASSERT_EQ(q->State(), dsEdit);
+    TField &condicao = q->FieldByName(QStringLiteral("plpgcondicao"));
+    condicao.SetText(QStringLiteral("30;999"));
+    EXPECT_EQ(condicao.AsString(), QStringLiteral("30;999"));
+    for (const char *acima : {"306090", "30;1000"}) {
+        try {
+            condicao.SetText(QString::fromUtf8(acima));
+            ADD_FAILURE() << acima;
+        } catch (const Exception &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("999"))) << e.Message().toStdString();
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("separados por \";\"")));
+        }
+        EXPECT_EQ(condicao.AsString(), QStringLiteral("30;999"));
+    }
+    Digita(f.DBEdit3, QStringLiteral("30/60/90"));
+    EXPECT_EQ(f.DBEdit3->Text(), QStringLiteral("306090"));
+    q->Cancel();
+}
+
 // A plan in use by a client is refused with the client message, also when an order uses it;
 // one used only by an order with the order message; an unused plan goes after the question.
 TEST_F(FormPlpgTest, ExclusaoRecusadaQuandoEmUso)

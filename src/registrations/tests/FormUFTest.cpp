@@ -218,6 +218,29 @@ TEST_F(FormUFTest, InclusaoRecusaEstadoDoBrasil)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A new row given up (Esc, Sim) on a screen that showed no row leaves no description and no
+// message of it on screen: they follow the current row.
+TEST_F(FormUFTest, DesistenciaDeInclusaoLimpaDescricoesEMensagem)
+{
+    TFormUF &f = AbreTela();
+    TQuery *q = f.DMUF()->QUF;
+    f.tbNovo->Click();
+    Digita(f.DBEditPais, QStringLiteral("1"));
+    Digita(f.DBEditReg, QStringLiteral("3"));
+    f.MemoMensagem->setFocus();
+    f.MemoMensagem->SetText(QStringLiteral("PROVINCIA"));
+    EXPECT_EQ(f.EditPaisDes->Text(), QStringLiteral("BRASIL"));
+    EXPECT_FALSE(f.EditRegDes->Text().isEmpty());
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    f.Desistir();
+    EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_TRUE(q->IsEmpty());
+    for (const QString &texto : {f.EditPaisDes->Text(), f.EditRegDes->Text(),
+                                 f.MemoMensagem->Text(), f.DBEditPais->Text()})
+        EXPECT_TRUE(texto.isEmpty()) << texto.toStdString();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A state of Brazil may be altered; a message changed alone is saved; a failing save writes
 // nothing and keeps the typed data.
 TEST_F(FormUFTest, AlteracaoEMensagem)

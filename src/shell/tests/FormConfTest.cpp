@@ -268,6 +268,27 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
     EXPECT_EQ(f->DM()->QueryPDVi->RecordCount(), 1);
 }
 
+// The ports, kept as text, take digits only: "80a80" typed is 8080.
+TEST_F(FormConfTest, PortasSoAceitamDigitos)
+{
+    TFormConf *f = Abre();
+    f->tbAlterar->Click();
+    for (const char *coluna : {"confwebporta", "conf_jasper_porta", "conf_regua_porta"}) {
+        SCOPED_TRACE(coluna);
+        auto *edit = Controle<TDBEdit>(f, QStringLiteral("DBEdit_") + QLatin1String(coluna));
+        ASSERT_NE(edit, nullptr);
+        for (QWidget *w = edit; w; w = w->parentWidget())
+            for (int i = 0; i < f->PageControl1->PageCount(); ++i)
+                if (f->PageControl1->Pages(i) == w)
+                    f->PageControl1->SetActivePageIndex(i);
+        edit->SetFocus();
+        edit->selectAll();
+        TypeText(edit, QStringLiteral("80a80"));
+        EXPECT_EQ(edit->Text(), QStringLiteral("8080"));
+    }
+    f->DM()->QueryConf->Cancel();
+}
+
 // The two entry panels as a user works them: a code typed and Enter in the last box adds a row,
 // a key already in the grid asks what to do (alter loads the row, delete removes it, cancel
 // empties the boxes), a double click brings a row back; the terminal's password only ever in

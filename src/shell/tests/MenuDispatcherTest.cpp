@@ -120,6 +120,30 @@ TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
               DestinoChaveMenu(QStringLiteral("formservidorsefaz")).Alvo);
 }
 
+// A companion program that is not installed is an entry not available in this version, not a
+// broken installation; nothing is started.
+TEST_F(MenuTest, ProgramaCompanheiroNaoInstaladoNaoEstaDisponivel)
+{
+    QStringList iniciados;
+    for (const bool lancadorProprio : {true, false}) {
+        SCOPED_TRACE(lancadorProprio ? "launcher says not installed" : "no file beside program");
+        if (lancadorProprio)
+            DefineLancadorModulos({[](const QString &) { return false; },
+                                   [&iniciados](const QString &exe) {
+                                       iniciados << exe;
+                                       return true;
+                                   },
+                                   [](const QString &) { return false; }});
+        else
+            DefineLancadorModulos({[](const QString &) { return false; }, nullptr, nullptr});
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        EXPECT_EQ(AbreChaveMenu(QStringLiteral("formpro")), TResultadoAbertura::Indisponivel);
+        EXPECT_TRUE(dialogs.LastShown().contains(MensagemTelaIndisponivel));
+    }
+    EXPECT_TRUE(iniciados.isEmpty());
+    DefineLancadorModulos({});
+}
+
 TEST_F(MenuTest, TelaDeMetasPreajustadaSoQuandoCriada)
 {
     RegistraTela(QStringLiteral("formmeta"), FormMetaTeste);
