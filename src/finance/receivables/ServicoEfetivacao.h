@@ -5,6 +5,8 @@
 #include <QDateTime>
 #include <QString>
 
+#include "platform/rtl/Variant.h"
+
 // A register closed for the posting day: the message, the last closing and the posting date.
 class TExcecaoCaixaFechado : public Exception
 {
@@ -57,4 +59,32 @@ public:
     // Marks the origin of the account when none of the instalments of all its accounts is
     // still open ("A").
     static void MarcarSeTodasEfetivadas(int tipo, int conta, int empresa, const QDateTime &data);
+};
+
+class TDataSet;
+
+// Effectivation of the instalments ticked ("check" = 'X') in a grid of instalments: per row
+// the instalment's document (unless it has one already), the instalment "E" and the origin
+// marked once none of its instalments is open. One transaction per run.
+class TServicoEfetivacaoComContas : public TServicoEfetivacao
+{
+public:
+    using TServicoEfetivacao::TServicoEfetivacao;
+
+    // Mode 1: documents settled and cash posted as their collection type says.
+    void EfetivarPorTipoCobranca(int caixa, int carregamento, TDataSet &parcelas);
+    // Mode 0: documents left open (a collection type that deletes still deletes).
+    void EfetivarSemRegrasCobranca(int caixa, int carregamento, TDataSet &parcelas);
+    void Efetivar(int caixa, int carregamento, int modo, TDataSet &parcelas);
+
+private:
+    void GeraDocumentoParcela(bool excluir, bool baixar, bool lancaCaixa);
+    void LancaMovimentoEfetivacao(int empresa, int documento, const QDateTime &dataConciliacao,
+                                  double valor, const QString &tipo, const QString &numero,
+                                  const Variant &centroCusto, const Variant &conta);
+
+    int caixa_ = 0;
+    int carregamento_ = 0;
+    TDataSet *parcelas_ = nullptr;
+    QDateTime dataEfetivacao_;
 };
