@@ -17,3 +17,10 @@ CREATE TABLE conta (
 );
 
 ALTER SEQUENCE seq_conta OWNED BY conta.conta_id;
+
+-- The company's account for reversing an anticipation's cash (conf lives with the shell; the
+-- finance columns of conf are added here, once the chart of accounts exists).
+ALTER TABLE conf ADD COLUMN confcontaestornoantecip integer
+    CONSTRAINT conf_confcontaestornoantecip_fkey REFERENCES conta (conta_id);
+
+CREATE INDEX IF NOT EXISTS conf_confcontaestornoantecip_idx ON conf (confcontaestornoantecip);

@@ -1,0 +1,424 @@
+#include "finance/receivables/DMDoc.h"
+
+#include "core/ConsultaSQL.h"
+#include "core/ControleTransacao.h"
+#include "core/Sessao.h"
+#include "finance/receivables/ColunasTabela.h"
+#include "finance/receivables/DMCx.h"
+#include "finance/receivables/DMCxmv.h"
+#include "finance/receivables/StatusDocumento.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cmath>
+#include <memory>
+
+namespace {
+
+QString Campo(TDataSet &d, const char *nome)
+{
+    return d.FieldByName(QString::fromLatin1(nome)).AsString();
+}
+
+} // namespace
+
+TDMDoc::TDMDoc(QObject *parent) : TDataModuleBase(parent)
+{
+    Q().setObjectName(QStringLiteral("Q"));
+    Q().SQL().SetText(QStringLiteral("select * from doc where doccod = :0 and docempparcod = :1"));
+    DeclaraColunasTabela(Q(), US(), QStringLiteral("doc"),
+                         {
+                             {"doccod", ftInteger, 0},
+                             {"docempparcod", ftInteger, 0},
+                             {"doctipo", ftString, 3},
+                             {"docsta", ftString, 2},
+                             {"docdsta", ftDateTime, 0},
+                             {"docfunparcod", ftInteger, 0},
+                             {"docdlan", ftDateTime, 0},
+                             {"docdemi", ftDateTime, 0},
+                             {"docdvenc", ftDateTime, 0},
+                             {"docdvenco", ftDate, 0},
+                             {"docv", ftFloat, 0},
+                             {"doctccod", ftInteger, 0},
+                             {"docnum", ftString, 18},
+                             {"docbancod", ftInteger, 0},
+                             {"docag", ftString, 10},
+                             {"doccc", ftString, 10},
+                             {"docdesc", ftFloat, 0},
+                             {"docjuros", ftFloat, 0},
+                             {"docdescb", ftFloat, 0},
+                             {"docjurosb", ftFloat, 0},
+                             {"docdpag", ftDateTime, 0},
+                             {"docdbai", ftDateTime, 0},
+                             {"docdevparcod", ftInteger, 0},
+                             {"doctdvchcod", ftInteger, 0},
+                             {"docobs", ftString, 254},
+                             {"docrcaparcod", ftInteger, 0},
+                             {"docsit", ftString, 1},
+                             {"docdsit", ftDateTime, 0},
+                             {"docnn", ftString, 20},
+                             {"doc_d_competencia", ftDate, 0},
+                             {"doc_cart_codigo", ftInteger, 0},
+                             {"doc_conta_id", ftInteger, 0},
+                             {"doc_cc_id", ftInteger, 0},
+                             {"doc_notafiscal", ftString, 20},
+                             {"docimpresso", ftString, 1},
+                             {"docnominal", ftString, 254},
+                             {"doc_orgao_protesto", ftString, 254},
+                             {"doc_numcontrato", ftString, 254},
+                             {"doc_vale", ftString, 254},
+                             {"doc_valor_protesto", ftFloat, 0},
+                             {"doc_arq_remessa", ftString, 80},
+                             {"docobsbol", ftString, 254},
+                             {"doc_bol_carteira", ftString, 3},
+                             {"doc_bol_ocorrencia", ftString, 2},
+                             {"doc_sispag_tipo_pag", ftString, 2},
+                             {"doc_sispag_forma_pag", ftString, 2},
+                             {"doc_sispag_ban_fav", ftString, 10},
+                             {"doc_sispag_ag_fav", ftString, 10},
+                             {"doc_sispag_cc_fav", ftString, 10},
+                             {"doc_sispag_dac_fav", ftString, 1},
+                             {"doc_sispag_dvcb", ftString, 1},
+                             {"doc_sispag_fator_venc", ftInteger, 0},
+                             {"doc_sispag_campo_livre", ftString, 25},
+                             {"doc_pagdoc_id", ftInteger, 0},
+                             {"doccxmvcod", ftInteger, 0},
+                             {"doclanccredcli", ftFloat, 0},
+                             {"docbaicredcli", ftFloat, 0},
+                             {"docbordcod", ftInteger, 0},
+                             {"doccedparcod", ftInteger, 0},
+                             {"doccedbolagced", ftString, 10},
+                             {"doccedbolccced", ftString, 10},
+                             {"doccedboldvag", ftInteger, 0},
+                             {"doccedboldvcc", ftInteger, 0},
+                             {"doc_agrup", ftInteger, 0},
+                             {"doc_cx_ef", ftInteger, 0},
+                             {"docefetcxcod", ftInteger, 0},
+                             {"docefetusuparcod", ftInteger, 0},
+                             {"docefetdt", ftDateTime, 0},
+                             {"docdonocxcod", ftInteger, 0},
+                             {"docdonousuparcod", ftInteger, 0},
+                             {"docdonodt", ftDateTime, 0},
+                             {"doctaxacartao", ftFloat, 0},
+                             {"doccarcod", ftInteger, 0},
+                             {"docparc", ftMemo, 0},
+                             {"docbolimpresso", ftMemo, 0},
+                             {"doctroco", ftFloat, 0},
+                             {"docprovisionado", ftString, 1},
+                             {"docmultab", ftFloat, 0},
+                             {"docantecipusuparcod", ftInteger, 0},
+                             {"docrenparcod", ftInteger, 0},
+                         },
+                         {QStringLiteral("docempparcod"), QStringLiteral("doccod")},
+                         {QStringLiteral("docefetcxcod"), QStringLiteral("docefetusuparcod"),
+                          QStringLiteral("docefetdt"), QStringLiteral("doccarcod"),
+                          QStringLiteral("docparc"), QStringLiteral("docbolimpresso"),
+                          QStringLiteral("doctroco")});
+    DataModuleCreate();
+    SetNomeRegistro(QStringLiteral("o Documento "));
+
+    const TDataSetNotifyEvent antesBase = Q().BeforePost;
+    Q().BeforePost = [this, antesBase](TDataSet &d) {
+        if (antesBase)
+            antesBase(d);
+        QBeforePostDoc(d);
+    };
+    const TDataSetNotifyEvent aposBase = Q().AfterPost;
+    Q().AfterPost = [this, aposBase](TDataSet &d) {
+        QAfterPostDoc(d);
+        if (aposBase)
+            aposBase(d);
+    };
+}
+
+TDMDoc::~TDMDoc()
+{
+    Q().BeforePost = nullptr;
+    Q().AfterPost = nullptr;
+}
+
+void TDMDoc::QBeforePostDoc(TDataSet &dataSet)
+{
+    dataSet.FieldByName(QStringLiteral("docfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
+    TField &dsta = dataSet.FieldByName(QStringLiteral("docdsta"));
+    if (dsta.OldValue() == dsta.Value())
+        dsta.SetAsDateTime(DataHoraServidor());
+}
+
+void TDMDoc::QAfterPostDoc(TDataSet &)
+{
+    GravaHistoricoStatus();
+}
+
+void TDMDoc::GravaHistoricoStatus()
+{
+    ExecutaSQL(QStringLiteral("insert into docs values (:0,:1,:2,:3,:4)"),
+               VarArrayOf({Q().FieldByName(QStringLiteral("docempparcod")).Value(),
+                           Q().FieldByName(QStringLiteral("doccod")).Value(),
+                           Q().FieldByName(QStringLiteral("docsta")).Value(),
+                           Q().FieldByName(QStringLiteral("docdsta")).Value(),
+                           Variant(Sessao.CodigoUsuario)}));
+}
+
+QString TDMDoc::RetornaStatusAnterior()
+{
+    const Variant v = RetornaValorSQL(
+        QStringLiteral("select docsdocsta from docs where docsdoccod =:0 and docsdocempparcod =:1 "
+                       "and docsdocsta <> :2 order by docsd desc limit 1"),
+        VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
+                    Q().FieldByName(QStringLiteral("docempparcod")).Value(),
+                    Variant(Q().FieldByName(QStringLiteral("docsta")).AsString())}));
+    return v.AsString().trimmed();
+}
+
+int TDMDoc::TipoMovimentoPelaSigla(const QString &sigla)
+{
+    const int tipo =
+        RetornaValorSQL(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"),
+                        Variant(sigla))
+            .AsInteger();
+    if (tipo <= 0)
+        throw Exception(QStringLiteral("Não existe um tipo de movimentação com a sigla \"") +
+                        sigla + QStringLiteral("\"."));
+    return tipo;
+}
+
+bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor)
+{
+    const Variant chave = VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
+                                      Q().FieldByName(QStringLiteral("docempparcod")).Value()});
+    const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
+        QStringLiteral(
+            "select m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv from cxmv m "
+            "left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod "
+            "where m.cxmvdoccod = :0 and m.cxmvempparcod = :1 and m.cxmvsta = 'B' "
+            "and m.cxmv_legado is null and coalesce(t.tcxmvsigla, '') <> 'EL' "
+            "and m.cxmv_cheq_id_transf is null order by m.cxmvdlanc desc, m.cxmvcod desc limit 1"),
+        chave);
+    TQuery &q = *consulta;
+    if (q.IsEmpty())
+        return false;
+    codigo = q.FieldByName(QStringLiteral("cxmvcod")).AsInteger();
+    dataConciliacao = q.FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime();
+    caixa = q.FieldByName(QStringLiteral("cxmvcxcod")).AsInteger();
+    valor = q.FieldByName(QStringLiteral("cxmvv")).AsFloat();
+    return true;
+}
+
+int TDMDoc::LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
+                                const QString &observacao, const QString &tipo, double valor,
+                                const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
+                                int conta, int tipoMovimento)
+{
+    if (tipoMovimento <= 0)
+        throw Exception(QStringLiteral("Informe o tipo de movimentação de caixa."));
+    auto mv = std::make_unique<TDMCxmv>(this);
+    mv->Abrir(VarArrayOf({Variant(0), Variant(empresa)}));
+    mv->Incluir();
+    TQuery &m = mv->Q();
+    m.FieldByName(QStringLiteral("cxmvempparcod")).SetAsInteger(empresa);
+    m.FieldByName(QStringLiteral("cxmvtcxmvcod")).SetAsInteger(tipoMovimento);
+    m.FieldByName(QStringLiteral("cxmvnumdoc"))
+        .SetValue(Q().FieldByName(QStringLiteral("docnum")).Value());
+    m.FieldByName(QStringLiteral("cxmvtipo")).SetAsString(tipo);
+    m.FieldByName(QStringLiteral("cxmvcxcod")).SetAsInteger(caixa);
+    m.FieldByName(QStringLiteral("cxmvdlanc")).SetAsDateTime(dataLancamento);
+    m.FieldByName(QStringLiteral("cxmvfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
+    m.FieldByName(QStringLiteral("cxmvv")).SetAsFloat(std::round(valor * 10000.0) / 10000.0);
+    m.FieldByName(QStringLiteral("cxmvdsis")).SetAsDateTime(dataLancamento);
+    m.FieldByName(QStringLiteral("cxmvsta")).SetAsString(status);
+    m.FieldByName(QStringLiteral("cxmv_conta_id")).SetAsInteger(conta);
+    m.FieldByName(QStringLiteral("cxmv_cc_id"))
+        .SetValue(Q().FieldByName(QStringLiteral("doc_cc_id")).Value());
+    m.FieldByName(QStringLiteral("cxmvdoccod"))
+        .SetValue(Q().FieldByName(QStringLiteral("doccod")).Value());
+    m.FieldByName(QStringLiteral("cxmv_d_conc")).SetAsDateTime(dataConciliacao);
+    m.FieldByName(QStringLiteral("cxmvtccod"))
+        .SetValue(Q().FieldByName(QStringLiteral("doctccod")).Value());
+    m.FieldByName(QStringLiteral("cxmvobs")).SetAsString(observacao);
+    mv->Gravar(false);
+    const int codigo = m.FieldByName(QStringLiteral("cxmvcod")).AsInteger();
+    if (!observacao.isEmpty())
+        ExecutaSQL(QStringLiteral("update cxmv set cxmvobs = :0 where cxmvcod = :1 and  "
+                                  "cxmvempparcod =:2 "),
+                   VarArrayOf({Variant(observacao), Variant(codigo), Variant(empresa)}));
+    return codigo;
+}
+
+bool TDMDoc::LancaEstornoCaixa(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
+                               const QString &natureza, double valor)
+{
+    const QDateTime agora = DataHoraServidor();
+    int movimento = 0;
+    int caixa = 0;
+    double valorMovimento = 0;
+    QDateTime dataMovimento;
+    if (!MovimentoLancado(movimento, dataMovimento, caixa, valorMovimento))
+        return true;
+    QDateTime dataEstorno = usaDataMovimento ? dataMovimento : data;
+    const QString notaFiscal = Campo(Q(), "doc_notafiscal");
+
+    TDMCx cx(this);
+    cx.Abrir(Variant(caixa));
+    if (cx.Q().IsEmpty())
+        throw Exception(QStringLiteral("O código do caixa onde documento: ") + notaFiscal +
+                        QStringLiteral(" é :") + QString::number(caixa) + QStringLiteral("\r\n") +
+                        QStringLiteral("Mas não foi possível encontrá-lo"));
+    if (!TDMCx::CaixaAbertoNaData(caixa, dataEstorno))
+        throw Exception(QStringLiteral("Estorno para o documento: ") + notaFiscal +
+                        QStringLiteral(" não permitido. ") + QStringLiteral("\r\n") +
+                        QStringLiteral("Caixa ") + QString::number(caixa) + QStringLiteral(" - ") +
+                        Campo(cx.Q(), "cxdes") + QStringLiteral(" está fechado ") +
+                        QStringLiteral("\r\n") + QStringLiteral("Dt. p/ Estorno: ") +
+                        dataEstorno.date().toString(QStringLiteral("dd/MM/yyyy")));
+
+    const bool receber = natureza == QStringLiteral("RECEBER");
+    QString sqlConta;
+    Variant params;
+    QString tipo = QStringLiteral("D");
+    QString mensagem;
+    const auto contaPorDescricao = [](const char *descricao, const char *tipoConta) {
+        return QStringLiteral("select conta_id from conta where conta_descricao = '") +
+               QString::fromUtf8(descricao) + QStringLiteral("' and conta_tipo = '") +
+               QString::fromLatin1(tipoConta) + QStringLiteral("' limit 1");
+    };
+    if (tipoEstorno == EstornoBaixa) {
+        sqlConta = contaPorDescricao("ESTORNO BAIXA", receber ? "S" : "E");
+        tipo = receber ? QStringLiteral("D") : QStringLiteral("C");
+        mensagem = receber ? QStringLiteral("É necessário configurar uma conta de saída 'ESTORNO "
+                                            "BAIXA'.")
+                           : QStringLiteral("É necessário configurar uma conta de Entrada "
+                                            "'ESTORNO BAIXA'.");
+    } else if (tipoEstorno == EstornoAntecipacao) {
+        sqlConta =
+            QStringLiteral("select confcontaestornoantecip from conf where confempparcod = :0");
+        params = Q().FieldByName(QStringLiteral("docempparcod")).Value();
+        mensagem = QStringLiteral("É necessário configurar a conta de Estorno de Antecipação.");
+    } else if (tipoEstorno == EstornoCustodia) {
+        sqlConta = contaPorDescricao("ESTORNO DE CUSTODIA DE CHEQUE", receber ? "S" : "E");
+        tipo = receber ? QStringLiteral("D") : QStringLiteral("C");
+        mensagem = receber
+                       ? QStringLiteral("É necessário configurar uma conta de Saída 'ESTORNO DE "
+                                        "CUSTODIA DE CHEQUE'.")
+                       : QStringLiteral("É necessário configurar uma conta de Entrada "
+                                        "'ESTORNO DE CUSTODIA DE CHEQUE'.");
+    } else {
+        throw Exception(QStringLiteral("Tipo de estorno inválido: ") +
+                        QString::number(tipoEstorno));
+    }
+    const int conta = RetornaValorSQL(sqlConta, params).AsInteger();
+    if (conta <= 0)
+        throw Exception(mensagem);
+    const int tipoMovimento = TipoMovimentoPelaSigla(QStringLiteral("EL"));
+    if (!(valor > 0))
+        throw Exception(QStringLiteral("O valor do Estorno deve ser maior que zero."));
+    LancaMovimentoCaixa(caixa, Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(),
+                        QStringLiteral("B"),
+                        QStringLiteral("Movimento lançado referente a estorno"), tipo, valor,
+                        dataEstorno, agora, conta, tipoMovimento);
+    return true;
+}
+
+bool TDMDoc::ExcluirDocumento()
+{
+    const QString doctipo = Campo(Q(), "doctipo");
+    const QString natureza = (doctipo == QStringLiteral("CPO") ||
+                              doctipo == QStringLiteral("CPF") || doctipo == QStringLiteral("CPC"))
+                                 ? QStringLiteral("PAGAR")
+                                 : QStringLiteral("RECEBER");
+    const QString status = Campo(Q(), "docsta");
+    TControleTransacao::Iniciar(this);
+    try {
+        const QDateTime agora = DataHoraServidor();
+        int tipoEstorno = 0;
+        if (status == QStringLiteral("AN"))
+            tipoEstorno = EstornoAntecipacao;
+        else if (status == QStringLiteral("CS"))
+            tipoEstorno = EstornoCustodia;
+        else if (status == QStringLiteral("BA"))
+            tipoEstorno = EstornoBaixa;
+        if (tipoEstorno != 0) {
+            // The money actually posted is reversed (a discount, interest or fee makes it differ
+            // from the document's value).
+            int movimento = 0;
+            int caixa = 0;
+            double valor = 0;
+            QDateTime dataMovimento;
+            if (MovimentoLancado(movimento, dataMovimento, caixa, valor))
+                LancaEstornoCaixa(tipoEstorno, false, agora,
+                                  tipoEstorno == EstornoAntecipacao ? QString() : natureza, valor);
+        }
+        Alterar();
+        Q().FieldByName(QStringLiteral("docsta")).SetAsString(QStringLiteral("EX"));
+        Q().FieldByName(QStringLiteral("docdsta")).SetAsDateTime(agora);
+        const bool resultado = Gravar(false);
+        TControleTransacao::Confirmar(this);
+        return resultado;
+    } catch (...) {
+        TControleTransacao::Cancelar(this);
+        throw;
+    }
+}
+
+bool TDMDoc::ReativarDocumento()
+{
+    const QDateTime agora = DataHoraServidor();
+    if (Campo(Q(), "docsta") != QStringLiteral("EX"))
+        return false;
+    TControleTransacao::Iniciar(this);
+    try {
+        const QString anterior = RetornaStatusAnterior();
+        Alterar();
+        Q().FieldByName(QStringLiteral("docsta")).SetAsString(anterior);
+        Q().FieldByName(QStringLiteral("docdsta")).SetAsDateTime(agora);
+        Q().FieldByName(QStringLiteral("docdbai")).SetAsDateTime(agora);
+        const bool resultado = Gravar(false);
+        if (DocStaBaixado(anterior)) {
+            const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
+                QStringLiteral(
+                    "select cxmv.*, tcxmv.tcxmvsigla from cxmv join tcxmv on tcxmvcod = "
+                    "cxmvtcxmvcod where cxmvdoccod = :0 and cxmvempparcod = :1 and cxmv_legado is "
+                    "null and cxmvsta <> 'X' order by cxmvcod"),
+                VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
+                            Q().FieldByName(QStringLiteral("docempparcod")).Value()}));
+            TQuery &q = *consulta;
+            TDMCxmv mv(this);
+            for (q.First(); !q.Eof(); q.Next()) {
+                const int codigo = q.FieldByName(QStringLiteral("cxmvcod")).AsInteger();
+                const int caixa = q.FieldByName(QStringLiteral("cxmvcxcod")).AsInteger();
+                const QDateTime conciliacao =
+                    q.FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime();
+                if (!TDMCx::CaixaAbertoNaData(caixa, conciliacao))
+                    throw Exception(
+                        QStringLiteral("O Movimento: ") + QString::number(codigo) +
+                        QStringLiteral(", não pode ser estornado pois ") + QStringLiteral("\r\n") +
+                        QStringLiteral(" seu caixa: ") + QString::number(caixa) +
+                        QStringLiteral(",  está fechado para a data de conciliação: ") +
+                        conciliacao.date().toString(QStringLiteral("dd/MM/yyyy")) +
+                        QStringLiteral("\r\n") +
+                        QStringLiteral("Estorno o fechamento (na data de conciliação informada) "
+                                       "e tente estornar o cancelamento novamente."));
+                const QString status =
+                    q.FieldByName(QStringLiteral("tcxmvsigla")).AsString().trimmed() ==
+                            QStringLiteral("EL")
+                        ? QStringLiteral("X")
+                        : QStringLiteral("B");
+                mv.Abrir(VarArrayOf(
+                    {Variant(codigo), q.FieldByName(QStringLiteral("cxmvempparcod")).Value()}));
+                mv.Alterar();
+                mv.Q().FieldByName(QStringLiteral("cxmvsta")).SetAsString(status);
+                mv.Q()
+                    .FieldByName(QStringLiteral("cxmvobs"))
+                    .SetAsString(QStringLiteral("Movimento alterado para ") + status +
+                                 QStringLiteral(" no estorno de cancelamento do documento."));
+                mv.Gravar(false);
+            }
+        }
+        TControleTransacao::Confirmar(this);
+        return resultado;
+    } catch (...) {
+        TControleTransacao::Cancelar(this);
+        throw;
+    }
+}

@@ -1,0 +1,397 @@
+#include "finance/receivables/ServicoEfetivacao.h"
+
+#include "core/ConsultaSQL.h"
+#include "core/ControleTransacao.h"
+#include "finance/receivables/DMDoc.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+
+#include "core/Sessao.h"
+#include "core/ValidacaoCaixa.h"
+#include "documents/core/FisConversao.h"
+#include <QLocale>
+#include <memory>
+
+namespace {
+
+QString Dia(const QDateTime &data)
+{
+    return data.date().toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+[[noreturn]] void TipoDesconhecido()
+{
+    throw Exception(QStringLiteral("Não foi possível encontrar o tipo de efetivação"));
+}
+
+} // namespace
+
+TExcecaoCaixaFechado::TExcecaoCaixaFechado(const QString &mensagem,
+                                           const QDateTime &ultimoFechamento,
+                                           const QDateTime &dataLancamento)
+    : Exception(mensagem), ultimoFechamento_(ultimoFechamento), dataLancamento_(dataLancamento)
+{
+}
+
+TExcecaoCaixaFechado TExcecaoCaixaFechado::CreateDatas(const QDateTime &ultimoFechamento,
+                                                       const QDateTime &dataLancamento)
+{
+    return TExcecaoCaixaFechado(
+        QStringLiteral("Data de Lançamento não permitida. Caixa fechado.\r\nUltimo Fechamento:") +
+            Dia(ultimoFechamento) + QStringLiteral("\r\n") + QStringLiteral("Data Lançamento  :") +
+            Dia(dataLancamento),
+        ultimoFechamento, dataLancamento);
+}
+
+void VerificaCaixaFechado(int caixa, const QDateTime &data)
+{
+    if (caixa <= 0)
+        throw Exception(QStringLiteral("Informe o Caixa."));
+    if (!CaixaFechadoNaData(caixa, data.date()))
+        return;
+    const QDateTime ultimo =
+        RetornaValorSQL(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and "
+                                       "cxfcxcod=:1"),
+                        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(caixa)}))
+            .AsDateTime();
+    throw TExcecaoCaixaFechado::CreateDatas(ultimo, data);
+}
+
+TTipoEfetivacao RetornaTipoEfetivacao(bool &encontrado, const QString &texto)
+{
+    return ConverteStrParaEnumerado<TTipoEfetivacao>(
+        encontrado, texto.toUpper(),
+        {QStringLiteral("NF"), QStringLiteral("SE"), QStringLiteral("CT")},
+        {TTipoEfetivacao::NotaFiscal, TTipoEfetivacao::Servico, TTipoEfetivacao::Cte});
+}
+
+void TServicoMarcarComoEfetivada::Marcar(int tipo, int codigo, const QDateTime &data)
+{
+    QString sql;
+    switch (tipo) {
+    case 0:
+        sql = QStringLiteral("update nf set nfefetusuparcod = :0, nfefetdt = :1 where nfcod =:2");
+        break;
+    case 1:
+        sql = QStringLiteral("update serv set servefetusuparcod = :0, servefetdt = :1 where "
+                             "servcod =:2");
+        break;
+    case 2:
+        sql = QStringLiteral("update cte set cteefetusuparcod = :0, cteefetdt = :1 where "
+                             "ctecod =:2");
+        break;
+    default:
+        TipoDesconhecido();
+    }
+    ExecutaSQL(sql, VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(data), Variant(codigo)}));
+}
+
+void TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(int tipo, int conta, int empresa,
+                                                          const QDateTime &data)
+{
+    QString coluna;
+    switch (tipo) {
+    case 0:
+        coluna = QStringLiteral("cprnfcod");
+        break;
+    case 1:
+        coluna = QStringLiteral("cprservcod");
+        break;
+    case 2:
+        coluna = QStringLiteral("cprctecod");
+        break;
+    default:
+        TipoDesconhecido();
+    }
+    // The column name comes from the switch above, never from input.
+    const int codigo =
+        RetornaValorSQL(QStringLiteral("select ") + coluna +
+                            QStringLiteral(" from cpr where cprcod =:0 and cprempparcod =:1 "),
+                        VarArrayOf({Variant(conta), Variant(empresa)}))
+            .AsInteger();
+    if (codigo <= 0)
+        return;
+    // Open instalments of every account of the origin, through the origin-code indexes of cpr.
+    const int abertas =
+        RetornaValorSQL(QStringLiteral("select count(*) from cpr join cprpg on "
+                                       "cprpgcprcod = cprcod and cprpgcprempparcod = "
+                                       "cprempparcod where cprpg.cprpgsta = 'A' and cpr.") +
+                            coluna + QStringLiteral(" = :0 and cpr.cprempparcod = :1"),
+                        VarArrayOf({Variant(codigo), Variant(empresa)}))
+            .AsInteger();
+    if (abertas == 0)
+        Marcar(tipo, codigo, data);
+}
+
+void TServicoEfetivacaoComContas::EfetivarPorTipoCobranca(int caixa, int carregamento,
+                                                          TDataSet &parcelas)
+{
+    Efetivar(caixa, carregamento, 1, parcelas);
+}
+
+void TServicoEfetivacaoComContas::EfetivarSemRegrasCobranca(int caixa, int carregamento,
+                                                            TDataSet &parcelas)
+{
+    Efetivar(caixa, carregamento, 0, parcelas);
+}
+
+namespace {
+
+QString TextoGrade(TDataSet &d, const char *nome)
+{
+    TField *f = d.FindField(QString::fromLatin1(nome));
+    return f ? f->AsString().trimmed() : QString();
+}
+
+} // namespace
+
+void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo,
+                                           TDataSet &parcelas)
+{
+    if (caixa < 1)
+        throw Exception(QStringLiteral("Informe o Caixa para Efetivação"));
+    caixa_ = caixa;
+    carregamento_ = carregamento;
+    parcelas_ = &parcelas;
+    dataEfetivacao_ = DataHoraServidor();
+    VerificaCaixaFechado(caixa_, dataEfetivacao_);
+    if (Tipo() == 0 && !parcelas.IsEmpty()) {
+        const int nf =
+            RetornaValorSQL(
+                QStringLiteral("select cprnfcod  from cpr where cprcod =:0 and "
+                               "cprempparcod =:1 "),
+                VarArrayOf({parcelas.FieldByName(QStringLiteral("cprpgcprcod")).Value(),
+                            parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).Value()}))
+                .AsInteger();
+        if (nf > 0) {
+            const double credito =
+                RetornaValorSQL(QStringLiteral("select nfvlcreddevol from nf where nfcod = :0 "),
+                                Variant(nf))
+                    .AsFloat();
+            if (credito > 0)
+                throw Exception(
+                    QStringLiteral("É necessário primeiramente fazer o desdobramento da "
+                                   "devolução.\r\nValor Dev.:") +
+                    QLocale(QLocale::Portuguese, QLocale::Brazil).toString(credito, 'f', 2));
+        }
+    }
+    parcelas.DisableControls();
+    parcelas.SetFilter(QStringLiteral("check = 'X' "));
+    parcelas.SetFiltered(true);
+    const auto desfaz = [&parcelas] {
+        parcelas.SetFiltered(false);
+        parcelas.EnableControls();
+    };
+    try {
+        if (Tipo() == 0 || Tipo() == 2) {
+            for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+                const QString tctdoc =
+                    RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod = :0"),
+                                    parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value())
+                        .AsString()
+                        .trimmed();
+                if (tctdoc != QStringLiteral("CH"))
+                    continue;
+                if (TextoGrade(parcelas, "cprpgbancod").toInt() <= 0)
+                    throw Exception(QStringLiteral("Informe o Banco."));
+                if (TextoGrade(parcelas, "cprpgag").isEmpty())
+                    throw Exception(QStringLiteral("Informe a Agência."));
+                if (TextoGrade(parcelas, "cprpgcc").isEmpty())
+                    throw Exception(QStringLiteral("Informe a Conta Corrente."));
+                if (TextoGrade(parcelas, "cprpgnumdoc").isEmpty())
+                    throw Exception(QStringLiteral("Informe o número do cheque."));
+            }
+        }
+        TControleTransacao::Iniciar(this);
+        try {
+            for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
+                const Variant chave =
+                    VarArrayOf({parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).Value(),
+                                parcelas.FieldByName(QStringLiteral("cprpgcprcod")).Value(),
+                                parcelas.FieldByName(QStringLiteral("cprpgcod")).Value()});
+                // The instalment is locked and re-read: a second cashier waits here and then
+                // finds its link; a cancelled one is refused.
+                const QString status =
+                    RetornaValorSQL(QStringLiteral("select cprpgsta from cprpg where "
+                                                   "cprpgcprempparcod = :0 and cprpgcprcod = :1 "
+                                                   "and cprpgcod = :2 for update"),
+                                    chave)
+                        .AsString()
+                        .trimmed();
+                if (status == QStringLiteral("X"))
+                    throw Exception(QStringLiteral("A parcela ") +
+                                    parcelas.FieldByName(QStringLiteral("cprpgcod")).AsString() +
+                                    QStringLiteral(" da conta ") +
+                                    parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsString() +
+                                    QStringLiteral(" está cancelada."));
+                const Variant tc = RetornaValorSQL(
+                    QStringLiteral("select tcbaidoc, tccancdoc, tclancx from tc where tccod = "
+                                   ":0"),
+                    parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value());
+                const bool baixa = modo == 1 && tc[0].AsString() == QStringLiteral("S");
+                const bool lancaCaixa = modo == 1 && tc[2].AsString() == QStringLiteral("S");
+                const bool exclui = tc[1].AsString() == QStringLiteral("S");
+                if (RetornaValorSQL(QStringLiteral(" select coalesce(cdecprpgcod,0)  from cde  "
+                                                   "where cdecprpgcprempparcod = :0  and "
+                                                   "cdecprpgcprcod = :1  and cdecprpgcod = :2 "),
+                                    chave)
+                        .AsInteger() == 0)
+                    GeraDocumentoParcela(exclui, baixa, lancaCaixa);
+                ExecutaSQL(QStringLiteral("update cprpg set cprpgsta='E' where "
+                                          "cprpgcprempparcod=:0 and cprpgcprcod=:1 and "
+                                          "cprpgcod=:2"),
+                           chave);
+                TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(
+                    Tipo(), parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsInteger(),
+                    parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).AsInteger(),
+                    dataEfetivacao_);
+            }
+            TControleTransacao::Confirmar(this);
+        } catch (...) {
+            TControleTransacao::Cancelar(this);
+            throw;
+        }
+    } catch (...) {
+        desfaz();
+        throw;
+    }
+    desfaz();
+}
+
+void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar, bool lancaCaixa)
+{
+    TDataSet &p = *parcelas_;
+    const int empresa = p.FieldByName(QStringLiteral("cprpgcprempparcod")).AsInteger();
+    const int conta = p.FieldByName(QStringLiteral("cprpgcprcod")).AsInteger();
+    const int parcela = p.FieldByName(QStringLiteral("cprpgcod")).AsInteger();
+    const int documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+    // The account's and instalment's stored values; the cheque fields and the payment date are
+    // the grid's (typed by the cashier).
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select cpr.*, cprpg.* from cprpg join cpr on cprcod = cprpgcprcod and "
+                       "cprempparcod = cprpgcprempparcod where cprpgcprempparcod = :0 and "
+                       "cprpgcprcod = :1 and cprpgcod = :2"),
+        VarArrayOf({Variant(empresa), Variant(conta), Variant(parcela)}));
+    const auto v = [&q](const char *nome) {
+        return q->FieldByName(QString::fromLatin1(nome)).Value();
+    };
+    const auto grade = [&p, &v](const char *nome) {
+        TField *f = p.FindField(QString::fromLatin1(nome));
+        return f ? f->Value() : v(nome);
+    };
+    const int banco = grade("cprpgbancod").IsNull() ? 0 : grade("cprpgbancod").AsInteger();
+    const Variant agora(dataEfetivacao_);
+    const Variant usuario(Sessao.CodigoUsuario);
+    ExecutaSQL(
+        QStringLiteral(
+            "insert into doc (docempparcod, doccod, doctipo, docsta, docdvenc, docv, doctccod, "
+            "docnum, docag, doccc, docdlan, docdevparcod, docdsta, docdvenco, docfunparcod, "
+            "docbancod, docrcaparcod, docnn, doc_d_competencia, doc_cart_codigo, doc_conta_id, "
+            "doc_cc_id, doc_notafiscal, doc_arq_remessa, docdemi, doc_cx_ef, docefetcxcod, "
+            "docdonocxcod, docefetusuparcod, docdonousuparcod, docefetdt, docdonodt, doccarcod, "
+            "docparc, docdesc, docbolimpresso) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, "
+            ":10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, :21, :22, :23, :24, :25, :26, "
+            ":27, :28, :29, :30, :31, :32, :33, :34, :35)"),
+        VarArrayOf({Variant(empresa),
+                    Variant(documento),
+                    v("cprtipo"),
+                    Variant("LA"),
+                    v("cprpgdvenc"),
+                    v("cprpgv"),
+                    v("cprpgtccod"),
+                    grade("cprpgnumdoc"),
+                    grade("cprpgag"),
+                    grade("cprpgcc"),
+                    agora,
+                    v("cprdevparcod"),
+                    agora,
+                    v("cprpgdvenco"),
+                    usuario,
+                    banco > 0 ? Variant(banco) : Variant::Null(),
+                    v("cprrcaparcod"),
+                    v("cprpgnn"),
+                    v("cprdemi"),
+                    v("cpr_cart_codigo"),
+                    v("cpr_conta_id"),
+                    v("cpr_cc_id"),
+                    v("cprdocnum").IsNull() ? Variant::Null() : Variant(v("cprdocnum").AsString()),
+                    v("cprpg_arq_remessa"),
+                    v("cprdemi"),
+                    Variant(caixa_),
+                    Variant(caixa_),
+                    Variant(caixa_),
+                    usuario,
+                    usuario,
+                    agora,
+                    agora,
+                    Variant(carregamento_),
+                    v("cprpgparc"),
+                    v("cprpgdescv"),
+                    v("cprpgbolimpresso")}));
+    const QString historico =
+        QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
+                       "docsfunparcod) values (:0,:1,:2,:3,:4)");
+    ExecutaSQL(historico,
+               VarArrayOf({Variant(empresa), Variant(documento), Variant("LA"), agora, usuario}));
+    if (excluir) {
+        ExecutaSQL(QStringLiteral("update doc set docsta =:0 where doccod =:1 and docempparcod "
+                                  "=:2 "),
+                   VarArrayOf({Variant("EX"), Variant(documento), Variant(empresa)}));
+        ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento), Variant("EX"),
+                                          agora, usuario}));
+    } else if (baixar) {
+        ExecutaSQL(
+            QStringLiteral("update doc set docdbai = :0, docdpag = :1, docdsta = :2, "
+                           "docsta = 'BA', docfunparcod = :3 where doccod = :4 and "
+                           "docempparcod = :5"),
+            VarArrayOf({agora, agora, agora, usuario, Variant(documento), Variant(empresa)}));
+        ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento), Variant("BA"),
+                                          agora, usuario}));
+        if (lancaCaixa) {
+            // An empty payment date posts at the effectivation time; a date in a closed day
+            // is refused like the run.
+            const Variant pagamento = grade("cprpgdpag");
+            const QDateTime data =
+                pagamento.IsNull() || pagamento.AsDateTime().date().year() <= 1500
+                    ? dataEfetivacao_
+                    : pagamento.AsDateTime();
+            VerificaCaixaFechado(caixa_, data);
+            LancaMovimentoEfetivacao(
+                empresa, documento, data, v("cprpgv").AsFloat(), QStringLiteral("C"),
+                grade("cprpgnumdoc").IsNull() ? QString() : grade("cprpgnumdoc").AsString(),
+                v("cpr_cc_id"), v("cpr_conta_id"));
+        }
+    }
+    ExecutaSQL(
+        QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
+                       "cdedoccod) values (:0,:1,:2,:3)"),
+        VarArrayOf({Variant(empresa), Variant(conta), Variant(parcela), Variant(documento)}));
+}
+
+void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
+    int empresa, int documento, const QDateTime &dataConciliacao, double valor, const QString &tipo,
+    const QString &numero, const Variant &centroCusto, const Variant &conta)
+{
+    const int tipoMovimento = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("EF"));
+    const int codigo = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
+    const Variant agora(dataEfetivacao_);
+    ExecutaSQL(QStringLiteral("Insert into cxmv (       cxmvempparcod,cxmvcod,cxmvtcxmvcod,"
+                              "cxmvnumdoc,cxmvtipo,       cxmvcxcod,cxmvdlanc,cxmvv,cxmvfunparcod,"
+                              "cxmvdsis,cxmvsta,       cxmv_conta_id,cxmv_cc_id,cxmvdoccod,"
+                              "cxmv_d_conc,cxmvcarcod ) Values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,"
+                              ":10,:11,:12,:13,:14,:15)"),
+               VarArrayOf({Variant(empresa), Variant(codigo), Variant(tipoMovimento),
+                           Variant(numero), Variant(tipo), Variant(caixa_), agora, Variant(valor),
+                           Variant(Sessao.CodigoUsuario), agora, Variant("B"), conta, centroCusto,
+                           Variant(documento), Variant(dataConciliacao.date()), Variant(0)}));
+    ExecutaSQL(QStringLiteral("insert into cxmvs (cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,"
+                              "cxmvsdhi,cxmvsdhf,cxmvsobs,cxmvsparcod) values (:0,:1,:2,:3,:4,:5,"
+                              ":6)"),
+               VarArrayOf({Variant(empresa), Variant(codigo), Variant("B"), agora, agora,
+                           Variant("Movimento referente a Efetivacao de Titulo."),
+                           Variant(Sessao.CodigoUsuario)}));
+    ExecutaSQL(QStringLiteral("update doc set doccxmvcod =:0  where doccod =:1 and "
+                              "docempparcod =:2"),
+               VarArrayOf({Variant(codigo), Variant(documento), Variant(empresa)}));
+}

@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QDateTime>
+#include <QString>
+
+#include "platform/rtl/Variant.h"
+
+// A register closed for the posting day: the message, the last closing and the posting date.
+class TExcecaoCaixaFechado : public Exception
+{
+public:
+    TExcecaoCaixaFechado(const QString &mensagem, const QDateTime &ultimoFechamento,
+                         const QDateTime &dataLancamento);
+    // "Data de Lançamento não permitida. Caixa fechado.\r\nUltimo Fechamento:" + dd/mm/yyyy +
+    // "\r\nData Lançamento  :" + dd/mm/yyyy.
+    static TExcecaoCaixaFechado CreateDatas(const QDateTime &ultimoFechamento,
+                                            const QDateTime &dataLancamento);
+
+    QDateTime DataUltimoFechamento() const { return ultimoFechamento_; }
+    QDateTime DataLancamento() const { return dataLancamento_; }
+
+private:
+    QDateTime ultimoFechamento_;
+    QDateTime dataLancamento_;
+};
+
+// Raises "Informe o Caixa." for a register code not above 0, and TExcecaoCaixaFechado when the
+// register of the current company has a closing on or after the date (by day; core's rule).
+void VerificaCaixaFechado(int caixa, const QDateTime &data);
+
+// The origin whose instalments are effectivated: 0 invoice ("NF"), 1 service note ("SE"),
+// 2 CT-e ("CT").
+enum class TTipoEfetivacao : unsigned char { NotaFiscal = 0, Servico = 1, Cte = 2 };
+
+// "NF" → 0, "SE" → 1, "CT" → 2, in any case; any other text: found false and 0.
+TTipoEfetivacao RetornaTipoEfetivacao(bool &encontrado, const QString &texto);
+
+// The kind of an effectivation service, fixed at creation.
+class TServicoEfetivacao
+{
+public:
+    explicit TServicoEfetivacao(int tipo) : tipo_(tipo) {}
+    virtual ~TServicoEfetivacao() = default;
+    int Tipo() const { return tipo_; }
+
+private:
+    int tipo_;
+};
+
+// Marks an origin (invoice, service note, CT-e) as effectivated by the logged user.
+class TServicoMarcarComoEfetivada
+{
+public:
+    // Kind 0 nf, 1 serv, 2 cte: its effectivation user and time. Other kinds raise "Não foi
+    // possível encontrar o tipo de efetivação".
+    static void Marcar(int tipo, int codigo, const QDateTime &data);
+    // Marks the origin of the account when none of the instalments of all its accounts is
+    // still open ("A").
+    static void MarcarSeTodasEfetivadas(int tipo, int conta, int empresa, const QDateTime &data);
+};
+
+class TDataSet;
+
+// Effectivation of the instalments ticked ("check" = 'X') in a grid of instalments: per row
+// the instalment's document (unless it has one already), the instalment "E" and the origin
+// marked once none of its instalments is open. One transaction per run.
+class TServicoEfetivacaoComContas : public TServicoEfetivacao
+{
+public:
+    using TServicoEfetivacao::TServicoEfetivacao;
+
+    // Mode 1: documents settled and cash posted as their collection type says.
+    void EfetivarPorTipoCobranca(int caixa, int carregamento, TDataSet &parcelas);
+    // Mode 0: documents left open (a collection type that deletes still deletes).
+    void EfetivarSemRegrasCobranca(int caixa, int carregamento, TDataSet &parcelas);
+    void Efetivar(int caixa, int carregamento, int modo, TDataSet &parcelas);
+
+private:
+    void GeraDocumentoParcela(bool excluir, bool baixar, bool lancaCaixa);
+    void LancaMovimentoEfetivacao(int empresa, int documento, const QDateTime &dataConciliacao,
+                                  double valor, const QString &tipo, const QString &numero,
+                                  const Variant &centroCusto, const Variant &conta);
+
+    int caixa_ = 0;
+    int carregamento_ = 0;
+    TDataSet *parcelas_ = nullptr;
+    QDateTime dataEfetivacao_;
+};
