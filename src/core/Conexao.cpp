@@ -1,9 +1,15 @@
 #include "core/Conexao.h"
 
+#include "core/Sessao.h"
 #include "platform/db/TDatabase.h"
 
 TDatabase &dbvux()
 {
     static TDatabase banco;
+    static const bool empresaLigada = [] {
+        banco.AfterConnect = AplicaEmpresaSessao;
+        return true;
+    }();
+    (void)empresaLigada;
     return banco;
 }

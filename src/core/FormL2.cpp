@@ -1,6 +1,5 @@
 #include "core/FormL2.h"
 
-#include "core/Listagens.h"
 #include "core/RegistroForms.h"
 #include "core/SQLListagem.h"
 #include "platform/db/TDataSource.h"

@@ -1,6 +1,5 @@
 #include "core/FormLAvanc.h"
 
-#include "core/Listagens.h"
 #include "core/SQLListagem.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -39,6 +39,20 @@ struct TOpcoesColunasListagem
 void MontaColunasListagem(TDBGrid &grid, TDataSet &dados, const TOpcoesColunasListagem &opcoes,
                           int larguraGrid);
 
+// Title click of the listings and search screens: the form's query (TDMLoc's for the cached
+// listing, "QueryListaPreco" for the product price-list screen, the form's "QueryLoc"
+// otherwise) is rewritten to search and sort by the column (ascending; descending on a second
+// click of an ascending column) and opened with :0 = "%"; the form's StatusBar1 shows
+// "Busca por <TITLE>:"; ColunaBuscaAtual := the column's index.
+void SelecionaColunaBusca(TColumn *coluna, TForm *form);
+// On showing a search: ColunaBuscaAtual back to 0 when out of range, its title click run;
+// then, when fonte's first field has a value, the listing placed on the row whose column of
+// that name holds it.
+void ReposicionaColunaBusca(TForm *form, TDBGrid *grid, TDataSource *fonte);
+
+// The column kind last chosen on the product price-list screen (its grid's key filter).
+extern bool ColunaTextoListaPreco;
+
 // The common part of the listing dialogs: the read-only grid DBGridB, the status bar
 // StatusBar1 ("Busca por …:", the typed search text, a third panel), the query QueryLoc with
 // DsLoc (absent in the cached listing, which shows TDMLoc's) and the timer Timer1.

@@ -22,8 +22,6 @@
 
 #include <memory>
 
-bool ColunaTextoListaPreco = false;
-
 namespace {
 
 // ListagemAberta is cleared on every way out of a listing routine.
@@ -178,19 +176,6 @@ bool ConcluiEscolha(TDataSet &lista, bool escolhido, const TOpcoesListagem &opco
     if (opcoes.FocarProximo)
         FocaProximo(primeiro);
     return ResultadoDe(opcoes.Resultado, true, alterado);
-}
-
-TQuery *ConsultaDoForm(TForm *form, bool &listaPreco)
-{
-    listaPreco = false;
-    if (auto *cache = qobject_cast<TFormL4 *>(form))
-        return cache->Consulta();
-    if (auto *preco =
-            qobject_cast<TQuery *>(form->FindComponent(QStringLiteral("QueryListaPreco")))) {
-        listaPreco = true;
-        return preco;
-    }
-    return qobject_cast<TQuery *>(form->FindComponent(QStringLiteral("QueryLoc")));
 }
 
 } // namespace
@@ -503,65 +488,6 @@ bool PesquisaRegistroCores(const QString &sql, TDataSource *fonte, const QString
     opcoes.Valores = valores;
     opcoes.LayoutFixo = layoutFixo;
     return ExecutaPesquisaRegistro(sql, fonte, campoFoco, limitar, opcoes);
-}
-
-void SelecionaColunaBusca(TColumn *coluna, TForm *form)
-{
-    if (!coluna || !form)
-        return;
-    bool listaPreco = false;
-    TQuery *query = ConsultaDoForm(form, listaPreco);
-    if (!query)
-        throw Exception(QStringLiteral("A tela não tem a consulta da pesquisa."));
-    const QString nome = coluna->Field() ? coluna->Field()->FieldName() : coluna->FieldName();
-    const int indice = coluna->Index();
-    query->Close();
-    query->SQL().SetText(ReescreveSQLColuna(query->SQL().Text(), nome, TDirecaoBusca::Alterna,
-                                            indice == ColunaBuscaAtual));
-    if (query->ParamCount() > 0)
-        query->Params()[0].SetAsString(QStringLiteral("%"));
-    query->Open();
-    TField *campo = coluna->Field();
-    if (auto *barra =
-            qobject_cast<TStatusBar *>(form->FindComponent(QStringLiteral("StatusBar1")))) {
-        if (barra->Panels().Count() > 1) {
-            barra->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                       coluna->Title().Caption().toUpper() + u':');
-            barra->Panels()[1].SetText(QString());
-            if (campo)
-                barra->Panels()[1].SetWidth(14 * campo->DisplayWidth());
-        }
-    }
-    ColunaBuscaAtual = indice;
-    if (listaPreco && campo &&
-        (IsTextFieldType(campo->DataType()) || IsIntegerFieldType(campo->DataType()) ||
-         IsFloatFieldType(campo->DataType())))
-        ColunaTextoListaPreco = IsTextFieldType(campo->DataType());
-}
-
-void ReposicionaColunaBusca(TForm *form, TDBGrid *grid, TDataSource *fonte)
-{
-    if (!grid)
-        return;
-    const int colunas = grid->Columns().Count();
-    if (ColunaBuscaAtual < 0 || ColunaBuscaAtual >= colunas)
-        ColunaBuscaAtual = 0;
-    if (colunas == 0)
-        return;
-    TColumn *coluna = grid->Columns()[ColunaBuscaAtual];
-    if (grid->OnTitleClick)
-        grid->OnTitleClick(coluna);
-    else
-        SelecionaColunaBusca(coluna, form);
-    TDataSet *dados = fonte ? fonte->DataSet() : nullptr;
-    TDataSet *lista = grid->DataSet();
-    if (!dados || !dados->Active() || dados->FieldCount() == 0 || !lista || !lista->Active())
-        return;
-    TField &primeiro = dados->Fields(0);
-    if (primeiro.IsNull() || primeiro.AsString().isEmpty())
-        return;
-    if (lista->FindField(primeiro.FieldName()))
-        lista->Locate(primeiro.FieldName(), primeiro.Value());
 }
 
 QString MontaParametroURL(const QString &nome, const QString &valor)

@@ -100,20 +100,6 @@ bool PesquisaRegistroCores(const QString &sql, TDataSource *fonte, const QString
                            bool layoutFixo, bool limitar, TField *campoFoco,
                            const QList<TColor> &cores, const QStringList &valores);
 
-// Title click of the listings and search screens: the form's query (TDMLoc's for the cached
-// listing, "QueryListaPreco" for the product price-list screen, the form's "QueryLoc"
-// otherwise) is rewritten to search and sort by the column (ascending; descending on a second
-// click of an ascending column) and opened with :0 = "%"; the form's StatusBar1 shows
-// "Busca por <TITLE>:"; ColunaBuscaAtual := the column's index.
-void SelecionaColunaBusca(TColumn *coluna, TForm *form);
-// On showing a search: ColunaBuscaAtual back to 0 when out of range, its title click run;
-// then, when fonte's first field has a value, the listing placed on the row whose column of
-// that name holds it.
-void ReposicionaColunaBusca(TForm *form, TDBGrid *grid, TDataSource *fonte);
-
-// The column kind last chosen on the product price-list screen (its grid's key filter).
-extern bool ColunaTextoListaPreco;
-
 // nome + "=" + valor + "&" (the value percent-encoded); empty when valor is empty.
 QString MontaParametroURL(const QString &nome, const QString &valor);
 // The edit's text or, when it is "VÁRIOS", editLista's; preceded by "," when virgula. Empty

@@ -1,5 +1,6 @@
 #include "core/MontaSQLGravacao.h"
 
+#include "core/Excecoes.h"
 #include "core/FormMens.h"
 #include "core/Texto.h"
 #include "platform/db/TDataSet.h"
@@ -47,11 +48,9 @@ void VerificaObrigatorios(TDataSet &dataSet)
         TField &campo = dataSet.Fields(i);
         if (!campo.Required() || !SemValor(campo))
             continue;
-        campo.FocusControl();
-        MostraMensagem(QStringLiteral("É obrigatório o preenchimento do campo \"") +
-                           campo.DisplayLabel() + u'"',
-                       MENS_ADVERTENCIA);
-        Abort();
+        throw TExcecaoDataSet(QStringLiteral("É obrigatório o preenchimento do campo \"") +
+                                  campo.DisplayLabel() + u'"',
+                              true, &campo);
     }
 }
 
@@ -98,9 +97,8 @@ std::vector<Coluna> ColunasGravacao(TDataSet &dataSet, const QString &tabela, bo
             continue; // written under the first name
         TField *gemeo = nullptr;
         for (TField *outro : participantes)
-            if (outro != campo &&
-                PrimeiroNomeColuna(tabela, outro->FieldName())
-                        .compare(campo->FieldName(), Qt::CaseInsensitive) == 0) {
+            if (outro != campo && PrimeiroNomeColuna(tabela, outro->FieldName())
+                                          .compare(campo->FieldName(), Qt::CaseInsensitive) == 0) {
                 gemeo = outro;
                 break;
             }
@@ -154,6 +152,16 @@ void NormalizaEspacosCampo(TField *campo)
 }
 
 void MontaSQLGravacao(TDataSource *fonte, const QString &tabela, const Variant &nomesChave)
+{
+    try {
+        MontaComandosGravacao(fonte, tabela, nomesChave);
+    } catch (const TExcecaoDataSet &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        Abort();
+    }
+}
+
+void MontaComandosGravacao(TDataSource *fonte, const QString &tabela, const Variant &nomesChave)
 {
     TDataSet *dataSet = fonte ? fonte->DataSet() : nullptr;
     if (!dataSet)

@@ -11,10 +11,10 @@ class TField;
 // update writes only the columns the user changed and an insert only the columns that have a
 // value (the database defaults fill the others).
 
-// Before-post of a cached query whose update object is rebuilt here:
+// Builds the write statements of a cached query (the builder shows nothing itself):
 // 1. Required fields, in field order: the first one without a value (text kinds '', others
-//    NULL) takes the focus, "É obrigatório o preenchimento do campo " + its display label in
-//    double quotes is shown as a warning, and the post stops silently (EAbort).
+//    NULL) takes the focus and TExcecaoDataSet is raised with "É obrigatório o preenchimento do
+//    campo " + its display label in double quotes.
 // 2. The columns taking part: data fields (not calculated), not read-only, not blobs or memos,
 //    and never the second name of a column pair (see RegistraParColunas).
 // 3. Editing a row of the database: the update object's modify statement becomes
@@ -32,6 +32,10 @@ class TField;
 //    with the columns that are not NULL; none keeps the previous statement.
 // `nomesChave` is one key name or an array of names. Other states: only step 1. A data source
 // without a query with an update object is refused with an exception.
+void MontaComandosGravacao(TDataSource *fonte, const QString &tabela, const Variant &nomesChave);
+
+// Before-post of a cached query whose update object is rebuilt by MontaComandosGravacao: a
+// missing required field is shown as a warning and the post stops silently (EAbort).
 void MontaSQLGravacao(TDataSource *fonte, const QString &tabela, const Variant &nomesChave);
 
 // Trims the field's text and reduces every run of blanks inside it to one blank; text fields

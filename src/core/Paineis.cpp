@@ -2,18 +2,18 @@
 
 #include "platform/ui/Panel.h"
 
-TipoPainel *LocalizaPainel(TipoPainel *lista, TPanel *painel)
+TipoPainel *LocalizaPainel(TListaPaineis &lista, TPanel *painel)
 {
     if (!painel)
         return nullptr;
     const QString nome = painel->Name();
-    for (TipoPainel *entrada = lista; entrada; entrada = entrada->proximo)
-        if (entrada->nome == nome)
-            return entrada;
+    for (TipoPainel &entrada : lista)
+        if (entrada.nome == nome)
+            return &entrada;
     return nullptr;
 }
 
-void AdicionaPainel(TipoPainel *&lista, TPanel *painel)
+void AdicionaPainel(TListaPaineis &lista, TPanel *painel)
 {
     if (!painel)
         return;
@@ -22,9 +22,5 @@ void AdicionaPainel(TipoPainel *&lista, TPanel *painel)
         entrada->nome = painel->Name();
         return;
     }
-    auto *entrada = new TipoPainel;
-    entrada->painel = painel;
-    entrada->nome = painel->Name();
-    entrada->proximo = lista;
-    lista = entrada;
+    lista.push_front(TipoPainel{painel, painel->Name()});
 }

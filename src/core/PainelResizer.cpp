@@ -2,36 +2,26 @@
 
 #include "platform/ui/GroupBox.h"
 
-TMyThread::TMyThread(TGroupBox *groupBox, int de, int ate, const QString &caption)
-    : de_(de), ate_(ate), caption_(caption)
-{
-    connect(
-        this, &TMyThread::Passo, groupBox, [groupBox](int altura) { groupBox->SetHeight(altura); },
-        Qt::QueuedConnection);
-    connect(
-        this, &TMyThread::Fim, groupBox,
-        [groupBox](int altura, const QString &texto) {
-            groupBox->SetHeight(altura);
-            groupBox->SetCaption(texto);
-        },
-        Qt::QueuedConnection);
-}
-
-void TMyThread::run()
-{
-    if (de_ > ate_) {
-        for (int altura = de_; altura > ate_; altura -= 10)
-            emit Passo(altura);
-    } else {
-        for (int altura = de_; altura < ate_; altura += 10)
-            emit Passo(altura);
-    }
-    emit Fim(ate_, caption_);
-}
+#include <QVariantAnimation>
+#include <cstdlib>
 
 TPainelResizer::TPainelResizer(TGroupBox *groupBox, int alturaAberta, int alturaFechada)
-    : groupBox_(groupBox), alturaAberta_(alturaAberta), alturaFechada_(alturaFechada)
+    : groupBox_(groupBox)
+    , alturaAberta_(alturaAberta)
+    , alturaFechada_(alturaFechada)
+    , animacao_(std::make_unique<QVariantAnimation>())
 {
+    // The box moves in steps of 10 pixels from the starting height, the last step landing on
+    // the final height.
+    QObject::connect(
+        animacao_.get(), &QVariantAnimation::valueChanged, [this](const QVariant &valor) {
+            if (!groupBox_ || concluido_)
+                return;
+            const int percorrido = std::abs(valor.toInt() - alturaInicial_) / 10 * 10;
+            groupBox_->SetHeight(alturaAtual_ > alturaInicial_ ? alturaInicial_ + percorrido
+                                                               : alturaInicial_ - percorrido);
+        });
+    QObject::connect(animacao_.get(), &QVariantAnimation::finished, [this] { Conclui(); });
     if (!groupBox_)
         return;
     titulo_ = groupBox_->Caption();
@@ -44,10 +34,21 @@ TPainelResizer::~TPainelResizer()
     Aguarda();
 }
 
+void TPainelResizer::Conclui()
+{
+    if (concluido_)
+        return;
+    concluido_ = true;
+    if (!groupBox_)
+        return;
+    groupBox_->SetHeight(alturaAtual_);
+    groupBox_->SetCaption(captionFinal_);
+}
+
 void TPainelResizer::Aguarda()
 {
-    if (thread_)
-        thread_->wait();
+    animacao_->stop();
+    Conclui();
 }
 
 void TPainelResizer::Alternar()
@@ -56,10 +57,13 @@ void TPainelResizer::Alternar()
         return;
     Aguarda();
     const bool aberto = Aberto();
-    const int de = aberto ? alturaAberta_ : alturaFechada_;
-    const int ate = aberto ? alturaFechada_ : alturaAberta_;
-    alturaAtual_ = ate;
-    const QString caption = (aberto ? QStringLiteral(" + ") : QStringLiteral(" - ")) + titulo_;
-    thread_ = std::make_unique<TMyThread>(groupBox_, de, ate, caption);
-    thread_->start();
+    alturaInicial_ = aberto ? alturaAberta_ : alturaFechada_;
+    alturaAtual_ = aberto ? alturaFechada_ : alturaAberta_;
+    captionFinal_ = (aberto ? QStringLiteral(" + ") : QStringLiteral(" - ")) + titulo_;
+    concluido_ = false;
+    const int passos = std::abs(alturaAtual_ - alturaInicial_) / 10 + 1;
+    animacao_->setStartValue(alturaInicial_);
+    animacao_->setEndValue(alturaAtual_);
+    animacao_->setDuration(passos * MsPorPasso);
+    animacao_->start();
 }

@@ -2,35 +2,13 @@
 
 #include <QPointer>
 #include <QString>
-#include <QThread>
 #include <memory>
 
+class QVariantAnimation;
 class TGroupBox;
-class TPainelResizer;
-
-// The worker that paces the opening or closing of a TPainelResizer: it only signals each step;
-// the group box is changed on the GUI thread (queued connections, dropped when the box is gone).
-class TMyThread : public QThread
-{
-    Q_OBJECT
-public:
-    TMyThread(TGroupBox *groupBox, int de, int ate, const QString &caption);
-
-signals:
-    void Passo(int altura);
-    void Fim(int altura, const QString &caption);
-
-protected:
-    void run() override;
-
-private:
-    int de_;
-    int ate_;
-    QString caption_;
-};
 
 // A collapsible group box: its caption starts with " + " when closed and " - " when open;
-// Alternar opens or closes it in steps of 10 pixels.
+// Alternar opens or closes it in steps of 10 pixels, paced by an animation on the GUI thread.
 class TPainelResizer
 {
 public:
@@ -41,16 +19,24 @@ public:
 
     void Alternar();
     bool Aberto() const { return alturaAtual_ == alturaAberta_; }
-    // Waits for the running toggle, if any (its steps are then queued on the GUI thread).
+    // Ends the running toggle at once: the box gets its final height and caption.
     void Aguarda();
 
     QString Titulo() const { return titulo_; }
 
+    // Milliseconds between two steps of 10 pixels.
+    static constexpr int MsPorPasso = 10;
+
 private:
+    void Conclui();
+
     QPointer<TGroupBox> groupBox_;
     QString titulo_;
     int alturaAberta_;
     int alturaFechada_;
     int alturaAtual_ = 0;
-    std::unique_ptr<TMyThread> thread_;
+    int alturaInicial_ = 0;
+    QString captionFinal_;
+    bool concluido_ = true;
+    std::unique_ptr<QVariantAnimation> animacao_;
 };

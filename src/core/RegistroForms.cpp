@@ -7,20 +7,20 @@
 
 #include <array>
 
-TipoForm *ListaFormsAbertos = nullptr;
+TListaForms ListaFormsAbertos;
 
-TipoForm *LocalizaFormAberto(TipoForm *lista, TForm *form)
+TipoForm *LocalizaFormAberto(TListaForms &lista, TForm *form)
 {
     if (!form)
         return nullptr;
     const QString nome = form->Name();
-    for (TipoForm *entrada = lista; entrada; entrada = entrada->proximo)
-        if (entrada->nome == nome)
-            return entrada;
+    for (TipoForm &entrada : lista)
+        if (entrada.nome == nome)
+            return &entrada;
     return nullptr;
 }
 
-void RegistraFormAberto(TipoForm *&lista, TForm *form)
+void RegistraFormAberto(TListaForms &lista, TForm *form)
 {
     if (!form)
         return;
@@ -30,15 +30,10 @@ void RegistraFormAberto(TipoForm *&lista, TForm *form)
         entrada->aberto = true;
         return;
     }
-    auto *entrada = new TipoForm;
-    entrada->form = form;
-    entrada->nome = form->Name();
-    entrada->aberto = true;
-    entrada->proximo = lista;
-    lista = entrada;
+    lista.push_front(TipoForm{form, form->Name(), true});
 }
 
-TipoForm *RegistraFormFechado(TipoForm *&lista, TForm *form)
+TipoForm *RegistraFormFechado(TListaForms &lista, TForm *form)
 {
     TipoForm *entrada = LocalizaFormAberto(lista, form);
     if (entrada)
@@ -46,16 +41,16 @@ TipoForm *RegistraFormFechado(TipoForm *&lista, TForm *form)
     return entrada;
 }
 
-bool FechaPrimeiroFormAberto(TipoForm *&lista)
+bool FechaPrimeiroFormAberto(TListaForms &lista)
 {
-    for (TipoForm *entrada = lista; entrada; entrada = entrada->proximo) {
-        if (!entrada->aberto)
+    for (TipoForm &entrada : lista) {
+        if (!entrada.aberto)
             continue;
-        if (!entrada->form) {
-            entrada->aberto = false;
+        if (!entrada.form) {
+            entrada.aberto = false;
             continue;
         }
-        TForm *form = entrada->form;
+        TForm *form = entrada.form;
         form->BringToFront();
         try {
             form->Close();
@@ -67,13 +62,9 @@ bool FechaPrimeiroFormAberto(TipoForm *&lista)
     return true;
 }
 
-void LiberaListaForms(TipoForm *&lista)
+void LiberaListaForms(TListaForms &lista)
 {
-    while (lista) {
-        TipoForm *proximo = lista->proximo;
-        delete lista;
-        lista = proximo;
-    }
+    lista.clear();
 }
 
 namespace {

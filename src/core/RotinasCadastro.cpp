@@ -71,23 +71,6 @@ void ReabreComParametrosZero(TDataSet &dataSet)
     dataSet.Open();
 }
 
-// The screen a routine works for: the form of the first control, else the form that owns the
-// data source.
-TForm *TelaDe(TDataSource *fonte, const QList<QWidget *> &controles)
-{
-    for (QWidget *controle : controles) {
-        if (!controle)
-            continue;
-        for (QWidget *w = controle; w; w = w->parentWidget())
-            if (auto *form = qobject_cast<TForm *>(w))
-                return form;
-    }
-    for (QObject *o = fonte; o; o = o->parent())
-        if (auto *form = qobject_cast<TForm *>(o))
-            return form;
-    return nullptr;
-}
-
 bool ParametroVazio(const Variant &params)
 {
     if (params.IsArray()) {
@@ -325,7 +308,7 @@ bool ConfirmaExcluiSQL(TDataSource *fonte, const QString &sql, const Variant &pa
 }
 
 void CopiaRegistro(TDataSource *fonte, const QList<QWidget *> &controles, const QString &sql,
-                   const Variant &params)
+                   const Variant &params, const TRegraCopia &regra)
 {
     TDataSet *dataSet = DataSetDe(fonte);
     if (!dataSet)
@@ -333,12 +316,6 @@ void CopiaRegistro(TDataSource *fonte, const QList<QWidget *> &controles, const 
     QStringList textos;
     for (QWidget *controle : controles)
         textos << TextoControle(controle);
-
-    TForm *tela = TelaDe(fonte, controles);
-    const QString nomeTela = tela ? tela->Name() : QString();
-    auto eTela = [&nomeTela](const char *nome) {
-        return nomeTela.compare(QLatin1String(nome), Qt::CaseInsensitive) == 0;
-    };
 
     std::unique_ptr<TQuery> origem = AbreConsultaSQL(sql, params);
     dataSet->Insert();
@@ -352,38 +329,22 @@ void CopiaRegistro(TDataSource *fonte, const QList<QWidget *> &controles, const 
     auto campo = [dataSet](int indice) -> TField * {
         return indice < dataSet->FieldCount() ? &dataSet->Fields(indice) : nullptr;
     };
-    auto zeraChave = [&campo] {
+    if (TField *c = campo(regra.CampoCodigo))
+        CodigoLookupAtual = c->AsString();
+    if (regra.ZeraChave)
         if (TField *chave = campo(0))
             chave->SetAsInteger(0);
-    };
-    auto guardaCodigo = [&campo](int indice) {
-        if (TField *c = campo(indice))
-            CodigoLookupAtual = c->AsString();
-    };
-    int primeiroDescricao = 0;
-    if (eTela("FormPro")) {
-        guardaCodigo(6);
-        zeraChave();
-        primeiroDescricao = 4;
-    } else if (eTela("FormMetaAtac")) {
-        guardaCodigo(3);
-        zeraChave();
-    } else if (eTela("FormCompPro")) {
-        guardaCodigo(0);
-        zeraChave();
-    } else {
-        guardaCodigo(2);
+    if (regra.MarcaCopia)
         if (TField *descricao = campo(1)) {
             const QString original =
                 origem->FieldCount() > 1 ? origem->Fields(1).AsString() : QString();
             descricao->SetAsString(original + QStringLiteral(" - COPIA"));
         }
-    }
     origem.reset();
 
     for (qsizetype i = 0; i < controles.size(); ++i)
         DefineTextoControle(controles[i], textos[i]);
-    MemorizaDescricoes(controles.mid(primeiroDescricao), u'r');
+    MemorizaDescricoes(controles.mid(regra.PrimeiroControle), u'r');
 }
 
 void ExcluiTodosRegistros(TDataSource *fonte)

@@ -139,17 +139,24 @@ bool ExcluiComConfirmacao(TDataSource *fonte, const QString &descricao, const QS
 // false.
 bool ConfirmaExcluiSQL(TDataSource *fonte, const QString &sql, const Variant &params = Variant());
 
+// What a copy does with the copied row, given by the screen that copies. By default the third
+// field is kept as the code being worked on and " - COPIA" is appended to the second; a screen
+// whose copy is a new key (products: field 6 and descriptions from the fifth control on; goals:
+// field 3; product composition: field 0) names its code field and zeroes the key instead.
+struct TRegraCopia
+{
+    int CampoCodigo = 2;      // the field kept as the code being worked on (CodigoLookupAtual)
+    bool ZeraChave = false;   // the key (first field) := 0
+    bool MarcaCopia = true;   // the second field gets " - COPIA"
+    int PrimeiroControle = 0; // the first control whose description is remembered again
+};
+
 // Inserts a copy of the row the statement selects: every field of the new row takes the
 // same-named column when it is not NULL (a column missing from the statement stops the copy
-// with the row left in insert). Then, by the screen the copy is made on (the form of the
-// controls, else the form owning the data source): the product screen (FormPro) and the goals
-// screen (FormMetaAtac) keep the seventh / fourth field as the code being worked on and zero
-// the key (first field); the product composition screen (FormCompPro) keeps the first field
-// and zeroes it; any other screen keeps the third field and appends " - COPIA" to the second.
-// The controls get back the texts they had and their descriptions are remembered again
-// (MemorizaDescricoes 'r'; from the fifth control on in the product screen).
+// with the row left in insert). Then the rule applies. The controls get back the texts they had
+// and their descriptions are remembered again (MemorizaDescricoes 'r').
 void CopiaRegistro(TDataSource *fonte, const QList<QWidget *> &controles, const QString &sql,
-                   const Variant &params = Variant());
+                   const Variant &params = Variant(), const TRegraCopia &regra = TRegraCopia());
 
 // Deletes every row of the dataset, its controls disabled meanwhile.
 void ExcluiTodosRegistros(TDataSource *fonte);

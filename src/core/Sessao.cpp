@@ -1,5 +1,9 @@
 #include "core/Sessao.h"
 
+#include "core/Conexao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Variant.h"
+
 TSessao Sessao;
 
 bool DireitoIncluir = false;
@@ -9,4 +13,24 @@ bool DireitoExcluir = false;
 bool UsuarioSuporte()
 {
     return Sessao.Login == LoginSuporte;
+}
+
+void AplicaEmpresaSessao(TDatabase &banco)
+{
+    banco.Execute(
+        QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
+        Variant(Sessao.CodigoEmpresa > 0 ? QString::number(Sessao.CodigoEmpresa) : QString()));
+}
+
+void DefineEmpresaSessao(int codigo)
+{
+    Sessao.CodigoEmpresa = codigo;
+    if (dbvux().Connected())
+        AplicaEmpresaSessao(dbvux());
+}
+
+void ReiniciaSessao()
+{
+    Sessao = TSessao();
+    DefineEmpresaSessao(0);
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TDatabase;
+
 // The session of the running program: who is logged in and for which company. Filled by the
 // login (company, user, login name) and by the main form's creation (the configuration flags of
 // the company's `conf` row); never persisted. Everything that needs the current company or user
@@ -23,6 +25,16 @@ struct TSessao
 };
 
 extern TSessao Sessao;
+
+// The one way to change the session's company: Sessao.CodigoEmpresa and the shared connection's
+// `orvalek.empresa` (read by the views that show one company's rows) change together. While
+// dbvux() is closed only the session changes; every connect of dbvux() applies it.
+void DefineEmpresaSessao(int codigo);
+// Back to an empty session (no company, no user), the connection told so too.
+void ReiniciaSessao();
+// Writes the session's company into `banco`'s `orvalek.empresa` (empty while none is chosen).
+// dbvux() runs it after every connect.
+void AplicaEmpresaSessao(TDatabase &banco);
 
 // The built-in support login: every right, no company binding.
 inline const QString LoginSuporte = QStringLiteral("plumvex");

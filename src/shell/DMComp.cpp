@@ -74,11 +74,6 @@ QString NomeEntreApostrofos(const QString &mensagem)
     return mensagem.mid(inicio + 1, fim - inicio - 1);
 }
 
-void AplicaEmpresaSessao(TDatabase &banco)
-{
-    DefineEmpresaSessaoBanco(banco);
-}
-
 } // namespace
 
 TTraducaoExcecao TraduzExcecao(const QString &mensagem)
@@ -132,7 +127,6 @@ void TDMComp::DataModuleCreate(const QStringList &argumentos)
     alias_ = !argumentos.isEmpty() && !argumentos.first().isEmpty() ? QStringLiteral("Orvalek_Ext")
                                                                     : QStringLiteral("Orvalek");
     DefineAliasBanco(alias_);
-    banco.AfterConnect = AplicaEmpresaSessao;
     try {
         // The settings as they stand first, so that a later access retries the connection
         // with them; then the checked read, whose message names what is missing.
@@ -153,7 +147,6 @@ void TDMComp::DataModuleCreate(const QStringList &argumentos)
 void TDMComp::DataModuleDestroy()
 {
     dbvux().Close();
-    dbvux().AfterConnect = nullptr;
 }
 
 void TDMComp::InstalaTratadorExcecoes()

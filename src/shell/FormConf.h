@@ -9,6 +9,8 @@
 
 #include <memory>
 
+enum class TFonteTelaConf;
+
 class QWidget;
 class TButton;
 class TComboBox;
@@ -158,6 +160,8 @@ private:
                          TDataSource *fonte = nullptr);
     void MarcaPagina(TDataSource *fonte, const QString &coluna);
     void MontaPaginas();
+    void MontaParte(QWidget *secao, const QString &nome);
+    TDataSource *FonteTela(TFonteTelaConf fonte) const;
     void CriaLookups();
     void CriaPaineis();
     void LigaEventos();

@@ -210,7 +210,7 @@ void TFormLogin::FormActivate(QObject *)
 
 void TFormLogin::FormClose(QObject *, TCloseAction &)
 {
-    Sessao.CodigoEmpresa = CodigoEmpresaEntrada(ComboEmp->Text());
+    DefineEmpresaSessao(CodigoEmpresaEntrada(ComboEmp->Text()));
     GravaRegistro(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
 }
 
@@ -266,7 +266,6 @@ bool EfetuaLogin()
                              return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
                          });
             DefineUsuarioLogado();
-            DefineEmpresaSessaoBanco(dbvux());
             resultado = true;
             break;
         } catch (const EAbort &) {

@@ -85,13 +85,6 @@ Variant RetornaFuncionarioUsuario()
                            Variant(Sessao.Login));
 }
 
-void DefineEmpresaSessaoBanco(TDatabase &banco)
-{
-    banco.Execute(
-        QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-        Variant(Sessao.CodigoEmpresa > 0 ? QString::number(Sessao.CodigoEmpresa) : QString()));
-}
-
 QString SQLConfirmacaoSenha()
 {
     return QStringLiteral("select usufunparcod from usu where usufunparcod = ") +

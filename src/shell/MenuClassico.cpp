@@ -530,8 +530,8 @@ bool TelaPedidoAberta()
 {
     static const QStringList nomes = {QStringLiteral("FormPV"), QStringLiteral("FormPVAprov"),
                                       QStringLiteral("FormPVvarejo")};
-    for (TipoForm *f = ListaFormsAbertos; f; f = f->proximo)
-        if (f->aberto && f->form && nomes.contains(f->nome, Qt::CaseInsensitive))
+    for (const TipoForm &f : ListaFormsAbertos)
+        if (f.aberto && f.form && nomes.contains(f.nome, Qt::CaseInsensitive))
             return true;
     return false;
 }

@@ -56,9 +56,7 @@ protected:
     void SetUp() override
     {
         LookupTest::SetUp();
-        Sessao.CodigoEmpresa = Empresa;
-        RetornaValorSQL(QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-                        QString::number(Empresa));
+        DefineEmpresaSessao(Empresa);
         tela = CreateForm<TForm>();
         EditProCod = NovoEdit("EditProCod");
         EditUveCod = NovoEdit("EditUveCod");

@@ -55,12 +55,12 @@ protected:
     {
         anteriorHome = qgetenv("ORVALEK_HOME");
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
     void TearDown() override
     {
         qputenv("ORVALEK_HOME", anteriorHome);
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     QTemporaryDir pasta;

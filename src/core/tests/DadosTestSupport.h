@@ -43,16 +43,7 @@ protected:
 
 public:
     // A second connection: what other workstations see.
-    static TDatabase &outro()
-    {
-        static TDatabase *banco = [] {
-            auto *b = new TDatabase;
-            b->SetConnectionString(TestDatabase::ConnectionString());
-            b->Open();
-            return b;
-        }();
-        return *banco;
-    }
+    static TDatabase &outro() { return TestDatabase::OutraEstacao(); }
 
     static int Conta(const QString &tabela)
     {

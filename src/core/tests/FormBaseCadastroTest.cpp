@@ -319,7 +319,7 @@ TEST_F(FormBaseCadastroTest, FecharDuranteEdicaoPerguntaAntesDeSair)
     f.close();
     ProcessaLiberacoes();
     EXPECT_TRUE(form.isNull());
-    EXPECT_FALSE(ListaFormsAbertos->aberto);
+    EXPECT_FALSE(ListaFormsAbertos.front().aberto);
     EXPECT_EQ(Linha(1), QStringLiteral("CAIXAS|OBS ORIGINAL|S"));
 }
 

@@ -75,7 +75,7 @@ protected:
     void SetUp() override
     {
         anterior = Sessao;
-        Sessao.CodigoEmpresa = 7301;
+        DefineEmpresaSessao(7301);
         Sessao.Login = QStringLiteral("maria");
         mostraAnterior = TDMImpressao::MostraRelatorio;
         TDMImpressao::MostraRelatorio = [this](const TReportDocument &documento) {

@@ -63,7 +63,7 @@ protected:
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
         Application().ResetTerminated();
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
     void TearDown() override
@@ -71,7 +71,7 @@ protected:
         Application().OnException = nullptr;
         Application().ResetTerminated();
         ProcessaLiberacoes();
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     TScriptedDialogs dialogs;

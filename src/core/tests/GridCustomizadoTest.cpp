@@ -78,10 +78,10 @@ class GridCustomizadoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 
     TDialogosTeste dialogos;
 };

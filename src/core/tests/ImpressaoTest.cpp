@@ -267,7 +267,7 @@ protected:
     void SetUp() override
     {
         anterior = Sessao;
-        Sessao.CodigoEmpresa = 7101;
+        DefineEmpresaSessao(7101);
     }
     void TearDown() override { Sessao = anterior; }
 

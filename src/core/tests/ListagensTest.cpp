@@ -11,6 +11,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Timer.h"
 
 #include <QElapsedTimer>
 
@@ -96,7 +97,8 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
         TypeText(d.DBGridB, QStringLiteral("silva"));
         EXPECT_EQ(Painel(d, 1), QStringLiteral("SILVA"));
         consultouAntes = q.RecordCount() != 7;
-        QTest::qWait(550);
+        // The pause after typing: TFormL's timer stops once it has run the search.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.Timer1->Enabled(); }, 5000));
         // Sorted descending on the searched column.
         vistos = ValoresColuna(q, QStringLiteral("parcod"));
         TeclaEm(d.DBGridB, Qt::Key_Return);
@@ -119,7 +121,8 @@ TEST_F(ListagemDialogosTest, UmCaracterSoConsultaComEnter)
         TFormListagem &d = Ativa(form);
         TeclaEm(d.DBGridB, Qt::Key_Right);
         TypeText(d.DBGridB, QStringLiteral("M"));
-        QTest::qWait(550);
+        // The pause after typing: TFormL's timer stops once it has run the search.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.Timer1->Enabled(); }, 5000));
         depoisDaPausa = d.Consulta()->RecordCount();
         TeclaEm(d.DBGridB, Qt::Key_Backspace);
         TypeText(d.DBGridB, QStringLiteral("M"));

@@ -121,10 +121,10 @@ class PainelGRIDTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 
     TDialogosTeste dialogos;
 };

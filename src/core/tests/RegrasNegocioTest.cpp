@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override
     {
-        Sessao = TSessao();
-        Sessao.CodigoEmpresa = Empresa;
+        ReiniciaSessao();
+        DefineEmpresaSessao(Empresa);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("TESTE");
         dbvux().StartTransaction();
@@ -377,9 +377,9 @@ TEST_F(RegrasTest, CompanyNamesComeFromItsPartyRow)
 {
     EXPECT_EQ(RetornaNomeEmpresa(), QStringLiteral("DISTRIBUIDORA ORVALHO LTDA"));
     EXPECT_EQ(RetornaFantasiaEmpresa(), QStringLiteral("ORVALHO"));
-    Sessao.CodigoEmpresa = Usuario; // a party without a trade name
+    DefineEmpresaSessao(Usuario); // a party without a trade name
     EXPECT_EQ(RetornaFantasiaEmpresa(), QString());
-    Sessao.CodigoEmpresa = 0;
+    DefineEmpresaSessao(0);
     EXPECT_EQ(RetornaNomeEmpresa(), QString());
 }
 

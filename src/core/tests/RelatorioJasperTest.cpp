@@ -260,7 +260,7 @@ TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
                             "(7001, ' 10.0.0.9 '), (7002, null)"})
         dbvux().Execute(QString::fromLatin1(sql));
 
-    Sessao.CodigoEmpresa = 7002;
+    DefineEmpresaSessao(7002);
     try {
         TRelatorioWebBrowser semServidor(QStringLiteral("kq_vendas"));
         ADD_FAILURE() << "devia recusar";
@@ -271,7 +271,7 @@ TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
                   "\r\nPreencha o campo \"IP Servidor\".");
     }
 
-    Sessao.CodigoEmpresa = 7001;
+    DefineEmpresaSessao(7001);
     TRelatorioWebBrowser r(QStringLiteral("kq_vendas"));
     EXPECT_EQ(r.MontaURL(frPDF).host(), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(ServidorRelatorios(), QStringLiteral("10.0.0.9"));

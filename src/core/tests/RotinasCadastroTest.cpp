@@ -124,8 +124,8 @@ protected:
 
     void TearDown() override
     {
-        for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo)
-            delete e->form.data();
+        for (TipoForm &e : ListaFormsAbertos)
+            delete e.form.data();
         LiberaListaForms(ListaFormsAbertos);
         for (auto &f : forms)
             delete f.data();
@@ -165,7 +165,7 @@ TEST_F(RotinasCadastroTest, IniciaFormularioAbreVazioEDecoraOTituloUmaVez)
 {
     ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parfan) values (5001, "
                               "'SOL DISTRIBUIDORA LTDA', 'DISTRIBUIDORA SOL')"));
-    Sessao.CodigoEmpresa = 5001;
+    DefineEmpresaSessao(5001);
     TFormRotinasTeste &f = NovaTela();
     f.Abre(1);
     f.StatusBar1->Panels()[0].SetText(QStringLiteral("aviso"));
@@ -432,7 +432,11 @@ TEST_F(RotinasCadastroTest, CopiaRegistroPelaRegraDaTelaQueCopia)
     // The product composition screen keeps the first field as the code and zeroes the key.
     TFormRotinasTeste &composicao = NovaTela(QStringLiteral("FormCompPro"));
     composicao.Abre(0);
-    CopiaRegistro(composicao.Ds, {composicao.EditA}, sql, 2);
+    TRegraCopia regraComposicao;
+    regraComposicao.CampoCodigo = 0;
+    regraComposicao.ZeraChave = true;
+    regraComposicao.MarcaCopia = false;
+    CopiaRegistro(composicao.Ds, {composicao.EditA}, sql, 2, regraComposicao);
     EXPECT_EQ(CodigoLookupAtual, QStringLiteral("2"));
     EXPECT_EQ(composicao.Query->FieldByName(QStringLiteral("cod")).AsInteger(), 0);
     EXPECT_EQ(composicao.Query->FieldByName(QStringLiteral("des")).AsString(),

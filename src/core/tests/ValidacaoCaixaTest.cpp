@@ -59,7 +59,7 @@ TEST_F(ValidacaoCaixaTest, DataLancamentoCaixaExcecao)
     EXPECT_TRUE(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)));
 
     // The company of the session decides which closings count.
-    Sessao.CodigoEmpresa = 5002;
+    DefineEmpresaSessao(5002);
     EXPECT_THROW(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)), Exception);
 }
 

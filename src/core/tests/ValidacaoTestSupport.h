@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        Sessao.CodigoEmpresa = EmpresaTeste;
+        DefineEmpresaSessao(EmpresaTeste);
     }
 
     // Answers the next MostraMensagem with `resultado`, checking its text and that it came with

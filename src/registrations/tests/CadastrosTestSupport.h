@@ -39,7 +39,7 @@ inline void IniciaSessaoTeste()
     TScriptedDialogs::SetDefaultFailureHandler(
         [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
     Application().OnException = nullptr;
-    Sessao = TSessao();
+    ReiniciaSessao();
     Sessao.Login = LoginSuporte; // every right
     LimpaRegistroTelas();
     RegistrarTelasCadastros();
@@ -53,7 +53,7 @@ inline void EncerraTelasTeste()
     LimpaRegistroTelas();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Application().OnException = nullptr;
-    Sessao = TSessao();
+    ReiniciaSessao();
 }
 
 // Opened by its form key as the menu opens it, active so that focus and keys behave as with

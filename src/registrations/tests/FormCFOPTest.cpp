@@ -54,7 +54,7 @@ protected:
             const TTraducaoExcecao t = TraduzExcecao(e.Message());
             MostraMensagem(t.Mensagem, t.Flag);
         };
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
         LimpaRegistroTelas();
         RegistrarTelasCadastros();
@@ -77,7 +77,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ExecutaSQL(QStringLiteral("drop trigger if exists cfop_falha on cfop"));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.

@@ -49,7 +49,7 @@ protected:
         LimpaRegistroTelas();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dmcomp.reset();
-        Sessao = TSessao();
+        ReiniciaSessao();
         ShellTest::TearDown();
     }
 

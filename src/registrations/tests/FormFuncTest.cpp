@@ -45,7 +45,7 @@ protected:
         // Errors that reach the application's handler are kept for the test to look at.
         erros.clear();
         Application().OnException = [this](QObject *, const Exception &e) { erros << e.Message(); };
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
         LimpaRegistroTelas();
         RegistrarTelasCadastros();

@@ -60,9 +60,9 @@ protected:
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
-        Sessao.CodigoEmpresa = Empresa;
+        DefineEmpresaSessao(Empresa);
         LimpaRegistroTelas();
         RegistrarTelasCadastros();
         ExecutaSQL(QStringLiteral("delete from gce"));

@@ -79,7 +79,7 @@ protected:
               "delete from lp where lpcod in (5, 7, 9, 12, 13, 20, 21) or lpcod > 100"})
             ExecutaSQL(QString::fromUtf8(sql));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     TFormLP &AbreTela() { return AbreTelaAtiva(QStringLiteral("formlp"), FormLP); }

@@ -59,7 +59,7 @@ protected:
         ExecutaSQL(QStringLiteral("delete from pro where procod = 990001"));
         ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formncm'"));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.

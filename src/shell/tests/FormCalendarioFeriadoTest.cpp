@@ -416,7 +416,7 @@ TEST_F(FormCalendarioFeriadoTest, SessionRoutinesUseTheCurrentCompany)
 {
     InsereEmpresa(5001, "S");
     InsereFeriado("DIA DO TRABALHO", "S", "1", "5");
-    Sessao.CodigoEmpresa = 5001;
+    DefineEmpresaSessao(5001);
     Sessao.TrabalhaSabado = false;
     EXPECT_EQ(DiasUteisMes(2024, 5).size(), 26);
     EXPECT_TRUE(Sessao.TrabalhaSabado);

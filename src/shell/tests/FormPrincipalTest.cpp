@@ -73,7 +73,7 @@ protected:
         InsereEmpresa(EmpA, QStringLiteral("ALFA DISTRIBUIDORA"));
         InsereEmpresa(EmpB, QStringLiteral("BETA ATACADO"));
         InsereUsuario(Usuario, QStringLiteral("maria"), QStringLiteral("123"), {EmpA, EmpB});
-        Sessao.CodigoEmpresa = EmpA;
+        DefineEmpresaSessao(EmpA);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("maria");
         Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
@@ -188,7 +188,7 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
 
     // Company B sees its own figures; nothing to separate there (its conf does not map orders).
     delete form.data();
-    Sessao.CodigoEmpresa = EmpB;
+    DefineEmpresaSessao(EmpB);
     Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
             VarArrayOf({Variant(EmpB), Variant(Usuario)}));
     Cria();

@@ -174,7 +174,7 @@ TEST_F(MenuTest, ListaDeTelasRecentesDoMaisNovoAoMaisVelho)
     const QStringList depois = form.Linhas();
     ASSERT_EQ(depois.size(), 5);
     EXPECT_EQ(depois.first(), linhas.last());
-    EXPECT_EQ(ListaPaineisRecentes != nullptr, true);
+    EXPECT_EQ(!ListaPaineisRecentes.empty(), true);
 
     // Three rows when the box says 3.
     LiberarPaineisRecentes();

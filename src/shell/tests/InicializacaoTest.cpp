@@ -146,7 +146,7 @@ protected:
                                            "values (5001, :0, :1, 1, 2.5, 3.5)"),
                             VarArrayOf({Variant(produto), Variant(produto * 10)}));
         Outro().Execute(QStringLiteral("insert into est values (5002, 11, 99, 0, 0, 0, 0)"));
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         Sessao.CodigoUsuario = 5100;
         hoje = Valor(QStringLiteral("select current_date")).AsDate();
     }

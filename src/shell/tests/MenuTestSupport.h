@@ -114,10 +114,10 @@ protected:
         LimpaRegistroTelas();
         DefineLancadorModulos({});
         FechaTelas();
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("ana");
         Sessao.CodigoUsuario = 5001;
-        Sessao.CodigoEmpresa = 7;
+        DefineEmpresaSessao(7);
         DireitoIncluir = DireitoAlterar = DireitoExcluir = false;
     }
 
@@ -128,7 +128,7 @@ protected:
         ProcessaLiberacoes();
         LimpaRegistroTelas();
         DefineLancadorModulos({});
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     static void FechaTelas()

@@ -49,7 +49,7 @@ protected:
         DescartaDadosConexao();
         DefineAliasBanco(QStringLiteral("Orvalek"));
         ConectaDbvux();
-        Sessao = TSessao();
+        ReiniciaSessao();
         for (const char *sql :
              {"delete from usuonline", "delete from estfech", "delete from est",
               "delete from usuemp where usuempfunparcod >= 5000",
@@ -93,16 +93,7 @@ protected:
     static QString ArquivoPasta(const QString &nome) { return Pasta().filePath(nome); }
 
     // Another workstation.
-    static TDatabase &Outro()
-    {
-        static TDatabase *banco = [] {
-            auto *b = new TDatabase;
-            b->SetConnectionString(TestDatabase::ConnectionString());
-            b->Open();
-            return b;
-        }();
-        return *banco;
-    }
+    static TDatabase &Outro() { return TestDatabase::OutraEstacao(); }
 
     static Variant Valor(const QString &sql, const Variant &params = Variant())
     {

@@ -1,6 +1,6 @@
-#include "TestServers.h"
+#include "testsupport/TestServers.h"
 
-#include "TestCertificates.h"
+#include "testsupport/TestCertificates.h"
 
 #include <QHostAddress>
 #include <QPointer>
