@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormCRUDDataSet.h"
+#include "core/forms/FormCRUDDataSet.h"
 
 #include <QPointer>
 

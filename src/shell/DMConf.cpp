@@ -1,9 +1,9 @@
 #include "shell/DMConf.h"
 
-#include "core/AtualizacoesCache.h"
-#include "core/Excecoes.h"
-#include "core/FormMens.h"
-#include "core/Sessao.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

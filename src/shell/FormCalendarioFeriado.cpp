@@ -1,7 +1,7 @@
 #include "shell/FormCalendarioFeriado.h"
 
-#include "core/Conexao.h"
-#include "core/FormMens.h"
+#include "core/data/Conexao.h"
+#include "core/forms/FormMens.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"

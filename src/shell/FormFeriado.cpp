@@ -1,8 +1,8 @@
 #include "shell/FormFeriado.h"
 
-#include "core/CompCtrl.h"
-#include "core/FiltrosTecla.h"
-#include "core/FormMens.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/forms/FormMens.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,8 +1,8 @@
 #include "shell/FormUsrCopiarPermissoes.h"
 
-#include "core/CompCtrl.h"
-#include "core/CriadorLookup.h"
-#include "core/FormMens.h"
+#include "core/controls/CompCtrl.h"
+#include "core/forms/FormMens.h"
+#include "core/listings/CriadorLookup.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"

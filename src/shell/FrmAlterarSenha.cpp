@@ -1,9 +1,9 @@
 #include "shell/FrmAlterarSenha.h"
 
-#include "core/CompCtrl.h"
-#include "core/ConsultaSQL.h"
-#include "core/FormMens.h"
-#include "core/Sessao.h"
+#include "core/controls/CompCtrl.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"

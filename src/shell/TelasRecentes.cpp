@@ -1,6 +1,6 @@
 #include "shell/TelasRecentes.h"
 
-#include "core/Texto.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Image.h"

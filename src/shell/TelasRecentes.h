@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Paineis.h"
+#include "core/controls/Paineis.h"
 #include "platform/ui/Control.h"
 
 #include <QPointer>

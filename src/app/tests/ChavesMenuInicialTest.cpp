@@ -3,8 +3,8 @@
 // or says "Tela ainda não disponível nesta versão.", and nothing crashes. The screens built so
 // far must open.
 #include "app/RegistroSubsistemas.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/system/Processes.h"
 #include "shell/DMComp.h"
 #include "shell/Inicializacao.h"

@@ -1,7 +1,7 @@
 #include "LookupTestSupport.h"
 
-#include "core/BuscaProduto.h"
-#include "core/FormL.h"
+#include "core/listings/BuscaProduto.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"

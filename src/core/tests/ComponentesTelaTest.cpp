@@ -1,8 +1,8 @@
 #include "FormsTestSupport.h"
 
-#include "core/PainelResizer.h"
-#include "core/Teclado.h"
-#include "core/WizardPageControl.h"
+#include "core/controls/PainelResizer.h"
+#include "core/controls/Teclado.h"
+#include "core/controls/WizardPageControl.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"

@@ -1,9 +1,9 @@
 #include "FormsTestSupport.h"
 
-#include "core/Ajuda.h"
-#include "core/FormBase.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
+#include "core/forms/FormBase.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/system/Ajuda.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"

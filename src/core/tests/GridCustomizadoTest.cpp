@@ -1,7 +1,7 @@
 // The marking grid: the mark column with its totals, the title click over every row, the
 // title search, one value for every row, and the cell painter.
-#include "core/GridCustomizado.h"
-#include "core/Sessao.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/data/Sessao.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDataSource.h"

@@ -1,14 +1,14 @@
 // Business rules over the database: fiscal operation records, the invoice state history, the
 // promotion join, the NCM check of orders, loading deletion, the user's cash register, the
 // company's names, the connection description and the renumbering of a cached query.
-#include "core/RegrasNegocio.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/OperacaoFiscal.h"
-#include "core/RelatorioJasper.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
-#include "core/UtilTela.h"
+#include "core/rules/RegrasNegocio.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/printing/RelatorioJasper.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

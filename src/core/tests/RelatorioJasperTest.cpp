@@ -1,11 +1,11 @@
 // Report requests: parameters, the viewer's argument list, how its end is reported, and the
 // address of the report web page.
-#include "core/RelatorioJasper.h"
-#include "core/Listagens.h"
-#include "core/Navegador.h"
+#include "core/printing/RelatorioJasper.h"
+#include "core/controls/Navegador.h"
+#include "core/listings/Listagens.h"
 
-#include "core/Conexao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/DateUtils.h"

@@ -1,7 +1,7 @@
 #include "DadosTestSupport.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 
 // The session's company and the shared connection's orvalek.empresa change together, and a new
 // connection of dbvux() starts with the session's company.

@@ -1,10 +1,10 @@
 // Session and screen utilities without a database: per-user options, the existing-record
 // question, combo codes, panel lists, the code panel, the Ctrl flag, tree nodes and the
 // sorting and renumbering of a dataset's rows.
-#include "core/UtilTela.h"
-#include "core/Paineis.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/controls/UtilTela.h"
+#include "core/controls/Paineis.h"
+#include "core/data/Sessao.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/Exceptions.h"

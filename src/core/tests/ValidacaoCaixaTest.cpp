@@ -1,7 +1,7 @@
 #include "ValidacaoTestSupport.h"
 
-#include "core/PlanoPagamento.h"
-#include "core/ValidacaoCaixa.h"
+#include "core/rules/PlanoPagamento.h"
+#include "core/validation/ValidacaoCaixa.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Edit.h"
 

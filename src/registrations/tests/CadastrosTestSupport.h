@@ -4,11 +4,11 @@
 // session every test starts from, the screen opened as the menu opens it, and the user's
 // clicks, typing and answers to messages.
 
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"

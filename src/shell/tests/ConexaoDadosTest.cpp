@@ -1,7 +1,7 @@
 #include "shell/ConexaoDados.h"
 
 #include "ShellTestSupport.h"
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Processes.h"
 

@@ -1,10 +1,10 @@
 // The holiday calendar and the holiday dialog, driven through their controls on this process's
 // test database: what a month shows, and holidays added, changed and removed with the mouse.
 #include "shell/FormCalendarioFeriado.h"
-#include "core/Conexao.h"
-#include "core/FormMens.h"
-#include "core/FramePainelMeses.h"
-#include "core/Sessao.h"
+#include "core/controls/FramePainelMeses.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

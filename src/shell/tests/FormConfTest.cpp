@@ -4,8 +4,8 @@
 // against a local SMTP listener.
 #include "ShellTestSupport.h"
 
-#include "core/PainelGRID.h"
-#include "core/PrivilegiosTela.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/grids/PainelGRID.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/Button.h"

@@ -1,9 +1,9 @@
 #include "shell/FormLogin.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/system/UtilSistema.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"

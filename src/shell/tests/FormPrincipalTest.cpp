@@ -3,8 +3,8 @@
 // reminder, the news panels and a picture of the form.
 #include "ShellTestSupport.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/RegistroForms.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/GroupBox.h"

@@ -1,7 +1,7 @@
 #include "shell/FormUsr.h"
 
 #include "UsuarioTestSupport.h"
-#include "core/PrivilegiosTela.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"

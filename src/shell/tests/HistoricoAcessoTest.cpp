@@ -1,6 +1,6 @@
 #include "MenuTestSupport.h"
 
-#include "core/Texto.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/ImageList.h"

@@ -1,9 +1,9 @@
 #include "shell/Inicializacao.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/DMLoc.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/listings/DMLoc.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/system/IniFile.h"
 #include "platform/ui/Edit.h"

@@ -3,9 +3,9 @@
 // Shared set-up of the shell's start-up and login tests: a program folder and a registry of
 // their own, dbvux() on this process's test database, a second connection (another
 // workstation), a scripted responder, and builders for companies, users and stock.
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
