@@ -327,7 +327,8 @@ TEST_F(RotinasCadastroTest, FechaFormularioDataSetPerguntaSeSalvaAntesDeSair)
     RegistraFormAberto(ListaFormsAbertos, &f);
     f.Abre(1);
     f.Query->Edit();
-    des.SetAsString(QStringLiteral("PERDIDA"));
+    // Reopened: the fields are new ones.
+    f.Query->FieldByName(QStringLiteral("des")).SetAsString(QStringLiteral("PERDIDA"));
     Responde(dialogs, salvar, mrNo);
     FechaFormularioDataSet(&f, f.Query);
     EXPECT_EQ(Descricao(1), QStringLiteral("MESA REDONDA"));
