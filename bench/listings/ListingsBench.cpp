@@ -10,8 +10,8 @@
 // database is $ORVALEK_BENCH_DB (default "postgres"). Only temporary tables are created.
 //     scripts/pg-local run build/bench/listings/listings_bench
 
-#include "core/Conexao.h"
-#include "core/FormL.h"
+#include "core/data/Conexao.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/StatusBar.h"

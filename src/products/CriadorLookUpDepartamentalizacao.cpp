@@ -1,7 +1,7 @@
 #include "products/CriadorLookUpDepartamentalizacao.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/CriadorLookup.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/listings/CriadorLookup.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"

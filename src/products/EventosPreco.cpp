@@ -1,7 +1,7 @@
 #include "products/EventosPreco.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"

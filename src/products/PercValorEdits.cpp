@@ -1,7 +1,7 @@
 #include "products/PercValorEdits.h"
 
-#include "core/CompCtrl.h"
-#include "core/Texto.h"
+#include "core/controls/CompCtrl.h"
+#include "core/text/Texto.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 

@@ -1,7 +1,7 @@
 #include "products/PoliticaCusto.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "products/PoliticaPreco.h"
 
 // ---- TPoliticaCustoContabil ----

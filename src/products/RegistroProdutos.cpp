@@ -1,6 +1,6 @@
 #include "products/RegistroProdutos.h"
 
-#include "core/MontaSQLGravacao.h"
+#include "core/data/MontaSQLGravacao.h"
 
 void RegistrarParesColunasProdutos()
 {

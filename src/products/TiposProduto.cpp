@@ -1,4 +1,4 @@
-#include "core/ValoresSQL.h"
+#include "core/text/ValoresSQL.h"
 #include "products/TiposEmbalagem.h"
 #include "products/TiposFPE.h"
 

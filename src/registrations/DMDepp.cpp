@@ -1,9 +1,9 @@
 #include "registrations/DMDepp.h"
 
-#include "core/AtualizacoesCache.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/RotinasCadastro.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/RotinasCadastro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,6 +1,6 @@
 #include "registrations/DMFin.h"
 
-#include "core/Conexao.h"
+#include "core/data/Conexao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,9 +1,9 @@
 #include "registrations/DMPais.h"
 
-#include "core/AtualizacoesCache.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/EstadoLookup.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/listings/EstadoLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

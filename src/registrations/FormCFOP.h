@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ControladorCadastro.h"
-#include "core/FormBase.h"
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormBase.h"
 #include "platform/rtl/Variant.h"
 
 #include <QPointer>

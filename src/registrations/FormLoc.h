@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormCRUD.h"
+#include "core/forms/FormCRUD.h"
 
 #include <QPointer>
 

@@ -1,7 +1,7 @@
 #include "registrations/FormTipoForn.h"
 
-#include "core/CompCtrl.h"
-#include "core/Conexao.h"
+#include "core/controls/CompCtrl.h"
+#include "core/data/Conexao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,6 +1,6 @@
 #include "registrations/FormTmex.h"
 
-#include "core/CompCtrl.h"
+#include "core/controls/CompCtrl.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBEdit.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/ControladorCadastro.h"
-#include "core/FormCRUDDataSet.h"
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormCRUDDataSet.h"
 
 #include <QPointer>
 

@@ -1,8 +1,8 @@
 #include "registrations/RegistroEmEdicao.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/FormMens.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "platform/rtl/Variant.h"
 
 namespace {

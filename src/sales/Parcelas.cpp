@@ -1,6 +1,6 @@
 #include "sales/Parcelas.h"
 
-#include "core/Valores.h"
+#include "core/text/Valores.h"
 
 #include <QDate>
 

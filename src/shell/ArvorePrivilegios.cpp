@@ -1,6 +1,6 @@
 #include "shell/ArvorePrivilegios.h"
 
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/TreeView.h"

@@ -1,6 +1,6 @@
 #include "shell/ConexaoDados.h"
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/AliasSettings.h"
 #include "platform/system/Processes.h"

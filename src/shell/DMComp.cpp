@@ -1,13 +1,13 @@
 #include "shell/DMComp.h"
 
-#include "core/AtualizacoesCache.h"
-#include "core/CompCtrl.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/EstadoLookup.h"
-#include "core/Excecoes.h"
-#include "core/FormMens.h"
-#include "core/MontaSQLGravacao.h"
+#include "core/controls/CompCtrl.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/forms/FormMens.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -75,11 +75,6 @@ QString NomeEntreApostrofos(const QString &mensagem)
     return mensagem.mid(inicio + 1, fim - inicio - 1);
 }
 
-void AplicaEmpresaSessao(TDatabase &banco)
-{
-    DefineEmpresaSessaoBanco(banco);
-}
-
 } // namespace
 
 TTraducaoExcecao TraduzExcecao(const QString &mensagem)
@@ -133,7 +128,6 @@ void TDMComp::DataModuleCreate(const QStringList &argumentos)
     alias_ = !argumentos.isEmpty() && !argumentos.first().isEmpty() ? QStringLiteral("Orvalek_Ext")
                                                                     : QStringLiteral("Orvalek");
     DefineAliasBanco(alias_);
-    banco.AfterConnect = AplicaEmpresaSessao;
     try {
         // The settings as they stand first, so that a later access retries the connection
         // with them; then the checked read, whose message names what is missing.
@@ -155,7 +149,6 @@ void TDMComp::DataModuleCreate(const QStringList &argumentos)
 void TDMComp::DataModuleDestroy()
 {
     dbvux().Close();
-    dbvux().AfterConnect = nullptr;
 }
 
 void TDMComp::InstalaTratadorExcecoes()

@@ -3,7 +3,9 @@
 #include <QList>
 #include <QObject>
 #include <QPointer>
+#include <QString>
 #include <functional>
+#include <span>
 
 class TDatabase;
 class TDataSet;
@@ -96,8 +98,7 @@ public:
 private:
     void MontaGravacaoConf();
     TQuery *CriaQuery(const char *nome, const QString &sql, TUpdateSQL *&us, TDataSource *&ds,
-                      const QString &tabela, const QStringList &colunas,
-                      const QStringList &chaves);
+                      const QString &tabela, const QStringList &colunas, const QStringList &chaves);
 
     TDatabase *database_;
     int empresa_ = 0;
@@ -106,3 +107,39 @@ private:
 
 // The instance start-up created (null when there is none).
 extern QPointer<TDMConf> DMConf;
+
+// How the configuration screen shows the row and its details: one item per page, group box or
+// control, in screen order. A control's caption is the label of its `conf` column (the same
+// label the field carries) unless the item gives its own.
+enum class TControleTelaConf {
+    Pagina,      // a new page (Caption)
+    Grupo,       // a new section of the page: a group box, or none when Caption is empty
+    Check,       // data check box "S"/"N"
+    Caixa,       // label and data edit box (Largura), then a "..." button or a unit label
+    Radio,       // data radio group (Valores, Itens, Colunas)
+    Lista,       // label and data drop-down list (Valores)
+    CaixaCodigo, // a code box with its list button and read-only description
+    Especial     // a part the screen builds itself (Coluna names it)
+};
+// The dataset a control is bound to.
+enum class TFonteTelaConf { Conf, CliPadrao, CliPadraoLP, PDV };
+struct TItemTelaConf
+{
+    TControleTelaConf Controle;
+    const char *Coluna = "";
+    const char *Caption = nullptr; // null: the column's label
+    const char *Dica = "";         // hint, when any
+    TFonteTelaConf Fonte = TFonteTelaConf::Conf;
+    int Largura = 0;
+    const char *Valores = ""; // "|"-separated
+    const char *Itens = "";   // "|"-separated captions of a radio group
+    int Colunas = 1;
+    const char *Botao = "";   // name of the "..." button after a box
+    const char *Unidade = ""; // text of the label after a box
+    const char *Sufixo = "";  // a second control of the same column ends its name with this
+    bool SemEnter = false;    // Enter does not move on from this box
+    bool Senha = false;       // typed masked
+};
+std::span<const TItemTelaConf> ItensTelaConf();
+// The item's caption: its own, or its column's label.
+QString CaptionTelaConf(const TItemTelaConf &item);

@@ -1,7 +1,7 @@
 #include "shell/Feriados.h"
 
-#include "core/Conexao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TTransactionScope.h"

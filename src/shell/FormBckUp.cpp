@@ -1,9 +1,9 @@
 #include "shell/FormBckUp.h"
 
-#include "core/BarraBotoes.h"
-#include "core/Conexao.h"
-#include "core/FormMens.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormBase.h"
+#include "core/forms/FormBase.h"
 #include "shell/ServicoBackup.h"
 
 #include <QPointer>

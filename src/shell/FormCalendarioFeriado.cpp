@@ -1,8 +1,8 @@
 #include "shell/FormCalendarioFeriado.h"
 
-#include "core/Conexao.h"
-#include "core/Excecoes.h"
-#include "core/FormMens.h"
+#include "core/data/Conexao.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"

@@ -1,24 +1,24 @@
 #include "shell/FormConf.h"
 
-#include "core/Arquivos.h"
-#include "core/CompCtrl.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleCRUD.h"
-#include "core/ControleTransacao.h"
-#include "core/CriadorLookup.h"
-#include "core/CriadorSQL.h"
-#include "core/EstadoLookup.h"
-#include "core/Excecoes.h"
-#include "core/FiltrosTecla.h"
-#include "core/FormMens.h"
-#include "core/MemoCRUD.h"
-#include "core/NavegacaoGrid.h"
-#include "core/PainelGRID.h"
-#include "core/RotinasCadastro.h"
-#include "core/Sessao.h"
-#include "core/Texto.h"
-#include "core/UtilTela.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/ControleCRUD.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/MemoCRUD.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/NavegacaoGrid.h"
+#include "core/grids/PainelGRID.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/CriadorSQL.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/system/Arquivos.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/net/SmtpClient.h"
@@ -379,105 +379,90 @@ TDBEdit *TFormConf::CaixaCodigo(QWidget *secao, const QString &caption, const QS
     return ed;
 }
 
+// The pages come from the configuration screen's table (DMConf.h); the parts that are not a
+// control of one column are built by MontaParte.
 void TFormConf::MontaPaginas()
 {
-    TDataSource *ccp = dm_->DsConfCliPadrao;
-    TDataSource *pdv = dm_->DsPDV;
-    const QStringList sn = {QStringLiteral("S"), QStringLiteral("N")};
-    const QStringList simNao = {QStringLiteral("Sim"), QStringLiteral("Não")};
-
-    // Configurações
-    TPagina *p = NovaPagina(QStringLiteral("Configurações"));
-    QWidget *s = Secao(p, QStringLiteral("Instalação"));
-    bbDirInst = new TSpeedButton(s);
-    bbDirInst->SetName(QStringLiteral("bbDirInst"));
-    bbDirInst->SetCaption(QStringLiteral("..."));
-    Caixa(s, QStringLiteral("Diretório de Instalação :"), QStringLiteral("confdirinst"), nullptr,
-          320, bbDirInst);
-    Check(s, QStringLiteral("Utilizar Portaria"), QStringLiteral("confportaria"));
-    Caixa(s, QStringLiteral("Porta de Acesso (web):"), QStringLiteral("confwebporta"), nullptr,
-          120);
-    bbLogo = new TSpeedButton(s);
-    bbLogo->SetName(QStringLiteral("bbLogo"));
-    bbLogo->SetCaption(QStringLiteral("..."));
-    Caixa(s, QStringLiteral("Diretório Logo Tela Inicial: "), QStringLiteral("confdirlogoinicial"),
-          nullptr, 320, bbLogo);
-    s = Secao(p, QStringLiteral("Faturamento"));
-    Check(s, QStringLiteral("Faturar Vencimento a partir da Data de Saída"),
-          QStringLiteral("conffatdsaid"));
-    Check(s, QStringLiteral("Efetivar Automaticamente"), QStringLiteral("confefetivarauto"));
-    Check(s, QStringLiteral("Excluir Carregamento Mapeado"), QStringLiteral("confexccarmap"));
-    Check(s, QStringLiteral("Faturar por endereço de cadastro"),
-          QStringLiteral("conf_faturar_end_cad"));
-    Check(s, QStringLiteral("Parcelar apenas em dias de Semana"),
-          QStringLiteral("conf_parcdiasemana"));
-    Check(s, QStringLiteral("Não parcelar em Feriado"), QStringLiteral("conf_parcferiado"));
-    Check(s, QStringLiteral("Imprimir Romaneio com informações dos Contatos"),
-          QStringLiteral("conf_imprromcontato"));
-    Caixa(s, QStringLiteral("Limite de Faturamento mensal para CPF (%)"),
-          QStringLiteral("conf_perc_fat_cpf"), nullptr, 80);
-    Radio(s, QStringLiteral("Tipo de Frete Padrão - Pedido Varejo"),
-          QStringLiteral("conf_tipo_frete_padrao"), {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("CIF"), QStringLiteral("FOB")}, 2);
-    Check(s, QStringLiteral("Permite alterar tipo de frete"),
-          QStringLiteral("conf_perm_alt_tipo_frete"));
-    Check(s, QStringLiteral("Validar Pedidos NFE"), QStringLiteral("conf_valida_pv_nfe"));
-    Check(s, QStringLiteral("Divide ST igualmente entre as parcelas"),
-          QStringLiteral("conf_div_st_parcelas"));
-
-    // Configurações 2
-    p = NovaPagina(QStringLiteral("Configurações 2"));
-    s = Secao(p, QStringLiteral("Calculo de Custo"));
-    Caixa(s, QStringLiteral("Data da Próxima Correção Monetária"), QStringLiteral("confdpc"),
-          nullptr, 100);
-    Caixa(s, QStringLiteral("Taxa Mensal para Correção Monetária"), QStringLiteral("conftm"),
-          nullptr, 80);
-    s = Secao(p, QStringLiteral("Entrada de Nota Fiscal"));
-    Check(s, QStringLiteral("Prorrogar automaticamente os vencimentos de NF em atraso"),
-          QStringLiteral("confprorrogauto"));
-    Caixa(s, QStringLiteral("Máxima de Fechamento da NF Item a Item"),
-          QStringLiteral("confmfitemaitemmax"), nullptr, 80);
-    Caixa(s, QStringLiteral("Mínima de Fechamento da NF Item a Item "),
-          QStringLiteral("confmfitemaitemmin"), nullptr, 80);
-    Caixa(s, QStringLiteral("Fechamento Total da NF "), QStringLiteral("confmfnfanf"), nullptr, 80);
-    Caixa(s, QStringLiteral("Fechamento das Parcelas da NF"), QStringLiteral("confmfparcnf"),
-          nullptr, 80);
-    Check(s, QStringLiteral("Critica Tipo de Frete"), QStringLiteral("conf_critica_tfrete"));
-    Check(s, QStringLiteral("Controlar Tributação de Ítens"), QStringLiteral("conf_nf_trib"));
-    Check(s, QStringLiteral("Permite lançar valor incorreto no quadro"),
-          QStringLiteral("conf_nf_permite_lancar_valor_in"));
-    s = Secao(p, QStringLiteral("Livro de Preço"));
-    Check(s, QStringLiteral("Imprimir Linha de Unidade"), QStringLiteral("confimprunidlp"));
-    Check(s, QStringLiteral("Imprimi Coluna Não Contribuinte"), QStringLiteral("conf_lp_n_contr"));
-    Check(s, QStringLiteral("Imprimi Coluna Codigo de Barras"),
-          QStringLiteral("conf_lp_impr_codigo_barras"));
-    s = Secao(p, QStringLiteral("LayOut's de Etiquetas"));
-    Caixa(s, QStringLiteral("Cod.Barras:"), QStringLiteral("conflay_etiq_codbarras"), nullptr, 60);
-    Caixa(s, QStringLiteral("Volumes:"), QStringLiteral("conflay_etiq_volumes"), nullptr, 60);
-    Caixa(s, QStringLiteral("Maladireta:"), QStringLiteral("conflay_etiq_maladireta"), nullptr, 60);
-    s = Secao(p, QStringLiteral("Monetário"));
-    Caixa(s, QStringLiteral("Taxa de Juros:"), QStringLiteral("conf_tx_juros"), nullptr, 80);
-    Caixa(s, QStringLiteral("Mora:"), QStringLiteral("conf_mora"), nullptr, 80);
-    Radio(s, QStringLiteral("LayOut de Impressão de Duplicatas"),
-          QStringLiteral("conflayduplicata"),
-          {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"),
-           QStringLiteral("4")},
-          {QStringLiteral("Layout Formulario Contínuo"), QStringLiteral("Layout Pré-Impresso 1"),
-           QStringLiteral("Layout Pré-Impresso 2"), QStringLiteral("Layout Pré-Impresso 3"),
-           QStringLiteral("Layout Jato de Tinta")});
-    s = Secao(p, QStringLiteral("Precificação"));
-    Check(s, QStringLiteral("Permite alterar Preço (Tmk, Bl, Fv)"),
-          QStringLiteral("confaltprectbf"));
-    s = Secao(p, QStringLiteral("Mapa de Separação"));
-    Check(s, QStringLiteral("Imprimir sumário"), QStringLiteral("confimpsummapsep"));
-    Check(s, QStringLiteral("Mapear Por Pedido"), QStringLiteral("confmappv"));
-    DBEditMapPVLay = Caixa(s, QStringLiteral("Layout do Mapa por Pedido:"),
-                           QStringLiteral("confmappvlay"), nullptr, 60);
+    const auto partes = [](const char *texto) {
+        return *texto ? QString::fromUtf8(texto).split(QLatin1Char('|')) : QStringList();
+    };
+    TPagina *p = nullptr;
+    QWidget *s = nullptr;
+    for (const TItemTelaConf &item : ItensTelaConf()) {
+        const QString coluna = QString::fromUtf8(item.Coluna);
+        const QString caption = CaptionTelaConf(item);
+        TDataSource *fonte = FonteTela(item.Fonte);
+        QWidget *controle = nullptr;
+        switch (item.Controle) {
+        case TControleTelaConf::Pagina:
+            p = NovaPagina(caption);
+            break;
+        case TControleTelaConf::Grupo:
+            s = Secao(p, caption);
+            break;
+        case TControleTelaConf::Check:
+            controle = Check(s, caption, coluna, fonte, QString::fromUtf8(item.Sufixo));
+            break;
+        case TControleTelaConf::Caixa: {
+            QWidget *depois = nullptr;
+            if (*item.Botao) {
+                auto *botao = new TSpeedButton(s);
+                botao->SetName(QString::fromUtf8(item.Botao));
+                botao->SetCaption(QStringLiteral("..."));
+                depois = botao;
+            } else if (*item.Unidade) {
+                depois = new TLabel(QString::fromUtf8(item.Unidade), s);
+            }
+            TDBEdit *ed = Caixa(s, caption, coluna, fonte, item.Largura, depois);
+            // A password is never shown on screen.
+            if (item.Senha)
+                ed->SetPasswordChar(QLatin1Char('*'));
+            if (item.SemEnter)
+                semEnter_ << ed;
+            controle = ed;
+            break;
+        }
+        case TControleTelaConf::Radio:
+            controle = Radio(s, caption, coluna, partes(item.Valores), partes(item.Itens),
+                             item.Colunas, fonte);
+            break;
+        case TControleTelaConf::Lista:
+            controle = Lista(s, caption, coluna, partes(item.Valores), fonte);
+            break;
+        case TControleTelaConf::CaixaCodigo:
+            controle = CaixaCodigo(s, caption, coluna, fonte);
+            break;
+        case TControleTelaConf::Especial:
+            MontaParte(s, coluna);
+            break;
+        }
+        if (auto *c = dynamic_cast<TControl *>(controle); c && *item.Dica)
+            c->SetHint(QString::fromUtf8(item.Dica));
+    }
+    bbDirInst = findChild<TSpeedButton *>(QStringLiteral("bbDirInst"));
+    bbLogo = findChild<TSpeedButton *>(QStringLiteral("bbLogo"));
+    DBEditMapPVLay = findChild<TDBEdit *>(QStringLiteral("DBEdit_confmappvlay"));
     LabelMapPVLay = findChild<TLabel *>(QStringLiteral("Label_confmappvlay"));
-    Check(s, QStringLiteral("Quebrar página por endereçamento"), QStringLiteral("confquebraend"));
-    Check(s, QStringLiteral("Imprimir Observação"), QStringLiteral("confimpobsmapsep"));
-    Check(s, QStringLiteral("Imprimir Mapa Automaticamente"), QStringLiteral("confimpmapauto"));
-    {
+}
+
+TDataSource *TFormConf::FonteTela(TFonteTelaConf fonte) const
+{
+    switch (fonte) {
+    case TFonteTelaConf::CliPadrao:
+        return dm_->DsConfCliPadrao;
+    case TFonteTelaConf::CliPadraoLP:
+        return dm_->DsConfCliPadraoLP;
+    case TFonteTelaConf::PDV:
+        return dm_->DsPDV;
+    case TFonteTelaConf::Conf:
+        break;
+    }
+    return dm_->DsConf;
+}
+
+void TFormConf::MontaParte(QWidget *s, const QString &nome)
+{
+    if (nome == QLatin1String("ComboOrdemMap")) {
         auto *rotulo = new TLabel(QStringLiteral("Ordem do Mapeamento:"), s);
         ComboOrdemMap = new TComboBox(s);
         ComboOrdemMap->SetName(QStringLiteral("ComboOrdemMap"));
@@ -486,91 +471,7 @@ void TFormConf::MontaPaginas()
                                        QStringLiteral("Endereço - Referência - Descrição")});
         rotulo->SetFocusControl(ComboOrdemMap);
         Linha(s, rotulo, ComboOrdemMap);
-    }
-    Caixa(s, QStringLiteral("Layout do Mapa por Carregamento:"), QStringLiteral("confmapcarlay"),
-          nullptr, 60);
-    Radio(s, QStringLiteral("Método de Carregamento"), QStringLiteral("confcarregpvsta"),
-          {QStringLiteral("A"), QStringLiteral("M"), QStringLiteral("F")},
-          {QStringLiteral("1-Pedido \"AA\", sem Mapa e sem Carregamento"),
-           QStringLiteral("2-Pedido \"AA\", com Mapa e sem Carregamento"),
-           QStringLiteral("3-Pedido \"FT\", sem Carregamento")});
-    Radio(s, QStringLiteral("Composição de Preço de Venda"),
-          QStringLiteral("confspedformulaprecocompra"), {QStringLiteral("1"), QStringLiteral("2")},
-          {QStringLiteral("Valor total do item = (VLNF - DESC + VLIPI + VLST + DESP_ACESSORIAS + "
-                          "SEGURO + FRETE)"),
-           QStringLiteral("Valor total do item = (VLNF - DESC)")});
-
-    // Configurações 3
-    p = NovaPagina(QStringLiteral("Configurações 3"));
-    s = Secao(p, QStringLiteral("Apoio"));
-    Caixa(s, QStringLiteral("Início do expediente"), QStringLiteral("conf_ini_expediente"), nullptr,
-          80);
-    Caixa(s, QStringLiteral("Fim do expediente"), QStringLiteral("conf_fim_expediente"), nullptr,
-          80);
-    Check(s, QStringLiteral("Usa Apoio"), QStringLiteral("conf_usa_apoio"));
-    s = Secao(p, QStringLiteral("Renegociação"));
-    Check(s, QStringLiteral("Esvazia 'Nosso Número' na renegociação"),
-          QStringLiteral("conf_esv_docnn"));
-    s = Secao(p, QStringLiteral("Pedido de Compra"));
-    Check(s, QStringLiteral("Usa Gerente de Compra e Representante"),
-          QStringLiteral("conf_pc_usa_gc_rep"));
-    s = Secao(p, QStringLiteral("Produto"));
-    Check(s, QStringLiteral("Usa Agrupamento"), QStringLiteral("conf_usa_agrupamento"));
-    Check(s, QStringLiteral("Usa conversão de embalagens"),
-          QStringLiteral("conf_usa_conversao_de_emb"));
-    Check(s, QStringLiteral("Permite o mesmo código de barras para mais de um produto"),
-          QStringLiteral("conf_permite_dupli_codbarras"));
-    Check(s, QStringLiteral("Converte embalagens automaticamente"),
-          QStringLiteral("conf_conversao_de_emb_auto"));
-    Check(s, QStringLiteral("Gerar Código de Barras Automático"),
-          QStringLiteral("confgerarcodbarauto"));
-    s = Secao(p, QStringLiteral("Caixa"));
-    Check(s, QStringLiteral("Agrupa Lançamento na Baixa de Doc."),
-          QStringLiteral("conf_agrup_doc_baixa"));
-    Check(s, QStringLiteral("Permite Agrupar com Cobranças Distintas"),
-          QStringLiteral("conf_permite_agrup_cob_dist"));
-    Check(s, QStringLiteral("Discrimina Mov. Caixa"), QStringLiteral("confdiscrlancxmv"));
-    Check(s, QStringLiteral("Permite Alterar Caixa do Funcionário"),
-          QStringLiteral("conf_alt_cx_func"));
-    s = Secao(p, QStringLiteral("Boletos"));
-    Check(s, QStringLiteral("Agrupa Retorno para o Banco"),
-          QStringLiteral("conf_agrupa_retorno_banco"));
-    s = Secao(p, QStringLiteral("Tabela de Preço"));
-    Check(s, QStringLiteral("Exibe IPI"), QStringLiteral("conf_exibe_ipi_tabela_preco"));
-    Check(s, QStringLiteral("Exibe EAN"), QStringLiteral("conf_exibe_ean_tabela_preco"));
-    s = Secao(p, QStringLiteral("Baixa de Contas a Pagar"));
-    Check(s, QStringLiteral("Sugere o Vencimento como Data de Pagamento"),
-          QStringLiteral("conf_sug_dtpag_venc"));
-    Check(s, QStringLiteral("Sugere valor com juros aplicados"),
-          QStringLiteral("conf_sug_valor_juros"));
-    s = Secao(p, QStringLiteral("Baixa de Contas a Receber"));
-    Check(s, QStringLiteral("Sugere o Vencimento como Data de Pagamento"),
-          QStringLiteral("conf_sug_dtpag_venc_receber"));
-    Check(s, QStringLiteral("Sugere valor com juros aplicados"),
-          QStringLiteral("conf_sug_valor_juros"), nullptr, QStringLiteral("_2"));
-    s = Secao(p, QStringLiteral("Estorno de Antecipação"));
-    Check(s, QStringLiteral("Permite Alterar a data de competência do estorno"),
-          QStringLiteral("conf_alt_comp_est_ant"));
-    s = Secao(p, QStringLiteral("Parceiro"));
-    Check(s, QStringLiteral("Torna Data de Nasc. Campo Obrigatório"),
-          QStringLiteral("conf_clidtnasc_required"));
-
-    // Configurações 4
-    p = NovaPagina(QStringLiteral("Configurações 4"));
-    s = Secao(p, QStringLiteral("Contabilidade"));
-    Caixa(s, QStringLiteral("Executável Exportação:"), QStringLiteral("confexeexport"), nullptr,
-          240);
-    s = Secao(p, QStringLiteral("Romaneio"));
-    {
-        QStringList valores, itens;
-        for (int i = 1; i <= 12; ++i) {
-            valores << QString::number(i);
-            itens << QStringLiteral("LayOut %1").arg(i);
-        }
-        Radio(s, QStringLiteral("LayOut do Romaneio"), QStringLiteral("conflayoutrom"), valores,
-              itens, 4);
-    }
-    {
+    } else if (nome == QLatin1String("MemoObsRomaneio")) {
         auto *rotulo = new TLabel(QStringLiteral("Obs. do Romaneio"), s);
         MemoObsRomaneio = new TMemo(s);
         MemoObsRomaneio->SetName(QStringLiteral("MemoObsRomaneio"));
@@ -578,131 +479,7 @@ void TFormConf::MontaPaginas()
         Linha(s, rotulo);
         Linha(s, MemoObsRomaneio);
         MemoObsRomaneio->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    Radio(s, QStringLiteral("LayOut do Menu Principal"), QStringLiteral("confmenu"),
-          {QStringLiteral("1"), QStringLiteral("2")},
-          {QStringLiteral("LayOut 1"), QStringLiteral("LayOut 2")}, 2);
-    s = Secao(p, QStringLiteral("Efetivação"));
-    Check(s, QStringLiteral("Usa cobrança em carteira"),
-          QStringLiteral("conf_usa_cobranca_em_carteira"));
-    s = Secao(p, QStringLiteral("Importação"));
-    Check(s, QStringLiteral("Usa Código do cliente antigo - para importação"),
-          QStringLiteral("conf_usa_clicodcliimpor"));
-    Check(s, QStringLiteral("Usa Código do forncedor antigo - para importação"),
-          QStringLiteral("conf_usa_forncodfornimpor"));
-    s = Secao(p, QStringLiteral("Estoque e armazenamento"));
-    Check(s, QStringLiteral("Trava venda para produto sem estoque (Gerencial)"),
-          QStringLiteral("conftravaprodutosemestoque"));
-    Check(s, QStringLiteral("Usa Controle de Lote"), QStringLiteral("conf_usa_controledelote"));
-    Check(s, QStringLiteral("Trava venda para produto sem estoque (Contábil)"),
-          QStringLiteral("conftravaprodutosemestoquecont"));
-    s = Secao(p, QStringLiteral("Devolução para Fornecedor"));
-    Check(s, QStringLiteral("Permite Lançar Contas a Receber"),
-          QStringLiteral("conf_perm_cpr_nfdev"));
-    s = Secao(p, QStringLiteral("Cliente"));
-    Check(s, QStringLiteral("Abater Trocas do Crédito do RCA"),
-          QStringLiteral("conf_ab_tr_debito_extra"));
-    Check(s, QStringLiteral("Abater Bonificações do Crédito do RCA"),
-          QStringLiteral("conf_ab_bo_debito_extra"));
-    s = Secao(p, QStringLiteral("Comercial"));
-    Radio(
-        s, QStringLiteral("Tipo de Meta por Negócio"), QStringLiteral("conf_tipo_meta"),
-        {QStringLiteral("0"), QStringLiteral("1"), QStringLiteral("2")},
-        {QStringLiteral("Empresa"), QStringLiteral("Departamento"), QStringLiteral("Distribuição")},
-        3);
-    Radio(s, QStringLiteral("Pagamento da META"), QStringLiteral("conf_total_parcial"),
-          {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("Total"), QStringLiteral("Parcial")}, 2);
-    Check(s, QStringLiteral("Trabalha aos Sábados"), QStringLiteral("conf_trab_sabado"));
-    s = Secao(p, QStringLiteral("Conferência Cega"));
-    Radio(s, QStringLiteral("Tipos"), QStringLiteral("conf_tipo_conf_cega"),
-          {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("Por Pedido"), QStringLiteral("Por Carregamento")}, 2);
-    Radio(s, QStringLiteral("Modo Inserção dos Itens"), QStringLiteral("conf_modo_produto"),
-          {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("Informa a quantidade"), QStringLiteral("Acumula a quantidade")}, 2);
-    Check(s, QStringLiteral("Utiliza conferência cega"), QStringLiteral("conf_usa_conf_cega"));
-
-    // Pedido de Venda
-    p = NovaPagina(QStringLiteral("Pedido de Venda"));
-    s = Secao(p, QStringLiteral("Balcão"));
-    CaixaCodigo(s, QStringLiteral("Cliente Padrão"), QStringLiteral("conf_cli_pvvarejo"));
-    CaixaCodigo(s, QStringLiteral("R.C.A. Padrão"), QStringLiteral("conf_rca_pvvarejo"));
-    CaixaCodigo(s, QStringLiteral("Operação de Venda Padrão"),
-                QStringLiteral("conf_opnf_pvvarejo"));
-    CaixaCodigo(s, QStringLiteral("Cob Padrão"), QStringLiteral("conf_tc_pvvarejo"));
-    Check(s, QStringLiteral("Sugere Desconto no preço do Produto"),
-          QStringLiteral("conf_sug_desc_pvi"));
-    Check(s, QStringLiteral("Permite alterar RCA"), QStringLiteral("conf_pv_altera_rca"));
-    Radio(s, QStringLiteral("Tipo de Conbrança Disponível"),
-          QStringLiteral("conf_pvvarejo_tc_disp"), {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("Todos"), QStringLiteral("Apenas do Cliente em questão")}, 2);
-    Check(s, QStringLiteral("Permite alterar o caixa"),
-          QStringLiteral("conf_pv_permite_alterar_caixa"));
-    CaixaCodigo(s, QStringLiteral("Caixa Padrão"), QStringLiteral("conf_cx_pvvarejo"));
-    CaixaCodigo(s, QStringLiteral("Plano Padrão"), QStringLiteral("conf_pp_pvvarejo"));
-    Check(s, QStringLiteral("Apelido Obrigatório"), QStringLiteral("conf_apel_obrig_pvvarejo"));
-    Check(s, QStringLiteral("Efetiva na Tela Balcão"), QStringLiteral("conf_efetiva_pvvarejo"));
-    Check(s, QStringLiteral("Usa FV no Caixa Balcão"), QStringLiteral("confusafvnocaixabalcao"));
-    Check(s, QStringLiteral("Força efetivação no caixa balcão"),
-          QStringLiteral("confusadesdobramentocxbalcao"));
-    s = Secao(p, QStringLiteral("PDV"));
-    CaixaCodigo(s, QStringLiteral("Livro de Preços"), QStringLiteral("conflpecf"));
-    CaixaCodigo(s, QStringLiteral("Coluna"), QStringLiteral("conflpclpecf"));
-    s = Secao(p, QStringLiteral("TeleMarkting"));
-    Radio(s, QStringLiteral("LayOut de Busca de Produtos (Colunas exibidas)"),
-          QStringLiteral("conf_lay_col_disp_pvi"), {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("LayOut 1 - Código, Embalagem, Descrição, Referência, qtde, qtde. "
-                          "reservada , qtde. bloqueada, qtde. Divergente, Estoque Disp."),
-           QStringLiteral("LayOut 2 - Código, Embalagem, Descrição, Referência, Estoque Disp, "
-                          "Cod. barras, Preço.")});
-    s = Secao(p, QString());
-    Radio(s, QStringLiteral("Prazo de Venda do Cliente"), QStringLiteral("confclipz"),
-          {QStringLiteral("X"), QStringLiteral("M")},
-          {QStringLiteral("Prazo Máximo"), QStringLiteral("Prazo Médio")}, 2);
-    Check(s, QStringLiteral("Submete Pedido de Venda a Aprovação"), QStringLiteral("confsubpvap"));
-    Caixa(s, QStringLiteral("Qtde. Dias Atraso para Bloquear pedido"),
-          QStringLiteral("confdiasatraso"), nullptr, 60);
-    Caixa(s, QStringLiteral("Prazo Max. P/Credito"), QStringLiteral("confchlimcredpzmaior"),
-          nullptr, 60);
-    Check(s, QStringLiteral("Imprimir Rascunho Automaticamente"),
-          QStringLiteral("confimprascauto"));
-    Check(s, QStringLiteral("Imprimir Boleto Automaticamente"), QStringLiteral("confimpbolauto"));
-    Check(s, QStringLiteral("Critica Débito/Crédito"), QStringLiteral("conf_critica_deb_cred"));
-    Check(s, QStringLiteral("Usa Bonificação"), QStringLiteral("conf_usa_bonificacao"));
-    Check(s, QStringLiteral("Usa Cesta Básica"), QStringLiteral("conf_cestabasica"));
-    Check(s, QStringLiteral("Usa Cabeças de gado"), QStringLiteral("conf_usa_clicabecas_gado"));
-    Check(s, QStringLiteral("Usa Bloqueio em Venda pra CPF"),
-          QStringLiteral("conf_usa_vende_pra_cpf"));
-    Check(s, QStringLiteral("Vendedor vizualiza os pedidos de outro vendedor"),
-          QStringLiteral("confvenvispedoutven"));
-    Check(s, QStringLiteral("Usa Controle de Cortes"), QStringLiteral("conf_usa_cortes"));
-    Check(s, QStringLiteral("Altera Plano de Pagamento"), QStringLiteral("conf_altera_pp"));
-    Check(s, QStringLiteral("Emite mensagem p/ plano de pagamento diferente do máximo"),
-          QStringLiteral("conf_emi_msg_pp_dife"));
-    Caixa(s, QStringLiteral("Perc Máx de desconto no valor total do pedido"),
-          QStringLiteral("confpercdescpv"), nullptr, 80);
-    Caixa(s, QStringLiteral("Status dos Pedidos disponíveis"), QStringLiteral("confpvstadisp"),
-          nullptr, 200);
-    Check(s, QStringLiteral("Usa quantidade fracionada"), QStringLiteral("conf_usa_qtde_frac"));
-    Check(s, QStringLiteral("Permite alterar pedido Mapeado"),
-          QStringLiteral("conf_per_alt_pv_map"));
-    CaixaCodigo(s, QStringLiteral("Usuário Gerente"), QStringLiteral("conf_pv_usu_gerente"));
-    Check(s, QStringLiteral("Utiliza validação do Gerente"),
-          QStringLiteral("conf_usa_pv_usu_gerente"));
-    Check(s, QStringLiteral("Usa Gaveta (ECF)"), QStringLiteral("conf_ecf_usa_gaveta"));
-    Check(s, QStringLiteral("Usa Bloqueio de Grupo de Cliente"),
-          QStringLiteral("confbloqgrupocliente"));
-    Radio(s, QStringLiteral("Usa Solicitação de Autorização de Desconto"),
-          QStringLiteral("confusasolicitautorizdesc"), sn, simNao, 2);
-    Check(s, QStringLiteral("Usa Embalagem Repetida"), QStringLiteral("confpvpermiteuverepetida"));
-    Check(s, QStringLiteral("Usa Bloqueio de pedido"), QStringLiteral("conf_usa_bloq_pv"));
-    Check(s, QStringLiteral("Inicia o pedido em ORÇAMENTO"), QStringLiteral("conf_usa_pv_orc"));
-
-    // Notas Fiscais - Saída
-    p = NovaPagina(QStringLiteral("Notas Fiscais - Saída"));
-    s = Secao(p, QString());
-    {
+    } else if (nome == QLatin1String("MemoObsNF")) {
         auto *rotulo = new TLabel(QStringLiteral("Obs. da Nota Fiscal"), s);
         MemoObsNF = new TMemo(s);
         MemoObsNF->SetName(QStringLiteral("MemoObsNF"));
@@ -710,117 +487,25 @@ void TFormConf::MontaPaginas()
         Linha(s, rotulo);
         Linha(s, MemoObsNF);
         MemoObsNF->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    }
-    Check(s, QStringLiteral("Usa Nota Fiscal Rave"), QStringLiteral("confnfrave"));
-    Caixa(s, QStringLiteral("Observação S.I.F. :"), QStringLiteral("confsif"), nullptr, 300);
-    Check(s, QStringLiteral("Usa Nota Fiscal Eletrônica"), QStringLiteral("conf_usa_nfe"));
-    Check(s, QStringLiteral("Imprimir desconto aplicado na venda no DANFE"),
-          QStringLiteral("confimprdescnf"));
-    Check(s, QStringLiteral("Imprimir Cod.Bar da Embalagem Principal no DANFE"),
-          QStringLiteral("confnfenviaeanprincipal"));
-    Check(s, QStringLiteral("Envia Cod.Bar. para SEFAZ"), QStringLiteral("confenviarcodbarsefaz"));
-    s = Secao(p, QString());
-    {
-        QStringList valores, itens;
-        for (int i = 1; i <= 8; ++i) {
-            valores << QString::number(i);
-            itens << QStringLiteral("LayOut %1").arg(i);
-        }
-        Radio(s, QStringLiteral("LayOut da Impressão do Rascunho"),
-              QStringLiteral("conflayrascunho"), valores, itens, 2);
-    }
-
-    // Notas Fiscais - Entrada
-    p = NovaPagina(QStringLiteral("Notas Fiscais - Entrada"));
-    s = Secao(p, QStringLiteral("Custos"));
-    Caixa(s, QStringLiteral("Perc. de diferença no custo aceito:"),
-          QStringLiteral("confdifcustoentrada"), nullptr, 80);
-    Check(s, QStringLiteral("Usa Frete"), QStringLiteral("confusafretecustoentr"));
-    Check(s, QStringLiteral("Usa IPI"), QStringLiteral("confusaipicustoentr"));
-    Check(s, QStringLiteral("Usa Subst. Tributária"), QStringLiteral("confusastcustoentr"));
-    Check(s, QStringLiteral("Usa Outras Despesas"), QStringLiteral("confusaoutrasdespcustoentr"));
-    Check(s, QStringLiteral("Usa Outras Despesas Fornecedor"),
-          QStringLiteral("confusaoutrasdespforncustoentr"));
-    Check(s, QStringLiteral("Alimenta custo em todas as empresas"),
-          QStringLiteral("conf_atualiza_custo_empresas"));
-    s = Secao(p, QStringLiteral("Entrada Cega"));
-    Check(s, QStringLiteral("Usa Entrada Cega"), QStringLiteral("confusaentradacega"));
-    Check(s, QStringLiteral("Cadastra Produto na entrada"),
-          QStringLiteral("conf_cadastra_pro_nf_entr"));
-
-    // Produção
-    p = NovaPagina(QStringLiteral("Produção"));
-    s = Secao(p, QStringLiteral("Ordem de Produção"));
-    Radio(s, QStringLiteral("LayOut da Impressão da Ordem de Produção"),
-          QStringLiteral("conf_lay_impr_op"), {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("LayOut 1 - Impressão Matricial"),
-           QStringLiteral("LayOut 2 - Impressão Jato de Tinta")});
-
-    // Impressoras
-    p = NovaPagina(QStringLiteral("Impressoras"));
-    s = Secao(p, QStringLiteral("Impressoras disponíveis no sistema"));
-    GridImpressora = new TDBGrid(s);
-    GridImpressora->SetName(QStringLiteral("GridImpressora"));
-    GridImpressora->SetDataSource(dm_->DsImpressora);
-    for (const char *c : {"impr_nome", "impr_porta"})
-        GridImpressora->Columns().Add()->SetFieldName(QLatin1String(c));
-    GridImpressora->setMinimumHeight(220);
-    Linha(s, GridImpressora);
-    GridImpressora->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    s = Secao(p, QStringLiteral("Impressões automáticas"));
-    GridEsi = new TDBGrid(s);
-    GridEsi->SetName(QStringLiteral("GridEsi"));
-    GridEsi->SetDataSource(dm_->DsEsi);
-    for (const char *c : {"esiempparcod", "esiserv", "esilay", "esiimp"})
-        GridEsi->Columns().Add()->SetFieldName(QLatin1String(c));
-    GridEsi->setMinimumHeight(220);
-    Linha(s, GridEsi);
-    GridEsi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-
-    // Relatórios Jasper
-    p = NovaPagina(QStringLiteral("Relatórios Jasper"));
-    s = Secao(p, QString());
-    semEnter_ << Caixa(s, QStringLiteral("Banco de Dados"), QStringLiteral("conf_jasper_banco"),
-                       nullptr, 200);
-    Caixa(s, QStringLiteral("Porta"), QStringLiteral("conf_jasper_porta"), nullptr, 80);
-    Caixa(s, QStringLiteral("Endereço IP"), QStringLiteral("conf_jasper_ip"), nullptr, 160);
-    semEnter_ << Caixa(s, QStringLiteral("Caminho"), QStringLiteral("conf_jasper_caminho"), nullptr,
-                       300);
-    Radio(s, QStringLiteral("Representação Cliente"), QStringLiteral("conffantasiarazao"),
-          {QStringLiteral("R"), QStringLiteral("F")},
-          {QStringLiteral("Razão"), QStringLiteral("Fantasia")}, 2);
-
-    // Boleto Laser
-    p = NovaPagina(QStringLiteral("Boleto Laser"));
-    s = Secao(p, QString());
-    Radio(s, QStringLiteral("Tipo de Data Emissão Remessa"),
-          QStringLiteral("conf_tipo_dt_emi_remessa"), {QStringLiteral("0"), QStringLiteral("1")},
-          {QStringLiteral("Dt Lanc - Modificável em Renegociação/Efetivação"),
-           QStringLiteral("Dt Emi - Dt. Emissão da Nota")});
-
-    // Força de Vendas
-    p = NovaPagina(QStringLiteral("Força de Vendas"));
-    s = Secao(p, QString());
-    Caixa(s, QStringLiteral("Margem Mínima de Preço"), QStringLiteral("conf_fv_perc_min"), nullptr,
-          80);
-    Caixa(s, QStringLiteral("Margem Máxima de Preço"), QStringLiteral("conf_fv_perc_max"), nullptr,
-          80);
-    Check(s, QStringLiteral("Recusa Pedido por Limite de Crédito Excedido"),
-          QStringLiteral("conf_fv_recusa_lim_cred"));
-    Check(s, QStringLiteral("Recebe Pedido Sempre Pendente"),
-          QStringLiteral("conf_fv_sempre_pendente"));
-    Check(s, QStringLiteral("Usa Plano de Pag Padrão (Máximo) do Cliente"),
-          QStringLiteral("conf_fv_usa_pp_cli_padrao"));
-    Check(s, QStringLiteral("Recusa Item sem Estoque"),
-          QStringLiteral("conf_fv_recusa_item_sem_est"));
-    Check(s, QStringLiteral("Vende com Boleto em operações 'G'"),
-          QStringLiteral("conf_fv_vende_bo_opnf_n_contab"));
-    Check(s, QStringLiteral("Aceita Pedido(Pendente) para Cliente Bloqueado"),
-          QStringLiteral("conf_fv_pv_clibloq"));
-    Check(s, QStringLiteral("Recebe Pedido Sempre Bloqueado"),
-          QStringLiteral("conf_fv_sempre_bloqueado"));
-    s = Secao(p, QStringLiteral("Intervalo de Recepção de Pedidos"));
-    {
+    } else if (nome == QLatin1String("GridImpressora")) {
+        GridImpressora = new TDBGrid(s);
+        GridImpressora->SetName(QStringLiteral("GridImpressora"));
+        GridImpressora->SetDataSource(dm_->DsImpressora);
+        for (const char *c : {"impr_nome", "impr_porta"})
+            GridImpressora->Columns().Add()->SetFieldName(QLatin1String(c));
+        GridImpressora->setMinimumHeight(220);
+        Linha(s, GridImpressora);
+        GridImpressora->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    } else if (nome == QLatin1String("GridEsi")) {
+        GridEsi = new TDBGrid(s);
+        GridEsi->SetName(QStringLiteral("GridEsi"));
+        GridEsi->SetDataSource(dm_->DsEsi);
+        for (const char *c : {"esiempparcod", "esiserv", "esilay", "esiimp"})
+            GridEsi->Columns().Add()->SetFieldName(QLatin1String(c));
+        GridEsi->setMinimumHeight(220);
+        Linha(s, GridEsi);
+        GridEsi->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    } else if (nome == QLatin1String("IntervaloRecepcao")) {
         auto lista = [s](const QString &nome, int ultimo) {
             auto *cb = new TComboBox(s);
             cb->SetName(nome);
@@ -837,61 +522,13 @@ void TFormConf::MontaPaginas()
         ComboSegFim = lista(QStringLiteral("ComboSegFim"), 59);
         Linha(s, new TLabel(QStringLiteral("Início"), s), ComboHoraIni, ComboMinIni, ComboSegIni);
         Linha(s, new TLabel(QStringLiteral("Fim"), s), ComboHoraFim, ComboMinFim, ComboSegFim);
-    }
-    s = Secao(p, QString());
-    Radio(s, QStringLiteral("No caso de ocorrer Cortes"), QStringLiteral("confcondicaocortepvfv"),
-          {QStringLiteral("A"), QStringLiteral("P"), QStringLiteral("R")},
-          {QStringLiteral("Mantém o status obtido no processamento anterior (A)"),
-           QStringLiteral("Aceita o pedido como pendente (P)"),
-           QStringLiteral("Recusa o pedido (R)")});
-    Radio(s, QStringLiteral("Vincular Bonificação/Troca"), QStringLiteral("confvincularboniftroca"),
-          sn, simNao, 2);
-    s = Secao(p, QStringLiteral("B2B"));
-    Check(s, QStringLiteral("Recebe Pedido Sempre Pendente"),
-          QStringLiteral("conf_b2b_sempre_pendente"));
-    Check(s, QStringLiteral("Recusa pedido com financeiro aberto em multiplas empresas"),
-          QStringLiteral("conf_fv_doc_mult_emp"));
-
-    // Cliente
-    p = NovaPagina(QStringLiteral("Cliente"));
-    s = Secao(p, QString());
-    Check(s, QStringLiteral("Usa Abastecimento de Mercadoria"),
-          QStringLiteral("conf_usa_abastecimento"));
-    Check(s, QStringLiteral("Usa Senha Livro preço/Dados Gerenciais"),
-          QStringLiteral("conf_livro_cli_dados_gerenciais"));
-    Check(s, QStringLiteral("Permite cadastrar cliente com mesmo CNPJ/CPF"),
-          QStringLiteral("conf_permite_cpf_repetido"));
-    Radio(s, QStringLiteral("Bloquear Grupo de Cliente"), QStringLiteral("confbloqgrupocliente"),
-          sn, simNao, 2);
-    s = Secao(p, QStringLiteral("Bloquear Cliente Sem Venda"));
-    Caixa(s, QStringLiteral("Bloquear cliente por:"), QStringLiteral("confbloqclisemvenda"),
-          nullptr, 60, new TLabel(QStringLiteral("dias"), s));
-
-    // Cliente Padrão
-    p = NovaPagina(QStringLiteral("Cliente Padrão"));
-    s = Secao(p, QStringLiteral("Bloqueio"));
-    Check(s, QStringLiteral("Bloqueado"), QStringLiteral("ccpbloq"), ccp);
-    Check(s, QStringLiteral("Em Negociação"), QStringLiteral("ccpnegociacao"), ccp);
-    MemoBloqObs = new TMemo(s);
-    MemoBloqObs->SetName(QStringLiteral("MemoBloqObs"));
-    MemoBloqObs->setMaximumHeight(70);
-    Linha(s, MemoBloqObs);
-    MemoBloqObs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-    s = Secao(p, QStringLiteral("Plano de Pagamento"));
-    CaixaCodigo(s, QStringLiteral("Plano"), QStringLiteral("ccpplpgcod"), ccp);
-    Caixa(s, QStringLiteral("Prazo Max."), QStringLiteral("ccppzmax"), ccp, 60);
-    s = Secao(p, QStringLiteral("Boleto"));
-    Caixa(s, QStringLiteral("Vl. Min. Boleto"), QStringLiteral("ccpvlminbol"), ccp, 90);
-    Caixa(s, QStringLiteral("Vl. Despesas"), QStringLiteral("ccpdespbol"), ccp, 90);
-    s = Secao(p, QStringLiteral("Livro de Preço"));
-    CaixaCodigo(s, QStringLiteral("Livro"), QStringLiteral("ccplplpcod"), dm_->DsConfCliPadraoLP);
-    s = Secao(p, QStringLiteral("Limite de Crédito Inicial"));
-    Caixa(s, QStringLiteral("Valor do Limite"), QStringLiteral("ccpvllim"), ccp, 90);
-    Caixa(s, QStringLiteral("Qtde Dias"), QStringLiteral("ccpdiasvenclim"), ccp, 60);
-    s = Secao(p, QStringLiteral("Pedido"));
-    Caixa(s, QStringLiteral("Vl. Min. Pedido"), QStringLiteral("ccpvlminped"), ccp, 90);
-    s = Secao(p, QStringLiteral("Cobranças"));
-    {
+    } else if (nome == QLatin1String("MemoBloqObs")) {
+        MemoBloqObs = new TMemo(s);
+        MemoBloqObs->SetName(QStringLiteral("MemoBloqObs"));
+        MemoBloqObs->setMaximumHeight(70);
+        Linha(s, MemoBloqObs);
+        MemoBloqObs->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+    } else if (nome == QLatin1String("CobrancasCliPadrao")) {
         auto *rotuloTipo = new TLabel(QStringLiteral("Tipo Cob."), s);
         EditTipoCob = new TEdit(s);
         EditTipoCob->SetName(QStringLiteral("EditTipoCob"));
@@ -921,62 +558,12 @@ void TFormConf::MontaPaginas()
         GridTC->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         entradasTC_ = {EditTipoCob, bbTipoCob, EditSeqTC};
         semEnter_ << EditSeqTC;
-    }
-
-    // Carregamento
-    p = NovaPagina(QStringLiteral("Carregamento"));
-    s = Secao(p, QString());
-    Caixa(s, QStringLiteral("Bloqueia motorista com acerto pendente a "),
-          QStringLiteral("confbloqmotefetpend"), nullptr, 60,
-          new TLabel(QStringLiteral("dias"), s));
-
-    // Financeiro
-    p = NovaPagina(QStringLiteral("Financeiro"));
-    s = Secao(p, QStringLiteral("Contas de Transferencia entre caixas"));
-    CaixaCodigo(s, QStringLiteral("Crédito"), QStringLiteral("confcontacredtransfcx"));
-    CaixaCodigo(s, QStringLiteral("Débito"), QStringLiteral("confcontadebtransfcx"));
-    s = Secao(p, QStringLiteral("Efetivação Automática"));
-    Radio(s, QStringLiteral("Ativar Efetivação Automática"), QStringLiteral("confefetivarauto"), sn,
-          simNao, 2);
-    CaixaCodigo(s, QStringLiteral("Caixa Para Efetivação Automática"),
-                QStringLiteral("confcxefetautomatica"));
-    Radio(s, QStringLiteral("Usar Data De Entrega p/ Gerar Financeiro"),
-          QStringLiteral("confusadtentregaparagerarfin"), sn, simNao, 2);
-
-    // Contas a Pagar
-    p = NovaPagina(QStringLiteral("Contas a Pagar"));
-    s = Secao(p, QString());
-    Radio(s, QStringLiteral("Usa Autorização de Contas a Pagar"),
-          QStringLiteral("confusaautorizacaocpag"), sn, simNao, 2);
-
-    // Meta
-    p = NovaPagina(QStringLiteral("Meta"));
-    s = Secao(p, QString());
-    Radio(s, QStringLiteral("Tipo de Meta"), QStringLiteral("conftipometa"),
-          {QStringLiteral("EMPRESA_VENDEDOR"), QStringLiteral("VENDEDOR_DISTRIBUICAO"),
-           QStringLiteral("VENDEDOR_CATEGORIA")},
-          {QStringLiteral("Meta Vendedor"), QStringLiteral("Meta Vendedor por Distribuição"),
-           QStringLiteral("Meta Vendedor por Categoria")});
-
-    // Regua de cobrança
-    p = NovaPagina(QStringLiteral("Regua de cobrança"));
-    s = Secao(p, QStringLiteral("E-mail"));
-    Caixa(s, QStringLiteral("Host"), QStringLiteral("conf_regua_host"), nullptr, 220);
-    Caixa(s, QStringLiteral("Porta"), QStringLiteral("conf_regua_porta"), nullptr, 70);
-    Caixa(s, QStringLiteral("Usuário"), QStringLiteral("conf_regua_email"), nullptr, 220);
-    Caixa(s, QStringLiteral("De:"), QStringLiteral("conf_regua_from"), nullptr, 220);
-    Lista(s, QStringLiteral("SSL"), QStringLiteral("conf_regua_ssl"), sn);
-    Lista(s, QStringLiteral("TSL"), QStringLiteral("conf_regua_tsl"), sn);
-    Caixa(s, QStringLiteral("Assunto"), QStringLiteral("conf_regua_assunto"), nullptr, 220);
-    // The password is never shown on screen.
-    Caixa(s, QStringLiteral("Senha"), QStringLiteral("conf_regua_email_senha"), nullptr, 160)
-        ->SetPasswordChar(QLatin1Char('*'));
-    btTestar = new TButton(s);
-    btTestar->SetName(QStringLiteral("btTestar"));
-    btTestar->SetCaption(QStringLiteral("Testar"));
-    Linha(s, btTestar);
-    s = Secao(p, QString());
-    {
+    } else if (nome == QLatin1String("btTestar")) {
+        btTestar = new TButton(s);
+        btTestar->SetName(QStringLiteral("btTestar"));
+        btTestar->SetCaption(QStringLiteral("Testar"));
+        Linha(s, btTestar);
+    } else if (nome == QLatin1String("MensagensRegua")) {
         auto caixa = [s](const QString &nome, int largura) {
             auto *ed = new TEdit(s);
             ed->SetName(nome);
@@ -1003,55 +590,7 @@ void TFormConf::MontaPaginas()
         Linha(s, GridRegua);
         GridRegua->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         semEnter_ << EditSMS;
-    }
-
-    // PDV
-    p = NovaPagina(QStringLiteral("PDV"));
-    s = Secao(p, QStringLiteral("Geral"));
-    Check(s, QStringLiteral("Usa gaveta"), QStringLiteral("conf_pdvusagaveta"), pdv);
-    Check(s, QStringLiteral("Usa balança"), QStringLiteral("conf_pdvusabalanca"), pdv);
-    Check(s, QStringLiteral("UsaTEF"), QStringLiteral("conf_pdvusatef"), pdv);
-    Check(s, QStringLiteral("Usa preview DANFE"), QStringLiteral("conf_pdvpreviewdanfe"), pdv);
-    Check(s, QStringLiteral("Usa RCA"), QStringLiteral("conf_pdvusarca"), pdv);
-    Check(s, QStringLiteral("Usa cliente carteira"), QStringLiteral("conf_pdvusaclientecart"), pdv);
-    Check(s, QStringLiteral("Imprime pedido"), QStringLiteral("conf_pdvimprimeped"), pdv);
-    Check(s, QStringLiteral("Permite fechar caixa com documentos não enviados"),
-          QStringLiteral("conf_pdvpermitefecharcaixa"), pdv);
-    Check(s, QStringLiteral("Usa busca de produtos"), QStringLiteral("conf_pdvusabuscaproduto"),
-          pdv);
-    Check(s, QStringLiteral("Usa sincronismo"), QStringLiteral("conf_pdvusasincronismo"), pdv);
-    Check(s, QStringLiteral("Envia contigência automaticamente"), QStringLiteral("conf_pdvenvcont"),
-          pdv);
-    Radio(s, QStringLiteral("Tipo de desconto"), QStringLiteral("conf_pdvambientedesc"),
-          {QStringLiteral("C"), QStringLiteral("P")},
-          {QStringLiteral("Cabeçalho"), QStringLiteral("Item")}, 2, pdv);
-    Check(s, QStringLiteral("Usa concentrador"), QStringLiteral("conf_pdvusaconcentrador"), pdv);
-    CaixaCodigo(s, QStringLiteral("OPNF NFce"), QStringLiteral("conf_pdvopnfnf"), pdv);
-    CaixaCodigo(s, QStringLiteral("OPNF PV"), QStringLiteral("conf_pdvopnfdoc"), pdv);
-    Lista(s, QStringLiteral("SSLCryptLib"), QStringLiteral("conf_pdvnfesslcryptlib"),
-          {QStringLiteral("cryNone"), QStringLiteral("cryOpenSSL"), QStringLiteral("cryCapicom"),
-           QStringLiteral("cryWinCrypt")},
-          pdv);
-    Lista(s, QStringLiteral("SSLHttpLib"), QStringLiteral("conf_pdvnfesslhttplib"),
-          {QStringLiteral("httpNone"), QStringLiteral("httpWinINet"), QStringLiteral("httpWinHttp"),
-           QStringLiteral("httpOpenSSL"), QStringLiteral("httpIndy")},
-          pdv);
-    Lista(s, QStringLiteral("SSLLib"), QStringLiteral("conf_pdvnfessllib"),
-          {QStringLiteral("libNone"), QStringLiteral("libOpenSSL"), QStringLiteral("libCapicom"),
-           QStringLiteral("libCapicomDelphiSoap"), QStringLiteral("libWinCrypt"),
-           QStringLiteral("libCustom")},
-          pdv);
-    Lista(s, QStringLiteral("SSLXmlSignLib"), QStringLiteral("conf_pdvnfesslxmlsignlib"),
-          {QStringLiteral("xsNone"), QStringLiteral("xsXmlSec"), QStringLiteral("xsMsXml"),
-           QStringLiteral("xsMsXmlCapicom"), QStringLiteral("xsLibXml2")},
-          pdv);
-    Lista(s, QStringLiteral("SSLType"), QStringLiteral("conf_pdvnfessltype"),
-          {QStringLiteral("LT_all,"), QStringLiteral("LT_SSLv2"), QStringLiteral("LT_SSLv3"),
-           QStringLiteral("LT_TLSv1"), QStringLiteral("LT_TLSv1_1"), QStringLiteral("LT_TLSv1_2"),
-           QStringLiteral("LT_TLSv1_3"), QStringLiteral("LT_SSHv2")},
-          pdv);
-    s = Secao(p, QStringLiteral("Terminais"));
-    {
+    } else if (nome == QLatin1String("TerminaisPDV")) {
         // A box with its label; a code box gets its list button beside it.
         auto caixa = [this, s](const QString &rotulo, const QString &nome, int largura,
                                TSpeedButton **botao = nullptr) {

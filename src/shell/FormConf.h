@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/FormCRUD.h"
+#include "core/forms/FormCRUD.h"
 
 #include <QList>
 #include <QPointer>
@@ -8,6 +8,8 @@
 #include <QStringList>
 
 #include <memory>
+
+enum class TFonteTelaConf;
 
 class QWidget;
 class TButton;
@@ -158,6 +160,8 @@ private:
                          TDataSource *fonte = nullptr);
     void MarcaPagina(TDataSource *fonte, const QString &coluna);
     void MontaPaginas();
+    void MontaParte(QWidget *secao, const QString &nome);
+    TDataSource *FonteTela(TFonteTelaConf fonte) const;
     void CriaLookups();
     void CriaPaineis();
     void LigaEventos();

@@ -1,9 +1,9 @@
 #include "shell/FormFeriado.h"
 
-#include "core/CompCtrl.h"
-#include "core/Excecoes.h"
-#include "core/FiltrosTecla.h"
-#include "core/FormMens.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

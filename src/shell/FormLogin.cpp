@@ -1,11 +1,11 @@
 #include "shell/FormLogin.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/Excecoes.h"
-#include "core/FormMens.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -211,7 +211,7 @@ void TFormLogin::FormActivate(QObject *)
 
 void TFormLogin::FormClose(QObject *, TCloseAction &)
 {
-    Sessao.CodigoEmpresa = CodigoEmpresaEntrada(ComboEmp->Text());
+    DefineEmpresaSessao(CodigoEmpresaEntrada(ComboEmp->Text()));
     // Remembering the company is a convenience: the login never depends on it.
     try {
         GravaRegistro(QStringLiteral("empresa"), QString::number(Sessao.CodigoEmpresa));
@@ -273,7 +273,6 @@ bool EfetuaLogin()
                 });
             try {
                 DefineUsuarioLogado();
-                DefineEmpresaSessaoBanco(dbvux());
             } catch (...) {
                 // The session row just opened goes with the failed login.
                 if (login != LoginSuporte)

@@ -1,9 +1,9 @@
 #include "shell/FormMensSenha.h"
 
-#include "core/CompCtrl.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/controls/CompCtrl.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"

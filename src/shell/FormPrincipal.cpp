@@ -1,19 +1,19 @@
 #include "shell/FormPrincipal.h"
 
-#include "core/Arquivos.h"
-#include "core/BaloesHint.h"
-#include "core/CompCtrl.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/Excecoes.h"
-#include "core/FiltrosTecla.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
-#include "core/Texto.h"
-#include "core/UtilSistema.h"
-#include "core/UtilTela.h"
+#include "core/controls/BaloesHint.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/system/Arquivos.h"
+#include "core/system/UtilSistema.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
@@ -656,7 +656,7 @@ void TFormPrincipal::PausaTimersConexao()
 
 void TFormPrincipal::RestauraSessaoConexao()
 {
-    DefineEmpresaSessaoBanco(dbvux());
+    AplicaEmpresaSessao(dbvux());
     // A restarted server may have lost the session row: it comes back with the address the
     // login wrote, unless another workstation took the session meanwhile.
     if (!UsuarioSuporte() && Sessao.CodigoUsuario > 0 && Sessao.CodigoEmpresa > 0)

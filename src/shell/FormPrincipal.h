@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
 #include "shell/Novidades.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/CriadorSQL.h"
-#include "core/FormBase.h"
+#include "core/forms/FormBase.h"
+#include "core/listings/CriadorSQL.h"
 #include "platform/rtl/Variant.h"
 
 #include <QPointer>

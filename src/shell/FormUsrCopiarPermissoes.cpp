@@ -1,9 +1,9 @@
 #include "shell/FormUsrCopiarPermissoes.h"
 
-#include "core/CompCtrl.h"
-#include "core/CriadorLookup.h"
-#include "core/Excecoes.h"
-#include "core/FormMens.h"
+#include "core/controls/CompCtrl.h"
+#include "core/forms/FormMens.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/validation/Excecoes.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"

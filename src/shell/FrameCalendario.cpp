@@ -1,6 +1,6 @@
 #include "shell/FrameCalendario.h"
 
-#include "core/FramePainelMeses.h"
+#include "core/controls/FramePainelMeses.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Label.h"

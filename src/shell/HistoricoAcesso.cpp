@@ -1,7 +1,7 @@
 #include "shell/HistoricoAcesso.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -1,9 +1,9 @@
 #include "shell/Login.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -107,13 +107,6 @@ Variant RetornaFuncionarioUsuario()
 {
     return RetornaValorSQL(QStringLiteral("Select usufunparcod from usu where usulogin = :0"),
                            Variant(Sessao.Login));
-}
-
-void DefineEmpresaSessaoBanco(TDatabase &banco)
-{
-    banco.Execute(
-        QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-        Variant(Sessao.CodigoEmpresa > 0 ? QString::number(Sessao.CodigoEmpresa) : QString()));
 }
 
 QString SQLConfirmacaoSenha()

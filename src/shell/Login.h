@@ -5,8 +5,6 @@
 #include <QString>
 #include <functional>
 
-class TDatabase;
-
 // The login check and the session record's filling. The dialog (TFormLogin) and its loop
 // (EfetuaLogin) are in FormLogin.h.
 
@@ -41,10 +39,6 @@ void DefineUsuarioLogado(const QString &login);
 Variant RetornaEmpresaVariant();
 // The party code of Sessao.Login (0 when the login is unknown).
 Variant RetornaFuncionarioUsuario();
-
-// Tells the database session which company is logged (orvalek.empresa, read by the views that
-// show one company's rows); empty while no company is chosen. Runs after every connect.
-void DefineEmpresaSessaoBanco(TDatabase &banco);
 
 // The statement that checks the logged user's password (its single parameter, the password's
 // digest), as the password confirmation runs it.

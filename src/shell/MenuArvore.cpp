@@ -1,8 +1,8 @@
 #include "shell/MenuArvore.h"
 
-#include "core/FormMens.h"
-#include "core/Sessao.h"
-#include "core/Texto.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"

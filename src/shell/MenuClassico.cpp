@@ -1,10 +1,10 @@
 #include "shell/MenuClassico.h"
 
-#include "core/Arquivos.h"
-#include "core/ConsultaSQL.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/system/Arquivos.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Menus.h"
@@ -530,8 +530,8 @@ bool TelaPedidoAberta()
 {
     static const QStringList nomes = {QStringLiteral("FormPV"), QStringLiteral("FormPVAprov"),
                                       QStringLiteral("FormPVvarejo")};
-    for (TipoForm *f = ListaFormsAbertos; f; f = f->proximo)
-        if (f->aberto && f->form && nomes.contains(f->nome, Qt::CaseInsensitive))
+    for (const TipoForm &f : ListaFormsAbertos)
+        if (f.aberto && f.form && nomes.contains(f.nome, Qt::CaseInsensitive))
             return true;
     return false;
 }

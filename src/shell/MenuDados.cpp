@@ -1,8 +1,8 @@
 #include "shell/MenuDados.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -1,7 +1,7 @@
 #include "shell/ModeloPrivAcaoUsuario.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 
 bool ModeloPrivAcaoUsuario::PossuiAcao(const QString &acao)
 {

@@ -1,6 +1,6 @@
 #include "shell/Novidades.h"
 
-#include "core/Conexao.h"
+#include "core/data/Conexao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/NetError.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "core/PrivilegiosTela.h"
-#include "core/RegistroForms.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/ui/Form.h"
 
 #include <QPointer>

@@ -1,6 +1,6 @@
 #include "shell/RegistroWindows.h"
 
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/Registry.h"
 

@@ -1,7 +1,7 @@
 #include "shell/ServicoUsrCopiarPermissoes.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 

@@ -1,6 +1,6 @@
 #include "shell/TelasRecentes.h"
 
-#include "core/Texto.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Image.h"
@@ -13,21 +13,20 @@
 
 #include <QHBoxLayout>
 
-TipoPainel *ListaPaineisRecentes = nullptr;
+TListaPaineis ListaPaineisRecentes;
 
 void LiberarPaineisRecentes()
 {
-    while (ListaPaineisRecentes) {
-        TipoPainel *entrada = ListaPaineisRecentes;
-        ListaPaineisRecentes = entrada->proximo;
-        if (TPanel *painel = entrada->painel) {
+    while (!ListaPaineisRecentes.empty()) {
+        const TipoPainel entrada = ListaPaineisRecentes.front();
+        ListaPaineisRecentes.pop_front();
+        if (TPanel *painel = entrada.painel) {
             // Out of the scroll box at once (its name is free for the rebuild); deleted later,
             // as the click being handled may come from its own label.
             painel->hide();
             painel->setParent(nullptr);
             painel->deleteLater();
         }
-        delete entrada;
     }
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Paineis.h"
+#include "core/controls/Paineis.h"
 #include "platform/ui/Control.h"
 
 #include <QPointer>
@@ -13,7 +13,7 @@ class TPanel;
 
 // The program's recent-screens list (head = newest entry added): one entry per row panel
 // "panel_" + form key of the main form's Panel_hist_acesso.
-extern TipoPainel *ListaPaineisRecentes;
+extern TListaPaineis ListaPaineisRecentes;
 
 // Builds the missing rows of the recent-screens list of the main form (FormPrincipalMenu, or the
 // form given): the user's newest accesses to active menu items and custom reports, as many as

@@ -96,3 +96,15 @@ void TestDatabase::Conecta(TDatabase &db)
     db.SetConnectionString(ConnectionString());
     db.Open();
 }
+
+TDatabase &TestDatabase::OutraEstacao()
+{
+    // Never destroyed: the drop at exit forces its connection closed.
+    static TDatabase *banco = [] {
+        auto *b = new TDatabase;
+        b->SetConnectionString(ConnectionString());
+        b->Open();
+        return b;
+    }();
+    return *banco;
+}

@@ -20,4 +20,8 @@ QByteArray DatabaseName();
 // and opened again).
 void Conecta(TDatabase &db);
 
+// A second connection to this process's database, opened on first use and kept for the whole
+// process: what another workstation sees (outside the transactions of the code under test).
+TDatabase &OutraEstacao();
+
 } // namespace TestDatabase

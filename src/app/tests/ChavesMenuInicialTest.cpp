@@ -3,8 +3,8 @@
 // or says "Tela ainda não disponível nesta versão.", and nothing crashes. The screens built so
 // far must open.
 #include "app/RegistroSubsistemas.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/system/Processes.h"
 #include "shell/DMComp.h"
 #include "shell/Inicializacao.h"
@@ -29,7 +29,7 @@ protected:
         InsereEmpresa(5001, QStringLiteral("EMPRESA MENU"));
         Sessao.Login = LoginSuporte;
         Sessao.CodigoUsuario = 100;
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         LimpaRegistroTelas();
         RegistraSubsistemas();
         dono = new QObject;
@@ -64,7 +64,7 @@ protected:
         SetProgramStarter(starterAnterior);
         SetUrlOpener(openerAnterior);
         LimpaRegistroTelas();
-        Sessao = TSessao();
+        ReiniciaSessao();
         ShellTest::TearDown();
     }
 
@@ -99,34 +99,20 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
 {
     // The screens built so far, by the class the key opens.
     const QHash<QString, QString> construidas = {
-        {"formcbo", "TFormCBO"},
-        {"formdistr", "TFormDistr"},
-        {"formtdvnf", "TFormTDVNF"},
-        {"formtipoforn", "TFormTipoForn"},
-        {"formtmex", "TFormTmex"},
-        {"formcfop", "TFormCFOP"},
-        {"formdepp", "TFormDepP"},
-        {"formgce", "TFormGCE"},
-        {"formncm", "TFormNCM"},
-        {"formconf", "TFormConf"},
-        {"formdepe", "TFormDepE"},
-        {"formferiados", "TFormCalendarioFeriado"},
-        {"formfunc", "TFormFunc"},
-        {"formloc", "TFormLoc"},
-        {"formlp", "TFormLP"},
-        {"formpais", "TFormPais"},
-        {"formpcred", "TFormPCred"},
-        {"formpp", "TFormPlpg"},
-        {"formpraca", "TFormPrac"},
-        {"formra", "TFormRA"},
-        {"formreg", "TFormReg"},
-        {"formrota", "TFormRota"},
-        {"formuf", "TFormUF"},
-        {"formusr", "TFormUsr"},
-        {"formusu", "TFormUsr"},
-        {"frmalterarsenha", "TFrmAlterarSenha"},
-        {"formbckup", "TFormBckUp"},
-        {"formvalidaquery", "TFormValidaQuery"},
+        {"formcbo", "TFormCBO"},     {"formdistr", "TFormDistr"},
+        {"formtdvnf", "TFormTDVNF"}, {"formtipoforn", "TFormTipoForn"},
+        {"formtmex", "TFormTmex"},   {"formcfop", "TFormCFOP"},
+        {"formdepp", "TFormDepP"},   {"formgce", "TFormGCE"},
+        {"formncm", "TFormNCM"},     {"formconf", "TFormConf"},
+        {"formdepe", "TFormDepE"},   {"formferiados", "TFormCalendarioFeriado"},
+        {"formfunc", "TFormFunc"},   {"formloc", "TFormLoc"},
+        {"formlp", "TFormLP"},       {"formpais", "TFormPais"},
+        {"formpcred", "TFormPCred"}, {"formpp", "TFormPlpg"},
+        {"formpraca", "TFormPrac"},  {"formra", "TFormRA"},
+        {"formreg", "TFormReg"},     {"formrota", "TFormRota"},
+        {"formuf", "TFormUF"},       {"formusr", "TFormUsr"},
+        {"formusu", "TFormUsr"},     {"frmalterarsenha", "TFrmAlterarSenha"},
+        {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
     };
 
     QStringList chaves;

@@ -4,9 +4,9 @@
 // driven only by their form keys, the objectNames of their controls and their toolbar buttons.
 
 #include "app/SchemaLoader.h"
-#include "core/ConsultaSQL.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/RegistroForms.h"
+#include "core/data/Sessao.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"

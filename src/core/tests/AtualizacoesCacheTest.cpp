@@ -1,8 +1,8 @@
 #include "DadosTestSupport.h"
 
-#include "core/AtualizacoesCache.h"
-#include "core/ConsultaSQL.h"
-#include "core/Excecoes.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"

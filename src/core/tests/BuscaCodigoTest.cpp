@@ -1,8 +1,8 @@
 #include "ListagensTestSupport.h"
 
-#include "core/BuscaCodigo.h"
-#include "core/FormL.h"
-#include "core/Listagens.h"
+#include "core/listings/BuscaCodigo.h"
+#include "core/listings/FormL.h"
+#include "core/listings/Listagens.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"

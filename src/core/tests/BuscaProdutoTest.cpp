@@ -1,7 +1,7 @@
 #include "LookupTestSupport.h"
 
-#include "core/BuscaProduto.h"
-#include "core/FormL.h"
+#include "core/listings/BuscaProduto.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -58,9 +58,7 @@ protected:
     void SetUp() override
     {
         LookupTest::SetUp();
-        Sessao.CodigoEmpresa = Empresa;
-        RetornaValorSQL(QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-                        QString::number(Empresa));
+        DefineEmpresaSessao(Empresa);
         tela = CreateForm<TForm>();
         EditProCod = NovoEdit("EditProCod");
         EditUveCod = NovoEdit("EditUveCod");

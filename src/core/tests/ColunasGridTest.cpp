@@ -1,7 +1,7 @@
 // A grid's column layout kept in the logged user's XML file and laid out again for that user
 // only.
-#include "core/ColunasGrid.h"
-#include "core/Sessao.h"
+#include "core/grids/ColunasGrid.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/DBGrid.h"
@@ -55,12 +55,12 @@ protected:
     {
         anteriorHome = qgetenv("ORVALEK_HOME");
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
     void TearDown() override
     {
         qputenv("ORVALEK_HOME", anteriorHome);
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     QTemporaryDir pasta;

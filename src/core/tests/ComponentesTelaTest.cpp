@@ -1,8 +1,8 @@
 #include "FormsTestSupport.h"
 
-#include "core/PainelResizer.h"
-#include "core/Teclado.h"
-#include "core/WizardPageControl.h"
+#include "core/controls/PainelResizer.h"
+#include "core/controls/Teclado.h"
+#include "core/controls/WizardPageControl.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
@@ -57,6 +57,14 @@ TEST_F(ComponentesTelaTest, PainelResizerAbreEFecha)
     QTRY_COMPARE(grupo.Caption(), QStringLiteral(" + Filtros"));
     EXPECT_EQ(grupo.Height(), 20);
     EXPECT_FALSE(painel.Aberto());
+
+    // Left alone, the box goes up through the steps of 10 pixels and ends open.
+    QList<int> alturas;
+    painel.Alternar();
+    QTRY_VERIFY((alturas.append(grupo.Height()), grupo.Caption() == QStringLiteral(" - Filtros")));
+    EXPECT_EQ(grupo.Height(), 120);
+    for (int altura : alturas)
+        EXPECT_TRUE(altura == 120 || (altura >= 20 && altura % 10 == 0)) << altura;
 }
 
 TEST_F(ComponentesTelaTest, TeclasPressionadasEControleReativado)

@@ -1,6 +1,6 @@
 #include "DadosTestSupport.h"
 
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,6 +1,6 @@
 #include "DadosTestSupport.h"
 
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/rtl/Exceptions.h"
 
 namespace {

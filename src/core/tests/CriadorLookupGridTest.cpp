@@ -1,7 +1,7 @@
 #include "LookupTestSupport.h"
 
-#include "core/CriadorLookupGrid.h"
-#include "core/FormL.h"
+#include "core/listings/CriadorLookupGrid.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"

@@ -1,8 +1,8 @@
 #include "LookupTestSupport.h"
 
-#include "core/CriadorLookup.h"
-#include "core/CriadorSQL.h"
-#include "core/FormL.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/CriadorSQL.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"

@@ -1,6 +1,6 @@
 #include "LookupTestSupport.h"
 
-#include "core/CriadorSQL.h"
+#include "core/listings/CriadorSQL.h"
 #include "platform/db/TQuery.h"
 
 #include <memory>

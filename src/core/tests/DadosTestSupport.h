@@ -2,8 +2,8 @@
 
 // Shared set-up of the core data tests: dbvux() connected to this process's test database and
 // bound to TControleTransacao, a second connection to see what others see, and small tables.
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TDatabase.h"
 #include "testsupport/TestDatabase.h"
@@ -44,16 +44,7 @@ protected:
 
 public:
     // A second connection: what other workstations see.
-    static TDatabase &outro()
-    {
-        static TDatabase *banco = [] {
-            auto *b = new TDatabase;
-            b->SetConnectionString(TestDatabase::ConnectionString());
-            b->Open();
-            return b;
-        }();
-        return *banco;
-    }
+    static TDatabase &outro() { return TestDatabase::OutraEstacao(); }
 
     static int Conta(const QString &tabela)
     {

@@ -1,4 +1,4 @@
-#include "core/Documentos.h"
+#include "core/validation/Documentos.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 

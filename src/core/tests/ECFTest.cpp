@@ -1,4 +1,4 @@
-#include "core/ECF.h"
+#include "core/system/ECF.h"
 #include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/devices/SimulatedFiscalPrinter.h"
 

@@ -1,6 +1,6 @@
 #include "ListagensTestSupport.h"
 
-#include "core/EstadoLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "ValidacaoTestSupport.h"
 
-#include "core/Excecoes.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"

@@ -1,6 +1,6 @@
 // Text and spreadsheet export of datasets: a real query written out and read back.
-#include "core/Exportacao.h"
-#include "core/FormExportaArq.h"
+#include "core/printing/Exportacao.h"
+#include "core/printing/FormExportaArq.h"
 
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"

@@ -1,4 +1,4 @@
-#include "core/Extenso.h"
+#include "core/text/Extenso.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 

@@ -1,4 +1,4 @@
-#include "core/FiltrosTecla.h"
+#include "core/controls/FiltrosTecla.h"
 
 #include <gtest/gtest.h>
 

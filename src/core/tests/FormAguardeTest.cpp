@@ -1,6 +1,6 @@
 #include "FormsTestSupport.h"
 
-#include "core/FormAguarde.h"
+#include "core/forms/FormAguarde.h"
 #include "platform/ui/Label.h"
 
 namespace {

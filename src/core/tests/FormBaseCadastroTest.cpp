@@ -1,15 +1,15 @@
 #include "FormsTestSupport.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoGravacao.h"
-#include "core/FormBaseCadastro.h"
-#include "core/FormImpr.h"
-#include "core/FormL2.h"
-#include "core/FormMens.h"
-#include "core/ModeloBase.h"
-#include "core/RegistroForms.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/EstadoGravacao.h"
+#include "core/data/ModeloBase.h"
+#include "core/forms/FormBaseCadastro.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
+#include "core/printing/FormImpr.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -319,7 +319,7 @@ TEST_F(FormBaseCadastroTest, FecharDuranteEdicaoPerguntaAntesDeSair)
     f.close();
     ProcessaLiberacoes();
     EXPECT_TRUE(form.isNull());
-    EXPECT_FALSE(ListaFormsAbertos->aberto);
+    EXPECT_FALSE(ListaFormsAbertos.front().aberto);
     EXPECT_EQ(Linha(1), QStringLiteral("CAIXAS|OBS ORIGINAL|S"));
 }
 

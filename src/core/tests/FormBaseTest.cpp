@@ -1,9 +1,9 @@
 #include "FormsTestSupport.h"
 
-#include "core/Ajuda.h"
-#include "core/FormBase.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
+#include "core/forms/FormBase.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/system/Ajuda.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/StatusBar.h"
@@ -54,8 +54,8 @@ class FormBaseTest : public FormsTest
 protected:
     void TearDown() override
     {
-        for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo)
-            delete e->form.data();
+        for (TipoForm &e : ListaFormsAbertos)
+            delete e.form.data();
         LiberaListaForms(ListaFormsAbertos);
         DefineAbridorAjuda(nullptr);
         FormsTest::TearDown();
@@ -65,17 +65,14 @@ protected:
 int Abertos()
 {
     int n = 0;
-    for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo)
-        n += e->aberto ? 1 : 0;
+    for (const TipoForm &e : ListaFormsAbertos)
+        n += e.aberto ? 1 : 0;
     return n;
 }
 
 int Entradas()
 {
-    int n = 0;
-    for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo)
-        ++n;
-    return n;
+    return int(ListaFormsAbertos.size());
 }
 
 TEST_F(FormBaseTest, DigitacaoEmMaiusculasEEnterComoTab)
@@ -190,7 +187,7 @@ TEST_F(FormBaseTest, ListaDeFormsAbertosFechaOMaisNovoPrimeiro)
     TFormTeste avulso(QStringLiteral("FormAvulso"));
     EXPECT_EQ(RegistraFormFechado(ListaFormsAbertos, &avulso), nullptr);
     LiberaListaForms(ListaFormsAbertos);
-    EXPECT_EQ(ListaFormsAbertos, nullptr);
+    EXPECT_TRUE(ListaFormsAbertos.empty());
 }
 
 // A screen that is gone without closing is passed over instead of being used.

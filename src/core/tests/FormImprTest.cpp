@@ -1,13 +1,13 @@
 // The listing window of a registration screen's "Listar" button, on this process's test
 // database: columns after the screen's fields, the heading, print and export; and pictures of
 // the window and of the printed first page for a person to look at.
-#include "core/FormImpr.h"
-#include "core/Conexao.h"
-#include "core/DMImpressao.h"
-#include "core/FormExportaArq.h"
-#include "core/Listagem.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/printing/FormImpr.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/printing/DMImpressao.h"
+#include "core/printing/FormExportaArq.h"
+#include "core/printing/Listagem.h"
+#include "core/system/UtilSistema.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -76,7 +76,7 @@ protected:
     void SetUp() override
     {
         anterior = Sessao;
-        Sessao.CodigoEmpresa = 7301;
+        DefineEmpresaSessao(7301);
         Sessao.Login = QStringLiteral("maria");
         mostraAnterior = TDMImpressao::MostraRelatorio;
         TDMImpressao::MostraRelatorio = [this](const TReportDocument &documento) {

@@ -1,6 +1,6 @@
 #include "FormsTestSupport.h"
 
-#include "core/FormMens.h"
+#include "core/forms/FormMens.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Memo.h"

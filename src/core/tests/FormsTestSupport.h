@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -63,7 +63,7 @@ protected:
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
         Application().ResetTerminated();
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
     void TearDown() override
@@ -71,7 +71,7 @@ protected:
         Application().OnException = nullptr;
         Application().ResetTerminated();
         ProcessaLiberacoes();
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     TScriptedDialogs dialogs;

@@ -1,7 +1,7 @@
 // The marking grid: the mark column with its totals, the title click over every row, the
 // title search, one value for every row, and the cell painter.
-#include "core/GridCustomizado.h"
-#include "core/Sessao.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/data/Sessao.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDataSource.h"
@@ -78,10 +78,10 @@ class GridCustomizadoTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 
     TDialogosTeste dialogos;
 };

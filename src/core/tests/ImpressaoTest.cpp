@@ -1,15 +1,15 @@
 // The export dialog, the printer-choice dialog and the print data module, driven as a user
 // would through the scripted responder, on this process's test database.
-#include "core/Ajuda.h"
-#include "core/Conexao.h"
-#include "core/DMImpressao.h"
-#include "core/Exportacao.h"
-#include "core/FormBaseJasper.h"
-#include "core/FormExportaArq.h"
-#include "core/FormImpressoras.h"
-#include "core/Navegador.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/controls/Navegador.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/printing/DMImpressao.h"
+#include "core/printing/Exportacao.h"
+#include "core/printing/FormBaseJasper.h"
+#include "core/printing/FormExportaArq.h"
+#include "core/printing/FormImpressoras.h"
+#include "core/system/Ajuda.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
@@ -268,7 +268,7 @@ protected:
     void SetUp() override
     {
         anterior = Sessao;
-        Sessao.CodigoEmpresa = 7101;
+        DefineEmpresaSessao(7101);
     }
     void TearDown() override { Sessao = anterior; }
 

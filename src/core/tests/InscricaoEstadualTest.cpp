@@ -1,4 +1,4 @@
-#include "core/InscricaoEstadual.h"
+#include "core/validation/InscricaoEstadual.h"
 #include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>

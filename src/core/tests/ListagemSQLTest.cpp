@@ -1,7 +1,7 @@
 #include "ListagensTestSupport.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Listagens.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/listings/Listagens.h"
 #include "platform/ui/Edit.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
 // The printed listing: pages, headings on every page, rows per page and the total, read back
 // from the PDF.
-#include "core/Listagem.h"
+#include "core/printing/Listagem.h"
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"

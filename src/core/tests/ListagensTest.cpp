@@ -1,16 +1,17 @@
 #include "ListagensTestSupport.h"
 
-#include "core/DMLoc.h"
-#include "core/FormL.h"
-#include "core/FormL2.h"
-#include "core/FormL4.h"
-#include "core/FormLAvanc.h"
-#include "core/Listagens.h"
+#include "core/listings/DMLoc.h"
+#include "core/listings/FormL.h"
+#include "core/listings/FormL2.h"
+#include "core/listings/FormL4.h"
+#include "core/listings/FormLAvanc.h"
+#include "core/listings/Listagens.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/Timer.h"
 
 #include <QElapsedTimer>
 
@@ -96,7 +97,8 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
         TypeText(d.DBGridB, QStringLiteral("silva"));
         EXPECT_EQ(Painel(d, 1), QStringLiteral("SILVA"));
         consultouAntes = q.RecordCount() != 7;
-        QTest::qWait(550);
+        // The pause after typing: TFormL's timer stops once it has run the search.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.Timer1->Enabled(); }, 5000));
         // Sorted descending on the searched column.
         vistos = ValoresColuna(q, QStringLiteral("parcod"));
         TeclaEm(d.DBGridB, Qt::Key_Return);
@@ -140,7 +142,8 @@ TEST_F(ListagemDialogosTest, UmCaracterSoConsultaComEnter)
         TFormListagem &d = Ativa(form);
         TeclaEm(d.DBGridB, Qt::Key_Right);
         TypeText(d.DBGridB, QStringLiteral("M"));
-        QTest::qWait(550);
+        // The pause after typing: TFormL's timer stops once it has run the search.
+        EXPECT_TRUE(QTest::qWaitFor([&d] { return !d.Timer1->Enabled(); }, 5000));
         depoisDaPausa = d.Consulta()->RecordCount();
         TeclaEm(d.DBGridB, Qt::Key_Backspace);
         TypeText(d.DBGridB, QStringLiteral("M"));

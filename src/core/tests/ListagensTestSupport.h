@@ -4,10 +4,10 @@
 // 5001 on) and helpers to drive a listing dialog from a scripted answer.
 #include "FormsTestSupport.h"
 
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/SQLListagem.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/SQLListagem.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrid.h"

@@ -1,4 +1,4 @@
-#include "core/ListasFaturamento.h"
+#include "core/rules/ListasFaturamento.h"
 
 #include <gtest/gtest.h>
 

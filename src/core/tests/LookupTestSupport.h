@@ -4,11 +4,11 @@
 // tstlk (code, name, trade name, blocked flag), and an empty one, tstlkvazio.
 #include "FormsTestSupport.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/SQLListagem.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/SQLListagem.h"
 #include "platform/db/TDatabase.h"
 #include "testsupport/TestDatabase.h"
 

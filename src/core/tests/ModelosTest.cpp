@@ -1,10 +1,11 @@
 #include "DadosTestSupport.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/DataModuleBase.h"
-#include "core/Excecoes.h"
-#include "core/ModeloBase.h"
-#include "core/ModeloConfig.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/DataModuleBase.h"
+#include "core/data/ModeloBase.h"
+#include "core/data/ModeloConfig.h"
+#include "core/data/Sessao.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
@@ -313,7 +314,7 @@ TEST_F(Modelos, ConfigurationReadersReadTheSessionCompanysRow)
           "insert into conf (confempparcod, confbloqmotefetpend, confcarregpvsta, "
           "confdifcustoentrada) values (7101, 3, 'M', 2.5) on conflict do nothing"})
         ExecutaSQL(QString::fromLatin1(sql), "");
-    ExecutaSQL("select set_config('orvalek.empresa', '7101', false)", "");
+    DefineEmpresaSessao(7101);
     EXPECT_EQ(ModeloConfig::DiasBloqueioMotorista(), 3);
     QString status;
     ModeloConfig::StatusCarregamentoPV(status);
@@ -325,7 +326,7 @@ TEST_F(Modelos, ConfigurationReadersReadTheSessionCompanysRow)
     EXPECT_EQ(valor.AsString(), "intocado");
     EXPECT_THROW(ModeloConfig::LeCampoConf("confempparcod from conf; --", valor), Exception);
 
-    ExecutaSQL("select set_config('orvalek.empresa', '7199', false)", ""); // no conf row
+    DefineEmpresaSessao(7199); // no conf row
     EXPECT_EQ(ModeloConfig::DiasBloqueioMotorista(), 0);
-    ExecutaSQL("select set_config('orvalek.empresa', '', false)", "");
+    DefineEmpresaSessao(0);
 }

@@ -1,10 +1,10 @@
 // The item panel over a grid: rows confirmed from the editors, the existing-row question, and
 // totals that follow every insert, edit and delete, refused ones included.
-#include "core/PainelGRID.h"
-#include "core/Excecoes.h"
-#include "core/Sessao.h"
+#include "core/grids/PainelGRID.h"
+#include "core/data/Sessao.h"
 #include "core/tests/FormsTestSupport.h"
 #include "core/tests/ImpressaoTestSupport.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/ComboBox.h"
@@ -121,10 +121,10 @@ class PainelGRIDTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 
     TDialogosTeste dialogos;
 };

@@ -1,14 +1,14 @@
 // Business rules over the database: fiscal operation records, the invoice state history, the
 // promotion join, the NCM check of orders, loading deletion, the user's cash register, the
 // company's names, the connection description and the renumbering of a cached query.
-#include "core/RegrasNegocio.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/OperacaoFiscal.h"
-#include "core/RelatorioJasper.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
-#include "core/UtilTela.h"
+#include "core/rules/RegrasNegocio.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/printing/RelatorioJasper.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -37,8 +37,8 @@ protected:
 
     void SetUp() override
     {
-        Sessao = TSessao();
-        Sessao.CodigoEmpresa = Empresa;
+        ReiniciaSessao();
+        DefineEmpresaSessao(Empresa);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("TESTE");
         dbvux().StartTransaction();
@@ -382,9 +382,9 @@ TEST_F(RegrasTest, CompanyNamesComeFromItsPartyRow)
 {
     EXPECT_EQ(RetornaNomeEmpresa(), QStringLiteral("DISTRIBUIDORA ORVALHO LTDA"));
     EXPECT_EQ(RetornaFantasiaEmpresa(), QStringLiteral("ORVALHO"));
-    Sessao.CodigoEmpresa = Usuario; // a party without a trade name
+    DefineEmpresaSessao(Usuario); // a party without a trade name
     EXPECT_EQ(RetornaFantasiaEmpresa(), QString());
-    Sessao.CodigoEmpresa = 0;
+    DefineEmpresaSessao(0);
     EXPECT_EQ(RetornaNomeEmpresa(), QString());
 }
 

@@ -1,11 +1,11 @@
 // Report requests: parameters, the viewer's argument list, how its end is reported, and the
 // address of the report web page.
-#include "core/RelatorioJasper.h"
-#include "core/Listagens.h"
-#include "core/Navegador.h"
+#include "core/printing/RelatorioJasper.h"
+#include "core/controls/Navegador.h"
+#include "core/listings/Listagens.h"
 
-#include "core/Conexao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
 #include "core/tests/ImpressaoTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/DateUtils.h"
@@ -260,7 +260,7 @@ TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
                             "(7001, ' 10.0.0.9 '), (7002, null)"})
         dbvux().Execute(QString::fromLatin1(sql));
 
-    Sessao.CodigoEmpresa = 7002;
+    DefineEmpresaSessao(7002);
     try {
         TRelatorioWebBrowser semServidor(QStringLiteral("kq_vendas"));
         ADD_FAILURE() << "devia recusar";
@@ -271,7 +271,7 @@ TEST_F(RelatorioJasperTest, ServidorDaPaginaVemDaConfiguracaoQuandoNaoHaOutro)
                   "\r\nPreencha o campo \"IP Servidor\".");
     }
 
-    Sessao.CodigoEmpresa = 7001;
+    DefineEmpresaSessao(7001);
     TRelatorioWebBrowser r(QStringLiteral("kq_vendas"));
     EXPECT_EQ(r.MontaURL(frPDF).host(), QStringLiteral("10.0.0.9"));
     EXPECT_EQ(ServidorRelatorios(), QStringLiteral("10.0.0.9"));

@@ -1,17 +1,17 @@
 #include "FormsTestSupport.h"
 
-#include "core/Ajuda.h"
-#include "core/AtualizacoesCache.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/FormBase.h"
-#include "core/FormMens.h"
-#include "core/MontaSQLGravacao.h"
-#include "core/RegistroForms.h"
-#include "core/RotinasCadastro.h"
-#include "core/UtilTela.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/forms/FormBase.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/system/Ajuda.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
@@ -124,8 +124,8 @@ protected:
 
     void TearDown() override
     {
-        for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo)
-            delete e->form.data();
+        for (TipoForm &e : ListaFormsAbertos)
+            delete e.form.data();
         LiberaListaForms(ListaFormsAbertos);
         for (auto &f : forms)
             delete f.data();
@@ -165,7 +165,7 @@ TEST_F(RotinasCadastroTest, IniciaFormularioAbreVazioEDecoraOTituloUmaVez)
 {
     ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parfan) values (5001, "
                               "'SOL DISTRIBUIDORA LTDA', 'DISTRIBUIDORA SOL')"));
-    Sessao.CodigoEmpresa = 5001;
+    DefineEmpresaSessao(5001);
     TFormRotinasTeste &f = NovaTela();
     f.Abre(1);
     f.StatusBar1->Panels()[0].SetText(QStringLiteral("aviso"));
@@ -327,7 +327,8 @@ TEST_F(RotinasCadastroTest, FechaFormularioDataSetPerguntaSeSalvaAntesDeSair)
     RegistraFormAberto(ListaFormsAbertos, &f);
     f.Abre(1);
     f.Query->Edit();
-    des.SetAsString(QStringLiteral("PERDIDA"));
+    // Reopened: the fields are new ones.
+    f.Query->FieldByName(QStringLiteral("des")).SetAsString(QStringLiteral("PERDIDA"));
     Responde(dialogs, salvar, mrNo);
     FechaFormularioDataSet(&f, f.Query);
     EXPECT_EQ(Descricao(1), QStringLiteral("MESA REDONDA"));
@@ -432,7 +433,11 @@ TEST_F(RotinasCadastroTest, CopiaRegistroPelaRegraDaTelaQueCopia)
     // The product composition screen keeps the first field as the code and zeroes the key.
     TFormRotinasTeste &composicao = NovaTela(QStringLiteral("FormCompPro"));
     composicao.Abre(0);
-    CopiaRegistro(composicao.Ds, {composicao.EditA}, sql, 2);
+    TRegraCopia regraComposicao;
+    regraComposicao.CampoCodigo = 0;
+    regraComposicao.ZeraChave = true;
+    regraComposicao.MarcaCopia = false;
+    CopiaRegistro(composicao.Ds, {composicao.EditA}, sql, 2, regraComposicao);
     EXPECT_EQ(CodigoLookupAtual, QStringLiteral("2"));
     EXPECT_EQ(composicao.Query->FieldByName(QStringLiteral("cod")).AsInteger(), 0);
     EXPECT_EQ(composicao.Query->FieldByName(QStringLiteral("des")).AsString(),

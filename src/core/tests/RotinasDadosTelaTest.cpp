@@ -1,10 +1,10 @@
 #include "FormsTestSupport.h"
 
-#include "core/Arquivos.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/MemoCRUD.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/forms/MemoCRUD.h"
+#include "core/system/Arquivos.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/Memo.h"
@@ -69,7 +69,7 @@ TEST_F(RotinasDadosTelaTest, PastaXMLEntradasMesCriaCadaNivel)
                             "delete from conf where confempparcod = 12",
                             "insert into conf (confempparcod, confdirinst) values (12, :0)"})
         ExecutaSQL(QString::fromUtf8(sql), temp.path());
-    Sessao.CodigoEmpresa = 12;
+    DefineEmpresaSessao(12);
     const QString pasta = PastaXMLEntradasMes(QDate(2024, 3, 15));
     EXPECT_EQ(pasta, temp.path() + QStringLiteral("/XML_AUTOMATICO/12/2024/Março/ENTRADAS"));
     EXPECT_TRUE(QFileInfo(pasta).isDir());

@@ -1,4 +1,4 @@
-#include "core/Texto.h"
+#include "core/text/Texto.h"
 #include "testsupport/QtPrinters.h"
 
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
 // Session and screen utilities without a database: per-user options, the existing-record
 // question, combo codes, panel lists, the code panel, the Ctrl flag, tree nodes and the
 // sorting and renumbering of a dataset's rows.
-#include "core/UtilTela.h"
-#include "core/Paineis.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/controls/UtilTela.h"
+#include "core/controls/Paineis.h"
+#include "core/data/Sessao.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/Exceptions.h"
@@ -58,10 +58,10 @@ protected:
     {
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("maria");
     }
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 };
 
 TEST_F(PerguntaTest, AnswersBecomeTheirResultNames)
@@ -110,14 +110,7 @@ TEST(UtilTela, ComboCodesCompareAsWholeCodes)
 
 TEST(UtilTela, PanelListKeepsOneEntryPerName)
 {
-    TipoPainel *lista = nullptr;
-    auto libera = [&] {
-        while (lista) {
-            TipoPainel *e = lista;
-            lista = e->proximo;
-            delete e;
-        }
-    };
+    TListaPaineis lista;
     TPanel primeiro, segundo, outro;
     primeiro.setObjectName(QStringLiteral("panel_formcli"));
     segundo.setObjectName(QStringLiteral("panel_formcli"));
@@ -126,17 +119,14 @@ TEST(UtilTela, PanelListKeepsOneEntryPerName)
     AdicionaPainel(lista, &primeiro);
     AdicionaPainel(lista, &outro);
     AdicionaPainel(lista, &segundo);
-    ASSERT_NE(lista, nullptr);
-    EXPECT_EQ(lista->nome, QStringLiteral("panel_formpv")); // newest name at the head
-    ASSERT_NE(lista->proximo, nullptr);
-    EXPECT_EQ(lista->proximo->painel.data(), &segundo);
-    EXPECT_EQ(lista->proximo->proximo, nullptr);
+    ASSERT_EQ(lista.size(), 2u);
+    EXPECT_EQ(lista.front().nome, QStringLiteral("panel_formpv")); // newest name at the head
+    EXPECT_EQ(lista.back().painel.data(), &segundo);
 
-    EXPECT_EQ(LocalizaPainel(lista, &primeiro), lista->proximo);
+    EXPECT_EQ(LocalizaPainel(lista, &primeiro), &lista.back());
     TPanel semEntrada;
     semEntrada.setObjectName(QStringLiteral("panel_formnf"));
     EXPECT_EQ(LocalizaPainel(lista, &semEntrada), nullptr);
-    libera();
 }
 
 TEST(UtilTela, CodePanelShowsTheFirstFieldWithItsFormat)

@@ -1,7 +1,7 @@
 #include "ValidacaoTestSupport.h"
 
-#include "core/PlanoPagamento.h"
-#include "core/ValidacaoCaixa.h"
+#include "core/rules/PlanoPagamento.h"
+#include "core/validation/ValidacaoCaixa.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/ui/Edit.h"
 
@@ -59,7 +59,7 @@ TEST_F(ValidacaoCaixaTest, DataLancamentoCaixaExcecao)
     EXPECT_TRUE(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)));
 
     // The company of the session decides which closings count.
-    Sessao.CodigoEmpresa = 5002;
+    DefineEmpresaSessao(5002);
     EXPECT_THROW(ValidaDataLancamentoCaixaExcecao(7, QDate(2026, 3, 16)), Exception);
 }
 

@@ -1,7 +1,7 @@
 #include "ValidacaoTestSupport.h"
 
-#include "core/Documentos.h"
-#include "core/ValidacaoParceiro.h"
+#include "core/validation/Documentos.h"
+#include "core/validation/ValidacaoParceiro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

@@ -4,10 +4,10 @@
 // with dbvux() connected to this process's test database and the session's company set.
 #include "FormsTestSupport.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/FormMens.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/forms/FormMens.h"
 #include "platform/db/TDatabase.h"
 #include "testsupport/TestDatabase.h"
 
@@ -33,7 +33,7 @@ protected:
     void SetUp() override
     {
         FormsTest::SetUp();
-        Sessao.CodigoEmpresa = EmpresaTeste;
+        DefineEmpresaSessao(EmpresaTeste);
     }
 
     // Answers the next MostraMensagem with `resultado`, checking its text and that it came with

@@ -1,4 +1,4 @@
-#include "core/ValoresSQL.h"
+#include "core/text/ValoresSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"

@@ -1,4 +1,4 @@
-#include "core/Valores.h"
+#include "core/text/Valores.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 

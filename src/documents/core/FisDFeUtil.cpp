@@ -1,6 +1,6 @@
 #include "documents/core/FisDFeUtil.h"
 
-#include "core/InscricaoEstadual.h"
+#include "core/validation/InscricaoEstadual.h"
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeException.h"
 #include "documents/core/fis/FisIBGE.h"

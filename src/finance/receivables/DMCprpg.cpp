@@ -1,6 +1,6 @@
 #include "finance/receivables/DMCprpg.h"
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "finance/receivables/ColunasTabela.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,7 +1,7 @@
 #include "finance/receivables/DMCx.h"
 
-#include "core/FormMens.h"
-#include "core/ValidacaoCaixa.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/ValidacaoCaixa.h"
 #include "finance/receivables/ColunasTabela.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/DataModuleBase.h"
+#include "core/data/DataModuleBase.h"
 
 #include <QDateTime>
 

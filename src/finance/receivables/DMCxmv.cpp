@@ -1,7 +1,7 @@
 #include "finance/receivables/DMCxmv.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "finance/receivables/ColunasTabela.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -1,8 +1,8 @@
 #include "finance/receivables/DMDoc.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
 #include "finance/receivables/ColunasTabela.h"
 #include "finance/receivables/DMCx.h"
 #include "finance/receivables/DMCxmv.h"

@@ -1,14 +1,14 @@
 #include "finance/receivables/ServicoEfetivacao.h"
 
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 
-#include "core/Sessao.h"
-#include "core/ValidacaoCaixa.h"
+#include "core/data/Sessao.h"
+#include "core/validation/ValidacaoCaixa.h"
 #include "documents/core/FisConversao.h"
 #include <QLocale>
 #include <memory>

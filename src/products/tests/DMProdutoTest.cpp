@@ -1,6 +1,6 @@
 #include "ProdutosTestSupport.h"
 
-#include "core/Excecoes.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,6 +1,6 @@
 #include "core/tests/LookupTestSupport.h"
 
-#include "core/FormL.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"

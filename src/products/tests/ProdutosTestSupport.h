@@ -3,10 +3,10 @@
 // Shared set-up of the products database tests: dbvux() connected to this process's database,
 // the session and the database session in company 1 (party 1 with its emp and conf rows), the
 // column pairs registered as at start-up, and small row builders.
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "products/RegistroProdutos.h"
 #include "testsupport/TestDatabase.h"

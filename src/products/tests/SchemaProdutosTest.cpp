@@ -1,7 +1,7 @@
 #include "ProdutosTestSupport.h"
 
-#include "core/MontaSQLGravacao.h"
-#include "core/RotinasCadastro.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/forms/RotinasCadastro.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"

@@ -4,11 +4,11 @@
 // session every test starts from, the screen opened as the menu opens it, and the user's
 // clicks, typing and answers to messages.
 
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"
@@ -39,7 +39,7 @@ inline void IniciaSessaoTeste()
     TScriptedDialogs::SetDefaultFailureHandler(
         [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
     Application().OnException = nullptr;
-    Sessao = TSessao();
+    ReiniciaSessao();
     Sessao.Login = LoginSuporte; // every right
     LimpaRegistroTelas();
     RegistrarTelasCadastros();
@@ -53,7 +53,7 @@ inline void EncerraTelasTeste()
     LimpaRegistroTelas();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     Application().OnException = nullptr;
-    Sessao = TSessao();
+    ReiniciaSessao();
 }
 
 // Opened by its form key as the menu opens it, active so that focus and keys behave as with

@@ -1,10 +1,10 @@
 #include "registrations/DMPar.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/Documentos.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/validation/Documentos.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -32,8 +32,8 @@ protected:
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
-        Sessao = TSessao();
-        Sessao.CodigoEmpresa = empresa;
+        ReiniciaSessao();
+        DefineEmpresaSessao(empresa);
         for (const char *sql :
              {"delete from pv where pvempparcod in (7001, 7002)", "delete from cli",
               "delete from conf where confempparcod in (7001, 7002)",
@@ -51,7 +51,7 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
-    void TearDown() override { Sessao = TSessao(); }
+    void TearDown() override { ReiniciaSessao(); }
 
     static void Abre(TDMPar &dm, qint64 codigo)
     {

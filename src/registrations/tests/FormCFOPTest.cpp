@@ -1,15 +1,15 @@
 #include "registrations/FormCFOP.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/FormImpr.h"
-#include "core/FormL.h"
-#include "core/FormL2.h"
-#include "core/FormMens.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL.h"
+#include "core/listings/FormL2.h"
+#include "core/printing/FormImpr.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -54,7 +54,7 @@ protected:
             const TTraducaoExcecao t = TraduzExcecao(e.Message());
             MostraMensagem(t.Mensagem, t.Flag);
         };
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
         LimpaRegistroTelas();
         RegistrarTelasCadastros();
@@ -77,7 +77,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ExecutaSQL(QStringLiteral("drop trigger if exists cfop_falha on cfop"));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.

@@ -1,9 +1,9 @@
 #include "registrations/FormDepE.h"
 #include "CadastrosTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/FormImpr.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
+#include "core/printing/FormImpr.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Panel.h"
@@ -49,7 +49,7 @@ protected:
         LimpaRegistroTelas();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         dmcomp.reset();
-        Sessao = TSessao();
+        ReiniciaSessao();
         ShellTest::TearDown();
     }
 

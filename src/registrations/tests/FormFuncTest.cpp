@@ -1,12 +1,12 @@
 #include "registrations/FormFunc.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL2.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -45,7 +45,7 @@ protected:
         // Errors that reach the application's handler are kept for the test to look at.
         erros.clear();
         Application().OnException = [this](QObject *, const Exception &e) { erros << e.Message(); };
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
         LimpaRegistroTelas();
         RegistrarTelasCadastros();

@@ -1,13 +1,13 @@
 #include "registrations/FormGCE.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/FormImpr.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL2.h"
+#include "core/printing/FormImpr.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -60,9 +60,9 @@ protected:
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = LoginSuporte; // every right
-        Sessao.CodigoEmpresa = Empresa;
+        DefineEmpresaSessao(Empresa);
         LimpaRegistroTelas();
         RegistrarTelasCadastros();
         ExecutaSQL(QStringLiteral("delete from gce"));

@@ -1,13 +1,13 @@
 #include "registrations/FormLP.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoGravacao.h"
-#include "core/FormL.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/EstadoGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/FormL.h"
+#include "core/listings/FormL2.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -84,7 +84,7 @@ protected:
               "delete from lp where lpcod in (5, 7, 9, 12, 13, 20, 21) or lpcod > 100"})
             ExecutaSQL(QString::fromUtf8(sql));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     TFormLP &AbreTela() { return AbreTelaAtiva(QStringLiteral("formlp"), FormLP); }

@@ -1,13 +1,13 @@
 #include "registrations/FormNCM.h"
 #include "CadastrosTestSupport.h"
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/EstadoLookup.h"
-#include "core/FormImpr.h"
-#include "core/FormL2.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL2.h"
+#include "core/printing/FormImpr.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -59,7 +59,7 @@ protected:
         ExecutaSQL(QStringLiteral("delete from pro where procod = 990001"));
         ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formncm'"));
         Application().OnException = nullptr;
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     // Opened as the menu opens it, active so that focus and keys behave as with a user.

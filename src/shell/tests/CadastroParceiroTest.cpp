@@ -1,9 +1,9 @@
 #include "shell/CadastroParceiro.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/Documentos.h"
-#include "core/EstadoGravacao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/EstadoGravacao.h"
+#include "core/validation/Documentos.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"

@@ -1,7 +1,7 @@
 #include "shell/ConexaoDados.h"
 
 #include "ShellTestSupport.h"
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/system/Processes.h"
 
@@ -56,7 +56,7 @@ TEST_F(ConexaoDadosTest, ModuloRecebeUmArgumentoPorValor)
 {
     EscreveFonte(QStringLiteral("Database=orvalek\nServername=10.0.0.5\nUID=orvalek\n"
                                 "Password=com espaço\n"));
-    Sessao.CodigoEmpresa = 3;
+    DefineEmpresaSessao(3);
     Sessao.CodigoUsuario = 17;
     Sessao.Login = QStringLiteral("maria silva");
 

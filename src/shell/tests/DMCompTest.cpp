@@ -1,7 +1,7 @@
 #include "shell/DMComp.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -126,7 +127,8 @@ TEST_F(FeriadosFixture, TwoStationsStartingTogetherInsertTheFeastsOnce)
     GeraFeriadosMoveis(db, 2031);
 
     std::exception_ptr erro;
-    std::thread estacaoB([&erro] {
+    std::atomic<bool> terminou = false;
+    std::thread estacaoB([&erro, &terminou] {
         try {
             TDatabase outra;
             outra.SetConnectionString(TestDatabase::ConnectionString());
@@ -135,8 +137,22 @@ TEST_F(FeriadosFixture, TwoStationsStartingTogetherInsertTheFeastsOnce)
         } catch (...) {
             erro = std::current_exception();
         }
+        terminou = true;
     });
-    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    // Station A commits once station B waits for it (or B has finished without waiting).
+    TQuery espera(&TestDatabase::OutraEstacao());
+    espera.SQL().SetText(QStringLiteral(
+        "select count(*) from pg_stat_activity where datname = current_database() and "
+        "wait_event_type = 'Lock'"));
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    for (;;) {
+        espera.Close();
+        espera.Open();
+        if (terminou || espera.Fields(0).AsInteger() > 0 ||
+            std::chrono::steady_clock::now() > limite)
+            break;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
     db.Commit();
     estacaoB.join();
     ASSERT_FALSE(erro);

@@ -5,7 +5,7 @@
 #include "platform/ui/ToolBar.h"
 #include "testsupport/QtPrinters.h"
 
-#include "platform/net/tests/TestServers.h"
+#include "testsupport/TestServers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -29,7 +29,7 @@ protected:
         Outro().Execute(
             QStringLiteral("update conf set confdirinst = :0 where confempparcod = 5301"),
             Variant(instalacao.path()));
-        Sessao.CodigoEmpresa = 5301;
+        DefineEmpresaSessao(5301);
         Sessao.Login = QStringLiteral("ana");
         TDatabaseParams fonte = dbvux().Params();
         fonte.Servername = QStringLiteral("127.0.0.1");

@@ -1,10 +1,10 @@
 // The holiday calendar and the holiday dialog, driven through their controls on this process's
 // test database: what a month shows, and holidays added, changed and removed with the mouse.
 #include "shell/FormCalendarioFeriado.h"
-#include "core/Conexao.h"
-#include "core/FormMens.h"
-#include "core/FramePainelMeses.h"
-#include "core/Sessao.h"
+#include "core/controls/FramePainelMeses.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
@@ -416,7 +416,7 @@ TEST_F(FormCalendarioFeriadoTest, SessionRoutinesUseTheCurrentCompany)
 {
     InsereEmpresa(5001, "S");
     InsereFeriado("DIA DO TRABALHO", "S", "1", "5");
-    Sessao.CodigoEmpresa = 5001;
+    DefineEmpresaSessao(5001);
     Sessao.TrabalhaSabado = false;
     EXPECT_EQ(DiasUteisMes(2024, 5).size(), 26);
     EXPECT_TRUE(Sessao.TrabalhaSabado);

@@ -4,11 +4,10 @@
 // against a local SMTP listener.
 #include "ShellTestSupport.h"
 
-#include "core/PainelGRID.h"
-#include "core/PrivilegiosTela.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/grids/PainelGRID.h"
 #include "core/tests/FormsTestSupport.h"
 #include "platform/db/TDataSource.h"
-#include "platform/net/tests/TestServers.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBCheckBox.h"
@@ -24,6 +23,7 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/DMConf.h"
 #include "shell/FormConf.h"
+#include "testsupport/TestServers.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -52,7 +52,7 @@ protected:
                                        "(5002, 'LIVRO SUL', 'RS'), (5001, 'LIVRO NORTE', 'PA')"));
         Outro().Execute(QStringLiteral("insert into tc (tccod, tcdes, tccom) values "
                                        "(5001, 'BOLETO CONF', 'S')"));
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         Sessao.Login = LoginSuporte;
         dono = new QObject;
         new TDMConf(&dbvux(), dono);

@@ -1,9 +1,9 @@
 #include "shell/FormLogin.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/Sessao.h"
-#include "core/UtilSistema.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/system/UtilSistema.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -99,6 +99,10 @@ TEST_F(LoginTest, LoginCorretoPreencheASessaoEAbreASessaoDaEstacao)
     EXPECT_TRUE(EfetuaLogin());
     EXPECT_EQ(usuarioMostrado.last(), QStringLiteral("ana"));
     EXPECT_EQ(Sessao.CodigoEmpresa, 5002);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select current_setting('orvalek.empresa')"), QString())
+            .AsString(),
+        QStringLiteral("5002"));
     Entra("ana", "Segredo1");
     Outro().Execute(QStringLiteral("delete from usuonline"));
     EXPECT_TRUE(EfetuaLogin());
@@ -181,7 +185,7 @@ TEST_F(LoginTest, SegundaEstacaoNaoPassaEnquantoAPrimeiraTemASessao)
 {
     // Two workstations checking the same login: the first one's row makes the second one's
     // conditional insert fail, whatever the timing of their checks.
-    Sessao.CodigoEmpresa = 5001;
+    DefineEmpresaSessao(5001);
     EXPECT_EQ(ConfereLogin(QStringLiteral("ana"), QStringLiteral("Segredo1"), nullptr), 5100);
     int perguntas = 0;
     EXPECT_THROW(ConfereLogin(QStringLiteral("ana"), QStringLiteral("Segredo1"),

@@ -1,8 +1,8 @@
 #include "shell/FormMensSenha.h"
 
 #include "ShellTestSupport.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"

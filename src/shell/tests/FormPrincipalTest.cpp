@@ -3,9 +3,9 @@
 // reminder, the news panels and a picture of the form.
 #include "ShellTestSupport.h"
 
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/RegistroForms.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/GroupBox.h"
@@ -75,7 +75,7 @@ protected:
         InsereEmpresa(EmpA, QStringLiteral("ALFA DISTRIBUIDORA"));
         InsereEmpresa(EmpB, QStringLiteral("BETA ATACADO"));
         InsereUsuario(Usuario, QStringLiteral("maria"), QStringLiteral("123"), {EmpA, EmpB});
-        Sessao.CodigoEmpresa = EmpA;
+        DefineEmpresaSessao(EmpA);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("maria");
         Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
@@ -190,7 +190,7 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
 
     // Company B sees its own figures; nothing to separate there (its conf does not map orders).
     delete form.data();
-    Sessao.CodigoEmpresa = EmpB;
+    DefineEmpresaSessao(EmpB);
     Executa("insert into usuonline values (:0, :1, '10.0.0.7', now())",
             VarArrayOf({Variant(EmpB), Variant(Usuario)}));
     Cria();

@@ -1,7 +1,7 @@
 #include "shell/FormUsr.h"
 
 #include "UsuarioTestSupport.h"
-#include "core/PrivilegiosTela.h"
+#include "core/forms/PrivilegiosTela.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
@@ -42,7 +42,7 @@ protected:
         UsuarioTest::SetUp();
         Sessao.Login = LoginSuporte;
         Sessao.CodigoUsuario = 100;
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         form = CreateForm<TFormUsr>();
         form->Show();
     }
@@ -157,7 +157,7 @@ TEST_F(FormUsrTest, NovoUsuarioEntraEVeSoAsTelasEEmpresaConcedidas)
 
     // Only the marked company.
     Outro().Execute(QStringLiteral("delete from usuonline"));
-    Sessao.CodigoEmpresa = 5002;
+    DefineEmpresaSessao(5002);
     EXPECT_THROW(ConfereLogin(QStringLiteral("joao"), QStringLiteral("Segredo9"), nullptr),
                  Exception);
 }

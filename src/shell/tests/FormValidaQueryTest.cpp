@@ -2,9 +2,9 @@
 #include "shell/FormBckUp.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/FormExportaArq.h"
-#include "core/UtilSistema.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/printing/FormExportaArq.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"

@@ -19,7 +19,7 @@ protected:
         InsereUsuario(5100, QStringLiteral("ana"), QStringLiteral("Antiga1"), {5001});
         Sessao.Login = QStringLiteral("ana");
         Sessao.CodigoUsuario = 5100;
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         LimpaRegistroTelas();
         RegistrarTelasUsuarios();
     }

@@ -1,6 +1,6 @@
 #include "MenuTestSupport.h"
 
-#include "core/Texto.h"
+#include "core/text/Texto.h"
 #include "platform/db/PgLink.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Image.h"
@@ -175,7 +175,7 @@ TEST_F(MenuTest, ListaDeTelasRecentesDoMaisNovoAoMaisVelho)
     const QStringList depois = form.Linhas();
     ASSERT_EQ(depois.size(), 5);
     EXPECT_EQ(depois.first(), linhas.last());
-    EXPECT_EQ(ListaPaineisRecentes != nullptr, true);
+    EXPECT_EQ(!ListaPaineisRecentes.empty(), true);
 
     // Three rows when the box says 3.
     LiberarPaineisRecentes();

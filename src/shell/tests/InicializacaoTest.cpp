@@ -1,9 +1,9 @@
 #include "shell/Inicializacao.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/DMLoc.h"
-#include "core/Sessao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/listings/DMLoc.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/system/IniFile.h"
@@ -186,7 +186,7 @@ protected:
                                            "values (5001, :0, :1, 1, 2.5, 3.5)"),
                             VarArrayOf({Variant(produto), Variant(produto * 10)}));
         Outro().Execute(QStringLiteral("insert into est values (5002, 11, 99, 0, 0, 0, 0)"));
-        Sessao.CodigoEmpresa = 5001;
+        DefineEmpresaSessao(5001);
         Sessao.CodigoUsuario = 5100;
         hoje = Valor(QStringLiteral("select current_date")).AsDate();
     }

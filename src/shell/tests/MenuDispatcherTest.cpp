@@ -21,10 +21,10 @@ TEST_F(MenuTest, SegundaAberturaTrazAMesmaTelaParaFrente)
     EXPECT_EQ(primeira->Mostrada, 2);
 
     int entradas = 0;
-    for (TipoForm *e = ListaFormsAbertos; e; e = e->proximo) {
+    for (const TipoForm &e : ListaFormsAbertos) {
         ++entradas;
-        EXPECT_TRUE(e->aberto);
-        EXPECT_EQ(e->form.data(), primeira.data());
+        EXPECT_TRUE(e.aberto);
+        EXPECT_EQ(e.form.data(), primeira.data());
     }
     EXPECT_EQ(entradas, 1);
 
@@ -34,7 +34,7 @@ TEST_F(MenuTest, SegundaAberturaTrazAMesmaTelaParaFrente)
     EXPECT_FALSE(FormTelaTeste);
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formusr")));
     EXPECT_TRUE(FormTelaTeste);
-    EXPECT_EQ(ListaFormsAbertos->proximo, nullptr);
+    EXPECT_EQ(ListaFormsAbertos.size(), 1u);
 }
 
 // Keys that are known but not available never report success.
@@ -152,7 +152,7 @@ TEST_F(MenuTest, TelaDeMetasPreajustadaSoQuandoCriada)
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetarcacat")));
     ASSERT_TRUE(FormMetaTeste);
     EXPECT_EQ(FormMetaTeste->Ordem, QStringList({"show", "show", "tipos 1 6 [] S"}));
-    EXPECT_TRUE(ListaFormsAbertos && ListaFormsAbertos->aberto);
+    EXPECT_TRUE(!ListaFormsAbertos.empty() && ListaFormsAbertos.front().aberto);
 
     // Open already (as "formmeta" left it or as now): brought to front, kinds unchanged.
     ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formmetaemprca")));

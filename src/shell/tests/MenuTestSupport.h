@@ -3,11 +3,11 @@
 // Shared set-up of the menu tests: dbvux() on this process's test database, a session, a
 // scripted responder, an empty registry of screens, and small screens that record what happened
 // to them.
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/PrivilegiosTela.h"
-#include "core/RegistroForms.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TDatabase.h"
 #include "platform/ui/Application.h"
@@ -115,10 +115,10 @@ protected:
         LimpaRegistroTelas();
         DefineLancadorModulos({});
         FechaTelas();
-        Sessao = TSessao();
+        ReiniciaSessao();
         Sessao.Login = QStringLiteral("ana");
         Sessao.CodigoUsuario = 5001;
-        Sessao.CodigoEmpresa = 7;
+        DefineEmpresaSessao(7);
         DireitoIncluir = DireitoAlterar = DireitoExcluir = false;
     }
 
@@ -129,7 +129,7 @@ protected:
         ProcessaLiberacoes();
         LimpaRegistroTelas();
         DefineLancadorModulos({});
-        Sessao = TSessao();
+        ReiniciaSessao();
     }
 
     static void FechaTelas()

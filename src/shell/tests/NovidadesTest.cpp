@@ -6,7 +6,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
-#include "platform/net/tests/TestServers.h"
+#include "testsupport/TestServers.h"
 
 #include <QElapsedTimer>
 #include <QTest>

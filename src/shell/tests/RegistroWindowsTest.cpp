@@ -1,8 +1,8 @@
 #include "shell/RegistroWindows.h"
 
 #include "ShellTestSupport.h"
-#include "core/ConsultaSQL.h"
-#include "core/UtilSistema.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/system/UtilSistema.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 

@@ -3,7 +3,7 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
-#include "platform/net/tests/TestServers.h"
+#include "testsupport/TestServers.h"
 
 #include <QDir>
 #include <QFile>

@@ -3,9 +3,9 @@
 // Shared set-up of the shell's start-up and login tests: a program folder and a registry of
 // their own, dbvux() on this process's test database, a second connection (another
 // workstation), a scripted responder, and builders for companies, users and stock.
-#include "core/Conexao.h"
-#include "core/ControleTransacao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -49,7 +49,7 @@ protected:
         DescartaDadosConexao();
         DefineAliasBanco(QStringLiteral("Orvalek"));
         ConectaDbvux();
-        Sessao = TSessao();
+        ReiniciaSessao();
         for (const char *sql :
              {"delete from usuonline", "delete from estfech", "delete from est",
               "delete from usuemp where usuempfunparcod >= 5000",
@@ -93,16 +93,7 @@ protected:
     static QString ArquivoPasta(const QString &nome) { return Pasta().filePath(nome); }
 
     // Another workstation.
-    static TDatabase &Outro()
-    {
-        static TDatabase *banco = [] {
-            auto *b = new TDatabase;
-            b->SetConnectionString(TestDatabase::ConnectionString());
-            b->Open();
-            return b;
-        }();
-        return *banco;
-    }
+    static TDatabase &Outro() { return TestDatabase::OutraEstacao(); }
 
     static Variant Valor(const QString &sql, const Variant &params = Variant())
     {

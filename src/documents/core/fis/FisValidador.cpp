@@ -1,6 +1,6 @@
 #include "documents/core/fis/FisValidador.h"
 
-#include "core/Documentos.h"
+#include "core/validation/Documentos.h"
 
 namespace {
 

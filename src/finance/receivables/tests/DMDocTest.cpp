@@ -1,6 +1,6 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "finance/receivables/DMDoc.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"

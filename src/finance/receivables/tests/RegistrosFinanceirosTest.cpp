@@ -1,6 +1,6 @@
 #include "core/tests/ValidacaoTestSupport.h"
 
-#include "core/Sessao.h"
+#include "core/data/Sessao.h"
 #include "finance/receivables/DMCprpg.h"
 #include "finance/receivables/DMCx.h"
 #include "finance/receivables/DMCxmv.h"

@@ -2,8 +2,8 @@
 #include "platform/net/NetError.h"
 #include "testsupport/QtPrinters.h"
 
-#include "TestCertificates.h"
-#include "TestServers.h"
+#include "testsupport/TestCertificates.h"
+#include "testsupport/TestServers.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -2,7 +2,7 @@
 #include "platform/net/NetError.h"
 #include "testsupport/QtPrinters.h"
 
-#include "TestServers.h"
+#include "testsupport/TestServers.h"
 
 #include <QFile>
 #include <QRegularExpression>

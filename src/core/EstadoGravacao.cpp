@@ -1,5 +1,0 @@
-#include "core/EstadoGravacao.h"
-
-TDataSetState EstadoGravacao = dsBrowse;
-TDataSetState EstadoAnteriorGravacao = dsBrowse;
-qint64 CodigoRegistroAtual = 0;

@@ -1,5 +1,0 @@
-#include "core/FormBaseEstado.h"
-
-TFormBaseEstado::TFormBaseEstado(QWidget *parent) : TFormBase(parent) {}
-
-void TFormBaseEstado::MudarEstado(TEstadoTela) {}

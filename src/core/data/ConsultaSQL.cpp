@@ -1,0 +1,150 @@
+#include "core/data/ConsultaSQL.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QCursor>
+#include <QGuiApplication>
+
+namespace {
+
+std::unique_ptr<TQuery> NovaQuery(TDatabase &banco, const QString &sql, const Variant &params)
+{
+    auto query = std::make_unique<TQuery>(&banco);
+    query->SQL().SetText(sql);
+    query->Params().SetValues(params);
+    return query;
+}
+
+Variant ValorPadrao(const TField &campo)
+{
+    if (!campo.IsNull())
+        return campo.Value();
+    switch (campo.DataType()) {
+    case ftString:
+    case ftFixedChar:
+    case ftMemo:
+    case ftBlob:
+        return Variant(QString());
+    case ftSmallint:
+    case ftInteger:
+    case ftLargeint:
+        return Variant(0);
+    case ftFloat:
+    case ftCurrency:
+        return Variant(0.0);
+    case ftBoolean:
+        return Variant(false);
+    case ftDate:
+        return Variant(DataNula().date());
+    case ftTime:
+        return Variant(QTime(0, 0));
+    case ftDateTime:
+        return Variant(DataNula());
+    default:
+        return Variant(); // unassigned, as for kinds without a default
+    }
+}
+
+// The hourglass while a dataset opens; the previous cursor comes back in every case.
+class CursorEspera
+{
+public:
+    CursorEspera() { QGuiApplication::setOverrideCursor(QCursor(Qt::WaitCursor)); }
+    ~CursorEspera() { QGuiApplication::restoreOverrideCursor(); }
+};
+
+QString TextoSQL(TDataSet &dataSet)
+{
+    if (auto *query = qobject_cast<TQuery *>(&dataSet))
+        return query->SQL().Text();
+    return QString();
+}
+
+} // namespace
+
+Variant RetornaValorSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    AbreTabela(*query);
+    query->First();
+    const int colunas = query->FieldCount();
+    if (colunas == 1)
+        return ValorPadrao(query->Fields(0));
+    QList<Variant> valores;
+    for (int i = 0; i < colunas; ++i)
+        valores << ValorPadrao(query->Fields(i));
+    return VarArrayOf(valores);
+}
+
+bool ExisteRegistroSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    query->Open();
+    return !query->IsEmpty();
+}
+
+std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    query->Open();
+    return query;
+}
+
+void ExecutaSQL(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    query->ExecSQL();
+}
+
+bool AbreTabela(TDataSet &dataSet)
+{
+    if (dataSet.Active())
+        return true;
+    const auto mensagem = [&dataSet](const QString &erro) {
+        return QStringLiteral("Erro na abertura da tabela\r\r") + erro + QStringLiteral("\r\r") +
+               TextoSQL(dataSet);
+    };
+    CursorEspera espera;
+    try {
+        dataSet.Open();
+    } catch (const EAbort &) {
+        throw; // a handler that aborted on purpose stays silent
+    } catch (const EDBEngineError &e) {
+        EDBEngineError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
+                            e.Command());
+        throw novo;
+    } catch (const EDatabaseError &e) {
+        EDatabaseError novo(mensagem(e.Message()), e.SqlState(), e.ConnectionLost());
+        novo.SetDiagnostics(e.TableName(), e.ConstraintName(), e.ColumnName(), e.Detail(),
+                            e.Command());
+        throw novo;
+    } catch (const Exception &e) {
+        throw Exception(mensagem(e.Message()));
+    }
+    return dataSet.Active();
+}
+
+std::unique_ptr<TQuery> AbreQuery(const QString &sql)
+{
+    TDatabase *banco = TControleTransacao::Banco();
+    if (!banco)
+        throw Exception(QStringLiteral("Banco de dados das transações não definido."));
+    auto query = std::make_unique<TQuery>(banco);
+    query->SQL().SetText(sql);
+    AbreTabela(*query);
+    return query;
+}
+
+QDateTime DataHoraServidor()
+{
+    auto query = NovaQuery(dbvux(), QStringLiteral("select now() as data;"), Variant());
+    query->Open();
+    return query->FieldByName(QStringLiteral("data")).AsDateTime();
+}

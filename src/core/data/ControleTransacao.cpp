@@ -1,0 +1,142 @@
+#include "core/data/ControleTransacao.h"
+
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Exceptions.h"
+
+namespace {
+
+TDatabase *banco_ = nullptr;
+const void *dono_ = nullptr;
+std::vector<std::function<void()>> aposConfirmar_;
+
+TDatabase &BancoDefinido()
+{
+    if (!banco_)
+        throw Exception(QStringLiteral("Banco de dados das transações não definido."));
+    return *banco_;
+}
+
+} // namespace
+
+void TControleTransacao::DefinirBanco(TDatabase *banco)
+{
+    banco_ = banco;
+    dono_ = nullptr;
+    aposConfirmar_.clear();
+}
+
+TDatabase *TControleTransacao::Banco()
+{
+    return banco_;
+}
+
+const void *TControleTransacao::Dono()
+{
+    return dono_;
+}
+
+bool TControleTransacao::Iniciar(const void *dono)
+{
+    TDatabase &banco = BancoDefinido();
+    // The server tells whether a transaction is open. An owner recorded for a transaction that
+    // no longer exists (the connection was lost) is stale: it can end nothing any more.
+    if (banco.InTransaction())
+        return false;
+    if (dono_)
+        DescartaPendentes();
+    dono_ = nullptr;
+    banco.StartTransaction();
+    dono_ = dono;
+    return true;
+}
+
+void TControleTransacao::Assumir(const void *dono)
+{
+    if (dono_)
+        DescartaPendentes();
+    dono_ = dono;
+}
+
+void TControleTransacao::Confirmar(const void *dono)
+{
+    if (!dono_ || dono != dono_)
+        return;
+    dono_ = nullptr;
+    TDatabase &banco = BancoDefinido();
+    try {
+        banco.Commit();
+    } catch (...) {
+        // Whatever the server still holds open is undone, so nobody is left with a
+        // transaction that no owner can end; the caller gets the commit's error.
+        DescartaPendentes();
+        try {
+            if (banco.InTransaction())
+                banco.Rollback();
+        } catch (...) {
+        }
+        throw;
+    }
+    std::vector<std::function<void()>> acoes;
+    acoes.swap(aposConfirmar_);
+    for (auto &acao : acoes)
+        acao();
+}
+
+void TControleTransacao::Cancelar(const void *dono)
+{
+    if (!dono_ || dono != dono_)
+        return;
+    dono_ = nullptr;
+    DescartaPendentes();
+    BancoDefinido().Rollback();
+}
+
+void TControleTransacao::AposConfirmar(std::function<void()> acao)
+{
+    if (banco_ && dono_ && banco_->InTransaction())
+        aposConfirmar_.push_back(std::move(acao));
+    else
+        acao();
+}
+
+void TControleTransacao::DescartaPendentes()
+{
+    aposConfirmar_.clear();
+}
+
+TEscopoTransacao::TEscopoTransacao(const void *dono) : dono_(dono ? dono : this)
+{
+    escopo_ = std::make_unique<TTransactionScope>(BancoDefinido());
+    iniciou_ = escopo_->Began();
+    if (iniciou_)
+        TControleTransacao::Assumir(dono_);
+}
+
+TEscopoTransacao::~TEscopoTransacao()
+{
+    if (iniciou_ && !terminou_) {
+        try {
+            TControleTransacao::Cancelar(dono_);
+        } catch (...) {
+            // A destructor never throws; the rollback failed because the connection is gone,
+            // and the server has undone the transaction with it.
+        }
+    }
+    // escopo_ then rolls back whatever of its own is still open.
+}
+
+void TEscopoTransacao::Confirmar()
+{
+    if (iniciou_ && !terminou_) {
+        terminou_ = true;
+        TControleTransacao::Confirmar(dono_);
+    }
+}
+
+void TEscopoTransacao::Cancelar()
+{
+    if (iniciou_ && !terminou_) {
+        terminou_ = true;
+        TControleTransacao::Cancelar(dono_);
+    }
+}

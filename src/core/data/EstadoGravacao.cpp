@@ -1,0 +1,5 @@
+#include "core/data/EstadoGravacao.h"
+
+TDataSetState EstadoGravacao = dsBrowse;
+TDataSetState EstadoAnteriorGravacao = dsBrowse;
+qint64 CodigoRegistroAtual = 0;

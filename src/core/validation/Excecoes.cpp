@@ -1,0 +1,372 @@
+#include "core/validation/Excecoes.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/forms/FormMens.h"
+#include "core/text/Texto.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
+
+namespace {
+
+[[noreturn]] void Falha(TField &campo, const QString &mensagem, const QString &padrao)
+{
+    throw TExcecaoDataSet(mensagem.isEmpty() ? padrao : mensagem, true, &campo);
+}
+
+void VerificaLimites(TField &campo, const QString &mensagem, double valor, double minimo,
+                     double maximo, const QString &nome)
+{
+    if (valor < minimo)
+        Falha(campo, mensagem,
+              QStringLiteral("O valor de: ") + nome + QStringLiteral(" deve ser maior que ") +
+                  FormatFloat(QStringLiteral("#,##0.00"), minimo));
+    if (valor > maximo)
+        Falha(campo, mensagem,
+              QStringLiteral("O valor de: ") + nome + QStringLiteral(" deve ser menor que ") +
+                  FormatFloat(QStringLiteral("#,##0.00"), maximo));
+}
+
+} // namespace
+
+TExcecaoDataSet::TExcecaoDataSet(const QString &mensagem, bool foco, TField *campo)
+    : Exception(mensagem), campo_(campo)
+{
+    if (foco && campo)
+        campo->FocusControl();
+}
+
+void Validar::CampoTextoPreenchido(TField &campo, const QString &mensagem)
+{
+    if (campo.AsString().isEmpty())
+        Falha(campo, mensagem, QStringLiteral("Preencha o campo: ") + campo.DisplayName());
+}
+
+void Validar::CampoPreenchido(TField &campo, const QString &mensagem)
+{
+    if (campo.IsNull())
+        Falha(campo, mensagem, QStringLiteral("Preencha o campo: ") + campo.DisplayName());
+}
+
+void Validar::CampoMaiorQueZero(TField &campo, const QString &mensagem)
+{
+    if (campo.AsFloat() <= 0)
+        Falha(campo, mensagem,
+              QStringLiteral("O campo: ") + campo.DisplayName() +
+                  QStringLiteral(" deve ser maior que zero"));
+}
+
+void Validar::CampoPreenchidoMaiorQueZero(TField &campo, const QString &mensagem)
+{
+    CampoPreenchido(campo, mensagem);
+    CampoMaiorQueZero(campo, mensagem);
+}
+
+void Validar::CampoEntre(TField &campo, const QString &mensagem, double minimo, double maximo)
+{
+    VerificaLimites(campo, mensagem, campo.AsFloat(), minimo, maximo, campo.DisplayLabel());
+}
+
+void Validar::TamanhoCampoEntre(TField &campo, const QString &mensagem, double minimo,
+                                double maximo)
+{
+    VerificaLimites(campo, mensagem, campo.AsString().length(), minimo, maximo,
+                    campo.DisplayName());
+}
+
+void Validar::DataSetComRegistros(TDataSet &dataSet, const QString &mensagem)
+{
+    if (dataSet.IsEmpty())
+        throw Exception(mensagem);
+}
+
+// ---------------------------------------------------------------- control checks
+
+TExcecaoEdit::TExcecaoEdit(const QString &mensagem, bool foco, TControl *controle)
+    : Exception(mensagem), controle_(controle), widget_(controle ? controle->Widget() : nullptr)
+{
+    if (foco && controle && controle->CanFocus())
+        controle->SetFocus();
+}
+
+namespace {
+
+[[noreturn]] void FalhaEdit(TCustomEdit *edit, const QString &mensagem, const QString &padrao,
+                            bool foco)
+{
+    throw TExcecaoEdit(mensagem.isEmpty() ? padrao : mensagem, foco, edit);
+}
+
+} // namespace
+
+void Validar::EditPreenchido(TCustomEdit *edit, const QString &mensagem, bool foco)
+{
+    Q_ASSERT(edit);
+    if (edit->Text().isEmpty())
+        FalhaEdit(edit, mensagem, QStringLiteral("Preencha o campo: ") + edit->Hint(), foco);
+}
+
+void Validar::EditMaiorQueZero(TCustomEdit *edit, const QString &mensagem, bool foco)
+{
+    Q_ASSERT(edit);
+    if (ExtraiValor(edit->Text()) <= 0)
+        FalhaEdit(edit, mensagem,
+                  QStringLiteral("O campo: ") + edit->Hint() +
+                      QStringLiteral(" deve ser maior que zero"),
+                  foco);
+}
+
+void Validar::EditPreenchidoMaiorQueZero(TCustomEdit *edit, const QString &mensagem, bool foco)
+{
+    EditPreenchido(edit, mensagem, foco);
+    EditMaiorQueZero(edit, mensagem, foco);
+}
+
+void Validar::EditSimNao(TCustomEdit *edit, const QString &rotulo)
+{
+    Q_ASSERT(edit);
+    const QString texto = edit->Text();
+    if (texto != u"S" && texto != u"N")
+        throw TExcecaoEdit(QStringLiteral("Informe o valor para \"") + rotulo +
+                               QStringLiteral("\", \"S\" para Sim ou \"N\" para Não"),
+                           true, edit);
+}
+
+// ---------------------------------------------------------------- showing the exceptions
+
+void MostraExcecaoDataSet(const TExcecaoDataSet &e, TPageControl *paginas)
+{
+    if (TField *campo = e.Campo()) {
+        const int pagina = campo->Tag();
+        if (paginas && pagina >= 0 && pagina < paginas->PageCount())
+            paginas->SetActivePageIndex(pagina);
+        campo->FocusControl();
+    }
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+void MostraExcecaoLimpandoCampo(const TExcecaoDataSet &e, TField &limpar)
+{
+    limpar.Clear();
+    if (TField *campo = e.Campo())
+        campo->FocusControl();
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+void MostraExcecaoEdit(const TExcecaoEdit &e)
+{
+    if (TControl *controle = e.Controle(); controle && controle->CanFocus())
+        controle->SetFocus();
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+// ---------------------------------------------------------------- code lookups
+
+bool ValidaCodigoExistente(QObject *controle,
+                           const std::function<void(QObject *, int, QString &)> &sqlLookup)
+{
+    auto *edit = qobject_cast<TDBEdit *>(controle);
+    if (!edit || !sqlLookup)
+        return true;
+    QString sql;
+    sqlLookup(edit, 1, sql);
+    if (sql.trimmed().isEmpty())
+        return true;
+    const QString codigo = edit->Text();
+    if (codigo.isEmpty())
+        return true;
+    if (ExisteRegistroSQL(sql, Variant(codigo)))
+        return true;
+    const QString nome = edit->Field() ? edit->Field()->DisplayName() : edit->DataField();
+    throw Exception(QStringLiteral("Código \"") + nome + QStringLiteral("\" inexistente!"));
+}
+
+namespace {
+
+struct TNomeTabela
+{
+    const char *Tabela;
+    const char *Nome;
+};
+
+// The registers' names as the screens call them.
+const TNomeTabela NomesTabelas[] = {
+    {"cli", "Clientes"},
+    {"loc", "Localidades"},
+    {"par", "Parceiros"},
+    {"emp", "Empresas"},
+    {"usu", "Usuários"},
+    {"rca", "Representantes"},
+    {"rep", "Representantes de Fornecedores"},
+    {"fun", "Funcionários"},
+    {"forn", "Fornecedores"},
+    {"plpg", "Planos de Pagamento"},
+    {"pcred", "Proteção ao Crédito"},
+    {"prac", "Praças"},
+    {"rota", "Rotas"},
+    {"reg", "Regiões"},
+    {"ra", "Ramos de Atividade"},
+    {"mun", "Municípios"},
+    {"uf", "UF"},
+    {"pais", "Países"},
+    {"cont", "Continentes"},
+    {"tufreg", "Regiões da UF"},
+    {"cfop", "C.F.O.P."},
+    {"gt", "Grupos de Tributações"},
+    {"ncm", "NCM"},
+    {"cbo", "C.B.O"},
+    {"func", "Funções"},
+    {"depe", "Departamentos da Empresa"},
+    {"sece", "Seções da Empresa"},
+    {"depp", "Departamentos do Produto"},
+    {"secp", "Seções do Produto"},
+    {"cat", "Categorias"},
+    {"gce", "Gerentes de Categoria"},
+    {"marcas", "Marcas"},
+    {"pro", "Produtos"},
+    {"est", "Estoque"},
+    {"uve_base", "Embalagens"},
+    {"lp", "Livros de Preços"},
+    {"clp", "Colunas de Livro de Preços"},
+    {"tc", "Tipos de Cobrança"},
+    {"tme", "Motivos"},
+    {"tdvnf", "Tipos de Devolução"},
+    {"cx", "Caixas"},
+    {"conta", "Plano de Contas"},
+    {"opnf", "Operações Fiscais"},
+    {"pv", "Pedidos de Venda"},
+    {"pvi", "Itens de Pedidos de Venda"},
+    {"nf", "Notas Fiscais"},
+    {"doc", "Títulos"},
+    {"car", "Carregamentos"},
+    {"conf", "Configurações"},
+    {"feriados", "Feriados"},
+    {"menu", "Menu"},
+    {"relatorio", "Relatórios"},
+};
+
+// The last name in double quotes of a server text (the other table of a key's detail).
+QString UltimoNomeEntreAspas(const QString &texto)
+{
+    const qsizetype fim = texto.lastIndexOf(QLatin1Char('"'));
+    if (fim <= 0)
+        return QString();
+    const qsizetype inicio = texto.lastIndexOf(QLatin1Char('"'), fim - 1);
+    if (inicio < 0)
+        return QString();
+    return texto.mid(inicio + 1, fim - inicio - 1);
+}
+
+} // namespace
+
+QString NomeTabelaUsuario(const QString &tabela)
+{
+    for (const TNomeTabela &n : NomesTabelas) {
+        if (tabela.compare(QLatin1String(n.Tabela), Qt::CaseInsensitive) == 0)
+            return QString::fromUtf8(n.Nome);
+    }
+    return tabela;
+}
+
+QString TextoRecusaBanco(const Exception &e)
+{
+    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+    if (!d)
+        return QString();
+    const QString estado = d->SqlState();
+    if (ConexaoPerdida(e))
+        return QStringLiteral("Perda de conexão.");
+    if (estado == QLatin1String("55P03"))
+        return QStringLiteral("Registro em uso por outra estação. Tente novamente.");
+    const QString tabela = NomeTabelaUsuario(d->TableName());
+    if (estado == QLatin1String("23503")) {
+        // The server names the referencing table in both directions; its detail says which
+        // one it is and names the other table.
+        const bool inexistente = d->Detail().contains(QLatin1String("is not present")) ||
+                                 (!d->Detail().contains(QLatin1String("still referenced")) &&
+                                  d->Command() == QLatin1String("insert"));
+        if (inexistente) {
+            QString registro = UltimoNomeEntreAspas(d->Detail());
+            if (registro.isEmpty())
+                registro = d->TableName();
+            return QStringLiteral("Código informado não cadastrado em ") +
+                   NomeTabelaUsuario(registro) + QStringLiteral(".");
+        }
+        return (d->Command() == QLatin1String("update") ? QStringLiteral("Alteração Rejeitada.")
+                                                        : QStringLiteral("Exclusão Rejeitada.")) +
+               QStringLiteral(" Registro está sendo utilizado em ") + tabela + QStringLiteral("!");
+    }
+    if (estado == QLatin1String("23505"))
+        return QStringLiteral("Registro já cadastrado em ") + tabela + QStringLiteral(".");
+    if (estado == QLatin1String("23502"))
+        return QStringLiteral("É obrigatório o preenchimento do campo \"") +
+               d->ColumnName().toUpper() + QStringLiteral("\" em ") + tabela + QStringLiteral(".");
+    if (estado == QLatin1String("23514"))
+        return QStringLiteral("Valor não permitido em ") + tabela + QStringLiteral(".");
+    return QString();
+}
+
+QString TextoExcecao(const Exception &e)
+{
+    const QString recusa = TextoRecusaBanco(e);
+    return recusa.isEmpty() ? e.Message() : recusa;
+}
+
+bool ConexaoPerdida(const Exception &e)
+{
+    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+    if (!d)
+        return false;
+    // Only a connection that was open can be lost (a failed first connect is no loss).
+    if (!dbvux().Handle())
+        return false;
+    return d->ConnectionLost() || d->SqlState().startsWith(QLatin1String("08")) ||
+           !dbvux().Connected();
+}
+
+TEventosConexao &EventosConexao()
+{
+    static TEventosConexao eventos;
+    return eventos;
+}
+
+bool TrataPerdaConexao(const Exception &e)
+{
+    if (!ConexaoPerdida(e))
+        return false;
+    static bool perguntando = false;
+    if (perguntando)
+        return true;
+    perguntando = true;
+    struct TFim
+    {
+        ~TFim() { perguntando = false; }
+    } fim;
+    if (EventosConexao().AoPerder)
+        EventosConexao().AoPerder();
+    if (MostraMensagem(QStringLiteral("Perda de conexão com o servidor.\r\nDeseja reconectar?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return true;
+    try {
+        TDatabase &banco = dbvux();
+        banco.Close();
+        banco.Open();
+        if (EventosConexao().AoRestaurar)
+            EventosConexao().AoRestaurar();
+    } catch (const Exception &) {
+        MostraMensagem(QStringLiteral("Não conseguiu conectar ao servidor."), MENS_ADVERTENCIA);
+    }
+    return true;
+}
+
+void MostraTextoExcecao(const Exception &e)
+{
+    if (TrataPerdaConexao(e))
+        return;
+    MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+}

@@ -1,0 +1,66 @@
+#include "core/validation/ValidacaoCaixa.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Edit.h"
+
+namespace {
+
+const QString MensagemInformeCaixa = QStringLiteral("Informe o Caixa.");
+const QString MensagemCaixaFechado =
+    QStringLiteral("Data de Lançamento não permitida. Caixa fechado.");
+
+// The latest closed day of the register in the current company; the null date when it was
+// never closed.
+QDate UltimoFechamento(int caixa)
+{
+    return RetornaValorSQL(QStringLiteral("select max(cxfdfech) from cxf where "
+                                          "cxfcxempparcod=:0 and cxfcxcod=:1"),
+                           VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(caixa)}))
+        .AsDate();
+}
+
+} // namespace
+
+bool CaixaFechadoNaData(int caixa, const QDate &data)
+{
+    return UltimoFechamento(caixa) >= data;
+}
+
+bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDate &data)
+{
+    if (caixa <= 0)
+        throw Exception(MensagemInformeCaixa);
+    if (CaixaFechadoNaData(caixa, data))
+        throw Exception(MensagemCaixaFechado);
+    return true;
+}
+
+bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDateTime &data)
+{
+    return ValidaDataLancamentoCaixaExcecao(caixa, data.date());
+}
+
+bool ValidaDataLancamentoCaixaEdit(TCustomEdit *edit, const QDate &data)
+{
+    int caixa = 0;
+    if (!edit || !TryStrToInt(edit->Text().trimmed(), caixa)) {
+        MostraMensagem(MensagemInformeCaixa, MENS_ADVERTENCIA);
+        if (edit && edit->Enabled() && !edit->ReadOnly() && edit->CanFocus())
+            edit->SetFocus();
+        return false;
+    }
+    if (CaixaFechadoNaData(caixa, data)) {
+        MostraMensagem(MensagemCaixaFechado, MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
+bool ValidaDataLancamentoCaixaEdit(TCustomEdit *edit, const QDateTime &data)
+{
+    return ValidaDataLancamentoCaixaEdit(edit, data.date());
+}
