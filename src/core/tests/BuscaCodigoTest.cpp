@@ -1,3 +1,5 @@
+#include <libpq-fe.h>
+
 #include "ListagensTestSupport.h"
 
 #include "core/listings/BuscaCodigo.h"

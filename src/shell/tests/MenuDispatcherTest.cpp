@@ -105,7 +105,8 @@ TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
                                [&c, &iniciados](const QString &exe) {
                                    iniciados << exe;
                                    return c.iniciaOk;
-                               }});
+                               },
+                               {}});
         if (!c.iniciaOk)
             dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
         EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(c.chave)), c.resultado);
