@@ -24,6 +24,33 @@ protected:
 
 } // namespace
 
+// Free packages by operation status, for two packagings of one product.
+TEST_F(ReservaVendasTest, QuantidadeDisponivel)
+{
+    const auto emb = PreparaProduto();
+    struct Caso
+    {
+        const char *sta;
+        int embalagem;
+        const char *esperado;
+    };
+    for (const Caso &c : {Caso{"G", 0, "90"}, Caso{"G", 1, "7.5"}, Caso{"C", 0, "48"},
+                          Caso{"C", 1, "4"}, Caso{"GC", 0, "48"}, Caso{"GC", 1, "4"}}) {
+        SCOPED_TRACE(
+            QStringLiteral("%1 %2").arg(QString::fromLatin1(c.sta)).arg(c.embalagem).toStdString());
+        EXPECT_EQ(
+            Texto(QStringLiteral("select round(f_qtdedisp(10, :0, 1, :1, 'VE'), 4)::float8::text"),
+                  VarArrayOf({Variant(emb[c.embalagem]), Variant(QString::fromLatin1(c.sta))})),
+            QString::fromLatin1(c.esperado));
+    }
+    // Unknown product or a packaging of another product: no quantity.
+    EXPECT_TRUE(
+        RetornaValorSQL(QStringLiteral("select f_qtdedisp(99, :0, 1, 'G', 'VE') is null"), emb[0])
+            .AsBoolean());
+    EXPECT_TRUE(RetornaValorSQL(QStringLiteral("select f_qtdedisp(10, -1, 1, 'G', 'VE') is null"))
+                    .AsBoolean());
+}
+
 // The recompute over statuses x operation status, lines in two packagings of one product.
 TEST_F(ReservaVendasTest, RecalculoDaReserva)
 {
