@@ -126,3 +126,34 @@ TEST_F(ReservaVendasTest, TravaDoEstoqueDosProdutos)
     EXPECT_NO_THROW(outra.Execute(QStringLiteral("select 1 from est where estempparcod = 1 and "
                                                  "estprocod = 10 for update nowait")));
 }
+
+// Freight spread by attended value in cents, the remainder on the first line; 0 clears it.
+TEST_F(ReservaVendasTest, RateioDoFrete)
+{
+    const auto emb = PreparaProduto();
+    struct Caso
+    {
+        const char *frete;
+        const char *esperado;
+    };
+    for (const Caso &c : {Caso{"10", "3.34 3.33 3.33 0.00"}, Caso{"0.01", "0.01 0.00 0.00 0.00"},
+                          Caso{"0", "0.00 0.00 0.00 0.00"}}) {
+        SCOPED_TRACE(c.frete);
+        ExecutaSQL(QStringLiteral("delete from pv"));
+        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvvlfrete) values (1, 700, "
+                                  "cast(:0 as numeric))"),
+                   QString::fromLatin1(c.frete));
+        ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                                  "pviuvecod, pviqtdeate, pvivlven) values (1, 700, 1, 10, :0, 1, "
+                                  "5), (1, 700, 2, 10, :0, 5, 1), (1, 700, 3, 10, :0, 1, 5), "
+                                  "(1, 700, 4, 10, :0, 0, 5)"),
+                   emb[0]);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_ratear_frete_pedido(700)")).AsInteger(),
+                  4);
+        EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvivlfrete::text, ' ' order by pviseq) "
+                                       "from pvi where pvipvcod = 700")),
+                  QString::fromLatin1(c.esperado));
+    }
+    EXPECT_TRUE(
+        RetornaValorSQL(QStringLiteral("select f_ratear_frete_pedido(99999) is null")).AsBoolean());
+}
