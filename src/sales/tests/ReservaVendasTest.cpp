@@ -157,3 +157,31 @@ TEST_F(ReservaVendasTest, RateioDoFrete)
     EXPECT_TRUE(
         RetornaValorSQL(QStringLiteral("select f_ratear_frete_pedido(99999) is null")).AsBoolean());
 }
+
+// Share of billing to persons this month: issued exit invoices only, the value added.
+TEST_F(ReservaVendasTest, PercentualFaturadoParaPessoaFisica)
+{
+    PreparaProduto();
+    ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = 1"));
+    ExecutaSQL(
+        QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (8001, 'PESSOA', "
+                       "'12345678901'), (8002, 'EMPRESA', '12345678000199') on conflict do "
+                       "nothing"));
+    ExecutaSQL(QStringLiteral(
+        "insert into nf (nfempparcod, nfparcod, nfopnfcod, nfsta, nfdtemi, nfvl) values "
+        "(1, 8001, 9001, 'FT', now(), 100), (1, 8002, 9001, 'FT', now(), 300), "
+        "(1, 8001, 9001, 'EX', now(), 1000), (1, 8001, 9001, 'FT', now() - interval '2 months', "
+        "1000), (2, 8001, 9001, 'FT', now(), 1000)"));
+    struct Caso
+    {
+        const char *valor;
+        const char *esperado;
+    };
+    for (const Caso &c : {Caso{"0", "25.00"}, Caso{"100", "40.00"}}) {
+        EXPECT_EQ(Texto(QStringLiteral("select f_perc_fatcpf(1, cast(:0 as numeric))::text"),
+                        QString::fromLatin1(c.valor)),
+                  QString::fromLatin1(c.esperado));
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select f_perc_fatcpf(3, 0)::text")), QStringLiteral("0"));
+    EXPECT_THROW(ExecutaSQL(QStringLiteral("select f_perc_fatcpf(null, 1)")), EDatabaseError);
+}
