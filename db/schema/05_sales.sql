@@ -1,31 +1,291 @@
--- Sales orders: the order header and its items as the core rules read them so far. The order
--- screens add their columns to these CREATE TABLEs.
+-- Sales orders: header, items, negotiated instalments, status history, removed-items log,
+-- discount requests and pre-authorised discounts.
+--
+-- pv and pvi are written under two column vocabularies (the desk screens and the counter
+-- screens); each pair is one value under two names, kept equal by f_colunas_gemeas (pairs
+-- registered below, no column default on either name).
+
+-- Order numbers: one series for every company. The desk screens draw from pv_pvcod_seq, the
+-- counter screens from seq_pv<company>; pv_pvcod_sincronizar raises all of them past every new
+-- number, and the unique index on pvcod stops the rare race between two names.
+CREATE SEQUENCE pv_pvcod_seq;
 
 -- Order headers, keyed by company and order code.
 CREATE TABLE pv (
     pvempparcod integer NOT NULL,           -- company
     pvcod integer NOT NULL,
+    pvnumped integer,                       -- order number (= pvcod)
     pvopnfcod integer,                      -- fiscal operation
-    pvsta varchar(2),                       -- AP, AB, AA, EP, MP, MT, FT, EX
+    pvsta varchar(2),                       -- AP, AB, AA, MP, SP, MT, FT, EX
     pvsit varchar(20),                      -- "DIGITANDO", "BLOQUEADO", "APROVADO"
-    pvbloq varchar(1),                      -- blocked: "S"/"N"
-    pvdtprog timestamp,                     -- scheduled date ("Programado p/")
-    pvcadhorario timestamp,                 -- entry date and time
-    pvvltotal numeric(15,2),                -- order total
+    pvbloq varchar(1),                      -- blocked waiting for discount authorisation: "S"/"N"
+    pvbloqobs text,
+    pvcanal varchar(2),                     -- channel (twin pvca)
+    pvca varchar(2),
+    pvcliparcod integer,                    -- client
+    pvrcaparcod integer,                    -- representative (twin pvparcod)
+    pvparcod integer,
+    pvrcaauxparcod integer,                 -- auxiliary representative (twin pvrcaaltparcod)
+    pvrcaaltparcod integer,
+    pvsupparcod integer,                    -- the representative's supervisor
+    pvplpgcod integer,                      -- payment plan (twin pvppcod)
+    pvppcod integer,
+    pvtccod integer,                        -- collection type
+    pvcol integer,
+    pvclpcod integer,
+    pvclpcodate integer,
+    pvvltotal numeric(15,2),                -- order total (twin pvvt)
+    pvvt numeric(15,2),
+    pvvltotalate numeric(15,2),             -- attended total (twin pvvtate)
+    pvvtate numeric(15,2),
+    pvvltotalatecar numeric(15,2),          -- attended for loading (twin pvvtatecar)
+    pvvtatecar numeric(15,2),
+    pvvldesc numeric(15,2),                 -- discount (twin pvdesc)
+    pvdesc numeric(15,2),
+    pvvlfrete numeric(15,2),                -- freight (twin pvfrete)
+    pvfrete numeric(15,2),
+    pvvlseguro numeric(15,2),               -- insurance (twin pv_seguro)
+    pv_seguro numeric(15,2),
+    pvindice double precision,              -- price index (twin pv_indice)
+    pv_indice double precision,
+    pvpedcli varchar(15),                   -- the client's own order number
+    pvdtprog timestamp,                     -- scheduled date "Programado p/" (twin pvdprog)
+    pvdprog timestamp,
+    pvcadhorario timestamp,                 -- entry date and time (twin pvdlanc)
+    pvdlanc timestamp,
+    pvcadusuparcod integer,
+    pvaltusuparcod integer,
+    pvalthorario timestamp,
+    pvcarcod integer,                       -- loading
+    pvcarcodorig integer,
+    pvnomecliente varchar(80),              -- final consumer's name
+    pv_apelido varchar(80),                 -- walk-in client's nickname
+    pvecfnumserie varchar(30),              -- fiscal-printer serial (twin pv_numserieecf)
+    pv_numserieecf varchar(30),
+    pvecfcpf varchar(18),                   -- consumer CNPJ/CPF (twin pv_cnpjcpf_ecf)
+    pv_cnpjcpf_ecf varchar(18),
+    pvfvcodrem varchar(30),                 -- order number in the order-taking program (twin pvcodrem)
+    pvcodrem varchar(30),
     pvtmecod integer,                       -- exclusion reason (tme)
-    pvplpgcod integer,                      -- payment plan (plpg)
     pvusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
+    pvdescpvcod integer,                    -- header discount request consumed
+    pvtipofrete varchar(1),                 -- "0", "1", "2", "9"
+    pvcliendcod integer,
+    pvpropcod integer,
+    pvmetrocubico double precision,
+    pvrefnfcod integer,
+    pvrefpvcod integer,
+    pvobsnf text,                           -- observation for the invoice (twin pvobs)
+    pvobs text,
+    pvobsmapa text,                         -- observation for the separation map (twin pvobsmap)
+    pvobsmap text,
+    pvobsped text,                          -- order observation (twin pvobspv)
+    pvobspv text,
+    pvobscx text,
+    pvpesobruto double precision,           -- gross weight (twin pvpesob)
+    pvpesob double precision,
+    pvpesoliq double precision,
+    pvvol double precision,
+    pvcbopcod integer,
+    pvfvenvio timestamp,
+    pvfvresposta timestamp,
+    pvacao text,
+    pvnumautorizacao varchar(60),
+    pvdtentrega timestamp,
+    pvtranspparcod integer,
+    pvvlfreteentrega numeric(15,2),
+    pvusuparcod integer,
+    pvhorarioacao timestamp,
+    pv_conf_cega_liberado varchar(1),
+    pv_acompanhamento_inscrestadual varchar(1),
+    pv_av_codigo integer,
+    pv_cg_codigo integer,
+    pv_canal_atendimento integer,
+    pv_qtde_cestas double precision,
+    pv_rca_externo integer,
+    pv_tipo_venda varchar(2),
+    pv_sta_emb varchar(2),
+    pvacompanhamento text,
+    pvavalparcod integer,
+    pvclippprorrog integer,
+    pvdadoscob text,
+    pvqtdetitens double precision,
+    pvqtdetitensate double precision,
+    pvretornofv text,
+    pvufmf varchar(2),
     CONSTRAINT pv_pkey PRIMARY KEY (pvempparcod, pvcod),
     CONSTRAINT pv_pvempparcod_fkey FOREIGN KEY (pvempparcod) REFERENCES emp (empparcod)
 );
+ALTER SEQUENCE pv_pvcod_seq OWNED BY pv.pvcod;
+CREATE UNIQUE INDEX pv_pvcod_key ON pv (pvcod);
+CREATE INDEX pv_pvcliparcod_idx ON pv (pvcliparcod);
+CREATE INDEX pv_pvrcaparcod_idx ON pv (pvrcaparcod);
+CREATE INDEX pv_pvplpgcod_idx ON pv (pvplpgcod);
+CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
+CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
+CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
+CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('pv', 'pvcanal', 'pvca', NULL),
+    ('pv', 'pvrcaparcod', 'pvparcod', NULL),
+    ('pv', 'pvplpgcod', 'pvppcod', NULL),
+    ('pv', 'pvdtprog', 'pvdprog', NULL),
+    ('pv', 'pvcadhorario', 'pvdlanc', 'now()'),
+    ('pv', 'pvvltotal', 'pvvt', NULL),
+    ('pv', 'pvvltotalate', 'pvvtate', NULL),
+    ('pv', 'pvvltotalatecar', 'pvvtatecar', NULL),
+    ('pv', 'pvvldesc', 'pvdesc', NULL),
+    ('pv', 'pvvlfrete', 'pvfrete', NULL),
+    ('pv', 'pvvlseguro', 'pv_seguro', NULL),
+    ('pv', 'pvindice', 'pv_indice', NULL),
+    ('pv', 'pvobsnf', 'pvobs', NULL),
+    ('pv', 'pvobsmapa', 'pvobsmap', NULL),
+    ('pv', 'pvobsped', 'pvobspv', NULL),
+    ('pv', 'pvfvcodrem', 'pvcodrem', NULL),
+    ('pv', 'pvpesobruto', 'pvpesob', NULL),
+    ('pv', 'pvecfcpf', 'pv_cnpjcpf_ecf', NULL),
+    ('pv', 'pvecfnumserie', 'pv_numserieecf', NULL),
+    ('pv', 'pvrcaauxparcod', 'pvrcaaltparcod', NULL);
+
+CREATE TRIGGER pv_colunas_gemeas BEFORE INSERT OR UPDATE ON pv
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+-- Columns the desk screens read as always set, for orders the counter screens insert: the order
+-- number is the code, the situation follows the status (none "DIGITANDO", AP "BLOQUEADO", any
+-- other "APROVADO"), not blocked. A number already used by another company is refused here with
+-- a clear message (the unique index catches two sessions at the same instant).
+CREATE OR REPLACE FUNCTION f_pv_completar() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    NEW.pvnumped := coalesce(NEW.pvnumped, NEW.pvcod);
+    IF NEW.pvsit IS NULL THEN
+        NEW.pvsit := CASE WHEN coalesce(NEW.pvsta, '') = '' THEN 'DIGITANDO'
+                          WHEN NEW.pvsta = 'AP' THEN 'BLOQUEADO'
+                          ELSE 'APROVADO' END;
+    END IF;
+    NEW.pvbloq := coalesce(NEW.pvbloq, 'N');
+    IF EXISTS (SELECT 1 FROM pv WHERE pvcod = NEW.pvcod) THEN
+        RAISE EXCEPTION 'Número de pedido % já usado. Grave o pedido novamente.', NEW.pvcod
+            USING ERRCODE = 'unique_violation';
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pv_completar BEFORE INSERT ON pv
+    FOR EACH ROW EXECUTE FUNCTION f_pv_completar();
+
+-- Raises pv_pvcod_seq and every seq_pv<company> to at least the inserted code, so that each
+-- name's next value is a number no company has used.
+CREATE OR REPLACE FUNCTION f_pv_pvcod_sincronizar() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    s record;
+BEGIN
+    FOR s IN SELECT schemaname, sequencename, last_value FROM pg_sequences
+             WHERE schemaname = current_schema()
+               AND (sequencename = 'pv_pvcod_seq' OR sequencename ~ '^seq_pv[0-9]+$') LOOP
+        IF coalesce(s.last_value, 0) < NEW.pvcod THEN
+            PERFORM setval(format('%I.%I', s.schemaname, s.sequencename), NEW.pvcod);
+        END IF;
+    END LOOP;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER pv_pvcod_sincronizar AFTER INSERT ON pv
+    FOR EACH ROW EXECUTE FUNCTION f_pv_pvcod_sincronizar();
 
 -- Order items, one row per line; a product may appear on two lines of one order.
 CREATE TABLE pvi (
     pvipvempparcod integer NOT NULL,
     pvipvcod integer NOT NULL,
-    pviseq integer NOT NULL,                -- line number inside the order
+    pviseq integer NOT NULL,                -- line number inside the order (max + 1 when omitted)
     pviprocod integer NOT NULL,             -- product
-    pviuvecod integer NOT NULL,             -- packaging
+    pviuvecod integer NOT NULL,             -- packaging (twin pviuvessegcod)
+    pviuvessegcod integer,
+    pviuvedes varchar(60),
+    pviuveun varchar(2),
+    pviuvemult double precision,            -- stock units per package
+    pviqtde double precision,               -- ordered
+    pviqtdeate double precision,            -- attended
+    pviqtdeatecar double precision,         -- attended on a loading
+    pvivltab numeric(15,4),                 -- list unit price (twin pvivtab)
+    pvivtab numeric(15,4),
+    pvivlven numeric(15,4),                 -- net unit price (twin pvivvate)
+    pvivvate numeric(15,4),
+    pvivltotal numeric(15,2),               -- line total (twin pvivt)
+    pvivt numeric(15,2),
+    pvivldesc numeric(15,4),                -- unit discount (twin pvivdesc)
+    pvivdesc numeric(15,4),
+    pvipromcod integer,                     -- promotion (twin pvipopcod)
+    pvipopcod integer,
+    pvicanal varchar(2),                    -- channel (twin pvi_ca)
+    pvi_ca varchar(2),
+    pvicustoreal numeric(15,4),             -- real cost (twin pvivcre)
+    pvivcre numeric(15,4),
+    pvicadusuparcod integer,
+    pvicadhorario timestamp,
+    pvialtusuparcod integer,
+    pvialthorario timestamp,
+    pvibasedebcred numeric(15,4),
+    pvidescflex double precision,
+    pvidescqtdecod integer,
+    pviinfadprod text,
+    pvimetrocubico double precision,
+    pvipedcli varchar(15),
+    pvivlipi numeric(15,4),
+    pvivlst numeric(15,4),
+    pvicustocompra numeric(15,4),
+    pvivlfrete numeric(15,2),               -- share of the order's freight
+    pviacao text,
+    pvivv numeric(15,4),                    -- gross unit value
+    pvivtate numeric(15,2),
+    pvivunit numeric(15,4),
+    pvipercdesc double precision,
+    pvivcfi numeric(15,4),                  -- cost snapshot
+    pvivcme numeric(15,4),
+    pvivcmf numeric(15,4),
+    pvivccb numeric(15,4),
+    pvicecod integer,                       -- commission snapshot
+    pvicrcecarencia integer,
+    pvicrcecrcod integer,
+    pvicrceperccom double precision,
+    pvicrcepercded double precision,
+    pvicrcepercdesc double precision,
+    pvicrcepercinter double precision,
+    pvicrcepercmin double precision,
+    pvicrtcperccom double precision,
+    pvicrtcpercded double precision,
+    pvicrtcpercdesc double precision,
+    pvialtcrcecarencia integer,
+    pvialtcrcecrcod integer,
+    pvialtcrceperccom double precision,
+    pvialtcrcepercded double precision,
+    pvialtcrcepercdesc double precision,
+    pvialtcrcepercinter double precision,
+    pvialtcrcepercmin double precision,
+    pvi_cesta_id integer,
+    pvi_val_vendido numeric(15,4),
+    pvi_orig_uvessegcod integer,            -- the line before a packaging conversion
+    pvi_orig_uveun varchar(2),
+    pvi_orig_uvemult double precision,
+    pvi_orig_qtde double precision,
+    pvi_orig_qtdeate double precision,
+    pvi_orig_qtdeatecar double precision,
+    pvi_orig_vv numeric(15,4),
+    pvi_orig_vvate numeric(15,4),
+    pvi_qtde_bon double precision,
+    pvi_lpclp_perc_com double precision,
+    pvi_vvinculado numeric(15,4),
+    pvifunparcod integer,
+    pvipesob double precision,
+    pviprodes varchar(120),
+    pviproref varchar(60),
+    pviqtdest double precision,
+    pviprocodst integer,
+    pviuvessegcodst integer,
     CONSTRAINT pvi_pkey PRIMARY KEY (pvipvempparcod, pvipvcod, pviseq),
     CONSTRAINT pvi_pv_fkey FOREIGN KEY (pvipvempparcod, pvipvcod)
         REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE,
@@ -34,3 +294,130 @@ CREATE TABLE pvi (
 );
 CREATE INDEX pvi_pviprocod_idx ON pvi (pviprocod);
 CREATE INDEX pvi_pviuvecod_idx ON pvi (pviuvecod);
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('pvi', 'pviuvecod', 'pviuvessegcod', NULL),
+    ('pvi', 'pvivltab', 'pvivtab', NULL),
+    ('pvi', 'pvivlven', 'pvivvate', NULL),
+    ('pvi', 'pvivltotal', 'pvivt', NULL),
+    ('pvi', 'pvivldesc', 'pvivdesc', NULL),
+    ('pvi', 'pvipromcod', 'pvipopcod', NULL),
+    ('pvi', 'pvicanal', 'pvi_ca', NULL),
+    ('pvi', 'pvicustoreal', 'pvivcre', NULL);
+
+CREATE TRIGGER pvi_colunas_gemeas BEFORE INSERT OR UPDATE ON pvi
+    FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
+
+-- A line inserted without a sequence (counter screens key lines by product and packaging) takes
+-- the order's highest plus one.
+CREATE OR REPLACE FUNCTION f_pvi_pviseq() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.pviseq IS NULL THEN
+        NEW.pviseq := (SELECT coalesce(max(pviseq), 0) + 1 FROM pvi
+                       WHERE pvipvempparcod = NEW.pvipvempparcod AND pvipvcod = NEW.pvipvcod);
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pvi_pviseq BEFORE INSERT ON pvi
+    FOR EACH ROW EXECUTE FUNCTION f_pvi_pviseq();
+
+-- Negotiated instalments of an order.
+CREATE TABLE pvplpg (
+    pvplpgpvcod integer NOT NULL,           -- order code
+    pvplpgparc integer NOT NULL,            -- instalment number
+    pvplpgtccod integer,                    -- collection type
+    pvplpgdtvenc date,                      -- due date
+    pvplpgv numeric(15,2),                  -- value
+    CONSTRAINT pvplpg_pkey PRIMARY KEY (pvplpgpvcod, pvplpgparc)
+);
+
+-- Status history of an order.
+CREATE SEQUENCE pvs_pvscod_seq;
+CREATE TABLE pvs (
+    pvscod integer NOT NULL DEFAULT nextval('pvs_pvscod_seq'),
+    pvspvempparcod integer,                 -- company
+    pvspvcod integer,                       -- order
+    pvsparcod integer,                      -- user
+    pvspvsta varchar(2),                    -- status
+    pvsdhi timestamp,                       -- start
+    pvsdhf timestamp,                       -- end
+    pvsobs text,
+    pvspvtccod integer,                     -- collection type
+    pvspvppcod integer,                     -- payment plan
+    CONSTRAINT pvs_pkey PRIMARY KEY (pvscod)
+);
+ALTER SEQUENCE pvs_pvscod_seq OWNED BY pvs.pvscod;
+CREATE INDEX pvs_pedido_idx ON pvs (pvspvempparcod, pvspvcod);
+
+-- Lines removed from an order while it was edited (inserted positionally, in this order).
+CREATE TABLE pvix (
+    pvixempparcod integer,                  -- company
+    pvixpvcod integer,                      -- order
+    pvixprocod integer,                     -- product
+    pvixuvessegcod integer,                 -- packaging
+    pvixqtde double precision,              -- quantity when editing began
+    pvixvv numeric(15,4),                   -- unit value then
+    pvixusuparcod integer,                  -- user who removed it
+    pvixdatahora timestamp                  -- server date and time of the removal
+);
+CREATE INDEX pvix_pedido_idx ON pvix (pvixempparcod, pvixpvcod);
+
+-- Discount authorisation requests.
+CREATE SEQUENCE descpv_descpvcod_seq;
+CREATE TABLE descpv (
+    descpvcod integer NOT NULL DEFAULT nextval('descpv_descpvcod_seq'),
+    descpvcadusuparcod integer,
+    descpvcadhorario timestamp,
+    descpvacao text,
+    descpvtipo varchar(1),                  -- "P" whole order, "I" one item
+    descpvpvcod integer,                    -- order
+    descpvpviprocod integer,
+    descpvpviseq integer,
+    descpvdesctab double precision,         -- percentage the rules allow
+    descpvdescsolicitado double precision,  -- percentage requested
+    descpvvlmin numeric(15,2),
+    descpvvlminsolicitado numeric(15,2),
+    descpvparecerusuparcod integer,         -- 0 pending
+    descpvparecerhorario timestamp,
+    descpvparecer varchar(1),               -- "A" approved, "N" denied
+    descpvparecerobs text,
+    CONSTRAINT descpv_pkey PRIMARY KEY (descpvcod)
+);
+ALTER SEQUENCE descpv_descpvcod_seq OWNED BY descpv.descpvcod;
+CREATE INDEX descpv_descpvpvcod_idx ON descpv (descpvpvcod);
+
+-- Pre-authorised discounts for a representative, client and negotiated payment plan.
+CREATE SEQUENCE descontopv_descpvcod_seq;
+CREATE TABLE descontopv (
+    descpvcod integer NOT NULL DEFAULT nextval('descontopv_descpvcod_seq'),
+    descpvrcaparcod integer,
+    descpvcliparcod integer,
+    descpvplpgcod integer,
+    descpvperc double precision NOT NULL,
+    descpvsta varchar(1),                   -- "D" available, "U" used
+    descpvcadusuparcod integer,
+    descpvcadhorario timestamp,
+    descpvaltusuparcod integer,
+    descpvalthorario timestamp,
+    descpvacao text,
+    CONSTRAINT descontopv_pkey PRIMARY KEY (descpvcod)
+);
+ALTER SEQUENCE descontopv_descpvcod_seq OWNED BY descontopv.descpvcod;
+CREATE INDEX descontopv_descpvrcaparcod_idx ON descontopv (descpvrcaparcod);
+CREATE INDEX descontopv_descpvcliparcod_idx ON descontopv (descpvcliparcod);
+
+-- Trace of reservations above the free stock (one text per line).
+CREATE TABLE aux_info_est (
+    aux_info text
+);
+
+-- The order-taking companion program's orders, read for their return note.
+CREATE SCHEMA IF NOT EXISTS ordix;
+CREATE TABLE ordix.ped (
+    ped_numped integer NOT NULL,
+    ped_obsretorno text,
+    CONSTRAINT ped_pkey PRIMARY KEY (ped_numped)
+);

@@ -4,6 +4,7 @@
 #include "products/RegistroProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
 
@@ -14,5 +15,6 @@ void RegistraSubsistemas()
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarParesColunasProdutos();
+    RegistrarParesColunasVendas();
     RegistrarConversoresNFe();
 }

@@ -165,19 +165,17 @@ TEST_F(BuscaProdutoTest, NaoEncontradoAbreAListagemDeProdutos)
 }
 
 // Several sold units: the product code and its section and brand are in place before the
-// packaging listing opens; that listing shows the saleable stock, whose server function the
-// stock subsystem has not published yet, so the error reaches the caller.
+// packaging listing opens; the listing shows each packaging with its saleable stock.
 TEST_F(BuscaProdutoTest, VariasEmbalagensAbremAListagemDeEmbalagens)
 {
-    try {
-        Busca("Ref.", "400R");
-        ADD_FAILURE() << "the packaging listing opened without the stock function";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("f_qtdedisp")))
-            << e.Message().toStdString();
-    }
+    int linhas = -1;
+    dialogs.AnswerForm("TFormL", [&linhas](TForm &form) -> TModalResult {
+        linhas = dynamic_cast<TFormL &>(form).QueryLoc->RecordCount();
+        return mrCancel;
+    });
+    EXPECT_FALSE(Busca("Ref.", "400R"));
+    EXPECT_EQ(linhas, 3);
     EXPECT_EQ(EditProCod->Text(), QStringLiteral("400"));
-    EXPECT_EQ(EditProDes->Text(), QStringLiteral("CAFE CAMIL"));
     EXPECT_EQ(EditUveCod->Text(), QString());
     EXPECT_FALSE(ListagemAberta);
 }

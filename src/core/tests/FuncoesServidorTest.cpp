@@ -186,7 +186,6 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
 {
     Banco banco;
     const std::pair<const char *, const char *> chamadas[] = {
-        {"select f_qtdedisp(1, 2, 3, 'GC', 'VE')", "f_qtdedisp"},
         {"select * from f_retorna_left_join_promocao('', 0, 0, 0, 1) as (popprocod integer, "
          "popcod integer, popprioridade integer, valor_promo numeric, popdescricao varchar(254), "
          "pop_tipo integer)",

@@ -187,7 +187,7 @@ TEST_F(ParceiroTest, MascaraDoDocumentoSegueOConteudo)
 // cleared.
 TEST_F(ParceiroTest, MarcaDeRegistroEmEdicao)
 {
-    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod) values (7001, 50), (7002, 50)"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod) values (7001, 50), (7002, 51)"));
     struct Caso
     {
         const char *tipo;
@@ -208,10 +208,10 @@ TEST_F(ParceiroTest, MarcaDeRegistroEmEdicao)
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7101);
         EXPECT_TRUE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 0));
     }
-    // The order of the other company with the same number is never touched.
+    // Another company's order is never touched (order numbers are one series across companies).
     MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), 50, 7100);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pvusuparcodalterando from pv where "
-                                             "pvempparcod = 7002 and pvcod = 50"))
+                                             "pvempparcod = 7002 and pvcod = 51"))
                   .AsInteger(),
               0);
     // Nobody edits a client that does not exist, and it cannot be marked.
