@@ -1,6 +1,6 @@
 #include "sales/RegistroVendas.h"
 
-#include "core/MontaSQLGravacao.h"
+#include "core/data/MontaSQLGravacao.h"
 
 void RegistrarParesColunasVendas()
 {

@@ -1,6 +1,6 @@
 #include "sales/TravaEstoque.h"
 
-#include "core/ConsultaSQL.h"
+#include "core/data/ConsultaSQL.h"
 
 #include <QStringList>
 

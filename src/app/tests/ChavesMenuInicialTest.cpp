@@ -42,7 +42,8 @@ protected:
                                [this](const QString &exe) {
                                    externos << exe;
                                    return true;
-                               }});
+                               },
+                               {}});
         starterAnterior = SetProgramStarter(
             [this](const QString &programa, const QStringList &, const QString &) {
                 externos << programa;

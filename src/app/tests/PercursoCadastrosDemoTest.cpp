@@ -114,9 +114,9 @@ protected:
     TForm &Abre(const QString &chave)
     {
         EXPECT_TRUE(AbrirTelaPorMenuForm(chave)) << chave.toStdString();
-        for (TipoForm *t = ListaFormsAbertos; t; t = t->proximo)
-            if (t->aberto && t->form) {
-                tela_ = t->form;
+        for (const TipoForm &t : ListaFormsAbertos)
+            if (t.aberto && t.form) {
+                tela_ = t.form;
                 break;
             }
         if (!tela_)

@@ -3,10 +3,10 @@
 // Shared set-up of the sales database tests: dbvux() connected to this process's database,
 // companies 1 and 2, the column pairs registered as at start-up, and row builders for products,
 // packagings, stock rows, orders and lines.
-#include "core/Conexao.h"
-#include "core/ConsultaSQL.h"
-#include "core/ControleTransacao.h"
-#include "core/Sessao.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "products/RegistroProdutos.h"
 #include "sales/RegistroVendas.h"
