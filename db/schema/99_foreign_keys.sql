@@ -162,3 +162,7 @@ CREATE INDEX IF NOT EXISTS uf_uftufregcod_idx ON uf (uftufregcod);
 CREATE INDEX IF NOT EXISTS usuemp_usuempempparcod_idx ON usuemp (usuempempparcod);
 CREATE INDEX IF NOT EXISTS uve_base_uveprocod_idx ON uve_base (uveprocod);
 
+CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
+CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
+CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
+CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);

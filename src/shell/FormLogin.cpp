@@ -273,6 +273,7 @@ bool EfetuaLogin()
                 });
             try {
                 DefineUsuarioLogado();
+                AplicaEmpresaSessao(dbvux());
             } catch (...) {
                 // The session row just opened goes with the failed login.
                 if (login != LoginSuporte)

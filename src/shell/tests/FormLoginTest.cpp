@@ -257,7 +257,8 @@ TEST_F(LoginTest, FalhaDepoisDaSessaoAbertaNaoDeixaASessao)
 {
     dbvux().Execute(QStringLiteral(
         "create function public.set_config(text, text, boolean) returns text language plpgsql "
-        "as $$ begin raise exception 'falha simulada'; end $$"));
+        "as $$ begin if exists (select 1 from usuonline) then raise exception 'falha simulada'; "
+        "end if; return pg_catalog.set_config($1, $2, $3); end $$"));
     dbvux().Execute(QStringLiteral("set search_path = public, pg_catalog"));
     Entra("ana", "Segredo1");
     EsperaMensagem();
