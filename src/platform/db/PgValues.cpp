@@ -76,20 +76,38 @@ bool parseInt(const char *&p, const char *end, int &value)
 
 QDate parseDate(const char *&p, const char *end)
 {
-    int y = 0, m = 0, d = 0;
-    if (!parseInt(p, end, y) || p >= end || *p++ != '-' || !parseInt(p, end, m) || p >= end ||
-        *p++ != '-' || !parseInt(p, end, d))
-        return QDate();
-    if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
-        y = -y; // QDate has no year 0 either: 1 BC is year -1
-    return QDate(y, m, d);
+    qint64 day = 0;
+    return ParsePgDate(p, end, day) ? QDate::fromJulianDay(day) : QDate();
 }
 
 QTime parseTime(const char *&p, const char *end)
 {
-    int h = 0, mi = 0, s = 0, ms = 0;
+    qint64 ms = 0;
+    return ParsePgTime(p, end, ms) ? QTime::fromMSecsSinceStartOfDay(int(ms)) : QTime();
+}
+
+} // namespace
+
+bool ParsePgDate(const char *&p, const char *end, qint64 &julianDay)
+{
+    int y = 0, m = 0, d = 0;
+    if (!parseInt(p, end, y) || p >= end || *p++ != '-' || !parseInt(p, end, m) || p >= end ||
+        *p++ != '-' || !parseInt(p, end, d))
+        return false;
+    if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
+        y = -y; // QDate has no year 0 either: 1 BC is year -1
+    const QDate date(y, m, d);
+    if (!date.isValid())
+        return false;
+    julianDay = date.toJulianDay();
+    return true;
+}
+
+bool ParsePgTime(const char *&p, const char *end, qint64 &ms)
+{
+    int h = 0, mi = 0, s = 0, frac = 0;
     if (!parseInt(p, end, h) || p >= end || *p++ != ':' || !parseInt(p, end, mi))
-        return QTime();
+        return false;
     if (p < end && *p == ':') {
         ++p;
         parseInt(p, end, s);
@@ -98,20 +116,23 @@ QTime parseTime(const char *&p, const char *end)
             int digits = 0;
             while (p < end && *p >= '0' && *p <= '9') {
                 if (digits < 3)
-                    ms = ms * 10 + (*p - '0');
+                    frac = frac * 10 + (*p - '0');
                 ++digits;
                 ++p;
             }
             for (; digits < 3; ++digits)
-                ms *= 10;
+                frac *= 10;
         }
     }
-    if (h == 24) // "24:00:00" is a valid time of PostgreSQL
-        return QTime(23, 59, 59, 999);
-    return QTime(h, mi, s, ms);
+    if (h == 24) { // "24:00:00" is PostgreSQL's end of the day: the last millisecond
+        ms = 86400000LL - 1;
+        return true;
+    }
+    if (h > 23 || mi > 59 || s > 59)
+        return false;
+    ms = ((h * 60 + mi) * 60 + s) * 1000LL + frac;
+    return true;
 }
-
-} // namespace
 
 Variant ParsePgText(const char *text, int length, TFieldType type)
 {

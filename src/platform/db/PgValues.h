@@ -13,5 +13,12 @@ TFieldType FieldTypeFromOid(Oid type, int typmod, int &size);
 // timestamptz/timetz values are dropped: the wall-clock time the server printed is kept.
 Variant ParsePgText(const char *text, int length, TFieldType type);
 
+// The date ("yyyy-mm-dd", " BC" at the end of the text counts) as a Julian day and the time
+// ("hh:mm[:ss[.fff…]]", beyond the millisecond dropped; "24:00:00" the day's last millisecond)
+// as milliseconds of the day, read from PostgreSQL's text output at p, which moves past them;
+// false when invalid.
+bool ParsePgDate(const char *&p, const char *end, qint64 &julianDay);
+bool ParsePgTime(const char *&p, const char *end, qint64 &ms);
+
 // Whether a column of kind `column` can fill a declared field of kind `field`.
 bool FieldTypeAccepts(TFieldType field, TFieldType column);

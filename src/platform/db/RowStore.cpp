@@ -1,5 +1,7 @@
 #include "platform/db/RowStore.h"
 
+#include "platform/db/PgValues.h"
+
 #include "platform/rtl/DateUtils.h"
 
 #include <charconv>
@@ -12,65 +14,6 @@ constexpr qint64 kMsPerDay = 86400000;
 
 // Text of length 0 that is not a null string.
 const char kEmpty[] = "";
-
-bool parseInt(const char *&p, const char *end, int &value)
-{
-    const char *start = p;
-    int v = 0;
-    while (p < end && *p >= '0' && *p <= '9')
-        v = v * 10 + (*p++ - '0');
-    value = v;
-    return p > start;
-}
-
-// "yyyy-mm-dd" (" BC" at the end of the text counts): the Julian day, false when invalid.
-bool parseDate(const char *&p, const char *end, qint64 &julianDay)
-{
-    int y = 0, m = 0, d = 0;
-    if (!parseInt(p, end, y) || p >= end || *p++ != '-' || !parseInt(p, end, m) || p >= end ||
-        *p++ != '-' || !parseInt(p, end, d))
-        return false;
-    if (end - p >= 3 && std::memcmp(end - 3, " BC", 3) == 0)
-        y = -y; // QDate has no year 0 either: 1 BC is year -1
-    const QDate date(y, m, d);
-    if (!date.isValid())
-        return false;
-    julianDay = date.toJulianDay();
-    return true;
-}
-
-// "hh:mm[:ss[.fff…]]": milliseconds of the day (beyond the millisecond dropped), false when
-// invalid. "24:00:00" is PostgreSQL's end of the day: the last millisecond.
-bool parseTime(const char *&p, const char *end, qint64 &ms)
-{
-    int h = 0, mi = 0, s = 0, frac = 0;
-    if (!parseInt(p, end, h) || p >= end || *p++ != ':' || !parseInt(p, end, mi))
-        return false;
-    if (p < end && *p == ':') {
-        ++p;
-        parseInt(p, end, s);
-        if (p < end && *p == '.') {
-            ++p;
-            int digits = 0;
-            while (p < end && *p >= '0' && *p <= '9') {
-                if (digits < 3)
-                    frac = frac * 10 + (*p - '0');
-                ++digits;
-                ++p;
-            }
-            for (; digits < 3; ++digits)
-                frac *= 10;
-        }
-    }
-    if (h == 24) {
-        ms = kMsPerDay - 1;
-        return true;
-    }
-    if (h > 23 || mi > 59 || s > 59)
-        return false;
-    ms = ((h * 60 + mi) * 60 + s) * 1000LL + frac;
-    return true;
-}
 
 int hexValue(char c)
 {
@@ -299,7 +242,7 @@ void TRowStore::SetPgText(TCell &cell, const char *text, int length, TFieldType 
         return;
     case ftDate: {
         qint64 day = 0;
-        if (parseDate(p, end, day)) {
+        if (ParsePgDate(p, end, day)) {
             cell.kind = quint8(VarType::Date);
             cell.i = day;
         }
@@ -307,7 +250,7 @@ void TRowStore::SetPgText(TCell &cell, const char *text, int length, TFieldType 
     }
     case ftTime: {
         qint64 ms = 0;
-        if (parseTime(p, end, ms)) {
+        if (ParsePgTime(p, end, ms)) {
             cell.kind = quint8(VarType::Time);
             cell.i = ms;
         }
@@ -315,12 +258,12 @@ void TRowStore::SetPgText(TCell &cell, const char *text, int length, TFieldType 
     }
     case ftDateTime: {
         qint64 day = 0;
-        if (!parseDate(p, end, day))
+        if (!ParsePgDate(p, end, day))
             return;
         qint64 ms = 0;
         if (p < end && (*p == ' ' || *p == 'T')) {
             ++p;
-            if (!parseTime(p, end, ms))
+            if (!ParsePgTime(p, end, ms))
                 return;
         }
         cell.kind = quint8(VarType::DateTime);
