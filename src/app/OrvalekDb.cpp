@@ -19,7 +19,8 @@ namespace {
 
 int usage()
 {
-    std::fprintf(stderr, "uso: orvalek-db init|demo|check <conninfo> | hash | create-template [nome]\n");
+    std::fprintf(stderr,
+                 "uso: orvalek-db init|demo|check <conninfo> | hash | create-template [nome]\n");
     return 2;
 }
 

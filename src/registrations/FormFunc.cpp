@@ -1,6 +1,5 @@
 #include "registrations/FormFunc.h"
 
-#include "core/forms/ControladorCadastro.h"
 #include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/AtualizacoesCache.h"
@@ -8,6 +7,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/ControladorCadastro.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"

@@ -1,6 +1,5 @@
 #include "registrations/FormLP.h"
 
-#include "core/forms/ControladorCadastro.h"
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -10,6 +9,7 @@
 #include "core/data/EstadoGravacao.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"

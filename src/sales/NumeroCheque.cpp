@@ -1,8 +1,8 @@
 #include "sales/NumeroCheque.h"
 
 #include "core/data/ConsultaSQL.h"
-#include "core/validation/Documentos.h"
 #include "core/forms/FormMens.h"
+#include "core/validation/Documentos.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"

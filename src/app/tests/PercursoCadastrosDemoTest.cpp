@@ -5,8 +5,8 @@
 
 #include "app/SchemaLoader.h"
 #include "core/data/ConsultaSQL.h"
-#include "core/forms/RegistroForms.h"
 #include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"

@@ -8,9 +8,9 @@ namespace {
 
 const char *const Abreviaturas[12] = {"Jan", "Fev", "Mar", "Abr", "Mai", "Jun",
                                       "Jul", "Ago", "Set", "Out", "Nov", "Dez"};
-const char *const Nomes[12] = {"Janeiro", "Fevereiro", "Março",    "Abril",
-                               "Maio",    "Junho",     "Julho",    "Agosto",
-                               "Setembro", "Outubro",  "Novembro", "Dezembro"};
+const char *const Nomes[12] = {"Janeiro",  "Fevereiro", "Março",    "Abril",
+                               "Maio",     "Junho",     "Julho",    "Agosto",
+                               "Setembro", "Outubro",   "Novembro", "Dezembro"};
 
 QDate UltimoDia(const QDate &data)
 {

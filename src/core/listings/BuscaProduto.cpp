@@ -1,10 +1,10 @@
 #include "core/listings/BuscaProduto.h"
 
 #include "core/data/ConsultaSQL.h"
-#include "core/listings/EstadoLookup.h"
-#include "core/forms/FormMens.h"
-#include "core/listings/Listagens.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/Listagens.h"
 #include "core/text/ValoresSQL.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
@@ -111,19 +111,17 @@ bool BuscaProdutoEmbalagem(const QString &, bool, int, int, const QList<QWidget 
     if (linha[3].AsInteger() == 1) {
         DefineTextoControle(editEmbalagem, VariantParaTexto(linha[1]));
         if (!descricoes.isEmpty())
-            DefineTextoControle(descricoes[0], TextoControle(descricoes[0]) +
-                                                   QStringLiteral(" ") +
+            DefineTextoControle(descricoes[0], TextoControle(descricoes[0]) + QStringLiteral(" ") +
                                                    VariantParaTexto(linha[2]));
         return true;
     }
 
     const QString sqlEmbalagens =
-        QStringLiteral(
-            "select procod as Código,uvessegcod as Embalagem,"
-            "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as Descrição,"
-            "proref as Referência,uve_cod_barras as Código_Barras,"
-            "f_qtdedisp(procod,uvessegcod,uveestempparcod,'GC','VE') as Estoque "
-            "from pro join seg on procod = %1 and segcod=prosegcod ")
+        QStringLiteral("select procod as Código,uvessegcod as Embalagem,"
+                       "cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as Descrição,"
+                       "proref as Referência,uve_cod_barras as Código_Barras,"
+                       "f_qtdedisp(procod,uvessegcod,uveestempparcod,'GC','VE') as Estoque "
+                       "from pro join seg on procod = %1 and segcod=prosegcod ")
             .arg(codigo) +
         Juncoes(empresa) +
         QStringLiteral("where Cast((segdes||' '||marcasdes||' '||ssegdes) as VarChar(254)) "
@@ -147,8 +145,7 @@ int CodigoPorReferencia(const QString &referencia, int parceiro, int empresa)
                                   "on proref = :2 and produto.fpeprocod=procod"),
                    VarArrayOf({parceiro, empresa, referencia}))
             .AsInteger();
-    return RetornaValorSQL(QStringLiteral("Select procod from pro where proref = :0"),
-                           referencia)
+    return RetornaValorSQL(QStringLiteral("Select procod from pro where proref = :0"), referencia)
         .AsInteger();
 }
 

@@ -1,12 +1,12 @@
 #include "core/listings/CriadorLookup.h"
 
-#include "core/listings/BuscaCodigo.h"
 #include "core/controls/CompCtrl.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/listings/EstadoLookup.h"
 #include "core/controls/FiltrosTecla.h"
-#include "core/listings/FormL.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
+#include "core/listings/BuscaCodigo.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/listings/FormL.h"
 #include "core/listings/Listagens.h"
 #include "core/listings/SQLListagem.h"
 #include "core/text/Texto.h"
@@ -62,10 +62,9 @@ bool BotaoAtivo(QWidget *codigo, QWidget *botao)
 
 } // namespace
 
-TCriadorLookup::TCriadorLookup(QWidget *codigo, const QList<QWidget *> &descricoes,
-                               QWidget *botao, TSQLLookupEvent sql)
-    : QObject(codigo), codigo_(codigo), descricoes_(descricoes), botao_(botao),
-      sql_(std::move(sql))
+TCriadorLookup::TCriadorLookup(QWidget *codigo, const QList<QWidget *> &descricoes, QWidget *botao,
+                               TSQLLookupEvent sql)
+    : QObject(codigo), codigo_(codigo), descricoes_(descricoes), botao_(botao), sql_(std::move(sql))
 {
     QPointer<TCriadorLookup> self(this);
     if (TControl *edit = ControlOf(codigo)) {
@@ -118,9 +117,8 @@ TCriadorLookup *TCriadorLookup::Create(QWidget *codigo, const QList<QWidget *> &
 }
 
 TCriadorLookup *TCriadorLookup::CreateComDataSet(QWidget *codigo,
-                                                 const QList<QWidget *> &descricoes,
-                                                 QWidget *botao, TDataSet *,
-                                                 TSQLLookupEvent sql)
+                                                 const QList<QWidget *> &descricoes, QWidget *botao,
+                                                 TDataSet *, TSQLLookupEvent sql)
 {
     return new TCriadorLookup(codigo, descricoes, botao, std::move(sql));
 }
@@ -230,8 +228,8 @@ bool TCriadorLookup::Executar(QObject *sender)
             return MostraListagemMultipla(nullptr, codigos, false, true, true, sql, descricoes_);
         if (destaque_)
             return MostraListagemDestaque(nullptr, codigos, true, destaque_->Cor(),
-                                          destaque_->Valor(), destaque_->Campo(), true, true,
-                                          sql, descricoes_);
+                                          destaque_->Valor(), destaque_->Campo(), true, true, sql,
+                                          descricoes_);
         return MostraListagem(nullptr, codigos, true, true, true, sql, descricoes_);
     }
 

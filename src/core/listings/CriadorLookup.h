@@ -37,8 +37,7 @@ public:
     // As Create; the dataset always comes from a data-aware code edit, so the argument plays
     // no part.
     static TCriadorLookup *CreateComDataSet(QWidget *codigo, const QList<QWidget *> &descricoes,
-                                            QWidget *botao, TDataSet *dataSet,
-                                            TSQLLookupEvent sql);
+                                            QWidget *botao, TDataSet *dataSet, TSQLLookupEvent sql);
     // Returns the lookup; screens call it after the adjustments.
     TCriadorLookup *Ativar() { return this; }
 

@@ -1,9 +1,9 @@
 #include "core/listings/CriadorLookupGrid.h"
 
+#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/BuscaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
-#include "core/grids/NavegacaoGrid.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -41,8 +41,7 @@ QString TColunaLookup::Sql(int tipo) const
     return sql;
 }
 
-TCriadorLookupGrid::TCriadorLookupGrid(TDBGrid *grid)
-    : QObject(grid), grid_(grid)
+TCriadorLookupGrid::TCriadorLookupGrid(TDBGrid *grid) : QObject(grid), grid_(grid)
 {
     TDataSource *fonte = grid->DataSource();
     dataSet_ = fonte ? fonte->DataSet() : nullptr;
@@ -92,8 +91,8 @@ TCriadorLookupGrid::~TCriadorLookupGrid()
 TColunaLookup *TCriadorLookupGrid::AdicionarColuna(TColumn *coluna, const QList<TField *> &campos,
                                                    TSQLLookupGridEvent sql)
 {
-    colunas_.push_back(std::make_unique<TColunaLookup>(grid_, coluna ? coluna->Index() : -1,
-                                                       campos, std::move(sql)));
+    colunas_.push_back(std::make_unique<TColunaLookup>(grid_, coluna ? coluna->Index() : -1, campos,
+                                                       std::move(sql)));
     return colunas_.back().get();
 }
 

@@ -20,8 +20,7 @@ class TField;
 
 // The statement callback of a grid column lookup: (the grid, the column's index in the grid's
 // Columns, tipo 1 for the statement by code or 2 for the listing, the statement).
-using TSQLLookupGridEvent =
-    std::function<void(QObject *grid, int coluna, int tipo, QString &sql)>;
+using TSQLLookupGridEvent = std::function<void(QObject *grid, int coluna, int tipo, QString &sql)>;
 
 // One code column of an editable grid with its lookup: the fields that receive the
 // descriptions (Campos) and the statement callback.

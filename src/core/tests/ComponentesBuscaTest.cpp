@@ -1,10 +1,10 @@
 #include "LookupTestSupport.h"
 
 #include "core/controls/CompCtrl.h"
-#include "core/grids/DBGridAutoEdit.h"
-#include "core/listings/FrameEditBusca.h"
 #include "core/controls/FramePainelMeses.h"
 #include "core/controls/QuorvEdit.h"
+#include "core/grids/DBGridAutoEdit.h"
+#include "core/listings/FrameEditBusca.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"

@@ -2,13 +2,12 @@
 
 #include "platform/db/SqlParams.h"
 #include "platform/db/TDataSet.h"
-#include "platform/db/TParams.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TParams.h"
 #include "platform/db/TSQLStrings.h"
 #include "platform/db/TUpdateSQL.h"
 
 #include <QPointer>
-
 
 // A SELECT (or any statement, through ExecSQL) run on a TDatabase; the rows are read whole
 // into the client-side store when it opens.

@@ -171,11 +171,11 @@ void TSmtpClient::Send(const TEmailMessage &message)
     subject.replace(QLatin1Char('\r'), QLatin1Char(' '))
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
     const QByteArray domain = from.Address.mid(from.Address.indexOf('@') + 1);
-    QList<QByteArray> headers = {
-        "Date: " + DateHeader(), "From: " + HeaderAddress(from), "To: " + toHeader,
-        "Subject: " + HeaderText(subject),
-        "Message-ID: <" + QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' + domain +
-            '>'};
+    QList<QByteArray> headers = {"Date: " + DateHeader(), "From: " + HeaderAddress(from),
+                                 "To: " + toHeader, "Subject: " + HeaderText(subject),
+                                 "Message-ID: <" +
+                                     QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
+                                     domain + '>'};
     if (!message.ReadReceiptTo.trimmed().isEmpty())
         headers.append("Disposition-Notification-To: " +
                        HeaderAddress(ParseAddress(message.ReadReceiptTo)));

@@ -20,8 +20,8 @@ struct TEmailMessage
     QString From;   // "address" or "Name <address>"
     QStringList To; // each "address" or "Name <address>"
     QString Subject;
-    QString Body;      // sent as UTF-8, line ends as CR LF
-    bool Html = false; // body type text/html instead of text/plain
+    QString Body;          // sent as UTF-8, line ends as CR LF
+    bool Html = false;     // body type text/html instead of text/plain
     QString ReadReceiptTo; // "address" asked for a reading confirmation; none when empty
     QList<TEmailAttachment> Attachments;
 };
