@@ -1,0 +1,139 @@
+// Login to the main window painted, on the demonstration company group: the user's click on
+// "Entrar" to the first paint of the maximised main form, with the news feed on a server that
+// accepts the request and never answers. Each round is a whole start-up (main data module,
+// login, shared data modules, main form); the median and the slowest are printed.
+
+#include "app/RegistroSubsistemas.h"
+#include "app/SchemaLoader.h"
+#include "core/data/Conexao.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
+#include "shell/ConexaoDados.h"
+#include "shell/FormLogin.h"
+#include "shell/FormPrincipal.h"
+#include "shell/Inicializacao.h"
+#include "shell/Novidades.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestServers.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QEvent>
+#include <QFile>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <algorithm>
+#include <gtest/gtest.h>
+#include <libpq-fe.h>
+
+namespace {
+
+// Notes the moment the watched widget is first painted.
+class TPrimeiraPintura : public QObject
+{
+public:
+    QElapsedTimer *Relogio = nullptr;
+    qint64 Pintado = -1;
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        if (evento->type() == QEvent::Paint && Pintado < 0)
+            Pintado = Relogio->nsecsElapsed();
+        return QObject::eventFilter(objeto, evento);
+    }
+};
+
+TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
+{
+    QTemporaryDir pasta;
+    qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registry.ini")));
+    {
+        QFile aliases(pasta.filePath(QStringLiteral("aliases.ini")));
+        ASSERT_TRUE(aliases.open(QIODevice::WriteOnly | QIODevice::Text));
+        aliases.write(QStringLiteral("[Orvalek]\nDatabase=%1\nServername=%2\nUID=%3\n"
+                                     "Password=segredo\nPort=%4\n")
+                          .arg(QString::fromUtf8(TestDatabase::DatabaseName()),
+                               qEnvironmentVariable("PGHOST"), qEnvironmentVariable("PGUSER"),
+                               qEnvironmentVariable("PGPORT", QStringLiteral("5432")))
+                          .toUtf8());
+    }
+    {
+        PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
+        ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
+        SchemaLoader::LoadDemo(conn);
+        PQclear(PQexec(conn, "update usu set ususenha = md5('demo') where usulogin = 'demo'"));
+        PQfinish(conn);
+    }
+    RegistraSubsistemas();
+
+    // The news feed: a server that takes the request and never answers.
+    TTestHttpServer mudo([](const TTestHttpRequest &) {
+        TTestHttpAnswer resposta;
+        resposta.Hang = true;
+        return resposta;
+    });
+    ASSERT_TRUE(mudo.Listen());
+    const QString feed =
+        TEnderecosNovidades::FeedEm(QStringLiteral("http://127.0.0.1:%1").arg(mudo.Port()));
+
+    const int rodadas = qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS") > 0
+                            ? qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS")
+                            : 7;
+    QList<double> tempos;
+    for (int rodada = 0; rodada < rodadas; ++rodada) {
+        DescartaDadosConexao();
+        DefineAliasBanco(QStringLiteral("Orvalek"));
+        ReiniciaSessao();
+        Application().ResetTerminated();
+        QElapsedTimer relogio;
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [&relogio](TForm &form) {
+            auto &f = static_cast<TFormLogin &>(form);
+            f.EditUsuario->SetText(QStringLiteral("demo"));
+            f.EditSenha->SetText(QStringLiteral("demo"));
+            relogio.start();
+            f.spEntrar->Click();
+            return mrNone;
+        });
+        auto dono = std::make_unique<QObject>();
+        QPointer<TFormPrincipal> principal;
+        TPrimeiraPintura pintura;
+        pintura.Relogio = &relogio;
+        TPassosPrograma passos;
+        passos.CriaFormPrincipal = [&principal, &pintura]() -> QWidget * {
+            principal = CreateForm<TFormPrincipal>();
+            principal->installEventFilter(&pintura);
+            Application().SetMainForm(principal);
+            return principal.data();
+        };
+        QObject *contexto = dono.get();
+        passos.BaixaNovidades = [contexto, feed] {
+            BaixaNovidadesEmSegundoPlano(dbvux(), contexto, {}, {feed, QString()});
+        };
+        QWidget *form = IniciaPrograma({}, passos, dono.get());
+        ASSERT_NE(form, nullptr);
+        ASSERT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
+        tempos << pintura.Pintado / 1e6;
+        std::printf("login %d: %.1f ms\n", rodada + 1, tempos.last());
+        EncerraSessao();
+        delete principal.data();
+        const QObjectList filhos = dono->children();
+        for (qsizetype i = filhos.size() - 1; i >= 0; --i)
+            delete filhos[i];
+    }
+    std::sort(tempos.begin(), tempos.end());
+    std::printf("login to main window painted: median %.1f ms, slowest %.1f ms (%d rounds)\n",
+                tempos[tempos.size() / 2], tempos.last(), rodadas);
+}
+
+} // namespace
