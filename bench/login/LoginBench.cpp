@@ -96,12 +96,14 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         ReiniciaSessao();
         Application().ResetTerminated();
         QElapsedTimer relogio;
+        quint64 idas = 0;
         TScriptedDialogs dialogs;
-        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [&relogio](TForm &form) {
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [&relogio, &idas](TForm &form) {
             auto &f = static_cast<TFormLogin &>(form);
             f.EditUsuario->SetText(QStringLiteral("demo"));
             f.EditSenha->SetText(QStringLiteral("demo"));
             relogio.start();
+            idas = dbvux().RoundTrips();
             f.spEntrar->Click();
             return mrNone;
         });
@@ -124,7 +126,8 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
         tempos << pintura.Pintado / 1e6;
-        std::printf("login %d: %.1f ms\n", rodada + 1, tempos.last());
+        std::printf("login %d: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
+                    tempos.last(), static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
         EncerraSessao();
         delete principal.data();
         const QObjectList filhos = dono->children();

@@ -14,6 +14,7 @@
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
@@ -478,11 +479,30 @@ void TFormPrincipal::FormCreate(QObject *)
         DefineFormPrincipalMenu(this, [this](QObject *s) { executaClick(s); });
 
         const Variant empresa(Sessao.CodigoEmpresa);
-        Sessao.NivelMaximoCentroCusto =
-            RetornaValorSQL(
-                QStringLiteral("select conf_nivel_maximo_cc from conf where confempparcod =:0"),
-                empresa)
-                .AsInteger();
+        // What the form reads of the company, the session and the holidays, in one round trip.
+        TCommandBatch leitura(dbvux());
+        const int iConf = leitura.Add(
+            QStringLiteral("select conf_nivel_maximo_cc,conf_faturar_end_cad,conf_parcdiasemana,"
+                           "conf_parcferiado,confefetivarauto,conffatdsaid,confdirlogoinicial "
+                           "from conf where confempparcod=:0"),
+            empresa);
+        const int iEmpresa =
+            leitura.Add(QStringLiteral("select parfan from par where parcod =:0"), empresa);
+        const int iEndereco =
+            leitura.Add(QStringLiteral("select usuonlineip from usuonline where "
+                                       "usuonlineempparcod = :0 and usuonlineusuparcod =:1"),
+                        VarArrayOf({empresa, Variant(Sessao.CodigoUsuario)}));
+        // The server's year and which of the years around it already have their movable
+        // holidays.
+        const int iFeriados = leitura.Add(QStringLiteral(
+            "select a.ano, (select string_agg(distinct f.fer_ano, ',') from feriados f "
+            "where f.fer_fixo = 'N' and f.fer_ano in (cast(a.ano - 1 as varchar), "
+            "cast(a.ano as varchar), cast(a.ano + 1 as varchar))) "
+            "from (select cast(extract(year from now()) as integer) as ano) a"));
+        leitura.Read();
+
+        const Variant nivel = leitura.Value(iConf, 0);
+        Sessao.NivelMaximoCentroCusto = nivel.IsNull() ? 0 : nivel.AsInteger();
 
         Application().OnException = [this](QObject *s, const Exception &e) {
             TrataExcecaoAplicacao(s, e);
@@ -490,43 +510,29 @@ void TFormPrincipal::FormCreate(QObject *)
         EventosConexao().AoPerder = [this] { PausaTimersConexao(); };
         EventosConexao().AoRestaurar = [this] { RestauraSessaoConexao(); };
 
-        const Variant conf = RetornaValorSQL(
-            QStringLiteral("select conf_faturar_end_cad,conf_parcdiasemana,conf_parcferiado,"
-                           "confefetivarauto,conffatdsaid from conf where confempparcod=:0"),
-            empresa);
-        const auto sim = [&conf](int i) { return conf[i].AsString() == QLatin1String("S"); };
-        Sessao.FaturarEnderecoCadastro = sim(0);
-        Sessao.ParcelaDiaSemana = sim(1);
-        Sessao.ParcelaFeriado = sim(2);
-        Sessao.EfetivarAutomatico = sim(3);
-        Sessao.FaturarDataSaida = sim(4);
+        const auto sim = [&leitura, iConf](int i) {
+            return VarToStr(leitura.Value(iConf, i)) == QLatin1String("S");
+        };
+        Sessao.FaturarEnderecoCadastro = sim(1);
+        Sessao.ParcelaDiaSemana = sim(2);
+        Sessao.ParcelaFeriado = sim(3);
+        Sessao.EfetivarAutomatico = sim(4);
+        Sessao.FaturarDataSaida = sim(5);
         Sessao.EfetivacaoAutomaticaPermitida = true;
 
-        LabelEmp->SetCaption(
-            QStringLiteral("Empresa: ") +
-            RetornaValorSQL(QStringLiteral("select parfan from par where parcod =:0"), empresa)
-                .AsString());
+        LabelEmp->SetCaption(QStringLiteral("Empresa: ") + VarToStr(leitura.Value(iEmpresa)));
         LabelDB->SetCaption(DescricaoConexaoBanco());
 
         // The session check watches the row the login wrote, with the address it wrote then:
         // a workstation whose address changes later keeps its session.
-        enderecoSessao_ =
-            RetornaValorSQL(QStringLiteral("select usuonlineip from usuonline where "
-                                           "usuonlineempparcod = :0 and usuonlineusuparcod =:1"),
-                            VarArrayOf({empresa, Variant(Sessao.CodigoUsuario)}))
-                .AsString();
+        enderecoSessao_ = VarToStr(leitura.Value(iEndereco));
         if (enderecoSessao_.isEmpty())
             enderecoSessao_ = RetornaIPLocal();
 
         AtualizaInformacoes();
         MontarTelasRecentes(this, [this](QObject *s) { executaClick(s); });
 
-        const QString logo =
-            RetornaValorSQL(
-                QStringLiteral("select confdirlogoinicial from conf where confempparcod=:0"),
-                empresa)
-                .AsString()
-                .trimmed();
+        const QString logo = VarToStr(leitura.Value(iConf, 6)).trimmed();
         if (logo.isEmpty() || !QFile::exists(logo)) {
             Image18->SetVisible(false);
         } else {
@@ -534,11 +540,14 @@ void TFormPrincipal::FormCreate(QObject *)
             Image18->LoadFromFile(logo);
         }
 
-        const int ano = DataHoraServidor().date().year();
+        // Years whose movable holidays are there are not locked and checked again.
+        const int ano = leitura.Value(iFeriados, 0).AsInteger();
+        const QStringList comMoveis =
+            VarToStr(leitura.Value(iFeriados, 1)).split(QLatin1Char(','), Qt::SkipEmptyParts);
         ApagaFeriadosAno(dbvux(), ano - 2);
-        GeraFeriadosMoveis(dbvux(), ano);
-        GeraFeriadosMoveis(dbvux(), ano - 1);
-        GeraFeriadosMoveis(dbvux(), ano + 1);
+        for (const int cada : {ano, ano - 1, ano + 1})
+            if (!comMoveis.contains(QString::number(cada)))
+                GeraFeriadosMoveis(dbvux(), cada);
 
         MostraNovidades();
         CriaBaloesHint(this);
@@ -871,9 +880,7 @@ bool TFormPrincipal::DireitoPainel(const QString &chave) const
 {
     if (UsuarioSuporte())
         return true;
-    return ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where privmenuform = "
-                                            ":0 and privusulogin =:1 "),
-                             VarArrayOf({Variant(chave), Variant(Sessao.Login)}));
+    return direitosPainel_.contains(chave);
 }
 
 void TFormPrincipal::MostraPainelContagem(TPainelInformacao &painel, bool direito,
@@ -884,15 +891,43 @@ void TFormPrincipal::MostraPainelContagem(TPainelInformacao &painel, bool direit
         painel.Painel->SetVisible(false);
         return;
     }
-    const int n = RetornaValorSQL(sql, parametros).AsInteger();
-    painel.Texto->SetCaption(existem(n, texto));
-    painel.Painel->SetVisible(n > 0);
+    if (!loteContagens_) {
+        const int n = RetornaValorSQL(sql, parametros).AsInteger();
+        painel.Texto->SetCaption(existem(n, texto));
+        painel.Painel->SetVisible(n > 0);
+        return;
+    }
+    // The counts go to the server together once every panel has said what it counts.
+    contagens_.append({&painel, loteContagens_->Add(sql, parametros), texto});
 }
 
 void TFormPrincipal::AtualizaInformacoes()
 {
     TimerCorreioTimer(this);
     TimerLoginTimer(this);
+    // What the panels depend on, in one round trip: the user's rights, the company's picking
+    // map setting and whether the user is a representative.
+    TCommandBatch leitura(dbvux());
+    const int iDireitos =
+        leitura.Add(QStringLiteral("select string_agg(privmenuform, ',') from priv where "
+                                   "privusulogin = :0"),
+                    Variant(Sessao.Login));
+    const int iMapa =
+        leitura.Add(QStringLiteral("select confmappv from conf where confempparcod = :0"),
+                    Variant(Sessao.CodigoEmpresa));
+    const int iRepresentante =
+        leitura.Add(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"),
+                    Variant(Sessao.CodigoUsuario));
+    leitura.Read();
+    const QStringList direitos =
+        VarToStr(leitura.Value(iDireitos)).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    direitosPainel_ = QSet<QString>(direitos.cbegin(), direitos.cend());
+    mapaSeparacao_ = VarToStr(leitura.Value(iMapa)) == QLatin1String("S");
+    representante_ = Sessao.CodigoUsuario > 0 && !leitura.Value(iRepresentante).IsNull();
+
+    TCommandBatch contagens(dbvux());
+    loteContagens_ = &contagens;
+    contagens_.clear();
     // A failing panel leaves the ones after it as they were; the layout follows what was done.
     try {
         InformaClientesNovos();
@@ -907,11 +942,35 @@ void TFormPrincipal::AtualizaInformacoes()
         InformaPedidosParaFaturar();
         InformaCarregamentosParaFaturar();
         InformaPedidosEmSeparacao();
+        loteContagens_ = nullptr;
+        try {
+            contagens.Read();
+        } catch (...) {
+            MostraContagens(contagens);
+            throw;
+        }
+        MostraContagens(contagens);
     } catch (...) {
+        loteContagens_ = nullptr;
+        contagens_.clear();
         ReposicionaPaineis();
         throw;
     }
+    contagens_.clear();
     ReposicionaPaineis();
+}
+
+void TFormPrincipal::MostraContagens(const TCommandBatch &lote)
+{
+    // A count that did not come back (the batch stopped before it) leaves its panel as it was.
+    for (const TContagemPainel &contagem : std::as_const(contagens_)) {
+        const Variant valor = lote.Value(contagem.Indice);
+        if (valor.IsNull())
+            continue;
+        const int n = valor.AsInteger();
+        contagem.Painel->Texto->SetCaption(existem(n, contagem.Texto));
+        contagem.Painel->Painel->SetVisible(n > 0);
+    }
 }
 
 void TFormPrincipal::InformaClientesNovos()
@@ -928,42 +987,22 @@ void TFormPrincipal::InformaClientesNovos()
 
 void TFormPrincipal::InformaClientesSemVenda()
 {
-    const bool representante =
-        Sessao.CodigoUsuario > 0 &&
-        ExisteRegistroSQL(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"),
-                          Variant(Sessao.CodigoUsuario));
-    if (!representante) {
-        PainelClientesSemVenda.Painel->SetVisible(false);
-        return;
-    }
-    const int n =
-        RetornaValorSQL(
-            QStringLiteral(
-                "select count(c.cliparcod) from cli c where coalesce(c.clibloq, 'N') <> 'S' and "
-                "coalesce(c.climuncodent, 0) > 0 and c.clircaparcod = :0 and not exists ("
-                "select 1 from nf join opnf on opnfcod = nfopnfcod where nfparcod = c.cliparcod "
-                "and nfrcaparcod = :0 and nfempparcod = :1 and opnftopnfcod in ('VE','VI','VV') "
-                "and coalesce(nfsta, '') <> 'EX' and cast(nfdtemi as date) > current_date - 30)"),
-            VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa)}))
-            .AsInteger();
-    PainelClientesSemVenda.Texto->SetCaption(
-        existem(n, QStringLiteral(" cliente(s) sem venda a 30 dias ou mais.")));
-    PainelClientesSemVenda.Painel->SetVisible(n > 0);
+    MostraPainelContagem(
+        PainelClientesSemVenda, representante_,
+        QStringLiteral(
+            "select count(c.cliparcod) from cli c where coalesce(c.clibloq, 'N') <> 'S' and "
+            "coalesce(c.climuncodent, 0) > 0 and c.clircaparcod = :0 and not exists ("
+            "select 1 from nf join opnf on opnfcod = nfopnfcod where nfparcod = c.cliparcod "
+            "and nfrcaparcod = :0 and nfempparcod = :1 and opnftopnfcod in ('VE','VI','VV') "
+            "and coalesce(nfsta, '') <> 'EX' and cast(nfdtemi as date) > current_date - 30)"),
+        QStringLiteral(" cliente(s) sem venda a 30 dias ou mais."),
+        VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(Sessao.CodigoEmpresa)}));
 }
-
-namespace {
-bool confMapPV()
-{
-    return RetornaValorSQL(QStringLiteral("select confmappv from conf where confempparcod = :0"),
-                           Variant(Sessao.CodigoEmpresa))
-               .AsString() == QLatin1String("S");
-}
-} // namespace
 
 void TFormPrincipal::InformaPedidosParaSeparar()
 {
     MostraPainelContagem(
-        PainelPedidosSeparar, DireitoPainel(QStringLiteral("formmapped")) && confMapPV(),
+        PainelPedidosSeparar, DireitoPainel(QStringLiteral("formmapped")) && mapaSeparacao_,
         QStringLiteral("select count(pvcod) from pv where pvempparcod = :0 and pvsta = 'AA' and "
                        "pvbloq = 'N' and pvsit = 'APROVADO' and "
                        "cast(pvdtprog as date) <= current_date"),
@@ -1111,7 +1150,7 @@ void TFormPrincipal::InformaEstoqueMinimo()
 void TFormPrincipal::InformaPedidosParaFaturar()
 {
     MostraPainelContagem(
-        PainelPedidosFaturar, DireitoPainel(QStringLiteral("formfatped")) && confMapPV(),
+        PainelPedidosFaturar, DireitoPainel(QStringLiteral("formfatped")) && mapaSeparacao_,
         QStringLiteral("select count(pvcod) from pv where pvempparcod = :0 and pvsta in "
                        "('AA','MP') and pvsit = 'APROVADO' and pvbloq = 'N' and "
                        "cast(pvdtprog as date) <= current_date"),

@@ -5,10 +5,13 @@
 #include "platform/ui/Form.h"
 #include "shell/Novidades.h"
 
+#include <QList>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 
 class Exception;
+class TCommandBatch;
 class TEdit;
 class TGroupBox;
 class TImage;
@@ -190,6 +193,19 @@ private:
     void ReposicionaPaineis();
     void AjustaRolagemInformacoes();
     bool DireitoPainel(const QString &chave) const;
+    // A panel's count waiting for the batch AtualizaInformacoes sends.
+    struct TContagemPainel
+    {
+        TPainelInformacao *Painel;
+        int Indice;
+        QString Texto;
+    };
+    void MostraContagens(const TCommandBatch &lote);
+    QSet<QString> direitosPainel_;
+    bool mapaSeparacao_ = false;
+    bool representante_ = false;
+    TCommandBatch *loteContagens_ = nullptr;
+    QList<TContagemPainel> contagens_;
     void MostraPainelContagem(TPainelInformacao &painel, bool direito, const QString &sql,
                               const QString &texto,
                               const Variant &parametros = Variant(Sessao.CodigoEmpresa));

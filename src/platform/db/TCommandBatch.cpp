@@ -2,6 +2,7 @@
 
 #include "platform/db/PgLink.h"
 
+#include "platform/db/PgValues.h"
 #include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
@@ -10,6 +11,8 @@
 
 #include <QHash>
 
+#include <optional>
+
 struct TCommandBatch::Item
 {
     QByteArray text;
@@ -17,6 +20,7 @@ struct TCommandBatch::Item
     QString noRowsError;
     int rows = -1;
     bool done = false;
+    TPgResult answer; // the rows a read returned
 };
 
 TCommandBatch::TCommandBatch(TDatabase &database) : database_(database) {}
@@ -59,6 +63,20 @@ int TCommandBatch::RowsAffected(int index) const
     return items_[size_t(index)]->rows;
 }
 
+Variant TCommandBatch::Value(int index, int column) const
+{
+    if (index < 0 || index >= Count())
+        throw EDatabaseError(QStringLiteral("List index out of bounds (%1)").arg(index));
+    const Item &item = *items_[size_t(index)];
+    PGresult *r = item.answer.get();
+    if (!item.done || !r || PQntuples(r) == 0 || column < 0 || column >= PQnfields(r) ||
+        PQgetisnull(r, 0, column))
+        return Variant::Null();
+    int size = 0;
+    const TFieldType type = FieldTypeFromOid(PQftype(r, column), PQfmod(r, column), size);
+    return ParsePgText(PQgetvalue(r, 0, column), PQgetlength(r, 0, column), type);
+}
+
 namespace {
 
 // What went wrong first in a round trip, raised once the answers were all read.
@@ -74,6 +92,16 @@ struct Refusal
 
 void TCommandBatch::Execute()
 {
+    Run(true);
+}
+
+void TCommandBatch::Read()
+{
+    Run(false);
+}
+
+void TCommandBatch::Run(bool ownTransaction)
+{
     failed_ = -1;
     size_t first = 0;
     while (first < items_.size() && items_[first]->done)
@@ -81,10 +109,13 @@ void TCommandBatch::Execute()
     if (first == items_.size())
         return;
     database_.EnsureConnected();
-    TTransactionScope transaction(database_);
+    std::optional<TTransactionScope> transaction;
+    if (ownTransaction)
+        transaction.emplace(database_);
     for (size_t begin = first; begin < items_.size(); begin += kStatementsPerTrip)
         RunTrip(begin, std::min(items_.size(), begin + size_t(kStatementsPerTrip)));
-    transaction.Commit();
+    if (transaction)
+        transaction->Commit();
 }
 
 void TCommandBatch::RunTrip(size_t begin, size_t end)
@@ -176,6 +207,8 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
             continue;
         }
         item.rows = QByteArray(PQcmdTuples(r.get())).toInt();
+        if (status == PGRES_TUPLES_OK)
+            item.answer = std::move(r);
         if (refusal.Any())
             continue;
         item.done = true;

@@ -52,14 +52,21 @@ public:
 
     // Sends every statement not yet run and reads the answers; raises the first refusal.
     void Execute();
+    // The same for reads: the statements go in one round trip without a transaction of the
+    // batch's own (in the caller's when one is open); answers are kept for Value.
+    void Read();
 
     // After Execute: rows each statement affected (-1 for one not run), and the index of the
     // refused statement (-1 when none).
     int RowsAffected(int index) const;
     int FailedIndex() const { return failed_; }
+    // After Execute or Read: a column of the first row a statement returned; Null when it returned
+    // no row or did not run.
+    Variant Value(int index, int column = 0) const;
 
 private:
     struct Item;
+    void Run(bool ownTransaction);
     void RunTrip(size_t begin, size_t end);
 
     TDatabase &database_;

@@ -159,6 +159,39 @@ TEST_F(Batch, StatementsGoInOneRoundTripAndReportTheirRows)
     EXPECT_EQ(Ids(), QStringLiteral("1,2"));
 }
 
+// Reads go together too, outside any transaction, and keep their first row.
+TEST_F(Batch, ReadsGoInOneRoundTripAndKeepTheirFirstRow)
+{
+    TCommandBatch batch(db);
+    const int contagem = batch.Add(QStringLiteral("select count(*) from lote"));
+    const int linha = batch.Add(QStringLiteral("select des, id * 1.5, current_date from lote "
+                                               "where id = :0"),
+                                Variant(2));
+    const int nenhuma = batch.Add(QStringLiteral("select des from lote where id = 999"));
+    const quint64 before = db.RoundTrips();
+    batch.Read();
+    EXPECT_EQ(db.RoundTrips() - before, 1u);
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(batch.Value(contagem).AsInteger(), 2);
+    EXPECT_EQ(batch.Value(linha).AsString(), QStringLiteral("dois"));
+    EXPECT_DOUBLE_EQ(batch.Value(linha, 1).AsFloat(), 3.0);
+    EXPECT_EQ(batch.Value(linha, 2).AsDateTime().date(), QDate::currentDate());
+    EXPECT_TRUE(batch.Value(nenhuma).IsNull());
+    EXPECT_TRUE(batch.Value(linha, 7).IsNull());
+
+    // A failing read raises; the answers before it stay, those after it never came.
+    TCommandBatch falha(db);
+    const int antes = falha.Add(QStringLiteral("select 'antes'"));
+    falha.Add(QStringLiteral("select 1 / 0"));
+    const int depois = falha.Add(QStringLiteral("select 'depois'"));
+    EXPECT_THROW(falha.Read(), EDBEngineError);
+    EXPECT_EQ(falha.FailedIndex(), 1);
+    EXPECT_EQ(falha.Value(antes).AsString(), QStringLiteral("antes"));
+    EXPECT_TRUE(falha.Value(depois).IsNull());
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Ids(), QStringLiteral("1,2"));
+}
+
 struct Refusal
 {
     const char *name;
