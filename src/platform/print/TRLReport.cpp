@@ -137,9 +137,7 @@ void TRLControl::DrawText(TReportCanvas &canvas, const QRectF &box, const QStrin
         y += (box.height() - canvas.LineHeight()) / 2;
     else if (Layout == TRLLayout::Bottom)
         y = box.bottom() - canvas.LineHeight();
-    // Cut at the box only when it must be: a clip costs every device some work.
-    const bool cut = box.width() > 0 && canvas.TextWidth(text) > box.width();
-    canvas.PrintText(x, y, text, TextAlign(Alignment), cut ? box.width() : 0);
+    canvas.PrintText(x, y, text, TextAlign(Alignment));
 }
 
 void TRLControl::Draw(TReportCanvas &canvas, const QRectF &box) const
@@ -197,8 +195,8 @@ void TRLMemo::DrawLines(TReportCanvas &canvas, const QRectF &box, const QStringL
         x = box.right();
     const int last = qMin(int(lines.size()), first + count);
     for (int i = first; i < last; ++i)
-        canvas.PrintText(x, box.top() + (i - first) * lineHeight, lines.at(i), TextAlign(Alignment),
-                         qMax(0.0, box.width()));
+        canvas.PrintText(x, box.top() + (i - first) * lineHeight, lines.at(i),
+                         TextAlign(Alignment));
 }
 
 void TRLMemo::Draw(TReportCanvas &canvas, const QRectF &box) const
@@ -352,7 +350,12 @@ Shape Resolve(const TRLContainer &container)
                 return int(i);
         return -1;
     };
+    bool held = false;
+    for (const auto &control : controls)
+        held = held || control->Holder;
     std::function<QRectF(int)> box = [&](int i) -> QRectF {
+        if (!held)
+            return controls[size_t(i)]->PlacedBox();
         if (state[size_t(i)] != 0)
             return boxes[size_t(i)];
         const TRLControl &control = *controls[size_t(i)];
