@@ -875,6 +875,12 @@ void TRLReport::Preview()
 {
     TFormPreview preview(Prepare());
     preview.setWindowTitle(Title);
+    if (SaveFilter) {
+        const TRLPDFFilter *filter = SaveFilter;
+        preview.SavePdf = [filter](const TReportDocument &document, const QString &fileName) {
+            filter->Save(document, fileName);
+        };
+    }
     if (ShowPreview)
         ShowPreview(preview);
     else

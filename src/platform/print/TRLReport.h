@@ -19,6 +19,7 @@ class QPrinter;
 class TFormPreview;
 class TRLBand;
 class TRLContainer;
+class TRLPDFFilter;
 class TRLReport;
 class TReportCanvas;
 
@@ -316,8 +317,11 @@ public:
 
     // Shows the prepared pages in the preview window. ShowPreview receives the window, set
     // up; default: TFormPreview::Execute.
+    // The preview's "Salvar PDF" writes through SaveFilter when one is set (its title, author
+    // and key words go into the file).
     void Preview();
     std::function<void(TFormPreview &preview)> ShowPreview;
+    const TRLPDFFilter *SaveFilter = nullptr;
 
     // Prints the prepared pages as one job: on PrinterName (exact, else the first that matches
     // it ignoring case, else the default printer), Copies copies, single-sided. With

@@ -202,6 +202,9 @@ TEST(TRLReportLayout, BandsSizeExpandAlignToBottomAndBreakBefore)
     EXPECT_EQ(depois.page, 1);
     EXPECT_NEAR(depois.Y(), topo, 0.01);
     EXPECT_EQ(Acha(doc, QStringLiteral("QUEBRA")).page, 2);
+    // The footer at the bottom of every page, whatever the bands above it took.
+    for (const QString &folha : QStringList{"fl. 1/3", "fl. 2/3", "fl. 3/3"})
+        EXPECT_NEAR(Acha(doc, folha).Y(), 1123 - 10 * PxMm - 30, 0.01) << folha.toStdString();
 }
 
 TEST(TRLReportLayout, MemoSplitsAtThePageBreakByWholeLines)
@@ -411,8 +414,16 @@ TEST(TRLReportLayout, PreviewShowsThePreparedPagesAndPrintGoesThroughItsHooks)
     report.OnProgress = [&progresso](int pagina) { progresso << pagina; };
 
     int paginas = 0;
+    QTemporaryDir pasta;
+    TRLPDFFilter filtro;
+    filtro.Title = QStringLiteral("DANFE - Nota fiscal nº 000.000.123");
+    filtro.KeyWords = QStringLiteral("Número:000.000.123");
+    report.SaveFilter = &filtro;
+    const QString salvo = pasta.filePath(QStringLiteral("salvo.pdf"));
     report.ShowPreview = [&](TFormPreview &preview) {
         paginas = preview.Document().PageCount();
+        preview.AskPdfFileName = [&salvo](const QString &) { return salvo; };
+        preview.tbSalvarPDFClick();
         preview.resize(900, 700);
         preview.FitPage();
         const QImage primeira = preview.Document().PageImage(0, 96);
@@ -425,6 +436,12 @@ TEST(TRLReportLayout, PreviewShowsThePreparedPagesAndPrintGoesThroughItsHooks)
     };
     report.Preview();
     EXPECT_EQ(paginas, 2);
+    // Saved from the preview through the report's filter: its title and key words.
+    EXPECT_EQ(PdfProbe::PageCount(salvo), 2);
+    const QString info = PdfProbe::Info(salvo);
+    EXPECT_TRUE(info.contains(QStringLiteral("DANFE - Nota fiscal nº 000.000.123")))
+        << info.toStdString();
+    EXPECT_TRUE(info.contains(QStringLiteral("Número:000.000.123"))) << info.toStdString();
     EXPECT_EQ(progresso, (QList<int>{1, 2}));
 
     // The printer dialog cancelled: nothing printed.
