@@ -299,7 +299,10 @@ void TFormPreview::tbSalvarPDFClick()
     if (QFileInfo(fileName).suffix().isEmpty())
         fileName += QStringLiteral(".pdf");
     try {
-        document_.SaveToPdf(fileName);
+        if (SavePdf)
+            SavePdf(document_, fileName);
+        else
+            document_.SaveToPdf(fileName);
     } catch (const Exception &e) {
         if (ShowError)
             ShowError(e.Message());

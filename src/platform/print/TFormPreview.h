@@ -28,6 +28,9 @@ public:
     // Sets up the printer (name, copies, page range); false cancels.
     std::function<bool(QPrinter &printer)> AskPrinter;
     std::function<void(const QString &message)> ShowError;
+    // Writes the PDF of "Salvar PDF" (a report's PDF filter, with its document information).
+    // Default: TReportDocument::SaveToPdf.
+    std::function<void(const TReportDocument &document, const QString &fileName)> SavePdf;
 
     const TReportDocument &Document() const { return document_; }
 

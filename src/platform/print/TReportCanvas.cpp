@@ -5,6 +5,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QFontMetricsF>
+#include <QTextLayout>
+#include <QTextOption>
 
 namespace {
 
@@ -156,6 +158,35 @@ double TReportCanvas::BoxHeight(double width, const QString &text) const
     return FromMm(r.height() / MeasureDpi * 25.4);
 }
 
+QStringList TReportCanvas::WrapLines(double width, const QString &text, bool wrap) const
+{
+    QStringList lines;
+    const double widthPx = ToMm(width) / 25.4 * MeasureDpi;
+    QString normalised = text;
+    normalised.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    normalised.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    for (const QString &paragraph : normalised.split(QLatin1Char('\n'))) {
+        if (!wrap || paragraph.isEmpty()) {
+            lines << paragraph;
+            continue;
+        }
+        QTextLayout layout(paragraph, font_, const_cast<QPaintDevice *>(MeasureDevice()));
+        QTextOption option;
+        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(widthPx);
+            QString piece = paragraph.mid(line.textStart(), line.textLength());
+            while (!piece.isEmpty() && piece.back().isSpace())
+                piece.chop(1);
+            lines << piece;
+        }
+        layout.endLayout();
+    }
+    return lines;
+}
+
 void TReportCanvas::SetPen(double width, const QColor &color, Qt::PenStyle style)
 {
     penWidth_ = ToMm(qMax(0.0, width));
@@ -170,6 +201,7 @@ TReportItem TReportCanvas::NewItem(TReportItem::Kind kind) const
     item.font = font_;
     item.color = fontColor_;
     item.background = background_;
+    item.angle = angle_;
     item.penWidth = penWidth_;
     item.penColor = penColor_;
     item.penStyle = penStyle_;

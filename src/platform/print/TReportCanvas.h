@@ -9,6 +9,7 @@
 #include <QPageLayout>
 #include <QPageSize>
 #include <QString>
+#include <QStringList>
 
 enum class TReportUnits { Millimetre, Centimetre, Inch, Point };
 
@@ -59,12 +60,18 @@ public:
     void SetFontColor(const QColor &color) { fontColor_ = color; }
     // Colour behind printed text; an invalid colour (the default) leaves it transparent.
     void SetTextBackground(const QColor &color) { background_ = color; }
+    // Text printed from now on turns by that many degrees counter-clockwise around its
+    // anchor (90: read from bottom to top); 0 by default.
+    void SetTextAngle(double degrees) { angle_ = degrees; }
 
     // Metrics of the current font, in the canvas's units.
     double LineHeight() const;
     double TextWidth(const QString &text) const;
     // Height that PrintBox needs to show the whole text wrapped at `width`.
     double BoxHeight(double width, const QString &text) const;
+    // The text broken into the lines it takes at `width`: at its line breaks and, with wrap,
+    // between words (a word longer than the width is broken where it must).
+    QStringList WrapLines(double width, const QString &text, bool wrap = true) const;
 
     // --- pen and brush -------------------------------------------------------------------
     // Width 0 is the thinnest line the device draws.
@@ -123,6 +130,9 @@ public:
     bool PageIsEmpty() const;
 
     const TReportDocument &Document() const { return document_; }
+    // For engines that finish their pages after drawing them (page totals, the length of an
+    // endless paper).
+    TReportDocument &EditDocument() { return document_; }
 
     double ToMm(double value) const;
     double FromMm(double mm) const;
@@ -138,6 +148,7 @@ private:
     QFont font_;
     QColor fontColor_ = Qt::black;
     QColor background_;
+    double angle_ = 0;
     double penWidth_ = 0.2; // mm
     QColor penColor_ = Qt::black;
     Qt::PenStyle penStyle_ = Qt::SolidLine;

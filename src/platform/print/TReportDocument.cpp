@@ -46,16 +46,23 @@ void PaintText(QPainter &painter, const Scale &s, const TReportItem &item, const
 {
     painter.setFont(item.font);
     const QFontMetricsF fm(item.font, painter.device());
-    const double anchor = item.rect.x() * s.x;
-    const double top = item.rect.y() * s.y;
+    double anchor = item.rect.x() * s.x;
+    double top = item.rect.y() * s.y;
     const double width = fm.horizontalAdvance(text);
+
+    painter.save();
+    if (item.angle != 0) {
+        // Rotated text: laid out as usual in a frame turned around the anchor.
+        painter.translate(anchor, top);
+        painter.rotate(-item.angle);
+        anchor = 0;
+        top = 0;
+    }
     double left = anchor;
     if (item.align == TTextAlign::Right)
         left = anchor - width;
     else if (item.align == TTextAlign::Center)
         left = anchor - width / 2;
-
-    painter.save();
     const double clip = item.rect.width() * s.x;
     if (clip > 0) {
         double clipLeft = anchor;

@@ -36,6 +36,7 @@ struct TReportItem
     QString text;    // Text, TextBox; the format of PageNumber; the modules of Bars
     QString caption; // Bars: the text printed under them (empty: none)
     TTextAlign align = TTextAlign::Left;
+    double angle = 0; // Text: degrees counter-clockwise around the anchor
     bool wrap = true; // TextBox
     QFont font;
     QColor color = Qt::black;
@@ -72,6 +73,7 @@ public:
     int PageCount() const { return int(pages_.size()); }
     const TReportPage &Page(int index) const { return pages_.at(index); }
     TReportPage &AddPage();
+    TReportPage &EditPage(int index) { return pages_[index]; }
     TReportPage &LastPage() { return pages_.last(); }
     bool IsEmpty() const;
 

@@ -24,6 +24,11 @@ int PageCount(const QString &pdf)
     return m.hasMatch() ? m.captured(1).toInt() : -1;
 }
 
+QString Info(const QString &pdf)
+{
+    return Run(QStringLiteral("pdfinfo"), {pdf});
+}
+
 QString PageSize(const QString &pdf)
 {
     const QRegularExpression re(QStringLiteral("^Page size:\\s+(.*)$"),

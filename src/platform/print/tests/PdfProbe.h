@@ -14,6 +14,8 @@ struct Word
 
 // Number of pages; -1 when the file cannot be read.
 int PageCount(const QString &pdf);
+// Whole output of pdfinfo.
+QString Info(const QString &pdf);
 // "Page size" line of pdfinfo, e.g. "595.276 x 841.89 pts (A4)".
 QString PageSize(const QString &pdf);
 // Plain text of one page (1-based).

@@ -114,6 +114,7 @@ TEST(TRLReport, ChainedReportsNumberTheirPagesFromOne)
         Banda(r, TRLBandType::Detail, 500, QStringLiteral("Relatorio%1").arg(i + 1));
         r.OnNeedData = [&linhas, i](TRLReport &) { return linhas[i]-- > 0; };
         Rodape(r);
+        r.ResetPageNumber = true;
         if (i > 0)
             relatorios[i - 1].NextReport = &r;
     }
