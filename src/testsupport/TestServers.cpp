@@ -74,12 +74,22 @@ bool TTestHttpServer::Listen()
 
 bool TTestHttpServer::ListenTls(const QList<QSslCertificate> &clientCa)
 {
+    TTestTlsConfig tls;
+    tls.CertificatePem = TestCertificates::ServerCertificate;
+    tls.KeyPem = TestCertificates::ServerKey;
+    tls.ClientCa = clientCa;
+    return ListenTls(tls);
+}
+
+bool TTestHttpServer::ListenTls(const TTestTlsConfig &tls)
+{
     auto server = std::make_unique<QSslServer>();
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(QByteArray(TestCertificates::ServerCertificate)));
-    config.setPrivateKey(QSslKey(QByteArray(TestCertificates::ServerKey), QSsl::Rsa));
-    if (!clientCa.isEmpty()) {
-        config.setCaCertificates(clientCa);
+    config.setLocalCertificate(QSslCertificate(tls.CertificatePem));
+    config.setPrivateKey(QSslKey(tls.KeyPem, QSsl::Rsa));
+    config.setProtocol(tls.Protocol);
+    if (!tls.ClientCa.isEmpty()) {
+        config.setCaCertificates(tls.ClientCa);
         config.setPeerVerifyMode(QSslSocket::VerifyPeer);
     } else {
         config.setPeerVerifyMode(QSslSocket::VerifyNone);
@@ -148,9 +158,13 @@ void TTestHttpServer::Read(QTcpSocket *socket)
     for (const auto &h : answer.Headers)
         out += h.first + ": " + h.second + "\r\n";
     out += "Content-Length: " + QByteArray::number(answer.Body.size()) +
-           "\r\nConnection: close\r\n\r\n" + answer.Body;
+           "\r\nConnection: close\r\n\r\n";
+    out += answer.Cut ? answer.Body.left(answer.Body.size() / 2) : answer.Body;
     socket->write(out);
-    socket->disconnectFromHost();
+    if (answer.Cut)
+        socket->abort();
+    else
+        socket->disconnectFromHost();
 }
 
 // ---- SMTP -------------------------------------------------------------------------------

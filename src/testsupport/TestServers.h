@@ -36,6 +36,17 @@ struct TTestHttpAnswer
     QList<QPair<QByteArray, QByteArray>> Headers;
     QByteArray Body;
     bool Hang = false; // never answer (time-out tests)
+    bool Cut = false;  // the head and half the body, then the connection is closed
+};
+
+// The TLS side of a test server: its certificate and key (PEM), the authorities whose client
+// certificates it demands (none: no client certificate asked) and the protocol it speaks.
+struct TTestTlsConfig
+{
+    QByteArray CertificatePem;
+    QByteArray KeyPem;
+    QList<QSslCertificate> ClientCa;
+    QSsl::SslProtocol Protocol = QSsl::TlsV1_2OrLater;
 };
 
 // HTTP/1.1, one request per connection, answered by the handler.
@@ -50,6 +61,7 @@ public:
     // for a client certificate signed by it and refuses connections without one.
     bool Listen();
     bool ListenTls(const QList<QSslCertificate> &clientCa = {});
+    bool ListenTls(const TTestTlsConfig &config);
 
     quint16 Port() const;
     QString Url(const QString &path) const;

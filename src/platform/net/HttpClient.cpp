@@ -9,9 +9,21 @@
 
 namespace {
 
+struct TBodySink
+{
+    QByteArray *body;
+    qint64 max;
+    bool exceeded = false;
+};
+
 size_t WriteBody(char *data, size_t size, size_t count, void *target)
 {
-    static_cast<QByteArray *>(target)->append(data, qsizetype(size * count));
+    auto *sink = static_cast<TBodySink *>(target);
+    if (sink->max > 0 && sink->body->size() + qint64(size * count) > sink->max) {
+        sink->exceeded = true;
+        return 0; // ends the transfer
+    }
+    sink->body->append(data, qsizetype(size * count));
     return size * count;
 }
 
@@ -100,11 +112,30 @@ void THttpClient::SetClientKey(const QString &fileName, const QString &password)
         password_ = password;
 }
 
+void THttpClient::SetClientKeyData(const QByteArray &pem, const QString &password)
+{
+    keyFile_.clear();
+    keyData_ = pem;
+    if (!password.isEmpty())
+        password_ = password;
+}
+
+void THttpClient::SetProxy(const QString &host, int port, const QString &user,
+                           const QString &password)
+{
+    proxy_ = host.trimmed();
+    if (!proxy_.isEmpty() && port > 0)
+        proxy_ += QLatin1Char(':') + QString::number(port);
+    proxyUser_ = user;
+    proxyPassword_ = password;
+}
+
 void THttpClient::ClearClientCertificate()
 {
     certFile_.clear();
     certData_.clear();
     keyFile_.clear();
+    keyData_.clear();
     password_.clear();
 }
 
@@ -191,18 +222,61 @@ THttpResponse THttpClient::Execute(const QByteArray &method, const QString &url,
         curl_easy_setopt(curl, CURLOPT_SSLCERT_BLOB, &blob);
         transfer.SetText(CURLOPT_SSLCERTTYPE, CertType(certFormat_));
     }
-    if (!keyFile_.isEmpty())
+    if (!caFolder_.isEmpty())
+        transfer.SetText(CURLOPT_CAPATH, QFile::encodeName(caFolder_));
+    switch (minTls_) {
+    case TTlsVersion::Default:
+        break;
+    case TTlsVersion::Tls1_0:
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_0));
+        break;
+    case TTlsVersion::Tls1_1:
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_1));
+        break;
+    case TTlsVersion::Tls1_2:
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_2));
+        break;
+    case TTlsVersion::Tls1_3:
+        curl_easy_setopt(curl, CURLOPT_SSLVERSION, long(CURL_SSLVERSION_TLSv1_3));
+        break;
+    }
+    if (!proxy_.isEmpty()) {
+        transfer.SetText(CURLOPT_PROXY, proxy_.toUtf8());
+        if (!proxyUser_.isEmpty()) {
+            transfer.SetText(CURLOPT_PROXYUSERNAME, proxyUser_.toUtf8());
+            transfer.SetText(CURLOPT_PROXYPASSWORD, proxyPassword_.toUtf8());
+        }
+    }
+    if (!keyFile_.isEmpty()) {
         transfer.SetText(CURLOPT_SSLKEY, QFile::encodeName(keyFile_));
+    } else if (!keyData_.isEmpty()) {
+        curl_blob blob{const_cast<char *>(keyData_.constData()), size_t(keyData_.size()),
+                       CURL_BLOB_COPY};
+        curl_easy_setopt(curl, CURLOPT_SSLKEY_BLOB, &blob);
+        transfer.SetText(CURLOPT_SSLKEYTYPE, "PEM");
+    }
     if (!password_.isEmpty())
         transfer.SetText(CURLOPT_KEYPASSWD, password_.toUtf8());
 
     THttpResponse response;
+    TBodySink sink{&response.Body, maxResponse_};
+    if (maxResponse_ > 0)
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, curl_off_t(maxResponse_));
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &WriteBody);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &response.Body);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WriteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
 
-    transfer.Perform();
+    try {
+        transfer.Perform();
+    } catch (const ENetError &e) {
+        if (!sink.exceeded && e.Code() != CURLE_FILESIZE_EXCEEDED)
+            throw;
+        throw ENetError(QStringLiteral("A resposta do servidor %1 excede o limite de %2 bytes.")
+                            .arg(transfer.Server())
+                            .arg(maxResponse_),
+                        ENetError::TKind::Other);
+    }
     response.StatusCode = int(transfer.ResponseCode());
     if (raiseOnHttpError_ && response.StatusCode >= 400) {
         QString message = QStringLiteral("O servidor %1 respondeu com o erro HTTP %2")

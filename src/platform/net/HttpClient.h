@@ -25,6 +25,9 @@ struct THttpResponse
 
 enum class TCertificateFormat { Pem, Pkcs12 };
 
+// The oldest TLS version a client accepts (Default: the library's choice).
+enum class TTlsVersion { Default, Tls1_0, Tls1_1, Tls1_2, Tls1_3 };
+
 // HTTP and HTTPS requests on libcurl (see TNetClient for time-outs, waiting and Cancel()).
 // Redirects are followed (up to five, HTTP and HTTPS only). A failure raises ENetError: no
 // connection, time-out, TLS, and — unless SetRaiseOnHttpError(false) — an answer with a status
@@ -51,6 +54,17 @@ public:
     void SetVerifyHost(bool value) { verifyHost_ = value; }
     // A PEM file of the authorities to trust instead of the system's.
     void SetCaFile(const QString &fileName) { caFile_ = fileName; }
+    // A folder of further authorities (PEM files named by subject hash, as "openssl rehash"
+    // names them), trusted besides the file.
+    void SetCaFolder(const QString &folder) { caFolder_ = folder; }
+    void SetMinTlsVersion(TTlsVersion version) { minTls_ = version; }
+
+    // An HTTP proxy ("host:port" or host and port apart); user and password when it asks.
+    void SetProxy(const QString &host, int port = 0, const QString &user = QString(),
+                  const QString &password = QString());
+
+    // A longer answer ends the call with ENetError (kind Other); 0 takes any size.
+    void SetMaxResponseSize(qint64 bytes) { maxResponse_ = bytes; }
 
     void SetClientCertificate(const QString &fileName,
                               TCertificateFormat format = TCertificateFormat::Pem,
@@ -60,6 +74,8 @@ public:
                                   const QString &password = QString());
     // The private key of a PEM certificate kept in a file of its own.
     void SetClientKey(const QString &fileName, const QString &password = QString());
+    // The private key of a PEM certificate given in memory (never written to a file).
+    void SetClientKeyData(const QByteArray &pem, const QString &password = QString());
     void ClearClientCertificate();
 
     THttpResponse Get(const QString &url, const THttpHeaders &headers = THttpHeaders());
@@ -75,6 +91,11 @@ private:
     bool verifyPeer_ = true;
     bool verifyHost_ = true;
     QString caFile_;
+    QString caFolder_;
+    TTlsVersion minTls_ = TTlsVersion::Default;
+    QString proxy_, proxyUser_, proxyPassword_;
+    qint64 maxResponse_ = 0;
+    QByteArray keyData_;
     QString certFile_;
     QByteArray certData_;
     TCertificateFormat certFormat_ = TCertificateFormat::Pem;

@@ -1,0 +1,96 @@
+// Build + sign + serialise of an NF-e with our signer, against the xmlsec1 command signing the
+// same document; schema validation timed apart.
+
+#include "documents/core/FisDFeSSL.h"
+#include "documents/core/tests/NFeTeste.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+TDFeSSL &Ssl()
+{
+    static TDFeSSL *ssl = [] {
+        auto *s = new TDFeSSL;
+        s->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        s->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        s->SetArquivoPFX(PkiTeste().Pfx);
+        s->SetSenha(QString::fromLatin1(TTestPki::Senha));
+        s->SetSSLDgst(TSSLDgst::dgstSHA1);
+        s->CarregarCertificado();
+        return s;
+    }();
+    return *ssl;
+}
+
+void BM_GerarAssinar(benchmark::State &state)
+{
+    TDFeSSL &ssl = Ssl();
+    for (auto _ : state) {
+        const QString xml = GerarNFeTeste(int(state.range(0)));
+        QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GerarAssinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The command signs a template-bearing document (unsigned values) with the PEM key.
+void BM_Xmlsec1Comando(benchmark::State &state)
+{
+    const TTestPki &pki = PkiTeste();
+    QTemporaryDir pasta;
+    QString xml = GerarNFeTeste(int(state.range(0)));
+    const QString modelo = MontarModeloAssinatura(ObterIdParaURI(xml, "NFe"), true);
+    xml.insert(xml.lastIndexOf(QStringLiteral("</NFe>")), modelo);
+    const QString arquivo = pasta.filePath(QStringLiteral("nfe.xml"));
+    QFile f(arquivo);
+    f.open(QIODevice::WriteOnly);
+    f.write(xml.toUtf8());
+    f.close();
+    for (auto _ : state) {
+        QProcess p;
+        p.start(QStringLiteral("xmlsec1"),
+                {QStringLiteral("--sign"), QStringLiteral("--privkey-pem"),
+                 pki.ClienteChave + u',' + pki.ClienteCert, QStringLiteral("--id-attr:Id"),
+                 QStringLiteral("infNFe"), QStringLiteral("--output"),
+                 pasta.filePath(QStringLiteral("assinado.xml")), arquivo});
+        p.waitForFinished(30000);
+        if (p.exitCode() != 0)
+            state.SkipWithError("xmlsec1 --sign falhou");
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Xmlsec1Comando)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_ValidarSchema(benchmark::State &state)
+{
+    TDFeSSL &ssl = Ssl();
+    const QString assinado = ssl.AssinarXml(GerarNFeTeste(int(state.range(0))), "NFe", "infNFe");
+    const QString xsd = QStringLiteral(ORV_SCHEMAS_NFE) + QStringLiteral("/nfe_v4.00.xsd");
+    QString erro;
+    if (!ssl.ValidarSchemaXml(assinado, xsd, erro))
+        state.SkipWithError(erro.toStdString().c_str());
+    for (auto _ : state) {
+        bool ok = ssl.ValidarSchemaXml(assinado, xsd, erro);
+        benchmark::DoNotOptimize(ok);
+    }
+}
+BENCHMARK(BM_ValidarSchema)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

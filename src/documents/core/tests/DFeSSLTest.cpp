@@ -1,0 +1,377 @@
+#include "documents/core/FisDFeSSL.h"
+#include "documents/core/tests/NFeTeste.h"
+#include "testsupport/TestPki.h"
+
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Schemas()
+{
+    return QStringLiteral(ORV_SCHEMAS_NFE);
+}
+
+std::unique_ptr<TDFeSSL> NovoSSL(const QString &pfx = PkiTeste().Pfx)
+{
+    auto ssl = std::make_unique<TDFeSSL>();
+    ssl->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    ssl->SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
+    ssl->SetArquivoPFX(pfx);
+    ssl->SetSenha(QString::fromLatin1(TTestPki::Senha));
+    return ssl;
+}
+
+// The message of the EFisDFeException the call raises (a failure when it raises none).
+template <typename F> QString MensagemDe(F &&chamada)
+{
+    try {
+        chamada();
+    } catch (const EFisDFeException &e) {
+        return e.Message();
+    }
+    ADD_FAILURE() << "nenhuma exceção";
+    return QString();
+}
+
+// xmlsec1 --verify with the test authority; true when it accepts.
+bool XmlSecAceita(const QString &xml, QString *saida = nullptr)
+{
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("doc.xml")));
+    f.open(QIODevice::WriteOnly);
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
+             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), f.fileName()});
+    p.waitForFinished(30000);
+    if (saida)
+        *saida = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+}
+
+TEST(DFeSSL, CertificatesFromPfxFiles)
+{
+    const TTestPki &pki = PkiTeste();
+    QTemporaryDir pasta;
+    const QString danificado = pasta.filePath(QStringLiteral("danificado.pfx"));
+    {
+        QFile f(danificado);
+        f.open(QIODevice::WriteOnly);
+        f.write(TTestPki::Ler(pki.Pfx).left(700));
+    }
+    const QString ausente = pasta.filePath(QStringLiteral("ausente.pfx"));
+    struct TCaso
+    {
+        const char *nome;
+        QString arquivo;
+        QString senha;
+        QString erro; // empty: loads
+        bool semChave;
+    } casos[] = {
+        {"moderno", pki.Pfx, TTestPki::Senha, {}, false},
+        {"legado", pki.PfxLegado, TTestPki::Senha, {}, false},
+        {"senha errada", pki.Pfx, "1234", "Senha do certificado digital incorreta.", false},
+        {"danificado", danificado, TTestPki::Senha, "Arquivo de certificado digital inválido.",
+         false},
+        {"ausente", ausente, TTestPki::Senha, "Arquivo: " + ausente + " não encontrado", false},
+        {"sem chave", pki.PfxSemChave, TTestPki::Senha, "Certificado digital sem chave privada.",
+         true},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        auto ssl = NovoSSL(caso.arquivo);
+        ssl->SetSenha(caso.senha);
+        if (caso.erro.isEmpty()) {
+            ssl->CarregarCertificado();
+            EXPECT_TRUE(ssl->CertificadoLido());
+            TDadosCertificado &d = ssl->DadosCertificado();
+            EXPECT_EQ(d.CNPJ(), QStringLiteral("12345678000195"));
+            EXPECT_EQ(d.RazaoSocial(), QStringLiteral("EMPRESA TESTE LTDA"));
+            EXPECT_EQ(d.Certificadora(), QStringLiteral("AC TESTE LOCAL"));
+            EXPECT_EQ(d.SubjectName(),
+                      QStringLiteral("CN=EMPRESA TESTE LTDA:12345678000195, O=ICP-Brasil, C=BR"));
+            EXPECT_EQ(d.Tipo(), 1);
+            EXPECT_EQ(d.ThumbPrint().size(), 40);
+            EXPECT_FALSE(d.NumeroSerie().isEmpty());
+            EXPECT_FALSE(d.DERBase64().isEmpty());
+            EXPECT_GT(d.DataVenc(), QDateTime::currentDateTime().addDays(300));
+            EXPECT_LT(d.DataInicioValidade(), QDateTime::currentDateTime());
+            continue;
+        }
+        try {
+            ssl->CarregarCertificado();
+            ADD_FAILURE() << "carregou";
+        } catch (const EFisDFeExceptionNoPrivateKey &e) {
+            EXPECT_TRUE(caso.semChave);
+            EXPECT_EQ(e.Message(), caso.erro);
+        } catch (const EFisDFeException &e) {
+            EXPECT_FALSE(caso.semChave);
+            EXPECT_EQ(e.Message(), caso.erro);
+        }
+        EXPECT_FALSE(ssl->CertificadoLido());
+        EXPECT_TRUE(ssl->DadosCertificado().NumeroSerie().isEmpty());
+    }
+
+    auto vencido = NovoSSL(pki.PfxVencido);
+    EXPECT_LT(vencido->DataVencimento(), QDateTime::currentDateTime());
+    EXPECT_GT(vencido->DataVencimento(), QDateTime::currentDateTime().addDays(-2));
+
+    auto dados = NovoSSL(QString());
+    dados->SetDadosPFX(TTestPki::Ler(pki.PfxLegado));
+    EXPECT_EQ(dados->CNPJCertificado(), QStringLiteral("12345678000195"));
+
+    TDFeSSL vazio;
+    vazio.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+    EXPECT_EQ(MensagemDe([&] { vazio.CarregarCertificado(); }),
+              QStringLiteral("DadosPFX, ArquivoPFX, URLPFX ou NumeroSerie não especificados !"));
+}
+
+TEST(DFeSSL, SourceSettersAndBackEndChoices)
+{
+    TDFeSSL ssl;
+    ssl.SetArquivoPFX(QStringLiteral("a.pfx"));
+    ssl.SetURLPFX(QStringLiteral("https://127.0.0.1/a.pfx"));
+    ssl.SetNumeroSerie(QStringLiteral(" 0a 1b c2 "));
+    EXPECT_EQ(ssl.NumeroSerie(), QStringLiteral("0A1BC2"));
+    EXPECT_TRUE(ssl.ArquivoPFX().isEmpty());
+    EXPECT_TRUE(ssl.URLPFX().isEmpty());
+    ssl.SetDadosPFX("x");
+    EXPECT_TRUE(ssl.NumeroSerie().isEmpty());
+    ssl.SetArquivoPFX(QStringLiteral("b.pfx"));
+    EXPECT_TRUE(ssl.DadosPFX().isEmpty());
+
+    // The base classes raise with their names.
+    EXPECT_EQ(MensagemDe([&] { ssl.CalcularHashTexto(QStringLiteral("a"), TSSLDgst::dgstSHA1); }),
+              QStringLiteral("\"CalcHash\" não suportado em: TDFeSSLCryptClass"));
+    EXPECT_EQ(MensagemDe([&] { ssl.AssinarXml(QStringLiteral("<a/>"), "a", "a"); }),
+              QStringLiteral("TDFeSSLXmlSignClass.Assinar, não implementado"));
+
+    EXPECT_EQ(MensagemDe([&] { ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsXmlSec); }),
+              QStringLiteral("Suporte a \"XmlSec\" foi desativado por compilação"));
+    EXPECT_EQ(MensagemDe([&] { ssl.AssinarXml(QStringLiteral("<a/>"), "a", "a"); }),
+              QStringLiteral("Biblioteca de assinatura XML não definida"));
+    ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+    EXPECT_EQ(ssl.SSLXmlSignClass().ClassName(), QStringLiteral("TDFeSSLXmlSignLibXml2"));
+
+    const QString winInet = MensagemDe([&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinINet); });
+    EXPECT_EQ(winInet, MensagemDe([&] { ssl.SetSSLHttpLib(TSSLHttpLib::httpWinHttp); }));
+    EXPECT_TRUE(winInet.startsWith(QStringLiteral("Suporte a \"WinHttp\"")));
+    ssl.SetSSLHttpLib(TSSLHttpLib::httpIndy);
+    EXPECT_EQ(ssl.SSLHttpClass().ClassName(), QStringLiteral("TDFeSSLHttpCurl"));
+    EXPECT_TRUE(MensagemDe([&] {
+                    ssl.SetSSLCryptLib(TSSLCryptLib::cryWinCrypt);
+                }).startsWith(QStringLiteral("Suporte a \"WinCrypt\"")));
+}
+
+TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
+{
+    const TTestPki &pki = PkiTeste();
+    const QString xsd = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    ASSERT_TRUE(QFile::exists(xsd)) << "scripts/install-deps busca os schemas";
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty());
+    const QString nfe50 = GerarNFeTeste(50);
+    const QString comQuebra = GerarNFeTeste(3, QStringLiteral("LINHA UM\nLINHA DOIS"));
+    struct TCaso
+    {
+        QString pfx;
+        TSSLDgst dgst;
+        TSSLC14NMode c14n;
+        const QString *xml;
+    } casos[] = {
+        {pki.Pfx, TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_1_0, &nfe50},
+        {pki.Pfx, TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_EXCLUSIVE, &nfe50},
+        {pki.PfxLegado, TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_1_0, &nfe50},
+        {pki.PfxLegado, TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_EXCLUSIVE, &nfe50},
+        {pki.Pfx, TSSLDgst::dgstSHA1, TSSLC14NMode::cmC14N_1_0, &comQuebra},
+        {pki.Pfx, TSSLDgst::dgstSHA256, TSSLC14NMode::cmC14N_EXCLUSIVE, &comQuebra},
+    };
+    int n = 0;
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(++n);
+        auto ssl = NovoSSL(caso.pfx);
+        ssl->SetSSLDgst(caso.dgst);
+        ssl->SetSSLC14NMode(caso.c14n);
+        const QString assinado = ssl->AssinarXml(*caso.xml, "NFe", "infNFe");
+        EXPECT_TRUE(assinado.startsWith(QStringLiteral("<NFe xmlns=")));
+        EXPECT_EQ(assinado.count(QStringLiteral("<Signature ")), 1);
+        EXPECT_EQ(ssl->SSLXmlSignClass().ObterDigestDoXml(assinado), caso.dgst);
+        QString erro;
+        EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
+        QString saida;
+        EXPECT_TRUE(XmlSecAceita(assinado, &saida)) << saida.toStdString();
+        // The schema fixes RSA-SHA1 and Canonical XML 1.0, and takes no line break in a value.
+        if (caso.dgst == TSSLDgst::dgstSHA1 && caso.c14n == TSSLC14NMode::cmC14N_1_0 &&
+            caso.xml == &nfe50) {
+            EXPECT_TRUE(ssl->ValidarSchemaXml(assinado, xsd, erro)) << erro.toStdString();
+        }
+
+        QString alterado = assinado;
+        alterado.replace(QStringLiteral("PRODUTO DE TESTE 2<"),
+                         QStringLiteral("PRODUTO DE TESTE 3<"));
+        if (caso.xml == &comQuebra)
+            alterado = QString(assinado).replace(QStringLiteral("LINHA UM\nLINHA"),
+                                                 QStringLiteral("LINHA UM LINHA"));
+        ASSERT_NE(alterado, assinado);
+        EXPECT_FALSE(ssl->ValidarAssinaturaXml(alterado, erro));
+        EXPECT_FALSE(XmlSecAceita(alterado));
+
+        // Signing again replaces the signature.
+        const QString reassinado = ssl->AssinarXml(assinado, "NFe", "infNFe");
+        EXPECT_EQ(reassinado.count(QStringLiteral("<Signature ")), 1);
+        EXPECT_TRUE(ssl->ValidarAssinaturaXml(reassinado, erro)) << erro.toStdString();
+    }
+}
+
+TEST(DFeSSL, DeclarationAndBeforeSigningHandler)
+{
+    auto ssl = NovoSSL();
+    const QString nfe = GerarNFeTeste(1);
+    struct TCaso
+    {
+        QString declaracao;
+        QString esperada;
+    } casos[] = {
+        {"", ""},
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\"?>",
+         "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"},
+        {"<?xml version='1.0' encoding='utf-8' standalone='no'?>",
+         "<?xml version='1.0' encoding='utf-8' standalone='no'?>"},
+        {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>", ""},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.declaracao.toStdString());
+        const QString assinado = ssl->AssinarXml(caso.declaracao + nfe, "NFe", "infNFe");
+        EXPECT_EQ(assinado.left(assinado.indexOf(QStringLiteral("<NFe"))), caso.esperada);
+        QString erro;
+        EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
+    }
+
+    QString visto;
+    ssl->AntesDeAssinar = [&](QString &xml, const QString &doc, const QString &inf, const QString &,
+                              const QString &, const QString &) {
+        visto = doc + u'/' + inf;
+        if (xml.contains(QStringLiteral("<troca/>")))
+            xml = QStringLiteral("<assinado-por-fora/>");
+    };
+    EXPECT_EQ(ssl->AssinarXml(QStringLiteral("<r><troca/></r>"), "r", "r"),
+              QStringLiteral("<assinado-por-fora/>"));
+    EXPECT_EQ(visto, QStringLiteral("r/r"));
+    EXPECT_TRUE(ssl->AssinarXml(nfe, "NFe", "infNFe").contains(QStringLiteral("<SignatureValue>")));
+
+    EXPECT_FALSE(MensagemDe([&] {
+                     ssl->AssinarXml(QStringLiteral("<NFe><infNFe>"), "NFe", "infNFe");
+                 }).isEmpty());
+    EXPECT_EQ(MensagemDe([&] { ssl->AssinarXml(nfe, "CTe", "infCte"); }),
+              QStringLiteral("Elemento CTe não encontrado no XML"));
+}
+
+TEST(DFeSSL, SchemaValidationStaysInsideItsFolder)
+{
+    auto ssl = NovoSSL();
+    QTemporaryDir raiz;
+    QDir(raiz.path()).mkpath(QStringLiteral("schemas"));
+    QDir(raiz.path()).mkpath(QStringLiteral("fora"));
+    auto gravar = [](const QString &arquivo, const QByteArray &texto) {
+        QFile f(arquivo);
+        f.open(QIODevice::WriteOnly);
+        f.write(texto);
+    };
+    const QByteArray tipo = "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+                            "targetNamespace=\"urn:t\" xmlns=\"urn:t\" "
+                            "elementFormDefault=\"qualified\"><xs:element name=\"t\" "
+                            "type=\"xs:int\"/></xs:schema>";
+    gravar(raiz.filePath(QStringLiteral("fora/t.xsd")), tipo);
+    auto importando = [](const QByteArray &local) {
+        return "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" "
+               "targetNamespace=\"urn:r\"><xs:import namespace=\"urn:t\" schemaLocation=\"" +
+               local + "\"/><xs:element name=\"r\"/></xs:schema>";
+    };
+    const QString rede = raiz.filePath(QStringLiteral("schemas/rede.xsd"));
+    const QString foraXsd = raiz.filePath(QStringLiteral("schemas/fora.xsd"));
+    gravar(rede, importando("http://127.0.0.1:9/t.xsd"));
+    gravar(foraXsd, importando("../fora/t.xsd"));
+    QString erro;
+    EXPECT_FALSE(ssl->ValidarSchemaXml(QStringLiteral("<r xmlns=\"urn:r\"/>"), rede, erro));
+    EXPECT_FALSE(erro.isEmpty());
+    EXPECT_FALSE(ssl->ValidarSchemaXml(QStringLiteral("<r xmlns=\"urn:r\"/>"), foraXsd, erro));
+    EXPECT_FALSE(erro.isEmpty());
+
+    const QString xsd = Schemas() + QStringLiteral("/nfe_v4.00.xsd");
+    EXPECT_FALSE(ssl->ValidarSchemaXml(QStringLiteral("<NFe><infNFe></NFe>"), xsd, erro));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("XML inválido (linha 1"))) << erro.toStdString();
+    EXPECT_FALSE(ssl->ValidarSchemaXml(GerarNFeTeste(1), xsd, erro)); // not signed
+    EXPECT_TRUE(erro.contains(QStringLiteral("Signature"))) << erro.toStdString();
+
+    EXPECT_EQ(MensagemDe([&] { ssl->ValidarSchemaXml(QStringLiteral("<a/>"), QString(), erro); }),
+              QStringLiteral("Arquivo de Schema não especificado"));
+    EXPECT_EQ(
+        MensagemDe([&] { ssl->ValidarSchemaXml(QStringLiteral("<a/>"), "/nao/ha.xsd", erro); }),
+        QStringLiteral("Arquivo \r\n/nao/ha.xsd\r\nNão encontrado"));
+}
+
+TEST(DFeSSL, HashesAndCnpjCheck)
+{
+    auto ssl = NovoSSL();
+    EXPECT_EQ(ssl->CalcularHashTexto(QStringLiteral("abc"), TSSLDgst::dgstSHA1, 0),
+              QStringLiteral("a9993e364706816aba3e25717850c26c9cd0d89d"));
+    EXPECT_EQ(ssl->CalcularHashTexto(QStringLiteral("abc"), TSSLDgst::dgstMD5, 1),
+              QStringLiteral("kAFQmDzST7DWlj99KOF/cg=="));
+    EXPECT_TRUE(ssl->ValidarHashTexto(QStringLiteral("abc"), TSSLDgst::dgstMD5,
+                                      QStringLiteral("kAFQmDzST7DWlj99KOF/cg==")));
+    EXPECT_FALSE(ssl->ValidarHashTexto(QStringLiteral("abd"), TSSLDgst::dgstMD5,
+                                       QStringLiteral("kAFQmDzST7DWlj99KOF/cg==")));
+    const QString assinado =
+        ssl->CalcularHashTexto(QStringLiteral("abc"), TSSLDgst::dgstSHA256, 1, true);
+    EXPECT_TRUE(ssl->ValidarHashTexto(QStringLiteral("abc"), TSSLDgst::dgstSHA256, assinado, true));
+    EXPECT_FALSE(
+        ssl->ValidarHashTexto(QStringLiteral("abC"), TSSLDgst::dgstSHA256, assinado, true));
+
+    QByteArray vazio;
+    QBuffer buffer(&vazio);
+    EXPECT_EQ(MensagemDe([&] { ssl->CalcularHash(nullptr, TSSLDgst::dgstSHA1); }),
+              QStringLiteral("Stream inválido"));
+    EXPECT_EQ(MensagemDe([&] { ssl->CalcularHash(&buffer, TSSLDgst::dgstSHA1); }),
+              QStringLiteral("Stream vazio"));
+    EXPECT_EQ(MensagemDe([&] {
+                  ssl->ValidarHashTexto(QStringLiteral("a"), TSSLDgst::dgstSHA1, QString());
+              }),
+              QStringLiteral("Hash vazio"));
+
+    ssl->ConferirCNPJCertificado(QStringLiteral("12.345.678/0002-76")); // another branch
+    ssl->ConferirCNPJCertificado(QStringLiteral("123456"));             // not 14 characters
+    EXPECT_EQ(MensagemDe([&] { ssl->ConferirCNPJCertificado(QStringLiteral("11222333000181")); }),
+              QStringLiteral("O CNPJ do Documento é diferente do CNPJ do Certificado Digital"));
+    EXPECT_TRUE(MensagemDe([&] {
+                    ssl->ConferirCNPJCertificado(QStringLiteral("12345678000100"));
+                }).startsWith(QStringLiteral("Erro CNPJ Documento: ")));
+}
+
+TEST(DFeSSL, DigestOfSignedXml)
+{
+    TDFeSSL ssl;
+    const TDFeSSLXmlSignClass &sign = ssl.SSLXmlSignClass();
+    EXPECT_EQ(
+        sign.ObterDigestDoXml(QStringLiteral(
+            "<SignatureMethod Algorithm=\"http://www.w3.org/2001/04/xmldsig-more#rsa-sha512\"/>")),
+        TSSLDgst::dgstSHA512);
+    EXPECT_EQ(MensagemDe([&] { sign.ObterDigestDoXml(QStringLiteral("<a/>")); }),
+              QStringLiteral("Não foi possivel recuperar o \"Digest Algorithm\" do XML"));
+    EXPECT_EQ(
+        MensagemDe([&] {
+            sign.ObterDigestDoXml(QStringLiteral(
+                "<SignatureMethod Algorithm=\"http://www.w3.org/2000/09/xmldsig#dsa-sha1\"/>"));
+        }),
+        QStringLiteral("Digest Algorithm, \"dsa-sha1\" não suportado"));
+}
+
+} // namespace

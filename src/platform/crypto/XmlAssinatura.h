@@ -1,0 +1,33 @@
+#pragma once
+
+// Canonical XML (1.0 and exclusive) on libxml2, and the verification of enveloped XML signatures
+// (RSA with SHA-1, SHA-256 or SHA-512, certificate in KeyInfo).
+
+#include "platform/crypto/Crypto.h"
+
+#include <QByteArray>
+#include <QString>
+#include <libxml/tree.h>
+
+enum class TCanonicalizacaoXml { C14N_1_0, C14NExclusiva };
+
+inline constexpr const char *NamespaceXmlDSig = "http://www.w3.org/2000/09/xmldsig#";
+
+// The canonical form of the subtree of elemento as a document subset (an inclusive form carries
+// the namespace declarations in scope from the ancestors), without the subtree of excluir (the
+// enveloped signature) when given; elemento nullptr canonicalises the whole document. Comments
+// are left out. Raises ECryptoError when libxml2 fails.
+QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
+                            xmlNode *excluir = nullptr);
+
+// The algorithms named by the URIs of XML-Signature; false for an unknown URI.
+bool CanonicalizacaoDaUri(const QByteArray &uri, TCanonicalizacaoXml &modo);
+bool DigestDaUri(const QByteArray &uri, TAlgoritmoDigest &algoritmo);
+bool AssinaturaDaUri(const QByteArray &uri, TAlgoritmoDigest &algoritmo);
+
+// Verifies every Signature element of the document: each reference (same-document "#id" found
+// by atributoId, or "" for the whole document) with its transforms and digest, then the
+// SignatureValue over the canonical SignedInfo with the certificate of KeyInfo. False with a
+// Portuguese reason in msgErro when a signature is missing or does not hold.
+bool VerificarAssinaturaXml(xmlDoc *doc, QString &msgErro,
+                            const QByteArray &atributoId = QByteArrayLiteral("Id"));
