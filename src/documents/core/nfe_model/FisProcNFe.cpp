@@ -1,0 +1,232 @@
+#include "documents/core/nfe_model/FisProcNFe.h"
+
+#include "documents/core/FisConversao.h"
+#include "documents/core/FormatacaoCampoXml.h"
+#include "documents/core/fis/FisTimeZone.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QFile>
+
+namespace {
+
+const QString NamespaceNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+
+// The text between the first inicio and the first fim after it; empty when either is missing.
+QString TextoEntre(const QString &texto, const QString &inicio, const QString &fim)
+{
+    const qsizetype i = texto.indexOf(inicio);
+    if (i < 0)
+        return QString();
+    const qsizetype de = i + inicio.size();
+    const qsizetype f = texto.indexOf(fim, de);
+    return f < 0 ? QString() : texto.mid(de, f - de);
+}
+
+// The element rebuilt from the source: start tag, the text between its first start and end
+// tags (empty when missing), end tag.
+QString Elemento(const QString &fonte, const QString &tag)
+{
+    const QString inicio = u'<' + tag + u'>';
+    const QString fim = QStringLiteral("</") + tag + u'>';
+    return inicio + TextoEntre(fonte, inicio, fim) + fim;
+}
+
+QString ElementoComValor(const QString &tag, const QString &valor)
+{
+    return u'<' + tag + u'>' + EscapaTextoXml(valor) + QStringLiteral("</") + tag + u'>';
+}
+
+// The whole file as the runtime's string list gives it (lines joined by CR LF); false when it is
+// missing or cannot be read.
+bool CarregaTexto(const QString &arquivo, QString &texto, TLeitor *leitor = nullptr)
+{
+    if (arquivo.isEmpty() || !QFile::exists(arquivo))
+        return false;
+    TLeitor proprio;
+    TLeitor &l = leitor ? *leitor : proprio;
+    try {
+        l.CarregarArquivo(arquivo);
+    } catch (const EInOutError &) {
+        return false;
+    }
+    texto = l.Arquivo;
+    return true;
+}
+
+int CodigoDaSiglaUF(const QString &sigla)
+{
+    for (int codigo = 11; codigo <= 53; ++codigo) {
+        if (ConverteCodigoUFParaSigla(codigo) == sigla)
+            return codigo;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool TProcNFe::GerarNFeProc()
+{
+    Gerador.ListaDeAlertas.clear();
+
+    if (XmlNFe.isEmpty() && XmlProt.isEmpty()) {
+        QString textoNFe;
+        if (!CarregaTexto(CaminhoNFe, textoNFe))
+            Gerador.AdicionarAlerta(QStringLiteral("XR04"), QStringLiteral("NFE"),
+                                    QStringLiteral("NFE"),
+                                    QStringLiteral("Arquivo não encontrado"));
+        chNFe = TextoEntre(textoNFe, QStringLiteral("Id=\"NFe"), QStringLiteral("\""));
+        if (chNFe.isEmpty())
+            chNFe = TextoEntre(textoNFe, QStringLiteral("Id='NFe"), QStringLiteral("'"));
+        if (chNFe.trimmed().isEmpty())
+            Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("ID/NFE"),
+                                    QStringLiteral("Numero da chave da NFe"),
+                                    QStringLiteral("Nenhum valor informado"));
+
+        const bool semRespostas = CaminhoRetConsReci.isEmpty() && CaminhoRetConsSit.isEmpty();
+        const bool proprio = semRespostas && (!chNFe.isEmpty() || !nProt.isEmpty());
+        if (semRespostas && !proprio)
+            Gerador.AdicionarAlerta(QStringLiteral("XR06"), QStringLiteral("RECIBO/SITUAÇÃO"),
+                                    QStringLiteral("RECIBO/SITUAÇÃO"),
+                                    QStringLiteral("Arquivo não encontrado"));
+
+        QString protocolo;
+        if (proprio)
+            protocolo = ProtocoloDosCampos();
+        else if (!CaminhoRetConsReci.isEmpty() && CaminhoRetConsSit.isEmpty())
+            protocolo = ProtocoloDaRespostaRecibo(CaminhoRetConsReci);
+        else if (!CaminhoRetConsSit.isEmpty() && CaminhoRetConsReci.isEmpty())
+            protocolo = ProtocoloDaRespostaSituacao(CaminhoRetConsSit);
+
+        XmlNFe = textoNFe;
+        XmlProt = protocolo;
+    }
+
+    // Success only when the nfeProc was written: a text that is missing (a receipt reply without
+    // protocols, only one of the two texts preset) or an NF-e text without its NFe element is
+    // reported, never passed off as done.
+    if (Gerador.ListaDeAlertas.isEmpty()) {
+        const QString fimNFe = QStringLiteral("</NFe>");
+        const qsizetype inicio = XmlNFe.indexOf(QStringLiteral("<NFe xmlns"));
+        const qsizetype fim = inicio < 0 ? -1 : XmlNFe.indexOf(fimNFe, inicio);
+        if (XmlProt.isEmpty())
+            Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/NFe"),
+                                    QStringLiteral("Numero do protocolo"),
+                                    QStringLiteral("Nenhum valor informado"));
+        else if (fim < 0)
+            Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("NFE"),
+                                    QStringLiteral("NFe"),
+                                    QStringLiteral("Nenhum valor informado"));
+        else {
+            Gerador.ArquivoFormatoXML.clear();
+            Gerador.EscreverGrupo(QStringLiteral("?xml version=\"1.0\" encoding=\"UTF-8\"?"),
+                                  QString(), false);
+            Gerador.EscreverGrupo(
+                QStringLiteral("nfeProc versao=\"%1\" xmlns=\"%2\"").arg(Versao, NamespaceNFe));
+            Gerador.EscreverTexto(XmlNFe.mid(inicio, fim + fimNFe.size() - inicio));
+            Gerador.EscreverTexto(XmlProt);
+            Gerador.EscreverGrupo(QStringLiteral("/nfeProc"));
+        }
+    }
+    return Gerador.ListaDeAlertas.isEmpty();
+}
+
+QString TProcNFe::ProtocoloDosCampos() const
+{
+    // The authority's state gives the offset: the first two letters of verAplic, or for a
+    // contingency authority ("SV…") the state in the first two digits of the key.
+    int codigoUF = CodigoDaSiglaUF(verAplic.left(2).toUpper());
+    if (verAplic.left(2).toUpper() == QStringLiteral("SV"))
+        codigoUF = chNFe.left(2).toInt();
+    QString recebimento = dhRecbto.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss"));
+    if (Versao >= QStringLiteral("3.10"))
+        recebimento += OffsetUTCDaUF(dhRecbto, codigoUF);
+    const QString id = nProt.contains(QStringLiteral("ID")) ? nProt : QStringLiteral("ID") + nProt;
+
+    // Every value escaped: an authority's text with "&" or "<" must not make the nfeProc
+    // malformed.
+    return QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"%2\">")
+               .arg(EscapaTextoXml(Versao), EscapaTextoXml(id)) +
+           ElementoComValor(QStringLiteral("tpAmb"), TipoAmbienteToStr(tpAmb)) +
+           ElementoComValor(QStringLiteral("verAplic"), verAplic) +
+           ElementoComValor(QStringLiteral("chNFe"), chNFe) +
+           ElementoComValor(QStringLiteral("dhRecbto"), recebimento) +
+           ElementoComValor(QStringLiteral("nProt"), nProt) +
+           ElementoComValor(QStringLiteral("digVal"), digVal) +
+           ElementoComValor(QStringLiteral("cStat"), QString::number(cStat)) +
+           ElementoComValor(QStringLiteral("xMotivo"), xMotivo) +
+           ElementoComValor(QStringLiteral("cMsg"), QString::number(cMsg)) +
+           ElementoComValor(QStringLiteral("xMsg"), xMsg) + QStringLiteral("</infProt></protNFe>");
+}
+
+QString TProcNFe::ProtocoloDaRespostaRecibo(const QString &arquivo)
+{
+    TLeitor leitor;
+    QString texto;
+    if (!CarregaTexto(arquivo, texto, &leitor)) {
+        Gerador.AdicionarAlerta(QStringLiteral("XR06"), QStringLiteral("PROTOCOLO"),
+                                QStringLiteral("PROTOCOLO"),
+                                QStringLiteral("Arquivo não encontrado"));
+        return QString();
+    }
+    // Only the protocol of this note is attached: a reply of a batch holds one protNFe per note,
+    // and a number kept from an earlier use must never pick another note's protocol.
+    for (int ocorrencia = 1;; ++ocorrencia) {
+        const QString grupo =
+            leitor.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), ocorrencia);
+        if (grupo.isEmpty())
+            break;
+        const bool mesmaNota =
+            !chNFe.isEmpty() &&
+            leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("chNFe")).AsString() == chNFe;
+        if (mesmaNota) {
+            nProt = leitor.LerCampo(TTipoCampoXml::ctTexto, QStringLiteral("nProt")).AsString();
+            if (!nProt.trimmed().isEmpty()) {
+                QString protocolo = grupo;
+                if (!protocolo.contains(QStringLiteral("infProt Id")))
+                    protocolo.replace(QStringLiteral("<infProt>"),
+                                      QStringLiteral("<infProt Id=\"ID%1\">")
+                                          .arg(TextoEntre(grupo, QStringLiteral("<nProt>"),
+                                                          QStringLiteral("</nProt>"))));
+                Gerador.ListaDeAlertas.clear();
+                return protocolo;
+            }
+        }
+        Gerador.AdicionarAlerta(QStringLiteral("XR01"), QStringLiteral("PROTOCOLO/NFe"),
+                                QStringLiteral("Numero do protocolo"),
+                                QStringLiteral("Nenhum valor informado"));
+    }
+    return QString();
+}
+
+QString TProcNFe::ProtocoloDaRespostaSituacao(const QString &arquivo)
+{
+    QString texto;
+    if (!CarregaTexto(arquivo, texto)) {
+        Gerador.AdicionarAlerta(QStringLiteral("XR06"), QStringLiteral("SITUAÇÃO"),
+                                QStringLiteral("SITUAÇÃO"),
+                                QStringLiteral("Arquivo não encontrado"));
+        return QString();
+    }
+    const QString situacao =
+        TextoEntre(texto, QStringLiteral("<cStat>"), QStringLiteral("</cStat>")).trimmed();
+    const bool cancelada = situacao == QStringLiteral("101") || situacao == QStringLiteral("151") ||
+                           situacao == QStringLiteral("155");
+    const QString info =
+        cancelada ? TextoEntre(texto, QStringLiteral("<infCanc"), QStringLiteral("</infCanc>"))
+                  : TextoEntre(texto, QStringLiteral("<infProt"), QStringLiteral("</infProt>"));
+    const QString numero = TextoEntre(info, QStringLiteral("<nProt>"), QStringLiteral("</nProt>"));
+    return QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"ID%2\">")
+               .arg(EscapaTextoXml(Versao), numero) +
+           Elemento(texto, QStringLiteral("tpAmb")) + Elemento(texto, QStringLiteral("verAplic")) +
+           Elemento(texto, QStringLiteral("chNFe")) + Elemento(info, QStringLiteral("dhRecbto")) +
+           Elemento(info, QStringLiteral("nProt")) + Elemento(texto, QStringLiteral("digVal")) +
+           Elemento(texto, QStringLiteral("cStat")) + Elemento(texto, QStringLiteral("xMotivo")) +
+           Elemento(texto, QStringLiteral("cMsg")) + Elemento(texto, QStringLiteral("xMsg")) +
+           QStringLiteral("</infProt></protNFe>");
+}
+
+TProcDFe::TProcDFe(const QString &versao_, const QString &xmlns_, const QString &tagProc_,
+                   const QString &tagDFe_)
+    : versao(versao_), xmlns(xmlns_), tagProc(tagProc_), tagDFe(tagDFe_)
+{
+}
