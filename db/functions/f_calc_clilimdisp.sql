@@ -1,11 +1,36 @@
--- Available credit of a client (or of a representative acting as guarantor) in a company: the
--- limit less open receivables and open orders. Reads the receivables and sales-order tables;
--- until they exist the function refuses to answer.
+-- Available credit of a party: its limit less its whole exposure, in every company (the company
+-- argument does not narrow it). A representative (a party with an rca row) answers for the
+-- orders it guarantees with rca.rcalim; any other party is a client with cli.clilim. Exposure:
+--   - open receivable documents of which the party is the debtor (doctipo CRC/CRO, docsta not
+--     BA, RN or EX);
+--   - the attended totals (pvvltotalate) of orders not yet invoiced that hold stock (pvsta AA,
+--     AB, MP, MT, FN): for a representative those with pvavalparcod = the party, for a client its
+--     own orders without a guarantor (a guaranteed order weighs on the guarantor's limit).
+-- Callers re-saving an order add its previous attended total back. NULL for a party that is
+-- neither a client nor a representative.
 CREATE OR REPLACE FUNCTION f_calc_clilimdisp(p_empresa integer, p_parcod integer)
 RETURNS numeric
-LANGUAGE plpgsql
+LANGUAGE sql
+STABLE
 AS $$
-BEGIN
-    RAISE EXCEPTION 'Função ainda não disponível: f_calc_clilimdisp' USING ERRCODE = 'feature_not_supported';
-END;
+    WITH parte AS (
+        SELECT r.rcaparcod IS NOT NULL AS representante,
+               coalesce(CASE WHEN r.rcaparcod IS NOT NULL THEN r.rcalim ELSE c.clilim END, 0)
+                   AS limite
+        FROM (SELECT p_parcod AS parcod) x
+        LEFT JOIN rca r ON r.rcaparcod = x.parcod
+        LEFT JOIN cli c ON c.cliparcod = x.parcod
+        WHERE r.rcaparcod IS NOT NULL OR c.cliparcod IS NOT NULL
+    )
+    SELECT p.limite
+           - coalesce((SELECT sum(d.docv) FROM doc d
+                       WHERE d.docdevparcod = p_parcod
+                         AND d.doctipo IN ('CRC', 'CRO')
+                         AND coalesce(d.docsta, '') NOT IN ('BA', 'RN', 'EX')), 0)
+           - coalesce((SELECT sum(coalesce(v.pvvltotalate, 0)) FROM pv v
+                       WHERE v.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+                         AND CASE WHEN p.representante THEN v.pvavalparcod = p_parcod
+                                  ELSE v.pvcliparcod = p_parcod
+                                       AND coalesce(v.pvavalparcod, 0) < 1 END), 0)
+    FROM parte p;
 $$;

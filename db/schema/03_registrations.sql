@@ -77,6 +77,12 @@ CREATE SEQUENCE seq_depe;
 -- its columns here. The action rights ask whether the logged user is one.
 CREATE TABLE rca (
     rcaparcod integer NOT NULL,
+    rcalim numeric(15,2),                   -- credit limit as guarantor of orders
+    rcadclimite numeric(15,2),              -- special limit of the debit/credit balance
+    rca_d_debcred timestamp,                -- debit/credit counted from this date on
+    rcausadebcred varchar(1),               -- uses the debit/credit balance: "S"/"N"
+    rca_usa_bonif_troca_dc varchar(1),      -- bonus and exchange count in it: "S"/"N"
+    rca_debcred_perc_bonus double precision, -- bonus % on orders/invoices with a credit
     CONSTRAINT rca_pkey PRIMARY KEY (rcaparcod),
     CONSTRAINT rca_rcaparcod_fkey FOREIGN KEY (rcaparcod) REFERENCES par (parcod)
 );

@@ -125,6 +125,7 @@ CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
 CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
+CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),
@@ -331,7 +332,9 @@ CREATE TABLE pvplpg (
     pvplpgtccod integer,                    -- collection type
     pvplpgdtvenc date,                      -- due date
     pvplpgv numeric(15,2),                  -- value
-    CONSTRAINT pvplpg_pkey PRIMARY KEY (pvplpgpvcod, pvplpgparc)
+    CONSTRAINT pvplpg_pkey PRIMARY KEY (pvplpgpvcod, pvplpgparc),
+    CONSTRAINT pvplpg_pvplpgpvcod_fkey FOREIGN KEY (pvplpgpvcod) REFERENCES pv (pvcod)
+        ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
 );
 
 -- Status history of an order.
@@ -347,7 +350,9 @@ CREATE TABLE pvs (
     pvsobs text,
     pvspvtccod integer,                     -- collection type
     pvspvppcod integer,                     -- payment plan
-    CONSTRAINT pvs_pkey PRIMARY KEY (pvscod)
+    CONSTRAINT pvs_pkey PRIMARY KEY (pvscod),
+    CONSTRAINT pvs_pv_fkey FOREIGN KEY (pvspvempparcod, pvspvcod) REFERENCES pv (pvempparcod, pvcod)
+        ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
 );
 ALTER SEQUENCE pvs_pvscod_seq OWNED BY pvs.pvscod;
 CREATE INDEX pvs_pedido_idx ON pvs (pvspvempparcod, pvspvcod);
@@ -361,7 +366,9 @@ CREATE TABLE pvix (
     pvixqtde double precision,              -- quantity when editing began
     pvixvv numeric(15,4),                   -- unit value then
     pvixusuparcod integer,                  -- user who removed it
-    pvixdatahora timestamp                  -- server date and time of the removal
+    pvixdatahora timestamp,                 -- server date and time of the removal
+    CONSTRAINT pvix_pv_fkey FOREIGN KEY (pvixempparcod, pvixpvcod) REFERENCES pv (pvempparcod, pvcod)
+        ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
 );
 CREATE INDEX pvix_pedido_idx ON pvix (pvixempparcod, pvixpvcod);
 

@@ -85,6 +85,9 @@ CREATE TABLE nfi (
     nfiqtde double precision,               -- quantity, in the line's packaging
     nfiuvemult double precision,            -- units per packaging of the line
     nfivl numeric(15,4),                    -- goods value of the line
+    nfivltabunit numeric(15,4),             -- list unit price
+    nfivlunit numeric(15,4),                -- sold unit price
+    nfibasedebcred numeric(15,4),           -- unit base of the representative's debit/credit
     nfivlfrete numeric(15,4),
     nfivlseguro numeric(15,4),
     nfivldesc numeric(15,4),

@@ -302,6 +302,7 @@ ALTER SEQUENCE seq_doc OWNED BY doc.doccod;
 
 CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
 CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
+CREATE INDEX IF NOT EXISTS doc_docdevparcod_idx ON doc (docdevparcod);
 
 -- Status history of the documents: one row for every status a document takes. Statements
 -- insert by position: keep the column order.

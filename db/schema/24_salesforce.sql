@@ -24,3 +24,22 @@ CREATE TABLE fun (
         REFERENCES sece (secedepecod, sececod),
     CONSTRAINT fun_funcxcod_fkey FOREIGN KEY (funcxcod) REFERENCES cx (cxcod)
 );
+
+-- Manual movements of a sales representative's debit/credit account, one row each. So far the
+-- columns the balance reads; the movements screen adds the rest.
+CREATE SEQUENCE rcamv_rcamvcod_seq;
+CREATE TABLE rcamv (
+    rcamvcod integer NOT NULL DEFAULT nextval('rcamv_rcamvcod_seq'),
+    rcamvempparcod integer NOT NULL,        -- company
+    rcamvrcaparcod integer NOT NULL,        -- representative
+    rcamvsta varchar(5) NOT NULL,           -- "A" active, "I" inactive
+    rcamvdtlanc date NOT NULL,              -- date of the movement
+    rcamvvalor numeric(15,2) NOT NULL,      -- always positive
+    rcamvnatureza varchar(1) NOT NULL,      -- "C" credit, "D" debit
+    CONSTRAINT rcamv_pkey PRIMARY KEY (rcamvcod),
+    CONSTRAINT rcamv_rcamvempparcod_fkey FOREIGN KEY (rcamvempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT rcamv_rcamvrcaparcod_fkey FOREIGN KEY (rcamvrcaparcod) REFERENCES rca (rcaparcod)
+);
+ALTER SEQUENCE rcamv_rcamvcod_seq OWNED BY rcamv.rcamvcod;
+CREATE INDEX rcamv_rcamvrcaparcod_idx ON rcamv (rcamvrcaparcod, rcamvempparcod);
+CREATE INDEX rcamv_rcamvempparcod_idx ON rcamv (rcamvempparcod);

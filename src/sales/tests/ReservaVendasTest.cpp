@@ -3,6 +3,12 @@
 #include "platform/rtl/Exceptions.h"
 #include "sales/TravaEstoque.h"
 
+#include <QElapsedTimer>
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
 namespace {
 
 class ReservaVendasTest : public VendasTest
@@ -184,4 +190,131 @@ TEST_F(ReservaVendasTest, PercentualFaturadoParaPessoaFisica)
     }
     EXPECT_EQ(Texto(QStringLiteral("select f_perc_fatcpf(3, 0)::text")), QStringLiteral("0"));
     EXPECT_THROW(ExecutaSQL(QStringLiteral("select f_perc_fatcpf(null, 1)")), EDatabaseError);
+}
+
+namespace {
+
+// One workstation saving a reserving order of 5 units of product 10 in company 1: it takes the
+// reservation lock, reads the free stock and writes the order only when 5 are free, then
+// recomputes. Returns whether it wrote. `antesDeGravar` runs after the write, before the
+// recompute and the commit.
+bool ReservaCincoUnidades(TDatabase &db, int pvcod, const std::function<void()> &antesDeGravar)
+{
+    db.StartTransaction();
+    db.Execute(QStringLiteral("select 1 from est where estempparcod = 1 and estprocod = any "
+                              "(array[10]) order by estprocod for update"));
+    const bool grava =
+        db.Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod) "
+                                  "select 1, :0, 'AA', 'APROVADO', 9001 from est where "
+                                  "estempparcod = 1 and estprocod = 10 and estqtde - estqtderes "
+                                  "- estqtdebloq - estqtdepend - estqtdediverg >= 5"),
+                   pvcod) == 1;
+    if (grava)
+        db.Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, "
+                                  "pviuvecod, pviuvemult, pviqtde, pviqtdeate) select 1, :0, 10, "
+                                  "min(uvecod), 1, 5, 5 from uve_base where uveprocod = 10"),
+                   pvcod);
+    if (antesDeGravar)
+        antesDeGravar();
+    db.Execute(QStringLiteral("select f_tratar_reserva(1, array[10])"));
+    db.Commit();
+    return grava;
+}
+
+// Waits until `pronto` is set, at most two seconds.
+bool Aguarda(const std::atomic<bool> &pronto)
+{
+    for (int i = 0; i < 200 && !pronto; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return pronto;
+}
+
+} // namespace
+
+// Two workstations race for the last 5 free units: the second waits for the first's lock, then
+// finds nothing free; exactly one line is written and the reservation is 5.
+TEST_F(ReservaVendasTest, DuasEstacoesDisputamAsUltimasCincoUnidades)
+{
+    PreparaProduto();
+    ExecutaSQL(QStringLiteral("update est set estqtde = 5, estqtderes = 0, estqtdebloq = 0, "
+                              "estqtdepend = 0, estqtdediverg = 0 where estempparcod = 1"));
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    std::atomic<bool> terminou{false};
+    bool outraGravou = true;
+    std::thread segunda;
+    const bool primeiraGravou = ReservaCincoUnidades(dbvux(), 601, [&] {
+        segunda = std::thread([&] {
+            try {
+                outraGravou = ReservaCincoUnidades(outra, 602, nullptr);
+            } catch (const std::exception &) {
+                outra.Rollback();
+            }
+            terminou = true;
+        });
+        // The second station is held at the lock while the first has not committed.
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        EXPECT_FALSE(terminou.load());
+    });
+    ASSERT_TRUE(Aguarda(terminou));
+    segunda.join();
+    EXPECT_TRUE(primeiraGravou);
+    EXPECT_FALSE(outraGravou);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*)::text from pvi")), QStringLiteral("1"));
+    EXPECT_EQ(Texto(QStringLiteral("select estqtderes::text from est where estempparcod = 1 and "
+                                   "estprocod = 10")),
+              QStringLiteral("5"));
+}
+
+// A recompute started while a relative reservation update is uncommitted waits for it and
+// counts it; a recompute of another product does not wait.
+TEST_F(ReservaVendasTest, RecalculoAguardaAlteracaoRelativa)
+{
+    const auto emb = PreparaProduto();
+    Produto(11, {1});
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estqtde, estqtderes) "
+                              "values (1, 11, 5, 0)"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod) values "
+                              "(1, 610, 'AA', 'APROVADO', 9001)"));
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvecod, "
+                              "pviuvemult, pviqtde, pviqtdeate) values (1, 610, 10, :0, 1, 5, 5)"),
+               emb[0]);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 4 where estempparcod = 1 and estprocod "
+                              "= 11"));
+
+    // The counter screen's relative update: lock, line of 3 more, estqtderes + 3, uncommitted.
+    dbvux().StartTransaction();
+    TravaEstoqueProdutos(Empresa, {10});
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviprocod, pviuvecod, "
+                              "pviuvemult, pviqtde, pviqtdeate) values (1, 610, 10, :0, 1, 3, 3)"),
+               emb[0]);
+    ExecutaSQL(QStringLiteral("update est set estqtderes = estqtderes + 3 where estempparcod = 1 "
+                              "and estprocod = 10"));
+
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    // Another product: no wait (its stock row had no reserving line: 4 becomes 0).
+    QElapsedTimer relogio;
+    relogio.start();
+    outra.Execute(QStringLiteral("select f_tratar_reserva(1, array[11])"));
+    EXPECT_LT(relogio.elapsed(), 2000);
+    EXPECT_EQ(Texto(QStringLiteral("select estqtderes::text from est where estempparcod = 1 and "
+                                   "estprocod = 11")),
+              QStringLiteral("0"));
+
+    std::atomic<bool> terminou{false};
+    std::thread recalculo([&] {
+        try {
+            outra.Execute(QStringLiteral("select f_tratar_reserva(1)"));
+        } catch (const std::exception &) {
+        }
+        terminou = true;
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    EXPECT_FALSE(terminou.load());
+    dbvux().Commit();
+    EXPECT_TRUE(Aguarda(terminou));
+    recalculo.join();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estqtderes::text, ' ' order by estprocod) "
+                                   "from est where estempparcod = 1")),
+              QStringLiteral("8 0"));
 }

@@ -113,3 +113,29 @@ TEST_F(SchemaVendasTest, UmaSerieDeNumerosDePedido)
         EXPECT_TRUE(e.Message().contains(QStringLiteral("já usado"))) << e.Message().toStdString();
     }
 }
+
+// Instalments, status history and removed-lines log belong to their order: they go with it and
+// cannot name an order that does not exist (checked at commit, so a save may write them first).
+TEST_F(SchemaVendasTest, RegistrosDoPedidoSeguemOPedido)
+{
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod) values (1, 400)"));
+    dbvux().StartTransaction();
+    ExecutaSQL(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc) values (401, 1)"));
+    ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod) values (1, 401)"));
+    dbvux().Commit();
+    ExecutaSQL(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc) values (400, 1)"));
+    ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvspvsta) values (1, "
+                              "400, 'AA')"));
+    ExecutaSQL(QStringLiteral("insert into pvix (pvixempparcod, pvixpvcod, pvixprocod) values (1, "
+                              "400, 10)"));
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod = 400"));
+    EXPECT_EQ(Texto(QStringLiteral("select (select count(*) from pvplpg) || ' ' || (select "
+                                   "count(*) from pvs) || ' ' || (select count(*) from pvix)")),
+              QStringLiteral("1 0 0"));
+    for (const char *sql : {"insert into pvplpg (pvplpgpvcod, pvplpgparc) values (999, 1)",
+                            "insert into pvs (pvspvempparcod, pvspvcod) values (2, 401)",
+                            "insert into pvix (pvixempparcod, pvixpvcod) values (1, 999)"}) {
+        SCOPED_TRACE(sql);
+        EXPECT_THROW(ExecutaSQL(QString::fromLatin1(sql)), EDatabaseError);
+    }
+}

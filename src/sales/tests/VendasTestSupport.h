@@ -39,8 +39,8 @@ protected:
     {
         if (dbvux().InTransaction())
             dbvux().Rollback();
-        for (const char *sql : {"delete from pvi", "delete from pv", "delete from est",
-                                "delete from uve_base", "delete from pro"})
+        for (const char *sql : {"delete from nfi", "delete from pvi", "delete from pv",
+                                "delete from est", "delete from uve_base", "delete from pro"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
