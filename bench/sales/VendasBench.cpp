@@ -1,0 +1,109 @@
+// Stock reservation benchmarks on a generated database (GeradorProdutos): 5,000 products with a
+// stock row in one company, and 500 orders of 20 lines each (random products, packagings of 1
+// or 12, statuses and operations of every kind the recompute tells apart).
+//   - f_tratar_reserva(1): the recompute with its row locks, writing only changed rows;
+//   - the bare set-based update of est from the same aggregate, without locks, for comparison.
+// Before every run the reservation is zeroed (not timed), so each run writes the reserved rows.
+// The server is the one libpq finds through the environment (PGHOST, PGPORT, PGUSER); the
+// database $ORVALEK_BENCH_DB (default "orvalek_bench_vendas") is dropped and recreated.
+//     scripts/pg-local run build/bench/sales/sales_bench
+
+#include "GeradorProdutos.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <libpq-fe.h>
+
+namespace {
+
+QByteArray NomeBanco()
+{
+    const char *db = std::getenv("ORVALEK_BENCH_DB");
+    return db && *db ? QByteArray(db) : QByteArray("orvalek_bench_vendas");
+}
+
+struct Fixture
+{
+    PGconn *conn = nullptr;
+
+    Fixture()
+    {
+        conn = CriaBancoBench(NomeBanco());
+        TTamanhoProdutos tamanho;
+        tamanho.Produtos = 5000;
+        tamanho.Empresas = 1;
+        GeraProdutos(conn, tamanho);
+        ExecutaBench(conn, "begin");
+        ExecutaBench(conn, "select setseed(0.17)");
+        ExecutaBench(conn, "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta) "
+                           "values (1, 'VENDA', 'S', 'VE', 'G'), (2, 'VENDA C', 'S', 'VE', 'C')");
+        // Statuses weighted towards reserving ones; one order in ten on a "C" operation.
+        ExecutaBench(conn, "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod) "
+                           "select 1, g, (array['AA','AA','AA','AB','MP','MT','FN','AP','FT',"
+                           "'EX'])[1 + floor(random() * 10)::int], 'APROVADO', "
+                           "case when g % 10 = 0 then 2 else 1 end "
+                           "from generate_series(1, 500) g");
+        ExecutaBench(conn, "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                           "pviuvecod, pviuvemult, pviqtde, pviqtdeate) "
+                           "select 1, o, s, u.uveprocod, u.uvecod, u.uvemult, x.q, x.q "
+                           "from (select o, s, 1 + floor(random() * 5000)::int as p, "
+                           "1 + floor(random() * 10) as q, random() < 0.3 as caixa "
+                           "from generate_series(1, 500) o, generate_series(1, 20) s) x "
+                           "join uve_base u on u.uveprocod = x.p "
+                           "and u.uvetipo = case when x.caixa and x.p % 2 = 0 then 'A' "
+                           "else 'P' end");
+        ExecutaBench(conn, "commit");
+        ExecutaBench(conn, "analyze");
+    }
+    ~Fixture() { PQfinish(conn); }
+
+    static Fixture &Get()
+    {
+        static Fixture f;
+        return f;
+    }
+};
+
+// The statement f_tratar_reserva stands for, without its locks and its changed-rows filter.
+const char *const kAtualizacaoDireta =
+    "with reserva as (select i.pviprocod as procod, "
+    "sum(coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)) as qtde "
+    "from pv p join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod "
+    "left join opnf o on o.opnfcod = p.pvopnfcod "
+    "where p.pvempparcod = 1 and (p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN') "
+    "or (p.pvsit = 'DIGITANDO' and coalesce(p.pvsta, '') not in ('EX', 'FT'))) "
+    "and coalesce(o.opnfsta, '') <> 'C' group by i.pviprocod) "
+    "update est e set estqtderes = coalesce(r.qtde, 0) from est e2 "
+    "left join reserva r on r.procod = e2.estprocod "
+    "where e2.estempparcod = e.estempparcod and e2.estprocod = e.estprocod "
+    "and e.estempparcod = 1";
+
+void Recalcula(benchmark::State &state, const QByteArray &sql)
+{
+    Fixture &f = Fixture::Get();
+    for (auto _ : state) {
+        state.PauseTiming();
+        ExecutaBench(f.conn, "update est set estqtderes = 0 where estempparcod = 1");
+        ExecutaBench(f.conn, "vacuum est");
+        state.ResumeTiming();
+        ExecutaBench(f.conn, sql);
+    }
+}
+
+void BM_TratarReserva(benchmark::State &state)
+{
+    Recalcula(state, "select f_tratar_reserva(1)");
+}
+
+void BM_AtualizacaoDireta(benchmark::State &state)
+{
+    Recalcula(state, kAtualizacaoDireta);
+}
+
+} // namespace
+
+BENCHMARK(BM_TratarReserva)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+BENCHMARK(BM_AtualizacaoDireta)->Unit(benchmark::kMillisecond)->UseRealTime()->Repetitions(5);
+
+BENCHMARK_MAIN();
