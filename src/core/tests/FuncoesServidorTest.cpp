@@ -190,11 +190,7 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
          "popcod integer, popprioridade integer, valor_promo numeric, popdescricao varchar(254), "
          "pop_tipo integer)",
          "f_retorna_left_join_promocao"},
-        {"select f_calc_clilimdisp(1, 2)", "f_calc_clilimdisp"},
         {"select f_elseqserie(1, 2)", "f_elseqserie"},
-        {"select f_calc_debcred(1, 2, 'FCC')", "f_calc_debcred"},
-        {"select dc_saldo from f_calc_debcred(null, 2, null, null, null) where dc_rca_cod = 2",
-         "f_calc_debcred"},
         {"select fcalcjurosvljuros, fcalcjurosvlmora from f_calc_juros(1, current_date - 40, "
          "100, 'J', current_date)",
          "f_calc_juros"},
