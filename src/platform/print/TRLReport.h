@@ -317,6 +317,13 @@ public:
 
     // Shows the prepared pages in the preview window. ShowPreview receives the window, set
     // up; default: TFormPreview::Execute.
+    // The preview window: its caption (empty: the report's Title) and whether it stays over
+    // the other windows. It is always modal.
+    struct TPreviewOptions
+    {
+        QString Caption;
+        bool StayOnTop = false;
+    } PreviewOptions;
     // The preview's "Salvar PDF" writes through SaveFilter when one is set (its title, author
     // and key words go into the file).
     void Preview();
@@ -360,6 +367,8 @@ public:
     QString Author;
     QString KeyWords;
     QString FileName;
+    // A small window tells that the PDF is being written (when there is a screen to show it).
+    bool ShowProgress = false;
     // To FileName.
     void Save(const TReportDocument &document) const { Save(document, FileName); }
     void Save(const TReportDocument &document, const QString &fileName) const;

@@ -420,8 +420,13 @@ TEST(TRLReportLayout, PreviewShowsThePreparedPagesAndPrintGoesThroughItsHooks)
     filtro.KeyWords = QStringLiteral("Número:000.000.123");
     report.SaveFilter = &filtro;
     const QString salvo = pasta.filePath(QStringLiteral("salvo.pdf"));
+    report.PreviewOptions.Caption = QStringLiteral("DANFe");
+    report.PreviewOptions.StayOnTop = true;
+    filtro.ShowProgress = true;
     report.ShowPreview = [&](TFormPreview &preview) {
         paginas = preview.Document().PageCount();
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("DANFe"));
+        EXPECT_TRUE(preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         preview.AskPdfFileName = [&salvo](const QString &) { return salvo; };
         preview.tbSalvarPDFClick();
         preview.resize(900, 700);
