@@ -61,8 +61,9 @@ public:
     // Text controls take the size of their text (labels: width and height; memos: the height
     // their lines need at their width).
     bool AutoSize = false;
-    // The control keeps its place relative to its holder: it moves as far as the holder moved
-    // and, when it lies below the holder in the design, also as far as the holder grew.
+    // The control keeps its place relative to its holder (a control of the same band or
+    // panel): it moves as far as the holder moved and, when it lies below the holder in the
+    // design, also as far as the holder grew.
     TRLControl *Holder = nullptr;
 
     TRLContainer *Parent() const { return parent_; }
