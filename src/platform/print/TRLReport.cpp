@@ -874,7 +874,9 @@ TReportDocument TRLReport::Prepare()
 void TRLReport::Preview()
 {
     TFormPreview preview(Prepare());
-    preview.setWindowTitle(Title);
+    preview.setWindowTitle(PreviewOptions.Caption.isEmpty() ? Title : PreviewOptions.Caption);
+    if (PreviewOptions.StayOnTop)
+        preview.setWindowFlag(Qt::WindowStaysOnTopHint, true);
     if (SaveFilter) {
         const TRLPDFFilter *filter = SaveFilter;
         preview.SavePdf = [filter](const TReportDocument &document, const QString &fileName) {
@@ -984,6 +986,17 @@ QByteArray TRLPDFFilter::WithInfo(const QByteArray &pdf, const QString &title,
 
 QByteArray TRLPDFFilter::ToPdf(const TReportDocument &document) const
 {
+    std::unique_ptr<QProgressDialog> progress;
+    if (ShowProgress && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+        progress = std::make_unique<QProgressDialog>();
+        progress->setWindowTitle(QStringLiteral("Documento PDF"));
+        progress->setLabelText(QStringLiteral("Gerando o arquivo PDF..."));
+        progress->setCancelButton(nullptr);
+        progress->setRange(0, 0);
+        progress->setMinimumDuration(0);
+        progress->show();
+        QCoreApplication::processEvents();
+    }
     if (Title.isEmpty())
         return WithInfo(document.ToPdf(), document.Title(), Author, KeyWords);
     TReportDocument titled = document;

@@ -61,8 +61,9 @@ public:
     // Text controls take the size of their text (labels: width and height; memos: the height
     // their lines need at their width).
     bool AutoSize = false;
-    // The control keeps its place relative to its holder: it moves as far as the holder moved
-    // and, when it lies below the holder in the design, also as far as the holder grew.
+    // The control keeps its place relative to its holder (a control of the same band or
+    // panel): it moves as far as the holder moved and, when it lies below the holder in the
+    // design, also as far as the holder grew.
     TRLControl *Holder = nullptr;
 
     TRLContainer *Parent() const { return parent_; }
@@ -317,6 +318,13 @@ public:
 
     // Shows the prepared pages in the preview window. ShowPreview receives the window, set
     // up; default: TFormPreview::Execute.
+    // The preview window: its caption (empty: the report's Title) and whether it stays over
+    // the other windows. It is always modal.
+    struct TPreviewOptions
+    {
+        QString Caption;
+        bool StayOnTop = false;
+    } PreviewOptions;
     // The preview's "Salvar PDF" writes through SaveFilter when one is set (its title, author
     // and key words go into the file).
     void Preview();
@@ -360,6 +368,8 @@ public:
     QString Author;
     QString KeyWords;
     QString FileName;
+    // A small window tells that the PDF is being written (when there is a screen to show it).
+    bool ShowProgress = false;
     // To FileName.
     void Save(const TReportDocument &document) const { Save(document, FileName); }
     void Save(const TReportDocument &document, const QString &fileName) const;

@@ -111,6 +111,13 @@ TEST(TRLReportLayout, SubDetailOverThreePagesWithEveryBandKind)
 
     const TReportDocument doc = report.Prepare();
     ASSERT_EQ(doc.PageCount(), 3);
+    if (!PdfProbe::ArtefactFolder().isEmpty()) {
+        TFormPreview preview(doc);
+        preview.resize(900, 1000);
+        preview.FitPage();
+        preview.grab().save(PdfProbe::ArtefactFolder() +
+                            QStringLiteral("/bandas-subdetalhe-visualizacao.png"));
+    }
     EXPECT_EQ(Folhas(doc), (QStringList{"fl. 1/3", "fl. 2/3", "fl. 3/3"}));
     EXPECT_EQ(numeros.size(), 100);
     EXPECT_EQ(numeros.first(), 1);
@@ -295,7 +302,12 @@ TEST(TRLReportLayout, LeftPanelOnlyOnTheFirstPage)
     report.MarginLeft = 5;
     TRLPanel *canhoto = report.AddPanel(TRLPanelAlign::Left);
     canhoto->Width = 57;
+    TRLDraw *moldura = canhoto->Add<TRLDraw>();
+    moldura->Width = 57;
+    moldura->Height = 1000;
     TRLAngleLabel *texto = canhoto->Add<TRLAngleLabel>();
+    texto->Left = 5;
+    texto->Top = 10;
     texto->Width = 20;
     texto->Height = 300;
     texto->Caption = QStringLiteral("CANHOTO");
@@ -313,6 +325,9 @@ TEST(TRLReportLayout, LeftPanelOnlyOnTheFirstPage)
     };
     const TReportDocument doc = report.Prepare();
     ASSERT_EQ(doc.PageCount(), 2);
+    if (!PdfProbe::ArtefactFolder().isEmpty())
+        doc.PageImage(0, 96).save(PdfProbe::ArtefactFolder() +
+                                  QStringLiteral("/bandas-canhoto-pagina1.png"));
     EXPECT_TRUE(Textos(doc, 0).contains(QStringLiteral("CANHOTO")));
     EXPECT_FALSE(Textos(doc, 1).contains(QStringLiteral("CANHOTO")));
     EXPECT_NEAR(Acha(doc, QStringLiteral("Linha1")).X(), 5 * PxMm + 57 + 10, 0.01);
@@ -420,8 +435,13 @@ TEST(TRLReportLayout, PreviewShowsThePreparedPagesAndPrintGoesThroughItsHooks)
     filtro.KeyWords = QStringLiteral("Número:000.000.123");
     report.SaveFilter = &filtro;
     const QString salvo = pasta.filePath(QStringLiteral("salvo.pdf"));
+    report.PreviewOptions.Caption = QStringLiteral("DANFe");
+    report.PreviewOptions.StayOnTop = true;
+    filtro.ShowProgress = true;
     report.ShowPreview = [&](TFormPreview &preview) {
         paginas = preview.Document().PageCount();
+        EXPECT_EQ(preview.windowTitle(), QStringLiteral("DANFe"));
+        EXPECT_TRUE(preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
         preview.AskPdfFileName = [&salvo](const QString &) { return salvo; };
         preview.tbSalvarPDFClick();
         preview.resize(900, 700);
