@@ -41,6 +41,27 @@ void BM_GerarAssinar(benchmark::State &state)
 }
 BENCHMARK(BM_GerarAssinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
+// The parts apart: building the text, and signing a built text.
+void BM_Gerar(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString xml = GerarNFeTeste(int(state.range(0)));
+        benchmark::DoNotOptimize(xml);
+    }
+}
+BENCHMARK(BM_Gerar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_Assinar(benchmark::State &state)
+{
+    TDFeSSL &ssl = Ssl();
+    const QString xml = GerarNFeTeste(int(state.range(0)));
+    for (auto _ : state) {
+        QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
+        benchmark::DoNotOptimize(assinado);
+    }
+}
+BENCHMARK(BM_Assinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
 // The command signs a template-bearing document (unsigned values) with the PEM key.
 void BM_Xmlsec1Comando(benchmark::State &state)
 {
@@ -67,7 +88,8 @@ void BM_Xmlsec1Comando(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_Xmlsec1Comando)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+// A process per document: wall-clock time is what it costs.
+BENCHMARK(BM_Xmlsec1Comando)->Arg(10)->Arg(50)->UseRealTime()->Unit(benchmark::kMicrosecond);
 
 void BM_ValidarSchema(benchmark::State &state)
 {

@@ -1270,6 +1270,15 @@ int TDFeSSL::CodigoErroInterno()
 
 // TDFeSendThread ---------------------------------------------------------------------------------
 
+namespace {
+std::atomic_int enviosEmAndamento{0};
+}
+
+int TDFeSendThread::EmAndamento()
+{
+    return enviosEmAndamento.load();
+}
+
 struct TDFeSendThread::TEstado
 {
     std::unique_ptr<TDFeSSLHttpClass> http;
@@ -1300,6 +1309,7 @@ TDFeSendThread::TDFeSendThread(TDFeSSL *ssl, const QByteArray &dados, const QStr
     estado_->url = url;
     estado_->soapAction = soapAction;
     estado_->mimeType = mimeType;
+    ++enviosEmAndamento;
     std::thread([estado = estado_] {
         QByteArray resposta;
         QString erro;
@@ -1317,6 +1327,7 @@ TDFeSendThread::TDFeSendThread(TDFeSSL *ssl, const QByteArray &dados, const QStr
         estado->erro = erro;
         estado->terminou = true;
         estado->fim.notify_all();
+        --enviosEmAndamento;
     }).detach();
 }
 

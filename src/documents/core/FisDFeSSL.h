@@ -427,6 +427,9 @@ public:
     QByteArray Resposta() const;
     QString Erro() const;
 
+    // Send threads of the process that have not ended yet (detached ones included).
+    static int EmAndamento();
+
 private:
     std::shared_ptr<TEstado> estado_;
 };

@@ -374,4 +374,33 @@ TEST(DFeSSL, DigestOfSignedXml)
         QStringLiteral("Digest Algorithm, \"dsa-sha1\" não suportado"));
 }
 
+TEST(DFeSSL, SerialNumberFindsTheCertificateInTheStoreFolder)
+{
+    const TTestPki &pki = PkiTeste();
+    QTemporaryDir home;
+    const QByteArray antes = qgetenv("ORVALEK_HOME");
+    qputenv("ORVALEK_HOME", home.path().toUtf8());
+    QDir(home.path()).mkpath(QStringLiteral("Loja"));
+    QFile::copy(pki.PfxFilial, home.filePath(QStringLiteral("Loja/filial.pfx")));
+    QFile::copy(pki.Pfx, home.filePath(QStringLiteral("Loja/matriz.pfx")));
+
+    auto referencia = NovoSSL(pki.Pfx);
+    referencia->CarregarCertificado();
+    const QString serie = referencia->DadosCertificado().NumeroSerie();
+    auto ssl = NovoSSL(QString());
+    ssl->SetStoreName(QStringLiteral("Loja"));
+    ssl->SetNumeroSerie(serie.toLower().insert(2, u' '));
+    ssl->CarregarCertificado();
+    EXPECT_EQ(ssl->DadosCertificado().NumeroSerie(), serie);
+    ssl->SSLCryptClass().LerCertificadosStore();
+    EXPECT_EQ(ssl->SSLCryptClass().ListaCertificados().Count(), 2);
+
+    ssl->SetNumeroSerie(QStringLiteral("ABCDEF"));
+    EXPECT_TRUE(
+        MensagemDe([&] {
+            ssl->CarregarCertificado();
+        }).startsWith(QStringLiteral("Certificado com número de série ABCDEF não encontrado")));
+    qputenv("ORVALEK_HOME", antes);
+}
+
 } // namespace

@@ -166,6 +166,8 @@ TEST(DFeSSLTransporte, SendThreadGivesUpAtTheTimeOut)
         QStringLiteral("Timeout - Não foi possível obter a resposta do servidor"));
     EXPECT_GE(relogio.elapsed(), 750);
     EXPECT_LT(relogio.elapsed(), 2500);
+    while (TDFeSendThread::EmAndamento() > 0 && relogio.elapsed() < 20000)
+        Esperar(20);
 }
 
 TEST(DFeSSLTransporte, FreeingDuringADetachedSendIsClean)
@@ -181,8 +183,12 @@ TEST(DFeSSLTransporte, FreeingDuringADetachedSendIsClean)
                                  QString(), true, resposta),
                      EFisDFeExceptionTimeOut);
     }
-    Esperar(500); // the aborted thread ends on its own
-    SUCCEED();
+    // The aborted thread ends on its own, soon after the deadline.
+    QElapsedTimer relogio;
+    relogio.start();
+    while (TDFeSendThread::EmAndamento() > 0 && relogio.elapsed() < 20000)
+        Esperar(20);
+    EXPECT_EQ(TDFeSendThread::EmAndamento(), 0);
 }
 
 TEST(DFeSSLTransporte, CertificateByUrl)

@@ -277,4 +277,25 @@ TEST_F(HttpsTest, AClientCertificateIsPresentedWhenSet)
         << error.Message().toStdString();
 }
 
+TEST_F(HttpsTest, ClientKeyInMemoryMinimumTlsAndResponseCap)
+{
+    const QSslCertificate clientCert(QByteArray(TestCertificates::ClientCertificate));
+    TTestHttpServer server([](const TTestHttpRequest &) { return Json("0123456789"); });
+    ASSERT_TRUE(server.ListenTls({clientCert}));
+
+    THttpClient client;
+    client.SetCaFile(Write("ca.pem", TestCertificates::ServerCertificate));
+    client.SetClientCertificateData(TestCertificates::ClientCertificate, TCertificateFormat::Pem);
+    client.SetClientKeyData(TestCertificates::ClientKey);
+    client.SetMinTlsVersion(TTlsVersion::Tls1_2);
+    EXPECT_EQ(client.Get(server.Url("/")).Body, "0123456789");
+    ASSERT_EQ(server.ClientCertificates.size(), 1);
+
+    client.SetMaxResponseSize(5);
+    const ENetError error = NetErrorOf([&] { client.Get(server.Url("/")); });
+    EXPECT_EQ(error.Message(),
+              QStringLiteral("A resposta do servidor 127.0.0.1:%1 excede o limite de 5 bytes.")
+                  .arg(server.Port()));
+}
+
 } // namespace
