@@ -197,6 +197,7 @@ CREATE TABLE cprpg (
     cprpgbolimpresso text,
     cprpg_notafiscal text,
     cprpg_email_enviado text,
+    cprpgcancconta varchar(1),              -- "S": cancelled together with its account
     CONSTRAINT cprpg_pkey PRIMARY KEY (cprpgcprempparcod, cprpgcprcod, cprpgcod),
     CONSTRAINT cprpg_cpr_fkey FOREIGN KEY (cprpgcprempparcod, cprpgcprcod)
         REFERENCES cpr (cprempparcod, cprcod)
@@ -293,6 +294,7 @@ CREATE TABLE doc (
     docmultab numeric(15,2),
     docantecipusuparcod integer,
     docrenparcod integer,
+    doccancconta varchar(1),                -- "S": deleted by its account's cancellation
     CONSTRAINT doc_pkey PRIMARY KEY (doccod),
     CONSTRAINT doc_docempparcod_doccod_key UNIQUE (docempparcod, doccod),
     CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod)

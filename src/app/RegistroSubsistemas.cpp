@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "finance/receivables/RegistroFinanceiro.h"
 #include "products/RegistroProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
@@ -17,4 +18,5 @@ void RegistraSubsistemas()
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarConversoresNFe();
+    RegistrarServicosContasReceber();
 }

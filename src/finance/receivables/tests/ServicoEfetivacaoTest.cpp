@@ -5,6 +5,12 @@
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/DateUtils.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -288,4 +294,60 @@ TEST_F(ServicoEfetivacaoTest, EffectivationRefusalsWriteNothing)
                   0);
         EXPECT_FALSE(dbvux().InTransaction());
     }
+}
+
+TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
+{
+    ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9201, "
+                              "'EFETIVACAO', 'EF') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx) "
+                              "values (606, 'DINHEIRO', 'S', 'N', 'S') on conflict do nothing"));
+    const int nf = Conta(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
+                                        "5302) returning nfcod"));
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprnfcod) values (5001, 995, 'CRC', 5302, :0)"),
+               Variant(nf));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta, cprpgtccod) values (5001, 995, 1, 80, 'A', 606)"));
+
+    const int docAntes = Conta(QStringLiteral("select coalesce(max(doccod), 0) from doc"));
+    const int mvAntes = Conta(QStringLiteral("select coalesce(max(cxmvcod), 0) from cxmv"));
+    // The other cashier's effectivation holds the instalment and writes its document, link and
+    // movement; it commits while this station's run waits for the instalment.
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.Execute(QStringLiteral("begin"));
+    outra.Execute(QStringLiteral("select 1 from cprpg where cprpgcprempparcod = 5001 and "
+                                 "cprpgcprcod = 995 and cprpgcod = 1 for update"));
+    outra.Execute(QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, docv) "
+                                 "values (nextval('seq_doc'), 5001, 'CRC', 'BA', 80)"));
+    outra.Execute(QStringLiteral("insert into cde values (5001, 995, 1, currval('seq_doc'))"));
+    outra.Execute(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
+                                 "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
+                                 "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9201, 'B', 'C', "
+                                 "7201, now(), current_date, 80, currval('seq_doc'))"));
+    outra.Execute(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = 995"));
+    std::thread confirma([&outra] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+        outra.Execute(QStringLiteral("commit"));
+    });
+    TMemTable grade;
+    Grade(grade, 995, 1, 606);
+    QElapsedTimer relogio;
+    relogio.start();
+    try {
+        TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(Caixa, 0, grade);
+    } catch (...) {
+        confirma.join();
+        throw;
+    }
+    const qint64 espera = relogio.elapsed();
+    confirma.join();
+    EXPECT_GE(espera, 400); // it did wait for the other station
+    EXPECT_EQ(Conta("select count(*) from cde where cdecprpgcprcod = 995"), 1);
+    EXPECT_EQ(Conta("select count(*) from doc where doccod > :0", Variant(docAntes)), 1);
+    EXPECT_EQ(Conta("select count(*) from cxmv where cxmvcod > :0", Variant(mvAntes)), 1);
+    EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = 995 and cprpgsta = 'E'"), 1);
+    EXPECT_EQ(
+        Conta("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301", Variant(nf)),
+        1);
 }

@@ -1,0 +1,176 @@
+// Effectivation by collection type (TServicoEfetivacaoComContas, mode 1) over the instalments
+// of 25 and 300 invoices (3 instalments each, 75 and 900 in all), every one settled with a
+// cash movement: the document with its history, the "EF" movement with its history, the link
+// and the origin's mark, in one transaction. The database holds 10,000 older invoices with
+// three instalments each, the last one still open, so that a scan of cpr or cprpg would show.
+// Before measuring, the plan of the origin's open-instalment count is printed and must use indexes
+// only. The server is the one libpq finds through the environment; the database
+// "orvalek_bench_financeiro" is dropped and rebuilt from the compiled schema.
+//     scripts/pg-local run build/bench/finance/finance_bench
+
+#include "GeradorProdutos.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "finance/receivables/ServicoEfetivacao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+#include <stdexcept>
+
+namespace {
+
+const QByteArray kBanco = "orvalek_bench_financeiro";
+constexpr int Empresa = 1;
+constexpr int Cliente = 2;
+constexpr int Caixa = 1;
+
+PGconn *Conexao = nullptr;
+
+void Prepara()
+{
+    if (Conexao)
+        return;
+    Conexao = CriaBancoBench(kBanco);
+    for (const char *sql : {
+             "insert into par (parcod, pardes) values (1, 'EMPRESA'), (2, 'CLIENTE')",
+             "insert into emp (empparcod) values (1)",
+             "insert into conf (confempparcod) values (1)",
+             "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (1, 1, 'CAIXA', 'A')",
+             "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx) values (1, "
+             "'DINHEIRO', 'S', 'N', 'S')",
+             "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, 'EFETIVACAO', 'EF')",
+             "create sequence seq_cpr1",
+         })
+        ExecutaBench(Conexao, sql);
+    dbvux().SetConnectionString("dbname=" + kBanco);
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(Empresa);
+    Sessao.CodigoUsuario = Cliente;
+}
+
+// `notas` new invoices, each with an account of three open instalments; returns the first
+// account's code.
+int GeraNotas(int notas, const char *status)
+{
+    const int primeira =
+        RetornaValorSQL(QStringLiteral("select case when is_called then last_value + 1 else "
+                                       "last_value end from seq_cpr1"))
+            .AsInteger();
+    ExecutaSQL(QStringLiteral(
+                   "with n as (insert into nf (nfempparcod, nfparcod) select 1, 2 from "
+                   "generate_series(1, :0) returning nfcod) insert into cpr (cprempparcod, "
+                   "cprcod, cprtipo, cprparcod, cprdevparcod, cprnfcod, cprdocnum, cprvt, "
+                   "cprdemi) select 1, nextval('seq_cpr1'), 'CRC', 2, 2, nfcod, nfcod, 90, now() "
+                   "from n order by nfcod"),
+               Variant(notas));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgsta, cprpgtccod, cprpgdvenc, cprpgparc) select 1, "
+                              "cprcod, g, 30, :0, 1, current_date + 30 * g, g::text from cpr, "
+                              "generate_series(1, 3) g where cprempparcod = 1 and cprcod >= :1"),
+               VarArrayOf({Variant(QString::fromLatin1(status)), Variant(primeira)}));
+    return primeira;
+}
+
+// The instalments of the accounts from `primeira` on, ticked, as the callers' grids hold them.
+void Grade(TMemTable &g, int primeira)
+{
+    g.AddField(QStringLiteral("check"), ftString, 1);
+    g.AddField(QStringLiteral("cprpgcprempparcod"), ftInteger, 0);
+    g.AddField(QStringLiteral("cprpgcprcod"), ftInteger, 0);
+    g.AddField(QStringLiteral("cprpgcod"), ftInteger, 0);
+    g.AddField(QStringLiteral("cprpgtccod"), ftInteger, 0);
+    g.AddField(QStringLiteral("cprpgv"), ftFloat, 0);
+    g.Open();
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select cprpgcprcod, cprpgcod, cprpgv from cprpg where cprpgcprempparcod "
+                       "= 1 and cprpgcprcod >= :0 order by cprpgcprcod, cprpgcod"),
+        Variant(primeira));
+    for (q->First(); !q->Eof(); q->Next()) {
+        g.Append();
+        g.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        g.FieldByName(QStringLiteral("cprpgcprempparcod")).SetAsInteger(Empresa);
+        g.FieldByName(QStringLiteral("cprpgcprcod"))
+            .SetValue(q->FieldByName(QStringLiteral("cprpgcprcod")).Value());
+        g.FieldByName(QStringLiteral("cprpgcod"))
+            .SetValue(q->FieldByName(QStringLiteral("cprpgcod")).Value());
+        g.FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(1);
+        g.FieldByName(QStringLiteral("cprpgv"))
+            .SetValue(q->FieldByName(QStringLiteral("cprpgv")).Value());
+        g.Post();
+    }
+}
+
+void PlanoContagemAbertas()
+{
+    const std::unique_ptr<TQuery> q = AbreConsultaSQL(QStringLiteral(
+        "explain select count(*) from cpr join cprpg on cprpgcprcod = cprcod and "
+        "cprpgcprempparcod = cprempparcod where cprpg.cprpgsta = 'A' and cpr.cprnfcod = 5000 and "
+        "cpr.cprempparcod = 1"));
+    QString plano;
+    for (q->First(); !q->Eof(); q->Next())
+        plano += q->Fields(0).AsString() + QLatin1Char('\n');
+    std::fprintf(stderr, "%s", plano.toUtf8().constData());
+    if (plano.contains(QStringLiteral("Seq Scan")))
+        throw std::runtime_error("the open-instalment count scans a table");
+}
+
+void BM_EfetivarPorTipoCobranca(benchmark::State &state)
+{
+    Prepara();
+    const int notas = int(state.range(0)) / 3;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TMemTable grade;
+        Grade(grade, GeraNotas(notas, "A"));
+        state.ResumeTiming();
+        TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(Caixa, 0, grade);
+    }
+    state.counters["parcela"] =
+        benchmark::Counter(double(state.range(0)), benchmark::Counter::kIsIterationInvariantRate |
+                                                       benchmark::Counter::kInvert);
+}
+BENCHMARK(BM_EfetivarPorTipoCobranca)
+    ->Arg(75)
+    ->Arg(900)
+    ->Iterations(3)
+    ->UseRealTime()
+    ->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    setlocale(LC_NUMERIC, "C");
+    try {
+        Prepara();
+        // Older invoices: the last instalment of each still open, as a live receivables book.
+        GeraNotas(10000, "E");
+        ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'A' where cprpgcod = 3"));
+        ExecutaSQL(QStringLiteral("analyze"));
+        PlanoContagemAbertas();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <QObject>
+
+class TDataSet;
+class TDataSource;
+class TField;
+class TQuery;
+class TUpdateSQL;
+
+// An account (QCPR, every column of cpr) and its instalments that are neither "D" nor "X"
+// (QCPRPg, with the collection type's tcdes), both cached, with the checks of a typed account:
+// value, instalment order, duplicates and edits after effectivation. Saving is the caller's:
+// it posts the instalments and the account, then applies QCPR and QCPRPg in its transaction.
+class TDMCprCprpg : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TDMCprCprpg(QObject *owner = nullptr);
+    ~TDMCprCprpg() override;
+
+    TQuery *QCPR;
+    TUpdateSQL *UsCPR;
+    TDataSource *DsCPR;
+    TQuery *QCPRPg;
+    TUpdateSQL *UsCPRPg;
+    TDataSource *DsCPRPg;
+
+    // Opens QCPR on the account of the session's company.
+    void AbrirConta(int codigo);
+
+    void DataModuleCreate(QObject *sender);
+    void QCPRAfterScroll(TDataSet &dataSet);
+    void QCPRNewRecord(TDataSet &dataSet);
+    void QCPRBeforeEdit(TDataSet &dataSet);
+    void QCPRcprvtValidate(TField &sender);
+    void QCPRBeforePost(TDataSet &dataSet);
+    void QCPRAfterPost(TDataSet &dataSet);
+    void QCPRPgNewRecord(TDataSet &dataSet);
+    void QCPRPgBeforePost(TDataSet &dataSet);
+
+    // The instalments' total and cprvt, both as "#0.00", must be equal.
+    void VerificaTotalParcelas();
+    // The instalments must be numbered 1, 2, … up to their count, in any row order.
+    void VerificaOrdemParcelas();
+    // Another account of the company with the same document, series, partner and value and an
+    // instalment not cancelled refuses the new one.
+    void VerificaContaDuplicada();
+};
