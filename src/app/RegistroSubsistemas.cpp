@@ -2,6 +2,7 @@
 
 #include "documents/core/FisConversaoNFe.h"
 #include "products/RegistroProdutos.h"
+#include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/RegistroVendas.h"
@@ -14,6 +15,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesCadastros();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
+    RegistrarTelasProdutos();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarConversoresNFe();
