@@ -276,6 +276,8 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBase(parent)
                               TratarItemNoPedido();
                       }};
     DBGridCP->OnDblClick = {this, &TFormCesta::DBGridCPDblClick};
+    // Leaving the item group clears its entry line.
+    gbItens->OnExit = {this, [this](QObject *) { LimpaItem(); }};
 
     QueryCesta->AfterScroll = {this, [this](TDataSet &d) { QueryCestaAfterScroll(d); }};
     QueryCesta->BeforePost = {this, [this](TDataSet &d) { QueryCestaBeforePost(d); }};

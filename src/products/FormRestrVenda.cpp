@@ -125,6 +125,8 @@ TFormRestrVenda::TFormRestrVenda(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetDataSource(DsRestrVenda);
     layout->addWidget(DBGrid1, 1);
     DBGrid1->OnDblClick = {this, &TFormRestrVenda::DBGrid1DblClick};
+    // Leaving the entry group clears it.
+    gbPro->OnExit = {this, [this](QObject *) { LimpaEntrada(); }};
 
     TCompCtrl::Cria(EditQtde)->AceitarDecimal();
     TCompCtrl::Cria(EditDias)->AceitarNumeros();

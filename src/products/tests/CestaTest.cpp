@@ -173,6 +173,10 @@ TEST_F(CestaTest, RecusasAntesDeGravar)
     QTest::keyClick(f.EditQt, Qt::Key_Return);
     EXPECT_EQ(f.EditNumItens->Text(), QStringLiteral("1"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pro")), 3);
+    // Leaving the item group clears its entry line.
+    EXPECT_FALSE(f.EditProCod->Text().isEmpty());
+    f.DBEdit10->SetFocus();
+    EXPECT_TRUE(f.EditProCod->Text().isEmpty());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

@@ -136,6 +136,11 @@ TEST_F(RestrVendaTest, EntradaIncompletaNaoInclui)
         DigitaEntrada(f, QString::fromLatin1(caso.qtde), QString::fromLatin1(caso.dias));
         EXPECT_EQ(f.QRestrVenda->RecordCount(), 2);
     }
+    // Leaving the entry group clears it.
+    f.EditQtde->SetFocus();
+    f.EditQtde->SetText(QStringLiteral("3"));
+    f.DBGrid1->SetFocus();
+    EXPECT_TRUE(f.EditQtde->Text().isEmpty());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
