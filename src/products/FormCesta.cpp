@@ -114,7 +114,8 @@ TFormCesta::TFormCesta(QWidget *parent) : TFormBase(parent)
     QueryItens->AddField(QStringLiteral("cbiitemprocod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Código"));
     QueryItens->AddCalcField(QStringLiteral("prodes"), ftString, 80)
-        .SetDisplayLabel(QStringLiteral("Produto"));
+        .SetDisplayLabel(QStringLiteral("Produto"))
+        .SetDisplayWidth(50);
     QueryItens->AddField(QStringLiteral("cbiqtde"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde"));
     QueryItens->AddCalcField(QStringLiteral("estdisp"), ftFloat).SetVisible(false);

@@ -55,12 +55,15 @@ TFormRestrVenda::TFormRestrVenda(QWidget *parent) : TFormBase(parent)
     QRestrVenda->AddField(QStringLiteral("restrvendaprocod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Cod."));
     QRestrVenda->AddField(QStringLiteral("proref"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Ref."));
+        .SetDisplayLabel(QStringLiteral("Ref."))
+        .SetDisplayWidth(15);
     QRestrVenda->AddField(QStringLiteral("prodes"), ftString, 254)
-        .SetDisplayLabel(QStringLiteral("Produto"));
+        .SetDisplayLabel(QStringLiteral("Produto"))
+        .SetDisplayWidth(40);
     QRestrVenda->AddField(QStringLiteral("restrvendauvecod"), ftInteger).SetVisible(false);
     QRestrVenda->AddField(QStringLiteral("prouvedes"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Embalagem"));
+        .SetDisplayLabel(QStringLiteral("Embalagem"))
+        .SetDisplayWidth(20);
     QRestrVenda->AddField(QStringLiteral("restrvendaqtde"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde"));
     QRestrVenda->AddField(QStringLiteral("restrvendadias"), ftInteger)

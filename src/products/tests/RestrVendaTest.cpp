@@ -101,6 +101,7 @@ TEST_F(RestrVendaTest, IncluiPorCodigoEPorListaEGrava)
     DigitaEntrada(f, QStringLiteral("6"), QStringLiteral("15"));
     EXPECT_EQ(f.QRestrVenda->RecordCount(), 4);
 
+    SalvaTela(f, QStringLiteral("FormRestrVenda.png"));
     Responde(QStringLiteral("Tem certeza que deseja aplicar as alterações?"), mrYes);
     f.tbGravar->Click();
     EXPECT_TRUE(f.tbAlterar->Enabled());
