@@ -180,6 +180,35 @@ TEST_F(CestaTest, RecusasAntesDeGravar)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A code that is not a resale product of the company opens the listing instead; closed without a
+// choice, the item is refused and nothing is added.
+TEST_F(CestaTest, ItemQueNaoEDeRevendaNaoEntra)
+{
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, promarcascod) values (950, "
+                              "'SABAO', 1)"));
+    ExecutaSQL(QStringLiteral("insert into est (estempparcod, estprocod, estappcod) values (1, "
+                              "950, 1)"));
+    ExecutaSQL(QStringLiteral("insert into uve (uvecod, uveprocod, uvetipo, uvedes) values "
+                              "(9501, 950, 'P', 'UN')"));
+    TFormCesta &f = Abre(QStringLiteral("formcesta"), FormCesta);
+    f.tbNovo->Click();
+    QStringList oferecidos;
+    dialogs.AnswerForm("TFormL", [&oferecidos](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL &>(form);
+        for (d.QueryLoc->First(); !d.QueryLoc->Eof(); d.QueryLoc->Next())
+            oferecidos << d.QueryLoc->Fields(0).AsString();
+        return mrCancel;
+    });
+    DigitaItem(f, QStringLiteral("950"), QString());
+    EXPECT_EQ(oferecidos, QStringList({"900", "901", "902"}));
+    EXPECT_TRUE(f.EditProDes->Text().isEmpty());
+    Responde(QStringLiteral("Informe o produto"), mrOk);
+    f.EditQt->SetText(QStringLiteral("1"));
+    f.IncluiItem();
+    EXPECT_TRUE(f.QueryItens->IsEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A write the database refuses leaves nothing behind; the basket stays in edit and the same save
 // goes through once the cause is gone.
 TEST_F(CestaTest, FalhaDesfazTudo)
