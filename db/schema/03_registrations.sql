@@ -406,3 +406,14 @@ CREATE TABLE tme (
     tmettme varchar(1) NOT NULL,            -- what the reason is used for: P, C or L
     CONSTRAINT tme_pkey PRIMARY KEY (tmecod)
 );
+
+-- The product categories a supplier's representative answers for, per company.
+CREATE TABLE fcr (
+    fcrempparcod integer NOT NULL,          -- company
+    fcrforparcod integer NOT NULL,          -- supplier
+    fcrcatcod integer NOT NULL,             -- product category (cat)
+    fcrrepparcod integer,                   -- representative
+    CONSTRAINT fcr_pkey PRIMARY KEY (fcrempparcod, fcrforparcod, fcrcatcod)
+);
+CREATE INDEX fcr_fcrcatcod_idx ON fcr (fcrcatcod);
+CREATE INDEX fcr_fcrrepparcod_idx ON fcr (fcrrepparcod);

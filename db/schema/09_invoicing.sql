@@ -134,3 +134,20 @@ CREATE TABLE nfilote (
     CONSTRAINT nfilote_nfilotelotecod_fkey FOREIGN KEY (nfilotelotecod) REFERENCES lote (lotecod)
 );
 CREATE INDEX nfilote_nfilotelotecod_idx ON nfilote (nfilotelotecod);
+
+-- Items of a service note, one per service (proserv) rendered.
+CREATE TABLE servi (
+    serviservempparcod integer NOT NULL,    -- company
+    serviservcod integer NOT NULL,          -- service note (serv)
+    serviproservcod integer NOT NULL,       -- service (proserv)
+    serviqtde double precision,
+    servivltotal double precision,
+    serviobs varchar(254),
+    CONSTRAINT servi_pkey PRIMARY KEY (serviservempparcod, serviservcod, serviproservcod),
+    CONSTRAINT servi_serviservcod_fkey FOREIGN KEY (serviservcod) REFERENCES serv (servcod)
+        ON DELETE CASCADE,
+    CONSTRAINT servi_serviproservcod_fkey FOREIGN KEY (serviproservcod)
+        REFERENCES proserv (proservcod)
+);
+CREATE INDEX servi_serviservcod_idx ON servi (serviservcod);
+CREATE INDEX servi_serviproservcod_idx ON servi (serviproservcod);

@@ -3,6 +3,7 @@
 #include "documents/core/FisConversaoNFe.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "products/RegistroProdutos.h"
+#include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
 #include "sales/RegistroVendas.h"
@@ -15,6 +16,7 @@ void RegistraSubsistemas()
     RegistrarDataModulesCadastros();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
+    RegistrarTelasProdutos();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarConversoresNFe();

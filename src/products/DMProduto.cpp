@@ -601,9 +601,9 @@ void TDMProduto::QProConversaoBeforePost(TDataSet &d)
     d.FieldByName(QStringLiteral("proconvertcadhorario")).SetValue(Variant(DataHoraServidor()));
 }
 
-void TDMProduto::QProBeforeDelete(TDataSet &)
+void VerificaExclusaoProduto(int procod)
 {
-    const Variant codigo(CodigoProduto());
+    const Variant codigo(procod);
     if (ExisteRegistroSQL(QStringLiteral("select pciprocod from pci where pciprocod= :0 limit 1"),
                           codigo))
         throw Exception(QStringLiteral("Exclusão Rejeitada. Produto está sendo utilizado em "
@@ -616,6 +616,11 @@ void TDMProduto::QProBeforeDelete(TDataSet &)
                           codigo))
         throw Exception(QStringLiteral("Exclusão Rejeitada. Produto está sendo utilizado em "
                                        "Pedidos!"));
+}
+
+void TDMProduto::QProBeforeDelete(TDataSet &)
+{
+    VerificaExclusaoProduto(CodigoProduto());
 }
 
 void TDMProduto::ExcluirProduto()

@@ -91,3 +91,7 @@ public:
 private:
     int CodigoProduto() const;
 };
+
+// The refusals of a product delete: the product on a purchase-order, invoice or sales-order
+// item ("Exclusão Rejeitada. Produto está sendo utilizado em …").
+void VerificaExclusaoProduto(int procod);

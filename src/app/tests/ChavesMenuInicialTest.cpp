@@ -99,7 +99,7 @@ protected:
 TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
 {
     // The screens built so far, by the class the key opens.
-    const QHash<QString, QString> construidas = {
+    QHash<QString, QString> construidas = {
         {"formcbo", "TFormCBO"},     {"formdistr", "TFormDistr"},
         {"formtdvnf", "TFormTDVNF"}, {"formtipoforn", "TFormTipoForn"},
         {"formtmex", "TFormTmex"},   {"formcfop", "TFormCFOP"},
@@ -115,6 +115,20 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formusu", "TFormUsr"},     {"frmalterarsenha", "TFrmAlterarSenha"},
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
     };
+    // The product registers.
+    construidas.insert(QHash<QString, QString>{
+        {"formsecp", "TFormSecP"},
+        {"formcat", "TFormCat"},
+        {"formscat", "TFormSCat"},
+        {"formunidade", "TFormUnidade"},
+        {"formmarca", "TFormMarcas"},
+        {"formagrup", "TFormAgrup"},
+        {"formlote", "TFormLote"},
+        {"formfam", "TFormFam"},
+        {"formcesta", "TFormCesta"},
+        {"formproserv", "TFormProServ"},
+        {"formrestrvenda", "TFormRestrVenda"},
+    });
 
     QStringList chaves;
     {

@@ -12,6 +12,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ToolBar.h"
+#include "products/RegistroTelasProdutos.h"
 #include "registrations/DMFin.h"
 #include "registrations/DMVen.h"
 #include "registrations/tests/CadastrosTestSupport.h"
@@ -94,6 +95,7 @@ protected:
     void SetUp() override
     {
         IniciaSessaoTeste();
+        RegistrarTelasProdutos();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -263,6 +265,27 @@ const Tela Telas[] = {
     {"formpp",
      {{"DBEdit1", "28/56 DIAS"}, {"DBEdit3", "28;56"}, {"DBComboBoxColuna", "#0"}},
      "select count(*) from plpg where plpgdes = '28/56 DIAS'"},
+    // Product registers.
+    {"formsecp",
+     {{"DBEdit1", "LATICINIOS"}, {"DBeditDepCod", "sql:select min(deppcod) from depp"}},
+     "select count(*) from secp where secpdes = 'LATICINIOS'"},
+    {"formscat",
+     {{"DBEdit2", "sql:select min(catcod) from cat"}, {"DBEdit3", "COLA"}},
+     "select count(*) from scat where scatdes = 'COLA'"},
+    {"formunidade",
+     {{"DBEdit2", "CX"}, {"DBEdit1", "CAIXA"}},
+     "select count(*) from unidade where uncod = 'CX'"},
+    {"formmarca", {{"DBEdit1", "MARCA DEMO"}}, "select count(*) from marcas"},
+    {"formagrup",
+     {{"DBEditDescricao", "REFRIGERANTE 2L"},
+      {"DBEditEmbalagem", "FD 6"},
+      {"DBEditUnidade", "FD"},
+      {"DBEditReferencia", "R2L"}},
+     "select count(*) from agrupamento"},
+    {"formfam", {{"DBEdit1", "BEBIDAS"}}, "select count(*) from fam"},
+    {"formproserv",
+     {{"DBEditDes", "FRETE DEMO"}, {"DBEditVl", "15"}},
+     "select count(*) from proserv"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

@@ -1,0 +1,65 @@
+#include "products/CamposCadastroProduto.h"
+
+#include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Label.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+
+TLabel *CriaRotuloGrade(QGridLayout *grade, int linha, const QString &nome, const QString &texto)
+{
+    auto *rotulo = new TLabel(texto, grade->parentWidget());
+    rotulo->SetName(nome);
+    grade->addWidget(rotulo, linha, 0);
+    return rotulo;
+}
+
+TDBEdit *CriaDBEditCampo(QWidget *pai, TDataSource *fonte, const QString &nome,
+                         const QString &campo, int maxLength)
+{
+    auto *edit = new TDBEdit(pai);
+    edit->SetName(nome);
+    edit->SetDataSource(fonte);
+    edit->SetDataField(campo);
+    if (maxLength > 0)
+        edit->SetMaxLength(maxLength);
+    return edit;
+}
+
+TBitBtn *CriaBotaoLista(QWidget *pai, const QString &nome, const QString &hint)
+{
+    auto *botao = new TBitBtn(QStringLiteral("..."), pai);
+    botao->SetName(nome);
+    botao->SetHint(hint);
+    botao->SetTabStop(false);
+    botao->setMaximumWidth(30);
+    return botao;
+}
+
+void PoeLinhaCodigo(QGridLayout *grade, int linha, QWidget *codigo, QWidget *botao, QWidget *mais,
+                    QWidget *descricao)
+{
+    auto *caixa = new QHBoxLayout;
+    codigo->setMaximumWidth(90);
+    caixa->addWidget(codigo);
+    if (botao)
+        caixa->addWidget(botao);
+    if (mais)
+        caixa->addWidget(mais);
+    if (descricao)
+        caixa->addWidget(descricao, 1);
+    else
+        caixa->addStretch(1);
+    grade->addLayout(caixa, linha, 1);
+}
+
+TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listagem)
+{
+    return [porCodigo, listagem](QObject *, int tipo, QString &sql) {
+        if (tipo == 1)
+            sql = porCodigo;
+        else if (tipo == 2)
+            sql = listagem;
+    };
+}

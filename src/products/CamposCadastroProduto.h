@@ -1,0 +1,30 @@
+#pragma once
+
+#include "core/listings/CriadorSQL.h"
+
+#include <QString>
+
+class QGridLayout;
+class QWidget;
+class TBitBtn;
+class TDBEdit;
+class TDataSource;
+class TEdit;
+class TLabel;
+
+// The pieces the small product registers lay their fields out with, each named as the screen's
+// code and tests find it.
+
+// A label in column 0 of the grid's row.
+TLabel *CriaRotuloGrade(QGridLayout *grade, int linha, const QString &nome, const QString &texto);
+// A data-aware edit of the field (maxLength 0: the field's own).
+TDBEdit *CriaDBEditCampo(QWidget *pai, TDataSource *fonte, const QString &nome,
+                         const QString &campo, int maxLength = 0);
+// The "..." list button of a code edit.
+TBitBtn *CriaBotaoLista(QWidget *pai, const QString &nome, const QString &hint);
+// Code edit, list button, "+" button and description in column 1 of the grid's row (any of the
+// last three may be nullptr).
+void PoeLinhaCodigo(QGridLayout *grade, int linha, QWidget *codigo, QWidget *botao, QWidget *mais,
+                    QWidget *descricao);
+// The callback of a lookup with fixed statements: kind 1 by code, kind 2 the listing.
+TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listagem);

@@ -1,0 +1,50 @@
+#include "products/RegistroTelasProdutos.h"
+
+#include "core/forms/PrivilegiosTela.h"
+#include "products/FormAgrup.h"
+#include "products/FormCat.h"
+#include "products/FormCesta.h"
+#include "products/FormFam.h"
+#include "products/FormLote.h"
+#include "products/FormMarcas.h"
+#include "products/FormProServ.h"
+#include "products/FormRestrVenda.h"
+#include "products/FormSCat.h"
+#include "products/FormSecP.h"
+#include "products/FormUnidade.h"
+#include "shell/RegistroTelas.h"
+
+#include <optional>
+
+namespace {
+
+// The screen of a classic-menu item reads its rights by its form key, unless the opening
+// already named one.
+template <class T> void MostraItemClassico(const char *chave, QPointer<T> &variavel)
+{
+    std::optional<TEscopoAberturaTela> escopo;
+    if (ChaveTelaEmAbertura().isEmpty())
+        escopo.emplace(QString::fromLatin1(chave));
+    MostrarForm(variavel);
+}
+
+} // namespace
+
+void RegistrarTelasProdutos()
+{
+    RegistraTela(QStringLiteral("formsecp"), FormSecP);
+    RegistraTela(QStringLiteral("formcat"), FormCat);
+    RegistraTela(QStringLiteral("formscat"), FormSCat);
+    RegistraTela(QStringLiteral("formunidade"), FormUnidade);
+    RegistraTela(QStringLiteral("formmarca"), FormMarcas);
+    RegistraTela(QStringLiteral("formproserv"), FormProServ);
+    RegistraTela(QStringLiteral("formrestrvenda"), FormRestrVenda);
+    RegistraItemMenuClassico(QStringLiteral("coproagrup"),
+                             [] { MostraItemClassico("formagrup", FormAgrup); });
+    RegistraItemMenuClassico(QStringLiteral("ComEnLote"),
+                             [] { MostraItemClassico("formlote", FormLote); });
+    RegistraItemMenuClassico(QStringLiteral("ComProFam"),
+                             [] { MostraItemClassico("formfam", FormFam); });
+    RegistraItemMenuClassico(QStringLiteral("coprocesta"),
+                             [] { MostraItemClassico("formcesta", FormCesta); });
+}
