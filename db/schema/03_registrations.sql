@@ -77,9 +77,23 @@ CREATE SEQUENCE seq_depe;
 -- its columns here. The action rights ask whether the logged user is one.
 CREATE TABLE rca (
     rcaparcod integer NOT NULL,
-    rcalim numeric(15,2),                   -- credit limit as guarantor of orders
-    rcadclimite numeric(15,2),              -- special limit of the debit/credit balance
+    rcacrcod integer,                       -- representative category (cr)
+    rcafili varchar(80),                    -- parents' names
+    rcadnasc date,                          -- birth date
+    rcabancod integer,                      -- bank (ban) of the account below
+    rcaag varchar(10),                      -- bank branch
+    rcacc varchar(10),                      -- current account
+    rcapis varchar(20),                     -- PIS number
+    rcalim numeric(15,2),                   -- limit
+    rcaav varchar(1),                       -- sales area kind
+    rca_cva_id integer,                     -- seller classification
     rca_d_debcred timestamp,                -- debit/credit counted from this date on
+    rca_cv_id integer,
+    rca_tipo_comissao varchar(1),           -- commission kind
+    rcasupparcod integer,                   -- supervisor (supervisor.sup_parcod)
+    rca_debcred numeric(15,2),              -- debit/credit balance
+    rcamargempedido double precision,       -- margin on orders
+    rcadclimite numeric(15,2),              -- special limit of the debit/credit balance
     rcausadebcred varchar(1),               -- uses the debit/credit balance: "S"/"N"
     rca_usa_bonif_troca_dc varchar(1),      -- bonus and exchange count in it: "S"/"N"
     rca_debcred_perc_bonus double precision, -- bonus % on orders/invoices with a credit
@@ -232,10 +246,51 @@ CREATE TABLE cli (
     clilpcod integer,                       -- price book (lp) the client buys from
     cliusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
     cli_ie_ent varchar(20),                 -- state registration of the delivery address
+    cliparcodm integer,                     -- head office of a branch (itself for a head office)
+    cliracod integer,                       -- activity branch (ra)
+    clipz integer,                          -- term in days
+    clitccod integer,                       -- collection type (tc)
+    clicontricms varchar(1),                -- ICMS contributor: "S"/"N"
+    cliodesp double precision,              -- other charges
+    clidespbol double precision,            -- bank-slip charge
+    clipromparcod integer,                  -- promoter (prom)
+    cli_av_codigo integer,                  -- sales area (area_venda)
+    cli_cg_codigo integer,                  -- client group (cliente_grupo)
+    clilimdvenc date,                       -- expiry of the credit limit
+    clicontato varchar(40),                 -- contacts
+    clicontent varchar(40),
+    clicontcob varchar(40),
+    cliruaent varchar(80),                  -- delivery address
+    clinroent varchar(20),
+    clibaient varchar(60),
+    clicepent varchar(10),
+    clifoneent varchar(15),
+    clifaxent varchar(15),
+    cliruacob varchar(80),                  -- billing address
+    clinrocob varchar(20),
+    clibaicob varchar(60),
+    climuncodcob integer,                   -- billing municipality (mun)
+    clicepcob varchar(10),
+    clifonecob varchar(15),
+    clifaxcob varchar(15),
+    cliemailcob varchar(254),
+    clidnasc date,                          -- birth date
+    clihoraent varchar(40),                 -- delivery hours
+    clientsab varchar(1),                   -- delivers on Saturdays: "S"/"N"
+    cliobs text,                            -- free texts
+    cliobsnf text,
+    clirefent varchar(254),
+    clirefcob varchar(254),
+    clibloqobs varchar(254),                -- why the client is blocked
+    clidpcomp date,                         -- date of the first purchase
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
     CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod),
-    CONSTRAINT cli_cliloccod_fkey FOREIGN KEY (cliloccod) REFERENCES loc (loccod)
+    CONSTRAINT cli_cliloccod_fkey FOREIGN KEY (cliloccod) REFERENCES loc (loccod),
+    CONSTRAINT cli_cliracod_fkey FOREIGN KEY (cliracod) REFERENCES ra (racod),
+    CONSTRAINT cli_climuncodcob_fkey FOREIGN KEY (climuncodcob) REFERENCES mun (muncod)
 );
+CREATE INDEX cli_cliracod_idx ON cli (cliracod);
+CREATE INDEX cli_climuncodcob_idx ON cli (climuncodcob);
 
 -- Collection types a client may use, one row per client and type.
 CREATE TABLE clitc (
@@ -417,3 +472,272 @@ CREATE TABLE fcr (
 );
 CREATE INDEX fcr_fcrcatcod_idx ON fcr (fcrcatcod);
 CREATE INDEX fcr_fcrrepparcod_idx ON fcr (fcrrepparcod);
+
+-- Banks, by the code the user types (the bank's clearing number).
+CREATE TABLE ban (
+    bancod integer NOT NULL,
+    bandes varchar(40) NOT NULL,
+    CONSTRAINT ban_pkey PRIMARY KEY (bancod)
+);
+
+-- Representative categories, with their discount and two-letter abbreviation.
+CREATE SEQUENCE seq_cr;
+
+CREATE TABLE cr (
+    crcod integer NOT NULL,
+    crdes varchar(40) NOT NULL,
+    crdesc double precision,                -- discount
+    crsigla varchar(2),
+    CONSTRAINT cr_pkey PRIMARY KEY (crcod)
+);
+
+-- Commission categories.
+CREATE SEQUENCE seq_ce;
+
+CREATE TABLE ce (
+    cecod integer NOT NULL,
+    cedes varchar(40) NOT NULL,
+    cesigla varchar(1) NOT NULL,
+    CONSTRAINT ce_pkey PRIMARY KEY (cecod)
+);
+
+-- Campaigns: when and by whom each was entered, and the period it runs.
+CREATE SEQUENCE seq_camp;
+
+CREATE TABLE camp (
+    campcod integer NOT NULL,
+    campdes varchar(40) NOT NULL,
+    campsigla varchar(1) NOT NULL,
+    campdlanc timestamp,                    -- entered at (server time)
+    campfunparcod integer,                  -- entered by (the user's party)
+    campdini date,
+    campdfim date,
+    CONSTRAINT camp_pkey PRIMARY KEY (campcod),
+    CONSTRAINT camp_campfunparcod_fkey FOREIGN KEY (campfunparcod) REFERENCES par (parcod)
+);
+CREATE INDEX camp_campfunparcod_idx ON camp (campfunparcod);
+
+-- Service channels; a new one is active ("S").
+CREATE SEQUENCE seq_canal_atendimento;
+
+CREATE TABLE canal_atendimento (
+    ca_cod integer NOT NULL,
+    ca_des varchar(40) NOT NULL,
+    ca_dt_vinc_inicio date NOT NULL,
+    ca_dt_vinc_final date,
+    ca_ativo varchar(1) DEFAULT 'S',
+    CONSTRAINT canal_atendimento_pkey PRIMARY KEY (ca_cod)
+);
+
+-- Sales areas and client groups.
+CREATE SEQUENCE seq_area_venda;
+
+CREATE TABLE area_venda (
+    av_codigo integer NOT NULL,
+    av_descricao varchar(80),
+    CONSTRAINT area_venda_pkey PRIMARY KEY (av_codigo)
+);
+
+CREATE SEQUENCE seq_cliente_grupo;
+
+CREATE TABLE cliente_grupo (
+    cg_codigo integer NOT NULL,
+    cg_descricao varchar(80) NOT NULL,
+    cg_sigla varchar(10) NOT NULL,
+    CONSTRAINT cliente_grupo_pkey PRIMARY KEY (cg_codigo)
+);
+
+-- Goal types of the sales areas' goals.
+CREATE TABLE tm (
+    tmcod integer NOT NULL,
+    tmdes varchar(40),
+    CONSTRAINT tm_pkey PRIMARY KEY (tmcod)
+);
+
+-- Goals of a sales area by goal type.
+CREATE TABLE tmav (
+    tmavavcod integer NOT NULL,             -- sales area
+    tmavtmcod integer NOT NULL,             -- goal type
+    tmavdi date,
+    tmavdf date,
+    tmavmetav numeric(15,2),                -- value
+    tmavmetaperc double precision,          -- % to reach
+    tmavpontos integer,
+    CONSTRAINT tmav_pkey PRIMARY KEY (tmavavcod, tmavtmcod),
+    CONSTRAINT tmav_tmavavcod_fkey FOREIGN KEY (tmavavcod) REFERENCES area_venda (av_codigo),
+    CONSTRAINT tmav_tmavtmcod_fkey FOREIGN KEY (tmavtmcod) REFERENCES tm (tmcod)
+);
+CREATE INDEX tmav_tmavtmcod_idx ON tmav (tmavtmcod);
+
+-- The person roles saved with their party: drivers, promoters and supervisors.
+CREATE TABLE mot (
+    motparcod integer NOT NULL,
+    motcrcod integer,                       -- category (cr)
+    motcnhcat varchar(2),                   -- driving licence category
+    motcnhreg varchar(20),                  -- driving licence number
+    CONSTRAINT mot_pkey PRIMARY KEY (motparcod),
+    CONSTRAINT mot_motparcod_fkey FOREIGN KEY (motparcod) REFERENCES par (parcod),
+    CONSTRAINT mot_motcrcod_fkey FOREIGN KEY (motcrcod) REFERENCES cr (crcod)
+);
+CREATE INDEX mot_motcrcod_idx ON mot (motcrcod);
+
+CREATE TABLE prom (
+    promparcod integer NOT NULL,
+    promcrcod integer,                      -- category (cr)
+    CONSTRAINT prom_pkey PRIMARY KEY (promparcod),
+    CONSTRAINT prom_promparcod_fkey FOREIGN KEY (promparcod) REFERENCES par (parcod),
+    CONSTRAINT prom_promcrcod_fkey FOREIGN KEY (promcrcod) REFERENCES cr (crcod)
+);
+CREATE INDEX prom_promcrcod_idx ON prom (promcrcod);
+
+CREATE TABLE supervisor (
+    sup_parcod integer NOT NULL,
+    CONSTRAINT supervisor_pkey PRIMARY KEY (sup_parcod),
+    CONSTRAINT supervisor_sup_parcod_fkey FOREIGN KEY (sup_parcod) REFERENCES par (parcod)
+);
+
+-- The representatives' category, bank and supervisor.
+ALTER TABLE rca ADD CONSTRAINT rca_rcacrcod_fkey FOREIGN KEY (rcacrcod) REFERENCES cr (crcod);
+ALTER TABLE rca ADD CONSTRAINT rca_rcabancod_fkey FOREIGN KEY (rcabancod) REFERENCES ban (bancod);
+ALTER TABLE rca ADD CONSTRAINT rca_rcasupparcod_fkey
+    FOREIGN KEY (rcasupparcod) REFERENCES supervisor (sup_parcod);
+CREATE INDEX rca_rcacrcod_idx ON rca (rcacrcod);
+CREATE INDEX rca_rcabancod_idx ON rca (rcabancod);
+CREATE INDEX rca_rcasupparcod_idx ON rca (rcasupparcod);
+
+-- The clients' activity branch, promoter, sales area and group.
+ALTER TABLE cli ADD CONSTRAINT cli_clipromparcod_fkey
+    FOREIGN KEY (clipromparcod) REFERENCES prom (promparcod);
+ALTER TABLE cli ADD CONSTRAINT cli_cli_av_codigo_fkey
+    FOREIGN KEY (cli_av_codigo) REFERENCES area_venda (av_codigo);
+ALTER TABLE cli ADD CONSTRAINT cli_cli_cg_codigo_fkey
+    FOREIGN KEY (cli_cg_codigo) REFERENCES cliente_grupo (cg_codigo);
+CREATE INDEX cli_clipromparcod_idx ON cli (clipromparcod);
+CREATE INDEX cli_cli_av_codigo_idx ON cli (cli_av_codigo);
+CREATE INDEX cli_cli_cg_codigo_idx ON cli (cli_cg_codigo);
+
+-- Commission percentages of a representative category by commission category, per company.
+CREATE TABLE crce (
+    crceempparcod integer NOT NULL,
+    crcecrcod integer NOT NULL,
+    crcececod integer NOT NULL,
+    crceperccom double precision,
+    crcepercded double precision,
+    crcepercinter double precision,
+    crcepercmin double precision,
+    crcepercdesc double precision,
+    CONSTRAINT crce_pkey PRIMARY KEY (crceempparcod, crcecrcod, crcececod),
+    CONSTRAINT crce_crceempparcod_fkey FOREIGN KEY (crceempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT crce_crcecrcod_fkey FOREIGN KEY (crcecrcod) REFERENCES cr (crcod),
+    CONSTRAINT crce_crcececod_fkey FOREIGN KEY (crcececod) REFERENCES ce (cecod)
+);
+CREATE INDEX crce_crcecrcod_idx ON crce (crcecrcod);
+CREATE INDEX crce_crcececod_idx ON crce (crcececod);
+
+-- Commission percentages of a representative category by collection type, per company.
+CREATE TABLE crtc (
+    crtcempparcod integer NOT NULL,
+    crtccrcod integer NOT NULL,
+    crtctccod integer NOT NULL,             -- collection type (tc)
+    crtcperccom double precision,
+    crtcpercdesc double precision,
+    crtcpercded double precision,
+    CONSTRAINT crtc_pkey PRIMARY KEY (crtcempparcod, crtccrcod, crtctccod),
+    CONSTRAINT crtc_crtcempparcod_fkey FOREIGN KEY (crtcempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT crtc_crtccrcod_fkey FOREIGN KEY (crtccrcod) REFERENCES cr (crcod)
+);
+CREATE INDEX crtc_crtccrcod_idx ON crtc (crtccrcod);
+CREATE INDEX crtc_crtctccod_idx ON crtc (crtctccod);
+
+-- The client's lists: credit-protection records, references, bank references, partners,
+-- alternative representatives and special payment plans. They go with their client.
+CREATE TABLE clipcred (
+    clipcredcliparcod integer NOT NULL,
+    clipcredpcredcod integer NOT NULL,      -- credit-protection body (pcred)
+    clipcredobs varchar(254),
+    CONSTRAINT clipcred_pkey PRIMARY KEY (clipcredcliparcod, clipcredpcredcod),
+    CONSTRAINT clipcred_clipcredcliparcod_fkey
+        FOREIGN KEY (clipcredcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT clipcred_clipcredpcredcod_fkey
+        FOREIGN KEY (clipcredpcredcod) REFERENCES pcred (pcredcod)
+);
+CREATE INDEX clipcred_clipcredpcredcod_idx ON clipcred (clipcredpcredcod);
+
+CREATE TABLE clir (
+    clircliparcod integer NOT NULL,
+    clircod integer NOT NULL,               -- reference number inside the client
+    clirtipo varchar(1),
+    clircontato varchar(40),
+    clirfone varchar(15),
+    clircel varchar(15),
+    cliremail varchar(50),
+    clirlocal varchar(254),
+    clir_cli_desde date,
+    clir_maior_compra numeric(15,2),
+    clir_ult_compra numeric(15,2),
+    clir_forma_pag varchar(254),
+    clir_limite_credito numeric(15,2),
+    clir_media_atraso double precision,
+    clir_obs varchar(254),
+    CONSTRAINT clir_pkey PRIMARY KEY (clircliparcod, clircod),
+    CONSTRAINT clir_clircliparcod_fkey
+        FOREIGN KEY (clircliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
+);
+
+CREATE SEQUENCE seq_cliban;
+
+CREATE TABLE cliban (
+    clibanid integer NOT NULL,
+    clibancliparcod integer NOT NULL,
+    clibanbancod integer,                   -- bank (ban)
+    clibanag varchar(10),
+    clibancc varchar(10),
+    clibanfone varchar(15),
+    clibancontato varchar(40),
+    clibanobs text,
+    CONSTRAINT cliban_pkey PRIMARY KEY (clibanid),
+    CONSTRAINT cliban_clibancliparcod_fkey
+        FOREIGN KEY (clibancliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT cliban_clibanbancod_fkey FOREIGN KEY (clibanbancod) REFERENCES ban (bancod)
+);
+CREATE INDEX cliban_clibancliparcod_idx ON cliban (clibancliparcod);
+CREATE INDEX cliban_clibanbancod_idx ON cliban (clibanbancod);
+
+CREATE TABLE clisoc (
+    clisoccliparcod integer NOT NULL,
+    clisoccpf varchar(11) NOT NULL,
+    clisocdes varchar(40),
+    clisocdnasc date,
+    CONSTRAINT clisoc_pkey PRIMARY KEY (clisoccliparcod, clisoccpf),
+    CONSTRAINT clisoc_clisoccliparcod_fkey
+        FOREIGN KEY (clisoccliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
+);
+
+CREATE TABLE clirca (
+    clircacliparcod integer NOT NULL,
+    clircarcaparcod integer NOT NULL,       -- representative (rca)
+    CONSTRAINT clirca_pkey PRIMARY KEY (clircacliparcod, clircarcaparcod),
+    CONSTRAINT clirca_clircacliparcod_fkey
+        FOREIGN KEY (clircacliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT clirca_clircarcaparcod_fkey
+        FOREIGN KEY (clircarcaparcod) REFERENCES rca (rcaparcod)
+);
+CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod);
+
+CREATE TABLE clipp (
+    clippcliparcod integer NOT NULL,
+    clippppcod integer NOT NULL,            -- payment plan (plpg)
+    clippclpcod integer,                    -- price-book column (clp)
+    clipppercfin double precision,
+    clippdesc double precision,
+    clippprorrog integer,
+    clipptipo varchar(1),
+    clippparc varchar(40),                  -- days of the instalments
+    clipp_pp_pz_medio integer,
+    CONSTRAINT clipp_pkey PRIMARY KEY (clippcliparcod, clippppcod),
+    CONSTRAINT clipp_clippcliparcod_fkey
+        FOREIGN KEY (clippcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT clipp_clippppcod_fkey FOREIGN KEY (clippppcod) REFERENCES plpg (plpgcod)
+);
+CREATE INDEX clipp_clippppcod_idx ON clipp (clippppcod);
+CREATE INDEX clipp_clippclpcod_idx ON clipp (clippclpcod);

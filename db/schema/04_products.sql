@@ -181,21 +181,76 @@ CREATE TABLE lp (
     lpaplicmgideallpbase varchar(1) DEFAULT 'N',
     lpaplicdesclpbase varchar(1) DEFAULT 'N',
     lpaplicaumlpbase varchar(1) DEFAULT 'N',
+    lppercfin double precision DEFAULT 0,   -- financing majoration
     CONSTRAINT lp_pkey PRIMARY KEY (lpcod)
 );
 
--- Price-book columns and the columns each price book uses.
+-- The book saved with its columns draws from "seq_lp", the register from "lp_lpcod_seq": a
+-- key drawn from either moves the other past it, so both names give one growing series.
+CREATE SEQUENCE seq_lp;
+
+CREATE OR REPLACE FUNCTION f_lp_sequencias() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    PERFORM setval('lp_lpcod_seq', NEW.lpcod)
+        FROM lp_lpcod_seq WHERE last_value < NEW.lpcod OR NOT is_called;
+    PERFORM setval('seq_lp', NEW.lpcod)
+        FROM seq_lp WHERE last_value < NEW.lpcod OR NOT is_called;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER lp_sequencias AFTER INSERT ON lp
+    FOR EACH ROW EXECUTE FUNCTION f_lp_sequencias();
+
+-- A book without a base book or company may say so with 0: kept as NULL, so that the keys on
+-- both columns hold.
+CREATE OR REPLACE FUNCTION f_lp_sem_referencia() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.lplpcod = 0 THEN
+        NEW.lplpcod := NULL;
+    END IF;
+    IF NEW.lpempparcod = 0 THEN
+        NEW.lpempparcod := NULL;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER lp_sem_referencia BEFORE INSERT OR UPDATE ON lp
+    FOR EACH ROW EXECUTE FUNCTION f_lp_sem_referencia();
+
+-- Price-book columns (a payment term in days) and the columns each price book uses. Columns
+-- 1 to 10 are the payment plans' price columns (seeded); new ones draw from "seq_clp".
+CREATE SEQUENCE seq_clp START WITH 11;
+
 CREATE TABLE clp (
     clpcod integer NOT NULL,
     clpdes varchar(60) NOT NULL,
+    clpqtdedias integer NOT NULL DEFAULT 0, -- term in days
+    clp_impr_lp varchar(1) DEFAULT 'S',     -- printed on the price book: "S"/"N"
+    clpcom varchar(1),                      -- offered for sale
+    clpcomav varchar(1),                    -- offered to the sales force
     CONSTRAINT clp_pkey PRIMARY KEY (clpcod)
 );
 
 CREATE TABLE lpclp (
     lpclplpcod integer NOT NULL,            -- price book
     lpclpclpcod integer NOT NULL,           -- price-book column
+    lpclppercfin double precision,          -- financing percentage
+    lpclpdesc double precision,             -- discount
+    lpclpprorrog integer,                   -- extension in days
     CONSTRAINT lpclp_pkey PRIMARY KEY (lpclplpcod, lpclpclpcod)
 );
+
+-- A deleted base book leaves the books derived from it without a base.
+ALTER TABLE lp ADD CONSTRAINT lp_lplpcod_fkey FOREIGN KEY (lplpcod) REFERENCES lp (lpcod)
+    ON DELETE SET NULL;
+ALTER TABLE lp ADD CONSTRAINT lp_lpempparcod_fkey
+    FOREIGN KEY (lpempparcod) REFERENCES emp (empparcod);
+CREATE INDEX lp_lplpcod_idx ON lp (lplpcod);
+CREATE INDEX lp_lpempparcod_idx ON lp (lpempparcod);
 
 -- Brands.
 CREATE SEQUENCE seq_marcas;

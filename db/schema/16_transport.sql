@@ -22,3 +22,24 @@ CREATE TABLE cte (
     CONSTRAINT cte_pkey PRIMARY KEY (ctecod),
     CONSTRAINT cte_cteempparcod_fkey FOREIGN KEY (cteempparcod) REFERENCES emp (empparcod)
 );
+
+-- Vehicles, with their usual driver and the state of their plate.
+CREATE SEQUENCE seq_vei;
+
+CREATE TABLE vei (
+    veicod integer NOT NULL DEFAULT nextval('seq_vei'),
+    veides varchar(40) NOT NULL,
+    veiplaca varchar(10) NOT NULL,
+    veimotcod integer,                      -- driver (mot)
+    vei_capacidade double precision,        -- capacity (kg)
+    vei_volume double precision,
+    veiufplaca varchar(2),
+    vei_rntc varchar(50),                   -- RNTRC registration
+    CONSTRAINT vei_pkey PRIMARY KEY (veicod),
+    CONSTRAINT vei_veimotcod_fkey FOREIGN KEY (veimotcod) REFERENCES mot (motparcod),
+    CONSTRAINT vei_veiufplaca_fkey FOREIGN KEY (veiufplaca) REFERENCES uf (ufsigla)
+);
+CREATE INDEX vei_veimotcod_idx ON vei (veimotcod);
+CREATE INDEX vei_veiufplaca_idx ON vei (veiufplaca);
+
+ALTER SEQUENCE seq_vei OWNED BY vei.veicod;

@@ -7,6 +7,27 @@ CREATE SEQUENCE seq_gt;
 CREATE TABLE gt (
     gtcod integer NOT NULL DEFAULT nextval('seq_gt'),
     gtcfopcod integer,                      -- CFOP of the group
+    gtdes varchar(40),
+    gtisento varchar(1),                    -- exempt: "S"/"N"
+    gtpauta double precision,               -- guideline value of ICMS and of ICMS-ST
+    gtpautaret double precision,
+    gtpercrbcicms double precision,         -- ICMS and ICMS-ST base reductions
+    gtpercrbcicmsret double precision,
+    gtaliqicms double precision,            -- ICMS and ICMS-ST rates
+    gtaliqicmsret double precision,
+    gtaliqiva double precision,             -- added-value margin of the ST
+    gtcst varchar(4),                       -- CST of contributors
+    gtlegenda varchar(10),
+    gtisentoncontricms varchar(1),          -- the same for non-contributors
+    gtpautancontricms double precision,
+    gtpautaretncontr double precision,
+    gtpercrbcicmsncontricms double precision,
+    gtpercrbcicmsretncontr double precision,
+    gtaliqicmsncontricms double precision,
+    gtaliqicmsretncontr double precision,
+    gtaliqivancontr double precision,
+    gtcstncontricms varchar(4),
+    gtcfopncontricms integer,
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod)
 );
 
@@ -79,3 +100,18 @@ CREATE TABLE tribpro (
     CONSTRAINT tribpro_tribprogtcod_fkey FOREIGN KEY (tribprogtcod) REFERENCES gt (gtcod)
 );
 CREATE INDEX tribpro_tribprogtcod_idx ON tribpro (tribprogtcod);
+
+-- Special tax groups of a product in a company, by origin and destination state.
+CREATE TABLE estgt (
+    estgtestempparcod integer NOT NULL,
+    estgtestprocod integer NOT NULL,
+    estgtufsiglaorig varchar(2) NOT NULL,
+    estgtufsigladest varchar(2) NOT NULL,
+    estgtgtcod integer,
+    CONSTRAINT estgt_pkey
+        PRIMARY KEY (estgtestempparcod, estgtestprocod, estgtufsiglaorig, estgtufsigladest),
+    CONSTRAINT estgt_est_fkey FOREIGN KEY (estgtestempparcod, estgtestprocod)
+        REFERENCES est (estempparcod, estprocod) ON DELETE CASCADE,
+    CONSTRAINT estgt_estgtgtcod_fkey FOREIGN KEY (estgtgtcod) REFERENCES gt (gtcod)
+);
+CREATE INDEX estgt_estgtgtcod_idx ON estgt (estgtgtcod);

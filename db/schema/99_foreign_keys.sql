@@ -101,6 +101,15 @@ ALTER TABLE nf ADD CONSTRAINT nf_nfparcod_fkey FOREIGN KEY (nfparcod) REFERENCES
 ALTER TABLE nf ADD CONSTRAINT nf_nfrcaparcod_fkey
     FOREIGN KEY (nfrcaparcod) REFERENCES rca (rcaparcod);
 
+-- Clients' collection type and special plans' column; commissions by collection type; the
+-- payment plans' price column is a price-book column (1 to 10 seeded).
+ALTER TABLE cli ADD CONSTRAINT cli_clitccod_fkey FOREIGN KEY (clitccod) REFERENCES tc (tccod);
+ALTER TABLE clipp ADD CONSTRAINT clipp_clippclpcod_fkey
+    FOREIGN KEY (clippclpcod) REFERENCES clp (clpcod);
+ALTER TABLE crtc ADD CONSTRAINT crtc_crtctccod_fkey FOREIGN KEY (crtctccod) REFERENCES tc (tccod);
+ALTER TABLE plpg ADD CONSTRAINT plpg_plpgcol_fkey FOREIGN KEY (plpgcol) REFERENCES clp (clpcod);
+CREATE INDEX IF NOT EXISTS cli_clitccod_idx ON cli (clitccod);
+CREATE INDEX IF NOT EXISTS plpg_plpgcol_idx ON plpg (plpgcol);
 -- An index on every foreign-key column that no key or index of its table leads: the "in use?"
 -- reads and the server's own checks on delete find the using rows without a scan.
 CREATE INDEX IF NOT EXISTS car_carempparcod_idx ON car (carempparcod);

@@ -23,6 +23,18 @@ bool CampoAlterado(const TField &campo)
 
 } // namespace
 
+bool SequenciaLocalidadeOcupada(const TDataSet &dataSet)
+{
+    const TField &sequencia = dataSet.FieldByName(QStringLiteral("locseq"));
+    const TField &rota = dataSet.FieldByName(QStringLiteral("locrotacod"));
+    // A locality moved to another route keeps its position there, so the position is checked
+    // in the new route as well.
+    return (RegistroNovo(dataSet) || CampoAlterado(sequencia) || CampoAlterado(rota)) &&
+           ExisteRegistroSQL(
+               QStringLiteral("Select locseq from loc where locseq=:0 and locrotacod=:1"),
+               VarArrayOf({sequencia.Value(), rota.Value()}));
+}
+
 TDMLocalidade::TDMLocalidade(QObject *owner) : QObject(owner)
 {
     // Any number of screens may hold one.
@@ -95,14 +107,7 @@ void TDMLocalidade::QueryLocNewRecord(TDataSet &dataSet)
 void TDMLocalidade::QueryLocBeforePost(TDataSet &dataSet)
 {
     const bool novo = RegistroNovo(dataSet);
-    const TField &sequencia = dataSet.FieldByName(QStringLiteral("locseq"));
-    const TField &rota = dataSet.FieldByName(QStringLiteral("locrotacod"));
-    // A locality moved to another route keeps its position there, so the position is checked
-    // in the new route as well.
-    if ((novo || CampoAlterado(sequencia) || CampoAlterado(rota)) &&
-        ExisteRegistroSQL(
-            QStringLiteral("Select locseq from loc where locseq=:0 and locrotacod=:1"),
-            VarArrayOf({sequencia.Value(), rota.Value()})))
+    if (SequenciaLocalidadeOcupada(dataSet))
         throw Exception(QStringLiteral("Sequência já existente."));
 
     VerificaCamposObrigatorios(*DsLoc);

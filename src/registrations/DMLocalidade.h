@@ -18,6 +18,11 @@ class TUpdateSQL;
 // - After delete: the deletion is written and committed at once; when writing fails the row
 //   comes back and the error goes on. A save is written and committed by the screen's save
 //   command right after the post.
+// The rule of a locality's position in its route, for every dataset of localities: a new
+// locality, or one whose position or route changed, must not take a position another locality
+// of that route has. True when it would.
+bool SequenciaLocalidadeOcupada(const TDataSet &dataSet);
+
 class TDMLocalidade : public QObject
 {
     Q_OBJECT

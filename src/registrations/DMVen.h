@@ -1,37 +1,67 @@
 #pragma once
 
+#include <QHash>
 #include <QList>
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
+
+#include "platform/ui/Form.h"
 
 #include <functional>
 
 class TDataSet;
 class TFormCadastroVenda;
 class TDataSource;
+class TForm;
 class TQuery;
 class TUpdateSQL;
 
 // The shared data module of the sales side, created once at start-up and reached through
-// DMVen. So far it holds the credit-protection bodies (pcred), which their screen edits and the
-// client screen's credit records look up, and the regions (reg), routes (rota), places (prac)
-// and activity branches (ra); the other sales registers join it with their screens.
+// DMVen. It holds the small sales registers (one row by code), the client's lists and the
+// price-book datasets; each is a cached query with its update object and data source.
 //
-// Regions, routes, places and activity branches (one row by code) follow the same rules as the
-// credit-protection bodies below, each with its own screen; the new row focuses the description
-// (the supervisor's code for regions, the code for activity branches). Scrolling a region also
-// shows its name ("REGIONAL " and the supervisor's) and the supervisor's name on the regions
-// screen, whose supervisor list button is enabled only while a row is being edited.
-//
-// Credit-protection bodies (QueryPCred, one row by pcredcod):
-// - New row: the description's control focused, pcredcod 0.
+// Registers whose code is drawn from "seq_" + the table (credit-protection bodies, regions,
+// routes, places, activity branches, localities, representative and commission categories,
+// campaigns, service channels, sales areas, client groups, price-book columns):
+// - New row: the first field to type focused, the code 0.
 // - Before post: the write statements rebuilt from the changed fields (a required field left
-//   empty is named and the post stops); a new row takes its code from seq_pcred.
-// - After post: the row is written and committed at once.
-// - After delete: written and committed at once; the screen's toolbar follows.
-// - State changes and cancel: the toolbar of the open screen by its own rights; a row whose
-//   write failed is dropped by the cancel. Scrolling shows the code in the screen's panel.
+//   empty is named and the post stops); a new row takes its code from the sequence (a row
+//   whose save was refused keeps the code it drew).
+// - After post: the row is written and committed at once; a refused write leaves it pending,
+//   so the screen can put it back in edit, and a cancel drops it.
+// - After delete: written and committed at once (a refused delete brings the row back); the
+//   screen's toolbar follows.
+// - State changes and cancel: the toolbar of the open screen by its own rights. Scrolling
+//   shows the code in the screen's panel.
+// Rules of their own: a locality's position must be free in its route (the same rule as the
+// localities screen's module) and no toolbar is refreshed for it; a bank's code is typed and
+// must not be another bank's ("Código do Banco já cadastrado."), checked only when new or
+// changed against the code the row had when its edit began; a new campaign is stamped with the
+// server's time and the user; a new service channel is active; a client group is checked for
+// the required fields only, and a group some client belongs to is not deleted ("Exclusão
+// Rejeitada. Grupo de Cliente está sendo utilizado em Cliente!").
+//
+// The person roles (drivers, promoters, supervisors) take their key from the party being edited
+// in the main data module and are written by the party save; their deletes are written at once.
+// Representatives, vehicles, exclusion reasons and tax groups are read for lookups; the special
+// tax groups, the sales areas' goals and the commissions by commission category and by
+// collection type carry the description of their code.
+//
+// Screens of later libraries that edit one of these datasets subscribe to it (InscreveTela)
+// while they are open: the toolbar by the rights they give, the code panel, their description
+// edits and lookup buttons (found by name) then follow the dataset. The module never names them.
+//
+// Client lists (opened with the client's party code): a new row takes the client code of
+// QueryCli (0 while the client is not saved yet; a bank reference also takes id 0) and each
+// row calculates the description of its code. They are saved by the client screen.
+//
+// Price books (QueryLP): a book needs at least one column ("Informe as colunas do livro de
+// preços."); a new book draws its code from "seq_lp" (one series with the register's
+// "lp_lpcod_seq"). The book and its columns are written in one transaction, a new book's
+// columns taking its code; when the write fails nothing is kept in the database, both caches
+// keep their changes and the failure goes on to the caller.
 class TDMVen : public QObject
 {
     Q_OBJECT
@@ -59,6 +89,132 @@ public:
     TDataSource *DsRA;
     TUpdateSQL *UsRA;
 
+    TQuery *QueryLoc;
+    TDataSource *DsLoc;
+    TUpdateSQL *UsLoc;
+
+    TQuery *QueryBan;
+    TDataSource *DsBan;
+    TUpdateSQL *UsBan;
+
+    TQuery *QueryCR;
+    TDataSource *DsCR;
+    TUpdateSQL *UsCR;
+
+    TQuery *QueryCE;
+    TDataSource *DsCE;
+    TUpdateSQL *UsCE;
+
+    TQuery *QueryCamp;
+    TDataSource *DsCamp;
+    TUpdateSQL *USCamp;
+
+    TQuery *QCanal_Atendimento;
+    TDataSource *DSCanal_Atendimento;
+    TUpdateSQL *USCanal_Atendimento;
+
+    TQuery *QueryArea_Venda;
+    TDataSource *DsArea_Venda;
+    TUpdateSQL *UsArea_Venda;
+
+    TQuery *QueryCliente_Grupo;
+    TDataSource *DsCliente_Grupo;
+    TUpdateSQL *UsCliente_Grupo;
+
+    TQuery *QueryMot;
+    TDataSource *DsMot;
+    TUpdateSQL *USMot;
+
+    TQuery *QueryProm;
+    TDataSource *DsProm;
+    TUpdateSQL *USProm;
+
+    TQuery *QuerySupervisor;
+    TDataSource *DSSup;
+    TUpdateSQL *USSup;
+
+    TQuery *QueryRCA;
+    TDataSource *DsRCA;
+    TUpdateSQL *UsRCA;
+
+    TQuery *QueryVei;
+    TDataSource *DsVei;
+    TUpdateSQL *UsVei;
+
+    TQuery *QueryTME;
+    TDataSource *DsTME;
+    TUpdateSQL *UsTME;
+
+    TQuery *QueryGT;
+    TDataSource *DsGT;
+    TUpdateSQL *UsGT;
+
+    TQuery *QueryEstGT;
+    TDataSource *DsEstGT;
+    TUpdateSQL *UsEstGT;
+
+    TQuery *QueryTMAV;
+    TDataSource *DsTMAV;
+    TUpdateSQL *UsTMAV;
+
+    TQuery *QueryCRCE;
+    TDataSource *DsCRCE;
+    TUpdateSQL *UsCRCE;
+
+    TQuery *QueryCRTC;
+    TDataSource *DsCRTC;
+    TUpdateSQL *USCRTC;
+
+    // The client and its lists.
+    TQuery *QueryCli;
+    TDataSource *DsCli;
+    TUpdateSQL *UsCli;
+
+    TQuery *QueryCliPCred;
+    TDataSource *DsCliPCred;
+    TUpdateSQL *UsCliPCred;
+
+    TQuery *QueryCliR;
+    TDataSource *DsCliR;
+    TUpdateSQL *UsCliR;
+
+    TQuery *QueryCliBan;
+    TDataSource *DsCliBan;
+    TUpdateSQL *UsCliBan;
+
+    TQuery *QueryCliSoc;
+    TDataSource *DsCliSoc;
+    TUpdateSQL *UsCliSoc;
+
+    TQuery *QueryCliPP;
+    TDataSource *DsCliPP;
+    TUpdateSQL *UsCliPP;
+
+    TQuery *QueryCliTC;
+    TDataSource *DsCliTC;
+    TUpdateSQL *UsCliTC;
+
+    TQuery *QueryCliRCA;
+    TDataSource *DsCliRCA;
+    TUpdateSQL *UsCliRCA;
+
+    // Price-book columns, price books with their columns, payment plans.
+    TQuery *QueryCLP;
+    TDataSource *DSCLP;
+    TUpdateSQL *USCLP;
+
+    TQuery *QueryLP;
+    TDataSource *DSLP;
+    TUpdateSQL *USLP;
+
+    TQuery *QueryLPCLP;
+    TDataSource *DSLPCLP;
+    TUpdateSQL *USLPCLP;
+
+    TQuery *QueryPP;
+    TDataSource *DsPP;
+    TUpdateSQL *UsPP;
+
     void QueryPCredNewRecord(TDataSet &dataSet);
     void QueryPCredBeforePost(TDataSet &dataSet);
     void QueryPCredAfterPost(TDataSet &dataSet);
@@ -67,10 +223,18 @@ public:
     void QueryPCredAfterScroll(TDataSet &dataSet);
     void DsPCredStateChange(QObject *sender);
 
+    // A screen subscribes to one of the module's datasets while it is open, with its rights
+    // (insert, delete, alter) as read when it was created; one screen per dataset, the last
+    // subscription winning. A destroyed screen is forgotten by itself.
+    void InscreveTela(TDataSet *dataSet, TForm *tela, bool incluir, bool excluir, bool alterar);
+    void CancelaInscricaoTela(TDataSet *dataSet, TForm *tela);
+    TForm *TelaInscrita(TDataSet *dataSet) const;
+
 private:
     void AtualizaBotoesPCred();
 
-    // A register keyed by a code drawn from "seq_" + its table, edited on one screen.
+    // A register edited on one screen: keyed by a code drawn from "seq_" + its table unless
+    // the code is typed, with the rules of its own given as hooks.
     struct TRegistro
     {
         TQuery *Query = nullptr;
@@ -78,20 +242,59 @@ private:
         QString Tabela;
         QString Chave;
         QString CampoFoco;
+        // The screen of this library that edits it; without one, the subscribed screen.
         std::function<TFormCadastroVenda *()> Tela;
         // After delete and cancel the toolbar follows the program-wide rights (routes).
         bool ToolbarDireitosGlobais = false;
         std::function<void(TDataSet &)> AposRolar;
         std::function<void()> AposMudarEstado;
+        // The code is typed by the user: the new row only focuses it, no sequence.
+        bool ChaveDigitada = false;
+        // No toolbar is refreshed for it (localities).
+        bool SemToolbar = false;
+        // After delete the toolbar follows the program-wide rights (banks).
+        bool ToolbarGlobalAposExcluir = false;
+        // Only the required fields are checked; the declared statements are used as they are.
+        bool SoCamposObrigatorios = false;
+        std::function<void(TDataSet &)> NovoRegistro;
+        std::function<void(TDataSet &)> AntesGravar;
+        std::function<void(TDataSet &)> AposChaveNova;
     };
     TQuery *CriaQuery(const QString &nome, const QString &sql);
     TUpdateSQL *CriaUpdate(const QString &nome, TQuery *query, const QString &tabela,
                            const QString &chave, const QStringList &colunas);
+    TUpdateSQL *CriaUpdateChaves(const QString &nome, TQuery *query, const QString &tabela,
+                                 const QStringList &chaves, const QStringList &colunas);
     TDataSource *CriaFonte(const QString &nome, TQuery *query);
     void LigaRegistro(const TRegistro &registro);
-    static void AtualizaBotoesRegistro(const TRegistro &registro, bool direitosGlobais);
+    TForm *TelaRegistro(const TRegistro &registro, bool *incluir, bool *excluir,
+                        bool *alterar) const;
+    void AtualizaBotoesRegistro(const TRegistro &registro, bool direitosGlobais) const;
     void QueryRegAfterScroll(TDataSet &dataSet);
     void DsRegStateChange();
+
+    void CriaRegistros();
+    void CriaPapeis();
+    void CriaConsultas();
+    void CriaListasCliente();
+    void CriaLivros();
+    void LigaPapel(TQuery *query, TDataSource *fonte, const QString &sqlDescricoes,
+                   const QStringList &editsDescricao, const QStringList &botoes);
+    void CalculaDescricao(TQuery *query, const QString &campo, const QString &sql,
+                          const QString &campoCodigo);
+    void HabilitaBotoesInscrita(TDataSet *dataSet, const QStringList &botoes) const;
+
+    void QueryLPBeforePost(TDataSet &dataSet);
+    void QueryLPAfterPost(TDataSet &dataSet);
+
+    struct TInscricao
+    {
+        QPointer<TForm> Tela;
+        bool Incluir = true;
+        bool Excluir = true;
+        bool Alterar = true;
+    };
+    QHash<const TDataSet *, TInscricao> inscricoes_;
 
     QList<TQuery *> queries_;
     QList<TDataSource *> fontes_;

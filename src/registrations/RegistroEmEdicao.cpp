@@ -17,15 +17,18 @@ bool EhCliente(const QString &tipo)
 bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario)
 {
     if (!marca) {
-        if (EhCliente(tipo))
-            ExecutaSQL(
-                QStringLiteral("update cli set cliusuparcodalterando =0 where cliparcod =:0"),
-                codigo);
-        else
-            ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando =0 where pvcod =:0 "
-                                      "and pvempparcod =:1"),
-                       VarArrayOf({codigo, Sessao.CodigoEmpresa}));
-        return true;
+        // Only the holder's own mark is cleared: closing a row another user edits leaves his.
+        const Variant limpo =
+            EhCliente(tipo)
+                ? RetornaValorSQL(QStringLiteral("update cli set cliusuparcodalterando =0 where "
+                                                 "cliparcod =:0 and cliusuparcodalterando = :1 "
+                                                 "returning cliparcod"),
+                                  VarArrayOf({codigo, usuario}))
+                : RetornaValorSQL(QStringLiteral("update pv set pvusuparcodalterando =0 where "
+                                                 "pvcod =:0 and pvempparcod =:1 and "
+                                                 "pvusuparcodalterando = :2 returning pvcod"),
+                                  VarArrayOf({codigo, Sessao.CodigoEmpresa, usuario}));
+        return limpo.AsInteger() != 0;
     }
     const Variant marcado =
         EhCliente(tipo)

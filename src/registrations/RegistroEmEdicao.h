@@ -9,7 +9,8 @@
 
 // marca true: takes the mark for the user, only while nobody holds it (the user himself
 // included), in one conditional statement so that two workstations never both take it; true
-// when it was taken. marca false: clears the mark (usuario is not used) and returns true.
+// when it was taken. marca false: clears the mark only when usuario holds it (another user's
+// mark stays), in one conditional statement; true when it was cleared.
 bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario);
 
 // The party code of the user editing the row; 0 when nobody is or the row does not exist.

@@ -18,6 +18,7 @@
 
 #include <QDateTime>
 #include <array>
+#include <optional>
 
 namespace {
 
@@ -61,6 +62,18 @@ const PapelGravado papeis[] = {
 // The party's own save state, from its before-post to its after-post (role rows posted in
 // between may record theirs in EstadoGravacao).
 TDataSetState estadoParceiro = dsInactive;
+
+// The role named by the screen that put the party into insert or edit, until post or cancel.
+std::optional<TTelaParceiro> papelEmEdicao;
+
+// Whether a role takes part in the party's save: the posting role alone while one is named,
+// otherwise every open role screen.
+bool PapelAtivo(TTelaParceiro tela)
+{
+    if (papelEmEdicao)
+        return *papelEmEdicao == tela && TelaCadastroParceiroAberta(tela);
+    return TelaCadastroParceiroAberta(tela);
+}
 
 bool EditandoOuInserindo(const TDataSet *d)
 {
@@ -125,7 +138,7 @@ void QueryParBeforePost(TDataSet &dataSet)
     // These roles have no trade name of their own.
     for (TTelaParceiro t :
          {TTelaParceiro::Mot, TTelaParceiro::Fun, TTelaParceiro::Rep, TTelaParceiro::Prom})
-        if (TelaCadastroParceiroAberta(t)) {
+        if (PapelAtivo(t)) {
             dataSet.FieldByName(QStringLiteral("parfan"))
                 .SetValue(dataSet.FieldByName(QStringLiteral("pardes")).Value());
             break;
@@ -161,6 +174,7 @@ void QueryParAfterPost(TDataSet &dataSet)
     if (papel && papel->CachedUpdates())
         papel->CommitUpdates();
     EstadoGravacao = estadoParceiro = dataSet.State();
+    papelEmEdicao.reset();
     if (papel && papel->AfterScroll)
         papel->AfterScroll(*papel);
 }
@@ -184,8 +198,43 @@ bool TelaCadastroParceiroAberta(TTelaParceiro tela)
     return t.form && t.form() != nullptr;
 }
 
+void InsereParceiro(TTelaParceiro papel)
+{
+    papelEmEdicao = papel;
+    try {
+        QueryPar().Insert();
+    } catch (...) {
+        papelEmEdicao.reset();
+        throw;
+    }
+}
+
+void AlteraParceiro(TTelaParceiro papel)
+{
+    papelEmEdicao = papel;
+    try {
+        QueryPar().Edit();
+    } catch (...) {
+        papelEmEdicao.reset();
+        throw;
+    }
+}
+
+bool PapelParceiroEmEdicao(TTelaParceiro *papel)
+{
+    if (papelEmEdicao && papel)
+        *papel = *papelEmEdicao;
+    return papelEmEdicao.has_value();
+}
+
 TForm *RetornaFormCadastroParceiro()
 {
+    if (papelEmEdicao) {
+        const TelaParceiro &t = Tela(*papelEmEdicao);
+        if (t.form)
+            if (TForm *f = t.form())
+                return f;
+    }
     TForm *form = nullptr;
     for (const TelaParceiro &t : Telas())
         if (t.form)
@@ -196,6 +245,10 @@ TForm *RetornaFormCadastroParceiro()
 
 TDataSet *RetornaDataSetCadastroParceiro()
 {
+    if (papelEmEdicao) {
+        TDataSource *fonte = Fonte(*papelEmEdicao);
+        return fonte ? fonte->DataSet() : nullptr;
+    }
     TDataSet *dataSet = nullptr;
     for (TTelaParceiro t : {TTelaParceiro::Rep, TTelaParceiro::Sup, TTelaParceiro::RCA,
                             TTelaParceiro::Cli, TTelaParceiro::Mot, TTelaParceiro::Prom})
@@ -218,10 +271,12 @@ void SincronizaParceiro(qint64 codigo)
 
 void PreparaGravacaoCadastroParceiro()
 {
-    for (const PapelGravado &p : papeis)
-        if (TDataSource *fonte = Fonte(p.tela))
+    for (const PapelGravado &p : papeis) {
+        TDataSource *fonte = PapelAtivo(p.tela) ? Fonte(p.tela) : nullptr;
+        if (fonte)
             MontaSQLGravacao(fonte, QString::fromLatin1(p.tabela),
                              Variant(QString::fromLatin1(p.chave)));
+    }
 }
 
 void GravaCadastroDependenteParceiro()
@@ -233,7 +288,7 @@ void GravaCadastroDependenteParceiro()
             papel->Fields(0).SetAsLargeInt(CodigoRegistroAtual);
             papel->Post();
         }
-        if (TelaCadastroParceiroAberta(TTelaParceiro::Emp)) {
+        if (PapelAtivo(TTelaParceiro::Emp)) {
             // The company's own series of orders, purchases and payables.
             const QString codigo = QString::number(CodigoRegistroAtual);
             for (const char *serie : {"seq_pc", "seq_cpr", "seq_pv"})
@@ -298,7 +353,9 @@ void LigaEventosParceiro(TDMComp &dm)
             papel->Edit();
     };
     q.AfterCancel = [](TDataSet &) {
-        if (TDataSet *papel = RetornaDataSetCadastroParceiro())
+        TDataSet *papel = RetornaDataSetCadastroParceiro();
+        papelEmEdicao.reset();
+        if (papel)
             papel->Cancel();
     };
     q.AfterScroll = QueryParAfterScroll;

@@ -24,11 +24,22 @@ void DefineTelaCadastroParceiro(TTelaParceiro tela, std::function<TForm *()> for
 void LimpaTelasCadastroParceiro();
 bool TelaCadastroParceiroAberta(TTelaParceiro tela);
 
-// The open role screen: the last open one in the order Forn, Emp, Fun, Rep, RCA, Cli, Mot, Sup,
-// Prom; null when none is open.
+// The role screen that puts the party into insert or edit names its role: from then until the
+// post or the cancel, every role step (the role row, the trade name, the company's series, the
+// screen that is refreshed) follows that role alone, whatever other role screens are open.
+// Inserts or edits QueryPar for that role; the role is forgotten when the insert or edit fails.
+void InsereParceiro(TTelaParceiro papel);
+void AlteraParceiro(TTelaParceiro papel);
+// The role named by the screen editing the party; false when none is (then the open screens
+// decide as below).
+bool PapelParceiroEmEdicao(TTelaParceiro *papel = nullptr);
+
+// The open role screen: the posting role's screen while one is named; otherwise the last open
+// one in the order Forn, Emp, Fun, Rep, RCA, Cli, Mot, Sup, Prom; null when none is open.
 TForm *RetornaFormCadastroParceiro();
-// The role dataset of the open role screen: the last open one in the order Rep, Sup, RCA, Cli,
-// Mot, Prom; null when none of them is open.
+// The role dataset of the posting role while one is named (null for a role without one);
+// otherwise of the last open one in the order Rep, Sup, RCA, Cli, Mot, Prom; null when none of
+// them is open.
 TDataSet *RetornaDataSetCadastroParceiro();
 
 // Reopens QueryPar on the party, unless it is being edited or inserted; when no row is found,

@@ -17,6 +17,7 @@
 
 #include <QDate>
 #include <gtest/gtest.h>
+#include <libpq-fe.h>
 
 namespace {
 
@@ -202,11 +203,29 @@ TEST_F(ParceiroTest, MarcaDeRegistroEmEdicao)
         for (int usuario : {7101, 7100})
             EXPECT_FALSE(MarcaRegistroEmEdicao(true, tipo, c.codigo, usuario)) << usuario;
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7100);
-        EXPECT_TRUE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 0));
+        // Another user closing the row leaves the holder's mark; the holder clears it.
+        for (int usuario : {7101, 0})
+            EXPECT_FALSE(MarcaRegistroEmEdicao(false, tipo, c.codigo, usuario)) << usuario;
+        EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7100);
+        {
+            // As another workstation reads it.
+            PGconn *outra = PQconnectdb(TestDatabase::ConnectionString().constData());
+            ASSERT_EQ(PQstatus(outra), CONNECTION_OK);
+            PGresult *r =
+                PQexec(outra, c.codigo == 7200 ? "select cliusuparcodalterando from cli where "
+                                                 "cliparcod = 7200"
+                                               : "select pvusuparcodalterando from pv where "
+                                                 "pvempparcod = 7001 and pvcod = 50");
+            EXPECT_STREQ(PQgetvalue(r, 0, 0), "7100");
+            PQclear(r);
+            PQfinish(outra);
+        }
+        EXPECT_TRUE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 7100));
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 0);
+        EXPECT_FALSE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 7100));
         EXPECT_TRUE(MarcaRegistroEmEdicao(true, tipo, c.codigo, 7101));
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7101);
-        EXPECT_TRUE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 0));
+        EXPECT_TRUE(MarcaRegistroEmEdicao(false, tipo, c.codigo, 7101));
     }
     // Another company's order is never touched (order numbers are one series across companies).
     MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), 50, 7100);
@@ -237,7 +256,7 @@ TEST_F(ParceiroTest, ClienteMarcadoRecusadoComONomeDeQuemOEdita)
             QStringLiteral("Este cliente não pode ser alterado pois já está sendo pelo usuário :") +
             nome + QStringLiteral("!")))
             << vista.toStdString();
-        MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), 7200, 0);
+        MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), 7200, usuario);
     }
 }
 

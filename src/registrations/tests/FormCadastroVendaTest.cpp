@@ -90,8 +90,9 @@ protected:
         IniciaSessaoTeste();
         ObtemDMVen();
         for (const char *sql :
-             {"delete from loc", "delete from prac", "delete from rota", "delete from ra",
-              "delete from reg", "insert into prac values (1, 'CENTRO'), (2, 'NORTE')",
+             {"delete from cli where cliparcod = 5201", "delete from loc", "delete from prac",
+              "delete from rota", "delete from ra", "delete from reg",
+              "insert into prac values (1, 'CENTRO'), (2, 'NORTE')",
               "insert into rota values (1, 'ROTA SUL'), (2, 'ROTA LESTE')",
               "insert into ra values (1, 'MERCEARIA'), (2, 'FARMACIA')",
               "insert into reg values (1, 5102)",
@@ -366,6 +367,29 @@ TEST_F(FormCadastroVendaTest, RegionalDoSupervisor)
     EXPECT_EQ(q->State(), dsEdit);
     f->tbGravar->Click();
     EXPECT_EQ(q->State(), dsBrowse);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A branch a client uses: the database refuses its delete, the user reads why in Portuguese
+// and the branch stays.
+TEST_F(FormCadastroVendaTest, RamoUsadoPorClienteNaoEExcluido)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parcnpjcpf) values (5201, "
+                              "'MERCADO', '4') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, cliracod) values (5201, 1)"));
+    TFormCadastroVenda *f = Abre<TFormCadastroVenda>(
+        QStringLiteral("formra"), [] { return static_cast<TFormCadastroVenda *>(FormRA.data()); });
+    ASSERT_NE(f, nullptr);
+    Busca(*f, "racod", 1);
+    Responde(QStringLiteral("o Ramo de Atividade"), mrYes);
+    Responde(QStringLiteral("Exclusão Rejeitada. Registro está sendo utilizado em Clientes!"),
+             mrOk);
+    f->tbExcluir->Click();
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from ra where racod = 1")).AsInteger(), 1);
+    EXPECT_EQ(f->DBEdit1->DataSource()->DataSet()->FieldByName(QStringLiteral("racod")).AsInteger(),
+              1);
+    EXPECT_FALSE(dbvux().InTransaction());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

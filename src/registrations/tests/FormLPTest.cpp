@@ -77,11 +77,12 @@ protected:
         for (const char *sql :
              {"delete from loc where loccod = 8001", "delete from rota where rotacod = 8001",
               "delete from prac where praccod = 8001", "delete from mun where muncod = 9900001",
-              "delete from cli where cliparcod = 8200", "delete from emp where empparcod = 8100",
-              "delete from par where parcod in (8100, 8200)",
+              "delete from cli where cliparcod = 8200",
               "delete from preco where precolpcod in (7, 20)",
               "delete from pro where procod in (8101, 8102)",
-              "delete from lp where lpcod in (5, 7, 9, 12, 13, 20, 21) or lpcod > 100"})
+              "delete from lp where lpcod in (5, 7, 9, 12, 13, 20, 21) or lpcod > 100",
+              "delete from emp where empparcod = 8100",
+              "delete from par where parcod in (8100, 8200)"})
             ExecutaSQL(QString::fromUtf8(sql));
         Application().OnException = nullptr;
         ReiniciaSessao();
@@ -248,7 +249,7 @@ TEST_F(FormLPTest, LivroBaseRecusaLoopEAceitaCadeiaQueTermina)
         f.tbGravar->Click();
         EXPECT_EQ(q->State(), dsEdit);
         EXPECT_EQ(q->FieldByName(QStringLiteral("lplpcod")).AsString(), partes[0]);
-        EXPECT_EQ(Valor(QStringLiteral("select lplpcod from lp where lpcod = 5")),
+        EXPECT_EQ(Valor(QStringLiteral("select coalesce(lplpcod, 0) from lp where lpcod = 5")),
                   QStringLiteral("0"));
         Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
         QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
