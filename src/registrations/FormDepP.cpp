@@ -1,17 +1,14 @@
 #include "registrations/FormDepP.h"
 
 #include "core/controls/CompCtrl.h"
-#include "core/forms/BarraBotoes.h"
 #include "core/forms/ControleCRUD.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
-#include "core/printing/Listagem.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/DMDepp.h"
 
@@ -19,16 +16,29 @@
 
 QPointer<TFormDepP> FormDepP;
 
-TFormDepP::TFormDepP(QWidget *parent) : TFormCRUD(parent)
+TFormDepP::TFormDepP(QWidget *parent) : TFormCRUDDataSet(parent)
 {
     setObjectName(QStringLiteral("FormDepP"));
     SetCaption(QStringLiteral("Manutenção de Departamentos de Produtos"));
     SetKeyPreview(true);
     resize(600, 220);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("DEPARTAMENTOS"));
-    AdicionaBarraTopo(PanelTitulo);
-    tbImprimir->SetVisible(false);
+    TConfiguracaoCadastro c;
+    c.Titulo = QStringLiteral("DEPARTAMENTOS");
+    c.Botoes = bcPadrao | bcCopiar;
+    c.DicaListagem = QStringLiteral("Listagem de Departamentos");
+    c.PainelCodigo = pcNenhum;
+    c.CampoDescricao = QStringLiteral("deppdes");
+    c.ObjetoExclusao = QStringLiteral(" o Departamento");
+    c.SQLBusca =
+        QStringLiteral("select deppcod,deppdes from depp where deppdes like :0 order by deppdes");
+    c.CampoFocoBusca = QStringLiteral("deppdes");
+    c.TituloListagem = QStringLiteral("Departamentos");
+    c.SQLListagem = QStringLiteral("select deppcod,deppdes from depp order by deppdes");
+    MontaCadastro(*this, c);
+    tbNovo->OnClick = {this, &TFormDepP::tbNovoClick};
+    tbCopiar->SetHint(QStringLiteral("Copia dados do registro"));
+    tbCopiar->OnClick = {this, &TFormDepP::tbCopiarClick};
 
     TDataSource *fonte = ObtemDataSource();
     auto *grade = new QGridLayout(Cliente());
@@ -57,9 +67,6 @@ TFormDepP::TFormDepP(QWidget *parent) : TFormCRUD(parent)
     TCompCtrl::Cria(DBEdit3);
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = {this, [this](QObject *s) { tbListagemClick(s); }};
-    tbCopiar->OnClick = {this, [this](QObject *s) { tbCopiarClick(s); }};
 }
 
 TFormDepP::~TFormDepP() = default;
@@ -76,36 +83,6 @@ void TFormDepP::tbNovoClick(QObject *)
     Controle()->Incluir();
     if (DBEdit3->CanFocus())
         DBEdit3->SetFocus();
-}
-
-void TFormDepP::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
-void TFormDepP::tbGravarClick(QObject *)
-{
-    GravaMostrandoFalha([this] { Controle()->Gravar(); });
-}
-
-void TFormDepP::tbExcluirClick(QObject *)
-{
-    ExcluiComConfirmacao(dmDepp_->DsDepp,
-                         dmDepp_->QDepp->FieldByName(QStringLiteral("deppdes")).AsString(),
-                         QStringLiteral(" o Departamento"));
-}
-
-void TFormDepP::tbBuscarClick(QObject *)
-{
-    PesquisaRegistroBase(
-        QStringLiteral("select deppcod,deppdes from depp where deppdes like :0 order by deppdes"),
-        dmDepp_->DsDepp, dmDepp_->QDepp->FindField(QStringLiteral("deppdes")), true);
-}
-
-void TFormDepP::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmDepp_->DsDepp, QStringLiteral("Departamentos"),
-                      QStringLiteral("select deppcod,deppdes from depp order by deppdes"));
 }
 
 void TFormDepP::tbCopiarClick(QObject *)

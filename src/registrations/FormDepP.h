@@ -1,26 +1,25 @@
 #pragma once
 
-#include "core/forms/FormCRUD.h"
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormCRUDDataSet.h"
 
 #include <QPointer>
 
 class TDBEdit;
 class TDMDepp;
 class TLabel;
-class TPanel;
 
 // "Manutenção de Departamentos de Produtos": the product departments, top of the product
-// classification, through its own TDMDepp, with the standard CRUD toolbar (no print of its
-// own, so the print button is hidden). Opened by the form key "formdepp"; one instance
-// (FormDepP), cleared when it goes.
-class TFormDepP : public TFormCRUD
+// classification, through its own TDMDepp; the CRUD chain's screen with the registration
+// controller's title and toolbar (no print of its own). Opened by the form key "formdepp"; one
+// instance (FormDepP), cleared when it goes.
+class TFormDepP : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormDepP(QWidget *parent = nullptr);
     ~TFormDepP() override;
 
-    TPanel *PanelTitulo;
     TLabel *LabelCodigo;
     TDBEdit *DBEdit1; // code (deppcod), drawn from the sequence
     TLabel *LabelDescricao;
@@ -32,11 +31,6 @@ public:
     TDataSource *ObtemDataSource() override;
 
     void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
-    void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
     void tbCopiarClick(QObject *sender);
     // A department can be copied while one is shown and nothing is being edited.
     void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);

@@ -6,7 +6,6 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
-#include "core/printing/Listagem.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -25,17 +24,30 @@
 
 QPointer<TFormLoc> FormLoc;
 
-TFormLoc::TFormLoc(QWidget *parent) : TFormCRUD(parent)
+TFormLoc::TFormLoc(QWidget *parent) : TFormCRUDDataSet(parent)
 {
     setObjectName(QStringLiteral("FormLoc"));
     SetCaption(QStringLiteral("Manutenção de Localidades"));
     SetKeyPreview(true);
     resize(640, 330);
 
-    PanelTitulo = CriaPainelTitulo(this, QStringLiteral("LOCALIDADES"));
-    AdicionaBarraTopo(PanelTitulo);
-    // This screen prints through its listing; there is no print of its own.
-    tbImprimir->SetVisible(false);
+    TConfiguracaoCadastro c;
+    c.Titulo = QStringLiteral("LOCALIDADES");
+    c.Botoes = bcPadrao | bcCopiar;
+    c.DicaListagem = QStringLiteral("Listagem de Localidades");
+    c.PainelCodigo = pcNenhum;
+    c.CampoDescricao = QStringLiteral("locdes");
+    c.ObjetoExclusao = QStringLiteral("a Localidade");
+    c.SQLBusca =
+        QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes");
+    c.CampoFocoBusca = QStringLiteral("locdes");
+    c.TituloListagem = QStringLiteral("Localidades");
+    c.SQLListagem = QStringLiteral("select loccod,locdes from loc order by locdes");
+    MontaCadastro(*this, c);
+    tbGravar->OnClick = {this, &TFormLoc::tbGravarClick};
+    tbCopiar->SetHint(QStringLiteral("Copia dados do registro"));
+    tbCopiar->OnClick = {this, &TFormLoc::tbCopiarClick};
+    tbCopiar->SetEnabled(false);
 
     TDataSource *fonte = ObtemDataSource();
     auto *grade = new QGridLayout(Cliente());
@@ -138,11 +150,6 @@ TFormLoc::TFormLoc(QWidget *parent) : TFormCRUD(parent)
 
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela estado) { MudouEstado(estado); };
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &d) { MudouRegistro(d); };
-
-    LigaBotoesEdicao(this);
-    tbListagem->OnClick = {this, [this](QObject *s) { tbListagemClick(s); }};
-    tbCopiar->OnClick = {this, [this](QObject *s) { tbCopiarClick(s); }};
-    tbCopiar->SetEnabled(false);
 }
 
 TFormLoc::~TFormLoc()
@@ -207,16 +214,6 @@ void TFormLoc::MudouRegistro(TDataSet &dataSet)
         dataSet.FieldByName(QStringLiteral("loccod")).Value(), EditsDescricao());
 }
 
-void TFormLoc::tbNovoClick(QObject *)
-{
-    Controle()->Incluir();
-}
-
-void TFormLoc::tbAlterarClick(QObject *)
-{
-    Controle()->Alterar();
-}
-
 void TFormLoc::tbGravarClick(QObject *)
 {
     const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
@@ -230,26 +227,6 @@ void TFormLoc::tbGravarClick(QObject *)
             ValidaCodigoExistente(codigo, sql);
         Controle()->Gravar();
     });
-}
-
-void TFormLoc::tbExcluirClick(QObject *)
-{
-    ExcluiComConfirmacao(dmLocalidade_->DsLoc,
-                         dmLocalidade_->QueryLoc->FieldByName(QStringLiteral("locdes")).AsString(),
-                         QStringLiteral("a Localidade"));
-}
-
-void TFormLoc::tbBuscarClick(QObject *)
-{
-    PesquisaRegistroBase(
-        QStringLiteral("select loccod,locdes from loc where locdes like :0 order by locdes"),
-        dmLocalidade_->DsLoc, dmLocalidade_->QueryLoc->FindField(QStringLiteral("locdes")), true);
-}
-
-void TFormLoc::tbListagemClick(QObject *)
-{
-    VisualizaListagem(dmLocalidade_->DsLoc, QStringLiteral("Localidades"),
-                      QStringLiteral("select loccod,locdes from loc order by locdes"));
 }
 
 void TFormLoc::tbCopiarClick(QObject *)

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "core/forms/FormCRUD.h"
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormCRUDDataSet.h"
 
 #include <QPointer>
 
@@ -8,20 +9,20 @@ class TDBEdit;
 class TDMLocalidade;
 class TEdit;
 class TLabel;
-class TPanel;
 class TSpeedButton;
 
 // "Manutenção de Localidades": the delivery areas clients belong to (place, municipality,
 // route with the position in it, price book), one locality at a time through its own
-// TDMLocalidade. Opened by the form key "formloc"; one instance (FormLoc), cleared when it goes.
-class TFormLoc : public TFormCRUD
+// TDMLocalidade; the CRUD chain's screen with the registration controller's title and toolbar
+// (it prints through its listing, no print of its own). Opened by the form key "formloc"; one
+// instance (FormLoc), cleared when it goes.
+class TFormLoc : public TFormCRUDDataSet, public TTelaCadastro
 {
     Q_OBJECT
 public:
     explicit TFormLoc(QWidget *parent = nullptr);
     ~TFormLoc() override;
 
-    TPanel *PanelTitulo;
     TLabel *LabelLocCod;
     TDBEdit *DBEditLocCod;
     TLabel *LabelLocDes;
@@ -57,12 +58,8 @@ public:
     // the descriptions of a code, tipo 2 the listing by description.
     void MontaSQLLookup(QObject *sender, int tipo, QString &sql);
 
-    void tbNovoClick(QObject *sender);
-    void tbAlterarClick(QObject *sender);
+    // Every code must exist before the row is saved.
     void tbGravarClick(QObject *sender);
-    void tbExcluirClick(QObject *sender);
-    void tbBuscarClick(QObject *sender);
-    void tbListagemClick(QObject *sender);
     void tbCopiarClick(QObject *sender);
 
 private:

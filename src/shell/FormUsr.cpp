@@ -77,7 +77,8 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
     QueryUsu = new TQuery(&dbvux(), this);
     QueryUsu->setObjectName(QStringLiteral("QueryUsu"));
     QueryUsu->SQL().SetText(QStringLiteral("select * from usu where usuid = :0"));
-    QueryUsu->AddField(QStringLiteral("usuid"), ftInteger);
+    QueryUsu->AddField(QStringLiteral("usuid"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"));
     QueryUsu->AddField(QStringLiteral("usulogin"), ftString, 15)
         .SetDisplayLabel(QStringLiteral("Login"))
         .SetRequired(true);
@@ -812,12 +813,12 @@ void TFormUsr::QueryUsuAfterDelete(TDataSet &dataSet)
 
 void TFormUsr::tbBuscarClick(QObject *)
 {
-    PesquisaRegistro(QStringLiteral("select usuid,usulogin,pardes as Descrição,parcnpjcpf as CPF "
-                                    "from usu join par on parcod = usufunparcod "
-                                    "where upper(usulogin) <> '") +
-                         LoginSuporte.toUpper() +
-                         QStringLiteral("' and usulogin like :0 order by pardes"),
-                     DsUsu, nullptr, true);
+    PesquisaRegistro(
+        QStringLiteral("select usuid,usulogin,pardes as Descrição,parcnpjcpf as \"CPF\" "
+                       "from usu join par on parcod = usufunparcod "
+                       "where upper(usulogin) <> '") +
+            LoginSuporte.toUpper() + QStringLiteral("' and usulogin like :0 order by pardes"),
+        DsUsu, nullptr, true);
 }
 
 void TFormUsr::tbDuplicarClick(QObject *)

@@ -170,7 +170,9 @@ TEST_F(EstadoLookupTest, EspacoAbreAListagemSoOndeSePodeDigitar)
          tela->EditDBCod, false},
     };
     for (const Caso &c : casos) {
-        tela->cliques.clear();
+        // A fresh list, not clear(): Qt compares two empty lists of pointers with memcmp, and a
+        // cleared list keeps its buffer while an empty one has none (memcmp with a null pointer).
+        tela->cliques = QList<QObject *>();
         c.prepara();
         QChar tecla(u' ');
         EspacoAbreListagem(c.edit, tecla, tela->tabela, tela->Botao);

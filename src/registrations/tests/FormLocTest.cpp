@@ -141,7 +141,8 @@ TEST_F(FormLocTest, TelaAbertaPeloMenuComSeusTextos)
     EXPECT_TRUE(Query(f)->Active());
     EXPECT_TRUE(Query(f)->IsEmpty());
     EXPECT_FALSE(f.tbCopiar->Enabled());
-    EXPECT_FALSE(f.tbImprimir->isVisible());
+    // It prints through its listing: no print button of its own.
+    EXPECT_EQ(f.findChild<QObject *>(QStringLiteral("tbImprimir")), nullptr);
     EXPECT_EQ(f.tbListagem->property("balaoCorpo").toString(),
               QStringLiteral("Listagem de Localidades"));
 

@@ -2,6 +2,7 @@
 
 #include "UsuarioTestSupport.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/listings/FormL2.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
@@ -375,4 +376,19 @@ TEST_F(FormUsrTest, CopiarPermissoesDeOutroUsuarioPeloDialogo)
     // The screen shows the copied rights.
     EXPECT_TRUE(Marcado(QStringLiteral("90001-Tela Um")));
     EXPECT_FALSE(Marcado(QStringLiteral("90003-Tela Tres")));
+}
+
+// The user search lists the fields' labels as headers, never the column names.
+TEST_F(FormUsrTest, BuscaDeUsuariosComRotulosNosTitulos)
+{
+    InsereUsuarioFuncionario(5109, QStringLiteral("hugo"), QStringLiteral("h1"), {5001});
+    QStringList titulos;
+    dialogs.AnswerForm(QStringLiteral("TFormL2"), [&titulos](TForm &tela) -> TModalResult {
+        TDBGridColumns &colunas = static_cast<TFormL2 &>(tela).DBGridB->Columns();
+        for (int i = 0; i < colunas.Count(); ++i)
+            titulos << colunas[i]->Title().Caption();
+        return mrCancel;
+    });
+    form->tbBuscar->Click();
+    EXPECT_EQ(titulos, (QStringList{"Código", "Login", "Descrição", "CPF"}));
 }

@@ -8,7 +8,12 @@
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -711,6 +716,118 @@ TEST_F(QueryTest, LostConnectionIsReportedAndReconnectRunsTheSessionHook)
         EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
     }
     EXPECT_FALSE(nowhere.Connected());
+}
+
+// A server of the test's own, in a temporary folder, reachable only through a socket in that
+// folder (no TCP port): restarting it disturbs no other test.
+class TServidorDescartavel
+{
+public:
+    TServidorDescartavel()
+    {
+        const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QString env = qEnvironmentVariable("PG_LOCAL_BIN");
+        bin_ = !env.isEmpty() ? env
+               : bins.isEmpty()
+                   ? QString()
+                   : QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin");
+        if (bin_.isEmpty() || !QFile::exists(bin_ + QStringLiteral("/initdb")) || !pasta_.isValid())
+            return;
+        if (geteuid() == 0 && QProcess::execute(QStringLiteral("chown"),
+                                                {QStringLiteral("postgres:"), pasta_.path()}) != 0)
+            return;
+        pronto_ = Roda(QStringLiteral("initdb"),
+                       {QStringLiteral("-D"), Dados(), QStringLiteral("-A"),
+                        QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
+                        QStringLiteral("-E"), QStringLiteral("UTF8")}) &&
+                  Controla(QStringLiteral("start"));
+    }
+    ~TServidorDescartavel()
+    {
+        if (pronto_)
+            Roda(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), Dados(), QStringLiteral("-m"),
+                                            QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+    bool Pronto() const { return pronto_; }
+    QByteArray Conexao() const
+    {
+        return "host=" + pasta_.path().toUtf8() + " port=5432 user=postgres dbname=postgres";
+    }
+    bool Reinicia() { return Controla(QStringLiteral("restart")); }
+
+private:
+    QString Dados() const { return pasta_.path() + QStringLiteral("/dados"); }
+    bool Controla(const QString &acao)
+    {
+        return Roda(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), Dados(), QStringLiteral("-w"), QStringLiteral("-t"),
+                     QStringLiteral("120"), QStringLiteral("-m"), QStringLiteral("fast"),
+                     QStringLiteral("-l"), pasta_.path() + QStringLiteral("/servidor.log"),
+                     QStringLiteral("-o"),
+                     QStringLiteral("-p 5432 -c listen_addresses= -k ") + pasta_.path() +
+                         QStringLiteral(" -c fsync=off"),
+                     acao});
+    }
+    // Runs a server program as the owner of the folder (postgres when the test runs as root).
+    bool Roda(const QString &programa, QStringList argumentos) const
+    {
+        QString executavel = bin_ + u'/' + programa;
+        if (geteuid() == 0) {
+            argumentos.prepend(executavel);
+            argumentos.prepend(QStringLiteral("--"));
+            argumentos.prepend(QStringLiteral("postgres"));
+            argumentos.prepend(QStringLiteral("-u"));
+            executavel = QStringLiteral("runuser");
+        }
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(executavel, argumentos);
+        return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
+    }
+
+    QTemporaryDir pasta_{QDir::tempPath() + QStringLiteral("/orvalek-reinicio-XXXXXX")};
+    QString bin_;
+    bool pronto_ = false;
+};
+
+// A real restart of the server (not only the end of one connection): the next statement
+// reports the lost connection, and Close/Open connects again with the session hook.
+TEST(ReinicioServidor, ReconectaDepoisDeUmReinicioDeVerdade)
+{
+    TServidorDescartavel servidor;
+    if (!servidor.Pronto())
+        GTEST_SKIP() << "no PostgreSQL server binaries to start a private server";
+    int conexoes = 0;
+    TDatabase sessao;
+    sessao.SetConnectionString(servidor.Conexao());
+    sessao.AfterConnect = [&conexoes](TDatabase &d) {
+        ++conexoes;
+        d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"), Variant("7"));
+    };
+    sessao.Open();
+    auto escalar = [&sessao](const char *sql) {
+        TQuery q(&sessao);
+        q.SQL().SetText(QString::fromUtf8(sql));
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
+
+    ASSERT_TRUE(servidor.Reinicia());
+    try {
+        escalar("select 1");
+        FAIL() << "the connection survived the restart";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(sessao.Connected());
+
+    sessao.Close();
+    sessao.Open();
+    EXPECT_EQ(conexoes, 2);
+    EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
 }
 
 } // namespace
