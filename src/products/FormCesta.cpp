@@ -372,6 +372,7 @@ void TFormCesta::LimpaItem()
 
 void TFormCesta::TratarItemNoPedido()
 {
+    ++perguntas_;
     const QString codigo = EditProCod->Text().trimmed();
     if (codigo.isEmpty() ||
         !QueryItens->Locate(QStringLiteral("cbiitemprocod"), Variant(codigo.toInt())))
@@ -437,9 +438,12 @@ void TFormCesta::DBGridCPDblClick(QObject *)
 {
     if (!gbItens->Enabled() || QueryItens->IsEmpty())
         return;
+    if (DBGridCP->CanFocus())
+        DBGridCP->SetFocus();
+    const int antes = perguntas_;
     CarregaRegistroGridEdits(DsItens, {EditProCod}, true, {QStringLiteral("cbiitemprocod")});
-    // The code may be the one already looked up: its question comes all the same.
-    if (!EditProDes->Text().isEmpty())
+    // The code may be the one already looked up (leaving it asked nothing): asked here then.
+    if (perguntas_ == antes && !EditProDes->Text().isEmpty())
         TratarItemNoPedido();
 }
 

@@ -72,6 +72,8 @@ private:
     void AtualizaEstado();
     void GravaCesta();
     QString SQLCestas(bool filtro) const;
+
+    int perguntas_ = 0; // times TratarItemNoPedido ran
 };
 
 extern QPointer<TFormCesta> FormCesta;

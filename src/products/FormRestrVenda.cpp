@@ -312,6 +312,9 @@ void TFormRestrVenda::DBGrid1DblClick(QObject *)
 {
     if (!editando_ || QRestrVenda->IsEmpty())
         return;
+    // The grid holds the focus, so the code edit is not left (and looked up) afterwards.
+    if (DBGrid1->CanFocus())
+        DBGrid1->SetFocus();
     EditProcod->SetText(QRestrVenda->FieldByName(QStringLiteral("restrvendaprocod")).AsString());
     EditUVECod->SetText(QRestrVenda->FieldByName(QStringLiteral("restrvendauvecod")).AsString());
     CopiaRestr();

@@ -209,6 +209,21 @@ TEST_F(CestaTest, ItemQueNaoEDeRevendaNaoEntra)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A double click on an item asks what to do with it, once.
+TEST_F(CestaTest, DuploCliqueNoItem)
+{
+    TFormCesta &f = Abre(QStringLiteral("formcesta"), FormCesta);
+    f.tbNovo->Click();
+    DigitaItem(f, QStringLiteral("900"), QStringLiteral("2"));
+    DigitaItem(f, QStringLiteral("901"), QStringLiteral("3"));
+    ASSERT_TRUE(f.QueryItens->Locate(QStringLiteral("cbiitemprocod"), Variant(900)));
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f.DBGridCP->DblClick();
+    EXPECT_EQ(f.EditProCod->Text(), QStringLiteral("900"));
+    EXPECT_EQ(f.EditQt->Text(), QStringLiteral("2"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // A write the database refuses leaves nothing behind; the basket stays in edit and the same save
 // goes through once the cause is gone.
 TEST_F(CestaTest, FalhaDesfazTudo)

@@ -6,6 +6,7 @@
 #include "products/FormCat.h"
 #include "products/FormSCat.h"
 #include "products/FormSecP.h"
+#include "registrations/FormDepP.h"
 
 namespace {
 
@@ -131,14 +132,29 @@ TEST_F(ClassificacaoProdutoTest, CopiaDeCategoria)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// "+" beside the section opens the section screen with the rights of its menu item.
-TEST_F(ClassificacaoProdutoTest, MaisDaCategoriaAbreSecoes)
+// Each "+" opens the register one level up: departments from sections, sections from
+// categories, categories from subcategories.
+TEST_F(ClassificacaoProdutoTest, MaisAbreORegistroAcima)
 {
-    TFormCat &f = Abre(QStringLiteral("formcat"), FormCat);
-    f.sbSecPMais->Click();
+    TFormSecP &secoes = Abre(QStringLiteral("formsecp"), FormSecP);
+    secoes.sbDepPMais->Click();
+    ASSERT_FALSE(FormDepP.isNull());
+    EXPECT_TRUE(FormDepP->isVisible());
+    delete FormDepP.data();
+    delete FormSecP.data();
+
+    TFormCat &categorias = Abre(QStringLiteral("formcat"), FormCat);
+    categorias.sbSecPMais->Click();
     ASSERT_FALSE(FormSecP.isNull());
     EXPECT_TRUE(FormSecP->isVisible());
     delete FormSecP.data();
+    delete FormCat.data();
+
+    TFormSCat &subcategorias = Abre(QStringLiteral("formscat"), FormSCat);
+    subcategorias.sbCatMais->Click();
+    ASSERT_FALSE(FormCat.isNull());
+    EXPECT_TRUE(FormCat->isVisible());
+    delete FormCat.data();
 }
 
 // New subcategories draw seq_scat; the category typed brings its section and department.

@@ -143,6 +143,18 @@ TEST_F(LoteTest, LoteEmNotaNaoSai)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// The menu does not open the batch screen while a full stock count of the company is open.
+TEST_F(LoteTest, ContagemDeEstoqueAbertaImpedeAbertura)
+{
+    ExecutaSQL(QStringLiteral("insert into inventario (inv_empparcod, inv_sta, inv_parcial) "
+                              "values (1, 'AB', 'N')"));
+    Responde(QStringLiteral("Enquanto estiver aberto o processo de contagem de estoque."), mrOk);
+    EXPECT_FALSE(AbrirTelaPorMenuForm(QStringLiteral("formlote")));
+    EXPECT_TRUE(FormLote.isNull());
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 // The product screens open a batch on a screen of its own; the other screens' "+" brings the
 // open one forward.
 TEST_F(LoteTest, AberturasDeOutrasTelas)

@@ -164,4 +164,24 @@ TEST_F(RestrVendaTest, ListaVaziaApagaAsDaEmpresa)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A double click on a line brings it to the entry for a change.
+TEST_F(RestrVendaTest, DuploCliqueCarregaALinha)
+{
+    TFormRestrVenda &f = Abre(QStringLiteral("formrestrvenda"), FormRestrVenda);
+    f.tbAlterar->Click();
+    ASSERT_TRUE(f.QRestrVenda->Locate(QStringLiteral("restrvendaprocod"), Variant(902)));
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    f.DBGrid1->DblClick();
+    EXPECT_EQ(f.EditProcod->Text(), QStringLiteral("902"));
+    EXPECT_EQ(f.EditUVEDes->Text(), QStringLiteral("CX"));
+    EXPECT_EQ(f.EditQtde->Text(), QStringLiteral("2"));
+    EXPECT_EQ(f.EditDias->Text(), QStringLiteral("30"));
+    DigitaEntrada(f, QStringLiteral("4"), QStringLiteral("30"));
+    EXPECT_EQ(f.QRestrVenda->RecordCount(), 2);
+    Responde(QStringLiteral("Tem certeza que deseja aplicar as alterações?"), mrYes);
+    f.tbGravar->Click();
+    EXPECT_EQ(Tabela(1), QStringLiteral("901/9011/5/10/- 902/9021/4/30/60"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 } // namespace
