@@ -794,7 +794,7 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
     xmlNodeSetContent(PrimeiroElemento(signedInfo, "DigestValue"),
                       reinterpret_cast<const xmlChar *>(digest.constData()));
     try {
-        canonicoSignedInfo = CanonicalizarXml(doc.get(), signedInfo, Modo(ssl_->SSLC14NMode()));
+        canonicoSignedInfo = CanonicalizarXmlIsolado(signedInfo, Modo(ssl_->SSLC14NMode()));
     } catch (const ECryptoError &e) {
         throw EFisDFeException(e.Message());
     }

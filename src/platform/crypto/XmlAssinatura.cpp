@@ -1,5 +1,7 @@
 #include "platform/crypto/XmlAssinatura.h"
 
+#include "platform/files/XmlParse.h"
+
 #include <libxml/c14n.h>
 #include <libxml/xmlsave.h>
 
@@ -222,6 +224,32 @@ QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml 
     if (n < 0)
         throw ECryptoError(QStringLiteral("Falha na canonicalização do XML."));
     return texto;
+}
+
+QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo)
+{
+    // Attributes of the xml namespace are inherited by the inclusive form: the whole walk then.
+    for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE; a = a->parent)
+        for (xmlAttr *at = a->properties; at != nullptr; at = at->next)
+            if (at->ns != nullptr && at->ns->prefix != nullptr &&
+                xmlStrEqual(at->ns->prefix, reinterpret_cast<const xmlChar *>("xml")))
+                return CanonicalizarXml(elemento->doc, elemento, modo);
+    TXmlDocPtr copia(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
+    xmlNode *raiz = xmlDocCopyNode(elemento, copia.get(), 1);
+    if (raiz == nullptr)
+        throw ECryptoError(QStringLiteral("Falha na canonicalização do XML."));
+    xmlDocSetRootElement(copia.get(), raiz);
+    if (xmlNs **emEscopo = xmlGetNsList(elemento->doc, elemento)) {
+        for (xmlNs **ns = emEscopo; *ns != nullptr; ++ns) {
+            bool declarado = false;
+            for (xmlNs *d = raiz->nsDef; d != nullptr && !declarado; d = d->next)
+                declarado = xmlStrEqual(d->prefix, (*ns)->prefix);
+            if (!declarado)
+                xmlNewNs(raiz, (*ns)->href, (*ns)->prefix);
+        }
+        xmlFree(emEscopo);
+    }
+    return CanonicalizarXml(copia.get(), nullptr, modo);
 }
 
 bool CanonicalizacaoDaUri(const QByteArray &uri, TCanonicalizacaoXml &modo)

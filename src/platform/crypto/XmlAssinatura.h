@@ -20,6 +20,10 @@ inline constexpr const char *NamespaceXmlDSig = "http://www.w3.org/2000/09/xmlds
 QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
                             xmlNode *excluir = nullptr);
 
+// The same canonical form of a small subtree, computed on a copy of it that declares the
+// namespaces in scope (what CanonicalizarXml gives, without walking the whole document).
+QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo);
+
 // The algorithms named by the URIs of XML-Signature; false for an unknown URI.
 bool CanonicalizacaoDaUri(const QByteArray &uri, TCanonicalizacaoXml &modo);
 bool DigestDaUri(const QByteArray &uri, TAlgoritmoDigest &algoritmo);

@@ -29,6 +29,14 @@ TEST(XmlAssinatura, SubsetCarriesInheritedNamespacesOnlyWhenInclusive)
               "<b xmlns=\"urn:a\" Id=\"1\" z=\"2\">t<c></c></b>");
     EXPECT_EQ(CanonicalizarXml(doc.get(), nullptr, TCanonicalizacaoXml::C14N_1_0, b),
               "<a xmlns=\"urn:a\" xmlns:x=\"urn:x\"></a>");
+
+    // The isolated form gives the same bytes.
+    TXmlDocPtr aninhado = ParseXml(
+        QByteArray("<a xmlns=\"urn:a\" xmlns:x=\"urn:x\" xmlns:y=\"urn:y\"><p xmlns:z=\"urn:z\">"
+                   "<b y:k=\"1\"><c xmlns=\"urn:c\"><x:d/></c></b></p></a>"));
+    xmlNode *b2 = Elemento(xmlDocGetRootElement(aninhado.get()), "b");
+    for (auto modo : {TCanonicalizacaoXml::C14N_1_0, TCanonicalizacaoXml::C14NExclusiva})
+        EXPECT_EQ(CanonicalizarXmlIsolado(b2, modo), CanonicalizarXml(aninhado.get(), b2, modo));
 }
 
 // A signature put together by hand from the primitives, then checked and tampered with.
