@@ -443,20 +443,43 @@ TEST_F(FormPrincipalTest, ConexaoPerdidaPerguntaUmaVezEReconectaComASessao)
         QStringLiteral("GRAVADO"));
 }
 
-// A database refusal reaches the main form's handler as its Portuguese text.
+// A database refusal reaches the main form's handler as its Portuguese text: a row in use
+// (delete and key change), a code that does not exist, a duplicate.
 TEST_F(FormPrincipalTest, RecusaDoBancoEmPortuguesNoTratadorPrincipal)
 {
+    Executa("insert into ra values (5300, 'MERCEARIA')");
+    Executa("insert into par (parcod, pardes) values (5300, 'MERCADO')");
+    Executa("insert into cli (cliparcod, cliracod) values (5300, 5300)");
     Cria();
-    EsperaMensagem();
-    try {
-        ExecutaSQL(QStringLiteral("insert into uf (ufsigla) values ('SP')"));
-        FAIL() << "accepted";
-    } catch (const Exception &e) {
-        form->TrataExcecaoAplicacao(form, e);
+    const struct
+    {
+        const char *sql;
+        const char *texto;
+    } casos[] = {
+        {"insert into uf (ufsigla) values ('SP')", "Registro já cadastrado em UF."},
+        {"delete from ra where racod = 5300",
+         "Exclusão Rejeitada. Registro está sendo utilizado em Clientes!"},
+        {"update ra set racod = 5301 where racod = 5300",
+         "Alteração Rejeitada. Registro está sendo utilizado em Clientes!"},
+        {"update cli set cliracod = 5399 where cliparcod = 5300",
+         "Código informado não cadastrado em Ramos de Atividade."},
+    };
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.sql);
+        vistas.clear();
+        EsperaMensagem();
+        try {
+            ExecutaSQL(QString::fromUtf8(caso.sql));
+            FAIL() << "accepted";
+        } catch (const Exception &e) {
+            form->TrataExcecaoAplicacao(form, e);
+        }
+        ASSERT_EQ(vistas.size(), 1);
+        EXPECT_TRUE(vistas[0].Texto.endsWith(QString::fromUtf8(caso.texto)))
+            << vistas[0].Texto.toStdString();
     }
-    ASSERT_EQ(vistas.size(), 1);
-    EXPECT_TRUE(vistas[0].Texto.endsWith(QStringLiteral("Registro já cadastrado em UF.")))
-        << vistas[0].Texto.toStdString();
+    Executa("delete from cli where cliparcod = 5300");
+    Executa("delete from ra where racod = 5300");
 }
 
 TEST_F(FormPrincipalTest, TimersWatchMailAndSession)
