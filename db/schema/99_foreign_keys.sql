@@ -110,6 +110,151 @@ ALTER TABLE crtc ADD CONSTRAINT crtc_crtctccod_fkey FOREIGN KEY (crtctccod) REFE
 ALTER TABLE plpg ADD CONSTRAINT plpg_plpgcol_fkey FOREIGN KEY (plpgcol) REFERENCES clp (clpcod);
 CREATE INDEX IF NOT EXISTS cli_clitccod_idx ON cli (clitccod);
 CREATE INDEX IF NOT EXISTS plpg_plpgcol_idx ON plpg (plpgcol);
+-- The keys that close the last unkeyed references of the tables built so far. Each key has its
+-- index beside it; a refused write reaches the user through the Portuguese refusal texts.
+
+-- A party's municipality.
+ALTER TABLE par ADD CONSTRAINT par_parmuncod_fkey
+    FOREIGN KEY (parmuncod) REFERENCES mun (muncod);
+CREATE INDEX IF NOT EXISTS par_parmuncod_idx ON par (parmuncod);
+
+-- The product of the stock rows. Products and their stock rows are written in either order
+-- inside one transaction, so these keys are checked at its end.
+ALTER TABLE est ADD CONSTRAINT est_estprocod_fkey
+    FOREIGN KEY (estprocod) REFERENCES pro (procod) DEFERRABLE INITIALLY DEFERRED;
+ALTER TABLE estfechi ADD CONSTRAINT estfechi_estfechiprocod_fkey
+    FOREIGN KEY (estfechiprocod) REFERENCES pro (procod) DEFERRABLE INITIALLY DEFERRED;
+CREATE INDEX IF NOT EXISTS estfechi_estfechiprocod_idx ON estfechi (estfechiprocod);
+ALTER TABLE estcli ADD CONSTRAINT estcli_estcliprocod_fkey
+    FOREIGN KEY (estcliprocod) REFERENCES pro (procod) DEFERRABLE INITIALLY DEFERRED;
+CREATE INDEX IF NOT EXISTS estcli_estcliprocod_idx ON estcli (estcliprocod);
+
+-- A product's section: every product is its own section (the view seg), so the section code is
+-- the product's own.
+ALTER TABLE pro ADD CONSTRAINT pro_prosegcod_fkey FOREIGN KEY (prosegcod) REFERENCES pro (procod);
+CREATE INDEX IF NOT EXISTS pro_prosegcod_idx ON pro (prosegcod);
+
+-- A cash closing's register (closings are read by company and register code; register codes
+-- are one series across companies).
+ALTER TABLE cxf ADD CONSTRAINT cxf_cxfcxcod_fkey FOREIGN KEY (cxfcxcod) REFERENCES cx (cxcod);
+CREATE INDEX IF NOT EXISTS cxf_cxfcxcod_idx ON cxf (cxfcxcod);
+
+-- The configuration's codes of other registers (none is NULL).
+ALTER TABLE conf ADD CONSTRAINT conf_conf_cli_pvvarejo_fkey
+    FOREIGN KEY (conf_cli_pvvarejo) REFERENCES cli (cliparcod);
+CREATE INDEX IF NOT EXISTS conf_conf_cli_pvvarejo_idx ON conf (conf_cli_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_rca_pvvarejo_fkey
+    FOREIGN KEY (conf_rca_pvvarejo) REFERENCES rca (rcaparcod);
+CREATE INDEX IF NOT EXISTS conf_conf_rca_pvvarejo_idx ON conf (conf_rca_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_opnf_pvvarejo_fkey
+    FOREIGN KEY (conf_opnf_pvvarejo) REFERENCES opnf (opnfcod);
+CREATE INDEX IF NOT EXISTS conf_conf_opnf_pvvarejo_idx ON conf (conf_opnf_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_tc_pvvarejo_fkey
+    FOREIGN KEY (conf_tc_pvvarejo) REFERENCES tc (tccod);
+CREATE INDEX IF NOT EXISTS conf_conf_tc_pvvarejo_idx ON conf (conf_tc_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_cx_pvvarejo_fkey
+    FOREIGN KEY (conf_cx_pvvarejo) REFERENCES cx (cxcod);
+CREATE INDEX IF NOT EXISTS conf_conf_cx_pvvarejo_idx ON conf (conf_cx_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_pp_pvvarejo_fkey
+    FOREIGN KEY (conf_pp_pvvarejo) REFERENCES plpg (plpgcod);
+CREATE INDEX IF NOT EXISTS conf_conf_pp_pvvarejo_idx ON conf (conf_pp_pvvarejo);
+ALTER TABLE conf ADD CONSTRAINT conf_conf_pv_usu_gerente_fkey
+    FOREIGN KEY (conf_pv_usu_gerente) REFERENCES usu (usufunparcod);
+CREATE INDEX IF NOT EXISTS conf_conf_pv_usu_gerente_idx ON conf (conf_pv_usu_gerente);
+ALTER TABLE conf ADD CONSTRAINT conf_conflpecf_fkey
+    FOREIGN KEY (conflpecf) REFERENCES lp (lpcod);
+CREATE INDEX IF NOT EXISTS conf_conflpecf_idx ON conf (conflpecf);
+ALTER TABLE conf ADD CONSTRAINT conf_conflpclpecf_fkey
+    FOREIGN KEY (conflpclpecf) REFERENCES clp (clpcod);
+CREATE INDEX IF NOT EXISTS conf_conflpclpecf_idx ON conf (conflpclpecf);
+ALTER TABLE conf ADD CONSTRAINT conf_conflpcod_fkey
+    FOREIGN KEY (conflpcod) REFERENCES lp (lpcod);
+CREATE INDEX IF NOT EXISTS conf_conflpcod_idx ON conf (conflpcod);
+ALTER TABLE conf ADD CONSTRAINT conf_confcxefetautomatica_fkey
+    FOREIGN KEY (confcxefetautomatica) REFERENCES cx (cxcod);
+CREATE INDEX IF NOT EXISTS conf_confcxefetautomatica_idx ON conf (confcxefetautomatica);
+ALTER TABLE conf ADD CONSTRAINT conf_confcontacredtransfcx_fkey
+    FOREIGN KEY (confcontacredtransfcx) REFERENCES conta (conta_id);
+CREATE INDEX IF NOT EXISTS conf_confcontacredtransfcx_idx ON conf (confcontacredtransfcx);
+ALTER TABLE conf ADD CONSTRAINT conf_confcontadebtransfcx_fkey
+    FOREIGN KEY (confcontadebtransfcx) REFERENCES conta (conta_id);
+CREATE INDEX IF NOT EXISTS conf_confcontadebtransfcx_idx ON conf (confcontadebtransfcx);
+ALTER TABLE pdv.conf ADD CONSTRAINT conf_conf_pdvopnfnf_fkey
+    FOREIGN KEY (conf_pdvopnfnf) REFERENCES opnf (opnfcod);
+CREATE INDEX IF NOT EXISTS conf_conf_pdvopnfnf_idx ON pdv.conf (conf_pdvopnfnf);
+ALTER TABLE pdv.conf ADD CONSTRAINT conf_conf_pdvopnfdoc_fkey
+    FOREIGN KEY (conf_pdvopnfdoc) REFERENCES opnf (opnfcod);
+CREATE INDEX IF NOT EXISTS conf_conf_pdvopnfdoc_idx ON pdv.conf (conf_pdvopnfdoc);
+ALTER TABLE pdv.pdv ADD CONSTRAINT pdv_pdvcxcod_fkey
+    FOREIGN KEY (pdvcxcod) REFERENCES cx (cxcod);
+CREATE INDEX IF NOT EXISTS pdv_pdvcxcod_idx ON pdv.pdv (pdvcxcod);
+ALTER TABLE pdv.pdv ADD CONSTRAINT pdv_pdvclipadrao_fkey
+    FOREIGN KEY (pdvclipadrao) REFERENCES cli (cliparcod);
+CREATE INDEX IF NOT EXISTS pdv_pdvclipadrao_idx ON pdv.pdv (pdvclipadrao);
+
+-- A user's special action rights name an action of the catalogue; an action taken out of the
+-- catalogue takes its grants along. Writers store the name padded as fixed-length text and
+-- readers trim it, so the key is on a generated copy without the trailing blanks (last column:
+-- privesp is inserted by position with its two columns).
+ALTER TABLE privesp ADD COLUMN privespacao_chave varchar(80)
+    GENERATED ALWAYS AS (rtrim(privespacao)) STORED;
+ALTER TABLE privesp ADD CONSTRAINT privesp_privespacao_chave_fkey
+    FOREIGN KEY (privespacao_chave) REFERENCES privacao (privacaodes) ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS privesp_privespacao_chave_idx ON privesp (privespacao_chave);
+
+-- A custom report's menu group: a group of the menu, or none (0 or less, or NULL: the synthetic
+-- group). The key is on a generated copy that is NULL for none.
+ALTER TABLE menurel ADD COLUMN menugrupo_chave integer
+    GENERATED ALWAYS AS (CASE WHEN menugrupo > 0 THEN menugrupo END) STORED;
+ALTER TABLE menurel ADD CONSTRAINT menurel_menugrupo_chave_fkey
+    FOREIGN KEY (menugrupo_chave) REFERENCES menu (menucod);
+CREATE INDEX IF NOT EXISTS menurel_menugrupo_chave_idx ON menurel (menugrupo_chave);
+
+-- The electronic form's copies of its invoice's key equal the invoice's key, and follow it when
+-- the invoice is numbered.
+ALTER TABLE nf ADD CONSTRAINT nf_chave_completa_key
+    UNIQUE (nfcod, nfempparcod, nfparcod, nfnum, nfserie);
+ALTER TABLE nfe ADD CONSTRAINT nfe_nf_fkey
+    FOREIGN KEY (nfenfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfe_nf_idx ON nfe (nfenfcod, nfempparcod, nfparcod, nfnum, nfserie);
+
+-- The user stamps of the daily stock snapshot, the stock counts and the messages name a user by
+-- party code; the party outlives a deleted user. A stamp of a party that goes is cleared; a
+-- message's recipient row goes with its party.
+ALTER TABLE estfech ADD CONSTRAINT estfech_estfechcadusuparcod_fkey
+    FOREIGN KEY (estfechcadusuparcod) REFERENCES par (parcod) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS estfech_estfechcadusuparcod_idx ON estfech (estfechcadusuparcod);
+ALTER TABLE inventario ADD CONSTRAINT inventario_inv_usrid_fkey
+    FOREIGN KEY (inv_usrid) REFERENCES par (parcod) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS inventario_inv_usrid_idx ON inventario (inv_usrid);
+ALTER TABLE mensagem ADD CONSTRAINT mensagem_mens_de_fkey
+    FOREIGN KEY (mens_de) REFERENCES par (parcod) ON DELETE SET NULL;
+CREATE INDEX IF NOT EXISTS mensagem_mens_de_idx ON mensagem (mens_de);
+ALTER TABLE mens_para ADD CONSTRAINT mens_para_menspara_para_fkey
+    FOREIGN KEY (menspara_para) REFERENCES par (parcod) ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS mens_para_menspara_para_idx ON mens_para (menspara_para);
+
+-- The record-in-use marks and a discount request's reviewer hold 0 for "nobody" (the statements
+-- that take and free a mark write 0): the key is on a generated copy that is NULL for 0.
+ALTER TABLE cli ADD COLUMN cliusuparcodalterando_chave integer
+    GENERATED ALWAYS AS (NULLIF(cliusuparcodalterando, 0)) STORED;
+ALTER TABLE cli ADD CONSTRAINT cli_cliusuparcodalterando_chave_fkey
+    FOREIGN KEY (cliusuparcodalterando_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cli_cliusuparcodalterando_chave_idx ON cli (cliusuparcodalterando_chave);
+ALTER TABLE pv ADD COLUMN pvusuparcodalterando_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvusuparcodalterando, 0)) STORED;
+ALTER TABLE pv ADD CONSTRAINT pv_pvusuparcodalterando_chave_fkey
+    FOREIGN KEY (pvusuparcodalterando_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pv_pvusuparcodalterando_chave_idx ON pv (pvusuparcodalterando_chave);
+ALTER TABLE descpv ADD COLUMN descpvparecerusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(descpvparecerusuparcod, 0)) STORED;
+ALTER TABLE descpv ADD CONSTRAINT descpv_descpvparecerusuparcod_chave_fkey
+    FOREIGN KEY (descpvparecerusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descpv_descpvparecerusuparcod_chave_idx
+    ON descpv (descpvparecerusuparcod_chave);
+
 -- An index on every foreign-key column that no key or index of its table leads: the "in use?"
 -- reads and the server's own checks on delete find the using rows without a scan.
 CREATE INDEX IF NOT EXISTS car_carempparcod_idx ON car (carempparcod);

@@ -77,6 +77,57 @@ TEST_F(IntegridadeSchema, ColunasDeReferenciaTemChave)
         EXPECT_TRUE(comChave.contains(QString::fromLatin1(coluna))) << coluna;
 }
 
+// The remaining references of the shell, stock, cash, configuration and invoice tables and the
+// user stamps and marks, each with the table its key points at (the record-in-use marks, the
+// action rights and the custom reports' groups through their generated copies).
+TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
+{
+    const QStringList chaves = Linhas(c, R"(
+        select c.conrelid::regclass || '.' ||
+               (select string_agg(a.attname, ',' order by k.i)
+                from unnest(c.conkey) with ordinality k(n, i)
+                join pg_attribute a on a.attrelid = c.conrelid and a.attnum = k.n) ||
+               ' ' || c.confrelid::regclass
+        from pg_constraint c
+        where c.contype = 'f')");
+    for (const char *chave : {
+             "par.parmuncod mun",
+             "est.estprocod pro",
+             "estfechi.estfechiprocod pro",
+             "estcli.estcliprocod pro",
+             "pro.prosegcod pro",
+             "cxf.cxfcxcod cx",
+             "conf.conf_cli_pvvarejo cli",
+             "conf.conf_rca_pvvarejo rca",
+             "conf.conf_opnf_pvvarejo opnf",
+             "conf.conf_tc_pvvarejo tc",
+             "conf.conf_cx_pvvarejo cx",
+             "conf.conf_pp_pvvarejo plpg",
+             "conf.conf_pv_usu_gerente usu",
+             "conf.conflpecf lp",
+             "conf.conflpclpecf clp",
+             "conf.conflpcod lp",
+             "conf.confcxefetautomatica cx",
+             "conf.confcontacredtransfcx conta",
+             "conf.confcontadebtransfcx conta",
+             "pdv.conf.conf_pdvopnfnf opnf",
+             "pdv.conf.conf_pdvopnfdoc opnf",
+             "pdv.pdv.pdvcxcod cx",
+             "pdv.pdv.pdvclipadrao cli",
+             "privesp.privespacao_chave privacao",
+             "menurel.menugrupo_chave menu",
+             "nfe.nfenfcod,nfempparcod,nfparcod,nfnum,nfserie nf",
+             "cli.cliusuparcodalterando_chave par",
+             "pv.pvusuparcodalterando_chave par",
+             "descpv.descpvparecerusuparcod_chave par",
+             "estfech.estfechcadusuparcod par",
+             "inventario.inv_usrid par",
+             "mensagem.mens_de par",
+             "mens_para.menspara_para par",
+         })
+        EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;
+}
+
 // Two workstations: one checks that a plan is unused and deletes it while the other assigns it
 // to a client. Whatever the order, no client is left pointing at a deleted plan.
 TEST_F(IntegridadeSchema, PlanoExcluidoEnquantoOutraEstacaoAtribuiERecusado)

@@ -306,6 +306,15 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
         {"insert into par (parcod) values (null)",
          "É obrigatório o preenchimento do campo \"PARCOD\" em Parceiros."},
         {"insert into tst_recusa values (2, 0)", "Valor não permitido em tst_recusa."},
+        {"update par set parmuncod = 1 where parcod = 9201",
+         "Código informado não cadastrado em Municípios."},
+        // A stock row of a product that does not exist: the key is checked at the end of the
+        // transaction (here the statement's own).
+        {"insert into est (estempparcod, estprocod) values (9201, 9999)",
+         "Código informado não cadastrado em Produtos."},
+        // The record-in-use mark: 0 is nobody, any other code a party.
+        {"update cli set cliusuparcodalterando = 9999 where cliparcod = 9201",
+         "Código informado não cadastrado em Parceiros."},
     };
     for (const auto &caso : casos) {
         try {
@@ -318,6 +327,10 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
             MostraTextoExcecao(e);
         }
     }
+    banco.Execute(
+        QStringLiteral("update cli set cliusuparcodalterando = 9201 where cliparcod = 9201"));
+    banco.Execute(
+        QStringLiteral("update cli set cliusuparcodalterando = 0 where cliparcod = 9201"));
     // Anything else keeps its own message.
     const Exception outra(QStringLiteral("Preencha o campo: Nome"));
     EXPECT_EQ(TextoRecusaBanco(outra), QString());

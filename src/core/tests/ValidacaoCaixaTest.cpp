@@ -14,6 +14,8 @@ protected:
     {
         ValidacaoTest::SetUp();
         ExecutaSQL(QStringLiteral("delete from cxf"));
+        ExecutaSQL(QStringLiteral("insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7, "
+                                  "5001, 'CAIXA LOJA', 'A') on conflict do nothing"));
         // Register 7 of the company closed up to 15/03/2026; another company's register 7
         // closed later, and register 8 never closed.
         for (const char *linha :

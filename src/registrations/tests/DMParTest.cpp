@@ -128,7 +128,7 @@ TEST_F(ParceiroTest, NovoParceiroRecebeCodigoDatasEDocumentoLimpo)
 TEST_F(ParceiroTest, EdicaoMudaSoAUltimaAlteracaoEGuardaODocumentoComoDigitado)
 {
     ExecutaSQL(QStringLiteral("update par set pardcad = '2020-01-02', pardua = '2020-01-02', "
-                              "parmuncod = 1, parpaiscod = 1 where parcod = 7201"));
+                              "parmuncod = 3550308, parpaiscod = 1 where parcod = 7201"));
     TDMPar dm;
     Abre(dm, 7201);
     dm.QPar->Edit();

@@ -136,7 +136,7 @@ TEST_F(CadastroParceiroTest, EdicaoMantemCodigoECadastro)
 {
     Outro().Execute(QStringLiteral("insert into par (parcod, pardes, parfan, parcnpjcpf, "
                                    "parierg, parmuncod, pardcad, pardua) values (1500, 'A', 'A', "
-                                   "'*', 'X', 1, '2020-01-02', '2020-01-02')"));
+                                   "'*', 'X', 3550308, '2020-01-02', '2020-01-02')"));
     Outro().Execute(QStringLiteral("insert into rep values (1500)"));
     AbreRepresentantes();
     dmcomp->QueryRep->Close();

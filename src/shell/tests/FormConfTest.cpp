@@ -115,6 +115,12 @@ protected:
 
 TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
 {
+    // The terminal's cash register and default client.
+    for (const char *sql :
+         {"insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (5007, 5001, 'CAIXA 7', 'A')",
+          "insert into par (parcod, pardes) values (5003, 'CLIENTE BALCAO')",
+          "insert into cli (cliparcod) values (5003)"})
+        Outro().Execute(QString::fromLatin1(sql));
     TFormConf *f = Abre();
     EXPECT_EQ(f->PanelTitulo->Caption(), QStringLiteral("CONFIGURAÇÕES[v23.12.01.01]"));
     EXPECT_TRUE(f->Caption().startsWith(QStringLiteral("Configurações do Sistema")));
@@ -166,7 +172,7 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
     Controle<TDBCheckBox>(f, QStringLiteral("DBCheckBox_conf_pdvusatef"))->click();
     f->EditPdvNum->SetText(QStringLiteral("01"));
     f->EditPdvDes->SetText(QStringLiteral("CAIXA FRENTE"));
-    f->EditPdvCx->SetText(QStringLiteral("7"));
+    f->EditPdvCx->SetText(QStringLiteral("5007"));
     f->EditPdvCli->SetText(QStringLiteral("5003"));
     f->EditPdvIP->SetText(QStringLiteral("10.0.0.5"));
     f->EditPdvPass->SetText(QStringLiteral("segredo"));
@@ -222,7 +228,7 @@ TEST_F(FormConfTest, AlteraVariasPaginasGravaEReabre)
     EXPECT_EQ(Valor(QStringLiteral("select pdvdes || '/' || pdvcxcod || '/' || pdvpass from "
                                    "pdv.pdv where pdvlojacod = 5001 and pdvnum = '01'"))
                   .AsString(),
-              QStringLiteral("CAIXA FRENTE/7/segredo"));
+              QStringLiteral("CAIXA FRENTE/5007/segredo"));
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from confclipadraotc where ccptctccod = 5001")),
               1);
     // The default client's price book: the lowest book, with that book's state.

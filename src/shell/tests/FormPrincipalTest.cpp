@@ -155,6 +155,8 @@ TEST_F(FormPrincipalTest, PanelsCountTheLoggedCompanyOnly)
           "insert into nfe (nfenfcod, nfe_infprot_nprot) values (7001, NULL), (7002, "
           "'135000000001'), (7003, NULL)",
           // stock below the minimum: two products in A, one in B
+          "insert into pro (procod, prodes) values (1, 'ARROZ'), (2, 'FEIJAO'), (3, 'SAL') "
+          "on conflict do nothing",
           "insert into est (estempparcod, estprocod, estqtde, estqtdemin) values "
           "(5001, 1, 1, 5), (5001, 2, 0, 1), (5001, 3, 9, 1), (5002, 1, 0, 3)",
           // loadings: A uses the blind check, so only the released one counts

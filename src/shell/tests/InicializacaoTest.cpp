@@ -180,6 +180,11 @@ protected:
         ShellTest::SetUp();
         InsereEmpresa(5001, QStringLiteral("EMPRESA UM"));
         InsereEmpresa(5002, QStringLiteral("EMPRESA DOIS"));
+        // The users who close the days, and the products of the stock rows.
+        Outro().Execute(QStringLiteral("insert into par (parcod, pardes) values (5100, 'ANA'), "
+                                       "(5101, 'BIA'), (5102, 'CAIO')"));
+        Outro().Execute(QStringLiteral("insert into pro (procod, prodes) values (11, 'ARROZ'), "
+                                       "(12, 'FEIJAO') on conflict do nothing"));
         for (int produto : {11, 12})
             Outro().Execute(QStringLiteral("insert into est (estempparcod, estprocod, estqtde, "
                                            "estqtdecont, estcustocompra, estcustoreal) "
@@ -196,7 +201,7 @@ protected:
         Outro().Execute(
             QStringLiteral("insert into estfech (estfechcadusuparcod, estfechcadhorario, "
                            "estfechacao, estfechempparcod, estfechdt, estfechsta) "
-                           "values (1, :0, 'INSERT DIARIO', :1, :0, 'AA')"),
+                           "values (5101, :0, 'INSERT DIARIO', :1, :0, 'AA')"),
             VarArrayOf({Variant(MakeDateTime(dia)), Variant(empresa)}));
     }
 
@@ -247,7 +252,7 @@ TEST_F(FechamentoDiarioTest, DiasQueFaltamDesdeOUltimoComOEstoqueAtual)
     InsereFechamento(5001, hoje.addDays(-3));
     InsereFechamento(5002, hoje.addDays(-10));
     GeraFechamentoDiarioEstoque();
-    EXPECT_EQ(Dias(5001), (QStringList{Dia(3, "INSERT DIARIO AA 1 0"), Dia(2), Dia(1), Dia(0)}));
+    EXPECT_EQ(Dias(5001), (QStringList{Dia(3, "INSERT DIARIO AA 5101 0"), Dia(2), Dia(1), Dia(0)}));
     EXPECT_EQ(Dias(5002).size(), 1);
 }
 
@@ -257,12 +262,12 @@ TEST_F(FechamentoDiarioTest, DiaJaGravadoPorOutraEstacaoFicaComoEsta)
     // Another workstation wrote yesterday's closing while this one was counting the days.
     Outro().Execute(QStringLiteral("insert into estfech (estfechcadusuparcod, estfechcadhorario, "
                                    "estfechacao, estfechempparcod, estfechdt, estfechsta) "
-                                   "values (2, :0, 'INSERT DIARIO', 5001, :1, 'AA')"),
+                                   "values (5102, :0, 'INSERT DIARIO', 5001, :1, 'AA')"),
                     VarArrayOf({Variant(MakeDateTime(hoje.addDays(-4))),
                                 Variant(MakeDateTime(hoje.addDays(-1)))}));
     GeraFechamentoDiarioEstoque();
-    EXPECT_EQ(Dias(5001), (QStringList{Dia(3, "INSERT DIARIO AA 1 0"), Dia(2),
-                                       Dia(1, "INSERT DIARIO AA 2 0"), Dia(0)}));
+    EXPECT_EQ(Dias(5001), (QStringList{Dia(3, "INSERT DIARIO AA 5101 0"), Dia(2),
+                                       Dia(1, "INSERT DIARIO AA 5102 0"), Dia(0)}));
 }
 
 TEST_F(FechamentoDiarioTest, FalhaNoMeioNaoDeixaNadaGravado)
@@ -278,7 +283,7 @@ TEST_F(FechamentoDiarioTest, FalhaNoMeioNaoDeixaNadaGravado)
     EXPECT_THROW(GeraFechamentoDiarioEstoque(), EDatabaseError);
     Outro().Execute(QStringLiteral("drop trigger tst_recusa on estfechi"));
     EXPECT_FALSE(dbvux().InTransaction());
-    EXPECT_EQ(Dias(5001), QStringList{Dia(3, "INSERT DIARIO AA 1 0")});
+    EXPECT_EQ(Dias(5001), QStringList{Dia(3, "INSERT DIARIO AA 5101 0")});
 }
 
 TEST_F(InicializacaoTest, DataModulesCriadosNaOrdemFixaSoOsRegistrados)
@@ -308,6 +313,8 @@ protected:
         ShellTest::SetUp();
         InsereEmpresa(5001, QStringLiteral("EMPRESA UM"));
         InsereUsuario(5100, QStringLiteral("ana"), QStringLiteral("Segredo1"), {5001});
+        Outro().Execute(QStringLiteral("insert into pro (procod, prodes) values (11, 'ARROZ') "
+                                       "on conflict do nothing"));
         Outro().Execute(QStringLiteral("insert into est values (5001, 11, 5, 5, 1, 1, 1)"));
     }
     void TearDown() override
