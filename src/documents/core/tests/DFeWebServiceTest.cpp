@@ -1,5 +1,6 @@
 #include "documents/core/FisDFeWebService.h"
 #include "platform/files/XmlParse.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/TaxAuthorityMock.h"
 
 #include <QDir>
@@ -248,6 +249,22 @@ TEST_F(DFeWebService, ExpiredCertificateSendsNothing)
     EXPECT_EQ(s.Tratamentos, 0);
 }
 
+TEST_F(DFeWebService, LogLineIsShownWhenVisualizarIsOnAndNotHandled)
+{
+    TServicoStatus s(dfe);
+    dfe.Configuracoes().WebServicesConf().Visualizar = true;
+    {
+        TScriptedDialogs dialogos;
+        dialogos.Answer(mrOk, QStringLiteral("Status: ok"));
+        EXPECT_TRUE(s.Executar());
+        EXPECT_EQ(dialogos.Shown(), QStringList{QStringLiteral("Status: ok")});
+    }
+    dfe.OnGerarLog = [](const QString &, bool &tratado) { tratado = true; };
+    TScriptedDialogs dialogos;
+    EXPECT_TRUE(s.Executar());
+    EXPECT_TRUE(dialogos.Shown().isEmpty());
+}
+
 class TIntegradorTeste : public TFisIntegrador
 {
 public:
@@ -385,6 +402,12 @@ TEST_F(DFeWebServiceFisco, StatusRequestIsValidAndTheAnswerIsTaken)
     EXPECT_TRUE(Conteudo(QStringLiteral("-sta.xml")).contains("<retConsStatServ"));
     EXPECT_TRUE(Conteudo(QStringLiteral("-ped-sta.xml")).contains("<consStatServ"));
     EXPECT_TRUE(Conteudo(QStringLiteral("-ped-sta-soap.xml")).contains("<soap12:Envelope"));
+
+    // The variant with a garbled environment answers it as such.
+    Registrar(TTaxAuthorityMock::TVarianteStatus::TpAmbInvalido);
+    ASSERT_TRUE(s.Executar());
+    EXPECT_TRUE(s.RespostaServico.contains(QLatin1String("<tpAmb>X</tpAmb>")));
+    fisco.RequisicoesSoap.removeLast();
 
     // The mock refuses a message that its schema refuses, with a SOAP Fault.
     s.NomeArquivoEnvio.clear();
