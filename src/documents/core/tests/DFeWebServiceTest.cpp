@@ -1,4 +1,7 @@
 #include "documents/core/FisDFeWebService.h"
+#include "documents/core/FisGerador.h"
+#include "documents/core/FisXmlWriter.h"
+#include "documents/core/fis/FisTimeZone.h"
 #include "platform/files/XmlParse.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -38,6 +41,8 @@ public:
     int Tratamentos = 0;
     QString RespostaVista;
 
+    using TDFeWebService::AssinarDadosMsg;
+    using TDFeWebService::ConferirRespostaVazia;
     using TDFeWebService::ObterBaseWsdl;
 
 protected:
@@ -263,6 +268,46 @@ TEST_F(DFeWebService, LogLineIsShownWhenVisualizarIsOnAndNotHandled)
     TScriptedDialogs dialogos;
     EXPECT_TRUE(s.Executar());
     EXPECT_TRUE(dialogos.Shown().isEmpty());
+}
+
+TEST_F(DFeWebService, OptionsSigningAndEmptyAnswerChecks)
+{
+    TServicoStatus s(dfe);
+    TConfiguracoes &conf = dfe.Configuracoes();
+    conf.GeralConf().RetirarAcentos = false;
+    conf.GeralConf().IdentarXML = true;
+    conf.WebServicesConf().QuebradeLinha = QStringLiteral("#");
+    conf.WebServicesConf().TimeZoneConf.SetModoDeteccao(TModoDeteccaoTimeZone::tzManual);
+    conf.WebServicesConf().TimeZoneConf.SetTimeZoneStr(QStringLiteral("-04:00"));
+    const TTimeZoneConf anterior = ConfiguracaoTimeZone();
+    TGeradorOpcoes gerador;
+    s.AplicarOpcoesGerador(gerador);
+    EXPECT_FALSE(gerador.RetirarAcentos);
+    EXPECT_TRUE(gerador.IdentarXML);
+    EXPECT_EQ(gerador.QuebraLinha, QStringLiteral("#"));
+    EXPECT_EQ(ConfiguracaoTimeZone().TimeZoneStr(), QStringLiteral("-04:00"));
+    TFisXmlWriterOptions writer;
+    s.AplicarOpcoesWriter(writer);
+    EXPECT_FALSE(writer.RetirarAcentos);
+    EXPECT_EQ(writer.QuebraLinha, QStringLiteral("#"));
+    ConfiguracaoTimeZone() = anterior;
+
+    EXPECT_EQ(MensagemDe([&] { s.ConferirRespostaVazia(); }),
+              QStringLiteral("Erro ao obter resposta do webservice."));
+    s.RespostaSoap = QStringLiteral("<x/>");
+    EXPECT_EQ(MensagemDe([&] { s.ConferirRespostaVazia(); }),
+              QStringLiteral("Erro ao obter resposta do webservice.\r\n<x/>"));
+    s.RespostaServico = QStringLiteral("<ret/>");
+    EXPECT_NO_THROW(s.ConferirRespostaVazia());
+
+    // No signing back end configured: the failure comes with the caller's text in front.
+    const QString msg = MensagemDe([&] {
+        s.AssinarDadosMsg(QStringLiteral("<a><b Id=\"x\"/></a>"), QStringLiteral("a"),
+                          QStringLiteral("b"), QStringLiteral("Falha ao assinar o pedido"));
+    });
+    EXPECT_TRUE(msg.startsWith(QStringLiteral("Falha ao assinar o pedido\r\n")))
+        << msg.toStdString();
+    EXPECT_GT(msg.size(), QStringLiteral("Falha ao assinar o pedido\r\n").size());
 }
 
 class TIntegradorTeste : public TFisIntegrador
