@@ -1,6 +1,84 @@
 #include "testsupport/TaxAuthorityMock.h"
 
+#include "platform/files/XmlParse.h"
+#include "platform/files/XmlSchema.h"
+
+#include <QDateTime>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QTimeZone>
+
+#include <libxml/xmlsave.h>
+
 #include <stdexcept>
+
+namespace {
+
+const char *const kSoapNs = "http://www.w3.org/2003/05/soap-envelope";
+
+xmlNode *Filho(xmlNode *pai, const char *nome)
+{
+    for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST nome) == 0)
+            return n;
+    }
+    return nullptr;
+}
+
+xmlNode *PrimeiroElemento(xmlNode *pai)
+{
+    for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next) {
+        if (n->type == XML_ELEMENT_NODE)
+            return n;
+    }
+    return nullptr;
+}
+
+QString Texto(xmlNode *no)
+{
+    if (!no)
+        return QString();
+    xmlChar *t = xmlNodeGetContent(no);
+    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(t));
+    xmlFree(t);
+    return r;
+}
+
+QString Serializar(xmlDoc *doc)
+{
+    xmlChar *buffer = nullptr;
+    int tamanho = 0;
+    xmlDocDumpMemoryEnc(doc, &buffer, &tamanho, "UTF-8");
+    QString r = QString::fromUtf8(reinterpret_cast<const char *>(buffer), tamanho);
+    xmlFree(buffer);
+    static const QRegularExpression declaracao(QStringLiteral("^<\\?xml[^>]*\\?>\\s*"));
+    return r.remove(declaracao).trimmed();
+}
+
+TTestHttpAnswer RespostaXml(const QByteArray &corpo, int status = 200)
+{
+    TTestHttpAnswer r;
+    r.Status = status;
+    r.Reason = status == 200 ? "OK" : "Bad Request";
+    r.Headers.append(
+        qMakePair(QByteArray("Content-Type"), QByteArray("application/soap+xml; charset=utf-8")));
+    r.Body = corpo;
+    return r;
+}
+
+TTestHttpAnswer Fault(const QString &motivo)
+{
+    QString m = motivo.toHtmlEscaped();
+    return RespostaXml("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" +
+                           QByteArray(kSoapNs) +
+                           "\"><soap:Body><soap:Fault><soap:Code><soap:Value>soap:Sender"
+                           "</soap:Value></soap:Code><soap:Reason><soap:Text xml:lang=\"pt-BR\">" +
+                           m.toUtf8() +
+                           "</soap:Text></soap:Reason></soap:Fault></soap:Body></soap:Envelope>",
+                       400);
+}
+
+} // namespace
 
 TTaxAuthorityMock::TTaxAuthorityMock(TServidor servidor, bool exigirCertificado)
 {
@@ -93,4 +171,107 @@ TTestHttpAnswer TTaxAuthorityMock::Responder(const TTestHttpRequest &req)
     resposta.Status = 404;
     resposta.Reason = "Not Found";
     return resposta;
+}
+
+void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
+                                             const QString &arquivoSchema, TServicoSoap servico)
+{
+    if (!arquivoSchema.isEmpty())
+        RegistrarPastaSchemas(QFileInfo(arquivoSchema).absolutePath());
+    Servicos[caminho] = [this, caminho, arquivoSchema,
+                         servico](const TTestHttpRequest &req) -> TTestHttpAnswer {
+        TRequisicaoSoap r;
+        r.Caminho = caminho;
+        static const QRegularExpression acao(QStringLiteral("action=\"([^\"]*)\""));
+        r.Acao = acao.match(QString::fromUtf8(req.Header("Content-Type"))).captured(1).toUtf8();
+        TXmlDocPtr doc;
+        try {
+            doc = ParseXml(req.Body);
+        } catch (const EXmlError &e) {
+            r.ErroSchema = e.Message();
+            RequisicoesSoap.append(r);
+            return Fault(e.Message());
+        }
+        xmlNode *envelope = xmlDocGetRootElement(doc.get());
+        if (!envelope || xmlStrcmp(envelope->name, BAD_CAST "Envelope") != 0 || !envelope->ns ||
+            xmlStrcmp(envelope->ns->href, BAD_CAST kSoapNs) != 0) {
+            r.ErroSchema = QStringLiteral("Envelope SOAP 1.2 ausente");
+            RequisicoesSoap.append(r);
+            return Fault(r.ErroSchema);
+        }
+        if (xmlNode *cabec = Filho(Filho(envelope, "Header"), "nfeCabecMsg")) {
+            r.CUF = Texto(Filho(cabec, "cUF"));
+            r.VersaoDados = Texto(Filho(cabec, "versaoDados"));
+        }
+        xmlNode *dados = Filho(Filho(envelope, "Body"), "nfeDadosMsg");
+        xmlNode *mensagem = PrimeiroElemento(dados);
+        if (!mensagem) {
+            r.ErroSchema = QStringLiteral("nfeDadosMsg ausente ou vazio");
+            RequisicoesSoap.append(r);
+            return Fault(r.ErroSchema);
+        }
+        r.NamespaceDados = dados->ns
+                               ? QString::fromUtf8(reinterpret_cast<const char *>(dados->ns->href))
+                               : QString();
+        TXmlDocPtr so(xmlNewDoc(BAD_CAST "1.0"));
+        xmlDocSetRootElement(so.get(), xmlDocCopyNode(mensagem, so.get(), 1));
+        xmlReconciliateNs(so.get(), xmlDocGetRootElement(so.get()));
+        r.Dados = Serializar(so.get());
+        if (!arquivoSchema.isEmpty()) {
+            try {
+                r.ErroSchema = DescreverErrosSchema(ValidarXmlSchema(so.get(), arquivoSchema));
+            } catch (const EXmlError &e) {
+                r.ErroSchema = e.Message();
+            }
+        }
+        RequisicoesSoap.append(r);
+        if (!r.ErroSchema.isEmpty())
+            return Fault(r.ErroSchema);
+        const TRespostaSoap resposta = servico(r);
+        if (!resposta.Corpo.isEmpty())
+            return RespostaXml(resposta.Corpo);
+        return RespostaXml(
+            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" +
+            QByteArray(kSoapNs) + "\"><soap:Body><nfeResultMsg xmlns=\"" +
+            r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
+            "</nfeResultMsg></soap:Body></soap:Envelope>");
+    };
+}
+
+TTaxAuthorityMock::TServicoSoap TTaxAuthorityMock::ServicoStatus(TVarianteStatus variante)
+{
+    return [variante](const TRequisicaoSoap &req) {
+        static const QRegularExpression tpAmb(QStringLiteral("<tpAmb>([^<]*)</tpAmb>"));
+        static const QRegularExpression cUF(QStringLiteral("<cUF>([^<]*)</cUF>"));
+        QString amb = tpAmb.match(req.Dados).captured(1);
+        if (variante == TVarianteStatus::TpAmbInvalido)
+            amb = QStringLiteral("X");
+        const QDateTime agora = QDateTime::currentDateTime().toTimeZone(QTimeZone(-3 * 3600));
+        const QString ret =
+            QStringLiteral("<retConsStatServ xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                           "versao=\"4.00\"><tpAmb>%1</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                           "<cStat>107</cStat><xMotivo>Servico em Operacao</xMotivo><cUF>%2</cUF>"
+                           "<dhRecbto>%3-03:00</dhRecbto><tMed>1</tMed></retConsStatServ>")
+                .arg(amb, cUF.match(req.Dados).captured(1),
+                     agora.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")));
+        TRespostaSoap r;
+        switch (variante) {
+        case TVarianteStatus::ComDoctype:
+            r.Corpo = "<?xml version=\"1.0\" encoding=\"utf-8\"?>"
+                      "<!DOCTYPE soap:Envelope [<!ENTITY x \"107\">]>"
+                      "<soap:Envelope xmlns:soap=\"" +
+                      QByteArray(kSoapNs) + "\"><soap:Body><nfeResultMsg xmlns=\"" +
+                      req.NamespaceDados.toUtf8() + "\">" + ret.toUtf8() +
+                      "</nfeResultMsg></soap:Body></soap:Envelope>";
+            break;
+        case TVarianteStatus::Malformada:
+            r.Corpo = "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" +
+                      QByteArray(kSoapNs) + "\"><soap:Body><nfeResultMsg>" + ret.toUtf8() +
+                      "</soap:Body>";
+            break;
+        default:
+            r.Conteudo = ret;
+        }
+        return r;
+    };
 }

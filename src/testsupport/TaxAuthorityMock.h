@@ -37,6 +37,40 @@ public:
     QMap<QByteArray, QByteArray> Arquivos; // by path ("/cert/a1.pfx")
     QMap<QByteArray, TServico> Servicos;   // by path
 
+    // SOAP 1.2 services ---------------------------------------------------------------------------
+    // The envelope is parsed with the program's safe parser; the header (cUF, versaoDados) and the
+    // body (nfeDadosMsg) are read, the message inside nfeDadosMsg is validated against the
+    // service's official schema (a SOAP Fault when it is malformed or invalid), and the answer is
+    // wrapped in nfeResultMsg in the namespace of the request's nfeDadosMsg.
+    struct TRequisicaoSoap
+    {
+        QByteArray Caminho;
+        QByteArray Acao; // the action of the Content-Type; empty when none was sent
+        QString CUF;
+        QString VersaoDados;
+        QString NamespaceDados;
+        QString Dados;      // the message inside nfeDadosMsg
+        QString ErroSchema; // empty when the message is valid
+    };
+    struct TRespostaSoap
+    {
+        QString Conteudo; // inside nfeResultMsg
+        QByteArray Corpo; // when not empty: sent as it is, instead of the envelope
+    };
+    using TServicoSoap = std::function<TRespostaSoap(const TRequisicaoSoap &)>;
+    void RegistrarServicoSoap(const QByteArray &caminho, const QString &arquivoSchema,
+                              TServicoSoap servico);
+    QList<TRequisicaoSoap> RequisicoesSoap;
+
+    // The status service: retConsStatServ 4.00, cStat 107, dhRecbto with offset and tMed.
+    enum class TVarianteStatus {
+        Normal,
+        TpAmbInvalido, // tpAmb garbled
+        ComDoctype,    // the answer carries a DOCTYPE
+        Malformada     // the answer is not well formed
+    };
+    static TServicoSoap ServicoStatus(TVarianteStatus variante = TVarianteStatus::Normal);
+
     const QList<TTestHttpRequest> &Requisicoes() const;
     const QList<QSslCertificate> &CertificadosCliente() const;
 

@@ -122,11 +122,18 @@ void TSmtpClient::Send(const TEmailMessage &message)
     if (message.From.trimmed().isEmpty())
         Invalid(QStringLiteral("Informe o remetente do e-mail."));
     const TAddress from = ParseAddress(message.From);
-    QList<TAddress> to;
-    for (const QString &text : message.To) {
-        if (!text.trimmed().isEmpty())
-            to.append(ParseAddress(text));
-    }
+    auto parseList = [](const QStringList &list) {
+        QList<TAddress> result;
+        for (const QString &text : list) {
+            if (!text.trimmed().isEmpty())
+                result.append(ParseAddress(text));
+        }
+        return result;
+    };
+    const QList<TAddress> to = parseList(message.To);
+    const QList<TAddress> cc = parseList(message.Cc);
+    const QList<TAddress> bcc = parseList(message.Bcc);
+    const QList<TAddress> replyTo = parseList(message.ReplyTo);
     if (to.isEmpty())
         Invalid(QStringLiteral("Informe ao menos um destinatário do e-mail."));
     for (const TEmailAttachment &attachment : message.Attachments) {
@@ -158,13 +165,21 @@ void TSmtpClient::Send(const TEmailMessage &message)
 
     transfer.SetText(CURLOPT_MAIL_FROM, '<' + from.Address + '>');
     QList<QByteArray> recipients;
-    QByteArray toHeader;
-    for (const TAddress &address : to) {
-        recipients.append('<' + address.Address + '>');
-        if (!toHeader.isEmpty())
-            toHeader += ", ";
-        toHeader += HeaderAddress(address);
-    }
+    auto headerList = [&recipients](const QList<TAddress> &list, bool envelope) {
+        QByteArray header;
+        for (const TAddress &address : list) {
+            if (envelope)
+                recipients.append('<' + address.Address + '>');
+            if (!header.isEmpty())
+                header += ", ";
+            header += HeaderAddress(address);
+        }
+        return header;
+    };
+    const QByteArray toHeader = headerList(to, true);
+    const QByteArray ccHeader = headerList(cc, true);
+    headerList(bcc, true); // envelope only: never in a header
+    const QByteArray replyToHeader = headerList(replyTo, false);
     transfer.SetList(CURLOPT_MAIL_RCPT, recipients);
 
     QString subject = message.Subject;
@@ -176,6 +191,10 @@ void TSmtpClient::Send(const TEmailMessage &message)
                                  "Message-ID: <" +
                                      QUuid::createUuid().toByteArray(QUuid::WithoutBraces) + '@' +
                                      domain + '>'};
+    if (!ccHeader.isEmpty())
+        headers.append("Cc: " + ccHeader);
+    if (!replyToHeader.isEmpty())
+        headers.append("Reply-To: " + replyToHeader);
     if (!message.ReadReceiptTo.trimmed().isEmpty())
         headers.append("Disposition-Notification-To: " +
                        HeaderAddress(ParseAddress(message.ReadReceiptTo)));
@@ -183,12 +202,29 @@ void TSmtpClient::Send(const TEmailMessage &message)
 
     TMime mime;
     mime.mime = curl_mime_init(curl);
-    curl_mimepart *bodyPart = curl_mime_addpart(mime.mime);
     const QByteArray body = CrLf(message.Body);
-    curl_mime_data(bodyPart, body.constData(), size_t(body.size()));
-    curl_mime_type(bodyPart,
-                   message.Html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
-    curl_mime_encoder(bodyPart, "quoted-printable");
+    if (message.Html && !message.AltBody.isEmpty()) {
+        // multipart/alternative: the plain text first, the HTML last (the preferred one).
+        curl_mime *alternative = curl_mime_init(curl);
+        curl_mimepart *plainPart = curl_mime_addpart(alternative);
+        const QByteArray plain = CrLf(message.AltBody);
+        curl_mime_data(plainPart, plain.constData(), size_t(plain.size()));
+        curl_mime_type(plainPart, "text/plain; charset=UTF-8");
+        curl_mime_encoder(plainPart, "quoted-printable");
+        curl_mimepart *htmlPart = curl_mime_addpart(alternative);
+        curl_mime_data(htmlPart, body.constData(), size_t(body.size()));
+        curl_mime_type(htmlPart, "text/html; charset=UTF-8");
+        curl_mime_encoder(htmlPart, "quoted-printable");
+        curl_mimepart *bodyPart = curl_mime_addpart(mime.mime);
+        curl_mime_subparts(bodyPart, alternative); // the part owns it from here
+        curl_mime_type(bodyPart, "multipart/alternative");
+    } else {
+        curl_mimepart *bodyPart = curl_mime_addpart(mime.mime);
+        curl_mime_data(bodyPart, body.constData(), size_t(body.size()));
+        curl_mime_type(bodyPart,
+                       message.Html ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
+        curl_mime_encoder(bodyPart, "quoted-printable");
+    }
 
     QMimeDatabase types;
     for (const TEmailAttachment &attachment : message.Attachments) {

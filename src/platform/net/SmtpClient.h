@@ -17,11 +17,15 @@ struct TEmailAttachment
 
 struct TEmailMessage
 {
-    QString From;   // "address" or "Name <address>"
-    QStringList To; // each "address" or "Name <address>"
+    QString From;        // "address" or "Name <address>"
+    QStringList To;      // each "address" or "Name <address>"
+    QStringList Cc;      // copies: in the header and the envelope
+    QStringList Bcc;     // blind copies: in the envelope only
+    QStringList ReplyTo; // Reply-To addresses
     QString Subject;
     QString Body;          // sent as UTF-8, line ends as CR LF
     bool Html = false;     // body type text/html instead of text/plain
+    QString AltBody;       // with Html: the plain alternative (multipart/alternative)
     QString ReadReceiptTo; // "address" asked for a reading confirmation; none when empty
     QList<TEmailAttachment> Attachments;
 };

@@ -267,6 +267,9 @@ TEST_F(Configuracoes, TabelaDeServicosDoArquivo)
     c.WebServicesConf().CarregarParams();
     EXPECT_EQ(c.WebServicesConf().Params, QStringList({"[SP-H]", "NfeStatusServico=https://x"}));
     c.ArquivosConf().SetIniServicos(pasta.filePath("nao-existe.ini"));
+    c.WebServicesConf().CarregarParams(); // the built-in table: its layout, as comments
+    EXPECT_TRUE(c.WebServicesConf().Params.value(0).startsWith(u';'));
+    c.WebServicesConf().NomeRecursoServicos = QStringLiteral("RecursoInexistente");
     EXPECT_THROW(c.WebServicesConf().CarregarParams(), EInOutError);
 }
 
