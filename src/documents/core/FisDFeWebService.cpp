@@ -98,9 +98,11 @@ bool TDFeWebService::Executar()
     return resultado;
 }
 
-void TDFeWebService::AplicarOpcoesGerador(TGeradorOpcoes &opcoes)
+namespace {
+
+// The generator's and the writer's options share their names: both take the same settings.
+template <class TOpcoes> void AplicaOpcoesConfiguradas(TConfiguracoes &conf, TOpcoes &opcoes)
 {
-    TConfiguracoes &conf = Configuracoes();
     opcoes.FormatoAlerta = conf.GeralConf().FormatoAlerta();
     opcoes.RetirarAcentos = conf.GeralConf().RetirarAcentos;
     opcoes.RetirarEspacos = conf.GeralConf().RetirarEspacos;
@@ -109,15 +111,16 @@ void TDFeWebService::AplicarOpcoesGerador(TGeradorOpcoes &opcoes)
     ConfiguracaoTimeZone() = conf.WebServicesConf().TimeZoneConf;
 }
 
+} // namespace
+
+void TDFeWebService::AplicarOpcoesGerador(TGeradorOpcoes &opcoes)
+{
+    AplicaOpcoesConfiguradas(Configuracoes(), opcoes);
+}
+
 void TDFeWebService::AplicarOpcoesWriter(TFisXmlWriterOptions &opcoes)
 {
-    TConfiguracoes &conf = Configuracoes();
-    opcoes.FormatoAlerta = conf.GeralConf().FormatoAlerta();
-    opcoes.RetirarAcentos = conf.GeralConf().RetirarAcentos;
-    opcoes.RetirarEspacos = conf.GeralConf().RetirarEspacos;
-    opcoes.IdentarXML = conf.GeralConf().IdentarXML;
-    opcoes.QuebraLinha = conf.WebServicesConf().QuebradeLinha;
-    ConfiguracaoTimeZone() = conf.WebServicesConf().TimeZoneConf;
+    AplicaOpcoesConfiguradas(Configuracoes(), opcoes);
 }
 
 void TDFeWebService::RegistrarLog(const QString &linha, bool mostrar)
