@@ -143,7 +143,8 @@ QString TProcNFe::ProtocoloDosCampos() const
     const QString id = nProt.contains(QStringLiteral("ID")) ? nProt : QStringLiteral("ID") + nProt;
 
     // Every value escaped: an authority's text with "&" or "<" must not make the nfeProc
-    // malformed.
+    // malformed. cMsg and xMsg are an optional pair whose xMsg takes no empty text: the pair is
+    // written only when the authority left a message, so the nfeProc passes the schema.
     return QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"%2\">")
                .arg(EscapaTextoXml(Versao), EscapaTextoXml(id)) +
            ElementoComValor(QStringLiteral("tpAmb"), TipoAmbienteToStr(tpAmb)) +
@@ -154,8 +155,11 @@ QString TProcNFe::ProtocoloDosCampos() const
            ElementoComValor(QStringLiteral("digVal"), digVal) +
            ElementoComValor(QStringLiteral("cStat"), QString::number(cStat)) +
            ElementoComValor(QStringLiteral("xMotivo"), xMotivo) +
-           ElementoComValor(QStringLiteral("cMsg"), QString::number(cMsg)) +
-           ElementoComValor(QStringLiteral("xMsg"), xMsg) + QStringLiteral("</infProt></protNFe>");
+           (xMsg.trimmed().isEmpty()
+                ? QString()
+                : ElementoComValor(QStringLiteral("cMsg"), QString::number(cMsg)) +
+                      ElementoComValor(QStringLiteral("xMsg"), xMsg)) +
+           QStringLiteral("</infProt></protNFe>");
 }
 
 QString TProcNFe::ProtocoloDaRespostaRecibo(const QString &arquivo)
@@ -215,13 +219,19 @@ QString TProcNFe::ProtocoloDaRespostaSituacao(const QString &arquivo)
         cancelada ? TextoEntre(texto, QStringLiteral("<infCanc"), QStringLiteral("</infCanc>"))
                   : TextoEntre(texto, QStringLiteral("<infProt"), QStringLiteral("</infProt>"));
     const QString numero = TextoEntre(info, QStringLiteral("<nProt>"), QStringLiteral("</nProt>"));
+    // The optional cMsg/xMsg pair only when the reply carries a message (an empty pair fails the
+    // schema); every other element is rebuilt even when the reply lacks it.
+    const bool comMensagem =
+        !TextoEntre(texto, QStringLiteral("<xMsg>"), QStringLiteral("</xMsg>")).trimmed().isEmpty();
     return QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"ID%2\">")
                .arg(EscapaTextoXml(Versao), numero) +
            Elemento(texto, QStringLiteral("tpAmb")) + Elemento(texto, QStringLiteral("verAplic")) +
            Elemento(texto, QStringLiteral("chNFe")) + Elemento(info, QStringLiteral("dhRecbto")) +
            Elemento(info, QStringLiteral("nProt")) + Elemento(texto, QStringLiteral("digVal")) +
            Elemento(texto, QStringLiteral("cStat")) + Elemento(texto, QStringLiteral("xMotivo")) +
-           Elemento(texto, QStringLiteral("cMsg")) + Elemento(texto, QStringLiteral("xMsg")) +
+           (comMensagem
+                ? Elemento(texto, QStringLiteral("cMsg")) + Elemento(texto, QStringLiteral("xMsg"))
+                : QString()) +
            QStringLiteral("</infProt></protNFe>");
 }
 

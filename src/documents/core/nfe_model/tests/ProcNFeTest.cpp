@@ -131,8 +131,7 @@ TEST_F(ProcNFeTest, OwnFieldsWriteTheProtocolWithTheStatesOffset)
                 "<protNFe versao=\"%1\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>")
                 .arg(proc.Versao)));
         EXPECT_TRUE(proc.XmlProt.contains(
-            QStringLiteral("<xMotivo>Autorizado o uso da NF-e</xMotivo><cMsg>0</cMsg><xMsg></xMsg>"
-                           "</infProt></protNFe>")));
+            QStringLiteral("<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>")));
         TLeitor l = Le(proc.Gerador.ArquivoFormatoXML);
         EXPECT_EQ(Campo(l, "dhRecbto"), QString::fromLatin1(c.dhRecbto));
         EXPECT_EQ(Campo(l, "chNFe"), Chave(c.ufChave));
@@ -240,12 +239,11 @@ TEST_F(ProcNFeTest, SituationReplyRebuildsTheProtocol)
         TLeitor l = Le(proc.Gerador.ArquivoFormatoXML);
         EXPECT_EQ(Campo(l, "dhRecbto"), QString::fromLatin1(c.dhRecbto));
         EXPECT_EQ(Campo(l, "nProt"), QString::fromLatin1(c.nProt));
-        // The rest from the whole reply; what it lacks becomes an empty pair.
+        // The rest from the whole reply; cMsg/xMsg only when the reply has a message.
         EXPECT_EQ(Campo(l, "cStat"), QString::fromLatin1(c.cStat));
         EXPECT_EQ(Campo(l, "xMotivo"), QString::fromLatin1(c.xMotivo));
         EXPECT_EQ(Campo(l, "digVal"), QStringLiteral("ZGlnZXN0"));
-        EXPECT_TRUE(proc.XmlProt.contains(
-            QStringLiteral("<cMsg></cMsg><xMsg></xMsg></infProt></protNFe>")));
+        EXPECT_TRUE(proc.XmlProt.contains(QStringLiteral("</xMotivo></infProt></protNFe>")));
     }
 }
 
