@@ -2,6 +2,7 @@
 
 #include "app/SchemaLoader.h"
 
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <stdexcept>
 #include <string>
@@ -34,6 +35,12 @@ PGconn *Conecta(const QByteArray &banco)
 }
 
 } // namespace
+
+QByteArray NomeBancoBench(const char *padrao)
+{
+    const char *db = std::getenv("ORVALEK_BENCH_DB");
+    return db && *db ? QByteArray(db) : QByteArray(padrao);
+}
 
 PGconn *CriaBancoBench(const QByteArray &banco)
 {

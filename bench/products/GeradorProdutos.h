@@ -22,6 +22,9 @@ struct TTamanhoProdutos
 inline constexpr int LivroBase = 1;
 inline constexpr int LivroDerivado = 2;
 
+// The benchmark's database: ORVALEK_BENCH_DB when set, else `padrao`.
+QByteArray NomeBancoBench(const char *padrao);
+
 // Drops and recreates `banco` on the server libpq finds through the environment, loads the
 // compiled schema and returns an open connection to it. Throws std::runtime_error.
 PGconn *CriaBancoBench(const QByteArray &banco);

@@ -16,19 +16,13 @@
 
 namespace {
 
-QByteArray NomeBanco()
-{
-    const char *db = std::getenv("ORVALEK_BENCH_DB");
-    return db && *db ? QByteArray(db) : QByteArray("orvalek_bench_produtos");
-}
-
 struct Fixture
 {
     PGconn *conn = nullptr;
 
     Fixture()
     {
-        conn = CriaBancoBench(NomeBanco());
+        conn = CriaBancoBench(NomeBancoBench("orvalek_bench_produtos"));
         GeraProdutos(conn, TTamanhoProdutos());
     }
     ~Fixture() { PQfinish(conn); }

@@ -18,19 +18,13 @@
 
 namespace {
 
-QByteArray NomeBanco()
-{
-    const char *db = std::getenv("ORVALEK_BENCH_DB");
-    return db && *db ? QByteArray(db) : QByteArray("orvalek_bench_cadastros");
-}
-
 struct Fixture
 {
     PGconn *conn = nullptr;
 
     Fixture()
     {
-        conn = CriaBancoBench(NomeBanco());
+        conn = CriaBancoBench(NomeBancoBench("orvalek_bench_cadastros"));
         // Ten of each register; clients spread over them (every tenth on code 1), code 11 of
         // each used by nobody.
         for (const char *sql :

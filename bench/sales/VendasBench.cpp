@@ -17,19 +17,13 @@
 
 namespace {
 
-QByteArray NomeBanco()
-{
-    const char *db = std::getenv("ORVALEK_BENCH_DB");
-    return db && *db ? QByteArray(db) : QByteArray("orvalek_bench_vendas");
-}
-
 struct Fixture
 {
     PGconn *conn = nullptr;
 
     Fixture()
     {
-        conn = CriaBancoBench(NomeBanco());
+        conn = CriaBancoBench(NomeBancoBench("orvalek_bench_vendas"));
         TTamanhoProdutos tamanho;
         tamanho.Produtos = 5000;
         tamanho.Empresas = 1;
