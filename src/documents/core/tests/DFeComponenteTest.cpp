@@ -1,4 +1,5 @@
 #include "documents/core/FisDFe.h"
+#include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "testsupport/TestServers.h"
 
 #include <QBuffer>
@@ -9,17 +10,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-template <typename F> QString MensagemDe(F &&chamada)
-{
-    try {
-        chamada();
-    } catch (const EFisDFeException &e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "nenhuma exceção";
-    return QString();
-}
 
 QByteArray Ler(const QString &arquivo)
 {

@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeSSL.h"
+#include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "testsupport/TestPki.h"
 
@@ -27,18 +28,6 @@ std::unique_ptr<TDFeSSL> NovoSSL(const QString &pfx = PkiTeste().Pfx)
     ssl->SetArquivoPFX(pfx);
     ssl->SetSenha(QString::fromLatin1(TTestPki::Senha));
     return ssl;
-}
-
-// The message of the EFisDFeException the call raises (a failure when it raises none).
-template <typename F> QString MensagemDe(F &&chamada)
-{
-    try {
-        chamada();
-    } catch (const EFisDFeException &e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "nenhuma exceção";
-    return QString();
 }
 
 // xmlsec1 --verify with the test authority; true when it accepts.

@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeSSL.h"
+#include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "testsupport/TaxAuthorityMock.h"
 
 #include <QCoreApplication>
@@ -32,17 +33,6 @@ TTestHttpAnswer Eco(const TTestHttpRequest &req)
         qMakePair(QByteArray("Content-Type"), QByteArray("application/soap+xml; charset=utf-8")));
     r.Body = "<retorno>" + req.Body + "</retorno>";
     return r;
-}
-
-template <typename F> QString MensagemDe(F &&chamada)
-{
-    try {
-        chamada();
-    } catch (const EFisDFeException &e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "nenhuma exceção";
-    return QString();
 }
 
 // Lets the loopback server and detached threads finish their work.

@@ -2,6 +2,7 @@
 #include "documents/core/FisGerador.h"
 #include "documents/core/FisXmlWriter.h"
 #include "documents/core/fis/FisTimeZone.h"
+#include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "platform/files/XmlParse.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -17,17 +18,6 @@
 namespace {
 
 const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe/wsdl/NFeStatusServico4");
-
-template <typename F> QString MensagemDe(F &&chamada)
-{
-    try {
-        chamada();
-    } catch (const EFisDFeException &e) {
-        return e.Message();
-    }
-    ADD_FAILURE() << "nenhuma exceção";
-    return QString();
-}
 
 // The status request, its body written by hand.
 class TServicoStatus : public TDFeWebService
