@@ -296,6 +296,9 @@ CREATE TABLE doc (
     docrenparcod integer,
     doccancconta varchar(1),                -- "S": deleted by its account's cancellation
     CONSTRAINT doc_pkey PRIMARY KEY (doccod),
+    -- Also the index of the company's foreign key: no index on the company alone, which the
+    -- planner took (statistics older than the run's documents) for the updates by code, walking
+    -- every document of the company.
     CONSTRAINT doc_docempparcod_doccod_key UNIQUE (docempparcod, doccod),
     CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod)
 );

@@ -272,7 +272,6 @@ CREATE INDEX IF NOT EXISTS confclipadraolp_ccplplpcod_idx ON confclipadraolp (cc
 CREATE INDEX IF NOT EXISTS conta_conta_gc_id_idx ON conta (conta_gc_id);
 CREATE INDEX IF NOT EXISTS cx_cxempparcod_idx ON cx (cxempparcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
-CREATE INDEX IF NOT EXISTS doc_docempparcod_idx ON doc (docempparcod);
 CREATE INDEX IF NOT EXISTS forn_forn_distri_cod_idx ON forn (forn_distri_cod);
 CREATE INDEX IF NOT EXISTS forn_fortforcod_idx ON forn (fortforcod);
 CREATE INDEX IF NOT EXISTS fpe_fpeforparcod_idx ON fpe (fpeforparcod);

@@ -283,6 +283,23 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
     const int banco = grade("cprpgbancod").IsNull() ? 0 : grade("cprpgbancod").AsInteger();
     const Variant agora(dataEfetivacao_);
     const Variant usuario(Sessao.CodigoUsuario);
+    // The document is written once in its final state ("LA", "EX" or "BA" with its movement),
+    // its history keeping every step: rewriting the row left versions that each later check
+    // of the documents' foreign keys in this transaction had to read past.
+    const bool baixa = !excluir && baixar;
+    const bool movimenta = baixa && lancaCaixa;
+    QDateTime dataMovimento;
+    int movimento = 0;
+    if (movimenta) {
+        // An empty payment date posts at the effectivation time; a date in a closed day
+        // is refused like the run.
+        const Variant pagamento = grade("cprpgdpag");
+        dataMovimento = pagamento.IsNull() || pagamento.AsDateTime().date().year() <= 1500
+                            ? dataEfetivacao_
+                            : pagamento.AsDateTime();
+        VerificaCaixaFechado(caixa_, dataMovimento);
+        movimento = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
+    }
     ExecutaSQL(
         QStringLiteral(
             "insert into doc (docempparcod, doccod, doctipo, docsta, docdvenc, docv, doctccod, "
@@ -290,13 +307,16 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
             "docbancod, docrcaparcod, docnn, doc_d_competencia, doc_cart_codigo, doc_conta_id, "
             "doc_cc_id, doc_notafiscal, doc_arq_remessa, docdemi, doc_cx_ef, docefetcxcod, "
             "docdonocxcod, docefetusuparcod, docdonousuparcod, docefetdt, docdonodt, doccarcod, "
-            "docparc, docdesc, docbolimpresso) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, "
-            ":10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, :21, :22, :23, :24, :25, :26, "
-            ":27, :28, :29, :30, :31, :32, :33, :34, :35)"),
+            "docparc, docdesc, docbolimpresso, docdbai, docdpag, doccxmvcod) values (:0, :1, :2, "
+            ":3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, "
+            ":21, :22, :23, :24, :25, :26, :27, :28, :29, :30, :31, :32, :33, :34, :35, :36, :37, "
+            ":38)"),
         VarArrayOf({Variant(empresa),
                     Variant(documento),
                     v("cprtipo"),
-                    Variant("LA"),
+                    Variant(excluir ? "EX"
+                            : baixa ? "BA"
+                                    : "LA"),
                     v("cprpgdvenc"),
                     v("cprpgv"),
                     v("cprpgtccod"),
@@ -328,41 +348,24 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
                     Variant(carregamento_),
                     v("cprpgparc"),
                     v("cprpgdescv"),
-                    v("cprpgbolimpresso")}));
+                    v("cprpgbolimpresso"),
+                    baixa ? agora : Variant::Null(),
+                    baixa ? agora : Variant::Null(),
+                    movimenta ? Variant(movimento) : Variant::Null()}));
     const QString historico =
         QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
                        "docsfunparcod) values (:0,:1,:2,:3,:4)");
     ExecutaSQL(historico,
                VarArrayOf({Variant(empresa), Variant(documento), Variant("LA"), agora, usuario}));
-    if (excluir) {
-        ExecutaSQL(QStringLiteral("update doc set docsta =:0 where doccod =:1 and docempparcod "
-                                  "=:2 "),
-                   VarArrayOf({Variant("EX"), Variant(documento), Variant(empresa)}));
-        ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento), Variant("EX"),
-                                          agora, usuario}));
-    } else if (baixar) {
-        ExecutaSQL(
-            QStringLiteral("update doc set docdbai = :0, docdpag = :1, docdsta = :2, "
-                           "docsta = 'BA', docfunparcod = :3 where doccod = :4 and "
-                           "docempparcod = :5"),
-            VarArrayOf({agora, agora, agora, usuario, Variant(documento), Variant(empresa)}));
-        ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento), Variant("BA"),
-                                          agora, usuario}));
-        if (lancaCaixa) {
-            // An empty payment date posts at the effectivation time; a date in a closed day
-            // is refused like the run.
-            const Variant pagamento = grade("cprpgdpag");
-            const QDateTime data =
-                pagamento.IsNull() || pagamento.AsDateTime().date().year() <= 1500
-                    ? dataEfetivacao_
-                    : pagamento.AsDateTime();
-            VerificaCaixaFechado(caixa_, data);
-            LancaMovimentoEfetivacao(
-                empresa, documento, data, v("cprpgv").AsFloat(), QStringLiteral("C"),
-                grade("cprpgnumdoc").IsNull() ? QString() : grade("cprpgnumdoc").AsString(),
-                v("cpr_cc_id"), v("cpr_conta_id"));
-        }
-    }
+    if (excluir || baixa)
+        ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento),
+                                          Variant(excluir ? "EX" : "BA"), agora, usuario}));
+    if (movimenta)
+        LancaMovimentoEfetivacao(empresa, movimento, documento, dataMovimento,
+                                 v("cprpgv").AsFloat(), QStringLiteral("C"),
+                                 grade("cprpgnumdoc").IsNull() ? QString()
+                                                               : grade("cprpgnumdoc").AsString(),
+                                 v("cpr_cc_id"), v("cpr_conta_id"));
     ExecutaSQL(
         QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
                        "cdedoccod) values (:0,:1,:2,:3)"),
@@ -370,11 +373,10 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
 }
 
 void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
-    int empresa, int documento, const QDateTime &dataConciliacao, double valor, const QString &tipo,
-    const QString &numero, const Variant &centroCusto, const Variant &conta)
+    int empresa, int codigo, int documento, const QDateTime &dataConciliacao, double valor,
+    const QString &tipo, const QString &numero, const Variant &centroCusto, const Variant &conta)
 {
     const int tipoMovimento = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("EF"));
-    const int codigo = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
     const Variant agora(dataEfetivacao_);
     ExecutaSQL(QStringLiteral("Insert into cxmv (       cxmvempparcod,cxmvcod,cxmvtcxmvcod,"
                               "cxmvnumdoc,cxmvtipo,       cxmvcxcod,cxmvdlanc,cxmvv,cxmvfunparcod,"
@@ -391,7 +393,4 @@ void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
                VarArrayOf({Variant(empresa), Variant(codigo), Variant("B"), agora, agora,
                            Variant("Movimento referente a Efetivacao de Titulo."),
                            Variant(Sessao.CodigoUsuario)}));
-    ExecutaSQL(QStringLiteral("update doc set doccxmvcod =:0  where doccod =:1 and "
-                              "docempparcod =:2"),
-               VarArrayOf({Variant(codigo), Variant(documento), Variant(empresa)}));
 }

@@ -79,8 +79,11 @@ public:
 
 private:
     void GeraDocumentoParcela(bool excluir, bool baixar, bool lancaCaixa);
-    void LancaMovimentoEfetivacao(int empresa, int documento, const QDateTime &dataConciliacao,
-                                  double valor, const QString &tipo, const QString &numero,
+    // Posts movement `codigo` (taken from seq_cxmv by the caller, which writes it on the
+    // document).
+    void LancaMovimentoEfetivacao(int empresa, int codigo, int documento,
+                                  const QDateTime &dataConciliacao, double valor,
+                                  const QString &tipo, const QString &numero,
                                   const Variant &centroCusto, const Variant &conta);
 
     int caixa_ = 0;
