@@ -808,7 +808,9 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
 
     // Serialised as it stands: the values are on one line and nothing is stripped afterwards
     // (a line break inside a signed value is part of what was signed).
-    xmlBufferPtr buffer = xmlBufferCreate();
+    // Sized for the whole text and doubled when short: no reallocation per written chunk.
+    xmlBufferPtr buffer = xmlBufferCreateSize(size_t(texto.size()) + 4096);
+    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     xmlSaveTree(ctx, raiz);
     xmlSaveClose(ctx);

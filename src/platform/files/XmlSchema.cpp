@@ -8,6 +8,7 @@
 #include <libxml/xmlschemas.h>
 #include <map>
 #include <mutex>
+#include <set>
 
 namespace {
 
@@ -118,15 +119,31 @@ void ColetaErro(void *dados, xmlError *erro)
     lista->append(e);
 }
 
+// The name as the caller gave it, mapped to its compiled schema: a repeated validation resolves
+// no path on disk.
+std::map<QString, xmlSchemaPtr> &PorNomeDado()
+{
+    static std::map<QString, xmlSchemaPtr> porNome;
+    return porNome;
+}
+
 xmlSchemaPtr Compila(const QString &arquivo)
 {
+    {
+        std::lock_guard<std::mutex> trava(Trava());
+        auto it = PorNomeDado().find(arquivo);
+        if (it != PorNomeDado().end())
+            return it->second;
+    }
     const QFileInfo info(arquivo);
     const QString caminho = info.exists() ? info.canonicalFilePath() : arquivo;
     {
         std::lock_guard<std::mutex> trava(Trava());
         auto it = Compilados().find(caminho);
-        if (it != Compilados().end())
+        if (it != Compilados().end()) {
+            PorNomeDado().emplace(arquivo, it->second.schema);
             return it->second.schema;
+        }
     }
     if (!info.exists())
         throw EXmlError(QStringLiteral("Arquivo de schema não encontrado: %1").arg(arquivo),
@@ -150,6 +167,7 @@ xmlSchemaPtr Compila(const QString &arquivo)
     auto [it, novo] = Compilados().emplace(caminho, TSchemaCompilado{schema});
     if (!novo)
         xmlSchemaFree(schema); // compiled meanwhile by another thread
+    PorNomeDado().emplace(arquivo, it->second.schema);
     return it->second.schema;
 }
 
@@ -158,11 +176,19 @@ xmlSchemaPtr Compila(const QString &arquivo)
 void RegistrarPastaSchemas(const QString &pasta)
 {
     InstalaCarregador();
+    static std::set<QString> jaRegistradas; // names as given, already resolved
+    {
+        std::lock_guard<std::mutex> trava(Trava());
+        if (jaRegistradas.count(pasta) != 0)
+            return;
+    }
     const QFileInfo info(pasta);
     const QString caminho = info.exists() ? info.canonicalFilePath() : QDir::cleanPath(pasta);
     std::lock_guard<std::mutex> trava(Trava());
     if (!Pastas().contains(caminho))
         Pastas().append(caminho);
+    if (info.exists())
+        jaRegistradas.insert(pasta);
 }
 
 QList<TErroSchemaXml> ValidarXmlSchema(xmlDoc *doc, const QString &arquivoSchema)
