@@ -255,6 +255,163 @@ ALTER TABLE descpv ADD CONSTRAINT descpv_descpvparecerusuparcod_chave_fkey
 CREATE INDEX IF NOT EXISTS descpv_descpvparecerusuparcod_chave_idx
     ON descpv (descpvparecerusuparcod_chave);
 
+-- The creation, change, action and effectivation stamps of products, prices, orders, invoices,
+-- documents, cash and stock movements name the session's user by party code; their writers
+-- stamp 0 before a login, so each key is on a generated copy that is NULL for 0 (a party that
+-- stamped rows stays, as the records it stamped do).
+ALTER TABLE pro ADD COLUMN procadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(procadusuparcod, 0)) STORED;
+ALTER TABLE pro ADD CONSTRAINT pro_procadusuparcod_chave_fkey
+    FOREIGN KEY (procadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pro_procadusuparcod_chave_idx ON pro (procadusuparcod_chave);
+ALTER TABLE pro ADD COLUMN proaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(proaltusuparcod, 0)) STORED;
+ALTER TABLE pro ADD CONSTRAINT pro_proaltusuparcod_chave_fkey
+    FOREIGN KEY (proaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pro_proaltusuparcod_chave_idx ON pro (proaltusuparcod_chave);
+ALTER TABLE proconvert ADD COLUMN proconvertcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(proconvertcadusuparcod, 0)) STORED;
+ALTER TABLE proconvert ADD CONSTRAINT proconvert_proconvertcadusuparcod_chave_fkey
+    FOREIGN KEY (proconvertcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS proconvert_proconvertcadusuparcod_chave_idx
+    ON proconvert (proconvertcadusuparcod_chave);
+ALTER TABLE proconvert ADD COLUMN proconvertaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(proconvertaltusuparcod, 0)) STORED;
+ALTER TABLE proconvert ADD CONSTRAINT proconvert_proconvertaltusuparcod_chave_fkey
+    FOREIGN KEY (proconvertaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS proconvert_proconvertaltusuparcod_chave_idx
+    ON proconvert (proconvertaltusuparcod_chave);
+ALTER TABLE proserv ADD COLUMN proservcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(proservcadusuparcod, 0)) STORED;
+ALTER TABLE proserv ADD CONSTRAINT proserv_proservcadusuparcod_chave_fkey
+    FOREIGN KEY (proservcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS proserv_proservcadusuparcod_chave_idx
+    ON proserv (proservcadusuparcod_chave);
+ALTER TABLE proserv ADD COLUMN proservaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(proservaltusuparcod, 0)) STORED;
+ALTER TABLE proserv ADD CONSTRAINT proserv_proservaltusuparcod_chave_fkey
+    FOREIGN KEY (proservaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS proserv_proservaltusuparcod_chave_idx
+    ON proserv (proservaltusuparcod_chave);
+ALTER TABLE preco ADD COLUMN precocadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(precocadusuparcod, 0)) STORED;
+ALTER TABLE preco ADD CONSTRAINT preco_precocadusuparcod_chave_fkey
+    FOREIGN KEY (precocadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS preco_precocadusuparcod_chave_idx ON preco (precocadusuparcod_chave);
+ALTER TABLE preco ADD COLUMN precoaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(precoaltusuparcod, 0)) STORED;
+ALTER TABLE preco ADD CONSTRAINT preco_precoaltusuparcod_chave_fkey
+    FOREIGN KEY (precoaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS preco_precoaltusuparcod_chave_idx ON preco (precoaltusuparcod_chave);
+ALTER TABLE pv ADD COLUMN pvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvcadusuparcod, 0)) STORED;
+ALTER TABLE pv ADD CONSTRAINT pv_pvcadusuparcod_chave_fkey
+    FOREIGN KEY (pvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pv_pvcadusuparcod_chave_idx ON pv (pvcadusuparcod_chave);
+ALTER TABLE pv ADD COLUMN pvaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvaltusuparcod, 0)) STORED;
+ALTER TABLE pv ADD CONSTRAINT pv_pvaltusuparcod_chave_fkey
+    FOREIGN KEY (pvaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pv_pvaltusuparcod_chave_idx ON pv (pvaltusuparcod_chave);
+ALTER TABLE pv ADD COLUMN pvusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvusuparcod, 0)) STORED;
+ALTER TABLE pv ADD CONSTRAINT pv_pvusuparcod_chave_fkey
+    FOREIGN KEY (pvusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pv_pvusuparcod_chave_idx ON pv (pvusuparcod_chave);
+ALTER TABLE pvi ADD COLUMN pvicadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvicadusuparcod, 0)) STORED;
+ALTER TABLE pvi ADD CONSTRAINT pvi_pvicadusuparcod_chave_fkey
+    FOREIGN KEY (pvicadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvi_pvicadusuparcod_chave_idx ON pvi (pvicadusuparcod_chave);
+ALTER TABLE pvi ADD COLUMN pvialtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvialtusuparcod, 0)) STORED;
+ALTER TABLE pvi ADD CONSTRAINT pvi_pvialtusuparcod_chave_fkey
+    FOREIGN KEY (pvialtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvi_pvialtusuparcod_chave_idx ON pvi (pvialtusuparcod_chave);
+ALTER TABLE pvi ADD COLUMN pvifunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvifunparcod, 0)) STORED;
+ALTER TABLE pvi ADD CONSTRAINT pvi_pvifunparcod_chave_fkey
+    FOREIGN KEY (pvifunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvi_pvifunparcod_chave_idx ON pvi (pvifunparcod_chave);
+ALTER TABLE pvix ADD COLUMN pvixusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvixusuparcod, 0)) STORED;
+ALTER TABLE pvix ADD CONSTRAINT pvix_pvixusuparcod_chave_fkey
+    FOREIGN KEY (pvixusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvix_pvixusuparcod_chave_idx ON pvix (pvixusuparcod_chave);
+ALTER TABLE descpv ADD COLUMN descpvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(descpvcadusuparcod, 0)) STORED;
+ALTER TABLE descpv ADD CONSTRAINT descpv_descpvcadusuparcod_chave_fkey
+    FOREIGN KEY (descpvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descpv_descpvcadusuparcod_chave_idx ON descpv (descpvcadusuparcod_chave);
+ALTER TABLE descontopv ADD COLUMN descpvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(descpvcadusuparcod, 0)) STORED;
+ALTER TABLE descontopv ADD CONSTRAINT descontopv_descpvcadusuparcod_chave_fkey
+    FOREIGN KEY (descpvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descontopv_descpvcadusuparcod_chave_idx
+    ON descontopv (descpvcadusuparcod_chave);
+ALTER TABLE descontopv ADD COLUMN descpvaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(descpvaltusuparcod, 0)) STORED;
+ALTER TABLE descontopv ADD CONSTRAINT descontopv_descpvaltusuparcod_chave_fkey
+    FOREIGN KEY (descpvaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descontopv_descpvaltusuparcod_chave_idx
+    ON descontopv (descpvaltusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfefetusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfefetusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfefetusuparcod_chave_fkey
+    FOREIGN KEY (nfefetusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfefetusuparcod_chave_idx ON nf (nfefetusuparcod_chave);
+ALTER TABLE serv ADD COLUMN servefetusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(servefetusuparcod, 0)) STORED;
+ALTER TABLE serv ADD CONSTRAINT serv_servefetusuparcod_chave_fkey
+    FOREIGN KEY (servefetusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS serv_servefetusuparcod_chave_idx ON serv (servefetusuparcod_chave);
+ALTER TABLE cte ADD COLUMN cteefetusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cteefetusuparcod, 0)) STORED;
+ALTER TABLE cte ADD CONSTRAINT cte_cteefetusuparcod_chave_fkey
+    FOREIGN KEY (cteefetusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cte_cteefetusuparcod_chave_idx ON cte (cteefetusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docfunparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docfunparcod_chave_fkey
+    FOREIGN KEY (docfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docfunparcod_chave_idx ON doc (docfunparcod_chave);
+ALTER TABLE doc ADD COLUMN docefetusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docefetusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docefetusuparcod_chave_fkey
+    FOREIGN KEY (docefetusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docefetusuparcod_chave_idx ON doc (docefetusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docdonousuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docdonousuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docdonousuparcod_chave_fkey
+    FOREIGN KEY (docdonousuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docdonousuparcod_chave_idx ON doc (docdonousuparcod_chave);
+ALTER TABLE doc ADD COLUMN docantecipusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docantecipusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docantecipusuparcod_chave_fkey
+    FOREIGN KEY (docantecipusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docantecipusuparcod_chave_idx ON doc (docantecipusuparcod_chave);
+ALTER TABLE cxmv ADD COLUMN cxmvfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cxmvfunparcod, 0)) STORED;
+ALTER TABLE cxmv ADD CONSTRAINT cxmv_cxmvfunparcod_chave_fkey
+    FOREIGN KEY (cxmvfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvfunparcod_chave_idx ON cxmv (cxmvfunparcod_chave);
+ALTER TABLE cxmv ADD COLUMN cxmvcheckusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cxmvcheckusuparcod, 0)) STORED;
+ALTER TABLE cxmv ADD CONSTRAINT cxmv_cxmvcheckusuparcod_chave_fkey
+    FOREIGN KEY (cxmvcheckusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcheckusuparcod_chave_idx ON cxmv (cxmvcheckusuparcod_chave);
+ALTER TABLE estmv ADD COLUMN estmvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estmvcadusuparcod, 0)) STORED;
+ALTER TABLE estmv ADD CONSTRAINT estmv_estmvcadusuparcod_chave_fkey
+    FOREIGN KEY (estmvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estmv_estmvcadusuparcod_chave_idx ON estmv (estmvcadusuparcod_chave);
+ALTER TABLE estlotemv ADD COLUMN estlotemvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estlotemvcadusuparcod, 0)) STORED;
+ALTER TABLE estlotemv ADD CONSTRAINT estlotemv_estlotemvcadusuparcod_chave_fkey
+    FOREIGN KEY (estlotemvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estlotemv_estlotemvcadusuparcod_chave_idx
+    ON estlotemv (estlotemvcadusuparcod_chave);
+
 -- An index on every foreign-key column that no key or index of its table leads: the "in use?"
 -- reads and the server's own checks on delete find the using rows without a scan.
 CREATE INDEX IF NOT EXISTS car_carempparcod_idx ON car (carempparcod);

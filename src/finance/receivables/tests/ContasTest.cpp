@@ -43,7 +43,8 @@ protected:
         ValidacaoTest::SetUpTestSuite();
         for (const char *sql : {
                  "insert into par (parcod, pardes, parcnpjcpf) values (5402, 'CLIENTE', "
-                 "'11144477735'), (5403, 'OUTRO', '52998224725') on conflict do nothing",
+                 "'11144477735'), (5403, 'OUTRO', '52998224725'), (5401, 'USUARIO', null) "
+                 "on conflict do nothing",
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7301, 5001, "
                  "'CAIXA CONTAS', 'A') on conflict do nothing",
                  "insert into tc (tccod, tcdes) values (611, 'CARTEIRA') on conflict do nothing",

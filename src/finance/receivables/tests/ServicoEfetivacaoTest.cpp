@@ -31,7 +31,7 @@ protected:
         ValidacaoTest::SetUpTestSuite();
         for (const char *sql : {
                  "insert into par (parcod, pardes, parcnpjcpf) values (5302, 'CLIENTE', "
-                 "'11144477735') on conflict do nothing",
+                 "'11144477735'), (5301, 'USUARIO', null) on conflict do nothing",
                  "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7201, 5001, "
                  "'CAIXA LOJA', 'A') on conflict do nothing",
              })
