@@ -412,6 +412,34 @@ ALTER TABLE estlotemv ADD CONSTRAINT estlotemv_estlotemvcadusuparcod_chave_fkey
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvcadusuparcod_chave_idx
     ON estlotemv (estlotemvcadusuparcod_chave);
 
+-- The same for the finance records' "saved by" stamps: accounts, instalments, document
+-- history, client credit and cash closings.
+ALTER TABLE cpr ADD COLUMN cprfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cprfunparcod, 0)) STORED;
+ALTER TABLE cpr ADD CONSTRAINT cpr_cprfunparcod_chave_fkey
+    FOREIGN KEY (cprfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cpr_cprfunparcod_chave_idx ON cpr (cprfunparcod_chave);
+ALTER TABLE cprpg ADD COLUMN cprpgfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cprpgfunparcod, 0)) STORED;
+ALTER TABLE cprpg ADD CONSTRAINT cprpg_cprpgfunparcod_chave_fkey
+    FOREIGN KEY (cprpgfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgfunparcod_chave_idx ON cprpg (cprpgfunparcod_chave);
+ALTER TABLE docs ADD COLUMN docsfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docsfunparcod, 0)) STORED;
+ALTER TABLE docs ADD CONSTRAINT docs_docsfunparcod_chave_fkey
+    FOREIGN KEY (docsfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS docs_docsfunparcod_chave_idx ON docs (docsfunparcod_chave);
+ALTER TABLE clicred ADD COLUMN clicredfunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(clicredfunparcod, 0)) STORED;
+ALTER TABLE clicred ADD CONSTRAINT clicred_clicredfunparcod_chave_fkey
+    FOREIGN KEY (clicredfunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS clicred_clicredfunparcod_chave_idx ON clicred (clicredfunparcod_chave);
+ALTER TABLE cxf ADD COLUMN cxffunparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cxffunparcod, 0)) STORED;
+ALTER TABLE cxf ADD CONSTRAINT cxf_cxffunparcod_chave_fkey
+    FOREIGN KEY (cxffunparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cxf_cxffunparcod_chave_idx ON cxf (cxffunparcod_chave);
+
 -- An index on every foreign-key column that no key or index of its table leads: the "in use?"
 -- reads and the server's own checks on delete find the using rows without a scan.
 CREATE INDEX IF NOT EXISTS car_carempparcod_idx ON car (carempparcod);

@@ -153,6 +153,11 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "cxmv.cxmvcheckusuparcod_chave par",
              "estmv.estmvcadusuparcod_chave par",
              "estlotemv.estlotemvcadusuparcod_chave par",
+             "cpr.cprfunparcod_chave par",
+             "cprpg.cprpgfunparcod_chave par",
+             "docs.docsfunparcod_chave par",
+             "clicred.clicredfunparcod_chave par",
+             "cxf.cxffunparcod_chave par",
          })
         EXPECT_TRUE(chaves.contains(QString::fromLatin1(chave))) << chave;
 }

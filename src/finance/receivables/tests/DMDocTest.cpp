@@ -74,7 +74,7 @@ protected:
         int minuto = 0;
         for (const QString &s : historico)
             ExecutaSQL(QStringLiteral("insert into docs values (5001, :0, :1, timestamp "
-                                      "'2026-03-01 08:00' + :2 * interval '1 minute', 1)"),
+                                      "'2026-03-01 08:00' + :2 * interval '1 minute', 5201)"),
                        VarArrayOf({Variant(doc), Variant(s), Variant(minuto++)}));
         return doc;
     }
