@@ -721,8 +721,11 @@ bool DeclaraUtf8(const QString &xml)
 
 QString SemDeclaracao(const QString &xml)
 {
-    const qsizetype inicio = xml.indexOf(QStringLiteral("<?xml"));
-    if (inicio < 0 || !xml.left(inicio).trimmed().isEmpty())
+    // Only blanks may precede the declaration: a text without one is not searched to its end.
+    qsizetype inicio = 0;
+    while (inicio < xml.size() && xml.at(inicio).isSpace())
+        ++inicio;
+    if (!QStringView(xml).mid(inicio).startsWith(u"<?xml"))
         return xml;
     const qsizetype fim = xml.indexOf(QStringLiteral("?>"), inicio);
     return fim < 0 ? xml : xml.mid(fim + 2);

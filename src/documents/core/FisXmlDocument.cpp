@@ -365,7 +365,9 @@ void TFisXmlDocument::LoadFromBytes(const QByteArray &xml)
 
 QByteArray TFisXmlDocument::SaveToBytes() const
 {
-    xmlBufferPtr buffer = xmlBufferCreate();
+    // Doubled when short: a large document is not reallocated once per written chunk.
+    xmlBufferPtr buffer = xmlBufferCreateSize(16384);
+    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     xmlSaveCtxtPtr contexto = xmlSaveToBuffer(buffer, "UTF-8", saveOptions_);
     long resultado = -1;
     if (contexto) {

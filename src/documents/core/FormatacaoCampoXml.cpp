@@ -4,6 +4,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 
+#include <algorithm>
 #include <cmath>
 
 int CasasDecimais(TTipoCampoXml tipo)
@@ -212,6 +213,11 @@ QString MensagemCampoXml(const TCampoXmlFormatado &campo, const Variant &valor, 
 
 QString EscapaTextoXml(const QString &texto)
 {
+    const auto especial = [](QChar c) {
+        return c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\'';
+    };
+    if (std::none_of(texto.cbegin(), texto.cend(), especial))
+        return texto;
     QString r;
     r.reserve(texto.size());
     for (QChar c : texto) {
@@ -247,12 +253,16 @@ QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAc
             QStringLiteral("ÀÁÂÃÄÅàáâãäåÇçÈÉÊËèéêëÌÍÎÏìíîïÑñÒÓÔÕÖòóôõöÙÚÛÜùúûüÝýÿ");
         static const QString sem =
             QStringLiteral("AAAAAAaaaaaaCcEEEEeeeeIIIIiiiiNnOOOOOoooooUUUUuuuuYyy");
-        for (QChar &c : r) {
-            const qsizetype i = com.indexOf(c);
-            if (i >= 0)
-                c = sem.at(i);
-            else if ((c < u' ' || c > u'~') && c != u'\b' && c != u'\n' && c != u'\r')
-                c = u' ';
+        // Printable ASCII stays as it is; the text is copied only when a character changes.
+        for (qsizetype i = 0; i < r.size(); ++i) {
+            const QChar c = r.at(i);
+            if (c >= u' ' && c <= u'~')
+                continue;
+            const qsizetype j = com.indexOf(c);
+            if (j >= 0)
+                r[i] = sem.at(j);
+            else if (c != u'\b' && c != u'\n' && c != u'\r')
+                r[i] = u' ';
         }
     }
     if (escapar)
