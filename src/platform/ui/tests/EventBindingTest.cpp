@@ -26,8 +26,12 @@ public:
             Fonte->OnStateChange = {this, &TTelaComDados::FonteStateChange};
             Dados->AfterClose = {this, &TTelaComDados::DadosAfterClose};
         } else {
-            // The old way: nothing ties these to the screen's lifetime.
-            Fonte->OnStateChange = [this](QObject *s) { FonteStateChange(s); };
+            // The old way: nothing ties this to the screen's lifetime. It writes the log itself
+            // rather than call the screen, whose own part is gone when the handler runs.
+            QStringList &registro = log_;
+            Fonte->OnStateChange = [&registro](QObject *) {
+                registro << QStringLiteral("estado:solta");
+            };
         }
         Dados->Open();
     }
