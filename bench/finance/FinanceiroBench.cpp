@@ -160,6 +160,14 @@ int main(int argc, char **argv)
         // Older invoices: the last instalment of each still open, as a live receivables book.
         GeraNotas(10000, "E");
         ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'A' where cprpgcod = 3"));
+        // ... and the settled ones with their documents and links, as effectivation left them.
+        ExecutaSQL(QStringLiteral(
+            "with p as (select cprpgcprempparcod as e, cprpgcprcod as c, cprpgcod as g, cprpgv "
+            "as v, nextval('seq_doc') as d from cprpg where cprpgsta = 'E'), "
+            "i as (insert into doc (doccod, docempparcod, doctipo, docdevparcod, docv, "
+            "docsta) select d, e, 'CRC', 2, v, 'BA' from p) "
+            "insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) "
+            "select e, c, g, d from p"));
         ExecutaSQL(QStringLiteral("analyze"));
         PlanoContagemAbertas();
     } catch (const Exception &e) {
