@@ -957,16 +957,21 @@ void TDFeSSL::Descarregar()
         crypt_->DescarregarCertificado();
 }
 
-void TDFeSSL::SetArquivoPFX(const QString &v)
+void TDFeSSL::DefineFontePFX(QString &fonte, const QString &v)
 {
-    if (v == arquivoPFX_)
+    if (v == fonte)
         return;
-    arquivoPFX_ = v;
+    fonte = v;
     if (!v.isEmpty()) {
         numeroSerie_.clear();
         dadosPFX_.clear();
     }
     Descarregar();
+}
+
+void TDFeSSL::SetArquivoPFX(const QString &v)
+{
+    DefineFontePFX(arquivoPFX_, v);
 }
 
 void TDFeSSL::SetDadosPFX(const QByteArray &v)
@@ -984,14 +989,7 @@ void TDFeSSL::SetDadosPFX(const QByteArray &v)
 
 void TDFeSSL::SetURLPFX(const QString &v)
 {
-    if (v == urlPFX_)
-        return;
-    urlPFX_ = v;
-    if (!v.isEmpty()) {
-        numeroSerie_.clear();
-        dadosPFX_.clear();
-    }
-    Descarregar();
+    DefineFontePFX(urlPFX_, v);
 }
 
 void TDFeSSL::SetNumeroSerie(const QString &v)

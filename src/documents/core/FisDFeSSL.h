@@ -378,6 +378,8 @@ public:
 
 private:
     void Descarregar();
+    // The file or the address of the PFX: a new one drops the serial number and the data.
+    void DefineFontePFX(QString &fonte, const QString &v);
 
     TSSLCryptLib cryptLib_ = TSSLCryptLib::cryNone;
     TSSLHttpLib httpLib_ = TSSLHttpLib::httpNone;
