@@ -214,8 +214,10 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
                                ? QString::fromUtf8(reinterpret_cast<const char *>(dados->ns->href))
                                : QString();
         TXmlDocPtr so(xmlNewDoc(BAD_CAST "1.0"));
+        // The copy declares on its root the namespaces it takes from outside; reconciling them
+        // afterwards would rename a default namespace declared lower down ("default:Signature")
+        // and break the digests of signed elements.
         xmlDocSetRootElement(so.get(), xmlDocCopyNode(mensagem, so.get(), 1));
-        xmlReconciliateNs(so.get(), xmlDocGetRootElement(so.get()));
         r.Dados = Serializar(so.get());
         if (!arquivoSchema.isEmpty()) {
             try {

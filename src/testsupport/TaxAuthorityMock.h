@@ -79,3 +79,13 @@ private:
 
     std::unique_ptr<TTestHttpServer> servidor_;
 };
+
+// NF-e event reception (envEvento 1.00), for RegistrarServicoSoap with envEvento_v1.00.xsd -------
+// One retEvento per evento, in order, inside a retEnvEvento with cStat 128. Each evento is checked
+// on its own: its signature (a copy of the evento as a document) and its detEvento against the
+// type's schema "e<tpEvento>_v1.00.xsd" of pastaSchemas when the package has one (110140 by
+// model: "e110140NFe" / "e110140NFCe"). A good event gets 135 with nProt and dhRegEvento (and
+// chavesPendentes as chNFePend); the same key, type and sequence a second time 573; a bad
+// signature 297; a detail refused by its schema 215 with the schema's message.
+TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
+                                                 const QStringList &chavesPendentes = {});

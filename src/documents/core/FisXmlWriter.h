@@ -65,6 +65,8 @@ public:
 
 protected:
     virtual std::unique_ptr<TFisXmlWriterOptions> CreateOptions() = 0;
+    // A writer starts each run from an empty alert list.
+    void LimparAlertas() { alertas_.clear(); }
 
 private:
     QStringList alertas_;

@@ -9,6 +9,7 @@
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisDFeConversao.h"
 #include "documents/core/FisXmlBase.h"
+#include "documents/core/FisXmlWriter.h"
 #include "documents/core/nfe_model/FisNFeItens.h"
 #include "documents/core/nfe_model/FisNFeTipos.h"
 
@@ -329,5 +330,42 @@ public:
     std::unique_ptr<TRetInfEvento> RetInfEvento = std::make_unique<TRetInfEvento>();
 };
 using TInfEventoCollection = TFisObjectList<TInfEventoCollectionItem>;
+
+// The request of the event reception service: the events of one batch written as envEvento.
+// Values are never refused; problems become alerts of the writer. Accent removal is switched off
+// for the first event whose type carries accented texts and stays off for the writer's life.
+class TEventoNFe : public TFisXmlWriter
+{
+public:
+    TEventoNFe();
+    ~TEventoNFe() override;
+
+    qint64 idLote = 0;
+    std::unique_ptr<TInfEventoCollection> Evento = std::make_unique<TInfEventoCollection>();
+    QString Versao;
+    QString XML;
+
+    // Builds XML from Evento, idLote and Versao and fills every InfEvento.Id; true.
+    bool GerarXml() override;
+    TFisXmlWriterOptions &GetOpcoes() { return Opcoes(); }
+
+protected:
+    std::unique_ptr<TFisXmlWriterOptions> CreateOptions() override;
+
+private:
+    std::unique_ptr<TFisXmlNode> GerarEvento(TInfEventoCollectionItem &item);
+    std::unique_ptr<TFisXmlNode> GerarInfEvento(TInfEvento &inf);
+    void GerarAutor(TFisXmlNode &pai, const TInfEvento &inf);
+    std::unique_ptr<TFisXmlNode> GerarDetEvento(const TInfEvento &inf);
+    void GerarDetalheClassico(TFisXmlNode &det, const TInfEvento &inf);
+    void GerarDetalheIBSCBS(TFisXmlNode &det, const TInfEvento &inf);
+    void GerarEPEC(TFisXmlNode &det, const TInfEvento &inf);
+    void GerarDestEPEC(TFisXmlNode &dest, const TDestinatario &d);
+    void GerarDetPag(TFisXmlNode &det, const TDetEvento &d);
+    void Adicionar(TFisXmlNode &pai, TTipoCampoXml tipo, const QString &id, const QString &tag,
+                   int min, int max, int ocorrencia, const Variant &valor,
+                   const QString &descricao = QString());
+    void AlertaOcorrencias(const QString &tag, int quantidade, int maximo);
+};
 
 } // namespace EventoNFe
