@@ -170,6 +170,15 @@ TEST_F(ServicosFisco, StatusOfTheService)
     EXPECT_EQ(ret.cUF, 35);
     EXPECT_EQ(ret.tpAmb, TFisTipoAmbiente::taHomologacao);
     EXPECT_EQ(ret.tMed, 1);
+
+    // A garbled environment code makes the reading fail.
+    fisco.RegistrarServicoSoap(
+        "/ws/NFeStatusServico4", Schemas + "/consStatServ_v4.00.xsd",
+        TTaxAuthorityMock::ServicoStatus(TTaxAuthorityMock::TVarianteStatus::TpAmbInvalido));
+    TRetConsStatServ truncado{QString()};
+    truncado.XmlRetorno = Chamar("/ws/NFeStatusServico4", [&] { return cons.GerarXml(); });
+    EXPECT_TRUE(truncado.XmlRetorno.contains(QLatin1String("<tpAmb>X</tpAmb>")));
+    EXPECT_FALSE(truncado.LerXml());
 }
 
 TEST_F(ServicosFisco, AsynchronousAuthorisationReceiptAndTheDocumentWithItsProtocol)
