@@ -10,6 +10,8 @@
 #include "testsupport/TestServers.h"
 
 #include <QMap>
+#include <QSet>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -89,3 +91,97 @@ private:
 // signature 297; a detail refused by its schema 215 with the schema's message.
 TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
                                                  const QStringList &chavesPendentes = {});
+// Query and document services of the mock (TaxAuthorityMockConsultas.cpp) ------------------------
+
+// Rule-driven answers, in the NF-e namespace, of the authorisation (enviNFe), receipt
+// (consReciNFe), situation (consSitNFe), voiding (inutNFe), register (ConsCad), CSC (admCscNFCe)
+// and distribution (distDFeInt) services. One object holds the rules and the state the services
+// share (batches received, notes authorised, polls answered); Registrar puts each service on the
+// mock at its path, checked against its official schema where the package has one.
+class TFiscoConsultasMock
+{
+public:
+    // pastaSchemas: the folder of the official schemas.
+    explicit TFiscoConsultasMock(const QString &pastaSchemas);
+    void Registrar(TTaxAuthorityMock &mock);
+
+    static inline const QByteArray CaminhoAutorizacao = "/ws/NFeAutorizacao4";
+    static inline const QByteArray CaminhoRetAutorizacao = "/ws/NFeRetAutorizacao4";
+    static inline const QByteArray CaminhoConsultaProtocolo = "/ws/NFeConsultaProtocolo4";
+    static inline const QByteArray CaminhoInutilizacao = "/ws/NFeInutilizacao4";
+    static inline const QByteArray CaminhoConsultaCadastro = "/ws/CadConsultaCadastro4";
+    static inline const QByteArray CaminhoCsc = "/ws/CscNFCe";
+    static inline const QByteArray CaminhoDistribuicao = "/ws/NFeDistribuicaoDFe";
+
+    // Authorisation and receipt. A note's protocol has the status of its key in StatusPorChave
+    // (100 "Autorizado o uso da NF-e" when absent; any other is a rejection without protocol
+    // number); a batch is refused whole with StatusLote when it is not 0. Synchronous batches
+    // (indSinc 1) get 104 with the protocols at once; the others 103 with a 15-digit receipt,
+    // whose first PollsEmProcessamento queries get 105 and the next ones 104.
+    QMap<QString, int> StatusPorChave;
+    int StatusLote = 0;
+    int PollsEmProcessamento = 1;
+
+    // Situation by key: 100 with the protocol of an authorised note, 101 with protNFe and
+    // retCancNFe when the key is in Canceladas, 217 for an unknown key; the processed events of
+    // EventosPorChave follow (texts of procEventoNFe elements, see ProcEventoNFe).
+    QSet<QString> Canceladas;
+    QMap<QString, QStringList> EventosPorChave;
+
+    // Voiding: 102 with a protocol number, or the status StatusInutilizacao when not 0.
+    int StatusInutilizacao = 0;
+
+    // Register: by the queried IE, CNPJ or CPF, the number of establishments (1 or 2); 259 for
+    // any other. The CNPJ of each establishment is written without its leading zero.
+    QMap<QString, int> Cadastros;
+
+    // Distribution: the documents in NSU order. Xml is packed (gzip + Base64) when the request
+    // asks for it; Zip, when not empty, is sent instead, packed only in Base64.
+    struct TDocumentoDistribuido
+    {
+        qint64 NSU = 0;
+        QString Schema; // "resNFe_v1.01.xsd", ...
+        QByteArray Xml;
+        QByteArray Zip;
+    };
+    QList<TDocumentoDistribuido> Documentos;
+    int DocumentosPorLote = 50;
+
+    // Documents of the test notes.
+    static QString ProtNFe(const QString &chave, int cStat, const QString &digVal,
+                           const QString &nProt);
+    static QString ResNFe(const QString &chave, const QString &cnpj, const QString &xNome,
+                          int cSitNFe);
+    static QString ResEvento(const QString &chave, const QString &tpEvento, int nSeqEvento);
+    // A processed event (cancellation 110111 or correction letter 110110), its signature a
+    // stand-in: valid for the schema, not for a verifier.
+    static QString ProcEventoNFe(const QString &chave, const QString &tpEvento, int nSeqEvento,
+                                 const QString &nProt);
+
+    // The services themselves (Registrar puts them on the mock; the schema test calls them).
+    TTaxAuthorityMock::TRespostaSoap Autorizacao(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap RetAutorizacao(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap Situacao(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap Inutilizacao(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap Cadastro(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap Csc(const TTaxAuthorityMock::TRequisicaoSoap &r);
+    TTaxAuthorityMock::TRespostaSoap Distribuicao(const TTaxAuthorityMock::TRequisicaoSoap &r);
+
+private:
+    QString Protocolo(const QString &chave, const QString &digVal);
+
+    struct TNotaRecebida
+    {
+        QString Chave;
+        QString DigVal;
+    };
+    struct TLote
+    {
+        QList<TNotaRecebida> Notas;
+        int Polls = 0;
+    };
+    QString pastaSchemas_;
+    QMap<QString, TLote> lotes_;         // by receipt number
+    QMap<QString, QString> autorizadas_; // protNFe by key
+    qint64 sequencia_ = 0;
+};
