@@ -91,6 +91,7 @@ private:
 // signature 297; a detail refused by its schema 215 with the schema's message.
 TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
                                                  const QStringList &chavesPendentes = {});
+
 // Query and document services of the mock (TaxAuthorityMockConsultas.cpp) ------------------------
 
 // Rule-driven answers, in the NF-e namespace, of the authorisation (enviNFe), receipt
