@@ -62,17 +62,18 @@ void TFixtureVendas::Produto(const TProdutoFixture &p)
     for (const TEmbalagemFixture &e : p.Embalagens)
         Executa(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, "
                                "uvemult, uvedivunit, uvepercdifpreco, uvecodbar, uvedispven) "
-                               "values (:0, :1, :2, :3, 'UN', :4, :4, :5, nullif(:6, ''), :7)"),
+                               "values (:0, :1, :2, :3, 'UN', :4, :5, :6, nullif(:7, ''), :8)"),
                 VarArrayOf({e.Codigo, p.Codigo,
                             QString::fromLatin1(&e == &p.Embalagens.front() ? "P" : "A"),
-                            e.Descricao, e.Multiplicador, e.PercDiferenca, e.CodigoBarras,
-                            QString::fromLatin1(e.Vende ? "S" : "N")}));
-    Executa(QStringLiteral("insert into est (estempparcod, estprocod, estqtde, estqtderes, "
-                           "estqtdebloq, estqtdepend, estqtdediverg, estqtdecont, estdispven, "
-                           "estforalinha, estcustocompra, estcustoreal, estcstpiscofinscod, "
-                           "estaliqipi) values (:0, :1, :2, 0, 0, 0, 0, :2, 'S', 'N', :3, :3, "
-                           "'01', :4)"),
-            VarArrayOf({Empresa, p.Codigo, p.Estoque, p.Preco / 2, p.AliqIPI}));
+                            e.Descricao, e.Multiplicador, e.Multiplicador, e.PercDiferenca,
+                            e.CodigoBarras, QString::fromLatin1(e.Vende ? "S" : "N")}));
+    Executa(
+        QStringLiteral("insert into est (estempparcod, estprocod, estqtde, estqtderes, "
+                       "estqtdebloq, estqtdepend, estqtdediverg, estqtdecont, estdispven, "
+                       "estforalinha, estcustocompra, estcustoreal, estcstpiscofinscod, "
+                       "estaliqipi) values (:0, :1, :2, 0, 0, 0, 0, :3, 'S', 'N', :4, :5, "
+                       "'01', :6)"),
+        VarArrayOf({Empresa, p.Codigo, p.Estoque, p.Estoque, p.Preco / 2, p.Preco / 2, p.AliqIPI}));
     Executa(QStringLiteral("insert into preco (precolpcod, precoprocod, precodisp, "
                            "precovlvendaatual, precodesc, precoaum) values (:0, :1, 'S', :2, :3, "
                            ":4)"),
@@ -95,11 +96,12 @@ void TFixtureVendas::Monta()
     Executa(QStringLiteral("insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao) "
                            "values ('01', 'TRIBUTAVEL') on conflict do nothing"));
     Executa(QStringLiteral("insert into par (parcod, pardes, parmuncod, parsit) values "
-                           "(:0, 'EMPRESA UM', :4, 'A'), (:1, 'EMPRESA DOIS', :4, 'A'), "
-                           "(:2, 'VENDEDOR UM', :4, 'A'), (:3, 'CLIENTE UM', :4, 'A')"),
-            VarArrayOf({Empresa, Empresa2, Vendedor, Cliente, MunicipioSP}));
-    Executa(QStringLiteral("insert into emp (empparcod, empregtribcod) values (:0, :2), (:1, :2)"),
-            VarArrayOf({Empresa, Empresa2, RegimeTributario}));
+                           "(:0, 'EMPRESA UM', :1, 'A'), (:2, 'EMPRESA DOIS', :3, 'A'), "
+                           "(:4, 'VENDEDOR UM', :5, 'A'), (:6, 'CLIENTE UM', :7, 'A')"),
+            VarArrayOf({Empresa, MunicipioSP, Empresa2, MunicipioSP, Vendedor, MunicipioSP, Cliente,
+                        MunicipioSP}));
+    Executa(QStringLiteral("insert into emp (empparcod, empregtribcod) values (:0, :1), (:2, :3)"),
+            VarArrayOf({Empresa, RegimeTributario, Empresa2, RegimeTributario}));
     Executa(QStringLiteral("insert into lp (lpcod, lpdes, lpuf, lpempparcod) values "
                            "(:0, 'LIVRO EMPRESA UM', 'SP', :1)"),
             VarArrayOf({Livro, Empresa}));

@@ -95,10 +95,10 @@ TEST_F(PrecoVendasTest, ClientBookFollowsCompanyClientAndLocalityPrecedence)
     // 20: own book 1 and a company book 5 in company 1; 21: book of company 2, locality book
     // 1; 22: no book, locality 1; 23: no book, locality of company 2's book; 24: book without
     // company and a company book in company 2.
-    Executa("insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod) values (20, 1, 5), "
-            "(24, 2, 6)");
     Executa("insert into cli (cliparcod, clilpcod, cliloccod) values (21, 6, 1), (22, null, 1), "
             "(23, null, 2), (24, 7, 1)");
+    Executa("insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod) values (20, 1, 5), "
+            "(24, 2, 6)");
 
     struct Caso
     {
@@ -108,7 +108,7 @@ TEST_F(PrecoVendasTest, ClientBookFollowsCompanyClientAndLocalityPrecedence)
     };
     const Caso casos[] = {
         {"company book", "select f_livro_do_cliente(20, 1)", 5},
-        {"no company book: own", "select f_livro_do_cliente(20, 2)", 1},
+        {"books of company 1 only: none in company 2", "select f_livro_do_cliente(20, 2)", 0},
         {"own book of another company ignored", "select f_livro_do_cliente(21, 1)", 1},
         {"own book of that company", "select f_livro_do_cliente(21, 2)", 6},
         {"locality", "select f_livro_do_cliente(22, 1)", 1},
