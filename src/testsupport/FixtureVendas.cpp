@@ -147,6 +147,14 @@ void TFixtureVendas::Monta()
             Marca);
     for (const TProdutoFixture &p : ProdutosPadrao())
         Produto(p);
+    // A quantity discount of the first product's unit: 5 % from 10 to 20 units, for a month.
+    Executa(QStringLiteral("insert into descqtde (dqcod, dqdescricao, dqprocod, dquvecod, dqsta, "
+                           "dqdtini, dqdtfim) values (:0, 'ARROZ 10 A 20', :1, :2, 'A', "
+                           "current_date - 15, current_date + 15)"),
+            VarArrayOf({DescontoQuantidade, ProdutoST, 1001}));
+    Executa(QStringLiteral("insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, dqitaxa, dqivl) "
+                           "values (:0, 10, 20, 5, 0)"),
+            DescontoQuantidade);
     // A rule for the third product too, so every product but the second has a tax group.
     Executa(QStringLiteral("insert into gt (gtcod, gtdes, gtaliqicms, gtpercredbc) values "
                            "(:0, 'ICMS 18%', 18, 0)"),

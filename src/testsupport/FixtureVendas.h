@@ -4,8 +4,9 @@
 // regime), a seller with a discount category, a client with its price book, locality, plan and
 // collection type, two principal payment plans (price columns 1 and 3), a sale operation, a tax
 // group with substitution tax on the NCM of the first product, and three products with
-// packagings, stock and prices. Every code is fixed (below), so tests name them; tests add
-// their own rows on top. Written through bound parameters on the given connection.
+// packagings, stock and prices, and a quantity discount of the first product. Every code is fixed
+// (below), so tests name them; tests add their own rows on top. Written through bound parameters on
+// the given connection.
 #include <QString>
 
 #include <vector>
@@ -54,6 +55,7 @@ public:
     static constexpr int RegimeTributario = 1;
     static constexpr int GrupoST = 1; // ICMS 18 %, ST IVA 40 % at 18 %
     static constexpr int Marca = 1;
+    static constexpr int DescontoQuantidade = 1; // product 100, packaging 1001: 10 to 20 at 5 %
     static constexpr int MunicipioSP = 3550308;
     static constexpr int MunicipioRJ = 3304557;
 

@@ -488,6 +488,20 @@ TEST_F(PrecoVendasTest, OrderStatementsRunOnTheFixture)
         EXPECT_EQ(l[0].mid(12, 3).join(' '), QString::fromLatin1(c.tributacao)) << c.produto;
     }
 
+    // The item line's quantity discounts of the product and packaging (order company 1, the
+    // client's locality 1, plan 1, its square 1, the book, average term 0).
+    const QList<QStringList> faixas = Linhas(
+        "select dqcod,dqiqtde,dqiqtate,dqitaxa,dqivl from descqtde join descqtdei on dqcod = "
+        "dqidqcod where dqprocod = :0 and dquvecod = :1 and dqsta = 'A' and cast(now() as date) "
+        "between dqdtini and dqdtfim and (coalesce(dqempparcod,0) = 0 or dqempparcod = :2) and "
+        "(coalesce(dqloccod,0) = 0 or dqloccod = :3) and (coalesce(dqplpgcod,0) = 0 or dqplpgcod "
+        "= :4) and (coalesce(dqpraccod,0) = 0 or dqpraccod = :5) and (coalesce(dqlpcod,0) = 0 or "
+        "dqlpcod = :6) and (coalesce(dqatepzmedio,0) = 0 or dqatepzmedio >= :7) order by "
+        "dqiqtde,dqiqtate",
+        VarArrayOf({100, 1001, F::Empresa, F::Localidade, F::PlanoColuna1, 1, livro, 0}));
+    ASSERT_EQ(faixas.size(), 1);
+    EXPECT_EQ(faixas[0].mid(0, 3).join(' '), QStringLiteral("1 10 20"));
+
     // The order's product search: f_preco in a lateral per product and packaging.
     const QString busca = QStringLiteral(
         "select  p.procod, cast(p.prodes as varchar(100)) as prodes, u.uvedes, u.uveun, "
