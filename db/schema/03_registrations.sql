@@ -97,6 +97,7 @@ CREATE TABLE rca (
     rcausadebcred varchar(1),               -- uses the debit/credit balance: "S"/"N"
     rca_usa_bonif_troca_dc varchar(1),      -- bonus and exchange count in it: "S"/"N"
     rca_debcred_perc_bonus double precision, -- bonus % on orders/invoices with a credit
+    rcalpcod integer,                       -- special price book of the representative (lp)
     CONSTRAINT rca_pkey PRIMARY KEY (rcaparcod),
     CONSTRAINT rca_rcaparcod_fkey FOREIGN KEY (rcaparcod) REFERENCES par (parcod)
 );
@@ -244,6 +245,8 @@ CREATE TABLE cli (
     climuncodent integer,                   -- delivery municipality
     cliloccod integer,                      -- locality (loc)
     clilpcod integer,                       -- price book (lp) the client buys from
+    cli_usa_juros_desc varchar(1),          -- the client has an own order discount: "S"/"N"
+    cli_pv_desc double precision,           -- size of that discount, %
     cliusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
     cli_ie_ent varchar(20),                 -- state registration of the delivery address
     cliparcodm integer,                     -- head office of a branch (itself for a head office)
@@ -741,3 +744,23 @@ CREATE TABLE clipp (
 );
 CREATE INDEX clipp_clippppcod_idx ON clipp (clippppcod);
 CREATE INDEX clipp_clippclpcod_idx ON clipp (clippclpcod);
+
+-- The client's price book in a company: at most one row per client and company; it comes
+-- before the client's own and its locality's book.
+CREATE TABLE clilp (
+    clilpcliparcod integer NOT NULL,
+    clilpempparcod integer NOT NULL,        -- company (emp)
+    clilplpcod integer NOT NULL,            -- price book (lp)
+    clilpcadusuparcod integer,
+    clilpcadhorario timestamp,
+    clilpaltusuparcod integer,
+    clilpalthorario timestamp,
+    clilpacao varchar(254),
+    CONSTRAINT clilp_pkey PRIMARY KEY (clilpcliparcod, clilpempparcod),
+    CONSTRAINT clilp_clilpcliparcod_fkey
+        FOREIGN KEY (clilpcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT clilp_clilpempparcod_fkey FOREIGN KEY (clilpempparcod) REFERENCES emp (empparcod)
+);
+CREATE INDEX clilp_clilpempparcod_idx ON clilp (clilpempparcod);
+CREATE INDEX clilp_clilplpcod_idx ON clilp (clilplpcod);
+CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);

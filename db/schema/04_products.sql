@@ -728,3 +728,111 @@ CREATE TABLE confcb (
     contcbprecoaum double precision,
     CONSTRAINT confcb_pkey PRIMARY KEY (confcbempparcod)
 );
+
+-- Sales promotions: a general one ('G', one value for every product its conditions reach) or
+-- one by product ('P', a value per product and packaging in promocaoi). Each condition column
+-- is optional (NULL or 0: no condition). The price functions of the orders read them.
+CREATE TABLE promocao (
+    promcod integer NOT NULL,               -- drawn from "promocao_promcod_seq" by the screen
+    promdes varchar(100),
+    promsta varchar(10),                    -- "A" active, "I" inactive, "P"
+    promusuparcod integer,
+    promhorario timestamp,
+    promdtini date,
+    promdtfim date,
+    promtipo varchar(1),                    -- "G" general, "P" by product
+    promempparcod integer,                  -- company
+    promlivrocod integer,                   -- price book
+    promloccod integer,                     -- client's locality
+    promsupparcod integer,                  -- representative's supervisor
+    promrcaparcod integer,                  -- representative
+    promracod integer,                      -- client's activity branch
+    promcliparcod integer,                  -- client
+    promplpgcod integer,                    -- payment plan
+    promplpgcondicao varchar(1),
+    promtccod integer,                      -- collection type
+    promdeppcod integer,                    -- product department, section, category, subcategory
+    promsecpcod integer,
+    promcatcod integer,
+    promscatcod integer,
+    promtipovalor varchar(1),               -- "P" percentage, "A" applied percentage, "F" fixed price
+    promvalor double precision,             -- value of a general promotion
+    promprocod integer,                     -- product of a general promotion
+    promgrupoclicod integer,                -- client group
+    promautorizdescespusuparcod integer,
+    promautorizdescesphorario timestamp,
+    prompvcod integer,                      -- order the promotion was made for
+    CONSTRAINT promocao_pkey PRIMARY KEY (promcod)
+);
+CREATE SEQUENCE promocao_promcod_seq OWNED BY promocao.promcod;
+CREATE INDEX promocao_promsta_idx ON promocao (promsta, promdtfim);
+
+CREATE TABLE promocaoi (
+    promipromcod integer NOT NULL,
+    promiprocod integer NOT NULL,
+    promiuvecod integer,                    -- packaging (0: every packaging)
+    promivalor double precision,
+    promivalortab double precision,         -- sale price when the item was entered
+    promivalorfinal double precision,       -- final price shown then
+    CONSTRAINT promocaoi_pkey PRIMARY KEY (promipromcod, promiprocod),
+    CONSTRAINT promocaoi_promipromcod_fkey
+        FOREIGN KEY (promipromcod) REFERENCES promocao (promcod) ON DELETE CASCADE,
+    CONSTRAINT promocaoi_promiprocod_fkey FOREIGN KEY (promiprocod) REFERENCES pro (procod)
+);
+CREATE INDEX promocaoi_promiprocod_idx ON promocaoi (promiprocod);
+
+-- Quantity discounts of a product and packaging: bands of quantities with a rate or a fixed
+-- price, each optional restriction (company, locality, plan, market place, price book, maximum
+-- average term) applying when above 0.
+CREATE TABLE descqtde (
+    dqcod integer NOT NULL,                 -- drawn from "descqtde_dqcod_seq"
+    dqdescricao varchar(100),
+    dqprocod integer NOT NULL,
+    dquvecod integer,
+    dqsta varchar(1),                       -- "A" active
+    dqdtini date,
+    dqdtfim date,
+    dqempparcod integer,
+    dqloccod integer,
+    dqplpgcod integer,
+    dqpraccod integer,
+    dqlpcod integer,
+    dqatepzmedio integer,
+    CONSTRAINT descqtde_pkey PRIMARY KEY (dqcod),
+    CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod)
+);
+CREATE SEQUENCE descqtde_dqcod_seq OWNED BY descqtde.dqcod;
+ALTER TABLE descqtde ALTER COLUMN dqcod SET DEFAULT nextval('descqtde_dqcod_seq');
+CREATE INDEX descqtde_dqprocod_idx ON descqtde (dqprocod, dquvecod);
+
+CREATE TABLE descqtdei (
+    dqidqcod integer NOT NULL,
+    dqiqtde integer NOT NULL,               -- from
+    dqiqtate integer NOT NULL,              -- to
+    dqitaxa double precision,               -- discount %
+    dqivl double precision,                 -- fixed sale price when above 0
+    CONSTRAINT descqtdei_pkey PRIMARY KEY (dqidqcod, dqiqtde, dqiqtate),
+    CONSTRAINT descqtdei_dqidqcod_fkey
+        FOREIGN KEY (dqidqcod) REFERENCES descqtde (dqcod) ON DELETE CASCADE
+);
+
+-- Gift campaigns and the products that take part in them.
+CREATE SEQUENCE seq_brinde;
+CREATE TABLE brinde (
+    brindecod integer NOT NULL DEFAULT nextval('seq_brinde'),
+    brindedes varchar(100),
+    brindedtini timestamp,
+    brindedtfim timestamp,
+    CONSTRAINT brinde_pkey PRIMARY KEY (brindecod)
+);
+ALTER SEQUENCE seq_brinde OWNED BY brinde.brindecod;
+
+CREATE TABLE brindei (
+    brindeibrindecod integer NOT NULL,
+    brindeiprocod integer NOT NULL,
+    CONSTRAINT brindei_pkey PRIMARY KEY (brindeibrindecod, brindeiprocod),
+    CONSTRAINT brindei_brindeibrindecod_fkey
+        FOREIGN KEY (brindeibrindecod) REFERENCES brinde (brindecod) ON DELETE CASCADE,
+    CONSTRAINT brindei_brindeiprocod_fkey FOREIGN KEY (brindeiprocod) REFERENCES pro (procod)
+);
+CREATE INDEX brindei_brindeiprocod_idx ON brindei (brindeiprocod);

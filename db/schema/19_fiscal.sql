@@ -28,6 +28,10 @@ CREATE TABLE gt (
     gtaliqivancontr double precision,
     gtcstncontricms varchar(4),
     gtcfopncontricms integer,
+    gtpercredbc double precision,           -- ICMS base reduction % (register's name)
+    gtstiva double precision,               -- ST added-value margin %
+    gtstaliqicms double precision,          -- ST ICMS rate
+    gtstpercredbc double precision,         -- ST base reduction %
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod)
 );
 

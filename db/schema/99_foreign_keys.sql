@@ -504,3 +504,7 @@ CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
+
+-- Price books of the representatives and of the clients per company.
+ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilplpcod_fkey FOREIGN KEY (clilplpcod) REFERENCES lp (lpcod);

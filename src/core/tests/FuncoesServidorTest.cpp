@@ -186,10 +186,6 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
 {
     Banco banco;
     const std::pair<const char *, const char *> chamadas[] = {
-        {"select * from f_retorna_left_join_promocao('', 0, 0, 0, 1) as (popprocod integer, "
-         "popcod integer, popprioridade integer, valor_promo numeric, popdescricao varchar(254), "
-         "pop_tipo integer)",
-         "f_retorna_left_join_promocao"},
         {"select f_elseqserie(1, 2)", "f_elseqserie"},
         {"select fcalcjurosvljuros, fcalcjurosvlmora from f_calc_juros(1, current_date - 40, "
          "100, 'J', current_date)",

@@ -235,19 +235,13 @@ TEST_F(RegrasTest, PromotionJoinSendsTheChannelAsAValue)
 
 TEST_F(RegrasTest, PromotionJoinReachesTheServerFunctionOfTheSchema)
 {
-    // Until the promotion tables exist the function refuses to answer; the join is well formed
-    // up to that point.
+    // Without promotions the schema's function answers no row: every product keeps a NULL code.
     Executa("insert into pro (procod, prodes) values (10, 'ARROZ')");
-    try {
-        AbreConsultaSQL(QStringLiteral("select procod, popcod from pro") +
-                            MontaJoinPromocao(QString(), QString(), QString()),
-                        QStringLiteral("TL"));
-        FAIL() << "the function answered";
-    } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(
-            QStringLiteral("Função ainda não disponível: f_retorna_left_join_promocao")))
-            << e.Message().toStdString();
-    }
+    auto q = AbreConsultaSQL(QStringLiteral("select procod, popcod from pro") +
+                                 MontaJoinPromocao(QString(), QString(), QString()),
+                             QStringLiteral("TL"));
+    ASSERT_EQ(q->RecordCount(), 1);
+    EXPECT_TRUE(q->FieldByName("popcod").IsNull());
 }
 
 // ---------------------------------------------------------------- NCM check of orders
