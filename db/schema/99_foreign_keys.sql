@@ -504,3 +504,10 @@ CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
+
+-- Companies -> tax benefits; representatives -> price books (a book in use is not deleted).
+ALTER TABLE emp ADD CONSTRAINT emp_empbenefcod_fkey
+    FOREIGN KEY (empbenefcod) REFERENCES benef (benefcod);
+CREATE INDEX emp_empbenefcod_idx ON emp (empbenefcod);
+ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);
+CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);
