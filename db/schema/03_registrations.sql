@@ -40,6 +40,7 @@ CREATE TABLE par (
     par_end_numero varchar(254),            -- address number and complement
     par_end_complemento varchar(254),
     pariest varchar(20),
+    parusaexportsorvani varchar(1),         -- exported to the accounting integration: "S"/"N"
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
 );
 

@@ -782,11 +782,9 @@ void TFormEmp::QueryParBeforePost(TDataSet &dataSet)
     dua.SetAsDateTime(DataHoraServidor());
     if (inserindo)
         dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
-    MontaSQLGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryEmp)) {
-        MontaSQLGravacao(DsEmp, QStringLiteral("emp"), Variant(QStringLiteral("empparcod")));
+    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
+    if (EditandoOuInserindo(QueryEmp))
         QueryEmp->Post();
-    }
     if (inserindo) {
         // A retried save keeps the code it drew.
         TField &codigo = dataSet.FieldByName(QStringLiteral("parcod"));
@@ -830,6 +828,7 @@ void TFormEmp::QueryEmpBeforePost(TDataSet &dataSet)
     // A head office has no head office of its own.
     if (dataSet.FieldByName(QStringLiteral("empsta")).AsString() == QLatin1String("M"))
         dataSet.FieldByName(QStringLiteral("empmatrizempparcod")).Clear();
+    MontaComandosGravacao(DsEmp, QStringLiteral("emp"), Variant(QStringLiteral("empparcod")));
 }
 
 void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)

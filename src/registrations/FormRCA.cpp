@@ -597,14 +597,14 @@ int TFormRCA::CodigoRCA() const
 
 QString TFormRCA::NomeRCA() const
 {
-    if (!QueryPar->Active() || QueryPar->IsEmpty())
+    if (CodigoRCA() == 0 || !QueryPar->Active() || QueryPar->IsEmpty())
         return QString();
     return QueryPar->FieldByName(QStringLiteral("pardes")).AsString();
 }
 
 QString TFormRCA::FoneRCA() const
 {
-    if (!QueryPar->Active() || QueryPar->IsEmpty())
+    if (CodigoRCA() == 0 || !QueryPar->Active() || QueryPar->IsEmpty())
         return QString();
     return QueryPar->FieldByName(QStringLiteral("parcel")).AsString();
 }
@@ -765,16 +765,18 @@ void TFormRCA::QueryParBeforePost(TDataSet &dataSet)
     const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
     TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
     dua.SetAsDateTime(DataHoraServidor());
-    MontaSQLGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryRCA)) {
-        MontaSQLGravacao(DsRCA, QStringLiteral("rca"), Variant(QStringLiteral("rcaparcod")));
-        QueryRCA->Post();
-    }
+    // A new party: its document reduced to letters and digits, registered today. Set before
+    // the statements are built, which take the columns that have a value.
     if (inserindo) {
         TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
         if (documento.AsString() != QLatin1String("*"))
             documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
         dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
+    }
+    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
+    if (EditandoOuInserindo(QueryRCA))
+        QueryRCA->Post();
+    if (inserindo) {
         TField &codigo = dataSet.FieldByName(QStringLiteral("parcod"));
         if (codigo.IsNull() || codigo.AsLargeInt() <= 0) {
             qint64 novo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
@@ -818,7 +820,7 @@ void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
 
 void TFormRCA::QueryRCABeforePost(TDataSet &dataSet)
 {
-    VerificaCamposObrigatorios(*DsRCA);
+    MontaComandosGravacao(DsRCA, QStringLiteral("rca"), Variant(QStringLiteral("rcaparcod")));
     TField &margem = dataSet.FieldByName(QStringLiteral("rcamargempedido"));
     if (!margem.IsNull() && (margem.AsFloat() < 0 || margem.AsFloat() > 100))
         throw TExcecaoDataSet(QStringLiteral("A porcentam de margem de pedido deve ser maior do "

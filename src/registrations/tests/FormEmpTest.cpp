@@ -96,7 +96,8 @@ protected:
     {
         ExecutaSQL(QStringLiteral("select setval('seq_par', 122)"));
         Clica(f.tbNovo);
-        Digita(f.DBEditParCNPJCPF, QStringLiteral("*"));
+        // The document edit takes digits only: "*" (no document) comes from the field.
+        f.QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).SetAsString(QStringLiteral("*"));
         Digita(f.DBEditParDes, QStringLiteral("NOVA FILIAL"));
         Digita(f.DBEditParFan, QStringLiteral("NOVA"));
         Digita(f.findChild<TDBEdit *>(QStringLiteral("DBEditParIERG")), QStringLiteral("ISENTO"));
@@ -238,7 +239,7 @@ TEST_F(FormEmpTest, CampoObrigatorioNaoGravaNada)
     NovaEmpresa(f);
     DigitaOuApaga(f.DBEditParFan, QString());
     f.PageControl1->SetActivePageIndex(3);
-    RespondeMensagem(dialogs, QStringLiteral("Nome Fantasia"), mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("\"Nome Fantasia\""), mrOk);
     Clica(f.tbGravar);
     EXPECT_EQ(f.PageControl1->ActivePageIndex(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from par where parcod = 123")), 0);

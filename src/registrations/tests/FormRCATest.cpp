@@ -306,6 +306,7 @@ TEST_F(FormRCATest, PaginasDeRelatorio)
     r.CheckBoxQualquerDataTit->SetChecked(true);
     r.bbSelecionarTit->Click();
     EXPECT_EQ(Codigos(*dm.QueryTitCob, "tccod"), (QList<int>{8001, 8002}));
+    dm.QueryTitCob->First();
     EXPECT_EQ(dm.QueryTitCob->FieldByName(QStringLiteral("valor")).AsFloat(), 200.0);
 
     // Exchanges: per invoice, the empty date kind ignores the dates; the discount.
