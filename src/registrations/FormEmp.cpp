@@ -12,6 +12,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
@@ -153,6 +154,10 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
                              }};
     DsEmp->OnStateChange = {this, [this](QObject *s) { DsEmpStateChange(s); }};
     DBRadioGroupStatus->OnClick = {this, &TFormEmp::DBRadioGroupStatusClick};
+    DBEditParEmail->OnDblClick = {
+        this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
+    DBEditParWWW->OnDblClick = {
+        this, [this](QObject *) { AbreLinkExterno(DBEditParWWW->Text(), QStringLiteral("H")); }};
 
     QueryPar->Params()[0].SetAsInteger(0);
     QueryPar->Open();

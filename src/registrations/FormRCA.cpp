@@ -15,6 +15,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
@@ -29,6 +30,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -36,6 +38,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/Strings.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/FormRCARelatorios.h"
 #include "shell/MenuDispatcher.h"
@@ -171,6 +174,13 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     const QDate hoje = DataHoraServidor().date();
     DateTimePickerDebCred->SetDate(hoje);
     DateTimePickerDebCred->SetEnabled(false);
+    for (const char *nome : {"DBEditParEmail", "DBEditParWWW"})
+        if (auto *e = findChild<TDBEdit *>(QString::fromLatin1(nome)))
+            e->OnDblClick = {this, [e, nome](QObject *) {
+                                 AbreLinkExterno(e->Text(), QByteArray(nome).endsWith("Email")
+                                                                ? QStringLiteral("E")
+                                                                : QStringLiteral("H"));
+                             }};
     CriaBaloesHint(this);
 
     QueryPar->Params()[0].SetAsInteger(0);
@@ -409,6 +419,8 @@ void TFormRCA::MontaTela()
                      l, 1);
         g->addWidget(rotulo(p, QStringLiteral("e-mail")), l, 2);
         g->addWidget(dbedit(p, "DBEditParEmail", DsPar, "paremail", 50), l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("www")), l, 2);
+        g->addWidget(dbedit(p, "DBEditParWWW", DsPar, "parwww", 50), l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("PIS")), l, 0);
         g->addWidget(dbedit(p, "DBEditPIS", DsRCA, "rcapis", 20, 160), l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Filiação")), l, 2);
@@ -425,7 +437,39 @@ void TFormRCA::MontaTela()
                             dbedit(p, "DBEditCCDV", DsRCA, "rca_ccdv", 1, 25)}),
                      l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("PIX")), l, 0);
-        g->addWidget(dbedit(p, "DBEditPIX", DsRCA, "rcapix", 60), l++, 1, 1, 3);
+        g->addWidget(dbedit(p, "DBEditPIX", DsRCA, "rcapix", 60), l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Dt.Nasc")), l, 2);
+        g->addWidget(dbedit(p, "DBEditDNasc", DsRCA, "rcadnasc", 10, 100), l++, 3);
+        auto *integracao = new TGroupBox(p);
+        integracao->SetName(QStringLiteral("GroupBoxIntegracao"));
+        integracao->SetCaption(QStringLiteral("Integração Sorvani"));
+        integracao->setLayout(
+            linha({rotulo(integracao, QStringLiteral("Cód.Contábil")),
+                   dbedit(integracao, "DBEditCodCont", DsRCA, "rcacodcont", 20, 100),
+                   rotulo(integracao, QStringLiteral("Cód.Histórico Contábil")),
+                   dbedit(integracao, "DBEditCodHistCont", DsRCA, "rcacodhistcont", 20, 100),
+                   rotulo(integracao, QStringLiteral("Seq.Contábil")),
+                   dbedit(integracao, "DBEditSeqCont", DsRCA, "rcaseqcont", 20, 100)}));
+        g->addWidget(integracao, l++, 0, 1, 4);
+        auto *situacao = new TDBRadioGroup(p);
+        situacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
+        situacao->SetCaption(QStringLiteral("Situação"));
+        situacao->SetDataSource(DsPar);
+        situacao->SetDataField(QStringLiteral("parsit"));
+        situacao->Items().Add(QStringLiteral("Ativo"));
+        situacao->Items().Add(QStringLiteral("Inativo"));
+        situacao->Values().Add(QStringLiteral("A"));
+        situacao->Values().Add(QStringLiteral("I"));
+        situacao->SetColumns(2);
+        auto *sorvani = new TDBCheckBox(p);
+        sorvani->SetName(QStringLiteral("DBCheckBoxExportSorvani"));
+        sorvani->SetCaption(QStringLiteral("Usa Export. Sorvani"));
+        sorvani->SetDataSource(DsPar);
+        sorvani->SetDataField(QStringLiteral("parusaexportsorvani"));
+        sorvani->SetValueChecked(QStringLiteral("S"));
+        sorvani->SetValueUnchecked(QStringLiteral("N"));
+        g->addWidget(situacao, l, 0, 1, 2);
+        g->addWidget(sorvani, l++, 2, 1, 2);
         auto *obs = new TGroupBox(p);
         obs->SetName(QStringLiteral("GroupBoxObs"));
         obs->SetCaption(QStringLiteral("Observação"));

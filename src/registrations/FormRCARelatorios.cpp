@@ -531,6 +531,15 @@ void TFormRCARelatorios::MontaPaginas()
         tela_->MontaSQLLookup(s, tipo, texto);
     };
     TCriadorLookup::Create(EditLocCod, {EditLocDes}, bbLoc, sql);
+    // Leaving a changed client code on the titles page looks it up and runs the selection.
+    EditCliTitCod->OnExit = {this, [this](QObject *s) {
+                                 auto *l = EditCliTitCod->findChild<TCriadorLookup *>();
+                                 const bool alterado = l && l->CodigoAlterado();
+                                 if (l)
+                                     l->EditExit(s);
+                                 if (alterado && tela_->CodigoRCA() > 0)
+                                     SelecionaTitulos();
+                             }};
     TCriadorLookup::Create(EditCliTitCod, {EditCliTitDes}, bbCliTit, sql);
     TCriadorLookup::Create(EditTCTitCod, {EditTCTitDes}, bbTCTit, sql);
     TCriadorLookup::Create(EditCliCartCod, {EditCliCartDes}, bbCliCart, sql);

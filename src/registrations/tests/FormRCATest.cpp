@@ -308,6 +308,14 @@ TEST_F(FormRCATest, PaginasDeRelatorio)
     EXPECT_EQ(Codigos(*dm.QueryTitCob, "tccod"), (QList<int>{8001, 8002}));
     dm.QueryTitCob->First();
     EXPECT_EQ(dm.QueryTitCob->FieldByName(QStringLiteral("valor")).AsFloat(), 200.0);
+    // Leaving a changed client code runs the selection again, for that client.
+    f.PageControl1->SetActivePage(r.TabSheetTitulos);
+    r.EditCliTitCod->SetFocus();
+    TypeText(r.EditCliTitCod, QStringLiteral("8602"));
+    r.bbSelecionarTit->SetFocus();
+    EXPECT_EQ(r.EditCliTitDes->Text(), QStringLiteral("MERCADO BLOQUEADO"));
+    EXPECT_EQ(Codigos(*dm.QueryTit, "parcod"), (QList<int>{8602}));
+    r.EditCliTitCod->SetText(QString());
 
     // Exchanges: per invoice, the empty date kind ignores the dates; the discount.
     r.Trocas.ComboBoxData->SetItemIndex(0);
