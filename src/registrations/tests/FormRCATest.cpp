@@ -72,16 +72,20 @@ protected:
                  "(8100, 'CRC', 'LA', '2024-03-01', '2024-03-12', 70, 8001, 'C1', 8500, 8500, 1),"
                  "(8100, 'CRC', 'BA', '2024-03-01', '2024-03-15', 20, 8002, 'C2', 8601, 8500, 1)",
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values "
-                 "(8001, 'TROCA', 'S', 'TR'), (8002, 'BONIFICACAO', 'S', 'BV')",
+                 "(8001, 'TROCA', 'S', 'TR'), (8002, 'BONIFICACAO', 'S', 'BV'), "
+                 "(8003, 'DEVOLUCAO', 'E', 'DC')",
+                 "insert into tdvnf (tdvnf_id, tdvnf_descricao) values (8001, 'AVARIA')",
                  "insert into pro (procod, prodes) values (8001, 'PRODUTO')",
                  "insert into nf (nfcod, nfempparcod, nfparcod, nfrcaparcod, nfnum, nfserie, "
                  "nfdtemi, nfcadhorario, nfopnfcod, nfvl) values "
                  "(8001, 8100, 8601, 8500, 11, '1', '2024-03-05', '2024-03-05', 8001, 80), "
                  "(8002, 8100, 8602, 8500, 12, '1', '2024-05-05', '2024-05-05', 8001, 40), "
-                 "(8003, 8100, 8601, 8500, 13, '1', '2024-03-05', '2024-03-05', 8002, 60)",
+                 "(8003, 8100, 8601, 8500, 13, '1', '2024-03-05', '2024-03-05', 8002, 60), "
+                 "(8004, 8100, 8601, 8500, 14, '1', '2024-03-06', '2024-03-06', 8003, 25)",
+                 "update nf set nfmotivdevolnfcod = 8001 where nfcod = 8004",
                  "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfivl) values "
                  "(8001, 1, 8001, 50), (8001, 2, 8001, 30), (8002, 1, 8001, 40), "
-                 "(8003, 1, 8001, 60)",
+                 "(8003, 1, 8001, 60), (8004, 1, 8001, 10), (8004, 2, 8001, 15)",
                  "insert into rcamv (rcamvempparcod, rcamvrcaparcod, rcamvsta, rcamvdtlanc, "
                  "rcamvvalor, rcamvnatureza) values (8100, 8500, 'A', '2024-01-01', 150, 'D')",
              })
@@ -94,19 +98,27 @@ protected:
         if (FormRCA)
             delete FormRCA.data();
         EncerraTelasTeste();
-        for (const char *sql :
-             {"delete from rcamv where rcamvrcaparcod >= 8500",
-              "delete from nfi where nfinfcod "
-              ">= 8001",
-              "delete from nf where nfcod >= 8001", "delete from pro where procod = 8001",
-              "delete from opnf where opnfcod >= 8001", "delete from doc where docempparcod = 8100",
-              "delete from tc where tccod >= 8001", "delete from clirca",
-              "delete from cli where cliparcod >= 8601", "delete from loc where loccod = 8001",
-              "delete from lp where lpcod = 8001", "delete from rota where rotacod = 8001",
-              "delete from prac where praccod = 8001", "delete from rca",
-              "delete from cr where crcod = 85", "delete from supervisor",
-              "delete from emp where empparcod = 8100", "delete from par where parcod >= 1000",
-              "delete from mun where muncod = 9900001"})
+        for (const char *sql : {"delete from rcamv where rcamvrcaparcod >= 8500",
+                                "delete from nfi where nfinfcod "
+                                ">= 8001",
+                                "delete from nf where nfcod >= 8001",
+                                "delete from pro where procod = 8001",
+                                "delete from tdvnf where tdvnf_id = 8001",
+                                "delete from opnf where opnfcod >= 8001",
+                                "delete from doc where docempparcod = 8100",
+                                "delete from tc where tccod >= 8001",
+                                "delete from clirca",
+                                "delete from cli where cliparcod >= 8601",
+                                "delete from loc where loccod = 8001",
+                                "delete from lp where lpcod = 8001",
+                                "delete from rota where rotacod = 8001",
+                                "delete from prac where praccod = 8001",
+                                "delete from rca",
+                                "delete from cr where crcod = 85",
+                                "delete from supervisor",
+                                "delete from emp where empparcod = 8100",
+                                "delete from par where parcod >= 1000",
+                                "delete from mun where muncod = 9900001"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -358,11 +370,24 @@ TEST_F(FormRCATest, PaginasDeRelatorio)
               QStringLiteral("C2"));
     EXPECT_EQ(r.PanelTotalCart->Caption(), painel(1, QStringLiteral("20,00")));
 
-    // Returns: none; the reasons dataset is filled as well.
+    // Returns: per invoice, and grouped by their reason.
     r.CheckBoxQualquerDataDev->SetChecked(true);
     r.bbSelecionarDev->Click();
-    EXPECT_TRUE(dm.QueryNFDev->Active());
-    EXPECT_TRUE(dm.QueryDevMot->Active());
+    EXPECT_EQ(Codigos(*dm.QueryNFDev, "nfnum"), (QList<int>{14}));
+    dm.QueryNFDev->First();
+    EXPECT_EQ(dm.QueryNFDev->FieldByName(QStringLiteral("valor")).AsFloat(), 25.0);
+    EXPECT_EQ(r.PanelTotalDev->Caption(), painel(1, QStringLiteral("25,00")));
+    ASSERT_EQ(Codigos(*dm.QueryDevMot, "nf_tdvnf_id"), (QList<int>{8001}));
+    dm.QueryDevMot->First();
+    EXPECT_EQ(dm.QueryDevMot->FieldByName(QStringLiteral("tdvnf_descricao")).AsString(),
+              QStringLiteral("AVARIA"));
+    EXPECT_EQ(dm.QueryDevMot->FieldByName(QStringLiteral("qt_dev")).AsInteger(), 1);
+    EXPECT_EQ(dm.QueryDevMot->FieldByName(QStringLiteral("valor")).AsFloat(), 25.0);
+    // Another period finds none: nothing to print.
+    r.CheckBoxQualquerDataDev->SetChecked(false);
+    r.DateIniDev->SetDate(QDate(2030, 1, 1));
+    r.DateFimDev->SetDate(QDate(2030, 1, 31));
+    r.bbSelecionarDev->Click();
     EXPECT_EQ(dm.QueryNFDev->RecordCount(), 0);
     RespondeMensagem(dialogs, QStringLiteral("Não há o que ser Impresso"), mrOk);
     r.bbImprimirDev->Click();
