@@ -193,9 +193,16 @@ TEST_F(FormRCATest, NovoRepresentanteEMargem)
     Digita(f.DBEditParFan, QStringLiteral("CARLOS"));
     Digita(f.DBEditParRG, QStringLiteral("777"));
     f.QueryPar->FieldByName(QStringLiteral("parmuncod")).SetAsInteger(9900001);
-    f.QueryRCA->FieldByName(QStringLiteral("rcasupparcod")).SetAsInteger(8520);
     f.QueryRCA->FieldByName(QStringLiteral("rcacrcod")).SetAsInteger(85);
     f.QueryRCA->FieldByName(QStringLiteral("rca_fv_empparcod")).SetAsInteger(8100);
+
+    // Without a supervisor: the required field's message on its page, nothing written.
+    RespondeMensagem(dialogs, QStringLiteral("\"Supervisor\""), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheetDadosGerenciais);
+    EXPECT_EQ(f.QueryPar->State(), dsInsert);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from par where pardes = 'CARLOS NOVO'")), 0);
+    f.QueryRCA->FieldByName(QStringLiteral("rcasupparcod")).SetAsInteger(8520);
 
     // Above 100: refused on its page, nothing written.
     f.PageControl1->SetActivePage(f.TabSheetRCA);
