@@ -177,6 +177,10 @@ TEST_F(FormRCATest, BuscaEPainelDeDebitoCredito)
     f.PageControl1->SetActivePage(f.TabSheetDadosGerenciais);
     SalvaImagem(f, QStringLiteral("FormRCA-DadosGerenciais.png"));
 
+    // The list of representatives belongs to the reports subsystem, not built yet.
+    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+    Clica(f.tbListagem);
+
     // Without debit/credit the boxes show zeros and the balance is black.
     Mostra(f, 8510);
     EXPECT_EQ(f.EditSaldo->Text(), QStringLiteral("0,00"));
