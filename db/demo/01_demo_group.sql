@@ -9,7 +9,10 @@ INSERT INTO par (parcod, pardes, parfan, parcnpjcpf, parsit) VALUES
     (1, 'ORVALEK DISTRIBUIDORA DEMONSTRACAO LTDA', 'DISTRIBUIDORA DEMO', '11222333000181', 'A'),
     (2, 'DEMO', 'DEMO', '52998224725', 'A');
 
-INSERT INTO emp (empparcod) VALUES (1);
+INSERT INTO emp (empparcod, empsta) VALUES (1, 'M');
+
+-- The company's order, purchase and payable series, as a company registered on screen gets them.
+SELECT f_criar_series_empresa(1);
 
 INSERT INTO fun (funparcod) VALUES (2);
 

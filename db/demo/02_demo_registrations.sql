@@ -60,3 +60,9 @@ WITH d AS (INSERT INTO depp (deppdes) VALUES ('MERCEARIA') RETURNING deppcod),
      s AS (INSERT INTO secp (secpdes, secpdeppcod) SELECT 'BEBIDAS', deppcod FROM d
            RETURNING secpcod)
 INSERT INTO cat (catdes, catsecpcod) SELECT 'REFRIGERANTES', secpcod FROM s;
+
+-- What the representative screen asks of a new representative: a supervisor (the supervisor
+-- heading the region) and a commission category.
+INSERT INTO supervisor (sup_parcod) VALUES (20);
+INSERT INTO cr (crcod, crdes) VALUES (1, 'COMISSAO PADRAO');
+SELECT setval('seq_cr', 1);

@@ -40,6 +40,7 @@ CREATE TABLE par (
     par_end_numero varchar(254),            -- address number and complement
     par_end_complemento varchar(254),
     pariest varchar(20),
+    parusaexportsorvani varchar(1),         -- exported to the accounting integration: "S"/"N"
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
 );
 
@@ -59,9 +60,48 @@ CREATE TABLE emp (
     emppercdespfixa double precision DEFAULT 0, -- fixed expense % of the prices
     emppercirpj double precision DEFAULT 0,
     empperccsll double precision DEFAULT 0,
+    empsta varchar(1) DEFAULT 'F',          -- 'M' head office, 'F' branch
+    empmatrizempparcod integer,             -- a branch's head office (emp)
+    empcontdes varchar(80),                 -- accounting firm, accountant's CRC and phone
+    empcontcrc varchar(20),
+    empconttel varchar(20),
+    emp_cont_nome varchar(80),              -- the accountant (SPED files)
+    emp_cont_cnpj varchar(18),
+    emp_cont_cpf varchar(14),
+    emp_cont_crc varchar(20),
+    emp_cont_ie varchar(20),
+    emp_cont_cep varchar(10),
+    emp_cont_rua varchar(80),
+    emp_cont_bairro varchar(60),
+    emp_cont_fone varchar(15),
+    emp_cont_fax varchar(15),
+    emp_cont_email varchar(254),
+    emp_cont_muncod integer,                -- accountant's municipality (mun)
+    emp_cont_uf varchar(2),
+    empdestacaripistdevolforn varchar(1) DEFAULT 'N', -- IPI and ST shown on returns to suppliers
+    emp_sped_ramo varchar(1),               -- '0' industrial, '1' others
+    emp_sped_perfil varchar(1),             -- 'A', 'B', 'C'
+    emp_tipobeneffiscal varchar(1) DEFAULT '0', -- '0' none, '1' REA - DF, '2' TARE - TO
+    emp_ind_apur_contr_cred varchar(1),     -- C010: '1' consolidated, '2' per NF-e
+    emp_cod_inc_trib varchar(1),            -- 0110: '1', '2', '3'
+    emp_cod_tipo_cont varchar(1),           -- '1' basic rate, '2' specific rates
+    emp_ind_apro_cred varchar(1),           -- '1' direct, '2' apportionment
+    empspedtipoativid varchar(1),           -- predominant activity '0'..'4', '9'
+    emp_crt varchar(1),                     -- tax-regime code of the NF-e
+    empvlcustofixomensal numeric(15,2) DEFAULT 0,
+    empvlnimb numeric(15,2) DEFAULT 0,
+    empvlfattrimestral numeric(15,2) DEFAULT 0,
+    empvlnimbmax numeric(15,2) DEFAULT 0,
+    empvlestproxtrimestre numeric(15,2) DEFAULT 0,
+    empbenefcod integer,                    -- tax benefit (benef)
     CONSTRAINT emp_pkey PRIMARY KEY (empparcod),
+    CONSTRAINT emp_empmatrizempparcod_fkey FOREIGN KEY (empmatrizempparcod)
+        REFERENCES emp (empparcod),
+    CONSTRAINT emp_emp_cont_muncod_fkey FOREIGN KEY (emp_cont_muncod) REFERENCES mun (muncod),
     CONSTRAINT emp_empparcod_fkey FOREIGN KEY (empparcod) REFERENCES par (parcod)
 );
+CREATE INDEX emp_empmatrizempparcod_idx ON emp (empmatrizempparcod);
+CREATE INDEX emp_emp_cont_muncod_idx ON emp (emp_cont_muncod);
 
 -- Supplier representatives.
 CREATE TABLE rep (
@@ -97,10 +137,24 @@ CREATE TABLE rca (
     rcausadebcred varchar(1),               -- uses the debit/credit balance: "S"/"N"
     rca_usa_bonif_troca_dc varchar(1),      -- bonus and exchange count in it: "S"/"N"
     rca_debcred_perc_bonus double precision, -- bonus % on orders/invoices with a credit
-    rcalpcod integer,                       -- special price book of the representative (lp)
+    rca_agdv varchar(1),                    -- check digits of branch and account
+    rca_ccdv varchar(1),
+    rcapix varchar(60),
+    rcacodcont varchar(20),                 -- accounting integration
+    rcacodhistcont varchar(20),
+    rcaseqcont varchar(20),
+    rcaobs1 varchar(254),
+    rcaobs2 varchar(254),
+    rcaobs3 varchar(254),
+    rcalpcod integer,                       -- price book (lp)
+    rca_fv_empparcod integer,               -- company of the sales-force settings (emp)
+    rca_usa_roterizacao varchar(1),         -- "S"/"N"
+    rcaplat integer,                        -- 1 Palm OS, 2 Win Mobile, 3 Android
     CONSTRAINT rca_pkey PRIMARY KEY (rcaparcod),
-    CONSTRAINT rca_rcaparcod_fkey FOREIGN KEY (rcaparcod) REFERENCES par (parcod)
+    CONSTRAINT rca_rcaparcod_fkey FOREIGN KEY (rcaparcod) REFERENCES par (parcod),
+    CONSTRAINT rca_rca_fv_empparcod_fkey FOREIGN KEY (rca_fv_empparcod) REFERENCES emp (empparcod)
 );
+CREATE INDEX rca_rca_fv_empparcod_idx ON rca (rca_fv_empparcod);
 
 CREATE TABLE depe (
     depecod integer NOT NULL DEFAULT nextval('seq_depe'),

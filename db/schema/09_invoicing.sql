@@ -44,6 +44,7 @@ CREATE TABLE nf (
     nftipoemissao varchar(1),               -- "P" own issue, "T" third party
     nfdtemi timestamp,                      -- issue date
     nfcadhorario timestamp,                 -- entry date and time
+    nfdtsai timestamp,                      -- date the goods left
     nfrcaparcod integer,                    -- sales representative
     nfvl numeric(15,2),                     -- invoice total
     nfmotivdevolnfcod integer,              -- return reason (tdvnf)

@@ -42,6 +42,7 @@ CREATE SEQUENCE regtrib_regtribcod_seq;
 CREATE TABLE regtrib (
     regtribcod integer NOT NULL DEFAULT nextval('regtrib_regtribcod_seq'),
     regtribdes varchar(60),
+    regtribtipo varchar(20),                -- kind shown beside the name in listings
     regtribaprovcredicms varchar(1),        -- 'S': the ICMS credit lowers the real cost
     CONSTRAINT regtrib_pkey PRIMARY KEY (regtribcod)
 );
@@ -119,3 +120,15 @@ CREATE TABLE estgt (
     CONSTRAINT estgt_estgtgtcod_fkey FOREIGN KEY (estgtgtcod) REFERENCES gt (gtcod)
 );
 CREATE INDEX estgt_estgtgtcod_idx ON estgt (estgtgtcod);
+
+-- Tax benefits a company may hold, with the rate reductions of its entries and exits. So far
+-- the columns the company register reads.
+CREATE SEQUENCE benef_benefcod_seq;
+CREATE TABLE benef (
+    benefcod integer NOT NULL DEFAULT nextval('benef_benefcod_seq'),
+    benefdes varchar(80),
+    benefredaliqentrada double precision DEFAULT 0,
+    benefredaliqsaida double precision DEFAULT 0,
+    CONSTRAINT benef_pkey PRIMARY KEY (benefcod)
+);
+ALTER SEQUENCE benef_benefcod_seq OWNED BY benef.benefcod;

@@ -505,6 +505,10 @@ CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemv
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
 
--- Price books of the representatives and of the clients per company.
-ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);
+-- Price books of the clients per company.
 ALTER TABLE clilp ADD CONSTRAINT clilp_clilplpcod_fkey FOREIGN KEY (clilplpcod) REFERENCES lp (lpcod);
+-- Companies -> tax benefits; representatives -> price books (a book in use is not deleted).
+ALTER TABLE emp ADD CONSTRAINT emp_empbenefcod_fkey
+    FOREIGN KEY (empbenefcod) REFERENCES benef (benefcod);
+CREATE INDEX emp_empbenefcod_idx ON emp (empbenefcod);
+ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);

@@ -1,18 +1,32 @@
--- Invoicing for the reporting and information queries. So far one row per invoice; the invoicing
--- work turns it into its rows per item (client, product, supplier) keeping these columns.
+-- Invoicing for the reporting and information queries: one row per invoice item, with the
+-- invoice's columns repeated on each of its rows; an invoice without items has one row with
+-- NULL item columns. fat_vl is the invoice total on the invoice's first row (its lowest item,
+-- or its only row) and 0 on the others, so sums of fat_vl over the view are invoice totals;
+-- fat_vl_tr and fat_vl_bo are the line's goods value on exchange (TR) and bonus (BV, BO)
+-- invoices, 0 on the others.
 CREATE VIEW sd.vw_fat AS
 SELECT n.nfcod AS fat_nf_cod,
        n.nfempparcod AS fat_emp_cod,
        n.nfparcod AS fat_par_cod,
+       p.pardes AS fat_par_des,
        n.nfrcaparcod AS fat_rca_cod,
        n.nfnum AS fat_nf_num,
        n.nfserie AS fat_nf_serie,
        n.nfsta AS fat_nf_sta,
        n.nfdtemi AS fat_nf_dtemi,
        n.nfcadhorario AS fat_nf_dtlan,
+       n.nfdtsai AS fat_nf_dtsai,
        n.nfopnfcod AS fat_opnf_cod,
        o.opnftopnfcod AS fat_opnf_tipo,
        o.opnfsta AS fat_opnf_sta,
-       n.nfvl AS fat_vl
+       i.nfiseq AS fat_nfi_seq,
+       i.nfiprocod AS fat_pro_cod,
+       CASE WHEN i.nfiseq IS NULL
+                 OR i.nfiseq = (SELECT min(x.nfiseq) FROM nfi x WHERE x.nfinfcod = n.nfcod)
+            THEN n.nfvl ELSE 0 END AS fat_vl,
+       CASE WHEN o.opnftopnfcod = 'TR' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_tr,
+       CASE WHEN o.opnftopnfcod IN ('BV', 'BO') THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_bo
 FROM nf n
-LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod;
+LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
+LEFT JOIN par p ON p.parcod = n.nfparcod
+LEFT JOIN nfi i ON i.nfinfcod = n.nfcod;

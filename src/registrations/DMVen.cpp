@@ -21,6 +21,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "registrations/DMFin.h"
 #include "registrations/DMLocalidade.h"
+#include "registrations/DMRCA.h"
 #include "registrations/FormPCred.h"
 #include "registrations/FormPrac.h"
 #include "registrations/FormRA.h"
@@ -1514,4 +1515,6 @@ void RegistrarDataModulesCadastros()
                                [](QObject *dono) -> QObject * { return new TDMVen(dono); });
     RegistrarDataModuleInicial(QStringLiteral("TDMFin"),
                                [](QObject *dono) -> QObject * { return new TDMFin(dono); });
+    RegistrarDataModuleInicial(QStringLiteral("TDMRCA"),
+                               [](QObject *dono) -> QObject * { return new TDMRCA(dono); });
 }

@@ -5,6 +5,7 @@
 #include "registrations/FormDepE.h"
 #include "registrations/FormDepP.h"
 #include "registrations/FormDistr.h"
+#include "registrations/FormEmp.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormGCE.h"
 #include "registrations/FormLP.h"
@@ -15,12 +16,14 @@
 #include "registrations/FormPlpg.h"
 #include "registrations/FormPrac.h"
 #include "registrations/FormRA.h"
+#include "registrations/FormRCA.h"
 #include "registrations/FormReg.h"
 #include "registrations/FormRota.h"
 #include "registrations/FormTDVNF.h"
 #include "registrations/FormTipoForn.h"
 #include "registrations/FormTmex.h"
 #include "registrations/FormUF.h"
+#include "shell/CadastroParceiro.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
@@ -50,4 +53,8 @@ void RegistrarTelasCadastros()
     RegistraTela(QStringLiteral("formrota"), FormRota);
     RegistraTela(QStringLiteral("formpraca"), FormPrac);
     RegistraTela(QStringLiteral("formra"), FormRA);
+    RegistraTela(QStringLiteral("formemp"), FormEmp);
+    DefineTelaCadastroParceiro(TTelaParceiro::Emp, [] { return static_cast<TForm *>(FormEmp); });
+    RegistraTela(QStringLiteral("formrca"), FormRCA);
+    DefineTelaCadastroParceiro(TTelaParceiro::RCA, [] { return static_cast<TForm *>(FormRCA); });
 }

@@ -15,6 +15,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"
 #include "shell/DMComp.h"
+#include "shell/SeriesEmpresa.h"
 
 #include <QDateTime>
 #include <array>
@@ -288,13 +289,8 @@ void GravaCadastroDependenteParceiro()
             papel->Fields(0).SetAsLargeInt(CodigoRegistroAtual);
             papel->Post();
         }
-        if (PapelAtivo(TTelaParceiro::Emp)) {
-            // The company's own series of orders, purchases and payables.
-            const QString codigo = QString::number(CodigoRegistroAtual);
-            for (const char *serie : {"seq_pc", "seq_cpr", "seq_pv"})
-                ExecutaSQL(QStringLiteral("create sequence ") + QString::fromLatin1(serie) +
-                           codigo + QStringLiteral(" start 1"));
-        }
+        if (PapelAtivo(TTelaParceiro::Emp))
+            CriaSeriesEmpresa(CodigoRegistroAtual);
     }
     if (papel && papel->UpdatesPending())
         papel->ApplyUpdates();

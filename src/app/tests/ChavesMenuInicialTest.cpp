@@ -114,6 +114,7 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formuf", "TFormUF"},       {"formusr", "TFormUsr"},
         {"formusu", "TFormUsr"},     {"frmalterarsenha", "TFrmAlterarSenha"},
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
+        {"formemp", "TFormEmp"},     {"formrca", "TFormRCA"},
     };
     // The product registers.
     construidas.insert(QHash<QString, QString>{

@@ -168,6 +168,8 @@ TEST_F(CadastroParceiroTest, NovaEmpresaGanhaSuasSeries)
     auto formEmp = std::make_unique<TForm>();
     DefineTelaCadastroParceiro(TTelaParceiro::Emp, [&formEmp] { return formEmp.get(); });
     Outro().Execute(QStringLiteral("select setval('seq_par', 1600)"));
+    // Orders up to 57 were numbered: the new company's order series goes on from there.
+    Outro().Execute(QStringLiteral("select setval('pv_pvcod_seq', 57)"));
     SincronizaParceiro(-1);
     NovoRepresentante(QStringLiteral("*"));
     dmcomp->QueryPar->Post();
@@ -175,10 +177,11 @@ TEST_F(CadastroParceiroTest, NovaEmpresaGanhaSuasSeries)
     for (const char *serie : {"seq_pc", "seq_cpr", "seq_pv"}) {
         const QString nome = QString::fromLatin1(serie) + codigo;
         EXPECT_EQ(Valor(QStringLiteral("select nextval(:0::regclass)"), Variant(nome)).AsInteger(),
-                  1)
+                  QByteArray(serie) == "seq_pv" ? 58 : 1)
             << nome.toStdString();
         Outro().Execute(QStringLiteral("drop sequence ") + nome);
     }
+    Outro().Execute(QStringLiteral("select setval('pv_pvcod_seq', 1, false)"));
 }
 
 // A valid document is typed on insert but not changed once the party is saved.

@@ -1,0 +1,908 @@
+#include "registrations/FormRCA.h"
+
+#include "core/controls/BaloesHint.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/EstadoGravacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/Listagens.h"
+#include "core/system/Arquivos.h"
+#include "core/text/Texto.h"
+#include "core/validation/Documentos.h"
+#include "core/validation/Excecoes.h"
+#include "core/validation/ValidacaoParceiro.h"
+#include "core/validation/ValidacoesTela.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/Strings.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/FormRCARelatorios.h"
+#include "shell/MenuDispatcher.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormRCA> FormRCA;
+
+namespace {
+
+constexpr int AjudaRCA = 58;
+
+enum PaginaRCA { pgRCA = 0, pgDadosGerenciais = 1 };
+
+bool EditandoOuInserindo(const TDataSet *d)
+{
+    return d && (d->State() == dsEdit || d->State() == dsInsert);
+}
+
+// The debit/credit groups: the caption and the prefix of their four columns.
+struct GrupoDebCred
+{
+    const char *titulo;
+    const char *prefixo;
+    const char *resumo;
+};
+const GrupoDebCred gruposDebCred[] = {
+    {"Pedido", "dc_pv", "Déb/Créd Pedido"},
+    {"Faturado", "dc_fat", "Déb/Créd Faturado"},
+    {"Devolvido", "dc_devol", "Déb/Créd Devolvido"},
+    {"Bonificação", "dc_bonif", "Déb/Créd Bonifição"},
+    {"Troca", "dc_troca", "Déb/Créd Troca"},
+};
+// The four boxes after the groups.
+struct CaixaDebCred
+{
+    const char *nome;
+    const char *coluna;
+    const char *titulo;
+};
+const CaixaDebCred caixasFinais[] = {
+    {"EditSaldo", "dc_saldo", "Saldo"},
+    {"EditDCCCorrente", "dc_vlextra", "Déb/Créd C.Corrente"},
+    {"EditDCBonusPV", "dc_bonus_pv_vl", "Déb/Créd Bonus PV"},
+    {"EditDCBonusNF", "dc_bonus_nf_vl", "Déb/Créd Bonus NF"},
+};
+
+QString FormataDebCred(double valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+} // namespace
+
+TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormRCA"));
+    SetCaption(QStringLiteral("Manutenção de Vendedores / RCAs"));
+    SetKeyPreview(true);
+    resize(900, 640);
+
+    CriaCampos();
+
+    TConfiguracaoCadastro c;
+    c.Fonte = DsRCA;
+    c.Titulo = QStringLiteral("VENDEDOR/RCA [v26.08.06.01]");
+    c.ContextoAjuda = AjudaRCA;
+    c.LigaCodigo = false; // the party's after-scroll shows the code
+    c.CampoChave = QStringLiteral("rcaparcod");
+    c.DicaListagem = QStringLiteral("Listagem de Representantes Comerciais de Venda");
+    new TControladorCadastro(this, c);
+
+    MontaTela();
+    Cadastro()->DefinePaginas(PageControl1);
+
+    const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
+        MontaSQLLookup(s, tipo, texto);
+    };
+    TCriadorLookup::Create(DBEditParMunCod, {EditMunDes, EditMunUF}, bbMun, sql);
+    TCriadorLookup::Create(DBEditBanCod, {EditBanDes}, bbBan, sql);
+    TCriadorLookup::Create(DBEditCRCod, {EditCRDes}, bbCR, sql);
+    TCriadorLookup::Create(DBEditLPCod, {EditLPDes}, bbLP, sql);
+    TCriadorLookup::Create(DBEditSupCod, {EditSupDes}, bbSup, sql);
+    TCriadorLookup::Create(DBEditEmpCod, {EditEmpDes}, bbEmp, sql);
+
+    tbNovo->OnClick = {this, &TFormRCA::tbNovoClick};
+    tbAlterar->OnClick = {this, &TFormRCA::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormRCA::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormRCA::tbExcluirClick};
+    tbBuscar->OnClick = {this, &TFormRCA::tbBuscarClick};
+    tbListagem->OnClick = {this, &TFormRCA::tbListagemClick};
+
+    QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
+    QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
+    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
+        this, [this](TField &f) {
+            const QString documento = f.AsString();
+            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*"))
+                ValidaCNPJCPFParceiro(DsPar, QueryRCA);
+        }};
+    DsPar->OnStateChange = {
+        this, [this](QObject *) {
+            TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
+            const bool somenteLeitura =
+                QueryPar->State() == dsEdit && ValidaCPFCNPJ(documento.AsString(), u'A');
+            documento.SetReadOnly(somenteLeitura);
+            DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
+            DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar));
+        }};
+    QueryRCA->OnNewRecord = {this, [this](TDataSet &d) { QueryRCANewRecord(d); }};
+    QueryRCA->BeforePost = {this, [this](TDataSet &d) { QueryRCABeforePost(d); }};
+    QueryRCA->AfterScroll = {this, [this](TDataSet &d) { QueryRCAAfterScroll(d); }};
+    QueryRCA->AfterCancel = {this, [this](TDataSet &d) { QueryRCAAfterCancel(d); }};
+    QueryRCA->AfterDelete = {this, [this](TDataSet &d) {
+                                 AplicaExclusaoCadastro(*DsRCA, d, [this] { AtualizaBotoes(); });
+                             }};
+    DsRCA->OnStateChange = {this, [this](QObject *) { AtualizaBotoes(); }};
+    // While edited, a change of the limit, the date or the bonus refreshes the panel.
+    for (const char *campo : {"rcadclimite", "rca_debcred_perc_bonus"})
+        QueryRCA->FieldByName(QString::fromLatin1(campo)).OnChange = {
+            this, [this](TField &) {
+                if (EditandoOuInserindo(QueryRCA))
+                    AtualizaDebitoCredito();
+            }};
+    DateTimePickerDebCred->OnChange = {this, [this](QObject *) {
+                                           if (EditandoOuInserindo(QueryRCA))
+                                               AtualizaDebitoCredito();
+                                       }};
+
+    const QDate hoje = DataHoraServidor().date();
+    DateTimePickerDebCred->SetDate(hoje);
+    DateTimePickerDebCred->SetEnabled(false);
+    for (const char *nome : {"DBEditParEmail", "DBEditParWWW"})
+        if (auto *e = findChild<TDBEdit *>(QString::fromLatin1(nome)))
+            e->OnDblClick = {this, [e, nome](QObject *) {
+                                 AbreLinkExterno(e->Text(), QByteArray(nome).endsWith("Email")
+                                                                ? QStringLiteral("E")
+                                                                : QStringLiteral("H"));
+                             }};
+    CriaBaloesHint(this);
+
+    QueryPar->Params()[0].SetAsInteger(0);
+    QueryPar->Open();
+}
+
+TFormRCA::~TFormRCA() = default;
+
+void TFormRCA::CriaCampos()
+{
+    QueryPar = new TQuery(&dbvux(), this);
+    QueryPar->setObjectName(QStringLiteral("QueryPar"));
+    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    auto par = [this](const char *nome, TFieldType tipo, int tamanho,
+                      const QString &rotulo) -> TField & {
+        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
+        f.SetDisplayLabel(rotulo);
+        f.SetTag(pgRCA);
+        return f;
+    };
+    par("parcod", ftInteger, 0, QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("00000000"));
+    par("pardes", ftString, 80, QStringLiteral("Descrição")).SetRequired(true);
+    par("parfan", ftString, 80, QStringLiteral("Apelido")).SetRequired(true);
+    par("parcnpjcpf", ftString, 18, QStringLiteral("C.P.F./C.N.P.J.")).SetRequired(true);
+    par("parrg", ftString, 254, QStringLiteral("RG")).SetRequired(true);
+    par("parrgorg", ftString, 254, QStringLiteral("Orgao.Emi"));
+    par("parrguf", ftString, 254, QStringLiteral("UF de emi."));
+    par("parrgdemi", ftDate, 0, QStringLiteral("Dt. Emissão"));
+    par("parrua", ftString, 60, QStringLiteral("Endereço"));
+    par("parbai", ftString, 60, QStringLiteral("Bairro"));
+    par("parcep", ftString, 10, QStringLiteral("C.E.P"))
+        .SetEditMask(QStringLiteral("99.999\\-999;1;_"));
+    par("parmuncod", ftInteger, 0, QStringLiteral("Cidade")).SetRequired(true);
+    par("pardddfone", ftString, 3, QStringLiteral("DDD Fone"));
+    par("parfone", ftString, 15, QStringLiteral("Fone"));
+    par("pardddfax", ftString, 3, QStringLiteral("DDD Fax"));
+    par("parfax", ftString, 15, QStringLiteral("Fax"));
+    par("pardddcel", ftString, 3, QStringLiteral("DDD Celular"));
+    par("parcel", ftString, 15, QStringLiteral("Celular"));
+    par("paremail", ftString, 50, QStringLiteral("e-mail"));
+    par("parwww", ftString, 50, QStringLiteral("www"));
+    par("pardcad", ftDate, 0, QStringLiteral("Data de Cadastro"));
+    par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
+    par("parsit", ftString, 1, QStringLiteral("Situação"));
+    par("parusaexportsorvani", ftString, 1, QStringLiteral("Usa Export. Sorvani"));
+    par("parierg", ftString, 20, QStringLiteral("I.E./R.G."));
+    par("par_inscr_produtor", ftString, 50, QStringLiteral("Inscr. Produtor"));
+    par("pardianasc", ftInteger, 0, QString());
+    par("parmesnasc", ftInteger, 0, QString());
+    par("paranonasc", ftInteger, 0, QString());
+    par("parim", ftString, 254, QString());
+    QueryPar->SetCachedUpdates(true);
+    USPar = new TUpdateSQL(this);
+    USPar->setObjectName(QStringLiteral("USPar"));
+    QueryPar->SetUpdateObject(USPar);
+    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
+    DsPar->SetAutoEdit(false);
+
+    QueryRCA = new TQuery(&dbvux(), this);
+    QueryRCA->setObjectName(QStringLiteral("QueryRCA"));
+    QueryRCA->SQL().SetText(QStringLiteral("select rca.* from rca join par on parcod = rcaparcod "
+                                           "where rcaparcod = :0"));
+    auto rca = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
+                      int pagina, bool obrigatorio = false) -> TField & {
+        TField &f = QueryRCA->AddField(QString::fromLatin1(nome), tipo, tamanho);
+        f.SetDisplayLabel(rotulo);
+        f.SetTag(pagina);
+        f.SetRequired(obrigatorio);
+        return f;
+    };
+    rca("rcaparcod", ftInteger, 0, QStringLiteral("Código"), pgRCA);
+    rca("rcapis", ftString, 20, QStringLiteral("PIS"), pgRCA);
+    rca("rcafili", ftString, 80, QStringLiteral("Filiação"), pgRCA);
+    rca("rcadnasc", ftDate, 0, QStringLiteral("Dt.Nasc"), pgRCA);
+    rca("rcabancod", ftInteger, 0, QStringLiteral("Banco"), pgRCA);
+    rca("rcaag", ftString, 10, QStringLiteral("Agência"), pgRCA);
+    rca("rca_agdv", ftString, 1, QStringLiteral("DV"), pgRCA);
+    rca("rcacc", ftString, 10, QStringLiteral("Conta Corrente"), pgRCA);
+    rca("rca_ccdv", ftString, 1, QStringLiteral("DV"), pgRCA);
+    rca("rcapix", ftString, 60, QStringLiteral("PIX"), pgRCA);
+    rca("rcacodcont", ftString, 20, QStringLiteral("Cód.Contábil"), pgRCA);
+    rca("rcacodhistcont", ftString, 20, QStringLiteral("Cód.Histórico Contábil"), pgRCA);
+    rca("rcaseqcont", ftString, 20, QStringLiteral("Seq.Contábil"), pgRCA);
+    rca("rcaobs1", ftString, 254, QStringLiteral("Observação"), pgRCA);
+    rca("rcaobs2", ftString, 254, QStringLiteral("Observação"), pgRCA);
+    rca("rcaobs3", ftString, 254, QStringLiteral("Observação"), pgRCA);
+    rca("rcadclimite", ftFloat, 0, QStringLiteral("Limite Especial"), pgDadosGerenciais);
+    rca("rca_d_debcred", ftDateTime, 0, QStringLiteral("Dt.Definição"), pgDadosGerenciais);
+    rca("rcausadebcred", ftString, 1, QStringLiteral("Usa Débito/Crédito"), pgDadosGerenciais);
+    rca("rca_usa_bonif_troca_dc", ftString, 1, QStringLiteral("Usa Bonificação / Troca"),
+        pgDadosGerenciais);
+    rca("rca_debcred_perc_bonus", ftFloat, 0, QStringLiteral("Bonus para PV/NF positivados (%)"),
+        pgDadosGerenciais);
+    rca("rcasupparcod", ftInteger, 0, QStringLiteral("Supervisor"), pgDadosGerenciais, true);
+    rca("rcamargempedido", ftFloat, 0, QStringLiteral("Margem do Pedido (%)"), pgDadosGerenciais);
+    rca("rcacrcod", ftInteger, 0, QStringLiteral("Categoria de comissão"), pgDadosGerenciais, true);
+    rca("rcalpcod", ftInteger, 0, QStringLiteral("Livro"), pgDadosGerenciais);
+    rca("rca_fv_empparcod", ftInteger, 0, QStringLiteral("Empresa"), pgDadosGerenciais, true);
+    rca("rcaav", ftString, 1, QStringLiteral("Usa Força de Vendas"), pgDadosGerenciais);
+    rca("rca_usa_roterizacao", ftString, 1, QStringLiteral("Usa Roterização"), pgDadosGerenciais);
+    rca("rcaplat", ftInteger, 0, QStringLiteral("Plataforma Utilizada"), pgDadosGerenciais);
+    rca("rca_tipo_comissao", ftString, 1, QStringLiteral("Tipo de Comissão"), pgDadosGerenciais,
+        true);
+    rca("rcalim", ftFloat, 0, QStringLiteral("Limite"), pgRCA);
+    rca("rca_cva_id", ftInteger, 0, QString(), pgRCA);
+    rca("rca_cv_id", ftInteger, 0, QString(), pgRCA);
+    rca("rca_debcred", ftFloat, 0, QString(), pgRCA);
+    QueryRCA->SetCachedUpdates(true);
+    UsRCA = new TUpdateSQL(this);
+    UsRCA->setObjectName(QStringLiteral("UsRCA"));
+    UsRCA->DeleteSQL().SetText(QStringLiteral("delete from rca where rcaparcod = :OLD_rcaparcod"));
+    QueryRCA->SetUpdateObject(UsRCA);
+    DsRCA = CriaFonteCadastro(this, QStringLiteral("DsRCA"), QueryRCA);
+    DsRCA->SetAutoEdit(false);
+}
+
+void TFormRCA::MontaTela()
+{
+    auto *coluna = new QVBoxLayout(Cliente());
+    coluna->addWidget(PanelCodigo);
+
+    auto dbedit = [](QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
+                     int maximo = 0, int largura = 0) {
+        auto *e = new TDBEdit(pai);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(fonte);
+        e->SetDataField(QString::fromLatin1(campo));
+        if (maximo > 0)
+            e->SetMaxLength(maximo);
+        if (largura > 0)
+            e->setMaximumWidth(largura);
+        TCompCtrl::Cria(e);
+        return e;
+    };
+    auto botao = [](QWidget *pai, const char *nome, const QString &dica) {
+        auto *b = new TSpeedButton(pai);
+        b->SetName(QString::fromLatin1(nome));
+        b->setText(QStringLiteral("..."));
+        b->SetHint(dica);
+        b->SetEnabled(false);
+        return b;
+    };
+    auto descricao = [](QWidget *pai, const char *nome) {
+        return CriaEditDescricao(pai, QString::fromLatin1(nome));
+    };
+    auto linha = [](QList<QWidget *> controles) {
+        auto *h = new QHBoxLayout;
+        for (QWidget *c : controles)
+            h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
+        return h;
+    };
+    auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
+    auto marca = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo) {
+        auto *c = new TDBCheckBox(pai);
+        c->SetName(QString::fromLatin1(nome));
+        c->SetCaption(titulo);
+        c->SetDataSource(DsRCA);
+        c->SetDataField(QString::fromLatin1(campo));
+        c->SetValueChecked(QStringLiteral("S"));
+        c->SetValueUnchecked(QStringLiteral("N"));
+        return c;
+    };
+
+    // Name, nickname and code above the pages.
+    auto *topo = new QGridLayout;
+    DBEditParDes = dbedit(Cliente(), "DBEditParDes", DsPar, "pardes", 80);
+    DBEditParDes->SetCharCase(ecUpperCase);
+    DBEditParFan = dbedit(Cliente(), "DBEditParFan", DsPar, "parfan", 80);
+    DBEditParFan->SetCharCase(ecUpperCase);
+    topo->addWidget(rotulo(Cliente(), QStringLiteral("Descrição")), 0, 0);
+    topo->addWidget(DBEditParDes, 0, 1);
+    topo->addWidget(rotulo(Cliente(), QStringLiteral("Apelido")), 0, 2);
+    topo->addWidget(DBEditParFan, 0, 3);
+    coluna->addLayout(topo);
+
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    coluna->addWidget(PageControl1, 1);
+    TabSheetRCA = PageControl1->AddPage(QStringLiteral("RCA"));
+    TabSheetRCA->SetName(QStringLiteral("TabSheetRCA"));
+    TabSheetDadosGerenciais = PageControl1->AddPage(QStringLiteral("Dados Gerenciais"));
+    TabSheetDadosGerenciais->SetName(QStringLiteral("TabSheetDadosGerenciais"));
+
+    // Page "RCA".
+    {
+        QWidget *p = TabSheetRCA;
+        auto *g = new QGridLayout(p);
+        int l = 0;
+        DBEditParCNPJCPF = dbedit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
+        g->addWidget(rotulo(p, QStringLiteral("C.P.F./C.N.P.J.")), l, 0);
+        g->addWidget(DBEditParCNPJCPF, l++, 1);
+        auto *grupoRG = new TGroupBox(p);
+        grupoRG->SetName(QStringLiteral("GroupBoxRG"));
+        grupoRG->SetCaption(QStringLiteral("Dados RG "));
+        DBEditParRG = dbedit(grupoRG, "DBEditParRG", DsPar, "parrg", 20, 140);
+        DBEditParRG->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
+        grupoRG->setLayout(
+            linha({rotulo(grupoRG, QStringLiteral("RG")), DBEditParRG,
+                   rotulo(grupoRG, QStringLiteral("Orgao.Emi")),
+                   dbedit(grupoRG, "DBEditParRGOrg", DsPar, "parrgorg", 20, 80),
+                   rotulo(grupoRG, QStringLiteral("UF de emi.")),
+                   dbedit(grupoRG, "DBEditParRGUF", DsPar, "parrguf", 2, 40),
+                   rotulo(grupoRG, QStringLiteral("Dt. Emissão")),
+                   dbedit(grupoRG, "DBEditParRGDEmi", DsPar, "parrgdemi", 10, 100)}));
+        g->addWidget(grupoRG, l++, 0, 1, 4);
+        g->addWidget(rotulo(p, QStringLiteral("Endereço")), l, 0);
+        g->addWidget(dbedit(p, "DBEditParRua", DsPar, "parrua", 60), l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Bairro")), l, 2);
+        g->addWidget(dbedit(p, "DBEditParBai", DsPar, "parbai", 60), l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("C.E.P")), l, 0);
+        g->addWidget(dbedit(p, "DBEditParCEP", DsPar, "parcep", 10, 110), l++, 1);
+        DBEditParMunCod = dbedit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
+        bbMun = botao(p, "bbMun", QStringLiteral("Listagem de Municípios"));
+        EditMunDes = descricao(p, "EditMunDes");
+        EditMunUF = descricao(p, "EditMunUF");
+        EditMunUF->setMaximumWidth(40);
+        g->addWidget(rotulo(p, QStringLiteral("Cidade")), l, 0);
+        g->addLayout(linha({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+        auto ddd = [&](const char *nome, const char *campo) {
+            TDBEdit *e = dbedit(p, nome, DsPar, campo, 3, 40);
+            e->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
+            return e;
+        };
+        g->addWidget(rotulo(p, QStringLiteral("Fone")), l, 0);
+        g->addLayout(linha({ddd("DBEditParDDDFone", "pardddfone"),
+                            dbedit(p, "DBEditParFone", DsPar, "parfone", 15, 130)}),
+                     l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Fax")), l, 2);
+        g->addLayout(linha({ddd("DBEditParDDDFax", "pardddfax"),
+                            dbedit(p, "DBEditParFax", DsPar, "parfax", 15, 130)}),
+                     l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("Celular")), l, 0);
+        g->addLayout(linha({ddd("DBEditParDDDCel", "pardddcel"),
+                            dbedit(p, "DBEditParCel", DsPar, "parcel", 15, 130)}),
+                     l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("e-mail")), l, 2);
+        g->addWidget(dbedit(p, "DBEditParEmail", DsPar, "paremail", 50), l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("www")), l, 2);
+        g->addWidget(dbedit(p, "DBEditParWWW", DsPar, "parwww", 50), l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("PIS")), l, 0);
+        g->addWidget(dbedit(p, "DBEditPIS", DsRCA, "rcapis", 20, 160), l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Filiação")), l, 2);
+        g->addWidget(dbedit(p, "DBEditFili", DsRCA, "rcafili", 80), l++, 3);
+        DBEditBanCod = dbedit(p, "DBEditBanCod", DsRCA, "rcabancod", 5, 60);
+        bbBan = botao(p, "bbBan", QStringLiteral("Listagem de Bancos"));
+        EditBanDes = descricao(p, "EditBanDes");
+        g->addWidget(rotulo(p, QStringLiteral("Banco")), l, 0);
+        g->addLayout(linha({DBEditBanCod, bbBan, EditBanDes}), l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Agência / Conta Corrente")), l, 2);
+        g->addLayout(linha({dbedit(p, "DBEditAg", DsRCA, "rcaag", 10, 80),
+                            dbedit(p, "DBEditAgDV", DsRCA, "rca_agdv", 1, 25),
+                            dbedit(p, "DBEditCC", DsRCA, "rcacc", 10, 100),
+                            dbedit(p, "DBEditCCDV", DsRCA, "rca_ccdv", 1, 25)}),
+                     l++, 3);
+        g->addWidget(rotulo(p, QStringLiteral("PIX")), l, 0);
+        g->addWidget(dbedit(p, "DBEditPIX", DsRCA, "rcapix", 60), l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Dt.Nasc")), l, 2);
+        g->addWidget(dbedit(p, "DBEditDNasc", DsRCA, "rcadnasc", 10, 100), l++, 3);
+        auto *integracao = new TGroupBox(p);
+        integracao->SetName(QStringLiteral("GroupBoxIntegracao"));
+        integracao->SetCaption(QStringLiteral("Integração Sorvani"));
+        integracao->setLayout(
+            linha({rotulo(integracao, QStringLiteral("Cód.Contábil")),
+                   dbedit(integracao, "DBEditCodCont", DsRCA, "rcacodcont", 20, 100),
+                   rotulo(integracao, QStringLiteral("Cód.Histórico Contábil")),
+                   dbedit(integracao, "DBEditCodHistCont", DsRCA, "rcacodhistcont", 20, 100),
+                   rotulo(integracao, QStringLiteral("Seq.Contábil")),
+                   dbedit(integracao, "DBEditSeqCont", DsRCA, "rcaseqcont", 20, 100)}));
+        g->addWidget(integracao, l++, 0, 1, 4);
+        auto *situacao = new TDBRadioGroup(p);
+        situacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
+        situacao->SetCaption(QStringLiteral("Situação"));
+        situacao->SetDataSource(DsPar);
+        situacao->SetDataField(QStringLiteral("parsit"));
+        situacao->Items().Add(QStringLiteral("Ativo"));
+        situacao->Items().Add(QStringLiteral("Inativo"));
+        situacao->Values().Add(QStringLiteral("A"));
+        situacao->Values().Add(QStringLiteral("I"));
+        situacao->SetColumns(2);
+        auto *sorvani = new TDBCheckBox(p);
+        sorvani->SetName(QStringLiteral("DBCheckBoxExportSorvani"));
+        sorvani->SetCaption(QStringLiteral("Usa Export. Sorvani"));
+        sorvani->SetDataSource(DsPar);
+        sorvani->SetDataField(QStringLiteral("parusaexportsorvani"));
+        sorvani->SetValueChecked(QStringLiteral("S"));
+        sorvani->SetValueUnchecked(QStringLiteral("N"));
+        g->addWidget(situacao, l, 0, 1, 2);
+        g->addWidget(sorvani, l++, 2, 1, 2);
+        auto *obs = new TGroupBox(p);
+        obs->SetName(QStringLiteral("GroupBoxObs"));
+        obs->SetCaption(QStringLiteral("Observação"));
+        auto *v = new QVBoxLayout(obs);
+        v->addWidget(dbedit(obs, "DBEditObs1", DsRCA, "rcaobs1", 254));
+        v->addWidget(dbedit(obs, "DBEditObs2", DsRCA, "rcaobs2", 254));
+        v->addWidget(dbedit(obs, "DBEditObs3", DsRCA, "rcaobs3", 254));
+        g->addWidget(obs, l++, 0, 1, 4);
+        g->addWidget(rotulo(p, QStringLiteral("Data de Cadastro")), l, 0);
+        TDBEdit *cadastro = dbedit(p, "DBEditParDCad", DsPar, "pardcad", 10, 100);
+        cadastro->SetReadOnly(true);
+        g->addWidget(cadastro, l, 1);
+        g->addWidget(rotulo(p, QStringLiteral("Data da Ultima Alteração")), l, 2);
+        g->addWidget(dbedit(p, "DBEditParDUA", DsPar, "pardua", 10, 100), l++, 3);
+        g->setRowStretch(l, 1);
+        g->setColumnStretch(1, 1);
+        g->setColumnStretch(3, 1);
+    }
+
+    // Page "Dados Gerenciais": the debit/credit panel above the management fields.
+    {
+        QWidget *p = TabSheetDadosGerenciais;
+        auto *v = new QVBoxLayout(p);
+        auto *painel = new TGroupBox(p);
+        painel->SetName(QStringLiteral("GroupBoxDebCred"));
+        painel->SetCaption(QStringLiteral("Débito/Crédito"));
+        auto *g = new QGridLayout(painel);
+        const QStringList cabecalho{QStringLiteral("Vlr Tab."), QStringLiteral("Vlr Ven."),
+                                    QStringLiteral("R$ Déb/Créd"), QStringLiteral("% Déb/Créd")};
+        for (int i = 0; i < cabecalho.size(); ++i)
+            g->addWidget(rotulo(painel, cabecalho[i]), 0, i + 1);
+        auto caixa = [this, painel](const QString &nome, const QString &coluna) {
+            TEdit *e = CriaEditDescricao(painel, nome);
+            e->SetAlignment(taRightJustify);
+            e->setMaximumWidth(110);
+            CaixasDebCred.insert(coluna, e);
+            return e;
+        };
+        const char *sufixos[] = {"_vltab", "_vl", "_vldebcred", "_percdebcred"};
+        int l = 1;
+        for (const GrupoDebCred &grupo : gruposDebCred) {
+            g->addWidget(rotulo(painel, QString::fromUtf8(grupo.titulo)), l, 0);
+            for (int i = 0; i < 4; ++i) {
+                const QString colunaDC =
+                    QString::fromLatin1(grupo.prefixo) + QString::fromLatin1(sufixos[i]);
+                g->addWidget(caixa(QStringLiteral("Edit") + colunaDC, colunaDC), l, i + 1);
+            }
+            g->addWidget(rotulo(painel, QString::fromUtf8(grupo.resumo)), l, 5);
+            const QString colunaResumo =
+                QString::fromLatin1(grupo.prefixo) + QStringLiteral("_vldebcred");
+            g->addWidget(caixa(QStringLiteral("EditResumo") + colunaResumo, colunaResumo), l++, 6);
+        }
+        for (const CaixaDebCred &c : caixasFinais) {
+            g->addWidget(rotulo(painel, QString::fromUtf8(c.titulo)), l, 5);
+            g->addWidget(caixa(QString::fromLatin1(c.nome), QString::fromLatin1(c.coluna)), l++, 6);
+        }
+        EditSaldo = findChild<TEdit *>(QStringLiteral("EditSaldo"));
+        DBEditLimiteEspecial = dbedit(painel, "DBEditLimiteEspecial", DsRCA, "rcadclimite", 0, 110);
+        DateTimePickerDebCred = new TDateTimePicker(painel);
+        DateTimePickerDebCred->SetName(QStringLiteral("DateTimePickerDebCred"));
+        DBEditPercBonus = dbedit(painel, "DBEditPercBonus", DsRCA, "rca_debcred_perc_bonus", 0, 80);
+        DBCheckBoxUsaDebCred = marca(painel, "DBCheckBoxUsaDebCred",
+                                     QStringLiteral("Usa Débito/Crédito"), "rcausadebcred");
+        DBCheckBoxUsaBonifTroca =
+            marca(painel, "DBCheckBoxUsaBonifTroca", QStringLiteral("Usa Bonificação / Troca"),
+                  "rca_usa_bonif_troca_dc");
+        g->addWidget(rotulo(painel, QStringLiteral("Limite Especial")), 7, 0);
+        g->addWidget(DBEditLimiteEspecial, 7, 1);
+        g->addWidget(rotulo(painel, QStringLiteral("Dt.Definição")), 8, 0);
+        g->addWidget(DateTimePickerDebCred, 8, 1);
+        g->addWidget(rotulo(painel, QStringLiteral("Bonus para PV/NF positivados (%)")), 9, 0);
+        g->addWidget(DBEditPercBonus, 9, 1);
+        g->addWidget(DBCheckBoxUsaDebCred, 7, 2, 1, 2);
+        g->addWidget(DBCheckBoxUsaBonifTroca, 8, 2, 1, 2);
+        v->addWidget(painel);
+
+        auto *h = new QGridLayout;
+        int m = 0;
+        DBEditSupCod = dbedit(p, "DBEditSupCod", DsRCA, "rcasupparcod", 9, 80);
+        bbSup = botao(p, "bbSup", QStringLiteral("Listagem de Supervisores"));
+        EditSupDes = descricao(p, "EditSupDes");
+        h->addWidget(rotulo(p, QStringLiteral("Supervisor")), m, 0);
+        h->addLayout(linha({DBEditSupCod, bbSup, EditSupDes}), m++, 1);
+        DBEditMargem = dbedit(p, "DBEditMargem", DsRCA, "rcamargempedido", 0, 80);
+        DBEditMargem->OnKeyPress = [this](QObject *, QChar &key) {
+            FiltraTeclaDecimal(key, DBEditMargem->Text(), false, false);
+        };
+        h->addWidget(rotulo(p, QStringLiteral("Margem do Pedido (%)")), m, 0);
+        h->addWidget(DBEditMargem, m++, 1, Qt::AlignLeft);
+        DBEditCRCod = dbedit(p, "DBEditCRCod", DsRCA, "rcacrcod", 5, 80);
+        bbCR = botao(p, "bbCR", QStringLiteral("Listagem de Categorias de Comissão"));
+        EditCRDes = descricao(p, "EditCRDes");
+        h->addWidget(rotulo(p, QStringLiteral("Categoria de comissão")), m, 0);
+        h->addLayout(linha({DBEditCRCod, bbCR, EditCRDes}), m++, 1);
+        DBEditLPCod = dbedit(p, "DBEditLPCod", DsRCA, "rcalpcod", 5, 80);
+        bbLP = botao(p, "bbLP", QStringLiteral("Listagem de Livros de Preço"));
+        EditLPDes = descricao(p, "EditLPDes");
+        h->addWidget(rotulo(p, QStringLiteral("Livro")), m, 0);
+        h->addLayout(linha({DBEditLPCod, bbLP, EditLPDes}), m++, 1);
+        DBEditEmpCod = dbedit(p, "DBEditEmpCod", DsRCA, "rca_fv_empparcod", 9, 80);
+        bbEmp = botao(p, "bbEmp", QStringLiteral("Listagem de Empresas"));
+        EditEmpDes = descricao(p, "EditEmpDes");
+        h->addWidget(rotulo(p, QStringLiteral("Empresa")), m, 0);
+        h->addLayout(linha({DBEditEmpCod, bbEmp, EditEmpDes}), m++, 1);
+        auto *fv = new TGroupBox(p);
+        fv->SetName(QStringLiteral("GroupBoxFV"));
+        fv->SetCaption(QStringLiteral("Força de Vendas"));
+        DBCheckBoxUsaFV =
+            marca(fv, "DBCheckBoxUsaFV", QStringLiteral("Usa Força de Vendas"), "rcaav");
+        DBCheckBoxUsaRoterizacao = marca(fv, "DBCheckBoxUsaRoterizacao",
+                                         QStringLiteral("Usa Roterização"), "rca_usa_roterizacao");
+        fv->setLayout(linha({DBCheckBoxUsaFV, DBCheckBoxUsaRoterizacao,
+                             rotulo(fv, QStringLiteral("Plataforma Utilizada")),
+                             dbedit(fv, "DBEditPlat", DsRCA, "rcaplat", 1, 40)}));
+        h->addWidget(fv, m++, 0, 1, 2);
+        h->setColumnStretch(1, 1);
+        v->addLayout(h);
+        v->addStretch(1);
+    }
+
+    Relatorios = new TFormRCARelatorios(this);
+    PageControl1->SetActivePageIndex(0);
+}
+
+void TFormRCA::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
+{
+    if (tipo != 1 && tipo != 2)
+        return;
+    if (Relatorios && Relatorios->MontaSQLLookup(sender, tipo, sql))
+        return;
+    struct Lookup
+    {
+        QObject *edit;
+        const char *codigo;
+        const char *listagem;
+    };
+    const Lookup lookups[] = {
+        {DBEditParMunCod, "select mundes, munufsigla from mun where muncod = :0",
+         "select muncod as Código, mundes as Descrição, munufsigla as UF from mun where mundes "
+         "like :0 order by mundes"},
+        {DBEditBanCod, "select bandes from ban where bancod = :0",
+         "select bancod as Código, bandes as Descrição from ban where bandes like :0 order by "
+         "bandes"},
+        {DBEditCRCod, "select crdes from cr where crcod = :0",
+         "select crcod as Código, crdes as Descrição from cr where crdes like :0 order by crdes"},
+        {DBEditLPCod, "select lpdes from lp where lpcod = :0",
+         "select lpcod as Código, lpdes as Descrição from lp where lpdes like :0 order by lpdes"},
+        {DBEditSupCod,
+         "select pardes from supervisor join par on parcod = sup_parcod where sup_parcod = :0",
+         "select sup_parcod as Código, pardes as Supervisor from supervisor join par on parcod = "
+         "sup_parcod where pardes like :0 order by pardes"},
+        {DBEditEmpCod, "select pardes from emp join par on parcod = empparcod where empparcod = :0",
+         "select empparcod as Código, pardes as Empresa from emp join par on parcod = empparcod "
+         "where pardes like :0 order by pardes"},
+    };
+    for (const Lookup &l : lookups)
+        if (sender == l.edit) {
+            sql = QString::fromUtf8(tipo == 1 ? l.codigo : l.listagem);
+            return;
+        }
+}
+
+int TFormRCA::CodigoRCA() const
+{
+    if (!QueryRCA->Active() || QueryRCA->IsEmpty())
+        return 0;
+    return QueryRCA->FieldByName(QStringLiteral("rcaparcod")).AsInteger();
+}
+
+QString TFormRCA::NomeRCA() const
+{
+    if (CodigoRCA() == 0 || !QueryPar->Active() || QueryPar->IsEmpty())
+        return QString();
+    return QueryPar->FieldByName(QStringLiteral("pardes")).AsString();
+}
+
+QString TFormRCA::FoneRCA() const
+{
+    if (CodigoRCA() == 0 || !QueryPar->Active() || QueryPar->IsEmpty())
+        return QString();
+    return QueryPar->FieldByName(QStringLiteral("parcel")).AsString();
+}
+
+void TFormRCA::AtualizaDebitoCredito()
+{
+    for (TEdit *e : std::as_const(CaixasDebCred))
+        e->SetText(FormataDebCred(0));
+    EditSaldo->Font().SetColor(clBlack);
+    if (!QueryRCA->Active() || QueryRCA->IsEmpty())
+        return;
+    const int rca = QueryRCA->FieldByName(QStringLiteral("rcaparcod")).AsInteger();
+    if (rca <= 0 ||
+        QueryRCA->FieldByName(QStringLiteral("rcausadebcred")).AsString() != QLatin1String("S"))
+        return;
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral("select * from f_calc_debcred(:0, :1, null, null, null) "
+                                   "where dc_rca_cod = :1"));
+    q.Params()[0].SetAsInteger(Sessao.CodigoEmpresa);
+    q.Params()[1].SetAsInteger(rca);
+    q.Open();
+    if (q.IsEmpty())
+        return;
+    for (auto i = CaixasDebCred.cbegin(); i != CaixasDebCred.cend(); ++i)
+        if (TField *campo = q.FindField(i.key()))
+            i.value()->SetText(FormataDebCred(campo->AsFloat()));
+    EditSaldo->Font().SetColor(q.FieldByName(QStringLiteral("dc_saldo")).AsFloat() < 0 ? clRed
+                                                                                       : clBlack);
+}
+
+void TFormRCA::AtualizaBotoes()
+{
+    Cadastro()->AtualizaToolbar();
+    const bool editando = EditandoOuInserindo(QueryRCA);
+    for (TSpeedButton *b : {bbMun, bbBan, bbCR, bbLP, bbSup, bbEmp})
+        b->SetEnabled(editando);
+}
+
+void TFormRCA::tbNovoClick(QObject *)
+{
+    if (!QueryRCA->Active())
+        QueryRCA->Open();
+    QueryPar->Insert();
+    TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
+    documento.SetEditMask(QString());
+    QueryPar->FieldByName(QStringLiteral("parcod")).SetAsInteger(0);
+    QueryPar->FieldByName(QStringLiteral("parsit")).SetAsString(QStringLiteral("A"));
+    QueryRCA->Insert();
+    PageControl1->SetActivePage(TabSheetRCA);
+    DBEditParCNPJCPF->SetFocus();
+}
+
+void TFormRCA::tbAlterarClick(QObject *)
+{
+    if (!QueryRCA->Active() || QueryRCA->IsEmpty())
+        return;
+    QueryPar->Edit();
+    QueryRCA->Edit();
+}
+
+void TFormRCA::tbGravarClick(QObject *)
+{
+    try {
+        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryRCA))
+            return;
+        const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
+            MontaSQLLookup(s, tipo, texto);
+        };
+        ValidaCodigoExistente(ActiveControl(), sql);
+        if (!EditandoOuInserindo(QueryRCA))
+            QueryRCA->Edit();
+        QueryRCA->FieldByName(QStringLiteral("rca_d_debcred"))
+            .SetAsDateTime(QDateTime(DateTimePickerDebCred->Date(), QTime(0, 0)));
+
+        // A representative whose earlier save was refused is still new.
+        const bool novo = QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
+        if (!EditandoOuInserindo(QueryPar))
+            QueryPar->Edit();
+        QueryPar->Post();
+        try {
+            if (novo) {
+                QueryRCA->Edit();
+                QueryRCA->FieldByName(QStringLiteral("rcaparcod"))
+                    .SetAsLargeInt(CodigoRegistroAtual);
+                QueryRCA->Post();
+            }
+            TEscopoTransacao transacao(this);
+            QueryPar->ApplyUpdates();
+            if (QueryRCA->UpdatesPending())
+                QueryRCA->ApplyUpdates();
+            transacao.Confirmar();
+        } catch (...) {
+            VoltaEdicaoAposFalha(QueryPar);
+            if (!EditandoOuInserindo(QueryRCA))
+                VoltaEdicaoAposFalha(QueryRCA);
+            throw;
+        }
+        QueryPar->CommitUpdates();
+        QueryRCA->CommitUpdates();
+        const int codigo = QueryRCA->FieldByName(QStringLiteral("rcaparcod")).AsInteger();
+        QueryRCA->Close();
+        QueryRCA->Params()[0].SetAsInteger(codigo);
+        QueryRCA->Open();
+        AtualizaBotoes();
+    } catch (const EAbort &) {
+    } catch (const TExcecaoDataSet &e) {
+        // A representative row refused before the party was posted: the party goes on editing.
+        MostraExcecaoDataSet(e, PageControl1);
+    } catch (const Exception &e) {
+        MostraTextoExcecao(e);
+    }
+}
+
+void TFormRCA::tbExcluirClick(QObject *)
+{
+    if (!QueryRCA->Active() || QueryRCA->IsEmpty() || QueryRCA->State() != dsBrowse)
+        return;
+    const Variant codigo = QueryRCA->FieldByName(QStringLiteral("rcaparcod")).Value();
+    bool vinculado = false;
+    const struct
+    {
+        const char *sql;
+        const char *mensagem;
+    } verificacoes[] = {
+        {"select cliparcod from cli where clircaparcod = :0 limit 1",
+         "Exclusão Rejeitada. RCA está vinculado a clientes como RCA principal!"},
+        {"select clircacliparcod from clirca where clircarcaparcod = :0 limit 1",
+         "Exclusão Rejeitada. RCA está vinculado a clientes como RCA alternativo!"},
+    };
+    // Both checks run: each link found is told.
+    for (const auto &v : verificacoes)
+        if (!AbreConsultaSQL(QString::fromLatin1(v.sql), codigo)->IsEmpty()) {
+            MostraMensagem(QString::fromUtf8(v.mensagem), MENS_INFORMACAO);
+            vinculado = true;
+        }
+    if (vinculado)
+        return;
+    ExcluiComConfirmacao(DsRCA, NomeRCA(), QStringLiteral("o Representante Comercial de Venda"));
+}
+
+void TFormRCA::tbBuscarClick(QObject *)
+{
+    PesquisaRegistroCores(
+        QStringLiteral("select rcaparcod, pardes as nome, parfan as apelido, parcnpjcpf as CPF, "
+                       "parsit from rca join par on parcod = rcaparcod where pardes like :0 "
+                       "order by parsit, pardes"),
+        DsRCA, QStringLiteral("parsit"), false, true,
+        QueryPar->FindField(QStringLiteral("parcnpjcpf")), {clRed}, {QStringLiteral("I")});
+}
+
+void TFormRCA::tbListagemClick(QObject *)
+{
+    AbrirTelaPorMenuForm(QStringLiteral("formrelrca"));
+}
+
+void TFormRCA::QueryParBeforePost(TDataSet &dataSet)
+{
+    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
+    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
+    dua.SetAsDateTime(DataHoraServidor());
+    // A new party: its document reduced to letters and digits, registered today. Set before
+    // the statements are built, which take the columns that have a value.
+    if (inserindo) {
+        TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
+        if (documento.AsString() != QLatin1String("*"))
+            documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
+        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
+    }
+    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
+    if (EditandoOuInserindo(QueryRCA))
+        QueryRCA->Post();
+    if (inserindo) {
+        TField &codigo = dataSet.FieldByName(QStringLiteral("parcod"));
+        if (codigo.IsNull() || codigo.AsLargeInt() <= 0) {
+            qint64 novo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
+            if (RetornaValorSQL(QStringLiteral("select conf_usa_dv_vux_par from conf where "
+                                               "confempparcod =:0 "),
+                                Variant(Sessao.CodigoEmpresa))
+                    .AsString() == QLatin1String("S"))
+                novo = AcrescentaDigitosVerificadores(novo);
+            codigo.SetAsLargeInt(novo);
+        }
+        CodigoRegistroAtual = codigo.AsLargeInt();
+    }
+}
+
+void TFormRCA::QueryParAfterScroll(TDataSet &dataSet)
+{
+    AplicaMascaraCPFCNPJ(dataSet.FieldByName(QStringLiteral("parcnpjcpf")));
+    MostraCodigoPainel(this, &dataSet);
+}
+
+void TFormRCA::QueryParAfterCancel(TDataSet &)
+{
+    if (EditandoOuInserindo(QueryRCA))
+        QueryRCA->Cancel();
+}
+
+void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
+{
+    dataSet.FieldByName(QStringLiteral("rcaparcod"))
+        .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+    dataSet.FieldByName(QStringLiteral("rca_tipo_comissao")).SetAsString(QStringLiteral("P"));
+    dataSet.FieldByName(QStringLiteral("rcaav"))
+        .SetAsString(DBCheckBoxUsaFV->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    dataSet.FieldByName(QStringLiteral("rca_usa_roterizacao"))
+        .SetAsString(DBCheckBoxUsaRoterizacao->Checked() ? QStringLiteral("S")
+                                                         : QStringLiteral("N"));
+    for (TEdit *e :
+         {EditMunDes, EditMunUF, EditBanDes, EditSupDes, EditCRDes, EditLPDes, EditEmpDes})
+        e->SetText(QString());
+}
+
+void TFormRCA::QueryRCABeforePost(TDataSet &dataSet)
+{
+    MontaComandosGravacao(DsRCA, QStringLiteral("rca"), Variant(QStringLiteral("rcaparcod")));
+    TField &margem = dataSet.FieldByName(QStringLiteral("rcamargempedido"));
+    if (!margem.IsNull() && (margem.AsFloat() < 0 || margem.AsFloat() > 100))
+        throw TExcecaoDataSet(QStringLiteral("A porcentam de margem de pedido deve ser maior do "
+                                             "que zero e menor do que cem."),
+                              true, &margem);
+}
+
+void TFormRCA::QueryRCAAfterScroll(TDataSet &dataSet)
+{
+    const Variant codigo =
+        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("rcaparcod")).Value();
+    CarregaControlesSQL(
+        QStringLiteral(
+            "select (select crdes from cr where crcod = rcacrcod), (select bandes from ban where "
+            "bancod = rcabancod), (select s.pardes from par s where s.parcod = rcasupparcod), "
+            "(select mundes from mun where muncod = p.parmuncod), (select munufsigla from mun "
+            "where muncod = p.parmuncod), (select lpdes from lp where lpcod = rcalpcod), (select "
+            "e.pardes from par e where e.parcod = rca_fv_empparcod) from rca join par p on "
+            "p.parcod = rcaparcod where rcaparcod = :0"),
+        codigo, {EditCRDes, EditBanDes, EditSupDes, EditMunDes, EditMunUF, EditLPDes, EditEmpDes});
+    const TField &data = dataSet.FieldByName(QStringLiteral("rca_d_debcred"));
+    DateTimePickerDebCred->SetDate(dataSet.IsEmpty() || data.IsNull() ? DataHoraServidor().date()
+                                                                      : data.AsDateTime().date());
+    AtualizaDebitoCredito();
+    if (!EditandoOuInserindo(QueryPar)) {
+        QueryPar->Close();
+        QueryPar->Params()[0].SetValue(codigo);
+        QueryPar->Open();
+        if (QueryPar->IsEmpty())
+            QueryParAfterScroll(*QueryPar);
+    }
+}
+
+void TFormRCA::QueryRCAAfterCancel(TDataSet &dataSet)
+{
+    Cadastro()->AposCancelar(dataSet);
+    if (EditandoOuInserindo(QueryPar))
+        QueryPar->Cancel();
+    QueryRCAAfterScroll(dataSet);
+    AtualizaBotoes();
+}
