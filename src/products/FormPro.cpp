@@ -37,6 +37,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
@@ -432,6 +433,10 @@ void TFormPro::CriaDataSets()
         .SetDisplayFormat(QStringLiteral("#,##0.0000"));
     UsEst = NovoUpdate(this, QueryEst, "UsEst", QStringLiteral("est"), QString(),
                        {QStringLiteral("estempparcod"), QStringLiteral("estprocod")});
+    // A row put in edit and posted unchanged writes nothing.
+    UsEst->ModifySQL().SetText(QStringLiteral("update est set estprocod = :OLD_estprocod where "
+                                              "estempparcod = :OLD_estempparcod and estprocod = "
+                                              ":OLD_estprocod"));
     DsEst = CriaFonteCadastro(this, QStringLiteral("DsEst"), QueryEst);
 
     const QString colunasUVE = QStringLiteral(
@@ -713,6 +718,8 @@ void TFormPro::CriaTela()
     CriaAbaTributacao(TabTributacao);
     CriaAbasMenores();
     PageControl1->SetActivePage(TabProduto);
+    // Leaving a tab ends the lookup under way.
+    PageControl1->OnChanging = {this, [](QObject *, bool &) { LookupConcluido = true; }};
 }
 
 void TFormPro::CriaAbaProduto(QWidget *p)
@@ -1943,6 +1950,17 @@ void TFormPro::BuscaRapida()
     AbreProduto(procod);
     if (DBEditProdes->CanFocus())
         DBEditProdes->SetFocus();
+}
+
+void TFormPro::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_F3) {
+        key = 0;
+        if (EditBuscaRapida->CanFocus())
+            EditBuscaRapida->SetFocus();
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
 }
 
 void TFormPro::FormKeyPress(QObject *sender, QChar &key)

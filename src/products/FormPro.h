@@ -275,6 +275,7 @@ public:
     void CompletaClassificacao(int nivel);
 
     void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
 private:
     void CriaDataSets();

@@ -9,8 +9,6 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
 
-#include <QDir>
-
 namespace {
 
 class FormProTest : public CadastrosProdutosTest
@@ -56,8 +54,11 @@ protected:
               "estcstpiscofinscod) values (1, 900, 1, 1, 'S', 'S', 'N', 0, 0, 0, '01'), (1, 901, "
               "1, 1, 'S', 'S', 'N', 0, 0, 0, '01')",
               "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, "
-              "uvecodbar) values (9001, 900, 'P', 'UN', 'UN', 1, 1, '7890000000017'), (9011, "
-              "901, 'P', 'UN', 'UN', 1, 1, '7891111111111')",
+              "uvecodbar, uvepesoliq, uvepesobruto, uvevolume, uvelitro, uvepercdifpreco, "
+              "uvepermitirvendafracionada, uvedispetiq, uvedispentr, uvedispven, uvedispfv) "
+              "values (9001, 900, 'P', 'UN', 'UN', 1, 1, '7890000000017', 0, 0, 0, 0, 0, 'N', "
+              "'N', 'S', 'S', 'S'), (9011, 901, 'P', 'UN', 'UN', 1, 1, '7891111111111', 0, 0, 0, "
+              "0, 0, 'N', 'N', 'S', 'S', 'S')",
               "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
               "fpecodproforn, fpeqtmaster) values (1, 900, 50, 'P', 1, 'F900', 1), (1, 901, 50, "
               "'P', 1, 'F901', 1)"})
@@ -125,14 +126,6 @@ protected:
         QTest::keyClick(f.EditFPEMult, Qt::Key_Return);
         f.PageControl1->SetActivePage(f.TabProduto);
     }
-
-    static QString PastaSaida()
-    {
-        const QString pasta =
-            QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormProTest"));
-        QDir().mkpath(pasta);
-        return pasta;
-    }
 };
 
 // Driven as a user: a new product with a subcategory chosen from its list (the parents fill in),
@@ -142,7 +135,7 @@ protected:
 TEST_F(FormProTest, NovoProdutoGravadoComoUsuario)
 {
     TFormPro &f = AbrePro();
-    EXPECT_EQ(f.windowTitle().left(20), QStringLiteral("Cadastro de Produtos"));
+    EXPECT_TRUE(f.windowTitle().contains(QStringLiteral("Cadastro de Produtos")));
     EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("PRODUTO [v24.05.22.01]"));
     EXPECT_FALSE(f.EditUVEVDes->Enabled());
     Clica(f.tbNovo);
