@@ -205,14 +205,6 @@ TDBRadioGroup *Radio(QWidget *pai, const char *nome, const QString &titulo, TDat
     return r;
 }
 
-QString TextoConf(const char *coluna)
-{
-    return RetornaValorSQL(QStringLiteral("select ") + QLatin1String(coluna) +
-                               QStringLiteral(" from conf where confempparcod=:0"),
-                           Variant(Sessao.CodigoEmpresa))
-        .AsString();
-}
-
 // A number typed in a line editor, strictly: a text that is not a number stops the line.
 double Numero(const TEdit *e)
 {
@@ -2483,11 +2475,7 @@ void TFormPro::CarregaEmbalagemExistente()
         return;
     }
     if (resposta == QLatin1String("mrExcluir")) {
-        if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir?"), MENS_CONFIRMACAO) !=
-            mrYes) {
-            LimpaEmbalagem();
-            return;
-        }
+        // The shared question has asked for the confirmation.
         try {
             QUVE->Delete();
         } catch (const Exception &e) {
@@ -2652,9 +2640,7 @@ void TFormPro::CarregaFornecedorExistente()
         EditFPECodAnterior->SetText(QString::number(codigo));
         return;
     }
-    if (resposta == QLatin1String("mrExcluir") &&
-        MostraMensagem(QStringLiteral("Tem certeza que deseja excluir?"), MENS_CONFIRMACAO) ==
-            mrYes)
+    if (resposta == QLatin1String("mrExcluir"))
         QueryFPE->Delete();
     LimpaFornecedor();
     if (EditFpeCod->CanFocus())

@@ -16,11 +16,14 @@ class FormProTest : public CadastrosProdutosTest
 protected:
     void SetUp() override
     {
+        for (const char *sql :
+             {"delete from pvi", "delete from procorte", "delete from proconvert"})
+            ExecutaSQL(QString::fromLatin1(sql));
         CadastrosProdutosTest::SetUp();
         for (const char *sql :
-             {"delete from pvi", "delete from pv", "delete from pci", "delete from cb",
-              "delete from procorte", "delete from proconvert", "delete from inventario",
-              "delete from cstpiscofins", "delete from ce", "delete from ncm", "delete from depp",
+             {"delete from pv", "delete from pci", "delete from cb", "delete from procorte",
+              "delete from proconvert", "delete from inventario", "delete from cstpiscofins",
+              "delete from ce", "delete from ncm", "delete from depp",
               "update conf set conf_nfe_cof_ref_prod = '0', confpermitirrefduplicada = 'N', "
               "conf_usa_dv_vux = 'N', conf_permite_dupli_codbarras = 'N', confgerarcodbarauto = "
               "'N'",
