@@ -469,9 +469,10 @@ void TFormPro::CriaDataSets()
             const bool inteiro = n == QLatin1String("uvecod") || n == QLatin1String("uveprocod");
             TField &campo = QUVE->AddField(n, texto ? ftString : (inteiro ? ftInteger : ftFloat),
                                            texto ? 60 : 0);
-            if (i < titulos.size())
+            if (i < titulos.size()) {
                 campo.SetDisplayLabel(titulos[i]);
-            else
+                campo.SetDisplayWidth(texto ? (i == 0 ? 20 : (i == 5 ? 14 : 4)) : 8);
+            } else
                 campo.SetVisible(false);
         }
     }
@@ -1044,7 +1045,7 @@ void TFormPro::CriaAbaEstoque(QWidget *p)
                   bool leitura = true) {
         TDBEdit *e =
             CriaDBEditCampo(pai, fonte, QString::fromLatin1(nome), QString::fromLatin1(campo));
-        e->setMaximumWidth(110);
+        e->setMaximumWidth(150);
         if (leitura)
             e->SetReadOnly(true);
         return e;

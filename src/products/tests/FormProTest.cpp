@@ -8,6 +8,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
+#include "products/FormLote.h"
 
 namespace {
 
@@ -16,8 +17,8 @@ class FormProTest : public CadastrosProdutosTest
 protected:
     void SetUp() override
     {
-        for (const char *sql :
-             {"delete from pvi", "delete from procorte", "delete from proconvert"})
+        for (const char *sql : {"delete from pvi", "delete from procorte", "delete from proconvert",
+                                "delete from estlotemv", "delete from estlote"})
             ExecutaSQL(QString::fromLatin1(sql));
         CadastrosProdutosTest::SetUp();
         for (const char *sql :
@@ -537,6 +538,50 @@ TEST_F(FormProTest, BuscaRapidaPorCodigoDeBarras)
              mrOk);
     QTest::keyClick(f.EditBuscaRapida, Qt::Key_Return);
     EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), 901);
+}
+
+// The batches of the product with their stock and movements; the batch screen opens unless a
+// stock count of the company is open. Esc asks before giving up the edit and then drops the
+// pending lines.
+TEST_F(FormProTest, LotesEDesistencia)
+{
+    for (const char *sql :
+         {"insert into lote (lotecod, loteprocod, lotedes) values (5, 900, 'L5')",
+          "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) "
+          "values (1, 900, 5, 12)",
+          "insert into estlotemv (estlotemvempparcod, estlotemvprocod, estlotemvlotecod, "
+          "estlotemvnatcod, estlotemvqtde) values (1, 900, 5, 'E', 12)",
+          "insert into inventario (inv_empparcod, inv_sta) values (1, 'AB')"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormPro &f = AbrePro();
+    f.AbreProduto(900);
+    ASSERT_EQ(f.QLote->RecordCount(), 1);
+    EXPECT_EQ(f.QLote->FieldByName(QStringLiteral("estloteqtde")).AsFloat(), 12.0);
+    EXPECT_EQ(f.QueryEstLoteMv->RecordCount(), 1);
+    Responde(QStringLiteral("Não é possível alterar o Lote enquanto estiver aberto o processo "
+                            "de contagem de estoque."),
+             mrOk);
+    f.AbreLote(f.DBGridLote);
+    EXPECT_TRUE(FormLote.isNull());
+    ExecutaSQL(QStringLiteral("update inventario set inv_sta = 'FA'"));
+    f.AbreLote(f.DBGridLote);
+    ASSERT_FALSE(FormLote.isNull());
+    delete FormLote.data();
+
+    Clica(f.tbAlterar);
+    Set(f.QueryPro, "prodes", QStringLiteral("OUTRA DESCRICAO"));
+    Embalagem(f, QStringLiteral("CX"), false);
+    EXPECT_EQ(f.QUVE->RecordCount(), 2);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(f.DBGridUVE, Qt::Key_Escape);
+    EXPECT_EQ(f.QueryPro->State(), dsEdit);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(f.DBGridUVE, Qt::Key_Escape);
+    EXPECT_EQ(f.QueryPro->State(), dsBrowse);
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("prodes")).AsString(),
+              QStringLiteral("FEIJAO CARIOCA 1KG"));
+    EXPECT_EQ(f.QUVE->RecordCount(), 1);
+    EXPECT_FALSE(f.QUVE->UpdatesPending());
 }
 
 } // namespace
