@@ -20,11 +20,10 @@ ON CONFLICT DO NOTHING;
 INSERT INTO ncm (ncmnum, ncmdes) VALUES
     ('10063021', 'ARROZ SEMIBRANQUEADO OU BRANQUEADO, POLIDO OU BRUNIDO'),
     ('07133399', 'FEIJAO COMUM, SECO, EM GRAOS'),
-    ('22021000', 'AGUAS MINERAIS E REFRIGERANTES ADICIONADOS DE ACUCAR')
+    ('22029900', 'OUTRAS BEBIDAS NAO ALCOOLICAS')
 ON CONFLICT DO NOTHING;
 
-INSERT INTO unidade (uncod, undes) VALUES ('UN', 'UNIDADE'), ('CX', 'CAIXA'), ('FD', 'FARDO'),
-    ('PC', 'PACOTE')
+INSERT INTO unidade (uncod, undes) VALUES ('UN', 'UNIDADE'), ('FD', 'FARDO'), ('PC', 'PACOTE')
 ON CONFLICT DO NOTHING;
 
 INSERT INTO marcas (marcasdes) VALUES ('TIO JOAO'), ('CAMIL'), ('GUARANA ANTARCTICA');
@@ -58,7 +57,7 @@ INSERT INTO demo_pro VALUES
     (3, 'FEIJAO CARIOCA TIPO 1 CAMIL 1KG', 'FEIJAO CAR CAMIL 1K', 'FEIJAO CARIOCA', 'CAMIL',
      '07133399', 70, 'FARDO 10X1KG', 10),
     (4, 'REFRIGERANTE GUARANA ANTARCTICA 2L', 'GUARANA ANT 2L', 'REFRIGERANTE COLA',
-     'GUARANA ANTARCTICA', '22021000', 71, 'FARDO 6X2L', 6);
+     'GUARANA ANTARCTICA', '22029900', 71, 'FARDO 6X2L', 6);
 
 INSERT INTO pro (procod, prodes, prodesreduzida, prodeppcod, prosecpcod, procatcod, proscatcod,
                  promarcascod, proncm, prouvenf, protipo, procadhorario, procadusuparcod)

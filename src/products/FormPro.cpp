@@ -2361,6 +2361,13 @@ void TFormPro::tbCopiarClick(QObject *)
         DsPro,
         {EditDepPDes, EditSecPDes, EditCatDes, EditSCatDes, EditMarcaDes, EditAppDes, EditCEDes},
         QStringLiteral("select * from pro where procod=:0"), Variant(origem), regra);
+    // Generated columns are the database's to fill.
+    std::unique_ptr<TQuery> geradas = AbreConsultaSQL(
+        QStringLiteral("select column_name from information_schema.columns where table_schema = "
+                       "current_schema() and table_name = 'pro' and is_generated = 'ALWAYS'"));
+    for (; !geradas->Eof(); geradas->Next())
+        if (TField *campo = QueryPro->FindField(geradas->Fields(0).AsString()))
+            campo->Clear();
     CompletaClassificacao(3);
     const Variant agora(DataHoraServidor());
     QueryPro->FieldByName(QStringLiteral("profamcod")).SetValue(familia);

@@ -18,6 +18,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ToolBar.h"
 #include "products/FormPro.h"
+#include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMFin.h"
 #include "registrations/DMVen.h"
@@ -326,6 +327,12 @@ TEST_F(DemoDataTest, OffersWhatTheScreensNeed)
 // packagings, and saved.
 class ProdutoDemoTest : public PercursoCadastrosDemoTest
 {
+protected:
+    void SetUp() override
+    {
+        PercursoCadastrosDemoTest::SetUp();
+        RegistrarParesColunasProdutos(); // as start-up does
+    }
 };
 
 TEST_F(ProdutoDemoTest, DuplicaProdutoDoCatalogo)
