@@ -1236,7 +1236,7 @@ void TFormPro::CriaAbaTributacao(QWidget *p)
             CriaDBEditCampo(pai, DsEst, QString::fromLatin1(nome), QString::fromLatin1(campo));
         e->setMaximumWidth(110);
         if (numeros)
-            TCompCtrl::Cria(e)->AceitarNumeros();
+            TCompCtrl::Cria(e)->AceitarDecimal();
         return e;
     };
     auto *gNcm = grupo("NCM/SH", 0, 0);
