@@ -2285,7 +2285,11 @@ void TFormPro::tbGravarClick(QObject *)
     if (!Editando())
         return;
     try {
-        if (QObject *foco = QApplication::focusWidget())
+        // A code left at 0 is drawn at the save.
+        QObject *foco = QApplication::focusWidget();
+        if (foco == DBEditProcod && DBEditProcod->Text().trimmed().toInt() == 0)
+            foco = nullptr;
+        if (foco)
             ValidaCodigoExistente(foco,
                                   [this](QObject *s, int t, QString &q) { SQLLookup(s, t, q); });
         RegistraDigitado(QueryPro);
