@@ -670,6 +670,11 @@ void TFormPro::CriaTela()
     cabecalho->setColumnStretch(3, 2);
     layout->addLayout(cabecalho);
 
+    for (TDBEdit *e : {DBEditProdes, DBEditProref, DBEditProdesreduzida, DBEditProespecificacao}) {
+        e->OnEnter = {this, [](QObject *sender) { DestacaControle(sender); }};
+        e->OnExit = {this, [](QObject *sender) { RestauraCorControle(sender); }};
+    }
+
     GroupBoxBuscaRapida = new TGroupBox(QStringLiteral("Busca Rápida"), Cliente());
     GroupBoxBuscaRapida->SetName(QStringLiteral("GroupBoxBuscaRapida"));
     EditBuscaRapida = NovoEdit(GroupBoxBuscaRapida, "EditBuscaRapida");
