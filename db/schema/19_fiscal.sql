@@ -54,8 +54,13 @@ CREATE TABLE cstpiscofins (
     cstpiscofins_descricao varchar(254),
     cstpiscofins_aliq_pis double precision,
     cstpiscofins_aliq_cofins double precision,
-    CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod)
+    cstpiscofins_regtribcod integer,        -- tax regime the code is offered in
+    cstpiscofins_nat varchar(1),            -- 'E' entries, 'S' exits
+    CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod),
+    CONSTRAINT cstpiscofins_cstpiscofins_regtribcod_fkey
+        FOREIGN KEY (cstpiscofins_regtribcod) REFERENCES regtrib (regtribcod)
 );
+CREATE INDEX cstpiscofins_regtribcod_idx ON cstpiscofins (cstpiscofins_regtribcod);
 
 -- IPI situation codes.
 CREATE TABLE cst_ipi (

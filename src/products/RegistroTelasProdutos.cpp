@@ -7,6 +7,7 @@
 #include "products/FormFam.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPro.h"
 #include "products/FormProServ.h"
 #include "products/FormRestrVenda.h"
 #include "products/FormSCat.h"
@@ -39,6 +40,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formmarca"), FormMarcas);
     RegistraTela(QStringLiteral("formproserv"), FormProServ);
     RegistraTela(QStringLiteral("formrestrvenda"), FormRestrVenda);
+    RegistraTela(QStringLiteral("formpro"), FormPro);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),

@@ -7,11 +7,18 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/ToolBar.h"
+#include "products/FormPro.h"
+#include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMFin.h"
 #include "registrations/DMVen.h"
@@ -23,6 +30,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QRadioButton>
@@ -329,6 +337,64 @@ TEST_F(DemoDataTest, OffersWhatTheScreensNeed)
     for (const char *sql : {"select count(*) from loc", "select count(*) from rota",
                             "select count(*) from plpg", "select count(*) from lp"})
         EXPECT_GE(Conta(sql), 1) << sql;
+}
+
+// The wholesale product screen on the demo catalogue, as a new user tries it: opened from the
+// menu, a demo product found with the search, duplicated, given a new description and its
+// packagings, and saved.
+class ProdutoDemoTest : public PercursoCadastrosDemoTest
+{
+protected:
+    void SetUp() override
+    {
+        PercursoCadastrosDemoTest::SetUp();
+        RegistrarParesColunasProdutos(); // as start-up does
+    }
+};
+
+TEST_F(ProdutoDemoTest, DuplicaProdutoDoCatalogo)
+{
+    auto &f = dynamic_cast<TFormPro &>(Abre(QStringLiteral("formpro")));
+    dialogs.AnswerForm("TFormL2", [](TForm &form) {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("descricao"),
+                                         Variant(QStringLiteral("ARROZ BRANCO TIPO 1 CAMIL 1KG"))));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    f.tbBuscar->Click();
+    ASSERT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), 2);
+    EXPECT_EQ(f.QUVE->RecordCount(), 2);
+
+    f.tbCopiar->Click();
+    Executa(f, {"DBEditProdes", "ARROZ BRANCO TIPO 1 CAMIL 2KG"});
+    Executa(f, {"DBEditProdesreduzida", "ARROZ T1 CAMIL 2KG"});
+    const QList<QPair<QString, bool>> embalagens{{QStringLiteral("FARDO 5X2KG"), true},
+                                                 {QStringLiteral("PACOTE 2KG"), false}};
+    for (const auto &e : embalagens) {
+        f.EditUVEVDes->SetFocus();
+        TypeText(f.EditUVEVDes, e.first);
+        f.cbTipoUVE->SetFocus();
+        f.cbTipoUVE->SetItemIndex(e.second ? 0 : 1);
+        for (QWidget *w : f.GroupBoxEmbalagens->findChildren<TEdit *>())
+            if (w->isVisible() && w != f.EditUVEVDes && w != f.EditUVEVCodBar)
+                w->setFocus();
+        f.EditUVEVDispFV->SetFocus();
+        QTest::keyClick(f.EditUVEVDispFV, Qt::Key_Return);
+    }
+    ASSERT_EQ(f.QUVE->RecordCount(), 2);
+    f.DBEditProdes->SetFocus();
+    f.tbGravar->Click();
+    ASSERT_EQ(f.QueryPro->State(), dsBrowse);
+    const int novo = f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
+    EXPECT_EQ(novo, 5);
+    EXPECT_EQ(Conta("select count(*) from uve where uveprocod = 5 and uvecod > 0"), 2);
+    EXPECT_EQ(Conta("select count(*) from fpe where fpeprocod = 5 and fpeforparcod = 70 and "
+                    "fpetipo = 'P'"),
+              1);
+    EXPECT_EQ(Conta("select count(*) from est where estprocod = 5"),
+              Conta("select count(*) from emp"));
 }
 
 } // namespace
