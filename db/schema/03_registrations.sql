@@ -310,6 +310,8 @@ CREATE TABLE cli (
     clicontricms varchar(1),                -- ICMS contributor: "S"/"N"
     cliodesp double precision,              -- other charges
     clidespbol double precision,            -- bank-slip charge
+    cli_valorminbol double precision,       -- smallest instalment paid by bank slip
+    cliultpvcod integer,                    -- the client's last valid order (pv.pvcod)
     clipromparcod integer,                  -- promoter (prom)
     cli_av_codigo integer,                  -- sales area (area_venda)
     cli_cg_codigo integer,                  -- client group (cliente_grupo)

@@ -152,3 +152,14 @@ CREATE TABLE servi (
 );
 CREATE INDEX servi_serviservcod_idx ON servi (serviservcod);
 CREATE INDEX servi_serviproservcod_idx ON servi (serviproservcod);
+
+-- Fiscal operations per company: the options of an operation in one company.
+CREATE TABLE eol (
+    eolempparcod integer NOT NULL,          -- company
+    eolopnfcod integer NOT NULL,            -- fiscal operation
+    eol_vende_cpf varchar(1),               -- 'S' when it may be sold to persons (CPF)
+    CONSTRAINT eol_pkey PRIMARY KEY (eolempparcod, eolopnfcod),
+    CONSTRAINT eol_eolempparcod_fkey FOREIGN KEY (eolempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT eol_eolopnfcod_fkey FOREIGN KEY (eolopnfcod) REFERENCES opnf (opnfcod)
+);
+CREATE INDEX eol_eolopnfcod_idx ON eol (eolopnfcod);

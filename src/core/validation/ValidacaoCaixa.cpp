@@ -13,9 +13,9 @@ const QString MensagemInformeCaixa = QStringLiteral("Informe o Caixa.");
 const QString MensagemCaixaFechado =
     QStringLiteral("Data de Lançamento não permitida. Caixa fechado.");
 
-// The latest closed day of the register in the current company; the null date when it was
-// never closed.
-QDate UltimoFechamento(int caixa)
+} // namespace
+
+QDate RetornaDataFechamentoCaixa(int caixa)
 {
     return RetornaValorSQL(QStringLiteral("select max(cxfdfech) from cxf where "
                                           "cxfcxempparcod=:0 and cxfcxcod=:1"),
@@ -23,11 +23,19 @@ QDate UltimoFechamento(int caixa)
         .AsDate();
 }
 
-} // namespace
+bool DataAposFechamentoCaixa(int caixa, const QDate &data)
+{
+    return RetornaDataFechamentoCaixa(caixa) < data;
+}
+
+bool DataAposFechamentoCaixa(int caixa, const QDateTime &data)
+{
+    return DataAposFechamentoCaixa(caixa, data.date());
+}
 
 bool CaixaFechadoNaData(int caixa, const QDate &data)
 {
-    return UltimoFechamento(caixa) >= data;
+    return !DataAposFechamentoCaixa(caixa, data);
 }
 
 bool ValidaDataLancamentoCaixaExcecao(int caixa, const QDate &data)

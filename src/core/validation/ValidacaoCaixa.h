@@ -9,8 +9,15 @@ class TCustomEdit;
 // current company is closed for every date up to its latest closing (`max(cxf.cxfdfech)`),
 // compared by day; a register never closed is open for every date.
 
-// The closing rule itself: true when the register has a closing on or after the date (by day).
-// No range check of the code; a register without closings is open.
+// The register's latest closed day in the current company (max(cxfdfech)); the null date
+// 01/01/1500 when it was never closed.
+QDate RetornaDataFechamentoCaixa(int caixa);
+// The closing rule itself: true when the day of `data` comes after the register's latest closed
+// day (times are not compared). No range check of the code; a register never closed is open for
+// every date.
+bool DataAposFechamentoCaixa(int caixa, const QDate &data);
+bool DataAposFechamentoCaixa(int caixa, const QDateTime &data);
+// The other side of the same rule: the register has a closing on or after the date (by day).
 bool CaixaFechadoNaData(int caixa, const QDate &data);
 
 // True when the date is open; raises "Informe o Caixa." for a register code of 0 or less and
