@@ -33,13 +33,24 @@ void BM_GerarAssinar(benchmark::State &state)
 {
     TDFeSSL &ssl = Ssl();
     for (auto _ : state) {
-        const QString xml = GerarNFeTeste(int(state.range(0)));
-        QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
+        QString assinado = GerarAssinarNFeTeste(ssl, int(state.range(0)));
         benchmark::DoNotOptimize(assinado);
     }
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GerarAssinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// Build, serialise, then sign the text: the path of a document that was stored as text.
+void BM_GerarTextoAssinar(benchmark::State &state)
+{
+    TDFeSSL &ssl = Ssl();
+    for (auto _ : state) {
+        const QString xml = GerarNFeTeste(int(state.range(0)));
+        QString assinado = ssl.AssinarXml(xml, "NFe", "infNFe");
+        benchmark::DoNotOptimize(assinado);
+    }
+}
+BENCHMARK(BM_GerarTextoAssinar)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 // The parts apart: building the text, and signing a built text.
 void BM_Gerar(benchmark::State &state)

@@ -1,5 +1,6 @@
 #include "documents/core/FisDFeSSL.h"
 
+#include "documents/core/FisXmlDocument.h"
 #include "documents/core/fis/FisEmbaralhar.h"
 #include "documents/core/fis/FisValidador.h"
 #include "platform/crypto/Crypto.h"
@@ -618,6 +619,24 @@ QString TDFeSSLXmlSignClass::Assinar(const QString &, const QString &, const QSt
     throw EFisDFeException(ClassName() + QStringLiteral(".Assinar, não implementado"));
 }
 
+QString TDFeSSLXmlSignClass::AssinarDocumento(xmlDoc *doc, const QString &docElement,
+                                              const QString &infElement,
+                                              const QString &signatureNode,
+                                              const QString &selectionNamespaces,
+                                              const QString &idSignature, const QString &idAttr,
+                                              const QString &idSignatureValue)
+{
+    xmlBufferPtr buffer = xmlBufferCreate();
+    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
+    xmlSaveDoc(ctx, doc);
+    xmlSaveClose(ctx);
+    const QString xml = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
+                                          xmlBufferLength(buffer));
+    xmlBufferFree(buffer);
+    return Assinar(xml, docElement, infElement, signatureNode, selectionNamespaces, idSignature,
+                   idAttr, idSignatureValue);
+}
+
 bool TDFeSSLXmlSignClass::Validar(const QString &, const QString &, QString &)
 {
     throw EFisDFeException(QStringLiteral("\"Validar\" não suportado em: ") + ClassName());
@@ -731,24 +750,63 @@ QString SemDeclaracao(const QString &xml)
     return fim < 0 ? xml : xml.mid(fim + 2);
 }
 
+// The first attribute of that name from the element on, in document order: the reference
+// the signature points to.
+QString IdParaURI(const xmlNode *no, const QByteArray &nome)
+{
+    for (; no != nullptr; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE)
+            continue;
+        for (const xmlAttr *a = no->properties; a != nullptr; a = a->next) {
+            if (std::strcmp(reinterpret_cast<const char *>(a->name), nome.constData()) != 0)
+                continue;
+            xmlChar *valor = xmlNodeGetContent(reinterpret_cast<const xmlNode *>(a));
+            const QString id = QString::fromUtf8(reinterpret_cast<const char *>(valor));
+            xmlFree(valor);
+            return id;
+        }
+        if (no->children != nullptr) {
+            const QString id = IdParaURI(no->children, nome);
+            if (!id.isNull())
+                return id;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString &docElement,
-                                       const QString &infElement, const QString &, const QString &,
+                                       const QString &infElement, const QString &signatureNode,
+                                       const QString &selectionNamespaces,
                                        const QString &idSignature, const QString &idAttr,
                                        const QString &idSignatureValue)
 {
     const bool utf8 = DeclaraUtf8(conteudoXML);
     const QString texto = utf8 ? conteudoXML : SemDeclaracao(conteudoXML);
-    const QString uri = ObterIdParaURI(texto, docElement, idAttr);
-
     TXmlDocPtr doc;
     try {
         doc = ParseXml(texto);
     } catch (const EXmlError &e) {
         throw EFisDFeException(e.Message());
     }
-    xmlNode *raiz = xmlDocGetRootElement(doc.get());
+    QString resultado =
+        AssinarDocumento(doc.get(), docElement, infElement, signatureNode, selectionNamespaces,
+                         idSignature, idAttr, idSignatureValue);
+    if (utf8)
+        resultado.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
+    return resultado;
+}
+
+QString TDFeSSLXmlSignLibXml2::AssinarDocumento(xmlDoc *doc, const QString &docElement,
+                                                const QString &infElement, const QString &,
+                                                const QString &, const QString &idSignature,
+                                                const QString &idAttr,
+                                                const QString &idSignatureValue)
+{
+    xmlNode *raiz = xmlDocGetRootElement(doc);
+    if (raiz == nullptr)
+        throw EFisDFeException(QStringLiteral("XML inválido: documento sem elemento raiz."));
     const QByteArray nomeDoc = NomeLocal(docElement).toUtf8();
     xmlNode *elementoDoc = nomeDoc.isEmpty() ? raiz : PrimeiroElemento(raiz, nomeDoc);
     if (elementoDoc == nullptr)
@@ -776,10 +834,12 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
     if (xmlNode *ultimo = UltimoElemento(raiz); ultimo != nullptr && EhSignature(ultimo))
         RemoverNo(ultimo);
 
+    const QString uri =
+        IdParaURI(elementoDoc, idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8());
     const QString modelo = MontarModeloAssinatura(uri, true, idSignature, ssl_->SSLDgst(),
                                                   idSignatureValue, ssl_->SSLC14NMode());
     TXmlDocPtr docModelo = ParseXml(modelo.toUtf8(), "UTF-8");
-    xmlNode *assinatura = xmlDocCopyNode(xmlDocGetRootElement(docModelo.get()), doc.get(), 1);
+    xmlNode *assinatura = xmlDocCopyNode(xmlDocGetRootElement(docModelo.get()), doc, 1);
     if (assinatura == nullptr || xmlAddChild(elementoDoc, assinatura) == nullptr)
         throw EFisDFeException(QStringLiteral("Não foi possível incluir a assinatura no XML"));
 
@@ -787,8 +847,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
     QByteArray canonico;
     QByteArray canonicoSignedInfo;
     try {
-        canonico = CanonicalizarXml(doc.get(), elementoInf, Modo(modo),
-                                    elementoInf ? nullptr : assinatura);
+        canonico =
+            CanonicalizarXml(doc, elementoInf, Modo(modo), elementoInf ? nullptr : assinatura);
     } catch (const ECryptoError &e) {
         throw EFisDFeException(e.Message());
     }
@@ -811,8 +871,8 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
 
     // Serialised as it stands: the values are on one line and nothing is stripped afterwards
     // (a line break inside a signed value is part of what was signed).
-    // Sized for the whole text and doubled when short: no reallocation per written chunk.
-    xmlBufferPtr buffer = xmlBufferCreateSize(size_t(texto.size()) + 4096);
+    // Doubled when short: no reallocation per written chunk.
+    xmlBufferPtr buffer = xmlBufferCreateSize(65536);
     xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
     xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
     xmlSaveTree(ctx, raiz);
@@ -820,8 +880,6 @@ QString TDFeSSLXmlSignLibXml2::Assinar(const QString &conteudoXML, const QString
     QString resultado = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
                                           xmlBufferLength(buffer));
     xmlBufferFree(buffer);
-    if (utf8)
-        resultado.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     return resultado;
 }
 
@@ -1116,6 +1174,25 @@ QString TDFeSSL::AssinarXml(const QString &conteudoXML, const QString &docElemen
         else if (resultado.mid(inicio, fim + 2 - inicio) != declaracao)
             resultado.replace(inicio, fim + 2 - inicio, declaracao);
     }
+    return resultado;
+}
+
+QString TDFeSSL::AssinarXml(TFisXmlDocument &documento, const QString &docElement,
+                            const QString &infElement, const QString &signatureNode,
+                            const QString &selectionNamespaces, const QString &idSignature,
+                            const QString &idAttr, const QString &idSignatureValue)
+{
+    // A formatted text holds blanks the tree does not, and the hook works on the text: both
+    // sign the text as it would be saved.
+    const int opcoes = documento.GetSaveOptionsValue();
+    if (AntesDeAssinar || (opcoes & xsoFormat) != 0 || documento.Handle() == nullptr)
+        return AssinarXml(documento.SaveToString(), docElement, infElement, signatureNode,
+                          selectionNamespaces, idSignature, idAttr, idSignatureValue);
+    QString resultado = SSLXmlSignClass().AssinarDocumento(
+        documento.Handle(), docElement, infElement, signatureNode, selectionNamespaces, idSignature,
+        idAttr, idSignatureValue);
+    if ((opcoes & xsoNoDecl) == 0)
+        resultado.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     return resultado;
 }
 

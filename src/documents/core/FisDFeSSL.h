@@ -19,6 +19,9 @@
 #include <memory>
 #include <mutex>
 
+struct _xmlDoc;
+class TFisXmlDocument;
+
 class QIODevice;
 class TCertificadoDigital;
 class TDFeSSL;
@@ -224,6 +227,13 @@ public:
                             const QString &infElement, const QString &signatureNode,
                             const QString &selectionNamespaces, const QString &idSignature,
                             const QString &idAttr, const QString &idSignatureValue);
+    // Signs a document held in memory: the signature is added to the document itself and the
+    // root is returned serialised, without declaration. The base serialises it and signs the
+    // text.
+    virtual QString AssinarDocumento(_xmlDoc *doc, const QString &docElement,
+                                     const QString &infElement, const QString &signatureNode,
+                                     const QString &selectionNamespaces, const QString &idSignature,
+                                     const QString &idAttr, const QString &idSignatureValue);
     virtual bool Validar(const QString &conteudoXML, const QString &arquivoXSD, QString &msgErro);
     virtual bool ValidarAssinatura(const QString &conteudoXML, QString &msgErro,
                                    const QString &infElement = QString(),
@@ -248,6 +258,10 @@ public:
                     const QString &infElement, const QString &signatureNode,
                     const QString &selectionNamespaces, const QString &idSignature,
                     const QString &idAttr, const QString &idSignatureValue) override;
+    QString AssinarDocumento(_xmlDoc *doc, const QString &docElement, const QString &infElement,
+                             const QString &signatureNode, const QString &selectionNamespaces,
+                             const QString &idSignature, const QString &idAttr,
+                             const QString &idSignatureValue) override;
     bool Validar(const QString &conteudoXML, const QString &arquivoXSD, QString &msgErro) override;
     bool ValidarAssinatura(const QString &conteudoXML, QString &msgErro,
                            const QString &infElement = QString(),
@@ -344,6 +358,14 @@ public:
 
     // Signing and validation --------------------------------------------------------------------
     QString AssinarXml(const QString &conteudoXML, const QString &docElement,
+                       const QString &infElement, const QString &signatureNode = QString(),
+                       const QString &selectionNamespaces = QString(),
+                       const QString &idSignature = QString(), const QString &idAttr = QString(),
+                       const QString &idSignatureValue = QString());
+    // The same for a document built in memory (the XML writers'): gives what signing its text
+    // would give, without serialising and parsing it again. The signature is added to the
+    // document.
+    QString AssinarXml(TFisXmlDocument &documento, const QString &docElement,
                        const QString &infElement, const QString &signatureNode = QString(),
                        const QString &selectionNamespaces = QString(),
                        const QString &idSignature = QString(), const QString &idAttr = QString(),

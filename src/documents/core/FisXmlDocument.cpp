@@ -205,6 +205,9 @@ TFisXmlNode *TFisXmlNode::CreateChild(const QString &nome, const QString &namesp
 
 void TFisXmlNode::TrocaDocumento(TFisXmlDocument *document)
 {
+    // A subtree always shares its root's document: one already there needs no walk.
+    if (document_ == document)
+        return;
     document_ = document;
     for (const auto &filho : childs_.items_)
         filho->TrocaDocumento(document);

@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeSSL.h"
+#include "documents/core/FisXmlDocument.h"
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "testsupport/TestPki.h"
@@ -198,6 +199,11 @@ TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
         QString saida;
         EXPECT_TRUE(XmlSecAceita(assinado, &saida)) << saida.toStdString();
+        // Signed as the writer holds it: the same text.
+        EXPECT_EQ(caso.xml == &nfe50
+                      ? GerarAssinarNFeTeste(*ssl, 50)
+                      : GerarAssinarNFeTeste(*ssl, 3, QStringLiteral("LINHA UM\nLINHA DOIS")),
+                  assinado);
         // The schema fixes RSA-SHA1 and Canonical XML 1.0, and takes no line break in a value.
         if (caso.dgst == TSSLDgst::dgstSHA1 && caso.c14n == TSSLC14NMode::cmC14N_1_0 &&
             caso.xml == &nfe50) {
@@ -243,6 +249,18 @@ TEST(DFeSSL, DeclarationAndBeforeSigningHandler)
         EXPECT_EQ(assinado.left(assinado.indexOf(QStringLiteral("<NFe"))), caso.esperada);
         QString erro;
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
+    }
+
+    // A document in memory: its save options give the declaration; a formatted one is signed as
+    // its text (the blanks are part of it).
+    for (int opcoes : {int(xsoNoDecl), int(xsoAsXml), xsoFormat | xsoAsXml}) {
+        SCOPED_TRACE(opcoes);
+        TFisXmlDocument documento;
+        documento.LoadFromString(nfe);
+        documento.SetSaveOptions(opcoes);
+        const QString texto = documento.SaveToString();
+        EXPECT_EQ(ssl->AssinarXml(documento, "NFe", "infNFe"),
+                  ssl->AssinarXml(texto, "NFe", "infNFe"));
     }
 
     QString visto;

@@ -1,5 +1,6 @@
 #include "NFeTeste.h"
 
+#include "documents/core/FisDFeSSL.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/FisXmlWriter.h"
 
@@ -190,4 +191,11 @@ QString GerarNFeTeste(int itens, const QString &infCpl)
     TNFeTesteWriter writer(itens, infCpl);
     writer.GerarXml();
     return writer.Document().SaveToString();
+}
+
+QString GerarAssinarNFeTeste(TDFeSSL &ssl, int itens, const QString &infCpl)
+{
+    TNFeTesteWriter writer(itens, infCpl);
+    writer.GerarXml();
+    return ssl.AssinarXml(writer.Document(), "NFe", "infNFe");
 }
