@@ -724,6 +724,15 @@ CREATE TABLE clirca (
 );
 CREATE INDEX clirca_clircarcaparcod_idx ON clirca (clircarcaparcod);
 
+CREATE TABLE clilp (
+    clilpcliparcod integer NOT NULL,
+    clilplpcod integer NOT NULL,            -- price book (lp) offered to the client
+    CONSTRAINT clilp_pkey PRIMARY KEY (clilpcliparcod, clilplpcod),
+    CONSTRAINT clilp_clilpcliparcod_fkey
+        FOREIGN KEY (clilpcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
+);
+CREATE INDEX clilp_clilplpcod_idx ON clilp (clilplpcod);
+
 CREATE TABLE clipp (
     clippcliparcod integer NOT NULL,
     clippppcod integer NOT NULL,            -- payment plan (plpg)

@@ -504,3 +504,5 @@ CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
+
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilplpcod_fkey FOREIGN KEY (clilplpcod) REFERENCES lp (lpcod);

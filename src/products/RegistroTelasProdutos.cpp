@@ -7,6 +7,7 @@
 #include "products/FormFam.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPreco.h"
 #include "products/FormProServ.h"
 #include "products/FormRestrVenda.h"
 #include "products/FormSCat.h"
@@ -47,4 +48,6 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formfam", FormFam); });
     RegistraItemMenuClassico(QStringLiteral("coprocesta"),
                              [] { MostraItemClassico("formcesta", FormCesta); });
+    RegistraItemMenuClassico(QStringLiteral("copreco"),
+                             [] { MostraItemClassico("formpreco", FormPreco); });
 }
