@@ -32,14 +32,13 @@ protected:
 
     void SetUp() override
     {
+        // The rows that refer to the products go before the products' own fixture empties them.
+        for (const char *sql :
+             {"delete from preco", "delete from tribpro", "delete from clilp", "delete from clirca",
+              "delete from cli where cliparcod = 80", "delete from loc where loccod = 1"})
+            ExecutaSQL(QString::fromLatin1(sql));
         CadastrosProdutosTest::SetUp();
         for (const char *sql : {
-                 "delete from preco",
-                 "delete from clilp",
-                 "delete from clirca",
-                 "delete from cli where cliparcod = 80",
-                 "delete from loc where loccod = 1",
-                 "delete from tribpro",
                  "delete from trib",
                  "update conf set confnumcasadecpreco = null",
                  "delete from lp where lpcod >= 100",
@@ -473,8 +472,7 @@ TEST_F(FormPrecoTest, LivrosDoLookupSeguemRcaEGrupo)
     q.EditGrupoCliCod->SetText(QString());
     dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
         auto &d = dynamic_cast<TFormL &>(form);
-        EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("cg_codigo"), Variant(Grupo)) ||
-                    d.QueryLoc->Locate(QStringLiteral("codigo"), Variant(Grupo)));
+        EXPECT_TRUE(d.QueryLoc->Locate(d.QueryLoc->Fields(0).FieldName(), Variant(Grupo)));
         d.DBGridBDblClick(d.DBGridB);
         return mrNone;
     });
