@@ -22,7 +22,7 @@ INSERT INTO gt (gtcod, gtdes, gtaliqicms, gtaliqefet, gtcst)
 VALUES (9001, 'ICMS 18% SP', 18, 18, '00');
 SELECT setval('seq_gt', greatest(9001, (SELECT max(gtcod) FROM gt)));
 
-INSERT INTO marcas (marcasdes) VALUES ('MARCA DEMO');
+INSERT INTO marcas (marcasdes) VALUES ('MARCA DA CASA');
 
 INSERT INTO pro (procod, prodes, proref, proncm, promarcascod, protipo)
 SELECT v.cod, v.des, v.ref, v.ncm, m.marcascod, 'PR'
@@ -31,7 +31,7 @@ SELECT v.cod, v.des, v.ref, v.ncm, m.marcascod, 'PR'
                (9103, 'OLEO DE SOJA 900ML', 'OL9', '15079011'),
                (9104, 'ACUCAR CRISTAL 5KG', 'AC5', '17019900'),
                (9105, 'CAFE TORRADO 500G', 'CF5', '09012100')) AS v(cod, des, ref, ncm)
-  JOIN marcas m ON m.marcasdes = 'MARCA DEMO';
+  JOIN marcas m ON m.marcasdes = 'MARCA DA CASA';
 
 INSERT INTO uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar)
 VALUES (9101, 9101, 'P', 'FARDO 6X5KG', 'FD', 6, '7890000091016'),

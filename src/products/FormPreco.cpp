@@ -12,6 +12,7 @@
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
+#include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -40,6 +41,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstdlib>
 
 QPointer<TFormPreco> FormPreco;
 
@@ -207,9 +209,10 @@ const QStringList &CamposVinculados()
     return campos;
 }
 
-double Arredonda4(double valor)
+double Arredonda(double valor, int casas)
 {
-    return std::round(valor * 10000.0) / 10000.0;
+    const double escala = std::pow(10.0, casas);
+    return std::round(valor * escala) / escala;
 }
 
 } // namespace
@@ -266,6 +269,7 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
                                       Variant(Sessao.CodigoEmpresa))
                           .AsInteger();
     mascaraPreco_ = MontaMascaraPreco(casas);
+    casasPreco_ = casas > 1 ? casas : 1;
     EmLote = false;
 
     CriaDataSets();
@@ -852,8 +856,11 @@ void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
 {
     if (!rastreiaAlteracoes_)
         return;
-    for (const QString &nome : CamposRastreados()) {
-        const TField &f = d.FieldByName(nome);
+    if (camposRastreados_.empty())
+        for (const QString &nome : CamposRastreados())
+            camposRastreados_.push_back(&d.FieldByName(nome));
+    for (const TField *campo : camposRastreados_) {
+        const TField &f = *campo;
         const Variant antigo = f.OldValue();
         const Variant atual = f.Value();
         if (antigo.IsNull() != atual.IsNull() ||
@@ -1007,7 +1014,9 @@ double TFormPreco::Quantidade(TDataSet &d, int indice) const
                                          "margfuturo",        "precomargideal"};
     if (indice < 0 || indice > 5)
         return 0;
-    return Arredonda4(d.FieldByName(QString::fromLatin1(campos[indice])).AsFloat());
+    // As the grid shows it: prices with the price mask's decimals, margins with two.
+    const int casas = indice <= 2 ? casasPreco_ : 2;
+    return Arredonda(d.FieldByName(QString::fromLatin1(campos[indice])).AsFloat(), casas);
 }
 
 bool TFormPreco::TemFiltroValores() const
@@ -1023,8 +1032,8 @@ bool TFormPreco::PassaFiltroValores(TDataSet &d) const
     const TFrameValorMinMax &faixa = *f.FrameValorMinMax1;
     if (faixa.Preenchido()) {
         const double x = Quantidade(d, f.cbPrecoCampo->ItemIndex());
-        const double ini = Arredonda4(ExtraiValor(faixa.EditVlIni->Text()));
-        const double fim = Arredonda4(ExtraiValor(faixa.EditVlFim->Text()));
+        const double ini = ExtraiValor(faixa.EditVlIni->Text());
+        const double fim = ExtraiValor(faixa.EditVlFim->Text());
         switch (faixa.cbFlag->ItemIndex()) {
         case 0:
             if (!(x >= ini))
@@ -1204,31 +1213,48 @@ void TFormPreco::QueryProAfterScroll(TDataSet &d)
             lista.append(QString::number(livros.last()));
         }
     if (!livros.isEmpty()) {
-        auto consulta = AbreConsultaSQL(
-            QStringLiteral("select precolpcod, ") + CamposVinculados().join(QStringLiteral(", ")) +
-                QStringLiteral(" from preco where precoprocod = :0 and precolpcod = any(cast(:1 "
-                               "as integer[]))"),
-            Variant(QList<Variant>{
-                Variant(produto),
-                Variant(QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}'))}));
-        QHash<int, QList<Variant>> lidos;
-        for (; !consulta->Eof(); consulta->Next()) {
-            QList<Variant> valores;
-            for (const QString &campo : CamposVinculados())
-                valores.append(consulta->FieldByName(campo).Value());
-            lidos.insert(consulta->FieldByName(QStringLiteral("precolpcod")).AsInteger(), valores);
+        // One prepared statement for all the linked books of the product, read straight from
+        // its result: this runs at every move in the products grid.
+        static const QByteArray sql =
+            "select precolpcod, precovlvendaatual, precovlvendafuturo, precomargideal, "
+            "precodesc, precoaum, precoperccom from preco where precoprocod = $1 and "
+            "precolpcod = any(cast($2 as integer[]))";
+        TPgParams parametros;
+        parametros.Add(QStringLiteral("produto"), Variant(produto));
+        parametros.Add(QStringLiteral("livros"),
+                       Variant(QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')));
+        const TPgResult resultado = dbvux().ExecCached(sql, parametros);
+        QHash<int, QList<double>> lidos;
+        for (int linha = 0; linha < PQntuples(resultado.get()); ++linha) {
+            QList<double> valores;
+            for (int i = 1; i <= CamposVinculados().size(); ++i)
+                valores.append(PQgetisnull(resultado.get(), linha, i)
+                                   ? 0
+                                   : std::strtod(PQgetvalue(resultado.get(), linha, i), nullptr));
+            lidos.insert(std::atoi(PQgetvalue(resultado.get(), linha, 0)), valores);
         }
+        TField &vinculo = QueryPreco->FieldByName(QStringLiteral("lplpcod"));
+        TField &livro = QueryPreco->FieldByName(QStringLiteral("lpcod"));
+        QList<TField *> campos;
+        for (const QString &campo : CamposVinculados())
+            campos.append(&QueryPreco->FieldByName(campo));
         for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
-            if (QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger() <= 0)
+            if (vinculo.AsInteger() <= 0)
                 continue;
-            const QList<Variant> valores =
-                lidos.value(QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger());
+            // A missing price row gives 0; a row that already holds the values stays as it is
+            // (posting it again would mark nothing new).
+            QList<double> valores = lidos.value(livro.AsInteger());
+            while (valores.size() < campos.size())
+                valores.append(0);
+            bool igual = true;
+            for (int i = 0; i < campos.size(); ++i)
+                if (campos[i]->IsNull() || campos[i]->AsFloat() != valores[i])
+                    igual = false;
+            if (igual)
+                continue;
             QueryPreco->Edit();
-            for (int i = 0; i < CamposVinculados().size(); ++i) {
-                const Variant valor = i < valores.size() ? valores[i] : Variant();
-                QueryPreco->FieldByName(CamposVinculados()[i])
-                    .SetAsFloat(valor.IsNull() || valor.IsEmpty() ? 0 : valor.AsFloat());
-            }
+            for (int i = 0; i < campos.size(); ++i)
+                campos[i]->SetAsFloat(valores[i]);
             QueryPreco->Post();
         }
     }

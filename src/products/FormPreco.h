@@ -149,7 +149,9 @@ private:
     };
 
     QString mascaraPreco_;
+    int casasPreco_ = 1;
     std::vector<TField *> camposCalc_;
+    std::vector<TField *> camposRastreados_;
     bool abrindo_ = false;
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;

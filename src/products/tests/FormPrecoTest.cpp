@@ -2,6 +2,7 @@
 #include "CadastrosProdutosTestSupport.h"
 #include "core/controls/FrameValorMinMax.h"
 #include "core/listings/FormL.h"
+#include "core/text/Texto.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -275,16 +276,19 @@ TEST_F(FormPrecoTest, FiltroDePrecoIdealUsaOValorDaGrade)
     TFormPreco &f = Tela();
     f.bbSel->Click();
     ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
-    const double ideal = f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat();
+    // The value as the grid shows it (the price mask's one decimal here).
+    const QString mostrado =
+        f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).DisplayText();
+    const double ideal = ExtraiValor(mostrado);
     TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
     q.cbPrecoCampo->SetItemIndex(2);
     q.FrameValorMinMax1->cbFlag->SetItemIndex(0);
-    q.FrameValorMinMax1->EditVlIni->SetText(QString::number(ideal, 'f', 4).replace(u'.', u','));
+    q.FrameValorMinMax1->EditVlIni->SetText(mostrado);
     f.bbSel->Click();
     EXPECT_EQ(Produtos(f), QList<int>({Arroz}));
     EXPECT_EQ(Livros(f, Arroz), QList<int>({LivroSP}));
     for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
-        EXPECT_GE(f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat() + 1e-9,
+        EXPECT_GE(f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat() + 0.05,
                   ideal);
     // The bulk updates see only the rows that passed, with the values bound.
     const QString filtro = f.FiltroPrecosSelecionados.Texto();
