@@ -457,6 +457,11 @@ TEST_F(FormPrecoTest, LivrosDoLookupSeguemRcaEGrupo)
     EXPECT_EQ(livros(), QList<int>({LivroVinc}));
     q.EditRCACod->SetText(QString::number(RcaSemClientes));
     EXPECT_EQ(livros(), QList<int>());
+    // Text that is not a code matches no client, in the lookup and in the selection.
+    q.EditRCACod->SetText(QStringLiteral("70 or 1=1"));
+    EXPECT_EQ(livros(), QList<int>());
+    f.bbSel->Click();
+    EXPECT_EQ(Livros(f, Arroz), QList<int>());
     q.EditRCACod->SetText(QString());
     q.EditGrupoCliCod->SetText(QString::number(Grupo));
     EXPECT_EQ(livros(), QList<int>({LivroVinc}));
