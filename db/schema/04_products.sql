@@ -118,9 +118,16 @@ CREATE TABLE est (
     estvlcredpiscofinsultentr numeric(15,4),
     estperccredipiultentr double precision,
     estvlcredipiultentr numeric(15,4),
+    estvlsiscomexultentr numeric(15,4),     -- import values of the last entry
+    estvlmarmercultentr numeric(15,4),
+    estvliiultentr numeric(15,4),
+    estvlcredpisultentr numeric(15,4),
+    estvlcredcofinsultentr numeric(15,4),
+    estvlicmsultentr numeric(15,4),
     estaprovcredicms varchar(1),            -- 'S' the ICMS credit lowers the real cost
     estaprovcredipi varchar(1),
     estcustocompra numeric(15,4),           -- purchase cost
+    estcustocompramedio numeric(15,4),      -- average purchase cost
     estcustoreal numeric(15,4),             -- real (accounting) cost
     estcre numeric(15,4),                   -- = estcustoreal
     estcfi numeric(15,4),

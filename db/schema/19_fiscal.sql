@@ -32,6 +32,16 @@ CREATE TABLE gt (
     gtstiva double precision,               -- ST added-value margin %
     gtstaliqicms double precision,          -- ST ICMS rate
     gtstpercredbc double precision,         -- ST base reduction %
+    gtaliqefet double precision,            -- effective ICMS rate of the sale
+    gtbenefredaliqsaida double precision,   -- benefit: % off the sale rate
+    gtbenefredaliqentrada double precision, -- benefit: % off the entry credit
+    gtperccredicmsbenef double precision,   -- benefit: ICMS credit % on the goods value
+    gtibsaliqmun double precision,          -- IBS (municipal and state) and CBS rates and reductions
+    gtibspercredmun double precision,
+    gtibsaliquf double precision,
+    gtibspercreduf double precision,
+    gtcbsaliq double precision,
+    gtcbspercred double precision,
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod)
 );
 

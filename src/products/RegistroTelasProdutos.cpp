@@ -7,6 +7,7 @@
 #include "products/FormFam.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPreco.h"
 #include "products/FormPro.h"
 #include "products/FormProServ.h"
 #include "products/FormRestrVenda.h"
@@ -49,4 +50,6 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formfam", FormFam); });
     RegistraItemMenuClassico(QStringLiteral("coprocesta"),
                              [] { MostraItemClassico("formcesta", FormCesta); });
+    RegistraItemMenuClassico(QStringLiteral("copreco"),
+                             [] { MostraItemClassico("formpreco", FormPreco); });
 }

@@ -5,8 +5,11 @@
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QRegularExpression>
+
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 namespace {
 
@@ -257,15 +260,71 @@ void TDataSet::BuildView()
             filter_, [this](const QString &name) { return FieldByName(name).Index(); });
     }
     viewFiltered_ = true;
-    view_.reserve(records_.size());
-    for (TRecordData *r : records_) {
-        if (PassesFilter(r))
-            view_.push_back(r);
+    size_t first = 0, last = records_.size();
+    KeyRange(first, last);
+    view_.reserve(last - first);
+    for (size_t i = first; i < last; ++i) {
+        if (PassesFilter(records_[i]))
+            view_.push_back(records_[i]);
     }
+}
+
+void TDataSet::SetFilterKeyField(const QString &field)
+{
+    filterKeyField_ = field;
+    keyOrder_ = 0;
+}
+
+// The rows [first, last) that can match a filter "<key field> = n"; false (the range left
+// alone) for any other filter, or when the rows are not in the key's order.
+bool TDataSet::KeyRange(size_t &first, size_t &last)
+{
+    if (filterKeyField_.isEmpty())
+        return false;
+    static const QRegularExpression igual(
+        QStringLiteral("^\\s*([A-Za-z_][A-Za-z0-9_]*)\\s*=\\s*(-?[0-9]{1,18})\\s*$"));
+    const QRegularExpressionMatch m = igual.match(filter_);
+    if (!m.hasMatch() || m.captured(1).compare(filterKeyField_, Qt::CaseInsensitive) != 0)
+        return false;
+    const TField *field = FindField(filterKeyField_);
+    if (!field || field->Calculated())
+        return false;
+    const int index = field->Index();
+    auto chave = [index](const TRecordData *r) -> std::optional<qint64> {
+        const TCell &c = r->values[index];
+        if (c.kind != quint8(VarType::Integer))
+            return std::nullopt;
+        return c.i;
+    };
+    if (keyOrder_ == 0) {
+        keyOrder_ = 1;
+        std::optional<qint64> anterior;
+        for (const TRecordData *r : records_) {
+            const std::optional<qint64> k = chave(r);
+            if (!k || (anterior && *k < *anterior)) {
+                keyOrder_ = 2;
+                break;
+            }
+            anterior = k;
+        }
+    }
+    if (keyOrder_ != 1)
+        return false;
+    const qint64 valor = m.captured(2).toLongLong();
+    const auto inicio =
+        std::lower_bound(records_.begin(), records_.end(), valor,
+                         [&chave](const TRecordData *r, qint64 v) { return *chave(r) < v; });
+    const auto fim =
+        std::upper_bound(inicio, records_.end(), valor,
+                         [&chave](qint64 v, const TRecordData *r) { return v < *chave(r); });
+    first = size_t(inicio - records_.begin());
+    last = size_t(fim - records_.begin());
+    return true;
 }
 
 void TDataSet::ClearStore()
 {
+    keyOrder_ = 0;
     editBuffer_ = nullptr;
     overrideRecord_ = nullptr;
     // The list keeps its room for the next open, unless it is far larger than this open used.
@@ -642,6 +701,9 @@ Variant TDataSet::Lookup(const QString &keyFields, const Variant &keyValues,
 void TDataSet::SetFieldValue(TField &field, const Variant &value)
 {
     const bool calc = field.Calculated();
+    if (!calc && !filterKeyField_.isEmpty() &&
+        field.FieldName().compare(filterKeyField_, Qt::CaseInsensitive) == 0)
+        keyOrder_ = 0;
     if (!(state_ == dsEdit || state_ == dsInsert || (calc && state_ == dsCalcFields)))
         DatabaseError(QStringLiteral("Dataset not in edit or insert mode"));
     if (!calc) {
@@ -770,6 +832,7 @@ void TDataSet::CheckRequiredFields()
 
 void TDataSet::PlaceInserted(TRecordData *record)
 {
+    keyOrder_ = 0;
     TRecordData *p = record;
     const int n = ViewCount();
     size_t storePos = records_.size();

@@ -111,6 +111,12 @@ public:
     void SetFilter(const QString &filter);
     bool Filtered() const { return filtered_; }
     void SetFiltered(bool value);
+    // The integer field the rows are read in ascending order of (the statement's ORDER BY).
+    // A filter that is only "<that field> = <whole number>" then finds its rows by binary
+    // search instead of testing every row; rows out of that order (or with a NULL key) make
+    // the dataset test every row as usual. Kept across Close/Open; '' turns it off.
+    QString FilterKeyField() const { return filterKeyField_; }
+    void SetFilterKeyField(const QString &field);
 
     // --- Controls (nested counter)
     void DisableControls();
@@ -222,6 +228,9 @@ private:
 
     QString filter_;
     bool filtered_ = false;
+    QString filterKeyField_;
+    int keyOrder_ = 0; // rows by filterKeyField_: 0 not checked yet, 1 in order, 2 not
+    bool KeyRange(size_t &first, size_t &last);
     std::unique_ptr<TFilterExpression> filterExpression_;
 
     int disableCount_ = 0;

@@ -811,3 +811,62 @@ TEST(DataLinks, RowScopeShowsOtherRowsWithoutEvents)
 }
 
 } // namespace
+
+// A key filter over rows in the key's order finds the same rows as testing each one, with
+// the other conditions (OnFilterRecord) still applied; out-of-order, NULL or changed keys make
+// it test every row again.
+TEST(DataSetFilter, KeyFieldFindsTheRowsOfOneKey)
+{
+    TMemTable t;
+    t.AddField(QStringLiteral("grupo"), ftInteger);
+    t.AddField(QStringLiteral("item"), ftInteger);
+    t.Open();
+    auto add = [&t](const Variant &g, int i) {
+        t.Append();
+        t.FieldByName(QStringLiteral("grupo")).SetValue(g);
+        t.FieldByName(QStringLiteral("item")).SetAsInteger(i);
+        t.Post();
+    };
+    for (int g = 1; g <= 5; ++g)
+        for (int i = 0; i < 3; ++i)
+            add(Variant(g), g * 10 + i);
+    auto itens = [&t] {
+        QStringList r;
+        for (t.First(); !t.Eof(); t.Next())
+            r << t.FieldByName(QStringLiteral("item")).AsString();
+        return r.join(u',');
+    };
+    t.SetFilterKeyField(QStringLiteral("GRUPO"));
+    t.SetFiltered(true);
+    for (auto [filtro, esperado] :
+         {std::pair{" grupo = 3", "30,31,32"}, std::pair{"grupo=1", "10,11,12"},
+          std::pair{"grupo = 5", "50,51,52"}, std::pair{"grupo = 9", ""},
+          std::pair{"grupo = 0", ""}, std::pair{"grupo = 2 and item <> 21", "20,22"}}) {
+        t.SetFilter(QString::fromLatin1(filtro));
+        EXPECT_EQ(itens(), QString::fromLatin1(esperado)) << filtro;
+    }
+    t.SetFilter(QStringLiteral("grupo = 4"));
+    t.OnFilterRecord = [](TDataSet &d, bool &aceita) {
+        aceita = d.FieldByName(QStringLiteral("item")).AsInteger() != 41;
+    };
+    t.SetFilter(QStringLiteral("grupo = 2"));
+    t.SetFilter(QStringLiteral("grupo = 4"));
+    EXPECT_EQ(itens(), QStringLiteral("40,42"));
+    t.OnFilterRecord = nullptr;
+
+    // A key changed by an edit, a NULL key and rows out of order: every row is tested.
+    t.SetFiltered(false);
+    t.Locate(QStringLiteral("item"), Variant(11));
+    t.Edit();
+    t.FieldByName(QStringLiteral("grupo")).SetAsInteger(4);
+    t.Post();
+    t.SetFilter(QStringLiteral("grupo = 4"));
+    t.SetFiltered(true);
+    EXPECT_EQ(itens(), QStringLiteral("11,40,41,42"));
+    t.SetFiltered(false);
+    add(Variant::Null(), 99);
+    add(Variant(1), 13);
+    t.SetFiltered(true);
+    t.SetFilter(QStringLiteral("grupo = 1"));
+    EXPECT_EQ(itens(), QStringLiteral("10,12,13"));
+}

@@ -1,0 +1,1278 @@
+#include "products/FormPreco.h"
+
+#include "core/controls/FrameValorMinMax.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/Listagens.h"
+#include "core/system/Ajuda.h"
+#include "core/text/Texto.h"
+#include "platform/db/PgLink.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/ImageList.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Menus.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "products/PoliticaCusto.h"
+#include "products/PoliticaPreco.h"
+
+#include <QHBoxLayout>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include <cmath>
+#include <cstdlib>
+
+QPointer<TFormPreco> FormPreco;
+
+namespace {
+
+const QString FormatoPerc = QStringLiteral("#,##0.00");
+
+struct TCampoPreco
+{
+    const char *nome;
+    TFieldType tipo;
+    int tamanho;
+    bool perc; // "#,##0.00"
+};
+
+// The fields of the price rows, in the order of the statement.
+const std::vector<TCampoPreco> &CamposPreco()
+{
+    static const std::vector<TCampoPreco> campos{
+        {"chk", ftString, 1, false},
+        {"tem_trib", ftString, 1, false},
+        {"lpcod", ftInteger, 0, false},
+        {"lpdes", ftString, 80, false},
+        {"lpuf", ftString, 2, false},
+        {"lplpcod", ftInteger, 0, false},
+        {"procod", ftInteger, 0, false},
+        {"proref", ftString, 60, false},
+        {"prodes", ftString, 254, false},
+        {"uvecodbar", ftString, 0, false},
+        {"proncm", ftString, 254, false},
+        {"precoprocod", ftInteger, 0, false},
+        {"lpempparcod", ftInteger, 0, false},
+        {"estempparcod", ftInteger, 0, false},
+        {"estcustoreal", ftFloat, 0, true},
+        {"temcusto", ftString, 1, false},
+        {"precoperccom", ftFloat, 0, true},
+        {"precoperccomercial", ftFloat, 0, false},
+        {"precopercoutrasdespvenda", ftFloat, 0, true},
+        {"lppercfrete", ftFloat, 0, true},
+        {"gtaliqefet", ftFloat, 0, true},
+        {"gtaliqefetorig", ftFloat, 0, false},
+        {"cstpiscofins_aliq_pis", ftFloat, 0, true},
+        {"cstpiscofins_aliq_cofins", ftFloat, 0, true},
+        {"estaliqipi", ftFloat, 0, false},
+        {"indicest", ftFloat, 0, false},
+        {"gtibsaliqmun", ftFloat, 0, true},
+        {"gtibspercredmun", ftFloat, 0, true},
+        {"gtibsaliquf", ftFloat, 0, true},
+        {"gtibspercreduf", ftFloat, 0, true},
+        {"gtcbsaliq", ftFloat, 0, true},
+        {"gtcbspercred", ftFloat, 0, true},
+        {"emppercirpj", ftFloat, 0, true},
+        {"empperccsll", ftFloat, 0, true},
+        {"emppercdespfixa", ftFloat, 0, true},
+        {"precopercdespfixa", ftFloat, 0, true},
+        {"empaprovcredpiscofins", ftString, 1, false},
+        {"precomargideal", ftFloat, 0, true},
+        {"precovlvendafuturo", ftFloat, 0, false},
+        {"precovlvendaatual", ftFloat, 0, false},
+        {"precodesc", ftFloat, 0, true},
+        {"precoaum", ftFloat, 0, true},
+        {"precopercncontr", ftFloat, 0, true},
+        {"estdtultentr", ftDate, 0, false},
+        {"estnfultentr", ftInteger, 0, false},
+        {"estserieultentr", ftString, 4, false},
+        {"estforparcodultentr", ftInteger, 0, false},
+        {"estvlnfultentr", ftFloat, 0, true},
+        {"estvlfreteultentr", ftFloat, 0, true},
+        {"estvlipiultentr", ftFloat, 0, true},
+        {"estvlstultentr", ftFloat, 0, true},
+        {"estvloutrosultentr", ftFloat, 0, true},
+        {"estvloutrosdespfornultentr", ftFloat, 0, true},
+        {"estvldescultentr", ftFloat, 0, true},
+        {"estcustocompra", ftFloat, 0, true},
+        {"estcustocompramedio", ftFloat, 0, true},
+        {"estaprovcredicms", ftString, 1, false},
+        {"estvlcredicmsultentr", ftFloat, 0, true},
+        {"estperccredicmsultentr", ftFloat, 0, true},
+        {"vlcredicmsefet", ftFloat, 0, false},
+        {"perccredicmsefet", ftFloat, 0, false},
+        {"gtperccredicmsbenef", ftFloat, 0, false},
+        {"estvlcredpiscofinsultentr", ftFloat, 0, false},
+        {"estperccredpiscofinsultentr", ftFloat, 0, false},
+        {"estaprovcredipi", ftString, 1, false},
+        {"estvlcredipiultentr", ftFloat, 0, false},
+        {"estperccredipiultentr", ftFloat, 0, false},
+        {"estvlsiscomexultentr", ftFloat, 0, false},
+        {"estvlmarmercultentr", ftFloat, 0, false},
+        {"estvliiultentr", ftFloat, 0, false},
+        {"estvlcredpisultentr", ftFloat, 0, false},
+        {"estvlcredcofinsultentr", ftFloat, 0, false},
+        {"estvlicmsultentr", ftFloat, 0, false},
+        {"chkGravaPercFrete", ftString, 1, false},
+        {"chkGravaPercIPI", ftString, 1, false},
+        {"chkGravaPercST", ftString, 1, false},
+        {"chkGravaPercOutrasDesp", ftString, 1, false},
+        {"chkGravaPercOutrasDespForn", ftString, 1, false},
+        {"atualizado", ftString, 1, false},
+        {"ordem", ftInteger, 0, false},
+    };
+    return campos;
+}
+
+// The select list of the price rows (the fields above, in their order).
+const char *const SelectPreco =
+    "select cast(case when precodisp = 'S' then 'X' else '' end as varchar(1)) as chk,\n"
+    " cast(case when coalesce(gtcod, 0) > 0 then 'S' else 'N' end as varchar(1)) as tem_trib,\n"
+    " lpcod, lpdes, lpuf, lplpcod, p.procod, p.proref, p.prodes, p.uvecodbar, p.proncm,\n"
+    " precoprocod, lpempparcod, estempparcod, estcustoreal,\n"
+    " cast(case when coalesce(estcustoreal, 0) = 0 then 'N' else 'S' end as varchar(1)) as "
+    "temcusto,\n"
+    " coalesce(precoperccom, 0) as precoperccom,\n"
+    " coalesce(precoperccomercial, 0) as precoperccomercial,\n"
+    " coalesce(precopercoutrasdespvenda, 0) as precopercoutrasdespvenda,\n"
+    " lppercfrete,\n"
+    " case when gtbenefredaliqsaida > 0 then coalesce(gtaliqefet, 0) - coalesce(gtaliqefet, 0) "
+    "* gtbenefredaliqsaida / 100 else coalesce(gtaliqefet, 0) end as gtaliqefet,\n"
+    " coalesce(gtaliqefet, 0) as gtaliqefetorig,\n"
+    " coalesce(cstpiscofins_aliq_pis, 0) as cstpiscofins_aliq_pis,\n"
+    " coalesce(cstpiscofins_aliq_cofins, 0) as cstpiscofins_aliq_cofins,\n"
+    " coalesce(estaliqipi, 0) as estaliqipi,\n"
+    " case when gtaliqicmsret > 0 then ((100 - coalesce(gtpercrbcicmsret, 0) + (100 - "
+    "coalesce(gtpercrbcicmsret, 0)) / 100 * coalesce(gtaliqiva, 0)) / 100 * gtaliqicmsret - "
+    "coalesce(gtaliqicms, 0)) / 100 end as indicest,\n"
+    " coalesce(gtibsaliqmun, 0) as gtibsaliqmun, coalesce(gtibspercredmun, 0) as "
+    "gtibspercredmun,\n"
+    " coalesce(gtibsaliquf, 0) as gtibsaliquf, coalesce(gtibspercreduf, 0) as gtibspercreduf,\n"
+    " coalesce(gtcbsaliq, 0) as gtcbsaliq, coalesce(gtcbspercred, 0) as gtcbspercred,\n"
+    " coalesce(emppercirpj, 0) as emppercirpj, coalesce(empperccsll, 0) as empperccsll,\n"
+    " coalesce(emppercdespfixa, 0) as emppercdespfixa,\n"
+    " coalesce(precopercdespfixa, emppercdespfixa, 0) as precopercdespfixa,\n"
+    " empaprovcredpiscofins, precomargideal, precovlvendafuturo, precovlvendaatual, precodesc,\n"
+    " precoaum, precopercncontr, estdtultentr, estnfultentr, estserieultentr,\n"
+    " estforparcodultentr, estvlnfultentr, estvlfreteultentr, estvlipiultentr, estvlstultentr,\n"
+    " estvloutrosultentr, estvloutrosdespfornultentr, estvldescultentr, estcustocompra,\n"
+    " estcustocompramedio, estaprovcredicms, estvlcredicmsultentr, estperccredicmsultentr,\n"
+    " case when gtbenefredaliqentrada > 0 then estvlcredicmsultentr - estvlcredicmsultentr * "
+    "gtbenefredaliqentrada / 100 else estvlcredicmsultentr end as vlcredicmsefet,\n"
+    " case when gtbenefredaliqentrada > 0 then estperccredicmsultentr - estperccredicmsultentr "
+    "* gtbenefredaliqentrada / 100 else estperccredicmsultentr end as perccredicmsefet,\n"
+    " coalesce(estperccredicmsefetultentr, gtperccredicmsbenef) as gtperccredicmsbenef,\n"
+    " estvlcredpiscofinsultentr, estperccredpiscofinsultentr, estaprovcredipi,\n"
+    " estvlcredipiultentr, estperccredipiultentr, estvlsiscomexultentr, estvlmarmercultentr,\n"
+    " estvliiultentr, estvlcredpisultentr, estvlcredcofinsultentr, estvlicmsultentr,\n"
+    " cast(case when fpefretetipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
+    "chkGravaPercFrete,\n"
+    " cast(case when fpeipitipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
+    "chkGravaPercIPI,\n"
+    " cast(case when fpesttipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
+    "chkGravaPercST,\n"
+    " cast(case when fpeoutrasdesptipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
+    "chkGravaPercOutrasDesp,\n"
+    " cast(case when fpeoutrasdespforntipovalor = 'P' then 'S' else 'N' end as varchar(1)) as "
+    "chkGravaPercOutrasDespForn,\n"
+    " cast('S' as varchar(1)) as atualizado,\n"
+    " case when lplpcod > 0 then 1 else 0 end as ordem";
+
+// The six columns the linked-book refresh reads again.
+const QStringList &CamposVinculados()
+{
+    static const QStringList campos{
+        QStringLiteral("precovlvendaatual"), QStringLiteral("precovlvendafuturo"),
+        QStringLiteral("precomargideal"),    QStringLiteral("precodesc"),
+        QStringLiteral("precoaum"),          QStringLiteral("precoperccom")};
+    return campos;
+}
+
+double Arredonda(double valor, int casas)
+{
+    const double escala = std::pow(10.0, casas);
+    return std::round(valor * escala) / escala;
+}
+
+} // namespace
+
+const QStringList &TFormPreco::CamposRastreados()
+{
+    static const QStringList campos{QStringLiteral("chk"),
+                                    QStringLiteral("precomargideal"),
+                                    QStringLiteral("precovlvendafuturo"),
+                                    QStringLiteral("precovlvendaatual"),
+                                    QStringLiteral("precodesc"),
+                                    QStringLiteral("precoaum"),
+                                    QStringLiteral("precoperccom"),
+                                    QStringLiteral("precoperccomercial"),
+                                    QStringLiteral("precopercoutrasdespvenda"),
+                                    QStringLiteral("precopercncontr"),
+                                    QStringLiteral("precopercdespfixa"),
+                                    QStringLiteral("estcustoreal"),
+                                    QStringLiteral("estvlnfultentr"),
+                                    QStringLiteral("estvlfreteultentr"),
+                                    QStringLiteral("estvlipiultentr"),
+                                    QStringLiteral("estvlstultentr"),
+                                    QStringLiteral("estvloutrosultentr"),
+                                    QStringLiteral("estvloutrosdespfornultentr"),
+                                    QStringLiteral("estvldescultentr"),
+                                    QStringLiteral("estcustocompra"),
+                                    QStringLiteral("estaprovcredicms"),
+                                    QStringLiteral("estvlcredicmsultentr"),
+                                    QStringLiteral("estperccredicmsultentr"),
+                                    QStringLiteral("estvlcredpiscofinsultentr"),
+                                    QStringLiteral("estperccredpiscofinsultentr"),
+                                    QStringLiteral("estvlcredipiultentr"),
+                                    QStringLiteral("estperccredipiultentr")};
+    return campos;
+}
+
+QString TFormPreco::MontaMascaraPreco(int casas)
+{
+    return QStringLiteral("#,##0.") + PreencheZerosEsquerda(QStringLiteral("0"), casas);
+}
+
+TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormPreco"));
+    SetCaption(QStringLiteral("Precificação"));
+    SetKeyPreview(true);
+    resize(1100, 720);
+
+    bool incluir = false, alterar = false, excluir = false;
+    LePrivilegiosTela(incluir, alterar, excluir);
+    rastreiaAlteracoes_ = true;
+    const int casas = RetornaValorSQL(QStringLiteral("select confnumcasadecpreco from conf where "
+                                                     "confempparcod =:0"),
+                                      Variant(Sessao.CodigoEmpresa))
+                          .AsInteger();
+    mascaraPreco_ = MontaMascaraPreco(casas);
+    casasPreco_ = casas > 1 ? casas : 1;
+    EmLote = false;
+
+    CriaDataSets();
+    MontaLayout();
+    MontaColunas();
+    GridCustomizado6 = TGridCustomizado::Create(DBGrid6);
+    HabilitaConsulta(true);
+    tbAlterar->SetEnabled(false);
+}
+
+TFormPreco::~TFormPreco() = default;
+
+void TFormPreco::CriaDataSets()
+{
+    QueryPro = new TQuery(&dbvux(), this);
+    QueryPro->setObjectName(QStringLiteral("QueryPro"));
+    QueryPro->AddField(QStringLiteral("procod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"));
+    QueryPro->AddField(QStringLiteral("proref"), ftString, 60)
+        .SetDisplayLabel(QStringLiteral("Ref"))
+        .SetDisplayWidth(12);
+    QueryPro->AddField(QStringLiteral("uvecodbar"), ftString, 0)
+        .SetDisplayLabel(QStringLiteral("Cód.Barra (F6)"))
+        .SetDisplayWidth(14);
+    QueryPro->AddField(QStringLiteral("prodes"), ftString, 254)
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetDisplayWidth(40);
+    QueryPro->AddField(QStringLiteral("uvedes"), ftString, 60)
+        .SetDisplayLabel(QStringLiteral("Embalagem"))
+        .SetDisplayWidth(14);
+    QueryPro->AddField(QStringLiteral("proncm"), ftString, 254)
+        .SetDisplayLabel(QStringLiteral("NCM"))
+        .SetDisplayWidth(10);
+    QueryPro->AddField(QStringLiteral("marcasdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Marca"))
+        .SetDisplayWidth(16);
+    QueryPro->AddField(QStringLiteral("qtdetotal"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("Est. Total"));
+    // The grid never adds or removes products: attempts are refused silently.
+    QueryPro->SetCachedUpdates(true);
+    QueryPro->BeforeInsert = [](TDataSet &) { Abort(); };
+    QueryPro->BeforeDelete = [](TDataSet &) { Abort(); };
+    QueryPro->AfterScroll = {this, &TFormPreco::QueryProAfterScroll};
+    QueryPro->OnFilterRecord = {this, [this](TDataSet &d, bool &aceita) {
+                                    aceita = produtosComLinhas_.contains(
+                                        d.FieldByName(QStringLiteral("procod")).AsInteger());
+                                }};
+    DsPro = new TDataSource(this);
+    DsPro->setObjectName(QStringLiteral("DsPro"));
+    DsPro->SetDataSet(QueryPro);
+    DsPro->SetAutoEdit(false);
+
+    QueryPreco = new TQuery(&dbvux(), this);
+    QueryPreco->setObjectName(QStringLiteral("QueryPreco"));
+    for (const TCampoPreco &c : CamposPreco()) {
+        TField &f = QueryPreco->AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+        if (c.perc)
+            f.SetDisplayFormat(FormatoPerc);
+    }
+    for (const char *nome : {"precovlvendafuturo", "precovlvendaatual"})
+        QueryPreco->FieldByName(QString::fromLatin1(nome))
+            .SetDisplayFormat(mascaraPreco_)
+            .SetEditFormat(mascaraPreco_);
+    for (const char *nome : {"custoContabil", "percfederal", "pmz", "vlvendaideal", "margfuturo",
+                             "margatual", "precofinalcomibs", "vlcredicms"}) {
+        TField &f = QueryPreco->AddCalcField(QString::fromLatin1(nome), ftFloat);
+        f.SetDisplayFormat(FormatoPerc);
+    }
+    QueryPreco->FieldByName(QStringLiteral("vlvendaideal"))
+        .SetDisplayFormat(mascaraPreco_)
+        .SetEditFormat(mascaraPreco_);
+    QueryPreco->SetCachedUpdates(true);
+    // Rows come by product: the product filter finds them without testing every row.
+    QueryPreco->SetFilterKeyField(QStringLiteral("procod"));
+    QueryPreco->OnCalcFields = {this, &TFormPreco::QueryPrecoCalcFields};
+    QueryPreco->AfterScroll = {this, &TFormPreco::QueryPrecoAfterScroll};
+    QueryPreco->BeforePost = {this, &TFormPreco::QueryPrecoBeforePost};
+    QueryPreco->BeforeInsert = [](TDataSet &) { Abort(); };
+    QueryPreco->OnFilterRecord = {
+        this, [this](TDataSet &d, bool &aceita) {
+            if (!filtrandoValores_)
+                return;
+            const qint64 chave = qint64(d.FieldByName(QStringLiteral("procod")).AsInteger()) << 32 |
+                                 quint32(d.FieldByName(QStringLiteral("lpcod")).AsInteger());
+            aceita = linhasAceitas_.contains(chave);
+        }};
+    DsPreco = new TDataSource(this);
+    DsPreco->setObjectName(QStringLiteral("DsPreco"));
+    DsPreco->SetDataSet(QueryPreco);
+
+    // The simulation of the price columns (shown by its own command, not built in this screen
+    // yet: its group stays hidden).
+    QuerySim = new TQuery(&dbvux(), this);
+    QuerySim->setObjectName(QStringLiteral("QuerySim"));
+    dsSim = new TDataSource(this);
+    dsSim->setObjectName(QStringLiteral("dsSim"));
+    dsSim->SetDataSet(QuerySim);
+}
+
+void TFormPreco::MontaLayout()
+{
+    Panel5 = CriaPainelTitulo(this, QStringLiteral("PRECIFICAÇÃO [v23.12.04.01]"),
+                              QStringLiteral("Panel5"));
+    AdicionaBarraTopo(Panel5);
+    ToolBar1 = CriaBarraBotoes(this);
+    bbSel = AdicionaBotao(ToolBar1, QStringLiteral("bbSel"), QStringLiteral("&Selecionar"),
+                          QString(), 4);
+    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
+                              QStringLiteral("Altera dados do registro"), 5);
+    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
+                             QStringLiteral("Grava as alterações"), 6);
+    bbLimpar = AdicionaBotao(ToolBar1, QStringLiteral("bbLimpar"),
+                             QStringLiteral("&Limpar Filtros"), QString(), 7);
+    bbCopiarLivro = AdicionaBotao(ToolBar1, QStringLiteral("bbCopiarLivro"),
+                                  QStringLiteral("Copiar Livro"), QString(), 11);
+    ToolButton1 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton1"),
+                                QStringLiteral("&Exportar"), QString(), 12);
+    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"),
+                               QStringLiteral("&Impr.Livro"), QString(), 13);
+    ToolBar1->AddSeparator();
+    tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
+                            QStringLiteral("Conteúdo de Ajudas"), 20);
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 21);
+    AdicionaBarraTopo(ToolBar1);
+    bbCopiarLivro->SetEnabled(false);
+    // The book copy, export and print belong to the simulation and export commands.
+    bbCopiarLivro->setVisible(true);
+    bbSel->OnClick = {this, &TFormPreco::bbSelClick};
+    tbAlterar->OnClick = {this, &TFormPreco::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormPreco::tbGravarClick};
+    bbLimpar->OnClick = {this, &TFormPreco::bbLimparClick};
+    tbAjuda->OnClick = {this, &TFormPreco::tbAjudaClick};
+    tbSair->OnClick = {this, &TFormPreco::tbSairClick};
+
+    auto *layout = new QVBoxLayout(Cliente());
+    layout->setContentsMargins(0, 0, 0, 0);
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    layout->addWidget(PageControl1, 1);
+
+    TabSheet1 = new TTabSheet(PageControl1);
+    TabSheet1->SetName(QStringLiteral("TabSheet1"));
+    TabSheet1->SetCaption(QStringLiteral("Filtros"));
+    auto *filtros = new QVBoxLayout(TabSheet1);
+    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(TabSheet1);
+    filtros->addWidget(FrameFormPrecoFiltros1, 1);
+    cbPrecodisp = new TCheckBox(TabSheet1);
+    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
+    cbPrecodisp->SetCaption(QStringLiteral("Apenas produtos marcados no livro"));
+    filtros->addWidget(cbPrecodisp);
+
+    TabSheet2 = new TTabSheet(PageControl1);
+    TabSheet2->SetName(QStringLiteral("TabSheet2"));
+    TabSheet2->SetCaption(QStringLiteral("Precificação"));
+    auto *precificacao = new QVBoxLayout(TabSheet2);
+    gbProdutos = new TGroupBox(TabSheet2);
+    gbProdutos->SetName(QStringLiteral("gbProdutos"));
+    gbProdutos->SetCaption(QStringLiteral("Produtos"));
+    auto *lp = new QVBoxLayout(gbProdutos);
+    DBGrid6 = new TDBGrid(gbProdutos);
+    DBGrid6->SetName(QStringLiteral("DBGrid6"));
+    DBGrid6->SetDataSource(DsPro);
+    DBGrid6->SetReadOnly(true);
+    lp->addWidget(DBGrid6, 1);
+    lbQtdeProd = new TLabel(QStringLiteral("0 produtos selecionados."), gbProdutos);
+    lbQtdeProd->SetName(QStringLiteral("lbQtdeProd"));
+    lp->addWidget(lbQtdeProd);
+    precificacao->addWidget(gbProdutos, 2);
+
+    gbPrecos = new TGroupBox(TabSheet2);
+    gbPrecos->SetName(QStringLiteral("gbPrecos"));
+    gbPrecos->SetCaption(QStringLiteral(
+        "Tributação (Botão direito para mais detalhes) | Composição de Precificação (F2)"));
+    auto *lg = new QHBoxLayout(gbPrecos);
+    DBGrid1 = new TDBGrid(gbPrecos);
+    DBGrid1->SetName(QStringLiteral("DBGrid1"));
+    DBGrid1->SetDataSource(DsPreco);
+    DBGrid2 = new TDBGrid(gbPrecos);
+    DBGrid2->SetName(QStringLiteral("DBGrid2"));
+    DBGrid2->SetDataSource(DsPreco);
+    lg->addWidget(DBGrid1, 1);
+    lg->addWidget(DBGrid2, 3);
+    precificacao->addWidget(gbPrecos, 3);
+
+    PopupMenu2 = new TPopupMenu(this);
+    PopupMenu2->setObjectName(QStringLiteral("PopupMenu2"));
+    Detalhado1 = new TMenuItem(PopupMenu2);
+    Detalhado1->setObjectName(QStringLiteral("Detalhado1"));
+    Detalhado1->SetCaption(QStringLiteral("Exibir Imposto Detalhado"));
+    PopupMenu2->Items()->Add(Detalhado1);
+    ExibirDadosdaUltimaEntrada1 = new TMenuItem(PopupMenu2);
+    ExibirDadosdaUltimaEntrada1->setObjectName(QStringLiteral("ExibirDadosdaUltimaEntrada1"));
+    ExibirDadosdaUltimaEntrada1->SetCaption(QStringLiteral("Exibir Dados da Ultima Entrada"));
+    PopupMenu2->Items()->Add(ExibirDadosdaUltimaEntrada1);
+    DBGrid1->SetPopupMenu(PopupMenu2);
+    DBGrid2->SetPopupMenu(PopupMenu2);
+
+    ImageList1 = new TImageList(this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+
+    PanelLegenda = new TPanel(TabSheet2);
+    PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
+    auto *legenda = new QHBoxLayout(PanelLegenda);
+    auto *tributado = new TLabel(QStringLiteral("Produtos com NCM tributado"), PanelLegenda);
+    tributado->SetName(QStringLiteral("lbTributado"));
+    auto *naoTributado = new TLabel(QStringLiteral("Produtos com NCM não tributado"), PanelLegenda);
+    naoTributado->SetName(QStringLiteral("lbNaoTributado"));
+    naoTributado->setStyleSheet(QStringLiteral("color: red"));
+    legenda->addWidget(tributado);
+    legenda->addWidget(naoTributado);
+    for (const char *texto :
+         {"Livro Vinculado", "Preço Menor que o Preço ideal", "Preço Maior que o Preço ideal"})
+        legenda->addWidget(new TLabel(QString::fromUtf8(texto), PanelLegenda));
+    legenda->addStretch(1);
+    bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
+    bbSim->SetName(QStringLiteral("bbSim"));
+    legenda->addWidget(bbSim);
+    precificacao->addWidget(PanelLegenda);
+
+    gbSimulacao = new TGroupBox(TabSheet2);
+    gbSimulacao->SetName(QStringLiteral("gbSimulacao"));
+    gbSimulacao->SetCaption(QStringLiteral("Simulação"));
+    auto *ls = new QVBoxLayout(gbSimulacao);
+    DBGridSim = new TDBGrid(gbSimulacao);
+    DBGridSim->SetName(QStringLiteral("DBGridSim"));
+    DBGridSim->SetDataSource(dsSim);
+    DBGridSim->SetReadOnly(true);
+    ls->addWidget(DBGridSim);
+    gbSimulacao->SetVisible(false);
+    precificacao->addWidget(gbSimulacao, 1);
+
+    PanelProgress = new TPanel(Cliente());
+    PanelProgress->SetName(QStringLiteral("PanelProgress"));
+    auto *progresso = new QHBoxLayout(PanelProgress);
+    lbPro = new TLabel(QString(), PanelProgress);
+    lbPro->SetName(QStringLiteral("lbPro"));
+    ProgressBar1 = new TProgressBar(PanelProgress);
+    ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
+    progresso->addWidget(lbPro);
+    progresso->addWidget(ProgressBar1, 1);
+    PanelProgress->SetVisible(false);
+    layout->addWidget(PanelProgress);
+
+    Label14 = new TLabel(QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->"
+                                        "Desmarcar][F5->Mudar de Grid][F7->Pr.Sugerido = "
+                                        "Pr.Futuro]"),
+                         Cliente());
+    Label14->SetName(QStringLiteral("Label14"));
+    layout->addWidget(Label14);
+
+    StatusBar1->Panels().Clear();
+    StatusBar1->Panels().Add().SetText(QStringLiteral(
+        " [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor] [F11->Ajuste em Percentual]"));
+    StatusBar1->Panels()[0].SetWidth(420);
+    StatusBar1->Panels().Add().SetText(
+        QStringLiteral("[CTRL + Tecla -> p/ todos produtos selecionados]"));
+    StatusBar1->Panels()[1].SetWidth(300);
+}
+
+void TFormPreco::MontaColunas()
+{
+    auto coluna = [](TDBGrid *grid, const char *campo, const QString &titulo, bool visivel,
+                     bool somenteLeitura) {
+        TColumn *c = grid->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(titulo);
+        c->SetVisible(visivel);
+        c->SetReadOnly(somenteLeitura);
+        return c;
+    };
+    DBGrid1->Columns().BeginUpdate();
+    coluna(DBGrid1, "chk", QString(), true, false)->SetWidth(20);
+    coluna(DBGrid1, "lpcod", QStringLiteral("Cód.Livro"), true, true);
+    coluna(DBGrid1, "lpdes", QStringLiteral("Livro de Preço"), true, true)->SetWidth(180);
+    coluna(DBGrid1, "lpuf", QStringLiteral("UF"), true, true)->SetWidth(30);
+    DBGrid1->Columns().EndUpdate();
+
+    struct TColunaPreco
+    {
+        const char *campo;
+        const char *titulo;
+        bool visivel;
+        bool somenteLeitura;
+    };
+    static const TColunaPreco colunas[] = {
+        {"chk", "", false, false},
+        {"lpcod", "", false, true},
+        {"lpdes", "", false, true},
+        {"lpuf", "", false, true},
+        {"estdtultentr", "Dt Ult Entrada", false, true},
+        {"estvlnfultentr", "Valor NF", false, true},
+        {"estvlfreteultentr", "Frete", false, true},
+        {"estvlipiultentr", "IPI", false, true},
+        {"estvlstultentr", "Subst Trib", false, true},
+        {"estvloutrosultentr", "Vl Outros", false, true},
+        {"estvloutrosdespfornultentr", "Outras Desp. Compra", false, true},
+        {"estvldescultentr", "Desconto", false, true},
+        {"estcustocompra", "Custo Compra", false, true},
+        {"vlcredicms", "Vl Cred. ICMS", false, true},
+        {"estvlcredpiscofinsultentr", "Vl. Cred PIS/COFINS", false, false},
+        {"custoContabil", "Custo Contábil", true, true},
+        {"precoperccom", "% Comissão", true, false},
+        {"lppercfrete", "% Frete", true, false},
+        {"precopercoutrasdespvenda", "Outras Desp. Ven", true, true},
+        {"gtaliqefet", "% ICMS", false, false},
+        {"cstpiscofins_aliq_pis", "% PIS", false, false},
+        {"cstpiscofins_aliq_cofins", "% COFINS", false, false},
+        {"percfederal", "% Outros Impostos", true, true},
+        {"emppercirpj", "%IRPJ", true, true},
+        {"empperccsll", "%CSLL", true, true},
+        {"emppercdespfixa", "% Desp. Fixa", true, false},
+        {"pmz", "PMZ", true, true},
+        {"precomargideal", "% Marg. Ideal", true, false},
+        {"vlvendaideal", "Preço Ideal", true, true},
+        {"precovlvendafuturo", "Preço Futuro", true, false},
+        {"margfuturo", "% Marg. Futuro", true, true},
+        {"precovlvendaatual", "Preço Atual", true, true},
+        {"margatual", "% Marg. Atual", true, true},
+        {"precodesc", "% Desc", true, false},
+        {"precoaum", "% Aum", true, false},
+        {"precopercncontr", "% Não Contr.", true, false},
+        {"atualizado", "atualizado", true, false},
+    };
+    DBGrid2->Columns().BeginUpdate();
+    for (const TColunaPreco &c : colunas)
+        coluna(DBGrid2, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
+    DBGrid2->Columns().EndUpdate();
+}
+
+void TFormPreco::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    PageControl1->SetActivePage(TabSheet1);
+    SetCaption(Caption() + QStringLiteral(" - [") + Sessao.Login.toUpper() + QStringLiteral("]"));
+}
+
+void TFormPreco::FormClose(QObject *sender, TCloseAction &action)
+{
+    if (tbGravar->Enabled()) {
+        const int resposta =
+            MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), 2);
+        if (resposta == 2) {
+            action = caNone;
+            return;
+        }
+        if (resposta == 6)
+            tbGravarClick(tbGravar);
+    }
+    QueryPro->Close();
+    TFormBase::FormClose(sender, action);
+    action = caFree;
+}
+
+void TFormPreco::HabilitaConsulta(bool consultando)
+{
+    tbAlterar->SetEnabled(consultando && QueryPreco->Active());
+    tbGravar->SetEnabled(!consultando);
+    bbSel->SetEnabled(consultando);
+    bbCopiarLivro->SetEnabled(consultando && QueryPro->Active() && !QueryPro->IsEmpty());
+    bbLimpar->SetEnabled(consultando);
+    tbSair->SetEnabled(consultando);
+    DsPreco->SetAutoEdit(!consultando);
+    FrameFormPrecoFiltros1->HabilitarFiltros(consultando);
+    if (QueryPreco->Active())
+        QueryPrecoAfterScroll(*QueryPreco);
+}
+
+void TFormPreco::AtualizaSimulacao()
+{
+    if (!gbSimulacao->isVisibleTo(this))
+        return;
+}
+
+void TFormPreco::tbAlterarClick(QObject *)
+{
+    HabilitaConsulta(false);
+    QueryPrecoAfterScroll(*QueryPreco);
+}
+
+void TFormPreco::tbGravarClick(QObject *)
+{
+    // The save of the edited rows comes with the price-grid saving; until then nothing is
+    // written and the edits stay in the grid.
+    throw Exception(QStringLiteral("Gravação da precificação ainda não disponível nesta versão."));
+}
+
+void TFormPreco::tbAjudaClick(QObject *)
+{
+    AbreAjuda(108);
+}
+
+void TFormPreco::tbSairClick(QObject *)
+{
+    Close();
+}
+
+void TFormPreco::bbLimparClick(QObject *)
+{
+    FrameFormPrecoFiltros1->LimparFiltros();
+}
+
+// ---- calculated columns and row rules
+
+// The fields the calculation reads and writes, resolved once (the fields are declared, so
+// they live as long as the query): a row is computed for every row fetched or changed.
+namespace {
+enum TCampoCalc {
+    cEstVlCredICMS,
+    cEstVlNF,
+    cGtPercCredBenef,
+    cEstVlCredPisCofins,
+    cEstVlCredIPI,
+    cEstVlIPI,
+    cEstVlFrete,
+    cEstVlOutros,
+    cEstVlOutrosForn,
+    cEstVlDesc,
+    cEstVlST,
+    cEstAprovICMS,
+    cEmpAprovPisCofins,
+    cEstAprovIPI,
+    cPercCom,
+    cPercFrete,
+    cPercComercial,
+    cPercOutrasDesp,
+    cICMS,
+    cPis,
+    cCofins,
+    cIPI,
+    cIndiceST,
+    cIBSMun,
+    cRedIBSMun,
+    cIBSUF,
+    cRedIBSUF,
+    cCBS,
+    cRedCBS,
+    cIRPJ,
+    cCSLL,
+    cDespFixa,
+    cMargIdeal,
+    cFuturo,
+    cAtual,
+    cCustoContabil,
+    cVlCredICMS,
+    cPercFederal,
+    cPMZ,
+    cIdeal,
+    cFinalIBS,
+    cMargFuturo,
+    cMargAtual,
+    cQtdeCamposCalc
+};
+const char *const NomesCamposCalc[cQtdeCamposCalc] = {"estvlcredicmsultentr",
+                                                      "estvlnfultentr",
+                                                      "gtperccredicmsbenef",
+                                                      "estvlcredpiscofinsultentr",
+                                                      "estvlcredipiultentr",
+                                                      "estvlipiultentr",
+                                                      "estvlfreteultentr",
+                                                      "estvloutrosultentr",
+                                                      "estvloutrosdespfornultentr",
+                                                      "estvldescultentr",
+                                                      "estvlstultentr",
+                                                      "estaprovcredicms",
+                                                      "empaprovcredpiscofins",
+                                                      "estaprovcredipi",
+                                                      "precoperccom",
+                                                      "lppercfrete",
+                                                      "precoperccomercial",
+                                                      "precopercoutrasdespvenda",
+                                                      "gtaliqefet",
+                                                      "cstpiscofins_aliq_pis",
+                                                      "cstpiscofins_aliq_cofins",
+                                                      "estaliqipi",
+                                                      "indicest",
+                                                      "gtibsaliqmun",
+                                                      "gtibspercredmun",
+                                                      "gtibsaliquf",
+                                                      "gtibspercreduf",
+                                                      "gtcbsaliq",
+                                                      "gtcbspercred",
+                                                      "emppercirpj",
+                                                      "empperccsll",
+                                                      "precopercdespfixa",
+                                                      "precomargideal",
+                                                      "precovlvendafuturo",
+                                                      "precovlvendaatual",
+                                                      "custoContabil",
+                                                      "vlcredicms",
+                                                      "percfederal",
+                                                      "pmz",
+                                                      "vlvendaideal",
+                                                      "precofinalcomibs",
+                                                      "margfuturo",
+                                                      "margatual"};
+} // namespace
+
+void TFormPreco::QueryPrecoCalcFields(TDataSet &d)
+{
+    if (camposCalc_.empty())
+        for (const char *nome : NomesCamposCalc)
+            camposCalc_.push_back(&d.FieldByName(QString::fromLatin1(nome)));
+    const std::vector<TField *> &c = camposCalc_;
+    auto v = [&c](TCampoCalc i) { return c[i]->AsFloat(); };
+    auto sim = [&c](TCampoCalc i) { return c[i]->AsString() == QLatin1String("S"); };
+    TPoliticaCusto custo(0, 0);
+    custo.SetVlCredICMS(v(cEstVlCredICMS));
+    custo.SetVlCredICMSEfet(v(cEstVlNF) * v(cGtPercCredBenef) / 100);
+    custo.SetVlCredPisCofins(v(cEstVlCredPisCofins));
+    custo.SetVlCredIPI(v(cEstVlCredIPI));
+    custo.VlMercadoria = v(cEstVlNF);
+    custo.VlIPI = v(cEstVlIPI);
+    custo.VlFrete = v(cEstVlFrete);
+    custo.VlOutrasDesp = v(cEstVlOutros);
+    custo.VlOutrasDespForn = v(cEstVlOutrosForn);
+    custo.VlDesconto = v(cEstVlDesc);
+    custo.VlST = v(cEstVlST);
+    custo.SetAproveitaCredICMS(sim(cEstAprovICMS));
+    custo.SetAproveitaCredPisCofins(sim(cEmpAprovPisCofins));
+    custo.SetAproveitaCredIPI(sim(cEstAprovIPI));
+    const double custoContabil = custo.CustoContabil();
+    c[cCustoContabil]->SetAsFloat(custoContabil);
+    // The ICMS credit the cost deducts ("Vl Cred. ICMS").
+    c[cVlCredICMS]->SetAsFloat(
+        custo.Contabil().AproveitaCredICMS ? custo.Contabil().CredICMSDeduzido() : 0);
+
+    TPoliticaPreco preco;
+    preco.VlCustoContabil = custoContabil;
+    TDespesasVenda &despesas = preco.DespesasVenda();
+    despesas.PercComissao = v(cPercCom);
+    despesas.PercFreteSaida = v(cPercFrete);
+    despesas.PercComercial = v(cPercComercial);
+    despesas.PercOutrasDespVenda = v(cPercOutrasDesp);
+    TImpostos &impostos = preco.Impostos();
+    impostos.PercICMS = v(cICMS);
+    impostos.PercPis = v(cPis);
+    impostos.PercCofins = v(cCofins);
+    impostos.PercIPIVenda = v(cIPI);
+    impostos.IndiceST = v(cIndiceST);
+    impostos.PercIBSMun = v(cIBSMun);
+    impostos.PercRedIBSMun = v(cRedIBSMun);
+    impostos.PercIBSUF = v(cIBSUF);
+    impostos.PercRedIBSUF = v(cRedIBSUF);
+    impostos.PercCBS = v(cCBS);
+    impostos.PercRedCBS = v(cRedCBS);
+    TPrevisao &previsao = preco.Previsao();
+    previsao.PercIRPJ = v(cIRPJ);
+    previsao.PercCSLL = v(cCSLL);
+    previsao.PercDespFixa = v(cDespFixa);
+    preco.PercMargemIdeal = v(cMargIdeal);
+    preco.VlPrecoFuturo = v(cFuturo);
+    preco.VlPrecoAtual = v(cAtual);
+
+    c[cPercFederal]->SetAsFloat(impostos.PercPisCofins());
+    // A row whose percentages reach 100 % has no PMZ nor ideal price: those cells stay empty
+    // instead of stopping the whole grid.
+    try {
+        c[cPMZ]->SetAsFloat(preco.VlPMZ());
+        c[cIdeal]->SetAsFloat(preco.VlPrecoIdealMG());
+        c[cFinalIBS]->SetAsFloat(preco.VlPrecoFinalIdeal());
+    } catch (const EDivisaoPrecoPorZero &) {
+    }
+    c[cMargFuturo]->SetAsFloat(preco.PercMargemFuturo());
+    c[cMargAtual]->SetAsFloat(preco.PercMargemAtual());
+}
+
+void TFormPreco::QueryPrecoAfterScroll(TDataSet &d)
+{
+    if (percorrendo_)
+        return;
+    const bool consultando = tbAlterar->Enabled() || !tbGravar->Enabled();
+    const bool vinculado = d.FieldByName(QStringLiteral("lplpcod")).AsInteger() > 0;
+    DBGrid2->Columns()[27]->SetReadOnly(consultando || vinculado);
+    DBGrid2->Columns()[29]->SetReadOnly(consultando || vinculado);
+    DBGrid2->SetReadOnly(consultando || d.FieldByName(QStringLiteral("tem_trib")).AsString() ==
+                                            QLatin1String("N"));
+    DBGrid1->SetReadOnly(consultando);
+    if (!EmLote)
+        AtualizaSimulacao();
+}
+
+void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
+{
+    if (!rastreiaAlteracoes_)
+        return;
+    if (camposRastreados_.empty())
+        for (const QString &nome : CamposRastreados())
+            camposRastreados_.push_back(&d.FieldByName(nome));
+    for (const TField *campo : camposRastreados_) {
+        const TField &f = *campo;
+        const Variant antigo = f.OldValue();
+        const Variant atual = f.Value();
+        if (antigo.IsNull() != atual.IsNull() ||
+            (!atual.IsNull() && atual.AsString() != antigo.AsString())) {
+            d.FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("N"));
+            return;
+        }
+    }
+}
+
+// ---- selection
+
+QString TFormPreco::FiltroDataPreco(TSQLParametrizado &sql) const
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    if (f.checkUltAltPreco->Checked() || f.cbAlteracaoPreco->ItemIndex() != 0)
+        return QString();
+    return QStringLiteral(
+               " and cast(coalesce(precoalthorario, precocadhorario) as date) between ") +
+           sql.Parametro(QStringLiteral("dtipreco"), Variant(f.DTI_Preco->Date())) +
+           QStringLiteral(" and ") +
+           sql.Parametro(QStringLiteral("dtfpreco"), Variant(f.DTF_Preco->Date()));
+}
+
+void TFormPreco::MontaSQLProduto(TSQLParametrizado &sql, bool comPrecodisp) const
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    auto codigo = [&sql](const TEdit *edit, const char *nome) {
+        bool ok = false;
+        const int valor = edit->Text().trimmed().toInt(&ok);
+        return sql.Parametro(QString::fromLatin1(nome), ok ? Variant(valor) : Variant::Null());
+    };
+    auto lista = [&sql](QWidget *edit, QWidget *editLista, const char *nome) {
+        return QStringLiteral("any(cast(") +
+               sql.Parametro(QString::fromLatin1(nome),
+                             Variant(ArrayInteiros(RetornaCodigosFiltro(edit, editLista, false)))) +
+               QStringLiteral(" as integer[]))");
+    };
+    const bool temForn = !f.EditForn->Text().trimmed().isEmpty();
+    sql.Add(QStringLiteral("select procod,proref,prodes,uvedes,proncm,marcasdes,uvecodbar,"
+                           "(select sum(estqtde) from est where estempparcod = ") +
+            sql.Parametro(QStringLiteral("empresa"), Variant(Sessao.CodigoEmpresa)) +
+            QStringLiteral(" and estprocod = procod) as qtdetotal"));
+    sql.Add(QStringLiteral("from (select distinct procod,proref,prodes,uvedes,proncm,marcasdes,"
+                           "uvecodbar,p1.precoalthorario,p1.precocadhorario"));
+    sql.Add(QStringLiteral(" from pro"));
+    sql.Add(QStringLiteral(" join marcas on marcascod = promarcascod"));
+    sql.Add(QStringLiteral(" join uve on uveprocod = procod and uvetipo = 'P'"));
+    sql.Add(
+        QStringLiteral(" join est on estprocod = procod and coalesce(estforalinha,'N') <> 'S'"));
+    sql.Add(QStringLiteral(" join emp on empparcod = estempparcod"));
+    sql.Add(QStringLiteral(" join par on parcod = empparcod"));
+    sql.Add(QStringLiteral(" join mun on muncod = parmuncod"));
+    sql.Add(QStringLiteral(" join regtrib on regtribcod = empregtribcod"));
+    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"));
+    sql.Add(QStringLiteral(" left join preco p1 on p1.precoprocod = procod"));
+    sql.Add(QStringLiteral(" left join lp on lpcod = p1.precolpcod and lpempparcod = empparcod"));
+    sql.Add(QStringLiteral(" left join (select distinct fpeempparcod,fpeforparcod,fpeprocod from "
+                           "fpe where 1 = 1") +
+            (temForn ? QStringLiteral(" and fpeforparcod = ") + codigo(f.EditForn, "forn")
+                     : QString()) +
+            QStringLiteral(") as f on f.fpeprocod = procod and f.fpeempparcod = estempparcod"));
+    sql.Add(QStringLiteral(" where 1 = 1"));
+    if (temForn)
+        sql.Add(QStringLiteral(" and f.fpeforparcod = ") + codigo(f.EditForn, "forn"));
+    if (!f.EditProCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and procod = ") + lista(f.EditProCod, f.EditProDes, "pros"));
+    if (!f.EditFamCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and profamcod = ") + codigo(f.EditFamCod, "fam"));
+    if (!f.EditScatCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and proscatcod = ") + codigo(f.EditScatCod, "scat"));
+    if (!f.EditCatCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and procatcod = ") + codigo(f.EditCatCod, "cat"));
+    if (!f.EditSecpCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and prosecpcod = ") + codigo(f.EditSecpCod, "secp"));
+    if (!f.EditDepCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and prodeppcod = ") + codigo(f.EditDepCod, "depp"));
+    if (!f.EditMarcaCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and promarcascod = ") + codigo(f.EditMarcaCod, "marca"));
+    if (!f.EditAppCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and estappcod = ") + codigo(f.EditAppCod, "app"));
+    if (comPrecodisp)
+        sql.Add(QStringLiteral(" and p1.precodisp = 'S'"));
+    if (!f.CBQ->Checked() && f.cbProd->ItemIndex() == 0)
+        sql.Add(QStringLiteral(" and cast(estdtultentr as date) between ") +
+                sql.Parametro(QStringLiteral("dtiprod"), Variant(f.DTI_Prod->Date())) +
+                QStringLiteral(" and ") +
+                sql.Parametro(QStringLiteral("dtfprod"), Variant(f.DTF_Prod->Date())));
+    if (!f.EditEmpCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and estempparcod = ") + lista(f.EditEmpCod, f.EditEmpDes, "emps"));
+    sql.Add(QStringLiteral(") as t"));
+    sql.Add(QStringLiteral("where 1 = 1") + FiltroDataPreco(sql));
+    sql.Add(QStringLiteral("group by procod,proref,prodes,uvedes,proncm,marcasdes,uvecodbar"));
+    sql.Add(QStringLiteral("order by prodes"));
+}
+
+void TFormPreco::MontaSQLPreco(TSQLParametrizado &sql) const
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    TSQLParametrizado produto;
+    MontaSQLProduto(produto, cbPrecodisp->Checked());
+    sql.Parametros = produto.Parametros;
+    sql.Add(QString::fromLatin1(SelectPreco));
+    sql.Add(QStringLiteral("from lp"));
+    sql.Add(QStringLiteral(" join emp on lpempparcod = empparcod"));
+    sql.Add(QStringLiteral(" join par on parcod = empparcod"));
+    sql.Add(QStringLiteral(" join mun on muncod = parmuncod"));
+    sql.Add(QStringLiteral(" join regtrib on regtribcod = empregtribcod"));
+    sql.Add(QStringLiteral(" join ( ") + produto.Texto() + QStringLiteral(" ) as p on true"));
+    sql.Add(QStringLiteral(" join est on p.procod = estprocod and coalesce(estforalinha,'N') <> "
+                           "'S' and estempparcod = lpempparcod"));
+    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"));
+    const QString clientes = f.MontaJoinLivrosCliente(&sql);
+    if (!clientes.isEmpty())
+        sql.Add(clientes);
+    sql.Add(QStringLiteral(" left join (select distinct fpeempparcod as fpe_emp,fpeforparcod as "
+                           "fpe_par,fpeprocod as fpe_pro,fpefretetipovalor,fpeipitipovalor,"
+                           "fpesttipovalor,fpeoutrasdesptipovalor,fpeoutrasdespforntipovalor "
+                           "from fpe) as f2 on f2.fpe_pro = p.procod and f2.fpe_par = "
+                           "estforparcodultentr and f2.fpe_emp = estempparcod"));
+    sql.Add(QStringLiteral(" left join preco on p.procod = precoprocod and precolpcod = lpcod"));
+    sql.Add(QStringLiteral(" left join tribpro on tribproregtribcod = regtribcod and "
+                           "tribprouforig = munufsigla and tribproufdest = lpuf and "
+                           "tribproprocod = p.procod"));
+    sql.Add(QStringLiteral(" left join trib on tribregtribcod = regtribcod and tribuforig = "
+                           "munufsigla and tribufdest = lpuf and tribncm = p.proncm"));
+    sql.Add(QStringLiteral(" left join gt on gtcod = coalesce(tribprogtcod, tribgtcod)"));
+    sql.Add(QStringLiteral(" where p.procod > 0"));
+    if (!f.EditUFSigla->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and lpuf = ") +
+                sql.Parametro(QStringLiteral("uf"),
+                              Variant(f.EditUFSigla->Text().trimmed().toUpper())));
+    if (!f.EditLPCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and lpcod = any(cast(") +
+                sql.Parametro(QStringLiteral("lps"), Variant(ArrayInteiros(RetornaCodigosFiltro(
+                                                         f.EditLPCod, f.EditLPDes, false)))) +
+                QStringLiteral(" as integer[]))"));
+    if (!f.EditEmpCod->Text().trimmed().isEmpty())
+        sql.Add(QStringLiteral(" and estempparcod = any(cast(") +
+                sql.Parametro(QStringLiteral("emps"), Variant(ArrayInteiros(RetornaCodigosFiltro(
+                                                          f.EditEmpCod, f.EditEmpDes, false)))) +
+                QStringLiteral(" as integer[]))"));
+    sql.Add(FiltroDataPreco(sql));
+    sql.Add(QStringLiteral("order by p.procod, ordem, lpdes"));
+}
+
+double TFormPreco::Quantidade(TDataSet &d, int indice) const
+{
+    static const char *const campos[] = {"precovlvendaatual", "precovlvendafuturo",
+                                         "vlvendaideal",      "margatual",
+                                         "margfuturo",        "precomargideal"};
+    if (indice < 0 || indice > 5)
+        return 0;
+    // As the grid shows it: prices with the price mask's decimals, margins with two.
+    const int casas = indice <= 2 ? casasPreco_ : 2;
+    return Arredonda(d.FieldByName(QString::fromLatin1(campos[indice])).AsFloat(), casas);
+}
+
+bool TFormPreco::TemFiltroValores() const
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    return f.FrameValorMinMax1->Preenchido() ||
+           (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0);
+}
+
+bool TFormPreco::PassaFiltroValores(TDataSet &d) const
+{
+    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
+    const TFrameValorMinMax &faixa = *f.FrameValorMinMax1;
+    if (faixa.Preenchido()) {
+        const double x = Quantidade(d, f.cbPrecoCampo->ItemIndex());
+        const double ini = ExtraiValor(faixa.EditVlIni->Text());
+        const double fim = ExtraiValor(faixa.EditVlFim->Text());
+        switch (faixa.cbFlag->ItemIndex()) {
+        case 0:
+            if (!(x >= ini))
+                return false;
+            break;
+        case 1:
+            if (!(x <= ini))
+                return false;
+            break;
+        case 2:
+            if (!(x >= ini && x <= fim))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0) {
+        const double a = Quantidade(d, f.cbCPA->ItemIndex() - 1);
+        const double b = Quantidade(d, f.cbCPB->ItemIndex() - 1);
+        switch (f.cbCPOperador->ItemIndex()) {
+        case 0:
+            return a == b;
+        case 1:
+            return a != b;
+        case 2:
+            return a > b;
+        case 3:
+            return a < b;
+        case 4:
+            return a >= b;
+        case 5:
+            return a <= b;
+        default:
+            return true;
+        }
+    }
+    return true;
+}
+
+void TFormPreco::AplicaFiltroValores()
+{
+    linhasAceitas_.clear();
+    produtosComLinhas_.clear();
+    filtrandoValores_ = false;
+    QueryPreco->SetFilter(QString());
+    QueryPreco->SetFiltered(false);
+    const bool filtrar = TemFiltroValores();
+    if (!filtrar)
+        return;
+    // Every row of the selection, each computed as the grid shows it.
+    TPercorreLinhas percorre(*this);
+    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+        const int produto = QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger();
+        if (filtrar && !PassaFiltroValores(*QueryPreco))
+            continue;
+        produtosComLinhas_.insert(produto);
+        linhasAceitas_.insert(
+            qint64(produto) << 32 |
+            quint32(QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger()));
+    }
+    filtrandoValores_ = filtrar;
+}
+
+void TFormPreco::bbSelClick(QObject *)
+{
+    TSQLParametrizado produto;
+    MontaSQLProduto(produto, cbPrecodisp->Checked());
+    TSQLParametrizado preco;
+    MontaSQLPreco(preco);
+
+    QueryPro->DisableControls();
+    QueryPreco->DisableControls();
+    struct TReabilita
+    {
+        TQuery *a, *b;
+        ~TReabilita()
+        {
+            a->EnableControls();
+            b->EnableControls();
+        }
+    } reabilita{QueryPro, QueryPreco};
+
+    QueryPro->Close();
+    QueryPro->SetFiltered(false);
+    QueryPro->SQL().SetText(produto.Texto());
+    produto.AtribuiParametros(*QueryPro);
+    QueryPreco->Close();
+    QueryPreco->SetFiltered(false);
+    QueryPreco->SQL().SetText(preco.Texto());
+    preco.AtribuiParametros(*QueryPreco);
+    sqlPro_ = produto;
+    sqlPreco_ = preco;
+
+    FiltroPrecosSelecionados.Limpa();
+    FiltroPrecosSelecionados.Parametros = preco.Parametros;
+    for (const QString &linha :
+         {QStringLiteral("where  cast(precoprocod as varchar(100))||'-'||cast(precolpcod as "
+                         "varchar(100)) "),
+          QStringLiteral(" in ( "),
+          QStringLiteral(" select cast(procod as varchar(100))||'-'||cast(lpcod as "
+                         "varchar(100)) "),
+          QStringLiteral(" from( ")})
+        FiltroPrecosSelecionados.Add(linha);
+    FiltroPrecosSelecionados.Linhas.append(preco.Linhas);
+    FiltroPrecosSelecionados.Add(QStringLiteral(" ) as j "));
+    FiltroPrecosSelecionados.Add(QStringLiteral(" ) "));
+
+    AbreTabela(*QueryPreco);
+    AplicaFiltroValores();
+    const bool filtrar = filtrandoValores_;
+    if (filtrar) {
+        // The pairs whose values pass the range and comparison, for the bulk updates.
+        QStringList pros, lps;
+        for (qint64 chave : std::as_const(linhasAceitas_)) {
+            pros.append(QString::number(int(chave >> 32)));
+            lps.append(QString::number(qint32(quint32(chave & 0xFFFFFFFF))));
+        }
+        FiltroPrecosSelecionados.Add(
+            QStringLiteral(" and (precoprocod, precolpcod) in (select * "
+                           "from unnest(cast(") +
+            FiltroPrecosSelecionados.Parametro(
+                QStringLiteral("fps_pro"),
+                Variant(QLatin1Char('{') + pros.join(QLatin1Char(',')) + QLatin1Char('}'))) +
+            QStringLiteral(" as integer[]), cast(") +
+            FiltroPrecosSelecionados.Parametro(
+                QStringLiteral("fps_lp"),
+                Variant(QLatin1Char('{') + lps.join(QLatin1Char(',')) + QLatin1Char('}'))) +
+            QStringLiteral(" as integer[]))) "));
+    }
+    QueryPreco->SetFilter(QStringLiteral(" procod = 0"));
+    QueryPreco->SetFiltered(true);
+
+    QueryPro->SetFiltered(filtrar);
+    {
+        // The product scroll runs once, on the product the selection ends on.
+        const bool abrindo = abrindo_;
+        abrindo_ = true;
+        struct TRestaura
+        {
+            bool &v;
+            bool antes;
+            ~TRestaura() { v = antes; }
+        } restaura{abrindo_, abrindo};
+        AbreTabela(*QueryPro);
+        lbQtdeProd->SetCaption(QString::number(QueryPro->RecordCount()) +
+                               QStringLiteral(" produto(s) seleionado(s)"));
+        HabilitaConsulta(true);
+        if (UltimoProdutoSelecionado > 0)
+            QueryPro->Locate(QStringLiteral("procod"), Variant(UltimoProdutoSelecionado));
+    }
+    QueryProAfterScroll(*QueryPro);
+    bbCopiarLivro->SetEnabled(!QueryPro->IsEmpty());
+    PageControl1->SetActivePage(TabSheet2);
+}
+
+void TFormPreco::QueryProAfterScroll(TDataSet &d)
+{
+    if (!QueryPreco->Active() || abrindo_)
+        return;
+    const int produto = d.IsEmpty() ? 0 : d.FieldByName(QStringLiteral("procod")).AsInteger();
+    QueryPreco->SetFilter(QStringLiteral(" procod = ") + QString::number(produto));
+    QueryPreco->SetFiltered(true);
+    DBGrid2->Columns()[0]->Title().SetCaption(QString());
+    tbAlterar->SetEnabled(!tbGravar->Enabled() && !QueryPreco->IsEmpty());
+    if (!tbAlterar->Enabled() || EmLote)
+        return;
+
+    // The rows of linked books read again from the database: their prices follow the base
+    // book's, which another station may have changed since the selection.
+    QList<int> livros;
+    QStringList lista;
+    TPercorreLinhas percorre(*this);
+    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next())
+        if (QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger() > 0) {
+            livros.append(QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger());
+            lista.append(QString::number(livros.last()));
+        }
+    if (!livros.isEmpty()) {
+        // One prepared statement for all the linked books of the product, read straight from
+        // its result: this runs at every move in the products grid.
+        static const QByteArray sql =
+            "select precolpcod, precovlvendaatual, precovlvendafuturo, precomargideal, "
+            "precodesc, precoaum, precoperccom from preco where precoprocod = $1 and "
+            "precolpcod = any(cast($2 as integer[]))";
+        TPgParams parametros;
+        parametros.Add(QStringLiteral("produto"), Variant(produto));
+        parametros.Add(QStringLiteral("livros"),
+                       Variant(QLatin1Char('{') + lista.join(QLatin1Char(',')) + QLatin1Char('}')));
+        const TPgResult resultado = dbvux().ExecCached(sql, parametros);
+        QHash<int, QList<double>> lidos;
+        for (int linha = 0; linha < PQntuples(resultado.get()); ++linha) {
+            QList<double> valores;
+            for (int i = 1; i <= CamposVinculados().size(); ++i)
+                valores.append(PQgetisnull(resultado.get(), linha, i)
+                                   ? 0
+                                   : std::strtod(PQgetvalue(resultado.get(), linha, i), nullptr));
+            lidos.insert(std::atoi(PQgetvalue(resultado.get(), linha, 0)), valores);
+        }
+        TField &vinculo = QueryPreco->FieldByName(QStringLiteral("lplpcod"));
+        TField &livro = QueryPreco->FieldByName(QStringLiteral("lpcod"));
+        QList<TField *> campos;
+        for (const QString &campo : CamposVinculados())
+            campos.append(&QueryPreco->FieldByName(campo));
+        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+            if (vinculo.AsInteger() <= 0)
+                continue;
+            // A missing price row gives 0; a row that already holds the values stays as it is
+            // (posting it again would mark nothing new).
+            QList<double> valores = lidos.value(livro.AsInteger());
+            while (valores.size() < campos.size())
+                valores.append(0);
+            bool igual = true;
+            for (int i = 0; i < campos.size(); ++i)
+                if (campos[i]->IsNull() || campos[i]->AsFloat() != valores[i])
+                    igual = false;
+            if (igual)
+                continue;
+            QueryPreco->Edit();
+            for (int i = 0; i < campos.size(); ++i)
+                campos[i]->SetAsFloat(valores[i]);
+            QueryPreco->Post();
+        }
+    }
+    percorre.Termina();
+    QueryPreco->First();
+}
+
+TFormPreco::TPercorreLinhas::TPercorreLinhas(TFormPreco &tela) : tela_(tela)
+{
+    tela_.percorrendo_ = true;
+    tela_.QueryPreco->DisableControls();
+}
+
+void TFormPreco::TPercorreLinhas::Termina()
+{
+    if (!ativo_)
+        return;
+    ativo_ = false;
+    tela_.percorrendo_ = false;
+    tela_.QueryPreco->EnableControls();
+}

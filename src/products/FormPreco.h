@@ -1,0 +1,165 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "products/FrameFormPrecoFiltros.h"
+
+#include <QPointer>
+#include <QSet>
+#include <QStringList>
+
+#include <vector>
+
+class TBitBtn;
+class TCheckBox;
+class TDBGrid;
+class TDataSet;
+class TDataSource;
+class TField;
+class TGridCustomizado;
+class TGroupBox;
+class TImageList;
+class TLabel;
+class TMenuItem;
+class TPageControl;
+class TPanel;
+class TPopupMenu;
+class TProgressBar;
+class TQuery;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+
+// "Precificação": the wholesale pricing screen. The filter frame selects products; the screen
+// lists them and, for the current product, one row per price book of every company that stocks
+// it with its costs, taxes, PMZ, ideal price and margins computed by the cost and pricing
+// policies. Two states: consulting (the grids read-only, the filters usable) and altering.
+// Opened by the classic-menu item "copreco" (the menu's "Precificação" and the key "formpreco").
+class TFormPreco : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormPreco(QWidget *parent = nullptr);
+    ~TFormPreco() override;
+
+    TPanel *Panel5;
+    TToolBar *ToolBar1;
+    TToolButton *bbSel;
+    TToolButton *tbAlterar;
+    TToolButton *tbGravar;
+    TToolButton *bbLimpar;
+    TToolButton *bbCopiarLivro;
+    TToolButton *ToolButton1;
+    TToolButton *tbImprimir;
+    TToolButton *tbAjuda;
+    TToolButton *tbSair;
+    TPageControl *PageControl1;
+    TTabSheet *TabSheet1;
+    TTabSheet *TabSheet2;
+    TFrameFormPrecoFiltros *FrameFormPrecoFiltros1;
+    TCheckBox *cbPrecodisp;
+    TGroupBox *gbProdutos;
+    TDBGrid *DBGrid6;
+    TLabel *lbQtdeProd;
+    TGroupBox *gbPrecos;
+    TDBGrid *DBGrid1;
+    TDBGrid *DBGrid2;
+    TPanel *PanelLegenda;
+    TBitBtn *bbSim;
+    TGroupBox *gbSimulacao;
+    TDBGrid *DBGridSim;
+    TPanel *PanelProgress;
+    TLabel *lbPro;
+    TProgressBar *ProgressBar1;
+    TLabel *Label14;
+    TImageList *ImageList1;
+    TPopupMenu *PopupMenu2;
+    TMenuItem *Detalhado1;
+    TMenuItem *ExibirDadosdaUltimaEntrada1;
+    TGridCustomizado *GridCustomizado6;
+
+    TQuery *QueryPro;
+    TDataSource *DsPro;
+    TQuery *QueryPreco;
+    TDataSource *DsPreco;
+    TQuery *QuerySim;
+    TDataSource *dsSim;
+
+    // Unit-level state of the screen.
+    bool EmLote = false;
+    int UltimoProdutoSelecionado = 0;
+    // The WHERE clause of the preco rows of the current selection, with the values of its
+    // parameters, for the bulk updates.
+    TSQLParametrizado FiltroPrecosSelecionados;
+    bool RastreiaAlteracoes() const { return rastreiaAlteracoes_; }
+    void SetRastreiaAlteracoes(bool valor) { rastreiaAlteracoes_ = valor; }
+
+    // "#,##0." and confnumcasadecpreco zeros (one when 0 or 1).
+    QString MascaraPreco() const { return mascaraPreco_; }
+    static QString MontaMascaraPreco(int casas);
+
+    // The statements of the last selection (their parameters in FiltroPrecosSelecionados).
+    const TSQLParametrizado &SQLProdutos() const { return sqlPro_; }
+    const TSQLParametrizado &SQLPrecos() const { return sqlPreco_; }
+
+    void HabilitaConsulta(bool consultando);
+    // Refreshes the simulation grid; nothing while the simulation group is hidden.
+    void AtualizaSimulacao();
+
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void bbSelClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbAjudaClick(QObject *sender);
+    void tbSairClick(QObject *sender);
+    void bbLimparClick(QObject *sender);
+    void QueryPrecoCalcFields(TDataSet &dataSet);
+    void QueryPrecoAfterScroll(TDataSet &dataSet);
+    void QueryPrecoBeforePost(TDataSet &dataSet);
+    void QueryProAfterScroll(TDataSet &dataSet);
+
+    // The grid columns by field.
+    static const QStringList &CamposRastreados();
+
+private:
+    void MontaLayout();
+    void CriaDataSets();
+    void MontaColunas();
+    void MontaSQLProduto(TSQLParametrizado &sql, bool comPrecodisp) const;
+    void MontaSQLPreco(TSQLParametrizado &sql) const;
+    // The date condition of the price filters ('' when "Qualquer Data" is checked).
+    QString FiltroDataPreco(TSQLParametrizado &sql) const;
+    // The range and comparison of the frame, applied to the values the grid shows.
+    bool TemFiltroValores() const;
+    bool PassaFiltroValores(TDataSet &dataSet) const;
+    double Quantidade(TDataSet &dataSet, int indice) const;
+    void AplicaFiltroValores();
+
+    // While the rows of the price query are walked by code: controls disabled, no row rules.
+    class TPercorreLinhas
+    {
+    public:
+        explicit TPercorreLinhas(TFormPreco &tela);
+        ~TPercorreLinhas() { Termina(); }
+        void Termina();
+
+    private:
+        TFormPreco &tela_;
+        bool ativo_ = true;
+    };
+
+    QString mascaraPreco_;
+    int casasPreco_ = 1;
+    std::vector<TField *> camposCalc_;
+    std::vector<TField *> camposRastreados_;
+    bool abrindo_ = false;
+    bool percorrendo_ = false;
+    bool rastreiaAlteracoes_ = true;
+    bool filtrandoValores_ = false;
+    QSet<int> produtosComLinhas_;
+    QSet<qint64> linhasAceitas_;
+    TSQLParametrizado sqlPro_;
+    TSQLParametrizado sqlPreco_;
+};
+
+extern QPointer<TFormPreco> FormPreco;

@@ -1,0 +1,568 @@
+#include "products/FormPreco.h"
+#include "CadastrosProdutosTestSupport.h"
+#include "core/controls/FrameValorMinMax.h"
+#include "core/listings/FormL.h"
+#include "core/text/Texto.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
+#include "products/PoliticaCusto.h"
+#include "products/PoliticaPreco.h"
+
+#include <functional>
+
+namespace {
+
+// Two companies: company 1 (São Paulo) with its own book 101, book 102 linked to it and no
+// tax rule for the bean's NCM; company 2 (Rio) with book 201. Rice is stocked by both, beans
+// and salt by company 1 (salt with no out-of-line flag at all), oil is out of line.
+class FormPrecoTest : public CadastrosProdutosTest
+{
+protected:
+    static constexpr int Arroz = 900, Feijao = 901, Oleo = 902, Sal = 903;
+    static constexpr int LivroSP = 101, LivroVinc = 102, LivroRJ = 201;
+    static constexpr int Fornecedor = 50, Rca = 70, RcaSemClientes = 71, Cliente = 80, Grupo = 5;
+
+    void SetUp() override
+    {
+        // The rows that refer to the products go before the products' own fixture empties them.
+        for (const char *sql :
+             {"delete from preco", "delete from tribpro", "delete from clilp", "delete from clirca",
+              "delete from cli where cliparcod = 80", "delete from loc where loccod = 1"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        CadastrosProdutosTest::SetUp();
+        for (const char *sql : {
+                 "delete from trib",
+                 "update conf set confnumcasadecpreco = null",
+                 "delete from lp where lpcod >= 100",
+                 "insert into mun (muncod, mundes, munufsigla) values (9990001, 'SAO PAULO', "
+                 "'SP'), (9990002, 'RIO', 'RJ') on conflict do nothing",
+                 "insert into regtrib (regtribcod, regtribdes) values (1, 'NORMAL') on conflict "
+                 "do nothing",
+                 "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_aliq_pis, "
+                 "cstpiscofins_aliq_cofins) values ('01', 1.65, 7.6) on conflict do nothing",
+                 "insert into par (parcod, pardes) values (50, 'FORNECEDOR'), (70, 'RCA UM'), "
+                 "(71, 'RCA SEM CLIENTES'), (80, 'CLIENTE UM') on conflict do nothing",
+                 "insert into forn (forparcod) values (50) on conflict do nothing",
+                 "insert into rca (rcaparcod) values (70), (71) on conflict do nothing",
+                 "update par set parmuncod = 9990001, parsit = 'A' where parcod in (1, 80)",
+                 "update par set parmuncod = 9990002 where parcod = 2",
+                 "update emp set empregtribcod = 1, emppercirpj = 1.2, empperccsll = 1.08, "
+                 "emppercdespfixa = 3, empaprovcredpiscofins = 'S' where empparcod in (1, 2)",
+                 "insert into marcas (marcascod, marcasdes) values (1, 'MARCA')",
+                 "insert into pro (procod, prodes, proref, proncm, promarcascod) values "
+                 "(900, 'ARROZ', 'R1', '10061000', 1), (901, 'FEIJAO', 'R2', '07133319', 1), "
+                 "(902, 'OLEO', 'R3', '15079011', 1), (903, 'SAL', 'R4', '25010020', 1)",
+                 "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+                 "uvecodbar) values (9001, 900, 'P', 'FD 10', 'FD', 10, '789001'), (9011, 901, "
+                 "'P', 'FD 20', 'FD', 20, '789011'), (9021, 902, 'P', 'CX', 'CX', 20, "
+                 "'789021'), (9031, 903, 'P', 'PC', 'PC', 1, '789031')",
+                 "insert into est (estempparcod, estprocod, estqtde, estforalinha, "
+                 "estcstpiscofinscod, estdispven, estdtultentr, estforparcodultentr, "
+                 "estvlnfultentr, estvlfreteultentr, estvlipiultentr, estvlstultentr, "
+                 "estvloutrosultentr, estvldescultentr, estvlcredicmsultentr, "
+                 "estvlcredpiscofinsultentr, estaprovcredicms, estaliqipi, estcustoreal) values "
+                 "(1, 900, 10, 'N', '01', 'S', '2026-03-10', 50, 100, 5, 2, 1, 0.5, 3, 12, 9.25, "
+                 "'S', 0, 95), "
+                 "(2, 900, 4, 'N', '01', 'S', '2026-01-05', null, 80, 0, 0, 0, 0, 0, 0, 0, 'N', "
+                 "0, 80), "
+                 "(1, 901, 7, 'N', '01', 'S', '2025-11-20', 50, 40, 0, 0, 0, 0, 0, 0, 0, 'N', "
+                 "0, 40), "
+                 "(1, 902, 1, 'S', '01', 'S', null, null, 0, 0, 0, 0, 0, 0, 0, 0, 'N', 0, 0), "
+                 "(1, 903, 2, null, '01', 'S', null, null, 1, 0, 0, 0, 0, 0, 0, 0, 'N', 0, 1)",
+                 "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo, "
+                 "fpefretetipovalor) values (1, 50, 901, 'P', 'P')",
+                 "insert into lp (lpcod, lpdes, lpuf, lppercfrete, lpempparcod, lplpcod) values "
+                 "(101, 'LIVRO SP', 'SP', 2, 1, null), (102, 'LIVRO SP VINCULADO', 'SP', 2, 1, "
+                 "101), (201, 'LIVRO RJ', 'RJ', 1, 2, null)",
+                 "insert into gt (gtcod, gtdes, gtaliqefet, gtbenefredaliqsaida, gtaliqicms, "
+                 "gtaliqicmsret, gtaliqiva, gtpercrbcicmsret, gtibsaliqmun, gtcbsaliq) values "
+                 "(9901, 'TRIBUTADO', 18, 10, 18, 18, 40, 0, 0.1, 0.9) on conflict do nothing",
+                 "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) "
+                 "values (1, 'SP', 'SP', '10061000', 9901), (1, 'RJ', 'RJ', '10061000', 9901), "
+                 "(1, 'SP', 'SP', '25010020', 9901)",
+                 "insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
+                 "precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, "
+                 "precocadhorario, precoalthorario) values "
+                 "(101, 900, 'S', 3, 20, 150, 140, 1, '2026-02-01 10:00', '2026-04-02 09:00'), "
+                 "(102, 900, 'N', 3, 10, 150, 140, 0, '2026-02-01 10:00', null), "
+                 "(201, 900, 'N', 2, 15, 90, 100, 0, '2025-12-01 10:00', null), "
+                 "(101, 901, 'N', 2, 25, 50, 45, 0, '2026-02-01 10:00', null)",
+             })
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    TFormPreco &Tela() { return Abre(QStringLiteral("formpreco"), FormPreco); }
+
+    static QList<int> Produtos(TFormPreco &f)
+    {
+        QList<int> r;
+        for (f.QueryPro->First(); !f.QueryPro->Eof(); f.QueryPro->Next())
+            r << f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
+        f.QueryPro->First();
+        return r;
+    }
+
+    // The books shown for the product (the price grid follows the products grid).
+    static QList<int> Livros(TFormPreco &f, int produto)
+    {
+        if (!f.QueryPro->Locate(QStringLiteral("procod"), Variant(produto)))
+            return {QList<int>{-1}};
+        QList<int> r;
+        for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
+            r << f.QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger();
+        f.QueryPreco->First();
+        return r;
+    }
+
+    static bool VaiParaLivro(TFormPreco &f, int produto, int livro)
+    {
+        return f.QueryPro->Locate(QStringLiteral("procod"), Variant(produto)) &&
+               f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(livro));
+    }
+};
+
+TEST_F(FormPrecoTest, SemFiltroListaProdutosEmLinhaComOsLivrosDasEmpresas)
+{
+    TFormPreco &f = Tela();
+    EXPECT_EQ(f.Panel5->Caption(), QStringLiteral("PRECIFICAÇÃO [v23.12.04.01]"));
+    EXPECT_EQ(f.lbQtdeProd->Caption(), QStringLiteral("0 produtos selecionados."));
+    EXPECT_FALSE(f.tbAlterar->Enabled());
+    EXPECT_FALSE(f.bbCopiarLivro->Enabled());
+    EXPECT_FALSE(f.gbSimulacao->isVisibleTo(&f));
+
+    f.bbSel->Click();
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheet2);
+    // Out-of-line oil is left out; salt, whose stock row has no flag at all, is kept in both.
+    EXPECT_EQ(Produtos(f), QList<int>({Arroz, Feijao, Sal}));
+    EXPECT_EQ(f.lbQtdeProd->Caption(), QStringLiteral("3 produto(s) seleionado(s)"));
+    EXPECT_TRUE(f.bbCopiarLivro->Enabled());
+    // Own books by description, then the linked one; each with the stock row of its company.
+    EXPECT_EQ(Livros(f, Arroz), QList<int>({LivroRJ, LivroSP, LivroVinc}));
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroRJ));
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("estempparcod")).AsInteger(), 2);
+    EXPECT_DOUBLE_EQ(f.QueryPreco->FieldByName(QStringLiteral("estcustoreal")).AsFloat(), 80);
+    EXPECT_EQ(Livros(f, Feijao), QList<int>({LivroSP, LivroVinc}));
+    EXPECT_EQ(Livros(f, Sal), QList<int>({LivroSP, LivroVinc}));
+    // A book without a price row for the product still gives its row, prices empty.
+    ASSERT_TRUE(VaiParaLivro(f, Sal, LivroSP));
+    EXPECT_TRUE(f.QueryPreco->FieldByName(QStringLiteral("precoprocod")).IsNull());
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("chk")).AsString(), QString());
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("chk")).AsString(), QStringLiteral("X"));
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("atualizado")).AsString(),
+              QStringLiteral("S"));
+}
+
+// Each frame filter narrows the selection; the values typed are bound, so letters, quotes and
+// ";" select nothing instead of breaking or changing the statement.
+TEST_F(FormPrecoTest, FiltrosDoQuadroRestringemASelecao)
+{
+    TFormPreco &f = Tela();
+    TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> ajusta;
+        QList<int> produtos;
+        QList<int> livrosArroz; // {-1}: rice not selected
+    };
+    const QList<Caso> casos{
+        {"produto", [&] { q.EditProCod->SetText(QStringLiteral("901")); }, {Feijao}, {-1}},
+        {"varios produtos",
+         [&] {
+             q.EditProCod->SetText(QStringLiteral("VÁRIOS"));
+             q.EditProDes->SetText(QStringLiteral("900,903"));
+         },
+         {Arroz, Sal},
+         {LivroRJ, LivroSP, LivroVinc}},
+        {"empresa", [&] { q.EditEmpCod->SetText(QStringLiteral("2")); }, {Arroz}, {LivroRJ}},
+        {"uf",
+         [&] { q.EditUFSigla->SetText(QStringLiteral("SP")); },
+         {Arroz, Feijao, Sal},
+         {LivroSP, LivroVinc}},
+        {"livro",
+         [&] { q.EditLPCod->SetText(QStringLiteral("102")); },
+         {Arroz, Feijao, Sal},
+         {LivroVinc}},
+        {"fornecedor", [&] { q.EditForn->SetText(QStringLiteral("50")); }, {Feijao}, {-1}},
+        {"marca", [&] { q.EditMarcaCod->SetText(QStringLiteral("2")); }, {}, {-1}},
+        {"marcados no livro",
+         [&] { f.cbPrecodisp->SetChecked(true); },
+         {Arroz},
+         {LivroRJ, LivroSP, LivroVinc}},
+        {"data da ultima entrada",
+         [&] {
+             q.CBQ->SetChecked(false);
+             q.DTI_Prod->SetDate(QDate(2026, 3, 10));
+             q.DTF_Prod->SetDate(QDate(2026, 3, 10));
+         },
+         {Arroz},
+         {LivroRJ, LivroSP, LivroVinc}},
+        {"data da alteracao do preco",
+         [&] {
+             q.checkUltAltPreco->SetChecked(false);
+             q.DTI_Preco->SetDate(QDate(2026, 4, 1));
+             q.DTF_Preco->SetDate(QDate(2026, 4, 2));
+         },
+         {Arroz},
+         {LivroSP}},
+        {"preco atual entre",
+         [&] {
+             q.cbPrecoCampo->SetItemIndex(0);
+             q.FrameValorMinMax1->cbFlag->SetItemIndex(2);
+             q.FrameValorMinMax1->cbFlagChange(q.FrameValorMinMax1->cbFlag);
+             q.FrameValorMinMax1->EditVlIni->SetText(QStringLiteral("100"));
+             q.FrameValorMinMax1->EditVlFim->SetText(QStringLiteral("140"));
+         },
+         {Arroz},
+         {LivroRJ, LivroSP, LivroVinc}},
+        {"futuro menor que atual",
+         [&] {
+             q.cbCPA->SetItemIndex(2);
+             q.cbCPOperador->SetItemIndex(3);
+             q.cbCPB->SetItemIndex(1);
+         },
+         {Arroz},
+         {LivroRJ}},
+        {"comparacao com sem filtro",
+         [&] { q.cbCPA->SetItemIndex(2); },
+         {Arroz, Feijao, Sal},
+         {LivroRJ, LivroSP, LivroVinc}},
+        {"letras e ponto e virgula",
+         [&] { q.EditProCod->SetText(QStringLiteral("1;delete from pro")); },
+         {},
+         {-1}},
+        {"aspas na uf",
+         [&] { q.EditUFSigla->SetText(QStringLiteral("S' or '1'='1")); },
+         {Arroz, Feijao, Sal},
+         {}},
+        {"letras na familia", [&] { q.EditFamCod->SetText(QStringLiteral("1x")); }, {}, {-1}},
+        {"lista com texto",
+         [&] {
+             q.EditLPCod->SetText(QStringLiteral("VÁRIOS"));
+             q.EditLPDes->SetText(QStringLiteral("101,abc');drop table lp;--"));
+         },
+         {Arroz, Feijao, Sal},
+         {LivroSP}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        q.LimparFiltros();
+        f.cbPrecodisp->SetChecked(false);
+        c.ajusta();
+        f.bbSel->Click();
+        EXPECT_EQ(Produtos(f), c.produtos);
+        if (c.livrosArroz != QList<int>{-1} || c.produtos.contains(Arroz)) {
+            EXPECT_EQ(Livros(f, Arroz), c.livrosArroz);
+        }
+    }
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pro")), 4);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from lp where lpcod >= 100")), 3);
+}
+
+// The price range and comparison select by the values the grid shows: the ideal price with
+// the accounting cost, the commercial and other expenses, no IPI.
+TEST_F(FormPrecoTest, FiltroDePrecoIdealUsaOValorDaGrade)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    // The value as the grid shows it (the price mask's one decimal here).
+    const QString mostrado =
+        f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).DisplayText();
+    const double ideal = ExtraiValor(mostrado);
+    TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
+    q.cbPrecoCampo->SetItemIndex(2);
+    q.FrameValorMinMax1->cbFlag->SetItemIndex(0);
+    q.FrameValorMinMax1->EditVlIni->SetText(mostrado);
+    f.bbSel->Click();
+    EXPECT_EQ(Produtos(f), QList<int>({Arroz}));
+    EXPECT_EQ(Livros(f, Arroz), QList<int>({LivroSP}));
+    for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
+        EXPECT_GE(f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat() + 0.05,
+                  ideal);
+    // The bulk updates see only the rows that passed, with the values bound.
+    const QString filtro = f.FiltroPrecosSelecionados.Texto();
+    auto consulta = std::make_unique<TQuery>(&dbvux());
+    consulta->SQL().SetText(QStringLiteral("select precolpcod, precoprocod from preco ") + filtro);
+    f.FiltroPrecosSelecionados.AtribuiParametros(*consulta);
+    consulta->Open();
+    ASSERT_EQ(consulta->RecordCount(), 1);
+    EXPECT_EQ(consulta->FieldByName(QStringLiteral("precolpcod")).AsInteger(), LivroSP);
+}
+
+// A row's calculated columns are the policies' results for its inputs.
+TEST_F(FormPrecoTest, ColunasCalculadasSaoAsDasPoliticas)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    TDataSet &d = *f.QueryPreco;
+    auto v = [&d](const char *n) { return d.FieldByName(QString::fromLatin1(n)).AsFloat(); };
+    // Effective ICMS with the 10 % output benefit; ST index from the group's ST columns.
+    EXPECT_NEAR(v("gtaliqefet"), 16.2, 1e-9);
+    EXPECT_NEAR(v("indicest"), ((100 + 100 / 100.0 * 40) / 100 * 18 - 18) / 100, 1e-9);
+    EXPECT_NEAR(v("precopercdespfixa"), 3, 1e-9);
+
+    TPoliticaCusto custo(0, 0);
+    custo.SetVlCredICMS(12);
+    custo.SetVlCredPisCofins(9.25);
+    custo.VlMercadoria = 100;
+    custo.VlIPI = 2;
+    custo.VlFrete = 5;
+    custo.VlOutrasDesp = 0.5;
+    custo.VlDesconto = 3;
+    custo.VlST = 1;
+    custo.SetAproveitaCredICMS(true);
+    custo.SetAproveitaCredPisCofins(true);
+    const double contabil = custo.CustoContabil();
+    TPoliticaPreco preco;
+    preco.VlCustoContabil = contabil;
+    preco.DespesasVenda().PercComissao = 3;
+    preco.DespesasVenda().PercFreteSaida = 2;
+    preco.Impostos().PercICMS = 16.2;
+    preco.Impostos().PercPis = 1.65;
+    preco.Impostos().PercCofins = 7.6;
+    preco.Impostos().PercIBSMun = 0.1;
+    preco.Impostos().PercCBS = 0.9;
+    preco.Previsao().PercIRPJ = 1.2;
+    preco.Previsao().PercCSLL = 1.08;
+    preco.Previsao().PercDespFixa = 3;
+    preco.PercMargemIdeal = 20;
+    preco.VlPrecoFuturo = 150;
+    preco.VlPrecoAtual = 140;
+    EXPECT_DOUBLE_EQ(v("custoContabil"), contabil);
+    EXPECT_DOUBLE_EQ(v("vlcredicms"), 12);
+    EXPECT_NEAR(v("percfederal"), 9.25, 1e-9);
+    EXPECT_DOUBLE_EQ(v("pmz"), preco.VlPMZ());
+    EXPECT_DOUBLE_EQ(v("vlvendaideal"), preco.VlPrecoIdealMG());
+    EXPECT_DOUBLE_EQ(v("margfuturo"), preco.PercMargemFuturo());
+    EXPECT_DOUBLE_EQ(v("margatual"), preco.PercMargemAtual());
+    EXPECT_DOUBLE_EQ(v("precofinalcomibs"), preco.VlPrecoFinalIdeal());
+    EXPECT_EQ(d.FieldByName(QStringLiteral("precovlvendaatual")).DisplayText(),
+              QStringLiteral("140,0"));
+}
+
+TEST_F(FormPrecoTest, MascaraDePrecoPelasCasasDaEmpresa)
+{
+    for (auto [casas, mascara] : {std::pair{4, "#,##0.0000"}, std::pair{0, "#,##0.0"},
+                                  std::pair{1, "#,##0.0"}, std::pair{2, "#,##0.00"}})
+        EXPECT_EQ(TFormPreco::MontaMascaraPreco(casas), QString::fromLatin1(mascara)) << casas;
+    ExecutaSQL(QStringLiteral("update conf set confnumcasadecpreco = 4 where confempparcod = 1"));
+    TFormPreco &f = Tela();
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).DisplayFormat(),
+              QStringLiteral("#,##0.0000"));
+}
+
+// Untaxed rows keep the pricing grid read-only and linked books their margin and future price,
+// in both states; inserts and deletes are refused silently.
+TEST_F(FormPrecoTest, RegrasDeLinhaNosDoisEstados)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    auto margem = [&f] { return f.DBGrid2->Columns()[27]->ReadOnly(); };
+    auto futuro = [&f] { return f.DBGrid2->Columns()[29]->ReadOnly(); };
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    EXPECT_TRUE(f.DBGrid2->ReadOnly());
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    f.tbAlterar->Click();
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.bbSel->Enabled());
+    EXPECT_FALSE(f.FrameFormPrecoFiltros1->gbProduto->isEnabled());
+    EXPECT_TRUE(f.DsPreco->AutoEdit());
+    EXPECT_FALSE(f.DBGrid2->ReadOnly());
+    EXPECT_FALSE(margem());
+    EXPECT_FALSE(futuro());
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroVinc)));
+    EXPECT_TRUE(margem());
+    EXPECT_TRUE(futuro());
+    EXPECT_FALSE(f.DBGrid2->ReadOnly());
+    ASSERT_TRUE(VaiParaLivro(f, Feijao, LivroSP));
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString(),
+              QStringLiteral("N"));
+    EXPECT_TRUE(f.DBGrid2->ReadOnly());
+
+    const int linhas = f.QueryPreco->RecordCount();
+    EXPECT_THROW(f.QueryPreco->Append(), EAbort);
+    EXPECT_THROW(f.QueryPro->Delete(), EAbort);
+    EXPECT_EQ(f.QueryPreco->RecordCount(), linhas);
+}
+
+// A linked book's row changed in the database after the selection shows the new values at the
+// next product scroll and is marked changed; a representative without clients with books
+// leaves the price grid empty.
+TEST_F(FormPrecoTest, LivroVinculadoAtualizadoERcaSemClientes)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ExecutaSQL(QStringLiteral("update preco set precovlvendaatual = 99, precomargideal = 30 "
+                              "where precolpcod = 102 and precoprocod = 900"));
+    ASSERT_TRUE(VaiParaLivro(f, Feijao, LivroSP));
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroVinc));
+    EXPECT_DOUBLE_EQ(f.QueryPreco->FieldByName(QStringLiteral("precovlvendaatual")).AsFloat(), 99);
+    EXPECT_DOUBLE_EQ(f.QueryPreco->FieldByName(QStringLiteral("precomargideal")).AsFloat(), 30);
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("atualizado")).AsString(),
+              QStringLiteral("N"));
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroSP)));
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("atualizado")).AsString(),
+              QStringLiteral("S"));
+
+    f.FrameFormPrecoFiltros1->EditRCACod->SetText(QString::number(RcaSemClientes));
+    f.bbSel->Click();
+    EXPECT_EQ(Produtos(f), QList<int>({Arroz, Feijao, Sal}));
+    for (int p : {Arroz, Feijao, Sal})
+        EXPECT_EQ(Livros(f, p), QList<int>()) << p;
+    EXPECT_FALSE(f.tbAlterar->Enabled());
+}
+
+// The book lookup follows the representative and the client group: only books of active
+// clients; choosing either from its list empties the chosen book, typing it does not.
+TEST_F(FormPrecoTest, LivrosDoLookupSeguemRcaEGrupo)
+{
+    for (const char *sql :
+         {"insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (5, 'VAREJO', "
+          "'VR') on conflict do nothing",
+          "insert into ra (racod, rades) values (1, 'RAMO') on conflict do nothing",
+          "insert into prac (praccod, pracdes) values (1, 'PRACA') on conflict do nothing",
+          "insert into rota (rotacod, rotades) values (1, 'ROTA') on conflict do nothing",
+          "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod) values "
+          "(1, 'LOCAL', 1, 9990001, 1, 101)",
+          "insert into cli (cliparcod, cliracod, cliloccod, cli_cg_codigo) values (80, 1, 1, 5)",
+          "insert into clirca (clircacliparcod, clircarcaparcod) values (80, 70)",
+          "insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod) values (80, 1, 102)"})
+        ExecutaSQL(QString::fromUtf8(sql));
+    TFormPreco &f = Tela();
+    TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
+    auto livros = [&q] {
+        QString sql;
+        q.RetornaSQLLookup(q.EditLPCod, 2, sql);
+        auto consulta = AbreConsultaSQL(sql, Variant(QStringLiteral("%")));
+        QList<int> r;
+        for (; !consulta->Eof(); consulta->Next())
+            if (consulta->Fields(0).AsInteger() >= 100)
+                r << consulta->Fields(0).AsInteger();
+        return r;
+    };
+    EXPECT_EQ(livros(), QList<int>({LivroRJ, LivroSP, LivroVinc}));
+    q.EditRCACod->SetText(QString::number(Rca));
+    EXPECT_EQ(livros(), QList<int>({LivroVinc}));
+    q.EditRCACod->SetText(QString::number(RcaSemClientes));
+    EXPECT_EQ(livros(), QList<int>());
+    // Text that is not a code matches no client, in the lookup and in the selection.
+    q.EditRCACod->SetText(QStringLiteral("70 or 1=1"));
+    EXPECT_EQ(livros(), QList<int>());
+    f.bbSel->Click();
+    EXPECT_EQ(Livros(f, Arroz), QList<int>());
+    q.EditRCACod->SetText(QString());
+    q.EditGrupoCliCod->SetText(QString::number(Grupo));
+    EXPECT_EQ(livros(), QList<int>({LivroVinc}));
+    q.EditGrupoCliCod->SetText(QStringLiteral("6"));
+    EXPECT_EQ(livros(), QList<int>());
+    ExecutaSQL(QStringLiteral("update par set parsit = 'I' where parcod = 80"));
+    q.EditGrupoCliCod->SetText(QString::number(Grupo));
+    EXPECT_EQ(livros(), QList<int>());
+    ExecutaSQL(QStringLiteral("update par set parsit = 'A' where parcod = 80"));
+
+    // The selection with the group keeps only the client's book.
+    f.bbSel->Click();
+    EXPECT_EQ(Livros(f, Arroz), QList<int>({LivroVinc}));
+
+    q.EditLPCod->SetText(QString::number(LivroSP));
+    q.EditLPDes->SetText(QStringLiteral("LIVRO SP"));
+    q.EditGrupoCliCod->SetText(QString());
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL &>(form);
+        EXPECT_TRUE(d.QueryLoc->Locate(d.QueryLoc->Fields(0).FieldName(), Variant(Grupo)));
+        d.DBGridBDblClick(d.DBGridB);
+        return mrNone;
+    });
+    q.bbGrupoCli->Click();
+    EXPECT_EQ(q.EditGrupoCliCod->Text(), QString::number(Grupo));
+    EXPECT_EQ(q.EditLPCod->Text(), QString());
+    EXPECT_EQ(q.EditLPDes->Text(), QString());
+}
+
+TEST_F(FormPrecoTest, LimparFiltrosEHabilitarFiltros)
+{
+    TFormPreco &f = Tela();
+    TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
+    const QDate data(2025, 5, 6);
+    q.DTI_Prod->SetDate(data);
+    for (TEdit *e : {q.EditForn, q.EditProCod, q.EditLPCod, q.EditRCACod, q.EditGrupoCliCod,
+                     q.FrameValorMinMax1->EditVlIni})
+        e->SetText(QStringLiteral("1"));
+    q.CBQ->SetChecked(false);
+    q.checkUltAltPreco->SetChecked(false);
+    q.cbCPA->SetItemIndex(3);
+    q.cbPrecoCampo->SetItemIndex(4);
+    f.bbLimpar->Click();
+    for (TEdit *e : {q.EditForn, q.EditProCod, q.EditLPCod, q.EditRCACod, q.EditGrupoCliCod,
+                     q.FrameValorMinMax1->EditVlIni})
+        EXPECT_EQ(e->Text(), QString()) << e->objectName().toStdString();
+    EXPECT_TRUE(q.CBQ->Checked());
+    EXPECT_TRUE(q.checkUltAltPreco->Checked());
+    EXPECT_EQ(q.cbCPA->ItemIndex(), 0);
+    EXPECT_EQ(q.cbPrecoCampo->ItemIndex(), 0);
+    EXPECT_EQ(q.DTI_Prod->Date(), data);
+
+    q.HabilitarFiltros(false);
+    for (QWidget *w : std::initializer_list<QWidget *>{q.bbLP, q.bbUF, q.bbEmp, q.bbGrupoCli,
+                                                       q.EditRCACod, q.EditGrupoCliCod})
+        EXPECT_TRUE(w->isEnabled()) << w->objectName().toStdString();
+    for (QWidget *w : std::initializer_list<QWidget *>{q.bbRCA, q.cbCPA, q.cbAlteracaoPreco})
+        EXPECT_FALSE(w->isEnabled()) << w->objectName().toStdString();
+    EXPECT_FALSE(q.gbProduto->isEnabled());
+    q.HabilitarFiltros(true);
+    EXPECT_TRUE(q.gbProduto->isEnabled());
+    EXPECT_TRUE(q.bbRCA->isEnabled());
+}
+
+// Driven as a user: filters, selection, moving through the products, "&Alterar", closing
+// answered Cancel keeps the screen; the picture of the "Precificação" tab.
+TEST_F(FormPrecoTest, UsoPelaTelaEFechamentoCancelado)
+{
+    TFormPreco &f = Tela();
+    TFrameFormPrecoFiltros &q = *f.FrameFormPrecoFiltros1;
+    q.EditUFSigla->SetFocus();
+    TypeText(q.EditUFSigla, QStringLiteral("SP"));
+    q.EditEmpCod->SetFocus();
+    EXPECT_EQ(q.EditUFSigla->Text(), QStringLiteral("SP"));
+    QTest::mouseClick(f.bbSel, Qt::LeftButton);
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabSheet2);
+    f.DBGrid6->SetFocus();
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), Arroz);
+    EXPECT_EQ(f.QueryPreco->RecordCount(), 2);
+    QTest::keyClick(f.DBGrid6, Qt::Key_Down);
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), Feijao);
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger(), Feijao);
+    QTest::keyClick(f.DBGrid6, Qt::Key_Up);
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger(), Arroz);
+
+    QTest::mouseClick(f.tbAlterar, Qt::LeftButton);
+    ASSERT_TRUE(f.tbGravar->Enabled());
+    f.QueryPreco->Edit();
+    f.QueryPreco->FieldByName(QStringLiteral("precodesc")).SetAsFloat(7);
+    f.QueryPreco->Post();
+    EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("atualizado")).AsString(),
+              QStringLiteral("N"));
+    SalvaTela(f, QStringLiteral("FormPreco.png"));
+
+    Responde(QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    f.Close();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_FALSE(FormPreco.isNull());
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_DOUBLE_EQ(f.QueryPreco->FieldByName(QStringLiteral("precodesc")).AsFloat(), 7);
+    EXPECT_TRUE(f.tbGravar->Enabled());
+}
+
+} // namespace
