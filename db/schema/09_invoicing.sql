@@ -151,3 +151,14 @@ CREATE TABLE servi (
 );
 CREATE INDEX servi_serviservcod_idx ON servi (serviservcod);
 CREATE INDEX servi_serviproservcod_idx ON servi (serviproservcod);
+
+-- The fiscal operations each company uses (its invoice layout and numbering come with the
+-- invoicing screens); the client screen lists a company's sale operations through it.
+CREATE TABLE eol (
+    eolempparcod integer NOT NULL,          -- company
+    eolopnfcod integer NOT NULL,            -- fiscal operation
+    CONSTRAINT eol_pkey PRIMARY KEY (eolempparcod, eolopnfcod),
+    CONSTRAINT eol_eolempparcod_fkey FOREIGN KEY (eolempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT eol_eolopnfcod_fkey FOREIGN KEY (eolopnfcod) REFERENCES opnf (opnfcod)
+);
+CREATE INDEX eol_eolopnfcod_idx ON eol (eolopnfcod);

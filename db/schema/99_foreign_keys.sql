@@ -504,3 +504,7 @@ CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
+
+-- The fiscal operation a client's invoices take.
+ALTER TABLE cli ADD CONSTRAINT cli_cliopnfcod_fkey FOREIGN KEY (cliopnfcod) REFERENCES opnf (opnfcod);
+CREATE INDEX IF NOT EXISTS cli_cliopnfcod_idx ON cli (cliopnfcod);

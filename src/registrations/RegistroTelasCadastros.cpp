@@ -1,6 +1,7 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
+#include "registrations/FormCli.h"
 #include "registrations/FormCFOP.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormDepP.h"
@@ -21,6 +22,7 @@
 #include "registrations/FormTipoForn.h"
 #include "registrations/FormTmex.h"
 #include "registrations/FormUF.h"
+#include "shell/CadastroParceiro.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasCadastros()
@@ -50,4 +52,6 @@ void RegistrarTelasCadastros()
     RegistraTela(QStringLiteral("formrota"), FormRota);
     RegistraTela(QStringLiteral("formpraca"), FormPrac);
     RegistraTela(QStringLiteral("formra"), FormRA);
+    RegistraTela(QStringLiteral("formcli"), FormCli);
+    DefineTelaCadastroParceiro(TTelaParceiro::Cli, [] { return FormCli.data(); });
 }
