@@ -18,6 +18,7 @@
 #include "core/listings/Listagens.h"
 #include "core/printing/Exportacao.h"
 #include "core/printing/RelatorioJasper.h"
+#include "core/system/Arquivos.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
@@ -133,12 +134,18 @@ const TCampo CamposCli[] = {
     {"clipz", ftInteger, 0, "Prazo Máximo p/ Venda", false, 4},
     {"clilim", ftFloat, 0, "Valor", false, 4},
     {"cli_pv_desc", ftFloat, 0, "Desconto (%)", false, 4},
+    {"clirespabas", ftInteger, 0, "Responsável pelo Abastecimento", false, 0},
+    {"clirespabasfunparcod", ftInteger, 0, "Funcionário", false, 0},
 };
 
 // Columns read but never written by the cached updates: the free texts (written apart), the
 // editing mark, the credit balance kept by finance.
-const char *const ColunasSoLeitura[] = {"clirefent", "clirefcob", "clibloqobs", "cliobs",
-                                        "cliusuparcodalterando", "cliusuparcodalterando_chave",
+const char *const ColunasSoLeitura[] = {"clirefent",
+                                        "clirefcob",
+                                        "clibloqobs",
+                                        "cliobs",
+                                        "cliusuparcodalterando",
+                                        "cliusuparcodalterando_chave",
                                         "clicred"};
 
 // Kind 1 and kind 2 statements of the code edits, by column.
@@ -248,18 +255,33 @@ struct TBotaoMais
     const char *Chave;
 };
 const TBotaoMais BotoesMais[] = {
-    {"cliracod", "formra"},          {"cliloccod", "formloc"},
-    {"cli_av_codigo", "formarea_venda"}, {"clircaparcod", "formrca"},
-    {"clipromparcod", "formprom"},   {"cli_cg_codigo", "formcliente_grupo"},
+    {"cliracod", "formra"},
+    {"cliloccod", "formloc"},
+    {"cli_av_codigo", "formarea_venda"},
+    {"clircaparcod", "formrca"},
+    {"clipromparcod", "formprom"},
+    {"cli_cg_codigo", "formcliente_grupo"},
     {"cli_plano_pagamento", "formpp"},
 };
 
 // The management controls writable only with the privilege.
 const char *const ColunasPrivilegio[] = {
-    "clilim",          "cli_valorminped", "clilimdvenc",       "clibloq",
-    "cliimprimeparcelasdanfe", "cliimprimedatahorasaidadanfe", "clipz", "clidespbol",
-    "cli_perc_desc_pontual_bol", "cliodesp", "cli_valorminbol", "cli_plano_pagamento",
-    "cliclicartcod",   "clibenefcod",     "clibloqauto",       "clinegociacao",
+    "clilim",
+    "cli_valorminped",
+    "clilimdvenc",
+    "clibloq",
+    "cliimprimeparcelasdanfe",
+    "cliimprimedatahorasaidadanfe",
+    "clipz",
+    "clidespbol",
+    "cli_perc_desc_pontual_bol",
+    "cliodesp",
+    "cli_valorminbol",
+    "cli_plano_pagamento",
+    "cliclicartcod",
+    "clibenefcod",
+    "clibloqauto",
+    "clinegociacao",
     "cli_perc_fin",
 };
 
@@ -370,8 +392,24 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
             if (!documento.isEmpty() && documento != QLatin1String("*"))
                 ValidaCNPJCPFParceiro(DsPar, QueryCli);
         }};
+    for (const auto &[coluna, tipo] : {std::pair{"paremail", "E"}, std::pair{"parwww", "H"}}) {
+        const QString kind = Txt(tipo);
+        TDBEdit *edit = EditCampo(Txt(coluna));
+        edit->OnDblClick = {this, [edit, kind](QObject *) {
+                                if (!edit->Text().trimmed().isEmpty())
+                                    AbreLinkExterno(edit->Text().trimmed(), kind);
+                            }};
+    }
+    TCompCtrl::Cria(EditCampo(QStringLiteral("parcep")))->AceitarNumeros();
+    QueryCli->FieldByName(QStringLiteral("clista")).OnChange = {
+        this, [this](TField &campo) { ClistaChange(campo); }};
+    QueryCli->FieldByName(QStringLiteral("clirespabas")).OnChange = {
+        this, [this](TField &) { AtualizaResponsavelAbastecimento(); }};
     for (const char *coluna : {"parcnpjcpf", "parierg"})
-        EditCampo(Txt(coluna))->OnExit = {this, [this](QObject *) { VerificaCNPJIERepetido(); }};
+        EditCampo(Txt(coluna))->OnExit = {this, [this](QObject *sender) {
+                                              RestauraCorControle(sender);
+                                              VerificaCNPJIERepetido();
+                                          }};
     DsCli->OnStateChange = {this, &TFormCli::DsCliStateChange};
     DsPar->OnStateChange = {this, &TFormCli::DsParStateChange};
 }
@@ -393,8 +431,7 @@ void TFormCli::CriaDataSets()
             .SetRequired(c.Obrigatorio)
             .SetTag(c.Pagina);
     QueryPar->FieldByName(QStringLiteral("parcod")).SetDisplayFormat(QStringLiteral("00000000"));
-    QueryPar->FieldByName(QStringLiteral("parcep"))
-        .SetEditMask(QStringLiteral("00.000\\-000;0;_"));
+    QueryPar->FieldByName(QStringLiteral("parcep")).SetEditMask(QStringLiteral("00.000\\-000;0;_"));
     QueryPar->SetCachedUpdates(true);
     USPar = new TUpdateSQL(this);
     USPar->setObjectName(QStringLiteral("USPar"));
@@ -410,20 +447,19 @@ void TFormCli::CriaDataSets()
             .SetDisplayLabel(Txt(c.Rotulo))
             .SetRequired(c.Obrigatorio)
             .SetTag(c.Pagina);
-    QueryCli->FieldByName(QStringLiteral("cliparcod"))
-        .SetDisplayFormat(QStringLiteral("00000000"));
+    QueryCli->FieldByName(QStringLiteral("cliparcod")).SetDisplayFormat(QStringLiteral("00000000"));
     QueryCli->FieldByName(QStringLiteral("cliracod")).SetDisplayFormat(QStringLiteral("00000"));
     QueryCli->FieldByName(QStringLiteral("clilim")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     for (const char *coluna : ColunasSoLeitura)
-        QueryCli->AddField(Txt(coluna), QString::fromUtf8(coluna).startsWith(QLatin1String(
-                                            "cliusu"))
-                                            ? ftInteger
-                                            : (qstrcmp(coluna, "clicred") == 0 ? ftFloat
-                                                                                 : ftString),
-                           qstrcmp(coluna, "clicred") == 0 || QString::fromUtf8(coluna).startsWith(
-                                                                  QLatin1String("cliusu"))
-                               ? 0
-                               : 254)
+        QueryCli
+            ->AddField(Txt(coluna),
+                       QString::fromUtf8(coluna).startsWith(QLatin1String("cliusu"))
+                           ? ftInteger
+                           : (qstrcmp(coluna, "clicred") == 0 ? ftFloat : ftString),
+                       qstrcmp(coluna, "clicred") == 0 ||
+                               QString::fromUtf8(coluna).startsWith(QLatin1String("cliusu"))
+                           ? 0
+                           : 254)
             .SetReadOnly(true);
     QueryCli->SetCachedUpdates(true);
     UsCli = new TUpdateSQL(this);
@@ -439,7 +475,7 @@ void TFormCli::CriaDataSets()
     DsCliCred->SetDataSet(QCliCred);
 }
 
-TDBEdit *TFormCli::CriaEdit(QWidget *pai, const QString &coluna, int largura)
+TDBEdit *TFormCli::CriaEdit(QWidget *pai, const QString &coluna, int largura, bool destaque)
 {
     auto *edit = new TDBEdit(pai);
     QString nome = coluna;
@@ -450,7 +486,8 @@ TDBEdit *TFormCli::CriaEdit(QWidget *pai, const QString &coluna, int largura)
     if (largura > 0)
         edit->setMaximumWidth(largura);
     edits_.insert(coluna, edit);
-    TCompCtrl::Cria(edit);
+    if (destaque) // a code edit's lookup gives it the focus look
+        TCompCtrl::Cria(edit);
     return edit;
 }
 
@@ -477,7 +514,7 @@ QWidget *TFormCli::CriaCodigo(QWidget *pai, const QString &coluna, int descricoe
     auto *caixa = new QWidget(pai);
     auto *linha = new QHBoxLayout(caixa);
     linha->setContentsMargins(0, 0, 0, 0);
-    TDBEdit *edit = CriaEdit(caixa, coluna, 90);
+    TDBEdit *edit = CriaEdit(caixa, coluna, 90, false);
     linha->addWidget(edit);
     QString nome = coluna;
     nome[0] = nome[0].toUpper();
@@ -490,8 +527,8 @@ QWidget *TFormCli::CriaCodigo(QWidget *pai, const QString &coluna, int descricoe
     QList<QWidget *> des;
     for (int i = 0; i < descricoes; ++i) {
         auto *d = new TEdit(caixa);
-        d->SetName(QStringLiteral("Edit") + nome + (i == 0 ? QStringLiteral("Des")
-                                                          : QStringLiteral("UF")));
+        d->SetName(QStringLiteral("Edit") + nome +
+                   (i == 0 ? QStringLiteral("Des") : QStringLiteral("UF")));
         d->SetReadOnly(true);
         d->SetTabStop(false);
         d->SetColor(clInfoBk);
@@ -530,7 +567,9 @@ void TFormCli::MontaTela()
     DBEditParfan->SetCharCase(ecUpperCase);
     cab->addWidget(DBEditParfan, 1);
     PanelCodigo->setParent(PanelCabecalho);
+    PanelCodigo->setMinimumWidth(170);
     cab->addWidget(PanelCodigo);
+    PanelCodigo->show();
     PanelBanner = PanelTitulo;
     raiz->addWidget(PanelCabecalho);
 
@@ -563,7 +602,8 @@ void TFormCli::MontaTela()
 void TFormCli::MontaPaginaCliente()
 {
     TGrade g(TabCliente, 3);
-    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."), CriaEdit(TabCliente, QStringLiteral("parcnpjcpf")));
+    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."),
+               CriaEdit(TabCliente, QStringLiteral("parcnpjcpf")));
     g.Adiciona(QStringLiteral("Inscr.Estadual"), CriaEdit(TabCliente, QStringLiteral("parierg")));
     g.Adiciona(QStringLiteral("Inscr.Mun"), CriaEdit(TabCliente, QStringLiteral("parim")));
     g.Adiciona(QStringLiteral("Endereço"), CriaEdit(TabCliente, QStringLiteral("parrua")));
@@ -571,7 +611,7 @@ void TFormCli::MontaPaginaCliente()
     g.Adiciona(QStringLiteral("Bairro"), CriaEdit(TabCliente, QStringLiteral("parbai")));
     g.Adiciona(QStringLiteral("Município"),
                CriaCodigo(TabCliente, QStringLiteral("parmuncod"), 2, QString()), 2);
-    g.Adiciona(QStringLiteral("CEP"), CriaEdit(TabCliente, QStringLiteral("parcep"), 110));
+    g.Adiciona(QStringLiteral("CEP"), CriaEdit(TabCliente, QStringLiteral("parcep"), 110, false));
     g.Adiciona(QStringLiteral("País"),
                CriaCodigo(TabCliente, QStringLiteral("parpaiscod"), 1, QString()), 2);
     g.Adiciona(QStringLiteral("Contato"), CriaEdit(TabCliente, QStringLiteral("clicontato")));
@@ -586,8 +626,7 @@ void TFormCli::MontaPaginaCliente()
     g.Adiciona(QStringLiteral("Dt. de Abertura"),
                CriaEdit(TabCliente, QStringLiteral("par_dt_abertura_sefaz"), 110));
     g.Adiciona(QStringLiteral("Ramo de Atividade"),
-               CriaCodigo(TabCliente, QStringLiteral("cliracod"), 1, QStringLiteral("formra")),
-               2);
+               CriaCodigo(TabCliente, QStringLiteral("cliracod"), 1, QStringLiteral("formra")), 2);
     g.Adiciona(QStringLiteral("Outra Atividade"),
                CriaEdit(TabCliente, QStringLiteral("cli_outra_atividade")));
 
@@ -633,8 +672,8 @@ void TFormCli::MontaPaginaCliente()
     DBRadioGroupContrICMS = new TDBRadioGroup(flags);
     DBRadioGroupContrICMS->SetName(QStringLiteral("DBRadioGroupContrICMS"));
     DBRadioGroupContrICMS->SetCaption(QStringLiteral("Contribuinte ICMS"));
-    for (const auto &[item, valor] : {std::pair{"Contrib", "S"}, std::pair{"Não contrib", "N"},
-                                      std::pair{"Isento", "I"}}) {
+    for (const auto &[item, valor] :
+         {std::pair{"Contrib", "S"}, std::pair{"Não contrib", "N"}, std::pair{"Isento", "I"}}) {
         DBRadioGroupContrICMS->Items().Add(Txt(item));
         DBRadioGroupContrICMS->Values().Add(Txt(valor));
     }
@@ -644,8 +683,8 @@ void TFormCli::MontaPaginaCliente()
     lf->addWidget(DBRadioGroupContrICMS);
     auto *checksCli = new QWidget(flags);
     auto *lc = new QVBoxLayout(checksCli);
-    lc->addWidget(CriaCheck(checksCli, QStringLiteral("parconsfinal"),
-                            QStringLiteral("Consumidor Final")));
+    lc->addWidget(
+        CriaCheck(checksCli, QStringLiteral("parconsfinal"), QStringLiteral("Consumidor Final")));
     lc->addWidget(CriaCheck(checksCli, QStringLiteral("cli_simplesnacional"),
                             QStringLiteral("Simples Nacional")));
     lf->addWidget(checksCli);
@@ -676,9 +715,8 @@ void TFormCli::MontaPaginaCliente()
     DBRadioGroupRespAbas->SetDataField(QStringLiteral("clirespabas"));
     la->addWidget(DBRadioGroupRespAbas);
     la->addWidget(new TLabel(QStringLiteral("Funcionário"), GroupBoxAbastecimento));
-    la->addWidget(CriaCodigo(GroupBoxAbastecimento, QStringLiteral("clirespabasfunparcod"), 1,
-                             QString()),
-                  1);
+    la->addWidget(
+        CriaCodigo(GroupBoxAbastecimento, QStringLiteral("clirespabasfunparcod"), 1, QString()), 1);
     GroupBoxAbastecimento->SetVisible(false);
     g.Linha(GroupBoxAbastecimento);
 
@@ -688,14 +726,16 @@ void TFormCli::MontaPaginaCliente()
     gs.Adiciona(QStringLiteral("Cód.Contábil"), CriaEdit(sorvani, QStringLiteral("clicodcont")));
     gs.Adiciona(QStringLiteral("Cód.Histórico Contábil"),
                 CriaEdit(sorvani, QStringLiteral("clicodhistcont"), 80));
-    gs.Adiciona(QStringLiteral("Seq.Contábil"), CriaEdit(sorvani, QStringLiteral("cliseqcont"), 80));
+    gs.Adiciona(QStringLiteral("Seq.Contábil"),
+                CriaEdit(sorvani, QStringLiteral("cliseqcont"), 80));
     gs.Adiciona(QString(), CriaCheck(sorvani, QStringLiteral("parusaexportsorvani"),
                                      QStringLiteral("Usa Export. Sorvani")));
     g.Linha(sorvani);
 
     g.Adiciona(QStringLiteral("Cod. Cliente (Importação)"),
                CriaEdit(TabCliente, QStringLiteral("clicodcliimpor"), 90));
-    g.Adiciona(QStringLiteral("Dt.Cadastro"), CriaEdit(TabCliente, QStringLiteral("cli_dt_cad"), 100));
+    g.Adiciona(QStringLiteral("Dt.Cadastro"),
+               CriaEdit(TabCliente, QStringLiteral("cli_dt_cad"), 100));
     EditCampo(QStringLiteral("cli_dt_cad"))->SetReadOnly(true);
     g.Adiciona(QStringLiteral("Observação da Nota Fiscal"),
                CriaEdit(TabCliente, QStringLiteral("cliobsnf")));
@@ -826,7 +866,8 @@ void TFormCli::MontaPaginaCarteira()
 void TFormCli::MontaPaginaGerenciais()
 {
     TGrade g(TabGerenciais, 3);
-    g.Adiciona(QStringLiteral("Desconto (%)"), CriaEdit(TabGerenciais, QStringLiteral("cli_pv_desc")));
+    g.Adiciona(QStringLiteral("Desconto (%)"),
+               CriaEdit(TabGerenciais, QStringLiteral("cli_pv_desc")));
     EditCampo(QStringLiteral("cli_pv_desc"))
         ->SetHint(QStringLiteral("Desconto máximo para o cliente  em pedidos de venda"));
     g.Adiciona(QStringLiteral("Juros(%)"), CriaEdit(TabGerenciais, QStringLiteral("cli_pv_juros")));
@@ -838,7 +879,8 @@ void TFormCli::MontaPaginaGerenciais()
                CriaEdit(TabGerenciais, QStringLiteral("cli_perc_bon_troca_pv")));
     g.Adiciona(QStringLiteral("Prazo Máximo p/ Venda"),
                CriaEdit(TabGerenciais, QStringLiteral("clipz")));
-    g.Adiciona(QStringLiteral("Desp.Boleto"), CriaEdit(TabGerenciais, QStringLiteral("clidespbol")));
+    g.Adiciona(QStringLiteral("Desp.Boleto"),
+               CriaEdit(TabGerenciais, QStringLiteral("clidespbol")));
     g.Adiciona(QStringLiteral("%Desc.Pontual.Boleto"),
                CriaEdit(TabGerenciais, QStringLiteral("cli_perc_desc_pontual_bol")));
     g.Adiciona(QStringLiteral("Outras Desp"), CriaEdit(TabGerenciais, QStringLiteral("cliodesp")));
@@ -886,7 +928,8 @@ void TFormCli::MontaPaginaGerenciais()
     auto *bloqueio = new TGroupBox(QStringLiteral("Bloqueio"), TabGerenciais);
     bloqueio->SetName(QStringLiteral("GroupBoxBloqueio"));
     TGrade gb(bloqueio, 4);
-    gb.Adiciona(QString(), CriaCheck(bloqueio, QStringLiteral("clibloq"), QStringLiteral("Bloqueado")));
+    gb.Adiciona(QString(),
+                CriaCheck(bloqueio, QStringLiteral("clibloq"), QStringLiteral("Bloqueado")));
     gb.Adiciona(QStringLiteral("Data Bloqueio"), CriaEdit(bloqueio, QStringLiteral("clibloqd")));
     gb.Adiciona(QString(), CriaCheck(bloqueio, QStringLiteral("clibloqauto"),
                                      QStringLiteral("Bloqueio Automático")));
@@ -917,8 +960,10 @@ void TFormCli::MontaPaginaGerenciais()
     auto *mensal = new TGroupBox(QStringLiteral("Mensalidade"), TabGerenciais);
     mensal->SetName(QStringLiteral("GroupBoxMensalidade"));
     TGrade gm(mensal, 3);
-    gm.Adiciona(QStringLiteral("Dia do vencimento"), CriaEdit(mensal, QStringLiteral("clidiavenc")));
-    gm.Adiciona(QStringLiteral("Qtde. Licenças"), CriaEdit(mensal, QStringLiteral("cliqtdelicencas")));
+    gm.Adiciona(QStringLiteral("Dia do vencimento"),
+                CriaEdit(mensal, QStringLiteral("clidiavenc")));
+    gm.Adiciona(QStringLiteral("Qtde. Licenças"),
+                CriaEdit(mensal, QStringLiteral("cliqtdelicencas")));
     gm.Adiciona(QStringLiteral("Qtde. RCAs"), CriaEdit(mensal, QStringLiteral("cliqtdercas")));
     g.Linha(mensal);
 
@@ -993,11 +1038,10 @@ void TFormCli::MontaPaginaConsulta()
     DBGridCliCred->SetDataSource(DsCliCred);
     DBGridCliCred->SetReadOnly(true);
     DBGridCliCred->OnDrawColumnCell = {
-        this, [this](QObject *, const QRect &rect, int dataCol, TColumn *column,
-                     TGridDrawState state) {
+        this,
+        [this](QObject *, const QRect &rect, int dataCol, TColumn *column, TGridDrawState state) {
             const TField *tipo = QCliCred->FindField(QStringLiteral("clicredtipo"));
-            if (tipo && tipo->AsString() == QLatin1String("D") &&
-                !state.testFlag(gdSelected))
+            if (tipo && tipo->AsString() == QLatin1String("D") && !state.testFlag(gdSelected))
                 DBGridCliCred->Canvas().Font().SetColor(clRed);
             DBGridCliCred->DefaultDrawColumnCell(rect, dataCol, column, state);
         }};
@@ -1059,8 +1103,7 @@ QString TFormCli::SQLLookup(const QString &coluna, int tipo, int empresa, int rc
         if (tipo == 1)
             return prefixo + QStringLiteral(" and parsit='A' where parcod=:0");
         return QStringLiteral("select parcod,pardes from rca join par on rcaparcod=parcod ") +
-               (rca > 0 ? QStringLiteral(" and rcaparcod <> ") + QString::number(rca)
-                        : QString()) +
+               (rca > 0 ? QStringLiteral(" and rcaparcod <> ") + QString::number(rca) : QString()) +
                QStringLiteral(" and parsit='A' where pardes like :0 order by pardes");
     }
     for (const TLookup &l : Lookups)
@@ -1082,9 +1125,8 @@ void TFormCli::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
             coluna = QStringLiteral("EditFunCod");
     } else if (sender)
         coluna = sender->objectName();
-    const int rca = QueryCli->Active()
-                        ? QueryCli->FieldByName(QStringLiteral("clircaparcod")).AsInteger()
-                        : 0;
+    const int rca =
+        QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clircaparcod")).AsInteger() : 0;
     sql = SQLLookup(coluna, tipo, Sessao.CodigoEmpresa, rca);
 }
 
@@ -1127,8 +1169,9 @@ void TFormCli::FormShow(QObject *)
 
 void TFormCli::FormClose(QObject *, TCloseAction &)
 {
-    // Only the user's own mark is cleared: a viewer never frees another user's client.
-    const int codigo = CodigoCliente();
+    // Only the user's own mark is cleared: a viewer never frees another user's client. The
+    // client shown last (the dataset is already closed by now).
+    const int codigo = codigoMostrado_;
     if (codigo > 0)
         MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), codigo,
                               RetornaFuncionarioUsuario().AsInteger());
@@ -1170,6 +1213,7 @@ void TFormCli::AtualizaControles()
     EditCliRefCob->SetReadOnly(!editando);
     MemoCliObs->SetReadOnly(!editando);
     EditCliBloqObs->SetReadOnly(!editando);
+    AtualizaResponsavelAbastecimento();
     HabilitaControlesGerenciais();
 }
 
@@ -1186,12 +1230,41 @@ void TFormCli::HabilitaControlesGerenciais()
 
     const bool usaveis = Editando() && privilegioGerencial_;
     QList<QWidget *> listas;
-    for (const char *coluna : {"cli_plano_pagamento", "clibenefcod", "cliclicartcod",
-                               "cliopnfcod"})
+    for (const char *coluna : {"cli_plano_pagamento", "clibenefcod", "cliclicartcod", "cliopnfcod"})
         listas << botoesLista_.value(Txt(coluna));
     listas << botoesMais_.value(QStringLiteral("cli_plano_pagamento"));
     HabilitaControles(listas, usaveis);
     RadioGroupSituacao->SetEnabled(usaveis);
+}
+
+void TFormCli::ClistaChange(TField &campo)
+{
+    if (!Editando())
+        return;
+    // An existing head office of other clients cannot become a branch.
+    if (QueryCli->State() == dsEdit && campo.AsString() == QLatin1String("F") &&
+        ExisteRegistroSQL(
+            QStringLiteral("select cliparcodm from cli where clista = 'F' and cliparcodm=:0"),
+            CodigoCliente())) {
+        MostraMensagem(QStringLiteral("Este cliente não pode ser filial, pois é matriz de outro "
+                                      "cliente."),
+                       MENS_INFORMACAO);
+        campo.SetAsString(QStringLiteral("M"));
+        return;
+    }
+    AtualizaPainelMatriz();
+}
+
+void TFormCli::AtualizaResponsavelAbastecimento()
+{
+    // The employee only when the supply is the employee's (2); cleared otherwise.
+    const bool funcionario =
+        QueryCli->Active() && QueryCli->FieldByName(QStringLiteral("clirespabas")).AsInteger() == 2;
+    TField &responsavel = QueryCli->FieldByName(QStringLiteral("clirespabasfunparcod"));
+    if (!funcionario && Editando() && !responsavel.IsNull())
+        responsavel.Clear();
+    EditCampo(QStringLiteral("clirespabasfunparcod"))->SetEnabled(funcionario && Editando());
+    BotaoLista(QStringLiteral("clirespabasfunparcod"))->SetEnabled(funcionario && Editando());
 }
 
 // ---------------------------------------------------------------- free texts
@@ -1231,8 +1304,7 @@ void TFormCli::GravaTextosLivres()
         {EditCliRefEnt->Text(), &t.RefEnt, "update cli set clirefent = :0 where cliparcod = :1"},
         {EditCliRefCob->Text(), &t.RefCob, "update cli set clirefcob = :0 where cliparcod = :1"},
         {MemoCliObs->Text(), &t.Obs, "update cli set cliobs = :0 where cliparcod = :1"},
-        {EditCliBloqObs->Text(), &t.BloqObs,
-         "update cli set clibloqobs = :0 where cliparcod = :1"},
+        {EditCliBloqObs->Text(), &t.BloqObs, "update cli set clibloqobs = :0 where cliparcod = :1"},
     };
     for (const auto &texto : textos)
         if (texto.Texto != *texto.Lembrado)
@@ -1247,9 +1319,9 @@ void TFormCli::GravaTextosLivres()
 
 void TFormCli::AtualizaDadosFinanceiros()
 {
-    const bool ativo = !QueryPar->Active() || QueryPar->IsEmpty() ||
-                       QueryPar->FieldByName(QStringLiteral("parsit")).AsString() ==
-                           QLatin1String("A");
+    const bool ativo =
+        !QueryPar->Active() || QueryPar->IsEmpty() ||
+        QueryPar->FieldByName(QStringLiteral("parsit")).AsString() == QLatin1String("A");
     RadioGroupSituacao->SetItemIndex(ativo ? 0 : 1);
     const int codigo = CodigoCliente();
     if (codigo <= 0) {
@@ -1264,9 +1336,7 @@ void TFormCli::AtualizaDadosFinanceiros()
 
 void TFormCli::GuardaDadosGerenciais()
 {
-    auto campo = [this](const char *c) -> TField & {
-        return QueryCli->FieldByName(Txt(c));
-    };
+    auto campo = [this](const char *c) -> TField & { return QueryCli->FieldByName(Txt(c)); };
     if (!QueryCli->Active() || (QueryCli->IsEmpty() && QueryCli->State() != dsInsert)) {
         cliDGLog_ = TCliDGLog();
         return;
@@ -1281,11 +1351,9 @@ void TFormCli::GuardaDadosGerenciais()
 
 void TFormCli::GravaLogDadosGerenciais()
 {
-    auto campo = [this](const char *c) -> TField & {
-        return QueryCli->FieldByName(Txt(c));
-    };
-    const bool tiposCobranca = EtapasListas.TiposCobrancaAlterados &&
-                               EtapasListas.TiposCobrancaAlterados();
+    auto campo = [this](const char *c) -> TField & { return QueryCli->FieldByName(Txt(c)); };
+    const bool tiposCobranca =
+        EtapasListas.TiposCobrancaAlterados && EtapasListas.TiposCobrancaAlterados();
     const bool mudou = campo("clilim").AsFloat() != cliDGLog_.Limite ||
                        campo("clibloq").AsString() != cliDGLog_.Bloqueado ||
                        campo("clinegociacao").AsString() != cliDGLog_.Negociacao ||
@@ -1430,7 +1498,7 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
     }
 
     campo("parsit").SetAsString(RadioGroupSituacao->ItemIndex() == 1 ? QStringLiteral("I")
-                                                                      : QStringLiteral("A"));
+                                                                     : QStringLiteral("A"));
 
     if (campo("parcontricms").AsString().isEmpty())
         throw TExcecaoDataSet(QStringLiteral("Informe se o cliente é contribuinte de ICMS."), true,
@@ -1502,8 +1570,8 @@ void TFormCli::CarregaDescricoes()
          "(select pardes from rca join par p on p.parcod = rcaparcod where rcaparcod = "
          "clircaparcod)",
          0},
-        {"cli_cg_codigo", "(select cg_descricao from cliente_grupo where cg_codigo = cli_cg_codigo)",
-         0},
+        {"cli_cg_codigo",
+         "(select cg_descricao from cliente_grupo where cg_codigo = cli_cg_codigo)", 0},
         {"cli_plano_pagamento", "(select plpgdes from plpg where plpgcod = cli_plano_pagamento)",
          0},
         {"clibenefcod", "(select benefdes from benef where benefcod = clibenefcod)", 0},
@@ -1514,8 +1582,7 @@ void TFormCli::CarregaDescricoes()
         {"climuncodcob", "(select mundes from mun where muncod = climuncodcob)", 0},
         {"climuncodcob", "(select munufsigla from mun where muncod = climuncodcob)", 1},
         {"parpaiscod", "(select paisdes from pais where paiscod = par.parpaiscod)", 0},
-        {"clirespabasfunparcod", "(select pardes from par where parcod = clirespabasfunparcod)",
-         0},
+        {"clirespabasfunparcod", "(select pardes from par where parcod = clirespabasfunparcod)", 0},
         {"cliopnfcod", "(select opnfdes from opnf where opnfcod = cliopnfcod)", 0},
         {"cli_av_codigo", "(select av_descricao from area_venda where av_codigo = cli_av_codigo)",
          0},
@@ -1633,8 +1700,8 @@ void TFormCli::QueryCliBeforePost(TDataSet &dataSet)
     }
 
     const QString contribuinte = QueryPar->FieldByName(QStringLiteral("parcontricms")).AsString();
-    campo("clicontricms").SetAsString(contribuinte == QLatin1String("I") ? QStringLiteral("N")
-                                                                         : contribuinte);
+    campo("clicontricms")
+        .SetAsString(contribuinte == QLatin1String("I") ? QStringLiteral("N") : contribuinte);
 
     if (campo("clidiavenc").AsInteger() > 0)
         Validar::CampoEntre(campo("clidiavenc"),
@@ -1647,6 +1714,7 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
 {
     CarregaTextosLivres();
     const int codigo = CodigoCliente();
+    codigoMostrado_ = codigo;
     if (!::Editando(QueryPar)) {
         QueryPar->Close();
         QueryPar->Params()[0].SetValue(Variant(codigo));
@@ -1657,8 +1725,8 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
     AtualizaPainelMatriz();
     if (EtapasListas.Carrega)
         EtapasListas.Carrega(codigo);
-    clilpcod_ = QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clilpcod")).Value()
-                                   : Variant();
+    clilpcod_ =
+        QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clilpcod")).Value() : Variant();
     if (DMComp)
         SincronizaParceiro(codigo);
     if (QueryCli->Active()) {
@@ -1780,9 +1848,8 @@ bool TFormCli::Grava()
         return true;
     try {
         if (QWidget *foco = QApplication::focusWidget(); foco && isAncestorOf(foco))
-            ValidaCodigoExistente(foco, [this](QObject *s, int tipo, QString &sql) {
-                MontaSQLLookup(s, tipo, sql);
-            });
+            ValidaCodigoExistente(
+                foco, [this](QObject *s, int tipo, QString &sql) { MontaSQLLookup(s, tipo, sql); });
         RegistraDigitado(QueryPar);
         RegistraDigitado(QueryCli);
     } catch (const Exception &e) {
@@ -1952,9 +2019,9 @@ void TFormCli::btSelecionarClick(QObject *)
                    << Variant(QDateTime(DtLancFim->Date(), QTime(23, 59, 59)));
     }
     if (RadioGroupTipoMov->ItemIndex() == 1)
-        sql += QStringLiteral("and clicredtipo = 'C' ");
+        sql += QStringLiteral(" and clicredtipo = 'C' ");
     else if (RadioGroupTipoMov->ItemIndex() == 2)
-        sql += QStringLiteral("and clicredtipo = 'D' ");
+        sql += QStringLiteral(" and clicredtipo = 'D' ");
     bool ok = false;
     const int funcionario = EditFunCod->Text().trimmed().toInt(&ok);
     if (ok) {
@@ -1971,7 +2038,7 @@ void TFormCli::btSelecionarClick(QObject *)
     {
         const char *Campo;
         const char *Rotulo;
-    } rotulos[] = {{"clicredcod", "Id"},         {"clicredv", "Valor"},
+    } rotulos[] = {{"clicredcod", "Id"},          {"clicredv", "Valor"},
                    {"clicreddlanc", "Dt. Lanc."}, {"clicredfunparcod", "Func."},
                    {"clicredtipo", "Tipo. Mov"},  {"doc_notafiscal", "Nota Fiscal"},
                    {"clicredobs", "Obs.:"}};
@@ -1984,8 +2051,8 @@ void TFormCli::btExportarClick(QObject *)
 {
     if (!QCliCred->Active())
         btSelecionarClick(btExportar);
-    ExportaParaArquivo(*QCliCred,
-                       QDir(PastaDesktop()).filePath(
-                           QStringLiteral("Crédito de Cliente ") +
-                           DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
+    ExportaParaArquivo(
+        *QCliCred, QDir(PastaDesktop())
+                       .filePath(QStringLiteral("Crédito de Cliente ") +
+                                 DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
 }

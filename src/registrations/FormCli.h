@@ -213,12 +213,14 @@ private:
     void MontaPaginaGerenciais();
     void MontaPaginaConsulta();
     void CriaLookups();
-    TDBEdit *CriaEdit(QWidget *pai, const QString &coluna, int largura = 0);
+    TDBEdit *CriaEdit(QWidget *pai, const QString &coluna, int largura = 0, bool destaque = true);
     TDBCheckBox *CriaCheck(QWidget *pai, const QString &coluna, const QString &texto);
     QWidget *CriaCodigo(QWidget *pai, const QString &coluna, int descricoes, const QString &chave);
     void CarregaDescricoes();
     void AtualizaControles();
     void AtualizaPainelMatriz();
+    void ClistaChange(TField &campo);
+    void AtualizaResponsavelAbastecimento();
     bool Editando() const;
     bool Inserindo() const;
     int CodigoCliente() const;
@@ -242,7 +244,7 @@ private:
     Variant clilpcod_;
     bool repostandoChave_ = false;
     bool cancelando_ = false;
+    int codigoMostrado_ = 0;
 };
 
 extern QPointer<TFormCli> FormCli;
-

@@ -1,8 +1,8 @@
 #include "registrations/RegistroTelasCadastros.h"
 
 #include "registrations/FormCBO.h"
-#include "registrations/FormCli.h"
 #include "registrations/FormCFOP.h"
+#include "registrations/FormCli.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormDepP.h"
 #include "registrations/FormDistr.h"

@@ -12,6 +12,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
@@ -78,16 +80,26 @@ protected:
         if (FormCli)
             delete FormCli.data();
         EncerraTelasTeste();
-        for (const char *sql :
-             {"delete from clidglog", "delete from clitc", "delete from clisoc",
-              "delete from cpr where cprparcod >= 8000", "delete from pv where pvcliparcod >= 8000",
-              "delete from cli", "delete from usu where usulogin in ('ana', 'jose')",
-              "delete from priv where privusulogin = 'ana'", "delete from privesp",
-              "delete from conf where confempparcod = 8100", "delete from emp where empparcod = 8100",
-              "delete from plpg where plpgcod >= 8000", "delete from loc where loccod = 8001", "delete from lp where lpcod = 8001",
-              "delete from rota where rotacod = 8001", "delete from prac where praccod = 8001",
-              "delete from ra where racod = 8001", "delete from par where parcod >= 1000",
-              "delete from mun where muncod >= 9900001"})
+        for (const char *sql : {"delete from clidglog",
+                                "delete from clicred",
+                                "delete from clitc",
+                                "delete from clisoc",
+                                "delete from cpr where cprparcod >= 8000",
+                                "delete from pv where pvcliparcod >= 8000",
+                                "delete from cli",
+                                "delete from usu where usulogin in ('ana', 'jose')",
+                                "delete from priv where privusulogin = 'ana'",
+                                "delete from privesp",
+                                "delete from conf where confempparcod = 8100",
+                                "delete from emp where empparcod = 8100",
+                                "delete from plpg where plpgcod >= 8000",
+                                "delete from loc where loccod = 8001",
+                                "delete from lp where lpcod = 8001",
+                                "delete from rota where rotacod = 8001",
+                                "delete from prac where praccod = 8001",
+                                "delete from ra where racod = 8001",
+                                "delete from par where parcod >= 1000",
+                                "delete from mun where muncod >= 9900001"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -241,9 +253,9 @@ TEST_F(FormCliTest, FilialGuardaMatriz)
     Campo(f.QueryCli, "cliparcodm", Variant(8200));
     Clica(f.tbGravar);
     const int codigo = NovoCodigo();
-    EXPECT_EQ(Texto(QStringLiteral("select clista||cliparcodm from cli where cliparcod = :0"),
-                    codigo),
-              QStringLiteral("F8200"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select clista||cliparcodm from cli where cliparcod = :0"), codigo),
+        QStringLiteral("F8200"));
 }
 
 // Each bad value is refused with its message on its page; nothing reaches the database and
@@ -259,7 +271,9 @@ TEST_F(FormCliTest, VerificacoesDaGravacao)
     };
     const QList<Caso> casos = {
         {"IE de entrega inválida para o estado",
-         [](TFormCli &f) { Campo(f.QueryCli, "cli_ie_ent", Variant(QStringLiteral("110042490115"))); },
+         [](TFormCli &f) {
+             Campo(f.QueryCli, "cli_ie_ent", Variant(QStringLiteral("110042490115")));
+         },
          QStringLiteral("Inscrição Estadual para Entrega está Inválida para o estado SP."), 1},
         {"rua de entrega vazia", [](TFormCli &f) { Campo(f.QueryCli, "cliruaent", Variant()); },
          QStringLiteral("É obrigatório o preenchimento do campo \"Endereço de Entrega - Rua\""), 1},
@@ -434,28 +448,34 @@ TEST_F(FormCliTest, MarcaDeEdicao)
     Clica(h.tbAlterar);
     EXPECT_TRUE(texto.endsWith(QStringLiteral(":SUPORTE!"))) << texto.toStdString();
 
-    // Free: alter takes it, save clears it.
-    ExecutaSQL(QStringLiteral("update cli set cliusuparcodalterando = 0 where cliparcod = 8200"));
-    Clica(h.tbAlterar);
-    ASSERT_EQ(h.QueryCli->State(), dsEdit);
+    // Closing frees the user's own mark (one left behind); then alter takes it, save clears it.
+    h.close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_EQ(Contagem(QStringLiteral("select cliusuparcodalterando from cli where cliparcod = "
+                                      "8200")),
+              0);
+    TFormCli &i = AbreTela();
+    Busca(i, 8200);
+    Clica(i.tbAlterar);
+    ASSERT_EQ(i.QueryCli->State(), dsEdit);
     EXPECT_EQ(Contagem(QStringLiteral("select cliusuparcodalterando from cli where cliparcod = "
                                       "8200")),
               100);
-    Campo(h.QueryPar, "parfone", Variant(QStringLiteral("99998888")));
-    Campo(h.QueryPar, "parrua", Variant(QStringLiteral("RUA B")));
-    Campo(h.QueryPar, "parbai", Variant(QStringLiteral("CENTRO")));
-    Campo(h.QueryPar, "parcep", Variant(QStringLiteral("01001000")));
-    Campo(h.QueryPar, "parfan", Variant(QStringLiteral("MATRIZ")));
-    Campo(h.QueryPar, "pardddfone", Variant(QStringLiteral("11")));
-    Campo(h.QueryPar, "parpaiscod", Variant(1));
-    Campo(h.QueryPar, "parcontricms", Variant(QStringLiteral("S")));
+    Campo(i.QueryPar, "parfone", Variant(QStringLiteral("99998888")));
+    Campo(i.QueryPar, "parrua", Variant(QStringLiteral("RUA B")));
+    Campo(i.QueryPar, "parbai", Variant(QStringLiteral("CENTRO")));
+    Campo(i.QueryPar, "parcep", Variant(QStringLiteral("01001000")));
+    Campo(i.QueryPar, "parfan", Variant(QStringLiteral("MATRIZ")));
+    Campo(i.QueryPar, "pardddfone", Variant(QStringLiteral("11")));
+    Campo(i.QueryPar, "parpaiscod", Variant(1));
+    Campo(i.QueryPar, "parcontricms", Variant(QStringLiteral("S")));
     for (const char *c : {"cliruaent", "clibaient", "cliruacob", "clibaicob", "clicontcob"})
-        Campo(h.QueryCli, c, Variant(QStringLiteral("X")));
-    Campo(h.QueryCli, "climuncodent", Variant(9900002));
-    Campo(h.QueryCli, "climuncodcob", Variant(9900002));
-    Campo(h.QueryCli, "cli_ie_ent", Variant(QStringLiteral("110042490114")));
-    Clica(h.tbGravar);
-    EXPECT_EQ(h.QueryCli->State(), dsBrowse);
+        Campo(i.QueryCli, c, Variant(QStringLiteral("X")));
+    Campo(i.QueryCli, "climuncodent", Variant(9900002));
+    Campo(i.QueryCli, "climuncodcob", Variant(9900002));
+    Campo(i.QueryCli, "cli_ie_ent", Variant(QStringLiteral("110042490114")));
+    Clica(i.tbGravar);
+    EXPECT_EQ(i.QueryCli->State(), dsBrowse);
     EXPECT_EQ(Texto(QStringLiteral("select cliusuparcodalterando||parfone from cli join par on "
                                    "parcod = cliparcod where cliparcod = 8200")),
               QStringLiteral("099998888"));
@@ -606,6 +626,41 @@ TEST_F(FormCliTest, CadastroPeloUsuario)
     f.grab().save(QDir(pasta).filePath(QStringLiteral("FormCli_DadosGerenciais.png")));
     EXPECT_TRUE(QFile::exists(QDir(pasta).filePath(QStringLiteral("FormCli_Cliente.png"))));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Credit movements: today's by default, the type and employee filters bound, movements without
+// an employee listed too, debits shown in red.
+TEST_F(FormCliTest, MovimentosDeCredito)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (8201, 'OUTRO')"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clista) values (8201, 'M')"));
+    ExecutaSQL(QStringLiteral(
+        "insert into clicred (clicredcliparcod, clicredv, clicreddlanc, clicredfunparcod, "
+        "clicredtipo, clicredobs) values (8200, 100, now(), 8300, 'C', 'A'), (8200, 50, now(), "
+        "null, 'D', 'B'), (8200, 20, '2020-01-10', 8300, 'C', 'C'), (8201, 5, now(), null, 'C', "
+        "'X')"));
+    TFormCli &f = AbreTela();
+    EXPECT_TRUE(static_cast<bool>(Application().OnException)); // the screen's handler
+    Busca(f, 8200);
+    auto obs = [&f] {
+        QStringList lista;
+        f.btSelecionar->Click();
+        for (f.QCliCred->First(); !f.QCliCred->Eof(); f.QCliCred->Next())
+            lista << f.QCliCred->FieldByName(QStringLiteral("clicredobs")).AsString();
+        return lista.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(obs(), QStringLiteral("A,B"));
+    f.CheckQualquerData->SetChecked(true);
+    EXPECT_EQ(obs(), QStringLiteral("A,B,C"));
+    f.RadioGroupTipoMov->SetItemIndex(1);
+    EXPECT_EQ(obs(), QStringLiteral("A,C"));
+    f.RadioGroupTipoMov->SetItemIndex(2);
+    EXPECT_EQ(obs(), QStringLiteral("B"));
+    f.RadioGroupTipoMov->SetItemIndex(0);
+    f.EditFunCod->SetText(QStringLiteral("8300"));
+    EXPECT_EQ(obs(), QStringLiteral("A,C"));
+    EXPECT_EQ(f.QCliCred->FieldByName(QStringLiteral("pardes")).AsString(),
+              QStringLiteral("ANA PAULA"));
 }
 
 } // namespace
