@@ -261,7 +261,7 @@ const Tela Telas[] = {
      {{"DBEdit1", "LIVRO INTERIOR"}, {"DBEdit6", "SP"}, {"DBEditEmpCod", "1"}},
      "select count(*) from lp where lpdes = 'LIVRO INTERIOR'"},
     {"formcli",
-     {{"DBEditParcnpjcpf", "11222333000181"},
+     {{"DBEditParcnpjcpf", "45678912000155"},
       {"DBEditPardes", "MERCADINHO CENTRAL LTDA"},
       {"DBEditParfan", "MERCADINHO CENTRAL"},
       {"DBEditParierg", "ISENTO"},
@@ -284,7 +284,7 @@ const Tela Telas[] = {
       {"DBEditClicontcob", "FINANCEIRO"},
       {"DBEditCliloccod", "sql:select min(loccod) from loc"}},
      "select count(*) from cli join par on parcod = cliparcod where parcnpjcpf = "
-     "'11222333000181'"},
+     "'45678912000155'"},
     {"formloc",
      {{"DBEditLocDes", "MOOCA"},
       {"DBEditPracCod", "sql:select min(praccod) from prac"},
