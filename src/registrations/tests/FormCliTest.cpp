@@ -663,4 +663,51 @@ TEST_F(FormCliTest, MovimentosDeCredito)
               QStringLiteral("ANA PAULA"));
 }
 
+// Altering a head office of others: "Filial" is refused and put back; a save without a default
+// plan is refused on page "Dados Gerenciais"; a change of the collection types alone is logged
+// with "S".
+TEST_F(FormCliTest, AlteracaoDeClienteExistente)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (8201, 'FILIAL')"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clista, cliparcodm) values (8201, 'F', "
+                              "8200)"));
+    ExecutaSQL(QStringLiteral(
+        "update par set parrua = 'R', parbai = 'B', parcep = '01001000', pardddfone = '11', "
+        "parfone = '1', parpaiscod = 1, parcontricms = 'S' where parcod = 8200"));
+    ExecutaSQL(QStringLiteral(
+        "update cli set cliruaent = 'R', clibaient = 'B', climuncodent = 9900002, cli_ie_ent = "
+        "'110042490114', cliruacob = 'R', clibaicob = 'B', climuncodcob = 9900002, clicontcob = "
+        "'C' where cliparcod = 8200"));
+    TFormCli &f = AbreTela();
+    bool tiposCobranca = false;
+    f.EtapasListas.TiposCobrancaAlterados = [&tiposCobranca] { return tiposCobranca; };
+    Busca(f, 8200);
+    Clica(f.tbAlterar);
+    ASSERT_EQ(f.QueryCli->State(), dsEdit);
+
+    QString texto;
+    CapturaMensagem(&texto);
+    Campo(f.QueryCli, "clista", Variant(QStringLiteral("F")));
+    EXPECT_TRUE(texto.endsWith(
+        QStringLiteral("Este cliente não pode ser filial, pois é matriz de outro cliente.")))
+        << texto.toStdString();
+    EXPECT_EQ(f.QueryCli->FieldByName(QStringLiteral("clista")).AsString(), QStringLiteral("M"));
+
+    Campo(f.QueryCli, "cli_plano_pagamento", Variant());
+    CapturaMensagem(&texto);
+    Clica(f.tbGravar);
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("Informe o plano de pagamento padrão")))
+        << texto.toStdString();
+    EXPECT_EQ(f.PageControl1->ActivePageIndex(), TFormCli::pgGerenciais);
+
+    Campo(f.QueryCli, "cli_plano_pagamento", Variant(8002));
+    tiposCobranca = true;
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(clidglogtc || clidgloglim, ',') from "
+                                   "clidglog")),
+              QStringLiteral("S1000"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 } // namespace
