@@ -641,6 +641,10 @@ TEST_F(FormCliTest, MovimentosDeCredito)
         "'X')"));
     TFormCli &f = AbreTela();
     EXPECT_TRUE(static_cast<bool>(Application().OnException)); // the screen's handler
+    QString texto;
+    CapturaMensagem(&texto);
+    Clica(f.tbFicha); // no client yet
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("Busque um Cliente."))) << texto.toStdString();
     Busca(f, 8200);
     auto obs = [&f] {
         QStringList lista;
