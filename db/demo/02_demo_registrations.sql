@@ -66,3 +66,29 @@ INSERT INTO cat (catdes, catsecpcod) SELECT 'REFRIGERANTES', secpcod FROM s;
 INSERT INTO supervisor (sup_parcod) VALUES (20);
 INSERT INTO cr (crcod, crdes) VALUES (1, 'COMISSAO PADRAO');
 SELECT setval('seq_cr', 1);
+-- The cash plan (no instalments) that a new client takes when its user may not choose one, and
+-- two clients of the route: a head-office supermarket and a person.
+INSERT INTO plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, plpgtipo,
+                  plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) VALUES
+    (3, 'DINHEIRO', '', 0, 0, 1, 'P', 0, 'S', 'N', 'S');
+SELECT setval('plpg_plpgcod_seq', 3);
+
+INSERT INTO par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parrua, parnro, parbai,
+                 parmuncod, parcep, pardddfone, parfone, parpaiscod, parcontricms, pardcad) VALUES
+    (30, 'SUPERMERCADO BOA COMPRA LTDA', 'BOA COMPRA', '11444777000161', '110042490114', 'A',
+     'RUA VOLUNTARIOS DA PATRIA', '1200', 'SANTANA', 3550308, '02011000', '11', '29590000', 1,
+     'S', current_date),
+    (31, 'MARIA APARECIDA SANTOS', 'MARIA', '52998224725', 'ISENTO', 'A', 'PRACA DA SE', '10',
+     'SE', 3550308, '01001000', '11', '31050000', 1, 'N', current_date);
+INSERT INTO cli (cliparcod, clista, cliparcodm, clibloq, clibloqauto, clilim, clipz,
+                 cli_plano_pagamento, cliracod, cliloccod, clicontricms, cli_ie_ent, cliruaent,
+                 clinroent, clibaient, climuncodent, cliruacob, clinrocob, clibaicob,
+                 climuncodcob, clicontcob, clientsab, cli_simplesnacional, clibloqobs,
+                 cliimprimeparcelasdanfe, cliimprimedatahorasaidadanfe, cli_usa_multa_remessa,
+                 cli_dt_cad, cli_fun_cad) VALUES
+    (30, 'M', 30, 'N', 'S', 5000, 30, 2, 2, 2, 'S', '110042490114',
+     'RUA VOLUNTARIOS DA PATRIA', '1200', 'SANTANA', 3550308, 'RUA VOLUNTARIOS DA PATRIA',
+     '1200', 'SANTANA', 3550308, 'FINANCEIRO', 'N', 'N', '', 'S', 'S', 'S', current_date, 2),
+    (31, 'M', 31, 'S', 'S', 0, 15, 3, 1, 1, 'N', 'ISENTO', 'PRACA DA SE', '10', 'SE', 3550308,
+     'PRACA DA SE', '10', 'SE', 3550308, 'MARIA', 'N', 'N', 'CLIENTE NAO ANALISADO PELO CREDITO',
+     'S', 'S', 'S', current_date, 2);

@@ -40,6 +40,10 @@ CREATE TABLE par (
     par_end_numero varchar(254),            -- address number and complement
     par_end_complemento varchar(254),
     pariest varchar(20),
+    parnro varchar(10),                     -- address number
+    parcontricms varchar(1),                -- ICMS contributor: "S", "N" or "I" exempt
+    parconsfinal varchar(1),                -- final consumer: "S"/"N"
+    par_dt_abertura_sefaz timestamp,        -- opening date in the company register
     parusaexportsorvani varchar(1),         -- exported to the accounting integration: "S"/"N"
     CONSTRAINT par_pkey PRIMARY KEY (parcod)
 );
@@ -342,6 +346,63 @@ CREATE TABLE cli (
     clirefcob varchar(254),
     clibloqobs varchar(254),                -- why the client is blocked
     clidpcomp date,                         -- date of the first purchase
+    cli_outra_atividade varchar(254),       -- another activity, free text
+    clicodcliimpor integer,                 -- client code in an imported file
+    cli_simplesnacional varchar(1),         -- "S"/"N"
+    clisuframa varchar(10),                 -- SUFRAMA registration
+    cli_dt_cad date,                        -- registered on, by (party code)
+    cli_fun_cad integer,
+    cli_dt_alt date,                        -- last changed on, by (party code)
+    cli_fun_alt integer,
+    cli_cabecas_gado integer,               -- number of animals
+    clirespabas integer,                    -- supply by: 0 client, 1 deliverer, 2 employee
+    clirespabasfunparcod integer,           -- the employee responsible for the supply
+    clicodcont varchar(20),                 -- accounting integration codes
+    clicodhistcont integer,
+    cliseqcont integer,
+    clilatitude varchar(20),
+    clilongitude varchar(20),
+    clicopiaendereco varchar(1),            -- address copied: NULL, "E", "C" or "T"
+    cli_ate_seg varchar(1),                 -- visit days: "S"/"N" each
+    cli_ate_ter varchar(1),
+    cli_ate_qua varchar(1),
+    cli_ate_qui varchar(1),
+    cli_ate_sex varchar(1),
+    cli_ate_sab varchar(1),
+    cli_ate_dom varchar(1),
+    cli_tipo_visita integer,                -- 0 weekly, 1 odd fortnights, 2 even fortnights
+    cliemidup varchar(1),
+    cli_aceita_visita varchar(1),
+    cliavalparcod integer,                  -- guarantor
+    cli_satisfacao integer,
+    cliultpvcod integer,                    -- last order and invoice
+    cliultnfnum integer,
+    cliultnfserie varchar(4),
+    cli_id_ult_visita integer,
+    cli_pv_desc numeric(15,4),              -- maximum discount and interest in orders (%)
+    cli_pv_juros numeric(15,4),
+    cli_usa_juros_desc varchar(1),
+    cli_perc_bon_troca_pv numeric(15,4),    -- exchange/bonus percentage per order, 0 to 100
+    cli_perc_desc_pontual_bol numeric(15,4), -- discount for punctual boleto payment (%)
+    cli_valorminbol numeric(15,2),          -- minimum boleto and order values
+    cli_valorminped numeric(15,2),
+    clibenefcod integer,                    -- benefit (benef)
+    cliclicartcod integer,                  -- portfolio classification (clicart)
+    cliopnfcod integer,                     -- fiscal operation of its invoices (opnf)
+    cli_perc_fin numeric(15,4),             -- financial discount (%) on "N" the invoice or "P" products
+    cli_tipo_perc_fin varchar(1),
+    clibloqd timestamp,                     -- blocked on
+    clibloqauto varchar(1),                 -- subject to automatic blocking: "S"/"N"
+    clinegociacao varchar(1),               -- in negotiation: "S"/"N", since
+    clidtnegociacao date,
+    cliimprimeparcelasdanfe varchar(1),     -- invoice print flags: "S"/"N"
+    cliimprimedatahorasaidadanfe varchar(1),
+    clicalcdebcred varchar(1),
+    clidiavenc integer,                     -- monthly fee: due day (1 to 31), licences, RCAs
+    cliqtdelicencas integer,
+    cliqtdercas integer,
+    cli_usa_multa_remessa varchar(1),       -- interest and fine sent in the remittance
+    clicred numeric(15,2),                  -- credit balance, kept by finance
     CONSTRAINT cli_pkey PRIMARY KEY (cliparcod),
     CONSTRAINT cli_cliparcod_fkey FOREIGN KEY (cliparcod) REFERENCES par (parcod),
     CONSTRAINT cli_cliloccod_fkey FOREIGN KEY (cliloccod) REFERENCES loc (loccod),
@@ -820,3 +881,42 @@ CREATE TABLE clilp (
 CREATE INDEX clilp_clilpempparcod_idx ON clilp (clilpempparcod);
 CREATE INDEX clilp_clilplpcod_idx ON clilp (clilplpcod);
 CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);
+
+-- Changes of a client's credit data (limit, blocking, negotiation, default plan, discounts),
+-- one row per save that changed any of them; the client screen writes it in its save.
+CREATE SEQUENCE seq_clidglog;
+
+CREATE TABLE clidglog (
+    clidglogcod integer NOT NULL DEFAULT nextval('seq_clidglog'),
+    clidglogempparcod integer,              -- company
+    clidglogcliparcod integer NOT NULL,     -- client (no key: the log outlives the client)
+    clidglogdata timestamp,                 -- server date and time
+    clidglogfunparcod integer,              -- user (party code)
+    clidgloglim numeric(15,0),              -- credit limit, whole (half to even)
+    clidglogbloq varchar(1),
+    clidglognegociacao varchar(1),
+    clidglogplpgcod integer,                -- default payment plan
+    clidglogtc varchar(1),                  -- "S" when the collection types changed
+    clidglogpvdesc numeric(15,4),
+    clidglogpercbontroca numeric(15,4),
+    CONSTRAINT clidglog_pkey PRIMARY KEY (clidglogcod)
+);
+
+ALTER SEQUENCE seq_clidglog OWNED BY clidglog.clidglogcod;
+CREATE INDEX clidglog_clidglogcliparcod_idx ON clidglog (clidglogcliparcod);
+
+-- Portfolio classifications a client may be given (its register adds columns).
+CREATE TABLE clicart (
+    clicartcod integer NOT NULL,
+    clicartdes varchar(254),
+    CONSTRAINT clicart_pkey PRIMARY KEY (clicartcod)
+);
+
+ALTER TABLE cli ADD CONSTRAINT cli_cliclicartcod_fkey
+    FOREIGN KEY (cliclicartcod) REFERENCES clicart (clicartcod);
+CREATE INDEX cli_cliclicartcod_idx ON cli (cliclicartcod);
+ALTER TABLE cli ADD CONSTRAINT cli_clirespabasfunparcod_fkey
+    FOREIGN KEY (clirespabasfunparcod) REFERENCES par (parcod);
+CREATE INDEX cli_clirespabasfunparcod_idx ON cli (clirespabasfunparcod);
+ALTER TABLE cli ADD CONSTRAINT cli_cliavalparcod_fkey FOREIGN KEY (cliavalparcod) REFERENCES par (parcod);
+CREATE INDEX cli_cliavalparcod_idx ON cli (cliavalparcod);

@@ -512,3 +512,9 @@ ALTER TABLE emp ADD CONSTRAINT emp_empbenefcod_fkey
     FOREIGN KEY (empbenefcod) REFERENCES benef (benefcod);
 CREATE INDEX emp_empbenefcod_idx ON emp (empbenefcod);
 ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);
+-- The fiscal operation a client's invoices take.
+ALTER TABLE cli ADD CONSTRAINT cli_cliopnfcod_fkey FOREIGN KEY (cliopnfcod) REFERENCES opnf (opnfcod);
+CREATE INDEX IF NOT EXISTS cli_cliopnfcod_idx ON cli (cliopnfcod);
+-- The tax benefit a client is given.
+ALTER TABLE cli ADD CONSTRAINT cli_clibenefcod_fkey FOREIGN KEY (clibenefcod) REFERENCES benef (benefcod);
+CREATE INDEX cli_clibenefcod_idx ON cli (clibenefcod);

@@ -2,6 +2,7 @@
 
 #include "registrations/FormCBO.h"
 #include "registrations/FormCFOP.h"
+#include "registrations/FormCli.h"
 #include "registrations/FormDepE.h"
 #include "registrations/FormDepP.h"
 #include "registrations/FormDistr.h"
@@ -57,4 +58,6 @@ void RegistrarTelasCadastros()
     DefineTelaCadastroParceiro(TTelaParceiro::Emp, [] { return static_cast<TForm *>(FormEmp); });
     RegistraTela(QStringLiteral("formrca"), FormRCA);
     DefineTelaCadastroParceiro(TTelaParceiro::RCA, [] { return static_cast<TForm *>(FormRCA); });
+    RegistraTela(QStringLiteral("formcli"), FormCli);
+    DefineTelaCadastroParceiro(TTelaParceiro::Cli, [] { return FormCli.data(); });
 }

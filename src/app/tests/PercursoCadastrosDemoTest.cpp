@@ -16,6 +16,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "products/FormPro.h"
 #include "products/RegistroProdutos.h"
@@ -148,6 +149,12 @@ protected:
         QWidget *w = Controle<QWidget>(tela, a.controle);
         if (!w)
             return;
+        // A control on a page of a page control is reached as the user reaches it: its page
+        // chosen first.
+        for (QWidget *p = w->parentWidget(); p; p = p->parentWidget())
+            if (auto *pagina = qobject_cast<TTabSheet *>(p))
+                if (pagina->PageControl())
+                    pagina->PageControl()->SetActivePage(pagina);
         const QString valor = Valor(a.valor);
         if (valor.startsWith(u'#')) {
             const int item = valor.mid(1).toInt();
@@ -261,6 +268,31 @@ const Tela Telas[] = {
     {"formlp",
      {{"DBEdit1", "LIVRO INTERIOR"}, {"DBEdit6", "SP"}, {"DBEditEmpCod", "1"}},
      "select count(*) from lp where lpdes = 'LIVRO INTERIOR'"},
+    {"formcli",
+     {{"DBEditParcnpjcpf", "45678912000155"},
+      {"DBEditPardes", "MERCADINHO CENTRAL LTDA"},
+      {"DBEditParfan", "MERCADINHO CENTRAL"},
+      {"DBEditParierg", "ISENTO"},
+      {"DBEditParrua", "RUA AUGUSTA"},
+      {"DBEditParbai", "CONSOLACAO"},
+      {"DBEditParmuncod", "3550308"},
+      {"DBEditParcep", "01305000"},
+      {"DBEditPardddfone", "11"},
+      {"DBEditParfone", "32140000"},
+      {"DBEditParpaiscod", "1"},
+      {"DBEditCliracod", "sql:select min(racod) from ra"},
+      {"DBRadioGroupContrICMS", "#0"},
+      {"DBEditCliruaent", "RUA AUGUSTA"},
+      {"DBEditClibaient", "CONSOLACAO"},
+      {"DBEditClimuncodent", "3550308"},
+      {"DBEditCli_ie_ent", "110042490114"},
+      {"DBEditCliruacob", "RUA AUGUSTA"},
+      {"DBEditClibaicob", "CONSOLACAO"},
+      {"DBEditClimuncodcob", "3550308"},
+      {"DBEditClicontcob", "FINANCEIRO"},
+      {"DBEditCliloccod", "sql:select min(loccod) from loc"}},
+     "select count(*) from cli join par on parcod = cliparcod where parcnpjcpf = "
+     "'45678912000155'"},
     {"formloc",
      {{"DBEditLocDes", "MOOCA"},
       {"DBEditPracCod", "sql:select min(praccod) from prac"},

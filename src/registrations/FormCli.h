@@ -1,0 +1,250 @@
+#pragma once
+
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormBase.h"
+#include "platform/rtl/Variant.h"
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+
+#include <functional>
+
+class Exception;
+class TButton;
+class TCheckBox;
+class TComboBox;
+class TDataSet;
+class TDataSource;
+class TDateTimePicker;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TEdit;
+class TExcecaoDataSet;
+class TField;
+class TGroupBox;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TRadioGroup;
+class TSpeedButton;
+class TTabSheet;
+class TUpdateSQL;
+
+// The management values of a client as loaded (or as its new row started): what the change log
+// compares the saved row with.
+struct TCliDGLog
+{
+    double Limite = 0;
+    QString Bloqueado;
+    QString Negociacao;
+    int PlanoPagamento = 0;
+    double DescontoMaximo = 0;
+    double PercBonTroca = 0;
+};
+
+// The client's lists (partners, references, bank references, price books per company,
+// alternative representatives, collection types, special plans, credit-protection records,
+// other addresses), their address copying and their checks: steps that the screen runs at
+// fixed points of a load and a save, given by the code that owns those lists. An empty step
+// does nothing.
+struct TEtapasListasCliente
+{
+    // Loading a client (its code; 0 for a new one): the lists reopened.
+    std::function<void(int cliparcod)> Carrega;
+    // First step of the party's before-post: the address-copy choice applied again.
+    std::function<void()> AplicaCopiaEndereco;
+    // Before-post of an existing party: the price-book checks (raising on a bad one).
+    std::function<void()> VerificaLivros;
+    // Inside the save's transaction, after the change log: every list written, in its order.
+    std::function<void(int cliparcod)> Grava;
+    // After the commit: the lists' caches cleared.
+    std::function<void()> Confirma;
+    // Whether the collection types have pending changes (the change log's ninth value).
+    std::function<bool()> TiposCobrancaAlterados;
+};
+
+// "Cadastro de Clientes" (form key "formcli"): one client at a time, its party row (par) in
+// QueryPar and its client row (cli) in QueryCli, both cached and saved together in one
+// transaction by "&Gravar", with the change log of the credit data (clidglog) and the four free
+// texts written apart. The page "Dados Gerenciais" holds the credit, blocking and management
+// data, writable in most of its fields only by users with the special privilege
+// "ALTERAR_DADO_GERENCIAL_CLIENTE" (read once when the screen is created). "&Alterar" takes the
+// client's editing mark (cli.cliusuparcodalterando); a marked client is refused to everybody.
+// One instance (FormCli), cleared when it goes.
+class TFormCli : public TFormBase, public TTelaCadastro
+{
+    Q_OBJECT
+public:
+    explicit TFormCli(QWidget *parent = nullptr);
+    ~TFormCli() override;
+
+    // Pages, in the order a failed field check names by its tag.
+    enum TPagina {
+        pgCliente = 0,
+        pgEnderecos = 1,
+        pgOutrosEnderecos = 2,
+        pgCarteira = 3,
+        pgGerenciais = 4,
+        pgSocios = 5,
+        pgReferencias = 6,
+        pgConsulta = 7
+    };
+
+    TPanel *PanelBanner;
+    TPanel *PanelCabecalho;
+    TDBEdit *DBEditPardes;
+    TDBEdit *DBEditParfan;
+    TPageControl *PageControl1;
+    TTabSheet *TabCliente;
+    TTabSheet *TabEnderecos;
+    TTabSheet *TabOutrosEnderecos;
+    TTabSheet *TabCarteira;
+    TTabSheet *TabGerenciais;
+    TTabSheet *TabSocios;
+    TTabSheet *TabReferencias;
+    TTabSheet *TabConsulta;
+
+    TDBRadioGroup *DBRadioGroupStatus; // clista
+    TPanel *PanelMatriz;
+    TDBRadioGroup *DBRadioGroupContrICMS;
+    TPanel *PanelCabecasGado;
+    TGroupBox *GroupBoxAbastecimento;
+    TDBRadioGroup *DBRadioGroupRespAbas;
+    TEdit *EditCliRefEnt;  // clirefent, saved apart
+    TEdit *EditCliRefCob;  // clirefcob, saved apart
+    TMemo *MemoCliObs;     // cliobs, saved apart
+    TEdit *EditCliBloqObs; // clibloqobs, saved apart
+    TComboBox *ComboCopiaEndereco;
+    TComboBox *ComboTipoVisita;
+    TCheckBox *CheckTodos;
+    TRadioGroup *RadioGroupSituacao;
+    TEdit *EditValorDisponivel;
+
+    // "Mov. Crédito".
+    TPageControl *PageControlConsulta;
+    TTabSheet *TabMovCredito;
+    TDateTimePicker *DtLancIni;
+    TDateTimePicker *DtLancFim;
+    TCheckBox *CheckQualquerData;
+    TRadioGroup *RadioGroupTipoMov;
+    TEdit *EditFunCod;
+    TEdit *EditFunDes;
+    TSpeedButton *bbFun;
+    TButton *btSelecionar;
+    TDBGrid *DBGridCliCred;
+    TDBEdit *DBEditClicred;
+    TButton *btExportar;
+    TToolButton *tbFicha;
+
+    TQuery *QueryPar;
+    TUpdateSQL *USPar;
+    TDataSource *DsPar;
+    TQuery *QueryCli;
+    TUpdateSQL *UsCli;
+    TDataSource *DsCli;
+    TQuery *QCliCred;
+    TDataSource *DsCliCred;
+
+    // The steps of the client's lists (empty until their code gives them).
+    TEtapasListasCliente EtapasListas;
+
+    // The data-aware edit of a column of par or cli (null when the column has none).
+    TDBEdit *EditCampo(const QString &coluna) const { return edits_.value(coluna); }
+    TDBCheckBox *CheckCampo(const QString &coluna) const { return checks_.value(coluna); }
+    // The description edits of a code column, in the order its kind-1 statement gives them.
+    QList<QWidget *> DescricoesCampo(const QString &coluna) const
+    {
+        return descricoes_.value(coluna);
+    }
+    // The "+" button of a code column, and the form key it opens.
+    TSpeedButton *BotaoMais(const QString &coluna) const { return botoesMais_.value(coluna); }
+    TSpeedButton *BotaoLista(const QString &coluna) const { return botoesLista_.value(coluna); }
+
+    bool PrivilegioGerencial() const { return privilegioGerencial_; }
+    const TCliDGLog &CliDGLog() const { return cliDGLog_; }
+
+    // The lookup statements of every code edit of the screen: kind 1 the descriptions by code,
+    // kind 2 the listing by description; empty for an edit without lookup.
+    void MontaSQLLookup(QObject *sender, int tipo, QString &sql);
+    // The same by the column the edit is bound to (or a filter edit's name).
+    static QString SQLLookup(const QString &coluna, int tipo, int empresa = 0, int rca = 0);
+
+    void CarregaTextosLivres();
+    void GravaTextosLivres();
+    void AtualizaDadosFinanceiros();
+    void GuardaDadosGerenciais();
+    void GravaLogDadosGerenciais();
+    void VerificaCNPJIERepetido();
+    void HabilitaControlesGerenciais();
+
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbFichaClick(QObject *sender);
+    void btSelecionarClick(QObject *sender);
+    void btExportarClick(QObject *sender);
+
+    void QueryParNewRecord(TDataSet &dataSet);
+    void QueryParAfterInsert(TDataSet &dataSet);
+    void QueryParAfterEdit(TDataSet &dataSet);
+    void QueryParBeforePost(TDataSet &dataSet);
+    void QueryParAfterScroll(TDataSet &dataSet);
+    void QueryParAfterCancel(TDataSet &dataSet);
+    void QueryCliNewRecord(TDataSet &dataSet);
+    void QueryCliBeforePost(TDataSet &dataSet);
+    void QueryCliAfterScroll(TDataSet &dataSet);
+    void QueryCliAfterCancel(TDataSet &dataSet);
+    void QueryCliAfterDelete(TDataSet &dataSet);
+    void DsCliStateChange(QObject *sender);
+    void DsParStateChange(QObject *sender);
+
+private:
+    void CriaDataSets();
+    void MontaTela();
+    void MontaPaginaCliente();
+    void MontaPaginaEnderecos();
+    void MontaPaginaCarteira();
+    void MontaPaginaGerenciais();
+    void MontaPaginaConsulta();
+    void CriaLookups();
+    TDBEdit *CriaEdit(QWidget *pai, const QString &coluna, int largura = 0, bool destaque = true);
+    TDBCheckBox *CriaCheck(QWidget *pai, const QString &coluna, const QString &texto);
+    QWidget *CriaCodigo(QWidget *pai, const QString &coluna, int descricoes, const QString &chave);
+    void CarregaDescricoes();
+    void AtualizaControles();
+    void AtualizaPainelMatriz();
+    void ClistaChange(TField &campo);
+    void AtualizaResponsavelAbastecimento();
+    bool Editando() const;
+    bool Inserindo() const;
+    int CodigoCliente() const;
+    QString ConfEmpresa(const QString &coluna) const;
+    // The save: checks, posts, the transaction; false when it failed (and said so).
+    bool Grava();
+    void GravaTransacao(bool clienteInserido);
+    void DesfazPendentes();
+    void MostraFalha(const Exception &e);
+    void FormCreate(QObject *sender);
+    void FormShow(QObject *sender);
+    void FormClose(QObject *sender, TCloseAction &action);
+
+    QHash<QString, TDBEdit *> edits_;
+    QHash<QString, TDBCheckBox *> checks_;
+    QHash<QString, QList<QWidget *>> descricoes_;
+    QHash<QString, TSpeedButton *> botoesMais_;
+    QHash<QString, TSpeedButton *> botoesLista_;
+    bool privilegioGerencial_ = false;
+    TCliDGLog cliDGLog_;
+    Variant clilpcod_;
+    bool repostandoChave_ = false;
+    bool cancelando_ = false;
+    int codigoMostrado_ = 0;
+};
+
+extern QPointer<TFormCli> FormCli;
