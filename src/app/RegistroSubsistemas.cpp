@@ -6,6 +6,7 @@
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -17,6 +18,7 @@ void RegistraSubsistemas()
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
+    RegistrarTelasVendas();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarConversoresNFe();

@@ -1,0 +1,65 @@
+#pragma once
+
+#include "platform/ui/Form.h"
+
+#include <QPointer>
+
+class TDataSource;
+class TEdit;
+class TLabel;
+class TMemo;
+class TPanel;
+class TSpeedButton;
+class TToolBar;
+class TToolButton;
+
+// "Confirma Exclusão": the deletion with a reason that the order screens (and, later, the
+// counter, service-note, loading and cash screens) share. The caller sets Chave (which screen
+// calls) and FonteOrigem (its record), shows the dialog modally and releases it. "&Confirmar"
+// wants a reason of the key's kind and an observation of at least 15 characters, runs the
+// deletion for the key and, when it was made, says "Exclusão efetuada.", closes and reopens the
+// caller's dataset. "formpv" deletes the desk order through TServicoExclusaoPV; a failure shows
+// "Problema na exclusão!" with its text and keeps the dialog open. Keys whose screens this
+// version does not have are refused ("Função ainda não disponível: " + key): no key reports a
+// deletion it did not make. Esc and "Cancela&r" ask before closing.
+class TFormExc : public TForm
+{
+    Q_OBJECT
+public:
+    explicit TFormExc(QWidget *parent = nullptr);
+
+    QString Chave;
+    TDataSource *FonteOrigem = nullptr;
+
+    TPanel *PanelTitulo;
+    TToolBar *ToolBar1;
+    TToolButton *tbConfirmar;
+    TToolButton *tbAjuda;
+    TToolButton *tbCancelar;
+    TLabel *LabelMotivo;
+    TEdit *EditMotivoCod;
+    TEdit *EditMotivoDes;
+    TSpeedButton *bbMotivo;
+    TLabel *LabelObs;
+    TMemo *MemoObs;
+
+    // True after a deletion was made (the dialog then closes).
+    bool Excluiu() const { return excluiu_; }
+
+    // The reason kind of a key ("P", "C", "L"; empty for an unknown key).
+    static QString TipoMotivo(const QString &chave);
+
+private:
+    void FormShow(QObject *sender);
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
+    void FormKeyPress(QObject *sender, QChar &key);
+    void tbConfirmarClick(QObject *sender);
+    void tbCancelarClick(QObject *sender);
+    void MontaSQLLookup(QObject *sender, int tipo, QString &sql) const;
+    bool ExecutaExclusao();
+    void AtualizaOrigem();
+
+    bool excluiu_ = false;
+};
+
+extern QPointer<TFormExc> FormExc;

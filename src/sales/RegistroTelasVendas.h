@@ -1,0 +1,4 @@
+#pragma once
+
+// Registers the sales screens by form key (called once at start-up).
+void RegistrarTelasVendas();
