@@ -512,3 +512,20 @@ ALTER TABLE emp ADD CONSTRAINT emp_empbenefcod_fkey
     FOREIGN KEY (empbenefcod) REFERENCES benef (benefcod);
 CREATE INDEX emp_empbenefcod_idx ON emp (empbenefcod);
 ALTER TABLE rca ADD CONSTRAINT rca_rcalpcod_fkey FOREIGN KEY (rcalpcod) REFERENCES lp (lpcod);
+
+-- The supplier's collection type, freight zone, account, cost centre and bank.
+ALTER TABLE forn ADD CONSTRAINT forn_fortccod_fkey FOREIGN KEY (fortccod) REFERENCES tc (tccod);
+ALTER TABLE forn ADD CONSTRAINT forn_fornzonacod_fkey
+    FOREIGN KEY (fornzonacod) REFERENCES zona (zonacod);
+ALTER TABLE forn ADD CONSTRAINT forn_forconta_id_fkey
+    FOREIGN KEY (forconta_id) REFERENCES conta (conta_id);
+ALTER TABLE forn ADD CONSTRAINT forn_forcc_id_fkey
+    FOREIGN KEY (forcc_id) REFERENCES centro_custo (cc_id);
+ALTER TABLE forn ADD CONSTRAINT forn_forbancod_fkey FOREIGN KEY (forbancod) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS forn_fortccod_idx ON forn (fortccod);
+CREATE INDEX IF NOT EXISTS forn_fornzonacod_idx ON forn (fornzonacod);
+CREATE INDEX IF NOT EXISTS forn_forconta_id_idx ON forn (forconta_id);
+CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
+CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
+ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
+    FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);

@@ -6,6 +6,7 @@
 #include "registrations/FormDepP.h"
 #include "registrations/FormDistr.h"
 #include "registrations/FormEmp.h"
+#include "registrations/FormForn.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormGCE.h"
 #include "registrations/FormLP.h"
@@ -18,6 +19,7 @@
 #include "registrations/FormRA.h"
 #include "registrations/FormRCA.h"
 #include "registrations/FormReg.h"
+#include "registrations/FormRep.h"
 #include "registrations/FormRota.h"
 #include "registrations/FormTDVNF.h"
 #include "registrations/FormTipoForn.h"
@@ -57,4 +59,9 @@ void RegistrarTelasCadastros()
     DefineTelaCadastroParceiro(TTelaParceiro::Emp, [] { return static_cast<TForm *>(FormEmp); });
     RegistraTela(QStringLiteral("formrca"), FormRCA);
     DefineTelaCadastroParceiro(TTelaParceiro::RCA, [] { return static_cast<TForm *>(FormRCA); });
+    RegistraTela(QStringLiteral("formforn"), FormForn);
+    RegistraItemMenuClassico(QStringLiteral("coforfor"), [] { MostrarForm(FormForn); });
+    DefineTelaCadastroParceiro(TTelaParceiro::Forn, [] { return static_cast<TForm *>(FormForn); });
+    RegistraTela(QStringLiteral("formrep"), FormRep);
+    DefineTelaCadastroParceiro(TTelaParceiro::Rep, [] { return static_cast<TForm *>(FormRep); });
 }
