@@ -551,12 +551,26 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
                                   AtualizaBotoes();
                               }};
     QueryForn->BeforeDelete = {this, [this](TDataSet &d) {
-                                   ExecutaSQL(QStringLiteral("delete from fornrep where "
-                                                             "fornrep_forparcod=:0"),
-                                              d.FieldByName(QStringLiteral("forparcod")).Value());
+                                   codigoExcluido_ =
+                                       d.FieldByName(QStringLiteral("forparcod")).AsLargeInt();
                                }};
+    // The representatives and the supplier row go together or not at all.
     QueryForn->AfterDelete = {this, [this](TDataSet &d) {
-                                  AplicaExclusaoCadastro(*DsForn, d, [this] { AtualizaBotoes(); });
+                                  try {
+                                      TEscopoTransacao transacao(this);
+                                      ExecutaSQL(QStringLiteral("delete from fornrep where "
+                                                                "fornrep_forparcod=:0"),
+                                                 Variant(codigoExcluido_));
+                                      d.ApplyUpdates();
+                                      transacao.Confirmar();
+                                  } catch (...) {
+                                      if (d.UpdatesPending())
+                                          d.CancelUpdates();
+                                      AtualizaBotoes();
+                                      throw;
+                                  }
+                                  d.CommitUpdates();
+                                  AtualizaBotoes();
                               }};
     DsForn->OnStateChange = {this, [this](QObject *) { AtualizaBotoes(); }};
 
@@ -601,8 +615,10 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
             for (const char *c :
                  {"rep_des", "rep_fan", "rep_cel", "rep_fone", "rep_fax", "rep_email"}) {
                 const QString nome = QString::fromLatin1(c);
-                QFornRep->FieldByName(nome).SetValue(q.IsEmpty() ? Variant()
-                                                                 : q.FieldByName(nome).Value());
+                TField &campo = QFornRep->FieldByName(nome);
+                campo.SetReadOnly(false);
+                campo.SetValue(q.IsEmpty() ? Variant() : q.FieldByName(nome).Value());
+                campo.SetReadOnly(true);
             }
         }};
     QueryNF->AfterScroll = {this, [this](TDataSet &d) {
@@ -1582,13 +1598,8 @@ void TFormForn::tbExcluirClick(QObject *)
     for (const TVerificacaoExclusao &v : VerificacoesExclusaoFornecedor())
         if (Cadastro()->ExclusaoRejeitada(v.SQL, v.Mensagem))
             return;
-    // The representatives and the supplier row go together or not at all.
-    TEscopoTransacao transacao(this);
-    if (ExcluiComConfirmacao(DsForn, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
-                             QStringLiteral("o Fornecedor")))
-        transacao.Confirmar();
-    else
-        transacao.Cancelar();
+    ExcluiComConfirmacao(DsForn, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
+                         QStringLiteral("o Fornecedor"));
 }
 
 void TFormForn::tbBuscarClick(QObject *)
@@ -1742,10 +1753,10 @@ void TFormForn::SelecionaHistorico()
     if (!CheckBoxQualquerData->Checked()) {
         const QString coluna =
             QString::fromLatin1(colunasData[qBound(0, RadioGroupHistData->ItemIndex(), 2)]);
-        sql += QStringLiteral(" and ") + coluna + QStringLiteral(" between ") +
-               parametro(Variant(QDateTime(DataHistIni->Date(), QTime(0, 0, 0)))) +
-               QStringLiteral(" and ") +
-               parametro(Variant(QDateTime(DataHistFim->Date(), QTime(23, 59, 59))));
+        const QString inicio = parametro(Variant(QDateTime(DataHistIni->Date(), QTime(0, 0, 0))));
+        const QString fim = parametro(Variant(QDateTime(DataHistFim->Date(), QTime(23, 59, 59))));
+        sql += QStringLiteral(" and ") + coluna + QStringLiteral(" between ") + inicio +
+               QStringLiteral(" and ") + fim;
     }
     sql += RadioGroupHistSituacao->ItemIndex() == 1
                ? QStringLiteral(" and nfsta = 'EX'")

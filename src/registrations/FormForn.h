@@ -260,6 +260,7 @@ private:
     void SaidaCNPJ();
     QString digitosCNPJ_;
     bool novoFornecedor_ = false;
+    qint64 codigoExcluido_ = 0;
 };
 
 extern QPointer<TFormForn> FormForn;

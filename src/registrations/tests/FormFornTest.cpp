@@ -7,6 +7,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
@@ -41,16 +42,19 @@ protected:
                  "(8201, 'FORNECEDOR INATIVO', 'INATIVO', '*', 'ISENTO', 9900001, 'I'), "
                  "(8300, 'REPRESENTANTE UM', 'REP', '*', 'ISENTO', 9900001, 'A'), "
                  "(8301, 'REPRESENTANTE DOIS', 'REP2', '*', 'ISENTO', 9900001, 'A')",
+                 "update par set parrua = 'RUA A', parbai = 'CENTRO', parcep = '13000000', "
+                 "pardddfone = '19', parfone = '33334444', parpaiscod = 1 where parcod "
+                 "between 8100 and 8399",
                  "insert into emp (empparcod, empsta, empregtribcod) values (8100, 'M', 9901), "
                  "(8101, 'M', 9902)",
                  "insert into tforn values ('RE', 'REVENDA'), ('SE', 'SERVICO'), ('CO', "
                  "'CONSUMO') on conflict do nothing",
                  "insert into forn (forparcod, fortforcod, forpze, forcpg, fortf) values "
-                 "(8200, 'RE', 5, '30', 'F'), (8201, 'SE', 5, '30', 'F')",
+                 "(8200, 'SE', 5, '30', 'F'), (8201, 'SE', 5, '30', 'F')",
                  "insert into rep values (8300), (8301)",
                  "insert into fornrep values (8200, 8300)",
                  "insert into cfop (cfopcod, cfopdes, cfopnat) values (5102, 'VENDA', 'S'), "
-                 "(1102, 'COMPRA', 'E'), (1403, 'COMPRA ST', 'E')",
+                 "(1102, 'COMPRA', 'E'), (1403, 'COMPRA ST', 'E') on conflict do nothing",
              })
             ExecutaSQL(QString::fromUtf8(sql));
         Sessao.CodigoEmpresa = 8100;
@@ -73,7 +77,6 @@ protected:
               "delete from rep where repparcod >= 8300", "delete from emp where empparcod >= 8100",
               "delete from cstpiscofins where cstpiscofins_regtribcod >= 9901",
               "delete from regtrib where regtribcod >= 9901",
-              "delete from cfop where cfopcod in (5102, 1102, 1403)",
               "delete from par where parcod >= 8100", "delete from mun where muncod = 9900001"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
@@ -122,8 +125,10 @@ TEST_F(FormFornTest, TipoDoFornecedorDecideODocumentoEPrazosSaoOrdenados)
     // Resale without a document: refused, nothing written, the typed data kept.
     ExecutaSQL(QStringLiteral("select setval('seq_par', 8399)"));
     NovoFornecedor(f, QStringLiteral("RE"), QStringLiteral("*"));
-    dialogs.Answer(mrOk, QStringLiteral("É obrigatório o campo C.N.P.J./C.P.F. quando fornecedor "
-                                        "for do tipo Revenda."));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("É obrigatório o campo C.N.P.J./C.P.F. quando fornecedor "
+                                    "for do tipo Revenda."),
+                     mrOk);
     Clica(f.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(f.QueryPar->State(), dsInsert);
@@ -159,7 +164,7 @@ TEST_F(FormFornTest, ValidacoesDoFornecedorParamAntesDeGravar)
         (c.fornecedor ? f.QueryForn : f.QueryPar)
             ->FieldByName(QString::fromLatin1(c.campo))
             .Clear();
-        dialogs.Answer(mrOk, QString::fromUtf8(c.mensagem));
+        RespondeMensagem(dialogs, QString::fromUtf8(c.mensagem), mrOk);
         Clica(f.tbGravar);
         EXPECT_EQ(dialogs.PendingAnswers(), 0) << c.campo;
         f.QueryPar->Cancel();
@@ -167,7 +172,8 @@ TEST_F(FormFornTest, ValidacoesDoFornecedorParamAntesDeGravar)
     // A municipality that does not exist.
     NovoFornecedor(f, QStringLiteral("SE"), QStringLiteral("*"));
     f.QueryPar->FieldByName(QStringLiteral("parmuncod")).SetAsInteger(9999999);
-    dialogs.Answer(mrOk, QStringLiteral("Não foi encontrado um município com o código informado."));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Não foi encontrado um município com o código informado."), mrOk);
     Clica(f.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     // An invalid state registration of a company.
@@ -175,8 +181,10 @@ TEST_F(FormFornTest, ValidacoesDoFornecedorParamAntesDeGravar)
     f.QueryPar->FieldByName(QStringLiteral("parcnpjcpf"))
         .SetAsString(QStringLiteral("11222333000181"));
     f.QueryPar->FieldByName(QStringLiteral("parierg")).SetAsString(QStringLiteral("123"));
-    dialogs.Answer(mrOk, QStringLiteral("Inscrição Estadual para Entrega está Inválida para o "
-                                        "estado SP."));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Inscrição Estadual para Entrega está Inválida para o "
+                                    "estado SP."),
+                     mrOk);
     Clica(f.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from par where pardes = 'NOVO FORNECEDOR'")),
@@ -206,7 +214,7 @@ TEST_F(FormFornTest, NovoFornecedorGravaDetalhesComONovoCodigoNumaTransacao)
     f.QFornRep->Append();
     f.QFornRep->FieldByName(QStringLiteral("fornrep_repparcod")).SetAsInteger(8100);
     f.QFornRep->Post();
-    dialogs.Answer(mrOk);
+    RespondeMensagem(dialogs, QString(), mrOk);
     Clica(f.tbGravar);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from par where parcod = 8410")), 0);
@@ -219,7 +227,7 @@ TEST_F(FormFornTest, NovoFornecedorGravaDetalhesComONovoCodigoNumaTransacao)
 
     // Without it, everything goes with the new code.
     f.QFornRep->Locate(QStringLiteral("fornrep_repparcod"), Variant(8100));
-    dialogs.Answer(mrYes);
+    RespondeMensagem(dialogs, QString(), mrYes);
     f.QFornRep->Delete();
     Clica(f.tbGravar);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from forn where forparcod = 8410 and forcn "
@@ -240,8 +248,10 @@ TEST_F(FormFornTest, ExclusaoVerificaUsoEmOrdemEMantemRepresentantesQuandoRecusa
     ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum) values (8100, 8200, "
                               "1)"));
     Mostra(f, 8200);
-    dialogs.Answer(mrOk, QStringLiteral("Exclusão Rejeitada. Fornecedor está sendo utilizado em "
-                                        "Pedidos de Compra!"));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Exclusão Rejeitada. Fornecedor está sendo utilizado em "
+                                    "Pedidos de Compra!"),
+                     mrOk);
     Clica(f.tbExcluir);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from fornrep where fornrep_forparcod = 8200")),
@@ -250,7 +260,7 @@ TEST_F(FormFornTest, ExclusaoVerificaUsoEmOrdemEMantemRepresentantesQuandoRecusa
     ExecutaSQL(QStringLiteral("delete from pc where pcforparcod = 8200"));
     ExecutaSQL(QStringLiteral("delete from nf where nfparcod = 8200"));
     Mostra(f, 8200);
-    dialogs.Answer(mrYes);
+    RespondeMensagem(dialogs, QString(), mrYes);
     Clica(f.tbExcluir);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from forn where forparcod = 8200")), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from fornrep where fornrep_forparcod = 8200")),
@@ -268,17 +278,18 @@ TEST_F(FormFornTest, CFOPReversoPorEmpresaESubstituidoAoAlterar)
     TPaginaParametroTributacao &p = *f.PaginaCFOP;
 
     // Empty codes: the messages, nothing added.
-    dialogs.Answer(mrOk, QStringLiteral("Preencha o CFOP de saída ( informado no XML da nota )."));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Preencha o CFOP de saída ( informado no XML da nota )."), mrOk);
     EXPECT_FALSE(p.Insere());
     p.EditCodigo->SetText(QStringLiteral("5102"));
-    dialogs.Answer(mrOk, QStringLiteral("Preencha o CFOP de Entrada."));
+    RespondeMensagem(dialogs, QStringLiteral("Preencha o CFOP de Entrada."), mrOk);
     EXPECT_FALSE(p.Insere());
 
     p.EditReverso->SetText(QStringLiteral("1102"));
     EXPECT_TRUE(p.Insere());
     // Entered again and answered "alter": the same row gets the new entry code.
     p.EditCodigo->SetText(QStringLiteral("5102"));
-    dialogs.Answer(mrYes, QStringLiteral("Registro já existente."));
+    RespondeMensagem(dialogs, QStringLiteral("O que deseja fazer?"), mrYes);
     p.CodigoEncontrado();
     EXPECT_EQ(p.EditReverso->Text(), QStringLiteral("1102"));
     p.EditReverso->SetText(QStringLiteral("1403"));
@@ -351,7 +362,7 @@ TEST_F(FormFornTest, RelacaoContaTodosEImprimeComParametros)
 
     f.EditRelTipo->SetText(QStringLiteral("XX"));
     f.SelecionaRelacao();
-    dialogs.Answer(mrOk, QStringLiteral("Não há nada a ser impresso."));
+    RespondeMensagem(dialogs, QStringLiteral("Não há nada a ser impresso."), mrOk);
     f.ImprimeRelacao();
 }
 
@@ -360,11 +371,11 @@ TEST_F(FormFornTest, HistoricoListaNotaUmaVezSomandoFreteESeguro)
     ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) "
                               "values (9901, 'COMPRA', 'E', 'CO') on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (8800, 'PRODUTO')"));
+    ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfopnfcod, nfsta, "
+                              "nfcadhorario) values (8100, 8200, 77, 9901, 'NA', now())"));
     const qint64 nf =
-        RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfopnfcod, "
-                                       "nfsta, nfcadhorario) values (8100, 8200, 77, 9901, 'NA', "
-                                       "now()) returning nfcod"))
-            .AsLargeInt();
+        RetornaValorSQL(QStringLiteral("select nfcod from nf where nfparcod = 8200")).AsLargeInt();
+    ASSERT_GT(nf, 0);
     for (int seq : {1, 2})
         ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfivlfrete, "
                                   "nfivlseguro) values (:0, :1, 8800, 10, 1)"),
@@ -388,10 +399,11 @@ TEST_F(FormFornTest, UsuarioCadastraFornecedorETelaFornecedor)
     ExecutaSQL(QStringLiteral("select setval('seq_par', 8419)"));
     Clica(f.tbNovo);
     // A new 14-digit CNPJ starts the company-register lookup on leaving the field.
-    dialogs.Answer(mrOk, QStringLiteral("Serviço de consulta de CNPJ indisponível."));
+    RespondeMensagem(dialogs, QStringLiteral("Serviço de consulta de CNPJ indisponível."), mrOk);
     Digita(f.DBEditParCNPJCPF, QStringLiteral("11222333000181"));
-    Digita(f.DBEditParDes, QStringLiteral("FORNECEDOR DIGITADO"));
+    f.DBEditParDes->SetFocus();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    Digita(f.DBEditParDes, QStringLiteral("FORNECEDOR DIGITADO"));
     Digita(f.DBEditParFan, QStringLiteral("DIGITADO"));
     TDataSet &p = *f.QueryPar;
     p.FieldByName(QStringLiteral("parierg")).SetAsString(QStringLiteral("ISENTO"));

@@ -91,14 +91,14 @@ TEST_F(FormRepTest, RepresentanteEmUsoNaoEExcluido)
     for (const auto &c : casos) {
         ExecutaSQL(QString::fromUtf8(c.uso));
         Mostra(f, 8300);
-        dialogs.Answer(mrOk, QString::fromUtf8(c.mensagem));
+        RespondeMensagem(dialogs, QString::fromUtf8(c.mensagem), mrOk);
         Clica(f.tbExcluir);
         EXPECT_EQ(dialogs.PendingAnswers(), 0) << c.mensagem;
         EXPECT_EQ(Conta(QStringLiteral("select count(*) from rep where repparcod = 8300")), 1);
         ExecutaSQL(QString::fromUtf8(c.limpa));
     }
     Mostra(f, 8300);
-    dialogs.Answer(mrYes);
+    RespondeMensagem(dialogs, QString(), mrYes);
     Clica(f.tbExcluir);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from rep where repparcod = 8300")), 0);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from par where parcod = 8300")), 1);
