@@ -621,6 +621,26 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
                 campo.SetReadOnly(true);
             }
         }};
+    // A blank in the representative column opens the representatives' listing.
+    DBGridRep->OnKeyPress = [this](QObject *, QChar &key) {
+        if (key != QChar(u' ') || !Editando())
+            return;
+        key = QChar();
+        QString sql;
+        MontaSQLRepresentante(2, sql);
+        TEdit codigo(this);
+        codigo.setVisible(false);
+        if (!MostraListagemSemDataSource({&codigo}, true, true, false, sql, {}))
+            return;
+        if (!EditandoOuInserindo(QFornRep)) {
+            if (QFornRep->IsEmpty())
+                QFornRep->Append();
+            else
+                QFornRep->Edit();
+        }
+        QFornRep->FieldByName(QStringLiteral("fornrep_repparcod"))
+            .SetAsLargeInt(codigo.Text().toLongLong());
+    };
     QueryNF->AfterScroll = {this, [this](TDataSet &d) {
                                 QueryNFI->Close();
                                 QueryNFI->Params()[0].SetValue(
@@ -801,6 +821,7 @@ void TFormForn::CriaDetalhes()
     for (const auto &c : colunas)
         QFornRep->AddField(QString::fromLatin1(c.nome), ftString, 254)
             .SetDisplayLabel(QString::fromLatin1(c.rotulo))
+            .SetDisplayWidth(25)
             .SetReadOnly(true);
     DSFornRep = new TDataSource(this);
     DSFornRep->setObjectName(QStringLiteral("DSFornRep"));
@@ -820,11 +841,13 @@ void TFormForn::CriaDetalhes()
     QueryFTP->AddField(QStringLiteral("fptprocod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Produto"));
     QueryFTP->AddCalcField(QStringLiteral("prodes"), ftString, 120)
-        .SetDisplayLabel(QStringLiteral("Descrição"));
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetDisplayWidth(40);
     QueryFTP->AddField(QStringLiteral("fptgtentrcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Grupo Trib."));
     QueryFTP->AddCalcField(QStringLiteral("gtentr_des"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Descrição"));
+        .SetDisplayLabel(QStringLiteral("Descrição"))
+        .SetDisplayWidth(40);
     QueryFTP->OnCalcFields = {
         this, [](TDataSet &d) {
             d.FieldByName(QStringLiteral("prodes"))
@@ -871,10 +894,12 @@ void TFormForn::CriaDetalhes()
         q->AddField(forn, ftInteger).SetVisible(false);
         q->AddField(cod, tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotCod));
         q->AddCalcField(QString::fromLatin1(desCod), ftString, 254)
-            .SetDisplayLabel(QStringLiteral("Descrição"));
+            .SetDisplayLabel(QStringLiteral("Descrição"))
+            .SetDisplayWidth(40);
         q->AddField(rev, tipo, tamanho).SetDisplayLabel(QString::fromUtf8(rotRev));
         q->AddCalcField(QString::fromLatin1(desRev), ftString, 254)
-            .SetDisplayLabel(QStringLiteral("Descrição"));
+            .SetDisplayLabel(QStringLiteral("Descrição"))
+            .SetDisplayWidth(40);
         const QString dc = QString::fromLatin1(desCod);
         const QString dr = QString::fromLatin1(desRev);
         q->OnCalcFields = {
