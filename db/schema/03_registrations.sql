@@ -551,6 +551,37 @@ CREATE TABLE forn (
     forparcod integer NOT NULL,
     fortforcod char(2),                     -- supplier type (tforn)
     forn_distri_cod integer,                -- distribution (distri)
+    forpze integer,                         -- maximum days to deliver a purchase order
+    formargsegest integer,                  -- stock safety margin
+    forcpg varchar(40),                     -- payment days separated by ";", ascending
+    fornvlminpedcompra double precision,    -- minimum purchase-order value
+    fortccod integer,                       -- collection type (tc)
+    fortf varchar(1) DEFAULT 'F',           -- freight: "C" CIF, "F" FOB
+    forn_mod_cob_armaz integer,             -- storage charged by 0 pallet, 1 weight, 2 volume, 3 % invoice
+    forncodfornimpor integer,               -- supplier code of the import
+    fornzonacod integer,                    -- freight zone (zona)
+    forn_simplesnacional varchar(1),        -- "S"/"N"
+    forcn text,                             -- negotiation conditions
+    forcodcont char(20),                    -- accounting integration code, history code, sequence
+    forcodhistcont integer,
+    forseqcont integer,
+    forconta_id integer,                    -- account (conta)
+    forcc_id integer,                       -- cost centre (centro_custo)
+    forbolagced varchar(10),                -- drawer's agency and account with check digits
+    forboldvag integer,
+    forbolccced varchar(10),
+    forboldvcc integer,
+    forboldesced varchar(80),               -- drawer, agency description, place of payment
+    fornbolagceddes varchar(254),
+    forbollocalpag varchar(80),
+    fortitularconta varchar(120),           -- bank data: holder, bank (ban), agency, account
+    forbancod integer,
+    foragencia varchar(10),
+    forcontacorrente varchar(20),
+    foroperacao varchar(10),
+    fornpix varchar(50),
+    forperccom double precision,            -- commission % and value
+    forvcom double precision,
     CONSTRAINT forn_pkey PRIMARY KEY (forparcod),
     CONSTRAINT forn_forparcod_fkey FOREIGN KEY (forparcod) REFERENCES par (parcod),
     CONSTRAINT forn_fortforcod_fkey FOREIGN KEY (fortforcod) REFERENCES tforn (tforcod),
@@ -916,3 +947,65 @@ ALTER TABLE cli ADD CONSTRAINT cli_clirespabasfunparcod_fkey
 CREATE INDEX cli_clirespabasfunparcod_idx ON cli (clirespabasfunparcod);
 ALTER TABLE cli ADD CONSTRAINT cli_cliavalparcod_fkey FOREIGN KEY (cliavalparcod) REFERENCES par (parcod);
 CREATE INDEX cli_cliavalparcod_idx ON cli (cliavalparcod);
+
+-- Freight zones of suppliers.
+CREATE SEQUENCE seq_zona;
+
+CREATE TABLE zona (
+    zonacod integer NOT NULL DEFAULT nextval('seq_zona'),
+    zonades varchar(60),
+    CONSTRAINT zona_pkey PRIMARY KEY (zonacod)
+);
+
+-- The representatives (rep) of each supplier.
+CREATE TABLE fornrep (
+    fornrep_forparcod integer NOT NULL,     -- supplier (forn)
+    fornrep_repparcod integer NOT NULL,     -- representative (rep)
+    CONSTRAINT fornrep_pkey PRIMARY KEY (fornrep_forparcod, fornrep_repparcod),
+    CONSTRAINT fornrep_fornrep_forparcod_fkey FOREIGN KEY (fornrep_forparcod)
+        REFERENCES forn (forparcod),
+    CONSTRAINT fornrep_fornrep_repparcod_fkey FOREIGN KEY (fornrep_repparcod)
+        REFERENCES rep (repparcod)
+);
+CREATE INDEX fornrep_fornrep_repparcod_idx ON fornrep (fornrep_repparcod);
+
+-- Entry tax group of each product bought from a supplier.
+CREATE TABLE fpt (
+    fptforparcod integer NOT NULL,          -- supplier
+    fptprocod integer NOT NULL,             -- product
+    fptgtentrcod integer NOT NULL,          -- entry tax group (gtentr)
+    CONSTRAINT fpt_pkey PRIMARY KEY (fptforparcod, fptprocod, fptgtentrcod)
+);
+CREATE INDEX fpt_fptprocod_idx ON fpt (fptprocod);
+CREATE INDEX fpt_fptgtentrcod_idx ON fpt (fptgtentrcod);
+
+-- Per company and supplier: the entry CFOP for the CFOP printed on the supplier's invoice.
+CREATE TABLE cfop_reverso (
+    cfoprevempparcod integer NOT NULL,
+    cfoprevforparcod integer NOT NULL,
+    cfoprevcfopcod integer NOT NULL,
+    cfoprevcfopcodreverso integer NOT NULL,
+    CONSTRAINT cfop_reverso_pkey PRIMARY KEY (cfoprevempparcod, cfoprevforparcod, cfoprevcfopcod)
+);
+CREATE INDEX cfop_reverso_cfoprevforparcod_idx ON cfop_reverso (cfoprevforparcod);
+
+-- Per company and supplier: the entry PIS/COFINS CST for the one on the supplier's invoice.
+CREATE TABLE cst_reverso (
+    cstrevempparcod integer NOT NULL,
+    cstrevforparcod integer NOT NULL,
+    cstrevcstcod char(3) NOT NULL,
+    cstrevcstreverso char(3) NOT NULL,
+    CONSTRAINT cst_reverso_pkey PRIMARY KEY (cstrevempparcod, cstrevforparcod, cstrevcstcod)
+);
+CREATE INDEX cst_reverso_cstrevforparcod_idx ON cst_reverso (cstrevforparcod);
+
+-- Per company and supplier: the entry IPI CST for the one on the supplier's invoice.
+CREATE TABLE cst_ipi_reverso (
+    cst_ipi_rev_empparcod integer NOT NULL,
+    cst_ipi_rev_forparcod integer NOT NULL,
+    cst_ipi_rev_cstcod varchar(2) NOT NULL,
+    cst_ipi_rev_cstreverso varchar(2) NOT NULL,
+    CONSTRAINT cst_ipi_reverso_pkey
+        PRIMARY KEY (cst_ipi_rev_empparcod, cst_ipi_rev_forparcod, cst_ipi_rev_cstcod)
+);
+CREATE INDEX cst_ipi_reverso_cst_ipi_rev_forparcod_idx ON cst_ipi_reverso (cst_ipi_rev_forparcod);

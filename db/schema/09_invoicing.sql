@@ -51,6 +51,8 @@ CREATE TABLE nf (
     nfefetusuparcod integer,                -- user who effectivated the invoice
     nfefetdt timestamp,                     -- when it was effectivated
     nfvlcreddevol numeric(15,2),            -- return credit still to be split
+    nftranspcod integer,                    -- carrier
+    nfcarcod integer,                       -- loading (car) the invoice went on
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -105,6 +107,8 @@ CREATE TABLE nfi (
     nfiaprovcredicms varchar(1),            -- 'S': the ICMS credit lowers the cost
     nfiaprovcredpiscofins varchar(1),
     nfiaprovcredipi varchar(1),
+    nfiuvedes varchar(20),                  -- packaging description and units of the line
+    nfiuveun double precision,
     CONSTRAINT nfi_pkey PRIMARY KEY (nfinfcod, nfiseq),
     CONSTRAINT nfi_nfinfcod_fkey FOREIGN KEY (nfinfcod) REFERENCES nf (nfcod) ON DELETE CASCADE,
     CONSTRAINT nfi_nfiprocod_fkey FOREIGN KEY (nfiprocod) REFERENCES pro (procod),
@@ -163,3 +167,13 @@ CREATE TABLE eol (
     CONSTRAINT eol_eolopnfcod_fkey FOREIGN KEY (eolopnfcod) REFERENCES opnf (opnfcod)
 );
 CREATE INDEX eol_eolopnfcod_idx ON eol (eolopnfcod);
+
+-- Other expenses of an invoice, so far the columns the supplier register checks before a
+-- delete. The goods-receipt screens add theirs.
+CREATE TABLE nfod (
+    nfodnfcod integer NOT NULL,             -- invoice
+    nfodseq integer NOT NULL,
+    nfodforparcod integer,                  -- supplier of the expense
+    CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq)
+);
+CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);

@@ -24,3 +24,14 @@ ALTER TABLE conf ADD COLUMN confcontaestornoantecip integer
     CONSTRAINT conf_confcontaestornoantecip_fkey REFERENCES conta (conta_id);
 
 CREATE INDEX IF NOT EXISTS conf_confcontaestornoantecip_idx ON conf (confcontaestornoantecip);
+
+-- Cost centres (levels 1 to 3; suppliers take those of level 2 or 3).
+CREATE SEQUENCE seq_centro_custo;
+
+CREATE TABLE centro_custo (
+    cc_id integer NOT NULL DEFAULT nextval('seq_centro_custo'),
+    cc_codigo varchar(20),
+    cc_descricao varchar(60),
+    cc_nivel integer,
+    CONSTRAINT centro_custo_pkey PRIMARY KEY (cc_id)
+);

@@ -89,3 +89,15 @@ CREATE TABLE estlotemv (
 CREATE INDEX estlotemv_lote_idx
     ON estlotemv (estlotemvempparcod, estlotemvprocod, estlotemvlotecod);
 CREATE INDEX estlotemv_estlotemvlotecod_idx ON estlotemv (estlotemvlotecod);
+
+-- Purchase orders, so far the columns the registers check before a delete. The purchase-order
+-- screens add theirs.
+CREATE TABLE pc (
+    pccod serial NOT NULL,                  -- drawn from "pc_pccod_seq"
+    pcempparcod integer,                    -- company
+    pcforparcod integer,                    -- supplier
+    pcrepparcod integer,                    -- supplier's representative
+    CONSTRAINT pc_pkey PRIMARY KEY (pccod)
+);
+CREATE INDEX pc_pcforparcod_idx ON pc (pcforparcod);
+CREATE INDEX pc_pcrepparcod_idx ON pc (pcrepparcod);

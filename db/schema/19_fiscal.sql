@@ -147,3 +147,12 @@ CREATE TABLE benef (
     CONSTRAINT benef_pkey PRIMARY KEY (benefcod)
 );
 ALTER SEQUENCE benef_benefcod_seq OWNED BY benef.benefcod;
+
+-- Entry tax groups (the tax group of goods received from a supplier).
+CREATE SEQUENCE seq_gtentr;
+
+CREATE TABLE gtentr (
+    gtentrcod integer NOT NULL DEFAULT nextval('seq_gtentr'),
+    gtentr_des varchar(60),
+    CONSTRAINT gtentr_pkey PRIMARY KEY (gtentrcod)
+);

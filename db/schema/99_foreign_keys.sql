@@ -518,3 +518,20 @@ CREATE INDEX IF NOT EXISTS cli_cliopnfcod_idx ON cli (cliopnfcod);
 -- The tax benefit a client is given.
 ALTER TABLE cli ADD CONSTRAINT cli_clibenefcod_fkey FOREIGN KEY (clibenefcod) REFERENCES benef (benefcod);
 CREATE INDEX cli_clibenefcod_idx ON cli (clibenefcod);
+
+-- The supplier's collection type, freight zone, account, cost centre and bank.
+ALTER TABLE forn ADD CONSTRAINT forn_fortccod_fkey FOREIGN KEY (fortccod) REFERENCES tc (tccod);
+ALTER TABLE forn ADD CONSTRAINT forn_fornzonacod_fkey
+    FOREIGN KEY (fornzonacod) REFERENCES zona (zonacod);
+ALTER TABLE forn ADD CONSTRAINT forn_forconta_id_fkey
+    FOREIGN KEY (forconta_id) REFERENCES conta (conta_id);
+ALTER TABLE forn ADD CONSTRAINT forn_forcc_id_fkey
+    FOREIGN KEY (forcc_id) REFERENCES centro_custo (cc_id);
+ALTER TABLE forn ADD CONSTRAINT forn_forbancod_fkey FOREIGN KEY (forbancod) REFERENCES ban (bancod);
+CREATE INDEX IF NOT EXISTS forn_fortccod_idx ON forn (fortccod);
+CREATE INDEX IF NOT EXISTS forn_fornzonacod_idx ON forn (fornzonacod);
+CREATE INDEX IF NOT EXISTS forn_forconta_id_idx ON forn (forconta_id);
+CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
+CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
+ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
+    FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);

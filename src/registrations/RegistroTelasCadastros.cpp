@@ -7,6 +7,7 @@
 #include "registrations/FormDepP.h"
 #include "registrations/FormDistr.h"
 #include "registrations/FormEmp.h"
+#include "registrations/FormForn.h"
 #include "registrations/FormFunc.h"
 #include "registrations/FormGCE.h"
 #include "registrations/FormLP.h"
@@ -19,6 +20,7 @@
 #include "registrations/FormRA.h"
 #include "registrations/FormRCA.h"
 #include "registrations/FormReg.h"
+#include "registrations/FormRep.h"
 #include "registrations/FormRota.h"
 #include "registrations/FormTDVNF.h"
 #include "registrations/FormTipoForn.h"
@@ -60,4 +62,9 @@ void RegistrarTelasCadastros()
     DefineTelaCadastroParceiro(TTelaParceiro::RCA, [] { return static_cast<TForm *>(FormRCA); });
     RegistraTela(QStringLiteral("formcli"), FormCli);
     DefineTelaCadastroParceiro(TTelaParceiro::Cli, [] { return FormCli.data(); });
+    RegistraTela(QStringLiteral("formforn"), FormForn);
+    RegistraItemMenuClassico(QStringLiteral("coforfor"), [] { MostrarForm(FormForn); });
+    DefineTelaCadastroParceiro(TTelaParceiro::Forn, [] { return static_cast<TForm *>(FormForn); });
+    RegistraTela(QStringLiteral("formrep"), FormRep);
+    DefineTelaCadastroParceiro(TTelaParceiro::Rep, [] { return static_cast<TForm *>(FormRep); });
 }

@@ -116,6 +116,11 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formbckup", "TFormBckUp"}, {"formvalidaquery", "TFormValidaQuery"},
         {"formemp", "TFormEmp"},     {"formrca", "TFormRCA"},
     };
+    // Suppliers and their representatives.
+    construidas.insert(QHash<QString, QString>{
+        {"formforn", "TFormForn"},
+        {"formrep", "TFormRep"},
+    });
     // The product registers.
     construidas.insert(QHash<QString, QString>{
         {"formsecp", "TFormSecP"},

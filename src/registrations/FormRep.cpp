@@ -1,0 +1,454 @@
+#include "registrations/FormRep.h"
+
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/EstadoGravacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/system/Arquivos.h"
+#include "core/text/Texto.h"
+#include "core/validation/Documentos.h"
+#include "core/validation/Excecoes.h"
+#include "core/validation/ValidacaoParceiro.h"
+#include "core/validation/ValidacoesTela.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/Strings.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormRep> FormRep;
+
+namespace {
+
+constexpr int AjudaRepresentante = 33;
+
+bool EditandoOuInserindo(const TDataSet *d)
+{
+    return d && (d->State() == dsEdit || d->State() == dsInsert);
+}
+
+const QList<TVerificacaoExclusao> &VerificacoesExclusaoRepresentante()
+{
+    static const QList<TVerificacaoExclusao> verificacoes{
+        {QStringLiteral("select fcrrepparcod from fcr where fcrrepparcod= :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Representante está sendo utilizado em Categorias do "
+                        "Fornecedor!")},
+        {QStringLiteral("select pcrepparcod from pc where pcrepparcod= :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Representante está sendo utilizado em Pedidos de "
+                        "Compra!")},
+        {QStringLiteral(
+             "select fornrep_repparcod from fornrep where fornrep_repparcod= :0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Representante está sendo utilizado em Fornecedores!")},
+    };
+    return verificacoes;
+}
+
+} // namespace
+
+TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormRep"));
+    SetCaption(QStringLiteral("Representante de Fornecedor"));
+    SetKeyPreview(true);
+    resize(700, 420);
+
+    CriaCampos();
+
+    TConfiguracaoCadastro c;
+    c.Fonte = DsRep;
+    c.Titulo = QStringLiteral("REPRESENTANTE DE FORNECEDOR [v26.08.06.01]");
+    c.ContextoAjuda = AjudaRepresentante;
+    c.LigaCodigo = false;
+    c.CampoChave = QStringLiteral("repparcod");
+    c.ObjetoExclusao = QStringLiteral("o Representante");
+    c.VerificacoesExclusao = VerificacoesExclusaoRepresentante();
+    c.DicaListagem = QStringLiteral("Listagem de Representantes");
+    c.SQLBusca = QStringLiteral("select repparcod,pardes as Descrição,parcnpjcpf as CNPJCPF from "
+                                "rep join par on repparcod=parcod where pardes like :0 order by "
+                                "pardes");
+    c.TituloListagem = QStringLiteral("Representantes");
+    c.SQLListagem = QStringLiteral("select repparcod,pardes as Descrição,parcel as "
+                                   "Celular,parfone as Residencia from rep,par where "
+                                   "repparcod=parcod order by pardes");
+    new TControladorCadastro(this, c);
+
+    MontaTela();
+
+    TCriadorLookup::Create(
+        DBEditParMunCod, {EditMunDes, EditMunUF}, bbCidade,
+        [this](QObject *s, int tipo, QString &texto) { SQLMunicipio(s, tipo, texto); });
+
+    tbNovo->OnClick = {this, &TFormRep::tbNovoClick};
+    tbAlterar->OnClick = {this, &TFormRep::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormRep::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormRep::tbExcluirClick};
+
+    QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
+    QueryPar->AfterScroll = {this, [this](TDataSet &d) {
+                                 AplicaMascaraCPFCNPJ(d.FieldByName(QStringLiteral("parcnpjcpf")));
+                                 MostraCodigoPainel(this, &d);
+                             }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &) {
+                                 if (EditandoOuInserindo(QueryRep))
+                                     QueryRep->Cancel();
+                             }};
+    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
+        this, [this](TField &f) {
+            const QString documento = f.AsString();
+            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*"))
+                ValidaCNPJCPFParceiro(DsPar, QueryRep);
+        }};
+    DsPar->OnStateChange = {
+        this, [this](QObject *) {
+            TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
+            const bool somenteLeitura =
+                QueryPar->State() == dsEdit && ValidaCPFCNPJ(documento.AsString(), u'A');
+            documento.SetReadOnly(somenteLeitura);
+            DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
+        }};
+    QueryRep->OnNewRecord = {this, [this](TDataSet &d) {
+                                 d.FieldByName(QStringLiteral("repparcod"))
+                                     .SetValue(
+                                         QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+                             }};
+    QueryRep->AfterScroll = {this, [this](TDataSet &d) { QueryRepAfterScroll(d); }};
+    QueryRep->AfterCancel = {this, [this](TDataSet &d) {
+                                 Cadastro()->AposCancelar(d);
+                                 if (EditandoOuInserindo(QueryPar))
+                                     QueryPar->Cancel();
+                                 AtualizaBotoes();
+                             }};
+    QueryRep->AfterDelete = {this, [this](TDataSet &d) {
+                                 AplicaExclusaoCadastro(*DsRep, d, [this] { AtualizaBotoes(); });
+                             }};
+    DsRep->OnStateChange = {this, [this](QObject *) { AtualizaBotoes(); }};
+    DBEditParEmail->OnDblClick = {
+        this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
+    DBEditParWWW->OnDblClick = {
+        this, [this](QObject *) { AbreLinkExterno(DBEditParWWW->Text(), QStringLiteral("H")); }};
+
+    QueryPar->Params()[0].SetAsInteger(0);
+    QueryPar->Open();
+}
+
+TFormRep::~TFormRep() = default;
+
+void TFormRep::CriaCampos()
+{
+    QueryPar = new TQuery(&dbvux(), this);
+    QueryPar->setObjectName(QStringLiteral("QueryPar"));
+    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    auto par = [this](const char *nome, TFieldType tipo, int tamanho,
+                      const QString &rotulo) -> TField & {
+        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
+        f.SetDisplayLabel(rotulo);
+        return f;
+    };
+    par("parcod", ftInteger, 0, QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("00000000"));
+    par("pardes", ftString, 80, QStringLiteral("Descrição")).SetRequired(true);
+    par("parfan", ftString, 80, QStringLiteral("Nome Fantasia"));
+    par("parcnpjcpf", ftString, 18, QStringLiteral("C.N.P.J./C.P.F.")).SetRequired(true);
+    par("parrua", ftString, 60, QStringLiteral("Endereço"));
+    par("parbai", ftString, 60, QStringLiteral("Bairro"));
+    par("parmuncod", ftInteger, 0, QStringLiteral("Município"));
+    par("parcep", ftString, 10, QStringLiteral("C.E.P."));
+    par("pardddfone", ftString, 10, QStringLiteral("DDD Fone"));
+    par("parfone", ftString, 15, QStringLiteral("Fone"));
+    par("pardddfax", ftString, 10, QStringLiteral("DDD Fax"));
+    par("parfax", ftString, 15, QStringLiteral("Fax"));
+    par("pardddcel", ftString, 10, QStringLiteral("DDD Celular"));
+    par("parcel", ftString, 15, QStringLiteral("Celular"));
+    par("paremail", ftString, 50, QStringLiteral("e-mail"));
+    par("parwww", ftString, 50, QStringLiteral("www"));
+    par("parrg", ftString, 254, QStringLiteral("RG"));
+    par("parrgorg", ftString, 254, QStringLiteral("Órg.Emissão"));
+    par("parrguf", ftString, 254, QStringLiteral("UF de Emissão"));
+    par("parrgdemi", ftDate, 0, QStringLiteral("Dt. Emissão"));
+    par("pardcad", ftDate, 0, QStringLiteral("D. Cad."));
+    par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
+    par("parsit", ftString, 1, QStringLiteral("Situação"));
+    QueryPar->SetCachedUpdates(true);
+    USPar = new TUpdateSQL(this);
+    USPar->setObjectName(QStringLiteral("USPar"));
+    QueryPar->SetUpdateObject(USPar);
+    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
+    DsPar->SetAutoEdit(false);
+
+    QueryRep = new TQuery(&dbvux(), this);
+    QueryRep->setObjectName(QStringLiteral("QueryRep"));
+    QueryRep->SQL().SetText(QStringLiteral("select repparcod from rep where repparcod = :0"));
+    QueryRep->AddField(QStringLiteral("repparcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Código"))
+        .SetDisplayFormat(QStringLiteral("00000000"));
+    QueryRep->SetCachedUpdates(true);
+    USRep = new TUpdateSQL(this);
+    USRep->setObjectName(QStringLiteral("USRep"));
+    USRep->InsertSQL().SetText(QStringLiteral("insert into rep (repparcod) values (:repparcod)"));
+    USRep->ModifySQL().SetText(QStringLiteral("update rep set repparcod = :repparcod where "
+                                              "repparcod = :OLD_repparcod"));
+    USRep->DeleteSQL().SetText(QStringLiteral("delete from rep where repparcod = :OLD_repparcod"));
+    QueryRep->SetUpdateObject(USRep);
+    DsRep = CriaFonteCadastro(this, QStringLiteral("DsRep"), QueryRep);
+    DsRep->SetAutoEdit(false);
+}
+
+void TFormRep::MontaTela()
+{
+    auto *coluna = new QVBoxLayout(Cliente());
+    coluna->addWidget(PanelCodigo);
+    auto *pagina = new QWidget(Cliente());
+    coluna->addWidget(pagina, 1);
+    auto *g = new QGridLayout(pagina);
+    auto dbedit = [this, pagina](const char *nome, const char *campo, int maximo, int largura = 0) {
+        auto *e = new TDBEdit(pagina);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(DsPar);
+        e->SetDataField(QString::fromLatin1(campo));
+        e->SetMaxLength(maximo);
+        if (largura > 0)
+            e->setMaximumWidth(largura);
+        TCompCtrl::Cria(e);
+        return e;
+    };
+    auto linha = [](QList<QWidget *> controles) {
+        auto *h = new QHBoxLayout;
+        for (QWidget *c : controles)
+            h->addWidget(c);
+        return h;
+    };
+    int l = 0;
+    DBEditParDes = (dbedit("DBEditParDes", "pardes", 80));
+    DBEditParDes->SetCharCase(ecUpperCase);
+    g->addWidget(new TLabel(QStringLiteral("Descrição"), pagina), l, 0);
+    g->addWidget(DBEditParDes, l++, 1, 1, 3);
+    DBEditParCNPJCPF = (dbedit("DBEditParCNPJCPF", "parcnpjcpf", 18, 160));
+    DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) {
+        FiltraTeclaCodigoAlfanumerico(key);
+    };
+    g->addWidget(new TLabel(QStringLiteral("C.N.P.J./C.P.F."), pagina), l, 0);
+    g->addWidget(DBEditParCNPJCPF, l++, 1);
+    DBEditParRua = (dbedit("DBEditParRua", "parrua", 60));
+    DBEditParRua->SetCharCase(ecUpperCase);
+    DBEditParBai = (dbedit("DBEditParBai", "parbai", 60));
+    DBEditParBai->SetCharCase(ecUpperCase);
+    g->addWidget(new TLabel(QStringLiteral("Endereço"), pagina), l, 0);
+    g->addWidget(DBEditParRua, l, 1);
+    g->addWidget(new TLabel(QStringLiteral("Bairro"), pagina), l, 2);
+    g->addWidget(DBEditParBai, l++, 3);
+    DBEditParMunCod = (dbedit("DBEditParMunCod", "parmuncod", 7, 80));
+    bbCidade = new TSpeedButton(pagina);
+    bbCidade->SetName(QStringLiteral("bbCidade"));
+    bbCidade->setText(QStringLiteral("..."));
+    bbCidade->SetHint(QStringLiteral("Listagem de Municípios"));
+    bbCidade->SetEnabled(false);
+    EditMunDes = CriaEditDescricao(pagina, QStringLiteral("EditMunDes"));
+    EditMunUF = CriaEditDescricao(pagina, QStringLiteral("EditMunUF"));
+    EditMunUF->setMaximumWidth(40);
+    g->addWidget(new TLabel(QStringLiteral("Município"), pagina), l, 0);
+    g->addLayout(linha({DBEditParMunCod, bbCidade, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+    DBEditParCEP = (dbedit("DBEditParCEP", "parcep", 10, 110));
+    g->addWidget(new TLabel(QStringLiteral("C.E.P."), pagina), l, 0);
+    g->addWidget(DBEditParCEP, l++, 1);
+    g->addWidget(new TLabel(QStringLiteral("Fone"), pagina), l, 0);
+    g->addLayout(linha({(dbedit("DBEditParDDDFone", "pardddfone", 10, 40)),
+                        (dbedit("DBEditParFone", "parfone", 15, 140))}),
+                 l, 1);
+    g->addWidget(new TLabel(QStringLiteral("Fax"), pagina), l, 2);
+    g->addLayout(linha({(dbedit("DBEditParDDDFax", "pardddfax", 10, 40)),
+                        (dbedit("DBEditParFax", "parfax", 15, 140))}),
+                 l++, 3);
+    g->addWidget(new TLabel(QStringLiteral("Celular"), pagina), l, 0);
+    g->addLayout(linha({(dbedit("DBEditParDDDCel", "pardddcel", 10, 40)),
+                        (dbedit("DBEditParCel", "parcel", 15, 140))}),
+                 l++, 1);
+    DBEditParEmail = (dbedit("DBEditParEmail", "paremail", 50));
+    DBEditParEmail->SetHint(QStringLiteral("Duplo clique para enviar e-mail"));
+    DBEditParWWW = (dbedit("DBEditParWWW", "parwww", 50));
+    DBEditParWWW->SetHint(QStringLiteral("Duplo clique para acessar a página na Internet"));
+    g->addWidget(new TLabel(QStringLiteral("e-mail"), pagina), l, 0);
+    g->addWidget(DBEditParEmail, l, 1);
+    g->addWidget(new TLabel(QStringLiteral("www"), pagina), l, 2);
+    g->addWidget(DBEditParWWW, l++, 3);
+    DBRadioGroupSituacao = new TDBRadioGroup(pagina);
+    DBRadioGroupSituacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
+    DBRadioGroupSituacao->SetCaption(QStringLiteral("Situação"));
+    DBRadioGroupSituacao->SetDataSource(DsPar);
+    DBRadioGroupSituacao->SetDataField(QStringLiteral("parsit"));
+    DBRadioGroupSituacao->Items().Add(QStringLiteral("Ativo"));
+    DBRadioGroupSituacao->Items().Add(QStringLiteral("Inativo"));
+    DBRadioGroupSituacao->Values().Add(QStringLiteral("A"));
+    DBRadioGroupSituacao->Values().Add(QStringLiteral("I"));
+    DBRadioGroupSituacao->SetColumns(2);
+    g->addWidget(DBRadioGroupSituacao, l++, 0, 1, 2);
+    g->setRowStretch(l, 1);
+    g->setColumnStretch(1, 1);
+    g->setColumnStretch(3, 1);
+}
+
+void TFormRep::SQLMunicipio(QObject *sender, int tipo, QString &sql)
+{
+    if (sender != DBEditParMunCod)
+        return;
+    if (tipo == 1)
+        sql = QStringLiteral("select mundes,munufsigla from mun where muncod=:0");
+    else if (tipo == 2)
+        sql = QStringLiteral("select muncod,mundes,munufsigla from mun where mundes like :0 "
+                             "order by mundes");
+}
+
+void TFormRep::AtualizaBotoes()
+{
+    Cadastro()->AtualizaToolbar();
+    bbCidade->SetEnabled(EditandoOuInserindo(QueryRep));
+}
+
+void TFormRep::tbNovoClick(QObject *)
+{
+    if (!QueryRep->Active())
+        QueryRep->Open();
+    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).SetEditMask(QString());
+    QueryPar->Insert();
+    QueryRep->Insert();
+    QueryPar->FieldByName(QStringLiteral("parcod")).SetAsInteger(0);
+    QueryPar->FieldByName(QStringLiteral("parsit")).SetAsString(QStringLiteral("A"));
+    DBEditParCNPJCPF->SetFocus();
+}
+
+void TFormRep::tbAlterarClick(QObject *)
+{
+    if (!QueryRep->Active() || QueryRep->IsEmpty())
+        return;
+    QueryPar->Edit();
+    if (!EditandoOuInserindo(QueryRep))
+        QueryRep->Edit();
+}
+
+void TFormRep::tbGravarClick(QObject *)
+{
+    try {
+        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryRep))
+            return;
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &texto) {
+            SQLMunicipio(s, tipo, texto);
+        });
+        novoRepresentante_ =
+            QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
+        if (!EditandoOuInserindo(QueryPar))
+            QueryPar->Edit();
+        QueryPar->Post();
+        try {
+            TEscopoTransacao transacao(this);
+            QueryPar->ApplyUpdates();
+            if (novoRepresentante_) {
+                QueryRep->Edit();
+                QueryRep->FieldByName(QStringLiteral("repparcod"))
+                    .SetAsLargeInt(CodigoRegistroAtual);
+                QueryRep->Post();
+            }
+            if (QueryRep->UpdatesPending())
+                QueryRep->ApplyUpdates();
+            transacao.Confirmar();
+        } catch (...) {
+            // Nothing was written: both rows stay pending, back in edit, and the error is shown.
+            VoltaEdicaoAposFalha(QueryPar);
+            if (!EditandoOuInserindo(QueryRep))
+                VoltaEdicaoAposFalha(QueryRep);
+            throw;
+        }
+        QueryPar->CommitUpdates();
+        QueryRep->CommitUpdates();
+        novoRepresentante_ = false;
+        const qint64 codigo = QueryRep->FieldByName(QStringLiteral("repparcod")).AsLargeInt();
+        QueryRep->Close();
+        QueryRep->Params()[0].SetAsLargeInt(codigo);
+        QueryRep->Open();
+        AtualizaBotoes();
+    } catch (const EAbort &) {
+    } catch (const TExcecaoDataSet &e) {
+        MostraExcecaoDataSet(e);
+    } catch (const Exception &e) {
+        MostraTextoExcecao(e);
+    }
+}
+
+void TFormRep::tbExcluirClick(QObject *)
+{
+    if (!QueryRep->Active() || QueryRep->IsEmpty() || QueryRep->State() != dsBrowse)
+        return;
+    for (const TVerificacaoExclusao &v : VerificacoesExclusaoRepresentante())
+        if (Cadastro()->ExclusaoRejeitada(v.SQL, v.Mensagem))
+            return;
+    ExcluiComConfirmacao(DsRep, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
+                         QStringLiteral("o Representante"));
+}
+
+void TFormRep::QueryParBeforePost(TDataSet &dataSet)
+{
+    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
+    TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
+    if (inserindo && documento.AsString() != QLatin1String("*"))
+        documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
+    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
+    dua.SetAsDateTime(DataHoraServidor());
+    if (inserindo)
+        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
+    dataSet.FieldByName(QStringLiteral("parfan"))
+        .SetValue(dataSet.FieldByName(QStringLiteral("pardes")).Value());
+    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
+    if (EditandoOuInserindo(QueryRep)) {
+        MontaComandosGravacao(DsRep, QStringLiteral("rep"), Variant(QStringLiteral("repparcod")));
+        QueryRep->Post();
+    }
+    if (inserindo) {
+        TField &codigo = dataSet.FieldByName(QStringLiteral("parcod"));
+        if (codigo.IsNull() || codigo.AsLargeInt() <= 0) {
+            qint64 novo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
+            if (RetornaValorSQL(QStringLiteral("select conf_usa_dv_vux_par from conf where "
+                                               "confempparcod =:0 "),
+                                Variant(Sessao.CodigoEmpresa))
+                    .AsString() == QLatin1String("S"))
+                novo = AcrescentaDigitosVerificadores(novo);
+            codigo.SetAsLargeInt(novo);
+        }
+        CodigoRegistroAtual = codigo.AsLargeInt();
+    }
+}
+
+void TFormRep::QueryRepAfterScroll(TDataSet &dataSet)
+{
+    const Variant codigo =
+        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("repparcod")).Value();
+    CarregaControlesSQL(QStringLiteral("Select (select mundes from mun where muncod = parmuncod) "
+                                       "as mundes, (select munufsigla from mun where muncod = "
+                                       "parmuncod) as munufsigla From rep join par on parcod = "
+                                       "repparcod and repparcod = :0"),
+                        codigo, {EditMunDes, EditMunUF});
+    if (!EditandoOuInserindo(QueryPar)) {
+        QueryPar->Close();
+        QueryPar->Params()[0].SetValue(codigo);
+        QueryPar->Open();
+        if (QueryPar->IsEmpty())
+            QueryPar->AfterScroll(*QueryPar);
+    }
+}
