@@ -6,6 +6,7 @@
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -14,6 +15,7 @@ void RegistraSubsistemas()
 {
     RegistrarDataModulesShell();
     RegistrarDataModulesCadastros();
+    RegistrarDataModulesVendas();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
