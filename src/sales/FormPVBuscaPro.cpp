@@ -296,7 +296,8 @@ void TFormPVBuscaPro::DefinirColunaBusca(TColumn *coluna)
     colunaBusca_ = coluna->FieldName();
     query->SQL().SetText(MontarSQL());
     ValorFiltro.clear();
-    TField *campo = coluna->Field();
+    // The persistent field: the column's own link is empty while the query is closed.
+    TField *campo = query->FindField(coluna->FieldName());
     tipoColuna_ = CampoTexto(campo) ? TTipoColunaBusca::Texto : TTipoColunaBusca::Numerico;
     ColunaFiltro = coluna->Index();
 }
