@@ -30,13 +30,16 @@ TDMPVBuscaPro::TDMPVBuscaPro(QObject *parent) : QObject(parent)
         .SetDisplayLabel(QStringLiteral("Estoque Loja 2"));
     QueryPro->AddField(QStringLiteral("vlven"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Pr.Venda"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryPro->AddField(QStringLiteral("vlvenunit"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Pr.Unit"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryPro->AddField(QStringLiteral("percdesc"), ftFloat)
         .SetDisplayLabel(QStringLiteral("%Flex"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryPro->AddField(QStringLiteral("promocao"), ftInteger);
     QueryPro->AddField(QStringLiteral("campanha"), ftInteger);
     QueryPro->AddField(QStringLiteral("brinde"), ftInteger);

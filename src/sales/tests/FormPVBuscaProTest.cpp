@@ -367,6 +367,9 @@ TEST_F(FormPVBuscaProTest, CreatedAtStartUpAndDrawn)
     Coluna(f, 3);
     Digita(f, QStringLiteral("MAC"));
     EXPECT_EQ(Embalagens(), QStringList({"1201", "12051"}));
+    // Prices as the grid draws them.
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("vlven")).EditFormat(), QStringLiteral("#,##0.00"));
+    EXPECT_EQ(Q().FieldByName(QStringLiteral("vlven")).DisplayText(), QStringLiteral("4,50"));
     QCoreApplication::processEvents();
     EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
                                   .filePath(QStringLiteral("FormPVBuscaPro.png"))));
