@@ -6,6 +6,7 @@
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
@@ -15,6 +16,7 @@ void RegistraSubsistemas()
 {
     RegistrarDataModulesShell();
     RegistrarDataModulesCadastros();
+    RegistrarDataModulesVendas();
     RegistrarTelasShell();
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();

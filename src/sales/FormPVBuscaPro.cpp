@@ -1,0 +1,424 @@
+#include "sales/FormPVBuscaPro.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/SQLListagem.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/Timer.h"
+#include "sales/DMPVBuscaPro.h"
+
+#include <QHBoxLayout>
+#include <QPalette>
+#include <QStringList>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+namespace {
+
+const QString ExpressaoEstoqueLivre = QStringLiteral(
+    "trunc((e.estqtde-e.estqtderes-e.estqtdebloq-e.estqtdepend-e.estqtdediverg)/u.uvemult)");
+
+struct TColunaBuscaPro
+{
+    const char16_t *Campo;
+    const char16_t *Titulo;
+    int Largura;
+};
+
+// The grid's columns, in order.
+constexpr TColunaBuscaPro ColunasGrid[] = {
+    {u"procod", u"Código", 50},          {u"proref", u"Referência", 80},
+    {u"uvecodbar", u"Cod. Barras", 95},  {u"prodes", u"Produto", 260},
+    {u"uvedes", u"Embalagem", 90},       {u"proembmaster", u"Master", 45},
+    {u"estdisp", u"Estoque Loja 1", 85}, {u"estqtdecont", u"Estoque Loja 2", 85},
+    {u"vlven", u"Pr.Venda", 70},         {u"vlvenunit", u"Pr.Unit", 65},
+    {u"percdesc", u"%Flex", 50},
+};
+
+// The columns an exact value may be compared with, and their expressions.
+QString ExpressaoFiltroExato(const QString &campo)
+{
+    if (campo == u"procod")
+        return QStringLiteral("p.procod");
+    if (campo == u"proref")
+        return QStringLiteral("p.proref");
+    if (campo == u"uvecodbar")
+        return QStringLiteral("u.uvecodbar");
+    return QString();
+}
+
+void CorLegenda(TCheckBox *caixa, TColor cor)
+{
+    QPalette paleta = caixa->palette();
+    paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
+    paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));
+    caixa->setPalette(paleta);
+}
+
+} // namespace
+
+QString TFormPVBuscaPro::ExpressaoColuna(const QString &campo)
+{
+    static const QList<QPair<QString, QString>> expressoes = {
+        {QStringLiteral("procod"), QStringLiteral("p.procod")},
+        {QStringLiteral("prodes"), QStringLiteral("cast(p.prodes as varchar(100))")},
+        {QStringLiteral("uvedes"), QStringLiteral("u.uvedes")},
+        {QStringLiteral("uveun"), QStringLiteral("u.uveun")},
+        {QStringLiteral("uvecod"), QStringLiteral("u.uvecod")},
+        {QStringLiteral("proembmaster"), QStringLiteral("p.proembmaster")},
+        {QStringLiteral("proref"), QStringLiteral("p.proref")},
+        {QStringLiteral("uvecodbar"), QStringLiteral("u.uvecodbar")},
+        {QStringLiteral("estdisp"), ExpressaoEstoqueLivre},
+        {QStringLiteral("estqtdecont"), QStringLiteral("e.estqtdecont")},
+        {QStringLiteral("vlven"), QStringLiteral("round(preco.fprvlven,2)")},
+        {QStringLiteral("vlvenunit"),
+         QStringLiteral("round(preco.fprvlven,2)/cast(u.uvedivunit as numeric)")},
+        {QStringLiteral("percdesc"), QStringLiteral("preco.fprpercdesc")},
+        {QStringLiteral("promocao"), QStringLiteral("preco.fprpromcod")},
+        {QStringLiteral("campanha"), QStringLiteral("campanha.brindeibrindecod")},
+        {QStringLiteral("brinde"), QStringLiteral("0")},
+    };
+    for (const auto &par : expressoes)
+        if (par.first.compare(campo, Qt::CaseInsensitive) == 0)
+            return par.second;
+    return QString();
+}
+
+TColor CorLinhaBuscaPro(double estdisp, double promocao, double campanha, double brinde,
+                        double percdesc)
+{
+    if (std::round(estdisp) <= 0)
+        return clMaroon;
+    if (std::round(promocao) > 0)
+        return clBlue;
+    if (std::round(campanha) > 0)
+        return clTeal;
+    if (std::round(brinde) > 0)
+        return clGreen;
+    if (std::round(percdesc) > 0)
+        return clWindowText;
+    return clBlack;
+}
+
+TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : TFormListagem(parent, false)
+{
+    setObjectName(QStringLiteral("FormPVBuscaPro"));
+    SetCaption(QStringLiteral("Busca Produto - [v17.06.21.01]"));
+    // An application window of its own, with its own taskbar button.
+    setWindowFlag(Qt::Window, true);
+    resize(1000, 480);
+    SetKeyPreview(true);
+
+    auto *legenda = new QWidget(this);
+    auto *linha = new QHBoxLayout(legenda);
+    linha->setContentsMargins(4, 2, 4, 2);
+    auto cria = [&](TCheckBox *&caixa, const QString &nome, const QString &texto, TColor cor) {
+        caixa = new TCheckBox(legenda);
+        caixa->SetName(nome);
+        caixa->SetCaption(texto);
+        CorLegenda(caixa, cor);
+        linha->addWidget(caixa);
+    };
+    cria(cbPromocao, QStringLiteral("cbPromocao"), QStringLiteral("Promoção"), clBlue);
+    cria(cbCampanha, QStringLiteral("cbCampanha"), QStringLiteral("Campanha"), clTeal);
+    cria(cbBrinde, QStringLiteral("cbBrinde"), QStringLiteral("Brinde"), clGreen);
+    cria(cbDescFlexivel, QStringLiteral("cbDescFlexivel"), QStringLiteral("%Desc Flexível"),
+         clWindowText);
+    cria(cbSemEstoque, QStringLiteral("cbSemEstoque"), QStringLiteral("Sem estoque"), clMaroon);
+    linha->addStretch(1);
+    Layout()->insertWidget(0, legenda);
+
+    TDMPVBuscaPro &dm = DMPVBuscaProCompartilhado();
+    DBGridB->SetDataSource(dm.DsPro);
+    TDBGridColumns &colunas = DBGridB->Columns();
+    colunas.BeginUpdate();
+    for (const TColunaBuscaPro &c : ColunasGrid) {
+        TColumn *coluna = colunas.Add();
+        coluna->SetFieldName(QString::fromUtf16(c.Campo));
+        coluna->Title().SetCaption(QString::fromUtf16(c.Titulo));
+        coluna->SetWidth(c.Largura);
+    }
+    colunas.EndUpdate();
+
+    // Flashes the window while the dialog is open.
+    Timer1->SetInterval(300);
+    Timer1->SetEnabled(false);
+    OnShow = {this, &TFormPVBuscaPro::FormShow};
+    OnClose = {this, &TFormPVBuscaPro::FormClose};
+    OnKeyDown = {this, &TFormPVBuscaPro::FormKeyDown};
+    DBGridB->OnKeyPress = {this, &TFormPVBuscaPro::DBGridBKeyPress};
+    DBGridB->OnDblClick = {this, &TFormPVBuscaPro::DBGridBDblClick};
+    DBGridB->OnColEnter = {this, &TFormPVBuscaPro::DBGridBColEnter};
+    DBGridB->OnTitleClick = {this, &TFormPVBuscaPro::DBGridBTitleClick};
+    Timer1->OnTimer = {this, &TFormPVBuscaPro::Timer1Timer};
+    cbSemEstoque->OnClick = {this, &TFormPVBuscaPro::cbFiltroClick};
+    cbPromocao->OnClick = {this, &TFormPVBuscaPro::cbFiltroClick};
+}
+
+TFormPVBuscaPro::~TFormPVBuscaPro() = default;
+
+TQuery *TFormPVBuscaPro::Consulta() const
+{
+    return DMPVBuscaProCompartilhado().QueryPro;
+}
+
+QString TFormPVBuscaPro::MontarSQL()
+{
+    QString filtroExato;
+    if (!ValorFiltro.isEmpty()) {
+        const QString coluna = ExpressaoFiltroExato(CampoFiltro);
+        if (coluna.isEmpty())
+            throw Exception(QStringLiteral("Campo de filtro inválido na busca de produtos: ") +
+                            CampoFiltro);
+        filtroExato = QStringLiteral("and cast(") + coluna + QStringLiteral(" as text) = :valor");
+    }
+    livro_ = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                             VarArrayOf({Pedido.Cliente, Sessao.CodigoEmpresa}))
+                 .AsInteger();
+    valorExato_ = ValorFiltro;
+
+    QString filtro = QStringLiteral(" and cast(p.prodes as varchar(30)) like :1 ");
+    QString ordem = QStringLiteral("order by p.prodes , u.uvemult");
+    const QString expressao = ExpressaoColuna(colunaBusca_);
+    if (!expressao.isEmpty()) {
+        filtro = QStringLiteral(" and UPPER(cast(") + expressao +
+                 QStringLiteral(" as varchar(254))) like :1 ");
+        ordem = QStringLiteral("order by ") + expressao +
+                (OrdemDecrescenteBusca ? QStringLiteral(" DESC ") : QStringLiteral(" ")) +
+                QStringLiteral(", u.uvemult");
+    }
+    const QString filtroVendedor =
+        Pedido.VendedorLista > 0
+            ? QStringLiteral("join rcapro on rcaproprocod = p.procod                and "
+                             "rcaprorcaparcod = :rcalista")
+            : QString();
+
+    QStringList l;
+    l << QStringLiteral("select  p.procod, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
+                        "u.uveun, u.uvecod, p.proembmaster,p.proref,u.uvecodbar,")
+      << QStringLiteral("        ") + ExpressaoEstoqueLivre +
+             QStringLiteral(" as estdisp,e.estqtdecont,")
+      << QStringLiteral("        round(preco.fprvlven,2) as vlven, "
+                        "round(preco.fprvlven,2)/cast(u.uvedivunit as numeric) as vlvenunit,")
+      << QStringLiteral("        preco.fprpercdesc as percdesc, preco.fprpromcod as promocao,")
+      << QStringLiteral("        campanha.brindeibrindecod as campanha,")
+      << QStringLiteral("        0 as brinde ") << QStringLiteral("from pro p")
+      << QStringLiteral("join est e on p.procod = e.estprocod and e.estempparcod=:empresa")
+      << QStringLiteral("             and coalesce(e.estdispven,'S') <> 'N'")
+      << QStringLiteral("             and coalesce(e.estforalinha,'N') <> 'S'")
+      << QStringLiteral("join uve u on p.procod = u.uveprocod and u.uvedispven='S'")
+      << filtroVendedor << QStringLiteral("left join lateral (")
+      << QStringLiteral("     select fprprocod, fprembcod, fprvltab, fprpercdesctab,")
+      << QStringLiteral("            fprpercaumtab, fprvlven, fprpercdesc, fprpromcod, fprmens")
+      << QStringLiteral("     from f_preco(") << QStringLiteral("     cast(:livro as integer)")
+      << QStringLiteral("     ,cast(:rca as integer)")
+      << QStringLiteral("     ,cast(:cli as integer)")
+      << QStringLiteral("     ,cast(:plano as integer)")
+      << QStringLiteral("     ,cast(:tcob as integer)") << QStringLiteral("     ,cast(:0 as text)")
+      << QStringLiteral("     ,1") << QStringLiteral("     ) fp")
+      << QStringLiteral("     where fp.fprprocod = p.procod")
+      << QStringLiteral("       and fp.fprembcod = u.uvecod") << QStringLiteral("     limit 1")
+      << QStringLiteral(") as preco on true") << QStringLiteral("left join lateral (")
+      << QStringLiteral("     select bi.brindeibrindecod") << QStringLiteral("     from brinde b2")
+      << QStringLiteral("     join brindei bi on b2.brindecod = bi.brindeibrindecod")
+      << QStringLiteral("     where now() between b2.brindedtini and b2.brindedtfim")
+      << QStringLiteral("       and bi.brindeiprocod = p.procod") << QStringLiteral("     limit 1")
+      << QStringLiteral(") campanha on true") << QStringLiteral("where 1 = 1") << filtro
+      << filtroExato
+      << QStringLiteral("and ") + ExpressaoEstoqueLivre +
+             (cbSemEstoque->Checked() ? QStringLiteral(" <= 0") : QStringLiteral(" > 0"))
+      << (cbPromocao->Checked() ? QStringLiteral("and preco.fprpromcod > 0 ") : QString()) << ordem
+      << QStringLiteral("limit 100 ");
+    return l.join(u'\n');
+}
+
+void TFormPVBuscaPro::Reabre(const QString &parametro0, const QString &padrao)
+{
+    TQuery *query = Consulta();
+    query->DisableControls();
+    try {
+        query->Close();
+        TParams &params = query->Params();
+        // f_preco narrows its own rows by the text on the code, reference, bar code and
+        // description only: a search on another column takes every price.
+        static const QStringList colunasPreco = {
+            QString(), QStringLiteral("procod"), QStringLiteral("proref"),
+            QStringLiteral("uvecodbar"), QStringLiteral("prodes")};
+        params.ParamByName(QStringLiteral("0"))
+            .SetAsString(colunasPreco.contains(colunaBusca_) ? parametro0 : QStringLiteral("%"));
+        params.ParamByName(QStringLiteral("1")).SetAsString(padrao);
+        params.ParamByName(QStringLiteral("empresa")).SetAsInteger(CodEmpresa);
+        params.ParamByName(QStringLiteral("livro")).SetAsInteger(livro_);
+        params.ParamByName(QStringLiteral("rca")).SetAsInteger(Pedido.Vendedor);
+        params.ParamByName(QStringLiteral("cli")).SetAsInteger(Pedido.Cliente);
+        params.ParamByName(QStringLiteral("plano")).SetAsInteger(Pedido.Plano);
+        params.ParamByName(QStringLiteral("tcob")).SetAsInteger(Pedido.TipoCobranca);
+        if (TParam *p = params.FindParam(QStringLiteral("valor")))
+            p->SetAsString(valorExato_);
+        if (TParam *p = params.FindParam(QStringLiteral("rcalista")))
+            p->SetAsInteger(Pedido.VendedorLista);
+        query->Open();
+    } catch (...) {
+        query->EnableControls();
+        throw;
+    }
+    query->EnableControls();
+}
+
+void TFormPVBuscaPro::Buscar(const QString &padrao)
+{
+    TQuery *query = Consulta();
+    query->Close();
+    colunaBusca_.clear();
+    ColunaFiltro.reset();
+    query->SQL().SetText(MontarSQL());
+    Reabre(ValorFiltro.isEmpty() ? padrao : ValorFiltro, padrao);
+}
+
+void TFormPVBuscaPro::DefinirColunaBusca(TColumn *coluna)
+{
+    if (!coluna || coluna->FieldName().isEmpty())
+        return;
+    TQuery *query = Consulta();
+    query->Close();
+    colunaBusca_ = coluna->FieldName();
+    query->SQL().SetText(MontarSQL());
+    ValorFiltro.clear();
+    // The persistent field: the column's own link is empty while the query is closed.
+    TField *campo = query->FindField(coluna->FieldName());
+    tipoColuna_ = CampoTexto(campo) ? TTipoColunaBusca::Texto : TTipoColunaBusca::Numerico;
+    ColunaFiltro = coluna->Index();
+}
+
+QString TFormPVBuscaPro::PadraoDigitado() const
+{
+    return PadraoBusca(TextoBusca(), ColunaTexto(), QString());
+}
+
+void TFormPVBuscaPro::FormShow(QObject *)
+{
+    TDMPVBuscaPro &dm = DMPVBuscaProCompartilhado();
+    int coluna = dm.UltimaColuna;
+    if (!dm.QueryPro->Active() || !ValorFiltro.isEmpty()) {
+        Buscar(QStringLiteral("%"));
+        coluna = 1;
+    }
+    if (coluna < 0 || coluna >= DBGridB->Columns().Count())
+        coluna = 1;
+    DBGridB->SetSelectedIndex(coluna);
+    AtualizaStatusColuna(ColunaSelecionada());
+    SetActiveControl(DBGridB);
+    Timer1->SetEnabled(true);
+}
+
+void TFormPVBuscaPro::FormClose(QObject *, TCloseAction &)
+{
+    Timer1->SetEnabled(false);
+    DMPVBuscaProCompartilhado().UltimaColuna = DBGridB->SelectedIndex();
+    OrdemDecrescenteBusca = false;
+}
+
+void TFormPVBuscaPro::FormKeyDown(QObject *, int &key, TShiftState)
+{
+    if (key == VK_ESCAPE)
+        Selecionado = false;
+    TrataTeclasFormulario(nullptr, key, 0, nullptr, this);
+    if (key == VK_ESCAPE)
+        key = 0;
+}
+
+void TFormPVBuscaPro::DBGridBKeyPress(QObject *sender, QChar &key)
+{
+    FiltraTeclaBusca(key, false);
+    if (key.isNull())
+        return;
+    const char16_t c = key.unicode();
+    key = QChar();
+    if (c == 13) {
+        DBGridBDblClick(sender);
+        return;
+    }
+    if (c == 27) {
+        Selecionado = false;
+        Close();
+        return;
+    }
+    if (!AtualizaTextoBusca(QChar(c)))
+        return;
+    TColumn *coluna = ColunaSelecionada();
+    if (!coluna || coluna->FieldName().isEmpty())
+        return;
+    // A description search waits for three characters; the list stays as it was.
+    if (coluna->FieldName() == u"prodes" && TextoBusca().size() < 3)
+        return;
+    const QString padrao = PadraoDigitado();
+    if (!ColunaFiltro || *ColunaFiltro != coluna->Index())
+        DefinirColunaBusca(coluna);
+    Reabre(padrao, padrao);
+}
+
+void TFormPVBuscaPro::DBGridBDblClick(QObject *)
+{
+    TQuery *query = Consulta();
+    if (!query->Active() || query->IsEmpty())
+        return;
+    Selecionado = true;
+    if (IsModal())
+        SetModalResult(mrOk);
+    else
+        Close();
+}
+
+void TFormPVBuscaPro::DBGridBColEnter(QObject *)
+{
+    AtualizaStatusColuna(ColunaSelecionada());
+}
+
+void TFormPVBuscaPro::DBGridBTitleClick(TColumn *coluna)
+{
+    if (!coluna || coluna->FieldName().isEmpty())
+        return;
+    const QString padrao = PadraoDigitado();
+    if (!ColunaFiltro || *ColunaFiltro != coluna->Index())
+        DefinirColunaBusca(coluna);
+    Reabre(padrao, padrao);
+    if (DBGridB->SelectedIndex() != coluna->Index()) {
+        DBGridB->SetSelectedIndex(coluna->Index());
+        AtualizaStatusColuna(coluna);
+    }
+}
+
+void TFormPVBuscaPro::Timer1Timer(QObject *)
+{
+    Application().FlashTaskbar(this);
+}
+
+void TFormPVBuscaPro::cbFiltroClick(QObject *)
+{
+    Buscar(QStringLiteral("%"));
+}
+
+void TFormPVBuscaPro::DesenhaCelula(const QRect &rect, int, TColumn *coluna, TGridDrawState estado)
+{
+    TQuery *query = Consulta();
+    if (!coluna || !query->Active() || query->IsEmpty())
+        return;
+    auto valor = [query](const char *campo) {
+        return query->FieldByName(QString::fromLatin1(campo)).AsFloat();
+    };
+    const TColor cor = CorLinhaBuscaPro(valor("estdisp"), valor("promocao"), valor("campanha"),
+                                        valor("brinde"), valor("percdesc"));
+    DesenhaCelulaGrid(DBGridB, cor, rect, this, estado, coluna);
+}

@@ -1,0 +1,100 @@
+#pragma once
+
+#include "core/listings/FormListagem.h"
+
+#include <QString>
+
+#include <optional>
+
+class TCheckBox;
+
+// What the product search reads of the order it searches for: the codes the prices depend on
+// and the seller whose product list limits the search (0: every product may be sold).
+struct TPedidoBuscaPro
+{
+    int Cliente = 0;       // pvcliparcod
+    int Vendedor = 0;      // pvrcaparcod
+    int Plano = 0;         // pvplpgcod
+    int TipoCobranca = 0;  // pvtccod
+    int VendedorLista = 0; // the seller when it has a product list (rcapro), else 0
+};
+
+// The sales order's product search: the sellable packagings of the order's company with their
+// free stock, the order's price and the promotion and campaign marks. The statement is built
+// from parts (MontarSQL): the search column's expression comes from a fixed table of the
+// result's columns, and every typed or given value is a bound parameter. The result stays in
+// TDMPVBuscaPro's QueryPro after the dialog closes.
+//
+// Parameters of the statement: :0 the text given to f_preco (the exact value or the pattern),
+// :1 the search pattern, :2 the client's price book, :3 to :6 seller, client, plan and
+// collection type, :7 the exact value, :8 the seller of the product list.
+class TFormPVBuscaPro : public TFormListagem
+{
+    Q_OBJECT
+public:
+    explicit TFormPVBuscaPro(QWidget *parent = nullptr);
+    ~TFormPVBuscaPro() override;
+
+    // Set by the caller before showing.
+    QString ValorFiltro;
+    QString CampoFiltro; // procod, proref or uvecodbar
+    int CodEmpresa = 0;
+    TPedidoBuscaPro Pedido;
+    // Read by the caller after closing.
+    bool Selecionado = false;
+
+    TCheckBox *cbPromocao;
+    TCheckBox *cbCampanha;
+    TCheckBox *cbBrinde;
+    TCheckBox *cbDescFlexivel;
+    TCheckBox *cbSemEstoque;
+
+    // The column under the cursor holds text; the grid column the statement was last
+    // rewritten for (unset at creation and after Buscar).
+    bool ColunaTexto() const { return tipoColuna_ == TTipoColunaBusca::Texto; }
+    std::optional<int> ColunaFiltro;
+
+    TQuery *Consulta() const override;
+    TTipoColunaBusca &TipoColuna() override { return tipoColuna_; }
+
+    // The statement for the current search column (the description until DefinirColunaBusca
+    // chose another). Raises when CampoFiltro is not one of the three exact-filter columns.
+    QString MontarSQL();
+    // Rebuilds the statement on the description and opens it: :0 ValorFiltro when given, else
+    // the pattern; :1 the pattern.
+    void Buscar(const QString &padrao);
+    // Rewrites the statement to filter and order by the column (ValorFiltro then emptied: its
+    // exact condition stays in this statement only).
+    void DefinirColunaBusca(TColumn *coluna);
+
+    // The expression of a result column in the statement (empty for an unknown column).
+    static QString ExpressaoColuna(const QString &campo);
+
+    void FormShow(QObject *sender);
+    void FormClose(QObject *sender, TCloseAction &action);
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
+    void DBGridBKeyPress(QObject *sender, QChar &key);
+    void DBGridBDblClick(QObject *sender);
+    void DBGridBColEnter(QObject *sender);
+    void DBGridBTitleClick(TColumn *coluna);
+    void Timer1Timer(QObject *sender);
+    void cbFiltroClick(QObject *sender);
+
+protected:
+    void DesenhaCelula(const QRect &rect, int dataCol, TColumn *coluna,
+                       TGridDrawState estado) override;
+
+private:
+    QString PadraoDigitado() const;
+    void Reabre(const QString &parametro0, const QString &padrao);
+
+    TTipoColunaBusca tipoColuna_ = TTipoColunaBusca::Numerico;
+    QString colunaBusca_; // field name; empty: the description's default filter and order
+    QString valorExato_;  // the exact value of the statement built last (empty: none)
+    int livro_ = 0;
+};
+
+// The colour of a search row: maroon without free stock, then blue (promotion), teal
+// (campaign), green (gift), window text (flexible discount), else black.
+TColor CorLinhaBuscaPro(double estdisp, double promocao, double campanha, double brinde,
+                        double percdesc);
