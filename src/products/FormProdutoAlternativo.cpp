@@ -460,8 +460,9 @@ TFormProdutoFPE::TFormProdutoFPE(QWidget *parent) : TFormProdutoAlternativoBase(
     }
     for (TEdit *e : {EditFPEqtMaster, EditFPEMult})
         TCompCtrl::Cria(e)->AceitarNumeros();
+    // The last editor's key press is the panel's (Enter confirms the line).
     for (TEdit *e : {EditFPEPercValorFrete, EditFPEPercValorIPI, EditFPEPercValorST,
-                     EditFPEPercValorOutrasDesp, EditFPEPercValorOutrasDespForn})
+                     EditFPEPercValorOutrasDesp})
         TCompCtrl::Cria(e)->AceitarDecimal();
     EditFpeCod->OnEnter = {this, [this](QObject *sender) {
                                EditFPETipo->SetText(QStringLiteral("A"));

@@ -309,9 +309,10 @@ void TFrameConsultaProduto::IniciaDatas()
 // one). Every filter value is bound.
 void TFrameConsultaProduto::bbSelVendClick(QObject *)
 {
-    QList<Variant> params{Variant(Sessao.CodigoEmpresa)};
+    // Positional: the supplier kind of the join, the company, then the filters in order.
     const bool alternativo = cbTipoForn->ItemIndex() == 2;
-    params << Variant(alternativo ? QStringLiteral("A") : QStringLiteral("P"));
+    QList<Variant> params{Variant(alternativo ? QStringLiteral("A") : QStringLiteral("P")),
+                          Variant(Sessao.CodigoEmpresa)};
     QString filtros;
     auto filtro = [&](const QString &coluna, const TEdit *edit) {
         const QString texto = edit->Text().trimmed();
@@ -342,13 +343,13 @@ void TFrameConsultaProduto::bbSelVendClick(QObject *)
             "FROM pro join marcas on promarcascod = marcascod join uve on uveprocod = procod and "
             "uvetipo='P' join est on estprocod = procod join depp on deppcod = prodeppcod join "
             "emp on empparcod = estempparcod join fpe on fpeprocod = procod and fpeempparcod = "
-            "estempparcod and fpetipo = :1 join par on parcod = fpeforparcod left join scat on "
+            "estempparcod and fpetipo = :0 join par on parcod = fpeforparcod left join scat on "
             "scatcod = proscatcod left join cat on catcod = procatcod left join secp on secpcod "
             "= prosecpcod left join trib on tribncm = proncm and tribregtribcod = empregtribcod "
             "and tribufdest = tribuforig left join tribpro ON tribproprocod = estprocod and "
             "tribproregtribcod = empregtribcod and tribproufdest = tribprouforig left join gt ON "
             "gtcod = coalesce(tribprogtcod,tribgtcod) left join ce on cecod = estcecod WHERE "
-            "estempparcod = :0") +
+            "estempparcod = :1") +
         filtros + QStringLiteral(" order by prodes");
     try {
         QRelPro->Close();

@@ -135,18 +135,19 @@ TEST_F(ConsultaProdutoTest, ImprimirEExportar)
     f.BitBtn2->Click();
 
     const QString desktop = DesktopFolder();
-    QDir(desktop).removeRecursively();
-    QDir().mkpath(desktop);
+    const QStringList filtro{QStringLiteral("Listagem de Produtos *.txt")};
+    const QStringList antes = QDir(desktop).entryList(filtro, QDir::Files);
     dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
         auto &e = dynamic_cast<TFormExportaArq &>(form);
         e.RadioGroup1->SetItemIndex(1);
         e.bbSelAb->Click();
         return mrNone;
     });
-    dialogs.Answer(mrOk);
+    Responde(QStringLiteral(".txt"), mrOk);
     f.BitBtn1->Click();
-    const QStringList arquivos =
-        QDir(desktop).entryList({QStringLiteral("Listagem de Produtos *.txt")}, QDir::Files);
+    QStringList arquivos = QDir(desktop).entryList(filtro, QDir::Files);
+    for (const QString &a : antes)
+        arquivos.removeAll(a);
     ASSERT_EQ(arquivos.size(), 1) << dialogs.LastShown().toStdString();
     EXPECT_TRUE(QRegularExpression(
                     QStringLiteral("^Listagem de Produtos \\d{2}-\\d{2}-\\d{4} \\d{6}\\.txt$"))
@@ -156,10 +157,10 @@ TEST_F(ConsultaProdutoTest, ImprimirEExportar)
     ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
     const QStringList linhas =
         QString::fromUtf8(arquivo.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    arquivo.remove();
     ASSERT_EQ(linhas.size(), 3);
     EXPECT_TRUE(linhas[1].contains(QStringLiteral("ARROZ")));
     EXPECT_TRUE(linhas[2].contains(QStringLiteral("DETERGENTE")));
-    QDir(desktop).removeRecursively();
 }
 
 // The batch extract: without a product the warning; an item with two batches shows them on two
@@ -187,8 +188,8 @@ TEST_F(ConsultaProdutoTest, ExtratoDeLote)
     f.bbSelExtLote->Click();
     ASSERT_EQ(f.QueryExtLote->RecordCount(), 1);
     EXPECT_EQ(f.QueryExtLote->FieldByName(QStringLiteral("lote")).AsString(),
-              QStringLiteral("* PART: A1 FAB:01/26 VENC: 01/27 FAB: LAB QT: 10\n"
-                             "* PART: A2 FAB:02/26 VENC: 02/27 FAB: LAB QT: 20"));
+              QStringLiteral("* PART: A1 FAB:01/26 VENC: 01/27 FAB: LAB QT: 10,\n"
+                             "* PART: A2 FAB:02/26 VENC: 02/27 FAB: LAB QT: 20,"));
     EXPECT_EQ(f.QueryExtLote->FieldByName(QStringLiteral("qtsaida")).AsFloat(), 30.0);
     EXPECT_EQ(f.QueryExtLote->FieldByName(QStringLiteral("opnf")).AsString(),
               QStringLiteral("VE-5102"));

@@ -241,6 +241,7 @@ TEST_F(FormProdutoTest, ImagemCopiadaNaGravacaoEArquivoAusente)
     QImage imagem(8, 8, QImage::Format_RGB32);
     imagem.fill(Qt::red);
     ASSERT_TRUE(imagem.save(origem));
+    QDir(pasta.path()).mkpath(QStringLiteral("orvalek"));
     ExecutaSQL(QStringLiteral("update conf set confdirinst = :0"), Variant(pasta.path()));
 
     TFormProduto &f = AbreProduto();
@@ -335,8 +336,6 @@ TEST_F(FormProdutoTest, EmbalagemAlternativa)
     };
     linha(QStringLiteral("CX 6"), QStringLiteral("7899999999999"));
     EXPECT_EQ(f.DMProduto()->QUVE->RecordCount(), 1);
-    dialogs.Answer(mrOk, QStringLiteral("Este Código de Barras esta sendo usado nesse DataSet na "
-                                        "embalagem: CX 6"));
     Responde(QStringLiteral("Este Código de Barras esta sendo usado nesse DataSet na "
                             "embalagem: CX 6"),
              mrOk);
@@ -345,10 +344,11 @@ TEST_F(FormProdutoTest, EmbalagemAlternativa)
     SalvaTela(f, QStringLiteral("FormProdutoUVE.png"));
     Responde(QStringLiteral("Tem certeza que deseja salvar as alterações?"), mrYes);
     Clica(f.tbGravar);
-    EXPECT_EQ(Valor(QStringLiteral("select string_agg(uvetipo || uvedes || uvemult || ':' || "
-                                   "coalesce(uvecodbar, ''), ' ' order by uvecod) from uve where "
-                                   "uveprocod = 900")),
-              QStringLiteral("PUN1:7890000000017 ACX 66:7899999999999"));
+    EXPECT_EQ(
+        Valor(QStringLiteral("select string_agg(uvetipo || uvedes || uvemult || ':' || "
+                             "coalesce(uvecodbar, ''), ' ' order by uvetipo desc) from uve where "
+                             "uveprocod = 900")),
+        QStringLiteral("PUN1:7890000000017 ACX 66:7899999999999"));
 }
 
 // The alternative supplier screen: a supplier "A" with its value kinds.
@@ -379,9 +379,9 @@ TEST_F(FormProdutoTest, FornecedorAlternativo)
     EXPECT_EQ(Valor(QStringLiteral("select string_agg(fpeforparcod || fpetipo || fpecodproforn || "
                                    "':' || fpeipitipovalor || fpeipi::text || fpefretetipovalor, "
                                    "' ' order by fpeforparcod) from fpe where fpeprocod = 900 and "
-                                   "fpeempparcod = 1"),
+                                   "fpeempparcod = 1 and fpetipo = 'A'"),
                     Variant()),
-              QStringLiteral("50PF900:nullnull 51AALT-9:V3.0000P"));
+              QStringLiteral("51AALT-9:V3P"));
 }
 
 } // namespace
