@@ -23,6 +23,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/CamposCadastroProduto.h"
@@ -154,10 +155,9 @@ TFormProduto::TFormProduto(QWidget *parent) : TFormCRUDDataSet(parent)
         this, [this](QObject *) {
             if (!dm_->QPro->Active() || CodigoProduto() <= 0 || Editando())
                 return;
-            if (MostraMensagem(QStringLiteral("Confirma a exclusão de o "
-                                              "Produto ") +
+            if (MostraMensagem(QStringLiteral("tem certeza que deseja excluir o Produto\r\n\"") +
                                    dm_->QPro->FieldByName(QStringLiteral("prodes")).AsString() +
-                                   QStringLiteral("?"),
+                                   QStringLiteral("\"?"),
                                MENS_EXCLUSAO) != mrYes)
                 return;
             try {
@@ -671,6 +671,8 @@ void TFormProduto::MudouEstado(TEstadoTela estado)
     const bool editando = estado != tetConsulta;
     DBEditProcod->SetVisible(inserindo);
     bbProcod->SetVisible(inserindo);
+    if (PanelCodigo)
+        PanelCodigo->SetVisible(!inserindo);
     for (QWidget *w : std::initializer_list<QWidget *>{bbDepp,
                                                        bbSecp,
                                                        bbCat,

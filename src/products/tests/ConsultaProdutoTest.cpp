@@ -8,6 +8,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "products/DMProduto.h"
+#include "products/FormPro.h"
+#include "products/FormProduto.h"
 #include "products/FrameConsultaProduto.h"
 #include "products/FrameFormProConsultaExtratoMovimentacao.h"
 #include "testsupport/QtPrinters.h"
@@ -258,6 +261,24 @@ TEST_F(ConsultaProdutoTest, ExtratoDeMovimentacao)
     Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
     f.bbImprExtPro->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
+
+namespace {
+
+// Both product screens give their current product to the consultation page.
+TEST_F(ConsultaProdutoTest, TelasInformamOProduto)
+{
+    TFormPro &pro = Abre(QStringLiteral("formpro"), FormPro);
+    pro.AbreProduto(900);
+    EXPECT_EQ(pro.FrameConsulta->Produto(), 900);
+    EXPECT_EQ(pro.FrameConsulta->FrameExtrato->CodigoProduto, 900);
+    delete FormPro.data();
+    TFormProduto &varejo = Abre(QStringLiteral("formproduto"), FormProduto);
+    varejo.DMProduto()->AbrirProduto(901);
+    EXPECT_EQ(varejo.FrameConsulta->Produto(), 901);
+    EXPECT_EQ(varejo.FrameConsulta->DTPExtLoteIni->Date(), DataHoraServidor().date());
 }
 
 } // namespace

@@ -384,4 +384,22 @@ TEST_F(FormProdutoTest, FornecedorAlternativo)
               QStringLiteral("51AALT-9:V3P"));
 }
 
+// Esc while editing asks; "Não" keeps the edit, "Sim" gives it up and shows the product again.
+TEST_F(FormProdutoTest, EscPerguntaAntesDeDesistir)
+{
+    TFormProduto &f = AbreProduto();
+    f.DMProduto()->AbrirProduto(900);
+    Clica(f.tbAlterar);
+    Digita(f.DBEdit7, QStringLiteral("OUTRO NOME"));
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsEdit);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsBrowse);
+    EXPECT_EQ(Campo(f.DMProduto()->QPro, "prodes"), QStringLiteral("FEIJAO CARIOCA 1KG"));
+    EXPECT_EQ(f.DBEditUVEDes->Text(), QStringLiteral("UN"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 } // namespace
