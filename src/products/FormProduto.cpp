@@ -616,6 +616,11 @@ void TFormProduto::SQLLookup(QObject *sender, int tipo, QString &sql)
 
 void TFormProduto::MudouRegistro()
 {
+    // The screen shows the principal packaging and supplier whichever way the product came.
+    if (dm_->QPro->Active() && dm_->QPro->State() == dsBrowse) {
+        dm_->FiltrarEmbalagemPrincipal();
+        dm_->FiltrarFornecedorPrincipal();
+    }
     // 1. The descriptions of the codes, in one statement.
     const QList<QWidget *> descricoes{EditSCatDes,  EditCatDes,    EditSecPDes,        EditDepPDes,
                                       EditMarcaDes, EditAppDes,    EditCEDes,          EditFamDes,
