@@ -76,7 +76,12 @@ TEST(RelacaoProdutosBench, RelacaoContraSQLNua)
         tela.push_back(t.nsecsElapsed() / 1e6);
         ASSERT_EQ(frame.Panel20->Caption(), QStringLiteral("Qtde Total: 50000"));
 
-        const QByteArray sql = frame.QRelPro->SQL().Text().toUtf8();
+        // The same text with libpq's placeholders.
+        const QByteArray sql = frame.QRelPro->SQL()
+                                   .Text()
+                                   .replace(QStringLiteral(":0"), QStringLiteral("$1"))
+                                   .replace(QStringLiteral(":1"), QStringLiteral("$2"))
+                                   .toUtf8();
         const char *valores[] = {"P", "1"};
         t.restart();
         PGresult *r = PQexecParams(conn, sql.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
