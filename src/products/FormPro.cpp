@@ -48,6 +48,7 @@
 #include "products/DMProduto.h"
 #include "products/FormLote.h"
 #include "products/FormUnidade.h"
+#include "products/FrameConsultaProduto.h"
 #include "products/PoliticaCusto.h"
 #include "products/ServicoSalvarImagemProduto.h"
 #include "shell/MenuDispatcher.h"
@@ -708,6 +709,13 @@ void TFormPro::CriaTela()
     pagina(TabLotes, "TabLotes", QStringLiteral("Lotes"));
     pagina(TabDesagregacao, "TabDesagregacao", QStringLiteral("Desagregação"));
     pagina(TabConversao, "TabConversao", QStringLiteral("Conversão de Estoque"));
+    pagina(TabConsulta, "TabConsulta", QStringLiteral("Consulta"));
+    {
+        auto *lc = new QVBoxLayout(TabConsulta);
+        FrameConsulta = new TFrameConsultaProduto(TabConsulta);
+        lc->addWidget(FrameConsulta);
+        FrameConsulta->IniciaDatas();
+    }
     if (Cadastro())
         Cadastro()->DefinePaginas(PageControl1);
     CriaAbaProduto(TabProduto);
@@ -1735,6 +1743,7 @@ void TFormPro::CarregaProduto()
 {
     MostraCodigoPainel(this, QueryPro);
     const int procod = CodigoProduto();
+    FrameConsulta->DefineProduto(procod);
     const QList<QWidget *> descricoes{
         EditSCatDes,   EditCatDes,     EditSecPDes,    EditDepPDes,   EditMarcaDes,
         EditAppDes,    EditCEDes,      EditFamDes,     EditNcmDes,    EditCestDes,

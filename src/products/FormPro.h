@@ -101,6 +101,8 @@ public:
     TTabSheet *TabLotes;
     TTabSheet *TabDesagregacao;
     TTabSheet *TabConversao;
+    TTabSheet *TabConsulta;
+    class TFrameConsultaProduto *FrameConsulta;
 
     // "Produto".
     TDBEdit *DBEditMarca;

@@ -10,6 +10,8 @@
 #include "products/FormPreco.h"
 #include "products/FormPro.h"
 #include "products/FormProServ.h"
+#include "products/FormProduto.h"
+#include "products/FormProdutoAlternativo.h"
 #include "products/FormRestrVenda.h"
 #include "products/FormSCat.h"
 #include "products/FormSecP.h"
@@ -42,6 +44,9 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formproserv"), FormProServ);
     RegistraTela(QStringLiteral("formrestrvenda"), FormRestrVenda);
     RegistraTela(QStringLiteral("formpro"), FormPro);
+    RegistraTela(QStringLiteral("formproduto"), FormProduto);
+    RegistraTela(QStringLiteral("formprodutouve"), FormProdutoUVE);
+    RegistraTela(QStringLiteral("formprodutofpe"), FormProdutoFPE);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),

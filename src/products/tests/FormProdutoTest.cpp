@@ -1,0 +1,405 @@
+#include "products/FormProduto.h"
+#include "CadastrosProdutosTestSupport.h"
+#include "core/grids/PainelGRID.h"
+#include "core/listings/FormL.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "products/DMProduto.h"
+#include "products/FormImagemProduto.h"
+#include "products/FormProdutoAlternativo.h"
+#include "testsupport/QtPrinters.h"
+
+#include <QImage>
+#include <QTemporaryDir>
+
+namespace {
+
+// Company 1 and 2; product 900 complete (packaging 9001, supplier 50), supplier 51; the
+// classification tree 1 > 11 > 111 > 1111.
+class FormProdutoTest : public CadastrosProdutosTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *sql : {"delete from pvi", "delete from procorte", "delete from proconvert",
+                                "delete from estlotemv", "delete from estlote"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        CadastrosProdutosTest::SetUp();
+        for (const char *sql :
+             {"delete from pv",
+              "delete from pci",
+              "delete from cb",
+              "delete from cstpiscofins",
+              "delete from ce",
+              "delete from ncm",
+              "delete from depp",
+              "update conf set conf_nfe_cof_ref_prod = '0', confpermitirrefduplicada = 'N', "
+              "conf_usa_dv_vux = 'N', conf_permite_dupli_codbarras = 'N', confgerarcodbarauto = "
+              "'N', confdirinst = null",
+              "insert into regtrib (regtribcod, regtribdes, regtribaprovcredicms) values (1, "
+              "'NORMAL', 'S') on conflict do nothing",
+              "update emp set empregtribcod = 1",
+              "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+              "cstpiscofins_regtribcod, cstpiscofins_nat) values ('01', 'OPERACAO TRIBUTAVEL', "
+              "1, 'S')",
+              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N')",
+              "insert into ncm (ncmnum, ncmdes) values ('10063021', 'ARROZ SEMIBRANQUEADO')",
+              "insert into par (parcod, pardes) values (51, 'OUTRO FORNECEDOR') on conflict do "
+              "nothing",
+              "insert into forn (forparcod) values (50), (51) on conflict do nothing",
+              "insert into depp (deppcod, deppdes) values (1, 'MERCEARIA')",
+              "insert into secp (secpcod, secpdes, secpdeppcod) values (11, 'GRAOS', 1)",
+              "insert into cat (catcod, catdes, catsecpcod) values (111, 'ARROZ', 11)",
+              "insert into scat (scatcod, scatdes, scatcatcod) values (1111, 'ARROZ BRANCO', "
+              "111)",
+              "insert into marcas (marcascod, marcasdes) values (1, 'BOA')",
+              "insert into app (appcod, appdes, appsigla) values (1, 'REVENDA', 'RE')",
+              "insert into unidade (uncod, undes) values ('UN', 'UNIDADE'), ('CX', 'CAIXA') on "
+              "conflict do nothing",
+              "insert into pro (procod, prodes, prodesreduzida, prodeppcod, prosecpcod, "
+              "procatcod, proscatcod, promarcascod, proncm, protipo) values (900, 'FEIJAO "
+              "CARIOCA 1KG', 'FEIJAO 1KG', 1, 11, 111, 1111, 1, '10063021', 'PR')",
+              "insert into est (estempparcod, estprocod, estappcod, estcecod, estdispven, "
+              "estdispfv, estforalinha, estqtde, estqtdemin, estqtdepontoped, "
+              "estcstpiscofinscod, estendrua) values (1, 900, 1, 1, 'S', 'S', 'N', 7, 0, 0, "
+              "'01', 3)",
+              "insert into uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, "
+              "uvecodbar, uvepesoliq, uvepesobruto, uvevolume, uvelitro, uvepercdifpreco, "
+              "uvepermitirvendafracionada, uvedispetiq, uvedispentr, uvedispven, uvedispfv) "
+              "values (9001, 900, 'P', 'UN', 'UN', 1, 1, '7890000000017', 0, 0, 0, 0, 0, 'N', "
+              "'N', 'S', 'S', 'S')",
+              "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
+              "fpecodproforn, fpeqtmaster) values (1, 900, 50, 'P', 1, 'F900', 1), (1, 900, 51, "
+              "'A', 1, 'A900', 1)"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    TFormProduto &AbreProduto() { return Abre(QStringLiteral("formproduto"), FormProduto); }
+
+    void Escolhe(TBitBtn *botao, const char *coluna, int codigo)
+    {
+        dialogs.AnswerForm("TFormL", [codigo, coluna](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL &>(form);
+            EXPECT_TRUE(d.QueryLoc->Locate(QString::fromUtf8(coluna), Variant(codigo), 0));
+            d.DBGridB->OnDblClick(d.DBGridB);
+            return mrNone;
+        });
+        botao->Click();
+    }
+
+    static void Escreve(TEdit *e, const QString &texto)
+    {
+        e->SetFocus();
+        e->SelectAll();
+        if (!texto.isEmpty())
+            TypeText(e, texto);
+    }
+
+    static QString Campo(TQuery *q, const char *nome)
+    {
+        return q->FieldByName(QString::fromLatin1(nome)).AsString();
+    }
+};
+
+// Driven as a user: a new product with its classification, principal packaging and principal
+// supplier (freight as a value) in company 1; the save replicates the stock row and the
+// supplier to company 2, and the product read back shows "Valor".
+TEST_F(FormProdutoTest, NovoProdutoReplicaEstoqueEFornecedor)
+{
+    TFormProduto &f = AbreProduto();
+    EXPECT_TRUE(f.windowTitle().contains(QStringLiteral("Cadastro de Produtos Varejo")));
+    EXPECT_FALSE(f.bbFPE->isEnabled());
+    Clica(f.tbNovo);
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsInsert);
+    EXPECT_TRUE(f.DBEditProcod->isVisibleTo(&f));
+    EXPECT_TRUE(f.bbFPE->isEnabled());
+
+    Digita(f.DBEdit7, QStringLiteral("arroz branco 5kg"));
+    Digita(f.DBEdit34, QStringLiteral("ARROZ 5KG"));
+    Escolhe(f.bbSCat, "Codigo", 1111);
+    EXPECT_EQ(f.EditDepPDes->Text(), QStringLiteral("MERCEARIA"));
+    Digita(f.DBEditMarca, QStringLiteral("1"));
+    Digita(f.DBEditAppCod, QStringLiteral("1"));
+    Digita(f.DBEditCECod, QStringLiteral("1"));
+    f.DBEdit7->SetFocus();
+    EXPECT_EQ(f.EditMarcaDes->Text(), QStringLiteral("BOA"));
+    EXPECT_EQ(f.EditAppDes->Text(), QStringLiteral("REVENDA"));
+    Digita(f.DBEditUVEDes, QStringLiteral("FARDO"));
+    Digita(f.DBEditUVEMult, QStringLiteral("6"));
+    Digita(f.DBEditFPEForCod, QStringLiteral("50"));
+    Digita(f.DBEditFPECodProForn, QStringLiteral("ARZ-5"));
+    Digita(f.DBEditFPEQtMaster, QStringLiteral("1"));
+    f.DBEdit7->SetFocus();
+    EXPECT_EQ(f.EditFPEDes->Text(), QStringLiteral("FORNECEDOR"));
+    f.cbFPEFreteTipo->SetItemIndex(1);
+    Digita(f.DBEditFPEFrete, QStringLiteral("2,5"));
+    f.PageControl1->SetActivePage(f.TabTributacao);
+    Digita(f.DBEditNCM, QStringLiteral("10063021"));
+    Digita(f.DBEditPisCofins_cst, QStringLiteral("01"));
+    f.PageControl1->SetActivePage(f.TabProduto);
+    SalvaTela(f, QStringLiteral("FormProduto.png"));
+
+    const int codigo = ProximoDaSequencia(QStringLiteral("seq_pro"));
+    f.DBEdit7->SetFocus();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("select procod from pro where prodes = 'ARROZ BRANCO 5KG'")),
+              codigo);
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(estempparcod || ':' || estappcod, ' ' order "
+                                   "by estempparcod) from est where estprocod = :0"),
+                    codigo),
+              QStringLiteral("1:1 2:1"));
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(fpeempparcod || ':' || fpeforparcod || "
+                                   "fpetipo, ' ' order by fpeempparcod) from fpe where fpeprocod "
+                                   "= :0"),
+                    codigo),
+              QStringLiteral("1:50P 2:50P"));
+    EXPECT_EQ(Valor(QStringLiteral("select fpefretetipovalor || fpefrete::text || fpeipitipovalor "
+                                   "from fpe where fpeprocod = :0 and fpeempparcod = 1"),
+                    codigo),
+              QStringLiteral("V2.5P"));
+    EXPECT_EQ(Valor(QStringLiteral("select uvetipo || uvedes || uvemult from uve where uveprocod "
+                                   "= :0"),
+                    codigo),
+              QStringLiteral("PFARDO6"));
+
+    // Read back: "Valor" again; the code edit hidden outside an insert.
+    f.DMProduto()->AbrirProduto(0);
+    f.EditBuscaRapida->SetFocus();
+    TypeText(f.EditBuscaRapida, QStringLiteral("7890000000017"));
+    QTest::keyClick(f.EditBuscaRapida, Qt::Key_Return);
+    EXPECT_EQ(Campo(f.DMProduto()->QPro, "procod"), QStringLiteral("900"));
+    f.DMProduto()->AbrirProduto(codigo);
+    EXPECT_EQ(f.cbFPEFreteTipo->Text(), QStringLiteral("Valor"));
+    EXPECT_EQ(f.cbFPEIPITipo->Text(), QStringLiteral("Percentual"));
+    EXPECT_FALSE(f.DBEditProcod->isVisibleTo(&f));
+
+    f.EditBuscaRapida->SetFocus();
+    f.EditBuscaRapida->SetText(QStringLiteral("123"));
+    Responde(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '123'"), mrOk);
+    QTest::keyClick(f.EditBuscaRapida, Qt::Key_Return);
+    EXPECT_EQ(f.DMProduto()->QPro->FieldByName(QStringLiteral("procod")).AsInteger(), codigo);
+}
+
+// "&Duplicar": the copy's description ends with " - COPIA", it has the source's suppliers and
+// classification and one new, empty principal packaging; saved, the source is unchanged.
+TEST_F(FormProdutoTest, DuplicarComEmbalagemNova)
+{
+    TFormProduto &f = AbreProduto();
+    f.DMProduto()->AbrirProduto(900);
+    f.DMProduto()->FiltrarEmbalagemPrincipal();
+    f.DMProduto()->FiltrarFornecedorPrincipal();
+    Clica(f.tbCopiar);
+    TQuery *pro = f.DMProduto()->QPro, *uve = f.DMProduto()->QUVE;
+    ASSERT_EQ(pro->State(), dsInsert);
+    EXPECT_EQ(Campo(pro, "prodes"), QStringLiteral("FEIJAO CARIOCA 1KG - COPIA"));
+    EXPECT_EQ(Campo(pro, "proscatcod"), QStringLiteral("1111"));
+    EXPECT_EQ(f.EditSCatDes->Text(), QStringLiteral("ARROZ BRANCO"));
+    EXPECT_EQ(uve->State(), dsInsert);
+    EXPECT_EQ(Campo(uve, "uvedes"), QString());
+    EXPECT_EQ(f.EditFPEDes->Text(), QStringLiteral("FORNECEDOR"));
+
+    // The user clears the code (a new one is drawn) and names the new packaging.
+    pro->FieldByName(QStringLiteral("procod")).SetAsInteger(0);
+    Digita(f.DBEdit34, QStringLiteral("FEIJAO COPIA"));
+    Digita(f.DBEditUVEDes, QStringLiteral("PACOTE"));
+    f.DBEdit7->SetFocus();
+    Clica(f.tbGravar);
+    ASSERT_EQ(pro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    const int copia = pro->FieldByName(QStringLiteral("procod")).AsInteger();
+    EXPECT_NE(copia, 900);
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(fpeforparcod || fpetipo, ' ' order by "
+                                   "fpeforparcod) from fpe where fpeprocod = :0 and fpeempparcod "
+                                   "= 1"),
+                    copia),
+              QStringLiteral("50P 51A"));
+    EXPECT_EQ(Valor(QStringLiteral("select estqtde || ':' || estendrua from est where estprocod = "
+                                   ":0 and estempparcod = 1"),
+                    copia),
+              QStringLiteral("0:3"));
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(uveprocod || uvetipo || uvedes, ' ') from "
+                                   "uve where uveprocod in (900, :0)"),
+                    copia),
+              QStringLiteral("900PUN ") + QString::number(copia) + QStringLiteral("PPACOTE"));
+    EXPECT_EQ(Valor(QStringLiteral("select prodes from pro where procod = 900")),
+              QStringLiteral("FEIJAO CARIOCA 1KG"));
+}
+
+// The image: a chosen file is copied into the installation's image folder at save and the
+// product keeps that path; a product whose file is gone opens the selection dialog with the
+// warning, and "&Limpar" then "&OK" clears the name.
+TEST_F(FormProdutoTest, ImagemCopiadaNaGravacaoEArquivoAusente)
+{
+    QTemporaryDir pasta;
+    const QString origem = pasta.filePath(QStringLiteral("foto.png"));
+    QImage imagem(8, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    ASSERT_TRUE(imagem.save(origem));
+    QDir(pasta.path()).mkpath(QStringLiteral("orvalek"));
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0"), Variant(pasta.path()));
+
+    TFormProduto &f = AbreProduto();
+    f.DMProduto()->AbrirProduto(900);
+    f.DMProduto()->FiltrarEmbalagemPrincipal();
+    f.DMProduto()->FiltrarFornecedorPrincipal();
+    Clica(f.tbAlterar);
+    dialogs.AnswerForm("TFormSelecionarImagem", [origem, this](TForm &form) {
+        dialogs.AnswerOpenFile({origem});
+        auto &s = dynamic_cast<TFormSelecionarImagem &>(form);
+        EXPECT_FALSE(s.bbSalvar->isEnabled());
+        s.bbBuscar->Click();
+        EXPECT_TRUE(s.bbSalvar->isEnabled());
+        s.bbOK->Click();
+        return mrNone;
+    });
+    QTest::keyClick(&f, Qt::Key_F4);
+    f.DBEdit7->SetFocus();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    const QString guardada = Valor(QStringLiteral("select proarqfoto from pro where procod = 900"));
+    EXPECT_EQ(guardada, QDir(pasta.path()).filePath(QStringLiteral("orvalek/imagem/900.png")));
+    EXPECT_TRUE(QFileInfo::exists(guardada));
+
+    // The stored file goes away: viewing reports it, the selection dialog still opens.
+    QFile::remove(guardada);
+    Responde(QStringLiteral("Arquivo de imagem não encontrado: ") + guardada, mrOk);
+    QTest::keyClick(&f, Qt::Key_F4);
+    Clica(f.tbAlterar);
+    dialogs.AnswerForm("TFormSelecionarImagem", [guardada](TForm &form) {
+        auto &s = dynamic_cast<TFormSelecionarImagem &>(form);
+        EXPECT_EQ(s.FrameImgPro1->LabelAviso->Caption(),
+                  QStringLiteral("Arquivo de imagem não encontrado: ") + guardada);
+        EXPECT_TRUE(s.bbLimpar->isEnabled());
+        s.bbLimpar->Click();
+        s.bbOK->Click();
+        return mrNone;
+    });
+    QTest::keyClick(&f, Qt::Key_F4);
+    EXPECT_TRUE(f.DMProduto()->QPro->FieldByName(QStringLiteral("proarqfoto")).IsNull());
+}
+
+// The selection dialog alone: an empty name disables "&Salvar" and "&Limpar"; "&Cancelar"
+// keeps the old name.
+TEST_F(FormProdutoTest, DialogoDeSelecao)
+{
+    {
+        TFormSelecionarImagem s;
+        s.SetNomeArquivo(QString());
+        EXPECT_FALSE(s.bbSalvar->isEnabled());
+        EXPECT_FALSE(s.bbLimpar->isEnabled());
+    }
+    dialogs.AnswerForm("TFormSelecionarImagem", [](TForm &form) {
+        auto &s = dynamic_cast<TFormSelecionarImagem &>(form);
+        s.bbLimpar->Click();
+        s.bbCancelar->Click();
+        return mrNone;
+    });
+    QString escolhido = QStringLiteral("antigo");
+    EXPECT_FALSE(TFormSelecionarImagem::Selecionar(QStringLiteral("/nao/existe.png"), escolhido));
+    EXPECT_EQ(escolhido, QStringLiteral("antigo"));
+}
+
+// The alternative packaging screen: an empty grid is refused; a line typed and confirmed is a
+// packaging "A"; a barcode of another loaded packaging is refused.
+TEST_F(FormProdutoTest, EmbalagemAlternativa)
+{
+    auto &f = Abre(QStringLiteral("formprodutouve"), FormProdutoUVE);
+    EXPECT_EQ(f.windowTitle().contains(QStringLiteral("Embalagem Alternativa de Produto")), true);
+    f.DMProduto()->AbrirProduto(900);
+    EXPECT_EQ(f.DMProduto()->QUVE->RecordCount(), 0);
+    EXPECT_FALSE(f.EditUVEDes->isEnabled());
+    Clica(f.tbAlterar);
+    EXPECT_TRUE(f.EditUVEDes->isEnabled());
+    Responde(QStringLiteral("Tem certeza que deseja salvar as alterações?"), mrYes);
+    Responde(QStringLiteral("Informe a(s) embalagem(s) Alternativas deste produto."), mrOk);
+    Clica(f.tbGravar);
+
+    auto linha = [&f](const QString &des, const QString &codbar) {
+        Escreve(f.EditUVEDes, des);
+        for (TEdit *e : {f.EditUVEUn, f.EditUVEMult})
+            e->SetFocus();
+        Escreve(f.EditUVEMult, QStringLiteral("6"));
+        if (!codbar.isEmpty())
+            Escreve(f.EditUVECodBar, codbar);
+        for (TEdit *e : {f.EditUVEDiv, f.EditUVEPesoLiq, f.EditUVEPesoBruto, f.EditUVEAltura,
+                         f.EditUVELargura, f.EditUVEProfundidade, f.EditUVEVolume, f.EditUVELitros,
+                         f.EditUVEPercDifPreco, f.EditUVEUsaQtdeFrac, f.EditUVEDispEtiq,
+                         f.EditUVEDispEntr, f.EditUVEDispVen, f.EditUVEDispFV})
+            e->SetFocus();
+        QTest::keyClick(f.EditUVEDispFV, Qt::Key_Return);
+    };
+    linha(QStringLiteral("CX 6"), QStringLiteral("7899999999999"));
+    EXPECT_EQ(f.DMProduto()->QUVE->RecordCount(), 1);
+    Responde(QStringLiteral("Este Código de Barras esta sendo usado nesse DataSet na "
+                            "embalagem: CX 6"),
+             mrOk);
+    linha(QStringLiteral("CX 12"), QStringLiteral("7899999999999"));
+    EXPECT_EQ(f.DMProduto()->QUVE->RecordCount(), 1);
+    SalvaTela(f, QStringLiteral("FormProdutoUVE.png"));
+    Responde(QStringLiteral("Tem certeza que deseja salvar as alterações?"), mrYes);
+    Clica(f.tbGravar);
+    EXPECT_EQ(
+        Valor(QStringLiteral("select string_agg(uvetipo || uvedes || uvemult || ':' || "
+                             "coalesce(uvecodbar, ''), ' ' order by uvetipo desc) from uve where "
+                             "uveprocod = 900")),
+        QStringLiteral("PUN1:7890000000017 ACX 66:7899999999999"));
+}
+
+// The alternative supplier screen: a supplier "A" with its value kinds.
+TEST_F(FormProdutoTest, FornecedorAlternativo)
+{
+    ExecutaSQL(QStringLiteral("delete from fpe where fpetipo = 'A'"));
+    auto &f = Abre(QStringLiteral("formprodutofpe"), FormProdutoFPE);
+    f.DMProduto()->AbrirProduto(900);
+    Clica(f.tbAlterar);
+    Responde(QStringLiteral("Tem certeza que deseja salvar as alterações?"), mrYes);
+    Responde(QStringLiteral("Informe o(s) fornecedor(s) Alternativo(s) deste produto."), mrOk);
+    Clica(f.tbGravar);
+
+    Escreve(f.EditFpeCod, QStringLiteral("51"));
+    f.EditFPEcodproforn->SetFocus();
+    EXPECT_EQ(f.EditFPEDes->Text(), QStringLiteral("OUTRO FORNECEDOR"));
+    Escreve(f.EditFPEcodproforn, QStringLiteral("ALT-9"));
+    Escreve(f.EditFPEqtMaster, QStringLiteral("2"));
+    Escreve(f.EditFPEMult, QStringLiteral("1"));
+    f.cbFPEIPITipo->SetItemIndex(1);
+    Escreve(f.EditFPEPercValorIPI, QStringLiteral("3"));
+    Escreve(f.EditFPEPercValorOutrasDespForn, QStringLiteral("0"));
+    QTest::keyClick(f.EditFPEPercValorOutrasDespForn, Qt::Key_Return);
+    EXPECT_EQ(f.DMProduto()->QFPE->RecordCount(), 1);
+    SalvaTela(f, QStringLiteral("FormProdutoFPE.png"));
+    Responde(QStringLiteral("Tem certeza que deseja salvar as alterações?"), mrYes);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Valor(QStringLiteral("select string_agg(fpeforparcod || fpetipo || fpecodproforn || "
+                                   "':' || fpeipitipovalor || fpeipi::text || fpefretetipovalor, "
+                                   "' ' order by fpeforparcod) from fpe where fpeprocod = 900 and "
+                                   "fpeempparcod = 1 and fpetipo = 'A'"),
+                    Variant()),
+              QStringLiteral("51AALT-9:V3P"));
+}
+
+// Esc while editing asks; "Não" keeps the edit, "Sim" gives it up and shows the product again.
+TEST_F(FormProdutoTest, EscPerguntaAntesDeDesistir)
+{
+    TFormProduto &f = AbreProduto();
+    f.DMProduto()->AbrirProduto(900);
+    Clica(f.tbAlterar);
+    Digita(f.DBEdit7, QStringLiteral("OUTRO NOME"));
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsEdit);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsBrowse);
+    EXPECT_EQ(Campo(f.DMProduto()->QPro, "prodes"), QStringLiteral("FEIJAO CARIOCA 1KG"));
+    EXPECT_EQ(f.DBEditUVEDes->Text(), QStringLiteral("UN"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
