@@ -291,6 +291,8 @@ CREATE TABLE cli (
     cliparcod integer NOT NULL,
     clista varchar(1),                      -- "M" head office, "F" branch
     clibloq varchar(1),                     -- blocked for sales: "S"/"N"
+    clibloqauto varchar(1),                 -- blocked automatically by arrears or returned cheques
+    clinegociacao varchar(1),               -- "S": takes orders despite arrears, after a question
     clilim numeric(15,2),                   -- credit limit
     clilimd timestamp,                      -- date the credit limit was set
     cli_plano_pagamento integer,            -- payment plan of the client
@@ -820,3 +822,25 @@ CREATE TABLE clilp (
 CREATE INDEX clilp_clilpempparcod_idx ON clilp (clilpempparcod);
 CREATE INDEX clilp_clilplpcod_idx ON clilp (clilplpcod);
 CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);
+
+-- Client addresses; type "E" is a delivery address (the order's pvcliendcod).
+CREATE TABLE cliend (
+    cliendcod serial NOT NULL,
+    cliendcliparcod integer NOT NULL,
+    cliendtipo varchar(1),
+    cliendrua varchar(60),
+    cliendbai varchar(60),
+    cliendinstituicao varchar(60),
+    cliendloccod integer,
+    cliendmuncod integer,
+    cliendcep varchar(9),
+    cliendfone varchar(20),
+    CONSTRAINT cliend_pkey PRIMARY KEY (cliendcod),
+    CONSTRAINT cliend_cliendcliparcod_fkey FOREIGN KEY (cliendcliparcod) REFERENCES cli (cliparcod)
+        ON DELETE CASCADE,
+    CONSTRAINT cliend_cliendloccod_fkey FOREIGN KEY (cliendloccod) REFERENCES loc (loccod),
+    CONSTRAINT cliend_cliendmuncod_fkey FOREIGN KEY (cliendmuncod) REFERENCES mun (muncod)
+);
+CREATE INDEX cliend_cliendcliparcod_idx ON cliend (cliendcliparcod);
+CREATE INDEX cliend_cliendloccod_idx ON cliend (cliendloccod);
+CREATE INDEX cliend_cliendmuncod_idx ON cliend (cliendmuncod);

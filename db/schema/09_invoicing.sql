@@ -46,6 +46,7 @@ CREATE TABLE nf (
     nfcadhorario timestamp,                 -- entry date and time
     nfdtsai timestamp,                      -- date the goods left
     nfrcaparcod integer,                    -- sales representative
+    nfpvcod integer,                        -- the sales order it bills
     nfvl numeric(15,2),                     -- invoice total
     nfmotivdevolnfcod integer,              -- return reason (tdvnf)
     nfefetusuparcod integer,                -- user who effectivated the invoice
@@ -163,3 +164,5 @@ CREATE TABLE eol (
     CONSTRAINT eol_eolopnfcod_fkey FOREIGN KEY (eolopnfcod) REFERENCES opnf (opnfcod)
 );
 CREATE INDEX eol_eolopnfcod_idx ON eol (eolopnfcod);
+
+CREATE INDEX nf_nfpvcod_idx ON nf (nfpvcod);

@@ -6,6 +6,7 @@
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
 #include "registrations/RegistroTelasCadastros.h"
+#include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
@@ -19,6 +20,7 @@ void RegistraSubsistemas()
     RegistrarTelasProdutos();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
+    RegistrarTelasVendas();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
 }

@@ -1,0 +1,27 @@
+#include "sales/RegistroTelasVendas.h"
+
+#include "sales/FormPV.h"
+#include "shell/RegistroTelas.h"
+
+namespace {
+
+void AbrePedido(const QString &origem, bool modoAdmin)
+{
+    MostrarForm<TFormPV>(FormPV, [origem, modoAdmin](TFormPV *tela) {
+        tela->Origem = origem;
+        tela->ModoAdmin = modoAdmin;
+    });
+}
+
+} // namespace
+
+void RegistrarTelasVendas()
+{
+    RegistraItemMenuClassico(QStringLiteral("venpvpvoa"),
+                             [] { AbrePedido(QStringLiteral("TL"), false); });
+    RegistraItemMenuClassico(QStringLiteral("venpvpvop"),
+                             [] { AbrePedido(QStringLiteral("OP"), false); });
+    RegistraItemMenuClassico(QStringLiteral("VenPedpvAdmin"),
+                             [] { AbrePedido(QStringLiteral("TL"), true); });
+    RegistraTela(QStringLiteral("formpv"), FormPV);
+}

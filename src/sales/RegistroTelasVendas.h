@@ -1,0 +1,4 @@
+#pragma once
+
+// The sales screens the menu and the main window open, registered at start-up.
+void RegistrarTelasVendas();
