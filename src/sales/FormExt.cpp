@@ -13,6 +13,11 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
 QPointer<TFormExt> FormExt;
 
 namespace {
@@ -50,10 +55,11 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         " (select max(cast(d2.docdpag as date) - d2.docdvenco) from doc d2 where d2.docdevparcod = "
         "parcod and d2.docsta <> 'EX') as maior_atraso,\n"
         " (select sum(d3.docv) from doc d3 where d3.docdevparcod = parcod and d3.docdpag is null "
-        "and d3.docdvenc <= current_date and d3.docsta <> 'EX') as vencido,\n"
+        "and cast(d3.docdvenc as date) <= current_date and d3.docsta <> 'EX') as vencido,\n"
         " clibloq, clibloqobs, docdvenc, cast(docdlan as date) as docdlan, cart_descricao, "
         "docsta, tctdoc, docv,\n"
-        " case when current_date - docdvenc > 0 then current_date - docdvenc else 0 end as "
+        " case when current_date - cast(docdvenc as date) > 0 then current_date - cast(docdvenc "
+        "as date) else 0 end as "
         "atraso,\n"
         " f_calc_juros(docempparcod,docdvenc,docv,'J') as juros,\n"
         " f_calc_juros(docempparcod,docdvenc,docv,'M') as montante,\n"
@@ -95,15 +101,17 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
 
     auto *g = new QGridLayout(tsExtrato);
     int i = 0;
-    for (auto [membro, nome, texto] : {std::tuple{&EditCodigo, "EditCodigo", "Código"},
-                                       {&EditCliente, "EditCliente", "Cliente"},
-                                       {&EditPrimCompra, "EditPrimCompra", "Prim.Compra"},
-                                       {&EditUltCompra, "EditUltCompra", "Ult.Compra"},
-                                       {&EditMaiorCompra, "EditMaiorCompra", "Maior.Compra"},
-                                       {&EditMaiorAtraso, "EditMaiorAtraso", "Maior.Atraso"},
-                                       {&EditVencido, "EditVencido", "Vencido"},
-                                       {&EditBloq, "EditBloq", "Bloq"},
-                                       {&EditObsBloq, "EditObsBloq", "Obs.Bloq"}}) {
+    for (auto [membro, nome, texto] :
+         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
+             {&EditCodigo, "EditCodigo", "Código"},
+             {&EditCliente, "EditCliente", "Cliente"},
+             {&EditPrimCompra, "EditPrimCompra", "Prim.Compra"},
+             {&EditUltCompra, "EditUltCompra", "Ult.Compra"},
+             {&EditMaiorCompra, "EditMaiorCompra", "Maior.Compra"},
+             {&EditMaiorAtraso, "EditMaiorAtraso", "Maior.Atraso"},
+             {&EditVencido, "EditVencido", "Vencido"},
+             {&EditBloq, "EditBloq", "Bloq"},
+             {&EditObsBloq, "EditObsBloq", "Obs.Bloq"}}) {
         *membro = new TEdit(tsExtrato);
         (*membro)->SetName(QString::fromLatin1(nome));
         (*membro)->SetReadOnly(true);

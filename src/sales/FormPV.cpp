@@ -2,6 +2,7 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
@@ -12,6 +13,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -28,6 +30,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/FormExt.h"
@@ -40,6 +43,11 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
 
 QPointer<TFormPV> FormPV;
 
@@ -159,8 +167,6 @@ void TFormPV::CriaDados()
         .SetDisplayLabel(QStringLiteral("Plano de Pagamento"));
     QueryPV->AddField(QStringLiteral("pvtccod"), ftInteger, 0)
         .SetDisplayLabel(QStringLiteral("Cobrança"));
-    QueryPV->AddField(QStringLiteral("pvvltotal"), ftFloat, 0)
-        .SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryPV->AddField(QStringLiteral("pvdtprog"), ftDateTime, 0)
         .SetDisplayLabel(QStringLiteral("Programado p/"));
     QueryPV->AddField(QStringLiteral("pvrefnfcod"), ftInteger, 0)
@@ -447,10 +453,8 @@ void TFormPV::MontaTela()
     DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
     DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
     DBRadioGroupTipoFrete->SetColumns(4);
-    for (const auto &[item, valor] : {std::pair{"Emitente", "0"},
-                                      {"Destinatário", "1"},
-                                      {"Terceiros", "2"},
-                                      {"Sem Frete", "9"}}) {
+    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
         DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
         DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
     }
@@ -478,14 +482,15 @@ void TFormPV::MontaTela()
     ge->addWidget(bbCliEnd, 0, 2);
     int ce = 0;
     for (auto [membro, nome, texto] :
-         {std::tuple{&EditEndRua, "EditEndRua", "Rua"},
-          {&EditEndBairro, "EditEndBairro", "Bairro"},
-          {&EditEndFone, "EditEndFone", "Fone"},
-          {&EditEndCEP, "EditEndCEP", "CEP"},
-          {&EditEndMunicipio, "EditEndMunicipio", "Município"},
-          {&EditEndUF, "EditEndUF", "UF"},
-          {&EditEndLocalidade, "EditEndLocalidade", "Localidade"},
-          {&EditEndInstituicao, "EditEndInstituicao", "Instituição"}}) {
+         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
+             {&EditEndRua, "EditEndRua", "Rua"},
+             {&EditEndBairro, "EditEndBairro", "Bairro"},
+             {&EditEndFone, "EditEndFone", "Fone"},
+             {&EditEndCEP, "EditEndCEP", "CEP"},
+             {&EditEndMunicipio, "EditEndMunicipio", "Município"},
+             {&EditEndUF, "EditEndUF", "UF"},
+             {&EditEndLocalidade, "EditEndLocalidade", "Localidade"},
+             {&EditEndInstituicao, "EditEndInstituicao", "Instituição"}}) {
         *membro = Exibicao(PanelEndereco, QString::fromLatin1(nome));
         ge->addWidget(new TLabel(QString::fromUtf8(texto), PanelEndereco), 1 + ce / 4,
                       (ce % 4) * 2);
@@ -546,17 +551,18 @@ void TFormPV::MontaTela()
     auto *ht = new QHBoxLayout(totais);
     ht->setContentsMargins(0, 0, 0, 0);
     for (auto [membro, nome, texto] :
-         {std::tuple{&EditVlTabela, "EditVlTabela", "Vl.Tabela"},
-          {&EditPercDesc, "EditPercDesc", "% Desc."},
-          {&EditSubTotal, "EditSubTotal", "SubTotal"},
-          {&EditVlST, "EditVlST", "ST"},
-          {&EditVlIPI, "EditVlIPI", "IPI"},
-          {&EditQtdeItens, "EditQtdeItens", "Itens"},
-          {&EditTotal, "EditTotal", "Total"},
-          {&EditSaldoFlexivel, "EditSaldoFlexivel", "Saldo Flex."},
-          {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
-          {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
-          {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
+         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
+             {&EditVlTabela, "EditVlTabela", "Vl.Tabela"},
+             {&EditPercDesc, "EditPercDesc", "% Desc."},
+             {&EditSubTotal, "EditSubTotal", "SubTotal"},
+             {&EditVlST, "EditVlST", "ST"},
+             {&EditVlIPI, "EditVlIPI", "IPI"},
+             {&EditQtdeItens, "EditQtdeItens", "Itens"},
+             {&EditTotal, "EditTotal", "Total"},
+             {&EditSaldoFlexivel, "EditSaldoFlexivel", "Saldo Flex."},
+             {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
+             {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
+             {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
         *membro = Exibicao(totais, QString::fromLatin1(nome));
         ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
         ht->addWidget(*membro);
@@ -657,12 +663,13 @@ void TFormPV::FormShow(QObject *sender)
     DBEditPedCli->SetVisible(true);
     DBRadioGroupSta->Items().Clear();
     DBRadioGroupSta->Values().Clear();
-    for (const auto &[item, valor] : {std::pair{"Orçamento", "AP"},
-                                      {"Bloqueado", "AB"},
-                                      {"Aprovado", "AA"},
-                                      {"Separando", "MP"},
-                                      {"Montado", "MT"},
-                                      {"Faturado", "FT"}}) {
+    for (const auto &[item, valor] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"Orçamento", "AP"},
+                                                                      {"Bloqueado", "AB"},
+                                                                      {"Aprovado", "AA"},
+                                                                      {"Separando", "MP"},
+                                                                      {"Montado", "MT"},
+                                                                      {"Faturado", "FT"}}) {
         DBRadioGroupSta->Items().Add(QString::fromUtf8(item));
         DBRadioGroupSta->Values().Add(QString::fromLatin1(valor));
     }
@@ -812,9 +819,11 @@ void TFormPV::CalculaTotais()
     const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     auto t = AbreConsultaSQL(
-        QStringLiteral("select sum(round(pvivltab * pviqtde,2)) as vltab, sum(round(pvivlst,2)) "
-                       "as vlst, sum(round(pvivlipi,2)) as vlipi, count(pvipvcod) as itens from "
-                       "pvi where pvipvempparcod = :0 and pvipvcod = :1"),
+        QStringLiteral(
+            "select sum(round(cast(pvivltab * pviqtde as numeric),2)) as vltab, "
+            "sum(round(cast(pvivlst as numeric),2)) as vlst, "
+            "sum(round(cast(pvivlipi as numeric),2)) as vlipi, count(pvipvcod) as itens from "
+            "pvi where pvipvempparcod = :0 and pvipvcod = :1"),
         VarArrayOf({empresa, pvcod}));
     const double tabela = t->FieldByName(QStringLiteral("vltab")).AsFloat();
     const double st = t->FieldByName(QStringLiteral("vlst")).AsFloat();
@@ -1045,6 +1054,9 @@ void TFormPV::tbAlterarClick(QObject *)
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         return;
     }
+    // The row as the transaction left it (situation and mark), so the header writes that follow
+    // find their old values in the database.
+    AbrePedido(pvcod, empresa);
     QueryPV->Edit();
     QueryPV->FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
     StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
@@ -1268,8 +1280,13 @@ void TFormPV::tbAutorizacaoClick(QObject *)
         QString login;
         QString senha;
         {
+            // The login dialog sets the session's company when it closes: the order screen's
+            // session stays as it was.
+            const int empresaSessao = Sessao.CodigoEmpresa;
             TFormLogin *dialogo = CreateForm<TFormLogin>();
             const TModalResult resultado = dialogo->ShowModal();
+            if (Sessao.CodigoEmpresa != empresaSessao)
+                DefineEmpresaSessao(empresaSessao);
             login = dialogo->EditUsuario->Text().trimmed();
             senha = dialogo->EditSenha->Text();
             dialogo->Release();
@@ -1340,11 +1357,12 @@ bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QStr
         nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
                               "cheque. Verifique a movimentação do cliente.");
     else if (RetornaValorSQL(
-                 QStringLiteral("select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
-                                "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
-                                "('CRC','CRO') and (not coalesce(tctipo,'') in "
-                                "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) group by "
-                                "docdvenc having (cast(now() as date) - docdvenc)>=:1 limit 1"),
+                 QStringLiteral(
+                     "select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
+                     "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
+                     "('CRC','CRO') and (not coalesce(tctipo,'') in "
+                     "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) group by "
+                     "docdvenc having (cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
                  VarArrayOf({cliparcod, dias}))
                  .AsString() == QLatin1String("ATRASOU"))
         nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "

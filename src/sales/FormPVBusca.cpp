@@ -20,6 +20,11 @@
 #include <QGridLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
 int TFormPVBusca::ColunaBusca = 0;
 
 namespace {
@@ -123,12 +128,13 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     EditNota = Codigo(filtro, QStringLiteral("EditNota"));
     EditLoccod = Codigo(filtro, QStringLiteral("EditLoccod"));
     col = 0;
-    for (auto [e, texto] : {std::pair{EditDev, "Cliente"},
-                            {EditRca, "Vendedor"},
-                            {EditCarCod, "Carregamento"},
-                            {EditEmpCod, "Empresa"},
-                            {EditNota, "Nota"},
-                            {EditLoccod, "Localidade"}}) {
+    for (auto [e, texto] :
+         std::initializer_list<std::pair<TEdit *, const char *>>{{EditDev, "Cliente"},
+                                                                 {EditRca, "Vendedor"},
+                                                                 {EditCarCod, "Carregamento"},
+                                                                 {EditEmpCod, "Empresa"},
+                                                                 {EditNota, "Nota"},
+                                                                 {EditLoccod, "Localidade"}}) {
         g->addWidget(new TLabel(QString::fromUtf8(texto), filtro), 3 + col / 3, (col % 3) * 2);
         g->addWidget(e, 3 + col / 3, (col % 3) * 2 + 1);
         ++col;
@@ -234,10 +240,14 @@ void TFormPVBusca::Abre(const QString &padrao)
     const QString expressao = ExpressaoColuna(ColunaBusca);
     linhas << QStringLiteral("where UPPER(cast(%1 as varchar(254))) like :0 and").arg(expressao);
     linhas << QStringLiteral("pvcliparcod > 0 and pvcanal in ('TL','FV')");
-    if (!CheckQData->Checked())
-        linhas << QStringLiteral("and (Cast(pvcadhorario as date) between %1 and %2)")
-                      .arg(parametro(Variant(DTPVenc1->Date())),
-                           parametro(Variant(DTPVenc2->Date())));
+    if (!CheckQData->Checked()) {
+        const QString inicio = parametro(Variant(DTPVenc1->Date()));
+        const QString fim = parametro(Variant(DTPVenc2->Date()));
+        linhas
+            << QStringLiteral(
+                   "and (Cast(pvcadhorario as date) between cast(%1 as date) and cast(%2 as date))")
+                   .arg(inicio, fim);
+    }
     QStringList status{QStringLiteral("'00'")};
     const std::pair<TCheckBox *, const char *> caixas[] = {{cbAP, "'AP'"}, {cbAB, "'AB'"},
                                                            {cbAA, "'AA'"}, {cbMP, "'MP'"},

@@ -9,6 +9,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/StatusBar.h"
 #include "testsupport/TestDatabase.h"
 
@@ -16,6 +17,7 @@
 #include <QDir>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
@@ -33,7 +35,7 @@ protected:
 
     void SetUp() override
     {
-        Sessao.CodigoEmpresa = 1;
+        DefineEmpresaSessao(1);
         Sessao.CodigoUsuario = 1;
         Sessao.Login = LoginSuporte;
         for (const char *sql : {
@@ -47,6 +49,8 @@ protected:
                  "insert into par (parcod, pardes, parfan) values (1, 'EMPRESA', 'EMP') on "
                  "conflict do nothing",
                  "insert into emp (empparcod) values (1) on conflict do nothing",
+                 "insert into tc (tccod, tcdes, tctdoc) values (9501, 'BOLETO', 'BO') on "
+                 "conflict do nothing",
                  "insert into par (parcod, pardes, parfan) values (9201, 'MERCADO SAO JOAO', "
                  "'SJ'), (9202, 'PADARIA CENTRAL', 'PC') on conflict do nothing",
                  "insert into cli (cliparcod, climuncodent) values (9201, 9990001), (9202, "
@@ -97,7 +101,9 @@ TEST_F(FormPVBuscaTest, FiltrosEBuscaPorColuna)
     Digita(*busca, QStringLiteral("sao jo"));
     EXPECT_EQ(busca->StatusBar1->Panels()[1].Text(), QStringLiteral("SAO JO"));
     EXPECT_EQ(busca->StatusBar1->Panels()[0].Text(), QStringLiteral("Busca por CLIENTE:"));
-    EXPECT_EQ(Pedidos(*busca), (QList<int>{9103, 9101}));
+    QList<int> porCliente = Pedidos(*busca);
+    std::sort(porCliente.begin(), porCliente.end());
+    EXPECT_EQ(porCliente, (QList<int>{9101, 9103}));
     busca->grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormPVBusca.png"));
 
     // A number column: the comma is a decimal point, matched from the start.
@@ -105,7 +111,7 @@ TEST_F(FormPVBuscaTest, FiltrosEBuscaPorColuna)
     busca->StatusBar1->Panels()[1].SetText(QString());
     Digita(*busca, QStringLiteral("12,5"));
     EXPECT_EQ(busca->StatusBar1->Panels()[1].Text(), QStringLiteral("12.5"));
-    EXPECT_EQ(Pedidos(*busca), (QList<int>{9101, 9102, 9102}));
+    EXPECT_EQ(Pedidos(*busca), (QList<int>{9101}));
 
     // Every box unchecked lists nothing.
     busca->StatusBar1->Panels()[1].SetText(QString());
@@ -136,13 +142,13 @@ TEST_F(FormPVBuscaTest, AnaliseDoCliente)
 {
     ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, docdevparcod, doctipo, "
                               "docsta, docdvenc, docv, doctccod) select 1, 9401, 9201, 'CRC', "
-                              "'AN', current_date, 100, min(tccod) from tc"));
+                              "'AN', current_date, 100, 9501"));
     ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, docdevparcod, doctipo, "
                               "docsta, docdvenc, docv, doctccod) select 1, 9402, 9201, 'CRC', "
-                              "'AN', current_date - 1, 100, min(tccod) from tc"));
+                              "'AN', current_date - 1, 100, 9501"));
     ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, docdevparcod, doctipo, "
                               "docsta, docdvenc, docv, doctccod, docdpag) select 1, 9403, 9202, "
-                              "'CRC', 'BA', current_date - 5, 100, min(tccod), now() from tc"));
+                              "'CRC', 'BA', current_date - 5, 100, 9501, now()"));
     auto ext = std::make_unique<TFormExt>();
     EXPECT_EQ(ext->PanelTitulo->Caption(), QStringLiteral("ANÁLISE DO CLIENTE"));
     ext->AbrirExtrato(9201);

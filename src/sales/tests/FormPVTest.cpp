@@ -20,6 +20,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
@@ -76,7 +77,8 @@ protected:
                                   "md5('3'), 32)"));
         ExecutaSQL(QStringLiteral("insert into usuemp values (30, 1), (32, 1)"));
         ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, "
-                                  "privmenuform) values ('ANA', 'S', 'S', 'S', 'formpvtl')"));
+                                  "privmenuform) values ('ANA', 'S', 'S', 'S', 'formpvtl'), "
+                                  "('ANA', 'S', 'S', 'S', 'formpv')"));
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from conf where confempparcod = 1")))
             ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
     }
@@ -87,7 +89,7 @@ protected:
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
         ReiniciaSessao();
-        Sessao.CodigoEmpresa = TFixtureVendas::Empresa;
+        DefineEmpresaSessao(TFixtureVendas::Empresa);
         Sessao.CodigoUsuario = Usuario;
         Sessao.Login = QStringLiteral("ANA");
         LimpaRegistroTelas();
@@ -111,9 +113,10 @@ protected:
         ReiniciaSessao();
     }
 
-    // An order of company 1 for the fixture's client, seller, plan and operation.
+    // An order of company 1 for the fixture's client, seller, plan and operation, typed by
+    // another user unless told (so it is never offered back as this user's unfinished order).
     static int Pedido(const QString &sta, const QString &sit = QStringLiteral("APROVADO"),
-                      int cadastro = Usuario)
+                      int cadastro = OutroUsuario)
     {
         const int pvcod =
             RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
@@ -217,7 +220,7 @@ TEST_F(FormPVTest, NovoInsereCabecalhoEEscDescarta)
 // opens it in alteration with the user's mark.
 TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
 {
-    const int recusado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"));
+    const int recusado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     {
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormMens", [recusado](TForm &mens) {
@@ -235,7 +238,7 @@ TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
     delete FormPV.data();
     LiberaListaForms(ListaFormsAbertos);
 
-    const int recuperado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"));
+    const int recuperado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
     TScriptedDialogs dialogs;
     RespondeMensagem(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
     TFormPV &tela = Abre();
