@@ -109,6 +109,7 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     resize(1000, 680);
     CriaDados();
     MontaTela();
+    PreencheSituacoes();
 
     tbNovo->OnClick = {this, &TFormPV::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPV::tbAlterarClick};
@@ -661,18 +662,9 @@ void TFormPV::FormShow(QObject *sender)
     PanelConsumidorFinal->SetVisible(false);
     DBEditDtProg->SetVisible(true);
     DBEditPedCli->SetVisible(true);
-    DBRadioGroupSta->Items().Clear();
-    DBRadioGroupSta->Values().Clear();
-    for (const auto &[item, valor] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"Orçamento", "AP"},
-                                                                      {"Bloqueado", "AB"},
-                                                                      {"Aprovado", "AA"},
-                                                                      {"Separando", "MP"},
-                                                                      {"Montado", "MT"},
-                                                                      {"Faturado", "FT"}}) {
-        DBRadioGroupSta->Items().Add(QString::fromUtf8(item));
-        DBRadioGroupSta->Values().Add(QString::fromLatin1(valor));
-    }
+    // The status items are filled once; a show after the first keeps them.
+    if (DBRadioGroupSta->Items().Count() == 0)
+        PreencheSituacoes();
     if (!Editando())
         IniciaFormulario(this, DsPV);
     if (PedidoRecuperar > 0) {
@@ -685,6 +677,20 @@ void TFormPV::FormShow(QObject *sender)
     }
     PermiteUveRepetida = ConfS(QStringLiteral("confpvpermiteuverepetida"));
     AtualizarEstado();
+}
+
+void TFormPV::PreencheSituacoes()
+{
+    for (const auto &[item, valor] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"Orçamento", "AP"},
+                                                                      {"Bloqueado", "AB"},
+                                                                      {"Aprovado", "AA"},
+                                                                      {"Separando", "MP"},
+                                                                      {"Montado", "MT"},
+                                                                      {"Faturado", "FT"}}) {
+        DBRadioGroupSta->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupSta->Values().Add(QString::fromLatin1(valor));
+    }
 }
 
 void TFormPV::AbrePedido(int pvcod, int empresa)

@@ -227,6 +227,7 @@ private:
     void CriaDados();
     void MontaTela();
     void LeConfiguracao();
+    void PreencheSituacoes();
     void ProcuraPedidoInacabado();
     void DescartaPedido(int pvcod, int empresa);
     void AbreItensEParcelas();
