@@ -46,6 +46,7 @@ CREATE TABLE nf (
     nfcadhorario timestamp,                 -- entry date and time
     nfdtsai timestamp,                      -- date the goods left
     nfrcaparcod integer,                    -- sales representative
+    nfpvcod integer,                        -- the sales order it bills
     nfvl numeric(15,2),                     -- invoice total
     nfmotivdevolnfcod integer,              -- return reason (tdvnf)
     nfefetusuparcod integer,                -- user who effectivated the invoice
@@ -177,3 +178,5 @@ CREATE TABLE nfod (
     CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq)
 );
 CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
+
+CREATE INDEX nf_nfpvcod_idx ON nf (nfpvcod);

@@ -357,3 +357,10 @@ CREATE TABLE clicred (
 ALTER SEQUENCE seq_clicred OWNED BY clicred.clicredcod;
 
 CREATE INDEX IF NOT EXISTS clicred_clicredcliparcod_idx ON clicred (clicredcliparcod);
+
+-- Collection wallets of receivable documents (doc.doc_cart_codigo).
+CREATE TABLE carteiras (
+    cart_codigo integer NOT NULL,
+    cart_descricao varchar(60),
+    CONSTRAINT carteiras_pkey PRIMARY KEY (cart_codigo)
+);

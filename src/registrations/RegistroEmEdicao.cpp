@@ -38,7 +38,7 @@ bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usua
                               VarArrayOf({usuario, codigo}))
             : RetornaValorSQL(QStringLiteral("update pv set pvusuparcodalterando =:0 where "
                                              "pvcod =:1 and pvempparcod =:2 and "
-                                             "pvusuparcodalterando = 0 returning pvcod"),
+                                             "pvusuparcodalterando in (0, :0) returning pvcod"),
                               VarArrayOf({usuario, codigo, Sessao.CodigoEmpresa}));
     return marcado.AsInteger() != 0; // no row gives 0: party and order codes are never 0
 }

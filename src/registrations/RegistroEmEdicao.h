@@ -7,10 +7,11 @@
 // Kind "cliente" is a client by cliparcod; any other kind is an order of the current company by
 // pvcod. The statements run on the shared connection, inside whatever transaction is open.
 
-// marca true: takes the mark for the user, only while nobody holds it (the user himself
-// included), in one conditional statement so that two workstations never both take it; true
-// when it was taken. marca false: clears the mark only when usuario holds it (another user's
-// mark stays), in one conditional statement; true when it was cleared.
+// marca true: takes the mark for the user in one conditional statement, so that two
+// workstations never both take it; true when it was taken. A client's mark only while nobody
+// holds it (the user himself included); an order's while nobody or the user himself holds it
+// (a mark he left behind does not lock him out). marca false: clears the mark only when usuario
+// holds it (another user's mark stays), in one conditional statement; true when it was cleared.
 bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario);
 
 // The party code of the user editing the row; 0 when nobody is or the row does not exist.

@@ -2,10 +2,30 @@
 
 #include "sales/FormAutorizDescEspecial.h"
 #include "sales/FormDescPV.h"
+#include "sales/FormPV.h"
 #include "shell/RegistroTelas.h"
+
+namespace {
+
+void AbrePedido(const QString &origem, bool modoAdmin)
+{
+    MostrarForm<TFormPV>(FormPV, [origem, modoAdmin](TFormPV *tela) {
+        tela->Origem = origem;
+        tela->ModoAdmin = modoAdmin;
+    });
+}
+
+} // namespace
 
 void RegistrarTelasVendas()
 {
+    RegistraItemMenuClassico(QStringLiteral("venpvpvoa"),
+                             [] { AbrePedido(QStringLiteral("TL"), false); });
+    RegistraItemMenuClassico(QStringLiteral("venpvpvop"),
+                             [] { AbrePedido(QStringLiteral("OP"), false); });
+    RegistraItemMenuClassico(QStringLiteral("VenPedpvAdmin"),
+                             [] { AbrePedido(QStringLiteral("TL"), true); });
+    RegistraTela(QStringLiteral("formpv"), FormPV);
     RegistraTela(QStringLiteral("formautorizdescespecial"), FormAutorizDescEspecial);
     RegistraTela(QStringLiteral("formdescpv"), FormDescPV);
 }

@@ -1,4 +1,4 @@
 #pragma once
 
-// Registers the sales screens by form key (called once at start-up).
+// The sales screens the menu and the main window open, registered at start-up.
 void RegistrarTelasVendas();

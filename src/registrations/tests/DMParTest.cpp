@@ -184,8 +184,8 @@ TEST_F(ParceiroTest, MascaraDoDocumentoSegueOConteudo)
     EXPECT_TRUE(dm.QPar->FieldByName(QStringLiteral("parcnpjcpf")).EditMask().isEmpty());
 }
 
-// The marks of clients and orders: taken, refused for everyone while held (the holder too),
-// cleared.
+// The marks of clients and orders: taken, refused to others while held (on a client to the
+// holder too), cleared.
 TEST_F(ParceiroTest, MarcaDeRegistroEmEdicao)
 {
     ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod) values (7001, 50), (7002, 51)"));
@@ -200,8 +200,10 @@ TEST_F(ParceiroTest, MarcaDeRegistroEmEdicao)
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 0);
         EXPECT_TRUE(MarcaRegistroEmEdicao(true, tipo, c.codigo, 7100));
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7100);
-        for (int usuario : {7101, 7100})
-            EXPECT_FALSE(MarcaRegistroEmEdicao(true, tipo, c.codigo, usuario)) << usuario;
+        EXPECT_FALSE(MarcaRegistroEmEdicao(true, tipo, c.codigo, 7101));
+        // The holder himself: refused on a client, taken again on an order.
+        EXPECT_EQ(MarcaRegistroEmEdicao(true, tipo, c.codigo, 7100),
+                  tipo == QLatin1String("pedido"));
         EXPECT_EQ(UsuarioEditandoRegistro(tipo, c.codigo), 7100);
         // Another user closing the row leaves the holder's mark; the holder clears it.
         for (int usuario : {7101, 0})

@@ -1,0 +1,1387 @@
+#include "sales/FormPV.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/RegistroEmEdicao.h"
+#include "sales/FormExt.h"
+#include "sales/FormPVBusca.h"
+#include "sales/ServicoAutorizacaoDesconto.h"
+#include "shell/FormLogin.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
+QPointer<TFormPV> FormPV;
+
+namespace {
+
+const QString TelaIndisponivelTexto = QStringLiteral("Tela ainda não disponível nesta versão.");
+
+QString Conf(const QString &coluna)
+{
+    // The column name is one of this file's literals, never input.
+    return RetornaValorSQL(
+               QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
+               Sessao.CodigoEmpresa)
+        .AsString();
+}
+
+bool ConfS(const QString &coluna)
+{
+    return Conf(coluna) == QLatin1String("S");
+}
+
+TEdit *Exibicao(QWidget *pai, const QString &nome)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(nome);
+    e->SetReadOnly(true);
+    return e;
+}
+
+TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
+{
+    auto *e = new TDBEdit(pai);
+    e->SetName(nome);
+    e->SetDataSource(fonte);
+    e->SetDataField(campo);
+    return e;
+}
+
+TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStringLiteral("..."))
+{
+    auto *b = new TBitBtn(pai);
+    b->SetName(nome);
+    b->SetCaption(caption);
+    return b;
+}
+
+QString Formata(double valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+} // namespace
+
+TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormPV"));
+    SetCaption(QStringLiteral("Pedido de Venda"));
+    SetKeyPreview(true);
+    resize(1000, 680);
+    CriaDados();
+    MontaTela();
+    PreencheSituacoes();
+
+    tbNovo->OnClick = {this, &TFormPV::tbNovoClick};
+    tbAlterar->OnClick = {this, &TFormPV::tbAlterarClick};
+    tbGravar->OnClick = {this, &TFormPV::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormPV::tbExcluirClick};
+    tbBuscar->OnClick = {this, &TFormPV::tbBuscarClick};
+    tbAutorizacao->OnClick = {this, &TFormPV::tbAutorizacaoClick};
+    tbImportarProposta->OnClick = {this, &TFormPV::tbImportarPropostaClick};
+    tbSair->OnClick = {this, &TFormPV::tbSairClick};
+    for (TToolButton *b : {tbImprPed, tbMapear, tbMontarCarregamentoRota,
+                           tbMontarCarregamentoPedido, tbFaturarPedido})
+        b->OnClick = {this, &TFormPV::TelaIndisponivel};
+    DBRadioGroupSta->OnClick = {this, &TFormPV::DBRadioGroupStaClick};
+    bbDetalheBloqueio->OnClick = {this, &TFormPV::bbDetalheBloqueioClick};
+    PageControl1->OnChanging = [this](QObject *s, bool &permite) {
+        permite = PageControl1Changing(s);
+    };
+    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
+    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
+    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
+    QueryPV->AfterScroll = {this, [this](TDataSet &) { RecarregarPedido(); }};
+    DsPV->OnStateChange = {this, &TFormPV::DsPVStateChange};
+    OnClose = {this, &TFormPV::FormClose};
+}
+
+TFormPV::~TFormPV() = default;
+
+void TFormPV::CriaDados()
+{
+    QueryPV = new TQuery(&dbvux(), this);
+    QueryPV->setObjectName(QStringLiteral("QueryPV"));
+    QueryPV->SQL().SetText(
+        QStringLiteral("select pv.*,coalesce(descpvcod,0) as descpvcod\n"
+                       "from pv\n"
+                       "left join descpv on descpvtipo = 'P'\n"
+                       "and pvcod = descpvpvcod\n"
+                       "and coalesce(descpvpviprocod,0) = 0\n"
+                       "and coalesce(descpvpviseq,0)    = 0\n"
+                       "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
+                       "where pvcod = :0\n"
+                       "and pvempparcod = :1"));
+    QueryPV->SetCachedUpdates(true);
+    UsPV = new TUpdateSQL(this);
+    UsPV->setObjectName(QStringLiteral("UsPV"));
+    UsPV->DeleteSQL().SetText(QStringLiteral("delete from pv where pvcod = :OLD_pvcod"));
+    QueryPV->SetUpdateObject(UsPV);
+    QueryPV->AddField(QStringLiteral("pvcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Código"));
+    QueryPV->AddField(QStringLiteral("pvcliparcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Cliente"));
+    QueryPV->AddField(QStringLiteral("pvrcaparcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("RCA"));
+    QueryPV->AddField(QStringLiteral("pvopnfcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Operação"));
+    QueryPV->AddField(QStringLiteral("pvplpgcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Plano de Pagamento"));
+    QueryPV->AddField(QStringLiteral("pvtccod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Cobrança"));
+    QueryPV->AddField(QStringLiteral("pvdtprog"), ftDateTime, 0)
+        .SetDisplayLabel(QStringLiteral("Programado p/"));
+    QueryPV->AddField(QStringLiteral("pvrefnfcod"), ftInteger, 0)
+        .SetDisplayLabel(QStringLiteral("Nota fiscal de referência"));
+    // Written by their own statements (the observations, the blocking note) or by the in-use
+    // steps only (the mark): never by the header writes.
+    for (const char *somenteLeitura : {"pvobsped", "pvobsmapa", "pvobsnf", "pvbloqobs",
+                                       "pvusuparcodalterando", "pvrefpvcod", "descpvcod"})
+        QueryPV
+            ->AddField(QString::fromLatin1(somenteLeitura),
+                       QByteArray(somenteLeitura) == "pvusuparcodalterando" ||
+                               QByteArray(somenteLeitura) == "pvrefpvcod" ||
+                               QByteArray(somenteLeitura) == "descpvcod"
+                           ? ftInteger
+                           : ftMemo,
+                       0)
+            .SetReadOnly(true);
+    DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
+    DsPV->SetAutoEdit(false);
+
+    QueryPVI = new TQuery(&dbvux(), this);
+    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
+    QueryPVI->SQL().SetText(QStringLiteral(
+        "select pvi.*\n"
+        ",cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as "
+        "ultrapassaEstoqueDisponivel\n"
+        ",prodes,uvedivunit,marcasdes,proref,pvipedcli\n"
+        ",descpvdesctab\n"
+        ",descpvdescsolicitado\n"
+        ",coalesce(descpvcod,0) as descpvcod\n"
+        ",coalesce(descpvparecer,'') as descpvparecer\n"
+        "from pvi\n"
+        "join pro on procod = pviprocod\n"
+        "join marcas on marcascod = promarcascod\n"
+        "join uve on procod = uveprocod\n"
+        "and uvecod = pviuvecod\n"
+        "left join descpv on descpvtipo = 'I'\n"
+        "and descpvpvcod = pvipvcod\n"
+        "and descpvpviprocod = pviprocod\n"
+        "and descpvpviseq = pviseq\n"
+        "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
+        "where   pvipvcod = :0\n"
+        "and pvipvempparcod = :1\n"
+        "order by pviseq"));
+    QueryPVI->SetCachedUpdates(true);
+    UsPVI = new TUpdateSQL(this);
+    UsPVI->setObjectName(QStringLiteral("UsPVI"));
+    UsPVI->DeleteSQL().SetText(QStringLiteral(
+        "delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
+        "and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq and pviprocod = "
+        ":OLD_pviprocod"));
+    QueryPVI->SetUpdateObject(UsPVI);
+    DsPVI = CriaFonteCadastro(this, QStringLiteral("DsPVI"), QueryPVI);
+    DsPVI->SetAutoEdit(false);
+
+    QPvPlpg = new TQuery(&dbvux(), this);
+    QPvPlpg->setObjectName(QStringLiteral("QPvPlpg"));
+    QPvPlpg->SQL().SetText(QStringLiteral("select  pvplpg.*,tcdes\n"
+                                          ",cast('' as varchar(1)) as botaoDelete\n"
+                                          "from pvplpg\n"
+                                          "join tc on tccod = pvplpgtccod\n"
+                                          "where pvplpgpvcod = :0\n"
+                                          "order by pvplpgparc"));
+    QPvPlpg->SetCachedUpdates(true);
+    UsPvPlpg = new TUpdateSQL(this);
+    UsPvPlpg->setObjectName(QStringLiteral("UsPvPlpg"));
+    UsPvPlpg->InsertSQL().SetText(QStringLiteral(
+        "insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, pvplpgdtvenc, pvplpgv) values "
+        "(:pvplpgpvcod, :pvplpgparc, :pvplpgtccod, :pvplpgdtvenc, :pvplpgv)"));
+    UsPvPlpg->ModifySQL().SetText(QStringLiteral(
+        "update pvplpg set pvplpgparc = :pvplpgparc, pvplpgtccod = :pvplpgtccod, pvplpgdtvenc = "
+        ":pvplpgdtvenc, pvplpgv = :pvplpgv where pvplpgpvcod = :OLD_pvplpgpvcod and pvplpgparc = "
+        ":OLD_pvplpgparc"));
+    UsPvPlpg->DeleteSQL().SetText(QStringLiteral("delete from pvplpg where pvplpgpvcod = "
+                                                 ":OLD_pvplpgpvcod and pvplpgparc = "
+                                                 ":OLD_pvplpgparc"));
+    QPvPlpg->SetUpdateObject(UsPvPlpg);
+    DsPVPlpg = CriaFonteCadastro(this, QStringLiteral("DsPVPlpg"), QPvPlpg);
+}
+
+void TFormPV::MontaTela()
+{
+    ToolBar1 = CriaBarraBotoes(this);
+    AdicionaBarraTopo(ToolBar1);
+    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
+                           QStringLiteral("Novo pedido"), 0);
+    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
+                              QStringLiteral("Alterar o pedido"), 1);
+    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
+                             QStringLiteral("Gravar o pedido"), 2);
+    tbExcluir = AdicionaBotao(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
+                              QStringLiteral("Excluir o pedido"), 3);
+    tbImportarProposta =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbImportarProposta"),
+                      QStringLiteral("Importar Proposta"), QStringLiteral("Importar Proposta"), 4);
+    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
+                             QStringLiteral("Buscar pedido"), 5);
+    tbImprPed = AdicionaBotao(ToolBar1, QStringLiteral("tbImprPed"), QStringLiteral("Impr.&Ped"),
+                              QStringLiteral("Imprimir o pedido"), 6);
+    tbMapear = AdicionaBotao(ToolBar1, QStringLiteral("tbMapear"), QStringLiteral("Mapear"),
+                             QStringLiteral("Mapa de separação"), 6);
+    tbAutorizacao =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbAutorizacao"),
+                      QStringLiteral("Autorização [F12]"), QStringLiteral("Autorização"), 7);
+    tbMontarCarregamentoRota = AdicionaBotao(ToolBar1, QStringLiteral("tbMontarCarregamentoRota"),
+                                             QStringLiteral("Carreg. p/ Rota"),
+                                             QStringLiteral("Montagem de Carregamento"), 8);
+    tbMontarCarregamentoPedido = AdicionaBotao(
+        ToolBar1, QStringLiteral("tbMontarCarregamentoPedido"), QStringLiteral("Carreg. p/ Ped"),
+        QStringLiteral("Carregamento por Pedido"), 8);
+    tbFaturarPedido =
+        AdicionaBotao(ToolBar1, QStringLiteral("tbFaturarPedido"), QStringLiteral("Faturar Ped."),
+                      QStringLiteral("Faturar Pedido"), 9);
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Retorna"), 10);
+
+    QWidget *c = Cliente();
+    auto *v = new QVBoxLayout(c);
+    PanelTitulo = CriaPainelTitulo(c, QStringLiteral("PEDIDO DE VENDA [v26.08.19.1]"));
+    v->addWidget(PanelTitulo);
+
+    // Fixed strip.
+    auto *faixa = new QWidget(c);
+    auto *hf = new QHBoxLayout(faixa);
+    hf->setContentsMargins(0, 0, 0, 0);
+    PanelCodigo = CriaPainelCodigo(faixa);
+    hf->addWidget(PanelCodigo);
+    EditFixoCliCod = Exibicao(faixa, QStringLiteral("EditFixoCliCod"));
+    EditFixoCliDes = Exibicao(faixa, QStringLiteral("EditFixoCliDes"));
+    EditFixoLivro = Exibicao(faixa, QStringLiteral("EditFixoLivro"));
+    DBEditDataPedido =
+        Campo(faixa, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvcadhorario"));
+    DBEditDataPedido->SetReadOnly(true);
+    EditFixoFantasia = Exibicao(faixa, QStringLiteral("EditFixoFantasia"));
+    DBEditProposta =
+        Campo(faixa, QStringLiteral("DBEditProposta"), DsPV, QStringLiteral("pvpropcod"));
+    DBEditProposta->SetReadOnly(true);
+    hf->addWidget(new TLabel(QStringLiteral("Cliente"), faixa));
+    hf->addWidget(EditFixoCliCod);
+    hf->addWidget(EditFixoCliDes, 2);
+    hf->addWidget(new TLabel(QStringLiteral("Livro"), faixa));
+    hf->addWidget(EditFixoLivro);
+    hf->addWidget(new TLabel(QStringLiteral("Data do Pedido"), faixa));
+    hf->addWidget(DBEditDataPedido);
+    hf->addWidget(EditFixoFantasia, 1);
+    hf->addWidget(new TLabel(QStringLiteral("Proposta"), faixa));
+    hf->addWidget(DBEditProposta);
+    v->addWidget(faixa);
+
+    PageControl1 = new TPageControl(c);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    auto pagina = [this](const QString &nome, const QString &caption) {
+        auto *p = new TTabSheet(PageControl1);
+        p->SetName(nome);
+        p->SetCaption(caption);
+        return p;
+    };
+    tsPedido = pagina(QStringLiteral("tsPedido"), QStringLiteral("Pedido"));
+    tsItens = pagina(QStringLiteral("tsItens"), QStringLiteral("Itens do Pedido"));
+    tsPlanoNegociado =
+        pagina(QStringLiteral("tsPlanoNegociado"), QStringLiteral("Plano Negociado"));
+    tsDebCred = pagina(QStringLiteral("tsDebCred"), QStringLiteral("Débito/Crédito do Vendedor"));
+    tsExtrato =
+        pagina(QStringLiteral("tsExtrato"), QStringLiteral("Extrato Financeiro do Cliente"));
+    tsHistorico =
+        pagina(QStringLiteral("tsHistorico"), QStringLiteral("Histórico de Compras do Cliente"));
+    tsMensagem = pagina(QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
+    v->addWidget(PageControl1, 1);
+
+    // Header page.
+    auto *g = new QGridLayout(tsPedido);
+    int linha = 0;
+    auto rotulo = [&](const QString &texto, int l, int col) {
+        g->addWidget(new TLabel(texto, tsPedido), l, col);
+    };
+    rotulo(QStringLiteral("Vendedor"), linha, 0);
+    DBEditRcaCod =
+        Campo(tsPedido, QStringLiteral("DBEditRcaCod"), DsPV, QStringLiteral("pvrcaparcod"));
+    bbRca = Botao(tsPedido, QStringLiteral("bbRca"));
+    EditRcaDes = CriaEditDescricao(tsPedido, QStringLiteral("EditRcaDes"));
+    g->addWidget(DBEditRcaCod, linha, 1);
+    g->addWidget(bbRca, linha, 2);
+    g->addWidget(EditRcaDes, linha, 3, 1, 3);
+    rotulo(QStringLiteral("Empresa"), linha, 6);
+    DBEditEmpCod =
+        Campo(tsPedido, QStringLiteral("DBEditEmpCod"), DsPV, QStringLiteral("pvempparcod"));
+    bbEmp = Botao(tsPedido, QStringLiteral("bbEmp"));
+    EditEmpDes = CriaEditDescricao(tsPedido, QStringLiteral("EditEmpDes"));
+    g->addWidget(DBEditEmpCod, linha, 7);
+    g->addWidget(bbEmp, linha, 8);
+    g->addWidget(EditEmpDes, linha, 9, 1, 2);
+    ++linha;
+    rotulo(QStringLiteral("Cliente"), linha, 0);
+    DBEditCliCod =
+        Campo(tsPedido, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"));
+    bbCli = Botao(tsPedido, QStringLiteral("bbCli"));
+    EditCliDes = CriaEditDescricao(tsPedido, QStringLiteral("EditCliDes"));
+    bbCadCli = Botao(tsPedido, QStringLiteral("bbCadCli"), QStringLiteral("+"));
+    g->addWidget(DBEditCliCod, linha, 1);
+    g->addWidget(bbCli, linha, 2);
+    g->addWidget(EditCliDes, linha, 3, 1, 2);
+    g->addWidget(bbCadCli, linha, 5);
+    ++linha;
+    rotulo(QStringLiteral("Nome Fantasia"), linha, 0);
+    EditCliFan = Exibicao(tsPedido, QStringLiteral("EditCliFan"));
+    g->addWidget(EditCliFan, linha, 1, 1, 3);
+    rotulo(QStringLiteral("CNPJ/CPF"), linha, 4);
+    EditCliCNPJCPF = Exibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
+    g->addWidget(EditCliCNPJCPF, linha, 5);
+    ++linha;
+    rotulo(QStringLiteral("Limite"), linha, 0);
+    EditCliLimite = Exibicao(tsPedido, QStringLiteral("EditCliLimite"));
+    g->addWidget(EditCliLimite, linha, 1);
+    rotulo(QStringLiteral("Limite Disponível"), linha, 2);
+    EditCliLimiteDisp = Exibicao(tsPedido, QStringLiteral("EditCliLimiteDisp"));
+    g->addWidget(EditCliLimiteDisp, linha, 3);
+    rotulo(QStringLiteral("Bairro"), linha, 4);
+    EditCliBairro = Exibicao(tsPedido, QStringLiteral("EditCliBairro"));
+    g->addWidget(EditCliBairro, linha, 5);
+    ++linha;
+    rotulo(QStringLiteral("Localidade"), linha, 0);
+    EditCliLocalidade = Exibicao(tsPedido, QStringLiteral("EditCliLocalidade"));
+    g->addWidget(EditCliLocalidade, linha, 1, 1, 3);
+
+    DBRadioGroupSta = new TDBRadioGroup(tsPedido);
+    DBRadioGroupSta->SetName(QStringLiteral("DBRadioGroupSta"));
+    DBRadioGroupSta->SetCaption(QStringLiteral("Situação"));
+    DBRadioGroupSta->SetColumns(3);
+    DBRadioGroupSta->SetDataSource(DsPV);
+    DBRadioGroupSta->SetDataField(QStringLiteral("pvsta"));
+    g->addWidget(DBRadioGroupSta, 1, 6, 3, 4);
+    DBCheckBoxBloq = new TDBCheckBox(tsPedido);
+    DBCheckBoxBloq->SetName(QStringLiteral("DBCheckBoxBloq"));
+    DBCheckBoxBloq->SetCaption(QStringLiteral("Bloqueado Auto."));
+    DBCheckBoxBloq->SetHint(QStringLiteral("Pedido bloqueado com desconto para ser aprovado"));
+    DBCheckBoxBloq->SetDataSource(DsPV);
+    DBCheckBoxBloq->SetDataField(QStringLiteral("pvbloq"));
+    DBCheckBoxBloq->SetValueChecked(QStringLiteral("S"));
+    DBCheckBoxBloq->SetValueUnchecked(QStringLiteral("N"));
+    DBCheckBoxBloq->SetReadOnly(true);
+    g->addWidget(DBCheckBoxBloq, 4, 6, 1, 2);
+    bbDetalheBloqueio =
+        Botao(tsPedido, QStringLiteral("bbDetalheBloqueio"), QStringLiteral("Detalhes Bloq."));
+    g->addWidget(bbDetalheBloqueio, 4, 8, 1, 2);
+
+    ++linha;
+    rotulo(QStringLiteral("Cobrança"), linha, 0);
+    DBEditTcCod = Campo(tsPedido, QStringLiteral("DBEditTcCod"), DsPV, QStringLiteral("pvtccod"));
+    bbTc = Botao(tsPedido, QStringLiteral("bbTc"));
+    EditTcDes = CriaEditDescricao(tsPedido, QStringLiteral("EditTcDes"));
+    g->addWidget(DBEditTcCod, linha, 1);
+    g->addWidget(bbTc, linha, 2);
+    g->addWidget(EditTcDes, linha, 3, 1, 3);
+    ++linha;
+    rotulo(QStringLiteral("Plano"), linha, 0);
+    DBEditPlpgCod =
+        Campo(tsPedido, QStringLiteral("DBEditPlpgCod"), DsPV, QStringLiteral("pvplpgcod"));
+    bbPlpg = Botao(tsPedido, QStringLiteral("bbPlpg"));
+    EditPlpgDes = CriaEditDescricao(tsPedido, QStringLiteral("EditPlpgDes"));
+    EditPlpgPzMedio = CriaEditDescricao(tsPedido, QStringLiteral("EditPlpgPzMedio"));
+    g->addWidget(DBEditPlpgCod, linha, 1);
+    g->addWidget(bbPlpg, linha, 2);
+    g->addWidget(EditPlpgDes, linha, 3, 1, 2);
+    g->addWidget(EditPlpgPzMedio, linha, 5);
+    ++linha;
+    rotulo(QStringLiteral("Operação da Nota Fiscal"), linha, 0);
+    DBEditOpnfCod =
+        Campo(tsPedido, QStringLiteral("DBEditOpnfCod"), DsPV, QStringLiteral("pvopnfcod"));
+    bbOpnf = Botao(tsPedido, QStringLiteral("bbOpnf"));
+    EditOpnfDes = CriaEditDescricao(tsPedido, QStringLiteral("EditOpnfDes"));
+    g->addWidget(DBEditOpnfCod, linha, 1);
+    g->addWidget(bbOpnf, linha, 2);
+    g->addWidget(EditOpnfDes, linha, 3, 1, 3);
+    ++linha;
+    rotulo(QStringLiteral("Programado P/"), linha, 0);
+    DBEditDtProg =
+        Campo(tsPedido, QStringLiteral("DBEditDtProg"), DsPV, QStringLiteral("pvdtprog"));
+    g->addWidget(DBEditDtProg, linha, 1);
+    rotulo(QStringLiteral("Ped.Cliente"), linha, 2);
+    DBEditPedCli =
+        Campo(tsPedido, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
+    g->addWidget(DBEditPedCli, linha, 3);
+    DBRadioGroupTipoFrete = new TDBRadioGroup(tsPedido);
+    DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
+    DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
+    DBRadioGroupTipoFrete->SetColumns(4);
+    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
+        DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
+    }
+    DBRadioGroupTipoFrete->SetDataSource(DsPV);
+    DBRadioGroupTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    g->addWidget(DBRadioGroupTipoFrete, linha, 4, 2, 6);
+    ++linha;
+    rotulo(QStringLiteral("Nota fiscal de referência"), linha, 0);
+    DBEditRefNF =
+        Campo(tsPedido, QStringLiteral("DBEditRefNF"), DsPV, QStringLiteral("pvrefnfcod"));
+    bbRefNF = Botao(tsPedido, QStringLiteral("bbRefNF"));
+    g->addWidget(DBEditRefNF, linha, 1);
+    g->addWidget(bbRefNF, linha, 2);
+    ++linha;
+
+    PanelEndereco = new TPanel(tsPedido);
+    PanelEndereco->SetName(QStringLiteral("PanelEndereco"));
+    PanelEndereco->SetCaption(QString());
+    auto *ge = new QGridLayout(PanelEndereco);
+    ge->addWidget(new TLabel(QStringLiteral("Endereço de Entrega"), PanelEndereco), 0, 0);
+    DBEditCliEndCod = Campo(PanelEndereco, QStringLiteral("DBEditCliEndCod"), DsPV,
+                            QStringLiteral("pvcliendcod"));
+    bbCliEnd = Botao(PanelEndereco, QStringLiteral("bbCliEnd"));
+    ge->addWidget(DBEditCliEndCod, 0, 1);
+    ge->addWidget(bbCliEnd, 0, 2);
+    int ce = 0;
+    for (auto [membro, nome, texto] :
+         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
+             {&EditEndRua, "EditEndRua", "Rua"},
+             {&EditEndBairro, "EditEndBairro", "Bairro"},
+             {&EditEndFone, "EditEndFone", "Fone"},
+             {&EditEndCEP, "EditEndCEP", "CEP"},
+             {&EditEndMunicipio, "EditEndMunicipio", "Município"},
+             {&EditEndUF, "EditEndUF", "UF"},
+             {&EditEndLocalidade, "EditEndLocalidade", "Localidade"},
+             {&EditEndInstituicao, "EditEndInstituicao", "Instituição"}}) {
+        *membro = Exibicao(PanelEndereco, QString::fromLatin1(nome));
+        ge->addWidget(new TLabel(QString::fromUtf8(texto), PanelEndereco), 1 + ce / 4,
+                      (ce % 4) * 2);
+        ge->addWidget(*membro, 1 + ce / 4, (ce % 4) * 2 + 1);
+        ++ce;
+    }
+    g->addWidget(PanelEndereco, linha, 0, 1, 11);
+    ++linha;
+    PanelConsumidorFinal = new TPanel(tsPedido);
+    PanelConsumidorFinal->SetName(QStringLiteral("PanelConsumidorFinal"));
+    PanelConsumidorFinal->SetCaption(
+        QStringLiteral("Consumidor Final (Quando venda para cliente não carteira)"));
+    g->addWidget(PanelConsumidorFinal, linha, 0, 1, 11);
+    ++linha;
+    PanelObservacoes = new TPanel(tsPedido);
+    PanelObservacoes->SetName(QStringLiteral("PanelObservacoes"));
+    auto *vo = new QVBoxLayout(PanelObservacoes);
+    PageControlObs = new TPageControl(PanelObservacoes);
+    PageControlObs->SetName(QStringLiteral("PageControlObs"));
+    auto memo = [this](const QString &nomePagina, const QString &caption, const QString &nome) {
+        auto *p = new TTabSheet(PageControlObs);
+        p->SetName(nomePagina);
+        p->SetCaption(caption);
+        auto *m = new TMemo(p);
+        m->SetName(nome);
+        auto *l = new QVBoxLayout(p);
+        l->addWidget(m);
+        m->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
+        return m;
+    };
+    MemoObsNF = memo(QStringLiteral("tsObsNF"), QStringLiteral("Observação da Nota Fiscal"),
+                     QStringLiteral("MemoObsNF"));
+    MemoObsPed = memo(QStringLiteral("tsObsPed"), QStringLiteral("Observação do Pedido"),
+                      QStringLiteral("MemoObsPed"));
+    MemoObsMapa = memo(QStringLiteral("tsObsMapa"), QStringLiteral("Obeservação do Mapeamento"),
+                       QStringLiteral("MemoObsMapa"));
+    vo->addWidget(PageControlObs);
+    g->addWidget(PanelObservacoes, linha, 0, 1, 11);
+    g->setRowStretch(linha, 1);
+
+    MemoMensagemGravacao = new TMemo(tsMensagem);
+    MemoMensagemGravacao->SetName(QStringLiteral("MemoMensagemGravacao"));
+    MemoMensagemGravacao->SetReadOnly(true);
+    (new QVBoxLayout(tsMensagem))->addWidget(MemoMensagemGravacao);
+
+    // The items page keeps the product button of the item line (its caption is the search mode).
+    auto *gi = new QGridLayout(tsItens);
+    bbPro = new TButton(tsItens);
+    bbPro->SetName(QStringLiteral("bbPro"));
+    bbPro->SetCaption(QStringLiteral("Produto"));
+    gi->addWidget(bbPro, 0, 0);
+    gi->setRowStretch(1, 1);
+    gi->setColumnStretch(1, 1);
+
+    // Totals strip.
+    auto *totais = new QWidget(c);
+    totais->setObjectName(QStringLiteral("PanelTotais"));
+    auto *ht = new QHBoxLayout(totais);
+    ht->setContentsMargins(0, 0, 0, 0);
+    for (auto [membro, nome, texto] :
+         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
+             {&EditVlTabela, "EditVlTabela", "Vl.Tabela"},
+             {&EditPercDesc, "EditPercDesc", "% Desc."},
+             {&EditSubTotal, "EditSubTotal", "SubTotal"},
+             {&EditVlST, "EditVlST", "ST"},
+             {&EditVlIPI, "EditVlIPI", "IPI"},
+             {&EditQtdeItens, "EditQtdeItens", "Itens"},
+             {&EditTotal, "EditTotal", "Total"},
+             {&EditSaldoFlexivel, "EditSaldoFlexivel", "Saldo Flex."},
+             {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
+             {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
+             {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
+        *membro = Exibicao(totais, QString::fromLatin1(nome));
+        ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
+        ht->addWidget(*membro);
+    }
+    v->addWidget(totais);
+}
+
+bool TFormPV::Editando() const
+{
+    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
+}
+
+void TFormPV::LeConfiguracao()
+{
+    const int casas =
+        std::max(1, RetornaValorSQL(QStringLiteral("select confnumcasadecpreco from conf where "
+                                                   "confempparcod = :0"),
+                                    Sessao.CodigoEmpresa)
+                        .AsInteger());
+    MascaraPreco = QStringLiteral("#,##0.") + QString(casas, QLatin1Char('0'));
+    AlteraPlano = ConfS(QStringLiteral("conf_altera_pp"));
+    UsaSolicitacaoDesconto = ConfS(QStringLiteral("confusasolicitautorizdesc"));
+    TravaSemEstoque = ConfS(QStringLiteral("conftravaprodutosemestoque"));
+    TravaSemEstoqueCont = ConfS(QStringLiteral("conftravaprodutosemestoquecont"));
+    UsaCortes = ConfS(QStringLiteral("conf_usa_cortes"));
+    BloqueiaGrupoCliente = ConfS(QStringLiteral("confbloqgrupocliente"));
+    AlterarPedidoMapeado =
+        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+    AlterarPedidoMontado =
+        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMontado);
+    NaoRecalcularPrecoTrocaPlano =
+        ModeloPrivAcaoUsuario::PossuiAcao(QStringLiteral("NAO_RECALCULAR_PRECO_TROCA_PLANO"));
+    PermiteDescontoPVMax =
+        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoPermiteDescontoPVMax);
+    StatusDisponibilidade = Conf(QStringLiteral("confpvstadisp"));
+    if (AlterarPedidoMapeado)
+        StatusDisponibilidade += QStringLiteral(",'MP','SP' ");
+}
+
+void TFormPV::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
+    LeConfiguracao();
+    const QString caption = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
+    if (!caption.isEmpty())
+        bbPro->SetCaption(caption);
+    PageControl1->SetActivePageIndex(0);
+    PageControlObs->SetActivePageIndex(0);
+    ProcuraPedidoInacabado();
+}
+
+void TFormPV::ProcuraPedidoInacabado()
+{
+    const int pvcod =
+        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvsit = "
+                                       "'DIGITANDO' and pvcadusuparcod = :1 and pvsta not in "
+                                       "('EX','FT') and pvcanal <> 'BL' and pvcliparcod > 0 order "
+                                       "by pvcod desc limit 1"),
+                        VarArrayOf({Sessao.CodigoEmpresa, Sessao.CodigoUsuario}))
+            .AsInteger();
+    if (pvcod <= 0)
+        return;
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select pvcod, pvvltotal, cli.pardes||' (Cód: '||cli.parcod||')' as "
+                       "clipardes, emp.pardes||' (Cód: '||emp.parcod||')' as emppardes from pv "
+                       "join par cli on cli.parcod = pvcliparcod join par emp on emp.parcod = "
+                       "pvempparcod where pvcod=:0"),
+        pvcod);
+    const QString pergunta =
+        QStringLiteral("Pedido ") + QString::number(pvcod) + QStringLiteral("\r\n") +
+        QStringLiteral("Empresa ") + q->FieldByName(QStringLiteral("emppardes")).AsString() +
+        QStringLiteral("\r\n") + QStringLiteral("Cliente ") +
+        q->FieldByName(QStringLiteral("clipardes")).AsString() + QStringLiteral("\r\n") +
+        QStringLiteral("R$") + Formata(q->FieldByName(QStringLiteral("pvvltotal")).AsFloat()) +
+        QStringLiteral("\r\n") + QStringLiteral("esta em digitação, deseja recuperar?");
+    if (MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes)
+        PedidoRecuperar = pvcod;
+    else
+        DescartaPedido(pvcod, Sessao.CodigoEmpresa);
+}
+
+void TFormPV::DescartaPedido(int pvcod, int empresa)
+{
+    // Requests, the status and the reservation recompute stand or fall together.
+    TEscopoTransacao transacao(this);
+    TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pvcod);
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 "), pvcod);
+    RetornaValorSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
+    transacao.Confirmar();
+}
+
+void TFormPV::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    PanelConsumidorFinal->SetVisible(false);
+    DBEditDtProg->SetVisible(true);
+    DBEditPedCli->SetVisible(true);
+    // The status items are filled once; a show after the first keeps them.
+    if (DBRadioGroupSta->Items().Count() == 0)
+        PreencheSituacoes();
+    if (!Editando())
+        IniciaFormulario(this, DsPV);
+    if (PedidoRecuperar > 0) {
+        const int pvcod = PedidoRecuperar;
+        PedidoRecuperar = 0;
+        AbrePedido(pvcod, Sessao.CodigoEmpresa);
+        tbAlterarClick(tbAlterar);
+        if (QueryPV->State() == dsEdit)
+            PedidoNovo = true;
+    }
+    PermiteUveRepetida = ConfS(QStringLiteral("confpvpermiteuverepetida"));
+    AtualizarEstado();
+}
+
+void TFormPV::PreencheSituacoes()
+{
+    for (const auto &[item, valor] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"Orçamento", "AP"},
+                                                                      {"Bloqueado", "AB"},
+                                                                      {"Aprovado", "AA"},
+                                                                      {"Separando", "MP"},
+                                                                      {"Montado", "MT"},
+                                                                      {"Faturado", "FT"}}) {
+        DBRadioGroupSta->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupSta->Values().Add(QString::fromLatin1(valor));
+    }
+}
+
+void TFormPV::AbrePedido(int pvcod, int empresa)
+{
+    QueryPV->Close();
+    QueryPV->Params()[0].SetAsInteger(pvcod);
+    QueryPV->Params()[1].SetAsInteger(empresa);
+    QueryPV->Open();
+}
+
+void TFormPV::AbreItensEParcelas()
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    QueryPVI->Close();
+    QueryPVI->Params()[0].SetAsInteger(pvcod);
+    QueryPVI->Params()[1].SetAsInteger(empresa);
+    QueryPVI->Open();
+    QPvPlpg->Close();
+    QPvPlpg->Params()[0].SetAsInteger(pvcod);
+    QPvPlpg->Open();
+}
+
+void TFormPV::RecarregarPedido()
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    CarregaOpnf(QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoAtual);
+
+    for (QString &o : ObservacoesCarregadas)
+        o.clear();
+    if (pvcod > 0) {
+        auto obs = AbreConsultaSQL(QStringLiteral("select pvobsped,pvobsmapa,pvobsNF from pv "
+                                                  "where pvcod = :0 and pvempparcod = :1"),
+                                   VarArrayOf({pvcod, empresa}));
+        ObservacoesCarregadas[0] = obs->FieldByName(QStringLiteral("pvobsnf")).AsString();
+        ObservacoesCarregadas[1] = obs->FieldByName(QStringLiteral("pvobsped")).AsString();
+        ObservacoesCarregadas[2] = obs->FieldByName(QStringLiteral("pvobsmapa")).AsString();
+    }
+    const QString titulos[3] = {QStringLiteral("Observação da Nota Fiscal"),
+                                QStringLiteral("Observação do Pedido"),
+                                QStringLiteral("Obeservação do Mapeamento")};
+    TMemo *memos[3] = {MemoObsNF, MemoObsPed, MemoObsMapa};
+    bool algumaObs = false;
+    for (int i = 0; i < 3; ++i) {
+        memos[i]->SetText(ObservacoesCarregadas[i]);
+        const bool tem = !ObservacoesCarregadas[i].isEmpty();
+        algumaObs = algumaObs || tem;
+        static_cast<TTabSheet *>(PageControlObs->Pages(i))
+            ->SetCaption(titulos[i] + (tem ? QStringLiteral(" - NOVA OBSERVAÇÃO") : QString()));
+    }
+    PanelObservacoes->SetColor(algumaObs ? TColor(0x00FFFF) : clBtnFace);
+    MostraCodigoPainel(this, QueryPV);
+
+    for (TEdit *e : {EditEmpDes,         EditRcaDes,        EditCliDes,       EditCliCNPJCPF,
+                     EditCliLimite,      EditCliFan,        EditTcDes,        EditPlpgDes,
+                     EditPlpgPzMedio,    EditOpnfDes,       EditEndRua,       EditEndBairro,
+                     EditEndInstituicao, EditEndLocalidade, EditEndMunicipio, EditEndUF,
+                     EditEndCEP,         EditEndFone,       EditCliBairro,    EditCliLocalidade,
+                     EditCliLimiteDisp,  EditFixoCliCod,    EditFixoCliDes,   EditFixoFantasia,
+                     EditFixoLivro})
+        e->Clear();
+    if (pvcod > 0) {
+        auto d = AbreConsultaSQL(
+            QStringLiteral(
+                "Select empresa.pardes as empdes, rca.pardes as rcades, cliente.pardes as clides, "
+                "cliente.parcnpjcpf, clilim, cliente.parfan, tcdes, plpgdes, plpgpzmedio, "
+                "opnfdes||' - '||opnfsta as opnf, cliendrua, cliendbai, cliendinstituicao, "
+                "loc.locdes as cliendlocdes, mundes, munufsigla, cliendcep, cliendfone, "
+                "cliente.parbai as cliparbai, cliloc.locdes as clilocdes from pv "
+                "left join opnf on opnfcod = pvopnfcod left join plpg on plpgcod = pvplpgcod "
+                "left join tc on tccod = pvtccod left join cli on cliparcod = pvcliparcod "
+                "left join par cliente on pvcliparcod = cliente.parcod left join par rca on "
+                "pvrcaparcod = rca.parcod left join cliend on pvcliendcod = cliendcod join par "
+                "empresa on pvempparcod = empresa.parcod left join mun on muncod = cliendmuncod "
+                "left join loc on loccod = cliendloccod left join loc cliloc on "
+                "cliloccod=cliloc.loccod Where pvcod = :0 and pvempparcod = :1"),
+            VarArrayOf({pvcod, empresa}));
+        if (!d->IsEmpty()) {
+            const std::pair<TEdit *, const char *> mapa[] = {
+                {EditEmpDes, "empdes"},
+                {EditRcaDes, "rcades"},
+                {EditCliDes, "clides"},
+                {EditCliCNPJCPF, "parcnpjcpf"},
+                {EditCliFan, "parfan"},
+                {EditTcDes, "tcdes"},
+                {EditPlpgDes, "plpgdes"},
+                {EditPlpgPzMedio, "plpgpzmedio"},
+                {EditOpnfDes, "opnf"},
+                {EditEndRua, "cliendrua"},
+                {EditEndBairro, "cliendbai"},
+                {EditEndInstituicao, "cliendinstituicao"},
+                {EditEndLocalidade, "cliendlocdes"},
+                {EditEndMunicipio, "mundes"},
+                {EditEndUF, "munufsigla"},
+                {EditEndCEP, "cliendcep"},
+                {EditEndFone, "cliendfone"},
+                {EditCliBairro, "cliparbai"},
+                {EditCliLocalidade, "clilocdes"}};
+            for (const auto &[edit, coluna] : mapa)
+                edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
+            EditCliLimite->SetText(Formata(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+        }
+    }
+    const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+    EditFixoCliCod->SetText(cliente > 0 ? QString::number(cliente) : QString());
+    EditFixoCliDes->SetText(EditCliDes->Text());
+    EditFixoFantasia->SetText(EditCliFan->Text());
+    PanelEndereco->SetVisible(
+        QueryPV->FieldByName(QStringLiteral("pvcliendcod")).AsInteger() > 0 ||
+        (cliente > 0 && ExisteRegistroSQL(QStringLiteral("select cliendcod from cliend where "
+                                                         "cliendtipo = 'E' and cliendcliparcod = "
+                                                         ":0"),
+                                          cliente)));
+    MemoMensagemGravacao->SetText(
+        pvcod > 0 ? RetornaValorSQL(QStringLiteral("select ped_obsretorno from pv left join "
+                                                   "ordix.ped on "
+                                                   "cast(ped_numped as varchar)=pvfvcodrem where "
+                                                   "pvcod=:0 and pvempparcod=:1"),
+                                    VarArrayOf({pvcod, empresa}))
+                        .AsString()
+                  : QString());
+    AbreItensEParcelas();
+    CalculaTotais();
+    EditSaldoFlexivel->SetText(Formata(SaldoFlexivel));
+    EditSaldoDisponivel->SetText(
+        Formata(SaldoFlexivel - QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()));
+}
+
+void TFormPV::CalculaTotais()
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    auto t = AbreConsultaSQL(
+        QStringLiteral(
+            "select sum(round(cast(pvivltab * pviqtde as numeric),2)) as vltab, "
+            "sum(round(cast(pvivlst as numeric),2)) as vlst, "
+            "sum(round(cast(pvivlipi as numeric),2)) as vlipi, count(pvipvcod) as itens from "
+            "pvi where pvipvempparcod = :0 and pvipvcod = :1"),
+        VarArrayOf({empresa, pvcod}));
+    const double tabela = t->FieldByName(QStringLiteral("vltab")).AsFloat();
+    const double st = t->FieldByName(QStringLiteral("vlst")).AsFloat();
+    const double ipi = t->FieldByName(QStringLiteral("vlipi")).AsFloat();
+    const double desc = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();
+    EditVlTabela->SetText(Formata(tabela));
+    EditVlST->SetText(Formata(st));
+    EditVlIPI->SetText(Formata(ipi));
+    EditQtdeItens->SetText(QString::number(t->FieldByName(QStringLiteral("itens")).AsInteger()));
+    EditSubTotal->SetText(Formata(tabela - desc));
+    const double total = QueryPV->FieldByName(QStringLiteral("pvvltotal")).AsFloat() +
+                         QueryPV->FieldByName(QStringLiteral("pvvlseguro")).AsFloat() + st + ipi;
+    EditTotal->SetText(Formata(total));
+    EditPercDesc->SetText(tabela > 0 ? Formata(desc / tabela * 100) : QString());
+    const double lancado =
+        RetornaValorSQL(QStringLiteral("select sum(pvplpgv) from pvplpg where pvplpgpvcod =:0"),
+                        pvcod)
+            .AsFloat();
+    EditParcelasLancadas->SetText(Formata(lancado));
+    EditParcelasDiferenca->SetText(Formata(total - lancado));
+}
+
+void TFormPV::GravarCabecalhoPedido()
+{
+    QueryPV->Post();
+    TEscopoTransacao transacao(this);
+    QueryPV->ApplyUpdates();
+    transacao.Confirmar();
+    QueryPV->CommitUpdates();
+    QueryPV->Edit();
+}
+
+void TFormPV::GravarCabecalhoEItens()
+{
+    QueryPV->Post();
+    TEscopoTransacao transacao(this);
+    QueryPV->ApplyUpdates();
+    if (QueryPVI->Active() && QueryPVI->UpdatesPending())
+        QueryPVI->ApplyUpdates();
+    transacao.Confirmar();
+    QueryPV->CommitUpdates();
+    if (QueryPVI->Active())
+        QueryPVI->CommitUpdates();
+    QueryPV->Edit();
+}
+
+void TFormPV::HabilitarCamposCabecalho(bool habilita)
+{
+    for (TDBEdit *e : {DBEditEmpCod, DBEditRcaCod, DBEditCliCod})
+        e->SetReadOnly(!habilita);
+    for (TBitBtn *b : {bbEmp, bbRca, bbCli})
+        b->SetEnabled(habilita);
+}
+
+void TFormPV::AtualizarEstado()
+{
+    const bool editando = Editando();
+    AtualizaBotoesToolbarPermissoes(DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
+    tbImportarProposta->SetEnabled(editando && PedidoNovo);
+    DBEditPlpgCod->SetReadOnly(editando && !AlteraPlano);
+    bbPlpg->SetEnabled(editando && AlteraPlano);
+    tbAutorizacao->SetEnabled(QueryPV->State() == dsEdit);
+    bbDetalheBloqueio->SetEnabled(QueryPV->Active() &&
+                                  QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() > 0);
+    for (TBitBtn *b : {bbCadCli, bbOpnf, bbRefNF, bbTc, bbCliEnd})
+        b->SetEnabled(editando);
+    for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
+        m->SetReadOnly(!editando);
+    const QString sta =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString() : QString();
+    tbMapear->SetEnabled(!editando && QueryPV->Active() && !QueryPV->IsEmpty() &&
+                         sta != QLatin1String("MT") && sta != QLatin1String("FT") &&
+                         sta != QLatin1String("EX"));
+    const bool suporte = Sessao.Login == LoginSuporte;
+    auto direito = [&](const char *chave) {
+        return suporte || ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where "
+                                                           "privmenuform = :0 and privusulogin "
+                                                           "=:1 "),
+                                            VarArrayOf({QString::fromLatin1(chave), Sessao.Login}));
+    };
+    tbMontarCarregamentoRota->SetVisible(!editando && direito("formcar"));
+    tbMontarCarregamentoPedido->SetVisible(!editando && direito("formcarpv"));
+    tbFaturarPedido->SetVisible(!editando && direito("formfatped"));
+    HabilitarCamposCabecalho((editando && ModoAdmin) || QueryPV->State() == dsInsert);
+    DBRadioGroupSta->SetReadOnly(
+        !(editando && (sta == QLatin1String("AA") || sta == QLatin1String("AB") ||
+                       sta == QLatin1String("AP") || sta == QLatin1String("EX"))));
+}
+
+void TFormPV::DsPVStateChange(QObject *)
+{
+    AtualizarEstado();
+}
+
+void TFormPV::QueryPVNewRecord(TDataSet &d)
+{
+    const QString orcamento = Conf(QStringLiteral("conf_usa_pv_orc"));
+    d.FieldByName(QStringLiteral("pvsta"))
+        .SetAsString(orcamento == QLatin1String("S") ? QStringLiteral("AP") : QStringLiteral("AA"));
+    d.FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
+    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(Origem);
+    auto padroes = AbreConsultaSQL(
+        QStringLiteral("select  conf_cli_pvvarejo ,conf_rca_pvvarejo, conf_opnf_pvvarejo, "
+                       "conf_tc_pvvarejo, conf_pp_pvvarejo from conf where confempparcod = :0"),
+        Sessao.CodigoEmpresa);
+    auto padrao = [&](const char *coluna) {
+        return padroes->IsEmpty() ? 0
+                                  : padroes->FieldByName(QString::fromLatin1(coluna)).AsInteger();
+    };
+    if (padrao("conf_rca_pvvarejo") > 0)
+        d.FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(padrao("conf_rca_pvvarejo"));
+    if (padrao("conf_opnf_pvvarejo") > 0) {
+        d.FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(padrao("conf_opnf_pvvarejo"));
+        EditOpnfDes->SetText(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where "
+                                                            "opnfcod = :0"),
+                                             padrao("conf_opnf_pvvarejo"))
+                                 .AsString());
+    }
+    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
+    EditEmpDes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                                        Sessao.CodigoEmpresa)
+                            .AsString());
+    if (padrao("conf_cli_pvvarejo") > 0)
+        d.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(padrao("conf_cli_pvvarejo"));
+    if (d.FieldByName(QStringLiteral("pvcliparcod")).AsInteger() > 0) {
+        if (padrao("conf_tc_pvvarejo") > 0)
+            d.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(padrao("conf_tc_pvvarejo"));
+        if (padrao("conf_pp_pvvarejo") > 0)
+            d.FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(padrao("conf_pp_pvvarejo"));
+    }
+    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
+    for (const char *zero :
+         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
+        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
+    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
+    EditVlST->SetText(QStringLiteral("0,00"));
+    EditVlIPI->SetText(QStringLiteral("0,00"));
+    EditQtdeItens->SetText(QStringLiteral("0"));
+}
+
+void TFormPV::QueryPVBeforePost(TDataSet &d)
+{
+    if (d.State() == dsInsert) {
+        const int pvcod =
+            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
+        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
+        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
+        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+        d.FieldByName(QStringLiteral("pvcadhorario"))
+            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
+    } else if (d.State() == dsEdit &&
+               d.FieldByName(QStringLiteral("pvaltusuparcod")).AsInteger() <= 0) {
+        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+        d.FieldByName(QStringLiteral("pvalthorario"))
+            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
+    }
+    MontaComandosGravacao(DsPV, QStringLiteral("pv"), QStringLiteral("pvcod"));
+}
+
+void TFormPV::tbNovoClick(QObject *)
+{
+    PageControl1->SetActivePageIndex(0);
+    if (!QueryPV->Active())
+        QueryPV->Open();
+    QueryPV->Insert();
+    StatusBar1->Panels()[2].SetText(QString());
+    EditVlTabela->SetText(QStringLiteral("0,00"));
+    EditSubTotal->SetText(QStringLiteral("0,00"));
+    EditPercDesc->Clear();
+    const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
+    SaldoFlexivel = vendedor > 0 ? RetornaValorSQL(QStringLiteral("select dc_saldo from "
+                                                                  "f_calc_debcred(null,:0,null,"
+                                                                  "null,null)"),
+                                                   vendedor)
+                                       .AsFloat()
+                                 : 0;
+    GravarCabecalhoEItens();
+    RecarregarPedido();
+    PedidoNovo = true;
+    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    AtualizarEstado();
+    HabilitarCamposCabecalho(true);
+    tbImportarProposta->SetEnabled(true);
+}
+
+void TFormPV::tbAlterarClick(QObject *)
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    if (pvcod <= 0 || Editando())
+        return;
+    QString recusa;
+    {
+        // The status re-read, the in-use test and the mark under the order row's lock: billing,
+        // loading or another workstation wait for this transaction.
+        TEscopoTransacao transacao(this);
+        auto linha = AbreConsultaSQL(QStringLiteral("select pvsta, pvusuparcodalterando from pv "
+                                                    "where pvcod=:0 and pvempparcod = :1 for "
+                                                    "update"),
+                                     VarArrayOf({pvcod, empresa}));
+        const QString sta = linha->FieldByName(QStringLiteral("pvsta")).AsString();
+        const int usuario = linha->FieldByName(QStringLiteral("pvusuparcodalterando")).AsInteger();
+        if ((sta == QLatin1String("MP") || sta == QLatin1String("SP")) && !AlterarPedidoMapeado)
+            recusa = QStringLiteral(
+                "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
+        else if (sta == QLatin1String("MT") && !AlterarPedidoMontado)
+            recusa = QStringLiteral(
+                "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
+        else if (sta == QLatin1String("FT"))
+            recusa = QStringLiteral("Pedido já foi Faturado.");
+        else if (usuario > 0 && usuario != Sessao.CodigoUsuario)
+            recusa =
+                QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
+                               "usuário :") +
+                RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"), usuario)
+                    .AsString() +
+                QStringLiteral("!");
+        if (recusa.isEmpty()) {
+            ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+                       VarArrayOf({QStringLiteral("DIGITANDO"), pvcod}));
+            MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+            transacao.Confirmar();
+        }
+    }
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
+    // The row as the transaction left it (situation and mark), so the header writes that follow
+    // find their old values in the database.
+    AbrePedido(pvcod, empresa);
+    QueryPV->Edit();
+    QueryPV->FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
+    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    HabilitarCamposCabecalho(true);
+}
+
+void TFormPV::tbGravarClick(QObject *sender)
+{
+    TelaIndisponivel(sender);
+}
+
+void TFormPV::tbExcluirClick(QObject *sender)
+{
+    TelaIndisponivel(sender);
+}
+
+void TFormPV::tbImportarPropostaClick(QObject *sender)
+{
+    TelaIndisponivel(sender);
+}
+
+void TFormPV::TelaIndisponivel(QObject *)
+{
+    MostraMensagem(TelaIndisponivelTexto, MENS_INFORMACAO);
+}
+
+void TFormPV::tbBuscarClick(QObject *)
+{
+    int pvcod = 0;
+    int empresa = 0;
+    if (!TFormPVBusca::Escolhe(pvcod, empresa))
+        return;
+    AbrePedido(pvcod, empresa);
+    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    PedidoNovo = false;
+    AtualizarEstado();
+}
+
+void TFormPV::tbSairClick(QObject *)
+{
+    Close();
+}
+
+bool TFormPV::Cancelar()
+{
+    if (!Editando())
+        return true;
+    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    if (PedidoNovo) {
+        DescartaPedido(pvcod, empresa);
+        PedidoNovo = false;
+    } else if (pvcod > 0) {
+        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
+                   VarArrayOf({QStringLiteral("APROVADO"), pvcod}));
+    }
+    const bool eraEdicao = QueryPV->State() == dsEdit;
+    QueryPV->Cancel();
+    QueryPV->CancelUpdates();
+    if (eraEdicao) {
+        AbrePedido(pvcod, empresa);
+    }
+    AtualizarEstado();
+    return true;
+}
+
+void TFormPV::QueryPVAfterCancel(TDataSet &d)
+{
+    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
+    if (pvcod > 0)
+        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+}
+
+bool TFormPV::PageControl1Changing(QObject *)
+{
+    // Leaving the header page while editing writes the header; a failure stays on the page.
+    if (PageControl1->ActivePageIndex() != 0 || !Editando())
+        return true;
+    try {
+        GravarCabecalhoPedido();
+    } catch (const EAbort &) {
+        return false;
+    } catch (const Exception &e) {
+        if (QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        MostraTextoExcecao(e);
+        return false;
+    }
+    return true;
+}
+
+void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE) {
+        key = 0;
+        if (!Editando())
+            Close();
+        else
+            Cancelar();
+        return;
+    }
+    if (key == VK_F12) {
+        key = 0;
+        if (tbAutorizacao->Enabled())
+            tbAutorizacaoClick(tbAutorizacao);
+        return;
+    }
+    if (key == VK_DOWN && PageControl1->ActivePageIndex() == 1 && bbPro->Focused()) {
+        // The item line's search mode is switched by its own issue's handler.
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormPV::FormKeyPress(QObject *sender, QChar &key)
+{
+    QWidget *foco = QApplication::focusWidget();
+    const QString nome = foco ? foco->objectName() : QString();
+    // The applied-discount and due-date edits keep Enter for their own action whatever the
+    // origin; the client order number with origin "TL", the quantity with any other.
+    if (nome == QLatin1String("EditDescAplicado") || nome == QLatin1String("EditDtVenc"))
+        return;
+    if (Origem == QLatin1String("TL") ? nome == QLatin1String("DBEditPedCli")
+                                      : nome == QLatin1String("EditQtde"))
+        return;
+    TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormPV::FormClose(QObject *sender, TCloseAction &action)
+{
+    const int pvcod =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    FechaFormularioDataSet(this, QueryPV);
+    if (pvcod > 0)
+        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+    QueryPVI->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormPV::FormDestroy(QObject *sender)
+{
+    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
+    TFormBase::FormDestroy(sender);
+}
+
+void TFormPV::DBRadioGroupStaClick(QObject *)
+{
+    if (DBRadioGroupSta->ReadOnly() || !Editando())
+        return;
+    const int indice = DBRadioGroupSta->ItemIndex();
+    if (indice > 2) {
+        MostraMensagem(
+            QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado e/ou Pendente"),
+            MENS_ADVERTENCIA);
+        DBRadioGroupSta->SetItemIndex(DBRadioGroupSta->Values().IndexOf(StatusInicial));
+        return;
+    }
+    const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+    if (cliente <= 0)
+        return;
+    QString recusa;
+    bool recusado = false;
+    try {
+        recusado = !VerificaClientePedido(
+            cliente, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(), indice == 2,
+            recusa);
+    } catch (const Exception &e) {
+        recusado = true;
+        recusa = e.Message();
+    }
+    const int padrao =
+        RetornaValorSQL(QStringLiteral("select conf_cli_pvvarejo from conf where confempparcod=:0"),
+                        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger())
+            .AsInteger();
+    tsDebCred->SetTabVisible(cliente != padrao);
+    tsExtrato->SetTabVisible(cliente != padrao);
+    if (recusado) {
+        DBEditCliCod->SetFocus();
+        if (!recusa.isEmpty())
+            MostraMensagem(recusa, MENS_INFORMACAO);
+    }
+}
+
+void TFormPV::bbDetalheBloqueioClick(QObject *)
+{
+    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
+        return;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    switch (TServicoAutorizacaoDesconto::SituacaoAutorizacao(pvcod)) {
+    case 2:
+        MostraMensagem(QStringLiteral("Aguardando autorização"), MENS_INFORMACAO);
+        break;
+    case 1:
+        MostraMensagem(
+            RetornaValorSQL(QStringLiteral("select pvbloqobs from pv where pvcod =:0 "), pvcod)
+                .AsString(),
+            MENS_INFORMACAO);
+        if (!Editando())
+            AbrePedido(pvcod, empresa);
+        break;
+    default:
+        MostraMensagem(QStringLiteral("Pedido autorizado com sucesso"), MENS_INFORMACAO);
+        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pvcod);
+        if (!Editando())
+            AbrePedido(pvcod, empresa);
+        else
+            QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+        break;
+    }
+}
+
+void TFormPV::tbAutorizacaoClick(QObject *)
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    for (;;) {
+        QString login;
+        QString senha;
+        {
+            // The login dialog sets the session's company when it closes: the order screen's
+            // session stays as it was.
+            const int empresaSessao = Sessao.CodigoEmpresa;
+            TFormLogin *dialogo = CreateForm<TFormLogin>();
+            const TModalResult resultado = dialogo->ShowModal();
+            if (Sessao.CodigoEmpresa != empresaSessao)
+                DefineEmpresaSessao(empresaSessao);
+            login = dialogo->EditUsuario->Text().trimmed();
+            senha = dialogo->EditSenha->Text();
+            dialogo->Release();
+            if (resultado != mrOk)
+                return;
+        }
+        QString recusa;
+        int autorizador = 0;
+        try {
+            auto u = AbreConsultaSQL(
+                QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu left join "
+                               "usuemp on usufunparcod = usuempfunparcod and usuempempparcod = "
+                               ":0 where usulogin = :1 and ususenha = md5(:2)"),
+                VarArrayOf({empresa, login, senha}));
+            autorizador =
+                u->IsEmpty() ? 0 : u->FieldByName(QStringLiteral("usufunparcod")).AsInteger();
+            if (autorizador <= 0)
+                recusa = QStringLiteral("Login e/ou senha incorretos!");
+            else if (login != LoginSuporte &&
+                     u->FieldByName(QStringLiteral("usuempempparcod")).AsInteger() <= 0)
+                recusa =
+                    QStringLiteral("O usuário digitado não possui acesso à empresa selecionada!");
+            else if (!ExisteRegistroSQL(QStringLiteral("select 1 from priv where "
+                                                       "lower(privmenuform) = "
+                                                       "'formautorizdescespecial' and "
+                                                       "privusulogin = :0 "),
+                                        login))
+                recusa = QStringLiteral("O usuário ") + login +
+                         QStringLiteral(" não possui acesso à tela de autorização de desconto!");
+        } catch (const Exception &e) {
+            recusa = e.Message();
+        }
+        if (!recusa.isEmpty()) {
+            MostraMensagem(recusa, MENS_ADVERTENCIA);
+            continue;
+        }
+        TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
+        return;
+    }
+}
+
+bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa)
+{
+    recusa.clear();
+    auto cli = AbreConsultaSQL(
+        QStringLiteral("Select clibloq,clibloqauto,clinegociacao,clibloqobs from par join cli on "
+                       "cliparcod = :0 and cliparcod=parcod"),
+        cliparcod);
+    if (cli->IsEmpty())
+        return true;
+    if (cli->FieldByName(QStringLiteral("clibloq")).AsString() == QLatin1String("S")) {
+        recusa = QStringLiteral("Cliente Bloqueado.\r\n") +
+                 cli->FieldByName(QStringLiteral("clibloqobs")).AsString();
+        return false;
+    }
+    if (!verificaAtraso ||
+        cli->FieldByName(QStringLiteral("clibloqauto")).AsString() != QLatin1String("S"))
+        return true;
+    const int dias =
+        RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where confempparcod=:0"),
+                        empresa)
+            .AsInteger();
+    QString nota;
+    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
+                                       "docdevparcod=:0 and doctipo='CRC'"),
+                        cliparcod)
+            .AsString() == QLatin1String("DEVOLVEU"))
+        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
+                              "cheque. Verifique a movimentação do cliente.");
+    else if (RetornaValorSQL(
+                 QStringLiteral(
+                     "select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
+                     "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
+                     "('CRC','CRO') and (not coalesce(tctipo,'') in "
+                     "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) group by "
+                     "docdvenc having (cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
+                 VarArrayOf({cliparcod, dias}))
+                 .AsString() == QLatin1String("ATRASOU"))
+        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "
+                              "atraso. Verifique a movimentação do cliente.");
+    if (nota.isEmpty())
+        return true;
+    if (cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S") &&
+        MostraMensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está "
+                                      "configurado para aceitar pedidos nessa situação. Deseja "
+                                      "continuar?"),
+                       MENS_CONFIRMACAO) == mrYes)
+        return true;
+    MostraMensagem(nota, MENS_ADVERTENCIA);
+    TFormExt::MostraAnalise(cliparcod);
+    return false; // silent: the note and the statement were shown
+}

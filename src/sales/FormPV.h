@@ -1,0 +1,247 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+
+#include <QPointer>
+#include <QString>
+
+class TBitBtn;
+class TButton;
+class TDataSet;
+class TDataSource;
+class TDBCheckBox;
+class TDBEdit;
+class TDBRadioGroup;
+class TEdit;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+
+// "Pedido de Venda": the desk sales order. One order at a time: its header (QueryPV over pv),
+// its lines (QueryPVI over pvi) and its negotiated instalments (QPvPlpg over pvplpg), all cached
+// and written by the screen inside its own transactions.
+//
+// An order lives in the database from "&Novo" on: the header is inserted at once as
+// "DIGITANDO" and re-posted on each move to the items page; the save turns it "APROVADO" or
+// "BLOQUEADO". An order being altered carries the user's in-use mark (pv.pvusuparcodalterando),
+// taken by "&Alterar" together with the status re-read under the row's lock, and cleared by Esc,
+// the save and closing (only the logged user's own mark). An unfinished order of the user is
+// offered back when the screen is created; declined, it is discarded ("EX").
+//
+// Opened from the menu with its origin ("TL", "OP" or none) and administration mode; one
+// instance (FormPV).
+class TFormPV : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormPV(QWidget *parent = nullptr);
+    ~TFormPV() override;
+
+    // Screen state.
+    QString Origem;
+    bool ModoAdmin = false;
+    bool PedidoNovo = false;
+    QString StatusInicial;
+    bool PodeIncluir = false;
+    bool PodeAlterar = false;
+    bool PodeExcluir = false;
+    RegistroOpnf OperacaoAtual;
+    double SaldoFlexivel = 0;
+    int LivroPreco = 0;
+    QString ObservacoesCarregadas[3]; // pvobsNF, pvobsped, pvobsmapa as loaded
+
+    // The company's configuration, read at creation.
+    QString MascaraPreco;
+    bool AlteraPlano = false;
+    bool UsaSolicitacaoDesconto = false;
+    bool TravaSemEstoque = false;
+    bool TravaSemEstoqueCont = false;
+    bool UsaCortes = false;
+    bool BloqueiaGrupoCliente = false;
+    QString StatusDisponibilidade;
+    bool PermiteUveRepetida = false;
+    // The user's action rights, read at creation.
+    bool AlterarPedidoMapeado = false;
+    bool AlterarPedidoMontado = false;
+    bool NaoRecalcularPrecoTrocaPlano = false;
+    bool PermiteDescontoPVMax = false;
+
+    // Datasets.
+    TQuery *QueryPV;
+    TUpdateSQL *UsPV;
+    TDataSource *DsPV;
+    TQuery *QueryPVI;
+    TUpdateSQL *UsPVI;
+    TDataSource *DsPVI;
+    TQuery *QPvPlpg;
+    TUpdateSQL *UsPvPlpg;
+    TDataSource *DsPVPlpg;
+
+    // Toolbar, in its order.
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo;
+    TToolButton *tbAlterar;
+    TToolButton *tbGravar;
+    TToolButton *tbExcluir;
+    TToolButton *tbImportarProposta;
+    TToolButton *tbBuscar;
+    TToolButton *tbImprPed;
+    TToolButton *tbMapear;
+    TToolButton *tbAutorizacao;
+    TToolButton *tbMontarCarregamentoRota;
+    TToolButton *tbMontarCarregamentoPedido;
+    TToolButton *tbFaturarPedido;
+    TToolButton *tbSair;
+
+    TPanel *PanelTitulo;
+    TPanel *PanelCodigo;
+    // Fixed strip above the pages.
+    TEdit *EditFixoCliCod;
+    TEdit *EditFixoCliDes;
+    TEdit *EditFixoLivro;
+    TDBEdit *DBEditDataPedido;
+    TEdit *EditFixoFantasia;
+    TDBEdit *DBEditProposta;
+
+    TPageControl *PageControl1;
+    TTabSheet *tsPedido;
+    TTabSheet *tsItens;
+    TTabSheet *tsPlanoNegociado;
+    TTabSheet *tsDebCred;
+    TTabSheet *tsExtrato;
+    TTabSheet *tsHistorico;
+    TTabSheet *tsMensagem;
+
+    // Header page.
+    TDBEdit *DBEditRcaCod;
+    TBitBtn *bbRca;
+    TEdit *EditRcaDes;
+    TDBEdit *DBEditCliCod;
+    TBitBtn *bbCli;
+    TEdit *EditCliDes;
+    TBitBtn *bbCadCli;
+    TEdit *EditCliFan;
+    TEdit *EditCliCNPJCPF;
+    TEdit *EditCliLimite;
+    TEdit *EditCliLimiteDisp;
+    TEdit *EditCliBairro;
+    TEdit *EditCliLocalidade;
+    TDBEdit *DBEditEmpCod;
+    TBitBtn *bbEmp;
+    TEdit *EditEmpDes;
+    TDBRadioGroup *DBRadioGroupSta;
+    TDBCheckBox *DBCheckBoxBloq;
+    TBitBtn *bbDetalheBloqueio;
+    TDBEdit *DBEditTcCod;
+    TBitBtn *bbTc;
+    TEdit *EditTcDes;
+    TDBEdit *DBEditPlpgCod;
+    TBitBtn *bbPlpg;
+    TEdit *EditPlpgDes;
+    TEdit *EditPlpgPzMedio;
+    TDBEdit *DBEditOpnfCod;
+    TBitBtn *bbOpnf;
+    TEdit *EditOpnfDes;
+    TDBEdit *DBEditDtProg;
+    TDBEdit *DBEditPedCli;
+    TDBRadioGroup *DBRadioGroupTipoFrete;
+    TDBEdit *DBEditRefNF;
+    TBitBtn *bbRefNF;
+    TPanel *PanelEndereco;
+    TDBEdit *DBEditCliEndCod;
+    TBitBtn *bbCliEnd;
+    TEdit *EditEndRua;
+    TEdit *EditEndBairro;
+    TEdit *EditEndFone;
+    TEdit *EditEndCEP;
+    TEdit *EditEndMunicipio;
+    TEdit *EditEndUF;
+    TEdit *EditEndLocalidade;
+    TEdit *EditEndInstituicao;
+    TPanel *PanelConsumidorFinal;
+    TPageControl *PageControlObs;
+    TMemo *MemoObsNF;
+    TMemo *MemoObsPed;
+    TMemo *MemoObsMapa;
+    TPanel *PanelObservacoes;
+    TMemo *MemoMensagemGravacao;
+    // Totals strip.
+    TEdit *EditVlTabela;
+    TEdit *EditSubTotal;
+    TEdit *EditPercDesc;
+    TEdit *EditVlST;
+    TEdit *EditVlIPI;
+    TEdit *EditQtdeItens;
+    TEdit *EditTotal;
+    TEdit *EditSaldoFlexivel;
+    TEdit *EditSaldoDisponivel;
+    TEdit *EditParcelasLancadas;
+    TEdit *EditParcelasDiferenca;
+    // The item line's product search mode (the product button's caption).
+    TButton *bbPro;
+
+    // The order being resumed at show (0: none).
+    int PedidoRecuperar = 0;
+
+    void GravarCabecalhoPedido();
+    void GravarCabecalhoEItens();
+    void HabilitarCamposCabecalho(bool habilita);
+    void RecarregarPedido();
+    void AtualizarEstado();
+    bool Editando() const;
+    // Opens the order dataset on one order of a company (RecarregarPedido runs).
+    void AbrePedido(int pvcod, int empresa);
+
+    // Handlers.
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormDestroy(QObject *sender) override;
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbAutorizacaoClick(QObject *sender);
+    void tbImportarPropostaClick(QObject *sender);
+    void tbSairClick(QObject *sender);
+    void DBRadioGroupStaClick(QObject *sender);
+    void bbDetalheBloqueioClick(QObject *sender);
+    bool PageControl1Changing(QObject *sender);
+    void QueryPVNewRecord(TDataSet &dataSet);
+    void QueryPVBeforePost(TDataSet &dataSet);
+    void QueryPVAfterCancel(TDataSet &dataSet);
+    void DsPVStateChange(QObject *sender);
+    bool Cancelar();
+
+private:
+    void CriaDados();
+    void MontaTela();
+    void LeConfiguracao();
+    void PreencheSituacoes();
+    void ProcuraPedidoInacabado();
+    void DescartaPedido(int pvcod, int empresa);
+    void AbreItensEParcelas();
+    void CalculaTotais();
+    void TelaIndisponivel(QObject *sender);
+
+    bool cancelandoEdicao_ = false;
+};
+
+extern QPointer<TFormPV> FormPV;
+
+// The check of a client on an order (the client selection and the status choice): a blocked
+// client is refused with its note; with automatic blocking and `verificaAtraso`, a client in
+// arrears or with a returned cheque is refused (the note, the clinegociacao question and the
+// client's statement) unless he accepts orders in that state and the user confirms. Returns the
+// refusal text ("" for a silent refusal); no value when the client passes.
+bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa);

@@ -1,0 +1,372 @@
+#include "sales/FormPVBusca.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/StatusBar.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QDate>
+#include <QGridLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <initializer_list>
+#include <tuple>
+#include <utility>
+
+int TFormPVBusca::ColunaBusca = 0;
+
+namespace {
+
+struct TColunaBusca
+{
+    const char *nome;
+    const char *titulo;
+    const char *expressao;
+    bool texto;
+};
+
+const TColunaBusca Colunas[] = {
+    {"pvcod", "Número", "pvcod", false},
+    {"pvempparcod", "Filial", "pvempparcod", false},
+    {"pvcadhorario", "Dt.Lan", "pvcadhorario", false},
+    {"codcli", "Cód.Cli", "par2.parcod", false},
+    {"cliente", "Cliente", "par2.pardes", true},
+    {"pvvltotal", "Total", "pvvltotal", false},
+    {"pvvltotalate", "Vl.Atendido",
+     "(select sum(pviqtdeatecar*pvivlven) from pvi where pvipvempparcod=pvempparcod and "
+     "pvipvcod=pvcod)",
+     false},
+    {"cob", "Cob", "tctdoc", true},
+    {"plpg", "Pl.Pg", "plpgdes", true},
+    {"pvsit", "pvsit", "pvsta", true},
+    {"opnf", "Oper", "cast(opnftopnfcod||'-'||opnfcod||'-'||opnfesp as varchar)", true},
+    {"fantasia", "Fantasia", "par2.parfan", true},
+    {"rca", "Vendedor", "par1.pardes", true},
+    {"localidade", "Localidade", "locdes", true},
+    {"cidade", "Cidade", "mundes", true},
+    {"uf", "UF", "munufsigla", true},
+    {"pvcadusuparcod", "pvcadusuparcod", "pvcadusuparcod", false},
+};
+constexpr int NumeroColunas = int(sizeof(Colunas) / sizeof(Colunas[0]));
+
+TCheckBox *Caixa(QWidget *pai, const QString &nome, const QString &caption, bool marcada)
+{
+    auto *c = new TCheckBox(pai);
+    c->SetName(nome);
+    c->SetCaption(caption);
+    c->SetChecked(marcada);
+    return c;
+}
+
+TEdit *Codigo(QWidget *pai, const QString &nome)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(nome);
+    return e;
+}
+
+} // namespace
+
+TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
+{
+    setObjectName(QStringLiteral("FormPVBusca"));
+    SetCaption(QStringLiteral("Busca - [v23.09.26.01]"));
+    resize(1000, 560);
+
+    QueryLoc = new TQuery(&dbvux(), this);
+    QueryLoc->setObjectName(QStringLiteral("QueryLoc"));
+    DsLoc = new TDataSource(this);
+    DsLoc->SetDataSet(QueryLoc);
+
+    auto *v = new QVBoxLayout(this);
+    auto *filtro = new QWidget(this);
+    filtro->setObjectName(QStringLiteral("gbFiltro"));
+    auto *g = new QGridLayout(filtro);
+    CheckQData =
+        Caixa(filtro, QStringLiteral("CheckQData"), QStringLiteral("Qualquer Data"), false);
+    DTPVenc1 = new TDateTimePicker(filtro);
+    DTPVenc1->SetName(QStringLiteral("DTPVenc1"));
+    DTPVenc2 = new TDateTimePicker(filtro);
+    DTPVenc2->SetName(QStringLiteral("DTPVenc2"));
+    DTPVenc2->SetDate(QDate::currentDate());
+    DTPVenc1->SetDate(QDate::currentDate().addDays(-7));
+    g->addWidget(new TLabel(QStringLiteral("Período"), filtro), 0, 0);
+    g->addWidget(CheckQData, 0, 1);
+    g->addWidget(DTPVenc1, 0, 2);
+    g->addWidget(DTPVenc2, 0, 3);
+    cbAP = Caixa(filtro, QStringLiteral("cbAP"), QStringLiteral("Orçamento"), true);
+    cbAB = Caixa(filtro, QStringLiteral("cbAB"), QStringLiteral("Bloqueado"), true);
+    cbAA = Caixa(filtro, QStringLiteral("cbAA"), QStringLiteral("Aprovado"), true);
+    cbMP = Caixa(filtro, QStringLiteral("cbMP"), QStringLiteral("Separando"), true);
+    cbMT = Caixa(filtro, QStringLiteral("cbMT"), QStringLiteral("Montado"), true);
+    cbFT = Caixa(filtro, QStringLiteral("cbFT"), QStringLiteral("Faturado"), false);
+    int col = 0;
+    for (TCheckBox *c : {cbAP, cbAB, cbAA, cbMP, cbMT, cbFT})
+        g->addWidget(c, 1, col++);
+    cbBloq =
+        Caixa(filtro, QStringLiteral("cbBloq"), QStringLiteral("Somente Bloqueado Auto."), false);
+    chkObservacao = Caixa(filtro, QStringLiteral("chkObservacao"),
+                          QStringLiteral("Somente Com Observação"), false);
+    g->addWidget(cbBloq, 2, 0, 1, 2);
+    g->addWidget(chkObservacao, 2, 2, 1, 2);
+    EditDev = Codigo(filtro, QStringLiteral("EditDev"));
+    EditRca = Codigo(filtro, QStringLiteral("EditRca"));
+    EditCarCod = Codigo(filtro, QStringLiteral("EditCarCod"));
+    EditEmpCod = Codigo(filtro, QStringLiteral("EditEmpCod"));
+    EditNota = Codigo(filtro, QStringLiteral("EditNota"));
+    EditLoccod = Codigo(filtro, QStringLiteral("EditLoccod"));
+    col = 0;
+    for (auto [e, texto] :
+         std::initializer_list<std::pair<TEdit *, const char *>>{{EditDev, "Cliente"},
+                                                                 {EditRca, "Vendedor"},
+                                                                 {EditCarCod, "Carregamento"},
+                                                                 {EditEmpCod, "Empresa"},
+                                                                 {EditNota, "Nota"},
+                                                                 {EditLoccod, "Localidade"}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(texto), filtro), 3 + col / 3, (col % 3) * 2);
+        g->addWidget(e, 3 + col / 3, (col % 3) * 2 + 1);
+        ++col;
+        e->OnExit = [this](QObject *) { Selecionar(); };
+    }
+    cbCanalVenda = new TComboBox(filtro);
+    cbCanalVenda->SetName(QStringLiteral("cbCanalVenda"));
+    cbCanalVenda->Items().Add(QStringLiteral("Todos"));
+    cbCanalVenda->Items().Add(QStringLiteral("Pedido de Venda"));
+    cbCanalVenda->Items().Add(QStringLiteral("Força de Vendas"));
+    cbCanalVenda->SetItemIndex(0);
+    g->addWidget(new TLabel(QStringLiteral("Canal de Venda"), filtro), 5, 0);
+    g->addWidget(cbCanalVenda, 5, 1);
+    CBG = Caixa(filtro, QStringLiteral("CBG"), QStringLiteral("G"), true);
+    CBGC = Caixa(filtro, QStringLiteral("CBGC"), QStringLiteral("GC"), true);
+    CBC = Caixa(filtro, QStringLiteral("CBC"), QStringLiteral("C"), true);
+    g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), 5, 2);
+    g->addWidget(CBG, 5, 3);
+    g->addWidget(CBGC, 5, 4);
+    g->addWidget(CBC, 5, 5);
+    btSelecionar = new TButton(filtro);
+    btSelecionar->SetName(QStringLiteral("btSelecionar"));
+    btSelecionar->SetCaption(QStringLiteral("Selecionar"));
+    g->addWidget(btSelecionar, 5, 6);
+    v->addWidget(filtro);
+    for (TCheckBox *c :
+         {CheckQData, cbAP, cbAB, cbAA, cbMP, cbMT, cbFT, cbBloq, chkObservacao, CBG, CBGC, CBC})
+        c->OnClick = [this](QObject *) { Selecionar(); };
+    cbCanalVenda->OnChange = [this](QObject *) { Selecionar(); };
+    btSelecionar->OnClick = [this](QObject *) { Selecionar(); };
+
+    DBGridB = new TDBGrid(this);
+    DBGridB->SetName(QStringLiteral("DBGridB"));
+    DBGridB->SetDataSource(DsLoc);
+    DBGridB->SetReadOnly(true);
+    DBGridB->OnKeyPress = [this](QObject *s, QChar &k) { DBGridBKeyPress(s, k); };
+    DBGridB->OnDblClick = [this](QObject *) { Escolher(); };
+    DBGridB->OnColEnter = [this](QObject *) { MostraColuna(); };
+    v->addWidget(DBGridB, 1);
+    StatusBar1 = new TStatusBar(this);
+    StatusBar1->SetName(QStringLiteral("StatusBar1"));
+    StatusBar1->Panels().Add().SetWidth(250);
+    StatusBar1->Panels().Add().SetWidth(300);
+    v->addWidget(StatusBar1);
+
+    if (!ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoVisualizarVendaDeTerceiros)) {
+        EditRca->SetText(QString::number(Sessao.CodigoUsuario));
+        EditRca->SetEnabled(false);
+    }
+    OnShow = [this](QObject *) {
+        if (Canal == QLatin1String("BL"))
+            cbMT->SetCaption(QStringLiteral("Caixa"));
+        Selecionar();
+    };
+}
+
+TFormPVBusca::~TFormPVBusca() = default;
+
+QString TFormPVBusca::ExpressaoColuna(int coluna) const
+{
+    return QString::fromLatin1(Colunas[qBound(0, coluna, NumeroColunas - 1)].expressao);
+}
+
+bool TFormPVBusca::ColunaTexto(int coluna) const
+{
+    return Colunas[qBound(0, coluna, NumeroColunas - 1)].texto;
+}
+
+void TFormPVBusca::Selecionar()
+{
+    StatusBar1->Panels()[1].SetText(QString());
+    Abre(QStringLiteral("%"));
+}
+
+void TFormPVBusca::Abre(const QString &padrao)
+{
+    QList<Variant> valores{Variant(padrao)};
+    auto parametro = [&valores](const Variant &v) {
+        valores << v;
+        return QStringLiteral(":%1").arg(valores.size() - 1);
+    };
+    QStringList linhas;
+    linhas << QStringLiteral(
+        "select pvcod, pvempparcod, par2.parcod as codcli, par2.pardes as Cliente, par2.parfan as "
+        "Fantasia, par1.pardes as RCA, pvvltotal,");
+    linhas << QStringLiteral("(select sum(pviqtdeatecar*pvivlven) from pvi where "
+                             "pvipvempparcod=pvempparcod and pvipvcod=pvcod) as pvvltotalate,");
+    linhas << QStringLiteral("case when pvsta='OR' then 'ORÇAMENTO' when pvsta='AP' then "
+                             "'PENDENTE' when pvsta='AB' then 'BLOQUEADO' when pvsta='AA' then "
+                             "'APROVADO' when pvsta='MP' then 'SEPARANDO' when pvsta='MT' then "
+                             "'%1' when pvsta='FT' then 'FATURADO' else pvsta end as pvsit,")
+                  .arg(Canal == QLatin1String("BL") ? QStringLiteral("CAIXA")
+                                                    : QStringLiteral("MONTADO"));
+    linhas << QStringLiteral("pvcadhorario, locdes as Localidade, mundes as Cidade, munufsigla "
+                             "as uf, tctdoc as Cob, plpgdes as PlPg, cast(opnftopnfcod||'-'||"
+                             "opnfcod||'-'||opnfesp as varchar) as opnf, pvcadusuparcod");
+    linhas << QStringLiteral(
+        "from pv left join par par1 on pvrcaparcod=par1.parcod left join par par2 on "
+        "pvcliparcod=par2.parcod left join cli on cliparcod=pvcliparcod left join mun on muncod "
+        "= climuncodent left join loc on loccod = cliloccod left join opnf on opnfcod=pvopnfcod "
+        "left join tc on tccod=pvtccod left join plpg on plpgcod=pvplpgcod left join nf on "
+        "nfpvcod = pvcod");
+    const QString expressao = ExpressaoColuna(ColunaBusca);
+    linhas << QStringLiteral("where UPPER(cast(%1 as varchar(254))) like :0 and").arg(expressao);
+    linhas << QStringLiteral("pvcliparcod > 0 and pvcanal in ('TL','FV')");
+    if (!CheckQData->Checked()) {
+        const QString inicio = parametro(Variant(DTPVenc1->Date()));
+        const QString fim = parametro(Variant(DTPVenc2->Date()));
+        linhas
+            << QStringLiteral(
+                   "and (Cast(pvcadhorario as date) between cast(%1 as date) and cast(%2 as date))")
+                   .arg(inicio, fim);
+    }
+    QStringList status{QStringLiteral("'00'")};
+    const std::pair<TCheckBox *, const char *> caixas[] = {{cbAP, "'AP'"}, {cbAB, "'AB'"},
+                                                           {cbAA, "'AA'"}, {cbMP, "'MP'"},
+                                                           {cbMT, "'MT'"}, {cbFT, "'FT'"}};
+    for (const auto &[c, sta] : caixas)
+        if (c->Checked())
+            status << QString::fromLatin1(sta);
+    linhas << QStringLiteral("and pvsta in (%1)").arg(status.join(QLatin1Char(',')));
+    if (cbBloq->Checked())
+        linhas << QStringLiteral("and pvbloq = 'S'");
+    if (chkObservacao->Checked())
+        linhas << QStringLiteral("and coalesce(trim(pvobsped),'')<>''");
+    const std::pair<TEdit *, const char *> codigos[] = {
+        {EditDev, "pvcliparcod"},    {EditRca, "pvrcaparcod"}, {EditCarCod, "pvcarcod"},
+        {EditEmpCod, "pvempparcod"}, {EditNota, "nfnum"},      {EditLoccod, "loccod"}};
+    for (const auto &[e, coluna] : codigos) {
+        bool ok = false;
+        const int codigo = e->Text().trimmed().toInt(&ok);
+        if (ok)
+            linhas << QStringLiteral("and %1 = %2")
+                          .arg(QString::fromLatin1(coluna), parametro(Variant(codigo)));
+    }
+    if (cbCanalVenda->ItemIndex() == 1)
+        linhas << QStringLiteral("and pvcanal in ('TL')");
+    else if (cbCanalVenda->ItemIndex() == 2)
+        linhas << QStringLiteral("and pvcanal in ('FV')");
+    QStringList operacoes{QStringLiteral("'00'")};
+    if (CBG->Checked())
+        operacoes << QStringLiteral("'G'");
+    if (CBGC->Checked())
+        operacoes << QStringLiteral("'GC'");
+    if (CBC->Checked())
+        operacoes << QStringLiteral("'C'");
+    linhas << QStringLiteral("and opnfsta in (%1)").arg(operacoes.join(QLatin1Char(',')));
+    linhas << QStringLiteral("order by %1 desc")
+                  .arg(ColunaBusca == 0 ? QStringLiteral("pvcod") : expressao);
+    linhas << QStringLiteral("limit 200");
+    QueryLoc->Close();
+    QueryLoc->SQL().SetText(linhas.join(QLatin1Char('\n')));
+    for (int i = 0; i < valores.size(); ++i)
+        QueryLoc->Params()[i].SetValue(valores[i]);
+    QueryLoc->Open();
+    if (QueryLoc->FieldCount() > 0 && DBGridB->SelectedIndex() != ColunaBusca)
+        DBGridB->SetSelectedIndex(ColunaBusca);
+    MostraColuna();
+}
+
+void TFormPVBusca::MostraColuna()
+{
+    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
+    StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por ") +
+                                    QString::fromUtf8(Colunas[coluna].titulo).toUpper() +
+                                    QStringLiteral(":"));
+}
+
+void TFormPVBusca::DBGridBKeyPress(QObject *, QChar &key)
+{
+    if (key == QChar(13)) {
+        key = QChar();
+        Escolher();
+        return;
+    }
+    if (key == QChar(27)) {
+        key = QChar();
+        QueryLoc->Close();
+        SetModalResult(mrCancel);
+        return;
+    }
+    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
+    const bool texto = ColunaTexto(coluna);
+    QString digitado = StatusBar1->Panels()[1].Text();
+    if (key == QChar(8)) {
+        digitado.chop(1);
+    } else if (!texto) {
+        if (!key.isDigit() && key != QLatin1Char(',') && key != QLatin1Char('.')) {
+            key = QChar();
+            return;
+        }
+        digitado += key == QLatin1Char(',') ? QLatin1Char('.') : key;
+    } else {
+        static const QString aceitos = QStringLiteral(" \"&,-./\\_");
+        const bool ascii = key.unicode() < 128 && (key.isLetterOrNumber() || aceitos.contains(key));
+        if (!ascii) {
+            key = QChar();
+            return;
+        }
+        if (key == QLatin1Char(' ') && digitado.isEmpty()) {
+            key = QChar();
+            return;
+        }
+        digitado += key.toUpper();
+    }
+    key = QChar();
+    StatusBar1->Panels()[1].SetText(digitado);
+    QString padrao = digitado + QStringLiteral("%");
+    padrao.replace(QLatin1Char(' '), QLatin1Char('%'));
+    if (texto)
+        padrao.prepend(QLatin1Char('%'));
+    ColunaBusca = coluna;
+    Abre(padrao);
+    StatusBar1->Panels()[1].SetText(digitado);
+}
+
+void TFormPVBusca::Escolher()
+{
+    if (!QueryLoc->Active() || QueryLoc->IsEmpty())
+        return;
+    pedido_ = QueryLoc->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    empresa_ = QueryLoc->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    SetModalResult(mrOk);
+}
+
+bool TFormPVBusca::Escolhe(int &pvcod, int &empresa, const QString &canal)
+{
+    auto *busca = CreateForm<TFormPVBusca>();
+    busca->Canal = canal;
+    const bool escolheu = busca->ShowModal() == mrOk && busca->PedidoEscolhido() > 0;
+    pvcod = busca->PedidoEscolhido();
+    empresa = busca->EmpresaEscolhida();
+    delete busca;
+    return escolheu;
+}

@@ -1,0 +1,474 @@
+#include "sales/FormPV.h"
+#include "sales/FormExt.h"
+#include "sales/FormPVBusca.h"
+#include "sales/RegistroTelasVendas.h"
+#include "sales/RegistroVendas.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "products/RegistroProdutos.h"
+#include "shell/FormLogin.h"
+#include "shell/MenuClassico.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/FixtureVendas.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Usuario = 30;
+constexpr int OutroUsuario = 31;
+constexpr int Supervisor = 32;
+
+void SalvaImagem(QWidget &widget, const QString &nome)
+{
+    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
+}
+
+QString Texto(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado)
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        return resultado;
+    });
+}
+
+class FormPVTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        TControleTransacao::DefinirBanco(&dbvux());
+        RegistrarParesColunasProdutos();
+        RegistrarParesColunasVendas();
+        TFixtureVendas(dbvux()).Monta();
+        ExecutaSQL(QStringLiteral(
+            "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA'), (31, 'OPERADOR "
+            "BETO'), (32, 'SUPERVISOR CAIO')"));
+        ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
+                                  "('ANA', md5('1'), 30), ('BETO', md5('2'), 31), ('CAIO', "
+                                  "md5('3'), 32)"));
+        ExecutaSQL(QStringLiteral("insert into usuemp values (30, 1), (32, 1)"));
+        ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, "
+                                  "privmenuform) values ('ANA', 'S', 'S', 'S', 'formpvtl'), "
+                                  "('ANA', 'S', 'S', 'S', 'formpv')"));
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from conf where confempparcod = 1")))
+            ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
+    }
+
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        ReiniciaSessao();
+        DefineEmpresaSessao(TFixtureVendas::Empresa);
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.Login = QStringLiteral("ANA");
+        LimpaRegistroTelas();
+        RegistrarTelasVendas();
+        for (const char *sql : {"delete from descpv", "delete from pvi", "delete from pvplpg",
+                                "delete from pv", "delete from privesp", "delete from inventario",
+                                "update conf set conf_usa_pv_orc = 'N', conf_cli_pvvarejo = null, "
+                                "conf_rca_pvvarejo = null, conf_opnf_pvvarejo = null"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (FormPV) {
+            FormPV->QueryPV->Close();
+            delete FormPV.data();
+        }
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReiniciaSessao();
+    }
+
+    // An order of company 1 for the fixture's client, seller, plan and operation, typed by
+    // another user unless told (so it is never offered back as this user's unfinished order).
+    static int Pedido(const QString &sta, const QString &sit = QStringLiteral("APROVADO"),
+                      int cadastro = OutroUsuario)
+    {
+        const int pvcod =
+            RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+        ExecutaSQL(QStringLiteral(
+                       "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvbloq) values (1, :0, :0, :1, :2, 'TL', 20, "
+                       "10, 1, 1, 1, :3, now(), 150.5, 'N')"),
+                   VarArrayOf({pvcod, sta, sit, cadastro}));
+        return pvcod;
+    }
+
+    static TFormPV &Abre(const char *item = "venpvpvoa")
+    {
+        EXPECT_EQ(ExecutaItemMenuClassico(QString::fromLatin1(item)), TResultadoAbertura::Aberta);
+        EXPECT_FALSE(FormPV.isNull());
+        return *FormPV;
+    }
+
+    static int Marca(int pvcod)
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0"), pvcod)
+            .AsInteger();
+    }
+
+    static void Tecla(TFormPV &tela, int tecla)
+    {
+        int k = tecla;
+        tela.FormKeyDown(&tela, k, {});
+    }
+};
+
+} // namespace
+
+// The menu opening is refused during a full stock count; otherwise the screen opens with its
+// origin and the header page, and "&Novo" inserts the order at once.
+TEST_F(FormPVTest, NovoInsereCabecalhoEEscDescarta)
+{
+    ExecutaSQL(QStringLiteral("insert into inventario (inv_id, inv_empparcod, inv_sta, "
+                              "inv_parcial) values (1, 1, 'AB', 'N')"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Esta tela não pode ser aberta!"), mrOk);
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")),
+                  TResultadoAbertura::Indisponivel);
+        EXPECT_TRUE(FormPV.isNull());
+    }
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+
+    for (const char *orc : {"S", "N"}) {
+        SCOPED_TRACE(orc);
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_pv_orc = :0, conf_rca_pvvarejo = 10, "
+                                  "conf_opnf_pvvarejo = 1"),
+                   QString::fromLatin1(orc));
+        TFormPV &tela = FormPV ? *FormPV : Abre();
+        EXPECT_EQ(tela.Origem, QStringLiteral("TL"));
+        EXPECT_EQ(tela.PanelTitulo->Caption(), QStringLiteral("PEDIDO DE VENDA [v26.08.19.1]"));
+        if (QByteArray(orc) == "S")
+            SalvaImagem(tela, QStringLiteral("FormPV_vazio.png"));
+        tela.tbNovo->Click();
+        const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        EXPECT_GT(pvcod, 0);
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta||' '||pvsit||' '||pvcanal||' '||pvnumped||' "
+                                       "'||pvrcaparcod||' '||pvopnfcod||' '||pvcadusuparcod||' "
+                                       "'||pvbloq||' '||pvtipofrete from pv where pvcod = :0"),
+                        pvcod),
+                  QStringLiteral("%1 DIGITANDO TL %2 10 1 30 N 0")
+                      .arg(QByteArray(orc) == "S" ? QStringLiteral("AP") : QStringLiteral("AA"))
+                      .arg(pvcod));
+        EXPECT_TRUE(tela.PedidoNovo);
+        EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+        EXPECT_TRUE(tela.tbAutorizacao->Enabled());
+        // Company, seller and client stay open until the move to the items page writes the header.
+        EXPECT_FALSE(tela.DBEditCliCod->ReadOnly());
+        EXPECT_FALSE(tela.DBEditEmpCod->ReadOnly());
+        tela.QueryPV->FieldByName(QStringLiteral("pvpedcli")).SetAsString(QStringLiteral("PC-9"));
+        EXPECT_TRUE(tela.PageControl1Changing(tela.PageControl1));
+        EXPECT_EQ(Texto(QStringLiteral("select pvpedcli from pv where pvcod = :0"), pvcod),
+                  QStringLiteral("PC-9"));
+        EXPECT_TRUE(tela.DBEditCliCod->ReadOnly());
+        EXPECT_TRUE(tela.DBEditRcaCod->ReadOnly());
+
+        // Esc discards it: "EX", its requests gone.
+        ExecutaSQL(
+            QStringLiteral("insert into descpv (descpvtipo, descpvpvcod, descpvcadusuparcod) "
+                           "values ('P', :0, 30)"),
+            pvcod);
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        Tecla(tela, VK_ESCAPE);
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+                  QStringLiteral("EX"));
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from descpv")).AsInteger(), 0);
+        EXPECT_FALSE(tela.PedidoNovo);
+        EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    }
+}
+
+// An unfinished order of the user is offered back at the next creation: No discards it, Yes
+// opens it in alteration with the user's mark.
+TEST_F(FormPVTest, PedidoInacabadoOferecidoDeVolta)
+{
+    const int recusado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormMens", [recusado](TForm &mens) {
+            const QString texto = mens.DialogText();
+            EXPECT_TRUE(texto.contains(QStringLiteral("Pedido %1\r\nEmpresa ").arg(recusado)));
+            EXPECT_TRUE(texto.contains(
+                QStringLiteral("(Cód: 20)\r\nR$150,50\r\nesta em digitação, deseja recuperar?")))
+                << texto.toStdString();
+            return mrNo;
+        });
+        Abre();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), recusado),
+              QStringLiteral("EX"));
+    delete FormPV.data();
+    LiberaListaForms(ListaFormsAbertos);
+
+    const int recuperado = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), Usuario);
+    TScriptedDialogs dialogs;
+    RespondeMensagem(dialogs, QStringLiteral("esta em digitação, deseja recuperar?"), mrYes);
+    TFormPV &tela = Abre();
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), recuperado);
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_TRUE(tela.PedidoNovo);
+    EXPECT_EQ(Marca(recuperado), Usuario);
+}
+
+// "&Alterar" refuses by the stored status and the user's rights, and takes the mark with the
+// status re-read under the row's lock.
+TEST_F(FormPVTest, AlterarRecusasPorStatusEPrivilegio)
+{
+    struct Caso
+    {
+        const char *sta;
+        const char *privilegio; // action held, or nullptr
+        const char *recusa;     // nullptr: altered
+    };
+    const Caso casos[] = {
+        {"MP", nullptr, "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido."},
+        {"SP", nullptr, "Pedido já foi Separado."},
+        {"MP", "ALTERAR_PEDIDO_MAPEADO", nullptr},
+        {"MT", nullptr, "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."},
+        {"MT", "ALTERAR_PEDIDO_MONTADO", nullptr},
+        {"FT", "ALTERAR_PEDIDO_MONTADO", "Pedido já foi Faturado."},
+        {"AA", nullptr, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.sta) + (c.privilegio ? c.privilegio : ""));
+        ExecutaSQL(QStringLiteral("delete from privesp"));
+        if (c.privilegio)
+            ExecutaSQL(QStringLiteral("insert into privesp values (30, :0)"),
+                       QString::fromLatin1(c.privilegio));
+        const int pvcod = Pedido(QString::fromLatin1(c.sta));
+        TFormPV &tela = Abre();
+        tela.AbrePedido(pvcod, 1);
+        TScriptedDialogs dialogs;
+        if (c.recusa)
+            RespondeMensagem(dialogs, QString::fromUtf8(c.recusa), mrOk);
+        tela.tbAlterar->Click();
+        if (c.recusa) {
+            EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+            EXPECT_EQ(Marca(pvcod), 0);
+        } else {
+            EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+            EXPECT_EQ(Marca(pvcod), Usuario);
+            EXPECT_EQ(Texto(QStringLiteral("select pvsit from pv where pvcod = :0"), pvcod),
+                      QStringLiteral("DIGITANDO"));
+        }
+        delete FormPV.data();
+        LiberaListaForms(ListaFormsAbertos);
+    }
+}
+
+// Two workstations alter one order: the second is refused with the holder's name; the header
+// write keeps the mark; the user's own mark left behind does not lock him out; Esc and closing
+// clear only the user's own mark.
+TEST_F(FormPVTest, MarcaEmUsoEntreDuasEstacoes)
+{
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    outra.Execute(QStringLiteral("update pv set pvusuparcodalterando = 31 where pvcod = :0"),
+                  pvcod);
+
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Este pedido não pode ser alterado pois já está sendo "
+                                        "pelo usuário :OPERADOR BETO!"),
+                         mrOk);
+        tela.tbAlterar->Click();
+    }
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    // Closing leaves the other user's mark.
+    tela.Close();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    LiberaListaForms(ListaFormsAbertos);
+    EXPECT_EQ(Marca(pvcod), OutroUsuario);
+
+    // A mark this user left behind (the program closed meanwhile) does not lock him out.
+    outra.Execute(QStringLiteral("update pv set pvusuparcodalterando = 30 where pvcod = :0"),
+                  pvcod);
+    TFormPV &denovo = Abre();
+    denovo.AbrePedido(pvcod, 1);
+    denovo.tbAlterar->Click();
+    ASSERT_EQ(denovo.QueryPV->State(), dsEdit);
+    EXPECT_TRUE(denovo.PageControl1Changing(denovo.PageControl1));
+    EXPECT_EQ(Marca(pvcod), Usuario);
+    // The other workstation sees the mark and is refused by the same conditional statement.
+    EXPECT_EQ(outra.Execute(QStringLiteral("update pv set pvusuparcodalterando = 31 where pvcod = "
+                                           ":0 and pvusuparcodalterando in (0, 31)"),
+                            pvcod),
+              0);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+        Tecla(denovo, VK_ESCAPE);
+    }
+    EXPECT_EQ(Marca(pvcod), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta||' '||pvsit from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AA APROVADO"));
+    SalvaImagem(denovo, QStringLiteral("FormPV_pedido.png"));
+}
+
+// The status radio group: only the first three items; a client in arrears with automatic
+// blocking is refused after his analysis screen.
+TEST_F(FormPVTest, SituacaoDoPedido)
+{
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    tela.tbAlterar->Click();
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Só é possivel alterar a situação do pedido em Aprovado "
+                                        "e/ou Pendente"),
+                         mrOk);
+        tela.DBRadioGroupSta->SetItemIndex(4); // "Montado"
+    }
+    EXPECT_EQ(tela.DBRadioGroupSta->ItemIndex(), 2);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
+
+    ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S', clinegociacao = 'N' where "
+                              "cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update conf set confdiasatraso = 1"));
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, docdevparcod, doctipo, "
+                              "docsta, docdvenc, docv, doctccod) values (1, 9001, 20, 'CRC', "
+                              "'AN', current_date - 3, 100, 1)"));
+    tela.DBRadioGroupSta->SetItemIndex(0);
+    TScriptedDialogs dialogs;
+    RespondeMensagem(dialogs, QStringLiteral("devido parcela em atraso"), mrOk);
+    dialogs.AnswerForm("TFormExt", [](TForm &f) {
+        auto &ext = static_cast<TFormExt &>(f);
+        EXPECT_EQ(ext.QueryExt->RecordCount(), 1);
+        EXPECT_EQ(ext.QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 3);
+        return mrOk;
+    });
+    tela.DBRadioGroupSta->SetItemIndex(2);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ExecutaSQL(QStringLiteral("delete from doc"));
+    ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'N' where cliparcod = 20"));
+}
+
+// "Detalhes Bloq." answers from the requests; F12 asks for a supervisor again and again until
+// one with the company and the right concedes.
+TEST_F(FormPVTest, DetalhesBloqueioEAutorizacao)
+{
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvbloq = 'S', pvbloqobs = 'DESCONTO NEGADO' where "
+                              "pvcod = :0"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate) select 1, :0, 1, "
+                              "uveprocod, uvecod, 1, 1, 1 from uve_base where uveprocod = 100 "
+                              "order by uvecod limit 1"),
+               pvcod);
+    const int req = RetornaValorSQL(QStringLiteral("insert into descpv (descpvtipo, descpvpvcod, "
+                                                   "descpvcadusuparcod) values ('P', :0, 30) "
+                                                   "returning descpvcod"),
+                                    pvcod)
+                        .AsInteger();
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    struct Passo
+    {
+        const char *sql;
+        const char *mensagem;
+    };
+    for (const Passo &p :
+         {Passo{nullptr, "Aguardando autorização"},
+          Passo{"update descpv set descpvparecer = 'N', descpvparecerusuparcod = 32",
+                "DESCONTO NEGADO"},
+          Passo{"update descpv set descpvparecer = 'A', descpvparecerusuparcod = 32",
+                "Pedido autorizado com sucesso"}}) {
+        if (p.sql)
+            ExecutaSQL(QString::fromLatin1(p.sql));
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QString::fromUtf8(p.mensagem), mrOk);
+        tela.bbDetalheBloqueio->Click();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select pvbloq from pv where pvcod = :0"), pvcod),
+              QStringLiteral("N"));
+
+    ExecutaSQL(
+        QStringLiteral("update descpv set descpvparecer = null, descpvparecerusuparcod = 0"));
+    ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formautorizdescespecial'"));
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.tbAutorizacao->Enabled());
+    auto login = [](const char *usuario, const char *senha) {
+        return [usuario, senha](TForm &f) {
+            auto &l = static_cast<TFormLogin &>(f);
+            l.EditUsuario->SetText(QString::fromLatin1(usuario));
+            l.EditSenha->SetText(QString::fromLatin1(senha));
+            return mrOk;
+        };
+    };
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "9"));
+        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
+        dialogs.AnswerForm("TFormLogin", login("BETO", "2"));
+        RespondeMensagem(dialogs,
+                         QStringLiteral("O usuário digitado não possui acesso à empresa "
+                                        "selecionada!"),
+                         mrOk);
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
+        RespondeMensagem(dialogs,
+                         QStringLiteral("O usuário CAIO não possui acesso à tela de autorização "
+                                        "de desconto!"),
+                         mrOk);
+        dialogs.AnswerForm("TFormLogin", mrCancel);
+        Tecla(tela, VK_F12);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(descpvparecerusuparcod, 0) from descpv where "
+                                   "descpvcod = :0"),
+                    req),
+              QStringLiteral("0"));
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, privmenuform) values ('CAIO', "
+                              "'FormAutorizDescEspecial')"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
+        Tecla(tela, VK_F12);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select descpvacao||' '||descpvparecerusuparcod from descpv "
+                                   "where descpvcod = :0"),
+                    req),
+              QStringLiteral("CONCESSAO 32"));
+}
