@@ -33,9 +33,11 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVBusca.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
+#include "sales/ServicoExclusaoPV.h"
 #include "shell/FormLogin.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -1074,9 +1076,31 @@ void TFormPV::tbGravarClick(QObject *sender)
     TelaIndisponivel(sender);
 }
 
-void TFormPV::tbExcluirClick(QObject *sender)
+void TFormPV::tbExcluirClick(QObject *)
 {
-    TelaIndisponivel(sender);
+    if (!QueryPV->Active() || QueryPV->IsEmpty())
+        return;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    try {
+        TServicoExclusaoPV::VerificaExclusao(pvcod, empresa);
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    // The dialog deletes the order (status, reason, requests and the reservation of its
+    // products, in one transaction) and reopens the order's dataset.
+    TFormExc *dialogo = CreateForm<TFormExc>();
+    dialogo->Chave = QStringLiteral("formpv");
+    dialogo->FonteOrigem = DsPV;
+    dialogo->ShowModal();
+    dialogo->Release();
+    AbrePedido(pvcod, empresa);
+    AbreItensEParcelas();
+    tbExcluir->SetEnabled(false);
 }
 
 void TFormPV::tbImportarPropostaClick(QObject *sender)

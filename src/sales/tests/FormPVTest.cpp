@@ -1,4 +1,5 @@
 #include "sales/FormPV.h"
+#include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
@@ -19,6 +20,7 @@
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Keys.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -471,4 +473,49 @@ TEST_F(FormPVTest, DetalhesBloqueioEAutorizacao)
                                    "where descpvcod = :0"),
                     req),
               QStringLiteral("CONCESSAO 32"));
+}
+
+// "&Excluir": a refusal on the stored status; No to the question changes nothing; Yes goes
+// through the reason dialog, which deletes the order; the screen shows it deleted and the
+// button is disabled.
+TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
+{
+    ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (901, "
+                              "'DESISTENCIA', 'P') on conflict do nothing"));
+    TFormPV &tela = Abre();
+    tela.AbrePedido(Pedido(QStringLiteral("FT")), 1);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Pedido já foi Faturado."), mrOk);
+        tela.tbExcluir->Click();
+    }
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    tela.AbrePedido(pvcod, 1);
+    const QString sta = QStringLiteral("select pvsta from pv where pvcod = :0");
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                         mrNo);
+        tela.tbExcluir->Click();
+    }
+    EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                         mrYes);
+        dialogs.AnswerForm("TFormExc", [](TForm &f) {
+            auto &exc = static_cast<TFormExc &>(f);
+            EXPECT_EQ(exc.Chave, QStringLiteral("formpv"));
+            exc.EditMotivoCod->SetText(QStringLiteral("901"));
+            exc.EditMotivoDes->SetText(QStringLiteral("DESISTENCIA"));
+            exc.MemoObs->SetText(QStringLiteral("CLIENTE DESISTIU DA COMPRA"));
+            exc.tbConfirmar->Click();
+            return exc.Excluiu() ? mrOk : mrCancel;
+        });
+        RespondeMensagem(dialogs, QStringLiteral("Exclusão efetuada."), mrOk);
+        tela.tbExcluir->Click();
+    }
+    EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("EX"));
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("EX"));
+    EXPECT_FALSE(tela.tbExcluir->Enabled());
 }
