@@ -75,7 +75,7 @@ SELECT setval('plpg_plpgcod_seq', 3);
 
 INSERT INTO par (parcod, pardes, parfan, parcnpjcpf, parierg, parsit, parrua, parnro, parbai,
                  parmuncod, parcep, pardddfone, parfone, parpaiscod, parcontricms, pardcad) VALUES
-    (30, 'SUPERMERCADO BOA COMPRA LTDA', 'BOA COMPRA', '11444777000161', '110042490114', 'A',
+    (30, 'SUPERMERCADO BOA COMPRA LTDA', 'BOA COMPRA', '60746948000112', '110042490114', 'A',
      'RUA VOLUNTARIOS DA PATRIA', '1200', 'SANTANA', 3550308, '02011000', '11', '29590000', 1,
      'S', current_date),
     (31, 'MARIA APARECIDA SANTOS', 'MARIA', '52998224725', 'ISENTO', 'A', 'PRACA DA SE', '10',

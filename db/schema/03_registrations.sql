@@ -375,16 +375,12 @@ CREATE TABLE cli (
     cli_aceita_visita varchar(1),
     cliavalparcod integer,                  -- guarantor
     cli_satisfacao integer,
-    cliultpvcod integer,                    -- last order and invoice
     cliultnfnum integer,
     cliultnfserie varchar(4),
     cli_id_ult_visita integer,
-    cli_pv_desc numeric(15,4),              -- maximum discount and interest in orders (%)
     cli_pv_juros numeric(15,4),
-    cli_usa_juros_desc varchar(1),
     cli_perc_bon_troca_pv numeric(15,4),    -- exchange/bonus percentage per order, 0 to 100
     cli_perc_desc_pontual_bol numeric(15,4), -- discount for punctual boleto payment (%)
-    cli_valorminbol numeric(15,2),          -- minimum boleto and order values
     cli_valorminped numeric(15,2),
     clibenefcod integer,                    -- benefit (benef)
     cliclicartcod integer,                  -- portfolio classification (clicart)
