@@ -826,7 +826,8 @@ CREATE TABLE clir (
     clir_limite_credito numeric(15,2),
     clir_media_atraso double precision,
     clir_obs varchar(254),
-    CONSTRAINT clir_pkey PRIMARY KEY (clircliparcod, clircod),
+    -- checked at commit: renumbering a client's references may pass a number between rows
+    CONSTRAINT clir_pkey PRIMARY KEY (clircliparcod, clircod) DEFERRABLE INITIALLY DEFERRED,
     CONSTRAINT clir_clircliparcod_fkey
         FOREIGN KEY (clircliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
 );
@@ -907,6 +908,46 @@ CREATE TABLE clilp (
 );
 CREATE INDEX clilp_clilpempparcod_idx ON clilp (clilpempparcod);
 CREATE INDEX clilp_clilplpcod_idx ON clilp (clilplpcod);
+
+-- Special payment plans of a client, stamped with who inserted and last changed each.
+CREATE TABLE cliplpg (
+    cliplpgcliparcod integer NOT NULL,
+    cliplpgplpgcod integer NOT NULL,        -- payment plan (plpg)
+    cliplpgcadusuparcod integer,
+    cliplpgcadhorario timestamp,
+    cliplpgaltusuparcod integer,
+    cliplpgalthorario timestamp,
+    cliplpgacao text,
+    CONSTRAINT cliplpg_pkey PRIMARY KEY (cliplpgcliparcod, cliplpgplpgcod),
+    CONSTRAINT cliplpg_cliplpgcliparcod_fkey
+        FOREIGN KEY (cliplpgcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT cliplpg_cliplpgplpgcod_fkey
+        FOREIGN KEY (cliplpgplpgcod) REFERENCES plpg (plpgcod)
+);
+CREATE INDEX cliplpg_cliplpgplpgcod_idx ON cliplpg (cliplpgplpgcod);
+
+-- Further delivery ("E") and billing ("C") addresses of a client.
+CREATE SEQUENCE cliend_cliendcod_seq;
+
+CREATE TABLE cliend (
+    cliendcod integer NOT NULL DEFAULT nextval('cliend_cliendcod_seq'),
+    cliendseq integer,
+    cliendcliparcod integer NOT NULL,
+    cliendtipo varchar(1),
+    cliendrua varchar(60),
+    cliendnro varchar(10),
+    cliendbai varchar(40),
+    cliendmuncod integer,                   -- municipality (mun)
+    cliendcep varchar(10),
+    cliendfone varchar(15),
+    cliendloccod integer,                   -- locality (loc)
+    cliendinstituicao varchar(120),
+    cliendinvestidor varchar(120),
+    CONSTRAINT cliend_pkey PRIMARY KEY (cliendcod),
+    CONSTRAINT cliend_cliendcliparcod_fkey
+        FOREIGN KEY (cliendcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
+);
+CREATE INDEX cliend_cliendcliparcod_idx ON cliend (cliendcliparcod);
 CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);
 
 -- Changes of a client's credit data (limit, blocking, negotiation, default plan, discounts),

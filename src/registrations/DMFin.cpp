@@ -74,6 +74,16 @@ TDMFin::TDMFin(QObject *owner) : QObject(owner)
     DSTmex->setObjectName(QStringLiteral("DSTmex"));
     DSTmex->SetDataSet(QTmex);
 
+    QueryTC = new TQuery(&dbvux(), this);
+    QueryTC->setObjectName(QStringLiteral("QueryTC"));
+    QueryTC->SQL().SetText(QStringLiteral("select tccod, tcdes from tc where tccod = :0"));
+    QueryTC->AddField(QStringLiteral("tccod"), ftInteger).SetDisplayLabel(QStringLiteral("Código"));
+    QueryTC->AddField(QStringLiteral("tcdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Descrição"));
+    DsTC = new TDataSource(this);
+    DsTC->setObjectName(QStringLiteral("DsTC"));
+    DsTC->SetDataSet(QueryTC);
+
     TTabelaSimples devolucao;
     devolucao.Tabela = QStringLiteral("tdvnf");
     devolucao.Chave = QStringLiteral("tdvnf_id");

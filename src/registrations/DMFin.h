@@ -15,6 +15,8 @@ class TUpdateSQL;
 // - QTmex (DSTmex): the exclusion reasons (tme), one row by tmecod, keys from seq_tme; the
 //   toolbar and code panel of FormTmex follow it.
 // Each is a cached query written and committed at every post and delete.
+// - QueryTC (DsTC): the collection types (tc) by code, read only: the source whose column
+//   titles and widths the collection-type lookups lend their listings.
 class TDMFin : public QObject
 {
     Q_OBJECT
@@ -29,6 +31,9 @@ public:
     TQuery *QTmex;
     TUpdateSQL *UsTmex;
     TDataSource *DSTmex;
+
+    TQuery *QueryTC;
+    TDataSource *DsTC;
 };
 
 extern QPointer<TDMFin> DMFin;

@@ -117,6 +117,12 @@ void TDMPlpg::QPlpgBeforeDelete(TDataSet &dataSet)
                           codigo))
         throw Exception(QStringLiteral(
             "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"));
+    // A client's special plan counts as the client's use.
+    if (ExisteRegistroSQL(QStringLiteral("select cliplpgcliparcod from cliplpg where "
+                                         "cliplpgplpgcod = :0 limit 1"),
+                          codigo))
+        throw Exception(QStringLiteral(
+            "Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"));
     if (ExisteRegistroSQL(QStringLiteral("select pvplpgcod from pv where pvplpgcod = :0 limit 1"),
                           codigo))
         throw Exception(QStringLiteral(

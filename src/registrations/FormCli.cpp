@@ -50,6 +50,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/ListasCliente.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "shell/CadastroParceiro.h"
 #include "shell/DMComp.h"
@@ -346,6 +347,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     resize(980, 640);
 
     CriaDataSets();
+    EtapasListas.AplicaCopiaEndereco = [this] { RepeteEnderecoComercial(); };
+    new TListasCliente(this);
 
     OnCreate = {this, &TFormCli::FormCreate};
     OnShow = {this, &TFormCli::FormShow};
@@ -805,6 +808,10 @@ void TFormCli::MontaPaginaEnderecos()
     for (const char *item : {"Não Repetir", "Entrega", "Cobrança", "Entrega e Cobrança"})
         ComboCopiaEndereco->Items().Add(Txt(item));
     ComboCopiaEndereco->SetItemIndex(0);
+    ComboCopiaEndereco->OnSelect = {this, [this](QObject *) {
+                                        if (::Editando(QueryCli) && ::Editando(QueryPar))
+                                            RepeteEnderecoComercial();
+                                    }};
     lc->addWidget(ComboCopiaEndereco);
     lc->addStretch(1);
     raiz->addWidget(copia);
@@ -1432,6 +1439,60 @@ void TFormCli::QueryParAfterEdit(TDataSet &)
 {
     if (QueryCli->State() == dsBrowse)
         QueryCli->Edit();
+}
+
+void TFormCli::RepeteEnderecoComercial()
+{
+    const int copia = ComboCopiaEndereco->ItemIndex();
+    if (copia <= 0 || copia > 3 || !QueryPar->Active() || !::Editando(QueryCli))
+        return;
+    auto par = [this](const char *c) { return QueryPar->FieldByName(Txt(c)).Value(); };
+    auto texto = [this](const char *c) { return QueryPar->FieldByName(Txt(c)).AsString(); };
+    // Phone and fax: DDD and number without a separator, empty when the number is.
+    auto fone = [&texto](const char *ddd, const char *numero) {
+        const QString n = texto(numero);
+        return n.isEmpty() ? Variant() : Variant(texto(ddd) + n);
+    };
+    auto copiaDescricoes = [this](const QString &destino) {
+        const QList<QWidget *> origem = DescricoesCampo(QStringLiteral("parmuncod"));
+        const QList<QWidget *> alvo = DescricoesCampo(destino);
+        for (int i = 0; i < qMin(origem.size(), alvo.size()); ++i) {
+            auto *de = qobject_cast<TEdit *>(origem[i]);
+            auto *para = qobject_cast<TEdit *>(alvo[i]);
+            if (de && para)
+                para->SetText(de->Text());
+        }
+    };
+    const struct
+    {
+        const char *Destino;
+        Variant Valor;
+    } entrega[] = {{"cliruaent", par("parrua")},
+                   {"clibaient", par("parbai")},
+                   {"clicepent", par("parcep")},
+                   {"climuncodent", par("parmuncod")},
+                   {"clifoneent", fone("pardddfone", "parfone")},
+                   {"clifaxent", fone("pardddfax", "parfax")},
+                   {"cli_ie_ent", par("parierg")},
+                   {"clinroent", par("parnro")}},
+      cobranca[] = {{"cliruacob", par("parrua")},
+                    {"clibaicob", par("parbai")},
+                    {"clicepcob", par("parcep")},
+                    {"climuncodcob", par("parmuncod")},
+                    {"clifonecob", fone("pardddfone", "parfone")},
+                    {"clifaxcob", fone("pardddfax", "parfax")},
+                    {"cliemailcob", par("paremail")},
+                    {"clinrocob", par("parnro")}};
+    if (copia == 1 || copia == 3) {
+        for (const auto &c : entrega)
+            QueryCli->FieldByName(Txt(c.Destino)).SetValue(c.Valor);
+        copiaDescricoes(QStringLiteral("climuncodent"));
+    }
+    if (copia == 2 || copia == 3) {
+        for (const auto &c : cobranca)
+            QueryCli->FieldByName(Txt(c.Destino)).SetValue(c.Valor);
+        copiaDescricoes(QStringLiteral("climuncodcob"));
+    }
 }
 
 void TFormCli::QueryParBeforePost(TDataSet &dataSet)

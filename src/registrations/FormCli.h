@@ -180,6 +180,10 @@ public:
     void GravaLogDadosGerenciais();
     void VerificaCNPJIERepetido();
     void HabilitaControlesGerenciais();
+    // The party's commercial address copied into the delivery and/or billing address, as the
+    // drop-down "Repetir Endereço Comercial" chooses (nothing for "Não Repetir"). Runs when the
+    // choice changes while editing and at the start of every party post.
+    void RepeteEnderecoComercial();
 
     void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);

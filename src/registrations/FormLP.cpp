@@ -122,6 +122,9 @@ TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
          QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em "
                         "Localidades!")},
         {QStringLiteral("select cliparcod from cli where clilpcod=:0 limit 1"),
+         QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!")},
+        // A client's book in a company counts as the client's own.
+        {QStringLiteral("select clilpcliparcod from clilp where clilplpcod=:0 limit 1"),
          QStringLiteral("Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!")}};
     c.SQLBusca = QStringLiteral("select lpcod,lpdes from lp where lpdes like :0 order by lpdes");
     c.CampoFocoBusca = QStringLiteral("lpdes");

@@ -14,6 +14,7 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
@@ -21,6 +22,9 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/DMVen.h"
+#include "registrations/ListasCliente.h"
+#include "shell/Login.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
 
@@ -93,6 +97,8 @@ protected:
                                 "delete from conf where confempparcod = 8100",
                                 "delete from emp where empparcod = 8100",
                                 "delete from plpg where plpgcod >= 8000",
+                                "delete from tc where tccod >= 8000",
+                                "delete from pcred where pcredcod >= 8000",
                                 "delete from loc where loccod = 8001",
                                 "delete from lp where lpcod = 8001",
                                 "delete from rota where rotacod = 8001",
@@ -170,6 +176,35 @@ protected:
         f.QueryCli->Close();
         f.QueryCli->Params()[0].SetValue(Variant(codigo));
         f.QueryCli->Open();
+    }
+
+    // Client 8200 complete enough for an alteration to save.
+    static void CompletaClienteExistente()
+    {
+        ExecutaSQL(QStringLiteral(
+            "update par set parrua = 'R', parbai = 'B', parcep = '01001000', pardddfone = '11', "
+            "parfone = '1', parpaiscod = 1, parcontricms = 'S' where parcod = 8200"));
+        ExecutaSQL(QStringLiteral(
+            "update cli set cliruaent = 'R', clibaient = 'B', climuncodent = 9900002, cli_ie_ent "
+            "= '110042490114', cliruacob = 'R', clibaicob = 'B', climuncodcob = 9900002, "
+            "clicontcob = 'C' where cliparcod = 8200"));
+    }
+
+    // Client 8200 loaded and altered.
+    TFormCli &AlteraClienteExistente()
+    {
+        TFormCli &f = AbreTela();
+        Busca(f, 8200);
+        Clica(f.tbAlterar);
+        EXPECT_EQ(f.QueryCli->State(), dsEdit);
+        return f;
+    }
+
+    static TListasCliente &Listas(TFormCli &f)
+    {
+        auto *listas = f.findChild<TListasCliente *>();
+        EXPECT_NE(listas, nullptr);
+        return *listas;
     }
 
     TScriptedDialogs dialogs;
@@ -711,6 +746,188 @@ TEST_F(FormCliTest, AlteracaoDeClienteExistente)
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(clidglogtc || clidgloglim, ',') from "
                                    "clidglog")),
               QStringLiteral("S1000"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// References typed as 5 (personal), 2 and 9 (commercial) are kept numbered with the commercial
+// ones first and reach the database with the new client; turning the first into a personal one
+// moves the rows' contents between numbers, and the save of those numbers goes through.
+TEST_F(FormCliTest, ReferenciasNumeradasComerciaisAntes)
+{
+    TFormCli &f = AbreTela();
+    PreencheNovo(f);
+    TQuery *r = ObtemDMVen()->QueryCliR;
+    ASSERT_TRUE(r->Active());
+    const struct
+    {
+        int Numero;
+        const char *Tipo;
+        const char *Local;
+    } referencias[] = {{5, "P", "PADARIA"}, {2, "C", "ATACADO"}, {9, "C", "BANCO"}};
+    for (const auto &ref : referencias) {
+        r->Append();
+        Campo(r, "clircod", Variant(ref.Numero));
+        Campo(r, "clirtipo", Variant(QString::fromUtf8(ref.Tipo)));
+        Campo(r, "clirlocal", Variant(QString::fromUtf8(ref.Local)));
+        r->Post();
+        Listas(f).RenumeraReferencias();
+    }
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    const int codigo = NovoCodigo();
+    const QString sql = QStringLiteral("select string_agg(clircod || clirtipo || clirlocal, ',' "
+                                       "order by clircod) from clir where clircliparcod = :0");
+    EXPECT_EQ(Texto(sql, codigo), QStringLiteral("1CATACADO,2CBANCO,3PPADARIA"));
+
+    Clica(f.tbAlterar);
+    ASSERT_EQ(f.QueryCli->State(), dsEdit);
+    Campo(f.QueryCli, "cli_plano_pagamento", Variant(8002));
+    ASSERT_EQ(r->RecordCount(), 3);
+    ASSERT_TRUE(r->Locate(QStringLiteral("clircod"), Variant(1)));
+    r->Edit();
+    Campo(r, "clirtipo", Variant(QStringLiteral("P")));
+    r->Post();
+    Listas(f).RenumeraReferencias();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(sql, codigo), QStringLiteral("1CBANCO,2PATACADO,3PPADARIA"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Collection types A 1 and B 2: B typed at 1 gives B 1, A 2; from A 1, B 2 again a new D typed
+// at 1 lands right after A (A 1, D 2, B 3). The change is logged as one of the credit data.
+TEST_F(FormCliTest, TiposCobrancaDeslocamSequencia)
+{
+    ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom) values (8001, 'A', 'S'), "
+                              "(8002, 'B', 'S'), (8004, 'D', 'S')"));
+    CompletaClienteExistente();
+    const QString inicial =
+        QStringLiteral("insert into clitc values (8200, 8001, 1), (8200, 8002, 2)");
+    const QString sql = QStringLiteral("select string_agg(clitctccod || ':' || clitcseq, ',' "
+                                       "order by clitcseq) from clitc where clitccliparcod = 8200");
+    const struct
+    {
+        int Tipo;
+        int Sequencia;
+        const char *Esperado;
+    } casos[] = {{8002, 1, "8002:1,8001:2"}, {8004, 1, "8001:1,8004:2,8002:3"}};
+    for (const auto &c : casos) {
+        ExecutaSQL(QStringLiteral("delete from clitc"));
+        ExecutaSQL(inicial);
+        TFormCli &f = AlteraClienteExistente();
+        Listas(f).ConfirmaTipoCobranca(c.Tipo, c.Sequencia);
+        EXPECT_TRUE(f.EtapasListas.TiposCobrancaAlterados());
+        Clica(f.tbGravar);
+        ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+        EXPECT_EQ(Texto(sql), QString::fromUtf8(c.Esperado));
+        delete FormCli.data();
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(clidglogtc, ',') from clidglog")),
+              QStringLiteral("S,S"));
+}
+
+// A credit-protection record without a body is refused with "Informe o Código.": the whole save
+// is undone, every list keeps its pending rows, and once the body is given the same save writes
+// them all.
+TEST_F(FormCliTest, ProtecaoSemCodigoDesfazGravacao)
+{
+    ExecutaSQL(QStringLiteral("insert into pcred (pcredcod, pcreddes) values (8001, 'SPC')"));
+    CompletaClienteExistente();
+    TFormCli &f = AlteraClienteExistente();
+    TDMVen *dm = ObtemDMVen();
+    dm->QueryCliR->Append();
+    Campo(dm->QueryCliR, "clircod", Variant(1));
+    Campo(dm->QueryCliR, "clirtipo", Variant(QStringLiteral("C")));
+    dm->QueryCliR->Post();
+    dm->QueryCliSoc->Append();
+    Campo(dm->QueryCliSoc, "clisoccpf", Variant(QStringLiteral("52998224725")));
+    Campo(dm->QueryCliSoc, "clisocdes", Variant(QStringLiteral("SOCIO")));
+    dm->QueryCliSoc->Post();
+    dm->QueryCliPCred->Append();
+    Campo(dm->QueryCliPCred, "clipcredobs", Variant(QStringLiteral("NEGATIVADO")));
+    dm->QueryCliPCred->Post();
+
+    QString texto;
+    CapturaMensagem(&texto);
+    Clica(f.tbGravar);
+    EXPECT_TRUE(texto.endsWith(QStringLiteral("Informe o Código."))) << texto.toStdString();
+    const QString contagens =
+        QStringLiteral("select (select count(*) from clir where clircliparcod = 8200) || '/' || "
+                       "(select count(*) from clisoc where clisoccliparcod = 8200) || '/' || "
+                       "(select count(*) from clipcred where clipcredcliparcod = 8200)");
+    EXPECT_EQ(Texto(contagens), QStringLiteral("0/0/0"));
+    for (TQuery *q : {dm->QueryCliR, dm->QueryCliSoc, dm->QueryCliPCred})
+        EXPECT_TRUE(q->UpdatesPending()) << q->objectName().toStdString();
+
+    dm->QueryCliPCred->First();
+    dm->QueryCliPCred->Edit();
+    Campo(dm->QueryCliPCred, "clipcredpcredcod", Variant(8001));
+    dm->QueryCliPCred->Post();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(contagens), QStringLiteral("1/1/1"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Entrega" copies the commercial address into the delivery address at every save (the phone
+// as DDD and number); "Não Repetir" keeps what was typed there.
+TEST_F(FormCliTest, RepeteEnderecoComercial)
+{
+    CompletaClienteExistente();
+    TFormCli &f = AlteraClienteExistente();
+    f.ComboCopiaEndereco->SetItemIndex(1);
+    Campo(f.QueryPar, "parrua", Variant(QStringLiteral("RUA NOVA")));
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    const QString sql =
+        QStringLiteral("select cliruaent || '/' || clifoneent || '/' || cliruacob || '/' || "
+                       "coalesce(clicopiaendereco, '-') from cli where cliparcod = 8200");
+    EXPECT_EQ(Texto(sql), QStringLiteral("RUA NOVA/111/R/E"));
+
+    Clica(f.tbAlterar);
+    ASSERT_EQ(f.ComboCopiaEndereco->ItemIndex(), 1);
+    f.ComboCopiaEndereco->SetItemIndex(0);
+    Campo(f.QueryCli, "cliruaent", Variant(QStringLiteral("RUA DIGITADA")));
+    Campo(f.QueryPar, "parrua", Variant(QStringLiteral("RUA OUTRA")));
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(sql), QStringLiteral("RUA DIGITADA/111/R/-"));
+}
+
+// A special plan confirmed for the first time is stamped as inserted, again as changed, by the
+// logged user; emptying the client's only price book and saving deletes its clilp rows.
+TEST_F(FormCliTest, PlanosEspeciaisELivrosPorEmpresa)
+{
+    CompletaClienteExistente();
+    ExecutaSQL(QStringLiteral("insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod) "
+                              "values (8200, 8100, 8001)"));
+    const QString usuario = QString::number(RetornaFuncionarioUsuario().AsInteger());
+    const QString sql = QStringLiteral(
+        "select cliplpgacao || '/' || coalesce(cliplpgcadusuparcod, 0) || '/' || "
+        "coalesce(cliplpgaltusuparcod, 0) || '/' || (cliplpgcadhorario is not null) || '/' || "
+        "(cliplpgalthorario is not null) from cliplpg where cliplpgcliparcod = 8200 and "
+        "cliplpgplpgcod = 8004");
+
+    TFormCli &f = AlteraClienteExistente();
+    TListasCliente &l = Listas(f);
+    l.ConfirmaPlano(8004);
+    ASSERT_TRUE(l.QCliLP->Locate(QStringLiteral("empparcod"), Variant(8100)));
+    EXPECT_EQ(l.QCliLP->FieldByName(QStringLiteral("lpcod")).AsInteger(), 8001);
+    EXPECT_EQ(l.QCliLP->FieldByName(QStringLiteral("presente")).AsString(), QStringLiteral("S"));
+    l.QCliLP->Edit();
+    Campo(l.QCliLP, "lpcod", Variant());
+    l.QCliLP->Post();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(sql), QStringLiteral("Insercao de plano/%1/0/true/false").arg(usuario));
+    EXPECT_EQ(Contagem(QStringLiteral("select count(*) from clilp where clilpcliparcod = 8200")),
+              0);
+
+    Clica(f.tbAlterar);
+    l.ConfirmaPlano(8004);
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryCli->State(), dsBrowse);
+    EXPECT_EQ(Texto(sql), QStringLiteral("Alteracao de plano/%1/%1/true/true").arg(usuario));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

@@ -58,6 +58,8 @@ protected:
                  "(8200, 'MERCADO BOM PRECO')",
                  "insert into emp (empparcod) values (8100)",
                  "insert into cli (cliparcod, clilpcod) values (8200, 21)",
+                 "insert into clilp (clilpcliparcod, clilpempparcod, clilplpcod) values (8200, "
+                 "8100, 5)",
                  "insert into mun values (9900001, 'BRASILIA', 'DF')",
                  "insert into prac values (8001, 'CENTRO')",
                  "insert into rota values (8001, 'ROTA A')",
@@ -292,6 +294,7 @@ TEST_F(FormLPTest, ExclusaoRecusadaQuandoUsadoEmLocalidadesOuClientes)
     for (const Caso &c : std::vector<Caso>{
              {20, "Exclusão Rejeitada. Livro de Preços está sendo utilizado em Localidades!"},
              {21, "Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!"},
+             {5, "Exclusão Rejeitada. Livro de Preços está sendo utilizado em Clientes!"},
          }) {
         SCOPED_TRACE(c.livro);
         Abre(f, c.livro);

@@ -310,6 +310,15 @@ TEST_F(FormPlpgTest, ExclusaoRecusadaQuandoEmUso)
     }
 
     ExecutaSQL(QStringLiteral("delete from pv where pvcod = 2"));
+    ExecutaSQL(
+        QStringLiteral("insert into cliplpg (cliplpgcliparcod, cliplpgplpgcod) values (5000, 2)"));
+    Busca(f, 2);
+    Responde(pergunta("28 DIAS"), mrYes);
+    Responde(
+        QStringLiteral("Exclusão Rejeitada. Plano de Pagamento está sendo utilizado em Cliente!"));
+    f.tbExcluir->Click();
+    EXPECT_NE(Plano(2), QStringLiteral("(nenhum)"));
+    ExecutaSQL(QStringLiteral("delete from cliplpg"));
     Busca(f, 2);
     Responde(pergunta("28 DIAS"), mrNo);
     f.tbExcluir->Click();
