@@ -926,7 +926,8 @@ CREATE TABLE cliplpg (
 );
 CREATE INDEX cliplpg_cliplpgplpgcod_idx ON cliplpg (cliplpgplpgcod);
 
--- Further delivery ("E") and billing ("C") addresses of a client.
+-- Further delivery ("E") and billing ("C") addresses of a client; an order's delivery address
+-- (pvcliendcod) is one of type "E".
 CREATE SEQUENCE cliend_cliendcod_seq;
 
 CREATE TABLE cliend (
@@ -936,18 +937,22 @@ CREATE TABLE cliend (
     cliendtipo varchar(1),
     cliendrua varchar(60),
     cliendnro varchar(10),
-    cliendbai varchar(40),
+    cliendbai varchar(60),
     cliendmuncod integer,                   -- municipality (mun)
     cliendcep varchar(10),
-    cliendfone varchar(15),
+    cliendfone varchar(20),
     cliendloccod integer,                   -- locality (loc)
     cliendinstituicao varchar(120),
     cliendinvestidor varchar(120),
     CONSTRAINT cliend_pkey PRIMARY KEY (cliendcod),
     CONSTRAINT cliend_cliendcliparcod_fkey
-        FOREIGN KEY (cliendcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE
+        FOREIGN KEY (cliendcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE,
+    CONSTRAINT cliend_cliendloccod_fkey FOREIGN KEY (cliendloccod) REFERENCES loc (loccod),
+    CONSTRAINT cliend_cliendmuncod_fkey FOREIGN KEY (cliendmuncod) REFERENCES mun (muncod)
 );
 CREATE INDEX cliend_cliendcliparcod_idx ON cliend (cliendcliparcod);
+CREATE INDEX cliend_cliendloccod_idx ON cliend (cliendloccod);
+CREATE INDEX cliend_cliendmuncod_idx ON cliend (cliendmuncod);
 CREATE INDEX rca_rcalpcod_idx ON rca (rcalpcod);
 
 -- Changes of a client's credit data (limit, blocking, negotiation, default plan, discounts),
@@ -1050,25 +1055,3 @@ CREATE TABLE cst_ipi_reverso (
         PRIMARY KEY (cst_ipi_rev_empparcod, cst_ipi_rev_forparcod, cst_ipi_rev_cstcod)
 );
 CREATE INDEX cst_ipi_reverso_cst_ipi_rev_forparcod_idx ON cst_ipi_reverso (cst_ipi_rev_forparcod);
-
--- Client addresses; type "E" is a delivery address (the order's pvcliendcod).
-CREATE TABLE cliend (
-    cliendcod serial NOT NULL,
-    cliendcliparcod integer NOT NULL,
-    cliendtipo varchar(1),
-    cliendrua varchar(60),
-    cliendbai varchar(60),
-    cliendinstituicao varchar(60),
-    cliendloccod integer,
-    cliendmuncod integer,
-    cliendcep varchar(9),
-    cliendfone varchar(20),
-    CONSTRAINT cliend_pkey PRIMARY KEY (cliendcod),
-    CONSTRAINT cliend_cliendcliparcod_fkey FOREIGN KEY (cliendcliparcod) REFERENCES cli (cliparcod)
-        ON DELETE CASCADE,
-    CONSTRAINT cliend_cliendloccod_fkey FOREIGN KEY (cliendloccod) REFERENCES loc (loccod),
-    CONSTRAINT cliend_cliendmuncod_fkey FOREIGN KEY (cliendmuncod) REFERENCES mun (muncod)
-);
-CREATE INDEX cliend_cliendcliparcod_idx ON cliend (cliendcliparcod);
-CREATE INDEX cliend_cliendloccod_idx ON cliend (cliendloccod);
-CREATE INDEX cliend_cliendmuncod_idx ON cliend (cliendmuncod);
