@@ -1,8 +1,10 @@
 #include "products/FormPreco.h"
 
 #include "core/controls/FrameValorMinMax.h"
+#include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
@@ -12,11 +14,13 @@
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
+#include "core/text/ValoresSQL.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ImageList.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
@@ -35,6 +40,7 @@
 #include "platform/ui/ToolBar.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
+#include "shell/FormMensSenha.h"
 
 #include <QHBoxLayout>
 #include <QSplitter>
@@ -259,6 +265,7 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPreco"));
     SetCaption(QStringLiteral("Precificação"));
     SetKeyPreview(true);
+    OnKeyUp = {this, [](QObject *, int &key, TShiftState) { SoltaTeclaCtrl(key); }};
     resize(1100, 720);
 
     bool incluir = false, alterar = false, excluir = false;
@@ -347,6 +354,7 @@ void TFormPreco::CriaDataSets()
     QueryPreco->OnCalcFields = {this, &TFormPreco::QueryPrecoCalcFields};
     QueryPreco->AfterScroll = {this, &TFormPreco::QueryPrecoAfterScroll};
     QueryPreco->BeforePost = {this, &TFormPreco::QueryPrecoBeforePost};
+    QueryPreco->AfterPost = {this, &TFormPreco::QueryPrecoAfterPost};
     QueryPreco->BeforeInsert = [](TDataSet &) { Abort(); };
     QueryPreco->OnFilterRecord = {
         this, [this](TDataSet &d, bool &aceita) {
@@ -652,9 +660,548 @@ void TFormPreco::tbAlterarClick(QObject *)
 
 void TFormPreco::tbGravarClick(QObject *)
 {
-    // The save of the edited rows comes with the price-grid saving; until then nothing is
-    // written and the edits stay in the grid.
-    throw Exception(QStringLiteral("Gravação da precificação ainda não disponível nesta versão."));
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar essa precificação?"),
+                       MENS_CONFIRMACAO) != 6)
+        return;
+    if (QueryPreco->State() == dsEdit)
+        QueryPreco->Post();
+    const int produto =
+        QueryPro->IsEmpty() ? 0 : QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
+    const int livro =
+        QueryPreco->IsEmpty() ? 0 : QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger();
+    if (!QueryPreco->IsEmpty())
+        UltimoProdutoSelecionado = QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger();
+
+    QueryPreco->DisableControls();
+    EmLote = true;
+    // Every marked row of the selection, whatever the value filter shows.
+    const bool filtrandoValores = filtrandoValores_;
+    filtrandoValores_ = false;
+    QueryPreco->SetFilter(QStringLiteral(" atualizado = 'N' "));
+    QueryPreco->SetFiltered(true);
+    const int total = QueryPreco->RecordCount();
+    auto descricaoLinha = [this] {
+        return QStringLiteral("Produto: ") +
+               QueryPreco->FieldByName(QStringLiteral("prodes")).AsString() +
+               QStringLiteral(" -  Livro: ") +
+               QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
+               QueryPreco->FieldByName(QStringLiteral("lpdes")).AsString();
+    };
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetMax(total);
+    ProgressBar1->SetPosition(0);
+    QueryPreco->First();
+    lbPro->SetCaption(total > 0 ? descricaoLinha() : QString());
+    PanelProgress->SetVisible(true);
+
+    auto recupera = [&] {
+        PanelProgress->SetVisible(false);
+        filtrandoValores_ = filtrandoValores;
+        RestauraFiltroProduto(produto, livro);
+        EmLote = false;
+        QueryPreco->EnableControls();
+    };
+    try {
+        // One transaction: either every marked row is written or none is, and the marks stay.
+        TEscopoTransacao transacao(this);
+        const QDateTime agora = DataHoraServidor();
+        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+            if (ProgressBar1->Max() > 0)
+                lbPro->SetCaption(
+                    QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
+                    QStringLiteral(" %  - ") + descricaoLinha());
+            ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
+            Application().ProcessMessages();
+            GravaPreco(agora);
+            GravaEstoque();
+        }
+        transacao.Confirmar();
+    } catch (...) {
+        recupera();
+        throw;
+    }
+    // Saved: the rows leave the marked view one by one, and what they hold is now the loaded
+    // state that a later change is compared with.
+    rastreiaAlteracoes_ = false;
+    while (!QueryPreco->IsEmpty()) {
+        QueryPreco->First();
+        QueryPreco->Edit();
+        QueryPreco->FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("S"));
+        QueryPreco->Post();
+    }
+    rastreiaAlteracoes_ = true;
+    QueryPreco->CommitUpdates();
+    recupera();
+    PageControl1->SetActivePage(TabSheet2);
+    HabilitaConsulta(true);
+    if (DBGrid6->isVisible())
+        DBGrid6->SetFocus();
+}
+
+void TFormPreco::RestauraFiltroProduto(int produto, int livro)
+{
+    QueryPreco->SetFilter(QStringLiteral(" procod = ") + QString::number(produto));
+    QueryPreco->SetFiltered(true);
+    if (produto > 0)
+        QueryPro->Locate(QStringLiteral("procod"), Variant(produto));
+    if (livro > 0)
+        QueryPreco->Locate(QStringLiteral("lpcod"), Variant(livro));
+}
+
+namespace {
+// Runs a statement whose values are all bound by name.
+void ExecutaParametrizado(const TSQLParametrizado &sql)
+{
+    TQuery comando(&dbvux());
+    comando.SQL().SetText(sql.Texto());
+    sql.AtribuiParametros(comando);
+    comando.ExecSQL();
+}
+
+// Equal as the grid shows them: both rounded to `casas` decimals (null reads as 0).
+bool IgualNasCasas(double a, double b, int casas)
+{
+    return Arredonda(a, casas) == Arredonda(b, casas);
+}
+} // namespace
+
+void TFormPreco::GravaPreco(const QDateTime &agora)
+{
+    TDataSet &d = *QueryPreco;
+    auto v = [&d](const char *campo) {
+        return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
+    };
+    const QString marca = d.FieldByName(QStringLiteral("chk")).AsString().trimmed();
+    const QString disp = marca == QLatin1String("X") ? QStringLiteral("S") : QStringLiteral("N");
+    const int livro = d.FieldByName(QStringLiteral("lpcod")).AsInteger();
+    const int produto = d.FieldByName(QStringLiteral("procod")).AsInteger();
+    const Variant usuario = Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant(0);
+
+    const Variant lido = RetornaValorSQL(
+        QStringLiteral("select precoprocod, cast(case when precodisp = 'S' then 'X' else '' end "
+                       "as varchar(1)), coalesce(precomargideal,0), "
+                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
+                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
+                       "coalesce(precoperccomercial,0), "
+                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
+                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
+                       "coalesce(emppercdespfixa,0) from preco join lp on lpcod = :0 and "
+                       "precolpcod = lpcod and precoprocod = :1 join emp on lpempparcod = "
+                       "empparcod"),
+        VarArrayOf({Variant(livro), Variant(produto)}));
+    const double despFixa = v("precopercdespfixa");
+    const bool existe = lido.IsArray() && lido[0].AsInteger() != 0;
+    if (existe) {
+        // Prices at the decimals of the price mask, percentages at two.
+        struct TComparacao
+        {
+            const char *campo;
+            int indice;
+            bool preco;
+        };
+        static const TComparacao comparados[] = {{"precomargideal", 2, false},
+                                                 {"precovlvendafuturo", 3, true},
+                                                 {"precovlvendaatual", 4, true},
+                                                 {"precodesc", 5, false},
+                                                 {"precoaum", 6, false},
+                                                 {"precoperccom", 7, false},
+                                                 {"precoperccomercial", 8, false},
+                                                 {"precopercdespfixa", 9, false},
+                                                 {"precopercoutrasdespvenda", 10, false},
+                                                 {"precopercncontr", 11, false}};
+        bool igual = lido[1].AsString() == marca;
+        for (const TComparacao &c : comparados)
+            igual = igual &&
+                    IgualNasCasas(v(c.campo), lido[c.indice].AsFloat(), c.preco ? casasPreco_ : 2);
+        if (igual)
+            return;
+        // The fixed expense is rewritten only when it changed; equal to the company's it is
+        // stored empty, so that it follows the company's.
+        const bool mudouDespFixa = !IgualNasCasas(despFixa, lido[9].AsFloat(), 2);
+        const bool despDaEmpresa = IgualNasCasas(despFixa, lido[12].AsFloat(), 2);
+        QList<std::pair<QString, Variant>> colunas{
+            {QStringLiteral("precodisp"), Variant(disp)},
+            {QStringLiteral("precoperccom"), Variant(v("precoperccom"))},
+            {QStringLiteral("precomargideal"), Variant(v("precomargideal"))},
+            {QStringLiteral("precovlvendafuturo"), Variant(v("precovlvendafuturo"))},
+            {QStringLiteral("precovlvendaatual"), Variant(v("precovlvendaatual"))},
+            {QStringLiteral("precodesc"), Variant(v("precodesc"))},
+            {QStringLiteral("precoaum"), Variant(v("precoaum"))},
+            {QStringLiteral("precoaltusuparcod"), usuario},
+            {QStringLiteral("precoalthorario"), Variant(agora)},
+            {QStringLiteral("precoperccomercial"), Variant(v("precoperccomercial"))}};
+        if (mudouDespFixa)
+            colunas.append({QStringLiteral("precopercdespfixa"),
+                            despDaEmpresa ? Variant::Null() : Variant(despFixa)});
+        colunas.append({QStringLiteral("acao"),
+                        Variant(QStringLiteral("ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"))});
+        colunas.append(
+            {QStringLiteral("precopercoutrasdespvenda"), Variant(v("precopercoutrasdespvenda"))});
+        colunas.append({QStringLiteral("precopercncontr"), Variant(v("precopercncontr"))});
+        QString sql = QStringLiteral("update preco set ");
+        QList<Variant> valores;
+        for (const auto &[coluna, valor] : colunas) {
+            if (!valores.isEmpty())
+                sql += QStringLiteral(", ");
+            sql += coluna + QStringLiteral(" = ");
+            sql += coluna == QLatin1String("precopercdespfixa")
+                       ? QStringLiteral("cast(:") + QString::number(valores.size()) +
+                             QStringLiteral(" as numeric)")
+                       : QStringLiteral(":") + QString::number(valores.size());
+            valores.append(valor);
+        }
+        sql += QStringLiteral(" where precolpcod = :") + QString::number(valores.size()) +
+               QStringLiteral(" and precoprocod = :") + QString::number(valores.size() + 1);
+        valores.append(Variant(livro));
+        valores.append(Variant(produto));
+        ExecutaSQL(sql, VarArrayOf(valores));
+        return;
+    }
+    const bool despDaEmpresa = IgualNasCasas(despFixa, v("emppercdespfixa"), 2);
+    ExecutaSQL(
+        QStringLiteral("insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
+                       "precoperccomercial, precomargideal, precovlvendafuturo, "
+                       "precovlvendaatual, precodesc, precoaum, precocadusuparcod, "
+                       "precocadhorario, acao, precopercoutrasdespvenda, precopercdespfixa, "
+                       "precopercncontr) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, "
+                       ":11, :12, :13, cast(:14 as numeric), :15)"),
+        VarArrayOf({Variant(livro), Variant(produto), Variant(disp), Variant(v("precoperccom")),
+                    Variant(v("precoperccomercial")), Variant(v("precomargideal")),
+                    Variant(v("precovlvendafuturo")), Variant(v("precovlvendaatual")),
+                    Variant(v("precodesc")), Variant(v("precoaum")), usuario, Variant(agora),
+                    Variant(QStringLiteral("INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO")),
+                    Variant(v("precopercoutrasdespvenda")),
+                    despDaEmpresa ? Variant::Null() : Variant(despFixa),
+                    Variant(v("precopercncontr"))}));
+}
+
+namespace {
+// The stock-row columns the save writes, in the order of its statement.
+const char *const CamposEstoque[] = {"estvlnfultentr",
+                                     "estaprovcredicms",
+                                     "estvlfreteultentr",
+                                     "estvlipiultentr",
+                                     "estvlstultentr",
+                                     "estvloutrosultentr",
+                                     "estvloutrosdespfornultentr",
+                                     "estcustocompra",
+                                     "estvlcredicmsultentr",
+                                     "estperccredicmsultentr",
+                                     "estvlcredpiscofinsultentr",
+                                     "estperccredpiscofinsultentr",
+                                     "estvldescultentr",
+                                     "estcustoreal",
+                                     "estvlcredipiultentr",
+                                     "estperccredipiultentr"};
+} // namespace
+
+void TFormPreco::GravaEstoque()
+{
+    TDataSet &d = *QueryPreco;
+    QString sql = QStringLiteral("update est set ");
+    QList<Variant> valores;
+    int i = 0;
+    for (const char *campo : CamposEstoque) {
+        if (i > 0)
+            sql += QStringLiteral(", ");
+        const TField &f = d.FieldByName(QString::fromLatin1(campo));
+        sql += QString::fromLatin1(campo) + QStringLiteral(" = :") + QString::number(i++);
+        valores.append(f.IsNull() ? Variant::Null() : f.Value());
+    }
+    sql += QStringLiteral(" where estprocod = :16 and estempparcod = :17");
+    valores.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
+    valores.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
+    ExecutaSQL(sql, VarArrayOf(valores));
+    GravaFPE();
+}
+
+void TFormPreco::GravaFPE()
+{
+    TDataSet &d = *QueryPreco;
+    const double mercadoria = d.FieldByName(QStringLiteral("estvlnfultentr")).AsFloat();
+    if (!(mercadoria > 0))
+        return;
+    static const std::pair<const char *, const char *> custos[] = {
+        {"estvlfreteultentr", "chkGravaPercFrete"},
+        {"estvlipiultentr", "chkGravaPercIPI"},
+        {"estvlstultentr", "chkGravaPercST"},
+        {"estvloutrosultentr", "chkGravaPercOutrasDesp"},
+        {"estvloutrosdespfornultentr", "chkGravaPercOutrasDespForn"}};
+    QList<Variant> valores, tipos;
+    for (const auto &[campo, flag] : custos) {
+        const double custo = d.FieldByName(QString::fromLatin1(campo)).AsFloat();
+        const bool perc = d.FieldByName(QString::fromLatin1(flag)).AsString() == QLatin1String("S");
+        valores.append(Variant(perc ? custo / mercadoria * 100 : custo));
+        tipos.append(Variant(perc ? QStringLiteral("P") : QStringLiteral("V")));
+    }
+    QList<Variant> parametros = valores + tipos;
+    parametros.append(Variant(d.FieldByName(QStringLiteral("estforparcodultentr")).AsInteger()));
+    parametros.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
+    parametros.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
+    ExecutaSQL(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
+                              "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
+                              ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
+                              "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
+                              "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
+                              ":12"),
+               VarArrayOf(parametros));
+}
+
+void TFormPreco::Desiste()
+{
+    if (QueryPreco->State() == dsEdit)
+        QueryPreco->Cancel();
+    const int produto =
+        QueryPro->IsEmpty() ? 0 : QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
+    const int livro =
+        QueryPreco->IsEmpty() ? 0 : QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger();
+    // Every unsaved change goes back to the values loaded (or last saved), marks included.
+    QueryPreco->DisableControls();
+    QueryPreco->CancelUpdates();
+    RestauraFiltroProduto(produto, livro);
+    QueryPreco->EnableControls();
+    HabilitaConsulta(true);
+}
+
+void TFormPreco::QueryPrecoAfterPost(TDataSet &d)
+{
+    if (percorrendo_ || propagandoCustos_ || !rastreiaAlteracoes_)
+        return;
+    // The cost columns belong to the product in the company: every book row of that company
+    // carries a copy, and all copies follow the one just edited, so the save writes one value.
+    const int empresa = d.FieldByName(QStringLiteral("lpempparcod")).AsInteger();
+    const int livro = d.FieldByName(QStringLiteral("lpcod")).AsInteger();
+    QList<TField *> campos;
+    QList<Variant> valores;
+    for (const char *nome : CamposEstoque) {
+        campos.append(&d.FieldByName(QString::fromLatin1(nome)));
+        valores.append(campos.last()->Value());
+    }
+    bool algumDiferente = false;
+    TPercorreLinhas percorre(*this);
+    propagandoCustos_ = true;
+    struct TRestaura
+    {
+        bool &v;
+        ~TRestaura() { v = false; }
+    } restaura{propagandoCustos_};
+    for (d.First(); !d.Eof(); d.Next()) {
+        if (d.FieldByName(QStringLiteral("lpcod")).AsInteger() == livro ||
+            d.FieldByName(QStringLiteral("lpempparcod")).AsInteger() != empresa)
+            continue;
+        bool igual = true;
+        for (int i = 0; i < campos.size() && igual; ++i) {
+            const Variant atual = campos[i]->Value();
+            igual = atual.IsNull()
+                        ? valores[i].IsNull()
+                        : !valores[i].IsNull() && atual.AsString() == valores[i].AsString();
+        }
+        if (igual)
+            continue;
+        algumDiferente = true;
+        d.Edit();
+        for (int i = 0; i < campos.size(); ++i)
+            campos[i]->SetValue(valores[i]);
+        QueryPrecoBeforePost(d);
+        d.Post();
+    }
+    Q_UNUSED(algumDiferente);
+    d.Locate(QStringLiteral("lpcod"), Variant(livro));
+}
+
+void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
+{
+    const int formulario =
+        RetornaValorSQL(QStringLiteral("select confformpreco from conf where confempparcod =:0"),
+                        Variant(Sessao.CodigoEmpresa))
+            .AsInteger();
+    Q_UNUSED(formulario);
+    const bool alterando = tbGravar->Enabled();
+    const bool ctrl = shift.testFlag(ssCtrl);
+    switch (key) {
+    case VK_CONTROL:
+        TeclaCtrlPressionada = true;
+        return;
+    case VK_ESCAPE:
+        if (!alterando) {
+            key = 0;
+            Close();
+        } else if (QueryPreco->State() != dsEdit) {
+            key = 0;
+            if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                               MENS_CONFIRMACAO) == 6)
+                Desiste();
+        }
+        return;
+    case VK_F1:
+    case VK_F2:
+        key = 0;
+        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        return;
+    default:
+        break;
+    }
+    if (key == 'P' && ctrl) {
+        key = 0;
+        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        return;
+    }
+    if (!alterando)
+        return;
+    switch (key) {
+    case VK_F3:
+    case VK_F4:
+        MarcaTodos(key == VK_F3, ctrl);
+        key = 0;
+        break;
+    case VK_F7: {
+        const bool todos = TeclaCtrlPressionada || ctrl;
+        key = 0;
+        TeclaCtrlPressionada = false;
+        AtribuiPrecoSugeridoFuturo(todos);
+        break;
+    }
+    case VK_F8: {
+        const bool todos = TeclaCtrlPressionada || ctrl;
+        key = 0;
+        TeclaCtrlPressionada = false;
+        AtribuiPrecoFuturoAtual(todos);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TFormPreco::PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo)
+{
+    if (QueryPreco->State() == dsEdit)
+        QueryPreco->Post();
+    const bool emLote = EmLote;
+    EmLote = true;
+    struct TRestaura
+    {
+        bool &v;
+        bool antes;
+        ~TRestaura() { v = antes; }
+    } restaura{EmLote, emLote};
+    QueryPreco->DisableControls();
+    try {
+        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+            QueryPreco->Edit();
+            passo(*QueryPreco);
+            QueryPreco->Post();
+        }
+    } catch (...) {
+        if (QueryPreco->State() == dsEdit)
+            QueryPreco->Cancel();
+        QueryPreco->EnableControls();
+        throw;
+    }
+    QueryPreco->First();
+    QueryPreco->EnableControls();
+}
+
+void TFormPreco::PercorreProdutos(const std::function<void()> &passo)
+{
+    ProgressBar1->SetMin(0);
+    ProgressBar1->SetMax(QueryPro->RecordCount());
+    ProgressBar1->SetPosition(0);
+    PanelProgress->SetVisible(true);
+    struct TEsconde
+    {
+        TPanel *p;
+        ~TEsconde() { p->SetVisible(false); }
+    } esconde{PanelProgress};
+    for (QueryPro->First(); !QueryPro->Eof(); QueryPro->Next()) {
+        lbPro->SetCaption(QueryPro->FieldByName(QStringLiteral("prodes")).AsString());
+        ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
+        Application().ProcessMessages();
+        passo();
+    }
+    QueryPro->First();
+}
+
+void TFormPreco::MarcaTodos(bool marcar, bool todosProdutos)
+{
+    const QString marca = marcar ? QStringLiteral("X") : QStringLiteral(" ");
+    auto linhas = [this, &marca] {
+        PercorreLinhasProduto(
+            [&marca](TDataSet &d) { d.FieldByName(QStringLiteral("chk")).SetAsString(marca); });
+    };
+    if (!todosProdutos) {
+        linhas();
+        return;
+    }
+    if (ConfirmaAcaoComSenha(
+            QStringLiteral("Tem certeza que deseja ") +
+            (marcar ? QStringLiteral("marcar") : QStringLiteral("desmarcar")) +
+            QStringLiteral(" todos os produtos selecionados em todos os livros?")) != 6)
+        return;
+    PercorreProdutos(linhas);
+}
+
+void TFormPreco::AtribuiPrecoSugeridoFuturo(bool todosProdutos)
+{
+    if (MostraMensagem(
+            QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
+            MENS_CONFIRMACAO) != 6)
+        return;
+    auto linhas = [this] {
+        PercorreLinhasProduto([](TDataSet &d) {
+            d.FieldByName(QStringLiteral("precovlvendafuturo"))
+                .SetAsFloat(d.FieldByName(QStringLiteral("vlvendaideal")).AsFloat());
+        });
+    };
+    if (!todosProdutos) {
+        linhas();
+        return;
+    }
+    if (ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao "
+                                            "Preço Futuro para todos os produtos e livros "
+                                            "selecionados?")) != 6)
+        return;
+    PercorreProdutos(linhas);
+}
+
+void TFormPreco::AtribuiPrecoFuturoAtual(bool instantaneo)
+{
+    if (instantaneo &&
+        MostraMensagem(QStringLiteral("Deseja fazer a atualização de forma instantânea?(Qualquer "
+                                      "alteração não salva será perdida)\r\nDesse modo o "
+                                      "processo é mais rápido."),
+                       MENS_CONFIRMACAO) != 6)
+        return;
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço "
+                                      "Atual?"),
+                       MENS_CONFIRMACAO) != 6)
+        return;
+    if (!instantaneo) {
+        PercorreLinhasProduto([](TDataSet &d) {
+            d.FieldByName(QStringLiteral("precovlvendaatual"))
+                .SetAsFloat(d.FieldByName(QStringLiteral("precovlvendafuturo")).AsFloat());
+        });
+        return;
+    }
+    if (ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao "
+                                            "Preço Atual para todos os produtos e livros "
+                                            "selecionados?")) != 6)
+        return;
+    // One statement over the selection, with the audit columns of a row saved by the screen.
+    TSQLParametrizado sql;
+    sql.Parametros = FiltroPrecosSelecionados.Parametros;
+    sql.Add(QStringLiteral("update preco set precovlvendaatual = precovlvendafuturo, "
+                           "precoaltusuparcod = ") +
+            sql.Parametro(QStringLiteral("inst_usuario"), Variant(Sessao.CodigoUsuario)) +
+            QStringLiteral(", precoalthorario = ") +
+            sql.Parametro(QStringLiteral("inst_horario"), Variant(DataHoraServidor())) +
+            QStringLiteral(", acao = ") +
+            sql.Parametro(QStringLiteral("inst_acao"),
+                          Variant(QStringLiteral("ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"))));
+    sql.Linhas.append(FiltroPrecosSelecionados.Linhas);
+    ExecutaParametrizado(sql);
+    HabilitaConsulta(true);
+    bbSelClick(bbSel);
 }
 
 void TFormPreco::tbAjudaClick(QObject *)

@@ -7,8 +7,10 @@
 #include <QSet>
 #include <QStringList>
 
+#include <functional>
 #include <vector>
 
+class QDateTime;
 class TBitBtn;
 class TCheckBox;
 class TDBGrid;
@@ -116,13 +118,33 @@ public:
     void QueryPrecoCalcFields(TDataSet &dataSet);
     void QueryPrecoAfterScroll(TDataSet &dataSet);
     void QueryPrecoBeforePost(TDataSet &dataSet);
+    void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
+
+    // The three writes of the current price row, inside the save's transaction.
+    void GravaPreco(const QDateTime &agora);
+    void GravaEstoque();
+    void GravaFPE();
+    // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
+    void Desiste();
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+
+    // Row-by-row commands over the rows of the current product (altering state only).
+    void MarcaTodos(bool marcar, bool todosProdutos);
+    void AtribuiPrecoSugeridoFuturo(bool todosProdutos);
+    void AtribuiPrecoFuturoAtual(bool instantaneo);
 
     // The grid columns by field.
     static const QStringList &CamposRastreados();
 
 private:
     void MontaLayout();
+    // Runs `passo` on the rows of the current product with EmLote set, back on the first row.
+    void PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo);
+    // Runs `passo` on every selected product, with the progress panel.
+    void PercorreProdutos(const std::function<void()> &passo);
+    // Restores the product filter after the save's marked-rows filter.
+    void RestauraFiltroProduto(int produto, int livro);
     void CriaDataSets();
     void MontaColunas();
     void MontaSQLProduto(TSQLParametrizado &sql, bool comPrecodisp) const;
@@ -156,6 +178,7 @@ private:
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;
     bool filtrandoValores_ = false;
+    bool propagandoCustos_ = false;
     QSet<int> produtosComLinhas_;
     QSet<qint64> linhasAceitas_;
     TSQLParametrizado sqlPro_;

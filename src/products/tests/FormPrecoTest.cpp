@@ -16,6 +16,9 @@
 #include "platform/ui/ToolBar.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
+#include "shell/FormMensSenha.h"
+
+#include <tuple>
 
 #include <functional>
 
@@ -127,6 +130,33 @@ protected:
     {
         return f.QueryPro->Locate(QStringLiteral("procod"), Variant(produto)) &&
                f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(livro));
+    }
+
+    static TField &Campo(TFormPreco &f, const char *nome)
+    {
+        return f.QueryPreco->FieldByName(QString::fromLatin1(nome));
+    }
+
+    // Edits the current price row as the grid does.
+    static void Muda(TFormPreco &f, const char *campo, const Variant &valor)
+    {
+        f.QueryPreco->Edit();
+        Campo(f, campo).SetValue(valor);
+        f.QueryPreco->Post();
+    }
+
+    void Grava(TFormPreco &f)
+    {
+        Responde(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), mrYes);
+        f.tbGravarClick(f.tbGravar);
+    }
+
+    static QString Preco(int livro, int produto, const char *colunas)
+    {
+        return VarToStr(RetornaValorSQL(
+            QStringLiteral("select concat_ws('|', ") + QString::fromLatin1(colunas) +
+                QStringLiteral(") from preco where precolpcod = :0 and precoprocod = :1"),
+            VarArrayOf({Variant(livro), Variant(produto)})));
     }
 };
 
@@ -563,6 +593,335 @@ TEST_F(FormPrecoTest, UsoPelaTelaEFechamentoCancelado)
     EXPECT_TRUE(f.isVisible());
     EXPECT_DOUBLE_EQ(f.QueryPreco->FieldByName(QStringLiteral("precodesc")).AsFloat(), 7);
     EXPECT_TRUE(f.tbGravar->Enabled());
+}
+
+// An existing row is updated and a missing one inserted, each with its action text; the fixed
+// expense equal to the company's is stored empty; the saved rows lose their mark and the
+// screen returns to consulting on the same product and book.
+TEST_F(FormPrecoTest, GravacaoAtualizaOuInsereOPreco)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Muda(f, "precovlvendafuturo", Variant(155.5));
+    Muda(f, "precopercdespfixa", Variant(4.0));
+    ASSERT_TRUE(VaiParaLivro(f, Sal, LivroSP));
+    Muda(f, "precomargideal", Variant(30.0));
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("N"));
+    // "% Frete" is not tracked: the row stays unmarked and nothing of it is written.
+    ASSERT_TRUE(VaiParaLivro(f, Sal, LivroVinc));
+    Muda(f, "lppercfrete", Variant(9.0));
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+
+    Grava(f);
+    EXPECT_EQ(Preco(LivroSP, Arroz, "precovlvendafuturo, precopercdespfixa, acao"),
+              QStringLiteral("155.5000|4|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+    EXPECT_EQ(Preco(LivroSP, Sal,
+                    "precomargideal, coalesce(precopercdespfixa::text, 'nulo'), precodisp, acao, "
+                    "precocadhorario is not null"),
+              QStringLiteral("30|nulo|N|INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO|t"));
+    EXPECT_EQ(Preco(LivroVinc, Sal, "precoprocod"), QString());
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.PanelProgress->isVisibleTo(&f));
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), Sal);
+    EXPECT_EQ(Campo(f, "lpcod").AsInteger(), LivroVinc);
+    EXPECT_EQ(f.UltimoProdutoSelecionado, Sal);
+    for (int p : {Arroz, Sal}) {
+        ASSERT_TRUE(VaiParaLivro(f, p, LivroSP));
+        EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S")) << p;
+    }
+
+    // Saved values are the new loaded state: editing back marks the row again.
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Muda(f, "precovlvendafuturo", Variant(155.5));
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+}
+
+// Prices compare at the mask's decimals, percentages at two.
+TEST_F(FormPrecoTest, GravacaoComparaPrecosNasCasasDaMascara)
+{
+    ExecutaSQL(QStringLiteral("update conf set confnumcasadecpreco = 4 where confempparcod = 1"));
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Muda(f, "precovlvendafuturo", Variant(150.0004));
+    Muda(f, "precomargideal", Variant(20.004));
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroRJ));
+    Muda(f, "precomargideal", Variant(15.004));
+    Grava(f);
+    EXPECT_EQ(Preco(LivroSP, Arroz, "precovlvendafuturo, acao"),
+              QStringLiteral("150.0004|ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+    // Only the percentage's third decimal changed: no price row is written.
+    EXPECT_EQ(Preco(LivroRJ, Arroz, "precomargideal, coalesce(acao, '-')"), QStringLiteral("15|-"));
+}
+
+// The supplier-product row takes each cost as a percentage of the goods or as a value, by the
+// kind it had; with no goods value it is not written.
+TEST_F(FormPrecoTest, GravacaoDoFornecedorProduto)
+{
+    struct Caso
+    {
+        const char *tipo;
+        double mercadoria;
+        const char *esperado;
+    };
+    for (const Caso &c :
+         {Caso{"P", 400, "3.0000|P|400.0000|12.0000"}, Caso{"V", 400, "12.0000|V|400.0000|12.0000"},
+          Caso{"P", 0, "-|P|0.0000|12.0000"}}) {
+        ExecutaSQL(QStringLiteral("update fpe set fpefrete = null, fpefretetipovalor = :0"),
+                   Variant(QString::fromLatin1(c.tipo)));
+        ExecutaSQL(QStringLiteral("update est set estvlnfultentr = 40, estvlfreteultentr = 0 "
+                                  "where estprocod = 901"));
+        TFormPreco &f = Tela();
+        f.bbSel->Click();
+        f.tbAlterar->Click();
+        ASSERT_TRUE(VaiParaLivro(f, Feijao, LivroSP));
+        Muda(f, "estvlnfultentr", Variant(c.mercadoria));
+        Muda(f, "estvlfreteultentr", Variant(12.0));
+        Grava(f);
+        EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral(
+                      "select concat_ws('|', coalesce(round(fpefrete::numeric, 4)::text, '-'), "
+                      "fpefretetipovalor, "
+                      "estvlnfultentr, estvlfreteultentr) from fpe join est on estprocod = "
+                      "fpeprocod and estempparcod = fpeempparcod where fpeprocod = 901"))),
+                  QString::fromLatin1(c.esperado))
+            << c.tipo << c.mercadoria;
+        delete FormPreco.data();
+    }
+}
+
+// A cost edited on one book reaches every book of the product in that company, so the stock
+// row gets that value even when another book of the company is saved after it.
+TEST_F(FormPrecoTest, CustoEditadoValeParaOsLivrosDaEmpresa)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Muda(f, "estvlfreteultentr", Variant(7.1234));
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroVinc)));
+    EXPECT_DOUBLE_EQ(Campo(f, "estvlfreteultentr").AsFloat(), 7.1234);
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("N"));
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroRJ)));
+    EXPECT_DOUBLE_EQ(Campo(f, "estvlfreteultentr").AsFloat(), 0);
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+    Grava(f);
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select string_agg(estvlfreteultentr::text, '|' order by "
+                                 "estempparcod) from est where estprocod = 900"))),
+              QStringLiteral("7.1234|0.0000"));
+}
+
+// A statement failing at the third of five marked rows writes nothing; the marks, the state
+// and the product filter stay, with the database's message.
+TEST_F(FormPrecoTest, FalhaNaGravacaoNaoGravaNadaEMantemAsMarcas)
+{
+    ExecutaSQL(QStringLiteral("alter table preco add constraint preco_teste_falha check "
+                              "(precovlvendafuturo <> 999)"));
+    struct TRemove
+    {
+        ~TRemove()
+        {
+            ExecutaSQL(
+                QStringLiteral("alter table preco drop constraint if exists preco_teste_falha"));
+        }
+    } remove;
+    const QString antes = VarToStr(RetornaValorSQL(QStringLiteral(
+        "select string_agg(concat_ws(',', precolpcod, precoprocod, precovlvendafuturo, "
+        "precodesc), ';' order by 1) from preco")));
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    // Saved in grid order: rice in the RJ, SP and linked books, then beans in SP and linked.
+    const QList<std::tuple<int, int, double>> linhas{{Arroz, LivroRJ, 91},
+                                                     {Arroz, LivroSP, 151},
+                                                     {Arroz, LivroVinc, 999},
+                                                     {Feijao, LivroSP, 51},
+                                                     {Feijao, LivroVinc, 52}};
+    for (const auto &[produto, livro, valor] : linhas) {
+        ASSERT_TRUE(VaiParaLivro(f, produto, livro));
+        Muda(f, "precodesc", Variant(2.0));
+        f.QueryPreco->Edit();
+        Campo(f, "precovlvendafuturo").SetAsFloat(valor);
+        f.QueryPreco->Post();
+    }
+    ASSERT_TRUE(VaiParaLivro(f, Feijao, LivroSP));
+    Responde(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), mrYes);
+    try {
+        f.tbGravarClick(f.tbGravar);
+        ADD_FAILURE() << "a gravação deveria falhar";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("preco_teste_falha")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select string_agg(concat_ws(',', precolpcod, precoprocod, "
+                                 "precovlvendafuturo, precodesc), ';' order by 1) from preco"))),
+              antes);
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.PanelProgress->isVisibleTo(&f));
+    EXPECT_EQ(Campo(f, "procod").AsInteger(), Feijao);
+    EXPECT_EQ(Campo(f, "lpcod").AsInteger(), LivroSP);
+    EXPECT_EQ(f.QueryPreco->RecordCount(), 2);
+    for (const auto &[produto, livro, valor] : linhas) {
+        ASSERT_TRUE(VaiParaLivro(f, produto, livro));
+        EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("N")) << produto << livro;
+        EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), valor);
+    }
+}
+
+// Esc while altering asks; Yes brings back the loaded values without marks, so a later save
+// writes nothing; Esc in consulting closes the screen.
+TEST_F(FormPrecoTest, EscDesisteDasAlteracoes)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    const QString antes = Preco(LivroSP, Arroz, "precovlvendafuturo, precodesc");
+    QTest::mouseClick(f.tbAlterar, Qt::LeftButton);
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Muda(f, "precovlvendafuturo", Variant(170.0));
+    Muda(f, "precodesc", Variant(5.0));
+    f.DBGrid2->SetFocus();
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(f.DBGrid2, Qt::Key_Escape);
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), 170);
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(f.DBGrid2, Qt::Key_Escape);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_EQ(Campo(f, "lpcod").AsInteger(), LivroSP);
+    EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), 150);
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+
+    f.tbAlterar->Click();
+    Grava(f);
+    EXPECT_EQ(Preco(LivroSP, Arroz, "precovlvendafuturo, precodesc"), antes);
+
+    QTest::keyClick(f.DBGrid2, Qt::Key_Escape);
+    EXPECT_TRUE(FormPreco.isNull() || !FormPreco->isVisible());
+}
+
+// F7 and F8 on the rows of the product (linked and untaxed books included), marking them;
+// F1, F2 and Ctrl+P tell their dialogs are not there yet; in consulting F7 does nothing.
+TEST_F(FormPrecoTest, F7EF8NasLinhasDoProduto)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    f.DBGrid2->SetFocus();
+    QTest::keyClick(f.DBGrid2, Qt::Key_F7);
+    EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), 150);
+    for (Qt::Key tecla : {Qt::Key_F1, Qt::Key_F2}) {
+        Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+        QTest::keyClick(f.DBGrid2, tecla);
+    }
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+    QTest::keyClick(f.DBGrid2, Qt::Key_P, Qt::ControlModifier);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    f.tbAlterar->Click();
+    for (int produto : {Arroz, Feijao}) {
+        ASSERT_TRUE(f.QueryPro->Locate(QStringLiteral("procod"), Variant(produto)));
+        f.DBGrid2->SetFocus();
+        Responde(
+            QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
+            mrYes);
+        QTest::keyClick(f.DBGrid2, Qt::Key_F7);
+        Responde(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço Atual?"),
+                 mrYes);
+        QTest::keyClick(f.DBGrid2, Qt::Key_F8);
+        for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next()) {
+            const double ideal = Campo(f, "vlvendaideal").AsFloat();
+            EXPECT_GT(ideal, 0);
+            EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), ideal);
+            EXPECT_DOUBLE_EQ(Campo(f, "precovlvendaatual").AsFloat(), ideal);
+            EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("N"));
+        }
+        EXPECT_EQ(Campo(f, "lpcod").AsInteger(), Livros(f, produto).first());
+    }
+    ASSERT_TRUE(f.QueryPro->Locate(QStringLiteral("procod"), Variant(Sal)));
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Ctrl+F8: the instantaneous question, the confirmation and the password; a refused password
+// changes nothing; accepted, one statement over the selection's price rows with the audit
+// columns, then consulting on a new selection.
+TEST_F(FormPrecoTest, F8InstantaneoAtualizaASelecao)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5100, 'ANA') on conflict "
+                              "do nothing"));
+    ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'ana'"));
+    ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values ('ana', "
+                              "md5('Segredo1'), 5100)"));
+    const QString login = Sessao.Login;
+    const int usuario = Sessao.CodigoUsuario;
+    Sessao.Login = QStringLiteral("ana");
+    Sessao.CodigoUsuario = 5100;
+    struct TRestaura
+    {
+        QString login;
+        int usuario;
+        ~TRestaura()
+        {
+            Sessao.Login = login;
+            Sessao.CodigoUsuario = usuario;
+        }
+    } restaura{login, usuario};
+    // A row outside the selection (oil is out of line) must stay as it is.
+    ExecutaSQL(QStringLiteral("insert into preco (precolpcod, precoprocod, precovlvendafuturo, "
+                              "precovlvendaatual) values (101, 902, 10, 8)"));
+
+    TFormPreco &f = Tela();
+    f.FrameFormPrecoFiltros1->EditUFSigla->SetText(QStringLiteral("SP"));
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    auto ctrlF8 = [&](const char *senha, const char *botao) {
+        Responde(QStringLiteral("Deseja fazer a atualização de forma instantânea?(Qualquer "
+                                "alteração não salva será perdida)\r\nDesse modo o processo é "
+                                "mais rápido."),
+                 mrYes);
+        Responde(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço Atual?"),
+                 mrYes);
+        dialogs.AnswerForm(QStringLiteral("TFormMensSenha"), [=](TForm &form) {
+            auto &s = static_cast<TFormMensSenha &>(form);
+            s.EditSenha->SetText(QString::fromLatin1(senha));
+            s.Component<TBitBtn>(QString::fromLatin1(botao))->Click();
+            return mrNone;
+        });
+        if (QString::fromLatin1(botao) != QLatin1String("bbOk") ||
+            QString::fromLatin1(senha) != QLatin1String("Segredo1"))
+            Responde(QStringLiteral("Senha Incorreta!"), mrOk);
+        f.DBGrid2->SetFocus();
+        QTest::keyClick(f.DBGrid2, Qt::Key_F8, Qt::ControlModifier);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    };
+    const QString todos = QStringLiteral(
+        "select string_agg(concat_ws(',', precolpcod, precoprocod, precovlvendaatual, "
+        "coalesce(precoaltusuparcod, 0), coalesce(acao, '-')), ';' order by precolpcod, "
+        "precoprocod) from preco");
+    const QString antes = VarToStr(RetornaValorSQL(todos));
+    ctrlF8("errada", "bbOk");
+    EXPECT_EQ(VarToStr(RetornaValorSQL(todos)), antes);
+    EXPECT_TRUE(f.tbGravar->Enabled());
+
+    ctrlF8("Segredo1", "bbOk");
+    EXPECT_EQ(VarToStr(RetornaValorSQL(todos)),
+              QStringLiteral("101,900,150.0000,5100,ALTERAÇÃO DE PRECO NA TELA DE "
+                             "PRECIFICAÇÃO;101,901,50.0000,5100,ALTERAÇÃO DE PRECO NA TELA DE "
+                             "PRECIFICAÇÃO;101,902,8.0000,0,-;102,900,150.0000,5100,ALTERAÇÃO "
+                             "DE PRECO NA TELA DE PRECIFICAÇÃO;201,900,100.0000,0,-"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from preco where precoalthorario > now() - "
+                                     "interval '1 hour' and precoaltusuparcod = 5100")),
+              3);
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    EXPECT_DOUBLE_EQ(Campo(f, "precovlvendaatual").AsFloat(), 150);
 }
 
 } // namespace
