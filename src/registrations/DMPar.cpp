@@ -1,4 +1,5 @@
 #include "registrations/DMPar.h"
+#include "registrations/CodigoParceiro.h"
 
 #include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
@@ -139,13 +140,7 @@ void TDMPar::QParBeforePost(TDataSet &dataSet)
     if (documento.AsString() != QLatin1String("*"))
         documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
 
-    qint64 codigo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
-    if (RetornaValorSQL(
-            QStringLiteral("select conf_usa_dv_vux_par from conf where confempparcod =:0 "),
-            Sessao.CodigoEmpresa)
-            .AsString() == QLatin1String("S"))
-        codigo = AcrescentaDigitosVerificadores(codigo);
-    dataSet.FieldByName(QStringLiteral("parcod")).SetAsLargeInt(codigo);
+    dataSet.FieldByName(QStringLiteral("parcod")).SetAsLargeInt(NovoCodigoParceiro());
 }
 
 void TDMPar::QParBeforeDelete(TDataSet &)

@@ -1,4 +1,5 @@
 #include "registrations/FormCli.h"
+#include "registrations/CodigoParceiro.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -1594,10 +1595,7 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
 
     // A row whose save was refused keeps the code it drew.
     if (novo && campo("parcod").AsInteger() == 0) {
-        qint64 codigo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
-        if (ConfEmpresa(QStringLiteral("conf_usa_dv_vux_par")) == QLatin1String("S"))
-            codigo = AcrescentaDigitosVerificadores(codigo);
-        campo("parcod").SetAsLargeInt(codigo);
+        campo("parcod").SetAsLargeInt(NovoCodigoParceiro());
     }
     MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
 }

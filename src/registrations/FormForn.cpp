@@ -1,4 +1,5 @@
 #include "registrations/FormForn.h"
+#include "registrations/CodigoParceiro.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -1821,17 +1822,7 @@ void TFormForn::QueryParBeforePost(TDataSet &dataSet)
     }
     if (inserindo) {
         // A retried save keeps the code it drew.
-        TField &codigo = dataSet.FieldByName(QStringLiteral("parcod"));
-        if (codigo.IsNull() || codigo.AsLargeInt() <= 0) {
-            qint64 novo = RetornaValorSQL(QStringLiteral("select nextval('seq_par')")).AsLargeInt();
-            if (RetornaValorSQL(QStringLiteral("select conf_usa_dv_vux_par from conf where "
-                                               "confempparcod =:0 "),
-                                Variant(Sessao.CodigoEmpresa))
-                    .AsString() == QLatin1String("S"))
-                novo = AcrescentaDigitosVerificadores(novo);
-            codigo.SetAsLargeInt(novo);
-        }
-        CodigoRegistroAtual = codigo.AsLargeInt();
+        CodigoRegistroAtual = GaranteCodigoParceiro(dataSet.FieldByName(QStringLiteral("parcod")));
     }
     if (!ExisteRegistroSQL(QStringLiteral("select muncod from mun where muncod = :0"),
                            dataSet.FieldByName(QStringLiteral("parmuncod")).Value()))
