@@ -1,5 +1,6 @@
 #include "registrations/FormEmp.h"
 #include "registrations/CodigoParceiro.h"
+#include "registrations/MontagemTela.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -294,36 +295,6 @@ void TFormEmp::MontaTela()
     TabSheetPrecificacao = PageControl1->AddPage(QStringLiteral("Precificação"));
     TabSheetPrecificacao->SetName(QStringLiteral("TabSheetPrecificacao"));
 
-    auto dbedit = [](QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                     int maximo = 0, int largura = 0) {
-        auto *e = new TDBEdit(pai);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetDataSource(fonte);
-        e->SetDataField(QString::fromLatin1(campo));
-        if (maximo > 0)
-            e->SetMaxLength(maximo);
-        if (largura > 0)
-            e->setMaximumWidth(largura);
-        TCompCtrl::Cria(e);
-        return e;
-    };
-    auto botao = [](QWidget *pai, const char *nome, const QString &dica) {
-        auto *b = new TSpeedButton(pai);
-        b->SetName(QString::fromLatin1(nome));
-        b->setText(QStringLiteral("..."));
-        b->SetHint(dica);
-        b->SetEnabled(false);
-        return b;
-    };
-    auto descricao = [](QWidget *pai, const char *nome) {
-        return CriaEditDescricao(pai, QString::fromLatin1(nome));
-    };
-    auto linha = [](QList<QWidget *> controles) {
-        auto *h = new QHBoxLayout;
-        for (QWidget *c : controles)
-            h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
-        return h;
-    };
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto radio = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo,
                         const QStringList &itens, const QStringList &valores) {
@@ -354,61 +325,62 @@ void TFormEmp::MontaTela()
         QWidget *p = TabSheetEmpresa;
         auto *g = new QGridLayout(p);
         int l = 0;
-        DBEditParDes = dbedit(p, "DBEditParDes", DsPar, "pardes", 80);
+        DBEditParDes = NovoDBEdit(p, "DBEditParDes", DsPar, "pardes", 80);
         DBEditParDes->SetCharCase(ecUpperCase);
         g->addWidget(rotulo(p, QStringLiteral("Razão Social")), l, 0);
         g->addWidget(DBEditParDes, l++, 1, 1, 3);
-        DBEditParFan = dbedit(p, "DBEditParFan", DsPar, "parfan", 80);
+        DBEditParFan = NovoDBEdit(p, "DBEditParFan", DsPar, "parfan", 80);
         DBEditParFan->SetCharCase(ecUpperCase);
         g->addWidget(rotulo(p, QStringLiteral("Nome Fantasia")), l, 0);
         g->addWidget(DBEditParFan, l++, 1, 1, 3);
-        DBEditParCNPJCPF = dbedit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
+        DBEditParCNPJCPF = NovoDBEdit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
         DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
-        DBEditParIERG = dbedit(p, "DBEditParIERG", DsPar, "parierg", 20, 160);
+        DBEditParIERG = NovoDBEdit(p, "DBEditParIERG", DsPar, "parierg", 20, 160);
         g->addWidget(rotulo(p, QStringLiteral("C.N.P.J.")), l, 0);
         g->addWidget(DBEditParCNPJCPF, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Inscrição Estadual")), l, 2);
         g->addWidget(DBEditParIERG, l++, 3);
-        DBEditParIEST = dbedit(p, "DBEditParIEST", DsPar, "pariest", 20, 160);
-        DBEditParIM = dbedit(p, "DBEditParIM", DsPar, "parim", 30, 160);
+        DBEditParIEST = NovoDBEdit(p, "DBEditParIEST", DsPar, "pariest", 20, 160);
+        DBEditParIM = NovoDBEdit(p, "DBEditParIM", DsPar, "parim", 30, 160);
         g->addWidget(rotulo(p, QStringLiteral("I.E. Subst. Tributário")), l, 0);
         g->addWidget(DBEditParIEST, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Inscrição Municipal")), l, 2);
         g->addWidget(DBEditParIM, l++, 3);
-        DBEditParRua = dbedit(p, "DBEditParRua", DsPar, "parrua", 60);
+        DBEditParRua = NovoDBEdit(p, "DBEditParRua", DsPar, "parrua", 60);
         DBEditParRua->SetCharCase(ecUpperCase);
-        DBEditParBai = dbedit(p, "DBEditParBai", DsPar, "parbai", 60);
+        DBEditParBai = NovoDBEdit(p, "DBEditParBai", DsPar, "parbai", 60);
         DBEditParBai->SetCharCase(ecUpperCase);
         g->addWidget(rotulo(p, QStringLiteral("Endereço")), l, 0);
         g->addWidget(DBEditParRua, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Bairro")), l, 2);
         g->addWidget(DBEditParBai, l++, 3);
-        DBEditParCEP = dbedit(p, "DBEditParCEP", DsPar, "parcep", 10, 110);
+        DBEditParCEP = NovoDBEdit(p, "DBEditParCEP", DsPar, "parcep", 10, 110);
         g->addWidget(rotulo(p, QStringLiteral("C.E.P")), l, 0);
         g->addWidget(DBEditParCEP, l++, 1);
-        DBEditParMunCod = dbedit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
-        bbMun = botao(p, "bbMun", QStringLiteral("Listagem de Municípios"));
-        EditMunDes = descricao(p, "EditMunDes");
-        EditMunUF = descricao(p, "EditMunUF");
+        DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
+        bbMun = NovoBotaoLista(p, "bbMun", QStringLiteral("Listagem de Municípios"));
+        EditMunDes = NovaDescricao(p, "EditMunDes");
+        EditMunUF = NovaDescricao(p, "EditMunUF");
         EditMunUF->setMaximumWidth(40);
         g->addWidget(rotulo(p, QStringLiteral("Município")), l, 0);
-        g->addLayout(linha({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
-        DBEditParPaisCod = dbedit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80);
-        bbPais = botao(p, "bbPais", QStringLiteral("Listagem de Países"));
-        EditPaisDes = descricao(p, "EditPaisDes");
+        g->addLayout(LinhaControles({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+        DBEditParPaisCod = NovoDBEdit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80);
+        bbPais = NovoBotaoLista(p, "bbPais", QStringLiteral("Listagem de Países"));
+        EditPaisDes = NovaDescricao(p, "EditPaisDes");
         g->addWidget(rotulo(p, QStringLiteral("País")), l, 0);
-        g->addLayout(linha({DBEditParPaisCod, bbPais, EditPaisDes}), l++, 1, 1, 3);
-        DBEditParFone = dbedit(p, "DBEditParFone", DsPar, "parfone", 15, 140);
-        DBEditParFax = dbedit(p, "DBEditParFax", DsPar, "parfax", 15, 140);
+        g->addLayout(LinhaControles({DBEditParPaisCod, bbPais, EditPaisDes}), l++, 1, 1, 3);
+        DBEditParFone = NovoDBEdit(p, "DBEditParFone", DsPar, "parfone", 15, 140);
+        DBEditParFax = NovoDBEdit(p, "DBEditParFax", DsPar, "parfax", 15, 140);
         g->addWidget(rotulo(p, QStringLiteral("Fone")), l, 0);
-        g->addLayout(
-            linha({dbedit(p, "DBEditParDDDFone", DsPar, "pardddfone", 3, 40), DBEditParFone}), l,
-            1);
+        g->addLayout(LinhaControles({NovoDBEdit(p, "DBEditParDDDFone", DsPar, "pardddfone", 3, 40),
+                                     DBEditParFone}),
+                     l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Fax")), l, 2);
-        g->addLayout(linha({dbedit(p, "DBEditParDDDFax", DsPar, "pardddfax", 3, 40), DBEditParFax}),
+        g->addLayout(LinhaControles({NovoDBEdit(p, "DBEditParDDDFax", DsPar, "pardddfax", 3, 40),
+                                     DBEditParFax}),
                      l++, 3);
-        DBEditParEmail = dbedit(p, "DBEditParEmail", DsPar, "paremail", 50);
-        DBEditParWWW = dbedit(p, "DBEditParWWW", DsPar, "parwww", 50);
+        DBEditParEmail = NovoDBEdit(p, "DBEditParEmail", DsPar, "paremail", 50);
+        DBEditParWWW = NovoDBEdit(p, "DBEditParWWW", DsPar, "parwww", 50);
         g->addWidget(rotulo(p, QStringLiteral("e-mail")), l, 0);
         g->addWidget(DBEditParEmail, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("www")), l, 2);
@@ -422,28 +394,30 @@ void TFormEmp::MontaTela()
         GroupBoxMatriz->SetName(QStringLiteral("GroupBoxMatriz"));
         GroupBoxMatriz->SetCaption(QStringLiteral("Matriz"));
         DBEditEmpMatriz =
-            dbedit(GroupBoxMatriz, "DBEditEmpMatriz", DsEmp, "empmatrizempparcod", 10, 90);
-        bbMatriz = botao(GroupBoxMatriz, "bbMatriz", QStringLiteral("Listagem de Empresas"));
-        EditMatrizDes = descricao(GroupBoxMatriz, "EditMatrizDes");
-        GroupBoxMatriz->setLayout(linha({DBEditEmpMatriz, bbMatriz, EditMatrizDes}));
+            NovoDBEdit(GroupBoxMatriz, "DBEditEmpMatriz", DsEmp, "empmatrizempparcod", 10, 90);
+        bbMatriz =
+            NovoBotaoLista(GroupBoxMatriz, "bbMatriz", QStringLiteral("Listagem de Empresas"));
+        EditMatrizDes = NovaDescricao(GroupBoxMatriz, "EditMatrizDes");
+        GroupBoxMatriz->setLayout(LinhaControles({DBEditEmpMatriz, bbMatriz, EditMatrizDes}));
         g->addWidget(DBRadioGroupStatus, l, 0, 1, 2);
         g->addWidget(GroupBoxMatriz, l++, 2, 1, 2);
 
-        DBEditEmpContDes = dbedit(p, "DBEditEmpContDes", DsEmp, "empcontdes", 80);
+        DBEditEmpContDes = NovoDBEdit(p, "DBEditEmpContDes", DsEmp, "empcontdes", 80);
         DBEditEmpContDes->SetCharCase(ecUpperCase);
         g->addWidget(rotulo(p, QStringLiteral("Escritório de Contabilidade")), l, 0);
         g->addWidget(DBEditEmpContDes, l++, 1, 1, 3);
-        DBEditEmpContCRC = dbedit(p, "DBEditEmpContCRC", DsEmp, "empcontcrc", 20, 160);
-        DBEditEmpContTel = dbedit(p, "DBEditEmpContTel", DsEmp, "empconttel", 20, 160);
+        DBEditEmpContCRC = NovoDBEdit(p, "DBEditEmpContCRC", DsEmp, "empcontcrc", 20, 160);
+        DBEditEmpContTel = NovoDBEdit(p, "DBEditEmpContTel", DsEmp, "empconttel", 20, 160);
         g->addWidget(rotulo(p, QStringLiteral("CRC")), l, 0);
         g->addWidget(DBEditEmpContCRC, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Telefone")), l, 2);
         g->addWidget(DBEditEmpContTel, l++, 3);
-        DBEditRegTribCod = dbedit(p, "DBEditRegTribCod", DsEmp, "empregtribcod", 5, 80);
-        bbRegTrib = botao(p, "bbRegTrib", QStringLiteral("Listagem de Regimes de Tributação"));
-        EditRegTribDes = descricao(p, "EditRegTribDes");
+        DBEditRegTribCod = NovoDBEdit(p, "DBEditRegTribCod", DsEmp, "empregtribcod", 5, 80);
+        bbRegTrib =
+            NovoBotaoLista(p, "bbRegTrib", QStringLiteral("Listagem de Regimes de Tributação"));
+        EditRegTribDes = NovaDescricao(p, "EditRegTribDes");
         g->addWidget(rotulo(p, QStringLiteral("Regime de Tributação")), l, 0);
-        g->addLayout(linha({DBEditRegTribCod, bbRegTrib, EditRegTribDes}), l++, 1, 1, 3);
+        g->addLayout(LinhaControles({DBEditRegTribCod, bbRegTrib, EditRegTribDes}), l++, 1, 1, 3);
         DBCheckBoxDestacaIPIST = marca(p, "DBCheckBoxDestacaIPIST",
                                        QStringLiteral("Destaca IPI e ST na devolução ao "
                                                       "fornecedor"),
@@ -481,17 +455,18 @@ void TFormEmp::MontaTela()
         };
         for (const Campo &c : campos) {
             g->addWidget(rotulo(p, QString::fromUtf8(c.rotulo)), l, 0);
-            g->addWidget(dbedit(p, c.nome, DsEmp, c.campo, c.maximo), l++, 1);
+            g->addWidget(NovoDBEdit(p, c.nome, DsEmp, c.campo, c.maximo), l++, 1);
         }
-        DBEditContMunCod = dbedit(p, "DBEditContMunCod", DsEmp, "emp_cont_muncod", 7, 80);
-        bbContMun = botao(p, "bbContMun", QStringLiteral("Listagem de Municípios"));
-        EditContMunDes = descricao(p, "EditContMunDes");
-        EditContMunUF = descricao(p, "EditContMunUF");
+        DBEditContMunCod = NovoDBEdit(p, "DBEditContMunCod", DsEmp, "emp_cont_muncod", 7, 80);
+        bbContMun = NovoBotaoLista(p, "bbContMun", QStringLiteral("Listagem de Municípios"));
+        EditContMunDes = NovaDescricao(p, "EditContMunDes");
+        EditContMunUF = NovaDescricao(p, "EditContMunUF");
         EditContMunUF->setMaximumWidth(40);
         g->addWidget(rotulo(p, QStringLiteral("Município")), l, 0);
-        g->addLayout(linha({DBEditContMunCod, bbContMun, EditContMunDes, EditContMunUF}), l++, 1);
+        g->addLayout(LinhaControles({DBEditContMunCod, bbContMun, EditContMunDes, EditContMunUF}),
+                     l++, 1);
         g->addWidget(rotulo(p, QStringLiteral("UF")), l, 0);
-        g->addWidget(dbedit(p, "DBEditContUF", DsEmp, "emp_cont_uf", 2, 40), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditContUF", DsEmp, "emp_cont_uf", 2, 40), l++, 1);
         g->setRowStretch(l, 1);
         g->setColumnStretch(1, 1);
     }
@@ -540,12 +515,12 @@ void TFormEmp::MontaTela()
                    QStringLiteral("3"), QStringLiteral("4"), QStringLiteral("9")}),
             1, 1);
         g->addWidget(rotulo(p, QStringLiteral("CRT")), 2, 0);
-        g->addWidget(dbedit(p, "DBEditCRT", DsEmp, "emp_crt", 1, 40), 2, 1);
-        DBEditBenefCod = dbedit(p, "DBEditBenefCod", DsEmp, "empbenefcod", 5, 80);
-        bbBenef = botao(p, "bbBenef", QStringLiteral("Listagem de Benefícios"));
-        EditBenefDes = descricao(p, "EditBenefDes");
+        g->addWidget(NovoDBEdit(p, "DBEditCRT", DsEmp, "emp_crt", 1, 40), 2, 1);
+        DBEditBenefCod = NovoDBEdit(p, "DBEditBenefCod", DsEmp, "empbenefcod", 5, 80);
+        bbBenef = NovoBotaoLista(p, "bbBenef", QStringLiteral("Listagem de Benefícios"));
+        EditBenefDes = NovaDescricao(p, "EditBenefDes");
         g->addWidget(rotulo(p, QStringLiteral("Benefício")), 3, 0);
-        g->addLayout(linha({DBEditBenefCod, bbBenef, EditBenefDes}), 3, 1);
+        g->addLayout(LinhaControles({DBEditBenefCod, bbBenef, EditBenefDes}), 3, 1);
         g->setRowStretch(4, 1);
 
         QWidget *q = TabSheetSPEDPisCofins;
@@ -585,9 +560,9 @@ void TFormEmp::MontaTela()
         QWidget *p = TabSheetPrecificacao;
         auto *g = new QGridLayout(p);
         int l = 0;
-        DBEditPercDespFixa = dbedit(p, "DBEditPercDespFixa", DsEmp, "emppercdespfixa", 0, 100);
-        DBEditPercIRPJ = dbedit(p, "DBEditPercIRPJ", DsEmp, "emppercirpj", 0, 100);
-        DBEditPercCSLL = dbedit(p, "DBEditPercCSLL", DsEmp, "empperccsll", 0, 100);
+        DBEditPercDespFixa = NovoDBEdit(p, "DBEditPercDespFixa", DsEmp, "emppercdespfixa", 0, 100);
+        DBEditPercIRPJ = NovoDBEdit(p, "DBEditPercIRPJ", DsEmp, "emppercirpj", 0, 100);
+        DBEditPercCSLL = NovoDBEdit(p, "DBEditPercCSLL", DsEmp, "empperccsll", 0, 100);
         for (TDBEdit *e : {DBEditPercDespFixa, DBEditPercIRPJ, DBEditPercCSLL})
             e->OnKeyPress = [e](QObject *, QChar &key) {
                 FiltraTeclaDecimal(key, e->Text(), false, false);
@@ -599,18 +574,20 @@ void TFormEmp::MontaTela()
         g->addWidget(rotulo(p, QStringLiteral("% CSLL")), l, 0);
         g->addWidget(DBEditPercCSLL, l++, 1);
         g->addWidget(rotulo(p, QStringLiteral("Custo Fixo Mensal")), l, 0);
-        g->addWidget(dbedit(p, "DBEditCustoFixo", DsEmp, "empvlcustofixomensal", 0, 120), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditCustoFixo", DsEmp, "empvlcustofixomensal", 0, 120), l++,
+                     1);
         g->addWidget(marca(p, "DBCheckBoxAprovCredPisCofins",
                            QStringLiteral("Aproveita Créd Pis/Cofins"), "empaprovcredpiscofins"),
                      l++, 0, 1, 2);
         g->addWidget(rotulo(p, QStringLiteral("Valor Pago")), l, 0);
-        g->addWidget(dbedit(p, "DBEditVlNimb", DsEmp, "empvlnimb", 0, 120), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditVlNimb", DsEmp, "empvlnimb", 0, 120), l++, 1);
         g->addWidget(rotulo(p, QStringLiteral("Faturamento Trimestral")), l, 0);
-        g->addWidget(dbedit(p, "DBEditVlFatTrim", DsEmp, "empvlfattrimestral", 0, 120), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditVlFatTrim", DsEmp, "empvlfattrimestral", 0, 120), l++, 1);
         g->addWidget(rotulo(p, QStringLiteral("Valor Máximo")), l, 0);
-        g->addWidget(dbedit(p, "DBEditVlNimbMax", DsEmp, "empvlnimbmax", 0, 120), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditVlNimbMax", DsEmp, "empvlnimbmax", 0, 120), l++, 1);
         g->addWidget(rotulo(p, QStringLiteral("Estimativa Próx. Trimestre")), l, 0);
-        g->addWidget(dbedit(p, "DBEditVlEstProx", DsEmp, "empvlestproxtrimestre", 0, 120), l++, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditVlEstProx", DsEmp, "empvlestproxtrimestre", 0, 120), l++,
+                     1);
         g->setRowStretch(l, 1);
         g->setColumnStretch(2, 1);
     }

@@ -1,4 +1,5 @@
 #include "registrations/FormLP.h"
+#include "registrations/MontagemTela.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -176,9 +177,6 @@ void TFormLP::MontaTela()
             e->setMaximumWidth(largura);
         return e;
     };
-    auto descricao = [](QWidget *pai, const char *nome) {
-        return CriaEditDescricao(pai, QString::fromLatin1(nome));
-    };
     auto botao = [](QWidget *pai, const char *nome) {
         auto *b = new TSpeedButton(pai);
         b->SetName(QString::fromLatin1(nome));
@@ -186,12 +184,6 @@ void TFormLP::MontaTela()
         b->SetHint(QStringLiteral("Listagem de Municípios"));
         b->SetEnabled(false);
         return b;
-    };
-    auto linha = [](QList<QWidget *> controles) {
-        auto *h = new QHBoxLayout;
-        for (QWidget *c : controles)
-            h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
-        return h;
     };
 
     QWidget *cliente = Cliente();
@@ -209,16 +201,16 @@ void TFormLP::MontaTela()
     DBEdit6 = dbedit(cliente, "DBEdit6", "lpuf", 2, 40);
     DBEdit6->SetCharCase(ecUpperCase);
     bbUF = botao(cliente, "bbUF");
-    editUFDes = descricao(cliente, "editUFDes");
+    editUFDes = NovaDescricao(cliente, "editUFDes");
     grade->addWidget(Label3, 2, 0);
-    grade->addLayout(linha({DBEdit6, bbUF, editUFDes}), 2, 1);
+    grade->addLayout(LinhaControles({DBEdit6, bbUF, editUFDes}), 2, 1);
 
     Label4 = rotulo(cliente, "Label4", QStringLiteral("Empresa"));
     DBEditEmpCod = dbedit(cliente, "DBEditEmpCod", "lpempparcod", 9, 90);
     bbEmp = botao(cliente, "bbEmp");
-    EditEmpDes = descricao(cliente, "EditEmpDes");
+    EditEmpDes = NovaDescricao(cliente, "EditEmpDes");
     grade->addWidget(Label4, 3, 0);
-    grade->addLayout(linha({DBEditEmpCod, bbEmp, EditEmpDes}), 3, 1);
+    grade->addLayout(LinhaControles({DBEditEmpCod, bbEmp, EditEmpDes}), 3, 1);
     grade->setColumnStretch(1, 1);
 
     GroupBoxLivroBase = new TGroupBox(cliente);
@@ -228,9 +220,9 @@ void TFormLP::MontaTela()
     Label5 = rotulo(GroupBoxLivroBase, "Label5", QStringLiteral("Livro"));
     DBEdit3 = dbedit(GroupBoxLivroBase, "DBEdit3", "lplpcod", 9, 90);
     bbLPLPCod = botao(GroupBoxLivroBase, "bbLPLPCod");
-    EditLPLPDes = descricao(GroupBoxLivroBase, "EditLPLPDes");
+    EditLPLPDes = NovaDescricao(GroupBoxLivroBase, "EditLPLPDes");
     gradeBase->addWidget(Label5, 0, 0);
-    gradeBase->addLayout(linha({DBEdit3, bbLPLPCod, EditLPLPDes}), 0, 1);
+    gradeBase->addLayout(LinhaControles({DBEdit3, bbLPLPCod, EditLPLPDes}), 0, 1);
     Label6 = rotulo(GroupBoxLivroBase, "Label6", QStringLiteral("%Majoração"));
     DBEdit4 = dbedit(GroupBoxLivroBase, "DBEdit4", "lplpperc", 0, 90);
     gradeBase->addWidget(Label6, 1, 0);

@@ -1,5 +1,6 @@
 #include "registrations/FormRCA.h"
 #include "registrations/CodigoParceiro.h"
+#include "registrations/MontagemTela.h"
 
 #include "core/controls/BaloesHint.h"
 #include "core/controls/CompCtrl.h"
@@ -304,36 +305,6 @@ void TFormRCA::MontaTela()
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->addWidget(PanelCodigo);
 
-    auto dbedit = [](QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                     int maximo = 0, int largura = 0) {
-        auto *e = new TDBEdit(pai);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetDataSource(fonte);
-        e->SetDataField(QString::fromLatin1(campo));
-        if (maximo > 0)
-            e->SetMaxLength(maximo);
-        if (largura > 0)
-            e->setMaximumWidth(largura);
-        TCompCtrl::Cria(e);
-        return e;
-    };
-    auto botao = [](QWidget *pai, const char *nome, const QString &dica) {
-        auto *b = new TSpeedButton(pai);
-        b->SetName(QString::fromLatin1(nome));
-        b->setText(QStringLiteral("..."));
-        b->SetHint(dica);
-        b->SetEnabled(false);
-        return b;
-    };
-    auto descricao = [](QWidget *pai, const char *nome) {
-        return CriaEditDescricao(pai, QString::fromLatin1(nome));
-    };
-    auto linha = [](QList<QWidget *> controles) {
-        auto *h = new QHBoxLayout;
-        for (QWidget *c : controles)
-            h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
-        return h;
-    };
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto marca = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo) {
         auto *c = new TDBCheckBox(pai);
@@ -348,9 +319,9 @@ void TFormRCA::MontaTela()
 
     // Name, nickname and code above the pages.
     auto *topo = new QGridLayout;
-    DBEditParDes = dbedit(Cliente(), "DBEditParDes", DsPar, "pardes", 80);
+    DBEditParDes = NovoDBEdit(Cliente(), "DBEditParDes", DsPar, "pardes", 80);
     DBEditParDes->SetCharCase(ecUpperCase);
-    DBEditParFan = dbedit(Cliente(), "DBEditParFan", DsPar, "parfan", 80);
+    DBEditParFan = NovoDBEdit(Cliente(), "DBEditParFan", DsPar, "parfan", 80);
     DBEditParFan->SetCharCase(ecUpperCase);
     topo->addWidget(rotulo(Cliente(), QStringLiteral("Descrição")), 0, 0);
     topo->addWidget(DBEditParDes, 0, 1);
@@ -371,86 +342,86 @@ void TFormRCA::MontaTela()
         QWidget *p = TabSheetRCA;
         auto *g = new QGridLayout(p);
         int l = 0;
-        DBEditParCNPJCPF = dbedit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
+        DBEditParCNPJCPF = NovoDBEdit(p, "DBEditParCNPJCPF", DsPar, "parcnpjcpf", 18, 160);
         g->addWidget(rotulo(p, QStringLiteral("C.P.F./C.N.P.J.")), l, 0);
         g->addWidget(DBEditParCNPJCPF, l++, 1);
         auto *grupoRG = new TGroupBox(p);
         grupoRG->SetName(QStringLiteral("GroupBoxRG"));
         grupoRG->SetCaption(QStringLiteral("Dados RG "));
-        DBEditParRG = dbedit(grupoRG, "DBEditParRG", DsPar, "parrg", 20, 140);
+        DBEditParRG = NovoDBEdit(grupoRG, "DBEditParRG", DsPar, "parrg", 20, 140);
         DBEditParRG->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
         grupoRG->setLayout(
-            linha({rotulo(grupoRG, QStringLiteral("RG")), DBEditParRG,
-                   rotulo(grupoRG, QStringLiteral("Orgao.Emi")),
-                   dbedit(grupoRG, "DBEditParRGOrg", DsPar, "parrgorg", 20, 80),
-                   rotulo(grupoRG, QStringLiteral("UF de emi.")),
-                   dbedit(grupoRG, "DBEditParRGUF", DsPar, "parrguf", 2, 40),
-                   rotulo(grupoRG, QStringLiteral("Dt. Emissão")),
-                   dbedit(grupoRG, "DBEditParRGDEmi", DsPar, "parrgdemi", 10, 100)}));
+            LinhaControles({rotulo(grupoRG, QStringLiteral("RG")), DBEditParRG,
+                            rotulo(grupoRG, QStringLiteral("Orgao.Emi")),
+                            NovoDBEdit(grupoRG, "DBEditParRGOrg", DsPar, "parrgorg", 20, 80),
+                            rotulo(grupoRG, QStringLiteral("UF de emi.")),
+                            NovoDBEdit(grupoRG, "DBEditParRGUF", DsPar, "parrguf", 2, 40),
+                            rotulo(grupoRG, QStringLiteral("Dt. Emissão")),
+                            NovoDBEdit(grupoRG, "DBEditParRGDEmi", DsPar, "parrgdemi", 10, 100)}));
         g->addWidget(grupoRG, l++, 0, 1, 4);
         g->addWidget(rotulo(p, QStringLiteral("Endereço")), l, 0);
-        g->addWidget(dbedit(p, "DBEditParRua", DsPar, "parrua", 60), l, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditParRua", DsPar, "parrua", 60), l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Bairro")), l, 2);
-        g->addWidget(dbedit(p, "DBEditParBai", DsPar, "parbai", 60), l++, 3);
+        g->addWidget(NovoDBEdit(p, "DBEditParBai", DsPar, "parbai", 60), l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("C.E.P")), l, 0);
-        g->addWidget(dbedit(p, "DBEditParCEP", DsPar, "parcep", 10, 110), l++, 1);
-        DBEditParMunCod = dbedit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
-        bbMun = botao(p, "bbMun", QStringLiteral("Listagem de Municípios"));
-        EditMunDes = descricao(p, "EditMunDes");
-        EditMunUF = descricao(p, "EditMunUF");
+        g->addWidget(NovoDBEdit(p, "DBEditParCEP", DsPar, "parcep", 10, 110), l++, 1);
+        DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
+        bbMun = NovoBotaoLista(p, "bbMun", QStringLiteral("Listagem de Municípios"));
+        EditMunDes = NovaDescricao(p, "EditMunDes");
+        EditMunUF = NovaDescricao(p, "EditMunUF");
         EditMunUF->setMaximumWidth(40);
         g->addWidget(rotulo(p, QStringLiteral("Cidade")), l, 0);
-        g->addLayout(linha({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+        g->addLayout(LinhaControles({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
         auto ddd = [&](const char *nome, const char *campo) {
-            TDBEdit *e = dbedit(p, nome, DsPar, campo, 3, 40);
+            TDBEdit *e = NovoDBEdit(p, nome, DsPar, campo, 3, 40);
             e->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
             return e;
         };
         g->addWidget(rotulo(p, QStringLiteral("Fone")), l, 0);
-        g->addLayout(linha({ddd("DBEditParDDDFone", "pardddfone"),
-                            dbedit(p, "DBEditParFone", DsPar, "parfone", 15, 130)}),
+        g->addLayout(LinhaControles({ddd("DBEditParDDDFone", "pardddfone"),
+                                     NovoDBEdit(p, "DBEditParFone", DsPar, "parfone", 15, 130)}),
                      l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Fax")), l, 2);
-        g->addLayout(linha({ddd("DBEditParDDDFax", "pardddfax"),
-                            dbedit(p, "DBEditParFax", DsPar, "parfax", 15, 130)}),
+        g->addLayout(LinhaControles({ddd("DBEditParDDDFax", "pardddfax"),
+                                     NovoDBEdit(p, "DBEditParFax", DsPar, "parfax", 15, 130)}),
                      l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("Celular")), l, 0);
-        g->addLayout(linha({ddd("DBEditParDDDCel", "pardddcel"),
-                            dbedit(p, "DBEditParCel", DsPar, "parcel", 15, 130)}),
+        g->addLayout(LinhaControles({ddd("DBEditParDDDCel", "pardddcel"),
+                                     NovoDBEdit(p, "DBEditParCel", DsPar, "parcel", 15, 130)}),
                      l, 1);
         g->addWidget(rotulo(p, QStringLiteral("e-mail")), l, 2);
-        g->addWidget(dbedit(p, "DBEditParEmail", DsPar, "paremail", 50), l++, 3);
+        g->addWidget(NovoDBEdit(p, "DBEditParEmail", DsPar, "paremail", 50), l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("www")), l, 2);
-        g->addWidget(dbedit(p, "DBEditParWWW", DsPar, "parwww", 50), l++, 3);
+        g->addWidget(NovoDBEdit(p, "DBEditParWWW", DsPar, "parwww", 50), l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("PIS")), l, 0);
-        g->addWidget(dbedit(p, "DBEditPIS", DsRCA, "rcapis", 20, 160), l, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditPIS", DsRCA, "rcapis", 20, 160), l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Filiação")), l, 2);
-        g->addWidget(dbedit(p, "DBEditFili", DsRCA, "rcafili", 80), l++, 3);
-        DBEditBanCod = dbedit(p, "DBEditBanCod", DsRCA, "rcabancod", 5, 60);
-        bbBan = botao(p, "bbBan", QStringLiteral("Listagem de Bancos"));
-        EditBanDes = descricao(p, "EditBanDes");
+        g->addWidget(NovoDBEdit(p, "DBEditFili", DsRCA, "rcafili", 80), l++, 3);
+        DBEditBanCod = NovoDBEdit(p, "DBEditBanCod", DsRCA, "rcabancod", 5, 60);
+        bbBan = NovoBotaoLista(p, "bbBan", QStringLiteral("Listagem de Bancos"));
+        EditBanDes = NovaDescricao(p, "EditBanDes");
         g->addWidget(rotulo(p, QStringLiteral("Banco")), l, 0);
-        g->addLayout(linha({DBEditBanCod, bbBan, EditBanDes}), l, 1);
+        g->addLayout(LinhaControles({DBEditBanCod, bbBan, EditBanDes}), l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Agência / Conta Corrente")), l, 2);
-        g->addLayout(linha({dbedit(p, "DBEditAg", DsRCA, "rcaag", 10, 80),
-                            dbedit(p, "DBEditAgDV", DsRCA, "rca_agdv", 1, 25),
-                            dbedit(p, "DBEditCC", DsRCA, "rcacc", 10, 100),
-                            dbedit(p, "DBEditCCDV", DsRCA, "rca_ccdv", 1, 25)}),
+        g->addLayout(LinhaControles({NovoDBEdit(p, "DBEditAg", DsRCA, "rcaag", 10, 80),
+                                     NovoDBEdit(p, "DBEditAgDV", DsRCA, "rca_agdv", 1, 25),
+                                     NovoDBEdit(p, "DBEditCC", DsRCA, "rcacc", 10, 100),
+                                     NovoDBEdit(p, "DBEditCCDV", DsRCA, "rca_ccdv", 1, 25)}),
                      l++, 3);
         g->addWidget(rotulo(p, QStringLiteral("PIX")), l, 0);
-        g->addWidget(dbedit(p, "DBEditPIX", DsRCA, "rcapix", 60), l, 1);
+        g->addWidget(NovoDBEdit(p, "DBEditPIX", DsRCA, "rcapix", 60), l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Dt.Nasc")), l, 2);
-        g->addWidget(dbedit(p, "DBEditDNasc", DsRCA, "rcadnasc", 10, 100), l++, 3);
+        g->addWidget(NovoDBEdit(p, "DBEditDNasc", DsRCA, "rcadnasc", 10, 100), l++, 3);
         auto *integracao = new TGroupBox(p);
         integracao->SetName(QStringLiteral("GroupBoxIntegracao"));
         integracao->SetCaption(QStringLiteral("Integração Sorvani"));
-        integracao->setLayout(
-            linha({rotulo(integracao, QStringLiteral("Cód.Contábil")),
-                   dbedit(integracao, "DBEditCodCont", DsRCA, "rcacodcont", 20, 100),
-                   rotulo(integracao, QStringLiteral("Cód.Histórico Contábil")),
-                   dbedit(integracao, "DBEditCodHistCont", DsRCA, "rcacodhistcont", 20, 100),
-                   rotulo(integracao, QStringLiteral("Seq.Contábil")),
-                   dbedit(integracao, "DBEditSeqCont", DsRCA, "rcaseqcont", 20, 100)}));
+        integracao->setLayout(LinhaControles(
+            {rotulo(integracao, QStringLiteral("Cód.Contábil")),
+             NovoDBEdit(integracao, "DBEditCodCont", DsRCA, "rcacodcont", 20, 100),
+             rotulo(integracao, QStringLiteral("Cód.Histórico Contábil")),
+             NovoDBEdit(integracao, "DBEditCodHistCont", DsRCA, "rcacodhistcont", 20, 100),
+             rotulo(integracao, QStringLiteral("Seq.Contábil")),
+             NovoDBEdit(integracao, "DBEditSeqCont", DsRCA, "rcaseqcont", 20, 100)}));
         g->addWidget(integracao, l++, 0, 1, 4);
         auto *situacao = new TDBRadioGroup(p);
         situacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
@@ -475,16 +446,16 @@ void TFormRCA::MontaTela()
         obs->SetName(QStringLiteral("GroupBoxObs"));
         obs->SetCaption(QStringLiteral("Observação"));
         auto *v = new QVBoxLayout(obs);
-        v->addWidget(dbedit(obs, "DBEditObs1", DsRCA, "rcaobs1", 254));
-        v->addWidget(dbedit(obs, "DBEditObs2", DsRCA, "rcaobs2", 254));
-        v->addWidget(dbedit(obs, "DBEditObs3", DsRCA, "rcaobs3", 254));
+        v->addWidget(NovoDBEdit(obs, "DBEditObs1", DsRCA, "rcaobs1", 254));
+        v->addWidget(NovoDBEdit(obs, "DBEditObs2", DsRCA, "rcaobs2", 254));
+        v->addWidget(NovoDBEdit(obs, "DBEditObs3", DsRCA, "rcaobs3", 254));
         g->addWidget(obs, l++, 0, 1, 4);
         g->addWidget(rotulo(p, QStringLiteral("Data de Cadastro")), l, 0);
-        TDBEdit *cadastro = dbedit(p, "DBEditParDCad", DsPar, "pardcad", 10, 100);
+        TDBEdit *cadastro = NovoDBEdit(p, "DBEditParDCad", DsPar, "pardcad", 10, 100);
         cadastro->SetReadOnly(true);
         g->addWidget(cadastro, l, 1);
         g->addWidget(rotulo(p, QStringLiteral("Data da Ultima Alteração")), l, 2);
-        g->addWidget(dbedit(p, "DBEditParDUA", DsPar, "pardua", 10, 100), l++, 3);
+        g->addWidget(NovoDBEdit(p, "DBEditParDUA", DsPar, "pardua", 10, 100), l++, 3);
         g->setRowStretch(l, 1);
         g->setColumnStretch(1, 1);
         g->setColumnStretch(3, 1);
@@ -528,10 +499,12 @@ void TFormRCA::MontaTela()
             g->addWidget(caixa(QString::fromLatin1(c.nome), QString::fromLatin1(c.coluna)), l++, 6);
         }
         EditSaldo = findChild<TEdit *>(QStringLiteral("EditSaldo"));
-        DBEditLimiteEspecial = dbedit(painel, "DBEditLimiteEspecial", DsRCA, "rcadclimite", 0, 110);
+        DBEditLimiteEspecial =
+            NovoDBEdit(painel, "DBEditLimiteEspecial", DsRCA, "rcadclimite", 0, 110);
         DateTimePickerDebCred = new TDateTimePicker(painel);
         DateTimePickerDebCred->SetName(QStringLiteral("DateTimePickerDebCred"));
-        DBEditPercBonus = dbedit(painel, "DBEditPercBonus", DsRCA, "rca_debcred_perc_bonus", 0, 80);
+        DBEditPercBonus =
+            NovoDBEdit(painel, "DBEditPercBonus", DsRCA, "rca_debcred_perc_bonus", 0, 80);
         DBCheckBoxUsaDebCred = marca(painel, "DBCheckBoxUsaDebCred",
                                      QStringLiteral("Usa Débito/Crédito"), "rcausadebcred");
         DBCheckBoxUsaBonifTroca =
@@ -549,32 +522,32 @@ void TFormRCA::MontaTela()
 
         auto *h = new QGridLayout;
         int m = 0;
-        DBEditSupCod = dbedit(p, "DBEditSupCod", DsRCA, "rcasupparcod", 9, 80);
-        bbSup = botao(p, "bbSup", QStringLiteral("Listagem de Supervisores"));
-        EditSupDes = descricao(p, "EditSupDes");
+        DBEditSupCod = NovoDBEdit(p, "DBEditSupCod", DsRCA, "rcasupparcod", 9, 80);
+        bbSup = NovoBotaoLista(p, "bbSup", QStringLiteral("Listagem de Supervisores"));
+        EditSupDes = NovaDescricao(p, "EditSupDes");
         h->addWidget(rotulo(p, QStringLiteral("Supervisor")), m, 0);
-        h->addLayout(linha({DBEditSupCod, bbSup, EditSupDes}), m++, 1);
-        DBEditMargem = dbedit(p, "DBEditMargem", DsRCA, "rcamargempedido", 0, 80);
+        h->addLayout(LinhaControles({DBEditSupCod, bbSup, EditSupDes}), m++, 1);
+        DBEditMargem = NovoDBEdit(p, "DBEditMargem", DsRCA, "rcamargempedido", 0, 80);
         DBEditMargem->OnKeyPress = [this](QObject *, QChar &key) {
             FiltraTeclaDecimal(key, DBEditMargem->Text(), false, false);
         };
         h->addWidget(rotulo(p, QStringLiteral("Margem do Pedido (%)")), m, 0);
         h->addWidget(DBEditMargem, m++, 1, Qt::AlignLeft);
-        DBEditCRCod = dbedit(p, "DBEditCRCod", DsRCA, "rcacrcod", 5, 80);
-        bbCR = botao(p, "bbCR", QStringLiteral("Listagem de Categorias de Comissão"));
-        EditCRDes = descricao(p, "EditCRDes");
+        DBEditCRCod = NovoDBEdit(p, "DBEditCRCod", DsRCA, "rcacrcod", 5, 80);
+        bbCR = NovoBotaoLista(p, "bbCR", QStringLiteral("Listagem de Categorias de Comissão"));
+        EditCRDes = NovaDescricao(p, "EditCRDes");
         h->addWidget(rotulo(p, QStringLiteral("Categoria de comissão")), m, 0);
-        h->addLayout(linha({DBEditCRCod, bbCR, EditCRDes}), m++, 1);
-        DBEditLPCod = dbedit(p, "DBEditLPCod", DsRCA, "rcalpcod", 5, 80);
-        bbLP = botao(p, "bbLP", QStringLiteral("Listagem de Livros de Preço"));
-        EditLPDes = descricao(p, "EditLPDes");
+        h->addLayout(LinhaControles({DBEditCRCod, bbCR, EditCRDes}), m++, 1);
+        DBEditLPCod = NovoDBEdit(p, "DBEditLPCod", DsRCA, "rcalpcod", 5, 80);
+        bbLP = NovoBotaoLista(p, "bbLP", QStringLiteral("Listagem de Livros de Preço"));
+        EditLPDes = NovaDescricao(p, "EditLPDes");
         h->addWidget(rotulo(p, QStringLiteral("Livro")), m, 0);
-        h->addLayout(linha({DBEditLPCod, bbLP, EditLPDes}), m++, 1);
-        DBEditEmpCod = dbedit(p, "DBEditEmpCod", DsRCA, "rca_fv_empparcod", 9, 80);
-        bbEmp = botao(p, "bbEmp", QStringLiteral("Listagem de Empresas"));
-        EditEmpDes = descricao(p, "EditEmpDes");
+        h->addLayout(LinhaControles({DBEditLPCod, bbLP, EditLPDes}), m++, 1);
+        DBEditEmpCod = NovoDBEdit(p, "DBEditEmpCod", DsRCA, "rca_fv_empparcod", 9, 80);
+        bbEmp = NovoBotaoLista(p, "bbEmp", QStringLiteral("Listagem de Empresas"));
+        EditEmpDes = NovaDescricao(p, "EditEmpDes");
         h->addWidget(rotulo(p, QStringLiteral("Empresa")), m, 0);
-        h->addLayout(linha({DBEditEmpCod, bbEmp, EditEmpDes}), m++, 1);
+        h->addLayout(LinhaControles({DBEditEmpCod, bbEmp, EditEmpDes}), m++, 1);
         auto *fv = new TGroupBox(p);
         fv->SetName(QStringLiteral("GroupBoxFV"));
         fv->SetCaption(QStringLiteral("Força de Vendas"));
@@ -582,9 +555,9 @@ void TFormRCA::MontaTela()
             marca(fv, "DBCheckBoxUsaFV", QStringLiteral("Usa Força de Vendas"), "rcaav");
         DBCheckBoxUsaRoterizacao = marca(fv, "DBCheckBoxUsaRoterizacao",
                                          QStringLiteral("Usa Roterização"), "rca_usa_roterizacao");
-        fv->setLayout(linha({DBCheckBoxUsaFV, DBCheckBoxUsaRoterizacao,
-                             rotulo(fv, QStringLiteral("Plataforma Utilizada")),
-                             dbedit(fv, "DBEditPlat", DsRCA, "rcaplat", 1, 40)}));
+        fv->setLayout(LinhaControles({DBCheckBoxUsaFV, DBCheckBoxUsaRoterizacao,
+                                      rotulo(fv, QStringLiteral("Plataforma Utilizada")),
+                                      NovoDBEdit(fv, "DBEditPlat", DsRCA, "rcaplat", 1, 40)}));
         h->addWidget(fv, m++, 0, 1, 2);
         h->setColumnStretch(1, 1);
         v->addLayout(h);
