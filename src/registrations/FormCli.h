@@ -185,6 +185,15 @@ public:
     // choice changes while editing and at the start of every party post.
     void RepeteEnderecoComercial();
 
+    // ---- Client lists: entry panels and list pages ----
+    // ---- end of client lists ----
+
+    // ---- Postal-code and company-register lookups ----
+    // ---- end of lookups ----
+
+    // ---- Consultation pages ----
+    // ---- end of consultation pages ----
+
     void tbNovoClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
     void tbGravarClick(QObject *sender);

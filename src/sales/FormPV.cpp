@@ -539,14 +539,9 @@ void TFormPV::MontaTela()
     MemoMensagemGravacao->SetReadOnly(true);
     (new QVBoxLayout(tsMensagem))->addWidget(MemoMensagemGravacao);
 
-    // The items page keeps the product button of the item line (its caption is the search mode).
-    auto *gi = new QGridLayout(tsItens);
-    bbPro = new TButton(tsItens);
-    bbPro->SetName(QStringLiteral("bbPro"));
-    bbPro->SetCaption(QStringLiteral("Produto"));
-    gi->addWidget(bbPro, 0, 0);
-    gi->setRowStretch(1, 1);
-    gi->setColumnStretch(1, 1);
+    MontaPaginaItens();
+    MontaPaginaPlanoNegociado();
+    MontaPaginasInformacao();
 
     // Totals strip.
     auto *totais = new QWidget(c);

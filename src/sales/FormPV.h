@@ -199,6 +199,18 @@ public:
     // Opens the order dataset on one order of a company (RecarregarPedido runs).
     void AbrePedido(int pvcod, int empresa);
 
+    // ---- Header selection: lookups, client, seller, plan, repricing, information pages ----
+    void MontaPaginasInformacao();
+    // ---- end of header selection ----
+
+    // ---- Item line, item checks and totals ----
+    void MontaPaginaItens();
+    // ---- end of item line ----
+
+    // ---- Save and negotiated instalments ----
+    void MontaPaginaPlanoNegociado();
+    // ---- end of save ----
+
     // Handlers.
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
