@@ -54,6 +54,12 @@ QJsonArray Linhas(const Variant &v)
     return QJsonDocument::fromJson(Texto(v).toUtf8()).array();
 }
 
+// A number in an SQL array literal, every digit kept.
+QString NumeroSQL(double v)
+{
+    return QString::number(v, 'g', 17);
+}
+
 bool Igual2(double a, double b)
 {
     return std::llround(a * 100.0) == std::llround(b * 100.0);
@@ -678,16 +684,33 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     // consumed pre-authorised discount, the client's automatic block, the freight and the
     // reservation of the products.
     TCommandBatch escrita(banco_);
+    // The lines in one statement, each by its key (company, order, sequence), written only when
+    // the save changes them; the statement counts the lines found, and a line another
+    // workstation removed meanwhile refuses the save.
+    QStringList sequencias, quantidades, atendidos, cargas, totais;
     for (size_t k = 0; k < p_.Itens.size(); ++k) {
         const TAtendimentoGravacaoPV &a = resultado.Itens[k];
-        escrita.Add(
-            QStringLiteral("update pvi set pviqtde = :0, pviqtdeate = :1, pviqtdeatecar = "
-                           ":2, pvivltotal = :3 where pvipvempparcod = :4 and pvipvcod = "
-                           ":5 and pviseq = :6"),
-            VarArrayOf({a.Quantidade, a.Atendido, a.AtendidoCarga,
-                        a.Atendido * p_.Itens[k].ValorVenda, p_.Empresa, p_.Pedido, a.Sequencia}),
-            TUpdateSQL::RecordChangedMessage());
+        sequencias << QString::number(a.Sequencia);
+        quantidades << NumeroSQL(a.Quantidade);
+        atendidos << NumeroSQL(a.Atendido);
+        cargas << NumeroSQL(a.AtendidoCarga);
+        totais << NumeroSQL(a.Atendido * p_.Itens[k].ValorVenda);
     }
+    auto lista = [](const QStringList &l) {
+        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
+    };
+    const int iLinhas = escrita.Add(
+        QStringLiteral(
+            "with v as (select * from unnest(cast(:0 as integer[]), cast(:1 as float8[]), "
+            "cast(:2 as float8[]), cast(:3 as float8[]), cast(:4 as numeric[])) as v(seq, qtde, "
+            "ate, atecar, total)), gravadas as (update pvi set pviqtde = v.qtde, pviqtdeate = "
+            "v.ate, pviqtdeatecar = v.atecar, pvivltotal = v.total from v where pvipvempparcod = "
+            ":5 and pvipvcod = :6 and pviseq = v.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
+            "pvivltotal) is distinct from (v.qtde, v.ate, v.atecar, round(v.total, 2)) returning "
+            "1) select count(*) from pvi join v on pviseq = v.seq where pvipvempparcod = :5 and "
+            "pvipvcod = :6"),
+        VarArrayOf({lista(sequencias), lista(quantidades), lista(atendidos), lista(cargas),
+                    lista(totais), p_.Empresa, p_.Pedido}));
     // Parameters numbered in the order they appear in the statement.
     QList<Variant> valores;
     auto parametro = [&](const Variant &v) {
@@ -770,6 +793,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     escrita.Add(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
                 VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
     escrita.Execute();
+    if (escrita.Value(iLinhas).AsInteger() != int(p_.Itens.size()))
+        throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
     transacao.Confirma();
     viagensGravacao_ = banco_.RoundTrips() - viagens;
     return resultado;
