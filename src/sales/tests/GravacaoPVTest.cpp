@@ -780,3 +780,30 @@ TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
             3.0 * double(n));
     }
 }
+
+// The counter loading of a counter order saved approved: a loading "MT" of the company and the
+// order's pvcarcod, in one transaction; a failure says so and writes nothing.
+TEST_F(GravacaoPVTest, CarregamentoBalcao)
+{
+    const int pvcod =
+        Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{100, 1001, 1, 10}});
+    const int car = TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, Empresa);
+    EXPECT_GT(car, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', carempparcod, carsta, cartf, "
+                                   "car_conf_cega_liberado, carobs, pvcarcod = carcod) from car "
+                                   "join pv on pvcod = :0 where carcod = :1"),
+                    VarArrayOf({pvcod, car})),
+              QStringLiteral("1 MT F N Carregamento Balcão t"));
+    try {
+        TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, 999);
+        ADD_FAILURE() << "criou";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Erro ao recuperar recuperar carregamento do pedido.\r\n")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from car")).AsInteger(), 1);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pvcarcod from pv where pvcod = :0"), pvcod)
+                  .AsInteger(),
+              car);
+}
