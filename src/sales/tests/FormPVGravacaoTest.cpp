@@ -1,10 +1,7 @@
 #include "sales/FormPV.h"
 #include "sales/RegistroTelasVendas.h"
-#include "sales/RegistroVendas.h"
 
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
+#include "GravacaoPVTestSupport.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "platform/db/TQuery.h"
@@ -18,11 +15,8 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
-#include "products/RegistroProdutos.h"
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
-#include "testsupport/FixtureVendas.h"
-#include "testsupport/TestDatabase.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -60,25 +54,14 @@ class FormPVGravacaoTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
-        TFixtureVendas(dbvux()).Monta();
-        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (30, 'VENDEDORA "
-                                  "ANA'), (31, 'OPERADOR BETO')"));
-        ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
-                                  "('ANA', md5('1'), 30)"));
-        ExecutaSQL(QStringLiteral("insert into usuemp values (30, 1)"));
-        ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, "
-                                  "privmenuform) values ('ANA', 'S', 'S', 'S', 'formpvtl')"));
-        ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
-        ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 0, tcpzmediomax = 999"));
-        ExecutaSQL(QStringLiteral("update cli set clilim = 100000"));
-        ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, "
-                                  "plpgpzmedio, plpgcol, plpgtipo, plpgpercfin, plpgdisp, "
-                                  "plpgnegociado) values (3, 'NEGOCIADO', '30;60;90', 3, 60, 1, "
-                                  "'P', 1, 'S', 'S')"));
+        PreparaBancoGravacaoPV();
+        for (const char *sql :
+             {"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
+              "insert into usuemp values (30, 1)",
+              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('ANA', "
+              "'S', 'S', 'S', 'formpvtl')",
+              "update cli set clilim = 100000"})
+            ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void SetUp() override

@@ -1,15 +1,9 @@
 #include "sales/ServicoGravacaoPV.h"
 
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
+#include "GravacaoPVTestSupport.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "products/RegistroProdutos.h"
-#include "sales/RegistroVendas.h"
-#include "testsupport/FixtureVendas.h"
-#include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
@@ -52,24 +46,14 @@ class GravacaoPVTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
-        TFixtureVendas(dbvux()).Monta();
-        ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
+        PreparaBancoGravacaoPV();
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (21, 'CLIENTE "
-                                  "DOIS', 'A'), (30, 'VENDEDORA ANA', 'A'), (32, 'SUPERVISOR', "
-                                  "'A')"));
+                                  "DOIS', 'A'), (32, 'SUPERVISOR', 'A')"));
         ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clilpcod, clibloq) values (21, 1, "
                                   "'N')"));
-        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc) values "
-                                  "(2, 'DINHEIRO', 'S', 'DH'), (3, 'BOLETO', 'S', 'BO')"));
-        ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 0, tcpzmediomax = 999"));
-        ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, "
-                                  "plpgpzmedio, plpgcol, plpgtipo, plpgpercfin, plpgdisp, "
-                                  "plpgnegociado) values (3, 'NEGOCIADO', '30;60;90', 3, 60, 1, "
-                                  "'P', 1, 'S', 'S')"));
+        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, "
+                                  "tcpzmediomax) values (2, 'DINHEIRO', 'S', 'DH', 0, 999), (3, "
+                                  "'BOLETO', 'S', 'BO', 0, 999)"));
         ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
                                   "opnfsta, opnfsit) values (2, 'VENDA CONTABIL', 'S', 'VE', "
                                   "'C', 'A')"));
