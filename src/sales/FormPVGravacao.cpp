@@ -4,6 +4,7 @@
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/AtualizacoesCache.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/grids/DBGridAutoEdit.h"
@@ -33,6 +34,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <optional>
 #include <tuple>
 
 // The order's save ("&Gravar") and the page "Plano Negociado".
@@ -540,7 +542,16 @@ bool TFormPV::GravarPedido()
                 MostraMensagem(
                     QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"),
                     MENS_CONFIRMACAO) == mrYes;
+        // Lines the item dataset still holds unwritten go in the same transaction, before the
+        // save reads and cuts them.
+        std::optional<TEscopoTransacao> transacao;
+        if (QueryPVI->Active() && QueryPVI->UpdatesPending()) {
+            transacao.emplace(this);
+            QueryPVI->ApplyUpdates();
+        }
         const TResultadoGravacaoPV resultado = servico.Gravar(respostas, this);
+        if (transacao)
+            transacao->Confirmar();
 
         // Saved: the screen's cached changes are in the database; the order is shown as saved.
         const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
