@@ -35,6 +35,8 @@ CREATE TABLE tc (
     tctipo varchar(40),                     -- payment kind: "DINHEIRO", "PIX", "BOLETO" …
     tcantecipavel varchar(1),               -- titles may be anticipated
     tc_boleto_id integer,
+    tcpzmediomin integer,                   -- the average plan terms (days) the type suits:
+    tcpzmediomax integer,                   -- a sale's plan term falls between the two
     CONSTRAINT tc_pkey PRIMARY KEY (tccod)
 );
 

@@ -914,6 +914,7 @@ void TFormPV::AtualizarEstado()
     DBRadioGroupSta->SetReadOnly(
         !(editando && (sta == QLatin1String("AA") || sta == QLatin1String("AB") ||
                        sta == QLatin1String("AP") || sta == QLatin1String("EX"))));
+    HabilitarPlanoNegociado(editando);
 }
 
 void TFormPV::DsPVStateChange(QObject *)
@@ -1008,7 +1009,7 @@ void TFormPV::tbNovoClick(QObject *)
     GravarCabecalhoEItens();
     RecarregarPedido();
     PedidoNovo = true;
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     AtualizarEstado();
     HabilitarCamposCabecalho(true);
     tbImportarProposta->SetEnabled(true);
@@ -1062,13 +1063,8 @@ void TFormPV::tbAlterarClick(QObject *)
     AbrePedido(pvcod, empresa);
     QueryPV->Edit();
     QueryPV->FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     HabilitarCamposCabecalho(true);
-}
-
-void TFormPV::tbGravarClick(QObject *sender)
-{
-    TelaIndisponivel(sender);
 }
 
 void TFormPV::tbExcluirClick(QObject *)
@@ -1115,7 +1111,7 @@ void TFormPV::tbBuscarClick(QObject *)
     if (!TFormPVBusca::Escolhe(pvcod, empresa))
         return;
     AbrePedido(pvcod, empresa);
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     PedidoNovo = false;
     AtualizarEstado();
 }

@@ -2,19 +2,28 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/ServicoGravacaoPV.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <map>
+
 class TBitBtn;
 class TButton;
+class TColumn;
 class TDataSet;
 class TDataSource;
 class TDBCheckBox;
 class TDBEdit;
+class TDBGrid;
 class TDBRadioGroup;
 class TEdit;
+class TGroupBox;
 class TLabel;
+class TMaskEdit;
 class TMemo;
 class TPageControl;
 class TPanel;
@@ -209,6 +218,68 @@ public:
 
     // ---- Save and negotiated instalments ----
     void MontaPaginaPlanoNegociado();
+
+    // The order's lines (by pviseq) and status as they were when it was loaded, created or put
+    // into alteration: the save serves each line from what it held then.
+    std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
+    void CapturaPedidoCarregado();
+    // The header's lookup statements (by code, listing), for the save's check of the focused
+    // code edit; none set: that check passes.
+    std::function<void(QObject *, int, QString &)> SQLLookupCabecalho;
+    // A save is running ("&Gravar" is disabled meanwhile).
+    bool Gravando = false;
+    // The save's input from the datasets and the screen's state.
+    TPedidoGravacaoPV DadosGravacao() const;
+    // The checks, the questions, the transaction and the reload; true when the order was saved.
+    bool GravarPedido();
+    // The order total of the totals strip ("#,##0.00" read back).
+    double TotalPedidoExibido() const;
+
+    // Page "Plano Negociado".
+    TGroupBox *gbPlanoNegociado;
+    TEdit *EditPlpgNumParc;
+    TEdit *EditCobCod;
+    TBitBtn *bbCob;
+    TEdit *EditCobDes;
+    TEdit *EditIntervalo;
+    TMaskEdit *EditDtVenc;
+    TGroupBox *gbParcelas;
+    TDBGrid *DBGridPvPlpg;
+    TLabel *lbTotal;
+    TLabel *lbDiferenca;
+    bool GerandoParcelas = false;
+    bool RedistribuindoParcelas = false;
+    bool ValorParcelaDigitado = false;
+
+    void MontarPlanoNegociado(int quantidade, int cobranca, int intervalo, bool mensal,
+                              const QDateTime &primeiroVencimento, double total);
+    void GerarParcelasNegociadas(int quantidade, int cobranca, int intervalo, bool mensal,
+                                 const QDateTime &primeiroVencimento, double total);
+    void RemoverParcelasExcedentes(int quantidade);
+    void RedistribuirParcelas(int parcela);
+    // "Total Lançado" (the sum of the rows) and "Diferença" (order total less it).
+    void AtualizarTotaisParcelas();
+    // The page's boxes and the grid's in-place editing follow the order's editing state.
+    void HabilitarPlanoNegociado(bool editando);
+
+    void EditPlpgNumParcExit(QObject *sender);
+    void EditDtVencKeyPress(QObject *sender, QChar &key);
+    void gbPlanoNegociadoExit(QObject *sender);
+    void QPvPlpgNewRecord(TDataSet &dataSet);
+    void QPvPlpgAfterEdit(TDataSet &dataSet);
+    void QPvPlpgBeforePost(TDataSet &dataSet);
+    void QPvPlpgAfterPost(TDataSet &dataSet);
+    void QPvPlpgAfterDelete(TDataSet &dataSet);
+    void DBGridPvPlpgCellClick(TColumn *column);
+    // Shows a refused save where it belongs: the page "Plano Negociado", an instalment's cell, a
+    // field of the order (set to 0 first when the refusal says so).
+    void MostraRecusaGravacao(const TRecusaGravacaoPV &e);
+
+private:
+    Variant valorParcelaEditada_;
+    bool renumerandoParcelas_ = false;
+
+public:
     // ---- end of save ----
 
     // Handlers.
