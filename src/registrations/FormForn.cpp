@@ -482,18 +482,20 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     DBEditParCNPJCPF->OnEnter = {
         this, [this](QObject *) { digitosCNPJ_ = ExtraiDigitos(DBEditParCNPJCPF->Text()); }};
     const TNotifyEvent saidaCEP = DBEditParCEP->OnExit;
-    DBEditParCEP->OnExit = {
-        this, [this, saidaCEP](QObject *s) {
-            if (saidaCEP)
-                saidaCEP(s);
-            TField &cep = QueryPar->FieldByName(QStringLiteral("parcep"));
-            const bool alterado =
-                QueryPar->State() == dsInsert ||
-                (QueryPar->State() == dsEdit && cep.AsString() != cep.OldValue().AsString());
-            if (alterado && !ExtraiDigitos(cep.AsString()).isEmpty() &&
-                QueryPar->FieldByName(QStringLiteral("parrua")).AsString().isEmpty())
-                ConsultaCEPIndisponivel();
-        }};
+    DBEditParCEP->OnExit = {this, [this, saidaCEP](QObject *s) {
+                                if (saidaCEP)
+                                    saidaCEP(s);
+                                TEnderecoCEP endereco;
+                                endereco.DataSet = QueryPar;
+                                endereco.CampoCep = QStringLiteral("parcep");
+                                endereco.CampoRua = QStringLiteral("parrua");
+                                endereco.CampoBairro = QStringLiteral("parbai");
+                                endereco.CampoMunicipio = QStringLiteral("parmuncod");
+                                endereco.EditMunicipio = DBEditParMunCod;
+                                endereco.DescricoesMunicipio = {EditMunDes, EditMunUF};
+                                endereco.Maiusculas = true;
+                                PreencheEnderecoCEP(endereco);
+                            }};
     DBEditParCEP->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
 
     tbNovo->OnClick = {this, &TFormForn::tbNovoClick};
@@ -1648,14 +1650,16 @@ void TFormForn::tbImprimirClick(QObject *)
 void TFormForn::bbConsultarClick(QObject *)
 {
     const QString documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString();
-    for (const QChar ch : documento)
-        if (ch.isLetter()) {
-            MostraMensagem(QStringLiteral("Consulta na Receita Federal nao suporta CNPJ "
-                                          "alfanumerico."),
-                           MENS_INFORMACAO);
-            return;
-        }
-    ConsultaCNPJIndisponivel();
+    if (!DocumentoConsultavelReceita(documento))
+        return;
+    if (const std::optional<TDadosReceita> dados = ConsultaDadosReceita(documento);
+        dados && EditandoOuInserindo(QueryPar)) {
+        TImportacaoReceita opcoes;
+        opcoes.DescricoesMunicipio = {EditMunDes, EditMunUF};
+        ImportaDadosReceita(*QueryPar, *dados, opcoes);
+        digitosCNPJ_ =
+            ExtraiDigitos(QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
+    }
     DBEditParCNPJCPF->SetFocus();
 }
 
