@@ -197,3 +197,14 @@ void ImportaDadosReceita(TDataSet &par, const TDadosReceita &dados,
             campo("par_dt_abertura_sefaz").SetAsDateTime(abertura);
     }
 }
+
+bool ConsultaReceitaParceiro(TDataSet &par, const TImportacaoReceita &opcoes)
+{
+    const QString documento = par.FieldByName(QStringLiteral("parcnpjcpf")).AsString();
+    if (!DocumentoConsultavelReceita(documento))
+        return false;
+    if (const std::optional<TDadosReceita> dados = ConsultaDadosReceita(documento);
+        dados && EmEdicao(par))
+        ImportaDadosReceita(par, *dados, opcoes);
+    return true;
+}

@@ -106,3 +106,7 @@ struct TImportacaoReceita
 };
 void ImportaDadosReceita(TDataSet &par, const TDadosReceita &dados,
                          const TImportacaoReceita &opcoes);
+// The three together for a party row: false when the document could not be asked (the
+// information was shown), true once the dialog closed, its data imported when the user chose
+// to and the row is still being inserted or edited.
+bool ConsultaReceitaParceiro(TDataSet &par, const TImportacaoReceita &opcoes);

@@ -113,18 +113,12 @@ void TFormCli::SaidaCEP(const QString &coluna)
 
 void TFormCli::bbConsultarClick(QObject *)
 {
-    const QString documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString();
-    if (!DocumentoConsultavelReceita(documento))
-        return;
-    if (const std::optional<TDadosReceita> dados = ConsultaDadosReceita(documento);
-        dados && EmEdicao(QueryPar)) {
-        TImportacaoReceita opcoes;
-        opcoes.Documento = Inserindo();
-        opcoes.DataAbertura = true;
-        opcoes.DescricoesMunicipio = DescricoesCampo(QStringLiteral("parmuncod"));
-        ImportaDadosReceita(*QueryPar, *dados, opcoes);
-    }
-    EditCampo(QStringLiteral("parcnpjcpf"))->SetFocus();
+    TImportacaoReceita opcoes;
+    opcoes.Documento = Inserindo();
+    opcoes.DataAbertura = true;
+    opcoes.DescricoesMunicipio = DescricoesCampo(QStringLiteral("parmuncod"));
+    if (ConsultaReceitaParceiro(*QueryPar, opcoes))
+        EditCampo(QStringLiteral("parcnpjcpf"))->SetFocus();
 }
 
 void TFormCli::BuscaCEPOutroEndereco(const TEditsOutroEndereco &edits)

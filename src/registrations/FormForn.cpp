@@ -1745,17 +1745,11 @@ void TFormForn::tbImprimirClick(QObject *)
 
 void TFormForn::bbConsultarClick(QObject *)
 {
-    const QString documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString();
-    if (!DocumentoConsultavelReceita(documento))
+    TImportacaoReceita opcoes;
+    opcoes.DescricoesMunicipio = {EditMunDes, EditMunUF};
+    if (!ConsultaReceitaParceiro(*QueryPar, opcoes))
         return;
-    if (const std::optional<TDadosReceita> dados = ConsultaDadosReceita(documento);
-        dados && EditandoOuInserindo(QueryPar)) {
-        TImportacaoReceita opcoes;
-        opcoes.DescricoesMunicipio = {EditMunDes, EditMunUF};
-        ImportaDadosReceita(*QueryPar, *dados, opcoes);
-        digitosCNPJ_ =
-            ExtraiDigitos(QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
-    }
+    digitosCNPJ_ = ExtraiDigitos(QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
     DBEditParCNPJCPF->SetFocus();
 }
 

@@ -6,20 +6,7 @@
 #include <QStringDecoder>
 #include <QUrl>
 
-namespace {
-
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
-} // namespace
+#include <cctype>
 
 QString JoinUrl(const QString &baseUrl, const QString &path, const TUrlQuery &query)
 {
@@ -62,12 +49,11 @@ QString UrlDecode(const QByteArray &text)
             bytes += ' ';
             continue;
         }
-        if (c == '%' && i + 2 < text.size()) {
-            const int high = HexValue(text[i + 1]);
-            const int low = HexValue(text[i + 2]);
-            const int code = high < 0 || low < 0 ? 0 : high * 16 + low;
-            if (code >= 1) {
-                bytes += char(code);
+        if (c == '%' && i + 2 < text.size() && std::isxdigit(uchar(text[i + 1])) &&
+            std::isxdigit(uchar(text[i + 2]))) {
+            const QByteArray code = QByteArray::fromHex(text.mid(i + 1, 2));
+            if (code.at(0) != 0) {
+                bytes += code;
                 i += 2;
                 continue;
             }
