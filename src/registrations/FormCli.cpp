@@ -51,6 +51,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/BuscadorEndereco.h"
 #include "registrations/ListasCliente.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "shell/CadastroParceiro.h"
@@ -416,10 +417,12 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
                                           }};
     DsCli->OnStateChange = {this, &TFormCli::DsCliStateChange};
     DsPar->OnStateChange = {this, &TFormCli::DsParStateChange};
+    LigaConsultasExternas();
 }
 
 TFormCli::~TFormCli()
 {
+    CancelaBuscasCEP(true);
     if (FormCli == this)
         FormCli = nullptr;
 }
@@ -606,8 +609,7 @@ void TFormCli::MontaTela()
 void TFormCli::MontaPaginaCliente()
 {
     TGrade g(TabCliente, 3);
-    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."),
-               CriaEdit(TabCliente, QStringLiteral("parcnpjcpf")));
+    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."), CriaDocumentoConsulta(TabCliente));
     g.Adiciona(QStringLiteral("Inscr.Estadual"), CriaEdit(TabCliente, QStringLiteral("parierg")));
     g.Adiciona(QStringLiteral("Inscr.Mun"), CriaEdit(TabCliente, QStringLiteral("parim")));
     g.Adiciona(QStringLiteral("Endereço"), CriaEdit(TabCliente, QStringLiteral("parrua")));
@@ -1177,6 +1179,7 @@ void TFormCli::FormShow(QObject *)
 
 void TFormCli::FormClose(QObject *, TCloseAction &)
 {
+    CancelaBuscasCEP();
     // Only the user's own mark is cleared: a viewer never frees another user's client. The
     // client shown last (the dataset is already closed by now).
     const int codigo = codigoMostrado_;
@@ -1217,6 +1220,7 @@ void TFormCli::AtualizaControles()
         b->SetEnabled(editando);
     for (TSpeedButton *b : std::as_const(botoesMais_))
         b->SetEnabled(editando);
+    bbConsultar->SetEnabled(editando);
     EditCliRefEnt->SetReadOnly(!editando);
     EditCliRefCob->SetReadOnly(!editando);
     MemoCliObs->SetReadOnly(!editando);

@@ -11,6 +11,7 @@
 #include <functional>
 
 class Exception;
+class TBuscadorEndereco;
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -32,6 +33,7 @@ class TQuery;
 class TRadioGroup;
 class TSpeedButton;
 class TTabSheet;
+class TThreadBuscadorEndereco;
 class TUpdateSQL;
 
 // The management values of a client as loaded (or as its new row started): what the change log
@@ -189,6 +191,40 @@ public:
     // ---- end of client lists ----
 
     // ---- Postal-code and company-register lookups ----
+    TButton *bbConsultar; // "Consultar" beside the document, usable while editing
+
+    // Leaving the CEP edit of the party, delivery or billing address (parcep, clicepent,
+    // clicepcob): the address of a new or changed CEP looked up while its street is empty.
+    void SaidaCEP(const QString &coluna);
+    // "Consultar": the company register's data of the document, imported into the party.
+    void bbConsultarClick(QObject *sender);
+
+    // The edits of the "Outros Endereços" entry panel that the postal-code search reads and
+    // fills (plain or data-aware).
+    struct TEditsOutroEndereco
+    {
+        QPointer<QWidget> Cep;
+        QPointer<QWidget> Rua;
+        QPointer<QWidget> Bairro;
+        QPointer<QWidget> Municipio;
+    };
+    // Leaving that panel's CEP edit: with a CEP and no street, the address is searched on a
+    // worker while the user goes on; RecebeEnderecoCEP fills the panel on the GUI thread.
+    void BuscaCEPOutroEndereco(const TEditsOutroEndereco &edits);
+    // The worker's answer: only when found, for the panel's CEP edit, while its street is still
+    // empty and its CEP is still the one searched.
+    void RecebeEnderecoCEP(TBuscadorEndereco &resultado, QObject *edit);
+    // The searches still running are dropped (closing the screen); with esperar, their threads
+    // are waited for as well.
+    void CancelaBuscasCEP(bool esperar = false);
+
+private:
+    QWidget *CriaDocumentoConsulta(QWidget *pai);
+    void LigaConsultasExternas();
+    QList<QPointer<TThreadBuscadorEndereco>> buscasCEP_;
+    TEditsOutroEndereco editsOutroEndereco_;
+
+public:
     // ---- end of lookups ----
 
     // ---- Consultation pages ----

@@ -6,10 +6,12 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
@@ -204,7 +206,10 @@ void TDMComp::CriaRepresentantes()
     DsRep->SetDataSet(QueryRep);
 
     QueryRep->OnNewRecord = [this](TDataSet &d) { QueryRepNewRecord(d); };
-    QueryRep->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsRep); };
+    QueryRep->AfterScroll = [this](TDataSet &d) { QueryRepAfterScroll(d); };
+    QueryRep->AfterCancel = [this](TDataSet &d) { QueryRepAfterCancel(d); };
+    QueryRep->AfterDelete = [this](TDataSet &d) { QueryRepAfterDelete(d); };
+    DsRep->OnStateChange = [this](QObject *s) { DsRepStateChange(s); };
 }
 
 // Company department: table depe, numbered by seq_depe.
@@ -307,9 +312,52 @@ void TDMComp::CriaParceiro()
 
 void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
 {
-    if (QueryPar->Active() && !QueryPar->IsEmpty())
-        dataSet.FieldByName(QStringLiteral("repparcod"))
-            .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+    TField &codigo = dataSet.FieldByName(QStringLiteral("repparcod"));
+    if (TelaRepresentanteAberta() && telaRep_.CodigoParceiro)
+        codigo.SetValue(telaRep_.CodigoParceiro());
+    else if (QueryPar->Active() && !QueryPar->IsEmpty())
+        codigo.SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+}
+
+void TDMComp::QueryRepAfterScroll(TDataSet &dataSet)
+{
+    if (!TelaRepresentanteAberta())
+        return;
+    const Variant codigo =
+        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("repparcod")).Value();
+    CarregaControlesSQL(QStringLiteral("Select (select mundes from mun where muncod = parmuncod) "
+                                       "as mundes, (select munufsigla from mun where muncod = "
+                                       "parmuncod) as munufsigla From rep join par on parcod = "
+                                       "repparcod and repparcod = :0"),
+                        codigo, telaRep_.DescricoesMunicipio);
+    if (telaRep_.SincronizaParceiro)
+        telaRep_.SincronizaParceiro(codigo);
+    else
+        SincronizaParceiro(codigo.AsLargeInt());
+}
+
+void TDMComp::AtualizaTelaRepresentante()
+{
+    if (TelaRepresentanteAberta() && telaRep_.AtualizaBotoes)
+        telaRep_.AtualizaBotoes();
+}
+
+void TDMComp::DsRepStateChange(QObject *)
+{
+    AtualizaTelaRepresentante();
+}
+
+void TDMComp::QueryRepAfterCancel(TDataSet &dataSet)
+{
+    if (TelaRepresentanteAberta() && telaRep_.AposCancelar)
+        telaRep_.AposCancelar(dataSet);
+    AtualizaTelaRepresentante();
+}
+
+void TDMComp::QueryRepAfterDelete(TDataSet &dataSet)
+{
+    // A delete the database refuses keeps the row.
+    AplicaExclusaoCadastro(*DsRep, dataSet, [this] { AtualizaTelaRepresentante(); });
 }
 
 void TDMComp::QueryDepENewRecord(TDataSet &dataSet)
