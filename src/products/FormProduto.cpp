@@ -8,6 +8,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorSQL.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -146,6 +147,10 @@ TFormProduto::TFormProduto(QWidget *parent) : TFormCRUDDataSet(parent)
     PermiteVerCusto = ModeloPrivAcaoUsuario::PermitirVerCustoProduto();
     CriaTela();
     LigaLookups();
+    // Every edit is highlighted while it has the focus.
+    for (TDBEdit *e : findChildren<TDBEdit *>())
+        if (!e->findChild<TCompCtrl *>(QString(), Qt::FindDirectChildrenOnly))
+            TCompCtrl::Cria(e);
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &) { MudouRegistro(); };
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { MudouEstado(e); };
 }
@@ -704,6 +709,10 @@ void TFormProduto::tbGravarClick(QObject *)
     if (!Editando())
         return;
     try {
+        // The code typed in the focused edit, whose exit has not run yet.
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            SQLLookup(s, tipo, sql);
+        });
         TQuery *fpe = dm_->QFPE, *uve = dm_->QUVE;
         if (!EmEdicao(fpe)) {
             if (fpe->IsEmpty())

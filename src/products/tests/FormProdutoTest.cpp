@@ -220,6 +220,12 @@ TEST_F(FormProdutoTest, CodigoLivreNaInclusao)
         EXPECT_EQ(dialogs.PendingAnswers(), 0) << recusado;
     }
     EXPECT_EQ(listagens, 2);
+    // A used code still in its edit when "&Gravar" is clicked is checked there.
+    Digita(f.DBEditProcod, QStringLiteral("3"));
+    Responde(QStringLiteral("Código \"Código\" inexistente!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsInsert);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     Digita(f.DBEditProcod, QStringLiteral("7"));
     f.DBEdit7->SetFocus();
     EXPECT_EQ(listagens, 2);
