@@ -164,11 +164,9 @@ void TListasCliente::QCliEndNewRecord(TDataSet &dataSet)
     dataSet.FieldByName(QStringLiteral("cliendcliparcod")).SetAsInteger(CodigoCliente());
 }
 
-void TListasCliente::QCliEndBeforePost(TDataSet &dataSet)
+void TListasCliente::VerificaOutroEndereco(
+    const std::function<QString(const QString &coluna)> &valor)
 {
-    auto campo = [&dataSet](const char *nome) -> TField & {
-        return dataSet.FieldByName(Txt(nome));
-    };
     const struct
     {
         const char *Coluna;
@@ -183,12 +181,17 @@ void TListasCliente::QCliEndBeforePost(TDataSet &dataSet)
         {"cliendloccod", "Informe a Localidade", true},
     };
     for (const auto &o : obrigatorios) {
-        TField &f = campo(o.Coluna);
-        const bool vazio =
-            o.Codigo ? f.IsNull() || f.AsInteger() <= 0 : f.AsString().trimmed().isEmpty();
+        const QString texto = valor(Txt(o.Coluna)).trimmed();
+        const bool vazio = o.Codigo ? texto.toLongLong() <= 0 : texto.isEmpty();
         if (vazio)
-            throw TExcecaoDataSet(Txt(o.Mensagem), false, &f);
+            throw TExcecaoDataSet(Txt(o.Mensagem), false, &Campo(QCliEnd, o.Coluna));
     }
+}
+
+void TListasCliente::QCliEndBeforePost(TDataSet &dataSet)
+{
+    VerificaOutroEndereco(
+        [&dataSet](const QString &coluna) { return dataSet.FieldByName(coluna).AsString(); });
 }
 
 void TListasCliente::Carrega(int cliparcod)

@@ -1,6 +1,9 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
+
+#include <functional>
 
 class TDataSet;
 class TDataSource;
@@ -67,7 +70,10 @@ public:
     void VerificaLivros();
 
     void QCliEndNewRecord(TDataSet &dataSet);
-    // Sequence, type, street, district, municipality and locality required, in that order.
+    // Sequence, type, street, district, municipality and locality required, in that order:
+    // "Informe a Sequencia" … "Informe a Localidade" on the field missing. `valor` gives the
+    // text of a column (the row's, or what the panel holds for it).
+    void VerificaOutroEndereco(const std::function<QString(const QString &coluna)> &valor);
     void QCliEndBeforePost(TDataSet &dataSet);
 
 private:

@@ -36,8 +36,10 @@
 #include "registrations/ListasCliente.h"
 #include "shell/MenuDispatcher.h"
 
+#include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -130,17 +132,28 @@ TSpeedButton *NovoBotao(QWidget *pai, const char *nome, const char *texto)
     return b;
 }
 
+// A grid column: its field, title and width (0: as wide as its title, at least 60 pixels).
+struct TColunaGrade
+{
+    const char *Campo;
+    const char *Titulo;
+    int Largura = 0;
+};
+
 TDBGrid *NovaGrade(QWidget *pai, const char *nome, TDataSource *fonte,
-                   const QList<std::pair<const char *, const char *>> &colunas)
+                   const QList<TColunaGrade> &colunas)
 {
     auto *g = new TDBGrid(pai);
     g->SetName(Txt(nome));
     g->SetReadOnly(true);
     g->SetDataSource(fonte);
-    for (const auto &[campo, titulo] : colunas) {
+    const QFontMetrics medidas(g->font());
+    for (const TColunaGrade &c : colunas) {
         TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(Txt(campo));
-        coluna->Title().SetCaption(Txt(titulo));
+        coluna->SetFieldName(Txt(c.Campo));
+        coluna->Title().SetCaption(Txt(c.Titulo));
+        coluna->SetWidth(c.Largura > 0 ? c.Largura
+                                       : qMax(60, medidas.horizontalAdvance(Txt(c.Titulo)) + 12));
     }
     return g;
 }
@@ -153,6 +166,7 @@ QWidget *LinhaCodigo(QWidget *pai, TEdit *codigo, TSpeedButton *botao, TEdit *de
     auto *l = new QHBoxLayout(caixa);
     l->setContentsMargins(0, 0, 0, 0);
     codigo->setParent(caixa);
+    codigo->setMinimumWidth(60);
     codigo->setMaximumWidth(80);
     l->addWidget(codigo);
     botao->setParent(caixa);
@@ -342,6 +356,9 @@ void TPaineisListasCliente::LigaEntrada(TEntrada *entrada, TDBGrid *grid)
 void TPaineisListasCliente::SaidaChave(TEntrada &entrada)
 {
     RestauraCorControle(entrada.Chave);
+    // Only a user working on the client (an edit disabled with the focus also loses it).
+    if (!Editando())
+        return;
     const QString texto = entrada.Chave->Text().trimmed();
     if (!entrada.Lookup.isEmpty()) {
         if (RemoveZerosEsquerda(texto) == CodigoLookupAtual) {
@@ -440,18 +457,18 @@ TGroupBox *TPaineisListasCliente::MontaReferencias(QWidget *pai)
     DBGridCliR = NovaGrade(grupo, "DBGridCliR", dm->DsCliR,
                            {{"clircod", "Cod"},
                             {"clirtipo", "Tipo"},
-                            {"clirlocal", "Local"},
+                            {"clirlocal", "Local", 160},
                             {"clirfone", "Fone"},
-                            {"clircontato", "Contato"},
+                            {"clircontato", "Contato", 160},
                             {"clircel", "Celular"},
                             {"clir_cli_desde", "Cliente Desde"},
                             {"clir_maior_compra", "Maior Compra"},
                             {"clir_ult_compra", "Última Compra"},
-                            {"clir_forma_pag", "Forma de Pagamento"},
+                            {"clir_forma_pag", "Forma de Pagamento", 160},
                             {"clir_limite_credito", "Limite de Crédito"},
                             {"clir_media_atraso", "Média de Atraso"},
-                            {"cliremail", "e-mail"},
-                            {"clir_obs", "Observação"}});
+                            {"cliremail", "e-mail", 160},
+                            {"clir_obs", "Observação", 160}});
     l.Layout()->addWidget(DBGridCliR, 1);
 
     for (TEdit *e : {EditRefMaiorCompra, EditRefLimite, EditRefMediaAtraso})
@@ -603,12 +620,12 @@ TGroupBox *TPaineisListasCliente::MontaBancarias(QWidget *pai)
     l.Adiciona(QStringLiteral("Observação"), EditBanObs, 1);
     DBGridCliBan = NovaGrade(grupo, "DBGridCliBan", dm->DsCliBan,
                              {{"clibanbancod", "Banco"},
-                              {"CliBanDes", "Descrição"},
+                              {"CliBanDes", "Descrição", 160},
                               {"clibanag", "Agência"},
                               {"clibancc", "Conta Corrente"},
                               {"clibanfone", "Fone"},
-                              {"clibancontato", "Contato"},
-                              {"clibanobs", "Observação"}});
+                              {"clibancontato", "Contato", 160},
+                              {"clibanobs", "Observação", 160}});
     l.Layout()->addWidget(DBGridCliBan, 1);
 
     for (TEdit *e : {EditBanAg, EditBanCC, EditBanFone})
@@ -690,8 +707,8 @@ TGroupBox *TPaineisListasCliente::MontaProtecoes(QWidget *pai)
     l.Adiciona(QStringLiteral("Obs."), EditPCredObs, 1);
     DBGridCliPCred = NovaGrade(grupo, "DBGridCliPCred", dm->DsCliPCred,
                                {{"clipcredpcredcod", "Código"},
-                                {"CliPCredDes", "Descrição"},
-                                {"clipcredobs", "Observação"}});
+                                {"CliPCredDes", "Descrição", 160},
+                                {"clipcredobs", "Observação", 160}});
     l.Layout()->addWidget(DBGridCliPCred, 1);
     EditPCredObs->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                     if (key == QChar(u'\r')) {
@@ -752,9 +769,9 @@ TGroupBox *TPaineisListasCliente::MontaSocios(QWidget *pai)
     l.Adiciona(QStringLiteral("C.P.F."), EditSocCPF);
     l.Adiciona(QStringLiteral("Sócio"), EditSocNome, 1);
     l.Adiciona(QStringLiteral("Dt.Nasc"), EditSocDtNasc);
-    DBGridCliSoc =
-        NovaGrade(grupo, "DBGridCliSoc", dm->DsCliSoc,
-                  {{"clisoccpf", "C.P.F."}, {"clisocdes", "Sócio"}, {"clisocdnasc", "Dt.Nasc"}});
+    DBGridCliSoc = NovaGrade(
+        grupo, "DBGridCliSoc", dm->DsCliSoc,
+        {{"clisoccpf", "C.P.F."}, {"clisocdes", "Sócio", 160}, {"clisocdnasc", "Dt.Nasc"}});
     l.Layout()->addWidget(DBGridCliSoc, 1);
     EditSocDtNasc->OnKeyPress = {this, [this](QObject *, QChar &key) {
                                      if (key == QChar(u'\r')) {
@@ -828,7 +845,7 @@ TGroupBox *TPaineisListasCliente::MontaVendedoresAlternativos(QWidget *pai)
     EditRCADes = NovaDescricao(grupo, "EditRCADes", 250);
     l.Adiciona(QStringLiteral("Código"), LinhaCodigo(grupo, EditRCACod, bbRCA, EditRCADes), 1);
     DBGridCliRCA = NovaGrade(grupo, "DBGridCliRCA", dm->DsCliRCA,
-                             {{"clircarcaparcod", "Código"}, {"CliRCAParDes", "Nome"}});
+                             {{"clircarcaparcod", "Código"}, {"CliRCAParDes", "Nome", 160}});
     DBGridCliRCA->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliRCA, 1);
     confirmadores_ << EditRCACod;
@@ -913,9 +930,9 @@ TGroupBox *TPaineisListasCliente::MontaTiposCobranca(QWidget *pai)
     l.Adiciona(QStringLiteral("Código"), LinhaCodigo(grupo, EditTCCod, bbTC, EditTCDes, bbMaisTC),
                1);
     l.Adiciona(QStringLiteral("Sequência"), EditTCSeq);
-    DBGridCliTC =
-        NovaGrade(grupo, "DBGridCliTC", dm->DsCliTC,
-                  {{"clitcseq", "seq."}, {"clitctccod", "Código"}, {"CliTCTCDes", "Descrição"}});
+    DBGridCliTC = NovaGrade(
+        grupo, "DBGridCliTC", dm->DsCliTC,
+        {{"clitcseq", "seq."}, {"clitctccod", "Código"}, {"CliTCTCDes", "Descrição", 160}});
     DBGridCliTC->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliTC, 1);
     bbMaisTC->OnClick = {this, [](QObject *) { AbrirTelaPorMenuForm(QStringLiteral("formtc")); }};
@@ -978,9 +995,10 @@ TGroupBox *TPaineisListasCliente::MontaPlanosEspeciais(QWidget *pai)
                LinhaCodigo(grupo, EditPlPgCod, bbPlPg, EditPlPgDes, bbMaisPlPg), 1);
     l.Adiciona(QString(), EditPlPgConfirma);
     EditPlPgConfirma->SetHint(QStringLiteral("Tecle Enter para incluir o plano"));
-    DBGridCliPlPg = NovaGrade(
-        grupo, "DBGridCliPlPg", listas_->DsCliPlPg,
-        {{"cliplpgplpgcod", "Código"}, {"plpgdes", "Descrição"}, {"cliplpgacao", "Ação"}});
+    DBGridCliPlPg = NovaGrade(grupo, "DBGridCliPlPg", listas_->DsCliPlPg,
+                              {{"cliplpgplpgcod", "Código"},
+                               {"plpgdes", "Descrição", 160},
+                               {"cliplpgacao", "Ação", 160}});
     DBGridCliPlPg->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliPlPg, 1);
     bbMaisPlPg->OnClick = {this, [](QObject *) { AbrirTelaPorMenuForm(QStringLiteral("formpp")); }};
@@ -1028,9 +1046,9 @@ TGroupBox *TPaineisListasCliente::MontaLivrosEmpresa(QWidget *pai)
     auto *l = new QVBoxLayout(GroupBoxLivros);
     DBGridCliLP = NovaGrade(GroupBoxLivros, "DBGridCliLP", listas_->DsCliLP,
                             {{"empparcod", "Cód.Emp"},
-                             {"parfan", "Empresa"},
+                             {"parfan", "Empresa", 160},
                              {"lpcod", "Cód.Livro"},
-                             {"lpdes", "Livro"},
+                             {"lpdes", "Livro", 160},
                              {"lpuf", "UF"}});
     DBGridCliLP->setMinimumHeight(90);
     for (int i = 0; i < DBGridCliLP->Columns().Count(); ++i)
@@ -1054,13 +1072,10 @@ TGroupBox *TPaineisListasCliente::MontaLivrosEmpresa(QWidget *pai)
                                       LivroSaida();
                               }};
     DBGridCliLP->OnKeyPress = {this, [this](QObject *, QChar &key) { LivroTecla(key); }};
-    // Leaving the group: the book typed is looked up, and every book must be its company's.
+    // Leaving the group: every book must be its row's company's.
     DBGridCliLP->OnExit = {this, [this](QObject *) {
-                               if (!Editando() || !listas_->QCliLP->Active())
-                                   return;
-                               if (ColunaLivro())
-                                   LivroSaida();
-                               listas_->VerificaLivrosEmpresa();
+                               if (Editando() && listas_->QCliLP->Active())
+                                   listas_->VerificaLivrosEmpresa();
                            }};
     // Rows without a book in red.
     DBGridCliLP->OnDrawColumnCell = {
@@ -1145,6 +1160,7 @@ TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
     ComboCliEndTipo->SetStyle(csDropDownList);
     ComboCliEndTipo->Items().Add(QStringLiteral("Entrega"));
     ComboCliEndTipo->Items().Add(QStringLiteral("Cobrança"));
+    ComboCliEndTipo->SetItemIndex(-1); // chosen by the user
     EditCliEndRua = NovoEdit(grupo, "EditCliEndRua", 200, 60);
     EditCliEndNro = NovoEdit(grupo, "EditCliEndNro", 60, 10);
     EditCliEndBai = NovoEdit(grupo, "EditCliEndBai", 150, 40);
@@ -1180,18 +1196,18 @@ TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
     DBGridCliEnd = NovaGrade(grupo, "DBGridCliEnd", listas_->DsCliEnd,
                              {{"cliendseq", "Seq"},
                               {"cliendtipo", "Tipo"},
-                              {"cliendrua", "Rua"},
+                              {"cliendrua", "Rua", 160},
                               {"cliendnro", "Nro"},
-                              {"cliendbai", "Bairro"},
+                              {"cliendbai", "Bairro", 160},
                               {"cliendloccod", "Localidade"},
-                              {"locdes", "Descrição"},
+                              {"locdes", "Descrição", 160},
                               {"cliendmuncod", "Município"},
-                              {"mundes", "Nome"},
+                              {"mundes", "Nome", 160},
                               {"munufsigla", "UF"},
                               {"cliendcep", "CEP"},
                               {"cliendfone", "Fone"},
-                              {"cliendinstituicao", "Instituição"},
-                              {"cliendinvestidor", "Investidor"}});
+                              {"cliendinstituicao", "Instituição", 160},
+                              {"cliendinvestidor", "Investidor", 160}});
     l.Layout()->addWidget(DBGridCliEnd, 1);
 
     for (TEdit *e : {EditCliEndSeq, EditCliEndCEP})
@@ -1223,6 +1239,18 @@ TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
     PainelCliEnd->AdicionarCampo(campo("cliendcep"), EditCliEndCEP, false, 1);
     PainelCliEnd->AdicionarCampo(campo("cliendfone"), EditCliEndFone, false, 1);
     PainelCliEnd->AdicionarCampo(campo("cliendinvestidor"), EditCliEndInvestidor, false, 2);
+    // What is missing is named before the row is touched (an empty code is no number).
+    PainelCliEnd->AntesConfirmar = [this] {
+        const QHash<QString, QWidget *> editores = {
+            {QStringLiteral("cliendseq"), EditCliEndSeq},
+            {QStringLiteral("cliendtipo"), ComboCliEndTipo},
+            {QStringLiteral("cliendrua"), EditCliEndRua},
+            {QStringLiteral("cliendbai"), EditCliEndBai},
+            {QStringLiteral("cliendmuncod"), EditCliEndMunCod},
+            {QStringLiteral("cliendloccod"), EditCliEndLocCod}};
+        listas_->VerificaOutroEndereco(
+            [&editores](const QString &coluna) { return TextoControle(editores.value(coluna)); });
+    };
     confirmadores_ << EditCliEndInvestidor;
     chaves_ << EditCliEndSeq;
     comuns_ << EditCliEndSeq << ComboCliEndTipo << EditCliEndRua << EditCliEndNro << EditCliEndBai
@@ -1237,13 +1265,14 @@ void TPaineisListasCliente::AtualizaEstado()
 {
     const bool editando = Editando();
     const bool gerencial = tela_->PrivilegioGerencial();
-    HabilitaControles(comuns_, editando);
-    HabilitaControlesCor(gerenciais_, editando && gerencial, clWindow);
+    // Emptied first: an edit disabled with the focus is left without a key to look up.
     for (TEdit *chave : std::as_const(chaves_))
         chave->SetText(QString());
     for (const auto &entrada : entradas_)
         for (QWidget *descricao : std::as_const(entrada->Descricoes))
             DefineTextoControle(descricao, QString());
+    HabilitaControles(comuns_, editando);
+    HabilitaControlesCor(gerenciais_, editando && gerencial, clWindow);
     if (GroupBoxLivros) {
         GroupBoxLivros->SetEnabled(gerencial);
         DBGridCliLP->SetReadOnly(!editando);
