@@ -124,14 +124,6 @@ TMaskEdit *NovaData(QWidget *pai, const char *nome)
     return e;
 }
 
-TSpeedButton *NovoBotao(QWidget *pai, const char *nome, const char *texto)
-{
-    auto *b = new TSpeedButton(pai);
-    b->SetName(Txt(nome));
-    b->setText(Txt(texto));
-    return b;
-}
-
 // A grid column: its field, title and width (0: as wide as its title, at least 60 pixels).
 struct TColunaGrade
 {
@@ -158,26 +150,60 @@ TDBGrid *NovaGrade(QWidget *pai, const char *nome, TDataSource *fonte,
     return g;
 }
 
-// A code edit with its list button and description edit in one row.
-QWidget *LinhaCodigo(QWidget *pai, TEdit *codigo, TSpeedButton *botao, TEdit *descricao,
-                     TSpeedButton *mais = nullptr)
+// A code edit ("Edit" + name + "Cod") with its list button ("bb" + name), its description
+// edit ("Edit" + name + "Des") and, on request, a "+" button ("bbMais" + name), in one row.
+struct TLinhaCodigo
 {
-    auto *caixa = new QWidget(pai);
-    auto *l = new QHBoxLayout(caixa);
+    QWidget *Linha;
+    TEdit *Codigo;
+    TSpeedButton *Botao;
+    TEdit *Descricao;
+    TSpeedButton *Mais = nullptr;
+};
+
+TLinhaCodigo NovaLinhaCodigo(QWidget *pai, const QString &nome, int largura = 160,
+                             bool mais = false)
+{
+    TLinhaCodigo c;
+    c.Linha = new QWidget(pai);
+    auto *l = new QHBoxLayout(c.Linha);
     l->setContentsMargins(0, 0, 0, 0);
-    codigo->setParent(caixa);
-    codigo->setMinimumWidth(60);
-    codigo->setMaximumWidth(80);
-    l->addWidget(codigo);
-    botao->setParent(caixa);
-    l->addWidget(botao);
-    descricao->setParent(caixa);
-    l->addWidget(descricao, 1);
+    c.Codigo = new TEdit(c.Linha);
+    c.Codigo->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Cod"));
+    c.Codigo->setMinimumWidth(60);
+    c.Codigo->setMaximumWidth(80);
+    l->addWidget(c.Codigo);
+    c.Botao = new TSpeedButton(c.Linha);
+    c.Botao->SetName(QStringLiteral("bb") + nome);
+    c.Botao->setText(QStringLiteral("..."));
+    l->addWidget(c.Botao);
+    c.Descricao = new TEdit(c.Linha);
+    c.Descricao->SetName(QStringLiteral("Edit") + nome + QStringLiteral("Des"));
+    c.Descricao->setMinimumWidth(largura);
+    c.Descricao->SetReadOnly(true);
+    c.Descricao->SetTabStop(false);
+    c.Descricao->SetColor(clInfoBk);
+    l->addWidget(c.Descricao, 1);
     if (mais) {
-        mais->setParent(caixa);
-        l->addWidget(mais);
+        c.Mais = new TSpeedButton(c.Linha);
+        c.Mais->SetName(QStringLiteral("bbMais") + nome);
+        c.Mais->setText(QStringLiteral("+"));
+        l->addWidget(c.Mais);
     }
-    return caixa;
+    return c;
+}
+
+TGroupBox *NovoGrupo(QWidget *pai, const QString &titulo, const char *nome)
+{
+    auto *grupo = new TGroupBox(titulo, pai);
+    grupo->SetName(Txt(nome));
+    return grupo;
+}
+
+void Esvazia(std::initializer_list<TCustomEdit *> edits)
+{
+    for (TCustomEdit *e : edits)
+        e->SetText(QString());
 }
 
 // An empty required edit: its message as a warning and the focus.
@@ -307,6 +333,21 @@ bool TPaineisListasCliente::EhConfirmador(const QObject *controle) const
 
 // ---------------------------------------------------------------- key edits
 
+void TPaineisListasCliente::ConfirmaComEnter(TCustomEdit *edit,
+                                             void (TPaineisListasCliente::*confirma)(),
+                                             const std::function<void(QChar &)> &outras)
+{
+    confirmadores_ << edit;
+    edit->OnKeyPress = {this, [this, confirma, outras](QObject *, QChar &key) {
+                            if (key == QChar(u'\r')) {
+                                key = QChar();
+                                (this->*confirma)();
+                            } else if (outras) {
+                                outras(key);
+                            }
+                        }};
+}
+
 TPaineisListasCliente::TEntrada *TPaineisListasCliente::NovaEntrada()
 {
     entradas_.push_back(std::make_unique<TEntrada>());
@@ -410,8 +451,7 @@ void TPaineisListasCliente::VerificaExistente(TEntrada &entrada)
 TGroupBox *TPaineisListasCliente::MontaReferencias(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Comerciais / Pessoais"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxReferencias"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Comerciais / Pessoais"), "GroupBoxReferencias");
     TLinhas l(grupo);
     EditRefNumero = NovoEdit(grupo, "EditRefNumero", 50, 9);
     RadioGroupTipoRef = new TRadioGroup(grupo);
@@ -478,13 +518,7 @@ TGroupBox *TPaineisListasCliente::MontaReferencias(QWidget *pai)
                                         AbreLinkExterno(EditRefEmail->Text().trimmed(),
                                                         QStringLiteral("E"));
                                 }};
-    EditRefObs->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                  if (key == QChar(u'\r')) {
-                                      key = QChar();
-                                      ConfirmaReferencia();
-                                  }
-                              }};
-    confirmadores_ << EditRefObs;
+    ConfirmaComEnter(EditRefObs, &TPaineisListasCliente::ConfirmaReferencia);
     comuns_ << EditRefNumero << RadioGroupTipoRef << EditRefLocal << EditRefFone << EditRefContato
             << EditRefCelular << EditRefClienteDesde << EditRefMaiorCompra << EditRefUltCompra
             << EditRefFormaPag << EditRefLimite << EditRefMediaAtraso << EditRefEmail << EditRefObs;
@@ -536,16 +570,9 @@ void TPaineisListasCliente::CarregaReferencia()
 
 void TPaineisListasCliente::LimpaReferencia()
 {
-    for (TCustomEdit *e :
-         {static_cast<TCustomEdit *>(EditRefNumero), static_cast<TCustomEdit *>(EditRefLocal),
-          static_cast<TCustomEdit *>(EditRefFone), static_cast<TCustomEdit *>(EditRefContato),
-          static_cast<TCustomEdit *>(EditRefCelular),
-          static_cast<TCustomEdit *>(EditRefClienteDesde),
-          static_cast<TCustomEdit *>(EditRefMaiorCompra),
-          static_cast<TCustomEdit *>(EditRefUltCompra), static_cast<TCustomEdit *>(EditRefFormaPag),
-          static_cast<TCustomEdit *>(EditRefLimite), static_cast<TCustomEdit *>(EditRefMediaAtraso),
-          static_cast<TCustomEdit *>(EditRefEmail), static_cast<TCustomEdit *>(EditRefObs)})
-        e->SetText(QString());
+    Esvazia({EditRefNumero, EditRefLocal, EditRefFone, EditRefContato, EditRefCelular,
+             EditRefClienteDesde, EditRefMaiorCompra, EditRefUltCompra, EditRefFormaPag,
+             EditRefLimite, EditRefMediaAtraso, EditRefEmail, EditRefObs});
     RadioGroupTipoRef->SetItemIndex(0);
 }
 
@@ -600,18 +627,18 @@ void TPaineisListasCliente::ConfirmaReferencia()
 TGroupBox *TPaineisListasCliente::MontaBancarias(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Bancárias"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxBancarias"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Bancárias"), "GroupBoxBancarias");
     TLinhas l(grupo);
-    EditBanCod = NovoEdit(grupo, "EditBanCod");
-    bbBan = NovoBotao(grupo, "bbBan", "...");
-    EditBanDes = NovaDescricao(grupo, "EditBanDes");
+    const TLinhaCodigo banco = NovaLinhaCodigo(grupo, QStringLiteral("Ban"));
+    EditBanCod = banco.Codigo;
+    bbBan = banco.Botao;
+    EditBanDes = banco.Descricao;
     EditBanAg = NovoEdit(grupo, "EditBanAg", 70, 10);
     EditBanCC = NovoEdit(grupo, "EditBanCC", 80, 10);
     EditBanFone = NovoEdit(grupo, "EditBanFone", 90, 15);
     EditBanContato = NovoEdit(grupo, "EditBanContato", 120, 40);
     EditBanObs = NovoEdit(grupo, "EditBanObs", 150);
-    l.Adiciona(QStringLiteral("Banco"), LinhaCodigo(grupo, EditBanCod, bbBan, EditBanDes), 1);
+    l.Adiciona(QStringLiteral("Banco"), banco.Linha, 1);
     l.Adiciona(QStringLiteral("Agência"), EditBanAg);
     l.Adiciona(QStringLiteral("Conta Corrente"), EditBanCC);
     l.NovaLinha();
@@ -630,13 +657,7 @@ TGroupBox *TPaineisListasCliente::MontaBancarias(QWidget *pai)
 
     for (TEdit *e : {EditBanAg, EditBanCC, EditBanFone})
         e->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaMaiuscula(key); };
-    EditBanObs->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                  if (key == QChar(u'\r')) {
-                                      key = QChar();
-                                      ConfirmaBanco();
-                                  }
-                              }};
-    confirmadores_ << EditBanObs;
+    ConfirmaComEnter(EditBanObs, &TPaineisListasCliente::ConfirmaBanco);
     comuns_ << EditBanCod << bbBan << EditBanAg << EditBanCC << EditBanFone << EditBanContato
             << EditBanObs;
 
@@ -665,9 +686,8 @@ TGroupBox *TPaineisListasCliente::MontaBancarias(QWidget *pai)
 
 void TPaineisListasCliente::LimpaBanco()
 {
-    for (TEdit *e :
-         {EditBanCod, EditBanDes, EditBanAg, EditBanCC, EditBanFone, EditBanContato, EditBanObs})
-        e->SetText(QString());
+    Esvazia(
+        {EditBanCod, EditBanDes, EditBanAg, EditBanCC, EditBanFone, EditBanContato, EditBanObs});
 }
 
 void TPaineisListasCliente::ConfirmaBanco()
@@ -695,28 +715,21 @@ void TPaineisListasCliente::ConfirmaBanco()
 TGroupBox *TPaineisListasCliente::MontaProtecoes(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Proteções ao Crédito"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxProtecoes"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Proteções ao Crédito"), "GroupBoxProtecoes");
     TLinhas l(grupo);
-    EditPCredCod = NovoEdit(grupo, "EditPCredCod");
-    bbPCred = NovoBotao(grupo, "bbPCred", "...");
-    EditPCredDes = NovaDescricao(grupo, "EditPCredDes");
+    const TLinhaCodigo protecao = NovaLinhaCodigo(grupo, QStringLiteral("PCred"));
+    EditPCredCod = protecao.Codigo;
+    bbPCred = protecao.Botao;
+    EditPCredDes = protecao.Descricao;
     EditPCredObs = NovoEdit(grupo, "EditPCredObs", 150, 254);
-    l.Adiciona(QStringLiteral("Código"), LinhaCodigo(grupo, EditPCredCod, bbPCred, EditPCredDes),
-               1);
+    l.Adiciona(QStringLiteral("Código"), protecao.Linha, 1);
     l.Adiciona(QStringLiteral("Obs."), EditPCredObs, 1);
     DBGridCliPCred = NovaGrade(grupo, "DBGridCliPCred", dm->DsCliPCred,
                                {{"clipcredpcredcod", "Código"},
                                 {"CliPCredDes", "Descrição", 160},
                                 {"clipcredobs", "Observação", 160}});
     l.Layout()->addWidget(DBGridCliPCred, 1);
-    EditPCredObs->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                    if (key == QChar(u'\r')) {
-                                        key = QChar();
-                                        ConfirmaProtecao();
-                                    }
-                                }};
-    confirmadores_ << EditPCredObs;
+    ConfirmaComEnter(EditPCredObs, &TPaineisListasCliente::ConfirmaProtecao);
     gerenciais_ << EditPCredCod << bbPCred << EditPCredObs;
 
     TEntrada *e = NovaEntrada();
@@ -732,10 +745,7 @@ TGroupBox *TPaineisListasCliente::MontaProtecoes(QWidget *pai)
     e->Carrega = [this, dm] {
         EditPCredObs->SetText(Campo(dm->QueryCliPCred, "clipcredobs").AsString());
     };
-    e->Limpa = [this] {
-        for (TEdit *c : {EditPCredCod, EditPCredDes, EditPCredObs})
-            c->SetText(QString());
-    };
+    e->Limpa = [this] { Esvazia({EditPCredCod, EditPCredDes, EditPCredObs}); };
     LigaEntrada(e, DBGridCliPCred);
     return grupo;
 }
@@ -750,8 +760,7 @@ void TPaineisListasCliente::ConfirmaProtecao()
         Campo(p, "clipcredpcredcod").SetAsInteger(Inteiro(EditPCredCod));
         Campo(p, "clipcredobs").SetAsString(EditPCredObs->Text());
     });
-    for (TEdit *c : {EditPCredCod, EditPCredDes, EditPCredObs})
-        c->SetText(QString());
+    Esvazia({EditPCredCod, EditPCredDes, EditPCredObs});
     EditPCredCod->SetFocus();
 }
 
@@ -760,8 +769,7 @@ void TPaineisListasCliente::ConfirmaProtecao()
 TGroupBox *TPaineisListasCliente::MontaSocios(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Sócios"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxSocios"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Sócios"), "GroupBoxSocios");
     TLinhas l(grupo);
     EditSocCPF = NovoEdit(grupo, "EditSocCPF", 110, 14);
     EditSocNome = NovoEdit(grupo, "EditSocNome", 250, 40);
@@ -773,13 +781,7 @@ TGroupBox *TPaineisListasCliente::MontaSocios(QWidget *pai)
         grupo, "DBGridCliSoc", dm->DsCliSoc,
         {{"clisoccpf", "C.P.F."}, {"clisocdes", "Sócio", 160}, {"clisocdnasc", "Dt.Nasc"}});
     l.Layout()->addWidget(DBGridCliSoc, 1);
-    EditSocDtNasc->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                     if (key == QChar(u'\r')) {
-                                         key = QChar();
-                                         ConfirmaSocio();
-                                     }
-                                 }};
-    confirmadores_ << EditSocDtNasc;
+    ConfirmaComEnter(EditSocDtNasc, &TPaineisListasCliente::ConfirmaSocio);
     comuns_ << EditSocCPF << EditSocNome << EditSocDtNasc;
 
     TEntrada *e = NovaEntrada();
@@ -804,10 +806,7 @@ TGroupBox *TPaineisListasCliente::MontaSocios(QWidget *pai)
 
 void TPaineisListasCliente::LimpaSocio()
 {
-    for (TCustomEdit *c :
-         {static_cast<TCustomEdit *>(EditSocCPF), static_cast<TCustomEdit *>(EditSocNome),
-          static_cast<TCustomEdit *>(EditSocDtNasc)})
-        c->SetText(QString());
+    Esvazia({EditSocCPF, EditSocNome, EditSocDtNasc});
 }
 
 void TPaineisListasCliente::ConfirmaSocio()
@@ -837,18 +836,17 @@ void TPaineisListasCliente::ConfirmaSocio()
 TGroupBox *TPaineisListasCliente::MontaVendedoresAlternativos(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Vendedores Alternativos"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxVendedores"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Vendedores Alternativos"), "GroupBoxVendedores");
     TLinhas l(grupo);
-    EditRCACod = NovoEdit(grupo, "EditRCACod");
-    bbRCA = NovoBotao(grupo, "bbRCA", "...");
-    EditRCADes = NovaDescricao(grupo, "EditRCADes", 250);
-    l.Adiciona(QStringLiteral("Código"), LinhaCodigo(grupo, EditRCACod, bbRCA, EditRCADes), 1);
+    const TLinhaCodigo vendedor = NovaLinhaCodigo(grupo, QStringLiteral("RCA"), 250);
+    EditRCACod = vendedor.Codigo;
+    bbRCA = vendedor.Botao;
+    EditRCADes = vendedor.Descricao;
+    l.Adiciona(QStringLiteral("Código"), vendedor.Linha, 1);
     DBGridCliRCA = NovaGrade(grupo, "DBGridCliRCA", dm->DsCliRCA,
                              {{"clircarcaparcod", "Código"}, {"CliRCAParDes", "Nome", 160}});
     DBGridCliRCA->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliRCA, 1);
-    confirmadores_ << EditRCACod;
     comuns_ << EditRCACod << bbRCA;
 
     TEntrada *e = NovaEntrada();
@@ -861,27 +859,25 @@ TGroupBox *TPaineisListasCliente::MontaVendedoresAlternativos(QWidget *pai)
     e->Lista = dm->DsCliRCA;
     e->CampoChave = QStringLiteral("clircarcaparcod");
     e->ValorChave = [this] { return Variant(Inteiro(EditRCACod)); };
-    e->Limpa = [this] {
-        EditRCACod->SetText(QString());
-        EditRCADes->SetText(QString());
-    };
+    e->Limpa = [this] { Esvazia({EditRCACod, EditRCADes}); };
     LigaEntrada(e, DBGridCliRCA);
     // Enter confirms in the code edit itself; a choice in the list confirms too.
-    EditRCACod->OnKeyPress = {this, [this](QObject *sender, QChar &key) {
-                                  if (key == QChar(u'\r')) {
-                                      key = QChar();
-                                      ConfirmaVendedor();
-                                      return;
-                                  }
-                                  EspacoAbreListagem(sender, key, nullptr, bbRCA);
-                                  FiltraTeclaNumerica(key);
-                              }};
+    ConfirmaComEnter(EditRCACod, &TPaineisListasCliente::ConfirmaVendedorDigitado,
+                     [this](QChar &key) {
+                         EspacoAbreListagem(EditRCACod, key, nullptr, bbRCA);
+                         FiltraTeclaNumerica(key);
+                     });
     bbRCA->OnClick = {this, [this, e](QObject *) {
                           if (MostraListagem(ObtemDMVen()->DsRCA, {EditRCACod}, true, true, false,
                                              SQLEntrada(*e, 2), {EditRCADes}))
                               ConfirmaVendedor(false);
                       }};
     return grupo;
+}
+
+void TPaineisListasCliente::ConfirmaVendedorDigitado()
+{
+    ConfirmaVendedor(true);
 }
 
 void TPaineisListasCliente::ConfirmaVendedor(bool procurar)
@@ -909,8 +905,7 @@ void TPaineisListasCliente::ConfirmaVendedor(bool procurar)
             Campo(v, "clircarcaparcod").SetAsInteger(codigo);
         });
     }
-    EditRCACod->SetText(QString());
-    EditRCADes->SetText(QString());
+    Esvazia({EditRCACod, EditRCADes});
     EditRCACod->SetFocus();
 }
 
@@ -919,16 +914,15 @@ void TPaineisListasCliente::ConfirmaVendedor(bool procurar)
 TGroupBox *TPaineisListasCliente::MontaTiposCobranca(QWidget *pai)
 {
     TDMVen *dm = ObtemDMVen();
-    auto *grupo = new TGroupBox(QStringLiteral("Tipos de Cobrança"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxTiposCobranca"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Tipos de Cobrança"), "GroupBoxTiposCobranca");
     TLinhas l(grupo);
-    EditTCCod = NovoEdit(grupo, "EditTCCod");
-    bbTC = NovoBotao(grupo, "bbTC", "...");
-    EditTCDes = NovaDescricao(grupo, "EditTCDes");
-    bbMaisTC = NovoBotao(grupo, "bbMaisTC", "+");
+    const TLinhaCodigo tipo = NovaLinhaCodigo(grupo, QStringLiteral("TC"), 160, true);
+    EditTCCod = tipo.Codigo;
+    bbTC = tipo.Botao;
+    EditTCDes = tipo.Descricao;
+    bbMaisTC = tipo.Mais;
     EditTCSeq = NovoEdit(grupo, "EditTCSeq", 40, 4);
-    l.Adiciona(QStringLiteral("Código"), LinhaCodigo(grupo, EditTCCod, bbTC, EditTCDes, bbMaisTC),
-               1);
+    l.Adiciona(QStringLiteral("Código"), tipo.Linha, 1);
     l.Adiciona(QStringLiteral("Sequência"), EditTCSeq);
     DBGridCliTC = NovaGrade(
         grupo, "DBGridCliTC", dm->DsCliTC,
@@ -936,15 +930,8 @@ TGroupBox *TPaineisListasCliente::MontaTiposCobranca(QWidget *pai)
     DBGridCliTC->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliTC, 1);
     bbMaisTC->OnClick = {this, [](QObject *) { AbrirTelaPorMenuForm(QStringLiteral("formtc")); }};
-    EditTCSeq->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                 if (key == QChar(u'\r')) {
-                                     key = QChar();
-                                     ConfirmaTipoCobranca();
-                                     return;
-                                 }
-                                 FiltraTeclaNumerica(key);
-                             }};
-    confirmadores_ << EditTCSeq;
+    ConfirmaComEnter(EditTCSeq, &TPaineisListasCliente::ConfirmaTipoCobranca,
+                     [](QChar &key) { FiltraTeclaNumerica(key); });
     chaves_ << EditTCSeq;
     gerenciais_ << EditTCCod << bbTC << bbMaisTC << EditTCSeq;
 
@@ -959,10 +946,7 @@ TGroupBox *TPaineisListasCliente::MontaTiposCobranca(QWidget *pai)
     e->ValorChave = [this] { return Variant(Inteiro(EditTCCod)); };
     e->Carrega = [this, dm] { EditTCSeq->SetText(Campo(dm->QueryCliTC, "clitcseq").AsString()); };
     e->Exclui = [this] { listas_->ExcluiTipoCobranca(Inteiro(EditTCCod)); };
-    e->Limpa = [this] {
-        for (TEdit *c : {EditTCCod, EditTCDes, EditTCSeq})
-            c->SetText(QString());
-    };
+    e->Limpa = [this] { Esvazia({EditTCCod, EditTCDes, EditTCSeq}); };
     LigaEntrada(e, DBGridCliTC);
     return grupo;
 }
@@ -974,8 +958,7 @@ void TPaineisListasCliente::ConfirmaTipoCobranca()
         !Preenchido(EditTCSeq, "Informe a sequência."))
         return;
     listas_->ConfirmaTipoCobranca(Inteiro(EditTCCod), Inteiro(EditTCSeq));
-    for (TEdit *c : {EditTCCod, EditTCDes, EditTCSeq})
-        c->SetText(QString());
+    Esvazia({EditTCCod, EditTCDes, EditTCSeq});
     EditTCCod->SetFocus();
 }
 
@@ -983,16 +966,16 @@ void TPaineisListasCliente::ConfirmaTipoCobranca()
 
 TGroupBox *TPaineisListasCliente::MontaPlanosEspeciais(QWidget *pai)
 {
-    auto *grupo = new TGroupBox(QStringLiteral("Planos de Pagamento Especiais"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxPlanosEspeciais"));
+    auto *grupo =
+        NovoGrupo(pai, QStringLiteral("Planos de Pagamento Especiais"), "GroupBoxPlanosEspeciais");
     TLinhas l(grupo);
-    EditPlPgCod = NovoEdit(grupo, "EditPlPgCod");
-    bbPlPg = NovoBotao(grupo, "bbPlPg", "...");
-    EditPlPgDes = NovaDescricao(grupo, "EditPlPgDes");
-    bbMaisPlPg = NovoBotao(grupo, "bbMaisPlPg", "+");
+    const TLinhaCodigo plano = NovaLinhaCodigo(grupo, QStringLiteral("PlPg"), 160, true);
+    EditPlPgCod = plano.Codigo;
+    bbPlPg = plano.Botao;
+    EditPlPgDes = plano.Descricao;
+    bbMaisPlPg = plano.Mais;
     EditPlPgConfirma = NovoEdit(grupo, "EditPlPgConfirma", 30, 1);
-    l.Adiciona(QStringLiteral("Código"),
-               LinhaCodigo(grupo, EditPlPgCod, bbPlPg, EditPlPgDes, bbMaisPlPg), 1);
+    l.Adiciona(QStringLiteral("Código"), plano.Linha, 1);
     l.Adiciona(QString(), EditPlPgConfirma);
     EditPlPgConfirma->SetHint(QStringLiteral("Tecle Enter para incluir o plano"));
     DBGridCliPlPg = NovaGrade(grupo, "DBGridCliPlPg", listas_->DsCliPlPg,
@@ -1002,12 +985,9 @@ TGroupBox *TPaineisListasCliente::MontaPlanosEspeciais(QWidget *pai)
     DBGridCliPlPg->setMinimumHeight(90);
     l.Layout()->addWidget(DBGridCliPlPg, 1);
     bbMaisPlPg->OnClick = {this, [](QObject *) { AbrirTelaPorMenuForm(QStringLiteral("formpp")); }};
-    EditPlPgConfirma->OnKeyPress = {this, [this](QObject *, QChar &key) {
-                                        if (key == QChar(u'\r'))
-                                            ConfirmaPlano();
-                                        key = QChar();
-                                    }};
-    confirmadores_ << EditPlPgConfirma;
+    // Nothing is typed there: it only takes the Enter.
+    ConfirmaComEnter(EditPlPgConfirma, &TPaineisListasCliente::ConfirmaPlano,
+                     [](QChar &key) { key = QChar(); });
     gerenciais_ << EditPlPgCod << bbPlPg << bbMaisPlPg << EditPlPgConfirma;
 
     TEntrada *e = NovaEntrada();
@@ -1018,10 +998,7 @@ TGroupBox *TPaineisListasCliente::MontaPlanosEspeciais(QWidget *pai)
     e->Lista = listas_->DsCliPlPg;
     e->CampoChave = QStringLiteral("cliplpgplpgcod");
     e->ValorChave = [this] { return Variant(Inteiro(EditPlPgCod)); };
-    e->Limpa = [this] {
-        for (TEdit *c : {EditPlPgCod, EditPlPgDes})
-            c->SetText(QString());
-    };
+    e->Limpa = [this] { Esvazia({EditPlPgCod, EditPlPgDes}); };
     LigaEntrada(e, DBGridCliPlPg);
     return grupo;
 }
@@ -1032,8 +1009,7 @@ void TPaineisListasCliente::ConfirmaPlano()
         !Preenchido(EditPlPgCod, "Informe o plano de pagamento."))
         return;
     listas_->ConfirmaPlano(Inteiro(EditPlPgCod));
-    EditPlPgCod->SetText(QString());
-    EditPlPgDes->SetText(QString());
+    Esvazia({EditPlPgCod, EditPlPgDes});
     EditPlPgCod->SetFocus();
 }
 
@@ -1041,8 +1017,7 @@ void TPaineisListasCliente::ConfirmaPlano()
 
 TGroupBox *TPaineisListasCliente::MontaLivrosEmpresa(QWidget *pai)
 {
-    GroupBoxLivros = new TGroupBox(QStringLiteral("Livro por Empresa"), pai);
-    GroupBoxLivros->SetName(QStringLiteral("GroupBoxLivros"));
+    GroupBoxLivros = NovoGrupo(pai, QStringLiteral("Livro por Empresa"), "GroupBoxLivros");
     auto *l = new QVBoxLayout(GroupBoxLivros);
     DBGridCliLP = NovaGrade(GroupBoxLivros, "DBGridCliLP", listas_->DsCliLP,
                             {{"empparcod", "Cód.Emp"},
@@ -1151,8 +1126,7 @@ void TPaineisListasCliente::LivroTecla(QChar &key)
 
 TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
 {
-    auto *grupo = new TGroupBox(QStringLiteral("Outros Endereços"), pai);
-    grupo->SetName(QStringLiteral("GroupBoxOutrosEnderecos"));
+    auto *grupo = NovoGrupo(pai, QStringLiteral("Outros Endereços"), "GroupBoxOutrosEnderecos");
     TLinhas l(grupo);
     EditCliEndSeq = NovoEdit(grupo, "EditCliEndSeq", 50, 6);
     ComboCliEndTipo = new TComboBox(grupo);
@@ -1165,13 +1139,16 @@ TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
     EditCliEndNro = NovoEdit(grupo, "EditCliEndNro", 60, 10);
     EditCliEndBai = NovoEdit(grupo, "EditCliEndBai", 150, 40);
     EditCliEndInstituicao = NovoEdit(grupo, "EditCliEndInstituicao", 200, 120);
-    EditCliEndLocCod = NovoEdit(grupo, "EditCliEndLocCod");
-    bbCliEndLoc = NovoBotao(grupo, "bbCliEndLoc", "...");
-    EditCliEndLocDes = NovaDescricao(grupo, "EditCliEndLocDes");
-    EditCliEndMunCod = NovoEdit(grupo, "EditCliEndMunCod");
-    bbCliEndMun = NovoBotao(grupo, "bbCliEndMun", "...");
-    EditCliEndMunDes = NovaDescricao(grupo, "EditCliEndMunDes");
-    EditCliEndMunUF = NovaDescricao(grupo, "EditCliEndMunUF", 30);
+    const TLinhaCodigo localidade = NovaLinhaCodigo(grupo, QStringLiteral("CliEndLoc"));
+    EditCliEndLocCod = localidade.Codigo;
+    bbCliEndLoc = localidade.Botao;
+    EditCliEndLocDes = localidade.Descricao;
+    const TLinhaCodigo municipio = NovaLinhaCodigo(grupo, QStringLiteral("CliEndMun"));
+    EditCliEndMunCod = municipio.Codigo;
+    bbCliEndMun = municipio.Botao;
+    EditCliEndMunDes = municipio.Descricao;
+    EditCliEndMunUF = NovaDescricao(municipio.Linha, "EditCliEndMunUF", 30);
+    municipio.Linha->layout()->addWidget(EditCliEndMunUF);
     EditCliEndCEP = NovoEdit(grupo, "EditCliEndCEP", 80, 8);
     EditCliEndFone = NovoEdit(grupo, "EditCliEndFone", 100, 15);
     EditCliEndInvestidor = NovoEdit(grupo, "EditCliEndInvestidor", 200, 120);
@@ -1183,12 +1160,8 @@ TGroupBox *TPaineisListasCliente::MontaOutrosEnderecos(QWidget *pai)
     l.Adiciona(QStringLiteral("Bairro"), EditCliEndBai, 1);
     l.NovaLinha();
     l.Adiciona(QStringLiteral("Instituição"), EditCliEndInstituicao, 1);
-    l.Adiciona(QStringLiteral("Localidade"),
-               LinhaCodigo(grupo, EditCliEndLocCod, bbCliEndLoc, EditCliEndLocDes), 1);
-    auto *municipio = LinhaCodigo(grupo, EditCliEndMunCod, bbCliEndMun, EditCliEndMunDes);
-    EditCliEndMunUF->setParent(municipio);
-    municipio->layout()->addWidget(EditCliEndMunUF);
-    l.Adiciona(QStringLiteral("Município"), municipio, 1);
+    l.Adiciona(QStringLiteral("Localidade"), localidade.Linha, 1);
+    l.Adiciona(QStringLiteral("Município"), municipio.Linha, 1);
     l.NovaLinha();
     l.Adiciona(QStringLiteral("CEP"), EditCliEndCEP);
     l.Adiciona(QStringLiteral("Fone"), EditCliEndFone);

@@ -13,6 +13,7 @@
 
 class QWidget;
 class TComboBox;
+class TCustomEdit;
 class TDataSet;
 class TDataSource;
 class TDBGrid;
@@ -181,6 +182,10 @@ private:
         QString Lembrado;
     };
     TEntrada *NovaEntrada();
+    // Enter in the edit confirms (it is then not a Tab); other keys go to `outras`.
+    void ConfirmaComEnter(TCustomEdit *edit, void (TPaineisListasCliente::*confirma)(),
+                          const std::function<void(QChar &)> &outras = {});
+    void ConfirmaVendedorDigitado();
     void LigaEntrada(TEntrada *entrada, TDBGrid *grid);
     QString SQLEntrada(const TEntrada &entrada, int tipo) const;
     void SaidaChave(TEntrada &entrada);
