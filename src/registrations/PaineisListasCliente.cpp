@@ -354,6 +354,22 @@ TPaineisListasCliente::TEntrada *TPaineisListasCliente::NovaEntrada()
     return entradas_.back().get();
 }
 
+TPaineisListasCliente::TEntrada *TPaineisListasCliente::NovaEntradaCodigo(
+    TEdit *chave, TEdit *descricao, TSpeedButton *botao, const QString &lookup, TDataSource *lista,
+    const QString &campoChave, TDataSource *fonteSaida, TDataSource *fonteBotao)
+{
+    TEntrada *e = NovaEntrada();
+    e->Chave = chave;
+    e->Descricoes = {descricao};
+    e->Botao = botao;
+    e->Lookup = lookup;
+    e->FonteSaida = fonteSaida;
+    e->FonteBotao = fonteBotao;
+    e->Lista = lista;
+    e->CampoChave = campoChave;
+    return e;
+}
+
 QString TPaineisListasCliente::SQLEntrada(const TEntrada &entrada, int tipo) const
 {
     const int rca =
@@ -364,6 +380,8 @@ QString TPaineisListasCliente::SQLEntrada(const TEntrada &entrada, int tipo) con
 void TPaineisListasCliente::LigaEntrada(TEntrada *entrada, TDBGrid *grid)
 {
     TEdit *chave = entrada->Chave;
+    if (!entrada->ValorChave) // a numeric key: the integer of the edit
+        entrada->ValorChave = [chave] { return Variant(Inteiro(chave)); };
     chaves_ << chave;
     chave->OnEnter = {this, [entrada](QObject *sender) {
                           if (entrada->Lookup.isEmpty())
@@ -527,7 +545,6 @@ TGroupBox *TPaineisListasCliente::MontaReferencias(QWidget *pai)
     e->Chave = EditRefNumero;
     e->Lista = dm->DsCliR;
     e->CampoChave = QStringLiteral("clircod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditRefNumero)); };
     e->Carrega = [this] { CarregaReferencia(); };
     e->Exclui = [this, dm] {
         confirmandoReferencia_ = true;
@@ -661,16 +678,9 @@ TGroupBox *TPaineisListasCliente::MontaBancarias(QWidget *pai)
     comuns_ << EditBanCod << bbBan << EditBanAg << EditBanCC << EditBanFone << EditBanContato
             << EditBanObs;
 
-    TEntrada *e = NovaEntrada();
-    e->Chave = EditBanCod;
-    e->Descricoes = {EditBanDes};
-    e->Botao = bbBan;
-    e->Lookup = QStringLiteral("banco");
-    e->FonteSaida = dm->DsBan;
-    e->FonteBotao = dm->DsBan;
-    e->Lista = dm->DsCliBan;
-    e->CampoChave = QStringLiteral("clibanbancod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditBanCod)); };
+    TEntrada *e =
+        NovaEntradaCodigo(EditBanCod, EditBanDes, bbBan, QStringLiteral("banco"), dm->DsCliBan,
+                          QStringLiteral("clibanbancod"), dm->DsBan, dm->DsBan);
     e->Carrega = [this, dm] {
         TDataSet *b = dm->QueryCliBan;
         EditBanAg->SetText(Campo(b, "clibanag").AsString());
@@ -732,16 +742,9 @@ TGroupBox *TPaineisListasCliente::MontaProtecoes(QWidget *pai)
     ConfirmaComEnter(EditPCredObs, &TPaineisListasCliente::ConfirmaProtecao);
     gerenciais_ << EditPCredCod << bbPCred << EditPCredObs;
 
-    TEntrada *e = NovaEntrada();
-    e->Chave = EditPCredCod;
-    e->Descricoes = {EditPCredDes};
-    e->Botao = bbPCred;
-    e->Lookup = QStringLiteral("pcred");
-    e->FonteSaida = dm->DsPCred;
-    e->FonteBotao = dm->DsPCred;
-    e->Lista = dm->DsCliPCred;
-    e->CampoChave = QStringLiteral("clipcredpcredcod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditPCredCod)); };
+    TEntrada *e = NovaEntradaCodigo(EditPCredCod, EditPCredDes, bbPCred, QStringLiteral("pcred"),
+                                    dm->DsCliPCred, QStringLiteral("clipcredpcredcod"), dm->DsPCred,
+                                    dm->DsPCred);
     e->Carrega = [this, dm] {
         EditPCredObs->SetText(Campo(dm->QueryCliPCred, "clipcredobs").AsString());
     };
@@ -849,16 +852,9 @@ TGroupBox *TPaineisListasCliente::MontaVendedoresAlternativos(QWidget *pai)
     l.Layout()->addWidget(DBGridCliRCA, 1);
     comuns_ << EditRCACod << bbRCA;
 
-    TEntrada *e = NovaEntrada();
-    e->Chave = EditRCACod;
-    e->Descricoes = {EditRCADes};
-    e->Botao = bbRCA;
-    e->Lookup = QStringLiteral("rcaalternativo");
-    e->FonteSaida = dm->DsCliRCA;
-    e->FonteBotao = dm->DsRCA;
-    e->Lista = dm->DsCliRCA;
-    e->CampoChave = QStringLiteral("clircarcaparcod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditRCACod)); };
+    TEntrada *e =
+        NovaEntradaCodigo(EditRCACod, EditRCADes, bbRCA, QStringLiteral("rcaalternativo"),
+                          dm->DsCliRCA, QStringLiteral("clircarcaparcod"), dm->DsCliRCA, dm->DsRCA);
     e->Limpa = [this] { Esvazia({EditRCACod, EditRCADes}); };
     LigaEntrada(e, DBGridCliRCA);
     // Enter confirms in the code edit itself; a choice in the list confirms too.
@@ -935,15 +931,8 @@ TGroupBox *TPaineisListasCliente::MontaTiposCobranca(QWidget *pai)
     chaves_ << EditTCSeq;
     gerenciais_ << EditTCCod << bbTC << bbMaisTC << EditTCSeq;
 
-    TEntrada *e = NovaEntrada();
-    e->Chave = EditTCCod;
-    e->Descricoes = {EditTCDes};
-    e->Botao = bbTC;
-    e->Lookup = QStringLiteral("tc");
-    e->FonteSaida = ObtemDMFin()->DsTC;
-    e->Lista = dm->DsCliTC;
-    e->CampoChave = QStringLiteral("clitctccod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditTCCod)); };
+    TEntrada *e = NovaEntradaCodigo(EditTCCod, EditTCDes, bbTC, QStringLiteral("tc"), dm->DsCliTC,
+                                    QStringLiteral("clitctccod"), ObtemDMFin()->DsTC, nullptr);
     e->Carrega = [this, dm] { EditTCSeq->SetText(Campo(dm->QueryCliTC, "clitcseq").AsString()); };
     e->Exclui = [this] { listas_->ExcluiTipoCobranca(Inteiro(EditTCCod)); };
     e->Limpa = [this] { Esvazia({EditTCCod, EditTCDes, EditTCSeq}); };
@@ -990,14 +979,9 @@ TGroupBox *TPaineisListasCliente::MontaPlanosEspeciais(QWidget *pai)
                      [](QChar &key) { key = QChar(); });
     gerenciais_ << EditPlPgCod << bbPlPg << bbMaisPlPg << EditPlPgConfirma;
 
-    TEntrada *e = NovaEntrada();
-    e->Chave = EditPlPgCod;
-    e->Descricoes = {EditPlPgDes};
-    e->Botao = bbPlPg;
-    e->Lookup = QStringLiteral("planoespecial");
-    e->Lista = listas_->DsCliPlPg;
-    e->CampoChave = QStringLiteral("cliplpgplpgcod");
-    e->ValorChave = [this] { return Variant(Inteiro(EditPlPgCod)); };
+    TEntrada *e =
+        NovaEntradaCodigo(EditPlPgCod, EditPlPgDes, bbPlPg, QStringLiteral("planoespecial"),
+                          listas_->DsCliPlPg, QStringLiteral("cliplpgplpgcod"), nullptr, nullptr);
     e->Limpa = [this] { Esvazia({EditPlPgCod, EditPlPgDes}); };
     LigaEntrada(e, DBGridCliPlPg);
     return grupo;

@@ -170,6 +170,7 @@ private:
         TDataSource *FonteBotao = nullptr;
         TDataSource *Lista = nullptr;
         QString CampoChave;
+        // The key's value to find in the list (none: the integer of the edit).
         std::function<Variant()> ValorChave;
         // Keys without a lookup: false stops (the check said why).
         std::function<bool()> ValidaChave;
@@ -182,6 +183,12 @@ private:
         QString Lembrado;
     };
     TEntrada *NovaEntrada();
+    // A key edit with a lookup: its description edit, list button, the lookup's name, the list
+    // and its key field, the sources lending the listings their columns.
+    TEntrada *NovaEntradaCodigo(TEdit *chave, TEdit *descricao, TSpeedButton *botao,
+                                const QString &lookup, TDataSource *lista,
+                                const QString &campoChave, TDataSource *fonteSaida,
+                                TDataSource *fonteBotao);
     // Enter in the edit confirms (it is then not a Tab); other keys go to `outras`.
     void ConfirmaComEnter(TCustomEdit *edit, void (TPaineisListasCliente::*confirma)(),
                           const std::function<void(QChar &)> &outras = {});
