@@ -77,82 +77,82 @@ public:
     void ConfirmaVendedor(bool procurar = true);
 
     // "Referências" - "Comerciais / Pessoais".
-    TEdit *EditRefNumero;
-    TRadioGroup *RadioGroupTipoRef;
-    TEdit *EditRefLocal;
-    TEdit *EditRefFone;
-    TEdit *EditRefContato;
-    TEdit *EditRefCelular;
-    TMaskEdit *EditRefClienteDesde;
-    TEdit *EditRefMaiorCompra;
-    TMaskEdit *EditRefUltCompra;
-    TEdit *EditRefFormaPag;
-    TEdit *EditRefLimite;
-    TEdit *EditRefMediaAtraso;
-    TEdit *EditRefEmail;
-    TEdit *EditRefObs;
-    TDBGrid *DBGridCliR;
+    TEdit *EditRefNumero = nullptr;
+    TRadioGroup *RadioGroupTipoRef = nullptr;
+    TEdit *EditRefLocal = nullptr;
+    TEdit *EditRefFone = nullptr;
+    TEdit *EditRefContato = nullptr;
+    TEdit *EditRefCelular = nullptr;
+    TMaskEdit *EditRefClienteDesde = nullptr;
+    TEdit *EditRefMaiorCompra = nullptr;
+    TMaskEdit *EditRefUltCompra = nullptr;
+    TEdit *EditRefFormaPag = nullptr;
+    TEdit *EditRefLimite = nullptr;
+    TEdit *EditRefMediaAtraso = nullptr;
+    TEdit *EditRefEmail = nullptr;
+    TEdit *EditRefObs = nullptr;
+    TDBGrid *DBGridCliR = nullptr;
     // "Bancárias".
-    TEdit *EditBanCod;
-    TEdit *EditBanDes;
-    TSpeedButton *bbBan;
-    TEdit *EditBanAg;
-    TEdit *EditBanCC;
-    TEdit *EditBanFone;
-    TEdit *EditBanContato;
-    TEdit *EditBanObs;
-    TDBGrid *DBGridCliBan;
+    TEdit *EditBanCod = nullptr;
+    TEdit *EditBanDes = nullptr;
+    TSpeedButton *bbBan = nullptr;
+    TEdit *EditBanAg = nullptr;
+    TEdit *EditBanCC = nullptr;
+    TEdit *EditBanFone = nullptr;
+    TEdit *EditBanContato = nullptr;
+    TEdit *EditBanObs = nullptr;
+    TDBGrid *DBGridCliBan = nullptr;
     // "Proteções ao Crédito".
-    TEdit *EditPCredCod;
-    TEdit *EditPCredDes;
-    TSpeedButton *bbPCred;
-    TEdit *EditPCredObs;
-    TDBGrid *DBGridCliPCred;
+    TEdit *EditPCredCod = nullptr;
+    TEdit *EditPCredDes = nullptr;
+    TSpeedButton *bbPCred = nullptr;
+    TEdit *EditPCredObs = nullptr;
+    TDBGrid *DBGridCliPCred = nullptr;
     // "Sócios".
-    TEdit *EditSocCPF;
-    TEdit *EditSocNome;
-    TMaskEdit *EditSocDtNasc;
-    TDBGrid *DBGridCliSoc;
+    TEdit *EditSocCPF = nullptr;
+    TEdit *EditSocNome = nullptr;
+    TMaskEdit *EditSocDtNasc = nullptr;
+    TDBGrid *DBGridCliSoc = nullptr;
     // "Vendedores Alternativos".
-    TEdit *EditRCACod;
-    TEdit *EditRCADes;
-    TSpeedButton *bbRCA;
-    TDBGrid *DBGridCliRCA;
+    TEdit *EditRCACod = nullptr;
+    TEdit *EditRCADes = nullptr;
+    TSpeedButton *bbRCA = nullptr;
+    TDBGrid *DBGridCliRCA = nullptr;
     // "Tipos de Cobrança".
-    TEdit *EditTCCod;
-    TEdit *EditTCDes;
-    TSpeedButton *bbTC;
-    TSpeedButton *bbMaisTC;
-    TEdit *EditTCSeq;
-    TDBGrid *DBGridCliTC;
+    TEdit *EditTCCod = nullptr;
+    TEdit *EditTCDes = nullptr;
+    TSpeedButton *bbTC = nullptr;
+    TSpeedButton *bbMaisTC = nullptr;
+    TEdit *EditTCSeq = nullptr;
+    TDBGrid *DBGridCliTC = nullptr;
     // "Planos de Pagamento Especiais".
-    TEdit *EditPlPgCod;
-    TEdit *EditPlPgDes;
-    TSpeedButton *bbPlPg;
-    TSpeedButton *bbMaisPlPg;
-    TEdit *EditPlPgConfirma;
-    TDBGrid *DBGridCliPlPg;
+    TEdit *EditPlPgCod = nullptr;
+    TEdit *EditPlPgDes = nullptr;
+    TSpeedButton *bbPlPg = nullptr;
+    TSpeedButton *bbMaisPlPg = nullptr;
+    TEdit *EditPlPgConfirma = nullptr;
+    TDBGrid *DBGridCliPlPg = nullptr;
     // "Livro por Empresa".
-    TGroupBox *GroupBoxLivros;
-    TDBGrid *DBGridCliLP;
+    TGroupBox *GroupBoxLivros = nullptr;
+    TDBGrid *DBGridCliLP = nullptr;
     // "Outros Endereços".
-    TEdit *EditCliEndSeq;
-    TComboBox *ComboCliEndTipo;
-    TEdit *EditCliEndRua;
-    TEdit *EditCliEndNro;
-    TEdit *EditCliEndBai;
-    TEdit *EditCliEndInstituicao;
-    TEdit *EditCliEndLocCod;
-    TEdit *EditCliEndLocDes;
-    TSpeedButton *bbCliEndLoc;
-    TEdit *EditCliEndMunCod;
-    TEdit *EditCliEndMunDes;
-    TEdit *EditCliEndMunUF;
-    TSpeedButton *bbCliEndMun;
-    TEdit *EditCliEndCEP;
-    TEdit *EditCliEndFone;
-    TEdit *EditCliEndInvestidor;
-    TDBGrid *DBGridCliEnd;
+    TEdit *EditCliEndSeq = nullptr;
+    TComboBox *ComboCliEndTipo = nullptr;
+    TEdit *EditCliEndRua = nullptr;
+    TEdit *EditCliEndNro = nullptr;
+    TEdit *EditCliEndBai = nullptr;
+    TEdit *EditCliEndInstituicao = nullptr;
+    TEdit *EditCliEndLocCod = nullptr;
+    TEdit *EditCliEndLocDes = nullptr;
+    TSpeedButton *bbCliEndLoc = nullptr;
+    TEdit *EditCliEndMunCod = nullptr;
+    TEdit *EditCliEndMunDes = nullptr;
+    TEdit *EditCliEndMunUF = nullptr;
+    TSpeedButton *bbCliEndMun = nullptr;
+    TEdit *EditCliEndCEP = nullptr;
+    TEdit *EditCliEndFone = nullptr;
+    TEdit *EditCliEndInvestidor = nullptr;
+    TDBGrid *DBGridCliEnd = nullptr;
     TPainelGRID *PainelCliEnd = nullptr;
 
 private:
@@ -214,8 +214,8 @@ private:
     bool ColunaLivro() const;
     QList<Variant> ParametrosLivro(const Variant &municipio) const;
 
-    TFormCli *tela_;
-    TListasCliente *listas_;
+    TFormCli *tela_ = nullptr;
+    TListasCliente *listas_ = nullptr;
     std::vector<std::unique_ptr<TEntrada>> entradas_;
     QList<QWidget *> comuns_;     // usable while the client is edited
     QList<QWidget *> gerenciais_; // and with the management privilege
