@@ -53,6 +53,7 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/BuscadorEndereco.h"
 #include "registrations/ListasCliente.h"
+#include "registrations/PaineisListasCliente.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "shell/CadastroParceiro.h"
 #include "shell/DMComp.h"
@@ -130,6 +131,7 @@ const TCampo CamposCli[] = {
     {"climuncodcob", ftInteger, 0, "Município de Cobrança", true, 1},
     {"clicontcob", ftString, 40, "Contato Cobrança", true, 1},
     {"cliloccod", ftInteger, 0, "Localidade", true, 3},
+    {"clilpcod", ftInteger, 0, "Livro", false, 3},
     {"clibloq", ftString, 1, "Bloqueio", true, 4},
     {"cli_perc_bon_troca_pv", ftFloat, 0, "% Bonif/Troca por Pedido", false, 4},
     {"cli_plano_pagamento", ftInteger, 0, "Plano de Pagamento", false, 4},
@@ -350,7 +352,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
 
     CriaDataSets();
     EtapasListas.AplicaCopiaEndereco = [this] { RepeteEnderecoComercial(); };
-    new TListasCliente(this);
+    Listas = new TListasCliente(this);
+    PaineisListas = new TPaineisListasCliente(this, Listas);
 
     OnCreate = {this, &TFormCli::FormCreate};
     OnShow = {this, &TFormCli::FormShow};
@@ -411,10 +414,17 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     QueryCli->FieldByName(QStringLiteral("clirespabas")).OnChange = {
         this, [this](TField &) { AtualizaResponsavelAbastecimento(); }};
     for (const char *coluna : {"parcnpjcpf", "parierg"})
-        EditCampo(Txt(coluna))->OnExit = {this, [this](QObject *sender) {
-                                              RestauraCorControle(sender);
-                                              VerificaCNPJIERepetido();
-                                          }};
+        EditCampo(Txt(coluna))->OnExit = {
+            this, [this](QObject *sender) {
+                RestauraCorControle(sender);
+                VerificaCNPJIERepetido();
+                // The municipality's and country's names again.
+                for (const char *codigo : {"parmuncod", "parpaiscod"})
+                    if (QueryPar->Active() && QueryPar->FieldByName(Txt(codigo)).AsInteger() > 0)
+                        CarregaControlesSQL(SQLLookup(Txt(codigo), 1),
+                                            QueryPar->FieldByName(Txt(codigo)).Value(),
+                                            DescricoesCampo(Txt(codigo)));
+            }};
     DsCli->OnStateChange = {this, &TFormCli::DsCliStateChange};
     DsPar->OnStateChange = {this, &TFormCli::DsParStateChange};
     LigaConsultasExternas();
@@ -603,6 +613,9 @@ void TFormCli::MontaTela()
     MontaPaginaEnderecos();
     MontaPaginaCarteira();
     MontaPaginaGerenciais();
+    MontaPaginaOutrosEnderecos();
+    MontaPaginaSocios();
+    MontaPaginaReferencias();
     MontaPaginaConsulta();
 }
 
@@ -870,6 +883,7 @@ void TFormCli::MontaPaginaCarteira()
     lv->addWidget(ComboTipoVisita);
     lv->addStretch(1);
     g.Linha(visita);
+    g.Linha(PaineisListas->MontaVendedoresAlternativos(TabCarteira));
     g.Fim();
 }
 
@@ -985,6 +999,14 @@ void TFormCli::MontaPaginaGerenciais()
     RadioGroupSituacao->SetColumns(2);
     RadioGroupSituacao->SetItemIndex(0);
     g.Linha(RadioGroupSituacao);
+
+    auto *listas = new QWidget(TabGerenciais);
+    auto *ll = new QHBoxLayout(listas);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(PaineisListas->MontaTiposCobranca(listas), 1);
+    ll->addWidget(PaineisListas->MontaPlanosEspeciais(listas), 1);
+    ll->addWidget(PaineisListas->MontaLivrosEmpresa(listas), 1);
+    g.Linha(listas);
     g.Fim();
 }
 
@@ -1227,6 +1249,7 @@ void TFormCli::AtualizaControles()
     EditCliBloqObs->SetReadOnly(!editando);
     AtualizaResponsavelAbastecimento();
     HabilitaControlesGerenciais();
+    PaineisListas->AtualizaEstado();
 }
 
 void TFormCli::HabilitaControlesGerenciais()
@@ -2118,4 +2141,46 @@ void TFormCli::btExportarClick(QObject *)
         *QCliCred, QDir(PastaDesktop())
                        .filePath(QStringLiteral("Crédito de Cliente ") +
                                  DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
+}
+
+// ---------------------------------------------------------------- client lists
+
+void TFormCli::MontaPaginaOutrosEnderecos()
+{
+    auto *raiz = new QVBoxLayout(TabOutrosEnderecos);
+    raiz->addWidget(PaineisListas->MontaOutrosEnderecos(TabOutrosEnderecos), 1);
+}
+
+void TFormCli::MontaPaginaSocios()
+{
+    auto *raiz = new QVBoxLayout(TabSocios);
+    raiz->addWidget(PaineisListas->MontaSocios(TabSocios), 1);
+}
+
+void TFormCli::MontaPaginaReferencias()
+{
+    auto *raiz = new QHBoxLayout(TabReferencias);
+    raiz->addWidget(PaineisListas->MontaReferencias(TabReferencias), 3);
+    auto *direita = new QVBoxLayout;
+    direita->addWidget(PaineisListas->MontaBancarias(TabReferencias), 1);
+    direita->addWidget(PaineisListas->MontaProtecoes(TabReferencias), 1);
+    raiz->addLayout(direita, 2);
+}
+
+QString TFormCli::MontaSQLLivroEmpresa(int tipo)
+{
+    // The company and the municipality are bound: never part of the text.
+    if (tipo == 1)
+        return QStringLiteral("select lpdes from lp where lpcod = :0 and lpempparcod = :1 and "
+                              "lpuf = (select munufsigla from mun where muncod = :2)");
+    return QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF from lp where "
+                          "cast(lpcod as varchar(254)) Like :0 and lpempparcod = :1 and lpuf = "
+                          "(select munufsigla from mun where muncod = :2) order by lpcod");
+}
+
+void TFormCli::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (PaineisListas && PaineisListas->EhConfirmador(QApplication::focusWidget()))
+        return;
+    TFormBase::FormKeyPress(sender, key);
 }

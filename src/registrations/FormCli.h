@@ -26,7 +26,9 @@ class TEdit;
 class TExcecaoDataSet;
 class TField;
 class TGroupBox;
+class TListasCliente;
 class TMemo;
+class TPaineisListasCliente;
 class TPageControl;
 class TPanel;
 class TQuery;
@@ -188,6 +190,21 @@ public:
     void RepeteEnderecoComercial();
 
     // ---- Client lists: entry panels and list pages ----
+    // The lists (datasets, load and save) and their entry panels.
+    TListasCliente *Listas = nullptr;
+    TPaineisListasCliente *PaineisListas = nullptr;
+    // The pages made of lists ("Outros Endereços", "Sócios", "Referências"), built once.
+    void MontaPaginaOutrosEnderecos();
+    void MontaPaginaSocios();
+    void MontaPaginaReferencias();
+    // The statements of the book lookups of "Livro por Empresa": kind 1 the description of a
+    // book by its code, kind 2 the listing. Bound: :0 the code (the LIKE pattern for the
+    // listing), :1 the row's company, :2 the delivery municipality. Only the company's books of
+    // the municipality's state are found.
+    static QString MontaSQLLivroEmpresa(int tipo);
+    // Enter in the last edit of an entry panel confirms its row there (no Enter as Tab, no
+    // upper-casing of the keys in those edits).
+    void FormKeyPress(QObject *sender, QChar &key) override;
     // ---- end of client lists ----
 
     // ---- Postal-code and company-register lookups ----
