@@ -18,6 +18,7 @@
 #include "core/text/Texto.h"
 #include "core/text/ValoresSQL.h"
 #include "platform/db/PgLink.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -54,6 +55,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -722,12 +724,30 @@ void TFormPreco::tbGravarClick(QObject *)
 
     QueryPreco->DisableControls();
     EmLote = true;
-    // Every marked row of the selection, whatever the value filter shows.
+    // Every marked row of the selection, whatever the value filter shows: the rows of the
+    // products that have marked rows, product by product in the grid's order (the product
+    // filter takes a product's rows directly, where a filter on the mark would read, and
+    // compute, every row of the selection).
     const bool filtrandoValores = filtrandoValores_;
     filtrandoValores_ = false;
-    QueryPreco->SetFilter(QStringLiteral(" atualizado = 'N' "));
-    QueryPreco->SetFiltered(true);
-    const int total = QueryPreco->RecordCount();
+    QList<int> produtos(produtosMarcados_.begin(), produtosMarcados_.end());
+    std::sort(produtos.begin(), produtos.end());
+    TField &atualizado = QueryPreco->FieldByName(QStringLiteral("atualizado"));
+    auto percorreMarcadas = [&](const std::function<void()> &passo) {
+        for (int p : std::as_const(produtos)) {
+            QueryPreco->SetFilter(QStringLiteral(" procod = ") + QString::number(p));
+            QueryPreco->SetFiltered(true);
+            for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next())
+                if (atualizado.AsString() == QLatin1String("N"))
+                    passo();
+        }
+    };
+    QList<QPair<int, int>> marcadas; // (book, product)
+    percorreMarcadas([&] {
+        marcadas.append({QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger(),
+                         QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger()});
+    });
+    const int total = int(marcadas.size());
     auto descricaoLinha = [this] {
         return QStringLiteral("Produto: ") +
                QueryPreco->FieldByName(QStringLiteral("prodes")).AsString() +
@@ -738,8 +758,7 @@ void TFormPreco::tbGravarClick(QObject *)
     ProgressBar1->SetMin(0);
     ProgressBar1->SetMax(total);
     ProgressBar1->SetPosition(0);
-    QueryPreco->First();
-    lbPro->SetCaption(total > 0 ? descricaoLinha() : QString());
+    lbPro->SetCaption(QString());
     PanelProgress->SetVisible(true);
 
     auto recupera = [&] {
@@ -751,33 +770,36 @@ void TFormPreco::tbGravarClick(QObject *)
     };
     try {
         // One transaction: either every marked row is written or none is, and the marks stay.
+        // The stored rows are read at once, the writes of every row go to the server together
+        // in the rows' order.
         TEscopoTransacao transacao(this);
         const QDateTime agora = DataHoraServidor();
-        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
-            if (ProgressBar1->Max() > 0)
-                lbPro->SetCaption(
-                    QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
-                    QStringLiteral(" %  - ") + descricaoLinha());
+        const QHash<qint64, Variant> gravados = LePrecosGravados(marcadas);
+        TCommandBatch lote(dbvux());
+        percorreMarcadas([&] {
+            lbPro->SetCaption(
+                QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
+                QStringLiteral(" %  - ") + descricaoLinha());
             ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
             Application().ProcessMessages();
-            GravaPreco(agora);
-            GravaEstoque();
-        }
+            GravaPreco(agora, gravados, lote);
+            GravaEstoque(lote);
+        });
+        lote.Execute();
         transacao.Confirmar();
     } catch (...) {
         recupera();
         throw;
     }
-    // Saved: the rows leave the marked view one by one, and what they hold is now the loaded
-    // state that a later change is compared with.
+    // Saved: what the rows hold is now the loaded state that a later change is compared with.
     rastreiaAlteracoes_ = false;
-    while (!QueryPreco->IsEmpty()) {
-        QueryPreco->First();
+    percorreMarcadas([&] {
         QueryPreco->Edit();
-        QueryPreco->FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("S"));
+        atualizado.SetAsString(QStringLiteral("S"));
         QueryPreco->Post();
-    }
+    });
     rastreiaAlteracoes_ = true;
+    produtosMarcados_.clear();
     QueryPreco->CommitUpdates();
     recupera();
     PageControl1->SetActivePage(TabSheet2);
@@ -811,9 +833,59 @@ bool IgualNasCasas(double a, double b, int casas)
 {
     return Arredonda(a, casas) == Arredonda(b, casas);
 }
+
+qint64 ChaveLivroProduto(int livro, int produto)
+{
+    return qint64(livro) << 32 | quint32(produto);
+}
+
+QString ListaInteiros(const QList<int> &valores)
+{
+    QStringList r;
+    for (int v : valores)
+        r.append(QString::number(v));
+    return QLatin1Char('{') + r.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 } // namespace
 
-void TFormPreco::GravaPreco(const QDateTime &agora)
+QHash<qint64, Variant> TFormPreco::LePrecosGravados(const QList<QPair<int, int>> &linhas) const
+{
+    QHash<qint64, Variant> gravados;
+    if (linhas.isEmpty())
+        return gravados;
+    QList<int> livros, produtos;
+    for (const auto &[livro, produto] : linhas) {
+        livros.append(livro);
+        produtos.append(produto);
+    }
+    // Per row, in this order: the product, the stored mark ("X" or empty), the ten compared
+    // values (a null read as 0, the fixed expense as the company's when empty) and the
+    // company's fixed expense.
+    auto consulta = AbreConsultaSQL(
+        QStringLiteral("select precolpcod, precoprocod, cast(case when precodisp = 'S' then 'X' "
+                       "else '' end as varchar(1)), coalesce(precomargideal,0), "
+                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
+                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
+                       "coalesce(precoperccomercial,0), "
+                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
+                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
+                       "coalesce(emppercdespfixa,0) from preco join lp on precolpcod = lpcod "
+                       "join emp on lpempparcod = empparcod where (precolpcod, precoprocod) in "
+                       "(select * from unnest(cast(:0 as integer[]), cast(:1 as integer[])))"),
+        VarArrayOf({Variant(ListaInteiros(livros)), Variant(ListaInteiros(produtos))}));
+    for (; !consulta->Eof(); consulta->Next()) {
+        QList<Variant> valores;
+        for (int i = 1; i < consulta->FieldCount(); ++i)
+            valores.append(consulta->Fields(i).Value());
+        gravados.insert(
+            ChaveLivroProduto(consulta->Fields(0).AsInteger(), consulta->Fields(1).AsInteger()),
+            VarArrayOf(valores));
+    }
+    return gravados;
+}
+
+void TFormPreco::GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
+                            TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     auto v = [&d](const char *campo) {
@@ -825,18 +897,7 @@ void TFormPreco::GravaPreco(const QDateTime &agora)
     const int produto = d.FieldByName(QStringLiteral("procod")).AsInteger();
     const Variant usuario = Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant(0);
 
-    const Variant lido = RetornaValorSQL(
-        QStringLiteral("select precoprocod, cast(case when precodisp = 'S' then 'X' else '' end "
-                       "as varchar(1)), coalesce(precomargideal,0), "
-                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
-                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
-                       "coalesce(precoperccomercial,0), "
-                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
-                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
-                       "coalesce(emppercdespfixa,0) from preco join lp on lpcod = :0 and "
-                       "precolpcod = lpcod and precoprocod = :1 join emp on lpempparcod = "
-                       "empparcod"),
-        VarArrayOf({Variant(livro), Variant(produto)}));
+    const Variant lido = gravados.value(ChaveLivroProduto(livro, produto));
     const double despFixa = v("precopercdespfixa");
     const bool existe = lido.IsArray() && lido[0].AsInteger() != 0;
     if (existe) {
@@ -902,11 +963,11 @@ void TFormPreco::GravaPreco(const QDateTime &agora)
                QStringLiteral(" and precoprocod = :") + QString::number(valores.size() + 1);
         valores.append(Variant(livro));
         valores.append(Variant(produto));
-        ExecutaSQL(sql, VarArrayOf(valores));
+        lote.Add(sql, VarArrayOf(valores));
         return;
     }
     const bool despDaEmpresa = IgualNasCasas(despFixa, v("emppercdespfixa"), 2);
-    ExecutaSQL(
+    lote.Add(
         QStringLiteral("insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
                        "precoperccomercial, precomargideal, precovlvendafuturo, "
                        "precovlvendaatual, precodesc, precoaum, precocadusuparcod, "
@@ -943,7 +1004,7 @@ const char *const CamposEstoque[] = {"estvlnfultentr",
                                      "estperccredipiultentr"};
 } // namespace
 
-void TFormPreco::GravaEstoque()
+void TFormPreco::GravaEstoque(TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     QString sql = QStringLiteral("update est set ");
@@ -959,11 +1020,11 @@ void TFormPreco::GravaEstoque()
     sql += QStringLiteral(" where estprocod = :16 and estempparcod = :17");
     valores.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
     valores.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    ExecutaSQL(sql, VarArrayOf(valores));
-    GravaFPE();
+    lote.Add(sql, VarArrayOf(valores));
+    GravaFPE(lote);
 }
 
-void TFormPreco::GravaFPE()
+void TFormPreco::GravaFPE(TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     const double mercadoria = d.FieldByName(QStringLiteral("estvlnfultentr")).AsFloat();
@@ -986,13 +1047,13 @@ void TFormPreco::GravaFPE()
     parametros.append(Variant(d.FieldByName(QStringLiteral("estforparcodultentr")).AsInteger()));
     parametros.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
     parametros.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    ExecutaSQL(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
-                              "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
-                              ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
-                              "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
-                              "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
-                              ":12"),
-               VarArrayOf(parametros));
+    lote.Add(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
+                            "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
+                            ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
+                            "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
+                            "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
+                            ":12"),
+             VarArrayOf(parametros));
 }
 
 void TFormPreco::Desiste()
@@ -1006,6 +1067,7 @@ void TFormPreco::Desiste()
     // Every unsaved change goes back to the values loaded (or last saved), marks included.
     QueryPreco->DisableControls();
     QueryPreco->CancelUpdates();
+    produtosMarcados_.clear();
     RestauraFiltroProduto(produto, livro);
     QueryPreco->EnableControls();
     HabilitaConsulta(true);
@@ -1577,8 +1639,9 @@ void TFormPreco::AtribuiPrecoFuturoAtualInstantaneo()
     AtualizaSelecao(sql);
 }
 
-void TFormPreco::AtualizaSelecao(TSQLParametrizado &sql)
+TSQLParametrizado TFormPreco::SQLAtualizacaoSelecao(const TSQLParametrizado &atribuicao) const
 {
+    TSQLParametrizado sql = atribuicao;
     // The audit columns of a row saved by the screen, so the price-change date finds it.
     sql.Add(QStringLiteral(", precoaltusuparcod = ") +
             sql.Parametro(QStringLiteral("inst_usuario"), Variant(Sessao.CodigoUsuario)) +
@@ -1590,7 +1653,12 @@ void TFormPreco::AtualizaSelecao(TSQLParametrizado &sql)
     for (const auto &[nome, valor] : FiltroPrecosSelecionados.Parametros)
         sql.Parametro(nome, valor);
     sql.Linhas.append(FiltroPrecosSelecionados.Linhas);
-    ExecutaParametrizado(sql);
+    return sql;
+}
+
+void TFormPreco::AtualizaSelecao(const TSQLParametrizado &atribuicao)
+{
+    ExecutaParametrizado(SQLAtualizacaoSelecao(atribuicao));
     HabilitaConsulta(true);
     bbSelClick(bbSel);
 }
@@ -1943,16 +2011,13 @@ void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
         const Variant antigo = f.OldValue();
         const Variant atual = f.Value();
         // The mark reads "X", "" or " ": only marked against not marked is a change.
-        if (campo == camposRastreados_.front()) {
-            if (VarToStr(antigo).trimmed() != VarToStr(atual).trimmed()) {
-                d.FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("N"));
-                return;
-            }
-            continue;
-        }
-        if (antigo.IsNull() != atual.IsNull() ||
-            (!atual.IsNull() && atual.AsString() != antigo.AsString())) {
+        const bool mudou = campo == camposRastreados_.front()
+                               ? VarToStr(antigo).trimmed() != VarToStr(atual).trimmed()
+                               : antigo.IsNull() != atual.IsNull() ||
+                                     (!atual.IsNull() && atual.AsString() != antigo.AsString());
+        if (mudou) {
             d.FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("N"));
+            produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
             return;
         }
     }
@@ -2185,6 +2250,38 @@ void TFormPreco::AplicaFiltroValores()
     filtrandoValores_ = filtrar;
 }
 
+void TFormPreco::MontaFiltroPrecosSelecionados()
+{
+    // The (product, book) pairs of the rows the selection shows (those that pass the range and
+    // comparison when they apply), bound as two arrays: the bulk updates touch exactly these,
+    // and the server finds them by the price rows' key.
+    QList<int> pros, lps;
+    if (filtrandoValores_) {
+        for (qint64 chave : std::as_const(linhasAceitas_)) {
+            pros.append(int(chave >> 32));
+            lps.append(qint32(quint32(chave & 0xFFFFFFFF)));
+        }
+    } else {
+        TPercorreLinhas percorre(*this);
+        const TField &produto = QueryPreco->FieldByName(QStringLiteral("procod"));
+        const TField &livro = QueryPreco->FieldByName(QStringLiteral("lpcod"));
+        pros.reserve(QueryPreco->RecordCount());
+        lps.reserve(QueryPreco->RecordCount());
+        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+            pros.append(produto.AsInteger());
+            lps.append(livro.AsInteger());
+        }
+    }
+    FiltroPrecosSelecionados.Limpa();
+    FiltroPrecosSelecionados.Add(
+        QStringLiteral("where (precoprocod, precolpcod) in (select * from unnest(cast(") +
+        FiltroPrecosSelecionados.Parametro(QStringLiteral("fps_pro"),
+                                           Variant(ListaInteiros(pros))) +
+        QStringLiteral(" as integer[]), cast(") +
+        FiltroPrecosSelecionados.Parametro(QStringLiteral("fps_lp"), Variant(ListaInteiros(lps))) +
+        QStringLiteral(" as integer[]))) "));
+}
+
 void TFormPreco::bbSelClick(QObject *)
 {
     TSQLParametrizado produto;
@@ -2215,42 +2312,11 @@ void TFormPreco::bbSelClick(QObject *)
     sqlPro_ = produto;
     sqlPreco_ = preco;
 
-    FiltroPrecosSelecionados.Limpa();
-    FiltroPrecosSelecionados.Parametros = preco.Parametros;
-    for (const QString &linha :
-         {QStringLiteral("where  cast(precoprocod as varchar(100))||'-'||cast(precolpcod as "
-                         "varchar(100)) "),
-          QStringLiteral(" in ( "),
-          QStringLiteral(" select cast(procod as varchar(100))||'-'||cast(lpcod as "
-                         "varchar(100)) "),
-          QStringLiteral(" from( ")})
-        FiltroPrecosSelecionados.Add(linha);
-    FiltroPrecosSelecionados.Linhas.append(preco.Linhas);
-    FiltroPrecosSelecionados.Add(QStringLiteral(" ) as j "));
-    FiltroPrecosSelecionados.Add(QStringLiteral(" ) "));
-
+    produtosMarcados_.clear();
     AbreTabela(*QueryPreco);
     AplicaFiltroValores();
     const bool filtrar = filtrandoValores_;
-    if (filtrar) {
-        // The pairs whose values pass the range and comparison, for the bulk updates.
-        QStringList pros, lps;
-        for (qint64 chave : std::as_const(linhasAceitas_)) {
-            pros.append(QString::number(int(chave >> 32)));
-            lps.append(QString::number(qint32(quint32(chave & 0xFFFFFFFF))));
-        }
-        FiltroPrecosSelecionados.Add(
-            QStringLiteral(" and (precoprocod, precolpcod) in (select * "
-                           "from unnest(cast(") +
-            FiltroPrecosSelecionados.Parametro(
-                QStringLiteral("fps_pro"),
-                Variant(QLatin1Char('{') + pros.join(QLatin1Char(',')) + QLatin1Char('}'))) +
-            QStringLiteral(" as integer[]), cast(") +
-            FiltroPrecosSelecionados.Parametro(
-                QStringLiteral("fps_lp"),
-                Variant(QLatin1Char('{') + lps.join(QLatin1Char(',')) + QLatin1Char('}'))) +
-            QStringLiteral(" as integer[]))) "));
-    }
+    MontaFiltroPrecosSelecionados();
     QueryPreco->SetFilter(QStringLiteral(" procod = 0"));
     QueryPreco->SetFiltered(true);
 

@@ -5,6 +5,7 @@
 #include "platform/ui/DBGrid.h"
 #include "products/FrameFormPrecoFiltros.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -19,6 +20,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TColumn;
+class TCommandBatch;
 class TGridCustomizado;
 class TGroupBox;
 class TImageList;
@@ -91,8 +93,8 @@ public:
     // Unit-level state of the screen.
     bool EmLote = false;
     int UltimoProdutoSelecionado = 0;
-    // The WHERE clause of the preco rows of the current selection, with the values of its
-    // parameters, for the bulk updates.
+    // The WHERE clause of the preco rows of the current selection (its product and book
+    // pairs), with the values of its parameters, for the bulk updates.
     TSQLParametrizado FiltroPrecosSelecionados;
     bool RastreiaAlteracoes() const { return rastreiaAlteracoes_; }
     void SetRastreiaAlteracoes(bool valor) { rastreiaAlteracoes_ = valor; }
@@ -123,10 +125,15 @@ public:
     void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
 
-    // The three writes of the current price row, inside the save's transaction.
-    void GravaPreco(const QDateTime &agora);
-    void GravaEstoque();
-    void GravaFPE();
+    // The stored preco rows of the (book, product) pairs, keyed by book << 32 | product: the
+    // product, the stored mark and the compared values of each row that exists.
+    QHash<qint64, Variant> LePrecosGravados(const QList<QPair<int, int>> &linhas) const;
+    // The three writes of the current price row, added to the save's batch (run in its
+    // transaction): the price row against its stored values, the stock row, the supplier row.
+    void GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
+                    TCommandBatch &lote);
+    void GravaEstoque(TCommandBatch &lote);
+    void GravaFPE(TCommandBatch &lote);
     // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
     void Desiste();
 
@@ -182,6 +189,10 @@ public:
     // The selected column of DBGrid2 is one of the price columns F9 and F11 change.
     bool ColunaAjustavel() const;
 
+    // The statement of an instantaneous command: `atribuicao` ("update preco set …" with its
+    // parameters), the audit columns of a row saved by the screen and the selection's filter.
+    TSQLParametrizado SQLAtualizacaoSelecao(const TSQLParametrizado &atribuicao) const;
+
     // The grid columns by field.
     static const QStringList &CamposRastreados();
 
@@ -197,9 +208,9 @@ private:
     // done (not an editable numeric column, read-only, cancelled).
     TField *LeMesmoValor(double &valor);
     TField *LePercentualAjuste(double &percentual);
-    // One UPDATE of preco over the selection with the audit columns of a saved row, then
-    // consulting on a new selection.
-    void AtualizaSelecao(TSQLParametrizado &sql);
+    // One UPDATE of preco over the selection (SQLAtualizacaoSelecao), then consulting on a
+    // new selection.
+    void AtualizaSelecao(const TSQLParametrizado &atribuicao);
     // Runs `passo` on the rows of the current product with EmLote set, back on the first row.
     void PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo);
     // Runs `passo` on every selected product, with the progress panel.
@@ -217,6 +228,7 @@ private:
     bool PassaFiltroValores(TDataSet &dataSet) const;
     double Quantidade(TDataSet &dataSet, int indice) const;
     void AplicaFiltroValores();
+    void MontaFiltroPrecosSelecionados();
 
     // While the rows of the price query are walked by code: controls disabled, no row rules.
     class TPercorreLinhas
@@ -241,6 +253,8 @@ private:
     bool filtrandoValores_ = false;
     bool propagandoCustos_ = false;
     QSet<int> produtosComLinhas_;
+    // The products with rows marked changed since the selection or the last save.
+    QSet<int> produtosMarcados_;
     QSet<qint64> linhasAceitas_;
     TSQLParametrizado sqlPro_;
     TSQLParametrizado sqlPreco_;
