@@ -225,6 +225,12 @@ const QStringList &CamposVinculados()
     return campos;
 }
 
+// The dialogs of the screen that are not built yet.
+void TelaIndisponivel()
+{
+    MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+}
+
 // The colours of the cell pictures.
 QColor CorMarcadorMenor()
 {
@@ -443,6 +449,10 @@ void TFormPreco::MontaLayout()
     bbCopiarLivro->SetEnabled(false);
     // The book copy, export and print belong to the simulation and export commands.
     bbCopiarLivro->setVisible(true);
+    // The simulation, book copy, export and print dialogs are not built yet: they say so.
+    for (TControl *botao :
+         std::initializer_list<TControl *>{bbCopiarLivro, ToolButton1, tbImprimir})
+        botao->OnClick = [](QObject *) { TelaIndisponivel(); };
     bbSel->OnClick = {this, &TFormPreco::bbSelClick};
     tbAlterar->OnClick = {this, &TFormPreco::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormPreco::tbGravarClick};
@@ -539,6 +549,7 @@ void TFormPreco::MontaLayout()
     legenda->addStretch(1);
     bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
     bbSim->SetName(QStringLiteral("bbSim"));
+    bbSim->OnClick = [](QObject *) { TelaIndisponivel(); };
     legenda->addWidget(bbSim);
     precificacao->addWidget(PanelLegenda);
 
@@ -1473,13 +1484,6 @@ void TFormPreco::ExibirDadosdaUltimaEntrada1Click(QObject *)
 }
 
 // ---- item dialogs
-
-namespace {
-void TelaIndisponivel()
-{
-    MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
-}
-} // namespace
 
 void TFormPreco::AbrePrecoItem()
 {

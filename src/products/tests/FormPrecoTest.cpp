@@ -1379,7 +1379,8 @@ TEST_F(FormPrecoTest, ColunasDoMenuDaGrade)
 }
 
 // F6 searches the barcode of the products grid and goes to "% Desp. Fixa"; F2 opens the
-// dialog the company's setting names (3: none), Ctrl+P always the item dialog.
+// dialog the company's setting names (3: none), Ctrl+P always the item dialog; the dialogs
+// not built yet say so.
 TEST_F(FormPrecoTest, F6EDialogosDoItem)
 {
     TFormPreco &f = Tela();
@@ -1402,6 +1403,12 @@ TEST_F(FormPrecoTest, F6EDialogosDoItem)
     }
     Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
     Tecla(f.DBGrid2, Qt::Key_P, Qt::ControlModifier);
+    // So do the simulation, book copy, export and print buttons.
+    for (QWidget *botao :
+         std::initializer_list<QWidget *>{f.bbSim, f.bbCopiarLivro, f.ToolButton1, f.tbImprimir}) {
+        Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+        QTest::mouseClick(botao, Qt::LeftButton);
+    }
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
