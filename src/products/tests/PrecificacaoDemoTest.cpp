@@ -60,15 +60,17 @@ protected:
         return f;
     }
 
-    // Book, future and current price of every row of the current product, as shown.
-    static QStringList Linhas(TFormPreco &f)
+    // Book and two prices of every row of the current product, as shown (by default the
+    // future and the current price).
+    static QStringList Linhas(TFormPreco &f,
+                              const QString &a = QStringLiteral("precovlvendafuturo"),
+                              const QString &b = QStringLiteral("precovlvendaatual"))
     {
         QStringList r;
         for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
             r << f.QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
-                     f.QueryPreco->FieldByName(QStringLiteral("precovlvendafuturo")).DisplayText() +
-                     QLatin1Char(' ') +
-                     f.QueryPreco->FieldByName(QStringLiteral("precovlvendaatual")).DisplayText();
+                     f.QueryPreco->FieldByName(a).DisplayText() + QLatin1Char(' ') +
+                     f.QueryPreco->FieldByName(b).DisplayText();
         f.QueryPreco->First();
         return r;
     }
@@ -95,14 +97,8 @@ TEST_F(PrecificacaoDemoTest, SugeridoEAtualGravadosFicamAoReabrir)
                                     "Atual?"),
                      mrYes);
     QTest::keyClick(f.DBGrid2, Qt::Key_F8);
-    QStringList ideais;
-    for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
-        ideais << f.QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
-                      f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).DisplayText() +
-                      QLatin1Char(' ') +
-                      f.QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).DisplayText();
     const QStringList alterado = Linhas(f);
-    EXPECT_EQ(alterado, ideais);
+    EXPECT_EQ(alterado, Linhas(f, QStringLiteral("vlvendaideal"), QStringLiteral("vlvendaideal")));
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar essa precificação?"),
                      mrYes);
     QTest::mouseClick(f.tbGravar, Qt::LeftButton);
