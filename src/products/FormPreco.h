@@ -19,7 +19,6 @@ class TCheckBox;
 class TDataSet;
 class TDataSource;
 class TField;
-class TColumn;
 class TCommandBatch;
 class TGridCustomizado;
 class TGroupBox;
