@@ -991,6 +991,7 @@ void TFormCli::MontaPaginaConsulta()
     auto *raiz = new QVBoxLayout(TabConsulta);
     PageControlConsulta = new TPageControl(TabConsulta);
     PageControlConsulta->SetName(QStringLiteral("PageControlConsulta"));
+    MontaPaginasConsultaCliente(); // the client's pages before "Mov. Crédito"
     TabMovCredito = new TTabSheet(PageControlConsulta);
     TabMovCredito->SetName(QStringLiteral("TabMovCredito"));
     TabMovCredito->SetCaption(QStringLiteral("Mov. Crédito"));
@@ -1075,6 +1076,8 @@ void TFormCli::MontaPaginaConsulta()
     li->addWidget(btExportar);
     li->addStretch(1);
     lt->addWidget(impressao);
+
+    MontaPaginaRelacao(); // "Relação", the last one
 }
 
 void TFormCli::CriaLookups()
@@ -1223,6 +1226,7 @@ void TFormCli::AtualizaControles()
     EditCliBloqObs->SetReadOnly(!editando);
     AtualizaResponsavelAbastecimento();
     HabilitaControlesGerenciais();
+    AtualizaEdicaoEstoqueCliente(); // consultation pages
 }
 
 void TFormCli::HabilitaControlesGerenciais()
@@ -1784,6 +1788,7 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
     AtualizaPainelMatriz();
     if (EtapasListas.Carrega)
         EtapasListas.Carrega(codigo);
+    CarregaConsulta(codigo); // consultation pages
     clilpcod_ =
         QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clilpcod")).Value() : Variant();
     if (DMComp)
@@ -1989,6 +1994,8 @@ void TFormCli::GravaTransacao(bool clienteInserido)
     GravaLogDadosGerenciais();
     if (EtapasListas.Grava)
         EtapasListas.Grava(codigo.AsInteger());
+    // Client stock marks, written with the client (consultation page "Estoque do Cliente").
+    GravaEstoqueClienteTransacao(codigo.AsInteger());
     GravaTextosLivres();
     MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), codigo.AsInteger(),
                           RetornaFuncionarioUsuario().AsInteger());
@@ -2044,6 +2051,7 @@ void TFormCli::tbBuscarClick(QObject *)
         if (TDBEdit *doc = EditCampo(QStringLiteral("parcnpjcpf")))
             doc->SetFocus();
     }
+    AtualizaVisibilidadeConsulta(); // consultation pages
     AtualizaControles();
 }
 
