@@ -1942,6 +1942,9 @@ bool TFormCli::Grava()
         VoltaEdicaoAposFalha(QueryPar);
         if (QueryCli->State() == dsBrowse && QueryCli->UpdatesPending())
             QueryCli->Edit();
+        // Consultation pages: client stock marks not written keep the client edited.
+        if (!Editando() && QueryEstCli->UpdatesPending())
+            QueryPar->Edit();
         MostraFalha(e);
         return false;
     }

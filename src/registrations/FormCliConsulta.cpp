@@ -181,7 +181,7 @@ Variant CodigoDigitado(const TEdit *edit)
     bool ok = false;
     const qlonglong codigo = edit->Text().trimmed().toLongLong(&ok);
     if (!ok || codigo < INT_MIN || codigo > INT_MAX)
-        return Variant();
+        return Variant::Null();
     return Variant(int(codigo));
 }
 
@@ -213,7 +213,12 @@ void TFormCli::CriaDataSetsConsulta()
             "media_compras from nf join opnf on opnfcod = nfopnfcod and opnftopnfcod = 'VE' where "
             "nfparcod = :0 and nfempparcod = :1 and coalesce(nfsta,'') <> 'EX') v where "
             "cliparcod = :0"));
-    QDados->AddCalcField(QStringLiteral("media_trimestral"), ftFloat);
+    // Declared with their formats: the indicators' edits show them as soon as it opens.
+    for (const char *c : {"cliducomp", "clidpcomp"})
+        QDados->AddField(Txt(c), ftDateTime).SetDisplayFormat(Txt(Data));
+    for (const char *c : {"maior_compra", "vencido", "total_compras", "media_compras"})
+        QDados->AddField(Txt(c), ftFloat).SetDisplayFormat(Txt(Moeda));
+    QDados->AddCalcField(QStringLiteral("media_trimestral"), ftFloat).SetDisplayFormat(Txt(Moeda));
     QDados->OnCalcFields = {
         this, [](TDataSet &d) {
             // The days between the first and the last purchase in quarters
@@ -227,13 +232,6 @@ void TFormCli::CriaDataSetsConsulta()
             d.FieldByName(QStringLiteral("media_trimestral"))
                 .SetAsFloat(d.FieldByName(QStringLiteral("total_compras")).AsFloat() / trimestres);
         }};
-    QDados->AfterOpen = {this, [](TDataSet &d) {
-                             for (const char *c : {"maior_compra", "vencido", "total_compras",
-                                                   "media_compras", "media_trimestral"})
-                                 d.FieldByName(Txt(c)).SetDisplayFormat(Txt(Moeda));
-                             for (const char *c : {"cliducomp", "clidpcomp"})
-                                 d.FieldByName(Txt(c)).SetDisplayFormat(Txt(Data));
-                         }};
     DsDados = NovaFonte(this, QStringLiteral("DsDados"), QDados);
 
     QueryNF = NovaConsulta(
@@ -273,10 +271,13 @@ void TFormCli::CriaDataSetsConsulta()
     QiPV = NovaConsulta(this, "QiPV", SQLPedidos(false));
     QiPVI = NovaConsulta(this, "QiPVI", Txt(SQLItensPedido));
 
-    QueryNF->AfterScroll = {this, [this](TDataSet &) {
-                                AbreQuery(QueryNFI,
-                                          {QueryNF->FieldByName(QStringLiteral("nfcod")).Value()});
-                            }};
+    QueryNF->AfterScroll = {
+        this, [this](TDataSet &) {
+            if (QueryNF->IsEmpty())
+                QueryNFI->Close();
+            else
+                AbreQuery(QueryNFI, {QueryNF->FieldByName(QStringLiteral("nfcod")).Value()});
+        }};
     QHistPV->AfterScroll = {this, [this](TDataSet &) { AbreItensPedido(QHistPV, QHistPVI); }};
     QiPV->AfterScroll = {this, [this](TDataSet &) { AbreItensPedido(QiPV, QiPVI); }};
     for (const auto &[mestre, detalhe] :
@@ -632,6 +633,10 @@ void TFormCli::AbreHistorico(TQuery *query, TEdit *empresa)
 void TFormCli::AbreItensPedido(TQuery *pedidos, TQuery *itens)
 {
     // The items of the order as it is in its own company.
+    if (pedidos->IsEmpty()) {
+        itens->Close();
+        return;
+    }
     AbreQuery(itens, {pedidos->FieldByName(QStringLiteral("pvcod")).Value(),
                       pedidos->FieldByName(QStringLiteral("pvempparcod")).Value()});
 }
