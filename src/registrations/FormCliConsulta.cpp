@@ -168,8 +168,16 @@ void DefineColunasConsulta(TDBGrid *grid, TQuery *query,
                                     continue;
                                 if (c.Titulo && *c.Titulo)
                                     campo->SetDisplayLabel(Txt(c.Titulo));
-                                if (c.Formato)
+                                // Long texts in a column of a readable width.
+                                if (campo->DisplayWidth() > 35)
+                                    campo->SetDisplayWidth(35);
+                                if (c.Formato) {
+                                    // The grids draw numbers with the edit format.
                                     campo->SetDisplayFormat(Txt(c.Formato));
+                                    const TFieldType tipo = campo->DataType();
+                                    if (tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD)
+                                        campo->SetEditFormat(Txt(c.Formato));
+                                }
                             }
                             if (anterior)
                                 anterior(dataSet);
@@ -341,6 +349,7 @@ QWidget *TFormCli::CriaLinhaEmpresa(QWidget *pai, const QString &nome, TEdit *&e
     descricao->SetReadOnly(true);
     descricao->SetTabStop(false);
     descricao->SetColor(clInfoBk);
+    descricao->setMinimumWidth(180);
     auto *layout =
         LinhaControles({new TLabel(QStringLiteral("Empresa"), linha), edit, botao, descricao});
     linha->setLayout(layout);
@@ -588,8 +597,8 @@ void TFormCli::MontaPaginaEstoqueCliente()
                            {"codbarras", "Codigo de Barras"},
                            {"proref", "Referência"},
                            {"descricao", "Descrição"},
-                           {"estcliestmin", "Estoque Padrão", Moeda},
-                           {"estclipercmax", "(%) Perc. Máximo", Moeda},
+                           {"estcliestmin", "Estoque Padrão", "0.00"},
+                           {"estclipercmax", "(%) Perc. Máximo", "0.00"},
                            {"estcliest", "Qtde em estoque", Moeda}});
     // Only the mark and the two limits are typed.
     for (int i = 0; i < DBGridEstCli->Columns().Count(); ++i) {

@@ -25,7 +25,7 @@ struct TColunaConsulta
 };
 
 // The grid shows the columns in the order given; each time the query opens, its fields take
-// the titles as labels and the formats.
+// the titles as labels and the formats, and long texts a width of 35 characters.
 void DefineColunasConsulta(TDBGrid *grid, TQuery *query,
                            std::initializer_list<TColunaConsulta> colunas);
 

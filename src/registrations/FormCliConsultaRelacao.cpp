@@ -360,11 +360,11 @@ void TFormCli::SelecionaRelacao()
             sql += Txt(f.Condicao) + parametro(valor) + QStringLiteral(" ");
     }
     if (!CheckQualquerDataCad->Checked()) {
-        sql += QStringLiteral(" and (Cast(pardcad as date) between ") +
-               parametro(Variant(QDateTime(DtCadIni->Date(), QTime(0, 0, 0)))) +
-               QStringLiteral(" and ") +
-               parametro(Variant(QDateTime(DtCadFim->Date(), QTime(23, 59, 59)))) +
-               QStringLiteral(") ");
+        // One statement each: the numbers follow the order the values are added in.
+        const QString inicio = parametro(Variant(DtCadIni->Date()));
+        const QString fim = parametro(Variant(DtCadFim->Date()));
+        sql += QStringLiteral(" and (Cast(pardcad as date) between ") + inicio +
+               QStringLiteral(" and ") + fim + QStringLiteral(") ");
     }
     if (RadioGroupSitCli->ItemIndex() == 0)
         sql += QStringLiteral(" and parsit = 'A' ");

@@ -590,4 +590,267 @@ TEST_F(FormCliConsultaTest, EstoqueDoCliente)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// The client list: each filter and each ordering against the rows it must give (typed values
+// with quotes or wildcards found as typed); the count in the status bar; the available credit
+// and the first collection type of each client; a code that is no number refused with a
+// message.
+TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
+{
+    CriaTitulos();
+    Executa({
+        "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod) values (8510, 'VENDA', 'S', "
+        "'VE')",
+        "insert into pro (procod, prodes) values (8801, 'ARROZ')",
+        "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes) values (9801, 8801, 'P', 'UN')",
+        "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo) values (8100, 8600, "
+        "8801, 'P'), (8100, 8500, 8801, 'A')",
+        "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl) "
+        "values (88201, 8100, 8200, 20, '1', 8510, 'FT', 10)",
+        "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfivl) values (88201, 1, 8801, 1, "
+        "6), (88201, 2, 8801, 1, 4)",
+        "insert into clir (clircliparcod, clircod, clirtipo, clircontato, clirfone) values (8200, "
+        "1, 'C', 'JOAO', '1111'), (8200, 2, 'P', 'MARIA', '2222')",
+    });
+    TFormCli &f = AbreTela();
+    f.PageControl1->SetActivePage(f.TabConsulta);
+    f.PageControlConsulta->SetActivePage(f.TabRelacao);
+    EXPECT_EQ(f.PageControlRelacao->ActivePage(), f.TabFiltros);
+    EXPECT_EQ(f.RadioGroupSitCli->ItemIndex(), 2);
+    EXPECT_EQ(f.RadioGroupSitParc->ItemIndex(), 0);
+    EXPECT_EQ(f.RadioGroupOrdenarPor->ItemIndex(), 1);
+    EXPECT_TRUE(f.CheckQualquerDataCad->Checked());
+
+    const auto padrao = [&f] {
+        for (TEdit *e : {f.EditFiltroVendedor, f.EditFiltroLoc, f.EditFiltroRota, f.EditFiltroTC,
+                         f.EditFiltroRA, f.EditFiltroAV, f.EditFiltroLP, f.EditFiltroForn,
+                         f.EditCEP})
+            e->SetText(QString());
+        f.RadioGroupSitCli->SetItemIndex(2);
+        f.RadioGroupSitParc->SetItemIndex(0);
+        f.RadioGroupTipoContribuinte->SetItemIndex(0);
+        f.RadioGroupOrdenarPor->SetItemIndex(1);
+        f.RadioGroupCEP->SetItemIndex(0);
+        f.CheckQualquerDataCad->SetChecked(true);
+        f.CheckClientesNovos->SetChecked(false);
+    };
+    using TAjuste = std::function<void(TFormCli &)>;
+    const auto todos = [](TFormCli &g) { g.RadioGroupSitParc->SetItemIndex(2); };
+    struct Caso
+    {
+        const char *Nome;
+        TAjuste Ajuste;
+        QStringList Clientes;
+    };
+    const QList<Caso> casos = {
+        {"padrão", [](TFormCli &) {}, {"8200", "8202"}},
+        {"vendedor", [](TFormCli &g) { g.EditFiltroVendedor->SetText(QStringLiteral("8300")); }, {"8200"}},
+        {"localidade",
+         [&](TFormCli &g) {
+             todos(g);
+             g.EditFiltroLoc->SetText(QStringLiteral("8002"));
+         },
+         {"8201"}},
+        {"rota", [](TFormCli &g) { g.EditFiltroRota->SetText(QStringLiteral("8001")); }, {"8200", "8202"}},
+        {"cobrança", [](TFormCli &g) { g.EditFiltroTC->SetText(QStringLiteral("8001")); }, {"8200"}},
+        {"ramo",
+         [&](TFormCli &g) {
+             todos(g);
+             g.EditFiltroRA->SetText(QStringLiteral("8002"));
+         },
+         {"8201"}},
+        {"área de venda", [](TFormCli &g) { g.EditFiltroAV->SetText(QStringLiteral("8001")); }, {"8200"}},
+        {"livro de preço", [](TFormCli &g) { g.EditFiltroLP->SetText(QStringLiteral("8001")); }, {"8200"}},
+        {"fornecedor principal", [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8600")); }, {"8200"}},
+        {"fornecedor alternativo", [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8500")); }, {}},
+        {"ativos", [](TFormCli &g) { g.RadioGroupSitCli->SetItemIndex(0); }, {"8200"}},
+        {"inativos", [](TFormCli &g) { g.RadioGroupSitCli->SetItemIndex(1); }, {"8202"}},
+        {"bloqueados", [](TFormCli &g) { g.RadioGroupSitParc->SetItemIndex(1); }, {"8201"}},
+        {"todas as situações", todos, {"8201", "8200", "8202"}},
+        {"data de cadastro",
+         [&](TFormCli &g) {
+             todos(g);
+             g.CheckQualquerDataCad->SetChecked(false);
+             g.DtCadIni->SetDate(QDate(2026, 1, 1));
+             g.DtCadFim->SetDate(QDate(2026, 1, 31));
+         },
+         {"8200"}},
+        {"cep de entrega", [](TFormCli &g) {
+             g.RadioGroupCEP->SetItemIndex(2);
+             g.EditCEP->SetText(QStringLiteral("000300"));
+         },
+         {"8200"}},
+        {"cep com curinga é texto", [](TFormCli &g) {
+             g.RadioGroupCEP->SetItemIndex(2);
+             g.EditCEP->SetText(QStringLiteral("0%3"));
+         },
+         {}},
+        {"cep com aspa e porcento",
+         [&](TFormCli &g) {
+             todos(g);
+             g.EditCEP->SetText(QStringLiteral("0'%0"));
+         },
+         {"8201"}},
+        {"cep de cobrança", [](TFormCli &g) {
+             g.RadioGroupCEP->SetItemIndex(1);
+             g.EditCEP->SetText(QStringLiteral("73"));
+         },
+         {"8202"}},
+        {"clientes novos", [](TFormCli &g) { g.CheckClientesNovos->SetChecked(true); }, {"8202"}},
+        {"novos e bloqueados",
+         [](TFormCli &g) {
+             g.CheckClientesNovos->SetChecked(true);
+             g.RadioGroupSitParc->SetItemIndex(1);
+         },
+         {}},
+        {"contribuinte", [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(1); },
+         {"8200"}},
+        {"simples nacional",
+         [&](TFormCli &g) {
+             todos(g);
+             g.RadioGroupTipoContribuinte->SetItemIndex(2);
+         },
+         {"8201"}},
+        {"sem contribuição", [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(3); },
+         {"8202"}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.Nome);
+        padrao();
+        c.Ajuste(f);
+        f.PageControlRelacao->SetActivePage(f.TabFiltros);
+        f.bbSelecionarRel->Click();
+        EXPECT_EQ(Coluna(f.QRelCli, "cliparcod"), c.Clientes);
+        EXPECT_EQ(f.StatusBar1->Panels()[2].Text(),
+                  QStringLiteral(" Qtde de Clientes: ") + QString::number(c.Clientes.size()));
+        EXPECT_EQ(f.PageControlRelacao->ActivePage(), f.TabClientes);
+    }
+
+    const QList<std::pair<int, QStringList>> ordens = {
+        {0, {"8200", "8201", "8202"}}, {1, {"8201", "8200", "8202"}},
+        {2, {"8202", "8201", "8200"}}, {3, {"8201", "8202", "8200"}},
+        {4, {"8201", "8200", "8202"}}, {5, {"8200", "8202", "8201"}},
+        {6, {"8201", "8200", "8202"}}, {7, {"8201", "8202", "8200"}}};
+    for (const auto &[ordem, clientes] : ordens) {
+        SCOPED_TRACE(f.RadioGroupOrdenarPor->Items()[ordem].toStdString());
+        padrao();
+        todos(f);
+        f.RadioGroupOrdenarPor->SetItemIndex(ordem);
+        f.bbSelecionarRel->Click();
+        EXPECT_EQ(Coluna(f.QRelCli, "cliparcod"), clientes);
+    }
+
+    // The calculated columns, as the server computes them for the current company.
+    ASSERT_TRUE(f.QRelCli->Locate(QStringLiteral("cliparcod"), Variant(8200)));
+    EXPECT_DOUBLE_EQ(f.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(),
+                     RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(8100, 8200)"))
+                         .AsFloat());
+    EXPECT_DOUBLE_EQ(f.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(), 710.0);
+    EXPECT_EQ(f.QRelCli->FieldByName(QStringLiteral("tipocobranca")).AsString(),
+              QStringLiteral("BO - BOLETO"));
+    EXPECT_EQ(f.QRelCli->FieldByName(QStringLiteral("refcontato1")).AsString(),
+              QStringLiteral("JOAO"));
+    EXPECT_EQ(f.QRelCli->FieldByName(QStringLiteral("reffone2")).AsString(),
+              QStringLiteral("2222"));
+    ASSERT_TRUE(f.QRelCli->Locate(QStringLiteral("cliparcod"), Variant(8201)));
+    EXPECT_TRUE(f.QRelCli->FieldByName(QStringLiteral("tipocobranca")).IsNull());
+
+    f.resize(1200, 700);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("FormCli_Clientes.png"))));
+
+    // A code with a quote: said, and the list stays as it was.
+    padrao();
+    f.EditFiltroLP->SetText(QStringLiteral("1'"));
+    RespondeMensagem(dialogs, QStringLiteral("Informe um código válido em \"Livro de Preço\"."),
+                     mrOk);
+    f.bbSelecionarRel->Click();
+    EXPECT_EQ(f.QRelCli->RecordCount(), 3);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Imprimir": nothing to print is said; the chosen model's project gets the representative's
+// name and the count; without the project, the message that it is not available.
+TEST_F(FormCliConsultaTest, RelacaoImprimir)
+{
+    TFormCli &f = AbreTela();
+    RespondeMensagem(dialogs, QStringLiteral("Nao há o que ser Impresso"), mrOk);
+    f.bbImprimirRel->Click();
+    f.EditFiltroVendedor->SetText(QStringLiteral("8500"));
+    f.bbSelecionarRel->Click();
+    ASSERT_EQ(f.QRelCli->RecordCount(), 1);
+    RespondeMensagem(dialogs, QStringLiteral("/RAV/ListaCli.RAV\" não está disponível nesta versão."),
+                     mrOk);
+    f.bbImprimirRel->Click();
+
+    static QList<std::pair<QString, TParametrosRave>> recebidos;
+    recebidos.clear();
+    for (const char *projeto : {"ListaCli.RAV", "ListaCliSintetico.RAV"}) {
+        const QString nome = QString::fromUtf8(projeto);
+        TDMImpressao::RegistrarProjetoRave(nome, [nome](TReportCanvas &c, const TParametrosRave &p) {
+            recebidos << std::pair{nome, p};
+            c.PrintLeft(1, 1, p.Parametro(QStringLiteral("Vendedor")));
+        });
+    }
+    const auto mostra = TDMImpressao::MostraRelatorio;
+    TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
+    // The representative's description as the lookup shows it.
+    f.DescricaoFiltro(f.EditFiltroVendedor)->SetText(QStringLiteral("BRUNO VENDEDOR"));
+    f.bbImprimirRel->Click();
+    f.RadioGroupModeloImpressao->SetItemIndex(1);
+    f.bbImprimirRel->Click();
+    TDMImpressao::MostraRelatorio = mostra;
+    ASSERT_EQ(recebidos.size(), 2);
+    EXPECT_EQ(recebidos[0].first, QStringLiteral("ListaCli.RAV"));
+    EXPECT_EQ(recebidos[1].first, QStringLiteral("ListaCliSintetico.RAV"));
+    for (const auto &[nome, p] : recebidos) {
+        EXPECT_EQ(p.Parametro(QStringLiteral("Vendedor")), QStringLiteral("BRUNO VENDEDOR"));
+        EXPECT_EQ(p.Parametro(QStringLiteral("QtdeClientes")), QStringLiteral("1"));
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Exportar" writes the list into the desktop folder under "Relacao_de_clientes " and the
+// server's date and time.
+TEST_F(FormCliConsultaTest, RelacaoExportar)
+{
+    QTemporaryDir casa;
+    ASSERT_TRUE(casa.isValid());
+    const QByteArray home = qgetenv("HOME");
+    const QByteArray config = qgetenv("XDG_CONFIG_HOME");
+    qputenv("HOME", casa.path().toUtf8());
+    qputenv("XDG_CONFIG_HOME", casa.filePath(QStringLiteral("config")).toUtf8());
+    TFormCli &f = AbreTela();
+    dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
+        auto &e = dynamic_cast<TFormExportaArq &>(form);
+        e.RadioGroup1->SetItemIndex(1);
+        e.bbSelAb->Click();
+        return mrNone;
+    });
+    RespondeMensagem(dialogs, QStringLiteral(".txt"), mrOk);
+    f.bbExportarRel->Click();
+    qputenv("HOME", home);
+    if (config.isNull())
+        qunsetenv("XDG_CONFIG_HOME");
+    else
+        qputenv("XDG_CONFIG_HOME", config);
+
+    const QStringList arquivos =
+        QDir(casa.filePath(QStringLiteral("Desktop"))).entryList(QDir::Files);
+    ASSERT_EQ(arquivos.size(), 1) << dialogs.LastShown().toStdString();
+    EXPECT_TRUE(QRegularExpression(
+                    QStringLiteral("^Relacao_de_clientes \\d{2}-\\d{2}-\\d{4} \\d{6}\\.txt$"))
+                    .match(arquivos.first())
+                    .hasMatch())
+        << arquivos.first().toStdString();
+    QFile arquivo(QDir(casa.filePath(QStringLiteral("Desktop"))).filePath(arquivos.first()));
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    const QStringList linhas =
+        QString::fromLatin1(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    ASSERT_EQ(linhas.size(), 3);
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Cod.Cliente;Cliente;"))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("8200;MERCADO MATRIZ;")));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 } // namespace
