@@ -621,9 +621,9 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
     EXPECT_TRUE(f.CheckQualquerDataCad->Checked());
 
     const auto padrao = [&f] {
-        for (TEdit *e : {f.EditFiltroVendedor, f.EditFiltroLoc, f.EditFiltroRota, f.EditFiltroTC,
-                         f.EditFiltroRA, f.EditFiltroAV, f.EditFiltroLP, f.EditFiltroForn,
-                         f.EditCEP})
+        for (TEdit *e :
+             {f.EditFiltroVendedor, f.EditFiltroLoc, f.EditFiltroRota, f.EditFiltroTC,
+              f.EditFiltroRA, f.EditFiltroAV, f.EditFiltroLP, f.EditFiltroForn, f.EditCEP})
             e->SetText(QString());
         f.RadioGroupSitCli->SetItemIndex(2);
         f.RadioGroupSitParc->SetItemIndex(0);
@@ -643,25 +643,39 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
     };
     const QList<Caso> casos = {
         {"padrão", [](TFormCli &) {}, {"8200", "8202"}},
-        {"vendedor", [](TFormCli &g) { g.EditFiltroVendedor->SetText(QStringLiteral("8300")); }, {"8200"}},
+        {"vendedor",
+         [](TFormCli &g) { g.EditFiltroVendedor->SetText(QStringLiteral("8300")); },
+         {"8200"}},
         {"localidade",
          [&](TFormCli &g) {
              todos(g);
              g.EditFiltroLoc->SetText(QStringLiteral("8002"));
          },
          {"8201"}},
-        {"rota", [](TFormCli &g) { g.EditFiltroRota->SetText(QStringLiteral("8001")); }, {"8200", "8202"}},
-        {"cobrança", [](TFormCli &g) { g.EditFiltroTC->SetText(QStringLiteral("8001")); }, {"8200"}},
+        {"rota",
+         [](TFormCli &g) { g.EditFiltroRota->SetText(QStringLiteral("8001")); },
+         {"8200", "8202"}},
+        {"cobrança",
+         [](TFormCli &g) { g.EditFiltroTC->SetText(QStringLiteral("8001")); },
+         {"8200"}},
         {"ramo",
          [&](TFormCli &g) {
              todos(g);
              g.EditFiltroRA->SetText(QStringLiteral("8002"));
          },
          {"8201"}},
-        {"área de venda", [](TFormCli &g) { g.EditFiltroAV->SetText(QStringLiteral("8001")); }, {"8200"}},
-        {"livro de preço", [](TFormCli &g) { g.EditFiltroLP->SetText(QStringLiteral("8001")); }, {"8200"}},
-        {"fornecedor principal", [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8600")); }, {"8200"}},
-        {"fornecedor alternativo", [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8500")); }, {}},
+        {"área de venda",
+         [](TFormCli &g) { g.EditFiltroAV->SetText(QStringLiteral("8001")); },
+         {"8200"}},
+        {"livro de preço",
+         [](TFormCli &g) { g.EditFiltroLP->SetText(QStringLiteral("8001")); },
+         {"8200"}},
+        {"fornecedor principal",
+         [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8600")); },
+         {"8200"}},
+        {"fornecedor alternativo",
+         [](TFormCli &g) { g.EditFiltroForn->SetText(QStringLiteral("8500")); },
+         {}},
         {"ativos", [](TFormCli &g) { g.RadioGroupSitCli->SetItemIndex(0); }, {"8200"}},
         {"inativos", [](TFormCli &g) { g.RadioGroupSitCli->SetItemIndex(1); }, {"8202"}},
         {"bloqueados", [](TFormCli &g) { g.RadioGroupSitParc->SetItemIndex(1); }, {"8201"}},
@@ -674,12 +688,14 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
              g.DtCadFim->SetDate(QDate(2026, 1, 31));
          },
          {"8200"}},
-        {"cep de entrega", [](TFormCli &g) {
+        {"cep de entrega",
+         [](TFormCli &g) {
              g.RadioGroupCEP->SetItemIndex(2);
              g.EditCEP->SetText(QStringLiteral("000300"));
          },
          {"8200"}},
-        {"cep com curinga é texto", [](TFormCli &g) {
+        {"cep com curinga é texto",
+         [](TFormCli &g) {
              g.RadioGroupCEP->SetItemIndex(2);
              g.EditCEP->SetText(QStringLiteral("0%3"));
          },
@@ -690,7 +706,8 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
              g.EditCEP->SetText(QStringLiteral("0'%0"));
          },
          {"8201"}},
-        {"cep de cobrança", [](TFormCli &g) {
+        {"cep de cobrança",
+         [](TFormCli &g) {
              g.RadioGroupCEP->SetItemIndex(1);
              g.EditCEP->SetText(QStringLiteral("73"));
          },
@@ -702,7 +719,8 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
              g.RadioGroupSitParc->SetItemIndex(1);
          },
          {}},
-        {"contribuinte", [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(1); },
+        {"contribuinte",
+         [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(1); },
          {"8200"}},
         {"simples nacional",
          [&](TFormCli &g) {
@@ -710,7 +728,8 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
              g.RadioGroupTipoContribuinte->SetItemIndex(2);
          },
          {"8201"}},
-        {"sem contribuição", [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(3); },
+        {"sem contribuição",
+         [](TFormCli &g) { g.RadioGroupTipoContribuinte->SetItemIndex(3); },
          {"8202"}},
     };
     for (const Caso &c : casos) {
@@ -726,9 +745,8 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
     }
 
     const QList<std::pair<int, QStringList>> ordens = {
-        {0, {"8200", "8201", "8202"}}, {1, {"8201", "8200", "8202"}},
-        {2, {"8202", "8201", "8200"}}, {3, {"8201", "8202", "8200"}},
-        {4, {"8201", "8200", "8202"}}, {5, {"8200", "8202", "8201"}},
+        {0, {"8200", "8201", "8202"}}, {1, {"8201", "8200", "8202"}}, {2, {"8202", "8201", "8200"}},
+        {3, {"8201", "8202", "8200"}}, {4, {"8201", "8200", "8202"}}, {5, {"8200", "8202", "8201"}},
         {6, {"8201", "8200", "8202"}}, {7, {"8201", "8202", "8200"}}};
     for (const auto &[ordem, clientes] : ordens) {
         SCOPED_TRACE(f.RadioGroupOrdenarPor->Items()[ordem].toStdString());
@@ -741,9 +759,9 @@ TEST_F(FormCliConsultaTest, RelacaoFiltrosEOrdenacoes)
 
     // The calculated columns, as the server computes them for the current company.
     ASSERT_TRUE(f.QRelCli->Locate(QStringLiteral("cliparcod"), Variant(8200)));
-    EXPECT_DOUBLE_EQ(f.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(),
-                     RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(8100, 8200)"))
-                         .AsFloat());
+    EXPECT_DOUBLE_EQ(
+        f.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(),
+        RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(8100, 8200)")).AsFloat());
     EXPECT_DOUBLE_EQ(f.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(), 710.0);
     EXPECT_EQ(f.QRelCli->FieldByName(QStringLiteral("tipocobranca")).AsString(),
               QStringLiteral("BO - BOLETO"));
@@ -779,18 +797,19 @@ TEST_F(FormCliConsultaTest, RelacaoImprimir)
     f.EditFiltroVendedor->SetText(QStringLiteral("8500"));
     f.bbSelecionarRel->Click();
     ASSERT_EQ(f.QRelCli->RecordCount(), 1);
-    RespondeMensagem(dialogs, QStringLiteral("/RAV/ListaCli.RAV\" não está disponível nesta versão."),
-                     mrOk);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("/RAV/ListaCli.RAV\" não está disponível nesta versão."), mrOk);
     f.bbImprimirRel->Click();
 
     static QList<std::pair<QString, TParametrosRave>> recebidos;
     recebidos.clear();
     for (const char *projeto : {"ListaCli.RAV", "ListaCliSintetico.RAV"}) {
         const QString nome = QString::fromUtf8(projeto);
-        TDMImpressao::RegistrarProjetoRave(nome, [nome](TReportCanvas &c, const TParametrosRave &p) {
-            recebidos << std::pair{nome, p};
-            c.PrintLeft(1, 1, p.Parametro(QStringLiteral("Vendedor")));
-        });
+        TDMImpressao::RegistrarProjetoRave(
+            nome, [nome](TReportCanvas &c, const TParametrosRave &p) {
+                recebidos << std::pair{nome, p};
+                c.PrintLeft(1, 1, p.Parametro(QStringLiteral("Vendedor")));
+            });
     }
     const auto mostra = TDMImpressao::MostraRelatorio;
     TDMImpressao::MostraRelatorio = [](const TReportDocument &) {};
@@ -848,7 +867,8 @@ TEST_F(FormCliConsultaTest, RelacaoExportar)
     const QStringList linhas =
         QString::fromLatin1(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
     ASSERT_EQ(linhas.size(), 3);
-    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Cod.Cliente;Cliente;"))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Cod.Cliente;Cliente;")))
+        << linhas[0].toStdString();
     EXPECT_TRUE(linhas[1].startsWith(QStringLiteral("8200;MERCADO MATRIZ;")));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
