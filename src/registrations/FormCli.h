@@ -324,7 +324,10 @@ private:
     void CriaDataSetsConsulta();
     QWidget *CriaLinhaEmpresa(QWidget *pai, const QString &nome, TEdit *&edit,
                               const std::function<void()> &abre);
-    QWidget *CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&edit, bool lookup = true);
+    // A code edit named `nome`, with (lookup) its list button and description edit and the
+    // lookup statements of `chaveSQL` (by default of the name).
+    QWidget *CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&edit, bool lookup = true,
+                              const QString &chaveSQL = QString());
     void AbreIndicadores();
     void AbreHistorico(TQuery *query, TEdit *empresa);
     void AbreItensPedido(TQuery *pedidos, TQuery *itens);

@@ -338,33 +338,21 @@ QWidget *TFormCli::CriaLinhaEmpresa(QWidget *pai, const QString &nome, TEdit *&e
                                     const std::function<void()> &abre)
 {
     auto *linha = new QWidget(pai);
-    edit = new TEdit(linha);
-    edit->SetName(nome);
-    edit->setMaximumWidth(80);
-    auto *botao = new TSpeedButton(linha);
-    botao->SetName(QStringLiteral("bb") + nome.mid(4));
-    botao->setText(QStringLiteral("..."));
-    TEdit *descricao = new TEdit(linha);
-    descricao->SetName(nome + QStringLiteral("Des"));
-    descricao->SetReadOnly(true);
-    descricao->SetTabStop(false);
-    descricao->SetColor(clInfoBk);
-    descricao->setMinimumWidth(180);
-    auto *layout =
-        LinhaControles({new TLabel(QStringLiteral("Empresa"), linha), edit, botao, descricao});
-    linha->setLayout(layout);
+    auto *layout = new QHBoxLayout(linha);
     layout->setContentsMargins(0, 0, 0, 0);
-    TCriadorLookup *lookup =
-        TCriadorLookup::Create(edit, {descricao}, botao, [](QObject *, int tipo, QString &sql) {
-            sql = SQLLookup(QStringLiteral("EditEmpresa"), tipo);
-        });
+    layout->addWidget(new TLabel(QStringLiteral("Empresa"), linha));
+    layout->addWidget(CriaFiltroCodigo(linha, nome, edit, true, QStringLiteral("EditEmpresa")), 1);
+    TEdit *descricao = DescricaoFiltro(edit);
+    descricao->setMinimumWidth(180);
     // The current company to begin with.
     edit->SetText(QString::number(Sessao.CodigoEmpresa));
     descricao->SetText(VarToStr(RetornaValorSQL(SQLLookup(QStringLiteral("EditEmpresa"), 1),
                                                 Variant(Sessao.CodigoEmpresa))));
     // Any change of the company reopens the page (the lookup clears the description first).
+    TCriadorLookup *lookup = edit->findChild<TCriadorLookup *>();
     edit->OnChange = {this, [lookup, abre](QObject *sender) {
-                          lookup->EditChange(sender);
+                          if (lookup)
+                              lookup->EditChange(sender);
                           abre();
                       }};
     return linha;

@@ -80,8 +80,10 @@ const TFiltroCodigo FiltrosCodigo[] = {
 
 // ---------------------------------------------------------------- page
 
-QWidget *TFormCli::CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&edit, bool lookup)
+QWidget *TFormCli::CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&edit, bool lookup,
+                                    const QString &chaveSQL)
 {
+    const QString chave = chaveSQL.isEmpty() ? nome : chaveSQL;
     auto *linha = new QWidget(pai);
     edit = new TEdit(linha);
     edit->SetName(nome);
@@ -98,9 +100,9 @@ QWidget *TFormCli::CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&e
         descricao->SetColor(clInfoBk);
         descricoesFiltro_.insert(edit, descricao);
         controles << botao << descricao;
-        TCriadorLookup::Create(edit, {descricao}, botao, [nome](QObject *, int tipo, QString &sql) {
-            sql = SQLLookup(nome, tipo);
-        });
+        TCriadorLookup::Create(
+            edit, {descricao}, botao,
+            [chave](QObject *, int tipo, QString &sql) { sql = SQLLookup(chave, tipo); });
     } else {
         TCompCtrl::Cria(edit)->AceitarNumeros();
     }
