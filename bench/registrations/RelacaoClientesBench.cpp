@@ -4,7 +4,7 @@
 // list's own statement, the count in the status bar) against the bare statement through libpq,
 // and against the way of one statement per row for each of the two columns (the list without
 // them, then "select f_calc_clilimdisp(:0,:1)" and the collection type's statement for every
-// client). A GoogleTest program on a copy of the test template (never registered with ctest):
+// client, timed on the first 5,000 and counted for all). A GoogleTest program on a copy of the test template (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
 //     export ORVALEK_TEST_TEMPLATE=orvalek_template_bench
 //     build/src/app/orvalek-db create-template
@@ -105,7 +105,8 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
     EXPECT_DOUBLE_EQ(tela.QRelCli->FieldByName(QStringLiteral("limdisp")).AsFloat(),
                      1002.0 - 12.0 - 25.0);
 
-    // One round of the per-row way: the two columns read with two statements per client.
+    // One round of the per-row way on the first 5,000 clients (two statements per client),
+    // counted ten times for the whole list.
     const QByteArray lista =
         TextoLibpq(QStringLiteral("select cliparcod, pardes from cli join par on parcod = "
                                   "cliparcod order by cliparcod"));
@@ -118,7 +119,7 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
     t.start();
     PGresult *r = PQexecParams(conn, lista.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
     ASSERT_EQ(PQntuples(r), Clientes);
-    for (int i = 0; i < PQntuples(r); ++i) {
+    for (int i = 0; i < Clientes / 10; ++i) {
         const char *cliente = PQgetvalue(r, i, 0);
         const char *valoresLimite[] = {"1", cliente};
         PQclear(
@@ -128,13 +129,13 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
                              nullptr, 0));
     }
     PQclear(r);
-    const double porLinha = t.nsecsElapsed() / 1e6;
+    const double porLinha = 10 * t.nsecsElapsed() / 1e6;
     PQfinish(conn);
 
     const double m = Mediana(viaTela), b = Mediana(nua);
     std::printf("Relação de clientes (50000 rows with LimDisp and Cob): screen median %.1f ms; "
-                "bare SQL median %.1f ms (%.2fx); two statements per row %.1f ms (%.1fx the "
-                "screen)\n",
+                "bare SQL median %.1f ms (%.2fx); two statements per row about %.1f ms (%.1fx "
+                "the screen, from 5000 rows)\n",
                 m, b, m / b, porLinha, porLinha / m);
     EXPECT_LE(m, 2 * b);
     EXPECT_LT(m, porLinha);
