@@ -4,7 +4,8 @@
 // list's own statement, the count in the status bar) against the bare statement through libpq,
 // and against the way of one statement per row for each of the two columns (the list without
 // them, then "select f_calc_clilimdisp(:0,:1)" and the collection type's statement for every
-// client, timed on the first 5,000 and counted for all). A GoogleTest program on a copy of the test template (never registered with ctest):
+// client, timed on the first 5,000 and counted for all). A GoogleTest program on a copy of the test
+// template (never registered with ctest):
 //     source scripts/pg-local && pg_local_start
 //     export ORVALEK_TEST_TEMPLATE=orvalek_template_bench
 //     build/src/app/orvalek-db create-template
