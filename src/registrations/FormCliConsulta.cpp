@@ -177,6 +177,8 @@ void DefineColunasConsulta(TDBGrid *grid, TQuery *query,
                                     const TFieldType tipo = campo->DataType();
                                     if (tipo == ftFloat || tipo == ftCurrency || tipo == ftBCD)
                                         campo->SetEditFormat(Txt(c.Formato));
+                                    else if (tipo == ftDateTime || tipo == ftDate)
+                                        campo->SetDisplayWidth(int(qstrlen(c.Formato)) + 1);
                                 }
                             }
                             if (anterior)

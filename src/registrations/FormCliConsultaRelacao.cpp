@@ -87,6 +87,7 @@ QWidget *TFormCli::CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&e
     auto *linha = new QWidget(pai);
     edit = new TEdit(linha);
     edit->SetName(nome);
+    edit->setMinimumWidth(70);
     edit->setMaximumWidth(90);
     QList<QWidget *> controles{edit};
     if (lookup) {
