@@ -54,6 +54,8 @@ CREATE TABLE nf (
     nfvlcreddevol numeric(15,2),            -- return credit still to be split
     nftranspcod integer,                    -- carrier
     nfcarcod integer,                       -- loading (car) the invoice went on
+    nfvlfrete numeric(15,2),                -- freight
+    nfvlseguro numeric(15,2),               -- insurance
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),

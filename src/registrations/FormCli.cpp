@@ -1015,6 +1015,7 @@ void TFormCli::MontaPaginaConsulta()
     auto *raiz = new QVBoxLayout(TabConsulta);
     PageControlConsulta = new TPageControl(TabConsulta);
     PageControlConsulta->SetName(QStringLiteral("PageControlConsulta"));
+    MontaPaginasConsultaCliente(); // the client's pages before "Mov. Crédito"
     TabMovCredito = new TTabSheet(PageControlConsulta);
     TabMovCredito->SetName(QStringLiteral("TabMovCredito"));
     TabMovCredito->SetCaption(QStringLiteral("Mov. Crédito"));
@@ -1099,6 +1100,8 @@ void TFormCli::MontaPaginaConsulta()
     li->addWidget(btExportar);
     li->addStretch(1);
     lt->addWidget(impressao);
+
+    MontaPaginaRelacao(); // "Relação", the last one
 }
 
 void TFormCli::CriaLookups()
@@ -1250,6 +1253,7 @@ void TFormCli::AtualizaControles()
     AtualizaResponsavelAbastecimento();
     HabilitaControlesGerenciais();
     PaineisListas->AtualizaEstado();
+    AtualizaEdicaoEstoqueCliente(); // consultation pages
 }
 
 void TFormCli::HabilitaControlesGerenciais()
@@ -1811,6 +1815,7 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
     AtualizaPainelMatriz();
     if (EtapasListas.Carrega)
         EtapasListas.Carrega(codigo);
+    CarregaConsulta(codigo); // consultation pages
     clilpcod_ =
         QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clilpcod")).Value() : Variant();
     if (DMComp)
@@ -1964,6 +1969,9 @@ bool TFormCli::Grava()
         VoltaEdicaoAposFalha(QueryPar);
         if (QueryCli->State() == dsBrowse && QueryCli->UpdatesPending())
             QueryCli->Edit();
+        // Consultation pages: client stock marks not written keep the client edited.
+        if (!Editando() && QueryEstCli->UpdatesPending())
+            QueryPar->Edit();
         MostraFalha(e);
         return false;
     }
@@ -2016,6 +2024,8 @@ void TFormCli::GravaTransacao(bool clienteInserido)
     GravaLogDadosGerenciais();
     if (EtapasListas.Grava)
         EtapasListas.Grava(codigo.AsInteger());
+    // Client stock marks, written with the client (consultation page "Estoque do Cliente").
+    GravaEstoqueClienteTransacao(codigo.AsInteger());
     GravaTextosLivres();
     MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), codigo.AsInteger(),
                           RetornaFuncionarioUsuario().AsInteger());
@@ -2071,6 +2081,7 @@ void TFormCli::tbBuscarClick(QObject *)
         if (TDBEdit *doc = EditCampo(QStringLiteral("parcnpjcpf")))
             doc->SetFocus();
     }
+    AtualizaVisibilidadeConsulta(); // consultation pages
     AtualizaControles();
 }
 

@@ -4,6 +4,7 @@
 #include "registrations/BuscadorEndereco.h"
 #include "registrations/ConsultasExternas.h"
 #include "registrations/FormCli.h"
+#include "registrations/PaineisListasCliente.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/listings/EstadoLookup.h"
@@ -78,6 +79,18 @@ void TFormCli::LigaConsultasExternas()
                                 RestauraCorControle(sender);
                             SaidaCEP(coluna);
                         }};
+    }
+    // The further addresses' entry panel: its CEP searched on the worker.
+    if (PaineisListas && PaineisListas->EditCliEndCEP) {
+        TEdit *cep = PaineisListas->EditCliEndCEP;
+        const TNotifyEvent saida = cep->OnExit;
+        cep->OnExit = {this, [this, saida](QObject *sender) {
+                           if (saida)
+                               saida(sender);
+                           BuscaCEPOutroEndereco(
+                               {PaineisListas->EditCliEndCEP, PaineisListas->EditCliEndRua,
+                                PaineisListas->EditCliEndBai, PaineisListas->EditCliEndMunCod});
+                       }};
     }
 }
 

@@ -91,6 +91,20 @@ public:
     TDataSource *DsPar;
     TUpdateSQL *USPar;
 
+    // Client stock links: the client screen's stock list written into estcli, inside the
+    // caller's transaction. The list has one row per product of the company: the mark "x"
+    // ("X" or blank), estprocod, uvessegcod, estcliestmin, estcliest, estclipercmax and, for a
+    // product already linked to the client, the link's keys estcliparcod, estcliprocod,
+    // estcliuvessegcod (NULL otherwise). Each one posts a pending edit of the list first and
+    // walks it from its first row with its controls disabled; they use nothing of the module.
+    // Every row's link deleted (rows without one delete nothing).
+    static void ExcluiEstoqueCliente(TDataSet &lista);
+    // A link inserted for every marked row, for client cliparcod.
+    static void InsereEstoqueCliente(TDataSet &lista, int cliparcod);
+    // Unmarked rows lose their link; marked rows get one, or have theirs updated when any of
+    // the three values differs at two decimals.
+    static void GravaEstoqueCliente(TDataSet &lista, int cliparcod);
+
 private:
     void DataModuleCreate(const QStringList &argumentos);
     void DataModuleDestroy();

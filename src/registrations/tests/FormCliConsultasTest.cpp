@@ -11,6 +11,7 @@
 #include "platform/ui/PageControl.h"
 #include "registrations/FormCli.h"
 #include "registrations/FormConsultaCNPJReceita2.h"
+#include "registrations/PaineisListasCliente.h"
 
 #include <QElapsedTimer>
 
@@ -339,6 +340,21 @@ TEST_F(FormCliConsultasTest, OutroEnderecoBuscaCEPNoTrabalhador)
     QTest::qWait(500);
     EXPECT_TRUE(rua.Text().isEmpty());
     EXPECT_TRUE(bairro.Text().isEmpty());
+}
+
+// The entry panel of "Outros Endereços": leaving its CEP edit searches the address.
+TEST_F(FormCliConsultasTest, PainelOutrosEnderecosBuscaCEPAoSairDoCEP)
+{
+    servicos.Responde("/web_cep.php?cep=1001000&formato=query_string",
+                      TServicosConsultaTeste::RespostaQueryString("Cidade+do+Teste", "SP"));
+    TFormCli &f = AbreTela();
+    TEdit *cep = f.PaineisListas->EditCliEndCEP;
+    cep->SetText(QStringLiteral("01001000"));
+    cep->OnExit(cep);
+    QTRY_COMPARE_WITH_TIMEOUT(f.PaineisListas->EditCliEndRua->Text(),
+                              QStringLiteral("Rua das Flores"), 5000);
+    EXPECT_EQ(f.PaineisListas->EditCliEndBai->Text(), QStringLiteral("Vila Olímpia"));
+    EXPECT_EQ(f.PaineisListas->EditCliEndMunCod->Text(), QStringLiteral("9900011"));
 }
 
 } // namespace
