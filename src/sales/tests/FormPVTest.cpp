@@ -83,6 +83,8 @@ protected:
                                   "('ANA', 'S', 'S', 'S', 'formpv')"));
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from conf where confempparcod = 1")))
             ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
+        // The fixture's collection type suits every plan term.
+        ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 0, tcpzmediomax = 999"));
     }
 
     void SetUp() override
