@@ -8,10 +8,13 @@ CREATE TABLE car (
     carsta varchar(2),                      -- MT assembled, MP mapped, FT invoiced, AT expedited …
     car_conf_cega_liberado varchar(1),      -- released by the blind check: "S"/"N"
     cartmecod integer,                      -- exclusion reason (tme)
+    carmotparcod integer,                   -- driver (par); null: none
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod)
+    CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod),
+    CONSTRAINT car_carmotparcod_fkey FOREIGN KEY (carmotparcod) REFERENCES par (parcod)
 );
+CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
 
 -- CT-e (freight documents): so far what effectivation writes.
 CREATE TABLE cte (

@@ -70,40 +70,48 @@ QString SQLExtratoDocumentos(TExtratoDocumentos qual)
 
 void DeclaraCamposExtrato(TQuery &consulta, TExtratoDocumentos)
 {
-    const QString dinheiro = QStringLiteral("#,##0.00");
-    for (const auto &[nome, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"maior_compra", "Maior.Compra"},
-             {"vencido", "Vencido"},
-             {"docv", "Valor"},
-             {"juros", "Juros"},
-             {"montante", "Vl+Juros"}})
-        consulta.AddField(QString::fromLatin1(nome), ftFloat)
-            .SetDisplayLabel(QString::fromUtf8(rotulo))
-            .SetDisplayFormat(dinheiro)
-            .SetEditFormat(dinheiro);
+    DeclaraCamposDinheiro(consulta, {"maior_compra", "vencido", "docv", "juros", "montante"});
     consulta.AddField(QStringLiteral("docdvenc"), ftDateTime)
-        .SetDisplayLabel(QStringLiteral("D.Venc"))
         .SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
 }
 
 void MontaColunasExtrato(TDBGrid &grade, TExtratoDocumentos qual)
 {
-    QList<std::pair<const char *, const char *>> colunas;
-    if (qual == TExtratoDocumentos::GrupoCliente)
-        colunas << std::pair{"parcod", "Código"} << std::pair{"pardes", "Cliente"};
-    colunas << std::pair{"docdvenc", "D.Venc"} << std::pair{"docdlan", "D.Lan"};
+    if (qual == TExtratoDocumentos::GrupoCliente) {
+        AdicionaColunas(grade, {{"parcod", "Código"}, {"pardes", "Cliente"}});
+        grade.Columns()[1]->SetWidth(220);
+    }
+    AdicionaColunas(grade, {{"docdvenc", "D.Venc"}, {"docdlan", "D.Lan"}});
     if (qual == TExtratoDocumentos::AnaliseCliente)
-        colunas << std::pair{"cart_descricao", "Carteira"};
-    colunas << std::pair{"docsta", "Sta"} << std::pair{"tctdoc", "COB"}
-            << std::pair{"docv", "Valor"} << std::pair{"atraso", "Atraso"}
-            << std::pair{"juros", "Juros"} << std::pair{"montante", "Vl+Juros"}
-            << std::pair{"docbancod", "Banco"} << std::pair{"docag", "Ag"}
-            << std::pair{"doccc", "C.Corr"};
+        AdicionaColunas(grade, {{"cart_descricao", "Carteira"}});
+    AdicionaColunas(grade, {{"docsta", "Sta"},
+                            {"tctdoc", "COB"},
+                            {"docv", "Valor"},
+                            {"atraso", "Atraso"},
+                            {"juros", "Juros"},
+                            {"montante", "Vl+Juros"},
+                            {"docbancod", "Banco"},
+                            {"docag", "Ag"},
+                            {"doccc", "C.Corr"}});
+}
+
+void AdicionaColunas(TDBGrid &grade,
+                     std::initializer_list<std::pair<const char *, const char *>> colunas)
+{
     for (const auto &[campo, titulo] : colunas) {
         TColumn *c = grade.Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
     }
+}
+
+void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos)
+{
+    const QString formato = QStringLiteral("#,##0.00");
+    for (const char *c : campos)
+        consulta.AddField(QString::fromLatin1(c), ftFloat)
+            .SetDisplayFormat(formato)
+            .SetEditFormat(formato);
 }
 
 TColor CorTituloExtrato(const TDataSet &extrato, TExtratoDocumentos qual)

@@ -85,6 +85,7 @@ TFormInfoGrupoCliente::TFormInfoGrupoCliente(QWidget *parent) : TFormBase(parent
     b->addWidget(new TLabel(QStringLiteral("Observação de Bloqueio"), PanelBloqueio), 1, 0);
     MemoObs = new TMemo(PanelBloqueio);
     MemoObs->SetName(QStringLiteral("MemoObs"));
+    MemoObs->setMaximumHeight(80);
     b->addWidget(MemoObs, 2, 0);
     bbBloquear = new TBitBtn(PanelBloqueio);
     bbBloquear->SetName(QStringLiteral("bbBloquear"));

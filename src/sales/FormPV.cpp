@@ -424,6 +424,7 @@ void TFormPV::MontaTela()
     g->addWidget(EditCliFan, linha, 1, 1, 3);
     rotulo(QStringLiteral("CNPJ/CPF"), linha, 4);
     EditCliCNPJCPF = Exibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
+    EditCliCNPJCPF->setMinimumWidth(150);
     g->addWidget(EditCliCNPJCPF, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Limite"), linha, 0);

@@ -53,24 +53,6 @@ TDBGrid *GradeLeitura(QWidget *pai, const QString &nome, TDataSource *fonte)
     return g;
 }
 
-void Colunas(TDBGrid *grade, std::initializer_list<std::pair<const char *, const char *>> lista)
-{
-    for (const auto &[campo, titulo] : lista) {
-        TColumn *c = grade->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QString::fromUtf8(titulo));
-    }
-}
-
-void Dinheiro(TQuery *q, std::initializer_list<const char *> campos)
-{
-    const QString formato = QStringLiteral("#,##0.00");
-    for (const char *c : campos)
-        q->AddField(QString::fromLatin1(c), ftFloat)
-            .SetDisplayFormat(formato)
-            .SetEditFormat(formato);
-}
-
 // The invoice statement of the history: the lines of the page, each filter a bound condition.
 const char *const LinhasHistorico[] = {
     "select  nfcod,nfempparcod,parcod,pardes,nfdtemi as nfdemi,",
@@ -181,7 +163,7 @@ void TFormPV::MontaPaginasInformacao()
     // "Histórico de Compras do Cliente".
     QueryNF = new TQuery(&dbvux(), this);
     QueryNF->setObjectName(QStringLiteral("QueryNF"));
-    Dinheiro(QueryNF, {"nfvc"});
+    DeclaraCamposDinheiro(*QueryNF, {"nfvc"});
     DsNF = new TDataSource(this);
     DsNF->setObjectName(QStringLiteral("DsNF"));
     DsNF->SetDataSet(QueryNF);
@@ -197,7 +179,7 @@ void TFormPV::MontaPaginasInformacao()
         "from nfi\n"
         "join pro on nfiprocod=procod\n"
         "where nfinfcod=:0"));
-    Dinheiro(QueryNFI, {"nfivltabunit", "nfivlunit", "vdesc", "pdesc", "nfivl"});
+    DeclaraCamposDinheiro(*QueryNFI, {"nfivltabunit", "nfivlunit", "vdesc", "pdesc", "nfivl"});
     DsNFI = new TDataSource(this);
     DsNFI->setObjectName(QStringLiteral("DsNFI"));
     DsNFI->SetDataSet(QueryNFI);
@@ -237,36 +219,36 @@ void TFormPV::MontaPaginasInformacao()
         hf->addWidget(bbSelAb);
         v->addWidget(filtros);
         DBGridNF = GradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
-        Colunas(DBGridNF, {{"nfempparcod", "Empresa"},
-                           {"parcod", "Cliente"},
-                           {"pardes", "Razão Social"},
-                           {"nfdemi", "D.Emissão"},
-                           {"nfnum", "NF"},
-                           {"nfserie", "Série"},
-                           {"nfvc", "Valor"},
-                           {"nfsta", "Sta"},
-                           {"nfopnfcod", "Opnf.Cód"},
-                           {"opnfdes", "Opnf.Descrição"},
-                           {"opnftopnfcod", "Opnf.Tipo"},
-                           {"nfrcaparcod", "RCA"},
-                           {"rca_des", "Vendedor"},
-                           {"tccod", "Cob"},
-                           {"tcdes", "Cobrança"},
-                           {"plpgcod", "Plano"},
-                           {"plpgdes", "Plano de Pagamento"}});
+        AdicionaColunas(*DBGridNF, {{"nfempparcod", "Empresa"},
+                                    {"parcod", "Cliente"},
+                                    {"pardes", "Razão Social"},
+                                    {"nfdemi", "D.Emissão"},
+                                    {"nfnum", "NF"},
+                                    {"nfserie", "Série"},
+                                    {"nfvc", "Valor"},
+                                    {"nfsta", "Sta"},
+                                    {"nfopnfcod", "Opnf.Cód"},
+                                    {"opnfdes", "Opnf.Descrição"},
+                                    {"opnftopnfcod", "Opnf.Tipo"},
+                                    {"nfrcaparcod", "RCA"},
+                                    {"rca_des", "Vendedor"},
+                                    {"tccod", "Cob"},
+                                    {"tcdes", "Cobrança"},
+                                    {"plpgcod", "Plano"},
+                                    {"plpgdes", "Plano de Pagamento"}});
         v->addWidget(DBGridNF, 1);
         DBGridNFI = GradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
-        Colunas(DBGridNFI, {{"procod", "Código"},
-                            {"proref", "Ref"},
-                            {"prodes", "Descrição"},
-                            {"nfiuvedes", "Embalagem"},
-                            {"nfiuveun", "UN"},
-                            {"nfivltabunit", "Vl Tabela"},
-                            {"nfivlunit", "Vl Vendido"},
-                            {"vdesc", "Vl Desc"},
-                            {"pdesc", "% Desc"},
-                            {"nfiqtde", "Qtde"},
-                            {"nfivl", "Valor"}});
+        AdicionaColunas(*DBGridNFI, {{"procod", "Código"},
+                                     {"proref", "Ref"},
+                                     {"prodes", "Descrição"},
+                                     {"nfiuvedes", "Embalagem"},
+                                     {"nfiuveun", "UN"},
+                                     {"nfivltabunit", "Vl Tabela"},
+                                     {"nfivlunit", "Vl Vendido"},
+                                     {"vdesc", "Vl Desc"},
+                                     {"pdesc", "% Desc"},
+                                     {"nfiqtde", "Qtde"},
+                                     {"nfivl", "Valor"}});
         v->addWidget(DBGridNFI, 1);
     }
     // The filters take numbers; the product through its lookup.
