@@ -661,6 +661,18 @@ void TFormPV::LeConfiguracao()
         ModeloPrivAcaoUsuario::PossuiAcao(QStringLiteral("NAO_RECALCULAR_PRECO_TROCA_PLANO"));
     PermiteDescontoPVMax =
         ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoPermiteDescontoPVMax);
+    // The loading and billing screens' rights, read once: every state change shows or hides
+    // their buttons.
+    const bool suporte = Sessao.Login == LoginSuporte;
+    auto direito = [&](const char *chave) {
+        return suporte || ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where "
+                                                           "privmenuform = :0 and privusulogin "
+                                                           "=:1 "),
+                                            VarArrayOf({QString::fromLatin1(chave), Sessao.Login}));
+    };
+    DireitoCarregamentoRota = direito("formcar");
+    DireitoCarregamentoPedido = direito("formcarpv");
+    DireitoFaturarPedido = direito("formfatped");
     StatusDisponibilidade = Conf(QStringLiteral("confpvstadisp"));
     if (AlterarPedidoMapeado)
         StatusDisponibilidade += QStringLiteral(",'MP','SP' ");
@@ -1006,16 +1018,9 @@ void TFormPV::AtualizarEstado()
     tbMapear->SetEnabled(!editando && QueryPV->Active() && !QueryPV->IsEmpty() &&
                          sta != QLatin1String("MT") && sta != QLatin1String("FT") &&
                          sta != QLatin1String("EX"));
-    const bool suporte = Sessao.Login == LoginSuporte;
-    auto direito = [&](const char *chave) {
-        return suporte || ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where "
-                                                           "privmenuform = :0 and privusulogin "
-                                                           "=:1 "),
-                                            VarArrayOf({QString::fromLatin1(chave), Sessao.Login}));
-    };
-    tbMontarCarregamentoRota->SetVisible(!editando && direito("formcar"));
-    tbMontarCarregamentoPedido->SetVisible(!editando && direito("formcarpv"));
-    tbFaturarPedido->SetVisible(!editando && direito("formfatped"));
+    tbMontarCarregamentoRota->SetVisible(!editando && DireitoCarregamentoRota);
+    tbMontarCarregamentoPedido->SetVisible(!editando && DireitoCarregamentoPedido);
+    tbFaturarPedido->SetVisible(!editando && DireitoFaturarPedido);
     HabilitarCamposCabecalho((editando && ModoAdmin) || QueryPV->State() == dsInsert);
     DBRadioGroupSta->SetReadOnly(
         !(editando && (sta == QLatin1String("AA") || sta == QLatin1String("AB") ||

@@ -218,6 +218,11 @@ public:
     QString FiltroProdutosVendedor;
     int VendedorListaProdutos = 0; // the seller when he has a product list, else 0
 
+    // The user's rights on the loading and billing screens, read at creation.
+    bool DireitoCarregamentoRota = false;
+    bool DireitoCarregamentoPedido = false;
+    bool DireitoFaturarPedido = false;
+
     // The header's lookups, one per code edit.
     TCriadorLookup *LookupEmpresa = nullptr;
     TCriadorLookup *LookupVendedor = nullptr;

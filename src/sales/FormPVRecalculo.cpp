@@ -1,10 +1,13 @@
 #include "sales/FormPV.h"
 
+#include "sales/RegrasCabecalhoPV.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/text/Valores.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Edit.h"
@@ -21,19 +24,6 @@
 // shows what it showed before.
 
 namespace {
-
-// One statement per item (parameters numbered in the order they first appear): :0 book,
-// :1 seller, :2 client, :3 plan, :4 collection type, :5 the product as text (f_preco's search
-// text), :6 company, :7 product, :8 quantity, :9 the ratio of sale to table price the item
-// keeps, :10 packaging.
-const char *const SQLPrecoItem =
-    "select round(p.fprvltab,2), p.fprpercdesctab, round(p.fprvlven,2), p.fprpercdesc, "
-    "p.fprpercaumtab, p.fprpromcod, p.fprmens, p.fprindicest, p.fprindiceipi, st.frrstvlst "
-    "from f_preco(:0,:1,:2,:3,:4,:5,null) p "
-    "left join lateral f_retornar_st(:6, :0, :7, round(cast(cast(:8 as float8) * "
-    "(cast(round(p.fprvltab,2) as float8) * cast(:9 as float8)) as numeric), 4), "
-    "round(cast(:8 as numeric), 4)) st on true "
-    "where p.fprprocod = :7 and p.fprembcod = :10";
 
 enum ColunaPreco {
     ColVlTab = 0,
@@ -91,7 +81,7 @@ void TFormPV::RecalcularPrecosItens()
              fator,
              {item("pvivltab").Value(), item("pvivlven").Value(), item("pvivltotal").Value(),
               item("pvivlst").Value(), item("pvivlipi").Value()}});
-        precos.Add(QString::fromLatin1(SQLPrecoItem),
+        precos.Add(SQLPrecoItemRecalculo(),
                    VarArrayOf({livro, campo("pvrcaparcod").AsInteger(), cliente,
                                campo("pvplpgcod").AsInteger(), campo("pvtccod").AsInteger(),
                                QString::number(produto), empresa, produto,
@@ -120,10 +110,12 @@ void TFormPV::RecalcularPrecosItens()
         for (int i = 0; i < int(itens.size()); ++i) {
             const TItem &it = itens[size_t(i)];
             QueryPVI->SetRecNo(it.linha);
+            // Each value as its column keeps it (four decimals, the total two), so that what the
+            // screen holds is what the database holds.
             const double t1 = precos.Value(i, ColVlTab).AsFloat();
-            const double vlven = t1 * it.fator;
-            const double total = it.qtde * vlven;
-            const double vlst = precos.Value(i, ColVlST).AsFloat();
+            const double vlven = SimpleRoundTo(t1 * it.fator, -4);
+            const double total = SimpleRoundTo(it.qtde * vlven, -2);
+            const double vlst = SimpleRoundTo(precos.Value(i, ColVlST).AsFloat(), -4);
             const double vlipi =
                 ArredondaDuasCasas(it.qtde * vlven * precos.Value(i, ColIndiceIPI).AsFloat());
             QueryPVI->Edit();
@@ -145,11 +137,11 @@ void TFormPV::RecalcularPrecosItens()
         if (QueryPV->State() == dsBrowse)
             QueryPV->Edit();
         const double frete = campo("pvvlfrete").AsFloat();
-        const double desconto = tabela - vendido;
+        const double desconto = SimpleRoundTo(tabela - vendido, -2);
         campo("pvvldesc").SetAsFloat(desconto);
-        campo("pvvltotal").SetAsFloat(tabela - desconto + frete);
-        campo("pvvltotalate").SetAsFloat(atendido + frete);
-        campo("pvvltotalatecar").SetAsFloat(atendido + frete);
+        campo("pvvltotal").SetAsFloat(SimpleRoundTo(tabela - desconto + frete, -2));
+        campo("pvvltotalate").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
+        campo("pvvltotalatecar").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
         const QString mascara = QStringLiteral("#,##0.00");
         EditVlTabela->SetText(FormatFloat(mascara, tabela));
         EditSubTotal->SetText(FormatFloat(mascara, tabela - desconto));

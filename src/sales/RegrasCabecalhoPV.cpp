@@ -33,3 +33,15 @@ QString RecusaUFLivro(int cliente, int livro)
            QStringLiteral("Informar Livro de Preço correto no cadastro de cliente em dados "
                           "gerenciais.");
 }
+
+QString SQLPrecoItemRecalculo()
+{
+    return QStringLiteral(
+        "select round(p.fprvltab,2), p.fprpercdesctab, round(p.fprvlven,2), p.fprpercdesc, "
+        "p.fprpercaumtab, p.fprpromcod, p.fprmens, p.fprindicest, p.fprindiceipi, st.frrstvlst "
+        "from f_preco(:0,:1,:2,:3,:4,:5,null) p "
+        "left join lateral f_retornar_st(:6, :0, :7, round(cast(cast(:8 as float8) * "
+        "(cast(round(p.fprvltab,2) as float8) * cast(:9 as float8)) as numeric), 4), "
+        "round(cast(:8 as numeric), 4)) st on true "
+        "where p.fprprocod = :7 and p.fprembcod = :10");
+}

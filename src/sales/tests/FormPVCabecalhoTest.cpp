@@ -451,7 +451,8 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
         if (c.privilegio)
             ExecutaSQL(QStringLiteral("insert into privesp values (30, :0)"),
                        QString::fromLatin1(c.privilegio));
-        const int pvcod = PedidoComItens({{101, 1011, 2, 10, 9}, {102, 1021, 1, 0, 5}});
+        const int pvcod =
+            PedidoComItens({{101, 1011, 2, 10, 9}, {102, 1021, 1, 0, 5}, {101, 1011, 3, 10, 9.7}});
         TFormPV &tela = Abre();
         tela.AbrePedido(pvcod, 1);
         tela.tbAlterar->Click();
@@ -466,13 +467,25 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
         if (c.recalcula) {
             EXPECT_EQ(Item(pvcod, 1), QStringLiteral("20.00/18.00/0.00"));
             EXPECT_EQ(Item(pvcod, 2), QStringLiteral("20.00/20.00/2.00")); // IPI 10 %
+            EXPECT_EQ(Item(pvcod, 3), QStringLiteral("20.00/19.40/0.00"));
             EXPECT_EQ(Texto(QStringLiteral("select to_char(pvvldesc, 'FM990.00')||'/'||"
                                            "to_char(pvvltotal, 'FM990.00')||'/'||pvplpgcod from "
                                            "pv where pvcod = :0"),
                             pvcod),
-                      QStringLiteral("4.00/56.00/3"));
-            EXPECT_EQ(tela.EditVlTabela->Text(), QStringLiteral("60,00"));
+                      QStringLiteral("5.80/114.20/3"));
+            EXPECT_EQ(tela.EditVlTabela->Text(), QStringLiteral("120,00"));
             EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+            // Back to the first plan: what the screen holds is what was written, so the second
+            // write finds its rows as it left them.
+            tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(1);
+            {
+                TScriptedDialogs dialogs;
+                if (c.privilegio)
+                    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
+                tela.bbPPClick(tela.DBEditPPCod);
+            }
+            EXPECT_EQ(Item(pvcod, 1), QStringLiteral("10.00/9.00/0.00"));
+            EXPECT_EQ(Item(pvcod, 3), QStringLiteral("10.00/9.70/0.00"));
         } else {
             EXPECT_EQ(Item(pvcod, 1), QStringLiteral("10.00/9.00/0.00"));
         }
