@@ -191,6 +191,9 @@ void TFormPV::CriaDados()
         .SetDisplayLabel(QStringLiteral("Programado p/"));
     QueryPV->AddField(QStringLiteral("pvrefnfcod"), ftInteger, 0)
         .SetDisplayLabel(QStringLiteral("Nota fiscal de referência"));
+    QueryPV->AddField(QStringLiteral("pvvltotal"), ftFloat, 0)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     // Written by their own statements (the observations, the blocking note) or by the in-use
     // steps only (the mark): never by the header writes.
     for (const char *somenteLeitura : {"pvobsped", "pvobsmapa", "pvobsnf", "pvbloqobs",

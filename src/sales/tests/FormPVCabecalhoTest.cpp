@@ -453,6 +453,15 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
                        QString::fromLatin1(c.privilegio));
         const int pvcod =
             PedidoComItens({{101, 1011, 2, 10, 9}, {102, 1021, 1, 0, 5}, {101, 1011, 3, 10, 9.7}});
+        // The first item carries a special-discount promotion, the third another promotion.
+        ExecutaSQL(QStringLiteral("delete from promocao where promcod in (901, 902)"));
+        ExecutaSQL(QStringLiteral("insert into promocao (promcod, promdes, promsta, promdtini, "
+                                  "promdtfim) values (901, '(DESCONTO ESPECIAL)', 'I', "
+                                  "current_date, current_date), (902, 'OFERTA', 'I', "
+                                  "current_date, current_date)"));
+        ExecutaSQL(QStringLiteral("update pvi set pvipromcod = case pviseq when 1 then 901 when "
+                                  "3 then 902 end where pvipvcod = :0"),
+                   pvcod);
         TFormPV &tela = Abre();
         tela.AbrePedido(pvcod, 1);
         tela.tbAlterar->Click();
@@ -474,6 +483,10 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
                             pvcod),
                       QStringLiteral("5.80/114.20/3"));
             EXPECT_EQ(tela.EditVlTabela->Text(), QStringLiteral("120,00"));
+            EXPECT_EQ(Texto(QStringLiteral("select string_agg(promcod||':'||coalesce(promplpgcod, "
+                                           "0)||'/'||coalesce(promtccod, 0), ',' order by "
+                                           "promcod) from promocao where promcod in (901, 902)")),
+                      QStringLiteral("901:3/1,902:0/0"));
             EXPECT_EQ(tela.QueryPV->State(), dsEdit);
             // Back to the first plan: what the screen holds is what was written, so the second
             // write finds its rows as it left them.
