@@ -1,5 +1,7 @@
 #include "sales/ExtratoDocumentos.h"
 
+#include "sales/ControlesPV.h"
+
 #include "core/grids/GridCustomizado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
@@ -93,25 +95,6 @@ void MontaColunasExtrato(TDBGrid &grade, TExtratoDocumentos qual)
                             {"docbancod", "Banco"},
                             {"docag", "Ag"},
                             {"doccc", "C.Corr"}});
-}
-
-void AdicionaColunas(TDBGrid &grade,
-                     std::initializer_list<std::pair<const char *, const char *>> colunas)
-{
-    for (const auto &[campo, titulo] : colunas) {
-        TColumn *c = grade.Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QString::fromUtf8(titulo));
-    }
-}
-
-void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos)
-{
-    const QString formato = QStringLiteral("#,##0.00");
-    for (const char *c : campos)
-        consulta.AddField(QString::fromLatin1(c), ftFloat)
-            .SetDisplayFormat(formato)
-            .SetEditFormat(formato);
 }
 
 TColor CorTituloExtrato(const TDataSet &extrato, TExtratoDocumentos qual)

@@ -4,9 +4,6 @@
 
 #include <QString>
 
-#include <initializer_list>
-#include <utility>
-
 class TDataSet;
 class TDBGrid;
 class TQuery;
@@ -43,9 +40,3 @@ TColor CorTituloExtrato(const TDataSet &extrato, TExtratoDocumentos qual);
 // Wires the grid's painting to CorTituloExtrato (numbers right-aligned, the selected row of the
 // focused grid in white).
 void PintaTitulosExtrato(TDBGrid &grade, TExtratoDocumentos qual);
-
-// Grid columns by field name and title, in order (the order screens' read-only grids).
-void AdicionaColunas(TDBGrid &grade,
-                     std::initializer_list<std::pair<const char *, const char *>> colunas);
-// Money fields of a query: "#,##0.00".
-void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos);

@@ -12,6 +12,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/ControlesPV.h"
 #include "sales/ExtratoDocumentos.h"
 
 #include <QGridLayout>
@@ -31,15 +32,6 @@ TDataSource *Fonte(QObject *dono, TQuery *q)
     auto *ds = new TDataSource(dono);
     ds->SetDataSet(q);
     return ds;
-}
-
-TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    return g;
 }
 
 } // namespace
@@ -111,13 +103,13 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         ++i;
     }
     g->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), tsExtrato), 3, 0, 1, 6);
-    DBGridTitulos = Grade(tsExtrato, QStringLiteral("DBGridTitulos"), DsExt);
+    DBGridTitulos = CriaGradeLeitura(tsExtrato, QStringLiteral("DBGridTitulos"), DsExt);
     MontaColunasExtrato(*DBGridTitulos, TExtratoDocumentos::AnaliseCliente);
     g->addWidget(DBGridTitulos, 4, 0, 1, 6);
     g->setRowStretch(4, 1);
     auto *h = new QVBoxLayout(tsHistorico);
     h->addWidget(new TLabel(QStringLiteral("Notas Fiscais"), tsHistorico));
-    DBGridNF = Grade(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
+    DBGridNF = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
     AdicionaColunas(*DBGridNF, {{"parcod", "Cliente"},
                                 {"pardes", "Razão Social"},
                                 {"nfdtemi", "D.Emissão"},
@@ -129,7 +121,7 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
                                 {"opnfdes", "Opnf.Descrição"},
                                 {"opnftopnfcod", "Opnf.Tipo"}});
     h->addWidget(DBGridNF, 1);
-    DBGridNFI = Grade(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
+    DBGridNFI = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
     AdicionaColunas(*DBGridNFI, {{"procod", "Produto.Cód"},
                                  {"prodes", "Produto.Descrição"},
                                  {"nfiuveun", "Un"},

@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
+#include "sales/ControlesPV.h"
 #include "sales/ExtratoDocumentos.h"
 
 #include <QGridLayout>
@@ -66,10 +67,7 @@ TFormInfoGrupoCliente::TFormInfoGrupoCliente(QWidget *parent) : TFormBase(parent
     }
     v->addWidget(cabecalho);
     v->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), c));
-    DBGridTitulos = new TDBGrid(c);
-    DBGridTitulos->SetName(QStringLiteral("DBGridTitulos"));
-    DBGridTitulos->SetDataSource(DsExt);
-    DBGridTitulos->SetReadOnly(true);
+    DBGridTitulos = CriaGradeLeitura(c, QStringLiteral("DBGridTitulos"), DsExt);
     MontaColunasExtrato(*DBGridTitulos, TExtratoDocumentos::GrupoCliente);
     PintaTitulosExtrato(*DBGridTitulos, TExtratoDocumentos::GrupoCliente);
     v->addWidget(DBGridTitulos, 1);

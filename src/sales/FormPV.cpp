@@ -36,6 +36,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
@@ -77,14 +78,6 @@ QString Conf(const QString &coluna)
 bool ConfS(const QString &coluna)
 {
     return Conf(coluna) == QLatin1String("S");
-}
-
-TEdit *Exibicao(QWidget *pai, const QString &nome)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    e->SetReadOnly(true);
-    return e;
 }
 
 TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
@@ -346,13 +339,13 @@ void TFormPV::MontaTela()
     hf->setContentsMargins(0, 0, 0, 0);
     PanelCodigo = CriaPainelCodigo(faixa);
     hf->addWidget(PanelCodigo);
-    EditFixoCliCod = Exibicao(faixa, QStringLiteral("EditFixoCliCod"));
-    EditFixoCliDes = Exibicao(faixa, QStringLiteral("EditFixoCliDes"));
-    EditFixoLivro = Exibicao(faixa, QStringLiteral("EditFixoLivro"));
+    EditFixoCliCod = CriaExibicao(faixa, QStringLiteral("EditFixoCliCod"));
+    EditFixoCliDes = CriaExibicao(faixa, QStringLiteral("EditFixoCliDes"));
+    EditFixoLivro = CriaExibicao(faixa, QStringLiteral("EditFixoLivro"));
     DBEditDataPedido =
         Campo(faixa, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvcadhorario"));
     DBEditDataPedido->SetReadOnly(true);
-    EditFixoFantasia = Exibicao(faixa, QStringLiteral("EditFixoFantasia"));
+    EditFixoFantasia = CriaExibicao(faixa, QStringLiteral("EditFixoFantasia"));
     DBEditProposta =
         Campo(faixa, QStringLiteral("DBEditProposta"), DsPV, QStringLiteral("pvpropcod"));
     DBEditProposta->SetReadOnly(true);
@@ -423,25 +416,25 @@ void TFormPV::MontaTela()
     g->addWidget(bbCadCli, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Nome Fantasia"), linha, 0);
-    EditCliFan = Exibicao(tsPedido, QStringLiteral("EditCliFan"));
+    EditCliFan = CriaExibicao(tsPedido, QStringLiteral("EditCliFan"));
     g->addWidget(EditCliFan, linha, 1, 1, 3);
     rotulo(QStringLiteral("CNPJ/CPF"), linha, 4);
-    EditCliCNPJCPF = Exibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
+    EditCliCNPJCPF = CriaExibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
     EditCliCNPJCPF->setMinimumWidth(150);
     g->addWidget(EditCliCNPJCPF, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Limite"), linha, 0);
-    EditCliLimite = Exibicao(tsPedido, QStringLiteral("EditCliLimite"));
+    EditCliLimite = CriaExibicao(tsPedido, QStringLiteral("EditCliLimite"));
     g->addWidget(EditCliLimite, linha, 1);
     rotulo(QStringLiteral("Limite Disponível"), linha, 2);
-    EditCliLimiteDisp = Exibicao(tsPedido, QStringLiteral("EditCliLimiteDisp"));
+    EditCliLimiteDisp = CriaExibicao(tsPedido, QStringLiteral("EditCliLimiteDisp"));
     g->addWidget(EditCliLimiteDisp, linha, 3);
     rotulo(QStringLiteral("Bairro"), linha, 4);
-    EditCliBairro = Exibicao(tsPedido, QStringLiteral("EditCliBairro"));
+    EditCliBairro = CriaExibicao(tsPedido, QStringLiteral("EditCliBairro"));
     g->addWidget(EditCliBairro, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Localidade"), linha, 0);
-    EditCliLocalidade = Exibicao(tsPedido, QStringLiteral("EditCliLocalidade"));
+    EditCliLocalidade = CriaExibicao(tsPedido, QStringLiteral("EditCliLocalidade"));
     g->addWidget(EditCliLocalidade, linha, 1, 1, 3);
 
     DBRadioGroupSta = new TDBRadioGroup(tsPedido);
@@ -547,7 +540,7 @@ void TFormPV::MontaTela()
              {&EditEndInstituicao, "EditEndInstituicao", "Instituição"},
              {&EditEndLocCod, "EditEndLocCod", "Cód.Localidade"},
              {&EditEndMunCod, "EditEndMunCod", "Cód.Município"}}) {
-        *membro = Exibicao(PanelEndereco, QString::fromLatin1(nome));
+        *membro = CriaExibicao(PanelEndereco, QString::fromLatin1(nome));
         ge->addWidget(new TLabel(QString::fromUtf8(texto), PanelEndereco), 1 + ce / 4,
                       (ce % 4) * 2);
         ge->addWidget(*membro, 1 + ce / 4, (ce % 4) * 2 + 1);
@@ -630,7 +623,7 @@ void TFormPV::MontaTela()
              {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
              {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
              {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
-        *membro = Exibicao(totais, QString::fromLatin1(nome));
+        *membro = CriaExibicao(totais, QString::fromLatin1(nome));
         ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
         ht->addWidget(*membro);
     }

@@ -152,37 +152,49 @@ void TFormPV::MontarSQLLookup(QObject *sender, int tipo, QString &sql)
 
 // ---- The code edits' handlers ----------------------------------------------------------------
 
-void TFormPV::bbRCAClick(QObject *sender)
+namespace {
+
+// The lookup of a code edit from its handler: the listing from the button, the code's search
+// from the edit. True when a code was chosen or found.
+bool Escolhe(TCriadorLookup *lookup, QObject *sender)
 {
-    if (ListagemAberta || !Editando())
-        return;
+    return lookup->Executar(sender == lookup->Botao() ? sender : lookup->EditCodigo());
+}
+
+// A handler's work, its database errors shown as warnings.
+template <class Acao> void Protegido(Acao acao)
+{
     try {
-        if (LookupVendedor->Executar(sender == bbRCA ? static_cast<QObject *>(bbRCA)
-                                                     : DBEditRcaCod) &&
-            Inteiro(QueryPV, "pvrcaparcod") > 0)
-            SelecionarVendedor();
+        acao();
     } catch (const EAbort &) {
     } catch (const Exception &e) {
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
     }
 }
 
+} // namespace
+
+void TFormPV::bbRCAClick(QObject *sender)
+{
+    if (ListagemAberta || !Editando())
+        return;
+    Protegido([&] {
+        if (Escolhe(LookupVendedor, sender) && Inteiro(QueryPV, "pvrcaparcod") > 0)
+            SelecionarVendedor();
+    });
+}
+
 void TFormPV::bbCliClick(QObject *sender)
 {
     if (ListagemAberta || !Editando())
         return;
-    try {
-        if (LookupCliente->Executar(sender == bbCli ? static_cast<QObject *>(bbCli)
-                                                    : DBEditCliCod) &&
-            Inteiro(QueryPV, "pvcliparcod") > 0)
+    Protegido([&] {
+        if (Escolhe(LookupCliente, sender) && Inteiro(QueryPV, "pvcliparcod") > 0)
             SelecionarCliente();
         // Every exit of the client code reprices an order that has a plan.
         if (Inteiro(QueryPV, "pvplpgcod") > 0)
             RecalcularAposTrocaPlano();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 void TFormPV::bbCliEndClick(QObject *sender)
@@ -194,13 +206,7 @@ void TFormPV::bbCliEndClick(QObject *sender)
                     LookupEndereco->Descricoes(), QStringLiteral("Selecione o Cliente"));
         return;
     }
-    try {
-        LookupEndereco->Executar(sender == bbCliEnd ? static_cast<QObject *>(bbCliEnd)
-                                                    : DBEditCliEndCod);
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    Protegido([&] { Escolhe(LookupEndereco, sender); });
 }
 
 void TFormPV::bbTCClick(QObject *sender)
@@ -216,15 +222,10 @@ void TFormPV::bbTCClick(QObject *sender)
         RecusaCampo(tc, DBEditPPCod, {EditTcDes}, QStringLiteral("Informe o Plano de Pagamento"));
         return;
     }
-    try {
-        if (LookupTipoCobranca->Executar(sender == bbTC ? static_cast<QObject *>(bbTC)
-                                                        : DBEditTCCod) &&
-            tc.AsInteger() > 0)
+    Protegido([&] {
+        if (Escolhe(LookupTipoCobranca, sender) && tc.AsInteger() > 0)
             SelecionarTipoCobranca();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 void TFormPV::bbPPClick(QObject *sender)
@@ -236,14 +237,10 @@ void TFormPV::bbPPClick(QObject *sender)
                     LookupPlano->Descricoes(), QStringLiteral("Informe o Cliente"));
         return;
     }
-    try {
-        if (LookupPlano->Executar(sender == bbPP ? static_cast<QObject *>(bbPP) : DBEditPPCod) &&
-            Inteiro(QueryPV, "pvplpgcod") > 0)
+    Protegido([&] {
+        if (Escolhe(LookupPlano, sender) && Inteiro(QueryPV, "pvplpgcod") > 0)
             SelecionarPlano();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 void TFormPV::bbOPNFClick(QObject *sender)
@@ -255,15 +252,10 @@ void TFormPV::bbOPNFClick(QObject *sender)
                     QStringLiteral("Informe o Cliente"));
         return;
     }
-    try {
-        if (LookupOperacao->Executar(sender == bbOPNF ? static_cast<QObject *>(bbOPNF)
-                                                      : DBEditOpnfCod) &&
-            Inteiro(QueryPV, "pvopnfcod") > 0)
+    Protegido([&] {
+        if (Escolhe(LookupOperacao, sender) && Inteiro(QueryPV, "pvopnfcod") > 0)
             SelecionarOperacao();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
+    });
 }
 
 // ---- The choices -----------------------------------------------------------------------------
@@ -658,13 +650,9 @@ void TFormPV::ValidaPadroesNovoPedido()
         QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(plano);
     if (tc > 0)
         bbTCClick(comoDigitado(LookupTipoCobranca));
-    if (plano > 0) {
-        try {
+    if (plano > 0)
+        Protegido([&] {
             if (LookupPlano->Executar(comoDigitado(LookupPlano)) && AlteraPlano)
                 SelecionarPlano();
-        } catch (const EAbort &) {
-        } catch (const Exception &e) {
-            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-        }
-    }
+        });
 }

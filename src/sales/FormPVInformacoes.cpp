@@ -20,6 +20,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "sales/ControlesPV.h"
 #include "sales/ExtratoDocumentos.h"
 
 #include <QGridLayout>
@@ -35,23 +36,6 @@
 // and the client's purchase history, filled when the user moves to them.
 
 namespace {
-
-TEdit *Mostrador(QWidget *pai, const QString &nome)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    e->SetReadOnly(true);
-    return e;
-}
-
-TDBGrid *GradeLeitura(QWidget *pai, const QString &nome, TDataSource *fonte)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    return g;
-}
 
 // The invoice statement of the history: the lines of the page, each filter a bound condition.
 const char *const LinhasHistorico[] = {
@@ -82,7 +66,7 @@ void TFormPV::MontaPaginasInformacao()
                  {&EditDebCredPedido, "EditDebCredPedido", "Pedido"},
                  {&EditDebCredAcumulado, "EditDebCredAcumulado", "Acumulado"},
                  {&EditDebCredPrevisto, "EditDebCredPrevisto", "Previsto"}}) {
-            *membro = Mostrador(tsDebCred, QString::fromLatin1(nome));
+            *membro = CriaExibicao(tsDebCred, QString::fromLatin1(nome));
             g->addWidget(new TLabel(QString::fromUtf8(rotulo), tsDebCred), l, 0);
             g->addWidget(*membro, l++, 1);
         }
@@ -97,7 +81,7 @@ void TFormPV::MontaPaginasInformacao()
                  {&EditFlexPedido, "EditFlexPedido", "Flex.Pedido"},
                  {&EditFlexSaldo, "EditFlexSaldo", "Saldo"},
                  {&EditFlexDisponivel, "EditFlexDisponivel", "Disponível"}}) {
-            *membro = Mostrador(flexivel, QString::fromLatin1(nome));
+            *membro = CriaExibicao(flexivel, QString::fromLatin1(nome));
             gf->addWidget(new TLabel(QString::fromUtf8(rotulo), flexivel), f, 0);
             gf->addWidget(*membro, f++, 1);
         }
@@ -142,7 +126,7 @@ void TFormPV::MontaPaginasInformacao()
         }
         v->addWidget(resumo);
         v->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), tsExtrato));
-        DBGridExt = GradeLeitura(tsExtrato, QStringLiteral("DBGridExt"), DsExt);
+        DBGridExt = CriaGradeLeitura(tsExtrato, QStringLiteral("DBGridExt"), DsExt);
         MontaColunasExtrato(*DBGridExt, TExtratoDocumentos::PaginaPedido);
         PintaTitulosExtrato(*DBGridExt, TExtratoDocumentos::PaginaPedido);
         v->addWidget(DBGridExt, 1);
@@ -218,7 +202,7 @@ void TFormPV::MontaPaginasInformacao()
         bbSelAb->SetCaption(QStringLiteral("&Selecionar"));
         hf->addWidget(bbSelAb);
         v->addWidget(filtros);
-        DBGridNF = GradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
+        DBGridNF = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
         AdicionaColunas(*DBGridNF, {{"nfempparcod", "Empresa"},
                                     {"parcod", "Cliente"},
                                     {"pardes", "Razão Social"},
@@ -237,7 +221,7 @@ void TFormPV::MontaPaginasInformacao()
                                     {"plpgcod", "Plano"},
                                     {"plpgdes", "Plano de Pagamento"}});
         v->addWidget(DBGridNF, 1);
-        DBGridNFI = GradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
+        DBGridNFI = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
         AdicionaColunas(*DBGridNFI, {{"procod", "Código"},
                                      {"proref", "Ref"},
                                      {"prodes", "Descrição"},

@@ -216,19 +216,15 @@ void TQuery::InternalOpen()
 void TQuery::ApplyUpdates()
 {
     CheckActive();
-    if (!CachedUpdates())
-        DatabaseError(QStringLiteral("Not in cached update mode"));
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
-    if (!UpdatesPending())
-        return;
     TDatabase &db = CheckDatabase();
+    TCommandBatch batch(db);
+    AddUpdatesTo(batch);
+    if (batch.Count() == 0)
+        return;
     // Every pending row goes in one pipelined batch, deletions first. The first refusal
     // (a server error, or a modify or delete that touched no row) raises; the batch never lets
     // the rows after it stand, and without a transaction of the caller the scope undoes all.
     TTransactionScope transaction(db);
-    TCommandBatch batch(db);
-    AddUpdatesTo(batch);
     batch.Execute();
     transaction.Commit();
 }
