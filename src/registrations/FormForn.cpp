@@ -13,6 +13,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/BuscaCodigo.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/DMImpressao.h"
@@ -642,6 +643,9 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
                 campo.SetReadOnly(true);
             }
         }};
+    // Leaving the representative column: a typed code that is no representative opens the
+    // listing; giving it up keeps the cursor in the cell.
+    DBGridRep->OnColExit = {this, [this](QObject *) { SaidaColunaRepresentante(); }};
     // A blank in the representative column opens the representatives' listing.
     DBGridRep->OnKeyPress = [this](QObject *, QChar &key) {
         if (key != QChar(u' ') || !Editando())
@@ -1550,6 +1554,20 @@ void TFormForn::MontaSQLRepresentante(int tipo, QString &sql)
                              "order by pardes");
 }
 
+void TFormForn::SaidaColunaRepresentante()
+{
+    TField *codigo = DBGridRep->SelectedField();
+    if (!Editando() || !EditandoOuInserindo(QFornRep) || !codigo ||
+        codigo->FieldName() != QLatin1String("fornrep_repparcod"))
+        return;
+    QString sqlCodigo;
+    QString sqlLista;
+    MontaSQLRepresentante(1, sqlCodigo);
+    MontaSQLRepresentante(2, sqlLista);
+    // The code's own change fills the representative's columns (read-only in the grid).
+    BuscaCodigoGrid(DBGridRep, {}, true, sqlLista, sqlCodigo);
+}
+
 void TFormForn::CarregaCondicoesNegociacao()
 {
     const qint64 codigo = CodigoFornecedor();
@@ -1749,6 +1767,11 @@ void TFormForn::bbConsultarClick(QObject *)
     opcoes.DescricoesMunicipio = {EditMunDes, EditMunUF};
     if (!ConsultaReceitaParceiro(*QueryPar, opcoes))
         return;
+    // The import makes the party Brazilian: the country's name as the lookup shows it.
+    QString sqlPais;
+    MontaSQLLookup(DBEditParPaisCod, 1, sqlPais);
+    CarregaControlesSQL(sqlPais, QueryPar->FieldByName(QStringLiteral("parpaiscod")).Value(),
+                        {EditPaisDes});
     digitosCNPJ_ = ExtraiDigitos(QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
     DBEditParCNPJCPF->SetFocus();
 }

@@ -268,6 +268,7 @@ private:
     bool Editando() const;
     qint64 CodigoFornecedor() const;
     void SaidaCNPJ();
+    void SaidaColunaRepresentante();
     QString digitosCNPJ_;
     bool novoFornecedor_ = false;
     qint64 codigoExcluido_ = 0;

@@ -87,7 +87,8 @@ protected:
               "delete from cstpiscofins where cstpiscofins_regtribcod >= 9901",
               "delete from regtrib where regtribcod >= 9901",
               "delete from par where parcod >= 8100",
-              "delete from mun where muncod between 9900001 and 9900009"})
+              "delete from mun where muncod between 9900001 and 9900009",
+              "delete from pais where paiscod = 9901"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -546,6 +547,112 @@ TEST_F(FormFornTest, ListagemDeRepresentantesNaGrade)
     Clica(f.tbGravar);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from fornrep where fornrep_forparcod = 8200")),
               2);
+}
+
+// As a user in the representatives grid: a code typed and its column left is described; one
+// that is no representative opens the listing, whose choice takes its place, and giving the
+// listing up keeps the cursor in the code cell.
+TEST_F(FormFornTest, CodigoDeRepresentanteDigitadoNaGrade)
+{
+    TFormForn &f = AbreTela();
+    Mostra(f, 8200);
+    Clica(f.tbAlterar);
+    f.PageControl1->SetActivePage(f.TabSheetRepresentantes);
+    TDBGrid *grid = f.DBGridRep;
+    TDataSet &rep = *f.QFornRep;
+    int colunaCodigo = -1;
+    for (int i = 0; i < grid->Columns().Count(); ++i)
+        if (grid->Columns()[i]->FieldName() == QLatin1String("fornrep_repparcod"))
+            colunaCodigo = i;
+    ASSERT_GE(colunaCodigo, 0);
+
+    enum Listagem { Nenhuma, Escolhe8301, Desiste };
+    const struct
+    {
+        const char *digitado;
+        Listagem listagem;
+        int codigo;
+        const char *nome;
+        bool saiDaColuna;
+    } casos[] = {
+        {"8301", Nenhuma, 8301, "REPRESENTANTE DOIS", true},
+        {"9999", Escolhe8301, 8301, "REPRESENTANTE DOIS", true},
+        {"9999", Desiste, 9999, "", false},
+    };
+    for (const auto &c : casos) {
+        SCOPED_TRACE(std::string(c.digitado) + ", listagem " + std::to_string(c.listagem));
+        if (c.listagem == Escolhe8301)
+            dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+                auto &d = dynamic_cast<TFormL &>(form);
+                EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(8300)));
+                EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(8301)));
+                d.DBGridBDblClick(d.DBGridB);
+                return mrNone;
+            });
+        else if (c.listagem == Desiste)
+            dialogs.AnswerForm("TFormL", mrCancel);
+        grid->setFocus();
+        QTest::keyClick(grid, Qt::Key_Insert);
+        grid->SetSelectedIndex(colunaCodigo);
+        const QString digitado = QString::fromLatin1(c.digitado);
+        TypeText(grid, digitado.left(1)); // the first key opens the cell's editor
+        TypeText(QApplication::focusWidget(), digitado.mid(1));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Right);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(rep.FieldByName(QStringLiteral("fornrep_repparcod")).AsInteger(), c.codigo);
+        EXPECT_EQ(rep.FieldByName(QStringLiteral("rep_des")).AsString(),
+                  QString::fromLatin1(c.nome));
+        EXPECT_EQ(grid->SelectedIndex() != colunaCodigo, c.saiDaColuna);
+        grid->SetEditorMode(false);
+        rep.Cancel();
+    }
+}
+
+// "Consultar" on a supplier of another country: the import makes it Brazilian and the country's
+// name follows; the dialog closed without importing leaves both as they were.
+TEST_F(FormFornTest, ImportacaoDaReceitaAtualizaONomeDoPais)
+{
+    TServicosConsultaTeste servicos;
+    servicos.RespondeJson("/v1/cnpj/11222333000181",
+                          R"({"cnpj":"11.222.333/0001-81","nome":"FORNECEDOR DA RECEITA LTDA",
+        "fantasia":"DA RECEITA","logradouro":"AV BRASIL","numero":"500","complemento":"",
+        "cep":"13.000-100","telefone":"(19) 3333-5555","email":"vendas@receita.com.br",
+        "bairro":"CENTRO","municipio":"CAMPINAS","uf":"SP"})");
+    ExecutaSQL(QStringLiteral("insert into pais (paiscod, paisdes) values (9901, 'PAIS DE FORA')"));
+    ExecutaSQL(QStringLiteral("update par set parpaiscod = 9901, parcnpjcpf = '11222333000181' "
+                              "where parcod = 8200"));
+    const QString brasil =
+        RetornaValorSQL(QStringLiteral("select paisdes from pais where paiscod = :0"),
+                        Variant(CodigoPaisBrasil()))
+            .AsString();
+    ASSERT_FALSE(brasil.isEmpty());
+    TFormForn &f = AbreTela();
+    const struct
+    {
+        bool importa;
+        int pais;
+        QString nome;
+    } casos[] = {{false, 9901, QStringLiteral("PAIS DE FORA")}, {true, CodigoPaisBrasil(), brasil}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.importa);
+        Mostra(f, 8200);
+        Clica(f.tbAlterar);
+        EXPECT_EQ(f.EditPaisDes->Text(), QStringLiteral("PAIS DE FORA"));
+        dialogs.AnswerForm("TFormConsultaCNPJReceita2", [&c](TForm &form) -> TModalResult {
+            if (!c.importa)
+                return mrCancel;
+            auto &dialogo = static_cast<TFormConsultaCNPJReceita2 &>(form);
+            dialogo.bbComsultar->Click();
+            dialogo.bbImportar->Click();
+            return mrNone;
+        });
+        f.bbConsultar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(f.QueryPar->FieldByName(QStringLiteral("parpaiscod")).AsInteger(), c.pais);
+        EXPECT_EQ(f.EditPaisDes->Text(), c.nome);
+        EXPECT_EQ(f.EditMunDes->Text(), QStringLiteral("CAMPINAS"));
+        f.QueryPar->Cancel();
+    }
 }
 
 // Esc while editing asks; "Não" keeps the edit, "Sim" gives it up; Esc while browsing closes.
