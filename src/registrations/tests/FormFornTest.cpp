@@ -404,16 +404,25 @@ TEST_F(FormFornTest, HistoricoListaNotaUmaVezSomandoFreteESeguro)
     ExecutaSQL(QStringLiteral("delete from opnf where opnfcod = 9901"));
 }
 
+// The company register's answer for the CNPJ 11.222.333/0001-81, in the given municipality.
+void RespondeCNPJ(TServicosConsultaTeste &servicos, const char *municipio)
+{
+    servicos.RespondeJson(
+        "/v1/cnpj/11222333000181",
+        QStringLiteral(R"({"cnpj":"11.222.333/0001-81","nome":"FORNECEDOR DA RECEITA LTDA",
+        "fantasia":"DA RECEITA","logradouro":"AV BRASIL","numero":"500","complemento":"",
+        "cep":"13.000-100","telefone":"(19) 3333-5555","email":"vendas@receita.com.br",
+        "bairro":"CENTRO","municipio":"%1","uf":"SP"})")
+            .arg(QString::fromUtf8(municipio))
+            .toUtf8());
+}
+
 // As a user: "&Novo", a 14-digit CNPJ typed opens the company-register dialog on leaving the
 // field; its data are imported (Brazil's key as the country), the type and terms typed, saved.
 TEST_F(FormFornTest, UsuarioCadastraFornecedorETelaFornecedor)
 {
     TServicosConsultaTeste servicos;
-    servicos.RespondeJson("/v1/cnpj/11222333000181",
-                          R"({"cnpj":"11.222.333/0001-81","nome":"FORNECEDOR DA RECEITA LTDA",
-        "fantasia":"DA RECEITA","logradouro":"AV BRASIL","numero":"500","complemento":"",
-        "cep":"13.000-100","telefone":"(19) 3333-5555","email":"vendas@receita.com.br",
-        "bairro":"CENTRO","municipio":"CIDADE DO FORNECEDOR","uf":"SP"})");
+    RespondeCNPJ(servicos, "CIDADE DO FORNECEDOR");
     ExecutaSQL(QStringLiteral("insert into mun values (9900005, 'CIDADE DO FORNECEDOR', 'SP')"));
     TFormForn &f = AbreTela();
     ExecutaSQL(QStringLiteral("select setval('seq_par', 8419)"));
@@ -613,11 +622,7 @@ TEST_F(FormFornTest, CodigoDeRepresentanteDigitadoNaGrade)
 TEST_F(FormFornTest, ImportacaoDaReceitaAtualizaONomeDoPais)
 {
     TServicosConsultaTeste servicos;
-    servicos.RespondeJson("/v1/cnpj/11222333000181",
-                          R"({"cnpj":"11.222.333/0001-81","nome":"FORNECEDOR DA RECEITA LTDA",
-        "fantasia":"DA RECEITA","logradouro":"AV BRASIL","numero":"500","complemento":"",
-        "cep":"13.000-100","telefone":"(19) 3333-5555","email":"vendas@receita.com.br",
-        "bairro":"CENTRO","municipio":"CAMPINAS","uf":"SP"})");
+    RespondeCNPJ(servicos, "CAMPINAS");
     ExecutaSQL(QStringLiteral("insert into pais (paiscod, paisdes) values (9901, 'PAIS DE FORA')"));
     ExecutaSQL(QStringLiteral("update par set parpaiscod = 9901, parcnpjcpf = '11222333000181' "
                               "where parcod = 8200"));
