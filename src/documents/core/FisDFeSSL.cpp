@@ -7,6 +7,7 @@
 #include "platform/crypto/XmlAssinatura.h"
 #include "platform/files/XmlParse.h"
 #include "platform/files/XmlSchema.h"
+#include "platform/files/XmlSerializacao.h"
 #include "platform/net/NetError.h"
 #include "platform/system/Paths.h"
 
@@ -626,13 +627,8 @@ QString TDFeSSLXmlSignClass::AssinarDocumento(xmlDoc *doc, const QString &docEle
                                               const QString &idSignature, const QString &idAttr,
                                               const QString &idSignatureValue)
 {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveDoc(ctx, doc);
-    xmlSaveClose(ctx);
-    const QString xml = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                                          xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
+    const QString xml =
+        QString::fromUtf8(SerializarDocumentoXml(doc, XML_SAVE_NO_DECL | XML_SAVE_AS_XML));
     return Assinar(xml, docElement, infElement, signatureNode, selectionNamespaces, idSignature,
                    idAttr, idSignatureValue);
 }
@@ -871,16 +867,11 @@ QString TDFeSSLXmlSignLibXml2::AssinarDocumento(xmlDoc *doc, const QString &docE
 
     // Serialised as it stands: the values are on one line and nothing is stripped afterwards
     // (a line break inside a signed value is part of what was signed).
-    // Doubled when short: no reallocation per written chunk.
-    xmlBufferPtr buffer = xmlBufferCreateSize(65536);
-    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveTree(ctx, raiz);
-    xmlSaveClose(ctx);
-    QString resultado = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                                          xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    return resultado;
+    try {
+        return QString::fromUtf8(SerializarNoXml(raiz, XML_SAVE_NO_DECL | XML_SAVE_AS_XML));
+    } catch (const EXmlError &e) {
+        throw EFisDFeException(e.Message());
+    }
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const QString &conteudoXML, const QString &arquivoXSD,

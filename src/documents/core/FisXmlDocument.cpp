@@ -1,8 +1,11 @@
 #include "documents/core/FisXmlDocument.h"
 
 #include "platform/files/XmlParse.h"
+#include "platform/files/XmlSerializacao.h"
 
 #include <libxml/xmlsave.h>
+
+#include <cstring>
 
 namespace {
 
@@ -43,6 +46,24 @@ private:
     QByteArray longo_;
     const char *dados_;
 };
+
+// A text node. A short text is kept inside the node, in the two pointers a text node does not
+// use, as libxml2's parser keeps small texts (XML_PARSE_COMPACT); libxml2's routines that read,
+// extend, copy or free a text know that form.
+xmlNodePtr NovoTexto(xmlDocPtr doc, const Utf8 &texto)
+{
+    const char *bytes = reinterpret_cast<const char *>(texto.c());
+    const std::size_t n = std::strlen(bytes);
+    if (n >= 2 * sizeof(void *))
+        return xmlNewDocText(doc, texto.c());
+    xmlNodePtr no = xmlNewDocText(doc, nullptr);
+    if (!no)
+        return nullptr;
+    auto *dentro = reinterpret_cast<xmlChar *>(&no->properties);
+    std::memcpy(dentro, bytes, n + 1);
+    no->content = dentro;
+    return no;
+}
 
 } // namespace
 
@@ -243,7 +264,7 @@ void TFisXmlNode::SetTextContent(const QString &texto)
                                        int(dados.size())));
         return;
     }
-    AdicionaFilho(xmlNewDocText(document_->Handle(), Utf8(texto).c()));
+    AdicionaFilho(NovoTexto(document_->Handle(), Utf8(texto)));
 }
 
 TFisXmlNode *TFisXmlNode::CreateChild(const QString &nome, const QString &namespaceURI,
@@ -424,23 +445,11 @@ void TFisXmlDocument::LoadFromBytes(const QByteArray &xml)
 
 QByteArray TFisXmlDocument::SaveToBytes() const
 {
-    // Doubled when short: a large document is not reallocated once per written chunk.
-    xmlBufferPtr buffer = xmlBufferCreateSize(16384);
-    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
-    xmlSaveCtxtPtr contexto = xmlSaveToBuffer(buffer, "UTF-8", saveOptions_);
-    long resultado = -1;
-    if (contexto) {
-        resultado = xmlSaveDoc(contexto, doc_);
-        xmlSaveClose(contexto);
-    }
-    QByteArray bytes;
-    if (resultado != -1)
-        bytes = QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                           xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    if (resultado == -1)
+    try {
+        return SerializarDocumentoXml(doc_, saveOptions_);
+    } catch (const EXmlError &) {
         RaiseLastError(QStringLiteral("Erro ao gravar o documento XML."));
-    return bytes;
+    }
 }
 
 QString TFisXmlDocument::SaveToString() const

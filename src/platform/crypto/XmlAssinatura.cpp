@@ -1,6 +1,7 @@
 #include "platform/crypto/XmlAssinatura.h"
 
 #include "platform/files/XmlParse.h"
+#include "platform/files/XmlSerializacao.h"
 
 #include <libxml/c14n.h>
 #include <libxml/uri.h>
@@ -299,8 +300,9 @@ private:
                xmlStrEqual(ns->href, XML_XML_NAMESPACE);
     }
 
-    void Escreve(const char *s) { saida_.append(s); }
-    void Escreve(const xmlChar *s) { saida_.append(reinterpret_cast<const char *>(s)); }
+    void Acrescenta(const char *s, std::size_t n) { saida_.Acrescenta(s, n); }
+    void Escreve(const char *s) { saida_.Escreve(s); }
+    void Escreve(const xmlChar *s) { saida_.Escreve(s); }
 
     void EscreveNome(const xmlNode *e)
     {
@@ -344,21 +346,21 @@ private:
                 break;
             }
             if (troca != nullptr) {
-                saida_.append(inicio, p - inicio);
-                saida_.append(troca);
+                Acrescenta(inicio, std::size_t(p - inicio));
+                Escreve(troca);
                 inicio = p + 1;
             }
         }
-        saida_.append(inicio, p - inicio);
+        Acrescenta(inicio, std::size_t(p - inicio));
     }
 
     void EscreveInstrucao(const xmlChar *texto)
     {
         for (const xmlChar *p = texto; *p != '\0'; ++p) {
             if (*p == '\r')
-                saida_.append("&#xD;");
+                Escreve("&#xD;");
             else
-                saida_.append(char(*p));
+                Acrescenta(reinterpret_cast<const char *>(p), 1);
         }
     }
 
@@ -433,7 +435,8 @@ private:
 
     bool NamespacesInclusiva(xmlNode *e)
     {
-        std::vector<xmlNs *> lista;
+        std::vector<xmlNs *> &lista = namespaces_;
+        lista.clear();
         bool temPadrao = false;
         for (xmlNode *n = e; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
             for (xmlNs *ns = n->nsDef; ns != nullptr; ns = ns->next) {
@@ -458,7 +461,8 @@ private:
 
     bool NamespacesExclusiva(xmlNode *e)
     {
-        std::vector<xmlNs *> lista;
+        std::vector<xmlNs *> &lista = namespaces_;
+        lista.clear();
         bool temPadrao = false;
         bool usaPadraoVazio = false;
         xmlNs *ns = e->ns;
@@ -496,7 +500,8 @@ private:
 
     void Atributos(xmlNode *e)
     {
-        std::vector<xmlAttr *> lista;
+        std::vector<xmlAttr *> &lista = atributos_;
+        lista.clear();
         for (xmlAttr *a = e->properties; a != nullptr; a = a->next)
             InsereOrdenado(lista, a, ComparaAtributos);
         for (const xmlAttr *a : lista) {
@@ -521,7 +526,10 @@ private:
 
     bool exclusiva_;
     xmlNode *excluir_;
-    QByteArray &saida_;
+    TSaidaXml saida_;
+    // Sorted namespaces and attributes of the element being written (used before its children).
+    std::vector<xmlNs *> namespaces_;
+    std::vector<xmlAttr *> atributos_;
     std::vector<xmlNs *> pilha_;
     std::size_t inicioAnterior_ = 0;
     std::size_t fimAnterior_ = 0;
@@ -580,7 +588,6 @@ QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml 
                             xmlNode *excluir)
 {
     QByteArray saida;
-    saida.reserve(4096);
     if (CanonicalizarXmlProprio(doc, elemento, modo, excluir, saida))
         return saida;
     return CanonicalizarXmlLibXml2(doc, elemento, modo, excluir);

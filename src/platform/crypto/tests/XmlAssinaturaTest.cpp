@@ -1,5 +1,6 @@
 #include "platform/crypto/XmlAssinatura.h"
 #include "platform/files/XmlParse.h"
+#include "platform/files/tests/ArvoreXmlAleatoria.h"
 #include "testsupport/TestPki.h"
 
 #include <cstring>
@@ -73,8 +74,9 @@ TXmlDocPtr ArvoreDoEscritor()
     return doc;
 }
 
-// Our canonical walk gives libxml2's bytes for every element of each document, in both forms,
-// alone and with every other element excluded (the whole document too).
+// Our canonical walk gives libxml2's bytes for every element of each document (hand-written ones
+// and random trees), in both forms, alone and with every other element excluded (the whole
+// document too).
 TEST(XmlAssinatura, OwnCanonicalFormIsLibXml2sByteForByte)
 {
     std::vector<TXmlDocPtr> documentos;
@@ -98,6 +100,9 @@ TEST(XmlAssinatura, OwnCanonicalFormIsLibXml2sByteForByte)
              "<r><a><b></b><c/></a>texto<d e=\"\"/></r>",
          })
         documentos.push_back(ParseXml(QByteArray(texto)));
+
+    for (unsigned semente = 1; semente <= 150; ++semente)
+        documentos.push_back(TArvoreXmlAleatoria(semente).Gera(false));
 
     int comparados = 0;
     for (const TXmlDocPtr &doc : documentos) {
@@ -123,7 +128,7 @@ TEST(XmlAssinatura, OwnCanonicalFormIsLibXml2sByteForByte)
                     ++comparados;
                 }
     }
-    EXPECT_GT(comparados, 500);
+    EXPECT_GT(comparados, 5000);
 }
 
 // What our walk leaves to libxml2 still gives libxml2's answer.
