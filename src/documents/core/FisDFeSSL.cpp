@@ -1168,20 +1168,71 @@ QString TDFeSSL::AssinarXml(const QString &conteudoXML, const QString &docElemen
     return resultado;
 }
 
+namespace {
+
+// Whether each character of a UTF-8 text is one XML allows (no control character but TAB, LF and
+// CR, no U+FFFE or U+FFFF).
+bool CaracteresXml(const xmlChar *texto)
+{
+    for (const xmlChar *p = texto; p != nullptr && *p != '\0'; ++p) {
+        if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
+            return false;
+        if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+            return false;
+    }
+    return true;
+}
+
+// Whether the tree is the one its text reads back as, so that signing it in place gives what
+// signing its text gives: no name with a prefix of its own (read back, it is in a namespace), no
+// attribute that reads back as a namespace declaration, only characters XML allows, and no
+// signature yet (signing again replaces one, which the wrappers of the tree may hold).
+bool ArvoreIgualAoTexto(const xmlNode *no)
+{
+    for (; no != nullptr; no = no->next) {
+        switch (no->type) {
+        case XML_ELEMENT_NODE:
+            if (xmlStrchr(no->name, ':') != nullptr || xmlStrEqual(no->name, BAD_CAST "Signature"))
+                return false;
+            for (const xmlAttr *a = no->properties; a != nullptr; a = a->next) {
+                if (xmlStrchr(a->name, ':') != nullptr ||
+                    (a->ns == nullptr && xmlStrEqual(a->name, BAD_CAST "xmlns")) ||
+                    !ArvoreIgualAoTexto(a->children))
+                    return false;
+            }
+            if (!ArvoreIgualAoTexto(no->children))
+                return false;
+            break;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (!CaracteresXml(no->content))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString TDFeSSL::AssinarXml(TFisXmlDocument &documento, const QString &docElement,
                             const QString &infElement, const QString &signatureNode,
                             const QString &selectionNamespaces, const QString &idSignature,
                             const QString &idAttr, const QString &idSignatureValue)
 {
     // A formatted text holds blanks the tree does not, and the hook works on the text: both
-    // sign the text as it would be saved.
+    // sign the text as it would be saved. So does a tree its text does not read back as.
     const int opcoes = documento.GetSaveOptionsValue();
-    if (AntesDeAssinar || (opcoes & xsoFormat) != 0 || documento.Handle() == nullptr)
+    if (AntesDeAssinar || (opcoes & xsoFormat) != 0 || documento.Handle() == nullptr ||
+        !ArvoreIgualAoTexto(xmlDocGetRootElement(documento.Handle())))
         return AssinarXml(documento.SaveToString(), docElement, infElement, signatureNode,
                           selectionNamespaces, idSignature, idAttr, idSignatureValue);
     QString resultado = SSLXmlSignClass().AssinarDocumento(
         documento.Handle(), docElement, infElement, signatureNode, selectionNamespaces, idSignature,
         idAttr, idSignatureValue);
+    documento.ArvoreAlterada(); // the signature shows in the child lists
     if ((opcoes & xsoNoDecl) == 0)
         resultado.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     return resultado;

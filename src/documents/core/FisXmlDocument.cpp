@@ -192,6 +192,13 @@ void TFisXmlNode::CompletaFilhos() const
     // touches no libxml2 node.
 }
 
+void TFisXmlNode::MarcaFilhosPendentes()
+{
+    filhosPendentes_ = node_->children != nullptr;
+    for (const auto &filho : childs_.items_)
+        filho->MarcaFilhosPendentes();
+}
+
 TFisXmlNode::~TFisXmlNode()
 {
     // Child wrappers never touch libxml2: freeing this node frees its whole subtree.
@@ -397,6 +404,12 @@ TFisXmlNode *TFisXmlDocument::SetRoot(std::unique_ptr<TFisXmlNode> no)
     no->TrocaDocumento(this);
     root_ = std::move(no);
     return root_.get();
+}
+
+void TFisXmlDocument::ArvoreAlterada()
+{
+    if (root_)
+        root_->MarcaFilhosPendentes();
 }
 
 void TFisXmlDocument::Clear()

@@ -153,6 +153,7 @@ private:
     void TrocaDocumento(TFisXmlDocument *document);
     // Wraps the libxml2 children that have no wrapper yet, in document order.
     void CompletaFilhos() const;
+    void MarcaFilhosPendentes();
 
     TFisXmlDocument *document_;
     xmlNodePtr node_;
@@ -185,6 +186,11 @@ public:
     void LoadFromBytes(const QByteArray &xml);
     QString SaveToString() const;
     QByteArray SaveToBytes() const;
+
+    // Nodes were added to the tree through libxml2 directly: each child list is completed when
+    // next read, the wrappers already handed out kept. (Removing a wrapped node that way is not
+    // allowed.)
+    void ArvoreAlterada();
 
     TFisXmlNode *Root() const { return root_.get(); }
     int GetSaveOptionsValue() const { return saveOptions_; }
