@@ -25,6 +25,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -1171,16 +1172,27 @@ QString TDFeSSL::AssinarXml(const QString &conteudoXML, const QString &docElemen
 namespace {
 
 // Whether each character of a UTF-8 text is one XML allows (no control character but TAB, LF and
-// CR, no U+FFFE or U+FFFF).
+// CR, no U+FFFE or U+FFFF). One table look-up per byte: only the end, a control character and the
+// lead byte of U+FFFx stop the scan.
 bool CaracteresXml(const xmlChar *texto)
 {
-    for (const xmlChar *p = texto; p != nullptr && *p != '\0'; ++p) {
-        if (*p < 0x20 && *p != '\t' && *p != '\n' && *p != '\r')
-            return false;
-        if (p[0] == 0xEF && p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF))
+    static const auto parada = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[std::size_t(c)] = c != '\t' && c != '\n' && c != '\r';
+        t[0xEF] = true;
+        return t;
+    }();
+    if (texto == nullptr)
+        return true;
+    for (const xmlChar *p = texto;; ++p) {
+        while (!parada[*p])
+            ++p;
+        if (*p == '\0')
+            return true;
+        if (*p != 0xEF || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)))
             return false;
     }
-    return true;
 }
 
 // Whether the tree is the one its text reads back as, so that signing it in place gives what
