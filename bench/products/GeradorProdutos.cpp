@@ -125,3 +125,23 @@ void GeraProdutos(PGconn *conn, const TTamanhoProdutos &t)
     ExecutaBench(conn, "commit");
     ExecutaBench(conn, "analyze");
 }
+
+void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &t, int fornecedores)
+{
+    const QByteArray n = QByteArray::number(t.Produtos);
+    const QByteArray f = QByteArray::number(fornecedores);
+    ExecutaBench(conn, "begin");
+    ExecutaBench(conn, "insert into depp (deppcod, deppdes) values (1, 'GERAL')");
+    ExecutaBench(conn, "update pro set prodeppcod = 1 where procod between 1 and " + n);
+    ExecutaBench(conn, "insert into par (parcod, pardes, parfan) select 1000 + g, 'FORNECEDOR ' "
+                       "|| g, case when g % 2 = 0 then 'FORN ' || g end from generate_series(1, " +
+                           f + ") g");
+    ExecutaBench(conn, "insert into forn (forparcod) select 1000 + g from generate_series(1, " + f +
+                           ") g");
+    ExecutaBench(conn, "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, "
+                       "fpecodproforn, fpeqtmaster) select e.empparcod, p, 1001 + p % " +
+                           f + ", 'P', 1, 'F' || p, 1 from emp e cross join generate_series(1, " +
+                           n + ") p order by e.empparcod, p");
+    ExecutaBench(conn, "commit");
+    ExecutaBench(conn, "analyze");
+}

@@ -32,5 +32,11 @@ PGconn *CriaBancoBench(const QByteArray &banco);
 // Fills an empty database made by CriaBancoBench.
 void GeraProdutos(PGconn *conn, const TTamanhoProdutos &tamanho);
 
+// Added on top of GeraProdutos for the product listings: every product in one department
+// (`depp` 1, "GERAL") and, in each company, a principal supplier row (`fpe`, kind "P") from
+// `fornecedores` suppliers (parties 1001 onwards, each in `forn`), the product's supplier
+// chosen by its code. Repeatable like GeraProdutos.
+void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &tamanho, int fornecedores = 20);
+
 // Runs one statement, throwing std::runtime_error with the server's message on failure.
 void ExecutaBench(PGconn *conn, const QByteArray &sql);

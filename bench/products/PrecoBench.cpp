@@ -6,7 +6,17 @@
 //    every value of every row read;
 //  - BM_Preco_RolagemProduto: one move in the products grid (the price rows filtered to the
 //    product and its linked book read again);
-//  - BM_Preco_SQLPuroRefresco: the bare refresh statement of one product's linked book.
+//  - BM_Preco_SQLPuroRefresco: the bare refresh statement of one product's linked book;
+//  - BM_Preco_Gravacao: "&Gravar" of 1,000 changed price rows (500 products in both books):
+//    for each row the stored price read, its preco, est and fpe rows written, in one
+//    transaction, and the rows unmarked (the changes are made untimed before each run);
+//  - BM_Preco_SQLPuroGravacao: the same preco, est and fpe updates through bare libpq in one
+//    transaction;
+//  - BM_Preco_F8InstantaneoSQL: the UPDATE of the instantaneous Ctrl+F8 over a selection of
+//    the base book (50,000 price rows), through the screen's statement and filter;
+//  - BM_Preco_SQLPuroF8: the bare update of those 50,000 rows (same columns, by book);
+//  - BM_Preco_F8InstantaneoComando: the whole Ctrl+F8 as the user runs it: the questions and
+//    the password answered by a script, the UPDATE and the new selection of 50,000 rows.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_preco"), dropped and created again.
 //     scripts/pg-local run build/bench/products/preco_bench
@@ -14,12 +24,18 @@
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
 #include "products/FormPreco.h"
+#include "shell/FormMensSenha.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
@@ -66,13 +82,30 @@ void PreparaBanco()
           "insert into gt (gtcod, gtdes, gtaliqicms, gtaliqefet) values (1, 'ICMS 18', 18, 18)",
           "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) select "
           "distinct 1, 'SP', 'SP', proncm, 1 from pro",
-          "insert into conf (confempparcod, confnumcasadecpreco) values (1, 4)", "commit",
-          "analyze"})
+          "insert into conf (confempparcod, confnumcasadecpreco) values (1, 4)",
+          // The last entry's supplier with its supplier-product rows, so a save writes fpe.
+          "insert into par (parcod, pardes) values (10, 'FORNECEDOR')",
+          "insert into forn (forparcod) values (10)",
+          "update est set estforparcodultentr = 10 where estempparcod = 1",
+          "insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo, fpefretetipovalor) "
+          "select 1, 10, procod, 'P', 'P' from pro",
+          // The derived book priced for the products whose rows the save benchmark changes.
+          "insert into preco (precolpcod, precoprocod, precodisp, precoperccom, precomargideal, "
+          "precovlvendafuturo, precovlvendaatual) select 2, precoprocod, 'S', 3, "
+          "precomargideal, precovlvendafuturo, precovlvendaatual from preco where precolpcod = "
+          "1 and precoprocod in (select procod from pro order by prodes limit 500)",
+          // The user whose password the instantaneous commands ask.
+          "insert into par (parcod, pardes) values (20, 'BENCH')",
+          "insert into usu (usulogin, ususenha, usufunparcod) values ('bench', md5('bench'), 20)",
+          "commit", "analyze"})
         ExecutaBench(conn, sql);
     PQfinish(conn);
     dbvux().SetConnectionString("dbname=" + Banco());
     dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
     Sessao.CodigoEmpresa = 1;
+    Sessao.Login = QStringLiteral("bench");
+    Sessao.CodigoUsuario = 20;
     dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
     pronto = true;
 }
@@ -212,6 +245,220 @@ void BM_Preco_SQLPuroRefresco(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Preco_SQLPuroRefresco)->Unit(benchmark::kMicrosecond);
+
+// The scripted answers of the benchmarks' questions; a dialog without one stops the program.
+TScriptedDialogs &Dialogos()
+{
+    static TScriptedDialogs *dialogos = [] {
+        auto *d = new TScriptedDialogs;
+        d->OnFailure = [](const QString &falha) {
+            throw std::runtime_error("unexpected dialog: " + falha.toStdString());
+        };
+        return d;
+    }();
+    return *dialogos;
+}
+
+void RespondeSim(int vezes)
+{
+    for (int i = 0; i < vezes; ++i)
+        Dialogos().AnswerForm(QStringLiteral("TFormMens"), mrYes);
+}
+
+// The future price of the first `linhas` rows (both books of the first products in the grid's
+// order, those the preparation priced in the derived book) moved by
+// `delta`: each row marked changed. The screen is left altering.
+void MarcaLinhas(TFormPreco &f, int linhas, double delta)
+{
+    f.tbAlterarClick(nullptr);
+    TField &futuro = f.QueryPreco->FieldByName(QStringLiteral("precovlvendafuturo"));
+    int marcadas = 0;
+    for (f.QueryPro->First(); marcadas < linhas && !f.QueryPro->Eof(); f.QueryPro->Next())
+        for (f.QueryPreco->First(); marcadas < linhas && !f.QueryPreco->Eof();
+             f.QueryPreco->Next()) {
+            f.QueryPreco->Edit();
+            futuro.SetAsFloat(futuro.AsFloat() + delta);
+            f.QueryPreco->Post();
+            ++marcadas;
+        }
+    f.QueryPro->First();
+}
+
+constexpr int LinhasGravadas = 1000;
+
+void BM_Preco_Gravacao(benchmark::State &state)
+{
+    TFormPreco &f = *Tela();
+    if (!f.QueryPreco->Active())
+        f.bbSelClick(nullptr);
+    double delta = 0.01;
+    for (auto _ : state) {
+        state.PauseTiming();
+        MarcaLinhas(f, LinhasGravadas, delta);
+        delta = -delta;
+        RespondeSim(1);
+        state.ResumeTiming();
+        f.tbGravarClick(nullptr);
+    }
+    state.counters["linhas"] = LinhasGravadas;
+}
+BENCHMARK(BM_Preco_Gravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void Executa(PGconn *conn, const char *sql, const std::vector<QByteArray> &valores)
+{
+    std::vector<const char *> ponteiros;
+    for (const QByteArray &v : valores)
+        ponteiros.push_back(v.isNull() ? nullptr : v.constData());
+    PGresult *r = PQexecParams(conn, sql, int(ponteiros.size()), nullptr, ponteiros.data(), nullptr,
+                               nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(erro);
+    }
+    PQclear(r);
+}
+
+void BM_Preco_SQLPuroGravacao(benchmark::State &state)
+{
+    PreparaBanco();
+    PGconn *conn = ConexaoPura();
+    // The rows the save writes: both books of the first 500 products, with their stock rows.
+    struct TLinha
+    {
+        QByteArray produto, livro, futuro;
+        std::vector<QByteArray> estoque;
+    };
+    std::vector<TLinha> linhas;
+    PGresult *r = PQexec(conn, "select precoprocod, precolpcod, precovlvendafuturo, "
+                               "estvlnfultentr, estaprovcredicms, estvlfreteultentr, "
+                               "estvlipiultentr, estvlstultentr, estvloutrosultentr, "
+                               "estvloutrosdespfornultentr, estcustocompra, "
+                               "estvlcredicmsultentr, estperccredicmsultentr, "
+                               "estvlcredpiscofinsultentr, estperccredpiscofinsultentr, "
+                               "estvldescultentr, estcustoreal, estvlcredipiultentr, "
+                               "estperccredipiultentr from preco join est on estprocod = "
+                               "precoprocod and estempparcod = 1 where precoprocod in "
+                               "(select procod from pro order by prodes limit 500) order by 1, "
+                               "2");
+    for (int i = 0; i < PQntuples(r); ++i) {
+        TLinha l{PQgetvalue(r, i, 0), PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), {}};
+        for (int j = 3; j < 19; ++j)
+            l.estoque.push_back(PQgetisnull(r, i, j) ? QByteArray()
+                                                     : QByteArray(PQgetvalue(r, i, j)));
+        linhas.push_back(l);
+    }
+    PQclear(r);
+    if (int(linhas.size()) != LinhasGravadas)
+        state.SkipWithError("expected 1,000 price rows");
+    double delta = 0.01;
+    for (auto _ : state) {
+        Executa(conn, "begin", {});
+        const QByteArray agora = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+        for (const TLinha &l : linhas) {
+            const QByteArray futuro = QByteArray::number(l.futuro.toDouble() + delta, 'f', 4);
+            Executa(conn,
+                    "update preco set precodisp = $1, precoperccom = $2, precomargideal = $3, "
+                    "precovlvendafuturo = $4, precovlvendaatual = $5, precodesc = $6, "
+                    "precoaum = $7, precoaltusuparcod = $8, precoalthorario = $9, "
+                    "precoperccomercial = $10, acao = $11, precopercoutrasdespvenda = $12, "
+                    "precopercncontr = $13 where precolpcod = $14 and precoprocod = $15",
+                    {"S", "3", "10", futuro, "10", "0", "0", "20", agora, "1",
+                     "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "0", "0", l.livro, l.produto});
+            std::vector<QByteArray> estoque = l.estoque;
+            estoque.push_back(l.produto);
+            estoque.push_back("1");
+            Executa(conn,
+                    "update est set estvlnfultentr = $1, estaprovcredicms = $2, "
+                    "estvlfreteultentr = $3, estvlipiultentr = $4, estvlstultentr = $5, "
+                    "estvloutrosultentr = $6, estvloutrosdespfornultentr = $7, "
+                    "estcustocompra = $8, estvlcredicmsultentr = $9, "
+                    "estperccredicmsultentr = $10, estvlcredpiscofinsultentr = $11, "
+                    "estperccredpiscofinsultentr = $12, estvldescultentr = $13, "
+                    "estcustoreal = $14, estvlcredipiultentr = $15, estperccredipiultentr = "
+                    "$16 where estprocod = $17 and estempparcod = $18",
+                    estoque);
+            Executa(conn,
+                    "update fpe set fpefrete = $1, fpeipi = $2, fpest = $3, fpeoutrasdesp = $4, "
+                    "fpeoutrasdespforn = $5, fpefretetipovalor = $6, fpeipitipovalor = $7, "
+                    "fpesttipovalor = $8, fpeoutrasdesptipovalor = $9, "
+                    "fpeoutrasdespforntipovalor = $10 where fpeforparcod = $11 and fpeprocod = "
+                    "$12 and fpeempparcod = $13",
+                    {"2", "0", "0", "0", "0", "P", "V", "V", "V", "V", "10", l.produto, "1"});
+        }
+        Executa(conn, "commit", {});
+        delta = -delta;
+    }
+    state.counters["linhas"] = double(linhas.size());
+}
+BENCHMARK(BM_Preco_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The selection of the base book alone: 50,000 price rows.
+TFormPreco &SelecionaLivroBase()
+{
+    TFormPreco &f = *Tela();
+    if (f.FrameFormPrecoFiltros1->EditLPCod->Text() != QLatin1String("1") ||
+        !f.QueryPreco->Active()) {
+        f.FrameFormPrecoFiltros1->EditLPCod->SetText(QStringLiteral("1"));
+        f.bbSelClick(nullptr);
+    }
+    return f;
+}
+
+void BM_Preco_F8InstantaneoSQL(benchmark::State &state)
+{
+    TFormPreco &f = SelecionaLivroBase();
+    TSQLParametrizado atribuicao;
+    atribuicao.Add(QStringLiteral("update preco set precovlvendaatual = precovlvendafuturo"));
+    int linhas = 0;
+    for (auto _ : state) {
+        const TSQLParametrizado sql = f.SQLAtualizacaoSelecao(atribuicao);
+        TQuery comando(&dbvux());
+        comando.SQL().SetText(sql.Texto());
+        sql.AtribuiParametros(comando);
+        comando.ExecSQL();
+        linhas = comando.RowsAffected();
+    }
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_Preco_F8InstantaneoSQL)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Preco_SQLPuroF8(benchmark::State &state)
+{
+    PreparaBanco();
+    PGconn *conn = ConexaoPura();
+    for (auto _ : state) {
+        const QByteArray agora = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+        Executa(conn,
+                "update preco set precovlvendaatual = precovlvendafuturo, precoaltusuparcod = "
+                "$1, precoalthorario = $2, acao = $3 where precolpcod = $4",
+                {"20", agora, "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "1"});
+    }
+}
+BENCHMARK(BM_Preco_SQLPuroF8)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Preco_F8InstantaneoComando(benchmark::State &state)
+{
+    TFormPreco &f = SelecionaLivroBase();
+    for (auto _ : state) {
+        state.PauseTiming();
+        f.tbAlterarClick(nullptr);
+        RespondeSim(2);
+        Dialogos().AnswerForm(QStringLiteral("TFormMensSenha"), [](TForm &form) {
+            auto &s = static_cast<TFormMensSenha &>(form);
+            s.EditSenha->SetText(QStringLiteral("bench"));
+            s.Component<TBitBtn>(QStringLiteral("bbOk"))->Click();
+            return mrNone;
+        });
+        state.ResumeTiming();
+        f.AtribuiPrecoFuturoAtualInstantaneo();
+    }
+    if (Dialogos().PendingAnswers() != 0)
+        state.SkipWithError("a question was not asked");
+    state.counters["linhas"] = f.QueryPreco->RecordCount() == 0 ? 0 : 50000;
+}
+BENCHMARK(BM_Preco_F8InstantaneoComando)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

@@ -1,98 +1,126 @@
-// "Relação" of the product screens over 50,000 products of company 1 (each with its principal
-// packaging, stock row and principal supplier): the listing opened through the screen's own
-// path ("&Selecionar", rows fetched into the dataset, the count caption) against the bare
-// statement returning the same rows through libpq. A GoogleTest program on a copy of the test
-// template (never registered with ctest):
-//     source scripts/pg-local && pg_local_start
-//     export ORVALEK_TEST_TEMPLATE=orvalek_template_bench
-//     build/src/app/orvalek-db create-template
-//     QT_QPA_PLATFORM=offscreen build/bench/products/products_relacao_bench
+// "Relação" of the product screens' consultation page on the product generator's 50,000
+// products (with their department and, in each company, a principal supplier):
+//  - BM_Relacao_Tela: "&Selecionar" without filters, as the user opens it: the statement
+//    built, every row fetched into QRelPro and the count caption "Qtde Total: 50000";
+//  - BM_Relacao_SQLPuro: the same statement with the same parameters through bare libpq,
+//    every value of every row read.
+// The server is the one libpq finds through the environment; the database is
+// $ORVALEK_BENCH_DB (default "orvalek_bench_relacao"), dropped and created again.
+//     scripts/pg-local run build/bench/products/products_relacao_bench
 
+#include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Panel.h"
 #include "products/FrameConsultaProduto.h"
 #include "products/RegistroProdutos.h"
-#include "testsupport/TestDatabase.h"
 
-#include <QElapsedTimer>
-#include <algorithm>
-#include <cstdio>
-#include <gtest/gtest.h>
+#include <QApplication>
+#include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+
+#include <clocale>
+#include <cstdlib>
+#include <stdexcept>
 #include <vector>
 
 namespace {
 
-constexpr int Produtos = 50000;
+const TTamanhoProdutos Tamanho;
 
-double Mediana(std::vector<double> v)
+QByteArray Banco()
 {
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
+    return NomeBancoBench("orvalek_bench_relacao");
 }
 
-} // namespace
-
-TEST(RelacaoProdutosBench, RelacaoContraSQLNua)
+TFrameConsultaProduto *Frame()
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    Sessao.CodigoEmpresa = 1;
-    for (const char *sql :
-         {"insert into par (parcod, pardes) values (1, 'EMPRESA UM'), (50, 'FORNECEDOR') on "
-          "conflict do nothing",
-          "insert into emp (empparcod) values (1) on conflict do nothing",
-          "insert into conf (confempparcod) values (1) on conflict do nothing",
-          "insert into forn (forparcod) values (50) on conflict do nothing",
-          "insert into marcas (marcascod, marcasdes) values (1, 'MARCA') on conflict do nothing",
-          "insert into depp (deppcod, deppdes) values (1, 'GERAL') on conflict do nothing",
-          "insert into pro (procod, prodes, promarcascod, prodeppcod, proncm, protipo) select g, "
-          "'PRODUTO ' || lpad(g::text, 6, '0'), 1, 1, '10063021', 'PR' from generate_series(1, "
-          "50000) g",
-          "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit) "
-          "select g, g, 'P', 'UN', 'UN', 1, 1 from generate_series(1, 50000) g",
-          "insert into est (estempparcod, estprocod, estdispfv) select 1, g, 'S' from "
-          "generate_series(1, 50000) g",
-          "insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult) select 1, g, "
-          "50, 'P', 1 from generate_series(1, 50000) g",
-          "analyze"})
-        ExecutaSQL(QString::fromLatin1(sql));
+    static TFrameConsultaProduto *frame = nullptr;
+    if (!frame) {
+        PGconn *conn = CriaBancoBench(Banco());
+        GeraProdutos(conn, Tamanho);
+        GeraFornecedoresProdutos(conn, Tamanho);
+        PQfinish(conn);
+        dbvux().SetConnectionString("dbname=" + Banco());
+        dbvux().Open();
+        RegistrarParesColunasProdutos();
+        Sessao.CodigoEmpresa = 1;
+        dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        frame = new TFrameConsultaProduto;
+    }
+    return frame;
+}
 
-    TFrameConsultaProduto frame;
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
-    ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
-    std::vector<double> tela, nua;
-    for (int rodada = 0; rodada < 5; ++rodada) {
-        QElapsedTimer t;
-        t.start();
-        frame.bbSelVend->Click();
-        tela.push_back(t.nsecsElapsed() / 1e6);
-        ASSERT_EQ(frame.Panel20->Caption(), QStringLiteral("Qtde Total: 50000"));
+const QString &Legenda()
+{
+    static const QString legenda =
+        QStringLiteral("Qtde Total: ") + QString::number(Tamanho.Produtos);
+    return legenda;
+}
 
-        // The same text with libpq's placeholders.
-        const QByteArray sql = frame.QRelPro->SQL()
-                                   .Text()
-                                   .replace(QStringLiteral(":0"), QStringLiteral("$1"))
-                                   .replace(QStringLiteral(":1"), QStringLiteral("$2"))
-                                   .toUtf8();
-        const char *valores[] = {"P", "1"};
-        t.restart();
-        PGresult *r = PQexecParams(conn, sql.constData(), 2, nullptr, valores, nullptr, nullptr, 0);
-        nua.push_back(t.nsecsElapsed() / 1e6);
-        ASSERT_EQ(PQresultStatus(r), PGRES_TUPLES_OK) << PQerrorMessage(conn);
-        ASSERT_EQ(PQntuples(r), Produtos);
+void BM_Relacao_Tela(benchmark::State &state)
+{
+    TFrameConsultaProduto &f = *Frame();
+    for (auto _ : state) {
+        f.bbSelVend->Click();
+        if (f.Panel20->Caption() != Legenda())
+            state.SkipWithError(qPrintable(f.Panel20->Caption()));
+    }
+    state.counters["linhas"] = f.QRelPro->RecordCount();
+}
+BENCHMARK(BM_Relacao_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The listing's statement as the screen last built it, with its parameters' values, through
+// libpq alone; every cell read.
+void BM_Relacao_SQLPuro(benchmark::State &state)
+{
+    TFrameConsultaProduto &f = *Frame();
+    if (!f.QRelPro->Active())
+        f.bbSelVend->Click();
+    const TParsedSql sql = ParseSqlParams(f.QRelPro->SQL().Text());
+    std::vector<QByteArray> valores;
+    for (const QString &nome : sql.Names)
+        valores.push_back(f.QRelPro->Params().ParamByName(nome).AsString().toUtf8());
+    std::vector<const char *> ponteiros;
+    for (const QByteArray &v : valores)
+        ponteiros.push_back(v.constData());
+    PGconn *conn = PQconnectdb(("dbname=" + Banco()).constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw std::runtime_error(PQerrorMessage(conn));
+    int linhas = 0;
+    for (auto _ : state) {
+        PGresult *r = PQexecParams(conn, sql.Text.constData(), int(ponteiros.size()), nullptr,
+                                   ponteiros.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK)
+            state.SkipWithError(PQresultErrorMessage(r));
+        linhas = PQntuples(r);
+        const int colunas = PQnfields(r);
+        size_t total = 0;
+        for (int i = 0; i < linhas; ++i)
+            for (int j = 0; j < colunas; ++j)
+                total += size_t(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 1 : 0);
+        benchmark::DoNotOptimize(total);
         PQclear(r);
     }
     PQfinish(conn);
-    const double m = Mediana(tela), b = Mediana(nua);
-    std::printf("Relação (screen, 50000 rows): median %.1f ms; bare SQL: median %.1f ms; %.2fx\n",
-                m, b, m / b);
-    EXPECT_LE(m, 2 * b);
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_Relacao_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    setlocale(LC_NUMERIC, "C");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
 }

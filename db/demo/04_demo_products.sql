@@ -89,3 +89,9 @@ INSERT INTO fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo, fpemult, fpecod
 SELECT 1, procod, forn, 'P', mult, 'F' || lpad(procod::text, 4, '0'), 1 FROM demo_pro;
 
 DROP TABLE demo_pro;
+
+-- Barcodes of the main packagings, for the quick search of the product screens.
+UPDATE uve_base SET uvecodbar = v.codbar
+  FROM (VALUES (1, '7897000000016'), (2, '7897000000023'), (3, '7897000000030'),
+               (4, '7897000000047')) AS v (procod, codbar)
+ WHERE uveprocod = v.procod AND uvetipo = 'P';

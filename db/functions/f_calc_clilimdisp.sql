@@ -8,29 +8,29 @@
 --     own orders without a guarantor (a guaranteed order weighs on the guarantor's limit).
 -- Callers re-saving an order add its previous attended total back. NULL for a party that is
 -- neither a client nor a representative.
+-- Each sum reads only the party's rows through its index (a condition that chose the column by
+-- a CASE made the orders a scan of every order at each call).
 CREATE OR REPLACE FUNCTION f_calc_clilimdisp(p_empresa integer, p_parcod integer)
 RETURNS numeric
 LANGUAGE sql
 STABLE
 AS $$
-    WITH parte AS (
-        SELECT r.rcaparcod IS NOT NULL AS representante,
-               coalesce(CASE WHEN r.rcaparcod IS NOT NULL THEN r.rcalim ELSE c.clilim END, 0)
-                   AS limite
-        FROM (SELECT p_parcod AS parcod) x
-        LEFT JOIN rca r ON r.rcaparcod = x.parcod
-        LEFT JOIN cli c ON c.cliparcod = x.parcod
-        WHERE r.rcaparcod IS NOT NULL OR c.cliparcod IS NOT NULL
-    )
-    SELECT p.limite
+    SELECT coalesce(CASE WHEN r.rcaparcod IS NOT NULL THEN r.rcalim ELSE c.clilim END, 0)
            - coalesce((SELECT sum(d.docv) FROM doc d
                        WHERE d.docdevparcod = p_parcod
                          AND d.doctipo IN ('CRC', 'CRO')
                          AND coalesce(d.docsta, '') NOT IN ('BA', 'RN', 'EX')), 0)
-           - coalesce((SELECT sum(coalesce(v.pvvltotalate, 0)) FROM pv v
-                       WHERE v.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
-                         AND CASE WHEN p.representante THEN v.pvavalparcod = p_parcod
-                                  ELSE v.pvcliparcod = p_parcod
-                                       AND coalesce(v.pvavalparcod, 0) < 1 END), 0)
-    FROM parte p;
+           - CASE WHEN r.rcaparcod IS NOT NULL
+                  THEN coalesce((SELECT sum(coalesce(v.pvvltotalate, 0)) FROM pv v
+                                 WHERE v.pvavalparcod = p_parcod
+                                   AND v.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')), 0)
+                  ELSE coalesce((SELECT sum(coalesce(v.pvvltotalate, 0)) FROM pv v
+                                 WHERE v.pvcliparcod = p_parcod
+                                   AND coalesce(v.pvavalparcod, 0) < 1
+                                   AND v.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')), 0)
+             END
+    FROM (SELECT p_parcod AS parcod) x
+    LEFT JOIN rca r ON r.rcaparcod = x.parcod
+    LEFT JOIN cli c ON c.cliparcod = x.parcod
+    WHERE r.rcaparcod IS NOT NULL OR c.cliparcod IS NOT NULL;
 $$;

@@ -2,7 +2,8 @@
 -- pvivlven) into pvi.pvivlfrete, in cents: each line gets its share cut to cents and the first
 -- line (lowest pviseq) the remainder, so the lines add up to the freight. No freight clears the
 -- lines; lines without attended value get nothing (all of it on the first line when no line has
--- any). Returns the number of lines; NULL for an unknown order.
+-- any). Only lines whose share changes are written. Returns the number of lines written; NULL
+-- for an unknown order.
 CREATE OR REPLACE FUNCTION f_ratear_frete_pedido(p_pvcod integer)
 RETURNS integer
 LANGUAGE plpgsql
@@ -33,7 +34,8 @@ BEGIN
     )
     UPDATE pvi i SET pvivlfrete = f.vl
     FROM final f
-    WHERE i.pvipvempparcod = f.pvipvempparcod AND i.pvipvcod = f.pvipvcod AND i.pviseq = f.pviseq;
+    WHERE i.pvipvempparcod = f.pvipvempparcod AND i.pvipvcod = f.pvipvcod AND i.pviseq = f.pviseq
+      AND i.pvivlfrete IS DISTINCT FROM f.vl;
     GET DIAGNOSTICS n = ROW_COUNT;
     RETURN n;
 END;

@@ -821,7 +821,7 @@ CREATE TABLE clir (
     clirlocal varchar(254),
     clir_cli_desde date,
     clir_maior_compra numeric(15,2),
-    clir_ult_compra numeric(15,2),
+    clir_ult_compra date,
     clir_forma_pag varchar(254),
     clir_limite_credito numeric(15,2),
     clir_media_atraso double precision,

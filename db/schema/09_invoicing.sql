@@ -54,6 +54,10 @@ CREATE TABLE nf (
     nfvlcreddevol numeric(15,2),            -- return credit still to be split
     nftranspcod integer,                    -- carrier
     nfcarcod integer,                       -- loading (car) the invoice went on
+    nfvlfrete numeric(15,2),                -- freight
+    nfvlseguro numeric(15,2),               -- insurance
+    nftccod integer,                        -- collection type (tc); 0: none, indexed, no key
+    nfplpgcod integer,                      -- payment plan (plpg); 0: none, indexed, no key
     CONSTRAINT nf_pkey PRIMARY KEY (nfcod),
     CONSTRAINT nf_nfempparcod_fkey FOREIGN KEY (nfempparcod) REFERENCES emp (empparcod),
     CONSTRAINT nf_nfopnfcod_fkey FOREIGN KEY (nfopnfcod) REFERENCES opnf (opnfcod),
@@ -62,6 +66,8 @@ CREATE TABLE nf (
 
 CREATE UNIQUE INDEX nf_numero_key ON nf (nfempparcod, nfparcod, nfnum, nfserie) WHERE nfnum > 0;
 CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);
+CREATE INDEX nf_nftccod_idx ON nf (nftccod);
+CREATE INDEX nf_nfplpgcod_idx ON nf (nfplpgcod);
 
 -- The electronic form of an invoice: its access key and the protocols of the tax authority.
 CREATE TABLE nfe (

@@ -35,6 +35,8 @@ CREATE TABLE tc (
     tctipo varchar(40),                     -- payment kind: "DINHEIRO", "PIX", "BOLETO" …
     tcantecipavel varchar(1),               -- titles may be anticipated
     tc_boleto_id integer,
+    tcpzmediomin integer,                   -- the average plan terms (days) the type suits:
+    tcpzmediomax integer,                   -- a sale's plan term falls between the two
     CONSTRAINT tc_pkey PRIMARY KEY (tccod)
 );
 
@@ -295,12 +297,14 @@ CREATE TABLE doc (
     docantecipusuparcod integer,
     docrenparcod integer,
     doccancconta varchar(1),                -- "S": deleted by its account's cancellation
+    docavalistaparcod integer,              -- guarantor (a party), NULL when none
     CONSTRAINT doc_pkey PRIMARY KEY (doccod),
     -- Also the index of the company's foreign key: no index on the company alone, which the
     -- planner took (statistics older than the run's documents) for the updates by code, walking
     -- every document of the company.
     CONSTRAINT doc_docempparcod_doccod_key UNIQUE (docempparcod, doccod),
-    CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod)
+    CONSTRAINT doc_docempparcod_fkey FOREIGN KEY (docempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT doc_docavalistaparcod_fkey FOREIGN KEY (docavalistaparcod) REFERENCES par (parcod)
 );
 
 ALTER SEQUENCE seq_doc OWNED BY doc.doccod;
@@ -308,6 +312,7 @@ ALTER SEQUENCE seq_doc OWNED BY doc.doccod;
 CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
 CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
 CREATE INDEX IF NOT EXISTS doc_docdevparcod_idx ON doc (docdevparcod);
+CREATE INDEX IF NOT EXISTS doc_docavalistaparcod_idx ON doc (docavalistaparcod);
 
 -- Status history of the documents: one row for every status a document takes. Statements
 -- insert by position: keep the column order.

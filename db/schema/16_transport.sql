@@ -1,17 +1,30 @@
 -- Loading and transport: the loadings as the core rules read them so far. The loading screens
 -- add their columns to this CREATE TABLE.
 
--- Loadings, keyed by code and company.
+-- Loadings, keyed by code and company; codes come from one series for every company.
+CREATE SEQUENCE car_carcod_seq;
+
 CREATE TABLE car (
     carcod integer NOT NULL,
     carempparcod integer NOT NULL,          -- company
     carsta varchar(2),                      -- MT assembled, MP mapped, FT invoiced, AT expedited …
     car_conf_cega_liberado varchar(1),      -- released by the blind check: "S"/"N"
     cartmecod integer,                      -- exclusion reason (tme)
+    cartf varchar(1),                       -- "F" for the counter loading of an order
+    carparcod integer,                      -- carrier party
+    carveicod integer,                      -- vehicle (vei)
+    carmotparcod integer,                   -- driver (mot)
+    carobs text,
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
-    CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod)
+    CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod),
+    CONSTRAINT car_carparcod_fkey FOREIGN KEY (carparcod) REFERENCES par (parcod),
+    CONSTRAINT car_carmotparcod_fkey FOREIGN KEY (carmotparcod) REFERENCES mot (motparcod)
 );
+ALTER SEQUENCE car_carcod_seq OWNED BY car.carcod;
+CREATE INDEX car_carparcod_idx ON car (carparcod);
+CREATE INDEX car_carveicod_idx ON car (carveicod);
+CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
 
 -- CT-e (freight documents): so far what effectivation writes.
 CREATE TABLE cte (
@@ -39,6 +52,7 @@ CREATE TABLE vei (
     CONSTRAINT vei_veimotcod_fkey FOREIGN KEY (veimotcod) REFERENCES mot (motparcod),
     CONSTRAINT vei_veiufplaca_fkey FOREIGN KEY (veiufplaca) REFERENCES uf (ufsigla)
 );
+ALTER TABLE car ADD CONSTRAINT car_carveicod_fkey FOREIGN KEY (carveicod) REFERENCES vei (veicod);
 CREATE INDEX vei_veimotcod_idx ON vei (veimotcod);
 CREATE INDEX vei_veiufplaca_idx ON vei (veiufplaca);
 

@@ -46,3 +46,16 @@ CREATE TABLE rcamv (
 ALTER SEQUENCE rcamv_rcamvcod_seq OWNED BY rcamv.rcamvcod;
 CREATE INDEX rcamv_rcamvrcaparcod_idx ON rcamv (rcamvrcaparcod, rcamvempparcod);
 CREATE INDEX rcamv_rcamvempparcod_idx ON rcamv (rcamvempparcod);
+
+-- The products a representative may sell: a representative with rows here is offered only
+-- these products by the order's product search; one without rows sells every product.
+CREATE TABLE rcapro (
+    rcaprorcaparcod integer NOT NULL,       -- representative (rca)
+    rcaproprocod integer NOT NULL,          -- product (pro)
+    CONSTRAINT rcapro_pkey PRIMARY KEY (rcaprorcaparcod, rcaproprocod),
+    CONSTRAINT rcapro_rcaprorcaparcod_fkey FOREIGN KEY (rcaprorcaparcod) REFERENCES rca (rcaparcod)
+        ON DELETE CASCADE,
+    CONSTRAINT rcapro_rcaproprocod_fkey FOREIGN KEY (rcaproprocod) REFERENCES pro (procod)
+        ON DELETE CASCADE
+);
+CREATE INDEX rcapro_rcaproprocod_idx ON rcapro (rcaproprocod);

@@ -77,8 +77,12 @@ ALTER TABLE lpclp ADD CONSTRAINT lpclp_lpclplpcod_fkey
     FOREIGN KEY (lpclplpcod) REFERENCES lp (lpcod) ON DELETE CASCADE;
 ALTER TABLE lpclp ADD CONSTRAINT lpclp_lpclpclpcod_fkey
     FOREIGN KEY (lpclpclpcod) REFERENCES clp (clpcod);
+-- A client's stock links are one of its lists: they go with the client.
 ALTER TABLE estcli ADD CONSTRAINT estcli_estcliparcod_fkey
-    FOREIGN KEY (estcliparcod) REFERENCES cli (cliparcod);
+    FOREIGN KEY (estcliparcod) REFERENCES cli (cliparcod) ON DELETE CASCADE;
+ALTER TABLE estcli ADD CONSTRAINT estcli_estcliuvessegcod_fkey
+    FOREIGN KEY (estcliuvessegcod) REFERENCES uve_base (uvecod) ON DELETE CASCADE;
+CREATE INDEX estcli_estcliuvessegcod_idx ON estcli (estcliuvessegcod);
 ALTER TABLE fpe ADD CONSTRAINT fpe_fpeforparcod_fkey
     FOREIGN KEY (fpeforparcod) REFERENCES par (parcod);
 ALTER TABLE menu ADD CONSTRAINT menu_menugrupo_fkey

@@ -3,7 +3,8 @@
 -- NULL item columns. fat_vl is the invoice total on the invoice's first row (its lowest item,
 -- or its only row) and 0 on the others, so sums of fat_vl over the view are invoice totals;
 -- fat_vl_tr and fat_vl_bo are the line's goods value on exchange (TR) and bonus (BV, BO)
--- invoices, 0 on the others.
+-- invoices, 0 on the others. fat_forn_cod is the supplier of the line's product in the
+-- invoice's company (its main supplier, fpetipo 'P', else the lowest code; NULL when none).
 CREATE VIEW sd.vw_fat AS
 SELECT n.nfcod AS fat_nf_cod,
        n.nfempparcod AS fat_emp_cod,
@@ -25,8 +26,15 @@ SELECT n.nfcod AS fat_nf_cod,
                  OR i.nfiseq = (SELECT min(x.nfiseq) FROM nfi x WHERE x.nfinfcod = n.nfcod)
             THEN n.nfvl ELSE 0 END AS fat_vl,
        CASE WHEN o.opnftopnfcod = 'TR' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_tr,
-       CASE WHEN o.opnftopnfcod IN ('BV', 'BO') THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_bo
+       CASE WHEN o.opnftopnfcod IN ('BV', 'BO') THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_bo,
+       f.fpeforparcod AS fat_forn_cod
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod
-LEFT JOIN nfi i ON i.nfinfcod = n.nfcod;
+LEFT JOIN nfi i ON i.nfinfcod = n.nfcod
+LEFT JOIN LATERAL (
+    SELECT x.fpeforparcod FROM fpe x
+    WHERE x.fpeempparcod = n.nfempparcod AND x.fpeprocod = i.nfiprocod
+    ORDER BY x.fpetipo = 'P' DESC, x.fpeforparcod
+    LIMIT 1
+) f ON true;

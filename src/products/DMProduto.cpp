@@ -178,6 +178,13 @@ TDMProduto::TDMProduto(QObject *owner) : QObject(owner)
         .SetRequired(true);
     QEst->AddCalcField(QStringLiteral("custorealCalculado"), ftFloat)
         .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    // The money of the last entry and the costs, shown read only.
+    for (const char *campo :
+         {"estvlnfultentr", "estvlfreteultentr", "estvlipiultentr", "estvlstultentr",
+          "estvloutrosultentr", "estvloutrosdespfornultentr", "estvldescultentr",
+          "estvlcredicmsultentr", "estvlcredpiscofinsultentr", "estcustocompra", "estcustoreal"})
+        QEst->AddField(QString::fromLatin1(campo), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
     USEst = NovoUpdate(this, "USEst", QEst, QStringLiteral("est"), ColunasEst,
                        {QStringLiteral("estprocod"), QStringLiteral("estempparcod")});
 

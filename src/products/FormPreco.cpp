@@ -1,5 +1,6 @@
 #include "products/FormPreco.h"
 
+#include "core/controls/FiltrosTecla.h"
 #include "core/controls/FrameValorMinMax.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
@@ -11,15 +12,18 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
+#include "core/grids/NavegacaoGrid.h"
 #include "core/listings/Listagens.h"
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/text/ValoresSQL.h"
 #include "platform/db/PgLink.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -27,6 +31,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/ImageList.h"
@@ -43,9 +48,14 @@
 #include "shell/FormMensSenha.h"
 
 #include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPolygon>
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -215,6 +225,26 @@ const QStringList &CamposVinculados()
     return campos;
 }
 
+// The dialogs of the screen that are not built yet.
+void TelaIndisponivel()
+{
+    MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+}
+
+// The colours of the cell pictures.
+QColor CorMarcadorMenor()
+{
+    return QColor(0xC6, 0x28, 0x28);
+}
+QColor CorMarcadorMaior()
+{
+    return QColor(0x2E, 0x7D, 0x32);
+}
+QColor CorVinculo()
+{
+    return QColor(0x15, 0x65, 0xC0);
+}
+
 double Arredonda(double valor, int casas)
 {
     const double escala = std::pow(10.0, casas);
@@ -265,7 +295,7 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPreco"));
     SetCaption(QStringLiteral("Precificação"));
     SetKeyPreview(true);
-    OnKeyUp = {this, [](QObject *, int &key, TShiftState) { SoltaTeclaCtrl(key); }};
+    OnKeyUp = {this, &TFormPreco::FormKeyUp};
     resize(1100, 720);
 
     bool incluir = false, alterar = false, excluir = false;
@@ -283,6 +313,18 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     MontaLayout();
     MontaColunas();
     GridCustomizado6 = TGridCustomizado::Create(DBGrid6);
+    DBGrid1->OnKeyDown = {this, &TFormPreco::DBGrid1KeyDown};
+    DBGrid2->OnKeyDown = {this, &TFormPreco::DBGrid2KeyDown};
+    DBGrid6->OnKeyDown = {this, &TFormPreco::DBGrid6KeyDown};
+    DBGrid1->OnKeyPress = {this, &TFormPreco::DBGrid1KeyPress};
+    DBGrid2->OnKeyPress = {this, &TFormPreco::DBGrid2KeyPress};
+    DBGrid1->OnDblClick = {this, &TFormPreco::DBGrid1DblClick};
+    for (TDBGrid *grid : {DBGrid1, DBGrid2}) {
+        grid->OnTitleClick = {this, &TFormPreco::DBGrid2TitleClick};
+        grid->OnDrawColumnCell = {this, &TFormPreco::DBGrid2DrawColumnCell};
+    }
+    Detalhado1->OnClick = {this, &TFormPreco::Detalhado1Click};
+    ExibirDadosdaUltimaEntrada1->OnClick = {this, &TFormPreco::ExibirDadosdaUltimaEntrada1Click};
     HabilitaConsulta(true);
     tbAlterar->SetEnabled(false);
 }
@@ -333,8 +375,9 @@ void TFormPreco::CriaDataSets()
     QueryPreco->setObjectName(QStringLiteral("QueryPreco"));
     for (const TCampoPreco &c : CamposPreco()) {
         TField &f = QueryPreco->AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
+        // The cell drawing writes numbers with the edit format.
         if (c.perc)
-            f.SetDisplayFormat(FormatoPerc);
+            f.SetDisplayFormat(FormatoPerc).SetEditFormat(FormatoPerc);
     }
     for (const char *nome : {"precovlvendafuturo", "precovlvendaatual"})
         QueryPreco->FieldByName(QString::fromLatin1(nome))
@@ -343,7 +386,7 @@ void TFormPreco::CriaDataSets()
     for (const char *nome : {"custoContabil", "percfederal", "pmz", "vlvendaideal", "margfuturo",
                              "margatual", "precofinalcomibs", "vlcredicms"}) {
         TField &f = QueryPreco->AddCalcField(QString::fromLatin1(nome), ftFloat);
-        f.SetDisplayFormat(FormatoPerc);
+        f.SetDisplayFormat(FormatoPerc).SetEditFormat(FormatoPerc);
     }
     QueryPreco->FieldByName(QStringLiteral("vlvendaideal"))
         .SetDisplayFormat(mascaraPreco_)
@@ -406,6 +449,10 @@ void TFormPreco::MontaLayout()
     bbCopiarLivro->SetEnabled(false);
     // The book copy, export and print belong to the simulation and export commands.
     bbCopiarLivro->setVisible(true);
+    // The simulation, book copy, export and print dialogs are not built yet: they say so.
+    for (TControl *botao :
+         std::initializer_list<TControl *>{bbCopiarLivro, ToolButton1, tbImprimir})
+        botao->OnClick = [](QObject *) { TelaIndisponivel(); };
     bbSel->OnClick = {this, &TFormPreco::bbSelClick};
     tbAlterar->OnClick = {this, &TFormPreco::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormPreco::tbGravarClick};
@@ -478,6 +525,7 @@ void TFormPreco::MontaLayout()
 
     ImageList1 = new TImageList(this);
     ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    MontaImagens();
 
     PanelLegenda = new TPanel(TabSheet2);
     PanelLegenda->SetName(QStringLiteral("PanelLegenda"));
@@ -489,12 +537,19 @@ void TFormPreco::MontaLayout()
     naoTributado->setStyleSheet(QStringLiteral("color: red"));
     legenda->addWidget(tributado);
     legenda->addWidget(naoTributado);
-    for (const char *texto :
-         {"Livro Vinculado", "Preço Menor que o Preço ideal", "Preço Maior que o Preço ideal"})
+    const std::pair<int, const char *> imagens[] = {{2, "Livro Vinculado"},
+                                                    {0, "Preço Menor que o Preço ideal"},
+                                                    {1, "Preço Maior que o Preço ideal"}};
+    for (const auto &[imagem, texto] : imagens) {
+        auto *figura = new QLabel(PanelLegenda);
+        figura->setPixmap(ImageList1->Pixmap(imagem));
+        legenda->addWidget(figura);
         legenda->addWidget(new TLabel(QString::fromUtf8(texto), PanelLegenda));
+    }
     legenda->addStretch(1);
     bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
     bbSim->SetName(QStringLiteral("bbSim"));
+    bbSim->OnClick = [](QObject *) { TelaIndisponivel(); };
     legenda->addWidget(bbSim);
     precificacao->addWidget(PanelLegenda);
 
@@ -550,7 +605,8 @@ void TFormPreco::MontaColunas()
         return c;
     };
     DBGrid1->Columns().BeginUpdate();
-    coluna(DBGrid1, "chk", QString(), true, false)->SetWidth(20);
+    // The mark column's title holds the state of the mark-all click (" " at start).
+    coluna(DBGrid1, "chk", QStringLiteral(" "), true, false)->SetWidth(20);
     coluna(DBGrid1, "lpcod", QStringLiteral("Cód.Livro"), true, true);
     coluna(DBGrid1, "lpdes", QStringLiteral("Livro de Preço"), true, true)->SetWidth(180);
     coluna(DBGrid1, "lpuf", QStringLiteral("UF"), true, true)->SetWidth(30);
@@ -603,8 +659,13 @@ void TFormPreco::MontaColunas()
         {"atualizado", "atualizado", true, false},
     };
     DBGrid2->Columns().BeginUpdate();
-    for (const TColunaPreco &c : colunas)
+    for (const TColunaPreco &c : colunas) {
         coluna(DBGrid2, c.campo, QString::fromUtf8(c.titulo), c.visivel, c.somenteLeitura);
+        // The fields answer by the titles the user reads (messages, column search).
+        if (*c.titulo)
+            QueryPreco->FieldByName(QString::fromLatin1(c.campo))
+                .SetDisplayLabel(QString::fromUtf8(c.titulo));
+    }
     DBGrid2->Columns().EndUpdate();
 }
 
@@ -674,12 +735,30 @@ void TFormPreco::tbGravarClick(QObject *)
 
     QueryPreco->DisableControls();
     EmLote = true;
-    // Every marked row of the selection, whatever the value filter shows.
+    // Every marked row of the selection, whatever the value filter shows: the rows of the
+    // products that have marked rows, product by product in the grid's order (the product
+    // filter takes a product's rows directly, where a filter on the mark would read, and
+    // compute, every row of the selection).
     const bool filtrandoValores = filtrandoValores_;
     filtrandoValores_ = false;
-    QueryPreco->SetFilter(QStringLiteral(" atualizado = 'N' "));
-    QueryPreco->SetFiltered(true);
-    const int total = QueryPreco->RecordCount();
+    QList<int> produtos(produtosMarcados_.begin(), produtosMarcados_.end());
+    std::sort(produtos.begin(), produtos.end());
+    TField &atualizado = QueryPreco->FieldByName(QStringLiteral("atualizado"));
+    auto percorreMarcadas = [&](const std::function<void()> &passo) {
+        for (int p : std::as_const(produtos)) {
+            QueryPreco->SetFilter(QStringLiteral(" procod = ") + QString::number(p));
+            QueryPreco->SetFiltered(true);
+            for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next())
+                if (atualizado.AsString() == QLatin1String("N"))
+                    passo();
+        }
+    };
+    QList<QPair<int, int>> marcadas; // (book, product)
+    percorreMarcadas([&] {
+        marcadas.append({QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger(),
+                         QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger()});
+    });
+    const int total = int(marcadas.size());
     auto descricaoLinha = [this] {
         return QStringLiteral("Produto: ") +
                QueryPreco->FieldByName(QStringLiteral("prodes")).AsString() +
@@ -690,8 +769,7 @@ void TFormPreco::tbGravarClick(QObject *)
     ProgressBar1->SetMin(0);
     ProgressBar1->SetMax(total);
     ProgressBar1->SetPosition(0);
-    QueryPreco->First();
-    lbPro->SetCaption(total > 0 ? descricaoLinha() : QString());
+    lbPro->SetCaption(QString());
     PanelProgress->SetVisible(true);
 
     auto recupera = [&] {
@@ -703,33 +781,36 @@ void TFormPreco::tbGravarClick(QObject *)
     };
     try {
         // One transaction: either every marked row is written or none is, and the marks stay.
+        // The stored rows are read at once, the writes of every row go to the server together
+        // in the rows' order.
         TEscopoTransacao transacao(this);
         const QDateTime agora = DataHoraServidor();
-        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
-            if (ProgressBar1->Max() > 0)
-                lbPro->SetCaption(
-                    QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
-                    QStringLiteral(" %  - ") + descricaoLinha());
+        const QHash<qint64, Variant> gravados = LePrecosGravados(marcadas);
+        TCommandBatch lote(dbvux());
+        percorreMarcadas([&] {
+            lbPro->SetCaption(
+                QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
+                QStringLiteral(" %  - ") + descricaoLinha());
             ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
             Application().ProcessMessages();
-            GravaPreco(agora);
-            GravaEstoque();
-        }
+            GravaPreco(agora, gravados, lote);
+            GravaEstoque(lote);
+        });
+        lote.Execute();
         transacao.Confirmar();
     } catch (...) {
         recupera();
         throw;
     }
-    // Saved: the rows leave the marked view one by one, and what they hold is now the loaded
-    // state that a later change is compared with.
+    // Saved: what the rows hold is now the loaded state that a later change is compared with.
     rastreiaAlteracoes_ = false;
-    while (!QueryPreco->IsEmpty()) {
-        QueryPreco->First();
+    percorreMarcadas([&] {
         QueryPreco->Edit();
-        QueryPreco->FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("S"));
+        atualizado.SetAsString(QStringLiteral("S"));
         QueryPreco->Post();
-    }
+    });
     rastreiaAlteracoes_ = true;
+    produtosMarcados_.clear();
     QueryPreco->CommitUpdates();
     recupera();
     PageControl1->SetActivePage(TabSheet2);
@@ -763,9 +844,59 @@ bool IgualNasCasas(double a, double b, int casas)
 {
     return Arredonda(a, casas) == Arredonda(b, casas);
 }
+
+qint64 ChaveLivroProduto(int livro, int produto)
+{
+    return qint64(livro) << 32 | quint32(produto);
+}
+
+QString ListaInteiros(const QList<int> &valores)
+{
+    QStringList r;
+    for (int v : valores)
+        r.append(QString::number(v));
+    return QLatin1Char('{') + r.join(QLatin1Char(',')) + QLatin1Char('}');
+}
 } // namespace
 
-void TFormPreco::GravaPreco(const QDateTime &agora)
+QHash<qint64, Variant> TFormPreco::LePrecosGravados(const QList<QPair<int, int>> &linhas) const
+{
+    QHash<qint64, Variant> gravados;
+    if (linhas.isEmpty())
+        return gravados;
+    QList<int> livros, produtos;
+    for (const auto &[livro, produto] : linhas) {
+        livros.append(livro);
+        produtos.append(produto);
+    }
+    // Per row, in this order: the product, the stored mark ("X" or empty), the ten compared
+    // values (a null read as 0, the fixed expense as the company's when empty) and the
+    // company's fixed expense.
+    auto consulta = AbreConsultaSQL(
+        QStringLiteral("select precolpcod, precoprocod, cast(case when precodisp = 'S' then 'X' "
+                       "else '' end as varchar(1)), coalesce(precomargideal,0), "
+                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
+                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
+                       "coalesce(precoperccomercial,0), "
+                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
+                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
+                       "coalesce(emppercdespfixa,0) from preco join lp on precolpcod = lpcod "
+                       "join emp on lpempparcod = empparcod where (precolpcod, precoprocod) in "
+                       "(select * from unnest(cast(:0 as integer[]), cast(:1 as integer[])))"),
+        VarArrayOf({Variant(ListaInteiros(livros)), Variant(ListaInteiros(produtos))}));
+    for (; !consulta->Eof(); consulta->Next()) {
+        QList<Variant> valores;
+        for (int i = 1; i < consulta->FieldCount(); ++i)
+            valores.append(consulta->Fields(i).Value());
+        gravados.insert(
+            ChaveLivroProduto(consulta->Fields(0).AsInteger(), consulta->Fields(1).AsInteger()),
+            VarArrayOf(valores));
+    }
+    return gravados;
+}
+
+void TFormPreco::GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
+                            TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     auto v = [&d](const char *campo) {
@@ -777,18 +908,7 @@ void TFormPreco::GravaPreco(const QDateTime &agora)
     const int produto = d.FieldByName(QStringLiteral("procod")).AsInteger();
     const Variant usuario = Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant(0);
 
-    const Variant lido = RetornaValorSQL(
-        QStringLiteral("select precoprocod, cast(case when precodisp = 'S' then 'X' else '' end "
-                       "as varchar(1)), coalesce(precomargideal,0), "
-                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
-                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
-                       "coalesce(precoperccomercial,0), "
-                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
-                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
-                       "coalesce(emppercdespfixa,0) from preco join lp on lpcod = :0 and "
-                       "precolpcod = lpcod and precoprocod = :1 join emp on lpempparcod = "
-                       "empparcod"),
-        VarArrayOf({Variant(livro), Variant(produto)}));
+    const Variant lido = gravados.value(ChaveLivroProduto(livro, produto));
     const double despFixa = v("precopercdespfixa");
     const bool existe = lido.IsArray() && lido[0].AsInteger() != 0;
     if (existe) {
@@ -854,11 +974,11 @@ void TFormPreco::GravaPreco(const QDateTime &agora)
                QStringLiteral(" and precoprocod = :") + QString::number(valores.size() + 1);
         valores.append(Variant(livro));
         valores.append(Variant(produto));
-        ExecutaSQL(sql, VarArrayOf(valores));
+        lote.Add(sql, VarArrayOf(valores));
         return;
     }
     const bool despDaEmpresa = IgualNasCasas(despFixa, v("emppercdespfixa"), 2);
-    ExecutaSQL(
+    lote.Add(
         QStringLiteral("insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
                        "precoperccomercial, precomargideal, precovlvendafuturo, "
                        "precovlvendaatual, precodesc, precoaum, precocadusuparcod, "
@@ -895,7 +1015,7 @@ const char *const CamposEstoque[] = {"estvlnfultentr",
                                      "estperccredipiultentr"};
 } // namespace
 
-void TFormPreco::GravaEstoque()
+void TFormPreco::GravaEstoque(TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     QString sql = QStringLiteral("update est set ");
@@ -911,11 +1031,11 @@ void TFormPreco::GravaEstoque()
     sql += QStringLiteral(" where estprocod = :16 and estempparcod = :17");
     valores.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
     valores.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    ExecutaSQL(sql, VarArrayOf(valores));
-    GravaFPE();
+    lote.Add(sql, VarArrayOf(valores));
+    GravaFPE(lote);
 }
 
-void TFormPreco::GravaFPE()
+void TFormPreco::GravaFPE(TCommandBatch &lote)
 {
     TDataSet &d = *QueryPreco;
     const double mercadoria = d.FieldByName(QStringLiteral("estvlnfultentr")).AsFloat();
@@ -938,13 +1058,13 @@ void TFormPreco::GravaFPE()
     parametros.append(Variant(d.FieldByName(QStringLiteral("estforparcodultentr")).AsInteger()));
     parametros.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
     parametros.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    ExecutaSQL(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
-                              "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
-                              ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
-                              "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
-                              "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
-                              ":12"),
-               VarArrayOf(parametros));
+    lote.Add(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
+                            "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
+                            ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
+                            "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
+                            "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
+                            ":12"),
+             VarArrayOf(parametros));
 }
 
 void TFormPreco::Desiste()
@@ -958,6 +1078,7 @@ void TFormPreco::Desiste()
     // Every unsaved change goes back to the values loaded (or last saved), marks included.
     QueryPreco->DisableControls();
     QueryPreco->CancelUpdates();
+    produtosMarcados_.clear();
     RestauraFiltroProduto(produto, livro);
     QueryPreco->EnableControls();
     HabilitaConsulta(true);
@@ -1011,11 +1132,11 @@ void TFormPreco::QueryPrecoAfterPost(TDataSet &d)
 
 void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
 {
+    // Read at every key: the item dialog F2 opens follows the company's setting as it is now.
     const int formulario =
         RetornaValorSQL(QStringLiteral("select confformpreco from conf where confempparcod =:0"),
                         Variant(Sessao.CodigoEmpresa))
             .AsInteger();
-    Q_UNUSED(formulario);
     const bool alterando = tbGravar->Enabled();
     const bool ctrl = shift.testFlag(ssCtrl);
     switch (key) {
@@ -1034,43 +1155,354 @@ void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
         }
         return;
     case VK_F1:
+        key = 0;
+        AbreSimulacao();
+        return;
     case VK_F2:
         key = 0;
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        switch (formulario) {
+        case 0:
+            AbrePrecoItemOld();
+            break;
+        case 1:
+            AbrePrecoItem();
+            break;
+        case 2:
+            AbrePrecoItemDRE();
+            break;
+        default:
+            break;
+        }
+        return;
+    case VK_F6:
+        key = 0;
+        LocalizaProdutoPorCodigoBarras();
         return;
     default:
         break;
     }
     if (key == 'P' && ctrl) {
         key = 0;
-        MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+        AbrePrecoItem();
         return;
     }
     if (!alterando)
         return;
+    // F7 to F11 read the Ctrl flag and clear it, whether the command runs or not.
+    const bool todos = TeclaCtrlPressionada || ctrl;
     switch (key) {
     case VK_F3:
-    case VK_F4:
-        MarcaTodos(key == VK_F3, ctrl);
+    case VK_F4: {
+        const bool marcar = key == VK_F3;
         key = 0;
+        MarcaTodos(marcar, ctrl);
         break;
-    case VK_F7: {
-        const bool todos = TeclaCtrlPressionada || ctrl;
+    }
+    case VK_F7:
         key = 0;
         TeclaCtrlPressionada = false;
         AtribuiPrecoSugeridoFuturo(todos);
         break;
-    }
-    case VK_F8: {
-        const bool todos = TeclaCtrlPressionada || ctrl;
+    case VK_F8:
         key = 0;
         TeclaCtrlPressionada = false;
-        AtribuiPrecoFuturoAtual(todos);
+        if (todos)
+            AtribuiPrecoFuturoAtualInstantaneo();
+        else
+            AtribuiPrecoFuturoAtual();
         break;
-    }
+    case VK_F9:
+        key = 0;
+        TeclaCtrlPressionada = false;
+        if (ColunaAjustavel()) {
+            if (todos)
+                AtribuiMesmoValorInstantaneo();
+            else
+                AtribuiMesmoValor();
+        }
+        break;
+    case VK_F11:
+        key = 0;
+        TeclaCtrlPressionada = false;
+        if (ColunaAjustavel()) {
+            if (todos)
+                AjustaPercentualInstantaneo();
+            else
+                AjustaPercentual();
+        }
+        break;
     default:
         break;
     }
+}
+
+void TFormPreco::FormKeyUp(QObject *, int &key, TShiftState)
+{
+    SoltaTeclaCtrl(key);
+}
+
+namespace {
+// The first or last visible column of a grid (-1 when none).
+int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)
+{
+    const int total = grid->Columns().Count();
+    for (int i = 0; i < total; ++i) {
+        const int indice = primeira ? i : total - 1 - i;
+        if (grid->Columns()[indice]->Visible())
+            return indice;
+    }
+    return -1;
+}
+
+bool TemFoco(TDBGrid *grid)
+{
+    return grid->hasFocus() || (grid->InplaceEditor() && grid->InplaceEditor()->hasFocus());
+}
+} // namespace
+
+void TFormPreco::DBGrid1KeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    DBGrid2KeyDown(sender, key, shift);
+    if (key != VK_RIGHT || DBGrid1->SelectedIndex() != ColunaVisivelExtrema(DBGrid1, false))
+        return;
+    key = 0;
+    DBGrid2->SetFocus();
+    for (int i = DBGrid2->SelectedIndex() + 1; i < DBGrid2->Columns().Count(); ++i)
+        if (DBGrid2->Columns()[i]->Visible()) {
+            DBGrid2->SetSelectedIndex(i);
+            break;
+        }
+}
+
+void TFormPreco::DBGrid2KeyDown(QObject *, int &key, TShiftState)
+{
+    if (key == VK_F5) {
+        key = 0;
+        DBGrid6->SetFocus();
+        return;
+    }
+    if (key != VK_LEFT || !TemFoco(DBGrid2) ||
+        DBGrid2->SelectedIndex() != ColunaVisivelExtrema(DBGrid2, true))
+        return;
+    // A cell being typed keeps Left for its caret until the caret is at the start.
+    if (DBGrid2->EditorMode() && DBGrid2->InplaceEditor()->cursorPosition() > 0)
+        return;
+    key = 0;
+    DBGrid1->SetFocus();
+    DBGrid1->SetSelectedIndex(ColunaVisivelExtrema(DBGrid1, false));
+}
+
+void TFormPreco::DBGrid6KeyDown(QObject *, int &key, TShiftState)
+{
+    if (key != VK_F5)
+        return;
+    key = 0;
+    DBGrid2->SetFocus();
+}
+
+void TFormPreco::DBGrid1KeyPress(QObject *, QChar &key)
+{
+    AvancaColunaGrid(DBGrid1, key);
+    if (key == QLatin1Char('.'))
+        key = QLatin1Char(',');
+    if (key == QLatin1Char(' ')) {
+        key = QChar();
+        DBGrid1DblClick(DBGrid1);
+    }
+}
+
+void TFormPreco::DBGrid2KeyPress(QObject *, QChar &key)
+{
+    FiltraTeclaNumerica(key);
+}
+
+void TFormPreco::DBGrid1DblClick(QObject *)
+{
+    if (!tbGravar->Enabled() || !QueryPreco->Active() || QueryPreco->IsEmpty())
+        return;
+    TField &chk = QueryPreco->FieldByName(QStringLiteral("chk"));
+    if (QueryPreco->State() != dsEdit)
+        QueryPreco->Edit();
+    chk.SetAsString(chk.AsString() == QLatin1String("X") ? QStringLiteral(" ")
+                                                         : QStringLiteral("X"));
+    QueryPreco->Post();
+}
+
+void TFormPreco::DBGrid2TitleClick(TColumn *coluna)
+{
+    if (!coluna)
+        return;
+    if (coluna->Index() != 0) {
+        LocalizaPorColuna(coluna);
+        return;
+    }
+    if (!tbGravar->Enabled() || !QueryPreco->Active())
+        return;
+    const QString marca =
+        coluna->Title().Caption() == QLatin1String("X") ? QStringLiteral(" ") : QStringLiteral("X");
+    coluna->Title().SetCaption(marca);
+    MarcaTodosLinhas(marca);
+}
+
+void TFormPreco::LocalizaProdutoPorCodigoBarras()
+{
+    // The products grid searches the column its title names for F6, the barcode.
+    for (int i = 0; i < DBGrid6->Columns().Count(); ++i) {
+        TColumn *coluna = DBGrid6->Columns()[i];
+        if (coluna->FieldName().compare(QStringLiteral("uvecodbar"), Qt::CaseInsensitive) == 0) {
+            LocalizaPorColuna(coluna);
+            break;
+        }
+    }
+    if (!QueryPreco->Active())
+        return;
+    if (DBGrid2->isVisible())
+        DBGrid2->SetFocus();
+    DBGrid2->SetSelectedIndex(25);
+}
+
+// ---- cell drawing and column toggles
+
+int TFormPreco::MarcadorPreco(const TField &preco, bool futuro) const
+{
+    // As the grid shows them: at the decimals of the price mask.
+    const double valor = Arredonda(preco.AsFloat(), casasPreco_);
+    const double ideal =
+        Arredonda(QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(), casasPreco_);
+    if (valor > ideal)
+        return 1;
+    if (valor < ideal || futuro)
+        return 0;
+    return -1;
+}
+
+void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, TColumn *coluna,
+                                       TGridDrawState estado)
+{
+    TDBGrid *grid = sender == DBGrid1 ? DBGrid1 : DBGrid2;
+    if (!coluna || !QueryPreco->Active() || !grid->Canvas().Painter())
+        return;
+    // Each cell's text stays inside its cell.
+    QPainter &pintor = *grid->Canvas().Painter();
+    pintor.save();
+    pintor.setClipRect(rect, Qt::IntersectClip);
+    struct TRestaura
+    {
+        QPainter &p;
+        ~TRestaura() { p.restore(); }
+    } restaura{pintor};
+    const bool tributado =
+        QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("S");
+    const int vinculo = QueryPreco->FieldByName(QStringLiteral("lplpcod")).AsInteger();
+    TColor cor = tributado ? clBlack : clRed;
+    const QString campo = coluna->FieldName();
+    if (grid == DBGrid1) {
+        if (vinculo > 0 && campo == QLatin1String("lpcod"))
+            DesenhaImagemCelula(grid, 2, rect, cor, estado, coluna);
+        else
+            DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
+        return;
+    }
+    const bool futuro = campo == QLatin1String("precovlvendafuturo");
+    if (!futuro && campo != QLatin1String("precovlvendaatual")) {
+        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
+        return;
+    }
+    if (vinculo >= 1)
+        cor = clInactiveCaption;
+    const int marcador = coluna->Field() ? MarcadorPreco(*coluna->Field(), futuro) : -1;
+    if (marcador < 0)
+        DesenhaCelulaGrid(grid, cor, rect, this, estado, coluna);
+    else
+        DesenhaImagemCelula(grid, marcador, rect, cor, estado, coluna);
+}
+
+void TFormPreco::DesenhaImagemCelula(TDBGrid *grid, int imagem, const QRect &rect, TColor cor,
+                                     TGridDrawState estado, TColumn *coluna)
+{
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), this, estado, coluna);
+    TCanvas &canvas = grid->Canvas();
+    canvas.FillRect(quadrado);
+    canvas.StretchDraw(quadrado, ImageList1->Pixmap(imagem));
+}
+
+void TFormPreco::MontaImagens()
+{
+    // 0 the lower marker (a red arrow down), 1 the higher marker (a green arrow up), 2 the
+    // link of a linked book (a blue chain link). Drawn without smoothing: plain colours.
+    const int lado = 16;
+    ImageList1->SetSize(lado, lado);
+    auto figura = [lado](const std::function<void(QPainter &)> &desenha) {
+        QPixmap pixmap(lado, lado);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        desenha(p);
+        return pixmap;
+    };
+    ImageList1->Add(figura([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(CorMarcadorMenor());
+        p.drawRect(6, 2, 4, 6);
+        p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 14)}));
+    }));
+    ImageList1->Add(figura([](QPainter &p) {
+        p.setPen(Qt::NoPen);
+        p.setBrush(CorMarcadorMaior());
+        p.drawRect(6, 8, 4, 6);
+        p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 2)}));
+    }));
+    ImageList1->Add(figura([](QPainter &p) {
+        p.setPen(QPen(CorVinculo(), 2));
+        p.setBrush(Qt::NoBrush);
+        p.drawRoundedRect(1, 5, 8, 6, 2, 2);
+        p.drawRoundedRect(7, 5, 8, 6, 2, 2);
+    }));
+}
+
+void TFormPreco::Detalhado1Click(QObject *)
+{
+    TDBGridColumns &colunas = DBGrid2->Columns();
+    const bool v = colunas[22]->Visible();
+    colunas[22]->SetVisible(!v);
+    for (int i : {19, 20, 21})
+        colunas[i]->SetVisible(v);
+    Detalhado1->SetCaption((v ? QStringLiteral("Ocultar") : QStringLiteral("Exibir")) +
+                           QStringLiteral(" Imposto Detalhado"));
+}
+
+void TFormPreco::ExibirDadosdaUltimaEntrada1Click(QObject *)
+{
+    TDBGridColumns &colunas = DBGrid2->Columns();
+    const bool v = colunas[4]->Visible();
+    for (int i = 4; i <= 14; ++i)
+        colunas[i]->SetVisible(!v);
+    ExibirDadosdaUltimaEntrada1->SetCaption(
+        (v ? QStringLiteral("Exibir") : QStringLiteral("Ocultar")) +
+        QStringLiteral(" dados da última Entrada"));
+}
+
+// ---- item dialogs
+
+void TFormPreco::AbrePrecoItem()
+{
+    TelaIndisponivel();
+}
+
+void TFormPreco::AbrePrecoItemOld()
+{
+    TelaIndisponivel();
+}
+
+void TFormPreco::AbrePrecoItemDRE()
+{
+    TelaIndisponivel();
+}
+
+void TFormPreco::AbreSimulacao()
+{
+    TelaIndisponivel();
 }
 
 void TFormPreco::PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo)
@@ -1122,15 +1554,17 @@ void TFormPreco::PercorreProdutos(const std::function<void()> &passo)
     QueryPro->First();
 }
 
+void TFormPreco::MarcaTodosLinhas(const QString &marca)
+{
+    PercorreLinhasProduto(
+        [&marca](TDataSet &d) { d.FieldByName(QStringLiteral("chk")).SetAsString(marca); });
+}
+
 void TFormPreco::MarcaTodos(bool marcar, bool todosProdutos)
 {
     const QString marca = marcar ? QStringLiteral("X") : QStringLiteral(" ");
-    auto linhas = [this, &marca] {
-        PercorreLinhasProduto(
-            [&marca](TDataSet &d) { d.FieldByName(QStringLiteral("chk")).SetAsString(marca); });
-    };
     if (!todosProdutos) {
-        linhas();
+        MarcaTodosLinhas(marca);
         return;
     }
     if (ConfirmaAcaoComSenha(
@@ -1138,7 +1572,15 @@ void TFormPreco::MarcaTodos(bool marcar, bool todosProdutos)
             (marcar ? QStringLiteral("marcar") : QStringLiteral("desmarcar")) +
             QStringLiteral(" todos os produtos selecionados em todos os livros?")) != 6)
         return;
-    PercorreProdutos(linhas);
+    PercorreProdutos([this, &marca] { MarcaTodosLinhas(marca); });
+}
+
+void TFormPreco::AtribuiPrecoSugeridoFuturoLinhas()
+{
+    PercorreLinhasProduto([](TDataSet &d) {
+        d.FieldByName(QStringLiteral("precovlvendafuturo"))
+            .SetAsFloat(d.FieldByName(QStringLiteral("vlvendaideal")).AsFloat());
+    });
 }
 
 void TFormPreco::AtribuiPrecoSugeridoFuturo(bool todosProdutos)
@@ -1147,61 +1589,223 @@ void TFormPreco::AtribuiPrecoSugeridoFuturo(bool todosProdutos)
             QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
             MENS_CONFIRMACAO) != 6)
         return;
-    auto linhas = [this] {
-        PercorreLinhasProduto([](TDataSet &d) {
-            d.FieldByName(QStringLiteral("precovlvendafuturo"))
-                .SetAsFloat(d.FieldByName(QStringLiteral("vlvendaideal")).AsFloat());
-        });
-    };
     if (!todosProdutos) {
-        linhas();
+        AtribuiPrecoSugeridoFuturoLinhas();
         return;
     }
     if (ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao "
                                             "Preço Futuro para todos os produtos e livros "
                                             "selecionados?")) != 6)
         return;
-    PercorreProdutos(linhas);
+    PercorreProdutos([this] { AtribuiPrecoSugeridoFuturoLinhas(); });
 }
 
-void TFormPreco::AtribuiPrecoFuturoAtual(bool instantaneo)
+namespace {
+const QString PerguntaFuturoAtual =
+    QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço Atual?");
+
+// The first question of every instantaneous command.
+bool ConfirmaInstantaneo(bool campo)
 {
-    if (instantaneo &&
-        MostraMensagem(QStringLiteral("Deseja fazer a atualização de forma instantânea?(Qualquer "
-                                      "alteração não salva será perdida)\r\nDesse modo o "
-                                      "processo é mais rápido."),
-                       MENS_CONFIRMACAO) != 6)
+    return MostraMensagem(
+               QStringLiteral("Deseja fazer a atualização ") +
+                   (campo ? QStringLiteral("desse campo ") : QString()) +
+                   QStringLiteral("de forma instantânea?(Qualquer alteração não salva será "
+                                  "perdida)\r\nDesse modo o processo é mais rápido."),
+               MENS_CONFIRMACAO) == 6;
+}
+} // namespace
+
+void TFormPreco::AtribuiPrecoFuturoAtualLinhas()
+{
+    PercorreLinhasProduto([](TDataSet &d) {
+        d.FieldByName(QStringLiteral("precovlvendaatual"))
+            .SetAsFloat(d.FieldByName(QStringLiteral("precovlvendafuturo")).AsFloat());
+    });
+}
+
+void TFormPreco::AtribuiPrecoFuturoAtual()
+{
+    if (MostraMensagem(PerguntaFuturoAtual, MENS_CONFIRMACAO) == 6)
+        AtribuiPrecoFuturoAtualLinhas();
+}
+
+void TFormPreco::AtribuiPrecoFuturoAtualInstantaneo()
+{
+    if (!ConfirmaInstantaneo(false) || MostraMensagem(PerguntaFuturoAtual, MENS_CONFIRMACAO) != 6)
         return;
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço "
-                                      "Atual?"),
-                       MENS_CONFIRMACAO) != 6)
-        return;
-    if (!instantaneo) {
-        PercorreLinhasProduto([](TDataSet &d) {
-            d.FieldByName(QStringLiteral("precovlvendaatual"))
-                .SetAsFloat(d.FieldByName(QStringLiteral("precovlvendafuturo")).AsFloat());
-        });
-        return;
-    }
     if (ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao "
                                             "Preço Atual para todos os produtos e livros "
                                             "selecionados?")) != 6)
         return;
-    // One statement over the selection, with the audit columns of a row saved by the screen.
     TSQLParametrizado sql;
-    sql.Parametros = FiltroPrecosSelecionados.Parametros;
-    sql.Add(QStringLiteral("update preco set precovlvendaatual = precovlvendafuturo, "
-                           "precoaltusuparcod = ") +
+    sql.Add(QStringLiteral("update preco set precovlvendaatual = precovlvendafuturo"));
+    AtualizaSelecao(sql);
+}
+
+TSQLParametrizado TFormPreco::SQLAtualizacaoSelecao(const TSQLParametrizado &atribuicao) const
+{
+    TSQLParametrizado sql = atribuicao;
+    // The audit columns of a row saved by the screen, so the price-change date finds it.
+    sql.Add(QStringLiteral(", precoaltusuparcod = ") +
             sql.Parametro(QStringLiteral("inst_usuario"), Variant(Sessao.CodigoUsuario)) +
             QStringLiteral(", precoalthorario = ") +
             sql.Parametro(QStringLiteral("inst_horario"), Variant(DataHoraServidor())) +
             QStringLiteral(", acao = ") +
             sql.Parametro(QStringLiteral("inst_acao"),
                           Variant(QStringLiteral("ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"))));
+    for (const auto &[nome, valor] : FiltroPrecosSelecionados.Parametros)
+        sql.Parametro(nome, valor);
     sql.Linhas.append(FiltroPrecosSelecionados.Linhas);
-    ExecutaParametrizado(sql);
+    return sql;
+}
+
+void TFormPreco::AtualizaSelecao(const TSQLParametrizado &atribuicao)
+{
+    ExecutaParametrizado(SQLAtualizacaoSelecao(atribuicao));
     HabilitaConsulta(true);
     bbSelClick(bbSel);
+}
+
+namespace {
+// The price columns F9 and F11 change, by field.
+bool CampoAjustavel(const QString &campo)
+{
+    static const QStringList campos{
+        QStringLiteral("precoperccom"),       QStringLiteral("precomargideal"),
+        QStringLiteral("precovlvendafuturo"), QStringLiteral("precovlvendaatual"),
+        QStringLiteral("precodesc"),          QStringLiteral("precoaum"),
+        QStringLiteral("precopercncontr")};
+    return campos.contains(campo, Qt::CaseInsensitive);
+}
+} // namespace
+
+bool TFormPreco::ColunaAjustavel() const
+{
+    const int indice = DBGrid2->SelectedIndex();
+    return indice >= 0 && indice < DBGrid2->Columns().Count() &&
+           CampoAjustavel(DBGrid2->Columns()[indice]->FieldName());
+}
+
+TField *TFormPreco::CampoSelecionado() const
+{
+    if (!ColunaAjustavel())
+        return nullptr;
+    TField *campo = DBGrid2->Columns()[DBGrid2->SelectedIndex()]->Field();
+    return campo && (campo->DataType() == ftFloat || campo->DataType() == ftInteger) ? campo
+                                                                                     : nullptr;
+}
+
+bool TFormPreco::LeValorDigitado(const QString &titulo, const QString &pergunta, double &valor)
+{
+    QString texto;
+    if (!InputQuery(titulo, pergunta, texto))
+        return false;
+    if (!TryStrToFloat(texto, valor))
+        throw EConvertError(QStringLiteral("\"") + texto +
+                            QStringLiteral("\" não é um número válido. Digite só algarismos, "
+                                           "com vírgula antes dos decimais (por exemplo 12,50)"));
+    return true;
+}
+
+void TFormPreco::AtribuiMesmoValorLinhas(TField &campo, double valor)
+{
+    PercorreLinhasProduto([&campo, valor](TDataSet &) { campo.SetAsFloat(valor); });
+}
+
+TField *TFormPreco::LeMesmoValor(double &valor)
+{
+    TField *campo = CampoSelecionado();
+    if (!campo)
+        return nullptr;
+    if (campo->ReadOnly()) {
+        MostraMensagem(QStringLiteral("O campo: ") + campo->DisplayName() +
+                           QStringLiteral(" não pode ser alterado."),
+                       MENS_ADVERTENCIA);
+        return nullptr;
+    }
+    return LeValorDigitado(QStringLiteral("Informar Valor"),
+                           QStringLiteral("Digite o valor a ser Informado para o campo ") +
+                               DBGrid2->Columns()[DBGrid2->SelectedIndex()]->Title().Caption() +
+                               QStringLiteral("."),
+                           valor)
+               ? campo
+               : nullptr;
+}
+
+void TFormPreco::AtribuiMesmoValor()
+{
+    double valor = 0;
+    if (TField *campo = LeMesmoValor(valor))
+        AtribuiMesmoValorLinhas(*campo, valor);
+}
+
+void TFormPreco::AtribuiMesmoValorInstantaneo()
+{
+    if (!ConfirmaInstantaneo(true))
+        return;
+    double valor = 0;
+    TField *campo = LeMesmoValor(valor);
+    if (!campo || ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja aplicar mesmo "
+                                                      "valor para todos os produtos e livros "
+                                                      "selecionados?")) != 6)
+        return;
+    // The column is one of the fixed price columns; only the value comes from the user.
+    TSQLParametrizado sql;
+    sql.Add(QStringLiteral("update preco set ") + campo->FieldName() + QStringLiteral(" = ") +
+            sql.Parametro(QStringLiteral("inst_valor"), Variant(valor)));
+    AtualizaSelecao(sql);
+}
+
+void TFormPreco::AjustaPercentualLinhas(TField &campo, double percentual)
+{
+    // An empty value stays empty: there is nothing to adjust.
+    PercorreLinhasProduto([&campo, percentual](TDataSet &) {
+        if (!campo.IsNull())
+            campo.SetAsFloat(campo.AsFloat() * percentual / 100 + campo.AsFloat());
+    });
+}
+
+TField *TFormPreco::LePercentualAjuste(double &percentual)
+{
+    TField *campo = CampoSelecionado();
+    if (!campo)
+        return nullptr;
+    TColumn *coluna = DBGrid2->Columns()[DBGrid2->SelectedIndex()];
+    if (coluna->ReadOnly())
+        return nullptr;
+    return LeValorDigitado(QStringLiteral("Ajuste em percentual"),
+                           QStringLiteral("Informe o valor do ajuste em percentual para o campo ") +
+                               coluna->Title().Caption() + QStringLiteral("."),
+                           percentual)
+               ? campo
+               : nullptr;
+}
+
+void TFormPreco::AjustaPercentual()
+{
+    double percentual = 0;
+    if (TField *campo = LePercentualAjuste(percentual))
+        AjustaPercentualLinhas(*campo, percentual);
+}
+
+void TFormPreco::AjustaPercentualInstantaneo()
+{
+    if (!ConfirmaInstantaneo(true))
+        return;
+    double percentual = 0;
+    TField *campo = LePercentualAjuste(percentual);
+    if (!campo || ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja aplicar ") +
+                                       FormatFloat(QStringLiteral("#,##0.00"), percentual) +
+                                       QStringLiteral(" à todos os produtos filtrados?")) != 6)
+        return;
+    const QString f = campo->FieldName();
+    TSQLParametrizado sql;
+    sql.Add(QStringLiteral("update preco set ") + f + QStringLiteral(" = ") + f +
+            QStringLiteral(" + (") + f + QStringLiteral(" * ") +
+            sql.Parametro(QStringLiteral("inst_perc"), Variant(percentual)) +
+            QStringLiteral(" / 100)"));
+    AtualizaSelecao(sql);
 }
 
 void TFormPreco::tbAjudaClick(QObject *)
@@ -1410,9 +2014,14 @@ void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
         const TField &f = *campo;
         const Variant antigo = f.OldValue();
         const Variant atual = f.Value();
-        if (antigo.IsNull() != atual.IsNull() ||
-            (!atual.IsNull() && atual.AsString() != antigo.AsString())) {
+        // The mark reads "X", "" or " ": only marked against not marked is a change.
+        const bool mudou = campo == camposRastreados_.front()
+                               ? VarToStr(antigo).trimmed() != VarToStr(atual).trimmed()
+                               : antigo.IsNull() != atual.IsNull() ||
+                                     (!atual.IsNull() && atual.AsString() != antigo.AsString());
+        if (mudou) {
             d.FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("N"));
+            produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
             return;
         }
     }
@@ -1645,6 +2254,38 @@ void TFormPreco::AplicaFiltroValores()
     filtrandoValores_ = filtrar;
 }
 
+void TFormPreco::MontaFiltroPrecosSelecionados()
+{
+    // The (product, book) pairs of the rows the selection shows (those that pass the range and
+    // comparison when they apply), bound as two arrays: the bulk updates touch exactly these,
+    // and the server finds them by the price rows' key.
+    QList<int> pros, lps;
+    if (filtrandoValores_) {
+        for (qint64 chave : std::as_const(linhasAceitas_)) {
+            pros.append(int(chave >> 32));
+            lps.append(qint32(quint32(chave & 0xFFFFFFFF)));
+        }
+    } else {
+        TPercorreLinhas percorre(*this);
+        const TField &produto = QueryPreco->FieldByName(QStringLiteral("procod"));
+        const TField &livro = QueryPreco->FieldByName(QStringLiteral("lpcod"));
+        pros.reserve(QueryPreco->RecordCount());
+        lps.reserve(QueryPreco->RecordCount());
+        for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+            pros.append(produto.AsInteger());
+            lps.append(livro.AsInteger());
+        }
+    }
+    FiltroPrecosSelecionados.Limpa();
+    FiltroPrecosSelecionados.Add(
+        QStringLiteral("where (precoprocod, precolpcod) in (select * from unnest(cast(") +
+        FiltroPrecosSelecionados.Parametro(QStringLiteral("fps_pro"),
+                                           Variant(ListaInteiros(pros))) +
+        QStringLiteral(" as integer[]), cast(") +
+        FiltroPrecosSelecionados.Parametro(QStringLiteral("fps_lp"), Variant(ListaInteiros(lps))) +
+        QStringLiteral(" as integer[]))) "));
+}
+
 void TFormPreco::bbSelClick(QObject *)
 {
     TSQLParametrizado produto;
@@ -1675,42 +2316,11 @@ void TFormPreco::bbSelClick(QObject *)
     sqlPro_ = produto;
     sqlPreco_ = preco;
 
-    FiltroPrecosSelecionados.Limpa();
-    FiltroPrecosSelecionados.Parametros = preco.Parametros;
-    for (const QString &linha :
-         {QStringLiteral("where  cast(precoprocod as varchar(100))||'-'||cast(precolpcod as "
-                         "varchar(100)) "),
-          QStringLiteral(" in ( "),
-          QStringLiteral(" select cast(procod as varchar(100))||'-'||cast(lpcod as "
-                         "varchar(100)) "),
-          QStringLiteral(" from( ")})
-        FiltroPrecosSelecionados.Add(linha);
-    FiltroPrecosSelecionados.Linhas.append(preco.Linhas);
-    FiltroPrecosSelecionados.Add(QStringLiteral(" ) as j "));
-    FiltroPrecosSelecionados.Add(QStringLiteral(" ) "));
-
+    produtosMarcados_.clear();
     AbreTabela(*QueryPreco);
     AplicaFiltroValores();
     const bool filtrar = filtrandoValores_;
-    if (filtrar) {
-        // The pairs whose values pass the range and comparison, for the bulk updates.
-        QStringList pros, lps;
-        for (qint64 chave : std::as_const(linhasAceitas_)) {
-            pros.append(QString::number(int(chave >> 32)));
-            lps.append(QString::number(qint32(quint32(chave & 0xFFFFFFFF))));
-        }
-        FiltroPrecosSelecionados.Add(
-            QStringLiteral(" and (precoprocod, precolpcod) in (select * "
-                           "from unnest(cast(") +
-            FiltroPrecosSelecionados.Parametro(
-                QStringLiteral("fps_pro"),
-                Variant(QLatin1Char('{') + pros.join(QLatin1Char(',')) + QLatin1Char('}'))) +
-            QStringLiteral(" as integer[]), cast(") +
-            FiltroPrecosSelecionados.Parametro(
-                QStringLiteral("fps_lp"),
-                Variant(QLatin1Char('{') + lps.join(QLatin1Char(',')) + QLatin1Char('}'))) +
-            QStringLiteral(" as integer[]))) "));
-    }
+    MontaFiltroPrecosSelecionados();
     QueryPreco->SetFilter(QStringLiteral(" procod = 0"));
     QueryPreco->SetFiltered(true);
 
@@ -1788,14 +2398,15 @@ void TFormPreco::QueryProAfterScroll(TDataSet &d)
         for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
             if (vinculo.AsInteger() <= 0)
                 continue;
-            // A missing price row gives 0; a row that already holds the values stays as it is
-            // (posting it again would mark nothing new).
+            // A missing price row gives 0, and an empty value reads as 0: a book still without
+            // a price row stays as loaded, unmarked (its save would insert a row of zeros). A
+            // row that already holds the values stays as it is.
             QList<double> valores = lidos.value(livro.AsInteger());
             while (valores.size() < campos.size())
                 valores.append(0);
             bool igual = true;
             for (int i = 0; i < campos.size(); ++i)
-                if (campos[i]->IsNull() || campos[i]->AsFloat() != valores[i])
+                if (campos[i]->AsFloat() != valores[i])
                     igual = false;
             if (igual)
                 continue;

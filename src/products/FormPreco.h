@@ -1,8 +1,11 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBGrid.h"
 #include "products/FrameFormPrecoFiltros.h"
 
+#include <QHash>
 #include <QPointer>
 #include <QSet>
 #include <QStringList>
@@ -13,10 +16,10 @@
 class QDateTime;
 class TBitBtn;
 class TCheckBox;
-class TDBGrid;
 class TDataSet;
 class TDataSource;
 class TField;
+class TCommandBatch;
 class TGridCustomizado;
 class TGroupBox;
 class TImageList;
@@ -89,8 +92,8 @@ public:
     // Unit-level state of the screen.
     bool EmLote = false;
     int UltimoProdutoSelecionado = 0;
-    // The WHERE clause of the preco rows of the current selection, with the values of its
-    // parameters, for the bulk updates.
+    // The WHERE clause of the preco rows of the current selection (its product and book
+    // pairs), with the values of its parameters, for the bulk updates.
     TSQLParametrizado FiltroPrecosSelecionados;
     bool RastreiaAlteracoes() const { return rastreiaAlteracoes_; }
     void SetRastreiaAlteracoes(bool valor) { rastreiaAlteracoes_ = valor; }
@@ -121,24 +124,92 @@ public:
     void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
 
-    // The three writes of the current price row, inside the save's transaction.
-    void GravaPreco(const QDateTime &agora);
-    void GravaEstoque();
-    void GravaFPE();
+    // The stored preco rows of the (book, product) pairs, keyed by book << 32 | product: the
+    // product, the stored mark and the compared values of each row that exists.
+    QHash<qint64, Variant> LePrecosGravados(const QList<QPair<int, int>> &linhas) const;
+    // The three writes of the current price row, added to the save's batch (run in its
+    // transaction): the price row against its stored values, the stock row, the supplier row.
+    void GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
+                    TCommandBatch &lote);
+    void GravaEstoque(TCommandBatch &lote);
+    void GravaFPE(TCommandBatch &lote);
     // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
     void Desiste();
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
 
-    // Row-by-row commands over the rows of the current product (altering state only).
+    // Keys of the screen (it previews them) and of its grids.
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyUp(QObject *sender, int &key, TShiftState shift);
+    void DBGrid1KeyDown(QObject *sender, int &key, TShiftState shift);
+    void DBGrid2KeyDown(QObject *sender, int &key, TShiftState shift);
+    void DBGrid6KeyDown(QObject *sender, int &key, TShiftState shift);
+    void DBGrid1KeyPress(QObject *sender, QChar &key);
+    void DBGrid2KeyPress(QObject *sender, QChar &key);
+    void DBGrid1DblClick(QObject *sender);
+    // Both grids: the mark column's title marks or unmarks the product's books; any other
+    // title searches its column.
+    void DBGrid2TitleClick(TColumn *coluna);
+    // F6: the barcode search of the products grid, then "% Desp. Fixa" of the current row.
+    void LocalizaProdutoPorCodigoBarras();
+
+    // Cell drawing of both price grids: untaxed rows in red, the linked books' prices in the
+    // inactive colour, the markers of the prices against the ideal price, the link picture.
+    void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *coluna,
+                               TGridDrawState estado);
+    // The picture `imagem` of ImageList1 in a square of the cell's height at its left, the
+    // cell's text in the rest.
+    void DesenhaImagemCelula(TDBGrid *grid, int imagem, const QRect &rect, TColor cor,
+                             TGridDrawState estado, TColumn *coluna);
+    // The marker of a price cell against the ideal price: 1 higher, 0 lower, -1 none.
+    int MarcadorPreco(const TField &preco, bool futuro) const;
+    void Detalhado1Click(QObject *sender);
+    void ExibirDadosdaUltimaEntrada1Click(QObject *sender);
+
+    // The item pricing dialogs and the simulation dialog of the current row.
+    void AbrePrecoItem();
+    void AbrePrecoItemOld();
+    void AbrePrecoItemDRE();
+    void AbreSimulacao();
+
+    // Bulk commands (altering state only). The row-by-row steps act on the rows of the
+    // current product; the instantaneous ones run one statement over the whole selection.
     void MarcaTodos(bool marcar, bool todosProdutos);
+    void MarcaTodosLinhas(const QString &marca);
     void AtribuiPrecoSugeridoFuturo(bool todosProdutos);
-    void AtribuiPrecoFuturoAtual(bool instantaneo);
+    void AtribuiPrecoSugeridoFuturoLinhas();
+    void AtribuiPrecoFuturoAtual();
+    void AtribuiPrecoFuturoAtualLinhas();
+    void AtribuiPrecoFuturoAtualInstantaneo();
+    void AtribuiMesmoValor();
+    void AtribuiMesmoValorLinhas(TField &campo, double valor);
+    void AtribuiMesmoValorInstantaneo();
+    void AjustaPercentual();
+    void AjustaPercentualLinhas(TField &campo, double percentual);
+    void AjustaPercentualInstantaneo();
+    // The selected column of DBGrid2 is one of the price columns F9 and F11 change.
+    bool ColunaAjustavel() const;
+
+    // The statement of an instantaneous command: `atribuicao` ("update preco set …" with its
+    // parameters), the audit columns of a row saved by the screen and the selection's filter.
+    TSQLParametrizado SQLAtualizacaoSelecao(const TSQLParametrizado &atribuicao) const;
 
     // The grid columns by field.
     static const QStringList &CamposRastreados();
 
 private:
     void MontaLayout();
+    void MontaImagens();
+    // The selected column of DBGrid2 and its field for F9 and F11 (nullptr when not numeric).
+    TField *CampoSelecionado() const;
+    // The value typed for F9 and F11 ("Informar Valor", "Ajuste em percentual"); false when
+    // cancelled; a text that is not a number raises a conversion error.
+    bool LeValorDigitado(const QString &titulo, const QString &pergunta, double &valor);
+    // F9 and F11 up to the typed value: the field to change, or nullptr when nothing is to be
+    // done (not an editable numeric column, read-only, cancelled).
+    TField *LeMesmoValor(double &valor);
+    TField *LePercentualAjuste(double &percentual);
+    // One UPDATE of preco over the selection (SQLAtualizacaoSelecao), then consulting on a
+    // new selection.
+    void AtualizaSelecao(const TSQLParametrizado &atribuicao);
     // Runs `passo` on the rows of the current product with EmLote set, back on the first row.
     void PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo);
     // Runs `passo` on every selected product, with the progress panel.
@@ -156,6 +227,7 @@ private:
     bool PassaFiltroValores(TDataSet &dataSet) const;
     double Quantidade(TDataSet &dataSet, int indice) const;
     void AplicaFiltroValores();
+    void MontaFiltroPrecosSelecionados();
 
     // While the rows of the price query are walked by code: controls disabled, no row rules.
     class TPercorreLinhas
@@ -180,6 +252,8 @@ private:
     bool filtrandoValores_ = false;
     bool propagandoCustos_ = false;
     QSet<int> produtosComLinhas_;
+    // The products with rows marked changed since the selection or the last save.
+    QSet<int> produtosMarcados_;
     QSet<qint64> linhasAceitas_;
     TSQLParametrizado sqlPro_;
     TSQLParametrizado sqlPreco_;

@@ -45,6 +45,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/CamposCadastroProduto.h"
+#include "products/ControlesProduto.h"
 #include "products/DMProduto.h"
 #include "products/FormLote.h"
 #include "products/FormUnidade.h"
@@ -162,13 +163,6 @@ TDBGrid *Grade(QWidget *pai, const char *nome, TDataSource *fonte)
     return g;
 }
 
-// A label and its control in a row of a grid layout, from column `coluna`.
-void Poe(QGridLayout *grade, int linha, int coluna, const QString &rotulo, QWidget *controle)
-{
-    grade->addWidget(new TLabel(rotulo, grade->parentWidget()), linha, coluna);
-    grade->addWidget(controle, linha, coluna + 1);
-}
-
 QHBoxLayout *Linha(const QList<QWidget *> &controles)
 {
     auto *l = new QHBoxLayout;
@@ -176,34 +170,6 @@ QHBoxLayout *Linha(const QList<QWidget *> &controles)
         if (c)
             l->addWidget(c, c->objectName().endsWith(QLatin1String("Des")) ? 1 : 0);
     return l;
-}
-
-TDBCheckBox *Marca(QWidget *pai, const char *nome, const QString &texto, TDataSource *fonte,
-                   const char *campo)
-{
-    auto *c = new TDBCheckBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetCaption(texto);
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    return c;
-}
-
-TDBRadioGroup *Radio(QWidget *pai, const char *nome, const QString &titulo, TDataSource *fonte,
-                     const char *campo, const QStringList &itens, const QStringList &valores)
-{
-    auto *r = new TDBRadioGroup(pai);
-    r->SetName(QString::fromLatin1(nome));
-    r->SetCaption(titulo);
-    r->SetDataSource(fonte);
-    r->SetDataField(QString::fromLatin1(campo));
-    for (const QString &i : itens)
-        r->Items().Add(i);
-    for (const QString &v : valores)
-        r->Values().Add(v);
-    return r;
 }
 
 // A number typed in a line editor, strictly: a text that is not a number stops the line.
@@ -624,18 +590,7 @@ void TFormPro::CriaDataSets()
         false);
     DsEstLoteMv = CriaFonteCadastro(this, QStringLiteral("DsEstLoteMv"), QueryEstLoteMv);
 
-    QTribE = NovaQuery(
-        this, "QTribE",
-        QStringLiteral("select \ndistinct regtribcod,regtribdes,\ncoalesce(tribprouforig,"
-                       "tribuforig) as tribuforig,coalesce(tribproufdest,tribufdest) as "
-                       "tribufdest,\ngtcfopcod,gtcod as tribgtcod,gtdes,gtaliqicms\nfrom pro\n  "
-                       "left join tribpro on procod=tribproprocod\n  left join trib on "
-                       "proncm=tribncm\n  left join emp on empregtribcod=coalesce("
-                       "tribproregtribcod,tribregtribcod)\n  left join regtrib on regtribcod="
-                       "coalesce(tribproregtribcod,tribregtribcod)\n  left join gt on gtcod="
-                       "coalesce(tribprogtcod,tribgtcod)\nwhere procod=:0\norder by "
-                       "regtribcod,tribuforig,tribufdest"),
-        false);
+    QTribE = CriaQueryTribE(this);
     DsTribE = CriaFonteCadastro(this, QStringLiteral("DsTribE"), QTribE);
 }
 
@@ -661,10 +616,10 @@ void TFormPro::CriaTela()
     DBEditProcod->setMaximumWidth(90);
     bbProcod = CriaBotaoLista(Cliente(), QStringLiteral("bbProcod"),
                               QStringLiteral("Códigos disponíveis"));
-    Poe(cabecalho, 0, 0, QStringLiteral("Descrição"), DBEditProdes);
-    Poe(cabecalho, 0, 2, QStringLiteral("Referência"), DBEditProref);
-    Poe(cabecalho, 1, 0, QStringLiteral("Descrição Reduzida"), DBEditProdesreduzida);
-    Poe(cabecalho, 1, 2, QStringLiteral("Especificação"), DBEditProespecificacao);
+    PoeRotulado(cabecalho, 0, 0, QStringLiteral("Descrição"), DBEditProdes);
+    PoeRotulado(cabecalho, 0, 2, QStringLiteral("Referência"), DBEditProref);
+    PoeRotulado(cabecalho, 1, 0, QStringLiteral("Descrição Reduzida"), DBEditProdesreduzida);
+    PoeRotulado(cabecalho, 1, 2, QStringLiteral("Especificação"), DBEditProespecificacao);
     cabecalho->addWidget(LabelProcod, 0, 4);
     cabecalho->addLayout(Linha({DBEditProcod, bbProcod}), 0, 5);
     cabecalho->setColumnStretch(1, 3);
@@ -994,17 +949,17 @@ void TFormPro::CriaAbaFornecedor(QWidget *p)
     auto *grade = new QGridLayout(g);
     grade->addWidget(new TLabel(QStringLiteral("Fornecedor"), g), 0, 0);
     grade->addLayout(Linha({EditFpeCod, bbFPE, sbForn, EditFPEDes}), 0, 1, 1, 5);
-    Poe(grade, 1, 0, QStringLiteral("Código do Produto"), EditFPEcodproforn);
-    Poe(grade, 1, 2, QStringLiteral("Tipo"), cbFPETipo);
-    Poe(grade, 2, 0, QStringLiteral("Multiplicador"), EditFPEMult);
-    Poe(grade, 2, 2, QStringLiteral("Qt. Master"), EditFPEqtMaster);
+    PoeRotulado(grade, 1, 0, QStringLiteral("Código do Produto"), EditFPEcodproforn);
+    PoeRotulado(grade, 1, 2, QStringLiteral("Tipo"), cbFPETipo);
+    PoeRotulado(grade, 2, 0, QStringLiteral("Multiplicador"), EditFPEMult);
+    PoeRotulado(grade, 2, 2, QStringLiteral("Qt. Master"), EditFPEqtMaster);
     grade->addWidget(new TLabel(QStringLiteral("Descrição do Produto para o Fornecedor"), g), 3, 0);
     grade->addWidget(MemoFornProDes, 3, 1, 1, 5);
     auto custo = [&](int c, const char *titulo, TEdit *valor, TComboBox *tipo) {
         auto *gb = new TGroupBox(QString::fromUtf8(titulo), g);
         auto *l = new QGridLayout(gb);
-        Poe(l, 0, 0, QStringLiteral("Valor/Perc"), valor);
-        Poe(l, 1, 0, QStringLiteral("Tipo"), tipo);
+        PoeRotulado(l, 0, 0, QStringLiteral("Valor/Perc"), valor);
+        PoeRotulado(l, 1, 0, QStringLiteral("Tipo"), tipo);
         grade->addWidget(gb, 4, c);
         TCompCtrl::Cria(valor)->AceitarDecimal();
     };
@@ -1053,255 +1008,52 @@ void TFormPro::CriaAbaFornecedor(QWidget *p)
 
 void TFormPro::CriaAbaEstoque(QWidget *p)
 {
-    auto *layout = new QGridLayout(p);
-    auto ro = [&](QWidget *pai, const char *nome, const char *campo, TDataSource *fonte,
-                  bool leitura = true) {
-        TDBEdit *e =
-            CriaDBEditCampo(pai, fonte, QString::fromLatin1(nome), QString::fromLatin1(campo));
-        e->setMaximumWidth(150);
-        if (leitura)
-            e->SetReadOnly(true);
-        return e;
-    };
-    auto *gbEst = new TGroupBox(QStringLiteral("Estoque"), p);
-    gbEst->SetName(QStringLiteral("GroupBoxEstoque"));
-    auto *ge = new QGridLayout(gbEst);
-    Poe(ge, 0, 0, QStringLiteral("Físico"), ro(gbEst, "DBEditEstQtde", "estqtde", DsEst));
-    Poe(ge, 1, 0, QStringLiteral("Reservado (Ven)"),
-        ro(gbEst, "DBEditEstQtdeRes", "estqtderes", DsEst));
-    Poe(ge, 2, 0, QStringLiteral("Bloqueado (Entr)"),
-        ro(gbEst, "DBEditEstQtdeBloq", "estqtdebloq", DsEst));
-    Poe(ge, 3, 0, QStringLiteral("Pendente (Dev)"),
-        ro(gbEst, "DBEditEstQtdePend", "estqtdepend", DsEst));
-    Poe(ge, 4, 0, QStringLiteral("DISPONÍVEL"), ro(gbEst, "DBEditQtdeDisp", "qtdedisp", DsEst));
-    Poe(ge, 5, 0, QStringLiteral("Divergência (Sep)"),
-        ro(gbEst, "DBEditEstQtdeDiverg", "estqtdediverg", DsEst));
-    Poe(ge, 6, 0, QStringLiteral("Est. a Chegar"),
-        ro(gbEst, "DBEditEstQtdeCompra", "estqtdecompra", DsEst));
-    DBEditEstQtdeMin = ro(gbEst, "DBEditEstQtdeMin", "estqtdemin", DsEst, false);
-    DBEditEstQtdePontoPed = ro(gbEst, "DBEditEstQtdePontoPed", "estqtdepontoped", DsEst, false);
-    Poe(ge, 7, 0, QStringLiteral("Est. Mínimo"), DBEditEstQtdeMin);
-    Poe(ge, 8, 0, QStringLiteral("Pt. de Pedido"), DBEditEstQtdePontoPed);
-    Poe(ge, 9, 0, QStringLiteral("Prazo de validade"),
-        ro(gbEst, "DBEditProQtDiaVenc", "proqtdiavenc", DsPro, false));
-    layout->addWidget(gbEst, 0, 0, 3, 1);
-
-    GroupBoxCustos = new TGroupBox(QStringLiteral("Custos"), p);
-    GroupBoxCustos->SetName(QStringLiteral("GroupBoxCustos"));
-    auto *gc = new QGridLayout(GroupBoxCustos);
-    Poe(gc, 0, 0, QStringLiteral("Real"),
-        ro(GroupBoxCustos, "DBEditEstCustoReal", "estcustoreal", DsEst));
-    layout->addWidget(GroupBoxCustos, 3, 0);
-
-    auto *gbEnd = new TGroupBox(QStringLiteral("Endereço"), p);
-    gbEnd->SetName(QStringLiteral("GroupBoxEndereco"));
-    auto *gn = new QGridLayout(gbEnd);
-    Poe(gn, 0, 0, QStringLiteral("Endereço resumido"),
-        ro(gbEnd, "DBEditEstEndResumido", "estendresumido", DsEst, false));
-    Poe(gn, 1, 0, QStringLiteral("Depósito"),
-        ro(gbEnd, "DBEditEstEndDeposito", "estenddeposito", DsEst, false));
-    Poe(gn, 2, 0, QStringLiteral("Rua"), ro(gbEnd, "DBEditEstEndRua", "estendrua", DsEst, false));
-    Poe(gn, 3, 0, QStringLiteral("Prédio"),
-        ro(gbEnd, "DBEditEstEndPredio", "estendpredio", DsEst, false));
-    Poe(gn, 4, 0, QStringLiteral("Nível"),
-        ro(gbEnd, "DBEditEstEndNivel", "estendnivel", DsEst, false));
-    Poe(gn, 5, 0, QStringLiteral("Apto"),
-        ro(gbEnd, "DBEditEstEndApto", "estendapto", DsEst, false));
-    layout->addWidget(gbEnd, 0, 1);
-
-    auto *gbDisp = new TGroupBox(QStringLiteral("Disponível para"), p);
-    gbDisp->SetName(QStringLiteral("GroupBoxDisponivel"));
-    auto *gd = new QVBoxLayout(gbDisp);
-    DBCheckBoxForaLinha =
-        Marca(gbDisp, "DBCheckBoxForaLinha", QStringLiteral("Fora Linha"), DsEst, "estforalinha");
+    CriaGruposEstoque(
+        p, DsPro, DsEst,
+        {"DBEditCredICMSPerc", "DBEditCredICMSVl", "EditCadUsuario", "EditAltUsuario"});
+    GradeEstoque->addWidget(
+        CriaGrupoMarcas(p, QStringLiteral("GroupBoxDisponivel"), QStringLiteral("Disponível para"),
+                        {{&DBCheckBoxForaLinha, "DBCheckBoxForaLinha", QStringLiteral("Fora Linha"),
+                          DsEst, "estforalinha"},
+                         {&DBCheckBoxDispFV, "DBCheckBoxDispFV", QStringLiteral("Força de Vendas"),
+                          DsEst, "estdispfv"},
+                         {&DBCheckBoxDispVen, "DBCheckBoxDispVen", QStringLiteral("Venda"), DsEst,
+                          "estdispven"},
+                         {&DBCheckBoxControleLote, "DBCheckBoxControleLote",
+                          QStringLiteral("Usa controle de lote"), DsEst, "estusacontrolelote"},
+                         {&DBCheckBoxBalanca, "DBCheckBoxBalanca", QStringLiteral("Balança"), DsPro,
+                          "probalanca"}}),
+        1, 1);
     DBCheckBoxForaLinha->SetHint(
         QStringLiteral("Fora de linha é um produto que não será mais fabricado."));
-    DBCheckBoxDispFV =
-        Marca(gbDisp, "DBCheckBoxDispFV", QStringLiteral("Força de Vendas"), DsEst, "estdispfv");
-    DBCheckBoxDispVen =
-        Marca(gbDisp, "DBCheckBoxDispVen", QStringLiteral("Venda"), DsEst, "estdispven");
-    DBCheckBoxControleLote =
-        Marca(gbDisp, "DBCheckBoxControleLote", QStringLiteral("Usa controle de lote"), DsEst,
-              "estusacontrolelote");
-    DBCheckBoxBalanca =
-        Marca(gbDisp, "DBCheckBoxBalanca", QStringLiteral("Balança"), DsPro, "probalanca");
-    for (QWidget *w :
-         {static_cast<QWidget *>(DBCheckBoxForaLinha), static_cast<QWidget *>(DBCheckBoxDispFV),
-          static_cast<QWidget *>(DBCheckBoxDispVen), static_cast<QWidget *>(DBCheckBoxControleLote),
-          static_cast<QWidget *>(DBCheckBoxBalanca)})
-        gd->addWidget(w);
-    layout->addWidget(gbDisp, 1, 1);
+    GradeEstoque->addWidget(
+        CriaGrupoMarcas(p, QStringLiteral("GroupBoxFinanceiro"), QStringLiteral("Financeiro"),
+                        {{&DBCheckBoxCalcDebCred, "DBCheckBoxCalcDebCred",
+                          QStringLiteral("Calcula Débito/Crédito"), DsEst, "estcalcdebcred"}}),
+        2, 1);
+    DBRadioGroupTipo = CriaRadioTipoProduto(p, QStringLiteral("DBRadioGroupTipo"), DsPro);
+    GradeEstoque->addWidget(DBRadioGroupTipo, 3, 1);
 
-    auto *gbFin = new TGroupBox(QStringLiteral("Financeiro"), p);
-    gbFin->SetName(QStringLiteral("GroupBoxFinanceiro"));
-    DBCheckBoxCalcDebCred =
-        Marca(gbFin, "DBCheckBoxCalcDebCred", QStringLiteral("Calcula Débito/Crédito"), DsEst,
-              "estcalcdebcred");
-    (new QVBoxLayout(gbFin))->addWidget(DBCheckBoxCalcDebCred);
-    layout->addWidget(gbFin, 2, 1);
-
-    DBRadioGroupTipo =
-        Radio(p, "DBRadioGroupTipo", QStringLiteral("Tipo"), DsPro, "protipo",
-              {QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")},
-              {QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")});
-    layout->addWidget(DBRadioGroupTipo, 3, 1);
-
-    GroupBoxUltimaEntrada = new TGroupBox(QStringLiteral("Última Entrada"), p);
-    GroupBoxUltimaEntrada->SetName(QStringLiteral("GroupBoxUltimaEntrada"));
-    auto *gu = new QGridLayout(GroupBoxUltimaEntrada);
+    // The benefit ICMS credit and the DANFE packaging sit with the last entry.
     QWidget *u = GroupBoxUltimaEntrada;
-    struct C
-    {
-        const char *rotulo, *nome, *campo;
+    auto editavel = [&](const char *nome, const char *campo) {
+        TDBEdit *e =
+            CriaDBEditCampo(u, DsEst, QString::fromLatin1(nome), QString::fromLatin1(campo));
+        e->setMaximumWidth(150);
+        return e;
     };
-    const C ultima[] = {
-        {"Data", "DBEditEstDtUltEntr", "estdtultentr"},
-        {"Quantidade", "DBEditEstQtdeUltEntr", "estqtdeultentr"},
-        {"Nota Fiscal", "DBEditEstNfUltEntr", "estnfultentr"},
-        {"Vl.Aquisição", "DBEditEstVlNfUltEntr", "estvlnfultentr"},
-        {"Fornecedor", "DBEditEstForUltEntr", "estforparcodultentr"},
-        {"Sub. Trib", "DBEditEstVlStUltEntr", "estvlstultentr"},
-        {"Outros", "DBEditEstVlOutrosUltEntr", "estvloutrosultentr"},
-        {"IPI", "DBEditEstVlIpiUltEntr", "estvlipiultentr"},
-        {"Custo Compra", "DBEditEstCustoCompra", "estcustocompra"},
-        {"Frete", "DBEditEstVlFreteUltEntr", "estvlfreteultentr"},
-        {"Vlr Desconto", "DBEditEstVlDescUltEntr", "estvldescultentr"},
-        {"Outras Desp. Forn.", "DBEditEstVlOutrosDespForn", "estvloutrosdespfornultentr"},
-        {"Créd PIS/COFINS Perc.(%)", "DBEditCredPisCofinsPerc", "estperccredpiscofinsultentr"},
-        {"Créd PIS/COFINS Vlr (R$)", "DBEditCredPisCofinsVl", "estvlcredpiscofinsultentr"},
-        {"Custo Real Entrada", "DBEditCustoRealCalculado", "custorealCalculado"},
-        {"Custo Real Atual", "DBEditCustoRealAtual", "estcustoreal"}};
-    int i = 0;
-    for (const C &c : ultima) {
-        Poe(gu, i % 8, (i / 8) * 2, QString::fromUtf8(c.rotulo), ro(u, c.nome, c.campo, DsEst));
-        ++i;
-    }
-    DBEditCredICMSPerc = ro(u, "DBEditCredICMSPerc", "estperccredicmsultentr", DsEst);
-    DBEditCredICMSVl = ro(u, "DBEditCredICMSVl", "estvlcredicmsultentr", DsEst);
-    Poe(gu, 0, 4, QStringLiteral("Créd ICMS Perc(%)"), DBEditCredICMSPerc);
-    Poe(gu, 1, 4, QStringLiteral("Créd ICMS Vlr (R$)"), DBEditCredICMSVl);
-    Poe(gu, 2, 4, QStringLiteral("Créd ICMS Benef Perc(%)"),
-        ro(u, "DBEditCredICMSEfetPerc", "estperccredicmsefetultentr", DsEst, false));
-    Poe(gu, 3, 4, QStringLiteral("Créd ICMS Benef Vlr (R$)"),
-        ro(u, "DBEditCredICMSEfetVl", "estvlcredicmsefetultentr", DsEst, false));
-    DBRadioGroupUveNF =
-        Radio(u, "DBRadioGroupUveNF", QStringLiteral("Embalagem utilizada na impressão do DANFE"),
-              DsPro, "prouvenf", {QStringLiteral("Venda"), QStringLiteral("Principal")},
-              {QStringLiteral("V"), QStringLiteral("P")});
-    gu->addWidget(DBRadioGroupUveNF, 4, 4, 2, 2);
-    layout->addWidget(GroupBoxUltimaEntrada, 4, 0, 1, 3);
-
-    auto *gbCompra = new TGroupBox(QStringLiteral("Última Compra"), p);
-    gbCompra->SetName(QStringLiteral("GroupBoxUltimaCompra"));
-    auto *gp = new QGridLayout(gbCompra);
-    Poe(gp, 0, 0, QStringLiteral("Data"),
-        ro(gbCompra, "DBEditEstDtUltCompra", "estdtultcompra", DsEst));
-    Poe(gp, 1, 0, QStringLiteral("Fornecedor"),
-        ro(gbCompra, "DBEditEstForUltCompra", "estforparcodultcompra", DsEst));
-    Poe(gp, 2, 0, QStringLiteral("Quantidade"),
-        ro(gbCompra, "DBEditEstQtdeUltCompra", "estqtdeultcompra", DsEst));
-    layout->addWidget(gbCompra, 0, 2);
-
-    auto *gbCad = new TGroupBox(QStringLiteral("Dados de cadastro"), p);
-    gbCad->SetName(QStringLiteral("GroupBoxDadosCadastro"));
-    auto *gk = new QGridLayout(gbCad);
-    Poe(gk, 0, 0, QStringLiteral("Data"), ro(gbCad, "DBEditProCadHorario", "procadhorario", DsPro));
-    EditCadUsuario = CriaEditDescricao(gbCad, QStringLiteral("EditCadUsuario"));
-    Poe(gk, 1, 0, QStringLiteral("Usuário"), EditCadUsuario);
-    layout->addWidget(gbCad, 1, 2);
-    auto *gbAlt = new TGroupBox(QStringLiteral("Dados de alteração"), p);
-    gbAlt->SetName(QStringLiteral("GroupBoxDadosAlteracao"));
-    auto *ga = new QGridLayout(gbAlt);
-    Poe(ga, 0, 0, QStringLiteral("Data"), ro(gbAlt, "DBEditProAltHorario", "proalthorario", DsPro));
-    EditAltUsuario = CriaEditDescricao(gbAlt, QStringLiteral("EditAltUsuario"));
-    Poe(ga, 1, 0, QStringLiteral("Usuário"), EditAltUsuario);
-    layout->addWidget(gbAlt, 2, 2);
+    PoeRotulado(GradeUltimaEntrada, 2, 4, QStringLiteral("Créd ICMS Benef Perc(%)"),
+                editavel("DBEditCredICMSEfetPerc", "estperccredicmsefetultentr"));
+    PoeRotulado(GradeUltimaEntrada, 3, 4, QStringLiteral("Créd ICMS Benef Vlr (R$)"),
+                editavel("DBEditCredICMSEfetVl", "estvlcredicmsefetultentr"));
+    DBRadioGroupUveNF = CriaRadioEmbalagemDANFE(u, QStringLiteral("DBRadioGroupUveNF"), DsPro);
+    GradeUltimaEntrada->addWidget(DBRadioGroupUveNF, 4, 4, 2, 2);
 }
 
 void TFormPro::CriaAbaTributacao(QWidget *p)
 {
-    auto *layout = new QGridLayout(p);
-    auto codigo = [&](TDBEdit *&edit, const char *nome, const char *campo, TDataSource *fonte,
-                      TEdit *&des, const char *nomeDes, TBitBtn *&botao, const char *nomeBotao,
-                      int tamanho) {
-        edit = CriaDBEditCampo(p, fonte, QString::fromLatin1(nome), QString::fromLatin1(campo),
-                               tamanho);
-        edit->setMaximumWidth(100);
-        des = CriaEditDescricao(p, QString::fromLatin1(nomeDes));
-        botao = CriaBotaoLista(p, QString::fromLatin1(nomeBotao), QString());
-    };
-    codigo(DBEditNCM, "DBEditNCM", "proncm", DsPro, EditNcmDes, "EditNcmDes", bbNcm, "bbNcm", 10);
-    codigo(DBEditCestCod, "DBEditCestCod", "procest", DsPro, EditCestDes, "EditCestDes", bbCest,
-           "bbCest", 15);
-    codigo(DBEditPisCofins_cst, "DBEditPisCofins_cst", "estcstpiscofinscod", DsEst,
-           EditPisCofinsCstDes, "EditPisCofinsCstDes", bbcstpiscofins, "bbcstpiscofins", 4);
-    codigo(DBEditIPI_CST, "DBEditIPI_CST", "estcstipicod", DsEst, EditIPICSTDes, "EditIPICSTDes",
-           bbCST_IPI, "bbCST_IPI", 4);
-    codigo(DBEditGenero, "DBEditGenero", "estgenero", DsEst, EditGeneroDes, "EditGeneroDes",
-           bbGenero, "bbGenero", 2);
-    auto grupo = [&](const char *titulo, int linha, int coluna) {
-        auto *gb = new TGroupBox(QString::fromUtf8(titulo), p);
-        layout->addWidget(gb, linha, coluna);
-        return gb;
-    };
-    auto edit = [&](QWidget *pai, const char *nome, const char *campo, bool numeros = true) {
-        TDBEdit *e =
-            CriaDBEditCampo(pai, DsEst, QString::fromLatin1(nome), QString::fromLatin1(campo));
-        e->setMaximumWidth(110);
-        if (numeros)
-            TCompCtrl::Cria(e)->AceitarDecimal();
-        return e;
-    };
-    auto *gNcm = grupo("NCM/SH", 0, 0);
-    auto *ln = new QGridLayout(gNcm);
-    DBEditNCM->setParent(gNcm);
-    ln->addLayout(Linha({DBEditNCM, bbNcm, EditNcmDes}), 0, 0, 1, 3);
-    auto *ex =
-        CriaDBEditCampo(gNcm, DsPro, QStringLiteral("DBEdit30"), QStringLiteral("proncmex"), 2);
-    ex->setMaximumWidth(40);
-    Poe(ln, 1, 0, QStringLiteral("Ex"), ex);
-    auto *gCest = grupo("CEST", 0, 1);
-    (new QHBoxLayout(gCest))->addLayout(Linha({DBEditCestCod, bbCest, EditCestDes}));
-    auto *gPis = grupo("PIS/COFINS", 1, 0);
-    auto *lp = new QGridLayout(gPis);
-    lp->addWidget(new TLabel(QStringLiteral("CST"), gPis), 0, 0);
-    lp->addLayout(Linha({DBEditPisCofins_cst, bbcstpiscofins, EditPisCofinsCstDes}), 0, 1, 1, 3);
-    Poe(lp, 1, 0, QStringLiteral("Vl.Pauta.PIS"), edit(gPis, "DBEditVlPautaPis", "estvlpautapis"));
-    Poe(lp, 1, 2, QStringLiteral("Vl.Pauta.COFINS"),
-        edit(gPis, "DBEditVlPautaCofins", "estvlpautacofins"));
-    Poe(lp, 2, 0, QStringLiteral("Nat.Receita"),
-        edit(gPis, "DBEditNatRec", "estnatreceita", false));
-    auto *gIcms = grupo("ICMS", 1, 1);
-    auto *lc = new QGridLayout(gIcms);
-    Poe(lc, 0, 0, QStringLiteral("Vl.Pauta.ICMS"),
-        edit(gIcms, "DBEditVLPautaICMS", "estvlpautaicms"));
-    Poe(lc, 0, 2, QStringLiteral("Vl.Pauta.ST"), edit(gIcms, "DBEditVlPautaST", "estvlpautast"));
-    Poe(lc, 1, 0, QStringLiteral("Vl.Pauta.ICMS Não Contrib"),
-        edit(gIcms, "DBEditVlPautaICMSNContr", "estvlpautaicmsncontrib"));
-    lc->addWidget(Marca(gIcms, "DBCheckBox1", QStringLiteral("Aproveita Créd ICMS"), DsEst,
-                        "estaprovcredicms"),
-                  1, 2, 1, 2);
-    DBGridTribE = Grade(gIcms, "DBGridTribE", DsTribE);
-    lc->addWidget(DBGridTribE, 2, 0, 1, 4);
-    auto *gIpi = grupo("IPI", 2, 0);
-    auto *lI = new QGridLayout(gIpi);
-    TDBEdit *aliq = edit(gIpi, "DBEditAliqIPI", "estaliqipi");
-    aliq->SetHint(
-        QStringLiteral("Coloque o percentual que a base de cálculo corresponderá do total"));
-    Poe(lI, 0, 0, QStringLiteral("Alíquota"), aliq);
-    lI->addWidget(new TLabel(QStringLiteral("CST"), gIpi), 1, 0);
-    lI->addLayout(Linha({DBEditIPI_CST, bbCST_IPI, EditIPICSTDes}), 1, 1, 1, 3);
-    Poe(lI, 2, 0, QStringLiteral("Vl.Pauta"), edit(gIpi, "DBEditVlPautaIPI", "estvlpautaipi"));
-    layout->addWidget(Marca(p, "DBCheckBoxCredIpi", QStringLiteral("Aproveita Créd IPI"), DsEst,
-                            "estaprovcredipi"),
-                      2, 1);
-    auto *gRen = grupo("RENASEM", 3, 0);
-    (new QHBoxLayout(gRen))->addWidget(edit(gRen, "DBEditest_renasem", "estrenasem", false));
-    auto *gCl = grupo("Classificação Fiscal", 3, 1);
-    (new QHBoxLayout(gCl))->addWidget(edit(gCl, "DBEditestclfiscal", "estclassiffiscal", false));
-    auto *gGen = grupo("Gênero", 4, 0);
-    (new QHBoxLayout(gGen))->addLayout(Linha({DBEditGenero, bbGenero, EditGeneroDes}));
-    layout->setRowStretch(5, 1);
+    DBGridTribE = TControlesTributacaoProduto::CriaAbaTributacao(
+        p, DsPro, DsEst, DsTribE, QStringLiteral("DBGridTribE"), true);
 }
 
 void TFormPro::CriaAbasMenores()
@@ -1387,21 +1139,7 @@ void TFormPro::LigaLookups()
         ->SetFiltrarNumeros(false);
     TCriadorLookup::Create(DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI, sql)
         ->SetFiltrarNumeros(false);
-    TCriadorLookup::Create(DBEditCestCod, {EditCestDes}, bbCest,
-                           TCriadorSQL::Create(QStringLiteral("cest"),
-                                               QStringLiteral("cestnum as CEST"),
-                                               QStringLiteral("cast(cestdes as varchar(100)) as "
-                                                              "Descricao"),
-                                               this)
-                               ->Callback())
-        ->SetFiltrarNumeros(false);
-    TCriadorLookup::Create(DBEditGenero, {EditGeneroDes}, bbGenero,
-                           TCriadorSQL::Create(QStringLiteral("genero"), QStringLiteral("gencod"),
-                                               QStringLiteral("cast(gendes as varchar(254)) as "
-                                                              "Descricao"),
-                                               this)
-                               ->Callback())
-        ->SetFiltrarNumeros(false);
+    LigaLookupsCestGenero(this);
     // Choosing an NCM from its list reopens the tax groups (of the stored NCM).
     bbNcm->OnClick = {this, [this](QObject *) {
                           if (!Editando())
@@ -1744,44 +1482,17 @@ void TFormPro::CarregaProduto()
     MostraCodigoPainel(this, QueryPro);
     const int procod = CodigoProduto();
     FrameConsulta->DefineProduto(procod);
-    const QList<QWidget *> descricoes{
-        EditSCatDes,   EditCatDes,     EditSecPDes,    EditDepPDes,   EditMarcaDes,
-        EditAppDes,    EditCEDes,      EditFamDes,     EditNcmDes,    EditCestDes,
-        EditGeneroDes, EditCadUsuario, EditAltUsuario, EditIPICSTDes, EditPisCofinsCstDes};
-    if (procod == 0) {
-        for (QWidget *w : descricoes)
-            DefineTextoControle(w, QString());
-    } else {
-        CarregaControlesSQL(
-            QStringLiteral(
-                "select (select scatdes from scat where proscatcod=scatcod), (select catdes "
-                "from cat where catcod = procatcod), (select secpdes from secp where secpcod = "
-                "prosecpcod), (select deppdes from depp where deppcod = prodeppcod), (select "
-                "marcasdes from marcas where marcascod = promarcascod), (select appdes from app "
-                "where appcod=estappcod), (select cedes from ce where cecod=estcecod), (select "
-                "famdes from fam where famcod=profamcod), (select ncmdes from ncm where "
-                "ncmnum=proncm), (select cestdes from cest where cestnum = procest), (select "
-                "gendes from genero where gencod = estgenero), (select pardes from par where "
-                "parcod = procadusuparcod), (select pardes from par where parcod = "
-                "proaltusuparcod), (select cst_ipides from cst_ipi where cst_ipicod = "
-                "estcstipicod), (select cstpiscofins_descricao from cstpiscofins where "
-                "cstpiscofinscod = estcstpiscofinscod and cstpiscofins_regtribcod = regtribcod "
-                "limit 1) from pro join emp on empparcod = :0 left join regtrib on regtribcod = "
-                "empregtribcod left join est on estprocod = procod and estempparcod = empparcod "
-                "where procod = :1"),
-            VarArrayOf({Sessao.CodigoEmpresa, procod}), descricoes);
-    }
+    CarregaDescricoesProduto(procod, {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes,
+                                      EditMarcaDes, EditAppDes, EditCEDes, EditFamDes, EditNcmDes,
+                                      EditCestDes, EditGeneroDes, EditCadUsuario, EditAltUsuario,
+                                      EditIPICSTDes, EditPisCofinsCstDes});
     if (QueryPro->State() == dsInsert)
         CompletaClassificacao(3);
     ReabreDetalhes();
     if (QueryPro->State() == dsInsert)
         QueryEst->Insert();
     MostraImagem();
-    const bool credito = QueryEst->FieldByName(QStringLiteral("estaprovcredicms")).AsString() == S;
-    for (TDBEdit *e : {DBEditCredICMSPerc, DBEditCredICMSVl}) {
-        e->SetEnabled(credito);
-        e->SetColor(credito ? clInfoBk : clBtnFace);
-    }
+    MostraCreditoICMS(QueryEst->FieldByName(QStringLiteral("estaprovcredicms")).AsString() == S);
 }
 
 void TFormPro::MostraImagem()

@@ -3,6 +3,7 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 #include "platform/db/TDataSet.h"
+#include "products/ControlesProduto.h"
 
 #include <QPointer>
 
@@ -33,7 +34,10 @@ class TUpdateSQL;
 // batches and tax groups. Every change stays in the datasets' caches until "&Gravar", which
 // checks the product and then writes everything in one transaction (with the stock row copied
 // to every other company). One instance (FormPro); menu key "formpro".
-class TFormPro : public TFormBase, public TTelaCadastro
+class TFormPro : public TFormBase,
+                 public TTelaCadastro,
+                 public TControlesEstoqueProduto,
+                 public TControlesTributacaoProduto
 {
     Q_OBJECT
 public:
@@ -190,13 +194,7 @@ public:
     TEdit *EditFPECodAnterior;
     TDBGrid *DBGridFPE;
 
-    // "Estoque".
-    TGroupBox *GroupBoxCustos;
-    TGroupBox *GroupBoxUltimaEntrada;
-    TDBEdit *DBEditEstQtdeMin;
-    TDBEdit *DBEditEstQtdePontoPed;
-    TDBEdit *DBEditCredICMSPerc;
-    TDBEdit *DBEditCredICMSVl;
+    // "Estoque" (the groups shared with the retail screen in TControlesEstoqueProduto).
     TDBCheckBox *DBCheckBoxForaLinha;
     TDBCheckBox *DBCheckBoxDispFV;
     TDBCheckBox *DBCheckBoxDispVen;
@@ -205,25 +203,8 @@ public:
     TDBCheckBox *DBCheckBoxCalcDebCred;
     TDBRadioGroup *DBRadioGroupTipo;
     TDBRadioGroup *DBRadioGroupUveNF;
-    TEdit *EditCadUsuario;
-    TEdit *EditAltUsuario;
 
-    // "Tributação".
-    TDBEdit *DBEditNCM;
-    TEdit *EditNcmDes;
-    TBitBtn *bbNcm;
-    TDBEdit *DBEditCestCod;
-    TEdit *EditCestDes;
-    TBitBtn *bbCest;
-    TDBEdit *DBEditPisCofins_cst;
-    TEdit *EditPisCofinsCstDes;
-    TBitBtn *bbcstpiscofins;
-    TDBEdit *DBEditIPI_CST;
-    TEdit *EditIPICSTDes;
-    TBitBtn *bbCST_IPI;
-    TDBEdit *DBEditGenero;
-    TEdit *EditGeneroDes;
-    TBitBtn *bbGenero;
+    // "Tributação" (its controls in TControlesTributacaoProduto).
     TDBGrid *DBGridTribE;
 
     // The four small tabs.

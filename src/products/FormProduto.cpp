@@ -8,6 +8,7 @@
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorSQL.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -27,6 +28,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/CamposCadastroProduto.h"
+#include "products/ControlesProduto.h"
 #include "products/CriadorLookUpDepartamentalizacao.h"
 #include "products/DMProduto.h"
 #include "products/FormImagemProduto.h"
@@ -35,6 +37,7 @@
 #include "products/ServicoSalvarImagemProduto.h"
 #include "products/ServicosProduto.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 #include "shell/RegistroTelas.h"
 
 #include <QGridLayout>
@@ -76,34 +79,6 @@ TComboBox *Tipo(QWidget *pai, const char *nome)
     c->Items().Add(QStringLiteral("Valor"));
     c->SetItemIndex(0);
     return c;
-}
-
-TDBCheckBox *Marca(QWidget *pai, const char *nome, const QString &texto, TDataSource *fonte,
-                   const char *campo)
-{
-    auto *c = new TDBCheckBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetCaption(texto);
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    return c;
-}
-
-TDBRadioGroup *Radio(QWidget *pai, const char *nome, const QString &titulo, TDataSource *fonte,
-                     const char *campo, const QStringList &itens, const QStringList &valores)
-{
-    auto *r = new TDBRadioGroup(pai);
-    r->SetName(QString::fromLatin1(nome));
-    r->SetCaption(titulo);
-    r->SetDataSource(fonte);
-    r->SetDataField(QString::fromLatin1(campo));
-    for (const QString &i : itens)
-        r->Items().Add(i);
-    for (const QString &v : valores)
-        r->Values().Add(v);
-    return r;
 }
 
 // "P" and "V" of the supplier's cost components; any other letter reads as "Percentual".
@@ -168,19 +143,14 @@ TFormProduto::TFormProduto(QWidget *parent) : TFormCRUDDataSet(parent)
         }};
 
     servico_ = std::make_unique<TServicoCRUDProduto>(dm_);
-    QTribE = new TQuery(&dbvux(), this);
-    QTribE->setObjectName(QStringLiteral("QTribE"));
-    QTribE->SQL().SetText(QStringLiteral(
-        "select distinct regtribcod,regtribdes,coalesce(tribprouforig,tribuforig) as "
-        "tribuforig,coalesce(tribproufdest,tribufdest) as tribufdest,gtcfopcod,gtcod as "
-        "tribgtcod,gtdes,gtaliqicms from pro  left join tribpro on procod=tribproprocod  left "
-        "join trib on proncm=tribncm  left join emp on "
-        "empregtribcod=coalesce(tribproregtribcod,tribregtribcod)  left join regtrib on "
-        "regtribcod=coalesce(tribproregtribcod,tribregtribcod)  left join gt on "
-        "gtcod=coalesce(tribprogtcod,tribgtcod) where procod=:0 order by "
-        "regtribcod,tribuforig,tribufdest"));
+    QTribE = CriaQueryTribE(this);
+    PermiteVerCusto = ModeloPrivAcaoUsuario::PermitirVerCustoProduto();
     CriaTela();
     LigaLookups();
+    // Every edit is highlighted while it has the focus.
+    for (TDBEdit *e : findChildren<TDBEdit *>())
+        if (!e->findChild<TCompCtrl *>(QString(), Qt::FindDirectChildrenOnly))
+            TCompCtrl::Cria(e);
     EstadoCRUD1->aoMudarDeRegistro = [this](TDataSet &) { MudouRegistro(); };
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { MudouEstado(e); };
 }
@@ -228,7 +198,7 @@ void TFormProduto::CriaTela()
     topo->addWidget(DBEdit34, 2, 1);
     CriaRotuloGrade(topo, 3, QStringLiteral("LabelEspecificacao"), QStringLiteral("Especificação"));
     topo->addWidget(DBEditEspecificacao, 3, 1);
-    CriaRotuloGrade(topo, 4, QStringLiteral("LabelCodigo"), QStringLiteral("Código"));
+    LabelCodigo = CriaRotuloGrade(topo, 4, QStringLiteral("LabelCodigo"), QStringLiteral("Código"));
     PoeLinhaCodigo(topo, 4, DBEditProcod, bbProcod, nullptr, nullptr);
     auto *busca = new TGroupBox(QStringLiteral("Busca Rápida"), Cliente());
     busca->SetName(QStringLiteral("GroupBoxBuscaRapida"));
@@ -318,12 +288,15 @@ void TFormProduto::CriaTela()
     {
         QWidget *e = GroupBoxEmbalagem;
         auto *ge = new QGridLayout(e);
-        int l = 0;
+        // Codes and price on the left, under them the flags; weights and measures on the right.
+        int l = 0, m = 0;
         auto campo = [&](const QString &rotulo, TDBEdit *&edit, const char *nome,
-                         const char *nomeCampo) {
+                         const char *nomeCampo, bool medida = false) {
             edit = ed(e, uve, nome, nomeCampo);
-            ge->addWidget(new TLabel(rotulo, e), l, 0);
-            ge->addWidget(edit, l++, 1);
+            int &linha = medida ? m : l;
+            const int coluna = medida ? 4 : 0;
+            ge->addWidget(new TLabel(rotulo, e), linha, coluna);
+            ge->addWidget(edit, linha++, coluna + 1);
         };
         campo(QStringLiteral("Descrição"), DBEditUVEDes, "DBEditUVEDes", "uvedes");
         campo(QStringLiteral("Unidade"), DBEditUVEUN, "DBEditUVEUN", "uveun");
@@ -334,26 +307,35 @@ void TFormProduto::CriaTela()
         campo(QStringLiteral("Multiplicador"), DBEditUVEMult, "DBEditUVEMult", "uvemult");
         campo(QStringLiteral("Divisor"), DBEditUVEDiv, "DBEditUVEDiv", "uvedivunit");
         campo(QStringLiteral("Cód. Barras"), DBEditUVECodBarras, "DBEditUVECodBarras", "uvecodbar");
-        campo(QStringLiteral("Peso Líq."), DBEditUVEPesoLiq, "DBEditUVEPesoLiq", "uvepesoliq");
-        campo(QStringLiteral("Peso Bruto"), DBEditUVEPesoBruto, "DBEditUVEPesoBruto",
-              "uvepesobruto");
         campo(QStringLiteral("% Dif. Preço"), DBEditPercDifPreco, "DBEditPercDifPreco",
               "uvepercdifpreco");
-        DBCheckBoxVendeQtdeFrac =
-            Marca(e, "DBCheckBoxVendeQtdeFrac", QStringLiteral("Vende Qtde Frac"), uve,
-                  "uvepermitirvendafracionada");
-        DBCheckBoxDispEtiq =
-            Marca(e, "DBCheckBoxDispEtiq", QStringLiteral("Disp. Etiqueta"), uve, "uvedispetiq");
-        DBCheckBoxDispEntr =
-            Marca(e, "DBCheckBoxDispEntr", QStringLiteral("Disp. Entrada"), uve, "uvedispentr");
-        DBCheckBoxDispVenda =
-            Marca(e, "DBCheckBoxDispVenda", QStringLiteral("Disp. Venda"), uve, "uvedispven");
-        DBCheckBoxDispForcaDeVendas =
-            Marca(e, "DBCheckBoxDispForcaDeVendas", QStringLiteral("Disp. Força de Vendas"), uve,
-                  "uvedispfv");
-        for (TDBCheckBox *cb : {DBCheckBoxVendeQtdeFrac, DBCheckBoxDispEtiq, DBCheckBoxDispEntr,
-                                DBCheckBoxDispVenda, DBCheckBoxDispForcaDeVendas})
-            ge->addWidget(cb, l++, 0, 1, 2);
+        campo(QStringLiteral("Peso Líq."), DBEditUVEPesoLiq, "DBEditUVEPesoLiq", "uvepesoliq",
+              true);
+        campo(QStringLiteral("Peso Bruto"), DBEditUVEPesoBruto, "DBEditUVEPesoBruto",
+              "uvepesobruto", true);
+        campo(QStringLiteral("Altura"), DBEditUVEAltura, "DBEditUVEAltura", "uvealtura", true);
+        campo(QStringLiteral("Largura"), DBEditUVELargura, "DBEditUVELargura", "uvelargura", true);
+        campo(QStringLiteral("Profundidade"), DBEditUVEProfundidade, "DBEditUVEProfundidade",
+              "uveprofundidade", true);
+        campo(QStringLiteral("Volume"), DBEditUVEVolume, "DBEditUVEVolume", "uvevolume", true);
+        campo(QStringLiteral("Litros"), DBEditUVELitros, "DBEditUVELitros", "uvelitro", true);
+        const TMarcaCampo marcas[] = {{&DBCheckBoxVendeQtdeFrac, "DBCheckBoxVendeQtdeFrac",
+                                       QStringLiteral("Vende Qtde Frac"), uve,
+                                       "uvepermitirvendafracionada"},
+                                      {&DBCheckBoxDispEtiq, "DBCheckBoxDispEtiq",
+                                       QStringLiteral("Disp. Etiqueta"), uve, "uvedispetiq"},
+                                      {&DBCheckBoxDispEntr, "DBCheckBoxDispEntr",
+                                       QStringLiteral("Disp. Entrada"), uve, "uvedispentr"},
+                                      {&DBCheckBoxDispVenda, "DBCheckBoxDispVenda",
+                                       QStringLiteral("Disp. Venda"), uve, "uvedispven"},
+                                      {&DBCheckBoxDispForcaDeVendas, "DBCheckBoxDispForcaDeVendas",
+                                       QStringLiteral("Disp. Força de Vendas"), uve, "uvedispfv"}};
+        for (const TMarcaCampo &marca : marcas) {
+            *marca.Destino = CriaDBCheckBoxSN(e, QString::fromLatin1(marca.Nome), marca.Texto,
+                                              marca.Fonte, QString::fromLatin1(marca.Campo));
+            ge->addWidget(*marca.Destino, l++, 0, 1, 2);
+        }
+        ge->setRowStretch(std::max(l, m), 1);
     }
     GroupBoxFornecedor = new TGroupBox(QStringLiteral("Fornecedor"), p);
     GroupBoxFornecedor->SetName(QStringLiteral("GroupBoxFornecedor"));
@@ -411,80 +393,40 @@ void TFormProduto::CriaTela()
          {DBEditFPEFrete, DBEditFPEIPI, DBEditFPEST, DBEditFPEOutrasDesp, DBEditFPEOutrasDespForn})
         TCompCtrl::Cria(e)->AceitarDecimal();
 
-    // "Estoque".
-    {
-        QWidget *e = TabEstoque;
-        auto *ge = new QGridLayout(e);
-        int l = 0;
-        auto campo = [&](const QString &rotulo, TDBEdit *&edit, const char *nome,
-                         const char *nomeCampo, bool leitura) {
-            edit = ed(e, est, nome, nomeCampo);
-            edit->SetReadOnly(leitura);
-            ge->addWidget(new TLabel(rotulo, e), l, 0);
-            ge->addWidget(edit, l++, 1);
-        };
-        campo(QStringLiteral("Físico"), DBEditEstQtde, "DBEditEstQtde", "estqtde", true);
-        campo(QStringLiteral("Reservado"), DBEditEstQtdeRes, "DBEditEstQtdeRes", "estqtderes",
-              true);
-        campo(QStringLiteral("Bloqueado"), DBEditEstQtdeBloq, "DBEditEstQtdeBloq", "estqtdebloq",
-              true);
-        campo(QStringLiteral("Mínimo"), DBEditEstQtdeMin, "DBEditEstQtdeMin", "estqtdemin", false);
-        campo(QStringLiteral("Ponto de Pedido"), DBEditEstQtdePontoPed, "DBEditEstQtdePontoPed",
-              "estqtdepontoped", false);
-        DBCheckDispCompra =
-            Marca(e, "DBCheckDispCompra", QStringLiteral("Fora Linha"), est, "estforalinha");
-        DBCheckDispFV =
-            Marca(e, "DBCheckDispFV", QStringLiteral("Disp. Força de Vendas"), est, "estdispfv");
-        DBCheckDispVenda =
-            Marca(e, "DBCheckDispVenda", QStringLiteral("Disp. Venda"), est, "estdispven");
-        DBCheckBox2 =
-            Marca(e, "DBCheckBox2", QStringLiteral("Controla Lote"), est, "estusacontrolelote");
-        for (TDBCheckBox *cb : {DBCheckDispCompra, DBCheckDispFV, DBCheckDispVenda, DBCheckBox2})
-            ge->addWidget(cb, l++, 0, 1, 2);
-        DBRadioGroup2 = Radio(
-            e, "DBRadioGroup2", QStringLiteral("Tipo"), pro, "protipo",
-            {QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")},
-            {QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")});
-        DBRadioGroup1 =
-            Radio(e, "DBRadioGroup1", QStringLiteral("Embalagem utilizada na impressão do DANFE"),
-                  pro, "prouvenf", {QStringLiteral("Venda"), QStringLiteral("Principal")},
-                  {QStringLiteral("V"), QStringLiteral("P")});
-        ge->addWidget(DBRadioGroup2, 0, 2, 4, 1);
-        ge->addWidget(DBRadioGroup1, 4, 2, 4, 1);
-        ge->setRowStretch(l, 1);
-    }
+    // "Estoque": the groups shared with the wholesale screen, then this screen's flags.
+    CriaGruposEstoque(TabEstoque, pro, est,
+                      {"DBEdit22", "DBEdit23", "EditCadUsuDes", "EditAltUsuDes"});
+    GradeEstoque->addWidget(
+        CriaGrupoMarcas(
+            TabEstoque, QStringLiteral("GroupBoxDisponivel"), QStringLiteral("Disponível para"),
+            {{&DBCheckDispCompra, "DBCheckDispCompra", QStringLiteral("Fora Linha"), est,
+              "estforalinha"},
+             {&DBCheckDispFV, "DBCheckDispFV", QStringLiteral("Força de Vendas"), est, "estdispfv"},
+             {&DBCheckDispVenda, "DBCheckDispVenda", QStringLiteral("Venda"), est, "estdispven"},
+             {&DBCheckBox2, "DBCheckBox2", QStringLiteral("Usa controle de lote"), est,
+              "estusacontrolelote"},
+             {&DBCheckBox3, "DBCheckBox3", QStringLiteral("Balança"), pro, "probalanca"}}),
+        1, 1);
+    DBCheckDispCompra->SetHint(
+        QStringLiteral("Fora de linha é um produto que não será mais fabricado."));
+    GradeEstoque->addWidget(
+        CriaGrupoMarcas(TabEstoque, QStringLiteral("GroupBoxFinanceiro"),
+                        QStringLiteral("Financeiro"),
+                        {{&DBCheckBox4, "DBCheckBox4", QStringLiteral("Calcula Débito/Crédito"),
+                          est, "estcalcdebcred"}}),
+        2, 1);
+    DBRadioGroup2 = CriaRadioTipoProduto(TabEstoque, QStringLiteral("DBRadioGroup2"), pro);
+    GradeEstoque->addWidget(DBRadioGroup2, 3, 1);
+    DBRadioGroup1 = CriaRadioEmbalagemDANFE(TabEstoque, QStringLiteral("DBRadioGroup1"), pro);
+    GradeEstoque->addWidget(DBRadioGroup1, 3, 2);
+    GroupBoxCustos->SetVisible(PermiteVerCusto);
+    GroupBoxUltimaEntrada->SetVisible(PermiteVerCusto);
 
     // "Tributação".
     {
-        QWidget *t = TabTributacao;
-        auto *gt = new QGridLayout(t);
-        int l = 0;
-        auto cod = [&](const QString &rotulo, TDBEdit *&edit, TEdit *&des, TBitBtn *&botao,
-                       const char *nEdit, const char *campo, const char *nDes, const char *nBotao,
-                       TDataSource *fonte) {
-            edit = ed(t, fonte, nEdit, campo);
-            edit->setMaximumWidth(110);
-            des = Descricao(t, nDes);
-            botao = CriaBotaoLista(t, QString::fromLatin1(nBotao), rotulo);
-            CriaRotuloGrade(gt, l, QStringLiteral("Label") + QString::fromLatin1(nEdit), rotulo);
-            PoeLinhaCodigo(gt, l++, edit, botao, nullptr, des);
-        };
-        cod(QStringLiteral("NCM"), DBEditNCM, EditNcmDes, bbNcm, "DBEditNCM", "proncm",
-            "EditNcmDes", "bbNcm", pro);
-        cod(QStringLiteral("CST PIS/COFINS"), DBEditPisCofins_cst, EditPisCofinsCstDes,
-            bbcstpiscofins, "DBEditPisCofins_cst", "estcstpiscofinscod", "EditPisCofinsCstDes",
-            "bbcstpiscofins", est);
-        cod(QStringLiteral("CST IPI"), DBEditIPI_CST, EditIPICSTDes, bbCST_IPI, "DBEditIPI_CST",
-            "estcstipicod", "EditIPICSTDes", "bbCST_IPI", est);
-        DBGrid2 = new TDBGrid(t);
-        DBGrid2->SetName(QStringLiteral("DBGrid2"));
         auto *ds = new TDataSource(this);
         ds->SetDataSet(QTribE);
-        DBGrid2->SetDataSource(ds);
-        DBGrid2->SetReadOnly(true);
-        gt->addWidget(DBGrid2, l, 0, 1, 2);
-        gt->setRowStretch(l, 1);
-        gt->setColumnStretch(1, 1);
+        DBGrid2 = CriaAbaTributacao(TabTributacao, pro, est, ds, QStringLiteral("DBGrid2"), false);
     }
 
     {
@@ -538,6 +480,7 @@ void TFormProduto::LigaLookups()
                               QTribE->Close();
                           }
                       }};
+    LigaLookupsCestGenero(this);
     TCriadorLookup::Create(DBEditPisCofins_cst, {EditPisCofinsCstDes}, bbcstpiscofins, sql)
         ->SetFiltrarNumeros(false);
     TCriadorLookup::Create(DBEditIPI_CST, {EditIPICSTDes}, bbCST_IPI, sql)
@@ -621,29 +564,14 @@ void TFormProduto::MudouRegistro()
         dm_->FiltrarEmbalagemPrincipal();
         dm_->FiltrarFornecedorPrincipal();
     }
-    // 1. The descriptions of the codes, in one statement.
-    const QList<QWidget *> descricoes{EditSCatDes,  EditCatDes,    EditSecPDes,        EditDepPDes,
-                                      EditMarcaDes, EditAppDes,    EditCEDes,          EditFamDes,
-                                      EditNcmDes,   EditIPICSTDes, EditPisCofinsCstDes};
-    CarregaControlesSQL(
-        QStringLiteral(
-            "Select  (select scatdes from scat where proscatcod=scatcod),        (select catdes "
-            "from cat where catcod = procatcod),        (select secpdes from secp where secpcod "
-            "= prosecpcod),        (select deppdes from depp where deppcod = prodeppcod),        "
-            "(select marcasdes from marcas where marcascod = promarcascod),        (select "
-            "appdes from app where appcod = estappcod),        (select cedes from ce where cecod "
-            "= estcecod),        (select famdes from fam where famcod = profamcod),        "
-            "(select ncmdes from ncm where ncmnum = proncm limit 1),        (select "
-            "cast(cst_ipides as varchar(254)) from cst_ipi where cst_ipicod = estcstipicod limit "
-            "1),        (select cast(cstpiscofins_descricao as varchar(254)) from cstpiscofins "
-            "where cstpiscofinscod = estcstpiscofinscod and cstpiscofins_regtribcod = regtribcod "
-            "limit 1) from pro      join emp on empparcod = :0      join regtrib on regtribcod = "
-            "empregtribcod      left join est on estprocod = procod                       and "
-            "estempparcod = empparcod where procod = :1 "),
-        VarArrayOf({Sessao.CodigoEmpresa, CodigoProduto()}), descricoes);
-    if (CodigoProduto() <= 0 && !Editando())
-        for (QWidget *w : descricoes)
-            static_cast<TEdit *>(w)->SetText(QString());
+    // 1. The descriptions of the codes, in one statement (a product being inserted keeps
+    // those its lookups showed).
+    if (CodigoProduto() > 0 || !Editando())
+        CarregaDescricoesProduto(CodigoProduto(),
+                                 {EditSCatDes, EditCatDes, EditSecPDes, EditDepPDes, EditMarcaDes,
+                                  EditAppDes, EditCEDes, EditFamDes, EditNcmDes, EditCestDes,
+                                  EditGeneroDes, EditCadUsuario, EditAltUsuario, EditIPICSTDes,
+                                  EditPisCofinsCstDes});
     FrameConsulta->DefineProduto(CodigoProduto());
     // 3. The ICMS rules of the product.
     QTribE->Close();
@@ -668,12 +596,18 @@ void TFormProduto::MudouRegistro()
     DBTextProArqFoto->SetCaption(foto);
     if (!Editando())
         fotoGravada_ = foto;
+    // 6. The ICMS credit of the last entry, as the stock row uses the credit.
+    TQuery *est = dm_->QEst;
+    MostraCreditoICMS(est->Active() && !est->IsEmpty() &&
+                      est->FieldByName(QStringLiteral("estaprovcredicms")).AsString() ==
+                          QLatin1String("S"));
 }
 
 void TFormProduto::MudouEstado(TEstadoTela estado)
 {
     const bool inserindo = estado == tetInsercao;
     const bool editando = estado != tetConsulta;
+    LabelCodigo->SetVisible(inserindo);
     DBEditProcod->SetVisible(inserindo);
     bbProcod->SetVisible(inserindo);
     if (PanelCodigo)
@@ -684,6 +618,8 @@ void TFormProduto::MudouEstado(TEstadoTela estado)
                                                        bbSCat,
                                                        bbFam,
                                                        bbNcm,
+                                                       bbCest,
+                                                       bbGenero,
                                                        bbcstpiscofins,
                                                        bbCST_IPI,
                                                        bbMarca,
@@ -773,6 +709,10 @@ void TFormProduto::tbGravarClick(QObject *)
     if (!Editando())
         return;
     try {
+        // The code typed in the focused edit, whose exit has not run yet.
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            SQLLookup(s, tipo, sql);
+        });
         TQuery *fpe = dm_->QFPE, *uve = dm_->QUVE;
         if (!EmEdicao(fpe)) {
             if (fpe->IsEmpty())

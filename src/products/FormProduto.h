@@ -2,6 +2,7 @@
 
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormCRUDDataSet.h"
+#include "products/ControlesProduto.h"
 
 #include <QPointer>
 #include <memory>
@@ -29,7 +30,14 @@ class TTabSheet;
 // and principal supplier in the current company, its stock row and fiscal data, on its own
 // TDMProduto through TServicoCRUDProduto. Alternative packagings and suppliers have screens of
 // their own (TFormProdutoUVE, TFormProdutoFPE). One instance (FormProduto).
-class TFormProduto : public TFormCRUDDataSet, public TTelaCadastro
+// The stock and taxation pages share their groups with the wholesale screen: the ICMS credit
+// of the last entry is named "DBEdit22" and "DBEdit23" here (DBEditCredICMSPerc,
+// DBEditCredICMSVl), the users of creation and alteration "EditCadUsuDes" and "EditAltUsuDes"
+// (EditCadUsuario, EditAltUsuario).
+class TFormProduto : public TFormCRUDDataSet,
+                     public TTelaCadastro,
+                     public TControlesEstoqueProduto,
+                     public TControlesTributacaoProduto
 {
     Q_OBJECT
 public:
@@ -50,6 +58,7 @@ public:
     TDBEdit *DBEditRef;
     TDBEdit *DBEdit34; // prodesreduzida
     TDBEdit *DBEditEspecificacao;
+    TLabel *LabelCodigo;
     TDBEdit *DBEditProcod;
     TBitBtn *bbProcod;
     TEdit *EditBuscaRapida;
@@ -78,7 +87,8 @@ public:
 
     TGroupBox *GroupBoxEmbalagem;
     TDBEdit *DBEditUVEDes, *DBEditUVEUN, *DBEditUVEMult, *DBEditUVEDiv, *DBEditUVECodBarras,
-        *DBEditUVEPesoLiq, *DBEditUVEPesoBruto, *DBEditPercDifPreco;
+        *DBEditUVEPesoLiq, *DBEditUVEPesoBruto, *DBEditUVEAltura, *DBEditUVELargura,
+        *DBEditUVEProfundidade, *DBEditUVEVolume, *DBEditUVELitros, *DBEditPercDifPreco;
     TBitBtn *bbUVE;
     TSpeedButton *sbUnidade;
     TDBCheckBox *DBCheckBoxVendeQtdeFrac, *DBCheckBoxDispEtiq, *DBCheckBoxDispEntr,
@@ -95,21 +105,16 @@ public:
     TComboBox *cbFPEFreteTipo, *cbFPEIPITipo, *cbFPESTTipo, *cbFPEOutrasDespTipo,
         *cbFPEOutrasDespFornTipo;
 
-    TDBEdit *DBEditEstQtde, *DBEditEstQtdeRes, *DBEditEstQtdeBloq, *DBEditEstQtdeMin,
-        *DBEditEstQtdePontoPed;
-    TDBCheckBox *DBCheckDispCompra, *DBCheckDispFV, *DBCheckDispVenda, *DBCheckBox2;
+    // "Estoque": estforalinha, estdispfv, estdispven, estusacontrolelote, probalanca,
+    // estcalcdebcred.
+    TDBCheckBox *DBCheckDispCompra, *DBCheckDispFV, *DBCheckDispVenda, *DBCheckBox2, *DBCheckBox3,
+        *DBCheckBox4;
     TDBRadioGroup *DBRadioGroup2; // protipo
     TDBRadioGroup *DBRadioGroup1; // prouvenf
+    // The last entry and the costs are shown only with "PERMITIR_VER_CUSTO_PRODUTO", decided
+    // when the screen is created.
+    bool PermiteVerCusto = false;
 
-    TDBEdit *DBEditNCM;
-    TEdit *EditNcmDes;
-    TBitBtn *bbNcm;
-    TDBEdit *DBEditPisCofins_cst;
-    TEdit *EditPisCofinsCstDes;
-    TBitBtn *bbcstpiscofins;
-    TDBEdit *DBEditIPI_CST;
-    TEdit *EditIPICSTDes;
-    TBitBtn *bbCST_IPI;
     TDBGrid *DBGrid2; // QTribE
     TQuery *QTribE;
 

@@ -1155,8 +1155,7 @@ void TDMVen::CriaListasCliente()
     Campo(QueryCliR, QStringLiteral("clir_cli_desde"), ftDate, 0, QStringLiteral("Cliente Desde"));
     Campo(QueryCliR, QStringLiteral("clir_maior_compra"), ftFloat, 0,
           QStringLiteral("Maior Compra"));
-    Campo(QueryCliR, QStringLiteral("clir_ult_compra"), ftFloat, 0,
-          QStringLiteral("Última Compra"));
+    Campo(QueryCliR, QStringLiteral("clir_ult_compra"), ftDate, 0, QStringLiteral("Última Compra"));
     Campo(QueryCliR, QStringLiteral("clir_forma_pag"), ftString, 254,
           QStringLiteral("Forma de Pagamento"));
     Campo(QueryCliR, QStringLiteral("clir_limite_credito"), ftFloat, 0,

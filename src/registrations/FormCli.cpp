@@ -51,7 +51,9 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/BuscadorEndereco.h"
 #include "registrations/ListasCliente.h"
+#include "registrations/PaineisListasCliente.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "shell/CadastroParceiro.h"
 #include "shell/DMComp.h"
@@ -129,6 +131,7 @@ const TCampo CamposCli[] = {
     {"climuncodcob", ftInteger, 0, "Município de Cobrança", true, 1},
     {"clicontcob", ftString, 40, "Contato Cobrança", true, 1},
     {"cliloccod", ftInteger, 0, "Localidade", true, 3},
+    {"clilpcod", ftInteger, 0, "Livro", false, 3},
     {"clibloq", ftString, 1, "Bloqueio", true, 4},
     {"cli_perc_bon_troca_pv", ftFloat, 0, "% Bonif/Troca por Pedido", false, 4},
     {"cli_plano_pagamento", ftInteger, 0, "Plano de Pagamento", false, 4},
@@ -349,7 +352,8 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
 
     CriaDataSets();
     EtapasListas.AplicaCopiaEndereco = [this] { RepeteEnderecoComercial(); };
-    new TListasCliente(this);
+    Listas = new TListasCliente(this);
+    PaineisListas = new TPaineisListasCliente(this, Listas);
 
     OnCreate = {this, &TFormCli::FormCreate};
     OnShow = {this, &TFormCli::FormShow};
@@ -410,16 +414,25 @@ TFormCli::TFormCli(QWidget *parent) : TFormBase(parent)
     QueryCli->FieldByName(QStringLiteral("clirespabas")).OnChange = {
         this, [this](TField &) { AtualizaResponsavelAbastecimento(); }};
     for (const char *coluna : {"parcnpjcpf", "parierg"})
-        EditCampo(Txt(coluna))->OnExit = {this, [this](QObject *sender) {
-                                              RestauraCorControle(sender);
-                                              VerificaCNPJIERepetido();
-                                          }};
+        EditCampo(Txt(coluna))->OnExit = {
+            this, [this](QObject *sender) {
+                RestauraCorControle(sender);
+                VerificaCNPJIERepetido();
+                // The municipality's and country's names again.
+                for (const char *codigo : {"parmuncod", "parpaiscod"})
+                    if (QueryPar->Active() && QueryPar->FieldByName(Txt(codigo)).AsInteger() > 0)
+                        CarregaControlesSQL(SQLLookup(Txt(codigo), 1),
+                                            QueryPar->FieldByName(Txt(codigo)).Value(),
+                                            DescricoesCampo(Txt(codigo)));
+            }};
     DsCli->OnStateChange = {this, &TFormCli::DsCliStateChange};
     DsPar->OnStateChange = {this, &TFormCli::DsParStateChange};
+    LigaConsultasExternas();
 }
 
 TFormCli::~TFormCli()
 {
+    CancelaBuscasCEP(true);
     if (FormCli == this)
         FormCli = nullptr;
 }
@@ -600,14 +613,16 @@ void TFormCli::MontaTela()
     MontaPaginaEnderecos();
     MontaPaginaCarteira();
     MontaPaginaGerenciais();
+    MontaPaginaOutrosEnderecos();
+    MontaPaginaSocios();
+    MontaPaginaReferencias();
     MontaPaginaConsulta();
 }
 
 void TFormCli::MontaPaginaCliente()
 {
     TGrade g(TabCliente, 3);
-    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."),
-               CriaEdit(TabCliente, QStringLiteral("parcnpjcpf")));
+    g.Adiciona(QStringLiteral("C.N.P.J./C.P.F."), CriaDocumentoConsulta(TabCliente));
     g.Adiciona(QStringLiteral("Inscr.Estadual"), CriaEdit(TabCliente, QStringLiteral("parierg")));
     g.Adiciona(QStringLiteral("Inscr.Mun"), CriaEdit(TabCliente, QStringLiteral("parim")));
     g.Adiciona(QStringLiteral("Endereço"), CriaEdit(TabCliente, QStringLiteral("parrua")));
@@ -868,6 +883,7 @@ void TFormCli::MontaPaginaCarteira()
     lv->addWidget(ComboTipoVisita);
     lv->addStretch(1);
     g.Linha(visita);
+    g.Linha(PaineisListas->MontaVendedoresAlternativos(TabCarteira));
     g.Fim();
 }
 
@@ -983,6 +999,14 @@ void TFormCli::MontaPaginaGerenciais()
     RadioGroupSituacao->SetColumns(2);
     RadioGroupSituacao->SetItemIndex(0);
     g.Linha(RadioGroupSituacao);
+
+    auto *listas = new QWidget(TabGerenciais);
+    auto *ll = new QHBoxLayout(listas);
+    ll->setContentsMargins(0, 0, 0, 0);
+    ll->addWidget(PaineisListas->MontaTiposCobranca(listas), 1);
+    ll->addWidget(PaineisListas->MontaPlanosEspeciais(listas), 1);
+    ll->addWidget(PaineisListas->MontaLivrosEmpresa(listas), 1);
+    g.Linha(listas);
     g.Fim();
 }
 
@@ -991,6 +1015,7 @@ void TFormCli::MontaPaginaConsulta()
     auto *raiz = new QVBoxLayout(TabConsulta);
     PageControlConsulta = new TPageControl(TabConsulta);
     PageControlConsulta->SetName(QStringLiteral("PageControlConsulta"));
+    MontaPaginasConsultaCliente(); // the client's pages before "Mov. Crédito"
     TabMovCredito = new TTabSheet(PageControlConsulta);
     TabMovCredito->SetName(QStringLiteral("TabMovCredito"));
     TabMovCredito->SetCaption(QStringLiteral("Mov. Crédito"));
@@ -1075,6 +1100,8 @@ void TFormCli::MontaPaginaConsulta()
     li->addWidget(btExportar);
     li->addStretch(1);
     lt->addWidget(impressao);
+
+    MontaPaginaRelacao(); // "Relação", the last one
 }
 
 void TFormCli::CriaLookups()
@@ -1177,6 +1204,7 @@ void TFormCli::FormShow(QObject *)
 
 void TFormCli::FormClose(QObject *, TCloseAction &)
 {
+    CancelaBuscasCEP();
     // Only the user's own mark is cleared: a viewer never frees another user's client. The
     // client shown last (the dataset is already closed by now).
     const int codigo = codigoMostrado_;
@@ -1217,12 +1245,15 @@ void TFormCli::AtualizaControles()
         b->SetEnabled(editando);
     for (TSpeedButton *b : std::as_const(botoesMais_))
         b->SetEnabled(editando);
+    bbConsultar->SetEnabled(editando);
     EditCliRefEnt->SetReadOnly(!editando);
     EditCliRefCob->SetReadOnly(!editando);
     MemoCliObs->SetReadOnly(!editando);
     EditCliBloqObs->SetReadOnly(!editando);
     AtualizaResponsavelAbastecimento();
     HabilitaControlesGerenciais();
+    PaineisListas->AtualizaEstado();
+    AtualizaEdicaoEstoqueCliente(); // consultation pages
 }
 
 void TFormCli::HabilitaControlesGerenciais()
@@ -1784,6 +1815,7 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
     AtualizaPainelMatriz();
     if (EtapasListas.Carrega)
         EtapasListas.Carrega(codigo);
+    CarregaConsulta(codigo); // consultation pages
     clilpcod_ =
         QueryCli->Active() ? QueryCli->FieldByName(QStringLiteral("clilpcod")).Value() : Variant();
     if (DMComp)
@@ -1937,6 +1969,9 @@ bool TFormCli::Grava()
         VoltaEdicaoAposFalha(QueryPar);
         if (QueryCli->State() == dsBrowse && QueryCli->UpdatesPending())
             QueryCli->Edit();
+        // Consultation pages: client stock marks not written keep the client edited.
+        if (!Editando() && QueryEstCli->UpdatesPending())
+            QueryPar->Edit();
         MostraFalha(e);
         return false;
     }
@@ -1989,6 +2024,8 @@ void TFormCli::GravaTransacao(bool clienteInserido)
     GravaLogDadosGerenciais();
     if (EtapasListas.Grava)
         EtapasListas.Grava(codigo.AsInteger());
+    // Client stock marks, written with the client (consultation page "Estoque do Cliente").
+    GravaEstoqueClienteTransacao(codigo.AsInteger());
     GravaTextosLivres();
     MarcaRegistroEmEdicao(false, QStringLiteral("cliente"), codigo.AsInteger(),
                           RetornaFuncionarioUsuario().AsInteger());
@@ -2044,6 +2081,7 @@ void TFormCli::tbBuscarClick(QObject *)
         if (TDBEdit *doc = EditCampo(QStringLiteral("parcnpjcpf")))
             doc->SetFocus();
     }
+    AtualizaVisibilidadeConsulta(); // consultation pages
     AtualizaControles();
 }
 
@@ -2114,4 +2152,46 @@ void TFormCli::btExportarClick(QObject *)
         *QCliCred, QDir(PastaDesktop())
                        .filePath(QStringLiteral("Crédito de Cliente ") +
                                  DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"))));
+}
+
+// ---------------------------------------------------------------- client lists
+
+void TFormCli::MontaPaginaOutrosEnderecos()
+{
+    auto *raiz = new QVBoxLayout(TabOutrosEnderecos);
+    raiz->addWidget(PaineisListas->MontaOutrosEnderecos(TabOutrosEnderecos), 1);
+}
+
+void TFormCli::MontaPaginaSocios()
+{
+    auto *raiz = new QVBoxLayout(TabSocios);
+    raiz->addWidget(PaineisListas->MontaSocios(TabSocios), 1);
+}
+
+void TFormCli::MontaPaginaReferencias()
+{
+    auto *raiz = new QHBoxLayout(TabReferencias);
+    raiz->addWidget(PaineisListas->MontaReferencias(TabReferencias), 3);
+    auto *direita = new QVBoxLayout;
+    direita->addWidget(PaineisListas->MontaBancarias(TabReferencias), 1);
+    direita->addWidget(PaineisListas->MontaProtecoes(TabReferencias), 1);
+    raiz->addLayout(direita, 2);
+}
+
+QString TFormCli::MontaSQLLivroEmpresa(int tipo)
+{
+    // The company and the municipality are bound: never part of the text.
+    if (tipo == 1)
+        return QStringLiteral("select lpdes from lp where lpcod = :0 and lpempparcod = :1 and "
+                              "lpuf = (select munufsigla from mun where muncod = :2)");
+    return QStringLiteral("select lpcod as Código,lpdes as Descrição,lpuf as UF from lp where "
+                          "cast(lpcod as varchar(254)) Like :0 and lpempparcod = :1 and lpuf = "
+                          "(select munufsigla from mun where muncod = :2) order by lpcod");
+}
+
+void TFormCli::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (PaineisListas && PaineisListas->EhConfirmador(QApplication::focusWidget()))
+        return;
+    TFormBase::FormKeyPress(sender, key);
 }

@@ -3,6 +3,7 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/DBGrid.h"
 
 #include <QHash>
 #include <QPointer>
@@ -11,6 +12,7 @@
 #include <functional>
 
 class Exception;
+class TBuscadorEndereco;
 class TButton;
 class TCheckBox;
 class TComboBox;
@@ -25,14 +27,19 @@ class TEdit;
 class TExcecaoDataSet;
 class TField;
 class TGroupBox;
+class TListasCliente;
 class TMemo;
+class TPaineisListasCliente;
 class TPageControl;
 class TPanel;
 class TQuery;
 class TRadioGroup;
 class TSpeedButton;
 class TTabSheet;
+class TThreadBuscadorEndereco;
 class TUpdateSQL;
+class TColumn;
+class TLabel;
 
 // The management values of a client as loaded (or as its new row started): what the change log
 // compares the saved row with.
@@ -186,12 +193,204 @@ public:
     void RepeteEnderecoComercial();
 
     // ---- Client lists: entry panels and list pages ----
+    // The lists (datasets, load and save) and their entry panels.
+    TListasCliente *Listas = nullptr;
+    TPaineisListasCliente *PaineisListas = nullptr;
+    // The pages made of lists ("Outros Endereços", "Sócios", "Referências"), built once.
+    void MontaPaginaOutrosEnderecos();
+    void MontaPaginaSocios();
+    void MontaPaginaReferencias();
+    // The statements of the book lookups of "Livro por Empresa": kind 1 the description of a
+    // book by its code, kind 2 the listing. Bound: :0 the code (the LIKE pattern for the
+    // listing), :1 the row's company, :2 the delivery municipality. Only the company's books of
+    // the municipality's state are found.
+    static QString MontaSQLLivroEmpresa(int tipo);
+    // Enter in the last edit of an entry panel confirms its row there (no Enter as Tab, no
+    // upper-casing of the keys in those edits).
+    void FormKeyPress(QObject *sender, QChar &key) override;
     // ---- end of client lists ----
 
     // ---- Postal-code and company-register lookups ----
+    TButton *bbConsultar; // "Consultar" beside the document, usable while editing
+
+    // Leaving the CEP edit of the party, delivery or billing address (parcep, clicepent,
+    // clicepcob): the address of a new or changed CEP looked up while its street is empty.
+    void SaidaCEP(const QString &coluna);
+    // "Consultar": the company register's data of the document, imported into the party.
+    void bbConsultarClick(QObject *sender);
+
+    // The edits of the "Outros Endereços" entry panel that the postal-code search reads and
+    // fills (plain or data-aware).
+    struct TEditsOutroEndereco
+    {
+        QPointer<QWidget> Cep;
+        QPointer<QWidget> Rua;
+        QPointer<QWidget> Bairro;
+        QPointer<QWidget> Municipio;
+    };
+    // Leaving that panel's CEP edit: with a CEP and no street, the address is searched on a
+    // worker while the user goes on; RecebeEnderecoCEP fills the panel on the GUI thread.
+    void BuscaCEPOutroEndereco(const TEditsOutroEndereco &edits);
+    // The worker's answer: only when found, for the panel's CEP edit, while its street is still
+    // empty and its CEP is still the one searched.
+    void RecebeEnderecoCEP(TBuscadorEndereco &resultado, QObject *edit);
+    // The searches still running are dropped (closing the screen); with esperar, their threads
+    // are waited for as well.
+    void CancelaBuscasCEP(bool esperar = false);
+
+private:
+    QWidget *CriaDocumentoConsulta(QWidget *pai);
+    void LigaConsultasExternas();
+    QList<QPointer<TThreadBuscadorEndereco>> buscasCEP_;
+    TEditsOutroEndereco editsOutroEndereco_;
+
+public:
     // ---- end of lookups ----
 
     // ---- Consultation pages ----
+    // Sub-pages of "Consulta", in order: the six below, "Mov. Crédito" (TabMovCredito) and
+    // "Relação" with its own pages "Filtros" and "Clientes".
+    TTabSheet *TabExtrato = nullptr;
+    TTabSheet *TabHistNotas = nullptr;
+    TTabSheet *TabHistItens = nullptr;
+    TTabSheet *TabHistPedidos = nullptr;
+    TTabSheet *TabPedidosPendentes = nullptr;
+    TTabSheet *TabEstoqueCliente = nullptr;
+    TTabSheet *TabRelacao = nullptr;
+    TPageControl *PageControlRelacao = nullptr;
+    TTabSheet *TabFiltros = nullptr;
+    TTabSheet *TabClientes = nullptr;
+
+    // "Extrato Financeiro": filters, grid, totals and indicators.
+    TEdit *EditEmpresa = nullptr;
+    TEdit *EditEmpresaDes = nullptr;
+    TSpeedButton *bbEmpresa = nullptr;
+    TRadioGroup *RadioGroupSituacaoExt = nullptr; // "Situação"
+    TCheckBox *CheckAtraso = nullptr;
+    TRadioGroup *RadioGroupOrdenacao = nullptr;
+    TDBGrid *DBGridExt = nullptr;
+    TLabel *LabelQtdeExt = nullptr;
+    TLabel *LabelTotalExt = nullptr;
+    TLabel *LabelJurosExt = nullptr;
+    TLabel *LabelMultaExt = nullptr;
+    TLabel *LabelTotalAtualExt = nullptr;
+    TQuery *QueryExt = nullptr;
+    TDataSource *DsExt = nullptr;
+    TQuery *QDados = nullptr;
+    TDataSource *DsDados = nullptr;
+    // The indicators' edits, by field of QDados.
+    TDBEdit *EditIndicador(const QString &campo) const { return indicadores_.value(campo); }
+
+    // Histories: each page with its own "Empresa" edit.
+    TEdit *EditEmpresaNF = nullptr;
+    TEdit *EditEmpresaItens = nullptr;
+    TEdit *EditEmpresaPV = nullptr;
+    TEdit *EditEmpresaPendentes = nullptr;
+    TDBGrid *DBGridNF = nullptr;
+    TDBGrid *DBGridNFI = nullptr;
+    TDBGrid *DBGridHistPvItem = nullptr;
+    TDBGrid *DBGridHistPV = nullptr;
+    TDBGrid *DBGridHistPVI = nullptr;
+    TDBGrid *DBGridiPV = nullptr;
+    TDBGrid *DBGridiPVI = nullptr;
+    TQuery *QueryNF = nullptr;
+    TQuery *QueryNFI = nullptr;
+    TQuery *QHistPvItem = nullptr;
+    TQuery *QHistPV = nullptr;
+    TQuery *QHistPVI = nullptr;
+    TQuery *QiPV = nullptr;
+    TQuery *QiPVI = nullptr;
+
+    // "Estoque do Cliente": the company's products with the client's marks, written by the
+    // client's save (TDMComp's client stock links).
+    TDBGrid *DBGridEstCli = nullptr;
+    TQuery *QueryEstCli = nullptr;
+    TDataSource *DsEstCli = nullptr;
+
+    // "Relação": the filters and the list.
+    TEdit *EditFiltroVendedor = nullptr;
+    TEdit *EditFiltroLoc = nullptr;
+    TEdit *EditFiltroRota = nullptr;
+    TEdit *EditFiltroTC = nullptr;
+    TEdit *EditFiltroRA = nullptr;
+    TEdit *EditFiltroAV = nullptr;
+    TEdit *EditFiltroLP = nullptr;
+    TEdit *EditFiltroForn = nullptr;
+    TRadioGroup *RadioGroupSitCli = nullptr;
+    TRadioGroup *RadioGroupSitParc = nullptr;
+    TDateTimePicker *DtCadIni = nullptr;
+    TDateTimePicker *DtCadFim = nullptr;
+    TCheckBox *CheckQualquerDataCad = nullptr;
+    TRadioGroup *RadioGroupCEP = nullptr;
+    TEdit *EditCEP = nullptr;
+    TCheckBox *CheckClientesNovos = nullptr;
+    TRadioGroup *RadioGroupTipoContribuinte = nullptr;
+    TRadioGroup *RadioGroupOrdenarPor = nullptr;
+    TButton *bbSelecionarRel = nullptr;
+    TButton *bbImprimirRel = nullptr;
+    TRadioGroup *RadioGroupModeloImpressao = nullptr;
+    TButton *bbExportarRel = nullptr;
+    TDBGrid *DBGridRelCli = nullptr;
+    TQuery *QRelCli = nullptr;
+    TDataSource *DsRelCli = nullptr;
+    // The description edit of a filter's code edit.
+    TEdit *DescricaoFiltro(TEdit *codigo) const { return descricoesFiltro_.value(codigo); }
+
+    // The statement of the client for the chosen company, situation, delay and order, with
+    // its totals; then the indicators. An empty or non-numeric company shows nothing.
+    void AbreExtrato();
+    // Every consultation dataset reopened for the client shown (closed for none).
+    void CarregaConsulta(int cliparcod);
+    // Whether the user may see the client's consultation pages: with the right to see other
+    // representatives' sales, or as its representative or one of its alternative ones.
+    bool PodeVerConsulta(int cliparcod) const;
+    // The client's sub-pages shown or hidden for the client shown (after a search).
+    void AtualizaVisibilidadeConsulta();
+    // The client stock grid editable only while the client is edited.
+    void AtualizaEdicaoEstoqueCliente();
+    // Inside the save's transaction: the client stock marks written when they changed.
+    void GravaEstoqueClienteTransacao(int cliparcod);
+    // The join keeping the new clients: unblocked, and without a collection type, or without
+    // a limit, or without a payment plan.
+    static QString MontaFiltroClientesNovos();
+    void btSelecionarRelClick(QObject *sender);
+    void btImprimirRelClick(QObject *sender);
+    void btExportarRelClick(QObject *sender);
+    void DBGridExtDrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,
+                                 TGridDrawState state);
+    void DBGridEstCliDrawColumnCell(QObject *sender, const QRect &rect, int dataCol,
+                                    TColumn *column, TGridDrawState state);
+    void DBGridEstCliTitleClick(TColumn *column);
+    void DBGridEstCliDblClick(QObject *sender);
+    // The text colour of the statement's current row: red for a late title not paid, green
+    // for a paid one, fuchsia for one paid late, purple (last, over the others) for a title
+    // with a guarantor.
+    static TColor CorLinhaExtrato(const TDataSet &extrato);
+
+private:
+    // Consultation pages.
+    void MontaPaginasConsultaCliente();
+    void MontaPaginaExtrato();
+    void MontaPaginasHistorico();
+    void MontaPaginaEstoqueCliente();
+    void MontaPaginaRelacao();
+    void CriaDataSetsConsulta();
+    QWidget *CriaLinhaEmpresa(QWidget *pai, const QString &nome, TEdit *&edit,
+                              const std::function<void()> &abre);
+    // A code edit named `nome`, with (lookup) its list button and description edit and the
+    // lookup statements of `chaveSQL` (by default of the name).
+    QWidget *CriaFiltroCodigo(QWidget *pai, const QString &nome, TEdit *&edit, bool lookup = true,
+                              const QString &chaveSQL = QString());
+    void AbreIndicadores();
+    void AbreHistorico(TQuery *query, TEdit *empresa);
+    void AbreItensPedido(TQuery *pedidos, TQuery *itens);
+    void SelecionaRelacao();
+    QHash<QString, TDBEdit *> indicadores_;
+    QHash<TEdit *, TEdit *> descricoesFiltro_;
+    int clienteConsulta_ = 0;
+    bool consultaVisivel_ = true;
+
+public:
     // ---- end of consultation pages ----
 
     void tbNovoClick(QObject *sender);

@@ -36,6 +36,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBRadioGroup.h"
@@ -57,6 +58,8 @@
 #include <QHBoxLayout>
 #include <QRegularExpression>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 QPointer<TFormForn> FormForn;
 
@@ -100,8 +103,9 @@ const QList<TVerificacaoExclusao> &VerificacoesExclusaoFornecedor()
     return verificacoes;
 }
 
+// destaque: the focus look; off for a code edit, whose lookup takes its enter and exit.
 TDBEdit *NovoDBEdit(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                    int maximo = 0, int largura = 0)
+                    int maximo = 0, int largura = 0, bool destaque = true)
 {
     auto *e = new TDBEdit(pai);
     e->SetName(QString::fromLatin1(nome));
@@ -111,8 +115,22 @@ TDBEdit *NovoDBEdit(QWidget *pai, const char *nome, TDataSource *fonte, const ch
         e->SetMaxLength(maximo);
     if (largura > 0)
         e->setMaximumWidth(largura);
-    TCompCtrl::Cria(e);
+    if (destaque)
+        TCompCtrl::Cria(e);
     return e;
+}
+
+TDBCheckBox *NovoDBCheck(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
+                         const QString &titulo)
+{
+    auto *c = new TDBCheckBox(pai);
+    c->SetName(QString::fromLatin1(nome));
+    c->setText(titulo);
+    c->SetDataSource(fonte);
+    c->SetDataField(QString::fromLatin1(campo));
+    c->SetValueChecked(QStringLiteral("S"));
+    c->SetValueUnchecked(QStringLiteral("N"));
+    return c;
 }
 
 TSpeedButton *NovoBotaoLista(QWidget *pai, const char *nome, const QString &dica)
@@ -482,18 +500,20 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     DBEditParCNPJCPF->OnEnter = {
         this, [this](QObject *) { digitosCNPJ_ = ExtraiDigitos(DBEditParCNPJCPF->Text()); }};
     const TNotifyEvent saidaCEP = DBEditParCEP->OnExit;
-    DBEditParCEP->OnExit = {
-        this, [this, saidaCEP](QObject *s) {
-            if (saidaCEP)
-                saidaCEP(s);
-            TField &cep = QueryPar->FieldByName(QStringLiteral("parcep"));
-            const bool alterado =
-                QueryPar->State() == dsInsert ||
-                (QueryPar->State() == dsEdit && cep.AsString() != cep.OldValue().AsString());
-            if (alterado && !ExtraiDigitos(cep.AsString()).isEmpty() &&
-                QueryPar->FieldByName(QStringLiteral("parrua")).AsString().isEmpty())
-                ConsultaCEPIndisponivel();
-        }};
+    DBEditParCEP->OnExit = {this, [this, saidaCEP](QObject *s) {
+                                if (saidaCEP)
+                                    saidaCEP(s);
+                                TEnderecoCEP endereco;
+                                endereco.DataSet = QueryPar;
+                                endereco.CampoCep = QStringLiteral("parcep");
+                                endereco.CampoRua = QStringLiteral("parrua");
+                                endereco.CampoBairro = QStringLiteral("parbai");
+                                endereco.CampoMunicipio = QStringLiteral("parmuncod");
+                                endereco.EditMunicipio = DBEditParMunCod;
+                                endereco.DescricoesMunicipio = {EditMunDes, EditMunUF};
+                                endereco.Maiusculas = true;
+                                PreencheEnderecoCEP(endereco);
+                            }};
     DBEditParCEP->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
 
     tbNovo->OnClick = {this, &TFormForn::tbNovoClick};
@@ -706,6 +726,7 @@ void TFormForn::CriaCampos()
     par("parcnpjcpf", ftString, 18, QStringLiteral("C.N.P.J./C.P.F.")).SetRequired(true);
     par("parierg", ftString, 20, QStringLiteral("I.E./R.G."));
     par("parrua", ftString, 60, QStringLiteral("Rua")).SetRequired(true);
+    par("parnro", ftString, 10, QStringLiteral("Número"));
     par("parbai", ftString, 60, QStringLiteral("Bairro")).SetRequired(true);
     par("parmuncod", ftInteger, 0, QStringLiteral("Município")).SetRequired(true);
     par("parcep", ftString, 10, QStringLiteral("CEP")).SetRequired(true);
@@ -721,6 +742,8 @@ void TFormForn::CriaCampos()
     par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
     par("parsit", ftString, 1, QStringLiteral("Situação"));
     par("parpaiscod", ftInteger, 0, QStringLiteral("País")).SetRequired(true);
+    par("parcontricms", ftString, 1, QStringLiteral("Contribuinte ICMS"));
+    par("parconsfinal", ftString, 1, QStringLiteral("Consumidor Final"));
     par("parusaexportsorvani", ftString, 1, QStringLiteral("Usa Export. Sorvani"));
     par("parrg", ftString, 254, QStringLiteral("RG"));
     par("parrgorg", ftString, 254, QStringLiteral("Órg.Emissão"));
@@ -997,23 +1020,27 @@ void TFormForn::MontaPaginaFornecedor()
     g->addWidget(DBEditParIERG, l++, 3);
     DBEditParRua = NovoDBEdit(p, "DBEditParRua", DsPar, "parrua", 60);
     DBEditParRua->SetCharCase(ecUpperCase);
+    DBEditParNro = NovoDBEdit(p, "DBEditParNro", DsPar, "parnro", 10, 90);
+    DBEditParNro->SetCharCase(ecUpperCase);
     DBEditParBai = NovoDBEdit(p, "DBEditParBai", DsPar, "parbai", 60);
     DBEditParBai->SetCharCase(ecUpperCase);
     g->addWidget(Rotulo(p, QStringLiteral("Rua")), l, 0);
     g->addWidget(DBEditParRua, l, 1);
-    g->addWidget(Rotulo(p, QStringLiteral("Bairro")), l, 2);
-    g->addWidget(DBEditParBai, l++, 3);
+    g->addWidget(Rotulo(p, QStringLiteral("Número")), l, 2);
+    g->addWidget(DBEditParNro, l++, 3);
     DBEditParCEP = NovoDBEdit(p, "DBEditParCEP", DsPar, "parcep", 10, 110);
-    g->addWidget(Rotulo(p, QStringLiteral("CEP")), l, 0);
-    g->addWidget(DBEditParCEP, l++, 1);
-    DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80);
+    g->addWidget(Rotulo(p, QStringLiteral("Bairro")), l, 0);
+    g->addWidget(DBEditParBai, l, 1);
+    g->addWidget(Rotulo(p, QStringLiteral("CEP")), l, 2);
+    g->addWidget(DBEditParCEP, l++, 3);
+    DBEditParMunCod = NovoDBEdit(p, "DBEditParMunCod", DsPar, "parmuncod", 7, 80, false);
     bbMun = NovoBotaoLista(p, "bbMun", QStringLiteral("Listagem de Municípios"));
     EditMunDes = CriaEditDescricao(p, QStringLiteral("EditMunDes"));
     EditMunUF = CriaEditDescricao(p, QStringLiteral("EditMunUF"));
     EditMunUF->setMaximumWidth(40);
     g->addWidget(Rotulo(p, QStringLiteral("Município")), l, 0);
     g->addLayout(Linha({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
-    DBEditParPaisCod = NovoDBEdit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80);
+    DBEditParPaisCod = NovoDBEdit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80, false);
     bbPais = NovoBotaoLista(p, "bbPais", QStringLiteral("Listagem de Países"));
     EditPaisDes = CriaEditDescricao(p, QStringLiteral("EditPaisDes"));
     g->addWidget(Rotulo(p, QStringLiteral("País")), l, 0);
@@ -1030,6 +1057,10 @@ void TFormForn::MontaPaginaFornecedor()
     DBEditParEmail->SetCharCase(ecLowerCase);
     DBEditParWWW = NovoDBEdit(p, "DBEditParWWW", DsPar, "parwww", 50);
     DBEditParWWW->SetCharCase(ecLowerCase);
+    DBEditParDDDCel = NovoDBEdit(p, "DBEditParDDDCel", DsPar, "pardddcel", 10, 40);
+    DBEditParCel = NovoDBEdit(p, "DBEditParCel", DsPar, "parcel", 15, 140);
+    g->addWidget(Rotulo(p, QStringLiteral("Celular")), l, 0);
+    g->addLayout(Linha({DBEditParDDDCel, DBEditParCel}), l++, 1);
     g->addWidget(Rotulo(p, QStringLiteral("e-mail")), l, 0);
     g->addWidget(DBEditParEmail, l, 1);
     g->addWidget(Rotulo(p, QStringLiteral("www")), l, 2);
@@ -1056,6 +1087,40 @@ void TFormForn::MontaPaginaFornecedor()
     DBRadioGroupFrete->SetColumns(2);
     g->addWidget(DBRadioGroupSituacao, l, 0, 1, 2);
     g->addWidget(DBRadioGroupFrete, l++, 2, 1, 2);
+    DBRadioGroupContrICMS = new TDBRadioGroup(p);
+    DBRadioGroupContrICMS->SetName(QStringLiteral("DBRadioGroupContrICMS"));
+    DBRadioGroupContrICMS->SetCaption(QStringLiteral("Contribuinte ICMS"));
+    DBRadioGroupContrICMS->SetDataSource(DsPar);
+    DBRadioGroupContrICMS->SetDataField(QStringLiteral("parcontricms"));
+    for (const auto &[item, valor] :
+         {std::pair{"Contrib", "S"}, std::pair{"Não contrib", "N"}, std::pair{"Isento", "I"}}) {
+        DBRadioGroupContrICMS->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupContrICMS->Values().Add(QString::fromLatin1(valor));
+    }
+    DBRadioGroupContrICMS->SetColumns(3);
+    DBCheckBoxConsFinal = NovoDBCheck(p, "DBCheckBoxConsFinal", DsPar, "parconsfinal",
+                                      QStringLiteral("Consumidor Final"));
+    DBCheckBoxSimplesNacional =
+        NovoDBCheck(p, "DBCheckBoxSimplesNacional", DsForn, "forn_simplesnacional",
+                    QStringLiteral("Simples Nacional"));
+    g->addWidget(DBRadioGroupContrICMS, l, 0, 1, 2);
+    g->addLayout(Linha({DBCheckBoxConsFinal, DBCheckBoxSimplesNacional}), l++, 2, 1, 2);
+
+    // "Dados RG ".
+    GroupBoxRG = new TGroupBox(p);
+    GroupBoxRG->SetName(QStringLiteral("GroupBoxRG"));
+    GroupBoxRG->SetCaption(QStringLiteral("Dados RG "));
+    auto *grg = new QGridLayout(GroupBoxRG);
+    int colunaRG = 0;
+    for (const auto &[nome, campo, rotulo, largura] :
+         {std::tuple{"DBEditParRG", "parrg", "RG", 0},
+          std::tuple{"DBEditParRGOrg", "parrgorg", "Órg.Emissão", 90},
+          std::tuple{"DBEditParRGUF", "parrguf", "UF de Emissão", 40},
+          std::tuple{"DBEditParRGDEmi", "parrgdemi", "Dt. Emissão", 100}}) {
+        grg->addWidget(Rotulo(GroupBoxRG, QString::fromUtf8(rotulo)), 0, colunaRG++);
+        grg->addWidget(NovoDBEdit(GroupBoxRG, nome, DsPar, campo, 0, largura), 0, colunaRG++);
+    }
+    g->addWidget(GroupBoxRG, l++, 0, 1, 4);
 
     // "Parâmetros de Pedido".
     auto *pedido = new TGroupBox(p);
@@ -1079,7 +1144,7 @@ void TFormForn::MontaPaginaFornecedor()
     auto codigo = [&](const char *nome, const char *campo, const char *botao, const QString &dica,
                       TDBEdit *&edit, TSpeedButton *&lista, TEdit *&des, const char *nomeDes,
                       const QString &rotulo) {
-        edit = NovoDBEdit(pedido, nome, DsForn, campo, 10, 70);
+        edit = NovoDBEdit(pedido, nome, DsForn, campo, 10, 70, false);
         lista = NovoBotaoLista(pedido, botao, dica);
         des = CriaEditDescricao(pedido, QString::fromLatin1(nomeDes));
         gp->addWidget(Rotulo(pedido, rotulo), lp, 0);
@@ -1095,10 +1160,6 @@ void TFormForn::MontaPaginaFornecedor()
            "EditDistriDes", QStringLiteral("Distribuição"));
     codigo("DBEditForZona", "fornzonacod", "bbZona", QStringLiteral("Listagem de Zonas"),
            DBEditForZona, bbZona, EditZonaDes, "EditZonaDes", QStringLiteral("Zona de Frete"));
-    codigo("DBEditForConta", "forconta_id", "bbConta", QStringLiteral("Listagem de Contas"),
-           DBEditForConta, bbConta, EditContaDes, "EditContaDes", QStringLiteral("Conta"));
-    codigo("DBEditForCC", "forcc_id", "bbCC", QStringLiteral("Listagem de Centros de Custo"),
-           DBEditForCC, bbCC, EditCCDes, "EditCCDes", QStringLiteral("Centro de Custo"));
     ComboBoxModCobArmaz = new TComboBox(pedido);
     ComboBoxModCobArmaz->SetName(QStringLiteral("ComboBoxModCobArmaz"));
     for (const char *i : {"Palet", "Peso", "Volume", "% Nota Fiscal"})
@@ -1112,6 +1173,43 @@ void TFormForn::MontaPaginaFornecedor()
     gp->addWidget(LabelCodFornImpor, lp, 2);
     gp->addWidget(DBEditCodFornImpor, lp++, 3);
     g->addWidget(pedido, l++, 0, 1, 4);
+
+    // "Dados Contabeis" and "Integração Sorvani".
+    GroupBoxContabeis = new TGroupBox(p);
+    GroupBoxContabeis->SetName(QStringLiteral("GroupBoxContabeis"));
+    GroupBoxContabeis->SetCaption(QStringLiteral("Dados Contabeis"));
+    auto *gcont = new QGridLayout(GroupBoxContabeis);
+    auto contabil = [&](int linha, const char *nome, const char *campo, const char *botao,
+                        const QString &dica, TDBEdit *&edit, TSpeedButton *&lista, TEdit *&des,
+                        const char *nomeDes, const QString &rotulo) {
+        edit = NovoDBEdit(GroupBoxContabeis, nome, DsForn, campo, 10, 70, false);
+        lista = NovoBotaoLista(GroupBoxContabeis, botao, dica);
+        des = CriaEditDescricao(GroupBoxContabeis, QString::fromLatin1(nomeDes));
+        gcont->addWidget(Rotulo(GroupBoxContabeis, rotulo), linha, 0);
+        gcont->addLayout(Linha({edit, lista, des}), linha, 1);
+    };
+    contabil(0, "DBEditForConta", "forconta_id", "bbConta", QStringLiteral("Listagem de Contas"),
+             DBEditForConta, bbConta, EditContaDes, "EditContaDes", QStringLiteral("Conta"));
+    contabil(1, "DBEditForCC", "forcc_id", "bbCC", QStringLiteral("Listagem de Centros de Custo"),
+             DBEditForCC, bbCC, EditCCDes, "EditCCDes", QStringLiteral("Centro de Custo"));
+    GroupBoxSorvani = new TGroupBox(p);
+    GroupBoxSorvani->SetName(QStringLiteral("GroupBoxSorvani"));
+    GroupBoxSorvani->SetCaption(QStringLiteral("Integração Sorvani"));
+    auto *gs = new QGridLayout(GroupBoxSorvani);
+    int linhaSorvani = 0;
+    for (const auto &[nome, campo, rotulo, maximo] :
+         {std::tuple{"DBEditForCodCont", "forcodcont", "Cód.Contábil", 20},
+          std::tuple{"DBEditForCodHistCont", "forcodhistcont", "Cód.Histórico Contábil", 9},
+          std::tuple{"DBEditForSeqCont", "forseqcont", "Seq.Contábil", 9}}) {
+        gs->addWidget(Rotulo(GroupBoxSorvani, QString::fromUtf8(rotulo)), linhaSorvani, 0);
+        gs->addWidget(NovoDBEdit(GroupBoxSorvani, nome, DsForn, campo, maximo, 160), linhaSorvani++,
+                      1);
+    }
+    gs->addWidget(NovoDBCheck(GroupBoxSorvani, "DBCheckBoxUsaExportSorvani", DsPar,
+                              "parusaexportsorvani", QStringLiteral("Usa Export. Sorvani")),
+                  linhaSorvani, 0, 1, 2);
+    g->addWidget(GroupBoxContabeis, l, 0, 1, 2);
+    g->addWidget(GroupBoxSorvani, l++, 2, 1, 2);
 
     auto *condicoes = new TGroupBox(p);
     condicoes->SetName(QStringLiteral("GroupBoxCondicoes"));
@@ -1334,7 +1432,7 @@ void TFormForn::MontaPaginasDetalhes()
                                                     {"foroperacao", "Operação"},
                                                     {"fornpix", "Pix"}});
         DBEditForBanco =
-            NovoDBEdit(TabSheetBancarios, "DBEditForBanco", DsForn, "forbancod", 5, 70);
+            NovoDBEdit(TabSheetBancarios, "DBEditForBanco", DsForn, "forbancod", 5, 70, false);
         bbBanco =
             NovoBotaoLista(TabSheetBancarios, "bbBanco", QStringLiteral("Listagem de Bancos"));
         EditBancoDes = CriaEditDescricao(TabSheetBancarios, QStringLiteral("EditBancoDes"));
@@ -1647,15 +1745,11 @@ void TFormForn::tbImprimirClick(QObject *)
 
 void TFormForn::bbConsultarClick(QObject *)
 {
-    const QString documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString();
-    for (const QChar ch : documento)
-        if (ch.isLetter()) {
-            MostraMensagem(QStringLiteral("Consulta na Receita Federal nao suporta CNPJ "
-                                          "alfanumerico."),
-                           MENS_INFORMACAO);
-            return;
-        }
-    ConsultaCNPJIndisponivel();
+    TImportacaoReceita opcoes;
+    opcoes.DescricoesMunicipio = {EditMunDes, EditMunUF};
+    if (!ConsultaReceitaParceiro(*QueryPar, opcoes))
+        return;
+    digitosCNPJ_ = ExtraiDigitos(QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
     DBEditParCNPJCPF->SetFocus();
 }
 
@@ -1815,6 +1909,8 @@ void TFormForn::QueryParBeforePost(TDataSet &dataSet)
         dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
     MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
     if (EditandoOuInserindo(QueryForn)) {
+        // What the edits still hold, so that terms saved without leaving their edit are sorted.
+        RegistraDigitado(QueryForn);
         TField &cpg = QueryForn->FieldByName(QStringLiteral("forcpg"));
         if (!cpg.AsString().isEmpty())
             cpg.SetAsString(OrdenaListaInteiros(cpg.AsString()));

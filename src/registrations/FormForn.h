@@ -12,6 +12,7 @@ class TComboBox;
 class TDataSet;
 class TDataSource;
 class TDateTimePicker;
+class TDBCheckBox;
 class TDBGrid;
 class TDBEdit;
 class TDBRadioGroup;
@@ -112,6 +113,7 @@ public:
     TButton *bbConsultar;
     TDBEdit *DBEditParIERG;
     TDBEdit *DBEditParRua;
+    TDBEdit *DBEditParNro;
     TDBEdit *DBEditParBai;
     TDBEdit *DBEditParCEP;
     TDBEdit *DBEditParMunCod;
@@ -123,9 +125,17 @@ public:
     TEdit *EditPaisDes;
     TDBEdit *DBEditParDDDFone;
     TDBEdit *DBEditParFone;
+    TDBEdit *DBEditParDDDCel;
+    TDBEdit *DBEditParCel;
     TDBEdit *DBEditParEmail;
     TDBEdit *DBEditParWWW;
     TDBRadioGroup *DBRadioGroupSituacao;
+    TDBRadioGroup *DBRadioGroupContrICMS;
+    TDBCheckBox *DBCheckBoxConsFinal;
+    TDBCheckBox *DBCheckBoxSimplesNacional;
+    TGroupBox *GroupBoxRG;
+    TGroupBox *GroupBoxContabeis;
+    TGroupBox *GroupBoxSorvani;
 
     TDBEdit *DBEditForPze;
     TDBEdit *DBEditForMargSegEst;

@@ -1,5 +1,6 @@
 #include "registrations/FormRep.h"
 #include "registrations/CodigoParceiro.h"
+#include "shell/DMComp.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -13,6 +14,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
 #include "core/validation/Documentos.h"
@@ -27,6 +29,7 @@
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
@@ -36,6 +39,8 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <tuple>
 
 QPointer<TFormRep> FormRep;
 
@@ -91,13 +96,23 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
     c.SQLListagem = QStringLiteral("select repparcod,pardes as Descrição,parcel as "
                                    "Celular,parfone as Residencia from rep,par where "
                                    "repparcod=parcod order by pardes");
+    c.LigaEstado = false; // the module's state handler reaches the screen (below)
     new TControladorCadastro(this, c);
 
     MontaTela();
 
-    TCriadorLookup::Create(
+    auto *municipio = TCriadorLookup::Create(
         DBEditParMunCod, {EditMunDes, EditMunUF}, bbCidade,
         [this](QObject *s, int tipo, QString &texto) { SQLMunicipio(s, tipo, texto); });
+    // A code typed while the representative is not being edited starts no search.
+    DBEditParMunCod->OnExit = {this, [this, municipio](QObject *sender) {
+                                   if (EditandoOuInserindo(QueryRep)) {
+                                       municipio->EditExit(sender);
+                                       return;
+                                   }
+                                   RestauraCorControle(sender);
+                                   LookupConcluido = true;
+                               }};
 
     tbNovo->OnClick = {this, &TFormRep::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormRep::tbAlterarClick};
@@ -127,22 +142,21 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
             documento.SetReadOnly(somenteLeitura);
             DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
         }};
-    QueryRep->OnNewRecord = {this, [this](TDataSet &d) {
-                                 d.FieldByName(QStringLiteral("repparcod"))
-                                     .SetValue(
-                                         QueryPar->FieldByName(QStringLiteral("parcod")).Value());
-                             }};
-    QueryRep->AfterScroll = {this, [this](TDataSet &d) { QueryRepAfterScroll(d); }};
-    QueryRep->AfterCancel = {this, [this](TDataSet &d) {
-                                 Cadastro()->AposCancelar(d);
-                                 if (EditandoOuInserindo(QueryPar))
-                                     QueryPar->Cancel();
-                                 AtualizaBotoes();
-                             }};
-    QueryRep->AfterDelete = {this, [this](TDataSet &d) {
-                                 AplicaExclusaoCadastro(*DsRep, d, [this] { AtualizaBotoes(); });
-                             }};
-    DsRep->OnStateChange = {this, [this](QObject *) { AtualizaBotoes(); }};
+    // The module's representative handlers do their screen work through this.
+    TTelaRepresentante tela;
+    tela.Tela = this;
+    tela.DescricoesMunicipio = {EditMunDes, EditMunUF};
+    tela.CodigoParceiro = [this] {
+        return QueryPar->FieldByName(QStringLiteral("parcod")).Value();
+    };
+    tela.SincronizaParceiro = [this](const Variant &codigo) { SincronizaParceiro(codigo); };
+    tela.AtualizaBotoes = [this] { AtualizaBotoes(); };
+    tela.AposCancelar = [this](TDataSet &d) {
+        Cadastro()->AposCancelar(d);
+        if (EditandoOuInserindo(QueryPar))
+            QueryPar->Cancel();
+    };
+    DMComp->DefineTelaRepresentante(tela);
     DBEditParEmail->OnDblClick = {
         this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
     DBEditParWWW->OnDblClick = {
@@ -152,7 +166,17 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
     QueryPar->Open();
 }
 
-TFormRep::~TFormRep() = default;
+TFormRep::~TFormRep()
+{
+    if (!DMComp)
+        return;
+    // The module's row is left closed, and its handlers no longer reach this screen.
+    if (DMComp->TelaRepresentante().Tela == this)
+        DMComp->DefineTelaRepresentante(TTelaRepresentante());
+    if (EditandoOuInserindo(QueryRep))
+        QueryRep->Cancel();
+    QueryRep->Close();
+}
 
 void TFormRep::CriaCampos()
 {
@@ -196,22 +220,10 @@ void TFormRep::CriaCampos()
     DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
     DsPar->SetAutoEdit(false);
 
-    QueryRep = new TQuery(&dbvux(), this);
-    QueryRep->setObjectName(QStringLiteral("QueryRep"));
-    QueryRep->SQL().SetText(QStringLiteral("select repparcod from rep where repparcod = :0"));
-    QueryRep->AddField(QStringLiteral("repparcod"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Código"))
-        .SetDisplayFormat(QStringLiteral("00000000"));
-    QueryRep->SetCachedUpdates(true);
-    USRep = new TUpdateSQL(this);
-    USRep->setObjectName(QStringLiteral("USRep"));
-    USRep->InsertSQL().SetText(QStringLiteral("insert into rep (repparcod) values (:repparcod)"));
-    USRep->ModifySQL().SetText(QStringLiteral("update rep set repparcod = :repparcod where "
-                                              "repparcod = :OLD_repparcod"));
-    USRep->DeleteSQL().SetText(QStringLiteral("delete from rep where repparcod = :OLD_repparcod"));
-    QueryRep->SetUpdateObject(USRep);
-    DsRep = CriaFonteCadastro(this, QStringLiteral("DsRep"), QueryRep);
-    DsRep->SetAutoEdit(false);
+    // The representative row is the main data module's.
+    QueryRep = DMComp->QueryRep;
+    USRep = DMComp->USRep;
+    DsRep = DMComp->DsRep;
 }
 
 void TFormRep::MontaTela()
@@ -221,15 +233,19 @@ void TFormRep::MontaTela()
     auto *pagina = new QWidget(Cliente());
     coluna->addWidget(pagina, 1);
     auto *g = new QGridLayout(pagina);
-    auto dbedit = [this, pagina](const char *nome, const char *campo, int maximo, int largura = 0) {
-        auto *e = new TDBEdit(pagina);
+    // The municipality code edit's focus look comes with its lookup.
+    auto dbedit = [this](QWidget *pai, const char *nome, const char *campo, int maximo,
+                         int largura = 0) {
+        auto *e = new TDBEdit(pai);
         e->SetName(QString::fromLatin1(nome));
         e->SetDataSource(DsPar);
         e->SetDataField(QString::fromLatin1(campo));
-        e->SetMaxLength(maximo);
+        if (maximo > 0)
+            e->SetMaxLength(maximo);
         if (largura > 0)
             e->setMaximumWidth(largura);
-        TCompCtrl::Cria(e);
+        if (qstrcmp(campo, "parmuncod") != 0)
+            TCompCtrl::Cria(e);
         return e;
     };
     auto linha = [](QList<QWidget *> controles) {
@@ -239,25 +255,25 @@ void TFormRep::MontaTela()
         return h;
     };
     int l = 0;
-    DBEditParDes = (dbedit("DBEditParDes", "pardes", 80));
+    DBEditParDes = (dbedit(pagina, "DBEditParDes", "pardes", 80));
     DBEditParDes->SetCharCase(ecUpperCase);
     g->addWidget(new TLabel(QStringLiteral("Descrição"), pagina), l, 0);
     g->addWidget(DBEditParDes, l++, 1, 1, 3);
-    DBEditParCNPJCPF = (dbedit("DBEditParCNPJCPF", "parcnpjcpf", 18, 160));
+    DBEditParCNPJCPF = (dbedit(pagina, "DBEditParCNPJCPF", "parcnpjcpf", 18, 160));
     DBEditParCNPJCPF->OnKeyPress = [](QObject *, QChar &key) {
         FiltraTeclaCodigoAlfanumerico(key);
     };
     g->addWidget(new TLabel(QStringLiteral("C.N.P.J./C.P.F."), pagina), l, 0);
     g->addWidget(DBEditParCNPJCPF, l++, 1);
-    DBEditParRua = (dbedit("DBEditParRua", "parrua", 60));
+    DBEditParRua = (dbedit(pagina, "DBEditParRua", "parrua", 60));
     DBEditParRua->SetCharCase(ecUpperCase);
-    DBEditParBai = (dbedit("DBEditParBai", "parbai", 60));
+    DBEditParBai = (dbedit(pagina, "DBEditParBai", "parbai", 60));
     DBEditParBai->SetCharCase(ecUpperCase);
     g->addWidget(new TLabel(QStringLiteral("Endereço"), pagina), l, 0);
     g->addWidget(DBEditParRua, l, 1);
     g->addWidget(new TLabel(QStringLiteral("Bairro"), pagina), l, 2);
     g->addWidget(DBEditParBai, l++, 3);
-    DBEditParMunCod = (dbedit("DBEditParMunCod", "parmuncod", 7, 80));
+    DBEditParMunCod = (dbedit(pagina, "DBEditParMunCod", "parmuncod", 7, 80));
     bbCidade = new TSpeedButton(pagina);
     bbCidade->SetName(QStringLiteral("bbCidade"));
     bbCidade->setText(QStringLiteral("..."));
@@ -268,24 +284,24 @@ void TFormRep::MontaTela()
     EditMunUF->setMaximumWidth(40);
     g->addWidget(new TLabel(QStringLiteral("Município"), pagina), l, 0);
     g->addLayout(linha({DBEditParMunCod, bbCidade, EditMunDes, EditMunUF}), l++, 1, 1, 3);
-    DBEditParCEP = (dbedit("DBEditParCEP", "parcep", 10, 110));
+    DBEditParCEP = (dbedit(pagina, "DBEditParCEP", "parcep", 10, 110));
     g->addWidget(new TLabel(QStringLiteral("C.E.P."), pagina), l, 0);
     g->addWidget(DBEditParCEP, l++, 1);
     g->addWidget(new TLabel(QStringLiteral("Fone"), pagina), l, 0);
-    g->addLayout(linha({(dbedit("DBEditParDDDFone", "pardddfone", 10, 40)),
-                        (dbedit("DBEditParFone", "parfone", 15, 140))}),
+    g->addLayout(linha({(dbedit(pagina, "DBEditParDDDFone", "pardddfone", 10, 40)),
+                        (dbedit(pagina, "DBEditParFone", "parfone", 15, 140))}),
                  l, 1);
     g->addWidget(new TLabel(QStringLiteral("Fax"), pagina), l, 2);
-    g->addLayout(linha({(dbedit("DBEditParDDDFax", "pardddfax", 10, 40)),
-                        (dbedit("DBEditParFax", "parfax", 15, 140))}),
+    g->addLayout(linha({(dbedit(pagina, "DBEditParDDDFax", "pardddfax", 10, 40)),
+                        (dbedit(pagina, "DBEditParFax", "parfax", 15, 140))}),
                  l++, 3);
     g->addWidget(new TLabel(QStringLiteral("Celular"), pagina), l, 0);
-    g->addLayout(linha({(dbedit("DBEditParDDDCel", "pardddcel", 10, 40)),
-                        (dbedit("DBEditParCel", "parcel", 15, 140))}),
+    g->addLayout(linha({(dbedit(pagina, "DBEditParDDDCel", "pardddcel", 10, 40)),
+                        (dbedit(pagina, "DBEditParCel", "parcel", 15, 140))}),
                  l++, 1);
-    DBEditParEmail = (dbedit("DBEditParEmail", "paremail", 50));
+    DBEditParEmail = (dbedit(pagina, "DBEditParEmail", "paremail", 50));
     DBEditParEmail->SetHint(QStringLiteral("Duplo clique para enviar e-mail"));
-    DBEditParWWW = (dbedit("DBEditParWWW", "parwww", 50));
+    DBEditParWWW = (dbedit(pagina, "DBEditParWWW", "parwww", 50));
     DBEditParWWW->SetHint(QStringLiteral("Duplo clique para acessar a página na Internet"));
     g->addWidget(new TLabel(QStringLiteral("e-mail"), pagina), l, 0);
     g->addWidget(DBEditParEmail, l, 1);
@@ -301,7 +317,24 @@ void TFormRep::MontaTela()
     DBRadioGroupSituacao->Values().Add(QStringLiteral("A"));
     DBRadioGroupSituacao->Values().Add(QStringLiteral("I"));
     DBRadioGroupSituacao->SetColumns(2);
-    g->addWidget(DBRadioGroupSituacao, l++, 0, 1, 2);
+    DBEditParDCad = dbedit(pagina, "DBEditParDCad", "pardcad", 0, 100);
+    DBEditParDCad->SetReadOnly(true);
+    g->addWidget(DBRadioGroupSituacao, l, 0, 1, 2);
+    g->addWidget(new TLabel(QStringLiteral("D. Cad."), pagina), l, 2);
+    g->addWidget(DBEditParDCad, l++, 3);
+    GroupBoxRG = new TGroupBox(pagina);
+    GroupBoxRG->SetName(QStringLiteral("GroupBoxRG"));
+    GroupBoxRG->SetCaption(QStringLiteral("Dados RG "));
+    auto *grg = new QHBoxLayout(GroupBoxRG);
+    for (const auto &[nome, campo, rotulo, largura] :
+         {std::tuple{"DBEditParRG", "parrg", "RG", 0},
+          std::tuple{"DBEditParRGOrg", "parrgorg", "Órg.Emissão", 90},
+          std::tuple{"DBEditParRGUF", "parrguf", "UF de Emissão", 40},
+          std::tuple{"DBEditParRGDEmi", "parrgdemi", "Dt. Emissão", 100}}) {
+        grg->addWidget(new TLabel(QString::fromUtf8(rotulo), GroupBoxRG));
+        grg->addWidget(dbedit(GroupBoxRG, nome, campo, 0, largura));
+    }
+    g->addWidget(GroupBoxRG, l++, 0, 1, 4);
     g->setRowStretch(l, 1);
     g->setColumnStretch(1, 1);
     g->setColumnStretch(3, 1);
@@ -426,20 +459,13 @@ void TFormRep::QueryParBeforePost(TDataSet &dataSet)
     }
 }
 
-void TFormRep::QueryRepAfterScroll(TDataSet &dataSet)
+void TFormRep::SincronizaParceiro(const Variant &codigo)
 {
-    const Variant codigo =
-        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("repparcod")).Value();
-    CarregaControlesSQL(QStringLiteral("Select (select mundes from mun where muncod = parmuncod) "
-                                       "as mundes, (select munufsigla from mun where muncod = "
-                                       "parmuncod) as munufsigla From rep join par on parcod = "
-                                       "repparcod and repparcod = :0"),
-                        codigo, {EditMunDes, EditMunUF});
-    if (!EditandoOuInserindo(QueryPar)) {
-        QueryPar->Close();
-        QueryPar->Params()[0].SetValue(codigo);
-        QueryPar->Open();
-        if (QueryPar->IsEmpty())
-            QueryPar->AfterScroll(*QueryPar);
-    }
+    if (EditandoOuInserindo(QueryPar))
+        return;
+    QueryPar->Close();
+    QueryPar->Params()[0].SetValue(codigo);
+    QueryPar->Open();
+    if (QueryPar->IsEmpty())
+        QueryPar->AfterScroll(*QueryPar);
 }

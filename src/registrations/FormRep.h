@@ -10,13 +10,18 @@ class TDataSource;
 class TDBEdit;
 class TDBRadioGroup;
 class TEdit;
+class TGroupBox;
 class TQuery;
 class TSpeedButton;
 class TUpdateSQL;
+class Variant;
 
 // "Representante de Fornecedor": a supplier's representative, a party (par) with its rep row,
-// kept by the screen's QueryPar and QueryRep and saved together in one transaction. Opened by
-// the form key "formrep"; one instance (FormRep), cleared when it goes.
+// kept by the screen's QueryPar and the main data module's QueryRep and saved together in one
+// transaction. The module's representative handlers (municipality names, the party aligned with
+// the row, the toolbar, a cancel) reach the screen through the notification it registers with
+// the module while it lives. Opened by the form key "formrep"; one instance (FormRep), cleared
+// when it goes.
 // - The trade name is the name.
 // - A representative named by supplier categories, purchase orders or suppliers is not
 //   deleted; deleting removes only the rep row.
@@ -39,6 +44,8 @@ public:
     TDBEdit *DBEditParEmail;
     TDBEdit *DBEditParWWW;
     TDBRadioGroup *DBRadioGroupSituacao;
+    TDBEdit *DBEditParDCad;
+    TGroupBox *GroupBoxRG;
 
     TQuery *QueryPar;
     TUpdateSQL *USPar;
@@ -55,7 +62,9 @@ public:
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
     void QueryParBeforePost(TDataSet &dataSet);
-    void QueryRepAfterScroll(TDataSet &dataSet);
+    // The party row aligned with the representative row (after its scroll), unless the party
+    // is being edited.
+    void SincronizaParceiro(const Variant &codigo);
 
 private:
     void CriaCampos();

@@ -64,14 +64,134 @@ TListasCliente::TListasCliente(TFormCli *tela) : QObject(tela), tela_(tela)
         "clilpempparcod = empparcod and clilpcliparcod = :0 left join lp on lpcod = clilplpcod "
         "order by empparcod"));
     QCliLP->SetCachedUpdates(true);
+    // The book's state, for the grid and the state check.
+    QCliLP->AddCalcField(QStringLiteral("lpuf"), ftString, 2);
+    QCliLP->OnCalcFields = {
+        this, [](TDataSet &d) {
+            d.FieldByName(QStringLiteral("lpuf"))
+                .SetValue(RetornaValorSQL(QStringLiteral("select lpuf from lp where lpcod =:0"),
+                                          d.FieldByName(QStringLiteral("lpcod")).Value()));
+        }};
     DsCliLP = new TDataSource(this);
     DsCliLP->setObjectName(QStringLiteral("DsCliLP"));
     DsCliLP->SetDataSet(QCliLP);
 
+    CriaOutrosEnderecos();
+
     tela->EtapasListas.Carrega = [this](int codigo) { Carrega(codigo); };
+    tela->EtapasListas.VerificaLivros = [this] { VerificaLivros(); };
     tela->EtapasListas.Grava = [this](int codigo) { Grava(codigo); };
     tela->EtapasListas.Confirma = [this] { Confirma(); };
     tela->EtapasListas.TiposCobrancaAlterados = [this] { return TiposCobrancaAlterados(); };
+}
+
+void TListasCliente::CriaOutrosEnderecos()
+{
+    QCliEnd = new TQuery(&dbvux(), this);
+    QCliEnd->setObjectName(QStringLiteral("QCliEnd"));
+    QCliEnd->SQL().SetText(
+        QStringLiteral("select  cliend.*,mundes,munufsigla,locdes from cliend left join mun on "
+                       "muncod = cliendmuncod left join loc on loccod = cliendloccod where "
+                       "cliendcliparcod = :0 order by cliendseq"));
+    const struct
+    {
+        const char *Coluna;
+        TFieldType Tipo;
+        int Tamanho;
+        const char *Rotulo;
+    } campos[] = {
+        {"cliendseq", ftInteger, 0, "Sequencia"},
+        {"cliendtipo", ftString, 1, "Tipo"},
+        {"cliendrua", ftString, 60, "Rua"},
+        {"cliendnro", ftString, 10, "Nro"},
+        {"cliendbai", ftString, 60, "Bairro"},
+        {"cliendmuncod", ftInteger, 0, "Município"},
+        {"cliendcep", ftString, 10, "CEP"},
+        {"cliendfone", ftString, 20, "Fone"},
+        {"cliendloccod", ftInteger, 0, "Localidade"},
+        {"cliendinstituicao", ftString, 120, "Instituição"},
+        {"cliendinvestidor", ftString, 120, "Investidor"},
+        {"locdes", ftString, 254, "Localidade"},
+        {"mundes", ftString, 254, "Município"},
+        {"munufsigla", ftString, 2, "UF"},
+    };
+    for (const auto &c : campos)
+        QCliEnd->AddField(Txt(c.Coluna), c.Tipo, c.Tamanho).SetDisplayLabel(Txt(c.Rotulo));
+    QCliEnd->SetCachedUpdates(true);
+
+    // The key comes from the database; the names of the municipality and the locality are
+    // read, never written.
+    const QStringList colunas = {
+        QStringLiteral("cliendseq"),         QStringLiteral("cliendcliparcod"),
+        QStringLiteral("cliendtipo"),        QStringLiteral("cliendrua"),
+        QStringLiteral("cliendnro"),         QStringLiteral("cliendbai"),
+        QStringLiteral("cliendmuncod"),      QStringLiteral("cliendcep"),
+        QStringLiteral("cliendfone"),        QStringLiteral("cliendloccod"),
+        QStringLiteral("cliendinstituicao"), QStringLiteral("cliendinvestidor")};
+    QStringList atribuicoes;
+    QStringList valores;
+    for (const QString &coluna : colunas) {
+        atribuicoes << coluna + QStringLiteral(" = :") + coluna;
+        valores << u':' + coluna;
+    }
+    UsCliEnd = new TUpdateSQL(this);
+    UsCliEnd->setObjectName(QStringLiteral("UsCliEnd"));
+    UsCliEnd->InsertSQL().SetText(
+        QStringLiteral("insert into cliend (") + colunas.join(QStringLiteral(", ")) +
+        QStringLiteral(") values (") + valores.join(QStringLiteral(", ")) + u')');
+    UsCliEnd->ModifySQL().SetText(QStringLiteral("update cliend set ") +
+                                  atribuicoes.join(QStringLiteral(", ")) +
+                                  QStringLiteral(" where cliendcod = :OLD_cliendcod"));
+    UsCliEnd->DeleteSQL().SetText(
+        QStringLiteral("delete from cliend where cliendcod = :OLD_cliendcod"));
+    QCliEnd->SetUpdateObject(UsCliEnd);
+    DsCliEnd = new TDataSource(this);
+    DsCliEnd->setObjectName(QStringLiteral("DsCliEnd"));
+    DsCliEnd->SetDataSet(QCliEnd);
+    QCliEnd->OnNewRecord = {this, &TListasCliente::QCliEndNewRecord};
+    QCliEnd->BeforePost = {this, &TListasCliente::QCliEndBeforePost};
+}
+
+int TListasCliente::CodigoCliente() const
+{
+    return tela_->QueryCli->Active() && !tela_->QueryCli->IsEmpty()
+               ? Campo(tela_->QueryCli, "cliparcod").AsInteger()
+               : 0;
+}
+
+void TListasCliente::QCliEndNewRecord(TDataSet &dataSet)
+{
+    dataSet.FieldByName(QStringLiteral("cliendcliparcod")).SetAsInteger(CodigoCliente());
+}
+
+void TListasCliente::VerificaOutroEndereco(
+    const std::function<QString(const QString &coluna)> &valor)
+{
+    const struct
+    {
+        const char *Coluna;
+        const char *Mensagem;
+        bool Codigo; // a code above 0, otherwise a text
+    } obrigatorios[] = {
+        {"cliendseq", "Informe a Sequencia", true},
+        {"cliendtipo", "Informe o Tipo", false},
+        {"cliendrua", "Informe a Rua", false},
+        {"cliendbai", "Informe o Bairro", false},
+        {"cliendmuncod", "Informe o Município", true},
+        {"cliendloccod", "Informe a Localidade", true},
+    };
+    for (const auto &o : obrigatorios) {
+        const QString texto = valor(Txt(o.Coluna)).trimmed();
+        const bool vazio = o.Codigo ? texto.toLongLong() <= 0 : texto.isEmpty();
+        if (vazio)
+            throw TExcecaoDataSet(Txt(o.Mensagem), false, &Campo(QCliEnd, o.Coluna));
+    }
+}
+
+void TListasCliente::QCliEndBeforePost(TDataSet &dataSet)
+{
+    VerificaOutroEndereco(
+        [&dataSet](const QString &coluna) { return dataSet.FieldByName(coluna).AsString(); });
 }
 
 void TListasCliente::Carrega(int cliparcod)
@@ -86,7 +206,7 @@ void TListasCliente::Carrega(int cliparcod)
         dm->QueryCliTC->SQL().SetText(dm->QueryCliTC->SQL().Text() +
                                       QStringLiteral(" order by clitcseq, clitctccod"));
     for (TQuery *q : {dm->QueryCliSoc, dm->QueryCliR, dm->QueryCliBan, dm->QueryCliRCA,
-                      dm->QueryCliTC, dm->QueryCliPCred, QCliPlPg, QCliLP}) {
+                      dm->QueryCliTC, dm->QueryCliPCred, QCliPlPg, QCliLP, QCliEnd}) {
         q->Close();
         q->Params()[0].SetValue(Variant(cliparcod));
         q->Open();
@@ -160,6 +280,8 @@ void TListasCliente::Grava(int cliparcod)
     }
 
     // The price book per company: rewritten whole when the grid changed.
+    if (QCliLP->State() == dsEdit)
+        QCliLP->Post();
     if (QCliLP->Active() && QCliLP->UpdatesPending()) {
         ExecutaSQL(QStringLiteral("delete from clilp where clilpcliparcod =:0 "), cliente);
         const Variant usuario = RetornaFuncionarioUsuario();
@@ -202,13 +324,19 @@ void TListasCliente::Grava(int cliparcod)
         }
         protecoes->ApplyUpdates();
     }
+
+    if (QCliEnd->Active()) {
+        DaCodigoCliente(QCliEnd, "cliendcliparcod", cliparcod);
+        if (QCliEnd->UpdatesPending())
+            QCliEnd->ApplyUpdates();
+    }
 }
 
 void TListasCliente::Confirma()
 {
     TDMVen *dm = ObtemDMVen();
     for (TQuery *q : {dm->QueryCliSoc, dm->QueryCliR, dm->QueryCliBan, dm->QueryCliRCA,
-                      dm->QueryCliTC, dm->QueryCliPCred, QCliPlPg, QCliLP})
+                      dm->QueryCliTC, dm->QueryCliPCred, QCliPlPg, QCliLP, QCliEnd})
         if (q->Active())
             q->CommitUpdates();
 }
@@ -314,4 +442,45 @@ void TListasCliente::ConfirmaPlano(int plpgcod)
                                                 : 0);
     Campo(QCliPlPg, "cliplpgplpgcod").SetAsInteger(plpgcod);
     QCliPlPg->Post();
+}
+
+void TListasCliente::VerificaLivrosEmpresa()
+{
+    if (!QCliLP->Active())
+        return;
+    if (QCliLP->State() == dsEdit)
+        QCliLP->Post();
+    const int atual = QCliLP->RecNo();
+    TField &livro = Campo(QCliLP, "lpcod");
+    for (QCliLP->First(); !QCliLP->Eof(); QCliLP->Next())
+        if (livro.AsInteger() > 0 &&
+            !ExisteRegistroSQL(
+                QStringLiteral("select lpcod from lp where lpcod = :0 and lpempparcod = :1"),
+                VarArrayOf({livro.Value(), Campo(QCliLP, "empparcod").Value()})))
+            throw TExcecaoDataSet(
+                QStringLiteral("o livro selecionado não esta disponível para a empresa"), true,
+                &livro);
+    QCliLP->SetRecNo(atual);
+}
+
+void TListasCliente::VerificaLivros()
+{
+    VerificaLivrosEmpresa();
+    if (!QCliLP->Active() || QCliLP->IsEmpty() || Campo(QCliLP, "lpuf").AsString().isEmpty())
+        return;
+    const QString ufCadastro = VarToStr(
+        RetornaValorSQL(QStringLiteral("select munufsigla from mun where muncod = :0"),
+                        tela_->QueryPar->FieldByName(QStringLiteral("parmuncod")).Value()));
+    const int atual = QCliLP->RecNo();
+    for (QCliLP->First(); !QCliLP->Eof(); QCliLP->Next()) {
+        const QString ufLivro = Campo(QCliLP, "lpuf").AsString();
+        if (Campo(QCliLP, "lpcod").AsInteger() > 0 && ufLivro != ufCadastro)
+            throw TExcecaoDataSet(QStringLiteral("A UF do Livro é diferente da UF de "
+                                                 "cadastro.\r\nLivro      : ") +
+                                      Campo(QCliLP, "lpdes").AsString() +
+                                      QStringLiteral("\r\nUF Livro   : ") + ufLivro +
+                                      QStringLiteral("\r\nUF Cadastro: ") + ufCadastro,
+                                  true, &tela_->QueryCli->FieldByName(QStringLiteral("clilpcod")));
+    }
+    QCliLP->SetRecNo(atual);
 }

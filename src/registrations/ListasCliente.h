@@ -1,15 +1,20 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 
+#include <functional>
+
+class TDataSet;
 class TDataSource;
 class TFormCli;
 class TQuery;
 class TUpdateSQL;
 
-// The client's lists on the client screen, over the sales module's datasets: partners,
+// The client's lists on the client screen: over the sales module's datasets the partners,
 // references, bank references, alternative representatives, collection types and
-// credit-protection records. Given to the screen as its list steps: reopened for every client
+// credit-protection records; of its own the special payment plans, the price book per company
+// and the further addresses. Given to the screen as its list steps: reopened for every client
 // loaded, written inside the client's save transaction in a fixed order (the rows of a client
 // being inserted take its new code there), their caches cleared after the commit.
 //
@@ -50,8 +55,30 @@ public:
     // with a book inserted again, when the grid has changes.
     TQuery *QCliLP;
     TDataSource *DsCliLP;
+    // The further delivery ("E") and billing ("C") addresses (cliend) in sequence order, with
+    // the names of their municipality and locality; the key is the database's on insert.
+    TQuery *QCliEnd;
+    TUpdateSQL *UsCliEnd;
+    TDataSource *DsCliEnd;
+
+    // Every book of the grid belongs to its row's company: "o livro selecionado não esta
+    // disponível para a empresa" on the book column otherwise.
+    void VerificaLivrosEmpresa();
+    // Before the party of an existing client is posted: the check above and, when the grid's
+    // current row has a UF, every book of the UF of the party's municipality ("A UF do Livro é
+    // diferente da UF de cadastro." on clilpcod otherwise).
+    void VerificaLivros();
+
+    void QCliEndNewRecord(TDataSet &dataSet);
+    // Sequence, type, street, district, municipality and locality required, in that order:
+    // "Informe a Sequencia" … "Informe a Localidade" on the field missing. `valor` gives the
+    // text of a column (the row's, or what the panel holds for it).
+    void VerificaOutroEndereco(const std::function<QString(const QString &coluna)> &valor);
+    void QCliEndBeforePost(TDataSet &dataSet);
 
 private:
+    void CriaOutrosEnderecos();
+    int CodigoCliente() const;
     void RenumeraTiposCobranca();
 
     TFormCli *tela_;

@@ -2,6 +2,8 @@
 
 #include "core/data/Conexao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/forms/RegistroForms.h"
+#include "core/system/Ajuda.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/DBGrid.h"
@@ -9,6 +11,9 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/ControlesPV.h"
+#include "sales/ExtratoDocumentos.h"
 
 #include <QGridLayout>
 #include <QVBoxLayout>
@@ -29,15 +34,6 @@ TDataSource *Fonte(QObject *dono, TQuery *q)
     return ds;
 }
 
-TDBGrid *Grade(QWidget *pai, const QString &nome, TDataSource *fonte)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(nome);
-    g->SetDataSource(fonte);
-    g->SetReadOnly(true);
-    return g;
-}
-
 } // namespace
 
 TFormExt::TFormExt(QWidget *parent) : TForm(parent)
@@ -48,26 +44,8 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
 
     QueryExt = new TQuery(&dbvux(), this);
     QueryExt->setObjectName(QStringLiteral("QueryExt"));
-    QueryExt->SQL().SetText(QStringLiteral(
-        "select parcod, pardes, clidpcomp, cliducomp,\n"
-        " (select max(nfvl) from nf join opnf on opnfcod = nfopnfcod where nfparcod = parcod and "
-        "opnftopnfcod = 'VE' and nfsta <> 'EX') as maior_compra,\n"
-        " (select max(cast(d2.docdpag as date) - d2.docdvenco) from doc d2 where d2.docdevparcod = "
-        "parcod and d2.docsta <> 'EX') as maior_atraso,\n"
-        " (select sum(d3.docv) from doc d3 where d3.docdevparcod = parcod and d3.docdpag is null "
-        "and cast(d3.docdvenc as date) <= current_date and d3.docsta <> 'EX') as vencido,\n"
-        " clibloq, clibloqobs, docdvenc, cast(docdlan as date) as docdlan, cart_descricao, "
-        "docsta, tctdoc, docv,\n"
-        " case when current_date - cast(docdvenc as date) > 0 then current_date - cast(docdvenc "
-        "as date) else 0 end as "
-        "atraso,\n"
-        " f_calc_juros(docempparcod,docdvenc,docv,'J') as juros,\n"
-        " f_calc_juros(docempparcod,docdvenc,docv,'M') as montante,\n"
-        " docbancod, docag, doccc\n"
-        "from doc join par on parcod = docdevparcod join cli on cliparcod = docdevparcod\n"
-        "join tc on tccod = doctccod left join carteiras on cart_codigo = doc_cart_codigo\n"
-        "where docdevparcod = :0 and docsta in ('AN','LA','DD','DR','RE','EP','PT')\n"
-        "order by docdvenc"));
+    QueryExt->SQL().SetText(SQLExtratoDocumentos(TExtratoDocumentos::AnaliseCliente));
+    DeclaraCamposExtrato(*QueryExt, TExtratoDocumentos::AnaliseCliente);
     DsExt = Fonte(this, QueryExt);
     QueryNF = new TQuery(&dbvux(), this);
     QueryNF->setObjectName(QStringLiteral("QueryNF"));
@@ -76,6 +54,7 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         "opnfdes,opnftopnfcod\nfrom nf join opnf on opnfcod = nfopnfcod join par on parcod = "
         "nfparcod\n"
         "where nfparcod=:0\norder by nfdtemi desc"));
+    DeclaraCamposDinheiro(*QueryNF, {"nfvl"});
     DsNF = Fonte(this, QueryNF);
     QueryNFI = new TQuery(&dbvux(), this);
     QueryNFI->setObjectName(QStringLiteral("QueryNFI"));
@@ -83,10 +62,14 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         "select procod, prodes, uveun as nfiuveun, nfiqtde, (nfivl/nullif(nfiqtde,0)) as v_un, "
         "nfivl\nfrom nfi join pro on procod = nfiprocod left join uve on uvecod = nfiuvecod\n"
         "where nfinfcod=:0 order by nfiseq"));
+    DeclaraCamposDinheiro(*QueryNFI, {"v_un", "nfivl"});
     DsNFI = Fonte(this, QueryNFI);
     QueryNF->AfterScroll = {this, [this](TDataSet &) { QueryNFAfterScroll(); }};
 
     auto *v = new QVBoxLayout(this);
+    ToolBar1 = CriaBarraBotoes(this);
+    AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
+    v->addWidget(ToolBar1);
     PanelTitulo = CriaPainelTitulo(this, QStringLiteral("ANÁLISE DO CLIENTE"));
     v->addWidget(PanelTitulo);
     PageControl1 = new TPageControl(this);
@@ -120,16 +103,37 @@ TFormExt::TFormExt(QWidget *parent) : TForm(parent)
         ++i;
     }
     g->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), tsExtrato), 3, 0, 1, 6);
-    DBGridTitulos = Grade(tsExtrato, QStringLiteral("DBGridTitulos"), DsExt);
+    DBGridTitulos = CriaGradeLeitura(tsExtrato, QStringLiteral("DBGridTitulos"), DsExt);
+    MontaColunasExtrato(*DBGridTitulos, TExtratoDocumentos::AnaliseCliente);
     g->addWidget(DBGridTitulos, 4, 0, 1, 6);
     g->setRowStretch(4, 1);
     auto *h = new QVBoxLayout(tsHistorico);
     h->addWidget(new TLabel(QStringLiteral("Notas Fiscais"), tsHistorico));
-    DBGridNF = Grade(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
+    DBGridNF = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
+    AdicionaColunas(*DBGridNF, {{"parcod", "Cliente"},
+                                {"pardes", "Razão Social"},
+                                {"nfdtemi", "D.Emissão"},
+                                {"nfnum", "NF"},
+                                {"nfserie", "Série"},
+                                {"nfvl", "Valor"},
+                                {"nfsta", "Sta"},
+                                {"nfopnfcod", "Opnf.Cód"},
+                                {"opnfdes", "Opnf.Descrição"},
+                                {"opnftopnfcod", "Opnf.Tipo"}});
     h->addWidget(DBGridNF, 1);
-    DBGridNFI = Grade(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
+    DBGridNFI = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
+    AdicionaColunas(*DBGridNFI, {{"procod", "Produto.Cód"},
+                                 {"prodes", "Produto.Descrição"},
+                                 {"nfiuveun", "Un"},
+                                 {"nfiqtde", "Qtde"},
+                                 {"v_un", "Vl.Un"},
+                                 {"nfivl", "Valor"}});
     h->addWidget(DBGridNFI, 1);
 
+    tbAjuda->OnClick = [](QObject *) { AbreAjuda(54); };
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    // Open auxiliary windows (messages, waits) stay in front of the analysis.
+    OnPaint = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
     OnClose = [this](QObject *, TCloseAction &) {
         QueryExt->Close();
         QueryNF->Close();

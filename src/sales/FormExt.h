@@ -11,6 +11,8 @@ class TPageControl;
 class TPanel;
 class TQuery;
 class TTabSheet;
+class TToolBar;
+class TToolButton;
 
 // "Análise do Cliente": one client's credit situation (a summary and the open titles with their
 // interest) and purchase history (invoices and the current invoice's items). Only reads. The
@@ -26,6 +28,9 @@ public:
     // Creates the screen on the client, shows it modally and releases it.
     static void MostraAnalise(int parcod);
 
+    TToolBar *ToolBar1;
+    TToolButton *tbAjuda;
+    TToolButton *tbSair;
     TPanel *PanelTitulo;
     TPageControl *PageControl1;
     TTabSheet *tsExtrato;

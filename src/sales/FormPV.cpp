@@ -1,5 +1,6 @@
 #include "sales/FormPV.h"
 
+#include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/Conexao.h"
@@ -13,7 +14,9 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/UtilSistema.h"
+#include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -33,9 +36,14 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/ControlesPV.h"
+#include "sales/CreditoPrazo.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVBusca.h"
+#include "sales/FormPVImgPro.h"
+#include "sales/RegrasCabecalhoPV.h"
+#include "sales/SQLLookupPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ServicoExclusaoPV.h"
 #include "shell/FormLogin.h"
@@ -44,6 +52,7 @@
 #include <QApplication>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -69,14 +78,6 @@ QString Conf(const QString &coluna)
 bool ConfS(const QString &coluna)
 {
     return Conf(coluna) == QLatin1String("S");
-}
-
-TEdit *Exibicao(QWidget *pai, const QString &nome)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    e->SetReadOnly(true);
-    return e;
 }
 
 TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
@@ -135,6 +136,15 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     QueryPV->AfterScroll = {this, [this](TDataSet &) { RecarregarPedido(); }};
     DsPV->OnStateChange = {this, &TFormPV::DsPVStateChange};
     OnClose = {this, &TFormPV::FormClose};
+    PageControl1->OnChange = {this, &TFormPV::PageControl1Change};
+    LigaLookupsCabecalho();
+    // The scheduled date takes the focus colours; the order's date accepts digits only.
+    DBEditDtProg->OnEnter = [](QObject *s) { DestacaControle(s); };
+    DBEditDtProg->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    DBEditDataPedido->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    // Open auxiliary windows (messages, waits) stay in front of the screen.
+    for (TNotifyEvent *evento : {&OnActivate, &OnDeactivate, &OnResize})
+        *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
 }
 
 TFormPV::~TFormPV() = default;
@@ -174,6 +184,9 @@ void TFormPV::CriaDados()
         .SetDisplayLabel(QStringLiteral("Programado p/"));
     QueryPV->AddField(QStringLiteral("pvrefnfcod"), ftInteger, 0)
         .SetDisplayLabel(QStringLiteral("Nota fiscal de referência"));
+    QueryPV->AddField(QStringLiteral("pvvltotal"), ftFloat, 0)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     // Written by their own statements (the observations, the blocking note) or by the in-use
     // steps only (the mark): never by the header writes.
     for (const char *somenteLeitura : {"pvobsped", "pvobsmapa", "pvobsnf", "pvbloqobs",
@@ -221,6 +234,35 @@ void TFormPV::CriaDados()
         "delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
         "and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq and pviprocod = "
         ":OLD_pviprocod"));
+    {
+        // The columns the screen writes; a modify writes only those a row changed.
+        const char *const colunas[] = {
+            "pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
+            "pvicanal",        "pvipvempparcod", "pvipvcod",        "pviprocod",
+            "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
+            "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
+            "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
+            "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
+            "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
+            "pvipedcli",       "pvimetrocubico"};
+        QStringList valores;
+        QStringList atribuicoes;
+        QStringList nomes;
+        for (const char *coluna : colunas) {
+            const QString c = QString::fromLatin1(coluna);
+            nomes << c;
+            valores << QLatin1Char(':') + c;
+            atribuicoes << c + QStringLiteral(" = :") + c;
+        }
+        UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
+                                   nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                   valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        UsPVI->ModifySQL().SetText(
+            QStringLiteral("update pvi set ") + atribuicoes.join(QStringLiteral(", ")) +
+            QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
+                           ":OLD_pvipvcod and pviuvecod = :OLD_pviuvecod and pviseq = "
+                           ":OLD_pviseq"));
+    }
     QueryPVI->SetUpdateObject(UsPVI);
     DsPVI = CriaFonteCadastro(this, QStringLiteral("DsPVI"), QueryPVI);
     DsPVI->SetAutoEdit(false);
@@ -297,13 +339,13 @@ void TFormPV::MontaTela()
     hf->setContentsMargins(0, 0, 0, 0);
     PanelCodigo = CriaPainelCodigo(faixa);
     hf->addWidget(PanelCodigo);
-    EditFixoCliCod = Exibicao(faixa, QStringLiteral("EditFixoCliCod"));
-    EditFixoCliDes = Exibicao(faixa, QStringLiteral("EditFixoCliDes"));
-    EditFixoLivro = Exibicao(faixa, QStringLiteral("EditFixoLivro"));
+    EditFixoCliCod = CriaExibicao(faixa, QStringLiteral("EditFixoCliCod"));
+    EditFixoCliDes = CriaExibicao(faixa, QStringLiteral("EditFixoCliDes"));
+    EditFixoLivro = CriaExibicao(faixa, QStringLiteral("EditFixoLivro"));
     DBEditDataPedido =
         Campo(faixa, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvcadhorario"));
     DBEditDataPedido->SetReadOnly(true);
-    EditFixoFantasia = Exibicao(faixa, QStringLiteral("EditFixoFantasia"));
+    EditFixoFantasia = CriaExibicao(faixa, QStringLiteral("EditFixoFantasia"));
     DBEditProposta =
         Campo(faixa, QStringLiteral("DBEditProposta"), DsPV, QStringLiteral("pvpropcod"));
     DBEditProposta->SetReadOnly(true);
@@ -348,10 +390,10 @@ void TFormPV::MontaTela()
     rotulo(QStringLiteral("Vendedor"), linha, 0);
     DBEditRcaCod =
         Campo(tsPedido, QStringLiteral("DBEditRcaCod"), DsPV, QStringLiteral("pvrcaparcod"));
-    bbRca = Botao(tsPedido, QStringLiteral("bbRca"));
+    bbRCA = Botao(tsPedido, QStringLiteral("bbRCA"));
     EditRcaDes = CriaEditDescricao(tsPedido, QStringLiteral("EditRcaDes"));
     g->addWidget(DBEditRcaCod, linha, 1);
-    g->addWidget(bbRca, linha, 2);
+    g->addWidget(bbRCA, linha, 2);
     g->addWidget(EditRcaDes, linha, 3, 1, 3);
     rotulo(QStringLiteral("Empresa"), linha, 6);
     DBEditEmpCod =
@@ -374,24 +416,25 @@ void TFormPV::MontaTela()
     g->addWidget(bbCadCli, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Nome Fantasia"), linha, 0);
-    EditCliFan = Exibicao(tsPedido, QStringLiteral("EditCliFan"));
+    EditCliFan = CriaExibicao(tsPedido, QStringLiteral("EditCliFan"));
     g->addWidget(EditCliFan, linha, 1, 1, 3);
     rotulo(QStringLiteral("CNPJ/CPF"), linha, 4);
-    EditCliCNPJCPF = Exibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
+    EditCliCNPJCPF = CriaExibicao(tsPedido, QStringLiteral("EditCliCNPJCPF"));
+    EditCliCNPJCPF->setMinimumWidth(150);
     g->addWidget(EditCliCNPJCPF, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Limite"), linha, 0);
-    EditCliLimite = Exibicao(tsPedido, QStringLiteral("EditCliLimite"));
+    EditCliLimite = CriaExibicao(tsPedido, QStringLiteral("EditCliLimite"));
     g->addWidget(EditCliLimite, linha, 1);
     rotulo(QStringLiteral("Limite Disponível"), linha, 2);
-    EditCliLimiteDisp = Exibicao(tsPedido, QStringLiteral("EditCliLimiteDisp"));
+    EditCliLimiteDisp = CriaExibicao(tsPedido, QStringLiteral("EditCliLimiteDisp"));
     g->addWidget(EditCliLimiteDisp, linha, 3);
     rotulo(QStringLiteral("Bairro"), linha, 4);
-    EditCliBairro = Exibicao(tsPedido, QStringLiteral("EditCliBairro"));
+    EditCliBairro = CriaExibicao(tsPedido, QStringLiteral("EditCliBairro"));
     g->addWidget(EditCliBairro, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Localidade"), linha, 0);
-    EditCliLocalidade = Exibicao(tsPedido, QStringLiteral("EditCliLocalidade"));
+    EditCliLocalidade = CriaExibicao(tsPedido, QStringLiteral("EditCliLocalidade"));
     g->addWidget(EditCliLocalidade, linha, 1, 1, 3);
 
     DBRadioGroupSta = new TDBRadioGroup(tsPedido);
@@ -417,31 +460,30 @@ void TFormPV::MontaTela()
 
     ++linha;
     rotulo(QStringLiteral("Cobrança"), linha, 0);
-    DBEditTcCod = Campo(tsPedido, QStringLiteral("DBEditTcCod"), DsPV, QStringLiteral("pvtccod"));
-    bbTc = Botao(tsPedido, QStringLiteral("bbTc"));
+    DBEditTCCod = Campo(tsPedido, QStringLiteral("DBEditTCCod"), DsPV, QStringLiteral("pvtccod"));
+    bbTC = Botao(tsPedido, QStringLiteral("bbTC"));
     EditTcDes = CriaEditDescricao(tsPedido, QStringLiteral("EditTcDes"));
-    g->addWidget(DBEditTcCod, linha, 1);
-    g->addWidget(bbTc, linha, 2);
+    g->addWidget(DBEditTCCod, linha, 1);
+    g->addWidget(bbTC, linha, 2);
     g->addWidget(EditTcDes, linha, 3, 1, 3);
     ++linha;
     rotulo(QStringLiteral("Plano"), linha, 0);
-    DBEditPlpgCod =
-        Campo(tsPedido, QStringLiteral("DBEditPlpgCod"), DsPV, QStringLiteral("pvplpgcod"));
-    bbPlpg = Botao(tsPedido, QStringLiteral("bbPlpg"));
+    DBEditPPCod = Campo(tsPedido, QStringLiteral("DBEditPPCod"), DsPV, QStringLiteral("pvplpgcod"));
+    bbPP = Botao(tsPedido, QStringLiteral("bbPP"));
     EditPlpgDes = CriaEditDescricao(tsPedido, QStringLiteral("EditPlpgDes"));
     EditPlpgPzMedio = CriaEditDescricao(tsPedido, QStringLiteral("EditPlpgPzMedio"));
-    g->addWidget(DBEditPlpgCod, linha, 1);
-    g->addWidget(bbPlpg, linha, 2);
+    g->addWidget(DBEditPPCod, linha, 1);
+    g->addWidget(bbPP, linha, 2);
     g->addWidget(EditPlpgDes, linha, 3, 1, 2);
     g->addWidget(EditPlpgPzMedio, linha, 5);
     ++linha;
     rotulo(QStringLiteral("Operação da Nota Fiscal"), linha, 0);
     DBEditOpnfCod =
         Campo(tsPedido, QStringLiteral("DBEditOpnfCod"), DsPV, QStringLiteral("pvopnfcod"));
-    bbOpnf = Botao(tsPedido, QStringLiteral("bbOpnf"));
+    bbOPNF = Botao(tsPedido, QStringLiteral("bbOPNF"));
     EditOpnfDes = CriaEditDescricao(tsPedido, QStringLiteral("EditOpnfDes"));
     g->addWidget(DBEditOpnfCod, linha, 1);
-    g->addWidget(bbOpnf, linha, 2);
+    g->addWidget(bbOPNF, linha, 2);
     g->addWidget(EditOpnfDes, linha, 3, 1, 3);
     ++linha;
     rotulo(QStringLiteral("Programado P/"), linha, 0);
@@ -466,11 +508,13 @@ void TFormPV::MontaTela()
     g->addWidget(DBRadioGroupTipoFrete, linha, 4, 2, 6);
     ++linha;
     rotulo(QStringLiteral("Nota fiscal de referência"), linha, 0);
-    DBEditRefNF =
-        Campo(tsPedido, QStringLiteral("DBEditRefNF"), DsPV, QStringLiteral("pvrefnfcod"));
-    bbRefNF = Botao(tsPedido, QStringLiteral("bbRefNF"));
-    g->addWidget(DBEditRefNF, linha, 1);
-    g->addWidget(bbRefNF, linha, 2);
+    DBEditNfRefCod =
+        Campo(tsPedido, QStringLiteral("DBEditNfRefCod"), DsPV, QStringLiteral("pvrefnfcod"));
+    bbNfRefCod = Botao(tsPedido, QStringLiteral("bbNfRefCod"));
+    g->addWidget(DBEditNfRefCod, linha, 1);
+    g->addWidget(bbNfRefCod, linha, 2);
+    EditNfRefDes = CriaEditDescricao(tsPedido, QStringLiteral("EditNfRefDes"));
+    g->addWidget(EditNfRefDes, linha, 3);
     ++linha;
 
     PanelEndereco = new TPanel(tsPedido);
@@ -493,8 +537,10 @@ void TFormPV::MontaTela()
              {&EditEndMunicipio, "EditEndMunicipio", "Município"},
              {&EditEndUF, "EditEndUF", "UF"},
              {&EditEndLocalidade, "EditEndLocalidade", "Localidade"},
-             {&EditEndInstituicao, "EditEndInstituicao", "Instituição"}}) {
-        *membro = Exibicao(PanelEndereco, QString::fromLatin1(nome));
+             {&EditEndInstituicao, "EditEndInstituicao", "Instituição"},
+             {&EditEndLocCod, "EditEndLocCod", "Cód.Localidade"},
+             {&EditEndMunCod, "EditEndMunCod", "Cód.Município"}}) {
+        *membro = CriaExibicao(PanelEndereco, QString::fromLatin1(nome));
         ge->addWidget(new TLabel(QString::fromUtf8(texto), PanelEndereco), 1 + ce / 4,
                       (ce % 4) * 2);
         ge->addWidget(*membro, 1 + ce / 4, (ce % 4) * 2 + 1);
@@ -504,8 +550,24 @@ void TFormPV::MontaTela()
     ++linha;
     PanelConsumidorFinal = new TPanel(tsPedido);
     PanelConsumidorFinal->SetName(QStringLiteral("PanelConsumidorFinal"));
-    PanelConsumidorFinal->SetCaption(
-        QStringLiteral("Consumidor Final (Quando venda para cliente não carteira)"));
+    PanelConsumidorFinal->SetCaption(QString());
+    {
+        auto *gc = new QGridLayout(PanelConsumidorFinal);
+        gc->addWidget(new TLabel(QStringLiteral("Consumidor Final (Quando venda para cliente não "
+                                                "carteira)"),
+                                 PanelConsumidorFinal),
+                      0, 0, 1, 4);
+        gc->addWidget(new TLabel(QStringLiteral("Nome"), PanelConsumidorFinal), 1, 0);
+        DBEditNomeConsumidor = Campo(PanelConsumidorFinal, QStringLiteral("DBEditNomeConsumidor"),
+                                     DsPV, QStringLiteral("pvnomecliente"));
+        gc->addWidget(DBEditNomeConsumidor, 1, 1);
+        gc->addWidget(
+            new TLabel(QStringLiteral("CNPJ/CPF - Consumidor Final "), PanelConsumidorFinal), 1, 2);
+        DBEditCNPJCPFConsumidor =
+            Campo(PanelConsumidorFinal, QStringLiteral("DBEditCNPJCPFConsumidor"), DsPV,
+                  QStringLiteral("pvecfcpf"));
+        gc->addWidget(DBEditCNPJCPFConsumidor, 1, 3);
+    }
     g->addWidget(PanelConsumidorFinal, linha, 0, 1, 11);
     ++linha;
     PanelObservacoes = new TPanel(tsPedido);
@@ -561,7 +623,7 @@ void TFormPV::MontaTela()
              {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
              {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
              {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
-        *membro = Exibicao(totais, QString::fromLatin1(nome));
+        *membro = CriaExibicao(totais, QString::fromLatin1(nome));
         ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
         ht->addWidget(*membro);
     }
@@ -595,6 +657,18 @@ void TFormPV::LeConfiguracao()
         ModeloPrivAcaoUsuario::PossuiAcao(QStringLiteral("NAO_RECALCULAR_PRECO_TROCA_PLANO"));
     PermiteDescontoPVMax =
         ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoPermiteDescontoPVMax);
+    // The loading and billing screens' rights, read once: every state change shows or hides
+    // their buttons.
+    const bool suporte = Sessao.Login == LoginSuporte;
+    auto direito = [&](const char *chave) {
+        return suporte || ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where "
+                                                           "privmenuform = :0 and privusulogin "
+                                                           "=:1 "),
+                                            VarArrayOf({QString::fromLatin1(chave), Sessao.Login}));
+    };
+    DireitoCarregamentoRota = direito("formcar");
+    DireitoCarregamentoPedido = direito("formcarpv");
+    DireitoFaturarPedido = direito("formfatped");
     StatusDisponibilidade = Conf(QStringLiteral("confpvstadisp"));
     if (AlterarPedidoMapeado)
         StatusDisponibilidade += QStringLiteral(",'MP','SP' ");
@@ -611,6 +685,14 @@ void TFormPV::FormCreate(QObject *sender)
     PageControl1->SetActivePageIndex(0);
     PageControlObs->SetActivePageIndex(0);
     ProcuraPedidoInacabado();
+    // The company's price decimals in the item's quantity, sale price and total.
+    for (const char *nome : {"pviqtde", "pvivlven", "pvivltotal"}) {
+        TField *campo = QueryPVI->FindField(QString::fromLatin1(nome));
+        if (!campo && !QueryPVI->Active())
+            campo = &QueryPVI->AddField(QString::fromLatin1(nome), ftFloat);
+        if (campo)
+            campo->SetDisplayFormat(MascaraPreco).SetEditFormat(MascaraPreco);
+    }
 }
 
 void TFormPV::ProcuraPedidoInacabado()
@@ -756,7 +838,8 @@ void TFormPV::RecarregarPedido()
                 "Select empresa.pardes as empdes, rca.pardes as rcades, cliente.pardes as clides, "
                 "cliente.parcnpjcpf, clilim, cliente.parfan, tcdes, plpgdes, plpgpzmedio, "
                 "opnfdes||' - '||opnfsta as opnf, cliendrua, cliendbai, cliendinstituicao, "
-                "loc.locdes as cliendlocdes, mundes, munufsigla, cliendcep, cliendfone, "
+                "cliendloccod, loc.locdes as cliendlocdes, cliendmuncod, mundes, munufsigla, "
+                "cliendcep, cliendfone, "
                 "cliente.parbai as cliparbai, cliloc.locdes as clilocdes from pv "
                 "left join opnf on opnfcod = pvopnfcod left join plpg on plpgcod = pvplpgcod "
                 "left join tc on tccod = pvtccod left join cli on cliparcod = pvcliparcod "
@@ -768,24 +851,16 @@ void TFormPV::RecarregarPedido()
             VarArrayOf({pvcod, empresa}));
         if (!d->IsEmpty()) {
             const std::pair<TEdit *, const char *> mapa[] = {
-                {EditEmpDes, "empdes"},
-                {EditRcaDes, "rcades"},
-                {EditCliDes, "clides"},
-                {EditCliCNPJCPF, "parcnpjcpf"},
-                {EditCliFan, "parfan"},
-                {EditTcDes, "tcdes"},
-                {EditPlpgDes, "plpgdes"},
-                {EditPlpgPzMedio, "plpgpzmedio"},
-                {EditOpnfDes, "opnf"},
-                {EditEndRua, "cliendrua"},
-                {EditEndBairro, "cliendbai"},
-                {EditEndInstituicao, "cliendinstituicao"},
-                {EditEndLocalidade, "cliendlocdes"},
-                {EditEndMunicipio, "mundes"},
-                {EditEndUF, "munufsigla"},
-                {EditEndCEP, "cliendcep"},
-                {EditEndFone, "cliendfone"},
-                {EditCliBairro, "cliparbai"},
+                {EditEmpDes, "empdes"},          {EditRcaDes, "rcades"},
+                {EditCliDes, "clides"},          {EditCliCNPJCPF, "parcnpjcpf"},
+                {EditCliFan, "parfan"},          {EditTcDes, "tcdes"},
+                {EditPlpgDes, "plpgdes"},        {EditPlpgPzMedio, "plpgpzmedio"},
+                {EditOpnfDes, "opnf"},           {EditEndRua, "cliendrua"},
+                {EditEndBairro, "cliendbai"},    {EditEndInstituicao, "cliendinstituicao"},
+                {EditEndLocCod, "cliendloccod"}, {EditEndLocalidade, "cliendlocdes"},
+                {EditEndMunCod, "cliendmuncod"}, {EditEndMunicipio, "mundes"},
+                {EditEndUF, "munufsigla"},       {EditEndCEP, "cliendcep"},
+                {EditEndFone, "cliendfone"},     {EditCliBairro, "cliparbai"},
                 {EditCliLocalidade, "clilocdes"}};
             for (const auto &[edit, coluna] : mapa)
                 edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
@@ -793,9 +868,43 @@ void TFormPV::RecarregarPedido()
         }
     }
     const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+    // The client's credit, the fixed strip, the client's data the items use and his book; a
+    // client without a book for the company stops the loading (no stale items stay on screen).
     EditFixoCliCod->SetText(cliente > 0 ? QString::number(cliente) : QString());
     EditFixoCliDes->SetText(EditCliDes->Text());
     EditFixoFantasia->SetText(EditCliFan->Text());
+    LivroPreco = 0;
+    LocalidadeCliente = 0;
+    PracaCliente = 0;
+    ClienteUsaFlexivel = false;
+    if (cliente > 0) {
+        EditCliLimiteDisp->SetText(Formata(CalculaLimiteCreditoDisponivel(cliente, 0)));
+        auto cli = AbreConsultaSQL(QStringLiteral("select cliloccod, locpraccod, clicalcdebcred "
+                                                  "from cli left join loc on loccod = cliloccod "
+                                                  "where cliparcod = :0"),
+                                   cliente);
+        if (!cli->IsEmpty()) {
+            LocalidadeCliente = cli->FieldByName(QStringLiteral("cliloccod")).AsInteger();
+            PracaCliente = cli->FieldByName(QStringLiteral("locpraccod")).AsInteger();
+            ClienteUsaFlexivel =
+                cli->FieldByName(QStringLiteral("clicalcdebcred")).AsString() == QLatin1String("S");
+        }
+        LivroPreco = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                                     VarArrayOf({cliente, empresa}))
+                         .AsInteger();
+        if (LivroPreco <= 0) {
+            QueryPVI->Close();
+            QPvPlpg->Close();
+            MostraMensagem(QStringLiteral("Nenhum livro de preço definido para esse cliente e "
+                                          "para essa empresa."),
+                           MENS_ADVERTENCIA);
+            return;
+        }
+        EditFixoLivro->SetText(
+            RetornaValorSQL(QStringLiteral("select lpcod||'-'||lpdes from lp where lpcod =:0"),
+                            LivroPreco)
+                .AsString());
+    }
     PanelEndereco->SetVisible(
         QueryPV->FieldByName(QStringLiteral("pvcliendcod")).AsInteger() > 0 ||
         (cliente > 0 && ExisteRegistroSQL(QStringLiteral("select cliendcod from cliend where "
@@ -810,11 +919,13 @@ void TFormPV::RecarregarPedido()
                                     VarArrayOf({pvcod, empresa}))
                         .AsString()
                   : QString());
+    // The document as it is written; a person only buys through the operations sold to persons.
+    if (cliente > 0)
+        EditCliCNPJCPF->SetText(FormataCPFCNPJ(EditCliCNPJCPF->Text()));
+    FiltroOperacaoCPF = FiltroOperacaoCPFPara(EditCliCNPJCPF->Text());
     AbreItensEParcelas();
     CalculaTotais();
-    EditSaldoFlexivel->SetText(Formata(SaldoFlexivel));
-    EditSaldoDisponivel->SetText(
-        Formata(SaldoFlexivel - QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()));
+    CarregaDadosVendedor();
 }
 
 void TFormPV::CalculaTotais()
@@ -863,9 +974,12 @@ void TFormPV::GravarCabecalhoEItens()
 {
     QueryPV->Post();
     TEscopoTransacao transacao(this);
-    QueryPV->ApplyUpdates();
+    // The header first, then the items: one round trip for both.
+    TCommandBatch lote(dbvux());
+    QueryPV->AddUpdatesTo(lote);
     if (QueryPVI->Active() && QueryPVI->UpdatesPending())
-        QueryPVI->ApplyUpdates();
+        QueryPVI->AddUpdatesTo(lote);
+    lote.Execute();
     transacao.Confirmar();
     QueryPV->CommitUpdates();
     if (QueryPVI->Active())
@@ -877,7 +991,7 @@ void TFormPV::HabilitarCamposCabecalho(bool habilita)
 {
     for (TDBEdit *e : {DBEditEmpCod, DBEditRcaCod, DBEditCliCod})
         e->SetReadOnly(!habilita);
-    for (TBitBtn *b : {bbEmp, bbRca, bbCli})
+    for (TBitBtn *b : {bbEmp, bbRCA, bbCli})
         b->SetEnabled(habilita);
 }
 
@@ -886,12 +1000,12 @@ void TFormPV::AtualizarEstado()
     const bool editando = Editando();
     AtualizaBotoesToolbarPermissoes(DsPV, this, PodeIncluir, PodeExcluir, PodeAlterar);
     tbImportarProposta->SetEnabled(editando && PedidoNovo);
-    DBEditPlpgCod->SetReadOnly(editando && !AlteraPlano);
-    bbPlpg->SetEnabled(editando && AlteraPlano);
+    DBEditPPCod->SetReadOnly(editando && !AlteraPlano);
+    bbPP->SetEnabled(editando && AlteraPlano);
     tbAutorizacao->SetEnabled(QueryPV->State() == dsEdit);
     bbDetalheBloqueio->SetEnabled(QueryPV->Active() &&
                                   QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() > 0);
-    for (TBitBtn *b : {bbCadCli, bbOpnf, bbRefNF, bbTc, bbCliEnd})
+    for (TBitBtn *b : {bbCadCli, bbOPNF, bbNfRefCod, bbTC, bbCliEnd})
         b->SetEnabled(editando);
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
         m->SetReadOnly(!editando);
@@ -900,20 +1014,14 @@ void TFormPV::AtualizarEstado()
     tbMapear->SetEnabled(!editando && QueryPV->Active() && !QueryPV->IsEmpty() &&
                          sta != QLatin1String("MT") && sta != QLatin1String("FT") &&
                          sta != QLatin1String("EX"));
-    const bool suporte = Sessao.Login == LoginSuporte;
-    auto direito = [&](const char *chave) {
-        return suporte || ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where "
-                                                           "privmenuform = :0 and privusulogin "
-                                                           "=:1 "),
-                                            VarArrayOf({QString::fromLatin1(chave), Sessao.Login}));
-    };
-    tbMontarCarregamentoRota->SetVisible(!editando && direito("formcar"));
-    tbMontarCarregamentoPedido->SetVisible(!editando && direito("formcarpv"));
-    tbFaturarPedido->SetVisible(!editando && direito("formfatped"));
+    tbMontarCarregamentoRota->SetVisible(!editando && DireitoCarregamentoRota);
+    tbMontarCarregamentoPedido->SetVisible(!editando && DireitoCarregamentoPedido);
+    tbFaturarPedido->SetVisible(!editando && DireitoFaturarPedido);
     HabilitarCamposCabecalho((editando && ModoAdmin) || QueryPV->State() == dsInsert);
     DBRadioGroupSta->SetReadOnly(
         !(editando && (sta == QLatin1String("AA") || sta == QLatin1String("AB") ||
                        sta == QLatin1String("AP") || sta == QLatin1String("EX"))));
+    HabilitarPlanoNegociado(editando);
 }
 
 void TFormPV::DsPVStateChange(QObject *)
@@ -949,14 +1057,10 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
     EditEmpDes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                         Sessao.CodigoEmpresa)
                             .AsString());
+    // The default client; its collection type and plan are set once it is chosen
+    // (ValidaPadroesNovoPedido).
     if (padrao("conf_cli_pvvarejo") > 0)
         d.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(padrao("conf_cli_pvvarejo"));
-    if (d.FieldByName(QStringLiteral("pvcliparcod")).AsInteger() > 0) {
-        if (padrao("conf_tc_pvvarejo") > 0)
-            d.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(padrao("conf_tc_pvvarejo"));
-        if (padrao("conf_pp_pvvarejo") > 0)
-            d.FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(padrao("conf_pp_pvvarejo"));
-    }
     d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
     for (const char *zero :
          {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
@@ -994,10 +1098,13 @@ void TFormPV::tbNovoClick(QObject *)
     if (!QueryPV->Active())
         QueryPV->Open();
     QueryPV->Insert();
+    ValidaPadroesNovoPedido();
     StatusBar1->Panels()[2].SetText(QString());
     EditVlTabela->SetText(QStringLiteral("0,00"));
     EditSubTotal->SetText(QStringLiteral("0,00"));
     EditPercDesc->Clear();
+    // Until a client is chosen only the operations sold to persons are offered.
+    FiltroOperacaoCPF = FiltroOperacaoCPFPara(QString());
     const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
     SaldoFlexivel = vendedor > 0 ? RetornaValorSQL(QStringLiteral("select dc_saldo from "
                                                                   "f_calc_debcred(null,:0,null,"
@@ -1008,7 +1115,7 @@ void TFormPV::tbNovoClick(QObject *)
     GravarCabecalhoEItens();
     RecarregarPedido();
     PedidoNovo = true;
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     AtualizarEstado();
     HabilitarCamposCabecalho(true);
     tbImportarProposta->SetEnabled(true);
@@ -1062,13 +1169,8 @@ void TFormPV::tbAlterarClick(QObject *)
     AbrePedido(pvcod, empresa);
     QueryPV->Edit();
     QueryPV->FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     HabilitarCamposCabecalho(true);
-}
-
-void TFormPV::tbGravarClick(QObject *sender)
-{
-    TelaIndisponivel(sender);
 }
 
 void TFormPV::tbExcluirClick(QObject *)
@@ -1115,7 +1217,7 @@ void TFormPV::tbBuscarClick(QObject *)
     if (!TFormPVBusca::Escolhe(pvcod, empresa))
         return;
     AbrePedido(pvcod, empresa);
-    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    CapturaPedidoCarregado();
     PedidoNovo = false;
     AtualizarEstado();
 }
@@ -1138,6 +1240,13 @@ bool TFormPV::Cancelar()
         DescartaPedido(pvcod, empresa);
         PedidoNovo = false;
     } else if (pvcod > 0) {
+        // An altered order goes back only with a collection type that suits its plan.
+        if (!CobrancaValidaParaPlano(
+                QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger(),
+                QueryPV->FieldByName(QStringLiteral("pvplpgcod")).AsInteger())) {
+            MostraMensagem(CobrancaInvalidaParaPlano(), MENS_ADVERTENCIA);
+            return false;
+        }
         ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
                    VarArrayOf({QStringLiteral("APROVADO"), pvcod}));
     }
@@ -1192,8 +1301,18 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
             tbAutorizacaoClick(tbAutorizacao);
         return;
     }
-    if (key == VK_DOWN && PageControl1->ActivePageIndex() == 1 && bbPro->Focused()) {
-        // The item line's search mode is switched by its own issue's handler.
+    if (key == VK_DOWN) {
+        // Anywhere on the screen: the item line's next product-search mode.
+        const QString modos[] = {QStringLiteral("Pro."), QStringLiteral("Ref."),
+                                 QStringLiteral("C.B.")};
+        int atual = 0;
+        while (atual < 3 && modos[atual] != bbPro->Caption())
+            ++atual;
+        bbPro->SetCaption(modos[(atual + 1) % 3]);
+    }
+    if (key == VK_F11) {
+        key = 0;
+        MostraImagemProduto();
         return;
     }
     TFormBase::FormKeyDown(sender, key, shift);
@@ -1211,6 +1330,22 @@ void TFormPV::FormKeyPress(QObject *sender, QChar &key)
                                       : nome == QLatin1String("EditQtde"))
         return;
     TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormPV::MostraImagemProduto()
+{
+    int produto = 0;
+    if (auto *linha = findChild<TCustomEdit *>(QStringLiteral("EditProCod")))
+        produto = linha->Text().trimmed().toInt();
+    if (produto <= 0 && QueryPVI->Active() && !QueryPVI->IsEmpty())
+        produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
+    if (produto <= 0) {
+        MostraMensagem(QStringLiteral("Selecione um produto na busca de produto ou no grid de "
+                                      "Itens do Pedido"),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    TFormPVImgPro::Mostra(produto);
 }
 
 void TFormPV::FormClose(QObject *sender, TCloseAction &action)
@@ -1353,7 +1488,8 @@ void TFormPV::tbAutorizacaoClick(QObject *)
     }
 }
 
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa)
+bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
+                           bool semAvalista)
 {
     recusa.clear();
     auto cli = AbreConsultaSQL(
@@ -1382,12 +1518,14 @@ bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QStr
         nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
                               "cheque. Verifique a movimentação do cliente.");
     else if (RetornaValorSQL(
-                 QStringLiteral(
-                     "select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
-                     "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
-                     "('CRC','CRO') and (not coalesce(tctipo,'') in "
-                     "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) group by "
-                     "docdvenc having (cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
+                 QStringLiteral("select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
+                                "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
+                                "('CRC','CRO') and (not coalesce(tctipo,'') in "
+                                "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) ") +
+                     (semAvalista ? QStringLiteral("and coalesce(docavalistaparcod,0) = 0 ")
+                                  : QString()) +
+                     QStringLiteral("group by docdvenc having (cast(now() as date) - "
+                                    "cast(docdvenc as date))>=:1 limit 1"),
                  VarArrayOf({cliparcod, dias}))
                  .AsString() == QLatin1String("ATRASOU"))
         nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "

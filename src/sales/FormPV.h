@@ -2,19 +2,29 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/ServicoGravacaoPV.h"
 
+#include <QDateTime>
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+#include <map>
+
 class TBitBtn;
 class TButton;
+class TColumn;
+class TCriadorLookup;
 class TDataSet;
 class TDataSource;
 class TDBCheckBox;
 class TDBEdit;
+class TDBGrid;
 class TDBRadioGroup;
 class TEdit;
+class TGroupBox;
 class TLabel;
+class TMaskEdit;
 class TMemo;
 class TPageControl;
 class TPanel;
@@ -121,7 +131,7 @@ public:
 
     // Header page.
     TDBEdit *DBEditRcaCod;
-    TBitBtn *bbRca;
+    TBitBtn *bbRCA;
     TEdit *EditRcaDes;
     TDBEdit *DBEditCliCod;
     TBitBtn *bbCli;
@@ -139,21 +149,22 @@ public:
     TDBRadioGroup *DBRadioGroupSta;
     TDBCheckBox *DBCheckBoxBloq;
     TBitBtn *bbDetalheBloqueio;
-    TDBEdit *DBEditTcCod;
-    TBitBtn *bbTc;
+    TDBEdit *DBEditTCCod;
+    TBitBtn *bbTC;
     TEdit *EditTcDes;
-    TDBEdit *DBEditPlpgCod;
-    TBitBtn *bbPlpg;
+    TDBEdit *DBEditPPCod;
+    TBitBtn *bbPP;
     TEdit *EditPlpgDes;
     TEdit *EditPlpgPzMedio;
     TDBEdit *DBEditOpnfCod;
-    TBitBtn *bbOpnf;
+    TBitBtn *bbOPNF;
     TEdit *EditOpnfDes;
     TDBEdit *DBEditDtProg;
     TDBEdit *DBEditPedCli;
     TDBRadioGroup *DBRadioGroupTipoFrete;
-    TDBEdit *DBEditRefNF;
-    TBitBtn *bbRefNF;
+    TDBEdit *DBEditNfRefCod;
+    TBitBtn *bbNfRefCod;
+    TEdit *EditNfRefDes;
     TPanel *PanelEndereco;
     TDBEdit *DBEditCliEndCod;
     TBitBtn *bbCliEnd;
@@ -165,7 +176,11 @@ public:
     TEdit *EditEndUF;
     TEdit *EditEndLocalidade;
     TEdit *EditEndInstituicao;
+    TEdit *EditEndLocCod;
+    TEdit *EditEndMunCod;
     TPanel *PanelConsumidorFinal;
+    TDBEdit *DBEditNomeConsumidor;
+    TDBEdit *DBEditCNPJCPFConsumidor;
     TPageControl *PageControlObs;
     TMemo *MemoObsNF;
     TMemo *MemoObsPed;
@@ -200,7 +215,105 @@ public:
     void AbrePedido(int pvcod, int empresa);
 
     // ---- Header selection: lookups, client, seller, plan, repricing, information pages ----
+    // Set by the client and seller selections (and the order's loading).
+    bool ClienteUsaFlexivel = false;  // the client's clicalcdebcred is "S"
+    bool VendedorUsaFlexivel = false; // the seller's rcausadebcred is "S"
+    int LocalidadeCliente = 0;        // cliloccod
+    int PracaCliente = 0;             // locpraccod of the client's locality
+    // " and eol_vende_cpf = 'S' " while the client is a person (or none is chosen), else empty.
+    QString FiltroOperacaoCPF;
+    // Empty, or the join that limits the product search to the seller's products (rcapro).
+    QString FiltroProdutosVendedor;
+    int VendedorListaProdutos = 0; // the seller when he has a product list, else 0
+
+    // The user's rights on the loading and billing screens, read at creation.
+    bool DireitoCarregamentoRota = false;
+    bool DireitoCarregamentoPedido = false;
+    bool DireitoFaturarPedido = false;
+
+    // The header's lookups, one per code edit.
+    TCriadorLookup *LookupEmpresa = nullptr;
+    TCriadorLookup *LookupVendedor = nullptr;
+    TCriadorLookup *LookupCliente = nullptr;
+    TCriadorLookup *LookupEndereco = nullptr;
+    TCriadorLookup *LookupTipoCobranca = nullptr;
+    TCriadorLookup *LookupPlano = nullptr;
+    TCriadorLookup *LookupOperacao = nullptr;
+    TCriadorLookup *LookupNotaReferencia = nullptr;
+
+    // "Débito/Crédito do Vendedor".
+    TEdit *EditDebCredPedido;
+    TEdit *EditDebCredAcumulado;
+    TEdit *EditDebCredPrevisto;
+    TEdit *EditFlexPedido;
+    TEdit *EditFlexSaldo;
+    TEdit *EditFlexDisponivel;
+    // "Extrato Financeiro do Cliente".
+    TQuery *QueryExt;
+    TDataSource *DsExt;
+    TDBGrid *DBGridExt;
+    // "Histórico de Compras do Cliente".
+    TQuery *QueryNF;
+    TDataSource *DsNF;
+    TQuery *QueryNFI;
+    TDataSource *DsNFI;
+    TDBGrid *DBGridNF;
+    TDBGrid *DBGridNFI;
+    TEdit *EditHistNF;
+    TEdit *EditHistPedido;
+    TEdit *EditHistPedCli;
+    TEdit *EditHistProCod;
+    TEdit *EditHistProDes;
+    TEdit *EditHistProEmb;
+    TBitBtn *bbHistPro;
+    TBitBtn *bbSelAb;
+
+    // The statements of every lookup of the screen (TCriadorLookup's callback).
+    void MontarSQLLookup(QObject *sender, int tipo, QString &sql);
+    // The client's rules once the client code was chosen or changed (a refusal clears the client
+    // and what depends on it).
+    void SelecionarCliente();
+    void SelecionarVendedor();
+    void SelecionarPlano();
+    void SelecionarTipoCobranca();
+    void SelecionarOperacao();
+    // Reprices every item for the order's client, seller, plan and collection type, keeping each
+    // item's discount ratio, and writes header and items in one transaction.
+    void RecalcularPrecosItens();
+    // The repricing a plan change asks for: at once, or after the question for the users who
+    // hold NAO_RECALCULAR_PRECO_TROCA_PLANO; nothing for an order without items.
+    void RecalcularAposTrocaPlano();
+    // Check 12 of the save: seller, client, operation, plan and collection type filled; the
+    // client's delivery address and document when the operation issues an NF-e.
+    void ValidarCabecalho();
+    // The purchase history by the page's filters ("&Selecionar").
+    void SelecionarHistorico();
+    // Handlers of the header's code edits and list buttons (the edit as sender on exit).
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbCliEndClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void bbCadCliClick(QObject *sender);
+    void ConsumidorKeyPress(QObject *sender, QChar &key);
+    // Filling the information pages when the user moves to them.
+    void PageControl1Change(QObject *sender);
     void MontaPaginasInformacao();
+    void LigaLookupsCabecalho();
+    // A refused client: the message (none for a silent refusal) and the client and what
+    // depends on it cleared.
+    void RecusaCliente(const QString &mensagem);
+    // The seller's flexible balance and whether he uses it, and his product list.
+    void CarregaDadosVendedor();
+    // SaldoFlexivel, the order's discount and the difference, wherever the screen shows them.
+    void MostraSaldoFlexivel();
+    // The special-discount promotions of the order's items follow its plan and collection type.
+    void AtualizaPromocoesDescontoEspecial();
+    // A new order's defaults (seller, client, collection type, plan) checked as if typed.
+    void ValidaPadroesNovoPedido();
+    // F11: the picture of the product of the item line, else of the current item.
+    void MostraImagemProduto();
     // ---- end of header selection ----
 
     // ---- Item line, item checks and totals ----
@@ -209,6 +322,68 @@ public:
 
     // ---- Save and negotiated instalments ----
     void MontaPaginaPlanoNegociado();
+
+    // The order's lines (by pviseq) and status as they were when it was loaded, created or put
+    // into alteration: the save serves each line from what it held then.
+    std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
+    void CapturaPedidoCarregado();
+    // The header's lookup statements (by code, listing), for the save's check of the focused
+    // code edit; none set: that check passes.
+    std::function<void(QObject *, int, QString &)> SQLLookupCabecalho;
+    // A save is running ("&Gravar" is disabled meanwhile).
+    bool Gravando = false;
+    // The save's input from the datasets and the screen's state.
+    TPedidoGravacaoPV DadosGravacao() const;
+    // The checks, the questions, the transaction and the reload; true when the order was saved.
+    bool GravarPedido();
+    // The order total of the totals strip ("#,##0.00" read back).
+    double TotalPedidoExibido() const;
+
+    // Page "Plano Negociado".
+    TGroupBox *gbPlanoNegociado;
+    TEdit *EditPlpgNumParc;
+    TEdit *EditCobCod;
+    TBitBtn *bbCob;
+    TEdit *EditCobDes;
+    TEdit *EditIntervalo;
+    TMaskEdit *EditDtVenc;
+    TGroupBox *gbParcelas;
+    TDBGrid *DBGridPvPlpg;
+    TLabel *lbTotal;
+    TLabel *lbDiferenca;
+    bool GerandoParcelas = false;
+    bool RedistribuindoParcelas = false;
+    bool ValorParcelaDigitado = false;
+
+    void MontarPlanoNegociado(int quantidade, int cobranca, int intervalo, bool mensal,
+                              const QDateTime &primeiroVencimento, double total);
+    void GerarParcelasNegociadas(int quantidade, int cobranca, int intervalo, bool mensal,
+                                 const QDateTime &primeiroVencimento, double total);
+    void RemoverParcelasExcedentes(int quantidade);
+    void RedistribuirParcelas(int parcela);
+    // "Total Lançado" (the sum of the rows) and "Diferença" (order total less it).
+    void AtualizarTotaisParcelas();
+    // The page's boxes and the grid's in-place editing follow the order's editing state.
+    void HabilitarPlanoNegociado(bool editando);
+
+    void EditPlpgNumParcExit(QObject *sender);
+    void EditDtVencKeyPress(QObject *sender, QChar &key);
+    void gbPlanoNegociadoExit(QObject *sender);
+    void QPvPlpgNewRecord(TDataSet &dataSet);
+    void QPvPlpgAfterEdit(TDataSet &dataSet);
+    void QPvPlpgBeforePost(TDataSet &dataSet);
+    void QPvPlpgAfterPost(TDataSet &dataSet);
+    void QPvPlpgAfterDelete(TDataSet &dataSet);
+    void DBGridPvPlpgCellClick(TColumn *column);
+    // Shows a refused save where it belongs: the page "Plano Negociado", an instalment's cell, a
+    // field of the order (set to 0 first when the refusal says so).
+    void MostraRecusaGravacao(const TRecusaGravacaoPV &e);
+
+private:
+    Variant valorParcelaEditada_;
+    bool renumerandoParcelas_ = false;
+
+public:
     // ---- end of save ----
 
     // Handlers.
@@ -254,6 +429,8 @@ extern QPointer<TFormPV> FormPV;
 // The check of a client on an order (the client selection and the status choice): a blocked
 // client is refused with its note; with automatic blocking and `verificaAtraso`, a client in
 // arrears or with a returned cheque is refused (the note, the clinegociacao question and the
-// client's statement) unless he accepts orders in that state and the user confirms. Returns the
-// refusal text ("" for a silent refusal); no value when the client passes.
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa);
+// client's statement) unless he accepts orders in that state and the user confirms. False with
+// the refusal text ("" for a silent refusal) when the client is refused. The client selection
+// leaves titles with a guarantor out of the arrears (semAvalista); the status choice counts them.
+bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
+                           bool semAvalista = false);

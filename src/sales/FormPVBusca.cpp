@@ -1,15 +1,22 @@
 #include "sales/FormPVBusca.h"
 
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
@@ -121,44 +128,78 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
                           QStringLiteral("Somente Com Observação"), false);
     g->addWidget(cbBloq, 2, 0, 1, 2);
     g->addWidget(chkObservacao, 2, 2, 1, 2);
+    // Code edits, each on a row: label, code, list button, descriptions.
+    int linhaFiltro = 3;
+    auto linha = [&](const char *rotulo, std::initializer_list<QWidget *> controles) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), filtro), linhaFiltro, 0);
+        int c = 1;
+        for (QWidget *w : controles)
+            g->addWidget(w, linhaFiltro, c++);
+        ++linhaFiltro;
+    };
+    auto descricao = [filtro](const char *nome) {
+        auto *e = new TEdit(filtro);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetReadOnly(true);
+        e->SetTabStop(false);
+        return e;
+    };
+    auto botao = [filtro](const char *nome) {
+        auto *b = new TBitBtn(filtro);
+        b->SetName(QString::fromLatin1(nome));
+        b->SetCaption(QStringLiteral("..."));
+        return b;
+    };
     EditDev = Codigo(filtro, QStringLiteral("EditDev"));
+    bbDev = botao("bbDev");
+    EditDevDes = descricao("EditDevDes");
+    EditDevFan = descricao("EditDevFan");
+    linha("Cliente", {EditDev, bbDev, EditDevDes, EditDevFan});
     EditRca = Codigo(filtro, QStringLiteral("EditRca"));
+    bbRca = botao("bbRca");
+    EditRcaDes = descricao("EditRcaDes");
+    linha("Vendedor", {EditRca, bbRca, EditRcaDes});
     EditCarCod = Codigo(filtro, QStringLiteral("EditCarCod"));
+    bbCar = botao("bbCar");
+    EditCarDes = descricao("EditCarDes");
+    linha("Carregamento", {EditCarCod, bbCar, EditCarDes});
     EditEmpCod = Codigo(filtro, QStringLiteral("EditEmpCod"));
+    bbEmp = botao("bbEmp");
+    EditEmpDes = descricao("EditEmpDes");
+    linha("Empresa", {EditEmpCod, bbEmp, EditEmpDes});
     EditNota = Codigo(filtro, QStringLiteral("EditNota"));
+    linha("Nota", {EditNota});
     EditLoccod = Codigo(filtro, QStringLiteral("EditLoccod"));
-    col = 0;
-    for (auto [e, texto] :
-         std::initializer_list<std::pair<TEdit *, const char *>>{{EditDev, "Cliente"},
-                                                                 {EditRca, "Vendedor"},
-                                                                 {EditCarCod, "Carregamento"},
-                                                                 {EditEmpCod, "Empresa"},
-                                                                 {EditNota, "Nota"},
-                                                                 {EditLoccod, "Localidade"}}) {
-        g->addWidget(new TLabel(QString::fromUtf8(texto), filtro), 3 + col / 3, (col % 3) * 2);
-        g->addWidget(e, 3 + col / 3, (col % 3) * 2 + 1);
-        ++col;
-        e->OnExit = [this](QObject *) { Selecionar(); };
-    }
+    bbLoc = botao("bbLoc");
+    EditLocDes = descricao("EditLocDes");
+    linha("Localidade", {EditLoccod, bbLoc, EditLocDes});
+    LigaCodigo(EditDev, {EditDevDes, EditDevFan}, bbDev);
+    LigaCodigo(EditRca, {EditRcaDes}, bbRca);
+    LigaCodigo(EditCarCod, {EditCarDes}, bbCar);
+    LigaCodigo(EditEmpCod, {EditEmpDes}, bbEmp);
+    LigaCodigo(EditLoccod, {EditLocDes}, bbLoc);
+    // The invoice number: digits only, the selection again when it is left.
+    EditNota->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    EditNota->OnExit = [this](QObject *) { Selecionar(); };
     cbCanalVenda = new TComboBox(filtro);
     cbCanalVenda->SetName(QStringLiteral("cbCanalVenda"));
     cbCanalVenda->Items().Add(QStringLiteral("Todos"));
     cbCanalVenda->Items().Add(QStringLiteral("Pedido de Venda"));
     cbCanalVenda->Items().Add(QStringLiteral("Força de Vendas"));
     cbCanalVenda->SetItemIndex(0);
-    g->addWidget(new TLabel(QStringLiteral("Canal de Venda"), filtro), 5, 0);
-    g->addWidget(cbCanalVenda, 5, 1);
+    g->addWidget(new TLabel(QStringLiteral("Canal de Venda"), filtro), 9, 0);
+    g->addWidget(cbCanalVenda, 9, 1);
     CBG = Caixa(filtro, QStringLiteral("CBG"), QStringLiteral("G"), true);
     CBGC = Caixa(filtro, QStringLiteral("CBGC"), QStringLiteral("GC"), true);
     CBC = Caixa(filtro, QStringLiteral("CBC"), QStringLiteral("C"), true);
-    g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), 5, 2);
-    g->addWidget(CBG, 5, 3);
-    g->addWidget(CBGC, 5, 4);
-    g->addWidget(CBC, 5, 5);
+    g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), 9, 2);
+    g->addWidget(CBG, 9, 3);
+    g->addWidget(CBGC, 9, 4);
+    g->addWidget(CBC, 9, 5);
     btSelecionar = new TButton(filtro);
     btSelecionar->SetName(QStringLiteral("btSelecionar"));
     btSelecionar->SetCaption(QStringLiteral("Selecionar"));
-    g->addWidget(btSelecionar, 5, 6);
+    g->addWidget(btSelecionar, 9, 6);
     v->addWidget(filtro);
     for (TCheckBox *c :
          {CheckQData, cbAP, cbAB, cbAA, cbMP, cbMT, cbFT, cbBloq, chkObservacao, CBG, CBGC, CBC})
@@ -173,6 +214,19 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     DBGridB->OnKeyPress = [this](QObject *s, QChar &k) { DBGridBKeyPress(s, k); };
     DBGridB->OnDblClick = [this](QObject *) { Escolher(); };
     DBGridB->OnColEnter = [this](QObject *) { MostraColuna(); };
+    DBGridB->OnTitleClick = [this](TColumn *coluna) { DBGridBTitleClick(coluna); };
+    DBGridB->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+            DesenhaCelulaGrid(DBGridB, CorLinha(), rect, this, estado, coluna);
+        }};
+    for (const TColunaBusca &c : Colunas) {
+        TColumn *coluna = DBGridB->Columns().Add();
+        coluna->SetFieldName(QString::fromLatin1(c.nome));
+        coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
+    }
+    for (const char *dinheiro : {"pvvltotal", "pvvltotalate"})
+        QueryLoc->AddField(QString::fromLatin1(dinheiro), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
     v->addWidget(DBGridB, 1);
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName(QStringLiteral("StatusBar1"));
@@ -181,10 +235,15 @@ TFormPVBusca::TFormPVBusca(QWidget *parent) : TForm(parent)
     v->addWidget(StatusBar1);
 
     if (!ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoVisualizarVendaDeTerceiros)) {
+        // Only the user's own sales: his code, looked up, and locked.
         EditRca->SetText(QString::number(Sessao.CodigoUsuario));
+        if (auto *lookup = EditRca->findChild<TCriadorLookup *>())
+            lookup->Executar(EditRca);
         EditRca->SetEnabled(false);
+        bbRca->SetEnabled(false);
     }
     OnShow = [this](QObject *) {
+        Application().FlashTaskbar(this);
         if (Canal == QLatin1String("BL"))
             cbMT->SetCaption(QStringLiteral("Caixa"));
         Selecionar();
@@ -264,6 +323,7 @@ void TFormPVBusca::Abre(const QString &padrao)
         {EditDev, "pvcliparcod"},    {EditRca, "pvrcaparcod"}, {EditCarCod, "pvcarcod"},
         {EditEmpCod, "pvempparcod"}, {EditNota, "nfnum"},      {EditLoccod, "loccod"}};
     for (const auto &[e, coluna] : codigos) {
+        e->setProperty("codigoSelecionado", e->Text().trimmed());
         bool ok = false;
         const int codigo = e->Text().trimmed().toInt(&ok);
         if (ok)
@@ -292,6 +352,100 @@ void TFormPVBusca::Abre(const QString &padrao)
     QueryLoc->Open();
     if (QueryLoc->FieldCount() > 0 && DBGridB->SelectedIndex() != ColunaBusca)
         DBGridB->SetSelectedIndex(ColunaBusca);
+    MostraColuna();
+}
+
+void TFormPVBusca::LigaCodigo(TEdit *codigo, const QList<QWidget *> &descricoes, TBitBtn *botao)
+{
+    auto sql = [this](QObject *s, int t, QString &q) { MontarSQLLookup(s, t, q); };
+    // The screen's own exit and button handlers: the lookup, then the selection again.
+    codigo->OnExit = [this, codigo](QObject *) {
+        RestauraCorControle(codigo);
+        auto *lookup = codigo->findChild<TCriadorLookup *>();
+        if (!lookup || ListagemAberta)
+            return;
+        if (!codigo->Text().isEmpty())
+            lookup->Executar(codigo);
+        // The selection again only when the filter's code is not the one it ran with.
+        if (codigo->Text().trimmed() != codigo->property("codigoSelecionado").toString())
+            Selecionar();
+    };
+    botao->OnClick = [this, codigo, botao](QObject *) {
+        if (auto *lookup = codigo->findChild<TCriadorLookup *>(); lookup && lookup->Executar(botao))
+            Selecionar();
+    };
+    TCriadorLookup::Create(codigo, descricoes, botao, sql);
+}
+
+void TFormPVBusca::MontarSQLLookup(QObject *sender, int tipo, QString &sql) const
+{
+    struct TLookupBusca
+    {
+        const char *edit;
+        const char *codigo;
+        const char *listagem;
+    };
+    static const TLookupBusca lookups[] = {
+        {"EditDev",
+         "select pardes, parfan from par join cli on cliparcod = parcod where parcod = :0 order "
+         "by pardes",
+         "Select cliparcod as Cód, pardes as Descrição ,parfan as Fantasia ,parcnpjcpf as "
+         "CNPJCPF ,mundes as Municipio ,clibaient as Bairro ,cliruaent as Logradouro ,parfone "
+         "as Fone1 ,parcel as Fone2 from par join cli on cliparcod = parcod left join mun on "
+         "muncod = parmuncod where pardes like :0 order by pardes"},
+        {"EditRca",
+         "select pardes, parfan from par join rca on rcaparcod = parcod where parcod = :0",
+         "select parcod, pardes as Descrição, parfan as Fantasia, parcnpjcpf as CNPJ from par "
+         "join rca on rcaparcod = parcod where pardes like :0 and parsit = 'A' order by pardes"},
+        // The loading by its code, with its driver's name.
+        {"EditCarCod",
+         "select pardes, parfan from car left join par on parcod = carmotparcod where carcod = "
+         ":0 order by pardes",
+         "select carcod, pardes, parfan, parcnpjcpf from car left join par on parcod = "
+         "carmotparcod where pardes like :0 order by pardes"},
+        {"EditEmpCod",
+         "select pardes, parfan from emp join par on parcod = empparcod where empparcod = :0",
+         "select empparcod, pardes as Descrição, parfan as Fantasia from emp join par on parcod "
+         "= empparcod where pardes like :0 order by pardes"},
+        {"EditLoccod", "select locdes as descricao from loc where loccod = :0",
+         "select loccod, locdes as descricao from loc where locdes like :0 order by locdes"},
+    };
+    if (!sender || (tipo != 1 && tipo != 2))
+        return;
+    for (const TLookupBusca &l : lookups)
+        if (sender->objectName() == QLatin1String(l.edit)) {
+            sql = QString::fromUtf8(tipo == 1 ? l.codigo : l.listagem);
+            return;
+        }
+}
+
+TColor TFormPVBusca::CorLinha() const
+{
+    if (!QueryLoc->Active() || QueryLoc->IsEmpty())
+        return clBlack;
+    static const std::pair<const char *, TColor> cores[] = {
+        {"ORÇAMENTO", RGB(0, 64, 64)},    {"PENDENTE", RGB(128, 0, 0)},
+        {"APROVADO", RGB(0, 128, 192)},   {"SEPARANDO", RGB(255, 128, 0)},
+        {"MONTADO", RGB(0, 128, 0)},      {"CAIXA", RGB(0, 128, 0)},
+        {"FATURADO", RGB(128, 128, 128)}, {"BLOQUEADO", RGB(128, 0, 128)}};
+    const QString sit = QueryLoc->FieldByName(QStringLiteral("pvsit")).AsString();
+    for (const auto &[texto, cor] : cores)
+        if (sit == QString::fromUtf8(texto))
+            return cor;
+    return clBlack;
+}
+
+void TFormPVBusca::DBGridBTitleClick(TColumn *coluna)
+{
+    const int indice = DBGridB->Columns().IndexOf(coluna);
+    if (indice < 0)
+        return;
+    ColunaBusca = qBound(0, indice, NumeroColunas - 1);
+    StatusBar1->Panels()[1].SetText(QString());
+    Abre(QStringLiteral("%"));
+    DBGridB->SetSelectedIndex(ColunaBusca);
+    if (DBGridB->isVisible())
+        DBGridB->SetFocus();
     MostraColuna();
 }
 

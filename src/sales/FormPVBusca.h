@@ -1,7 +1,9 @@
 #pragma once
 
+#include "platform/ui/Colors.h"
 #include "platform/ui/Form.h"
 
+#include <QList>
 #include <QPointer>
 #include <QStringList>
 
@@ -13,12 +15,17 @@ class TDBGrid;
 class TEdit;
 class TQuery;
 class TStatusBar;
+class TBitBtn;
 class TButton;
+class TColumn;
+class TCriadorLookup;
 
 // "Busca - [v23.09.26.01]": finds a telesales or sales-force order of the desk order screen. At
 // most 200 orders by the filters (every value bound), newest first; typing in the grid searches
-// the current column (remembered while the program runs); a choice (double click or Enter)
-// gives the order and its company and ends with OK. Writes nothing.
+// the current column (remembered while the program runs), and a click on a column's title makes
+// it the search column; a choice (double click or Enter) gives the order and its company and
+// ends with OK. Rows are coloured by status. The client, seller, loading, company and locality
+// filters are code edits with their descriptions and listings. Writes nothing.
 class TFormPVBusca : public TForm
 {
     Q_OBJECT
@@ -54,11 +61,22 @@ public:
     TCheckBox *cbBloq;
     TCheckBox *chkObservacao;
     TEdit *EditDev;
+    TEdit *EditDevDes;
+    TEdit *EditDevFan;
+    TBitBtn *bbDev;
     TEdit *EditRca;
+    TEdit *EditRcaDes;
+    TBitBtn *bbRca;
     TEdit *EditCarCod;
+    TEdit *EditCarDes;
+    TBitBtn *bbCar;
     TEdit *EditEmpCod;
+    TEdit *EditEmpDes;
+    TBitBtn *bbEmp;
     TEdit *EditNota;
     TEdit *EditLoccod;
+    TEdit *EditLocDes;
+    TBitBtn *bbLoc;
     TComboBox *cbCanalVenda;
     TCheckBox *CBG;
     TCheckBox *CBGC;
@@ -68,11 +86,21 @@ public:
     // The search column remembered between openings.
     static int ColunaBusca;
 
+    // The font colour of the current row, by its status text.
+    TColor CorLinha() const;
+    // A click on a column's title: that column becomes the search column.
+    void DBGridBTitleClick(TColumn *coluna);
+    // The statements of the code edits' lookups.
+    void MontarSQLLookup(QObject *sender, int tipo, QString &sql) const;
+
 private:
     QString ExpressaoColuna(int coluna) const;
     bool ColunaTexto(int coluna) const;
     void Abre(const QString &padrao);
     void MostraColuna();
+
+    // Wires a code edit: its lookup, and the selection again when its code changed.
+    void LigaCodigo(TEdit *codigo, const QList<QWidget *> &descricoes, TBitBtn *botao);
 
     int pedido_ = 0;
     int empresa_ = 0;

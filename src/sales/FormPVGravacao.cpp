@@ -1,5 +1,619 @@
 #include "sales/FormPV.h"
 
-// The order's save and the page "Plano Negociado".
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/data/AtualizacoesCache.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/grids/DBGridAutoEdit.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/CriadorLookupGrid.h"
+#include "core/text/Texto.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/Parcelas.h"
 
-void TFormPV::MontaPaginaPlanoNegociado() {}
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <optional>
+#include <tuple>
+
+// The order's save ("&Gravar") and the page "Plano Negociado".
+
+namespace {
+
+QString Valor(double v)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), v);
+}
+
+// The collection-type lookups of the page: by code and the listing by description.
+QString SqlLookupCobranca(int tipo)
+{
+    return tipo == 1 ? QStringLiteral("Select tcdes from tc where tccod = :0 ")
+                     : QStringLiteral("Select tccod as Código,tcdes as Descricao from tc        "
+                                      "                           where tcdes like :0          "
+                                      "             order by tcdes                            ");
+}
+
+// Restores a flag when the routine that set it ends, also on an exception.
+class TFlagAtiva
+{
+public:
+    explicit TFlagAtiva(bool &flag) : flag_(flag) { flag_ = true; }
+    ~TFlagAtiva() { flag_ = false; }
+    TFlagAtiva(const TFlagAtiva &) = delete;
+    TFlagAtiva &operator=(const TFlagAtiva &) = delete;
+
+private:
+    bool &flag_;
+};
+
+// The rows of a dataset, read without moving its cursor (a row being inserted left out).
+template <typename F> void ParaCadaLinha(TDataSet &d, F f)
+{
+    if (!d.Active())
+        return;
+    const int inserindo = d.State() == dsInsert ? d.DisplayCurrentRow() : -1;
+    for (int k = 0; k < d.DisplayRowCount(); ++k) {
+        if (k == inserindo)
+            continue;
+        TDataSetRowScope linha(d, k);
+        if (linha.Valid())
+            f();
+    }
+}
+
+double Numero(const TField &campo)
+{
+    return campo.IsNull() ? 0 : campo.AsFloat();
+}
+
+} // namespace
+
+void TFormPV::MontaPaginaPlanoNegociado()
+{
+    // The instalment rows, with the fields the grid and the events use.
+    QPvPlpg->AddField(QStringLiteral("pvplpgpvcod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Pedido"))
+        .SetVisible(false);
+    QPvPlpg->AddField(QStringLiteral("pvplpgparc"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Parcela"));
+    QPvPlpg->AddField(QStringLiteral("pvplpgtccod"), ftInteger)
+        .SetDisplayLabel(QStringLiteral("Cód. Cobrança"));
+    QPvPlpg->AddField(QStringLiteral("pvplpgdtvenc"), ftDate)
+        .SetDisplayLabel(QStringLiteral("Dt. Venc."))
+        .SetEditMask(QStringLiteral("!99/99/00;1;_"));
+    QPvPlpg->AddField(QStringLiteral("pvplpgv"), ftFloat)
+        .SetDisplayLabel(QStringLiteral("Valor"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QPvPlpg->AddField(QStringLiteral("tcdes"), ftString, 40)
+        .SetDisplayLabel(QStringLiteral("Cobrança"));
+    QPvPlpg->AddField(QStringLiteral("botaodelete"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral(" "));
+
+    auto *v = new QVBoxLayout(tsPlanoNegociado);
+    gbPlanoNegociado = new TGroupBox(QStringLiteral("Plano Negociado"), tsPlanoNegociado);
+    gbPlanoNegociado->SetName(QStringLiteral("gbPlanoNegociado"));
+    auto *g = new QGridLayout(gbPlanoNegociado);
+    auto edit = [this](const char *nome) {
+        auto *e = new TEdit(gbPlanoNegociado);
+        e->SetName(QString::fromLatin1(nome));
+        return e;
+    };
+    EditPlpgNumParc = edit("EditPlpgNumParc");
+    EditCobCod = edit("EditCobCod");
+    bbCob = new TBitBtn(QStringLiteral("..."), gbPlanoNegociado);
+    bbCob->SetName(QStringLiteral("bbCob"));
+    EditCobDes = edit("EditCobDes");
+    EditCobDes->SetReadOnly(true);
+    EditIntervalo = edit("EditIntervalo");
+    EditDtVenc = new TMaskEdit(gbPlanoNegociado);
+    EditDtVenc->SetName(QStringLiteral("EditDtVenc"));
+    EditDtVenc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+    int coluna = 0;
+    for (const auto &[rotulo, controles] :
+         std::initializer_list<std::pair<const char *, std::initializer_list<QWidget *>>>{
+             {"Qt. Parcelas", {EditPlpgNumParc}},
+             {"Cobrança", {EditCobCod, bbCob, EditCobDes}},
+             {"Intervalo", {EditIntervalo}},
+             {"Dt. Venc.", {EditDtVenc}}}) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), gbPlanoNegociado), 0, coluna);
+        for (QWidget *w : controles)
+            g->addWidget(w, 1, coluna++);
+    }
+    v->addWidget(gbPlanoNegociado);
+
+    gbParcelas = new TGroupBox(QStringLiteral("Parcelas"), tsPlanoNegociado);
+    gbParcelas->SetName(QStringLiteral("gbParcelas"));
+    auto *vp = new QVBoxLayout(gbParcelas);
+    DBGridPvPlpg = new TDBGrid(gbParcelas);
+    DBGridPvPlpg->SetName(QStringLiteral("DBGridPvPlpg"));
+    DBGridPvPlpg->SetDataSource(DsPVPlpg);
+    for (const auto &[campo, titulo, somenteLeitura] :
+         std::initializer_list<std::tuple<const char *, const char *, bool>>{
+             {"pvplpgparc", "Parcela", true},
+             {"pvplpgtccod", "Cód. Cobrança", false},
+             {"tcdes", "Cobrança", true},
+             {"pvplpgdtvenc", "Dt. Venc.", false},
+             {"pvplpgv", "Valor", false},
+             {"botaodelete", " ", true}}) {
+        TColumn *c = DBGridPvPlpg->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetReadOnly(somenteLeitura);
+    }
+    vp->addWidget(DBGridPvPlpg, 1);
+    auto *totais = new QHBoxLayout;
+    lbTotal = new TLabel(QStringLiteral("0,00"), gbParcelas);
+    lbTotal->SetName(QStringLiteral("lbTotal"));
+    lbDiferenca = new TLabel(QStringLiteral("0,00"), gbParcelas);
+    lbDiferenca->SetName(QStringLiteral("lbDiferenca"));
+    for (TLabel *l : {lbTotal, lbDiferenca}) {
+        l->setMinimumWidth(90);
+        l->SetAlignment(taRightJustify);
+    }
+    totais->addStretch(1);
+    totais->addWidget(new TLabel(QStringLiteral("Total Lançado: "), gbParcelas));
+    totais->addWidget(lbTotal);
+    totais->addSpacing(24);
+    totais->addWidget(new TLabel(QStringLiteral("Diferença:"), gbParcelas));
+    totais->addWidget(lbDiferenca);
+    vp->addLayout(totais);
+    v->addWidget(gbParcelas, 1);
+
+    // Lookups of the collection type: the edit and the grid's code column.
+    TCriadorLookup::Create(EditCobCod, {EditCobDes}, bbCob, [](QObject *, int tipo, QString &sql) {
+        sql = SqlLookupCobranca(tipo);
+    });
+    TCriadorLookupGrid::Create(DBGridPvPlpg)
+        ->AdicionarColuna(
+            DBGridPvPlpg->Columns()[1], {&QPvPlpg->FieldByName(QStringLiteral("tcdes"))},
+            [](QObject *, int, int tipo, QString &sql) { sql = SqlLookupCobranca(tipo); });
+    TDBGridAutoEdit::Create(DBGridPvPlpg);
+
+    EditPlpgNumParc->OnEnter = [](QObject *s) { DestacaControle(s); };
+    EditPlpgNumParc->OnExit = {this, &TFormPV::EditPlpgNumParcExit};
+    EditPlpgNumParc->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    EditDtVenc->OnKeyPress = {this, &TFormPV::EditDtVencKeyPress};
+    gbPlanoNegociado->OnExit = {this, &TFormPV::gbPlanoNegociadoExit};
+    QPvPlpg->OnNewRecord = {this, [this](TDataSet &d) { QPvPlpgNewRecord(d); }};
+    QPvPlpg->AfterEdit = {this, [this](TDataSet &d) { QPvPlpgAfterEdit(d); }};
+    QPvPlpg->BeforePost = {this, [this](TDataSet &d) { QPvPlpgBeforePost(d); }};
+    QPvPlpg->AfterPost = {this, [this](TDataSet &d) { QPvPlpgAfterPost(d); }};
+    QPvPlpg->AfterDelete = {this, [this](TDataSet &d) { QPvPlpgAfterDelete(d); }};
+    QPvPlpg->AfterOpen = {this, [this](TDataSet &) { AtualizarTotaisParcelas(); }};
+    DBGridPvPlpg->OnCellClick = {this, &TFormPV::DBGridPvPlpgCellClick};
+    DBGridPvPlpg->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &r, int col, TColumn *c, TGridDrawState estado) {
+            if (!c || c->FieldName() != QLatin1String("botaodelete")) {
+                DBGridPvPlpg->DefaultDrawColumnCell(r, col, c, estado);
+                return;
+            }
+            TCanvas &canvas = DBGridPvPlpg->Canvas();
+            canvas.Brush().SetColor(clWindow);
+            canvas.FillRect(r);
+            canvas.Font().SetColor(TColor(255));
+            const QString x = QStringLiteral(" X ");
+            const QFontMetrics medidas(canvas.Font().QtFont());
+            canvas.TextRect(r, r.left() + (r.width() - medidas.horizontalAdvance(x)) / 2,
+                            r.top() + (r.height() - medidas.height()) / 2, x);
+        }};
+}
+
+double TFormPV::TotalPedidoExibido() const
+{
+    // The totals strip's "Vl. Total"; the strip of the first version named it EditTotal.
+    const auto *total = findChild<TEdit *>(QStringLiteral("EditVlTotal"));
+    return ExtraiValor((total ? total : EditTotal)->Text());
+}
+
+void TFormPV::HabilitarPlanoNegociado(bool editando)
+{
+    if (!gbPlanoNegociado)
+        return;
+    gbPlanoNegociado->SetEnabled(editando);
+    if (auto *autoEdicao = DBGridPvPlpg->findChild<TDBGridAutoEdit *>())
+        autoEdicao->PermitirEdicao(editando);
+}
+
+void TFormPV::AtualizarTotaisParcelas()
+{
+    double lancado = 0;
+    ParaCadaLinha(*QPvPlpg,
+                  [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
+    // A row being typed counts with the value it shows.
+    if (QPvPlpg->State() == dsInsert)
+        lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
+    lbTotal->SetCaption(Valor(lancado));
+    lbDiferenca->SetCaption(Valor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
+}
+
+void TFormPV::EditPlpgNumParcExit(QObject *sender)
+{
+    RestauraCorControle(sender);
+    EditDtVenc->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
+    if (EditIntervalo->Text().isEmpty())
+        EditIntervalo->SetText(QStringLiteral("30"));
+}
+
+void TFormPV::EditDtVencKeyPress(QObject *, QChar &key)
+{
+    if (key != QChar(VK_RETURN))
+        return;
+    key = QChar();
+    const double total = TotalPedidoExibido();
+    const QDateTime primeiro(StrToDate(EditDtVenc->Text()), QTime(0, 0));
+    const int intervalo = StrToIntDef(EditIntervalo->Text(), 30);
+    const int cobranca = StrToInt(EditCobCod->Text());
+    const int quantidade = StrToIntDef(EditPlpgNumParc->Text(), 0);
+    MontarPlanoNegociado(quantidade, cobranca, intervalo, false, primeiro, total);
+    gbPlanoNegociadoExit(gbPlanoNegociado);
+}
+
+void TFormPV::gbPlanoNegociadoExit(QObject *)
+{
+    for (TCustomEdit *e :
+         {static_cast<TCustomEdit *>(EditPlpgNumParc), static_cast<TCustomEdit *>(EditCobCod),
+          static_cast<TCustomEdit *>(EditIntervalo), static_cast<TCustomEdit *>(EditDtVenc)})
+        e->Clear();
+}
+
+void TFormPV::MontarPlanoNegociado(int quantidade, int cobranca, int intervalo, bool mensal,
+                                   const QDateTime &primeiroVencimento, double total)
+{
+    TFlagAtiva gerando(GerandoParcelas);
+    if (quantidade <= 0) {
+        RemoverParcelasExcedentes(0);
+        return;
+    }
+    if (!QPvPlpg->IsEmpty())
+        RemoverParcelasExcedentes(quantidade);
+    GerarParcelasNegociadas(quantidade, cobranca, intervalo, mensal, primeiroVencimento, total);
+}
+
+void TFormPV::RemoverParcelasExcedentes(int quantidade)
+{
+    QPvPlpg->CheckBrowseMode();
+    while (QPvPlpg->RecordCount() > quantidade) {
+        QPvPlpg->Last();
+        QPvPlpg->Delete();
+    }
+}
+
+void TFormPV::GerarParcelasNegociadas(int quantidade, int cobranca, int intervalo, bool mensal,
+                                      const QDateTime &primeiroVencimento, double total)
+{
+    const QList<TParcelaInfo> parcelas =
+        GeraParcelas(quantidade, mensal, intervalo, total, primeiroVencimento);
+    const QString descricao =
+        RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod =:0 "), cobranca)
+            .AsString();
+    const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    QPvPlpg->CheckBrowseMode();
+    QPvPlpg->First();
+    for (const TParcelaInfo &p : parcelas) {
+        if (QPvPlpg->Eof() || QPvPlpg->IsEmpty())
+            QPvPlpg->Append();
+        else
+            QPvPlpg->Edit();
+        QPvPlpg->FieldByName(QStringLiteral("pvplpgpvcod")).SetAsInteger(pedido);
+        QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")).SetAsInteger(cobranca);
+        QPvPlpg->FieldByName(QStringLiteral("tcdes")).SetAsString(descricao);
+        QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(p.Numero);
+        QPvPlpg->FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(p.Valor);
+        QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc")).SetAsDateTime(p.Vencimento);
+        QPvPlpg->Post();
+        QPvPlpg->Next();
+    }
+}
+
+void TFormPV::RedistribuirParcelas(int parcela)
+{
+    const TBookmark marca = QPvPlpg->Bookmark();
+    QPvPlpg->DisableControls();
+    TFlagAtiva redistribuindo(RedistribuindoParcelas);
+    ValorParcelaDigitado = false;
+    try {
+        const double total = TotalPedidoExibido();
+        double soma = 0;
+        int linha = 0;
+        ParaCadaLinha(*QPvPlpg, [&] {
+            if (linha++ < parcela)
+                soma += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
+        });
+        if (total > soma && QPvPlpg->Locate(QStringLiteral("pvplpgparc"), parcela)) {
+            QList<double> valores;
+            DivideValorParcelasFinanceiro(QPvPlpg->RecordCount() - parcela, valores, total - soma);
+            QPvPlpg->Next();
+            for (int k = 0; !QPvPlpg->Eof() && k < valores.size(); ++k) {
+                QPvPlpg->Edit();
+                QPvPlpg->FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.at(k));
+                QPvPlpg->Post();
+                QPvPlpg->Next();
+            }
+        }
+        if (QPvPlpg->BookmarkValid(marca))
+            QPvPlpg->GotoBookmark(marca);
+    } catch (...) {
+        QPvPlpg->EnableControls();
+        throw;
+    }
+    QPvPlpg->EnableControls();
+}
+
+void TFormPV::QPvPlpgNewRecord(TDataSet &d)
+{
+    d.FieldByName(QStringLiteral("pvplpgpvcod"))
+        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
+    d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(d.RecordCount() + 1);
+}
+
+void TFormPV::QPvPlpgAfterEdit(TDataSet &d)
+{
+    // The value the row had when its edit began, for the typed-value rule of the post.
+    valorParcelaEditada_ = d.FieldByName(QStringLiteral("pvplpgv")).Value();
+}
+
+void TFormPV::QPvPlpgBeforePost(TDataSet &d)
+{
+    if (d.State() == dsEdit && !RedistribuindoParcelas && !GerandoParcelas &&
+        !renumerandoParcelas_ &&
+        !SameFieldValue(d.FieldByName(QStringLiteral("pvplpgv")).Value(), valorParcelaEditada_))
+        ValorParcelaDigitado = true;
+}
+
+void TFormPV::QPvPlpgAfterPost(TDataSet &d)
+{
+    AtualizarTotaisParcelas();
+    if (ValorParcelaDigitado && !GerandoParcelas)
+        RedistribuirParcelas(d.FieldByName(QStringLiteral("pvplpgparc")).AsInteger());
+}
+
+void TFormPV::QPvPlpgAfterDelete(TDataSet &d)
+{
+    // What remains shares the order total evenly and is numbered from 1 again.
+    if (!d.IsEmpty()) {
+        QList<double> valores;
+        DivideValorParcelasFinanceiro(d.RecordCount(), valores, TotalPedidoExibido());
+        const TBookmark marca = d.Bookmark();
+        TFlagAtiva renumerando(renumerandoParcelas_);
+        d.DisableControls();
+        try {
+            int k = 0;
+            for (d.First(); !d.Eof(); d.Next()) {
+                d.Edit();
+                d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
+                d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
+                d.Post();
+                ++k;
+            }
+            if (d.BookmarkValid(marca))
+                d.GotoBookmark(marca);
+        } catch (...) {
+            d.EnableControls();
+            throw;
+        }
+        d.EnableControls();
+    }
+    AtualizarTotaisParcelas();
+}
+
+void TFormPV::DBGridPvPlpgCellClick(TColumn *column)
+{
+    if (!column || column->FieldName() != QLatin1String("botaodelete") || !Editando() ||
+        QPvPlpg->IsEmpty())
+        return;
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    QPvPlpg->Delete();
+    if (!QPvPlpg->IsEmpty())
+        DBGridPvPlpg->SetSelectedField(&QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")));
+}
+
+void TFormPV::CapturaPedidoCarregado()
+{
+    StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    LinhasCapturadas.clear();
+    ParaCadaLinha(*QueryPVI, [&] {
+        LinhasCapturadas[QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()] = {
+            QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
+            QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
+            Numero(QueryPVI->FieldByName(QStringLiteral("pviqtdeate")))};
+    });
+}
+
+TPedidoGravacaoPV TFormPV::DadosGravacao() const
+{
+    auto campo = [this](const char *nome) -> const TField & {
+        return QueryPV->FieldByName(QString::fromLatin1(nome));
+    };
+    TPedidoGravacaoPV e;
+    e.Pedido = campo("pvcod").AsInteger();
+    e.Empresa = campo("pvempparcod").AsInteger();
+    e.Canal = campo("pvcanal").AsString();
+    e.Inserindo = QueryPV->State() == dsInsert;
+    e.PedidoNovo = PedidoNovo;
+    const int situacao = DBRadioGroupSta->ItemIndex();
+    e.StatusEscolhido = situacao >= 0 && situacao < DBRadioGroupSta->Values().Count()
+                            ? DBRadioGroupSta->Values()[situacao]
+                            : campo("pvsta").AsString();
+    e.StatusInicial = StatusInicial;
+    e.Vendedor = int(Numero(campo("pvrcaparcod")));
+    e.Cliente = int(Numero(campo("pvcliparcod")));
+    e.Operacao = int(Numero(campo("pvopnfcod")));
+    e.Plano = int(Numero(campo("pvplpgcod")));
+    e.TipoCobranca = int(Numero(campo("pvtccod")));
+    e.ValorTotal = Numero(campo("pvvltotal"));
+    e.ValorTotalAtendido = Numero(campo("pvvltotalate"));
+    e.ValorDesconto = Numero(campo("pvvldesc"));
+    e.ValorFrete = Numero(campo("pvvlfrete"));
+    e.ValorSeguro = Numero(campo("pvvlseguro"));
+    e.Indice = Numero(campo("pvindice"));
+    e.Subtotal = ExtraiValor(EditSubTotal->Text());
+    e.TotalExibido = TotalPedidoExibido();
+    e.CnpjCpfConsumidor = campo("pvecfcpf").AsString();
+    e.DescontoPreAutorizado = int(Numero(campo("pvdescpvcod")));
+    const TMemo *memos[3] = {MemoObsNF, MemoObsPed, MemoObsMapa};
+    for (int k = 0; k < 3; ++k) {
+        e.Observacoes[k] = memos[k]->Text();
+        e.ObservacoesCarregadas[k] = ObservacoesCarregadas[k];
+    }
+    // The header columns changed since the header was last written.
+    for (int k = 0; k < QueryPV->FieldCount(); ++k) {
+        const TField &f = QueryPV->Fields(k);
+        if (f.FieldKind() == fkData && !f.ReadOnly() && !f.IsBlob() &&
+            !SameFieldValue(f.Value(), f.OldValue()))
+            e.Colunas.emplace_back(f.FieldName(), f.Value());
+    }
+    ParaCadaLinha(*QueryPVI, [&] {
+        auto i = [this](const char *nome) {
+            return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
+        };
+        e.Itens.push_back({int(i("pviseq")), int(i("pviprocod")), int(i("pviuvecod")), i("pviqtde"),
+                           i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
+    });
+    e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
+    ParaCadaLinha(*QPvPlpg, [&] {
+        const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
+        e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
+                              int(Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
+                              vencimento.IsNull() ? QDate() : vencimento.AsDate(),
+                              Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")))});
+    });
+    e.UsaSolicitacaoDesconto = UsaSolicitacaoDesconto;
+    e.AlterarPedidoMapeado = AlterarPedidoMapeado;
+    e.Usuario = Sessao.CodigoUsuario;
+    return e;
+}
+
+void TFormPV::tbGravarClick(QObject *)
+{
+    if (Gravando || !QueryPV->Active() || !Editando())
+        return;
+    TFlagAtiva gravando(Gravando);
+    tbGravar->SetEnabled(false);
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                       MENS_CONFIRMACAO) == mrYes)
+        GravarPedido();
+    AtualizarEstado();
+}
+
+bool TFormPV::GravarPedido()
+{
+    try {
+        if (SQLLookupCabecalho)
+            ValidaCodigoExistente(ActiveControl(), SQLLookupCabecalho);
+        QueryPV->UpdateRecord();
+        QPvPlpg->CheckBrowseMode();
+        TServicoGravacaoPV servico(DadosGravacao());
+        const TPerguntasGravacaoPV perguntas = servico.Verificar();
+        VerificaCamposObrigatorios(*DsPV);
+        TRespostasGravacaoPV respostas;
+        if (!perguntas.ValorMinimo.isEmpty()) {
+            if (MostraMensagem(perguntas.ValorMinimo, MENS_CONFIRMACAO) != mrYes) {
+                MostraMensagem(perguntas.RecusaValorMinimo, MENS_ADVERTENCIA);
+                return false;
+            }
+            respostas.RequisitarDesconto = true;
+        }
+        if (perguntas.BloqueioSeparacao)
+            respostas.BloquearSeparacao =
+                MostraMensagem(
+                    QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"),
+                    MENS_CONFIRMACAO) == mrYes;
+        // Lines the item dataset still holds unwritten go in the same transaction, before the
+        // save reads and cuts them.
+        std::optional<TEscopoTransacao> transacao;
+        if (QueryPVI->Active() && QueryPVI->UpdatesPending()) {
+            transacao.emplace(this);
+            QueryPVI->ApplyUpdates();
+        }
+        const TResultadoGravacaoPV resultado = servico.Gravar(respostas, this);
+        if (transacao)
+            transacao->Confirmar();
+
+        // Saved: the screen's cached changes are in the database; the order is shown as saved.
+        const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+        const bool carregamento =
+            QueryPV->FieldByName(QStringLiteral("pvcanal")).AsString() == QLatin1String("BL") &&
+            resultado.Status == QLatin1String("AA") &&
+            Numero(QueryPV->FieldByName(QStringLiteral("pvcarcod"))) <= 0;
+        QPvPlpg->CancelUpdates();
+        QueryPVI->CancelUpdates();
+        QueryPV->Cancel();
+        QueryPV->CancelUpdates();
+        PedidoNovo = false;
+        PageControl1->SetActivePageIndex(0);
+        if (carregamento) {
+            try {
+                TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, empresa);
+            } catch (const Exception &e) {
+                MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+                return true;
+            }
+        }
+        AbrePedido(pvcod, empresa);
+        CapturaPedidoCarregado();
+        if (!resultado.AvisoRestricao.isEmpty())
+            MostraMensagem(resultado.AvisoRestricao, MENS_INFORMACAO);
+        if (!resultado.AvisoBloqueio.isEmpty())
+            MostraMensagem(resultado.AvisoBloqueio, MENS_INFORMACAO);
+        return true;
+    } catch (const TRecusaGravacaoPV &e) {
+        MostraRecusaGravacao(e);
+    } catch (const TExcecaoDataSet &e) {
+        MostraExcecaoDataSet(e, PageControl1);
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraTextoExcecao(e);
+    }
+    return false;
+}
+
+void TFormPV::MostraRecusaGravacao(const TRecusaGravacaoPV &e)
+{
+    switch (e.Alvo()) {
+    case TRecusaGravacaoPV::alPlanoNegociado:
+        PageControl1->SetActivePageIndex(tsPlanoNegociado->PageIndex());
+        break;
+    case TRecusaGravacaoPV::alParcela:
+        PageControl1->SetActivePageIndex(tsPlanoNegociado->PageIndex());
+        if (QPvPlpg->Locate(QStringLiteral("pvplpgparc"), e.Parcela()))
+            DBGridPvPlpg->SetSelectedField(&QPvPlpg->FieldByName(e.Campo()));
+        DBGridPvPlpg->SetFocus();
+        break;
+    case TRecusaGravacaoPV::alCampo:
+        if (TField *f = QueryPV->FindField(e.Campo())) {
+            if (e.ZeraCampo())
+                f->SetAsFloat(0);
+            MostraExcecaoDataSet(TExcecaoDataSet(e.Message(), false, f), PageControl1);
+            return;
+        }
+        break;
+    case TRecusaGravacaoPV::alNenhum:
+        break;
+    }
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}

@@ -91,22 +91,26 @@ void TServicoAutorizacaoDesconto::ExcluirRequisicoesItem(int pedido, int produto
         VarArrayOf({Variant(pedido), Variant(produto)}));
 }
 
+QString TServicoAutorizacaoDesconto::SqlRequisicaoPendentePedido()
+{
+    return SqlRequisicoesAbertas + QStringLiteral("      and descpvpviprocod  = 0 "
+                                                  "      and descpvpviseq     = 0  ");
+}
+
+QString TServicoAutorizacaoDesconto::SqlRequisicaoPendenteItem()
+{
+    return SqlRequisicoesAbertas + QStringLiteral("      and descpvpviprocod  > 0 "
+                                                  "      and descpvpviseq     > 0 limit 1 ");
+}
+
 int TServicoAutorizacaoDesconto::RequisicaoPendentePedido(int pedido)
 {
-    return RetornaValorSQL(SqlRequisicoesAbertas +
-                               QStringLiteral("      and descpvpviprocod  = 0 "
-                                              "      and descpvpviseq     = 0  "),
-                           pedido)
-        .AsInteger();
+    return RetornaValorSQL(SqlRequisicaoPendentePedido(), pedido).AsInteger();
 }
 
 bool TServicoAutorizacaoDesconto::ExisteRequisicaoPendenteItem(int pedido)
 {
-    return RetornaValorSQL(SqlRequisicoesAbertas +
-                               QStringLiteral("      and descpvpviprocod  > 0 "
-                                              "      and descpvpviseq     > 0 limit 1 "),
-                           pedido)
-               .AsInteger() > 0;
+    return RetornaValorSQL(SqlRequisicaoPendenteItem(), pedido).AsInteger() > 0;
 }
 
 int TServicoAutorizacaoDesconto::SituacaoAutorizacao(int pedido)

@@ -33,6 +33,10 @@ public:
     static int RequisicaoPendentePedido(int pedido);
     // An open item request whose line is still on the order.
     static bool ExisteRequisicaoPendenteItem(int pedido);
+    // Their statements (":0" the order; a request code, no row when none), for callers that
+    // read them in a batch of their own.
+    static QString SqlRequisicaoPendentePedido();
+    static QString SqlRequisicaoPendenteItem();
     // 2 some request pending, 1 none pending but some denied, 0 clear; item requests count only
     // while their product is still an item of the order.
     static int SituacaoAutorizacao(int pedido);

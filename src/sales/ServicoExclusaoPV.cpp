@@ -4,6 +4,7 @@
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/ParecerDesconto.h"
 #include "sales/RotinasPedido.h"
 #include "sales/TravaEstoque.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -65,14 +66,8 @@ void TServicoExclusaoPV::Excluir(int pedido, int empresa, int motivo, const QStr
         produtos.push_back(itens->Fields(0).AsInteger());
     TravaEstoqueProdutos(empresa, produtos);
     ExcluirPedidoVenda(pedido, empresa, motivo, texto);
-    if (!produtos.empty()) {
-        QStringList codigos;
-        for (int p : produtos)
-            codigos << QString::number(p);
+    if (!produtos.empty())
         ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-                   VarArrayOf({Variant(empresa),
-                               Variant(QLatin1Char('{') + codigos.join(QLatin1Char(',')) +
-                                       QLatin1Char('}'))}));
-    }
+                   VarArrayOf({Variant(empresa), ListaInteirosSQL(produtos)}));
     transacao.Confirmar();
 }

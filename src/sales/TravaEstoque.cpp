@@ -1,19 +1,18 @@
 #include "sales/TravaEstoque.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "sales/ParecerDesconto.h"
 
-#include <QStringList>
+QString SqlTravaEstoqueProdutos()
+{
+    return QStringLiteral("select 1 from est where estempparcod = :0 and estprocod = "
+                          "any (cast(:1 as integer[])) order by estprocod for update");
+}
 
 void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos)
 {
     if (produtos.empty())
         return;
-    QStringList codigos;
-    for (int p : produtos)
-        codigos << QString::number(p);
-    ExecutaSQL(
-        QStringLiteral("select 1 from est where estempparcod = :0 and estprocod = "
-                       "any (cast(:1 as integer[])) order by estprocod for update"),
-        VarArrayOf({Variant(empresa), Variant(QLatin1Char('{') + codigos.join(QLatin1Char(',')) +
-                                              QLatin1Char('}'))}));
+    ExecutaSQL(SqlTravaEstoqueProdutos(),
+               VarArrayOf({Variant(empresa), ListaInteirosSQL(produtos)}));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <vector>
 
 // Reservation locks: every writer of est.estqtderes (order saves and deletions, the counter
@@ -8,3 +10,7 @@
 // products never wait; the fixed order rules out deadlocks. One statement on dbvux(); the
 // caller's transaction must be open. Products without a stock row in the company lock nothing.
 void TravaEstoqueProdutos(int empresa, const std::vector<int> &produtos);
+
+// The locking statement (":0" the company, ":1" the products as ListaInteirosSQL gives them),
+// for callers that send it in a batch of their own.
+QString SqlTravaEstoqueProdutos();

@@ -6,10 +6,12 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
@@ -204,7 +206,10 @@ void TDMComp::CriaRepresentantes()
     DsRep->SetDataSet(QueryRep);
 
     QueryRep->OnNewRecord = [this](TDataSet &d) { QueryRepNewRecord(d); };
-    QueryRep->AfterDelete = [this](TDataSet &) { AplicaAtualizacoesTransacao(*DsRep); };
+    QueryRep->AfterScroll = [this](TDataSet &d) { QueryRepAfterScroll(d); };
+    QueryRep->AfterCancel = [this](TDataSet &d) { QueryRepAfterCancel(d); };
+    QueryRep->AfterDelete = [this](TDataSet &d) { QueryRepAfterDelete(d); };
+    DsRep->OnStateChange = [this](QObject *s) { DsRepStateChange(s); };
 }
 
 // Company department: table depe, numbered by seq_depe.
@@ -307,9 +312,52 @@ void TDMComp::CriaParceiro()
 
 void TDMComp::QueryRepNewRecord(TDataSet &dataSet)
 {
-    if (QueryPar->Active() && !QueryPar->IsEmpty())
-        dataSet.FieldByName(QStringLiteral("repparcod"))
-            .SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+    TField &codigo = dataSet.FieldByName(QStringLiteral("repparcod"));
+    if (TelaRepresentanteAberta() && telaRep_.CodigoParceiro)
+        codigo.SetValue(telaRep_.CodigoParceiro());
+    else if (QueryPar->Active() && !QueryPar->IsEmpty())
+        codigo.SetValue(QueryPar->FieldByName(QStringLiteral("parcod")).Value());
+}
+
+void TDMComp::QueryRepAfterScroll(TDataSet &dataSet)
+{
+    if (!TelaRepresentanteAberta())
+        return;
+    const Variant codigo =
+        dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("repparcod")).Value();
+    CarregaControlesSQL(QStringLiteral("Select (select mundes from mun where muncod = parmuncod) "
+                                       "as mundes, (select munufsigla from mun where muncod = "
+                                       "parmuncod) as munufsigla From rep join par on parcod = "
+                                       "repparcod and repparcod = :0"),
+                        codigo, telaRep_.DescricoesMunicipio);
+    if (telaRep_.SincronizaParceiro)
+        telaRep_.SincronizaParceiro(codigo);
+    else
+        SincronizaParceiro(codigo.AsLargeInt());
+}
+
+void TDMComp::AtualizaTelaRepresentante()
+{
+    if (TelaRepresentanteAberta() && telaRep_.AtualizaBotoes)
+        telaRep_.AtualizaBotoes();
+}
+
+void TDMComp::DsRepStateChange(QObject *)
+{
+    AtualizaTelaRepresentante();
+}
+
+void TDMComp::QueryRepAfterCancel(TDataSet &dataSet)
+{
+    if (TelaRepresentanteAberta() && telaRep_.AposCancelar)
+        telaRep_.AposCancelar(dataSet);
+    AtualizaTelaRepresentante();
+}
+
+void TDMComp::QueryRepAfterDelete(TDataSet &dataSet)
+{
+    // A delete the database refuses keeps the row.
+    AplicaExclusaoCadastro(*DsRep, dataSet, [this] { AtualizaTelaRepresentante(); });
 }
 
 void TDMComp::QueryDepENewRecord(TDataSet &dataSet)
@@ -347,4 +395,141 @@ void TDMComp::QuerySecEBeforePost(TDataSet &dataSet)
                         departamento)
             .AsInteger();
     dataSet.FieldByName(QStringLiteral("sececod")).SetAsInteger(maior + 1);
+}
+
+// ---------------------------------------------------------------- client stock links
+
+namespace {
+
+const QString SQLExcluiEstoqueCliente = QStringLiteral(
+    "delete from estcli where estcliparcod=:0 and estcliprocod=:1 and estcliuvessegcod =:2");
+const QString SQLInsereEstoqueCliente =
+    QStringLiteral("insert into estcli (estcliparcod ,estcliprocod ,estcliuvessegcod "
+                   ",estcliestmin ,estcliest,estclipercmax) Values (:0,:1,:2,:3,:4,:5)");
+
+// The list posted, walked from its first row with its controls disabled; they come back
+// (and a filter set for the walk goes) whatever happens.
+class TPercursoEstoqueCliente
+{
+public:
+    explicit TPercursoEstoqueCliente(TDataSet &lista, const QString &filtro = QString())
+        : lista_(lista), filtro_(lista.Filter()), filtrado_(lista.Filtered())
+    {
+        if (lista_.State() == dsEdit || lista_.State() == dsInsert)
+            lista_.Post();
+        lista_.DisableControls();
+        if (!filtro.isEmpty()) {
+            lista_.SetFilter(filtro);
+            lista_.SetFiltered(true);
+        }
+        lista_.First();
+    }
+    ~TPercursoEstoqueCliente()
+    {
+        try {
+            if (lista_.Filter() != filtro_ || lista_.Filtered() != filtrado_) {
+                lista_.SetFiltered(false);
+                lista_.SetFilter(filtro_);
+                lista_.SetFiltered(filtrado_);
+            }
+        } catch (...) {
+        }
+        lista_.EnableControls();
+    }
+    TPercursoEstoqueCliente(const TPercursoEstoqueCliente &) = delete;
+    TPercursoEstoqueCliente &operator=(const TPercursoEstoqueCliente &) = delete;
+
+private:
+    TDataSet &lista_;
+    QString filtro_;
+    bool filtrado_;
+};
+
+Variant ValorLista(const TDataSet &lista, const char *campo)
+{
+    return lista.FieldByName(QString::fromLatin1(campo)).Value();
+}
+
+bool Marcado(const TDataSet &lista)
+{
+    return lista.FieldByName(QStringLiteral("x")).AsString().trimmed() == QLatin1String("X");
+}
+
+void ExcluiVinculoEstoque(const TDataSet &lista)
+{
+    // A row without a link has nothing to delete: no statement for it.
+    const Variant cliente = ValorLista(lista, "estcliparcod");
+    if (cliente.IsNull())
+        return;
+    ExecutaSQL(SQLExcluiEstoqueCliente, VarArrayOf({cliente, ValorLista(lista, "estcliprocod"),
+                                                    ValorLista(lista, "estcliuvessegcod")}));
+}
+
+void InsereVinculoEstoque(const TDataSet &lista, int cliparcod)
+{
+    ExecutaSQL(SQLInsereEstoqueCliente,
+               VarArrayOf({Variant(cliparcod), ValorLista(lista, "estprocod"),
+                           ValorLista(lista, "uvessegcod"), ValorLista(lista, "estcliestmin"),
+                           ValorLista(lista, "estcliest"), ValorLista(lista, "estclipercmax")}));
+}
+
+// The packaging of the row's link; a row shown without one (linked meanwhile by another
+// workstation) is looked up by its own packaging, so the link is updated, not inserted twice.
+Variant PacoteLink(const TDataSet &lista)
+{
+    const Variant link = ValorLista(lista, "estcliuvessegcod");
+    return link.IsNull() ? ValorLista(lista, "uvessegcod") : link;
+}
+
+QString DuasCasas(const Variant &valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor.IsNull() ? 0.0 : valor.AsFloat());
+}
+
+} // namespace
+
+void TDMComp::ExcluiEstoqueCliente(TDataSet &lista)
+{
+    TPercursoEstoqueCliente percurso(lista);
+    for (; !lista.Eof(); lista.Next())
+        ExcluiVinculoEstoque(lista);
+}
+
+void TDMComp::InsereEstoqueCliente(TDataSet &lista, int cliparcod)
+{
+    TPercursoEstoqueCliente percurso(lista, QStringLiteral(" x = 'X' "));
+    for (; !lista.Eof(); lista.Next())
+        InsereVinculoEstoque(lista, cliparcod);
+}
+
+void TDMComp::GravaEstoqueCliente(TDataSet &lista, int cliparcod)
+{
+    TPercursoEstoqueCliente percurso(lista);
+    for (; !lista.Eof(); lista.Next()) {
+        if (!Marcado(lista)) {
+            ExcluiVinculoEstoque(lista);
+            continue;
+        }
+        auto vinculo = AbreConsultaSQL(
+            QStringLiteral("select estcliparcod, estcliprocod, estcliuvessegcod, estcliestmin, "
+                           "estcliest,estclipercmax from estcli where estcliparcod=:0 and "
+                           "estcliprocod=:1 and estcliuvessegcod =:2 "),
+            VarArrayOf({Variant(cliparcod), ValorLista(lista, "estprocod"), PacoteLink(lista)}));
+        if (vinculo->IsEmpty()) {
+            InsereVinculoEstoque(lista, cliparcod);
+            continue;
+        }
+        bool igual = true;
+        for (const char *campo : {"estcliestmin", "estcliest", "estclipercmax"})
+            igual = igual && DuasCasas(vinculo->FieldByName(QString::fromLatin1(campo)).Value()) ==
+                                 DuasCasas(ValorLista(lista, campo));
+        if (igual)
+            continue;
+        ExecutaSQL(QStringLiteral("update estcli set estcliestmin=:0,estcliest=:1,estclipercmax "
+                                  "= :2 where estcliparcod=:3 and estcliprocod=:4 and "
+                                  "estcliuvessegcod =:5 "),
+                   VarArrayOf({ValorLista(lista, "estcliestmin"), ValorLista(lista, "estcliest"),
+                               ValorLista(lista, "estclipercmax"), vinculo->Fields(0).Value(),
+                               vinculo->Fields(1).Value(), vinculo->Fields(2).Value()}));
+    }
 }

@@ -12,13 +12,16 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBComboBox.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
+#include "products/DMProduto.h"
 #include "products/FormPro.h"
+#include "products/FormProduto.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMFin.h"
@@ -427,6 +430,43 @@ TEST_F(ProdutoDemoTest, DuplicaProdutoDoCatalogo)
               1);
     EXPECT_EQ(Conta("select count(*) from est where estprocod = 5"),
               Conta("select count(*) from emp"));
+}
+
+// The retail product screen on the demo catalogue, as a new user tries it: opened from the
+// menu, a demo product found by its barcode with F3, its supplier's freight changed to "Valor"
+// and saved; the screen closed and opened again, the product shows "Valor".
+TEST_F(ProdutoDemoTest, VarejoFreteDoFornecedorEmValor)
+{
+    auto busca = [this]() -> TFormProduto & {
+        auto &f = dynamic_cast<TFormProduto &>(Abre(QStringLiteral("formproduto")));
+        QTest::keyClick(&f, Qt::Key_F3);
+        EXPECT_TRUE(f.EditBuscaRapida->hasFocus());
+        TypeText(f.EditBuscaRapida, QStringLiteral("7897000000023"));
+        QTest::keyClick(f.EditBuscaRapida, Qt::Key_Return);
+        EXPECT_EQ(f.DMProduto()->QPro->FieldByName(QStringLiteral("procod")).AsInteger(), 2);
+        EXPECT_EQ(f.DBEdit7->Text(), QStringLiteral("ARROZ BRANCO TIPO 1 CAMIL 1KG"));
+        return f;
+    };
+    TFormProduto &f = busca();
+    EXPECT_EQ(f.cbFPEFreteTipo->Text(), QStringLiteral("Percentual"));
+    f.tbAlterar->Click();
+    f.cbFPEFreteTipo->SetFocus();
+    f.cbFPEFreteTipo->SetItemIndex(1);
+    Executa(f, {"DBEditFPEFrete", "3,5"});
+    f.DBEdit7->SetFocus();
+    f.tbGravar->Click();
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select fpefretetipovalor || fpefrete::text from fpe where "
+                                 "fpeprocod = 2 and fpeempparcod = 1 and fpetipo = 'P'"))),
+              QStringLiteral("V3.5"));
+
+    f.tbSair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tela_.isNull());
+    TFormProduto &outra = busca();
+    EXPECT_EQ(outra.cbFPEFreteTipo->Text(), QStringLiteral("Valor"));
+    EXPECT_EQ(outra.DBEditFPEFrete->Text(), QStringLiteral("3,5"));
 }
 
 } // namespace

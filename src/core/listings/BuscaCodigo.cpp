@@ -176,7 +176,8 @@ bool BuscaPorCodigoVarios(TDataSource *fonte, QWidget *codigo, const QList<QWidg
 }
 
 bool BuscaCodigoGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosPrimeiro,
-                     const QString &sqlLista, const QString &sqlCodigo)
+                     const QString &sqlLista, const QString &sqlCodigo,
+                     const QList<Variant> &parametros)
 {
     TField *selecionado = grid ? grid->SelectedField() : nullptr;
     if (!selecionado)
@@ -194,7 +195,10 @@ bool BuscaCodigoGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosP
         LookupConcluido = true;
         return false;
     }
-    const Variant valores = RetornaValorSQL(sqlCodigo, selecionado->Value());
+    const Variant valores = RetornaValorSQL(
+        sqlCodigo, parametros.isEmpty()
+                       ? selecionado->Value()
+                       : VarArrayOf(QList<Variant>{selecionado->Value()} + parametros));
     if (Encontrado(valores)) {
         editar();
         const int quantos = Quantidade(valores);
@@ -204,7 +208,7 @@ bool BuscaCodigoGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosP
         LookupConcluido = true;
         return true;
     }
-    if (!MostraListagemGrid(grid, campos, codigosPrimeiro, false, sqlLista))
+    if (!MostraListagemGrid(grid, campos, codigosPrimeiro, false, sqlLista, parametros))
         Abort();
     return true;
 }

@@ -36,6 +36,8 @@ bool BuscaPorCodigoVarios(TDataSource *fonte, QWidget *codigo, const QList<QWidg
                           const QString &sqlLista, const QString &sqlCodigo);
 // The grid's selected field as the code: a NULL code empties the target fields (false); a
 // found one fills them (true); otherwise the grid listing, and when it chooses nothing the
-// running event ends in a silent abort.
+// running event ends in a silent abort. `parametros` are the values of :1, :2 … of both
+// statements (bound, as :0 is).
 bool BuscaCodigoGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosPrimeiro,
-                     const QString &sqlLista, const QString &sqlCodigo);
+                     const QString &sqlLista, const QString &sqlCodigo,
+                     const QList<Variant> &parametros = {});

@@ -357,7 +357,7 @@ bool MostraListagemMultipla(TDataSource *fonte, const QList<QWidget *> &codigos,
 }
 
 bool MostraListagemGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosPrimeiro,
-                        bool avancar, const QString &sql)
+                        bool avancar, const QString &sql, const QList<Variant> &parametros)
 {
     if (!grid || grid->ReadOnly())
         return false;
@@ -367,6 +367,8 @@ bool MostraListagemGrid(TDBGrid *grid, const QList<TField *> &campos, bool codig
     lista.SQL().SetText(sql);
     if (lista.ParamCount() > 0)
         lista.Params()[0].SetAsString(QStringLiteral("%"));
+    for (int i = 0; i < parametros.size() && i + 1 < lista.ParamCount(); ++i)
+        lista.Params()[i + 1].SetValue(parametros.at(i));
     lista.Open();
     TField *selecionado = grid->SelectedField();
     if (lista.IsEmpty()) {

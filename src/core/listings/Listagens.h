@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Colors.h"
 
 #include <QList>
@@ -87,8 +88,9 @@ bool MostraListagemMultipla(TDataSource *fonte, const QList<QWidget *> &codigos,
                             const QList<QWidget *> &descricoes);
 // A code cell of an editable grid: the chosen row goes into the grid's selected field and the
 // target fields. Nothing for a read-only grid. True when the selected field's text changed.
+// `parametros` are the values of the statement's :1, :2 … (bound, as :0 is).
 bool MostraListagemGrid(TDBGrid *grid, const QList<TField *> &campos, bool codigosPrimeiro,
-                        bool avancar, const QString &sql);
+                        bool avancar, const QString &sql, const QList<Variant> &parametros = {});
 
 // Record search (TFormL2): confirming a row closes fonte's query, sets its parameters 0 to n-1
 // from the row's columns 0 to n-1 and opens it again. campoFoco (may be null) gets the focus

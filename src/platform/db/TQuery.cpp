@@ -216,6 +216,22 @@ void TQuery::InternalOpen()
 void TQuery::ApplyUpdates()
 {
     CheckActive();
+    TDatabase &db = CheckDatabase();
+    TCommandBatch batch(db);
+    AddUpdatesTo(batch);
+    if (batch.Count() == 0)
+        return;
+    // Every pending row goes in one pipelined batch, deletions first. The first refusal
+    // (a server error, or a modify or delete that touched no row) raises; the batch never lets
+    // the rows after it stand, and without a transaction of the caller the scope undoes all.
+    TTransactionScope transaction(db);
+    batch.Execute();
+    transaction.Commit();
+}
+
+void TQuery::AddUpdatesTo(TCommandBatch &batch)
+{
+    CheckActive();
     if (!CachedUpdates())
         DatabaseError(QStringLiteral("Not in cached update mode"));
     if (State() == dsEdit || State() == dsInsert)
@@ -224,12 +240,6 @@ void TQuery::ApplyUpdates()
         return;
     if (!updateObject_)
         DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
-    TDatabase &db = CheckDatabase();
-    // Every pending row goes in one pipelined batch, deletions first. The first refusal
-    // (a server error, or a modify or delete that touched no row) raises; the batch never lets
-    // the rows after it stand, and without a transaction of the caller the scope undoes all.
-    TTransactionScope transaction(db);
-    TCommandBatch batch(db);
     for (const auto &rec : DeletedRecords())
         updateObject_->AddRecord(ukDelete, *this, *rec, batch);
     for (const auto &rec : Records()) {
@@ -238,6 +248,4 @@ void TQuery::ApplyUpdates()
         else if (rec->status == usInserted)
             updateObject_->AddRecord(ukInsert, *this, *rec, batch);
     }
-    batch.Execute();
-    transaction.Commit();
 }

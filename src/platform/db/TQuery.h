@@ -55,6 +55,10 @@ public:
 
     bool CanModify() const override { return CachedUpdates(); }
     void ApplyUpdates() override;
+    // Adds the pending rows to the caller's batch as ApplyUpdates sends them (a pending edit is
+    // posted first), so that several datasets are written in one round trip; the caller runs
+    // the batch inside its transaction and then calls CommitUpdates.
+    void AddUpdatesTo(TCommandBatch &batch);
 
 protected:
     void InternalOpen() override;

@@ -1,6 +1,7 @@
 #include "products/FormPreco.h"
 #include "CadastrosProdutosTestSupport.h"
 #include "core/controls/FrameValorMinMax.h"
+#include "core/controls/UtilTela.h"
 #include "core/listings/FormL.h"
 #include "core/text/Texto.h"
 #include "platform/ui/Button.h"
@@ -11,13 +12,20 @@
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
 #include "shell/FormMensSenha.h"
 
+#include <QHeaderView>
+
+#include <algorithm>
+#include <cstdlib>
 #include <tuple>
 
 #include <functional>
@@ -149,6 +157,78 @@ protected:
     {
         Responde(QStringLiteral("Tem certeza que deseja gravar essa precificação?"), mrYes);
         f.tbGravarClick(f.tbGravar);
+    }
+
+    // The logged user becomes "ana" (password "Segredo1") for the commands that ask it.
+    struct TUsuarioAna
+    {
+        QString login = Sessao.Login;
+        int usuario = Sessao.CodigoUsuario;
+        TUsuarioAna()
+        {
+            ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5100, 'ANA') on "
+                                      "conflict do nothing"));
+            ExecutaSQL(QStringLiteral("delete from usu where usulogin = 'ana'"));
+            ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
+                                      "('ana', md5('Segredo1'), 5100)"));
+            Sessao.Login = QStringLiteral("ana");
+            Sessao.CodigoUsuario = 5100;
+        }
+        ~TUsuarioAna()
+        {
+            Sessao.Login = login;
+            Sessao.CodigoUsuario = usuario;
+        }
+    };
+
+    // The password dialog answered with `senha`; a wrong one is told so.
+    void RespondeSenha(const QString &mensagem, const QString &senha)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMensSenha"), [=](TForm &form) {
+            auto &s = static_cast<TFormMensSenha &>(form);
+            EXPECT_TRUE(s.Memo1->Text().contains(mensagem)) << s.Memo1->Text().toStdString();
+            s.EditSenha->SetText(senha);
+            s.Component<TBitBtn>(QStringLiteral("bbOk"))->Click();
+            return mrNone;
+        });
+        if (senha != QLatin1String("Segredo1"))
+            Responde(QStringLiteral("Senha Incorreta!"), mrOk);
+    }
+
+    // A key pressed on a control as the user presses it (the screen previews it first).
+    static void Tecla(QWidget *w, Qt::Key tecla, Qt::KeyboardModifiers mod = Qt::NoModifier)
+    {
+        w->setFocus();
+        QTest::keyClick(w, tecla, mod);
+    }
+
+    // The values of one field on the rows of the current product, in grid order.
+    static QList<double> Valores(TFormPreco &f, const char *campo)
+    {
+        QList<double> r;
+        for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
+            r << Campo(f, campo).AsFloat();
+        f.QueryPreco->First();
+        return r;
+    }
+
+    static QStringList Textos(TFormPreco &f, const char *campo)
+    {
+        QStringList r;
+        for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
+            r << Campo(f, campo).AsString();
+        f.QueryPreco->First();
+        return r;
+    }
+
+    static void SelecionaColuna(TFormPreco &f, const char *campo)
+    {
+        for (int i = 0; i < f.DBGrid2->Columns().Count(); ++i)
+            if (f.DBGrid2->Columns()[i]->FieldName() == QLatin1String(campo)) {
+                f.DBGrid2->SetSelectedIndex(i);
+                return;
+            }
+        ADD_FAILURE() << "no column " << campo;
     }
 
     static QString Preco(int livro, int produto, const char *colunas)
@@ -922,6 +1002,541 @@ TEST_F(FormPrecoTest, F8InstantaneoAtualizaASelecao)
     EXPECT_TRUE(f.tbAlterar->Enabled());
     ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
     EXPECT_DOUBLE_EQ(Campo(f, "precovlvendaatual").AsFloat(), 150);
+}
+
+// The marks as the user toggles them: space and double click on the book grid, the mark
+// column's title for every book of the product, F3 and F4; in consulting nothing toggles.
+// Unmarking a book that was not marked is no change.
+TEST_F(FormPrecoTest, MarcasPorTeclaCliqueETitulo)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Tecla(f.DBGrid1, Qt::Key_Space);
+    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {},
+                       f.DBGrid1->CellRect(1, 2).center());
+    EXPECT_EQ(Textos(f, "chk"), QStringList({"", "X", ""}));
+
+    f.tbAlterar->Click();
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroSP)));
+    Tecla(f.DBGrid1, Qt::Key_Space);
+    EXPECT_EQ(Campo(f, "chk").AsString(), QStringLiteral(" "));
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("N"));
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroRJ)));
+    const QRect rj = f.DBGrid1->CellRect(0, 2);
+    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, rj.center());
+    EXPECT_EQ(Campo(f, "chk").AsString(), QStringLiteral("X"));
+    QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {}, rj.center());
+    EXPECT_EQ(Campo(f, "chk").AsString(), QStringLiteral(" "));
+
+    // The title: " " at start, so the first click marks every book; the second unmarks.
+    auto clicaTitulo = [&f] {
+        QHeaderView *titulos = f.DBGrid1->horizontalHeader();
+        QTest::mouseClick(titulos->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          QPoint(titulos->sectionViewportPosition(0) + 5, 5));
+    };
+    clicaTitulo();
+    EXPECT_EQ(f.DBGrid1->Columns()[0]->Title().Caption(), QStringLiteral("X"));
+    EXPECT_EQ(Textos(f, "chk"), QStringList({"X", "X", "X"}));
+    clicaTitulo();
+    EXPECT_EQ(Textos(f, "chk"), QStringList({" ", " ", " "}));
+    // Beans are marked in no book: F4 changes nothing to be saved, F3 marks both books.
+    ASSERT_TRUE(f.QueryPro->Locate(QStringLiteral("procod"), Variant(Feijao)));
+    Tecla(f.DBGrid2, Qt::Key_F4);
+    EXPECT_EQ(Textos(f, "chk"), QStringList({" ", " "}));
+    EXPECT_EQ(Textos(f, "atualizado"), QStringList({"S", "S"}));
+    Tecla(f.DBGrid2, Qt::Key_F3);
+    EXPECT_EQ(Textos(f, "chk"), QStringList({"X", "X"}));
+    EXPECT_EQ(Textos(f, "atualizado"), QStringList({"N", "N"}));
+    Grava(f);
+    EXPECT_EQ(Preco(LivroSP, Feijao, "precodisp"), QStringLiteral("S"));
+    EXPECT_EQ(Preco(LivroVinc, Feijao, "precodisp, acao"),
+              QStringLiteral("S|INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO"));
+    EXPECT_EQ(Preco(LivroSP, Arroz, "precodisp"), QStringLiteral("N"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// F3 and F7 with Ctrl: the password first; refused, nothing changes; accepted, every row of
+// every selected product, with the progress panel hidden again at the end.
+TEST_F(FormPrecoTest, CtrlF3ECtrlF7EmTodosOsProdutos)
+{
+    TUsuarioAna ana;
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    auto todos = [&f](const char *campo) {
+        QStringList r;
+        for (int p : Produtos(f)) {
+            f.QueryPro->Locate(QStringLiteral("procod"), Variant(p));
+            for (const QString &v : Textos(f, campo))
+                r << v;
+        }
+        return r;
+    };
+    const QStringList marcas = todos("chk");
+    RespondeSenha(QStringLiteral("marcar todos os produtos selecionados em todos os livros?"),
+                  QStringLiteral("errada"));
+    Tecla(f.DBGrid2, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(todos("chk"), marcas);
+    RespondeSenha(QStringLiteral("marcar todos os produtos selecionados em todos os livros?"),
+                  QStringLiteral("Segredo1"));
+    Tecla(f.DBGrid2, Qt::Key_F3, Qt::ControlModifier);
+    EXPECT_EQ(todos("chk"), QStringList(marcas.size(), QStringLiteral("X")));
+
+    const QStringList futuros = todos("precovlvendafuturo");
+    Responde(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
+             mrYes);
+    RespondeSenha(QStringLiteral("Preço Futuro para todos os produtos e livros selecionados?"),
+                  QStringLiteral("errada"));
+    Tecla(f.DBGrid2, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(todos("precovlvendafuturo"), futuros);
+    Responde(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
+             mrYes);
+    RespondeSenha(QStringLiteral("Preço Futuro para todos os produtos e livros selecionados?"),
+                  QStringLiteral("Segredo1"));
+    Tecla(f.DBGrid2, Qt::Key_F7, Qt::ControlModifier);
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), Arroz);
+    EXPECT_FALSE(TeclaCtrlPressionada);
+    EXPECT_FALSE(f.PanelProgress->isVisibleTo(&f));
+    EXPECT_EQ(todos("precovlvendafuturo"), todos("vlvendaideal"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// F9 and F11 on the selected column, over the rows of the product: the typed value or the
+// percentage (unrounded), linked books included where the column allows it.
+TEST_F(FormPrecoTest, F9EF11NasLinhasDoProduto)
+{
+    ExecutaSQL(QStringLiteral("update preco set precovlvendafuturo = 20, precovlvendaatual = "
+                              "1.2345 where precoprocod = 900"));
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    // Consulting: the keys do nothing.
+    SelecionaColuna(f, "precovlvendafuturo");
+    Tecla(f.DBGrid2, Qt::Key_F9);
+    f.tbAlterar->Click();
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroSP)));
+
+    struct Caso
+    {
+        const char *nome;
+        const char *coluna;
+        int livro;            // current row
+        Qt::Key tecla;        // F9 or F11
+        const char *digitado; // nullptr: nothing asked
+        const char *campo;
+        QList<double> esperado; // RJ, SP, linked
+    };
+    const Caso casos[] = {
+        {"F11 +10 no futuro",
+         "precovlvendafuturo",
+         LivroSP,
+         Qt::Key_F11,
+         "10",
+         "precovlvendafuturo",
+         {22, 22, 22}},
+        {"F11 -10 no futuro",
+         "precovlvendafuturo",
+         LivroSP,
+         Qt::Key_F11,
+         "-10",
+         "precovlvendafuturo",
+         {19.8, 19.8, 19.8}},
+        {"F11 no atual nada faz",
+         "precovlvendaatual",
+         LivroSP,
+         Qt::Key_F11,
+         nullptr,
+         "precovlvendaatual",
+         {1.2345, 1.2345, 1.2345}},
+        {"F11 na margem de livro vinculado nada faz",
+         "precomargideal",
+         LivroVinc,
+         Qt::Key_F11,
+         nullptr,
+         "precomargideal",
+         {15, 20, 10}},
+        {"F11 +3 na comissao sem arredondar",
+         "precoperccom",
+         LivroSP,
+         Qt::Key_F11,
+         "3",
+         "precoperccom",
+         {2.06, 3.09, 3.09}},
+        {"F9 no atual",
+         "precovlvendaatual",
+         LivroSP,
+         Qt::Key_F9,
+         "12,5",
+         "precovlvendaatual",
+         {12.5, 12.5, 12.5}},
+        {"F9 na margem de livro vinculado",
+         "precomargideal",
+         LivroVinc,
+         Qt::Key_F9,
+         "30",
+         "precomargideal",
+         {30, 30, 30}},
+        {"F9 fora das colunas de preco",
+         "lppercfrete",
+         LivroSP,
+         Qt::Key_F9,
+         nullptr,
+         "lppercfrete",
+         {1, 2, 2}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(c.livro)));
+        SelecionaColuna(f, c.coluna);
+        if (c.digitado)
+            dialogs.AnswerInput(QString::fromUtf8(c.digitado));
+        Tecla(f.DBGrid2, c.tecla);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        const QList<double> valores = Valores(f, c.campo);
+        ASSERT_EQ(valores.size(), c.esperado.size());
+        for (int i = 0; i < valores.size(); ++i)
+            EXPECT_NEAR(valores[i], c.esperado[i], 1e-9) << i;
+    }
+    // The dialogs' captions and questions name the column by its title.
+    const auto &r = dialogs.Records();
+    EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const TScriptedDialogs::Record &d) {
+        return d.Caption == QLatin1String("Ajuste em percentual") &&
+               d.Text == QStringLiteral(
+                             "Informe o valor do ajuste em percentual para o campo Preço Futuro.");
+    }));
+    EXPECT_TRUE(std::any_of(r.begin(), r.end(), [](const TScriptedDialogs::Record &d) {
+        return d.Caption == QLatin1String("Informar Valor") &&
+               d.Text == QStringLiteral("Digite o valor a ser Informado para o campo Preço Atual.");
+    }));
+    // Unrounded: 1.2345 raised by 3 %.
+    ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(LivroSP)));
+    SelecionaColuna(f, "precovlvendafuturo");
+    dialogs.AnswerInput(QStringLiteral("1,2345"));
+    Tecla(f.DBGrid2, Qt::Key_F9);
+    dialogs.AnswerInput(QStringLiteral("3"));
+    Tecla(f.DBGrid2, Qt::Key_F11);
+    for (double v : Valores(f, "precovlvendafuturo"))
+        EXPECT_DOUBLE_EQ(v, 1.2345 * 3 / 100 + 1.2345);
+
+    // A text that is not a number is refused with a message; nothing changes; Cancel too.
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    SelecionaColuna(f, "precovlvendafuturo");
+    const QList<double> antes = Valores(f, "precovlvendafuturo");
+    dialogs.AnswerInput(QStringLiteral("abc"));
+    dialogs.Answer(mrOk, QStringLiteral("\"abc\" não é um número válido."));
+    Tecla(f.DBGrid2, Qt::Key_F9);
+    dialogs.CancelInput();
+    Tecla(f.DBGrid2, Qt::Key_F11);
+    EXPECT_EQ(Valores(f, "precovlvendafuturo"), antes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The instantaneous F9 and F11: the field question, the value, the password, one statement
+// over the selection's price rows (marked or not; books without a row stay without one) with
+// the audit columns, then consulting on a new selection. No to the first question does
+// nothing at all; a text that is not a number changes nothing.
+TEST_F(FormPrecoTest, F9EF11InstantaneosAtualizamASelecao)
+{
+    TUsuarioAna ana;
+    const QString pergunta = QStringLiteral(
+        "Deseja fazer a atualização desse campo de forma instantânea?(Qualquer alteração não "
+        "salva será perdida)\r\nDesse modo o processo é mais rápido.");
+    const QString todos = QStringLiteral(
+        "select string_agg(concat_ws(',', precolpcod, precoprocod, precovlvendafuturo, "
+        "coalesce(precoaltusuparcod, 0), coalesce(acao, '-')), ';' order by precolpcod, "
+        "precoprocod) from preco");
+    TFormPreco &f = Tela();
+    f.FrameFormPrecoFiltros1->EditUFSigla->SetText(QStringLiteral("SP"));
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    SelecionaColuna(f, "precovlvendafuturo");
+    const QString antes = VarToStr(RetornaValorSQL(todos));
+
+    Responde(pergunta, mrNo);
+    Tecla(f.DBGrid2, Qt::Key_F9, Qt::ControlModifier);
+    Responde(pergunta, mrYes);
+    dialogs.AnswerInput(QStringLiteral("abc"));
+    dialogs.Answer(mrOk, QStringLiteral("\"abc\" não é um número válido."));
+    Tecla(f.DBGrid2, Qt::Key_F9, Qt::ControlModifier);
+    Responde(pergunta, mrYes);
+    dialogs.AnswerInput(QStringLiteral("10"));
+    RespondeSenha(QStringLiteral("aplicar 10,00 à todos os produtos filtrados?"),
+                  QStringLiteral("errada"));
+    Tecla(f.DBGrid2, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(VarToStr(RetornaValorSQL(todos)), antes);
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    Responde(pergunta, mrYes);
+    dialogs.AnswerInput(QStringLiteral("60,5"));
+    RespondeSenha(
+        QStringLiteral("aplicar mesmo valor para todos os produtos e livros selecionados?"),
+        QStringLiteral("Segredo1"));
+    Tecla(f.DBGrid2, Qt::Key_F9, Qt::ControlModifier);
+    const QString alterado = QStringLiteral(",5100,ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO");
+    EXPECT_EQ(VarToStr(RetornaValorSQL(todos)), QStringLiteral("101,900,60.5000") + alterado +
+                                                    QStringLiteral(";101,901,60.5000") + alterado +
+                                                    QStringLiteral(";102,900,60.5000") + alterado +
+                                                    QStringLiteral(";201,900,90.0000,0,-"));
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    EXPECT_DOUBLE_EQ(Campo(f, "precovlvendafuturo").AsFloat(), 60.5);
+
+    f.tbAlterar->Click();
+    SelecionaColuna(f, "precovlvendafuturo");
+    Responde(pergunta, mrYes);
+    dialogs.AnswerInput(QStringLiteral("10"));
+    RespondeSenha(QStringLiteral("aplicar 10,00 à todos os produtos filtrados?"),
+                  QStringLiteral("Segredo1"));
+    Tecla(f.DBGrid2, Qt::Key_F11, Qt::ControlModifier);
+    EXPECT_EQ(Preco(LivroVinc, Arroz, "precovlvendafuturo"), QStringLiteral("66.5500"));
+    EXPECT_EQ(Preco(LivroRJ, Arroz, "precovlvendafuturo"), QStringLiteral("90.0000"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from preco where precoprocod = 903")), 0);
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The keys between the grids: F5 from the price grid to the products and back, Left from the
+// first visible price column to the book grid's last column (column 15, or 4 with the
+// last-entry block shown), Right from there to the price grid; "." typed in the book grid is
+// a comma and the price grid takes only number keys.
+TEST_F(FormPrecoTest, TeclasEntreAsGrades)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    f.DBGrid2->SetFocus();
+    f.DBGrid2->SetSelectedIndex(15);
+    Tecla(f.DBGrid2, Qt::Key_F5);
+    EXPECT_TRUE(f.DBGrid6->hasFocus());
+    QTest::keyClick(f.DBGrid6, Qt::Key_F5);
+    EXPECT_TRUE(f.DBGrid2->hasFocus());
+    QTest::keyClick(f.DBGrid2, Qt::Key_Left);
+    EXPECT_TRUE(f.DBGrid1->hasFocus());
+    EXPECT_EQ(f.DBGrid1->SelectedIndex(), 3);
+    QTest::keyClick(f.DBGrid1, Qt::Key_Right);
+    EXPECT_TRUE(f.DBGrid2->hasFocus());
+    EXPECT_EQ(f.DBGrid2->SelectedIndex(), 16);
+    QTest::keyClick(f.DBGrid2, Qt::Key_Left);
+    EXPECT_TRUE(f.DBGrid2->hasFocus());
+    EXPECT_EQ(f.DBGrid2->SelectedIndex(), 15);
+
+    f.ExibirDadosdaUltimaEntrada1Click(f.ExibirDadosdaUltimaEntrada1);
+    f.DBGrid2->SetSelectedIndex(5);
+    QTest::keyClick(f.DBGrid2, Qt::Key_Left);
+    EXPECT_TRUE(f.DBGrid2->hasFocus());
+    EXPECT_EQ(f.DBGrid2->SelectedIndex(), 4);
+    QTest::keyClick(f.DBGrid2, Qt::Key_Left);
+    EXPECT_TRUE(f.DBGrid1->hasFocus());
+
+    for (auto [tecla, fica] : {std::pair{u'.', u','}, std::pair{u'5', u'5'}}) {
+        QChar c(tecla);
+        f.DBGrid1KeyPress(f.DBGrid1, c);
+        EXPECT_EQ(c, QChar(fica));
+    }
+    for (auto [tecla, fica] : {std::pair{u'a', u'\0'}, std::pair{u'.', u'\0'},
+                               std::pair{u',', u','}, std::pair{u'7', u'7'}}) {
+        QChar c(tecla);
+        f.DBGrid2KeyPress(f.DBGrid2, c);
+        EXPECT_EQ(c, QChar(fica)) << char(tecla);
+    }
+}
+
+// The pop-up menu's column toggles, each twice: back to the first columns and captions.
+TEST_F(FormPrecoTest, ColunasDoMenuDaGrade)
+{
+    TFormPreco &f = Tela();
+    auto visiveis = [&f] {
+        QList<int> r;
+        for (int i = 0; i < f.DBGrid2->Columns().Count(); ++i)
+            if (f.DBGrid2->Columns()[i]->Visible())
+                r << i;
+        return r;
+    };
+    const QList<int> inicio = visiveis();
+    EXPECT_TRUE(inicio.contains(22));
+    f.Detalhado1->Click();
+    EXPECT_EQ(f.Detalhado1->Caption(), QStringLiteral("Ocultar Imposto Detalhado"));
+    EXPECT_FALSE(f.DBGrid2->Columns()[22]->Visible());
+    for (int i : {19, 20, 21})
+        EXPECT_TRUE(f.DBGrid2->Columns()[i]->Visible()) << i;
+    f.Detalhado1->Click();
+    EXPECT_EQ(f.Detalhado1->Caption(), QStringLiteral("Exibir Imposto Detalhado"));
+    EXPECT_EQ(visiveis(), inicio);
+
+    f.ExibirDadosdaUltimaEntrada1->Click();
+    EXPECT_EQ(f.ExibirDadosdaUltimaEntrada1->Caption(),
+              QStringLiteral("Ocultar dados da última Entrada"));
+    for (int i = 4; i <= 14; ++i)
+        EXPECT_TRUE(f.DBGrid2->Columns()[i]->Visible()) << i;
+    f.ExibirDadosdaUltimaEntrada1->Click();
+    EXPECT_EQ(f.ExibirDadosdaUltimaEntrada1->Caption(),
+              QStringLiteral("Exibir dados da última Entrada"));
+    EXPECT_EQ(visiveis(), inicio);
+}
+
+// F6 searches the barcode of the products grid and goes to "% Desp. Fixa"; F2 opens the
+// dialog the company's setting names (3: none), Ctrl+P always the item dialog; the dialogs
+// not built yet say so.
+TEST_F(FormPrecoTest, F6EDialogosDoItem)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    dialogs.AnswerInput(QStringLiteral("789031"));
+    Tecla(f.DBGrid6, Qt::Key_F6);
+    EXPECT_EQ(dialogs.Records().last().Text, QStringLiteral("Informe (o/a) Cód.Barra (F6)."));
+    EXPECT_EQ(f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger(), Sal);
+    EXPECT_TRUE(f.DBGrid2->hasFocus());
+    EXPECT_EQ(f.DBGrid2->SelectedIndex(), 25);
+
+    ExecutaSQL(QStringLiteral("update conf set confformpreco = 3 where confempparcod = 1"));
+    Tecla(f.DBGrid2, Qt::Key_F2);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    for (int formulario : {1, 2}) {
+        ExecutaSQL(QStringLiteral("update conf set confformpreco = :0 where confempparcod = 1"),
+                   Variant(formulario));
+        Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+        Tecla(f.DBGrid2, Qt::Key_F2);
+    }
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+    Tecla(f.DBGrid2, Qt::Key_P, Qt::ControlModifier);
+    // So do the simulation, book copy, export and print buttons.
+    for (QWidget *botao :
+         std::initializer_list<QWidget *>{f.bbSim, f.bbCopiarLivro, f.ToolButton1, f.tbImprimir}) {
+        Responde(QStringLiteral("Tela ainda não disponível nesta versão."), mrOk);
+        QTest::mouseClick(botao, Qt::LeftButton);
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A linked book without a price row reads as zeros at the product scroll but stays as loaded
+// and unmarked, so saving the product writes no row of zeros for it.
+TEST_F(FormPrecoTest, LivroVinculadoSemPrecoNaoFicaMarcado)
+{
+    TFormPreco &f = Tela();
+    f.bbSel->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Sal, LivroVinc));
+    EXPECT_TRUE(Campo(f, "precovlvendafuturo").IsNull());
+    EXPECT_EQ(Campo(f, "atualizado").AsString(), QStringLiteral("S"));
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Sal, LivroSP));
+    Muda(f, "precodesc", Variant(1.0));
+    Grava(f);
+    EXPECT_EQ(Preco(LivroVinc, Sal, "precoprocod"), QString());
+    EXPECT_EQ(Preco(LivroSP, Sal, "precodesc"), QStringLiteral("1"));
+}
+
+// The pixels of a grabbed cell: dark (black text), red, the inactive-caption colour, and the
+// pictures of ImageList1 found in the square at the cell's left.
+struct TCelulaPintada
+{
+    int pretos = 0, vermelhos = 0, inativos = 0;
+    QList<int> figuras;
+};
+
+TCelulaPintada LeCelula(const QImage &imagem, const QRect &celula, const TImageList &lista)
+{
+    TCelulaPintada r;
+    const QRect quadrado(celula.left(), celula.top(), celula.height(), celula.height());
+    QList<QColor> cores;
+    for (int i = 0; i < lista.Count(); ++i) {
+        const QImage figura = lista.Pixmap(i).toImage();
+        QColor cor;
+        for (int y = 0; y < figura.height() && !cor.isValid(); ++y)
+            for (int x = 0; x < figura.width() && !cor.isValid(); ++x)
+                if (figura.pixelColor(x, y).alpha() == 255)
+                    cor = figura.pixelColor(x, y);
+        cores << cor;
+    }
+    for (int i = 0; i < cores.size(); ++i) {
+        int n = 0;
+        for (int y = quadrado.top(); y <= quadrado.bottom(); ++y)
+            for (int x = quadrado.left(); x <= quadrado.right(); ++x)
+                n += imagem.pixelColor(x, y).rgb() == cores[i].rgb();
+        if (n >= 10)
+            r.figuras << i;
+    }
+    const QRect texto = r.figuras.isEmpty() ? celula : celula.adjusted(celula.height(), 0, 0, 0);
+    for (int y = texto.top(); y <= texto.bottom(); ++y)
+        for (int x = texto.left(); x <= texto.right(); ++x) {
+            const QColor c = imagem.pixelColor(x, y);
+            if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                ++r.pretos;
+            else if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                ++r.vermelhos;
+            else if (std::abs(c.red() - 191) <= 12 && std::abs(c.green() - 205) <= 12 &&
+                     std::abs(c.blue() - 219) <= 12)
+                ++r.inativos;
+        }
+    return r;
+}
+
+// The cells as drawn, read back from a grab: the future price always with a marker (lower when
+// equal to the ideal price), the current one with none when equal; the linked book's prices in
+// the inactive colour and its link picture in the book grid; untaxed rows in red in both grids.
+TEST_F(FormPrecoTest, DesenhoDasCelulasNaGrade)
+{
+    TFormPreco &f = Tela();
+    f.resize(1900, 950);
+    f.bbSel->Click();
+    f.tbAlterar->Click();
+    ASSERT_TRUE(VaiParaLivro(f, Arroz, LivroSP));
+    Responde(QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
+             mrYes);
+    Tecla(f.DBGrid2, Qt::Key_F7);
+    for (auto [livro, diferenca] :
+         {std::pair{LivroRJ, 10.0}, std::pair{LivroSP, 0.0}, std::pair{LivroVinc, -10.0}}) {
+        ASSERT_TRUE(f.QueryPreco->Locate(QStringLiteral("lpcod"), Variant(livro)));
+        Muda(f, "precovlvendaatual", Variant(Campo(f, "vlvendaideal").AsFloat() + diferenca));
+    }
+    f.QueryPreco->First();
+    f.Detalhado1->Click();
+    f.DBGrid6->SetFocus();
+    QApplication::processEvents();
+    SalvaTela(f, QStringLiteral("FormPrecoMarcadores.png"));
+    const QImage precos = f.DBGrid2->viewport()->grab().toImage();
+    const QImage livros = f.DBGrid1->viewport()->grab().toImage();
+    auto celula = [&](const QImage &img, TDBGrid *grid, int linha, int coluna) {
+        const QRect r = grid->CellRect(linha, coluna);
+        EXPECT_TRUE(grid->viewport()->rect().contains(r)) << linha << " " << coluna;
+        return LeCelula(img, r, *f.ImageList1);
+    };
+    struct Caso
+    {
+        int linha; // RJ, SP, linked
+        int coluna;
+        QList<int> figuras;
+        bool inativo;
+    };
+    for (const Caso &c : {Caso{0, 29, {0}, false}, Caso{0, 31, {1}, false}, Caso{1, 29, {0}, false},
+                          Caso{1, 31, {}, false}, Caso{2, 29, {0}, true}, Caso{2, 31, {0}, true}}) {
+        SCOPED_TRACE(testing::Message() << c.linha << " " << c.coluna);
+        const TCelulaPintada p = celula(precos, f.DBGrid2, c.linha, c.coluna);
+        EXPECT_EQ(p.figuras, c.figuras);
+        EXPECT_EQ(p.vermelhos, 0);
+        if (c.inativo) {
+            EXPECT_GT(p.inativos, 5);
+            EXPECT_EQ(p.pretos, 0);
+        } else {
+            EXPECT_GT(p.pretos, 5);
+        }
+    }
+    EXPECT_EQ(celula(livros, f.DBGrid1, 2, 1).figuras, QList<int>({2}));
+    EXPECT_EQ(celula(livros, f.DBGrid1, 1, 1).figuras, QList<int>());
+    EXPECT_GT(celula(livros, f.DBGrid1, 1, 2).pretos, 5);
+
+    // Beans have no tax rule: red in both grids, nothing black.
+    ASSERT_TRUE(f.QueryPro->Locate(QStringLiteral("procod"), Variant(Feijao)));
+    f.DBGrid6->SetFocus();
+    QApplication::processEvents();
+    for (auto [grid, coluna] : {std::pair{f.DBGrid1, 2}, std::pair{f.DBGrid2, 15}}) {
+        const TCelulaPintada p = celula(grid->viewport()->grab().toImage(), grid, 0, coluna);
+        EXPECT_GT(p.vermelhos, 5) << grid->objectName().toStdString();
+        EXPECT_EQ(p.pretos, 0) << grid->objectName().toStdString();
+    }
 }
 
 } // namespace

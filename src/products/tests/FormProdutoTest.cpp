@@ -4,12 +4,17 @@
 #include "core/listings/FormL.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
 #include "products/DMProduto.h"
 #include "products/FormImagemProduto.h"
 #include "products/FormProdutoAlternativo.h"
@@ -185,6 +190,186 @@ TEST_F(FormProdutoTest, NovoProdutoReplicaEstoqueEFornecedor)
     Responde(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '123'"), mrOk);
     QTest::keyClick(f.EditBuscaRapida, Qt::Key_Return);
     EXPECT_EQ(f.DMProduto()->QPro->FieldByName(QStringLiteral("procod")).AsInteger(), codigo);
+}
+
+// The code of a new product: a code above the sequence or one a product uses is not taken
+// on leaving the edit, the listing of free codes opens instead (without the used ones); a free
+// code passes and the product is saved under it.
+TEST_F(FormProdutoTest, CodigoLivreNaInclusao)
+{
+    ExecutaSQL(QStringLiteral("select setval('seq_pro', 10)"));
+    ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, prodeppcod, promarcascod, proncm, "
+                              "protipo) values (3, 'USADO', 1, 1, '10063021', 'PR')"));
+    TFormProduto &f = AbreProduto();
+    Clica(f.tbNovo);
+    int listagens = 0;
+    auto listagem = [&](bool usadoAusente) {
+        dialogs.AnswerForm("TFormL", [&listagens, usadoAusente](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL &>(form);
+            ++listagens;
+            EXPECT_EQ(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(3), 0), !usadoAusente);
+            EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(7), 0));
+            EXPECT_FALSE(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(15), 0));
+            return mrCancel;
+        });
+    };
+    for (const char *recusado : {"15", "3"}) {
+        listagem(true);
+        Digita(f.DBEditProcod, QString::fromLatin1(recusado));
+        f.DBEdit7->SetFocus();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0) << recusado;
+    }
+    EXPECT_EQ(listagens, 2);
+    // A used code still in its edit when "&Gravar" is clicked is checked there.
+    Digita(f.DBEditProcod, QStringLiteral("3"));
+    Responde(QStringLiteral("Código \"Código\" inexistente!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(f.DMProduto()->QPro->State(), dsInsert);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    Digita(f.DBEditProcod, QStringLiteral("7"));
+    f.DBEdit7->SetFocus();
+    EXPECT_EQ(listagens, 2);
+    EXPECT_EQ(f.DMProduto()->QPro->FieldByName(QStringLiteral("procod")).AsInteger(), 7);
+
+    Digita(f.DBEdit7, QStringLiteral("LENTILHA 500G"));
+    Digita(f.DBEdit34, QStringLiteral("LENTILHA"));
+    Escolhe(f.bbSCat, "Codigo", 1111);
+    for (auto [edit, texto] : {std::pair{f.DBEditMarca, "1"},
+                               {f.DBEditAppCod, "1"},
+                               {f.DBEditCECod, "1"},
+                               {f.DBEditUVEDes, "PACOTE"},
+                               {f.DBEditFPEForCod, "50"},
+                               {f.DBEditFPECodProForn, "LT-5"},
+                               {f.DBEditFPEQtMaster, "1"},
+                               {f.DBEditNCM, "10063021"},
+                               {f.DBEditPisCofins_cst, "01"}})
+        Digita(edit, QString::fromLatin1(texto));
+    f.DBEdit7->SetFocus();
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select prodes from pro where procod = 7")),
+              QStringLiteral("LENTILHA 500G"));
+}
+
+// "Atualizar" reads the product again as stored (another workstation's change shows); it is
+// offered only for a loaded product outside an edit.
+TEST_F(FormProdutoTest, AtualizarLeDeNovo)
+{
+    TFormProduto &f = AbreProduto();
+    EXPECT_FALSE(f.tbAtualizar->isEnabled());
+    f.DMProduto()->AbrirProduto(900);
+    EXPECT_TRUE(f.tbAtualizar->isEnabled());
+    ExecutaSQL(QStringLiteral("update pro set prodes = 'FEIJAO PRETO 1KG' where procod = 900"));
+    ExecutaSQL(QStringLiteral("update est set estqtdemin = 4 where estprocod = 900"));
+    ExecutaSQL(QStringLiteral("update fpe set fpefretetipovalor = 'V' where fpeprocod = 900 and "
+                              "fpetipo = 'P'"));
+    EXPECT_EQ(f.DBEdit7->Text(), QStringLiteral("FEIJAO CARIOCA 1KG"));
+    Clica(f.tbAtualizar);
+    EXPECT_EQ(f.DBEdit7->Text(), QStringLiteral("FEIJAO PRETO 1KG"));
+    EXPECT_EQ(f.DBEditEstQtdeMin->Text(), QStringLiteral("4"));
+    EXPECT_EQ(f.cbFPEFreteTipo->Text(), QStringLiteral("Valor"));
+    EXPECT_EQ(f.DBEditUVEDes->Text(), QStringLiteral("UN"));
+    Clica(f.tbAlterar);
+    EXPECT_FALSE(f.tbAtualizar->isEnabled());
+    EXPECT_FALSE(f.tbCopiar->isEnabled());
+    // Altering, the code is shown on the panel, not in its edit.
+    EXPECT_FALSE(f.DBEditProcod->isVisibleTo(&f));
+    EXPECT_FALSE(f.LabelCodigo->isVisibleTo(&f));
+    EXPECT_TRUE(f.PanelCodigo->isVisibleTo(&f));
+    EXPECT_EQ(f.PanelCodigo->Caption(), QStringLiteral(" Código => 900"));
+}
+
+// "Estoque" and "Tributação": the descriptions of CEST, gender and the two users come with the
+// product; the ICMS credit of the last entry is open only while the stock row uses the credit;
+// the shelf life, warehouse address, fiscal data and the packaging's measures are saved.
+TEST_F(FormProdutoTest, EstoqueETributacao)
+{
+    for (const char *sql :
+         {"insert into cest (cestnum, cestdes) values ('1700100', 'ARROZ E CEREAIS'), "
+          "('1700200', 'FEIJOES')",
+          "insert into genero (gencod, gendes) values ('10', 'CEREAIS'), ('07', 'LEGUMES')",
+          "insert into par (parcod, pardes) values (60, 'MARIA CADASTRO'), (61, 'JOAO "
+          "ALTERACAO')",
+          "update pro set procest = '1700100', procadusuparcod = 60, proaltusuparcod = 61 where "
+          "procod = 900",
+          "update est set estgenero = '10', estaprovcredicms = 'S', estperccredicmsultentr = 12, "
+          "estvlcredicmsultentr = 1.2, estvlnfultentr = 10, estcustoreal = 9.5 where estprocod "
+          "= 900"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormProduto &f = AbreProduto();
+    f.DMProduto()->AbrirProduto(900);
+    EXPECT_EQ(f.EditCestDes->Text(), QStringLiteral("ARROZ E CEREAIS"));
+    EXPECT_EQ(f.EditGeneroDes->Text(), QStringLiteral("CEREAIS"));
+    EXPECT_EQ(f.EditCadUsuario->objectName(), QStringLiteral("EditCadUsuDes"));
+    EXPECT_EQ(f.EditCadUsuario->Text(), QStringLiteral("MARIA CADASTRO"));
+    EXPECT_EQ(f.EditAltUsuario->Text(), QStringLiteral("JOAO ALTERACAO"));
+    EXPECT_EQ(f.DBEditCredICMSPerc->objectName(), QStringLiteral("DBEdit22"));
+    EXPECT_TRUE(f.DBEditCredICMSPerc->isEnabled());
+    EXPECT_TRUE(f.DBEditCredICMSVl->isEnabled());
+    EXPECT_FALSE(f.GroupBoxUltimaEntrada->isHidden());
+    EXPECT_EQ(f.findChild<TDBEdit *>(QStringLiteral("DBEditCustoRealAtual"))->Text(),
+              QStringLiteral("9,50"));
+    f.PageControl1->SetActivePage(f.TabEstoque);
+    SalvaTela(f, QStringLiteral("FormProdutoEstoque.png"));
+
+    Clica(f.tbAlterar);
+    auto edit = [&f](const char *nome) {
+        return f.findChild<TDBEdit *>(QString::fromLatin1(nome));
+    };
+    for (auto [nome, texto] : {std::pair{"DBEditProQtDiaVenc", "30"},
+                               {"DBEditEstEndRua", "7"},
+                               {"DBEditEstEndResumido", "R7-P2"},
+                               {"DBEditEstQtdeMin", "2"},
+                               {"DBEditEstQtdePontoPed", "5"},
+                               {"DBEditUVEAltura", "0,3"},
+                               {"DBEditUVEVolume", "2"},
+                               {"DBEditUVELitros", "1,5"},
+                               {"DBEditCestCod", "1700200"},
+                               {"DBEditGenero", "07"},
+                               {"DBEdit30", "01"},
+                               {"DBEditVLPautaICMS", "1,25"},
+                               {"DBEditVlPautaPis", "0,5"},
+                               {"DBEditAliqIPI", "5"},
+                               {"DBEditNatRec", "101"},
+                               {"DBEditest_renasem", "RN-123"},
+                               {"DBEditestclfiscal", "CF9"}})
+        Digita(edit(nome), QString::fromLatin1(texto));
+    f.DBEdit7->SetFocus();
+    EXPECT_EQ(f.EditCestDes->Text(), QStringLiteral("FEIJOES"));
+    EXPECT_EQ(f.EditGeneroDes->Text(), QStringLiteral("LEGUMES"));
+    f.DBCheckBox3->click();
+    f.DBCheckBox1->click();
+    f.PageControl1->SetActivePage(f.TabTributacao);
+    SalvaTela(f, QStringLiteral("FormProdutoTributacao.png"));
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.DMProduto()->QPro->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Valor(QStringLiteral("select proqtdiavenc || ':' || procest || ':' || proncmex || "
+                                   "':' || probalanca from pro where procod = 900")),
+              QStringLiteral("30:1700200:01:S"));
+    EXPECT_EQ(Valor(QStringLiteral(
+                  "select concat_ws(':', estendrua, estendresumido, estqtdemin, estgenero, "
+                  "estvlpautaicms, estvlpautapis, estaliqipi, estnatreceita, estrenasem, "
+                  "estclassiffiscal, estaprovcredicms) from est where estprocod = 900 and "
+                  "estempparcod = 1")),
+              QStringLiteral("7:R7-P2:2:07:1.2500:0.5000:5:101:RN-123:CF9:N"));
+    EXPECT_EQ(Valor(QStringLiteral("select concat_ws(':', uvealtura, uvevolume, uvelitro) from "
+                                   "uve where uveprocod = 900 and uvetipo = 'P'")),
+              QStringLiteral("0.3:2:1.5"));
+    // The stock row no longer uses the ICMS credit: its boxes close.
+    EXPECT_FALSE(f.DBEditCredICMSPerc->isEnabled());
+    EXPECT_FALSE(f.DBEditCredICMSVl->isEnabled());
+}
+
+// Without "PERMITIR_VER_CUSTO_PRODUTO" the retail screen shows neither the last entry nor the
+// costs, as the wholesale one; the DANFE packaging stays at hand.
+TEST_F(FormProdutoTest, CustosSomenteComPrivilegio)
+{
+    Sessao.Login = QStringLiteral("VENDEDOR");
+    Sessao.CodigoUsuario = 77;
+    TFormProduto f;
+    EXPECT_TRUE(f.GroupBoxCustos->isHidden());
+    EXPECT_TRUE(f.GroupBoxUltimaEntrada->isHidden());
+    EXPECT_FALSE(f.DBRadioGroup1->isHidden());
 }
 
 // "&Duplicar": the copy's description ends with " - COPIA", it has the source's suppliers and

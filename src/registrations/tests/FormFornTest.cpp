@@ -1,18 +1,27 @@
 #include "registrations/FormForn.h"
 #include "CadastrosTestSupport.h"
+#include "ConsultasTestSupport.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/listings/FormL.h"
 #include "core/printing/DMImpressao.h"
+#include "core/printing/FormExportaArq.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
+#include "registrations/FormConsultaCNPJReceita2.h"
 
 #include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -77,7 +86,8 @@ protected:
               "delete from rep where repparcod >= 8300", "delete from emp where empparcod >= 8100",
               "delete from cstpiscofins where cstpiscofins_regtribcod >= 9901",
               "delete from regtrib where regtribcod >= 9901",
-              "delete from par where parcod >= 8100", "delete from mun where muncod = 9900001"})
+              "delete from par where parcod >= 8100",
+              "delete from mun where muncod between 9900001 and 9900009"})
             ExecutaSQL(QString::fromUtf8(sql));
     }
 
@@ -393,37 +403,194 @@ TEST_F(FormFornTest, HistoricoListaNotaUmaVezSomandoFreteESeguro)
     ExecutaSQL(QStringLiteral("delete from opnf where opnfcod = 9901"));
 }
 
+// As a user: "&Novo", a 14-digit CNPJ typed opens the company-register dialog on leaving the
+// field; its data are imported (Brazil's key as the country), the type and terms typed, saved.
 TEST_F(FormFornTest, UsuarioCadastraFornecedorETelaFornecedor)
 {
+    TServicosConsultaTeste servicos;
+    servicos.RespondeJson("/v1/cnpj/11222333000181",
+                          R"({"cnpj":"11.222.333/0001-81","nome":"FORNECEDOR DA RECEITA LTDA",
+        "fantasia":"DA RECEITA","logradouro":"AV BRASIL","numero":"500","complemento":"",
+        "cep":"13.000-100","telefone":"(19) 3333-5555","email":"vendas@receita.com.br",
+        "bairro":"CENTRO","municipio":"CIDADE DO FORNECEDOR","uf":"SP"})");
+    ExecutaSQL(QStringLiteral("insert into mun values (9900005, 'CIDADE DO FORNECEDOR', 'SP')"));
     TFormForn &f = AbreTela();
     ExecutaSQL(QStringLiteral("select setval('seq_par', 8419)"));
     Clica(f.tbNovo);
-    // A new 14-digit CNPJ starts the company-register lookup on leaving the field.
-    RespondeMensagem(dialogs, QStringLiteral("Serviço de consulta de CNPJ indisponível."), mrOk);
+    dialogs.AnswerForm("TFormConsultaCNPJReceita2", [](TForm &form) {
+        auto &dialogo = static_cast<TFormConsultaCNPJReceita2 &>(form);
+        EXPECT_EQ(dialogo.Edit_CNPJ->Text(), QStringLiteral("11222333000181"));
+        dialogo.bbComsultar->Click();
+        EXPECT_EQ(dialogo.Edit_Nome->Text(), QStringLiteral("FORNECEDOR DA RECEITA LTDA"));
+        dialogo.bbImportar->Click();
+        return mrNone;
+    });
     Digita(f.DBEditParCNPJCPF, QStringLiteral("11222333000181"));
     f.DBEditParDes->SetFocus();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
-    Digita(f.DBEditParDes, QStringLiteral("FORNECEDOR DIGITADO"));
-    Digita(f.DBEditParFan, QStringLiteral("DIGITADO"));
     TDataSet &p = *f.QueryPar;
+    EXPECT_EQ(p.FieldByName(QStringLiteral("pardes")).AsString(),
+              QStringLiteral("FORNECEDOR DA RECEITA LTDA"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parrua")).AsString(), QStringLiteral("AV BRASIL 500"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("pardddfone")).AsString(), QStringLiteral("19"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parfone")).AsString(), QStringLiteral("33335555"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parcep")).AsString(), QStringLiteral("13000100"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parmuncod")).AsInteger(), 9900005);
+    EXPECT_EQ(f.EditMunDes->Text(), QStringLiteral("CIDADE DO FORNECEDOR"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parpaiscod")).AsInteger(), CodigoPaisBrasil());
+
+    QApplication::setActiveWindow(&f); // after the dialog
     p.FieldByName(QStringLiteral("parierg")).SetAsString(QStringLiteral("ISENTO"));
-    p.FieldByName(QStringLiteral("parrua")).SetAsString(QStringLiteral("RUA B"));
-    p.FieldByName(QStringLiteral("parbai")).SetAsString(QStringLiteral("CENTRO"));
-    p.FieldByName(QStringLiteral("parcep")).SetAsString(QStringLiteral("13000000"));
-    p.FieldByName(QStringLiteral("pardddfone")).SetAsString(QStringLiteral("19"));
-    p.FieldByName(QStringLiteral("parfone")).SetAsString(QStringLiteral("33335555"));
-    Digita(f.DBEditParMunCod, QStringLiteral("9900001"));
-    p.FieldByName(QStringLiteral("parpaiscod")).SetAsInteger(1);
+    Digita(f.DBEditParNro, QStringLiteral("500"));
     Digita(f.DBEditForTipo, QStringLiteral("RE"));
     Digita(f.DBEditForPze, QStringLiteral("15"));
     Digita(f.DBEditForCpg, QStringLiteral("28;14"));
-    f.DBEditParDes->SetFocus();
+    f.DBRadioGroupContrICMS->SetItemIndex(0);
+    // Saved from the toolbar with the terms still in their edit: they are sorted too.
+    QTest::mouseClick(f.DBCheckBoxSimplesNacional, Qt::LeftButton);
+    f.DBEditForCpg->SetFocus();
     SalvaImagem(f, QStringLiteral("FormFornFornecedor.png"));
     Clica(f.tbGravar);
+    EXPECT_EQ(f.QueryForn->State(), dsBrowse);
     EXPECT_EQ(Conta(QStringLiteral("select count(*) from forn join par on parcod = forparcod "
                                    "where forparcod = 8420 and fortforcod = 'RE' and parcnpjcpf "
-                                   "= '11222333000181' and forcpg = '14;28'")),
+                                   "= '11222333000181' and forcpg = '14;28' and parpaiscod = 1 "
+                                   "and parmuncod = 9900005 and parnro = '500' and parcontricms "
+                                   "= 'S' and forn_simplesnacional = 'S'")),
               1);
+}
+
+// Leaving the CEP: the address of a new supplier's CEP in capitals, never over a typed street.
+TEST_F(FormFornTest, ConsultaCEPPreencheEnderecoSemSobrescreverRua)
+{
+    TServicosConsultaTeste servicos;
+    servicos.RespondeXml("/ws/13000100/xml/", TServicosConsultaTeste::RespostaXml("9900001"));
+    TFormForn &f = AbreTela();
+    Clica(f.tbNovo);
+    Digita(f.DBEditParCEP, QStringLiteral("13000100"));
+    f.DBEditParDes->SetFocus();
+    TDataSet &p = *f.QueryPar;
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parrua")).AsString(), QStringLiteral("PRAÇA DA SÉ"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parbai")).AsString(), QStringLiteral("SÉ"));
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parmuncod")).AsInteger(), 9900001);
+    EXPECT_EQ(f.EditMunDes->Text(), QStringLiteral("CAMPINAS"));
+
+    QApplication::setActiveWindow(&f); // after the wait window
+    p.FieldByName(QStringLiteral("parrua")).SetAsString(QStringLiteral("RUA DIGITADA"));
+    Digita(f.DBEditParCEP, QStringLiteral("13000101"));
+    f.DBEditParDes->SetFocus();
+    EXPECT_EQ(p.FieldByName(QStringLiteral("parrua")).AsString(), QStringLiteral("RUA DIGITADA"));
+    EXPECT_EQ(servicos.Pedidos().size(), 1);
+}
+
+// As a user on "Parâmetros de Tributação": a new supplier cannot take reverse codes; a saved one
+// gets an invoice CFOP typed with its entry CFOP, both described, added by "Inserir" and saved.
+TEST_F(FormFornTest, UsuarioDigitaCFOPReverso)
+{
+    TFormForn &f = AbreTela();
+    f.PageControl1->SetActivePage(f.TabSheetParametros);
+    TPaginaParametroTributacao &p = *f.PaginaCFOP;
+    NovoFornecedor(f, QStringLiteral("SE"), QStringLiteral("*"));
+    RespondeMensagem(dialogs, QStringLiteral("É necessário primeiro gravar o fornecedor."), mrOk);
+    p.EditCodigo->SetFocus();
+    QTest::keyClick(p.EditCodigo, Qt::Key_5);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(p.EditCodigo->Text().isEmpty());
+    f.QueryPar->Cancel();
+
+    Mostra(f, 8200);
+    Clica(f.tbAlterar);
+    p.EditCodigo->SetFocus();
+    QTest::keyClicks(p.EditCodigo, QStringLiteral("5102"));
+    p.EditReverso->SetFocus();
+    auto descricao = [](int cfop) {
+        return RetornaValorSQL(QStringLiteral("select cfopdes from cfop where cfopcod = :0"),
+                               Variant(cfop))
+            .AsString();
+    };
+    EXPECT_EQ(p.EditCodigoDes->Text(), descricao(5102));
+    QTest::keyClicks(p.EditReverso, QStringLiteral("1102"));
+    p.bbInserir->setFocus();
+    EXPECT_EQ(p.EditReversoDes->Text(), descricao(1102));
+    p.bbInserir->Click();
+    EXPECT_TRUE(p.EditCodigo->Text().isEmpty());
+    EXPECT_EQ(f.QueryCFOP_Reverso->RecordCount(), 1);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from cfop_reverso where cfoprevempparcod = "
+                                   "8100 and cfoprevforparcod = 8200 and cfoprevcfopcod = 5102 "
+                                   "and cfoprevcfopcodreverso = 1102")),
+              1);
+}
+
+// A blank in the representatives grid lists the representatives; the chosen one is added with
+// its name and phones.
+TEST_F(FormFornTest, ListagemDeRepresentantesNaGrade)
+{
+    TFormForn &f = AbreTela();
+    Mostra(f, 8200);
+    Clica(f.tbAlterar);
+    f.PageControl1->SetActivePage(f.TabSheetRepresentantes);
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL &>(form);
+        EXPECT_TRUE(d.QueryLoc->Locate(QStringLiteral("Codigo"), Variant(8301)));
+        d.DBGridBDblClick(d.DBGridB);
+        return mrNone;
+    });
+    f.DBGridRep->setFocus();
+    QTest::keyClick(f.DBGridRep, Qt::Key_Insert);
+    QTest::keyClick(f.DBGridRep, Qt::Key_Space);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(f.QFornRep->FieldByName(QStringLiteral("fornrep_repparcod")).AsInteger(), 8301);
+    EXPECT_EQ(f.QFornRep->FieldByName(QStringLiteral("rep_des")).AsString(),
+              QStringLiteral("REPRESENTANTE DOIS"));
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from fornrep where fornrep_forparcod = 8200")),
+              2);
+}
+
+// Esc while editing asks; "Não" keeps the edit, "Sim" gives it up; Esc while browsing closes.
+TEST_F(FormFornTest, EscDesisteDaEdicaoOuFechaATela)
+{
+    TFormForn &f = AbreTela();
+    Mostra(f, 8200);
+    Clica(f.tbAlterar);
+    Digita(f.DBEditParFan, QStringLiteral("OUTRO NOME"));
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QTest::keyClick(f.DBEditParFan, Qt::Key_Escape);
+    EXPECT_EQ(f.QueryPar->State(), dsEdit);
+    EXPECT_EQ(f.DBEditParFan->Text(), QStringLiteral("OUTRO NOME"));
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(f.DBEditParFan, Qt::Key_Escape);
+    EXPECT_EQ(f.QueryPar->State(), dsBrowse);
+    EXPECT_EQ(f.QueryForn->State(), dsBrowse);
+    EXPECT_EQ(f.DBEditParFan->Text(), QStringLiteral("UM"));
+    EXPECT_TRUE(f.tbImprimir->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    QTest::keyClick(f.DBEditParFan, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FormForn.isNull());
+}
+
+// "Exportar" hands the list to the export dialog, named after the list and the server's time.
+TEST_F(FormFornTest, ExportaRelacaoComNomeEData)
+{
+    TFormForn &f = AbreTela();
+    f.RadioGroupSituacao->SetItemIndex(2);
+    f.SelecionaRelacao();
+    dialogs.AnswerForm("TFormExportaArq", [&f](TForm &form) -> TModalResult {
+        auto &exporta = dynamic_cast<TFormExportaArq &>(form);
+        EXPECT_EQ(exporta.DataSet(), f.QRelFor);
+        const QString nome = QFileInfo(exporta.NomeArquivo()).fileName();
+        EXPECT_TRUE(QRegularExpression(QStringLiteral("^Relacao_de_fornecedores "
+                                                      "\\d\\d-\\d\\d-\\d{4} \\d{6}$"))
+                        .match(nome)
+                        .hasMatch())
+            << nome.toStdString();
+        return mrCancel;
+    });
+    f.bbExportarRel->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace

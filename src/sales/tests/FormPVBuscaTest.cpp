@@ -5,11 +5,14 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/listings/EstadoLookup.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/StatusBar.h"
 #include "testsupport/TestDatabase.h"
 
@@ -44,6 +47,7 @@ protected:
                  "delete from doc",
                  "delete from pvi",
                  "delete from pv",
+                 "delete from car where carcod = 9701",
                  "insert into mun (muncod, mundes, munufsigla) values (9990001, 'SAO JOSE', "
                  "'SC'), (9990002, 'SAO PAULO', 'SP') on conflict do nothing",
                  "insert into par (parcod, pardes, parfan) values (1, 'EMPRESA', 'EMP') on "
@@ -158,9 +162,69 @@ TEST_F(FormPVBuscaTest, AnaliseDoCliente)
     ext->QueryExt->Next();
     EXPECT_EQ(ext->QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 0);
     EXPECT_EQ(ext->EditCliente->Text(), QStringLiteral("MERCADO SAO JOAO"));
+    EXPECT_EQ(ext->EditVencido->Text(), QStringLiteral("200,00"));
+    EXPECT_EQ(ext->DBGridTitulos->Columns()[2]->Title().Caption(), QStringLiteral("Carteira"));
+    EXPECT_EQ(ext->DBGridTitulos->Columns()[8]->Title().Caption(), QStringLiteral("Vl+Juros"));
 
     ext->AbrirExtrato(9202);
     EXPECT_TRUE(ext->QueryExt->IsEmpty());
     EXPECT_TRUE(ext->EditCliente->Text().isEmpty());
     EXPECT_EQ(ext->QueryNF->RecordCount(), 2);
+}
+
+// The code filters look their codes up and select again when a code changed; rows take their
+// status's colour; a title click makes its column the search column.
+TEST_F(FormPVBuscaTest, CodigosCoresETitulos)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parfan) values (9601, 'MOTORISTA "
+                              "UM', 'M1') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into mot (motparcod) values (9601) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into car (carempparcod, carcod, carsta, carmotparcod) "
+                              "values (1, 9701, 'AB', 9601)"));
+    auto busca = std::make_unique<TFormPVBusca>();
+    busca->Selecionar();
+    const QList<int> todos = Pedidos(*busca);
+
+    busca->EditDev->SetText(QStringLiteral("9202"));
+    busca->EditDev->OnExit(busca->EditDev);
+    EXPECT_EQ(busca->EditDevDes->Text(), QStringLiteral("PADARIA CENTRAL"));
+    EXPECT_EQ(busca->EditDevFan->Text(), QStringLiteral("PC"));
+    EXPECT_EQ(Pedidos(*busca), (QList<int>{9102, 9102}));
+    busca->EditDev->SetText(QString());
+    busca->EditDev->OnExit(busca->EditDev);
+    EXPECT_EQ(Pedidos(*busca), todos);
+
+    busca->EditCarCod->SetText(QStringLiteral("9701"));
+    busca->EditCarCod->OnExit(busca->EditCarCod);
+    EXPECT_EQ(busca->EditCarDes->Text(), QStringLiteral("MOTORISTA UM"));
+    {
+        // A loading that does not exist is not found: the listing opens.
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormL", mrCancel);
+        busca->EditCarCod->SetText(QStringLiteral("9799"));
+        busca->EditCarCod->OnExit(busca->EditCarCod);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_TRUE(busca->EditCarDes->Text().isEmpty());
+
+    struct Cor
+    {
+        int pvcod;
+        TColor cor;
+    };
+    busca->EditCarCod->SetText(QString());
+    busca->EditCarCod->OnExit(busca->EditCarCod);
+    for (const Cor &c :
+         {Cor{9101, RGB(0, 128, 192)}, Cor{9102, RGB(128, 0, 128)}, Cor{9103, RGB(128, 0, 0)}}) {
+        ASSERT_TRUE(busca->QueryLoc->Locate(QStringLiteral("pvcod"), c.pvcod));
+        EXPECT_EQ(busca->CorLinha(), c.cor) << c.pvcod;
+    }
+
+    busca->DBGridBTitleClick(busca->DBGridB->Columns()[4]);
+    EXPECT_EQ(TFormPVBusca::ColunaBusca, 4);
+    EXPECT_EQ(busca->StatusBar1->Panels()[0].Text(), QStringLiteral("Busca por CLIENTE:"));
+    EXPECT_EQ(busca->DBGridB->Columns()[5]->Title().Caption(), QStringLiteral("Total"));
+    ASSERT_TRUE(busca->QueryLoc->Locate(QStringLiteral("pvcod"), 9102));
+    EXPECT_EQ(busca->QueryLoc->FieldByName(QStringLiteral("pvvltotal")).DisplayText(),
+              QStringLiteral("125,00"));
 }

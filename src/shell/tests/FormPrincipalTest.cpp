@@ -249,6 +249,31 @@ TEST_F(FormPrincipalTest, DailyBillingAndCashRegistersOfTheCompany)
     EXPECT_FALSE(form->PainelCarregamentosFaturar.Painel->Visible());
 }
 
+// The billing view has one row per invoice item: an invoice of several items still counts its
+// total once.
+TEST_F(FormPrincipalTest, DailyBillingCountsEachInvoiceOnceOverItsItems)
+{
+    Direitos({"formfat"});
+    for (const char *sql :
+         {"insert into pro (procod, prodes) values (5901, 'PRODUTO FAT A'), (5902, 'PRODUTO FAT "
+          "B')",
+          "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl, "
+          "nfcadhorario) values (59001, 5001, 5001, 1, '1', 901, 'FT', 1000.004, now()), (59002, "
+          "5001, 5001, 2, '1', 901, 'FT', 234.5, now()), (59003, 5001, 5001, 3, '1', 901, 'EX', "
+          "50, now())",
+          "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfivl) values (59001, 1, 5901, 600), "
+          "(59001, 2, 5902, 400), (59001, 3, 5901, 0.004), (59002, 1, 5902, 234.5), (59003, 1, "
+          "5901, 25), (59003, 2, 5902, 25)"})
+        Executa(sql);
+    Cria();
+    ASSERT_TRUE(form->PanelFatDia->Visible());
+    EXPECT_TRUE(Linhas(form->MemoFatDia).contains(QStringLiteral("Total faturado: 1.234,50")))
+        << form->MemoFatDia->Text().toStdString();
+    delete form.data();
+    Executa("delete from nf");
+    Executa("delete from pro where procod in (5901, 5902)");
+}
+
 TEST_F(FormPrincipalTest, ClientPanelsFollowTheirRights)
 {
     Cria();

@@ -1,0 +1,28 @@
+-- What a desk order of the demonstration company needs besides its clients, products and
+-- prices: collection types with the plan terms each suits, the sale operation (sold to persons
+-- too), a representative of the route under the region's supervisor, the clients' collection
+-- types and representative, and a negotiated payment plan whose instalments the order types.
+
+INSERT INTO tc (tccod, tcdes, tctdoc, tccom, tctipo, tcpzmediomin, tcpzmediomax) VALUES
+    (1, 'DINHEIRO', 'DH', 'S', 'DINHEIRO', 0, 0),
+    (2, 'BOLETO BANCARIO', 'BO', 'S', 'BOLETO', 1, 120),
+    (3, 'CARTEIRA', 'CA', 'S', 'OUTRO', 0, 120);
+SELECT setval('seq_tc', 3);
+
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES
+    (1, 'VENDA DE MERCADORIA', 'S', 'VE', 'G', 'A', 'NF');
+INSERT INTO eol (eolempparcod, eolopnfcod, eol_vende_cpf) VALUES (1, 1, 'S');
+
+-- Rafael, the route's seller, answers to Carlos (the region's supervisor).
+INSERT INTO rca (rcaparcod, rcacrcod, rcasupparcod, rcalim, rcausadebcred, rca_tipo_comissao,
+                 rca_fv_empparcod)
+VALUES (22, 1, 20, 0, 'N', 'N', 1);
+
+UPDATE cli SET clircaparcod = 22 WHERE cliparcod IN (30, 31);
+INSERT INTO clitc (clitccliparcod, clitctccod, clitcseq) VALUES
+    (30, 3, 1), (30, 2, 2), (31, 1, 1);
+
+INSERT INTO plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, plpgtipo,
+                  plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) VALUES
+    (4, 'NEGOCIADO', '30;60', 2, 45, 1, 'P', 0, 'S', 'S', 'N');
+SELECT setval('plpg_plpgcod_seq', 4);

@@ -1,0 +1,124 @@
+// The price grid as a new user tries it on the demonstration company: "Precificação" opened
+// from the menu, a brand chosen in the filters, "&Selecionar", "&Alterar", F7 and F8 on the
+// first product, "&Gravar"; the prices are there again after the screen is closed and opened.
+
+#include "app/SchemaLoader.h"
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Edit.h"
+#include "products/FormPreco.h"
+#include "products/RegistroProdutos.h"
+#include "products/RegistroTelasProdutos.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+
+#include <libpq-fe.h>
+
+namespace {
+
+class PrecificacaoDemoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PGconn *c = PQconnectdb(TestDatabase::ConnectionString().constData());
+        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
+        try {
+            SchemaLoader::LoadDemo(c);
+        } catch (const SchemaLoader::LoadError &e) {
+            ADD_FAILURE() << "demo data: " << e.what();
+        }
+        PQfinish(c);
+        ConectaBancoTeste();
+    }
+
+    void SetUp() override
+    {
+        IniciaSessaoTeste();
+        RegistrarParesColunasProdutos();
+        RegistrarTelasProdutos();
+        // The demo login in the demo company.
+        Sessao.Login = QStringLiteral("demo");
+        Sessao.CodigoEmpresa = 1;
+        Sessao.CodigoUsuario = 2;
+        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+    }
+
+    void TearDown() override { EncerraTelasTeste(); }
+
+    // Opened from the menu, the demo brand typed into the filters and selected.
+    TFormPreco &AbreESeleciona()
+    {
+        TFormPreco &f = AbreTelaAtiva(QStringLiteral("formpreco"), FormPreco);
+        TEdit *marca = f.FrameFormPrecoFiltros1->EditMarcaCod;
+        marca->SetFocus();
+        TypeText(marca, VarToStr(RetornaValorSQL(QStringLiteral(
+                            "select marcascod from marcas where marcasdes = 'MARCA DA CASA'"))));
+        f.FrameFormPrecoFiltros1->EditProCod->SetFocus();
+        EXPECT_EQ(f.FrameFormPrecoFiltros1->EditMarcaDes->Text(), QStringLiteral("MARCA DA CASA"));
+        QTest::mouseClick(f.bbSel, Qt::LeftButton);
+        return f;
+    }
+
+    // Book and two prices of every row of the current product, as shown (by default the
+    // future and the current price).
+    static QStringList Linhas(TFormPreco &f,
+                              const QString &a = QStringLiteral("precovlvendafuturo"),
+                              const QString &b = QStringLiteral("precovlvendaatual"))
+    {
+        QStringList r;
+        for (f.QueryPreco->First(); !f.QueryPreco->Eof(); f.QueryPreco->Next())
+            r << f.QueryPreco->FieldByName(QStringLiteral("lpcod")).AsString() + QLatin1Char(' ') +
+                     f.QueryPreco->FieldByName(a).DisplayText() + QLatin1Char(' ') +
+                     f.QueryPreco->FieldByName(b).DisplayText();
+        f.QueryPreco->First();
+        return r;
+    }
+
+    TScriptedDialogs dialogs;
+};
+
+TEST_F(PrecificacaoDemoTest, SugeridoEAtualGravadosFicamAoReabrir)
+{
+    TFormPreco &f = AbreESeleciona();
+    ASSERT_EQ(f.QueryPro->RecordCount(), 5);
+    const int produto = f.QueryPro->FieldByName(QStringLiteral("procod")).AsInteger();
+    ASSERT_GE(f.QueryPreco->RecordCount(), 2);
+    QTest::mouseClick(f.tbAlterar, Qt::LeftButton);
+    ASSERT_TRUE(f.tbGravar->Enabled());
+    f.DBGrid2->SetFocus();
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço "
+                                    "Futuro?"),
+                     mrYes);
+    QTest::keyClick(f.DBGrid2, Qt::Key_F7);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço "
+                                    "Atual?"),
+                     mrYes);
+    QTest::keyClick(f.DBGrid2, Qt::Key_F8);
+    const QStringList alterado = Linhas(f);
+    EXPECT_EQ(alterado, Linhas(f, QStringLiteral("vlvendaideal"), QStringLiteral("vlvendaideal")));
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar essa precificação?"),
+                     mrYes);
+    QTest::mouseClick(f.tbGravar, Qt::LeftButton);
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from preco where precoprocod = :0 "
+                                             "and precovlvendaatual = precovlvendafuturo and "
+                                             "acao like 'ALTERAÇÃO%'"),
+                              Variant(produto))
+                  .AsInteger(),
+              alterado.size());
+
+    f.DBGrid6->SetFocus();
+    QTest::keyClick(f.DBGrid6, Qt::Key_Escape);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(FormPreco.isNull() || !FormPreco->isVisible());
+
+    TFormPreco &g = AbreESeleciona();
+    ASSERT_TRUE(g.QueryPro->Locate(QStringLiteral("procod"), Variant(produto)));
+    EXPECT_EQ(Linhas(g), alterado);
+}
+
+} // namespace

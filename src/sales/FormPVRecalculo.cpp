@@ -1,0 +1,188 @@
+#include "sales/FormPV.h"
+
+#include "sales/RegrasCabecalhoPV.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/text/Valores.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Edit.h"
+
+#include <initializer_list>
+#include <vector>
+
+// Repricing every item of the order for its client, seller, plan and collection type.
+//
+// The book is read once; then one statement per item, all sent in one pipelined batch, gives
+// the item's price row of f_preco and the ST of f_retornar_st on the value the item will have
+// (the item keeps its discount ratio, so that value follows from the new table price). The
+// items and the header are then written in one transaction; when anything fails the screen
+// shows what it showed before.
+
+namespace {
+
+enum ColunaPreco {
+    ColVlTab = 0,
+    ColIndiceIPI = 8,
+    ColVlST = 9,
+};
+
+// The values the repricing changes, to put back when it fails.
+struct TValoresItem
+{
+    Variant tab, ven, total, st, ipi;
+};
+
+} // namespace
+
+void TFormPV::RecalcularPrecosItens()
+{
+    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
+        return;
+    auto campo = [this](const char *nome) -> TField & {
+        return QueryPV->FieldByName(QString::fromLatin1(nome));
+    };
+    const int empresa = campo("pvempparcod").AsInteger();
+    const int cliente = campo("pvcliparcod").AsInteger();
+    const int livro = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                                      VarArrayOf({cliente, empresa}))
+                          .AsInteger();
+
+    // The items in grid order, with the ratio each keeps.
+    struct TItem
+    {
+        int linha;
+        double qtde, qtdeAte, fator;
+        TValoresItem antes;
+    };
+    std::vector<TItem> itens;
+    TCommandBatch precos(dbvux());
+    const bool pendentesAntes = QueryPVI->UpdatesPending();
+    QueryPVI->DisableControls();
+    const TBookmark posicao = QueryPVI->Bookmark();
+    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
+        auto item = [this](const char *nome) -> TField & {
+            return QueryPVI->FieldByName(QString::fromLatin1(nome));
+        };
+        const double t0 = item("pvivltab").AsFloat();
+        const double v0 = item("pvivlven").AsFloat();
+        // An item without a previous table price has no ratio to keep: it takes the new table
+        // price as its sale price.
+        const double fator = t0 != 0 ? 1 - (t0 - v0) / t0 : 1;
+        const int produto = item("pviprocod").AsInteger();
+        itens.push_back(
+            {QueryPVI->RecNo(),
+             item("pviqtde").AsFloat(),
+             item("pviqtdeate").AsFloat(),
+             fator,
+             {item("pvivltab").Value(), item("pvivlven").Value(), item("pvivltotal").Value(),
+              item("pvivlst").Value(), item("pvivlipi").Value()}});
+        precos.Add(SQLPrecoItemRecalculo(),
+                   VarArrayOf({livro, campo("pvrcaparcod").AsInteger(), cliente,
+                               campo("pvplpgcod").AsInteger(), campo("pvtccod").AsInteger(),
+                               QString::number(produto), empresa, produto,
+                               item("pviqtde").AsFloat(), fator, item("pviuvecod").AsInteger()}));
+    }
+    try {
+        precos.Read();
+    } catch (...) {
+        QueryPVI->GotoBookmark(posicao);
+        QueryPVI->EnableControls();
+        throw;
+    }
+
+    // The screen as it was, for a failure.
+    const Variant cabecalhoAntes[4] = {campo("pvvldesc").Value(), campo("pvvltotal").Value(),
+                                       campo("pvvltotalate").Value(),
+                                       campo("pvvltotalatecar").Value()};
+    TEdit *const exibidos[] = {EditVlTabela, EditSubTotal, EditTotal, EditPercDesc,
+                               EditSaldoDisponivel};
+    QStringList textosAntes;
+    for (TEdit *e : exibidos)
+        textosAntes << e->Text();
+
+    double tabela = 0, vendido = 0, atendido = 0, st = 0, ipi = 0;
+    try {
+        for (int i = 0; i < int(itens.size()); ++i) {
+            const TItem &it = itens[size_t(i)];
+            QueryPVI->SetRecNo(it.linha);
+            // Each value as its column keeps it (four decimals, the total two), so that what the
+            // screen holds is what the database holds.
+            const double t1 = precos.Value(i, ColVlTab).AsFloat();
+            const double vlven = SimpleRoundTo(t1 * it.fator, -4);
+            const double total = SimpleRoundTo(it.qtde * vlven, -2);
+            const double vlst = SimpleRoundTo(precos.Value(i, ColVlST).AsFloat(), -4);
+            const double vlipi =
+                ArredondaDuasCasas(it.qtde * vlven * precos.Value(i, ColIndiceIPI).AsFloat());
+            QueryPVI->Edit();
+            QueryPVI->FieldByName(QStringLiteral("pvivltab")).SetAsFloat(t1);
+            QueryPVI->FieldByName(QStringLiteral("pvivlven")).SetAsFloat(vlven);
+            QueryPVI->FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(total);
+            QueryPVI->FieldByName(QStringLiteral("pvivlst")).SetAsFloat(vlst);
+            QueryPVI->FieldByName(QStringLiteral("pvivlipi")).SetAsFloat(vlipi);
+            QueryPVI->Post();
+            tabela += it.qtde * t1;
+            vendido += total;
+            atendido += it.qtdeAte * vlven;
+            st += vlst;
+            ipi += vlipi;
+        }
+        QueryPVI->GotoBookmark(posicao);
+        QueryPVI->EnableControls();
+
+        if (QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        const double frete = campo("pvvlfrete").AsFloat();
+        const double desconto = SimpleRoundTo(tabela - vendido, -2);
+        campo("pvvldesc").SetAsFloat(desconto);
+        campo("pvvltotal").SetAsFloat(SimpleRoundTo(tabela - desconto + frete, -2));
+        campo("pvvltotalate").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
+        campo("pvvltotalatecar").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
+        const QString mascara = QStringLiteral("#,##0.00");
+        EditVlTabela->SetText(FormatFloat(mascara, tabela));
+        EditSubTotal->SetText(FormatFloat(mascara, tabela - desconto));
+        EditTotal->SetText(
+            FormatFloat(mascara, ipi + st + atendido + campo("pvvlseguro").AsFloat()));
+        EditPercDesc->SetText(tabela > 0 ? FormatFloat(mascara, desconto / tabela * 100)
+                                         : QString());
+        MostraSaldoFlexivel();
+        GravarCabecalhoEItens();
+    } catch (...) {
+        // Nothing was written: the items and the header show their values again.
+        if (QueryPVI->State() != dsBrowse)
+            QueryPVI->Cancel();
+        if (!pendentesAntes) {
+            QueryPVI->CancelUpdates();
+        } else {
+            for (const TItem &it : itens) {
+                QueryPVI->SetRecNo(it.linha);
+                QueryPVI->Edit();
+                int c = 0;
+                for (const char *nome :
+                     {"pvivltab", "pvivlven", "pvivltotal", "pvivlst", "pvivlipi"}) {
+                    const Variant *valores[] = {&it.antes.tab, &it.antes.ven, &it.antes.total,
+                                                &it.antes.st, &it.antes.ipi};
+                    QueryPVI->FieldByName(QString::fromLatin1(nome)).SetValue(*valores[c++]);
+                }
+                QueryPVI->Post();
+            }
+        }
+        if (QueryPVI->BookmarkValid(posicao))
+            QueryPVI->GotoBookmark(posicao);
+        if (QueryPVI->ControlsDisabled())
+            QueryPVI->EnableControls();
+        if (QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        int c = 0;
+        for (const char *nome : {"pvvldesc", "pvvltotal", "pvvltotalate", "pvvltotalatecar"})
+            campo(nome).SetValue(cabecalhoAntes[c++]);
+        for (int i = 0; i < textosAntes.size(); ++i)
+            exibidos[i]->SetText(textosAntes[i]);
+        MostraSaldoFlexivel();
+        throw;
+    }
+}

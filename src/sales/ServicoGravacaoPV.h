@@ -1,0 +1,231 @@
+#pragma once
+
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+
+#include <QDate>
+#include <QString>
+
+#include <map>
+#include <memory>
+#include <utility>
+#include <vector>
+
+class TDatabase;
+
+// One line of the order as the screen holds it.
+struct TItemGravacaoPV
+{
+    int Sequencia = 0;          // pviseq
+    int Produto = 0;            // pviprocod
+    int Embalagem = 0;          // pviuvecod
+    double Quantidade = 0;      // pviqtde (ordered)
+    double ValorVenda = 0;      // pvivlven
+    int Promocao = 0;           // pvipromcod
+    int DescontoQuantidade = 0; // pvidescqtdecod (quantity band)
+};
+
+// A line as it stood when the order was loaded or put into alteration.
+struct TLinhaCapturadaPV
+{
+    int Produto = 0;
+    int Embalagem = 0;
+    double Atendido = 0; // pviqtdeate then
+};
+
+// One negotiated instalment as typed.
+struct TParcelaGravacaoPV
+{
+    int Numero = 0;       // pvplpgparc
+    int TipoCobranca = 0; // pvplpgtccod (0: none)
+    QDate Vencimento;     // pvplpgdtvenc (invalid: none)
+    double Valor = 0;     // pvplpgv
+};
+
+// Everything the save of a desk order needs, as plain values (the screen fills it from its
+// datasets and state; tests build it by hand).
+struct TPedidoGravacaoPV
+{
+    int Pedido = 0;  // pvcod
+    int Empresa = 0; // pvempparcod
+    QString Canal;   // pvcanal
+    // The order row is being inserted (the screen posts new orders at "&Novo", so normally
+    // not), and the order is new on this screen and never saved (PedidoNovo).
+    bool Inserindo = false;
+    bool PedidoNovo = false;
+    QString StatusEscolhido; // the status radio group's choice, else pvsta
+    QString StatusInicial;   // pvsta when loaded, created or put into alteration
+
+    int Vendedor = 0;     // pvrcaparcod
+    int Cliente = 0;      // pvcliparcod
+    int Operacao = 0;     // pvopnfcod
+    int Plano = 0;        // pvplpgcod
+    int TipoCobranca = 0; // pvtccod
+    QString RotuloVendedor = QStringLiteral("Vendedor");
+
+    double ValorTotal = 0;         // pvvltotal as on screen
+    double ValorTotalAtendido = 0; // pvvltotalate as on screen
+    double ValorDesconto = 0;      // pvvldesc
+    double ValorFrete = 0;         // pvvlfrete
+    double ValorSeguro = 0;        // pvvlseguro
+    double Indice = 0;             // pvindice
+    double Subtotal = 0;           // table value less the discount, as the screen shows it
+    double TotalExibido = 0;       // the order total of the totals strip (two decimals)
+    QString CnpjCpfConsumidor;     // pvecfcpf
+    int DescontoPreAutorizado = 0; // pvdescpvcod (descontopv consumed by the order)
+
+    // The observations in the order "nota fiscal", "pedido", "mapa": as typed and as loaded.
+    QString Observacoes[3];
+    QString ObservacoesCarregadas[3];
+
+    // Other header columns the user changed since the last header write (column, value), in
+    // the order dataset's names; the save writes them with its own.
+    std::vector<std::pair<QString, Variant>> Colunas;
+
+    std::vector<TItemGravacaoPV> Itens;
+    // The lines by sequence when the order was loaded or put into alteration (none for a new
+    // order), and the products they held (lines removed since included).
+    std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
+
+    std::vector<TParcelaGravacaoPV> Parcelas;
+
+    bool UsaSolicitacaoDesconto = false; // confusasolicitautorizdesc
+    bool AlterarPedidoMapeado = false;   // the user's ALTERAR_PEDIDO_MAPEADO
+    int Usuario = 0;                     // the logged user's party code
+};
+
+// A refused save: the message, and where the screen takes the user.
+class TRecusaGravacaoPV : public Exception
+{
+public:
+    enum TAlvo {
+        alNenhum,         // only the message
+        alPlanoNegociado, // the page "Plano Negociado"
+        alParcela,        // an instalment's field on that page (Campo, Parcela)
+        alCampo           // a field of the order (Campo)
+    };
+
+    TRecusaGravacaoPV(const QString &mensagem, TAlvo alvo = alNenhum,
+                      const QString &campo = QString(), int parcela = 0);
+    QString ClassName() const override { return QStringLiteral("TRecusaGravacaoPV"); }
+
+    TAlvo Alvo() const { return alvo_; }
+    QString Campo() const { return campo_; }
+    int Parcela() const { return parcela_; }
+    // The field is to be set to 0 before the message (the price index of check 11).
+    bool ZeraCampo() const { return zeraCampo_; }
+    void SetZeraCampo(bool zera) { zeraCampo_ = zera; }
+
+private:
+    TAlvo alvo_;
+    QString campo_;
+    int parcela_;
+    bool zeraCampo_ = false;
+};
+
+// The questions of a save, asked by the screen between the checks and the transaction, so that
+// no dialog is ever open while the save holds its locks.
+struct TPerguntasGravacaoPV
+{
+    // The order is below the client's minimum value and discount requests are configured: the
+    // question (yes/no) whose No refuses with RecusaValorMinimo.
+    QString ValorMinimo;
+    QString RecusaValorMinimo;
+    // conf_usa_bloq_pv: "Deseja gravar pedido de venda bloqueado para separação?"
+    bool BloqueioSeparacao = false;
+};
+
+struct TRespostasGravacaoPV
+{
+    bool RequisitarDesconto = false; // Yes to the minimum-value question
+    bool BloquearSeparacao = false;  // Yes to the separation block
+};
+
+// What the save decided for one line.
+struct TAtendimentoGravacaoPV
+{
+    int Sequencia = 0;
+    double Quantidade = 0;
+    double Atendido = 0;
+    double AtendidoCarga = 0;
+    bool CortadoRestricao = false;
+};
+
+struct TResultadoGravacaoPV
+{
+    QString Status;   // pvsta saved ("AB" when the separation block was answered Yes)
+    QString Situacao; // pvsit saved
+    QString Bloqueio; // pvbloq saved
+    double ValorTotal = 0;
+    double ValorTotalAtendido = 0;
+    double ValorTotalAtendidoCarga = 0;
+    std::vector<TAtendimentoGravacaoPV> Itens;
+    // The notices the screen shows after the commit (empty when none).
+    QString AvisoRestricao;
+    QString AvisoBloqueio;
+};
+
+// The save of a desk order ("&Gravar"), without the screen.
+//
+//     TServicoGravacaoPV servico(pedido);
+//     TPerguntasGravacaoPV perguntas = servico.Verificar(); // the checks, in order
+//     ... ask perguntas, fill respostas ...
+//     TResultadoGravacaoPV r = servico.Gravar(respostas, dono); // one transaction
+//
+// Verificar runs the checks in their order and raises TRecusaGravacaoPV at the first that
+// fails; it writes nothing and reads in one round trip. Gravar writes the order in one
+// transaction, in three round trips whatever the number of lines: the begin travels with the
+// locks and the reads taken under them (the order row, the client's and the seller's rows when
+// their checks apply, the stock rows of the order's products — present and removed — in
+// ascending product order), every write goes in one pipelined batch, then the commit. Status,
+// credit and flexible balance are checked again under those locks; any refusal or error rolls
+// everything back and raises (nothing of the save stays).
+//
+// The stock cut serves each line from the free stock of its product: the stock less the
+// reservation of the other orders (the orders f_tratar_reserva counts) and less what this
+// order's lines held when it was loaded; a line keeps what it held and takes the rest from
+// that pool in line order, so two lines of one product, or two orders saved at once, never
+// share the same units. Attended never exceeds ordered. The reservation of the products is
+// recomputed (f_tratar_reserva) inside the transaction.
+class TServicoGravacaoPV
+{
+public:
+    // Works on `banco` (the shared connection when null).
+    explicit TServicoGravacaoPV(TPedidoGravacaoPV pedido, TDatabase *banco = nullptr);
+
+    TPerguntasGravacaoPV Verificar();
+    // After Verificar. `dono` owns the transaction (TControleTransacao) when the shared
+    // connection has none open; inside an open transaction the save joins it and neither
+    // commits nor rolls back.
+    TResultadoGravacaoPV Gravar(const TRespostasGravacaoPV &respostas, const void *dono = nullptr);
+
+    // Round trips of the last Verificar and Gravar.
+    quint64 ViagensVerificacao() const { return viagensVerificacao_; }
+    quint64 ViagensGravacao() const { return viagensGravacao_; }
+
+    // The counter loading of a counter-channel order saved approved without one: a loading
+    // "MT" of the company ("Carregamento Balcão") and the order's pvcarcod, in one transaction.
+    // Returns its code; a failure raises "Erro ao recuperar recuperar carregamento do
+    // pedido.\r\n" followed by the error's text.
+    static int CriaCarregamentoBalcao(int pedido, int empresa);
+
+    static QString AvisoRestricaoVenda();
+    static QString AvisoBloqueioDesconto();
+
+private:
+    struct Leituras;
+    void VerificaParcelas(const Leituras &l) const;
+    void VerificaCredito(double disponivel) const;
+    void VerificaSaldoFlexivel(double saldo, double descontoGravado) const;
+    bool AplicaCredito(const Leituras &l) const;
+    bool AplicaSaldoFlexivel(const Leituras &l) const;
+    std::vector<int> Produtos() const;
+
+    TPedidoGravacaoPV p_;
+    TDatabase &banco_;
+    bool verificado_ = false;
+    TPerguntasGravacaoPV perguntas_;
+    std::shared_ptr<Leituras> leituras_;
+    quint64 viagensVerificacao_ = 0;
+    quint64 viagensGravacao_ = 0;
+};

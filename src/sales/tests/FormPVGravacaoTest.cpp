@@ -1,0 +1,275 @@
+#include "sales/FormPV.h"
+#include "sales/RegistroTelasVendas.h"
+
+#include "GravacaoPVTestSupport.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/MenuClassico.h"
+#include "shell/RegistroTelas.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int Usuario = 30;
+constexpr int OutroUsuario = 31;
+constexpr int PlanoNegociado = 3;
+
+QString Texto(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+void SalvaImagem(QWidget &widget, const QString &nome)
+{
+    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
+}
+
+void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado,
+                      const std::function<void()> &durante = {})
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        if (durante)
+            durante();
+        return resultado;
+    });
+}
+
+class FormPVGravacaoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PreparaBancoGravacaoPV();
+        for (const char *sql :
+             {"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
+              "insert into usuemp values (30, 1)",
+              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('ANA', "
+              "'S', 'S', 'S', 'formpvtl')",
+              "update cli set clilim = 100000"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        ReiniciaSessao();
+        DefineEmpresaSessao(TFixtureVendas::Empresa);
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.Login = QStringLiteral("ANA");
+        LimpaRegistroTelas();
+        RegistrarTelasVendas();
+        for (const char *sql : {"delete from pvplpg", "delete from pvi", "delete from pv",
+                                "update est set estqtderes = 0"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (FormPV) {
+            FormPV->QueryPV->Close();
+            delete FormPV.data();
+        }
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReiniciaSessao();
+    }
+
+    // A saved order of another user with two lines (240,00), opened on the screen and put into
+    // alteration.
+    static TFormPV &PedidoEmAlteracao(int &pvcod, double total = 240)
+    {
+        pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+        ExecutaSQL(QStringLiteral(
+                       "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvvltotalate, pvvldesc, pvvlfrete, pvvlseguro, "
+                       "pvbloq, pvdtprog) values (1, :0, :0, 'AA', 'APROVADO', 'TL', 20, 10, 1, "
+                       "1, 1, :1, now(), :2, :2, 0, 0, 0, 'N', now())"),
+                   VarArrayOf({pvcod, OutroUsuario, total}));
+        ExecutaSQL(QStringLiteral(
+                       "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+                       "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, "
+                       "pvivltotal, pvicanal) values (1, :0, 1, 100, 1001, 1, 10, 10, 10, 20, "
+                       "20, 200, 'TL'), (1, :0, 2, 102, 1021, 1, 5, 5, 5, 8, 8, 40, 'TL')"),
+                   pvcod);
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
+        TFormPV &tela = *FormPV;
+        tela.AbrePedido(pvcod, 1);
+        tela.tbAlterar->Click();
+        EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+        return tela;
+    }
+
+    // Count, collection, interval and first due date typed, Enter in the due date.
+    static void Gera(TFormPV &tela, const QString &quantidade, const QString &vencimento)
+    {
+        tela.EditPlpgNumParc->SetText(quantidade);
+        tela.EditCobCod->SetText(QStringLiteral("1"));
+        tela.EditIntervalo->SetText(QStringLiteral("30"));
+        tela.EditDtVenc->SetText(vencimento);
+        QChar enter(VK_RETURN);
+        tela.EditDtVenc->OnKeyPress(tela.EditDtVenc, enter);
+    }
+
+    // The instalments as the grid shows them: number, value, due date.
+    static QString Parcelas(TFormPV &tela)
+    {
+        QStringList linhas;
+        TQuery &q = *tela.QPvPlpg;
+        const TBookmark marca = q.Bookmark();
+        for (q.First(); !q.Eof(); q.Next())
+            linhas << q.FieldByName(QStringLiteral("pvplpgparc")).AsString() + u' ' +
+                          q.FieldByName(QStringLiteral("pvplpgv")).DisplayText() + u' ' +
+                          DateToStr(q.FieldByName(QStringLiteral("pvplpgdtvenc")).AsDate());
+        if (q.BookmarkValid(marca))
+            q.GotoBookmark(marca);
+        return linhas.join(QStringLiteral(" | ")) + QStringLiteral(" = ") +
+               tela.lbTotal->Caption() + u' ' + tela.lbDiferenca->Caption();
+    }
+
+    static void ValorDaParcela(TFormPV &tela, int parcela, double valor)
+    {
+        ASSERT_TRUE(tela.QPvPlpg->Locate(QStringLiteral("pvplpgparc"), parcela));
+        tela.QPvPlpg->Edit();
+        tela.QPvPlpg->FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valor);
+        tela.QPvPlpg->Post();
+    }
+};
+
+} // namespace
+
+// The page "Plano Negociado": generating splits the order total by cents with due dates every
+// interval; a shorter series drops the last rows, an empty count deletes every row; a value
+// typed in an instalment spreads the rest of the total over the later ones (none when nothing
+// is left); deleting one splits the total again over the rest, numbered from 1; leaving the
+// count puts today's date and 30 days.
+TEST_F(FormPVGravacaoTest, PlanoNegociado)
+{
+    int pvcod = 0;
+    TFormPV &tela = PedidoEmAlteracao(pvcod, 100);
+    tela.PageControl1->SetActivePageIndex(2);
+    ASSERT_EQ(tela.TotalPedidoExibido(), 100);
+
+    Gera(tela, QStringLiteral("3"), QStringLiteral("10/01/2025"));
+    EXPECT_EQ(Parcelas(tela), QStringLiteral("1 33,34 10/01/2025 | 2 33,33 09/02/2025 | 3 33,33 "
+                                             "11/03/2025 = 100,00 0,00"));
+    EXPECT_EQ(tela.EditPlpgNumParc->Text() + tela.EditCobCod->Text() + tela.EditIntervalo->Text(),
+              QString());
+    EXPECT_EQ(tela.QPvPlpg->FieldByName(QStringLiteral("tcdes")).AsString(),
+              QStringLiteral("CARTEIRA"));
+    SalvaImagem(tela, QStringLiteral("FormPV_plano_negociado.png"));
+
+    Gera(tela, QStringLiteral("4"), QStringLiteral("10/01/2025"));
+    Gera(tela, QStringLiteral("2"), QStringLiteral("15/02/2025"));
+    EXPECT_EQ(Parcelas(tela),
+              QStringLiteral("1 50,00 15/02/2025 | 2 50,00 17/03/2025 = 100,00 0,00"));
+    Gera(tela, QString(), QStringLiteral("15/02/2025"));
+    EXPECT_EQ(Parcelas(tela), QStringLiteral(" = 0,00 100,00"));
+
+    Gera(tela, QStringLiteral("3"), QStringLiteral("10/01/2025"));
+    ValorDaParcela(tela, 1, 50);
+    EXPECT_EQ(Parcelas(tela), QStringLiteral("1 50,00 10/01/2025 | 2 25,00 09/02/2025 | 3 25,00 "
+                                             "11/03/2025 = 100,00 0,00"));
+    Gera(tela, QStringLiteral("3"), QStringLiteral("10/01/2025"));
+    ValorDaParcela(tela, 1, 120);
+    EXPECT_EQ(Parcelas(tela), QStringLiteral("1 120,00 10/01/2025 | 2 33,33 09/02/2025 | 3 "
+                                             "33,33 11/03/2025 = 186,66 -86,66"));
+
+    Gera(tela, QStringLiteral("3"), QStringLiteral("10/01/2025"));
+    ASSERT_TRUE(tela.QPvPlpg->Locate(QStringLiteral("pvplpgparc"), 2));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir essa parcela?"),
+                         mrYes);
+        tela.DBGridPvPlpgCellClick(tela.DBGridPvPlpg->Columns()[5]);
+    }
+    EXPECT_EQ(Parcelas(tela),
+              QStringLiteral("1 50,00 10/01/2025 | 2 50,00 11/03/2025 = 100,00 0,00"));
+
+    tela.EditPlpgNumParc->OnExit(tela.EditPlpgNumParc);
+    EXPECT_EQ(tela.EditDtVenc->Text(), FormatDateTime(QStringLiteral("dd/mm/yyyy"), Date()));
+    EXPECT_EQ(tela.EditIntervalo->Text(), QStringLiteral("30"));
+}
+
+// "&Gravar" on an order in alteration with a negotiated plan: a launched total that differs
+// shows the page and the message and writes nothing, the order staying in edit; fixed, the save
+// (disabled while it runs) writes the order once: approved, attended, reserved, unmarked, three
+// instalments.
+TEST_F(FormPVGravacaoTest, GravarPeloBotao)
+{
+    int pvcod = 0;
+    TFormPV &tela = PedidoEmAlteracao(pvcod);
+    tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(PlanoNegociado);
+    tela.PageControl1->SetActivePageIndex(2);
+    Gera(tela, QStringLiteral("3"), DateToStr(QDate::currentDate().addDays(30)));
+    ValorDaParcela(tela, 3, 70);
+    tela.PageControl1->SetActivePageIndex(0);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes, [&] { EXPECT_FALSE(tela.tbGravar->Enabled()); });
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
+                                        "difere do valor do pedido.\r\nValor Lançado: 230,00\r\n"
+                                        "Valor Pedido : 240,00"),
+                         mrOk);
+        tela.tbGravar->Click();
+    }
+    EXPECT_EQ(tela.PageControl1->ActivePageIndex(), 2);
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_TRUE(tela.tbGravar->Enabled());
+    EXPECT_EQ(Texto(QStringLiteral("select pvsit || ' ' || pvplpgcod || ' ' || (select count(*) "
+                                   "from pvplpg) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("DIGITANDO 1 0"));
+
+    Gera(tela, QStringLiteral("3"), DateToStr(QDate::currentDate().addDays(30)));
+    SalvaImagem(tela, QStringLiteral("FormPV_plano_negociado_gravacao.png"));
+    tela.PageControl1->SetActivePageIndex(1);
+    SalvaImagem(tela, QStringLiteral("FormPV_itens.png"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        tela.tbGravar->Click();
+    }
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_FALSE(tela.PedidoNovo);
+    EXPECT_EQ(tela.PageControl1->ActivePageIndex(), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvplpgcod, "
+                                   "pvusuparcodalterando, pvvltotalate, pvaltusuparcod) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA APROVADO 3 0 240.00 30"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviqtdeate::text, ',' order by pviseq) "
+                                   "from pvi where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("10,5"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
+                                   "by estprocod) from est where estqtderes <> 0")),
+              QStringLiteral("100:10,102:5"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvplpgparc || ' ' || pvplpgv, ',' order by "
+                                   "pvplpgparc) from pvplpg where pvplpgpvcod = :0"),
+                    pvcod),
+              QStringLiteral("1 80.00,2 80.00,3 80.00"));
+    EXPECT_EQ(tela.QPvPlpg->RecordCount(), 3);
+    EXPECT_EQ(tela.StatusInicial, QStringLiteral("AA"));
+}

@@ -1,0 +1,159 @@
+#pragma once
+
+// The desk order screen's tests: dbvux() on this process's database with the sales fixture,
+// users ANA (the logged one, rights on "formpvtl" and "formpv"), BETO and the supervisor CAIO,
+// company 1's conf row, and the screen opened through the classic menu.
+#include "sales/FormExc.h"
+#include "sales/FormExt.h"
+#include "sales/FormPV.h"
+#include "sales/FormPVBusca.h"
+#include "sales/RegistroTelasVendas.h"
+#include "sales/RegistroVendas.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/RegistroForms.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "products/RegistroProdutos.h"
+#include "shell/FormLogin.h"
+#include "shell/MenuClassico.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/FixtureVendas.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <gtest/gtest.h>
+
+inline constexpr int Usuario = 30;
+inline constexpr int OutroUsuario = 31;
+inline constexpr int Supervisor = 32;
+
+inline void SalvaImagem(QWidget &widget, const QString &nome)
+{
+    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
+}
+
+inline QString Texto(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
+                             TModalResult resultado)
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        return resultado;
+    });
+}
+
+class FormPVTestBase : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        TControleTransacao::DefinirBanco(&dbvux());
+        RegistrarParesColunasProdutos();
+        RegistrarParesColunasVendas();
+        TFixtureVendas(dbvux()).Monta();
+        ExecutaSQL(QStringLiteral(
+            "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA'), (31, 'OPERADOR "
+            "BETO'), (32, 'SUPERVISOR CAIO')"));
+        ExecutaSQL(QStringLiteral("insert into usu (usulogin, ususenha, usufunparcod) values "
+                                  "('ANA', md5('1'), 30), ('BETO', md5('2'), 31), ('CAIO', "
+                                  "md5('3'), 32)"));
+        ExecutaSQL(QStringLiteral("insert into usuemp values (30, 1), (32, 1)"));
+        ExecutaSQL(QStringLiteral("insert into priv (privusulogin, priva, privi, prive, "
+                                  "privmenuform) values ('ANA', 'S', 'S', 'S', 'formpvtl'), "
+                                  "('ANA', 'S', 'S', 'S', 'formpv')"));
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from conf where confempparcod = 1")))
+            ExecutaSQL(QStringLiteral("insert into conf (confempparcod) values (1)"));
+        // The fixture's collection type suits every plan term.
+        ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 0, tcpzmediomax = 999"));
+    }
+
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        ReiniciaSessao();
+        DefineEmpresaSessao(TFixtureVendas::Empresa);
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.Login = QStringLiteral("ANA");
+        LimpaRegistroTelas();
+        RegistrarTelasVendas();
+        for (const char *sql : {"delete from descpv", "delete from pvi", "delete from pvplpg",
+                                "delete from pv", "delete from privesp", "delete from inventario",
+                                "update conf set conf_usa_pv_orc = 'N', conf_cli_pvvarejo = null, "
+                                "conf_rca_pvvarejo = null, conf_opnf_pvvarejo = null"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (FormPV) {
+            FormPV->QueryPV->Close();
+            delete FormPV.data();
+        }
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReiniciaSessao();
+    }
+
+    // An order of company 1 for the fixture's client, seller, plan and operation, typed by
+    // another user unless told (so it is never offered back as this user's unfinished order).
+    static int Pedido(const QString &sta, const QString &sit = QStringLiteral("APROVADO"),
+                      int cadastro = OutroUsuario)
+    {
+        const int pvcod =
+            RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+        ExecutaSQL(QStringLiteral(
+                       "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                       "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                       "pvcadhorario, pvvltotal, pvbloq) values (1, :0, :0, :1, :2, 'TL', 20, "
+                       "10, 1, 1, 1, :3, now(), 150.5, 'N')"),
+                   VarArrayOf({pvcod, sta, sit, cadastro}));
+        return pvcod;
+    }
+
+    static TFormPV &Abre(const char *item = "venpvpvoa")
+    {
+        EXPECT_EQ(ExecutaItemMenuClassico(QString::fromLatin1(item)), TResultadoAbertura::Aberta);
+        EXPECT_FALSE(FormPV.isNull());
+        return *FormPV;
+    }
+
+    static int Marca(int pvcod)
+    {
+        return RetornaValorSQL(
+                   QStringLiteral("select pvusuparcodalterando from pv where pvcod = :0"), pvcod)
+            .AsInteger();
+    }
+
+    static void Tecla(TFormPV &tela, int tecla)
+    {
+        int k = tecla;
+        tela.FormKeyDown(&tela, k, {});
+    }
+};

@@ -1,0 +1,793 @@
+#include "sales/ServicoGravacaoPV.h"
+
+#include "GravacaoPVTestSupport.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <functional>
+#include <thread>
+
+namespace {
+
+constexpr int Usuario = 30;
+constexpr int Empresa = TFixtureVendas::Empresa;
+constexpr int Cliente = TFixtureVendas::Cliente;
+constexpr int OutroCliente = 21;
+constexpr int PlanoNegociado = 3;
+constexpr int CobrancaDinheiro = 2;
+constexpr int CobrancaBoleto = 3;
+constexpr int OperacaoContabil = 2;
+
+QString Texto(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+double Valor(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsFloat();
+}
+
+struct Linha
+{
+    int Produto;
+    int Embalagem;
+    double Quantidade;
+    double Preco;
+};
+
+class GravacaoPVTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        PreparaBancoGravacaoPV();
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (21, 'CLIENTE "
+                                  "DOIS', 'A'), (32, 'SUPERVISOR', 'A')"));
+        ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clilpcod, clibloq) values (21, 1, "
+                                  "'N')"));
+        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, "
+                                  "tcpzmediomax) values (2, 'DINHEIRO', 'S', 'DH', 0, 999), (3, "
+                                  "'BOLETO', 'S', 'BO', 0, 999)"));
+        ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                                  "opnfsta, opnfsit) values (2, 'VENDA CONTABIL', 'S', 'VE', "
+                                  "'C', 'A')"));
+        Sessao.CodigoEmpresa = Empresa;
+        Sessao.CodigoUsuario = Usuario;
+    }
+
+    void SetUp() override
+    {
+        if (dbvux().InTransaction())
+            dbvux().Rollback();
+        for (const char *sql :
+             {"delete from descpv", "delete from descontopv", "delete from pvplpg",
+              "delete from pvi", "delete from pv", "delete from restrvenda", "delete from car",
+              "update est set estqtde = 500, estqtderes = 0, estqtdecont = 500, "
+              "estcalcdebcred = 'N'",
+              "update conf set conftravaprodutosemestoque = 'N', "
+              "conftravaprodutosemestoquecont = 'N', conf_usavalminped_desk = 'N', "
+              "conf_usa_bloq_pv = 'N', confusasolicitautorizdesc = 'N', conf_usa_nfe = 'N'",
+              "update cli set clilim = 100000, cli_valorminped = 0, clibloqauto = 'N', "
+              "clicalcdebcred = 'N', cliruaent = 'RUA A', clibaient = 'CENTRO'",
+              "update rca set rcausadebcred = 'N', rcasupparcod = null"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void TearDown() override
+    {
+        if (dbvux().InTransaction())
+            dbvux().Rollback();
+    }
+
+    // An order of the fixture's client, seller, operation and cash plan, with its lines typed
+    // (attended = ordered, as the line writes store them).
+    static int Pedido(const QString &sta, const QString &sit, const std::vector<Linha> &linhas,
+                      int cliente = Cliente, const QString &horario = QStringLiteral("now()"))
+    {
+        const int pvcod =
+            RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+        double total = 0;
+        for (const Linha &l : linhas)
+            total += l.Quantidade * l.Preco;
+        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, "
+                                  "pvcanal, pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, "
+                                  "pvtccod, pvcadusuparcod, pvcadhorario, pvvltotal, "
+                                  "pvvltotalate, pvvltotalatecar, pvvldesc, pvvlfrete, "
+                                  "pvvlseguro, pvbloq, pvusuparcodalterando, pvdtprog) values "
+                                  "(1, :0, :0, :1, :2, 'TL', :3, 10, 1, 1, 1, 30, ") +
+                       horario + QStringLiteral(", :4, :4, :4, 0, 0, 0, 'N', :5, now())"),
+                   VarArrayOf({pvcod, sta, sit, cliente, total, Usuario}));
+        int seq = 0;
+        for (const Linha &l : linhas)
+            ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                      "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+                                      "pviqtdeatecar, pvivltab, pvivlven, pvivltotal, pvicanal) "
+                                      "select 1, :0, :1, :2, uvecod, uvemult, :3, :3, :3, :4, "
+                                      ":4, :5, 'TL' from uve_base where uvecod = :6"),
+                       VarArrayOf({pvcod, ++seq, l.Produto, l.Quantidade, l.Preco,
+                                   l.Quantidade * l.Preco, l.Embalagem}));
+        return pvcod;
+    }
+
+    // What the screen hands the save for a stored order: its header and lines as stored, the
+    // lines captured when it was loaded (none when new).
+    static TPedidoGravacaoPV Entrada(int pvcod, bool novo = true)
+    {
+        auto pv = AbreConsultaSQL(QStringLiteral("select * from pv where pvcod = :0"), pvcod);
+        TPedidoGravacaoPV e;
+        e.Pedido = pvcod;
+        e.Empresa = Empresa;
+        e.Canal = pv->FieldByName(QStringLiteral("pvcanal")).AsString();
+        e.PedidoNovo = novo;
+        e.StatusEscolhido = e.StatusInicial = pv->FieldByName(QStringLiteral("pvsta")).AsString();
+        e.Vendedor = pv->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
+        e.Cliente = pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+        e.Operacao = pv->FieldByName(QStringLiteral("pvopnfcod")).AsInteger();
+        e.Plano = pv->FieldByName(QStringLiteral("pvplpgcod")).AsInteger();
+        e.TipoCobranca = pv->FieldByName(QStringLiteral("pvtccod")).AsInteger();
+        e.Usuario = Usuario;
+        auto pvi = AbreConsultaSQL(QStringLiteral("select * from pvi where pvipvcod = :0 order by "
+                                                  "pviseq"),
+                                   pvcod);
+        double total = 0;
+        for (pvi->First(); !pvi->Eof(); pvi->Next()) {
+            TItemGravacaoPV i;
+            i.Sequencia = pvi->FieldByName(QStringLiteral("pviseq")).AsInteger();
+            i.Produto = pvi->FieldByName(QStringLiteral("pviprocod")).AsInteger();
+            i.Embalagem = pvi->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
+            i.Quantidade = pvi->FieldByName(QStringLiteral("pviqtde")).AsFloat();
+            i.ValorVenda = pvi->FieldByName(QStringLiteral("pvivlven")).AsFloat();
+            total += i.Quantidade * i.ValorVenda;
+            e.Itens.push_back(i);
+            if (!novo)
+                e.LinhasCapturadas[i.Sequencia] = {
+                    i.Produto, i.Embalagem,
+                    pvi->FieldByName(QStringLiteral("pviqtdeate")).AsFloat()};
+        }
+        e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = total;
+        return e;
+    }
+
+    // Checks, questions answered, transaction.
+    static TResultadoGravacaoPV Grava(const TPedidoGravacaoPV &e,
+                                      TRespostasGravacaoPV respostas = {})
+    {
+        TServicoGravacaoPV servico(e);
+        servico.Verificar();
+        return servico.Gravar(respostas);
+    }
+
+    // Everything the save writes of an order, as text.
+    static QString Estado(int pvcod)
+    {
+        return Texto(
+            QStringLiteral(
+                "select concat_ws(' | ', (select concat_ws(' ', pvsta, pvsit, pvbloq, "
+                "pvvltotal, pvvltotalate, pvusuparcodalterando, pvobsped) from pv where pvcod = "
+                ":0), (select string_agg(concat_ws(' ', pviseq, pviqtde, pviqtdeate, "
+                "pviqtdeatecar), ',' order by pviseq) from pvi where pvipvcod = :0), (select "
+                "string_agg(concat_ws(' ', pvplpgparc, pvplpgv), ',' order by pvplpgparc) from "
+                "pvplpg "
+                "where pvplpgpvcod = :0), (select string_agg(estprocod || ':' || estqtderes, ',' "
+                "order by estprocod) from est where estqtderes <> 0), (select clibloqauto from cli "
+                "join pv on pvcliparcod = cliparcod where pvcod = :0))"),
+            pvcod);
+    }
+
+    static double Atendido(int pvcod, int seq = 1)
+    {
+        return Valor(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and pviseq = "
+                                    ":1"),
+                     VarArrayOf({pvcod, seq}));
+    }
+};
+
+void Parcelas(TPedidoGravacaoPV &e, std::initializer_list<TParcelaGravacaoPV> parcelas)
+{
+    e.Plano = PlanoNegociado;
+    e.Parcelas = parcelas;
+}
+
+} // namespace
+
+// A saved order: approved, attended, reserved, instalments written, mark cleared, client
+// re-armed, freight spread; the header columns the screen changed written with it.
+TEST_F(GravacaoPVTest, GravaPedidoAprovadoComParcelas)
+{
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{100, 1001, 10, 20}, {102, 1021, 5, 8}});
+    ExecutaSQL(QStringLiteral("update pv set pvvlfrete = 10 where pvcod = :0"), pvcod);
+    TPedidoGravacaoPV e = Entrada(pvcod);
+    e.ValorFrete = 10;
+    e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 250;
+    const QDate hoje = QDate::currentDate();
+    Parcelas(e, {{1, 1, hoje.addDays(30), 83.34},
+                 {2, 1, hoje.addDays(60), 83.33},
+                 {3, CobrancaBoleto, hoje.addDays(90), 83.33}});
+    e.Observacoes[1] = QStringLiteral("ENTREGAR CEDO");
+    e.Colunas = {{QStringLiteral("pvpedcli"), Variant(QStringLiteral("PC-77"))},
+                 {QStringLiteral("pvdprog"), Variant(QDate(2030, 1, 2))}};
+    const TResultadoGravacaoPV r = Grava(e);
+    EXPECT_EQ(r.Status, QStringLiteral("AA"));
+    EXPECT_EQ(r.Situacao, QStringLiteral("APROVADO"));
+    EXPECT_TRUE(r.AvisoRestricao.isEmpty());
+    EXPECT_EQ(Estado(pvcod), QStringLiteral("AA APROVADO N 250.00 250.00 0 ENTREGAR CEDO | "
+                                            "1 10 10 10,2 5 5 5 | 1 83.34,2 83.33,3 83.33 | "
+                                            "100:10,102:5 | S"));
+    EXPECT_EQ(Texto(QStringLiteral("select pvpedcli || ' ' || pvdtprog::date || ' ' || "
+                                   "pvaltusuparcod || ' ' || pvvltotalatecar from pv where pvcod "
+                                   "= :0"),
+                    pvcod),
+              QStringLiteral("PC-77 2030-01-02 30 250.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvivlfrete::text, ',' order by pviseq) "
+                                   "from pvi where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("8.34,1.66"));
+}
+
+// The checks, each refused with its text, in their order; nothing is written by a refusal.
+TEST_F(GravacaoPVTest, VerificacoesRecusamSemGravar)
+{
+    ExecutaSQL(QStringLiteral("update cli set clilim = 50 where cliparcod = 20"));
+    const QDate hoje = QDate::currentDate();
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TPedidoGravacaoPV &)> prepara;
+        const char *mensagem;
+        TRecusaGravacaoPV::TAlvo alvo;
+        const char *campo;
+    };
+    const std::vector<Caso> casos = {
+        {"parcelas sem plano negociado",
+         [&](TPedidoGravacaoPV &e) {
+             e.Parcelas = {{1, 1, hoje.addDays(30), 100}};
+         },
+         "Este pedido não tem um plano negociado mas há valores lançados na aba de plano "
+         "negociado.",
+         TRecusaGravacaoPV::alPlanoNegociado, ""},
+        {"plano negociado sem parcelas", [](TPedidoGravacaoPV &e) { e.Plano = PlanoNegociado; },
+         "Este pedido possui um plano negociado mas nao há valores lançados nas parcelas do "
+         "plano.",
+         TRecusaGravacaoPV::alPlanoNegociado, ""},
+        {"total lançado diferente",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, 1, hoje.addDays(30), 60}, {2, 1, hoje.addDays(60), 39.99}});
+         },
+         "Este pedido tem um plano negociado mas o valor lançado difere do valor do "
+         "pedido.\r\nValor Lançado: 99,99\r\nValor Pedido : 100,00",
+         TRecusaGravacaoPV::alPlanoNegociado, ""},
+        {"parcela sem cobrança",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, 0, hoje.addDays(30), 100}});
+         },
+         "Informe a Cobrança.", TRecusaGravacaoPV::alParcela, "pvplpgtccod"},
+        {"parcela sem vencimento",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, 1, {}, 100}});
+         },
+         "Informe a Data de Vencimento.", TRecusaGravacaoPV::alParcela, "pvplpgdtvenc"},
+        {"vencimento passado",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, 1, hoje.addDays(-1), 100}});
+         },
+         "O vencimento não pode ser anterior à data de hoje.", TRecusaGravacaoPV::alParcela,
+         "pvplpgdtvenc"},
+        {"DH amanhã",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, CobrancaDinheiro, hoje.addDays(1), 100}});
+         },
+         "Pagamentos em Dinheiro(DH) têm que ser à vista.", TRecusaGravacaoPV::alParcela,
+         "pvplpgdtvenc"},
+        {"BO hoje",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, CobrancaBoleto, hoje, 100}});
+         },
+         "Pagamentos em Boleto(BO) têm que ser à prazo.", TRecusaGravacaoPV::alParcela,
+         "pvplpgdtvenc"},
+        {"parcela sem valor",
+         [&](TPedidoGravacaoPV &e) {
+             Parcelas(e, {{1, 1, hoje.addDays(30), 100}, {2, 1, hoje.addDays(60), 0}});
+         },
+         "Informe o Valor da Parcela.", TRecusaGravacaoPV::alParcela, "pvplpgv"},
+        {"cobrança fora do prazo do plano",
+         [](TPedidoGravacaoPV &) {
+             ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 10 where tccod = 1"));
+         },
+         "Cobrança inválida para esse plano de pagamento", TRecusaGravacaoPV::alNenhum, ""},
+        {"faturado na alteração",
+         [](TPedidoGravacaoPV &e) { e.StatusEscolhido = QStringLiteral("FT"); },
+         "Este pedido não pode ter seu Status mudado para \"Faturado\".",
+         TRecusaGravacaoPV::alNenhum, ""},
+        {"faturado na inclusão",
+         [](TPedidoGravacaoPV &e) {
+             e.Inserindo = true;
+             e.StatusEscolhido = QStringLiteral("FT");
+         },
+         "O pedido não pode ter seu Status inicial como \"Faturado\".", TRecusaGravacaoPV::alNenhum,
+         ""},
+        {"já mapeado",
+         [](TPedidoGravacaoPV &e) {
+             ExecutaSQL(QStringLiteral("update pv set pvsta = 'MP' where pvcod = :0"), e.Pedido);
+         },
+         "Este pedido não está mais disponível para alteração.", TRecusaGravacaoPV::alNenhum, ""},
+        {"sem vendedor", [](TPedidoGravacaoPV &e) { e.Vendedor = 0; }, "Informe o Vendedor (RCA).",
+         TRecusaGravacaoPV::alCampo, "pvrcaparcod"},
+        {"sem operação", [](TPedidoGravacaoPV &e) { e.Operacao = 0; },
+         "Informe a operação de venda.", TRecusaGravacaoPV::alCampo, "pvopnfcod"},
+        {"sem itens", [](TPedidoGravacaoPV &e) { e.Itens.clear(); },
+         "Um Pedido deve ter ao menos um Item lançado.", TRecusaGravacaoPV::alNenhum, ""},
+        {"valor zero", [](TPedidoGravacaoPV &e) { e.ValorTotalAtendido = 0; },
+         "O valor do pedido deve ser maior que zero.", TRecusaGravacaoPV::alCampo, "pvvltotal"},
+        {"limite de crédito", [](TPedidoGravacaoPV &e) { e.Plano = TFixtureVendas::PlanoColuna3; },
+         "Valor ultrapassa o limite de crédito disponível do cliente ou o cliente não possui "
+         "nenhum limite disponível.\r\nValor:  100,00\r\nLimite: 50,00\r\n",
+         TRecusaGravacaoPV::alCampo, "pvvltotal"},
+        {"saldo flexível",
+         [](TPedidoGravacaoPV &e) {
+             e.Plano = TFixtureVendas::PlanoColuna3;
+             ExecutaSQL(QStringLiteral("update cli set clilim = 1000, clicalcdebcred = 'S'"));
+             ExecutaSQL(QStringLiteral("update rca set rcausadebcred = 'S'"));
+             ExecutaSQL(QStringLiteral("update est set estcalcdebcred = 'S' where estprocod = "
+                                       "100"));
+             e.ValorDesconto = 5;
+         },
+         "Saldo flexível RCA insuficiente!", TRecusaGravacaoPV::alCampo, "pvvldesc"},
+        {"CPF do consumidor",
+         [](TPedidoGravacaoPV &e) { e.CnpjCpfConsumidor = QStringLiteral("123.456.789-00"); },
+         "CNPJ/CPF - Consumidor Final Inválido.", TRecusaGravacaoPV::alCampo, "pvecfcpf"},
+        {"índice fora da gerencial",
+         [](TPedidoGravacaoPV &e) {
+             e.Indice = 1.5;
+             e.Operacao = OperacaoContabil;
+         },
+         "Não é permitido aplicar índice para o tipo de operação informado.",
+         TRecusaGravacaoPV::alCampo, "pvindice"},
+        {"NF-e sem bairro de entrega",
+         [](TPedidoGravacaoPV &e) {
+             ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S'"));
+             ExecutaSQL(QStringLiteral("update opnf set opnfesp = 'NF' where opnfcod = 2"));
+             ExecutaSQL(QStringLiteral("update cli set clibaient = ''"));
+             e.Operacao = OperacaoContabil;
+         },
+         "Cliente não possui Bairro de Entrega.", TRecusaGravacaoPV::alCampo, "pvcliparcod"},
+        {"valor mínimo sem requisições",
+         [](TPedidoGravacaoPV &) {
+             ExecutaSQL(QStringLiteral("update conf set conf_usavalminped_desk = 'S'"));
+             ExecutaSQL(QStringLiteral("update cli set cli_valorminped = 150"));
+         },
+         "Esse pedido deve ter o valor total maior ou igual ao valor mínimo para pedido, "
+         "definido nos Dados Gerenciais desse cliente .\r\nValor Mínimo para Pedido "
+         "atual:150,00.",
+         TRecusaGravacaoPV::alNenhum, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ExecutaSQL(QStringLiteral("update cli set clilim = 50 where cliparcod = 20"));
+        const int pvcod =
+            Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+        TPedidoGravacaoPV e = Entrada(pvcod, false);
+        c.prepara(e);
+        const QString antes = Estado(pvcod);
+        try {
+            Grava(e);
+            ADD_FAILURE() << "gravou";
+        } catch (const TRecusaGravacaoPV &r) {
+            EXPECT_EQ(r.Message(), QString::fromUtf8(c.mensagem));
+            EXPECT_EQ(r.Alvo(), c.alvo);
+            EXPECT_EQ(r.Campo(), QString::fromLatin1(c.campo));
+            EXPECT_EQ(r.ZeraCampo(), QByteArray(c.campo) == "pvindice");
+        }
+        EXPECT_EQ(Estado(pvcod), antes);
+        EXPECT_FALSE(dbvux().InTransaction());
+        ExecutaSQL(QStringLiteral("update tc set tcpzmediomin = 0"));
+        ExecutaSQL(QStringLiteral("update opnf set opnfesp = null"));
+    }
+}
+
+// Status, credit and discounts: a quotation skips credit and minimum and is saved "BLOQUEADO";
+// the separation block question; an index under a management operation; an open item request
+// blocks the order with its note; the minimum-value question asks for a header request.
+TEST_F(GravacaoPVTest, StatusBloqueiosEIndice)
+{
+    ExecutaSQL(QStringLiteral("update cli set clilim = 0, cli_valorminped = 1000"));
+    ExecutaSQL(QStringLiteral("update conf set conf_usavalminped_desk = 'S'"));
+    int pvcod = Pedido(QStringLiteral("AP"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+    TPedidoGravacaoPV e = Entrada(pvcod);
+    e.Plano = TFixtureVendas::PlanoColuna3;
+    ExecutaSQL(QStringLiteral("update pv set pvplpgcod = 2 where pvcod = :0"), pvcod);
+    TResultadoGravacaoPV r = Grava(e);
+    EXPECT_EQ(r.Status + u' ' + r.Situacao, QStringLiteral("AP BLOQUEADO"));
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || pvsit from pv where pvcod = :0"), pvcod),
+              QStringLiteral("APBLOQUEADO"));
+
+    // The minimum value asks when requests are configured; Yes files a header request and the
+    // order is saved blocked with the note; No refuses with the minimum's text.
+    ExecutaSQL(QStringLiteral("update cli set clilim = 100000"));
+    ExecutaSQL(QStringLiteral("update conf set confusasolicitautorizdesc = 'S', "
+                              "conf_usa_bloq_pv = 'S'"));
+    for (const bool sim : {false, true}) {
+        SCOPED_TRACE(sim ? "sim" : "não");
+        pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+        e = Entrada(pvcod);
+        e.UsaSolicitacaoDesconto = true;
+        TServicoGravacaoPV servico(e);
+        const TPerguntasGravacaoPV p = servico.Verificar();
+        EXPECT_EQ(p.ValorMinimo, QStringLiteral("Valor do pedido menor que o valor minimo.\r\n"
+                                                "Valor do pedido: 100,00\r\nValor Minimo: "
+                                                "1.000,00\r\nDeseja requisitar autorização de "
+                                                "desconto para esse pedido?"));
+        EXPECT_TRUE(p.BloqueioSeparacao);
+        if (!sim) {
+            try {
+                servico.Gravar({false, true});
+                ADD_FAILURE() << "gravou";
+            } catch (const TRecusaGravacaoPV &recusa) {
+                EXPECT_EQ(recusa.Message(), p.RecusaValorMinimo);
+            }
+            EXPECT_EQ(Texto(QStringLiteral("select pvsit from pv where pvcod = :0"), pvcod),
+                      QStringLiteral("DIGITANDO"));
+            continue;
+        }
+        r = servico.Gravar({true, true});
+        EXPECT_EQ(r.Status + u' ' + r.Bloqueio, QStringLiteral("AB S"));
+        EXPECT_EQ(r.AvisoBloqueio, TServicoGravacaoPV::AvisoBloqueioDesconto());
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta || pvsit || pvbloq from pv where pvcod = :0"),
+                        pvcod),
+                  QStringLiteral("ABAPROVADOS"));
+        EXPECT_EQ(Texto(QStringLiteral("select descpvtipo || ' ' || descpvvlmin || ' ' || "
+                                       "descpvvlminsolicitado from descpv where descpvpvcod = "
+                                       ":0"),
+                        pvcod),
+                  QStringLiteral("P 1000.00 100.00"));
+    }
+
+    // An open item request blocks; without one the order is unblocked; the block question
+    // answered No keeps the status.
+    ExecutaSQL(QStringLiteral("update cli set cli_valorminped = 0"));
+    for (const bool requisicao : {true, false}) {
+        SCOPED_TRACE(requisicao ? "requisição aberta" : "sem requisição");
+        pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+        if (requisicao)
+            ExecutaSQL(QStringLiteral("insert into descpv (descpvtipo, descpvpvcod, "
+                                      "descpvpviprocod, descpvpviseq, descpvparecerusuparcod, "
+                                      "descpvparecer) values ('I', :0, 100, 1, 32, 'N')"),
+                       pvcod);
+        e = Entrada(pvcod);
+        e.UsaSolicitacaoDesconto = true;
+        r = Grava(e, {false, false});
+        EXPECT_EQ(r.Status + u' ' + r.Bloqueio,
+                  requisicao ? QStringLiteral("AA S") : QStringLiteral("AA N"));
+        EXPECT_EQ(r.AvisoBloqueio.isEmpty(), !requisicao);
+        EXPECT_EQ(Texto(QStringLiteral("select pvbloq from pv where pvcod = :0"), pvcod),
+                  requisicao ? QStringLiteral("S") : QStringLiteral("N"));
+    }
+
+    // An index is accepted under a management operation (and written), refused under another.
+    ExecutaSQL(QStringLiteral("update conf set confusasolicitautorizdesc = 'N', "
+                              "conf_usa_bloq_pv = 'N'"));
+    pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+    e = Entrada(pvcod);
+    e.Indice = 1.5;
+    e.Colunas = {{QStringLiteral("pvindice"), Variant(1.5)}};
+    Grava(e);
+    EXPECT_EQ(Valor(QStringLiteral("select pv_indice from pv where pvcod = :0"), pvcod), 1.5);
+    e.Operacao = OperacaoContabil;
+    EXPECT_THROW(Grava(e), TRecusaGravacaoPV);
+}
+
+// The stock cut: with and without the stock lock, from the free stock of the product (the
+// other orders' reservation out, the order's own held quantity in); 10 raised to 15 with 3 free
+// saves 13; an operation "C" reads the accounting stock; a sales restriction cuts what the
+// client ordered beyond it and tells once.
+TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool trava;
+        double estoque;
+        double outros; // another approved order's line of the product
+        double esperado;
+    };
+    for (const Caso &c :
+         {Caso{"trava, sem estoque", true, 0, 0, 0}, Caso{"trava, 4 livres", true, 4, 0, 4},
+          Caso{"sem trava, sem estoque", false, 0, 0, 10},
+          Caso{"sem trava, 4 livres", false, 4, 0, 4},
+          Caso{"trava, 9 com 5 de outro pedido", true, 9, 5, 4}}) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = :0"),
+                   QString::fromLatin1(c.trava ? "S" : "N"));
+        ExecutaSQL(QStringLiteral("update est set estqtde = :0 where estprocod = 101"), c.estoque);
+        if (c.outros > 0)
+            Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{101, 1011, c.outros, 8}},
+                   OutroCliente);
+        const int pvcod =
+            Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{101, 1011, 10, 8}});
+        const TResultadoGravacaoPV r = Grava(Entrada(pvcod));
+        EXPECT_EQ(Atendido(pvcod), c.esperado);
+        EXPECT_EQ(r.ValorTotalAtendido, c.esperado * 8);
+        EXPECT_EQ(Valor(QStringLiteral("select pvvltotalate from pv where pvcod = :0"), pvcod),
+                  c.esperado * 8);
+        EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 101")),
+                  c.esperado + c.outros);
+    }
+
+    // An approved order altered without changing its status: 10 attended raised to 15 with 3
+    // free saves 13; two lines of one product share the free stock.
+    SetUp();
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 13 where estprocod = 101"));
+    int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{101, 1011, 10, 8}});
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    ExecutaSQL(QStringLiteral("update pvi set pviqtde = 15, pviqtdeate = 15 where pvipvcod = :0"),
+               pvcod);
+    e.Itens[0].Quantidade = 15;
+    e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 120;
+    Grava(e);
+    EXPECT_EQ(Atendido(pvcod), 13);
+    ExecutaSQL(QStringLiteral("update est set estqtde = 30 where estprocod = 100"));
+    pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                   {{100, 1002, 3, 50}, {100, 1001, 20, 10}});
+    Grava(Entrada(pvcod));
+    EXPECT_EQ(Atendido(pvcod, 1), 3);
+    EXPECT_EQ(Atendido(pvcod, 2), 12);
+    EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 100")), 30);
+
+    // An operation "C" serves from the accounting stock, whatever the reservation.
+    SetUp();
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoquecont = 'S'"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 0, estqtdecont = 6 where estprocod = "
+                              "101"));
+    pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{101, 1011, 10, 8}});
+    e = Entrada(pvcod);
+    e.Operacao = OperacaoContabil;
+    ExecutaSQL(QStringLiteral("update pv set pvopnfcod = 2 where pvcod = :0"), pvcod);
+    Grava(e);
+    EXPECT_EQ(Atendido(pvcod), 6);
+
+    // A restriction of 20 in 30 days: the client ordered 15 five days ago; 10 more are cut by 5.
+    SetUp();
+    ExecutaSQL(QStringLiteral("insert into restrvenda (restrvendaempparcod, restrvendaprocod, "
+                              "restrvendauvecod, restrvendaqtde, restrvendadias) values (1, 100, "
+                              "1001, 20, 30)"));
+    Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{100, 1001, 15, 10}}, Cliente,
+           QStringLiteral("now() - interval '5 days'"));
+    Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{100, 1001, 40, 10}}, Cliente,
+           QStringLiteral("now() - interval '40 days'"));
+    pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                   {{100, 1001, 10, 10}, {102, 1021, 2, 5}});
+    const TResultadoGravacaoPV r = Grava(Entrada(pvcod));
+    EXPECT_EQ(Atendido(pvcod, 1), 5);
+    EXPECT_EQ(Atendido(pvcod, 2), 2);
+    EXPECT_TRUE(r.Itens[0].CortadoRestricao);
+    EXPECT_FALSE(r.Itens[1].CortadoRestricao);
+    EXPECT_EQ(r.AvisoRestricao, TServicoGravacaoPV::AvisoRestricaoVenda());
+}
+
+// A failure before the commit undoes every write of the save (the cut included); the retry
+// writes the order once.
+TEST_F(GravacaoPVTest, FalhaAntesDoCommitDesfazTudo)
+{
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 4 where estprocod = 101"));
+    ExecutaSQL(QStringLiteral("create table if not exists falha_gravacao (x integer)"));
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_falha_gravacao() returns trigger language plpgsql as $$ "
+        "begin if exists (select 1 from falha_gravacao) then raise exception 'falha forçada'; "
+        "end if; return new; end $$"));
+    ExecutaSQL(QStringLiteral("create trigger falha_gravacao before insert on pvplpg for each "
+                              "row execute function f_falha_gravacao()"));
+    ExecutaSQL(QStringLiteral("insert into falha_gravacao values (1)"));
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{101, 1011, 10, 8}, {102, 1021, 5, 4}});
+    TPedidoGravacaoPV e = Entrada(pvcod);
+    Parcelas(e, {{1, 1, QDate::currentDate().addDays(30), 100}});
+    const QString antes = Estado(pvcod);
+    EXPECT_THROW(Grava(e), EDatabaseError);
+    EXPECT_EQ(Estado(pvcod), antes);
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+
+    ExecutaSQL(QStringLiteral("delete from falha_gravacao"));
+    Grava(e);
+    EXPECT_EQ(Estado(pvcod), QStringLiteral("AA APROVADO N 100.00 52.00 0 | 1 10 4 4,2 5 5 5 | "
+                                            "1 100.00 | 101:4,102:5 | S"));
+    ExecutaSQL(QStringLiteral("drop trigger falha_gravacao on pvplpg"));
+}
+
+// Two workstations: two orders for the last 5 units are served one after the other (the second
+// waits for the first's locks), nothing oversold; two orders of one client within the limit
+// alone but not together: the second is refused; an order billed between the checks and the
+// transaction is refused; orders with no product in common never wait on each other.
+TEST_F(GravacaoPVTest, DuasEstacoes)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    // Runs `acao` on the other workstation while this one holds the save's transaction open,
+    // and tells whether the other finished before this one committed.
+    auto concorrente = [&](const std::function<void()> &aqui, const std::function<void()> &la,
+                           int esperaMs) {
+        std::atomic<bool> terminou{false};
+        TEscopoTransacao transacao;
+        aqui();
+        std::thread segunda([&] {
+            la();
+            terminou = true;
+        });
+        for (int i = 0; i < esperaMs / 10 && !terminou; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const bool antes = terminou.load();
+        transacao.Confirmar();
+        segunda.join();
+        return antes;
+    };
+
+    // The last 5 units.
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 5 where estprocod = 101"));
+    const int p1 = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{101, 1011, 5, 8}});
+    const int p2 = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{101, 1011, 5, 8}},
+                          OutroCliente);
+    TServicoGravacaoPV s1(Entrada(p1));
+    TServicoGravacaoPV s2(Entrada(p2), &outra);
+    s1.Verificar();
+    s2.Verificar();
+    QString erro;
+    const bool esperou = !concorrente([&] { s1.Gravar({}); },
+                                      [&] {
+                                          try {
+                                              s2.Gravar({});
+                                          } catch (const std::exception &x) {
+                                              erro = QString::fromUtf8(x.what());
+                                          }
+                                      },
+                                      300);
+    EXPECT_TRUE(esperou);
+    EXPECT_EQ(erro, QString());
+    EXPECT_EQ(Atendido(p1) + Atendido(p2), 5);
+    EXPECT_EQ(Atendido(p1) * Atendido(p2), 0);
+    EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 101")), 5);
+
+    // Credit: 600 and 500 against a limit of 1.000, two quotations approved at once.
+    SetUp();
+    ExecutaSQL(QStringLiteral("update cli set clilim = 1000 where cliparcod = 20"));
+    const int c1 = Pedido(QStringLiteral("AP"), QStringLiteral("DIGITANDO"), {{100, 1001, 60, 10}});
+    const int c2 = Pedido(QStringLiteral("AP"), QStringLiteral("DIGITANDO"), {{100, 1001, 50, 10}});
+    ExecutaSQL(QStringLiteral("update pv set pvplpgcod = 2"));
+    auto aprovado = [](int pvcod) {
+        TPedidoGravacaoPV e = Entrada(pvcod);
+        e.Plano = TFixtureVendas::PlanoColuna3;
+        e.StatusEscolhido = QStringLiteral("AA");
+        return e;
+    };
+    TServicoGravacaoPV sc1(aprovado(c1));
+    TServicoGravacaoPV sc2(aprovado(c2), &outra);
+    sc1.Verificar();
+    sc2.Verificar();
+    erro.clear();
+    EXPECT_FALSE(concorrente([&] { sc1.Gravar({}); },
+                             [&] {
+                                 try {
+                                     sc2.Gravar({});
+                                 } catch (const TRecusaGravacaoPV &x) {
+                                     erro = x.Message();
+                                 }
+                             },
+                             300));
+    EXPECT_EQ(erro, QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou "
+                                   "o cliente não possui nenhum limite disponível.\r\nValor:  "
+                                   "500,00\r\nLimite: 400,00\r\n"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvsta || pvsit, ',' order by pvcod) from "
+                                   "pv")),
+              QStringLiteral("AAAPROVADO,APDIGITANDO"));
+
+    // Billed on the other workstation after the checks: refused, nothing written.
+    SetUp();
+    const int f = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 5, 10}});
+    TServicoGravacaoPV sf(Entrada(f));
+    sf.Verificar();
+    outra.Execute(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0"), f);
+    const QString antes = Estado(f);
+    try {
+        sf.Gravar({});
+        ADD_FAILURE() << "gravou";
+    } catch (const TRecusaGravacaoPV &x) {
+        EXPECT_EQ(x.Message(), QStringLiteral("Este pedido não está mais disponível para "
+                                              "alteração."));
+    }
+    EXPECT_EQ(Estado(f), antes);
+
+    // No product in common (and one client, whose automatic block is armed as every save
+    // leaves it): neither waits.
+    SetUp();
+    ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S'"));
+    const int d1 = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 5, 10}});
+    const int d2 = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{102, 1021, 5, 10}});
+    TServicoGravacaoPV sd1(Entrada(d1));
+    TServicoGravacaoPV sd2(Entrada(d2), &outra);
+    sd1.Verificar();
+    sd2.Verificar();
+    erro.clear();
+    EXPECT_TRUE(concorrente([&] { sd1.Gravar({}); },
+                            [&] {
+                                try {
+                                    sd2.Gravar({});
+                                } catch (const std::exception &x) {
+                                    erro = QString::fromUtf8(x.what());
+                                }
+                            },
+                            3000));
+    EXPECT_EQ(erro, QString());
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvsit, ',') from pv")),
+              QStringLiteral("APROVADO,APROVADO"));
+}
+
+// An order of 50 lines: the checks in one round trip, the save in three (the begin with the
+// locks and reads, the writes, the commit), as many as for one line.
+TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
+{
+    TFixtureVendas fixture(dbvux());
+    std::vector<Linha> linhas;
+    for (int k = 0; k < 50; ++k) {
+        TProdutoFixture p;
+        p.Codigo = 5000 + k;
+        p.Descricao = QStringLiteral("PRODUTO %1").arg(k);
+        p.Preco = 10;
+        p.Estoque = 100;
+        p.Embalagens = {{5000 + k, QStringLiteral("UN"), 1, 0, QString(), true}};
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from pro where procod = :0"), p.Codigo))
+            fixture.Produto(p);
+        linhas.push_back({p.Codigo, p.Codigo, 3, 10});
+    }
+    for (const size_t n : {size_t(1), size_t(50)}) {
+        SCOPED_TRACE(n);
+        const int pvcod =
+            Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                   std::vector<Linha>(linhas.begin(), linhas.begin() + std::ptrdiff_t(n)));
+        TPedidoGravacaoPV e = Entrada(pvcod);
+        Parcelas(e, {{1, 1, QDate::currentDate().addDays(30), 30.0 * double(n)}});
+        TServicoGravacaoPV servico(e);
+        servico.Verificar();
+        servico.Gravar({});
+        EXPECT_EQ(servico.ViagensVerificacao(), 1u);
+        EXPECT_EQ(servico.ViagensGravacao(), 3u);
+        EXPECT_EQ(
+            Valor(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
+            3.0 * double(n));
+    }
+}
+
+// The counter loading of a counter order saved approved: a loading "MT" of the company and the
+// order's pvcarcod, in one transaction; a failure says so and writes nothing.
+TEST_F(GravacaoPVTest, CarregamentoBalcao)
+{
+    const int pvcod =
+        Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{100, 1001, 1, 10}});
+    const int car = TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, Empresa);
+    EXPECT_GT(car, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', carempparcod, carsta, cartf, "
+                                   "car_conf_cega_liberado, carobs, pvcarcod = carcod) from car "
+                                   "join pv on pvcod = :0 where carcod = :1"),
+                    VarArrayOf({pvcod, car})),
+              QStringLiteral("1 MT F N Carregamento Balcão t"));
+    try {
+        TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, 999);
+        ADD_FAILURE() << "criou";
+    } catch (const Exception &e) {
+        EXPECT_TRUE(e.Message().startsWith(
+            QStringLiteral("Erro ao recuperar recuperar carregamento do pedido.\r\n")))
+            << e.Message().toStdString();
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from car")).AsInteger(), 1);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pvcarcod from pv where pvcod = :0"), pvcod)
+                  .AsInteger(),
+              car);
+}
