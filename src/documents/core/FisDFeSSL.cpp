@@ -7,6 +7,7 @@
 #include "platform/crypto/XmlAssinatura.h"
 #include "platform/files/XmlParse.h"
 #include "platform/files/XmlSchema.h"
+#include "platform/files/XmlSerializacao.h"
 #include "platform/net/NetError.h"
 #include "platform/system/Paths.h"
 
@@ -24,6 +25,7 @@
 #include <libxml/tree.h>
 #include <libxml/xmlsave.h>
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -626,13 +628,8 @@ QString TDFeSSLXmlSignClass::AssinarDocumento(xmlDoc *doc, const QString &docEle
                                               const QString &idSignature, const QString &idAttr,
                                               const QString &idSignatureValue)
 {
-    xmlBufferPtr buffer = xmlBufferCreate();
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveDoc(ctx, doc);
-    xmlSaveClose(ctx);
-    const QString xml = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                                          xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
+    const QString xml =
+        QString::fromUtf8(SerializarDocumentoXml(doc, XML_SAVE_NO_DECL | XML_SAVE_AS_XML));
     return Assinar(xml, docElement, infElement, signatureNode, selectionNamespaces, idSignature,
                    idAttr, idSignatureValue);
 }
@@ -871,16 +868,11 @@ QString TDFeSSLXmlSignLibXml2::AssinarDocumento(xmlDoc *doc, const QString &docE
 
     // Serialised as it stands: the values are on one line and nothing is stripped afterwards
     // (a line break inside a signed value is part of what was signed).
-    // Doubled when short: no reallocation per written chunk.
-    xmlBufferPtr buffer = xmlBufferCreateSize(65536);
-    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
-    xmlSaveCtxtPtr ctx = xmlSaveToBuffer(buffer, "UTF-8", XML_SAVE_NO_DECL | XML_SAVE_AS_XML);
-    xmlSaveTree(ctx, raiz);
-    xmlSaveClose(ctx);
-    QString resultado = QString::fromUtf8(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                                          xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    return resultado;
+    try {
+        return QString::fromUtf8(SerializarNoXml(raiz, XML_SAVE_NO_DECL | XML_SAVE_AS_XML));
+    } catch (const EXmlError &e) {
+        throw EFisDFeException(e.Message());
+    }
 }
 
 bool TDFeSSLXmlSignLibXml2::Validar(const QString &conteudoXML, const QString &arquivoXSD,
@@ -1177,20 +1169,82 @@ QString TDFeSSL::AssinarXml(const QString &conteudoXML, const QString &docElemen
     return resultado;
 }
 
+namespace {
+
+// Whether each character of a UTF-8 text is one XML allows (no control character but TAB, LF and
+// CR, no U+FFFE or U+FFFF). One table look-up per byte: only the end, a control character and the
+// lead byte of U+FFFx stop the scan.
+bool CaracteresXml(const xmlChar *texto)
+{
+    static const auto parada = [] {
+        std::array<bool, 256> t{};
+        for (int c = 0; c < 0x20; ++c)
+            t[std::size_t(c)] = c != '\t' && c != '\n' && c != '\r';
+        t[0xEF] = true;
+        return t;
+    }();
+    if (texto == nullptr)
+        return true;
+    for (const xmlChar *p = texto;; ++p) {
+        while (!parada[*p])
+            ++p;
+        if (*p == '\0')
+            return true;
+        if (*p != 0xEF || (p[1] == 0xBF && (p[2] == 0xBE || p[2] == 0xBF)))
+            return false;
+    }
+}
+
+// Whether the tree is the one its text reads back as, so that signing it in place gives what
+// signing its text gives: no name with a prefix of its own (read back, it is in a namespace), no
+// attribute that reads back as a namespace declaration, only characters XML allows, and no
+// signature yet (signing again replaces one, which the wrappers of the tree may hold).
+bool ArvoreIgualAoTexto(const xmlNode *no)
+{
+    for (; no != nullptr; no = no->next) {
+        switch (no->type) {
+        case XML_ELEMENT_NODE:
+            if (xmlStrchr(no->name, ':') != nullptr || xmlStrEqual(no->name, BAD_CAST "Signature"))
+                return false;
+            for (const xmlAttr *a = no->properties; a != nullptr; a = a->next) {
+                if (xmlStrchr(a->name, ':') != nullptr ||
+                    (a->ns == nullptr && xmlStrEqual(a->name, BAD_CAST "xmlns")) ||
+                    !ArvoreIgualAoTexto(a->children))
+                    return false;
+            }
+            if (!ArvoreIgualAoTexto(no->children))
+                return false;
+            break;
+        case XML_TEXT_NODE:
+        case XML_CDATA_SECTION_NODE:
+            if (!CaracteresXml(no->content))
+                return false;
+            break;
+        default:
+            return false;
+        }
+    }
+    return true;
+}
+
+} // namespace
+
 QString TDFeSSL::AssinarXml(TFisXmlDocument &documento, const QString &docElement,
                             const QString &infElement, const QString &signatureNode,
                             const QString &selectionNamespaces, const QString &idSignature,
                             const QString &idAttr, const QString &idSignatureValue)
 {
     // A formatted text holds blanks the tree does not, and the hook works on the text: both
-    // sign the text as it would be saved.
+    // sign the text as it would be saved. So does a tree its text does not read back as.
     const int opcoes = documento.GetSaveOptionsValue();
-    if (AntesDeAssinar || (opcoes & xsoFormat) != 0 || documento.Handle() == nullptr)
+    if (AntesDeAssinar || (opcoes & xsoFormat) != 0 || documento.Handle() == nullptr ||
+        !ArvoreIgualAoTexto(xmlDocGetRootElement(documento.Handle())))
         return AssinarXml(documento.SaveToString(), docElement, infElement, signatureNode,
                           selectionNamespaces, idSignature, idAttr, idSignatureValue);
     QString resultado = SSLXmlSignClass().AssinarDocumento(
         documento.Handle(), docElement, infElement, signatureNode, selectionNamespaces, idSignature,
         idAttr, idSignatureValue);
+    documento.ArvoreAlterada(); // the signature shows in the child lists
     if ((opcoes & xsoNoDecl) == 0)
         resultado.prepend(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"));
     return resultado;

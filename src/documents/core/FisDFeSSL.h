@@ -363,8 +363,10 @@ public:
                        const QString &idSignature = QString(), const QString &idAttr = QString(),
                        const QString &idSignatureValue = QString());
     // The same for a document built in memory (the XML writers'): gives what signing its text
-    // would give, without serialising and parsing it again. The signature is added to the
-    // document.
+    // would give, without serialising and parsing it again; the signature is added to the
+    // document. A formatted document, one with an AntesDeAssinar handler, or one its text would
+    // not read back as (names with a prefix of their own, characters XML refuses, a signature
+    // already there) is signed through its text and left as it is.
     QString AssinarXml(TFisXmlDocument &documento, const QString &docElement,
                        const QString &infElement, const QString &signatureNode = QString(),
                        const QString &selectionNamespaces = QString(),

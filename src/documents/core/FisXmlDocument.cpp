@@ -1,8 +1,11 @@
 #include "documents/core/FisXmlDocument.h"
 
 #include "platform/files/XmlParse.h"
+#include "platform/files/XmlSerializacao.h"
 
 #include <libxml/xmlsave.h>
+
+#include <cstring>
 
 namespace {
 
@@ -11,13 +14,56 @@ QString Texto(const xmlChar *s)
     return s ? QString::fromUtf8(reinterpret_cast<const char *>(s)) : QString();
 }
 
-// UTF-8 bytes of a text, kept alive for one libxml2 call.
-struct Utf8
+// UTF-8 bytes of a text, kept alive for one libxml2 call. Names and most values are short ASCII:
+// those are copied into the object itself, without a heap allocation.
+class Utf8
 {
-    explicit Utf8(const QString &s) : bytes(s.toUtf8()) {}
-    const xmlChar *c() const { return reinterpret_cast<const xmlChar *>(bytes.constData()); }
-    QByteArray bytes;
+public:
+    explicit Utf8(const QString &s)
+    {
+        const qsizetype n = s.size();
+        if (n < qsizetype(sizeof(curto_))) {
+            const QChar *p = s.constData();
+            qsizetype i = 0;
+            for (; i < n && p[i].unicode() < 0x80; ++i)
+                curto_[i] = char(p[i].unicode());
+            if (i == n) {
+                curto_[n] = '\0';
+                dados_ = curto_;
+                return;
+            }
+        }
+        longo_ = s.toUtf8();
+        dados_ = longo_.constData();
+    }
+    Utf8(const Utf8 &) = delete;
+    Utf8 &operator=(const Utf8 &) = delete;
+
+    const xmlChar *c() const { return reinterpret_cast<const xmlChar *>(dados_); }
+
+private:
+    char curto_[160];
+    QByteArray longo_;
+    const char *dados_;
 };
+
+// A text node. A short text is kept inside the node, in the two pointers a text node does not
+// use, as libxml2's parser keeps small texts (XML_PARSE_COMPACT); libxml2's routines that read,
+// extend, copy or free a text know that form.
+xmlNodePtr NovoTexto(xmlDocPtr doc, const Utf8 &texto)
+{
+    const char *bytes = reinterpret_cast<const char *>(texto.c());
+    const std::size_t n = std::strlen(bytes);
+    if (n >= 2 * sizeof(void *))
+        return xmlNewDocText(doc, texto.c());
+    xmlNodePtr no = xmlNewDocText(doc, nullptr);
+    if (!no)
+        return nullptr;
+    auto *dentro = reinterpret_cast<xmlChar *>(&no->properties);
+    std::memcpy(dentro, bytes, n + 1);
+    no->content = dentro;
+    return no;
+}
 
 } // namespace
 
@@ -109,15 +155,48 @@ TFisXmlNode::TFisXmlNode(TFisXmlDocument *document, xmlNodePtr node)
         throw EFisXmlException(QStringLiteral("XmlDocument não pode ser nulo."));
     if (!node)
         throw EFisXmlException(QStringLiteral("XmlNode não pode ser nulo."));
-    for (xmlNsPtr ns = node->type == XML_ELEMENT_NODE ? node->nsDef : nullptr; ns; ns = ns->next)
-        namespaces_.items_.push_back(std::make_unique<TFisXmlNamespace>(this, ns));
-    for (xmlAttrPtr a = node->type == XML_ELEMENT_NODE ? node->properties : nullptr; a; a = a->next)
-        attributes_.items_.push_back(std::make_unique<TFisXmlAttribute>(this, a));
-    for (xmlNodePtr filho = node->children; filho; filho = filho->next) {
-        auto wrapper = std::make_unique<TFisXmlNode>(document, filho);
-        wrapper->dono_ = false;
+    if (node->type == XML_ELEMENT_NODE) {
+        for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+            namespaces_.items_.push_back(std::make_unique<TFisXmlNamespace>(this, ns));
+        for (xmlAttrPtr a = node->properties; a; a = a->next)
+            attributes_.items_.push_back(std::make_unique<TFisXmlAttribute>(this, a));
+    }
+    filhosPendentes_ = node->children != nullptr;
+}
+
+void TFisXmlNode::CompletaFilhos() const
+{
+    filhosPendentes_ = false;
+    std::vector<std::unique_ptr<TFisXmlNode>> antigos;
+    antigos.swap(childs_.items_);
+    std::size_t proximo = 0; // the wrappers follow document order: usually the next one matches
+    for (xmlNodePtr filho = node_->children; filho; filho = filho->next) {
+        std::unique_ptr<TFisXmlNode> wrapper;
+        while (proximo < antigos.size() && !antigos[proximo])
+            ++proximo;
+        if (proximo < antigos.size() && antigos[proximo]->node_ == filho) {
+            wrapper = std::move(antigos[proximo++]);
+        } else {
+            for (std::size_t i = proximo; i < antigos.size() && !wrapper; ++i) {
+                if (antigos[i] && antigos[i]->node_ == filho)
+                    wrapper = std::move(antigos[i]);
+            }
+        }
+        if (!wrapper) {
+            wrapper = std::make_unique<TFisXmlNode>(document_, filho);
+            wrapper->dono_ = false;
+        }
         childs_.items_.push_back(std::move(wrapper));
     }
+    // A wrapper left over lost its node to a change made through libxml2 directly; freeing it
+    // touches no libxml2 node.
+}
+
+void TFisXmlNode::MarcaFilhosPendentes()
+{
+    filhosPendentes_ = node_->children != nullptr;
+    for (const auto &filho : childs_.items_)
+        filho->MarcaFilhosPendentes();
 }
 
 TFisXmlNode::~TFisXmlNode()
@@ -167,22 +246,20 @@ QString TFisXmlNode::DumpToString() const
 
 void TFisXmlNode::AdicionaFilho(xmlNodePtr filho)
 {
-    xmlNodePtr adicionado = xmlAddChild(node_, filho);
-    if (!adicionado) {
+    if (!filho)
+        throw EFisXmlException(QStringLiteral("Erro ao adicionar nó"));
+    if (!xmlAddChild(node_, filho)) {
         xmlFreeNode(filho);
         throw EFisXmlException(QStringLiteral("Erro ao adicionar nó"));
     }
-    if (adicionado != filho)
-        return; // text merged into the last text child, which is wrapped already
-    auto wrapper = std::make_unique<TFisXmlNode>(document_, filho);
-    wrapper->dono_ = false;
-    childs_.items_.push_back(std::move(wrapper));
+    // Wrapped when the child list is read (a text merged into the last text child adds none).
+    filhosPendentes_ = true;
 }
 
 void TFisXmlNode::SetTextContent(const QString &texto)
 {
     static const QString inicioCData = QStringLiteral("<![CDATA[");
-    const qsizetype inicio = texto.indexOf(inicioCData);
+    const qsizetype inicio = texto.contains(u'<') ? texto.indexOf(inicioCData) : -1;
     if (inicio >= 0) {
         const qsizetype depois = inicio + inicioCData.size();
         qsizetype fim = texto.indexOf(QStringLiteral("]]>"), depois);
@@ -194,7 +271,7 @@ void TFisXmlNode::SetTextContent(const QString &texto)
                                        int(dados.size())));
         return;
     }
-    AdicionaFilho(xmlNewDocText(document_->Handle(), Utf8(texto).c()));
+    AdicionaFilho(NovoTexto(document_->Handle(), Utf8(texto)));
 }
 
 TFisXmlNode *TFisXmlNode::CreateChild(const QString &nome, const QString &namespaceURI,
@@ -273,6 +350,13 @@ TFisXmlDocument::TFisXmlDocument(const QString &nomeRaiz, const QString &namespa
     doc_ = xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0"));
     if (!doc_)
         RaiseLastError(QStringLiteral("Não foi possível criar o documento XML."));
+    // Element and attribute names are kept once in the document's dictionary, as in a parsed
+    // document, instead of one copy per node.
+    doc_->dict = xmlDictCreate();
+    if (!doc_->dict) {
+        xmlFreeDoc(doc_);
+        RaiseLastError(QStringLiteral("Não foi possível criar o documento XML."));
+    }
     if (!nomeRaiz.isEmpty())
         SetRoot(CreateElement(nomeRaiz, namespaceURI, prefixo));
 }
@@ -322,6 +406,12 @@ TFisXmlNode *TFisXmlDocument::SetRoot(std::unique_ptr<TFisXmlNode> no)
     return root_.get();
 }
 
+void TFisXmlDocument::ArvoreAlterada()
+{
+    if (root_)
+        root_->MarcaFilhosPendentes();
+}
+
 void TFisXmlDocument::Clear()
 {
     if (root_) {
@@ -368,23 +458,11 @@ void TFisXmlDocument::LoadFromBytes(const QByteArray &xml)
 
 QByteArray TFisXmlDocument::SaveToBytes() const
 {
-    // Doubled when short: a large document is not reallocated once per written chunk.
-    xmlBufferPtr buffer = xmlBufferCreateSize(16384);
-    xmlBufferSetAllocationScheme(buffer, XML_BUFFER_ALLOC_DOUBLEIT);
-    xmlSaveCtxtPtr contexto = xmlSaveToBuffer(buffer, "UTF-8", saveOptions_);
-    long resultado = -1;
-    if (contexto) {
-        resultado = xmlSaveDoc(contexto, doc_);
-        xmlSaveClose(contexto);
-    }
-    QByteArray bytes;
-    if (resultado != -1)
-        bytes = QByteArray(reinterpret_cast<const char *>(xmlBufferContent(buffer)),
-                           xmlBufferLength(buffer));
-    xmlBufferFree(buffer);
-    if (resultado == -1)
+    try {
+        return SerializarDocumentoXml(doc_, saveOptions_);
+    } catch (const EXmlError &) {
         RaiseLastError(QStringLiteral("Erro ao gravar o documento XML."));
-    return bytes;
+    }
 }
 
 QString TFisXmlDocument::SaveToString() const

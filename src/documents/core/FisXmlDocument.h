@@ -4,6 +4,10 @@
 // node wrapper owns the wrappers of its children (text nodes included), attributes and namespace
 // declarations, in document order. Elements made by CreateElement belong to the caller until
 // attached (AttachChild, SetRoot); free them before their document.
+//
+// Child wrappers are made when the child list is first read: a text set by SetTextContent, or a
+// parsed subtree, costs no wrapper until someone looks at it. Wrappers already handed out keep
+// their identity when the list is completed.
 
 #include "documents/core/fis/EFisException.h"
 
@@ -132,7 +136,12 @@ public:
     TFisXmlAttribute *PutAttribute(const QString &nome, const QString &valor);
     TFisXmlNamespace *AppendNamespace(const QString &namespaceURI, const QString &prefixo);
 
-    const TFisXMLNodeList &Childs() const { return childs_; }
+    const TFisXMLNodeList &Childs() const
+    {
+        if (filhosPendentes_)
+            CompletaFilhos();
+        return childs_;
+    }
     const TFisXMLAttributeList &Attributes() const { return attributes_; }
     const TFisXMLNamespaceList &Namespaces() const { return namespaces_; }
     TFisXmlDocument *Document() const { return document_; }
@@ -142,11 +151,15 @@ private:
     friend class TFisXmlDocument;
     void AdicionaFilho(xmlNodePtr filho);
     void TrocaDocumento(TFisXmlDocument *document);
+    // Wraps the libxml2 children that have no wrapper yet, in document order.
+    void CompletaFilhos() const;
+    void MarcaFilhosPendentes();
 
     TFisXmlDocument *document_;
     xmlNodePtr node_;
-    bool dono_ = true; // frees its libxml2 node when destroyed
-    TFisXMLNodeList childs_;
+    bool dono_ = true;                     // frees its libxml2 node when destroyed
+    mutable bool filhosPendentes_ = false; // libxml2 children without a wrapper may exist
+    mutable TFisXMLNodeList childs_;
     TFisXMLAttributeList attributes_;
     TFisXMLNamespaceList namespaces_;
 };
@@ -173,6 +186,11 @@ public:
     void LoadFromBytes(const QByteArray &xml);
     QString SaveToString() const;
     QByteArray SaveToBytes() const;
+
+    // Nodes were added to the tree through libxml2 directly: each child list is completed when
+    // next read, the wrappers already handed out kept. (Removing a wrapped node that way is not
+    // allowed.)
+    void ArvoreAlterada();
 
     TFisXmlNode *Root() const { return root_.get(); }
     int GetSaveOptionsValue() const { return saveOptions_; }

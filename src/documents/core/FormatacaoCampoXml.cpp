@@ -244,9 +244,38 @@ QString EscapaTextoXml(const QString &texto)
     return r;
 }
 
+namespace {
+
+// True when the filter would give the text back as it is: printable ASCII only (nothing to
+// unaccent, no line break), no markup character to escape, no run of blanks, nothing to trim.
+// Most values are like that; they are then neither scanned again nor copied.
+bool FiltroNaoMuda(const QString &texto, bool escapar)
+{
+    const qsizetype n = texto.size();
+    if (n == 0)
+        return false;
+    const QChar *p = texto.constData();
+    if (p[0] == u' ' || p[n - 1] == u' ')
+        return false;
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = p[i].unicode();
+        if (c < u' ' || c > u'~')
+            return false;
+        if (c == u' ' && i + 1 < n && p[i + 1] == u' ')
+            return false;
+        if (escapar && (c == u'&' || c == u'<' || c == u'>' || c == u'"' || c == u'\''))
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
 QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAcentos, bool escapar,
                        bool tratarQuebra, const QString &quebraLinha)
 {
+    if (FiltroNaoMuda(texto, escapar))
+        return texto;
     QString r = texto;
     if (retirarAcentos) {
         static const QString com =

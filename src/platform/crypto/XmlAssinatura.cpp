@@ -1,8 +1,10 @@
 #include "platform/crypto/XmlAssinatura.h"
 
 #include "platform/files/XmlParse.h"
+#include "platform/files/XmlSerializacao.h"
 
 #include <libxml/c14n.h>
+#include <libxml/uri.h>
 #include <libxml/xmlsave.h>
 
 #include <cstring>
@@ -203,10 +205,396 @@ bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId
     return true;
 }
 
+// A namespace name without scheme: libxml2's canonicaliser refuses the document.
+bool NamespaceRelativo(const xmlNode *e)
+{
+    for (const xmlNs *ns = e->nsDef; ns != nullptr; ns = ns->next) {
+        if (xmlStrlen(ns->href) == 0)
+            continue;
+        xmlURIPtr uri = xmlParseURI(reinterpret_cast<const char *>(ns->href));
+        const bool relativo = uri == nullptr || uri->scheme == nullptr || *uri->scheme == '\0';
+        xmlFreeURI(uri);
+        if (relativo)
+            return true;
+    }
+    return false;
+}
+
+// Canonical XML of an element's subtree (minus an excluded subtree, minus comments), written
+// with the rules of libxml2's canonicaliser so that both give the same bytes: the namespace axis
+// of each element worked out against a stack of the declarations written by its ancestors (the
+// inclusive form looks at the parent's level, the exclusive one at every output ancestor),
+// namespaces sorted by prefix and attributes by namespace and name, libxml2's escapes, CDATA as
+// text, empty elements as a start and an end tag. Falls short (false) on what it leaves to
+// libxml2.
+class TCanonico
+{
+public:
+    TCanonico(TCanonicalizacaoXml modo, xmlNode *excluir, QByteArray &saida)
+        : exclusiva_(modo == TCanonicalizacaoXml::C14NExclusiva), excluir_(excluir), saida_(saida)
+    {
+    }
+
+    bool Elemento(xmlNode *e)
+    {
+        if (e->nsDef != nullptr && NamespaceRelativo(e))
+            return false;
+        const TNivel nivel{pilha_.size(), inicioAnterior_, fimAnterior_};
+        Escreve("<");
+        EscreveNome(e);
+        if (!(exclusiva_ ? NamespacesExclusiva(e) : NamespacesInclusiva(e)))
+            return false;
+        inicioAnterior_ = fimAnterior_;
+        fimAnterior_ = pilha_.size();
+        Atributos(e);
+        Escreve(">");
+        for (xmlNode *f = e->children; f != nullptr; f = f->next) {
+            switch (f->type) {
+            case XML_ELEMENT_NODE:
+                if (f != excluir_ && !Elemento(f))
+                    return false;
+                break;
+            case XML_TEXT_NODE:
+            case XML_CDATA_SECTION_NODE:
+                if (f->content != nullptr)
+                    EscreveEscapado(f->content, false);
+                break;
+            case XML_COMMENT_NODE:
+                break;
+            case XML_PI_NODE:
+                Escreve("<?");
+                Escreve(f->name);
+                if (f->content != nullptr && *f->content != '\0') {
+                    Escreve(" ");
+                    EscreveInstrucao(f->content);
+                }
+                Escreve("?>");
+                break;
+            default:
+                return false; // entity references and the like: libxml2's
+            }
+        }
+        Escreve("</");
+        EscreveNome(e);
+        Escreve(">");
+        pilha_.resize(nivel.fim);
+        inicioAnterior_ = nivel.inicioAnterior;
+        fimAnterior_ = nivel.fimAnterior;
+        return true;
+    }
+
+private:
+    struct TNivel
+    {
+        std::size_t fim, inicioAnterior, fimAnterior;
+    };
+
+    static const xmlChar *OuVazio(const xmlChar *s)
+    {
+        return s != nullptr ? s : reinterpret_cast<const xmlChar *>("");
+    }
+
+    static bool EhNamespaceXml(const xmlNs *ns)
+    {
+        return ns != nullptr && xmlStrEqual(ns->prefix, BAD_CAST "xml") &&
+               xmlStrEqual(ns->href, XML_XML_NAMESPACE);
+    }
+
+    void Acrescenta(const char *s, std::size_t n) { saida_.Acrescenta(s, n); }
+    void Escreve(const char *s) { saida_.Escreve(s); }
+    void Escreve(const xmlChar *s) { saida_.Escreve(s); }
+
+    void EscreveNome(const xmlNode *e)
+    {
+        if (e->ns != nullptr && xmlStrlen(e->ns->prefix) > 0) {
+            Escreve(e->ns->prefix);
+            Escreve(":");
+        }
+        Escreve(e->name);
+    }
+
+    // Text: & < > and CR escaped; attribute values: & < " TAB LF CR.
+    void EscreveEscapado(const xmlChar *texto, bool atributo)
+    {
+        const char *inicio = reinterpret_cast<const char *>(texto);
+        const char *p = inicio;
+        for (; *p != '\0'; ++p) {
+            const char *troca = nullptr;
+            switch (*p) {
+            case '&':
+                troca = "&amp;";
+                break;
+            case '<':
+                troca = "&lt;";
+                break;
+            case '>':
+                troca = atributo ? nullptr : "&gt;";
+                break;
+            case '"':
+                troca = atributo ? "&quot;" : nullptr;
+                break;
+            case '\t':
+                troca = atributo ? "&#x9;" : nullptr;
+                break;
+            case '\n':
+                troca = atributo ? "&#xA;" : nullptr;
+                break;
+            case '\r':
+                troca = "&#xD;";
+                break;
+            default:
+                break;
+            }
+            if (troca != nullptr) {
+                Acrescenta(inicio, std::size_t(p - inicio));
+                Escreve(troca);
+                inicio = p + 1;
+            }
+        }
+        Acrescenta(inicio, std::size_t(p - inicio));
+    }
+
+    void EscreveInstrucao(const xmlChar *texto)
+    {
+        for (const xmlChar *p = texto; *p != '\0'; ++p) {
+            if (*p == '\r')
+                Escreve("&#xD;");
+            else
+                Acrescenta(reinterpret_cast<const char *>(p), 1);
+        }
+    }
+
+    // A namespace name is written between double quotes as it stands; one holding a double quote
+    // is written otherwise by libxml2.
+    bool EscreveNamespace(const xmlNs *ns)
+    {
+        if (ns->href != nullptr && xmlStrchr(ns->href, '"') != nullptr)
+            return false;
+        if (ns->prefix != nullptr) {
+            Escreve(" xmlns:");
+            Escreve(ns->prefix);
+            Escreve("=\"");
+        } else {
+            Escreve(" xmlns=\"");
+        }
+        if (ns->href != nullptr)
+            Escreve(ns->href);
+        Escreve("\"");
+        return true;
+    }
+
+    // Inserted before the first one not below it, as libxml2's sorted list does.
+    template <class T, class Compara>
+    static void InsereOrdenado(std::vector<T *> &lista, T *item, Compara compara)
+    {
+        auto pos = lista.begin();
+        while (pos != lista.end() && compara(*pos, item) < 0)
+            ++pos;
+        lista.insert(pos, item);
+    }
+
+    static int ComparaNs(const xmlNs *a, const xmlNs *b)
+    {
+        return a == b ? 0 : xmlStrcmp(a->prefix, b->prefix);
+    }
+
+    static int ComparaAtributos(const xmlAttr *a, const xmlAttr *b)
+    {
+        if (a == b)
+            return 0;
+        if (a->ns == b->ns)
+            return xmlStrcmp(a->name, b->name);
+        if (a->ns == nullptr)
+            return -1;
+        if (b->ns == nullptr)
+            return 1;
+        if (a->ns->prefix == nullptr)
+            return -1;
+        if (b->ns->prefix == nullptr)
+            return 1;
+        const int r = xmlStrcmp(a->ns->href, b->ns->href);
+        return r != 0 ? r : xmlStrcmp(a->name, b->name);
+    }
+
+    // Whether the same prefix is bound to the same name by a declaration already written: the
+    // inclusive form searches the parent's level (all of the empty default's stack), the
+    // exclusive form the whole stack.
+    bool JaEscrito(const xmlNs *ns) const
+    {
+        const xmlChar *prefixo = OuVazio(ns != nullptr ? ns->prefix : nullptr);
+        const xmlChar *href = OuVazio(ns != nullptr ? ns->href : nullptr);
+        const bool vazio = *prefixo == '\0' && *href == '\0';
+        const std::size_t inicio = exclusiva_ || vazio ? 0 : inicioAnterior_;
+        for (std::size_t i = pilha_.size(); i > inicio; --i) {
+            const xmlNs *outro = pilha_[i - 1];
+            if (xmlStrEqual(prefixo, OuVazio(outro->prefix)))
+                return xmlStrEqual(href, OuVazio(outro->href));
+        }
+        return vazio;
+    }
+
+    bool NamespacesInclusiva(xmlNode *e)
+    {
+        std::vector<xmlNs *> &lista = namespaces_;
+        lista.clear();
+        bool temPadrao = false;
+        for (xmlNode *n = e; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
+            for (xmlNs *ns = n->nsDef; ns != nullptr; ns = ns->next) {
+                if (xmlStrEqual(ns->prefix, BAD_CAST "xml") ||
+                    xmlSearchNs(e->doc, e, ns->prefix) != ns)
+                    continue;
+                const bool escrito = JaEscrito(ns);
+                pilha_.push_back(ns);
+                if (!escrito)
+                    InsereOrdenado(lista, ns, ComparaNs);
+                if (xmlStrlen(ns->prefix) == 0)
+                    temPadrao = true;
+            }
+        }
+        if (!temPadrao && !JaEscrito(nullptr))
+            Escreve(" xmlns=\"\"");
+        for (const xmlNs *ns : lista)
+            if (!EscreveNamespace(ns))
+                return false;
+        return true;
+    }
+
+    bool NamespacesExclusiva(xmlNode *e)
+    {
+        std::vector<xmlNs *> &lista = namespaces_;
+        lista.clear();
+        bool temPadrao = false;
+        bool usaPadraoVazio = false;
+        xmlNs *ns = e->ns;
+        if (ns == nullptr) {
+            ns = xmlSearchNs(e->doc, e, nullptr);
+            usaPadraoVazio = true;
+        }
+        if (ns != nullptr && !EhNamespaceXml(ns)) {
+            if (!JaEscrito(ns))
+                InsereOrdenado(lista, ns, ComparaNs);
+            pilha_.push_back(ns);
+            if (xmlStrlen(ns->prefix) == 0)
+                temPadrao = true;
+        }
+        for (xmlAttr *a = e->properties; a != nullptr; a = a->next) {
+            if (a->ns != nullptr && !EhNamespaceXml(a->ns)) {
+                const bool escrito = JaEscrito(a->ns);
+                pilha_.push_back(a->ns);
+                if (!escrito)
+                    InsereOrdenado(lista, a->ns, ComparaNs);
+                if (xmlStrlen(a->ns->prefix) == 0)
+                    temPadrao = true;
+            } else if (a->ns != nullptr && xmlStrlen(a->ns->prefix) == 0 &&
+                       xmlStrlen(a->ns->href) == 0) {
+                usaPadraoVazio = true;
+            }
+        }
+        if (usaPadraoVazio && !temPadrao && !JaEscrito(nullptr))
+            Escreve(" xmlns=\"\"");
+        for (const xmlNs *n : lista)
+            if (!EscreveNamespace(n))
+                return false;
+        return true;
+    }
+
+    void Atributos(xmlNode *e)
+    {
+        std::vector<xmlAttr *> &lista = atributos_;
+        lista.clear();
+        for (xmlAttr *a = e->properties; a != nullptr; a = a->next)
+            InsereOrdenado(lista, a, ComparaAtributos);
+        for (const xmlAttr *a : lista) {
+            Escreve(" ");
+            if (a->ns != nullptr && xmlStrlen(a->ns->prefix) > 0) {
+                Escreve(a->ns->prefix);
+                Escreve(":");
+            }
+            Escreve(a->name);
+            Escreve("=\"");
+            const xmlNode *filho = a->children;
+            if (filho != nullptr && filho->next == nullptr && filho->type == XML_TEXT_NODE) {
+                if (filho->content != nullptr)
+                    EscreveEscapado(filho->content, true);
+            } else if (xmlChar *valor = xmlNodeListGetString(e->doc, a->children, 1)) {
+                EscreveEscapado(valor, true);
+                xmlFree(valor);
+            }
+            Escreve("\"");
+        }
+    }
+
+    bool exclusiva_;
+    xmlNode *excluir_;
+    TSaidaXml saida_;
+    // Sorted namespaces and attributes of the element being written (used before its children).
+    std::vector<xmlNs *> namespaces_;
+    std::vector<xmlAttr *> atributos_;
+    std::vector<xmlNs *> pilha_;
+    std::size_t inicioAnterior_ = 0;
+    std::size_t fimAnterior_ = 0;
+};
+
+// Whether our walk takes the subset; elemento is set to the apex when the whole document is
+// asked for.
+bool CanonicoProprio(xmlDoc *doc, xmlNode *&elemento, TCanonicalizacaoXml modo)
+{
+    if (doc == nullptr || doc->type != XML_DOCUMENT_NODE || doc->charset != XML_CHAR_ENCODING_UTF8)
+        return false;
+    if (elemento == nullptr) {
+        // The whole document: its element, with nothing around it that would be written.
+        for (xmlNode *n = doc->children; n != nullptr; n = n->next) {
+            if (n->type == XML_ELEMENT_NODE) {
+                if (elemento != nullptr)
+                    return false;
+                elemento = n;
+            } else if (n->type != XML_COMMENT_NODE && n->type != XML_DTD_NODE) {
+                return false;
+            }
+        }
+        return elemento != nullptr;
+    }
+    if (elemento->type != XML_ELEMENT_NODE || elemento->doc != doc)
+        return false;
+    for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE;
+         a = a->parent) {
+        if (a->nsDef != nullptr && NamespaceRelativo(a))
+            return false;
+        // xml: attributes of the ancestors are inherited by the inclusive form of a subset.
+        if (modo == TCanonicalizacaoXml::C14N_1_0)
+            for (xmlAttr *at = a->properties; at != nullptr; at = at->next)
+                if (at->ns != nullptr && xmlStrEqual(at->ns->prefix, BAD_CAST "xml"))
+                    return false;
+    }
+    return true;
+}
+
 } // namespace
+
+bool CanonicalizarXmlProprio(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
+                             xmlNode *excluir, QByteArray &saida)
+{
+    saida.clear();
+    xmlNode *apex = elemento;
+    if (!CanonicoProprio(doc, apex, modo))
+        return false;
+    if (excluir != nullptr && Dentro(apex, excluir))
+        return true; // the whole subset is excluded
+    TCanonico canonico(modo, excluir, saida);
+    return canonico.Elemento(apex);
+}
 
 QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
                             xmlNode *excluir)
+{
+    QByteArray saida;
+    if (CanonicalizarXmlProprio(doc, elemento, modo, excluir, saida))
+        return saida;
+    return CanonicalizarXmlLibXml2(doc, elemento, modo, excluir);
+}
+
+QByteArray CanonicalizarXmlLibXml2(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
+                                   xmlNode *excluir)
 {
     TSubconjunto subconjunto{elemento, excluir};
     xmlOutputBufferPtr saida = xmlAllocOutputBuffer(nullptr);
@@ -228,12 +616,16 @@ QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml 
 
 QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo)
 {
+    // Our walk reads the subtree and its ancestors only.
+    QByteArray saida;
+    if (CanonicalizarXmlProprio(elemento->doc, elemento, modo, nullptr, saida))
+        return saida;
     // Attributes of the xml namespace are inherited by the inclusive form: the whole walk then.
     for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE; a = a->parent)
         for (xmlAttr *at = a->properties; at != nullptr; at = at->next)
             if (at->ns != nullptr && at->ns->prefix != nullptr &&
                 xmlStrEqual(at->ns->prefix, reinterpret_cast<const xmlChar *>("xml")))
-                return CanonicalizarXml(elemento->doc, elemento, modo);
+                return CanonicalizarXmlLibXml2(elemento->doc, elemento, modo);
     TXmlDocPtr copia(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
     xmlNode *raiz = xmlDocCopyNode(elemento, copia.get(), 1);
     if (raiz == nullptr)
@@ -249,7 +641,7 @@ QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo)
         }
         xmlFree(emEscopo);
     }
-    return CanonicalizarXml(copia.get(), nullptr, modo);
+    return CanonicalizarXmlLibXml2(copia.get(), nullptr, modo);
 }
 
 bool CanonicalizacaoDaUri(const QByteArray &uri, TCanonicalizacaoXml &modo)

@@ -17,11 +17,24 @@ inline constexpr const char *NamespaceXmlDSig = "http://www.w3.org/2000/09/xmlds
 // the namespace declarations in scope from the ancestors), without the subtree of excluir (the
 // enveloped signature) when given; elemento nullptr canonicalises the whole document. Comments
 // are left out. Raises ECryptoError when libxml2 fails.
+//
+// Our own walk over the subtree writes the bytes libxml2's canonicaliser writes, rule for rule
+// (namespace axis, attribute order, escapes); a tree it does not take (entity references, xml:
+// attributes inherited from outside the subset, odd namespace names, nodes outside the root)
+// goes to libxml2's.
 QByteArray CanonicalizarXml(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
                             xmlNode *excluir = nullptr);
 
-// The same canonical form of a small subtree, computed on a copy of it that declares the
-// namespaces in scope (what CanonicalizarXml gives, without walking the whole document).
+// Our walk alone: false (saida left unspecified) for a tree it leaves to libxml2.
+bool CanonicalizarXmlProprio(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
+                             xmlNode *excluir, QByteArray &saida);
+
+// The same through libxml2's canonicaliser, which walks the whole document: the fallback of
+// CanonicalizarXml and its yardstick in tests.
+QByteArray CanonicalizarXmlLibXml2(xmlDoc *doc, xmlNode *elemento, TCanonicalizacaoXml modo,
+                                   xmlNode *excluir = nullptr);
+
+// The same canonical form of a small subtree (SignedInfo), without walking the whole document.
 QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo);
 
 // The algorithms named by the URIs of XML-Signature; false for an unknown URI.

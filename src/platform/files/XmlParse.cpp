@@ -90,7 +90,7 @@ TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype lim
     ctxt->sax->internalSubset = SubconjuntoInterno;
     ctxt->sax->externalSubset = nullptr;
     // Explicit options: no network; never NOENT, DTDLOAD, DTDATTR or HUGE.
-    const int opcoes = XML_PARSE_NONET;
+    const int opcoes = XML_PARSE_NONET | XML_PARSE_COMPACT;
     TXmlDocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr,
                                      encoding, opcoes));
     if (estado.doctype)

@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeSSL.h"
+#include "documents/core/FisXmlBase.h"
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "documents/core/tests/NFeTeste.h"
@@ -11,6 +12,7 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -280,6 +282,89 @@ TEST(DFeSSL, DeclarationAndBeforeSigningHandler)
                  }).isEmpty());
     EXPECT_EQ(MensagemDe([&] { ssl->AssinarXml(nfe, "CTe", "infCte"); }),
               QStringLiteral("Elemento CTe não encontrado no XML"));
+}
+
+// A document is signed in place only when its text reads back as the same tree; otherwise it is
+// signed through its text, with the text's result or the parser's refusal.
+TEST(DFeSSL, DocumentSignedInPlaceOnlyWhenItsTextReadsBackTheSame)
+{
+    auto ssl = NovoSSL();
+    ssl->SetSSLC14NMode(TSSLC14NMode::cmC14N_EXCLUSIVE);
+    const struct
+    {
+        const char *descricao;
+        std::function<void(TFisXmlDocument &)> monta;
+    } casos[] = {
+        {"prefixo no nome",
+         [](TFisXmlDocument &d) {
+             auto raiz = d.CreateElement("nfe:NFe");
+             raiz->AppendNamespace("http://www.portalfiscal.inf.br/nfe", "nfe");
+             TFisXmlNode *inf = raiz->CreateChild("nfe:infNFe");
+             inf->PutAttribute("Id", "NFe1");
+             inf->CreateChild("nfe:x")->SetTextContent("v");
+             d.SetRoot(std::move(raiz));
+         }},
+        {"atributo xmlns",
+         [](TFisXmlDocument &d) {
+             auto raiz = d.CreateElement("NFe");
+             raiz->PutAttribute("xmlns", "urn:x");
+             raiz->CreateChild("infNFe")->PutAttribute("Id", "NFe1");
+             d.SetRoot(std::move(raiz));
+         }},
+        {"caractere de controle",
+         [](TFisXmlDocument &d) {
+             auto raiz = d.CreateElement("NFe", "http://www.portalfiscal.inf.br/nfe");
+             TFisXmlNode *inf = raiz->CreateChild("infNFe");
+             inf->PutAttribute("Id", "NFe1");
+             inf->CreateChild("x")->SetTextContent(QStringLiteral("a\u0001b"));
+             d.SetRoot(std::move(raiz));
+         }},
+        {"já assinado",
+         [&](TFisXmlDocument &d) {
+             d.LoadFromString(ssl->AssinarXml(GerarNFeTeste(1), "NFe", "infNFe"));
+         }},
+    };
+    // The signed text, or the refusal's message.
+    auto resultado = [](auto &&assinar) {
+        try {
+            return assinar();
+        } catch (const EFisDFeException &e) {
+            return QStringLiteral("recusado: ") + e.Message();
+        }
+    };
+    for (const auto &c : casos) {
+        TFisXmlDocument documento;
+        documento.SetSaveOptions(xsoNoDecl);
+        c.monta(documento);
+        const QString texto = documento.SaveToString();
+        const QString peloTexto =
+            resultado([&] { return ssl->AssinarXml(texto, "NFe", "infNFe"); });
+        const QString doDocumento =
+            resultado([&] { return ssl->AssinarXml(documento, "NFe", "infNFe"); });
+        EXPECT_EQ(doDocumento, peloTexto) << c.descricao;
+        EXPECT_EQ(documento.SaveToString(), texto) << c.descricao; // left as it was
+        QString erro;
+        if (!peloTexto.startsWith(QStringLiteral("recusado"))) {
+            EXPECT_TRUE(ssl->ValidarAssinaturaXml(doDocumento, erro))
+                << c.descricao << erro.toStdString();
+        }
+    }
+
+    // Signed in place: the signature shows in the child list, the wrappers handed out stay.
+    TFisXmlDocument documento("NFe", "http://www.portalfiscal.inf.br/nfe");
+    documento.SetSaveOptions(xsoNoDecl | xsoNoEmpty);
+    TFisXmlNode *inf = documento.Root()->CreateChild("infNFe");
+    inf->PutAttribute("Id", "NFe1");
+    inf->CreateChild("x")->SetTextContent("v");
+    ASSERT_EQ(documento.Root()->Childs().Count(), 1);
+    const QString assinado = ssl->AssinarXml(documento, "NFe", "infNFe");
+    ASSERT_EQ(documento.Root()->Childs().Count(), 2);
+    EXPECT_EQ(documento.Root()->Childs()[0], inf);
+    EXPECT_EQ(documento.Root()->Childs()[1]->GetLocalName(), "Signature");
+    TSignature lida;
+    LerSignature(documento.Root()->Childs().FindByLocalName("Signature"), lida);
+    EXPECT_EQ(lida.URI, "#NFe1");
+    EXPECT_TRUE(assinado.contains(lida.SignatureValue));
 }
 
 TEST(DFeSSL, SchemaValidationStaysInsideItsFolder)

@@ -117,6 +117,32 @@ TEST(XmlDocument, ConstrucaoTextoCDataEAtributos)
     EXPECT_EQ(lido.Root()->Childs().FindByName("c")->GetContent(), "<b>x</b> & y");
 }
 
+// Texts get their wrappers when the child list is read; the wrappers already handed out keep
+// their place and identity, also when the list is read between additions.
+TEST(XmlDocument, FilhosEntremeadosDeTextosMantemIdentidade)
+{
+    TFisXmlDocument doc("r");
+    TFisXmlNode *raiz = doc.Root();
+    TFisXmlNode *a = raiz->CreateChild("a");
+    raiz->SetTextContent("t1");
+    EXPECT_EQ(raiz->Childs().Count(), 2);
+    raiz->SetTextContent("t2"); // joins the text before it
+    TFisXmlNode *b = raiz->CreateChild("b");
+    b->SetTextContent("v");
+    raiz->SetTextContent("t3");
+    const TFisXMLNodeList &filhos = raiz->Childs();
+    ASSERT_EQ(filhos.Count(), 4);
+    EXPECT_EQ(filhos[0], a);
+    EXPECT_EQ(filhos[1]->GetContent(), "t1t2");
+    EXPECT_EQ(filhos[2], b);
+    EXPECT_EQ(filhos[3]->GetContent(), "t3");
+    EXPECT_EQ(filhos[1]->Document(), &doc);
+    EXPECT_EQ(b->Childs().Count(), 1);
+    EXPECT_EQ(raiz->Childs().FindByName("b"), b);
+    doc.SetSaveOptions(xsoNoDecl);
+    EXPECT_EQ(doc.SaveToString(), "<r><a/>t1t2<b>v</b>t3</r>\n");
+}
+
 TEST(XmlDocument, FilhoDeOutroDocumentoEAdotado)
 {
     TFisXmlDocument destino;
@@ -186,6 +212,22 @@ TEST(XmlBase, FiltroDeTexto)
     EXPECT_EQ(TratarTextoXml(true, "  Ação   çé\tfim  "), "Acao ce fim");
     EXPECT_EQ(TratarTextoXml(true, "a\r\nb\rc", true, true, ";"), "a;b;c");
     EXPECT_EQ(TratarTextoXml(false, "a & <b>", false), "a & <b>");
+    // Printable ASCII that needs nothing comes back as it is; one blank too many does not.
+    const struct
+    {
+        QString texto, esperado;
+    } casos[] = {
+        {"PRODUTO 1 - 'A' & \"B\"", "PRODUTO 1 - 'A' & \"B\""},
+        {"x", "x"},
+        {"ab  cd", "ab cd"},
+        {"ab ", "ab"},
+        {"a;b", "a;b"},
+        {"ab\ncd", "ab;cd"},
+        {"", ""},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TratarTextoXml(true, c.texto, true, true, ";"), c.esperado)
+            << c.texto.toStdString();
 }
 
 TEST(XmlBase, AssinaturaEmTextoELida)
