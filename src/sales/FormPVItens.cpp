@@ -34,10 +34,12 @@
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPV.h"
 
-#include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <cmath>
+#include <tuple>
 
 // The items page: the item line (product, packaging, price, quantity and discount), the item
 // grid, the checks and the writing of a line.
@@ -73,8 +75,8 @@ enum ColunaPreco {
 };
 
 // The price row of a product and packaging for the order: :0 book, :1 seller, :2 client,
-// :3 plan, :4 collection type, :5 the product code as text, :6 and :7 the book, :8 product,
-// :9 packaging, :10 client, :11 company.
+// :3 plan, :4 collection type, :5 the product code as text, :6 client, :7 company, :8 and :9
+// the book, :10 product, :11 packaging (values are given in the order the names first occur).
 const QString SQLPrecoProduto = QStringLiteral(
     "select round(fprvltab,2), fprpercdesctab, round(fprvlven,2), fprpercdesc, fprpercaumtab, "
     "fprpromcod, fprmens, "
@@ -89,9 +91,9 @@ const QString SQLPrecoProduto = QStringLiteral(
     "coalesce(uvealtura,0)*coalesce(uvelargura,0)*coalesce(uveprofundidade,0) as prometrocubico "
     "from f_preco(cast(:0 as integer),cast(:1 as integer),cast(:2 as integer),"
     "cast(:3 as integer),cast(:4 as integer),cast(:5 as text),null) "
-    "join cli on cliparcod = :10 "
+    "join cli on cliparcod = :6 "
     "join pro on fprprocod = procod "
-    "join est on fprprocod = estprocod and estempparcod = :11 "
+    "join est on fprprocod = estprocod and estempparcod = :7 "
     "join emp on estempparcod = empparcod "
     "join par pemp on pemp.parcod = empparcod "
     "left join mun memp on memp.muncod = pemp.parmuncod "
@@ -99,14 +101,14 @@ const QString SQLPrecoProduto = QStringLiteral(
     "left join marcas on marcascod = promarcascod "
     "left join tribpro on empregtribcod = tribproregtribcod "
     "and tribprouforig = memp.munufsigla "
-    "and tribproufdest = (select lpuf from lp where lpcod = :6) "
+    "and tribproufdest = (select lpuf from lp where lpcod = :8) "
     "and tribproprocod = procod "
     "left join trib on empregtribcod = tribregtribcod "
     "and tribuforig = memp.munufsigla "
-    "and tribufdest = (select lpuf from lp where lpcod = :7) "
+    "and tribufdest = (select lpuf from lp where lpcod = :9) "
     "and tribncm = proncm "
     "left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) "
-    "where fprprocod = :8 and fprembcod = :9");
+    "where fprprocod = :10 and fprembcod = :11");
 
 const QString SQLST = QStringLiteral("select frrstvlst from f_retornar_st(:0, :1, :2, "
                                      "cast(:3 as numeric), cast(:4 as numeric))");
@@ -143,7 +145,6 @@ void TFormPV::MontaPaginaItens()
     GroupBox1 = new TGroupBox(tsItens);
     GroupBox1->SetName(QStringLiteral("GroupBox1"));
     vi->addWidget(GroupBox1);
-    auto *g = new QGridLayout(GroupBox1);
 
     // The editable controls first, in their tab order.
     EditProCod = NovoEdit(GroupBox1, QStringLiteral("EditProCod"), false);
@@ -207,54 +208,50 @@ void TFormPV::MontaPaginaItens()
     sbCesta->SetCaption(QStringLiteral("Cesta"));
     sbCesta->SetHint(QStringLiteral("Adicionar cesta"));
 
-    auto rotulo = [&](const char *texto, int linha, int coluna) {
-        g->addWidget(new TLabel(QString::fromUtf8(texto), GroupBox1), linha, coluna);
+    // Four rows: product and packaging; information, stocks and marks; prices, quantity and
+    // discount; taxes and final values.
+    auto *g = new QVBoxLayout(GroupBox1);
+    auto linha = [&](std::initializer_list<std::tuple<const char *, QWidget *, int>> itens) {
+        auto *h = new QHBoxLayout;
+        for (const auto &[texto, controle, largura] : itens) {
+            if (texto)
+                h->addWidget(new TLabel(QString::fromUtf8(texto), GroupBox1));
+            if (largura > 0)
+                controle->setFixedWidth(largura);
+            h->addWidget(controle, largura > 0 ? 0 : 1);
+        }
+        if (std::all_of(itens.begin(), itens.end(),
+                        [](const auto &i) { return std::get<2>(i) > 0; }))
+            h->addStretch(1);
+        g->addLayout(h);
     };
-    g->addWidget(bbseta, 0, 0);
-    g->addWidget(bbPro, 0, 1);
-    g->addWidget(EditProCod, 0, 2);
-    g->addWidget(EditProDes, 0, 3, 1, 5);
-    rotulo("Embalagem", 0, 8);
-    g->addWidget(EditEmbDes, 0, 9);
-    rotulo("Master", 0, 10);
-    g->addWidget(EditMaster, 0, 11);
-    rotulo("Un", 0, 12);
-    g->addWidget(EditUn, 0, 13);
-    g->addWidget(bbOrigemPreco, 0, 14);
-    g->addWidget(bbDescQtde, 0, 15);
-    g->addWidget(sbCesta, 0, 16);
-    rotulo("Informações Adicionais", 1, 0);
-    g->addWidget(EditInfoAdicional, 1, 2, 1, 4);
-    rotulo("Ped.Cliente", 1, 6);
-    g->addWidget(Edit1, 1, 7);
-    rotulo("Estoque Loja 1", 1, 8);
-    g->addWidget(EditEstoqueGerencial, 1, 9);
-    rotulo("Estoque Loja 2", 1, 10);
-    g->addWidget(EditEstoqueContabil, 1, 11);
-    rotulo("Desc/Qtde", 1, 12);
-    g->addWidget(EditDescQtdeCod, 1, 13);
-    rotulo("Promoção", 1, 14);
-    g->addWidget(EditPromocao, 1, 15, 1, 2);
-    int coluna = 0;
-    for (const auto &[texto, edit] : std::initializer_list<std::pair<const char *, TEdit *>>{
-             {"Vl.Produto", EditVlProduto},
-             {"%Desc", EditPercDesc},
-             {"%Aum", EditPercAum},
-             {"Vl.Venda", EditVlVenda},
-             {"Vl.Unit", EditVlUnit},
-             {"Quantidade", EditQtde},
-             {"%Desc.Apl", EditPercDescAplicado},
-             {"Vl. ST", EditPviVlST}}) {
-        rotulo(texto, 2, coluna);
-        g->addWidget(edit, 2, coluna + 1);
-        coluna += 2;
-    }
-    rotulo("Vl IPI", 3, 0);
-    g->addWidget(EditPviVlIPI, 3, 1);
-    rotulo("Vl.Final", 3, 2);
-    g->addWidget(EditPviVlFinal, 3, 3);
-    rotulo("Vl. Final Unit.", 3, 4);
-    g->addWidget(EditPviVlFinalUnit, 3, 5);
+    linha({{nullptr, bbseta, 24},
+           {nullptr, bbPro, 45},
+           {nullptr, EditProCod, 80},
+           {nullptr, EditProDes, 0},
+           {"Embalagem", EditEmbDes, 110},
+           {"Master", EditMaster, 45},
+           {"Un", EditUn, 35},
+           {nullptr, bbOrigemPreco, 28},
+           {nullptr, bbDescQtde, 28},
+           {nullptr, sbCesta, 50}});
+    linha({{"Informações Adicionais", EditInfoAdicional, 0},
+           {"Ped.Cliente", Edit1, 80},
+           {"Estoque Loja 1", EditEstoqueGerencial, 70},
+           {"Estoque Loja 2", EditEstoqueContabil, 70},
+           {"Desc/Qtde", EditDescQtdeCod, 50},
+           {"Promoção", EditPromocao, 50}});
+    linha({{"Vl.Produto", EditVlProduto, 80},
+           {"%Desc", EditPercDesc, 55},
+           {"%Aum", EditPercAum, 55},
+           {"Vl.Venda", EditVlVenda, 80},
+           {"Vl.Unit", EditVlUnit, 80},
+           {"Quantidade", EditQtde, 70},
+           {"%Desc.Apl", EditPercDescAplicado, 60}});
+    linha({{"Vl. ST", EditPviVlST, 80},
+           {"Vl IPI", EditPviVlIPI, 80},
+           {"Vl.Final", EditPviVlFinal, 100},
+           {"Vl. Final Unit.", EditPviVlFinalUnit, 100}});
 
     DBGrid2 = new TDBGrid(tsItens);
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
@@ -373,6 +370,8 @@ void TFormPV::MontaPaginaItens()
     bbOrigemPreco->OnClick = {this, &TFormPV::bbOrigemPrecoClick};
     bbDescQtde->OnClick = {this, &TFormPV::bbDescQtdeClick};
     sbCesta->OnClick = {this, &TFormPV::sbCestaClick};
+    // The running weight of the order shows in the status bar's third panel.
+    StatusBar1->Panels()[2].SetWidth(170);
     HabilitarLinhaItem(false);
 }
 
@@ -547,10 +546,12 @@ bool TFormPV::BuscarProduto()
         contaCodigoBarras = QStringLiteral("u.uvecodbar = Cast(:0 as VarChar(254)) and ");
     }
     const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
+    // Parameters take their values in the order they first occur: :0, then :1, then :2.
     const QString filtroVendedor =
         FiltroProdutosVendedor.isEmpty()
             ? QString()
-            : QStringLiteral("join rcapro on rcaproprocod = procod and rcaprorcaparcod = :2 ");
+            : QStringLiteral(" and exists (select 1 from rcapro where rcaproprocod = procod and "
+                             "rcaprorcaparcod = :2)");
     Variant linha;
     if (!chave.IsNull())
         linha = RetornaValorSQL(
@@ -559,9 +560,10 @@ bool TFormPV::BuscarProduto()
                 contaCodigoBarras +
                 QStringLiteral("u.uvedispven = 'S') as qtde, procod, proembmaster, uveun "
                                "from pro join uve on uveprocod = procod and uvedispven = 'S' "
-                               "join est on estprocod = uveprocod and estempparcod = :1 "
-                               "and estdispven = 'S' ") +
-                filtroVendedor + QStringLiteral("where ") + condicao + QStringLiteral(" limit 1"),
+                               "join est on estprocod = uveprocod and estdispven = 'S' "
+                               "where ") +
+                condicao + QStringLiteral(" and estempparcod = :1") + filtroVendedor +
+                QStringLiteral(" limit 1"),
             filtroVendedor.isEmpty()
                 ? VarArrayOf(
                       {chave, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()})
@@ -643,8 +645,8 @@ void TFormPV::CarregarDadosProduto()
         SQLPrecoProduto,
         VarArrayOf({LivroPreco, QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger(),
                     cliente, plano, QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger(),
-                    QString::number(produto), LivroPreco, LivroPreco, produto, embalagem, cliente,
-                    empresa}));
+                    QString::number(produto), cliente, empresa, LivroPreco, LivroPreco, produto,
+                    embalagem}));
     const int iReservado = leitura.Add(
         QStringLiteral("select pviqtdeate from pvi where pvipvcod=:0 and pviprocod=:1"),
         VarArrayOf({QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), produto}));

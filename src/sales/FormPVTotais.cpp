@@ -24,12 +24,12 @@
 #include "sales/ServicoAutorizacaoDesconto.h"
 
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QLayout>
 
 #include <functional>
+#include <tuple>
 #include <vector>
 
 // The totals strip of the desk order: the totals from the lines, the general discount (spread
@@ -43,11 +43,11 @@ const QString DicaDesconto = QStringLiteral(
     "Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal");
 
 // The order's open header request is kept in the order dataset's read-only column descpvcod.
-void DefineRequisicaoCabecalho(TDataSet &pv, int codigo)
+void DefineRequisicaoCabecalho(TDataSet &pv, const Variant &codigo)
 {
     TField &f = pv.FieldByName(QStringLiteral("descpvcod"));
     f.SetReadOnly(false);
-    f.SetAsInteger(codigo);
+    f.SetValue(codigo);
     f.SetReadOnly(true);
 }
 
@@ -109,7 +109,7 @@ public:
         for (size_t c = 0; c < std::size(CamposPedido); ++c) {
             TField &f = pv.FieldByName(QString::fromLatin1(CamposPedido[c]));
             if (f.ReadOnly())
-                DefineRequisicaoCabecalho(pv, pedido_[c].AsInteger());
+                DefineRequisicaoCabecalho(pv, pedido_[c]);
             else
                 f.SetValue(pedido_[c]);
         }
@@ -145,8 +145,8 @@ QWidget *TFormPV::MontaFaixaTotais(QWidget *pai)
 {
     auto *totais = new QWidget(pai);
     totais->setObjectName(QStringLiteral("PanelTotais"));
-    auto *ht = new QHBoxLayout(totais);
-    ht->setContentsMargins(0, 0, 0, 0);
+    auto *gt = new QGridLayout(totais);
+    gt->setContentsMargins(0, 0, 0, 0);
     auto exibicao = [totais](const char *nome) {
         auto *e = new TEdit(totais);
         e->SetName(QString::fromLatin1(nome));
@@ -179,22 +179,28 @@ QWidget *TFormPV::MontaFaixaTotais(QWidget *pai)
         e->SetMaxLength(8);
         e->SetHint(DicaDesconto);
     }
-    for (const auto &[texto, edit] : std::initializer_list<std::pair<const char *, QWidget *>>{
-             {"%Desc", EditTotalPercDesc},
-             {"(R$)Desc", DBEdit17},
-             {"Vl Tabela", EditValorTabela},
-             {"(+)Seguro", DBEditVlSeguro},
-             {"Sub-Total.", EditSubTotal},
-             {"Índice", DBEditIndice},
-             {"Itens", EditQtdeItens},
-             {"(+)ST", EditVlST},
-             {"(+)IPI", EditVlIPI},
-             {"Vl. Total ", EditVlTotal},
-             {"(+)Frete", DBEditVlFrete},
-             {"Lançado", EditParcelasLancadas},
-             {"Diferença", EditParcelasDiferenca}}) {
-        ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
-        ht->addWidget(edit);
+    // Two rows: the discount, table value, insurance and subtotal; then taxes, total, freight
+    // and the instalments launched.
+    int posicao = 0;
+    for (const auto &[texto, edit, largura] :
+         std::initializer_list<std::tuple<const char *, QWidget *, int>>{
+             {"%Desc", EditTotalPercDesc, 60},
+             {"(R$)Desc", DBEdit17, 85},
+             {"Vl Tabela", EditValorTabela, 95},
+             {"(+)Seguro", DBEditVlSeguro, 85},
+             {"Sub-Total.", EditSubTotal, 95},
+             {"Índice", DBEditIndice, 60},
+             {"Itens", EditQtdeItens, 45},
+             {"(+)ST", EditVlST, 85},
+             {"(+)IPI", EditVlIPI, 85},
+             {"Vl. Total ", EditVlTotal, 95},
+             {"(+)Frete", DBEditVlFrete, 85},
+             {"Lançado", EditParcelasLancadas, 95},
+             {"Diferença", EditParcelasDiferenca, 95}}) {
+        edit->setMinimumWidth(largura);
+        gt->addWidget(new TLabel(QString::fromUtf8(texto), totais), posicao / 7, (posicao % 7) * 2);
+        gt->addWidget(edit, posicao / 7, (posicao % 7) * 2 + 1);
+        ++posicao;
     }
 
     // The box "Flexível" of the seller's page shares the strip's discount handlers.
