@@ -807,20 +807,37 @@ void TFormPV::GravarCabecalhoPedido()
 
 void TFormPV::GravarCabecalhoEItens()
 {
-    QueryPV->Post();
-    TEscopoTransacao transacao(this);
-    QueryPV->ApplyUpdates();
-    if (QueryPVI->Active() && QueryPVI->UpdatesPending())
-        QueryPVI->ApplyUpdates();
-    // The caches forget their changes once the rows are durable: at this commit, or at the
-    // commit of the caller's transaction (a general discount writes inside its own).
-    TControleTransacao::AposConfirmar([this] {
-        QueryPV->CommitUpdates();
-        if (QueryPVI->Active())
-            QueryPVI->CommitUpdates();
-    });
-    transacao.Confirmar();
-    QueryPV->Edit();
+    // What the controls hold goes into the header first; the post and the return to edit then
+    // pass without telling the controls (the screen's state is set once, at the end, instead of
+    // for a moment of browsing in between).
+    const bool editando = Editando();
+    if (editando)
+        QueryPV->UpdateRecord();
+    QueryPV->DisableControls();
+    try {
+        QueryPV->Post();
+        TEscopoTransacao transacao(this);
+        QueryPV->ApplyUpdates();
+        if (QueryPVI->Active() && QueryPVI->UpdatesPending())
+            QueryPVI->ApplyUpdates();
+        // The caches forget their changes once the rows are durable: at this commit, or at the
+        // commit of the caller's transaction (a general discount writes inside its own).
+        TControleTransacao::AposConfirmar([this] {
+            QueryPV->CommitUpdates();
+            if (QueryPVI->Active())
+                QueryPVI->CommitUpdates();
+        });
+        transacao.Confirmar();
+        QueryPV->Edit();
+    } catch (...) {
+        // A failed write keeps the changes pending and the order in edit; nothing is read while
+        // the caller's transaction may still be the failed one.
+        if (editando && QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        QueryPV->EnableControls();
+        throw;
+    }
+    QueryPV->EnableControls();
 }
 
 void TFormPV::HabilitarCamposCabecalho(bool habilita)

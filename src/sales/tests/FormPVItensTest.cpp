@@ -515,7 +515,8 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
 }
 
 // Leaving the product code with a known product costs at most 6 round trips, each key released
-// in "Quantidade" exactly one, and the 10th line written costs what the 1st did.
+// in "Quantidade" exactly one, the 10th line written costs what the 1st did, and a general
+// discount over the lines at most 5.
 TEST_F(FormPVItensTest, IdasEVoltasDaLinha)
 {
     TFormPV &tela = NovoPedido();
@@ -544,6 +545,16 @@ TEST_F(FormPVItensTest, IdasEVoltasDaLinha)
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvi where pvipvcod = :0"), Pedido(tela)),
               10);
     EXPECT_EQ(idas.front(), idas.back());
+    EXPECT_LE(idas.back(), 5u);
+
+    // A general discount over the lines: their reads in one trip, the write in one transaction.
+    tela.QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(37.5);
+    antes = dbvux().RoundTrips();
+    tela.RatearDescontoGeral(37.5, 5);
+    EXPECT_LE(dbvux().RoundTrips() - antes, 5u);
+    EXPECT_EQ(Numero(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0"),
+                     Pedido(tela)),
+              712.5);
 }
 
 // The general discount: 10 % of 1.000,00; an amount of 123,47 over 600,00 and 400,00 with the
