@@ -264,7 +264,7 @@ void TFormPV::GravarItem()
         QueryPVI->Open();
     if (LocalizarLinhaItem()) {
         // A line being changed: its old values leave the order's before the new ones enter.
-        pv("pvvltotal").SetAsFloat(pv("pvvltotal").AsFloat() - pvi("pvivltotal").AsFloat());
+        DefineMoeda(pv("pvvltotal"), pv("pvvltotal").AsFloat() - pvi("pvivltotal").AsFloat());
         pv("pvmetrocubico")
             .SetAsFloat(pv("pvmetrocubico").AsFloat() - pvi("pvimetrocubico").AsFloat());
         EditVlST->SetText(F("#0.00", Valor(EditVlST) - pvi("pvivlst").AsFloat()));
@@ -295,10 +295,11 @@ void TFormPV::GravarItem()
     pvi("pvipedcli").SetAsString(QString::number(Inteiro(Edit1)));
     for (const char *q : {"pviqtde", "pviqtdeate", "pviqtdeatecar"})
         pvi(q).SetAsFloat(qtde);
-    pvi("pvivltab").SetAsFloat(Valor(EditVlProduto));
-    pvi("pvivlven").SetAsFloat(venda);
-    pvi("pvivltotal").SetAsFloat(qtde * venda);
-    pvi("pvivlst").SetAsFloat(
+    DefinePreco(pvi("pvivltab"), Valor(EditVlProduto));
+    DefinePreco(pvi("pvivlven"), venda);
+    DefineMoeda(pvi("pvivltotal"), qtde * venda);
+    DefinePreco(
+        pvi("pvivlst"),
         LeituraItem.Valida
             ? LeituraItem.VlST
             : RetornaValorSQL(
@@ -308,9 +309,9 @@ void TFormPV::GravarItem()
                   VarArrayOf({pv("pvempparcod").AsInteger(), LivroPreco, Inteiro(EditProCod),
                               FormataValorSQL(qtde * venda), FormataValorSQL(qtde)}))
                   .AsFloat());
-    pvi("pvivlipi").SetAsFloat(ArredondaDuasCasas(qtde * venda * IndiceIPI));
-    pvi("pvicustocompra").SetAsFloat(Preco(*this, 10).AsFloat());
-    pvi("pvicustoreal").SetAsFloat(Preco(*this, 11).AsFloat());
+    DefinePreco(pvi("pvivlipi"), ArredondaDuasCasas(qtde * venda * IndiceIPI));
+    DefinePreco(pvi("pvicustocompra"), Preco(*this, 10).AsFloat());
+    DefinePreco(pvi("pvicustoreal"), Preco(*this, 11).AsFloat());
     pvi("pvidescqtdecod").SetAsInteger(Inteiro(EditDescQtdeCod));
     pvi("pvipromcod").SetAsInteger(Inteiro(EditPromocao));
     // The line's earlier request gives way to the one just filed (or to none).
@@ -323,9 +324,9 @@ void TFormPV::GravarItem()
 
     EditVlST->SetText(F("#0.00", Valor(EditVlST) + pvi("pvivlst").AsFloat()));
     EditVlIPI->SetText(F("#0.00", Valor(EditVlIPI) + pvi("pvivlipi").AsFloat()));
-    pv("pvvltotal").SetAsFloat(pv("pvvltotal").AsFloat() + pvi("pvivltotal").AsFloat());
-    pv("pvvltotalate").SetAsFloat(pv("pvvltotal").AsFloat());
-    pv("pvvltotalatecar").SetAsFloat(pv("pvvltotalate").AsFloat());
+    DefineMoeda(pv("pvvltotal"), pv("pvvltotal").AsFloat() + pvi("pvivltotal").AsFloat());
+    DefineMoeda(pv("pvvltotalate"), pv("pvvltotal").AsFloat());
+    DefineMoeda(pv("pvvltotalatecar"), pv("pvvltotalate").AsFloat());
     pv("pvmetrocubico").SetAsFloat(pv("pvmetrocubico").AsFloat() + pvi("pvimetrocubico").AsFloat());
     EditVlTotal->SetText(F("#0.00", pv("pvvltotalate").AsFloat() + pv("pvvlseguro").AsFloat() +
                                         Valor(EditVlST) + Valor(EditVlIPI)));
@@ -355,12 +356,12 @@ void TFormPV::QueryPVIBeforePost(TDataSet &d)
     // The base of the seller's debit/credit: the sale price for a line of a quantity discount
     // and a promotion, else the table price for a product that counts the flexible balance.
     if (campo("pvidescqtdecod").AsInteger() != 0 && campo("pvipromcod").AsInteger() != 0)
-        campo("pvibasedebcred").SetAsFloat(campo("pvivlven").AsFloat());
+        DefinePreco(campo("pvibasedebcred"), campo("pvivlven").AsFloat());
     else
-        campo("pvibasedebcred")
-            .SetAsFloat(lido.CalculaDebCred.value(produto) == QLatin1String("S")
-                            ? campo("pvivltab").AsFloat()
-                            : campo("pvivlven").AsFloat());
+        DefinePreco(campo("pvibasedebcred"),
+                    lido.CalculaDebCred.value(produto) == QLatin1String("S")
+                        ? campo("pvivltab").AsFloat()
+                        : campo("pvivlven").AsFloat());
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (d.State() == dsInsert) {
         campo("pvipvcod").SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());

@@ -6,6 +6,7 @@
 #include "core/text/Texto.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Edit.h"
 
@@ -28,6 +29,19 @@ inline int Inteiro(const TCustomEdit *e)
 inline QString F(const char *mascara, double v)
 {
     return FormatFloat(QString::fromLatin1(mascara), v);
+}
+
+// Values as their columns store them: money of the order and line totals (numeric(15,2)), unit
+// prices and taxes of a line (numeric(15,4)). The row then holds what the database holds, which
+// the next write of the row checks.
+inline void DefineMoeda(TField &campo, double valor)
+{
+    campo.SetAsFloat(SimpleRoundTo(valor, -2));
+}
+
+inline void DefinePreco(TField &campo, double valor)
+{
+    campo.SetAsFloat(SimpleRoundTo(valor, -4));
 }
 
 // A value a batch read; NULL and a missing row read as 0 or ''.

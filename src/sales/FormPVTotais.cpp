@@ -330,17 +330,17 @@ void TFormPV::RecalcularTotaisPedido()
         auto pv = [this](const char *c) -> TField & {
             return QueryPV->FieldByName(QString::fromLatin1(c));
         };
-        pv("pvvltotal").SetAsFloat(Valor(EditSubTotal) + pv("pvvlfrete").AsFloat());
-        pv("pvvltotalate").SetAsFloat(atendido);
-        pv("pvvltotalatecar").SetAsFloat(atendido);
+        DefineMoeda(pv("pvvltotal"), Valor(EditSubTotal) + pv("pvvlfrete").AsFloat());
+        DefineMoeda(pv("pvvltotalate"), atendido);
+        DefineMoeda(pv("pvvltotalatecar"), atendido);
         EditVlTotal->SetText(F("#,##0.00", ipi + st + atendido + pv("pvvlseguro").AsFloat()));
         if (pv("pvvltotal").AsFloat() != 0) {
-            pv("pvvldesc").SetAsFloat(tabela - vendido);
+            DefineMoeda(pv("pvvldesc"), tabela - vendido);
             EditTotalPercDesc->SetText(FloatToStr(
                 ArredondaDuasCasas(pv("pvvldesc").AsFloat() / Valor(EditValorTabela) * 100)));
         } else {
             EditTotalPercDesc->Clear();
-            pv("pvvldesc").SetAsFloat(0);
+            DefineMoeda(pv("pvvldesc"), 0);
         }
         EditFlexDisponivel->SetText(F("#,##0.00", SaldoFlexivel - pv("pvvldesc").AsFloat()));
     }
@@ -355,9 +355,9 @@ void TFormPV::AtualizarTotalPedido()
     };
     if (Editando()) {
         // The freight being typed counts at once.
-        pv("pvvltotal").SetAsFloat(Valor(EditSubTotal) + Valor(DBEditVlFrete));
-        pv("pvvltotalate").SetAsFloat(pv("pvvltotal").AsFloat());
-        pv("pvvltotalatecar").SetAsFloat(pv("pvvltotal").AsFloat());
+        DefineMoeda(pv("pvvltotal"), Valor(EditSubTotal) + Valor(DBEditVlFrete));
+        DefineMoeda(pv("pvvltotalate"), pv("pvvltotal").AsFloat());
+        DefineMoeda(pv("pvvltotalatecar"), pv("pvvltotal").AsFloat());
     }
     EditVlTotal->SetText(F("#,##0.00", pv("pvvlseguro").AsFloat() + pv("pvvltotalate").AsFloat() +
                                            Valor(EditVlST) + Valor(EditVlIPI)));
@@ -435,9 +435,9 @@ void TFormPV::RatearDescontoGeral(double valorDesconto, double percDesconto)
         return QueryPV->FieldByName(QString::fromLatin1(c));
     };
     const double alvo = Valor(EditValorTabela) - valorDesconto;
-    pv("pvvltotal").SetAsFloat(pv("pvvlfrete").AsFloat() + alvo);
-    pv("pvvltotalate").SetAsFloat(pv("pvvltotal").AsFloat());
-    pv("pvvltotalatecar").SetAsFloat(pv("pvvltotal").AsFloat());
+    DefineMoeda(pv("pvvltotal"), pv("pvvlfrete").AsFloat() + alvo);
+    DefineMoeda(pv("pvvltotalate"), pv("pvvltotal").AsFloat());
+    DefineMoeda(pv("pvvltotalatecar"), pv("pvvltotal").AsFloat());
 
     // Every line gets the same percentage off its table price. The lines' price indices and
     // the ST of their new prices, and what their before-post reads: one round trip.
@@ -494,10 +494,10 @@ void TFormPV::RatearDescontoGeral(double valorDesconto, double percDesconto)
             IndiceST = Lido(leitura, l.Indices, 0).AsFloat();
             IndiceIPI = Lido(leitura, l.Indices, 1).AsFloat();
             QueryPVI->Edit();
-            campo("pvivlven").SetAsFloat(l.Venda);
-            campo("pvivltotal").SetAsFloat(l.Qtde * l.Venda);
-            campo("pvivlst").SetAsFloat(Lido(leitura, l.ST).AsFloat());
-            campo("pvivlipi").SetAsFloat(ArredondaDuasCasas(l.Qtde * l.Venda * IndiceIPI));
+            DefinePreco(campo("pvivlven"), l.Venda);
+            DefineMoeda(campo("pvivltotal"), l.Qtde * l.Venda);
+            DefinePreco(campo("pvivlst"), Lido(leitura, l.ST).AsFloat());
+            DefinePreco(campo("pvivlipi"), ArredondaDuasCasas(l.Qtde * l.Venda * IndiceIPI));
             QueryPVI->Post();
             somaST += campo("pvivlst").AsFloat();
             somaIPI += campo("pvivlipi").AsFloat();
@@ -515,9 +515,9 @@ void TFormPV::RatearDescontoGeral(double valorDesconto, double percDesconto)
             if (qtde.AsFloat() > 0) {
                 TField &venda = QueryPVI->FieldByName(QStringLiteral("pvivlven"));
                 QueryPVI->Edit();
-                venda.SetAsFloat(venda.AsFloat() + (alvo - somaTotal) / qtde.AsFloat());
-                QueryPVI->FieldByName(QStringLiteral("pvivltotal"))
-                    .SetAsFloat(qtde.AsFloat() * venda.AsFloat());
+                DefinePreco(venda, venda.AsFloat() + (alvo - somaTotal) / qtde.AsFloat());
+                DefineMoeda(QueryPVI->FieldByName(QStringLiteral("pvivltotal")),
+                            qtde.AsFloat() * venda.AsFloat());
                 QueryPVI->Post();
             }
         }
@@ -552,7 +552,7 @@ void AplicaDescontoGeral(TFormPV &tela, bool porValor)
     TInstantaneoDesconto anterior(tela);
     auto volta = [&] {
         if (porValor) {
-            desconto.SetAsFloat(ExtraiValor(tela.ValorAnteriorDesconto));
+            DefineMoeda(desconto, ExtraiValor(tela.ValorAnteriorDesconto));
             tela.DBEdit17->SetFocus();
         } else {
             tela.EditTotalPercDesc->SetText(tela.ValorAnteriorDesconto);
@@ -610,7 +610,7 @@ void AplicaDescontoGeral(TFormPV &tela, bool porValor)
             tela.EditTotalPercDesc->SetText(F("#,##0.00", p));
             percentual = ExtraiValor(tela.EditTotalPercDesc->Text());
         } else {
-            desconto.SetAsFloat(tabela * p / 100);
+            DefineMoeda(desconto, tabela * p / 100);
         }
         tela.RatearDescontoGeral(desconto.AsFloat(), percentual);
         transacao.Confirmar();

@@ -39,6 +39,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <memory>
+
 namespace {
 
 using Fx = TFixtureVendas;
@@ -129,6 +131,8 @@ protected:
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = nullptr;
+        // A message no test scripted fails the test instead of waiting for a user.
+        semDialogos_ = std::make_unique<TScriptedDialogs>();
         ReiniciaSessao();
         DefineEmpresaSessao(Fx::Empresa);
         Sessao.CodigoUsuario = Usuario;
@@ -151,7 +155,10 @@ protected:
         LimpaRegistroTelas();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         ReiniciaSessao();
+        semDialogos_.reset();
     }
+
+    std::unique_ptr<TScriptedDialogs> semDialogos_;
 
     // A new order of the fixture's client, seller, plan, collection type and operation, its
     // header written, on the items page.
@@ -552,9 +559,9 @@ TEST_F(FormPVItensTest, IdasEVoltasDaLinha)
     antes = dbvux().RoundTrips();
     tela.RatearDescontoGeral(37.5, 5);
     EXPECT_LE(dbvux().RoundTrips() - antes, 5u);
-    EXPECT_EQ(Numero(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0"),
-                     Pedido(tela)),
-              712.5);
+    EXPECT_EQ(
+        Numero(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod = :0"), Pedido(tela)),
+        712.5);
 }
 
 // The general discount: 10 % of 1.000,00; an amount of 123,47 over 600,00 and 400,00 with the
@@ -784,4 +791,33 @@ TEST_F(FormPVItensTest, BotoesDaLinha)
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     Espera(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     tela.sbCestaClick(tela.sbCesta);
+}
+
+// Prices and totals with more decimals than their columns keep: the rows hold what the database
+// stored, so a second general discount and a change of the line write without a refusal.
+TEST_F(FormPVItensTest, DescontosSeguidosComCentavos)
+{
+    TFormPV &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    Inclui(tela, Produto50, QStringLiteral("3"));
+    auto desconto = [&tela](const char *p) {
+        tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
+        tela.EditTotalPercDesc->SetText(QString::fromLatin1(p));
+        tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
+    };
+    const QString somas = QStringLiteral("select (select sum(pvivltotal) from pvi where pvipvcod "
+                                         "= :0) - pvvltotal from pv where pvcod = :0");
+    for (const char *p : {"7,77", "3,33", "9,99"}) {
+        SCOPED_TRACE(p);
+        desconto(p);
+        EXPECT_EQ(Numero(somas, pvcod), 0);
+    }
+    {
+        TScriptedDialogs dialogs;
+        Espera(dialogs, QStringLiteral("Registro já existente."), mrYes);
+        Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
+    }
+    Quantidade(tela, QStringLiteral("4"));
+    tela.IncluirItem();
+    EXPECT_EQ(Numero(QStringLiteral("select pviqtde from pvi where pvipvcod = :0"), pvcod), 4);
 }
