@@ -23,6 +23,7 @@
 #include "core/text/ValoresSQL.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
@@ -261,7 +262,8 @@ TEST(PedidoItensBench, LinhaLinhasEDescontoGeral)
     std::vector<double> tela5, nua5, idasDesconto;
     for (int rodada = 0; rodada < 7; ++rodada) {
         const double p = 5 + rodada % 2;
-        const double desconto = tabela * p / 100;
+        // The discount as the order stores it (two decimals), as the screen's exit sets it.
+        const double desconto = SimpleRoundTo(tabela * p / 100, -2);
         t.QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(desconto);
         const quint64 antes = dbvux().RoundTrips();
         QElapsedTimer relogio;

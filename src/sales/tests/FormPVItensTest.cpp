@@ -408,10 +408,18 @@ TEST_F(FormPVItensTest, FaixaDeDescontoPorQuantidade)
 // company, seller and client open again.
 TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
 {
+    // One packaging of 0,1 × 0,2 × 0,5 = 0,01 m³.
+    ExecutaSQL(QStringLiteral("update uve_base set uvealtura = 0.1, uvelargura = 0.2, "
+                              "uveprofundidade = 0.5 where uvecod = :0"),
+               Produto50 * 10 + 1);
     TFormPV &tela = NovoPedido();
     const int pvcod = Pedido(tela);
+    auto volume = [&tela] {
+        return tela.QueryPV->FieldByName(QStringLiteral("pvmetrocubico")).AsFloat();
+    };
     Inclui(tela, Produto100, QStringLiteral("2"));
     Inclui(tela, Produto50, QStringLiteral("3"), QStringLiteral("10"));
+    EXPECT_NEAR(volume(), 0.03, 1e-9);
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:100.00:200.00 2:143:3:45.00:135.00"));
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("2"));
     EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("350,00"));
@@ -425,8 +433,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
     EXPECT_TRUE(tela.DBEditCliCod->ReadOnly());
 
-    // The same packaging: alter loads the stored prices and writing keeps the sequence.
-    ExecutaSQL(QStringLiteral("update pv set pvmetrocubico = 0 where pvcod = :0"), pvcod);
+    // The same packaging: alter loads the stored prices and writing keeps the sequence; the
+    // line's old total and volume leave the order's before the new ones enter.
     {
         TScriptedDialogs dialogs;
         Espera(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
@@ -440,6 +448,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:100.00:200.00 2:143:5:45.00:225.00"));
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("2"));
     EXPECT_EQ(Numero(QStringLiteral("select pvvltotal from pv where pvcod = :0"), pvcod), 425);
+    EXPECT_NEAR(Numero(QStringLiteral("select pvmetrocubico from pv where pvcod = :0"), pvcod),
+                0.05, 1e-9);
 
     // Allowed twice: a new line with the next sequence.
     tela.PermiteUveRepetida = true;
@@ -465,6 +475,7 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
               0);
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("1"));
     EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("200,00"));
+    EXPECT_NEAR(volume(), 0, 1e-9);
     // The deletions reach the database with the next write.
     tela.GravarCabecalhoEItens();
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:100.00:200.00"));
