@@ -37,6 +37,7 @@
 #include "shell/RegistroTelas.h"
 
 #include <QElapsedTimer>
+#include <QHash>
 #include <algorithm>
 #include <cstdio>
 #include <gtest/gtest.h>
@@ -125,13 +126,29 @@ class Pipeline
 {
 public:
     explicit Pipeline(PGconn *conn) : conn_(conn) {}
+    // A statement prepared once on the connection (as the data layer prepares its batches'),
+    // or run unprepared (begin, commit); sent without waiting.
     void Envia(const QByteArray &sql, const std::vector<std::string> &valores)
     {
         std::vector<const char *> v;
         for (const std::string &s : valores)
             v.push_back(s.c_str());
-        if (!PQsendQueryParams(conn_, sql.constData(), int(v.size()), nullptr, v.data(), nullptr,
-                               nullptr, 0))
+        int ok = 0;
+        if (valores.empty()) {
+            ok =
+                PQsendQueryParams(conn_, sql.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);
+        } else {
+            QByteArray &nome = preparadas()[sql];
+            if (nome.isEmpty()) {
+                nome = "nua" + QByteArray::number(preparadas().size());
+                if (!PQsendPrepare(conn_, nome.constData(), sql.constData(), 0, nullptr))
+                    throw std::runtime_error(PQerrorMessage(conn_));
+                ++enviados_;
+            }
+            ok = PQsendQueryPrepared(conn_, nome.constData(), int(v.size()), v.data(), nullptr,
+                                     nullptr, 0);
+        }
+        if (!ok)
             throw std::runtime_error(PQerrorMessage(conn_));
         ++enviados_;
     }
@@ -153,6 +170,12 @@ public:
     }
 
 private:
+    static QHash<QByteArray, QByteArray> &preparadas()
+    {
+        static QHash<QByteArray, QByteArray> nomes;
+        return nomes;
+    }
+
     PGconn *conn_;
     int enviados_ = 0;
 };
@@ -197,8 +220,12 @@ TEST(PedidoItensBench, LinhaLinhasEDescontoGeral)
         ASSERT_EQ(tela.EditProCod->Text(), QString::number(Produto(i)));
         ASSERT_FALSE(tela.EditVlVenda->Text().isEmpty());
     }
-    std::printf("preenchimento da linha: mediana %.2f ms, máximo %.2f ms, %g idas e voltas\n",
-                Mediana(preenche), Maximo(preenche), Maximo(idasPreenche));
+    // The first fill also plans the statements on the server; the others find them prepared.
+    const double primeiroPreenchimento = preenche.front();
+    preenche.erase(preenche.begin());
+    std::printf("preenchimento da linha: o primeiro %.2f ms; os outros: mediana %.2f ms, máximo "
+                "%.2f ms; %g idas e voltas\n",
+                primeiroPreenchimento, Mediana(preenche), Maximo(preenche), Maximo(idasPreenche));
 
     // 2. Lines written at Enter: the 1st and the 100th of three orders.
     std::vector<double> primeira, centesima, idasPrimeira, idasCentesima;
