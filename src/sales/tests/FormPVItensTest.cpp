@@ -34,8 +34,10 @@
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -831,4 +833,28 @@ TEST_F(FormPVItensTest, DescontosSeguidosComCentavos)
     Quantidade(tela, QStringLiteral("4"));
     tela.IncluirItem();
     EXPECT_EQ(Numero(QStringLiteral("select pviqtde from pvi where pvipvcod = :0"), pvcod), 4);
+}
+
+// Enter in "%Desc.Apl" adds the line whatever the screen's origin.
+TEST_F(FormPVItensTest, EnterNoDescontoAplicadoIncluiEmQualquerOrigem)
+{
+    TFormPV &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    int linhas = 0;
+    for (const auto &[origem, produto] : std::initializer_list<std::pair<const char *, int>>{
+             {"OP", Produto100}, {"", Produto50}, {"TL", Produto400}}) {
+        SCOPED_TRACE(origem);
+        tela.Origem = QString::fromLatin1(origem);
+        Digita(tela, QString::number(produto), produto * 10 + 1);
+        Quantidade(tela, QStringLiteral("1"));
+        QApplication::setActiveWindow(&tela);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+        tela.EditPercDescAplicado->SetFocus();
+        ASSERT_TRUE(tela.EditPercDescAplicado->Focused());
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(tela.EditPercDescAplicado, &enter);
+        EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvi where pvipvcod = :0"), pvcod),
+                  ++linhas);
+        EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    }
 }
