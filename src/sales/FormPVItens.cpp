@@ -31,6 +31,7 @@
 #include "sales/DMPVBuscaPro.h"
 #include "sales/FormPVBuscaPro.h"
 #include "sales/PVControle.h"
+#include "sales/RotinasPedido.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPV.h"
 
@@ -309,6 +310,14 @@ void TFormPV::MontaPaginaItens()
             .SetDisplayLabel(QString::fromUtf8(rotuloCampo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
+    // The lines' fields come with each opening: the grid's quantity formats and the price mask.
+    QueryPVI->AfterOpen = {
+        this, [this](TDataSet &d) {
+            FormataQtdeGradePV(*DBGrid2);
+            for (const char *campo : {"pvivlven", "pvivltotal"})
+                d.FieldByName(QString::fromLatin1(campo)).SetDisplayFormat(MascaraPreco);
+            d.FieldByName(QStringLiteral("pvivltab")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+        }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
     QueryPVI->BeforePost = {this, [this](TDataSet &d) { QueryPVIBeforePost(d); }};
     // The written columns of a line (the second names of the column pairs are the trigger's).
