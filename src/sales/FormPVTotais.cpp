@@ -336,8 +336,11 @@ void TFormPV::RecalcularTotaisPedido()
         EditVlTotal->SetText(F("#,##0.00", ipi + st + atendido + pv("pvvlseguro").AsFloat()));
         if (pv("pvvltotal").AsFloat() != 0) {
             DefineMoeda(pv("pvvldesc"), tabela - vendido);
+            // An order of freight only has no table value to measure the discount by.
+            const double valorTabela = Valor(EditValorTabela);
             EditTotalPercDesc->SetText(FloatToStr(
-                ArredondaDuasCasas(pv("pvvldesc").AsFloat() / Valor(EditValorTabela) * 100)));
+                valorTabela > 0 ? ArredondaDuasCasas(pv("pvvldesc").AsFloat() / valorTabela * 100)
+                                : 0));
         } else {
             EditTotalPercDesc->Clear();
             DefineMoeda(pv("pvvldesc"), 0);

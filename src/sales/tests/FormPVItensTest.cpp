@@ -482,6 +482,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     tela.GravarCabecalhoEItens();
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:100.00:200.00"));
 
+    // The last line goes; an order of freight only shows no discount.
+    tela.QueryPV->FieldByName(QStringLiteral("pvvlfrete")).SetAsFloat(10);
     {
         TScriptedDialogs dialogs;
         Espera(dialogs, QStringLiteral("Registro já existente."), mrNo);
@@ -489,6 +491,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
         Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
     }
     tela.GroupBox1Exit(tela.GroupBox1);
+    EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("0"));
+    EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("0"));
     EXPECT_FALSE(tela.DBEditCliCod->ReadOnly());
     EXPECT_FALSE(tela.DBEditRcaCod->ReadOnly());
     EXPECT_FALSE(tela.DBEditEmpCod->ReadOnly());
