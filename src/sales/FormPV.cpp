@@ -1270,13 +1270,9 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         return;
     }
     if (key == VK_DOWN) {
-        // Anywhere on the screen: the item line's next product-search mode.
-        const QString modos[] = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                 QStringLiteral("C.B.")};
-        int atual = 0;
-        while (atual < 3 && modos[atual] != bbPro->Caption())
-            ++atual;
-        bbPro->SetCaption(modos[(atual + 1) % 3]);
+        // Anywhere on the screen: the item line's next product-search mode (the key goes on to
+        // the focused control).
+        bbsetaClick(bbseta);
     }
     if (key == VK_F11) {
         key = 0;

@@ -241,9 +241,6 @@ public:
     TEdit *EditDebCredPedido;
     TEdit *EditDebCredAcumulado;
     TEdit *EditDebCredPrevisto;
-    TEdit *EditFlexPedido;
-    TEdit *EditFlexSaldo;
-    TEdit *EditFlexDisponivel;
     // "Extrato Financeiro do Cliente".
     TQuery *QueryExt;
     TDataSource *DsExt;
@@ -279,8 +276,10 @@ public:
     // The repricing a plan change asks for: at once, or after the question for the users who
     // hold NAO_RECALCULAR_PRECO_TROCA_PLANO; nothing for an order without items.
     void RecalcularAposTrocaPlano();
-    // Check 12 of the save: seller, client, operation, plan and collection type filled; the
-    // client's delivery address and document when the operation issues an NF-e.
+    // Seller, client, operation, plan and collection type filled, and the client's delivery
+    // street, district and document when the operation issues an NF-e (the save's last header
+    // check, also asked by the item line and Enter in the consumer edits); raises
+    // TExcecaoDataSet on the refused field.
     void ValidarCabecalho();
     // The purchase history by the page's filters ("&Selecionar").
     void SelecionarHistorico();
@@ -313,12 +312,8 @@ public:
     // ---- end of header selection ----
 
     // ---- Item line, item checks and totals ----
-    // Header state the item line reads, set when the client and the seller are chosen.
-    int LocalidadeCliente = 0;        // cliloccod
-    int PracaCliente = 0;             // locpraccod of that locality
-    bool ClienteUsaFlexivel = false;  // clicalcdebcred 'S'
-    bool VendedorUsaFlexivel = false; // rcausadebcred 'S'
-    QString FiltroProdutosVendedor;   // '' or the join of rcapro limiting the seller's products
+    // The item line also reads the header state above (LocalidadeCliente, PracaCliente, the
+    // flexible-balance flags, FiltroProdutosVendedor).
 
     // The item line's state.
     static constexpr int ColunasPrecoProduto = 22;
@@ -402,10 +397,9 @@ public:
 
     void MontaPaginaItens();
     QWidget *MontaFaixaTotais(QWidget *pai);
+    // The box "Flexível" of the seller's page (built before the strip, which wires its edits).
+    QWidget *MontaCaixaFlexivel(QWidget *pai);
     void HabilitarLinhaItem(bool habilita);
-    // Seller, client, operation, plan and collection type filled (and the client's delivery
-    // data for an operation that issues an NF-e); raises TExcecaoDataSet on the header field.
-    void ValidarCabecalho();
     bool BuscarProduto();
     bool AbrirBuscaProduto(const QString &campo, const QString &valor);
     void CarregarDadosProduto();

@@ -222,9 +222,7 @@ void TFormPV::MontaPaginaPlanoNegociado()
 
 double TFormPV::TotalPedidoExibido() const
 {
-    // The totals strip's "Vl. Total"; the strip of the first version named it EditTotal.
-    const auto *total = findChild<TEdit *>(QStringLiteral("EditVlTotal"));
-    return ExtraiValor((total ? total : EditTotal)->Text());
+    return ExtraiValor(EditVlTotal->Text());
 }
 
 void TFormPV::HabilitarPlanoNegociado(bool editando)

@@ -320,29 +320,6 @@ void TFormPV::MontaPaginaItens()
         }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
     QueryPVI->BeforePost = {this, [this](TDataSet &d) { QueryPVIBeforePost(d); }};
-    // The written columns of a line (the second names of the column pairs are the trigger's).
-    UsPVI->InsertSQL().SetText(QStringLiteral(
-        "insert into pvi (pvicadusuparcod, pvicadhorario, pvialtusuparcod, pvialthorario, "
-        "pvicanal, pvipvempparcod, pvipvcod, pviprocod, pviuvecod, pviuvedes, pviuveun, "
-        "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal, "
-        "pvicustocompra, pvicustoreal, pvipromcod, pvidescqtdecod, pvivlst, pvivlipi, pviseq, "
-        "pvibasedebcred, pvidescflex, pviinfadprod, pvipedcli, pvimetrocubico) values "
-        "(:pvicadusuparcod, :pvicadhorario, :pvialtusuparcod, :pvialthorario, :pvicanal, "
-        ":pvipvempparcod, :pvipvcod, :pviprocod, :pviuvecod, :pviuvedes, :pviuveun, "
-        ":pviuvemult, :pviqtde, :pviqtdeate, :pviqtdeatecar, :pvivltab, :pvivlven, :pvivltotal, "
-        ":pvicustocompra, :pvicustoreal, :pvipromcod, :pvidescqtdecod, :pvivlst, :pvivlipi, "
-        ":pviseq, :pvibasedebcred, :pvidescflex, :pviinfadprod, :pvipedcli, :pvimetrocubico)"));
-    UsPVI->ModifySQL().SetText(QStringLiteral(
-        "update pvi set pvialtusuparcod = :pvialtusuparcod, pvialthorario = :pvialthorario, "
-        "pvicanal = :pvicanal, pvipvempparcod = :pvipvempparcod, pviuvedes = :pviuvedes, "
-        "pviuveun = :pviuveun, pviuvemult = :pviuvemult, pviqtde = :pviqtde, pviqtdeate = "
-        ":pviqtdeate, pviqtdeatecar = :pviqtdeatecar, pvivltab = :pvivltab, pvivlven = "
-        ":pvivlven, pvivltotal = :pvivltotal, pvicustocompra = :pvicustocompra, pvicustoreal = "
-        ":pvicustoreal, pvipromcod = :pvipromcod, pvidescqtdecod = :pvidescqtdecod, pvivlst = "
-        ":pvivlst, pvivlipi = :pvivlipi, pvibasedebcred = :pvibasedebcred, pvidescflex = "
-        ":pvidescflex, pviinfadprod = :pviinfadprod, pvipedcli = :pvipedcli, pvimetrocubico = "
-        ":pvimetrocubico where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
-        ":OLD_pvipvcod and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq"));
 
     QDescQtde = new TQuery(&dbvux(), this);
     QDescQtde->setObjectName(QStringLiteral("QDescQtde"));
@@ -398,44 +375,6 @@ void TFormPV::HabilitarLinhaItem(bool habilita)
                        static_cast<QWidget *>(bbOrigemPreco), static_cast<QWidget *>(sbCesta)})
         w->setEnabled(habilita);
     bbDescQtde->SetEnabled(habilita && QDescQtde->Active() && !QDescQtde->IsEmpty());
-}
-
-// ---- The header check the item line asks first ----
-
-void TFormPV::ValidarCabecalho()
-{
-    auto exige = [this](const char *campo, const QString &mensagem) {
-        TField &f = QueryPV->FieldByName(QString::fromLatin1(campo));
-        if (f.AsInteger() <= 0)
-            throw TExcecaoDataSet(mensagem, false, &f);
-    };
-    exige("pvrcaparcod", QStringLiteral("Informe o Vendedor."));
-    exige("pvcliparcod", QStringLiteral("Informe o Cliente."));
-    exige("pvopnfcod", QStringLiteral("Informe a Operação da Nota Fiscal."));
-    exige("pvplpgcod", QStringLiteral("Informe o Plano de Pagamento."));
-    exige("pvtccod", QStringLiteral("Informe a Cobrança."));
-    // An operation that issues an NF-e (not management-only, species "NF", the company on NF-e)
-    // needs the client's delivery street and district and a document.
-    if (OperacaoAtual.Status == QLatin1String("G") || OperacaoAtual.Especie != QLatin1String("NF"))
-        return;
-    if (RetornaValorSQL(QStringLiteral("select conf_usa_nfe from conf where confempparcod=:0"),
-                        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger())
-            .AsString() != QLatin1String("S"))
-        return;
-    TField &cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod"));
-    const Variant c = RetornaValorSQL(
-        QStringLiteral("select cliparcod,cliruaent,clibaient,parcnpjcpf from cli join par on "
-                       "parcod = cliparcod where cliparcod = :0"),
-        cliente.AsInteger());
-    if (c[1].AsString().trimmed().isEmpty())
-        throw TExcecaoDataSet(QStringLiteral("Cliente não possui Endereço de Entrega."), false,
-                              &cliente);
-    if (c[2].AsString().trimmed().isEmpty())
-        throw TExcecaoDataSet(QStringLiteral("Cliente não possui Bairro de Entrega."), false,
-                              &cliente);
-    if (c[3].AsString().trimmed().isEmpty() || c[3].AsString().trimmed() == QLatin1String("*"))
-        throw TExcecaoDataSet(QStringLiteral("Cliente não possui um CNPJ/CPF válido para NF-e."),
-                              false, &cliente);
 }
 
 // ---- Product code, search and price ----

@@ -203,29 +203,7 @@ QWidget *TFormPV::MontaFaixaTotais(QWidget *pai)
         ++posicao;
     }
 
-    // The box "Flexível" of the seller's page shares the strip's discount handlers.
-    GroupBoxFlexivel = new TGroupBox(QStringLiteral("Flexível"), tsDebCred);
-    GroupBoxFlexivel->SetName(QStringLiteral("GroupBoxFlexivel"));
-    auto *gf = new QGridLayout(GroupBoxFlexivel);
-    DBEdit20 = campo(GroupBoxFlexivel, "DBEdit20", "pvvldesc");
-    EditFlexSaldo = new TEdit(GroupBoxFlexivel);
-    EditFlexSaldo->SetName(QStringLiteral("EditFlexSaldo"));
-    EditFlexSaldo->SetReadOnly(true);
-    EditFlexDisponivel = new TEdit(GroupBoxFlexivel);
-    EditFlexDisponivel->SetName(QStringLiteral("EditFlexDisponivel"));
-    EditFlexDisponivel->SetReadOnly(true);
-    int linha = 0;
-    for (const auto &[texto, edit] : std::initializer_list<std::pair<const char *, QWidget *>>{
-             {"Flex.Pedido", DBEdit20},
-             {"Saldo", EditFlexSaldo},
-             {"Disponível", EditFlexDisponivel}}) {
-        gf->addWidget(new TLabel(QString::fromUtf8(texto), GroupBoxFlexivel), linha, 0);
-        gf->addWidget(edit, linha++, 1);
-    }
-    if (!tsDebCred->layout())
-        new QVBoxLayout(tsDebCred);
-    tsDebCred->layout()->addWidget(GroupBoxFlexivel);
-
+    // The box "Flexível" (built with the seller's page) shares the strip's discount handlers.
     for (TEdit *e : {EditTotalPercDesc, EditFlexSaldo, EditFlexDisponivel}) {
         e->OnEnter = {this, &TFormPV::EditTotalPercDescEnter};
         e->OnExit = {this, &TFormPV::EditTotalPercDescExit};
@@ -247,6 +225,32 @@ QWidget *TFormPV::MontaFaixaTotais(QWidget *pai)
     for (TDBEdit *e : {DBEditVlFrete, DBEditVlSeguro})
         e->OnKeyUp = {this, &TFormPV::DBEditVlFreteKeyUp};
     return totais;
+}
+
+QWidget *TFormPV::MontaCaixaFlexivel(QWidget *pai)
+{
+    GroupBoxFlexivel = new TGroupBox(QStringLiteral("Flexível"), pai);
+    GroupBoxFlexivel->SetName(QStringLiteral("GroupBoxFlexivel"));
+    auto *gf = new QGridLayout(GroupBoxFlexivel);
+    DBEdit20 = new TDBEdit(GroupBoxFlexivel);
+    DBEdit20->SetName(QStringLiteral("DBEdit20"));
+    DBEdit20->SetDataSource(DsPV);
+    DBEdit20->SetDataField(QStringLiteral("pvvldesc"));
+    EditFlexSaldo = new TEdit(GroupBoxFlexivel);
+    EditFlexSaldo->SetName(QStringLiteral("EditFlexSaldo"));
+    EditFlexSaldo->SetReadOnly(true);
+    EditFlexDisponivel = new TEdit(GroupBoxFlexivel);
+    EditFlexDisponivel->SetName(QStringLiteral("EditFlexDisponivel"));
+    EditFlexDisponivel->SetReadOnly(true);
+    int linha = 0;
+    for (const auto &[texto, edit] : std::initializer_list<std::pair<const char *, QWidget *>>{
+             {"Flex.Pedido", DBEdit20},
+             {"Saldo", EditFlexSaldo},
+             {"Disponível", EditFlexDisponivel}}) {
+        gf->addWidget(new TLabel(QString::fromUtf8(texto), GroupBoxFlexivel), linha, 0);
+        gf->addWidget(edit, linha++, 1);
+    }
+    return GroupBoxFlexivel;
 }
 
 // ---- Totals ----

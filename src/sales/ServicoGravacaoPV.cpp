@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sales/PVControle.h"
 #include "sales/ParecerDesconto.h"
+#include "sales/RegrasCabecalhoPV.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/TravaEstoque.h"
@@ -444,24 +445,17 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
         recusa.SetZeraCampo(true);
         throw recusa;
     }
-    // The header (ValidarCabecalho).
-    exige(p_.Vendedor > 0, QStringLiteral("Informe o ") + p_.RotuloVendedor + QStringLiteral("."),
-          "pvrcaparcod");
-    exige(p_.Cliente > 0, QStringLiteral("Informe o Cliente."), "pvcliparcod");
-    exige(p_.Operacao > 0, QStringLiteral("Informe a Operação da Nota Fiscal."), "pvopnfcod");
-    exige(p_.Plano > 0, QStringLiteral("Informe o Plano de Pagamento."), "pvplpgcod");
-    exige(p_.TipoCobranca > 0, QStringLiteral("Informe a Cobrança."), "pvtccod");
+    // The header (ValidarCabecalho's rule).
+    auto recusaCabecalho = RecusaCamposCabecalhoPV(p_.Vendedor, p_.Cliente, p_.Operacao, p_.Plano,
+                                                   p_.TipoCobranca, p_.RotuloVendedor);
     // The operation issues an NF-e (OperacaoEmiteNFe): not management-only, species "NF", the
     // company on NF-e.
-    if (l->StatusOperacao != QLatin1String("G") && l->EspecieOperacao == QLatin1String("NF") &&
-        l->UsaNFe) {
-        exige(!l->RuaEntrega.isEmpty(), QStringLiteral("Cliente não possui Endereço de Entrega."),
-              "pvcliparcod");
-        exige(!l->BairroEntrega.isEmpty(), QStringLiteral("Cliente não possui Bairro de Entrega."),
-              "pvcliparcod");
-        exige(l->CnpjCpfCliente != QLatin1String("*"),
-              QStringLiteral("Cliente não possui um CNPJ/CPF válido para NF-e."), "pvcliparcod");
-    }
+    if (!recusaCabecalho && l->StatusOperacao != QLatin1String("G") &&
+        l->EspecieOperacao == QLatin1String("NF") && l->UsaNFe)
+        recusaCabecalho = RecusaEntregaNFePV(l->RuaEntrega, l->BairroEntrega, l->CnpjCpfCliente);
+    if (recusaCabecalho)
+        throw TRecusaGravacaoPV(recusaCabecalho->Mensagem, TRecusaGravacaoPV::alCampo,
+                                recusaCabecalho->Campo);
 
     // The questions the transaction would ask, asked now.
     perguntas_ = TPerguntasGravacaoPV();
