@@ -1,95 +1,33 @@
-#include "sales/FormPV.h"
-#include "sales/RegistroTelasVendas.h"
-
+#include "FormPVTestSupport.h"
 #include "GravacaoPVTestSupport.h"
-#include "core/data/Sessao.h"
-#include "core/forms/RegistroForms.h"
-#include "platform/db/TQuery.h"
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "platform/ui/ToolBar.h"
-#include "shell/MenuClassico.h"
-#include "shell/RegistroTelas.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <gtest/gtest.h>
 
 namespace {
 
-constexpr int Usuario = 30;
-constexpr int OutroUsuario = 31;
 constexpr int PlanoNegociado = 3;
 
-QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
-
-void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado,
-                      const std::function<void()> &durante = {})
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        if (durante)
-            durante();
-        return resultado;
-    });
-}
-
-class FormPVGravacaoTest : public ::testing::Test
+class FormPVGravacaoTest : public TelaPVTest
 {
 protected:
     static void SetUpTestSuite()
     {
         PreparaBancoGravacaoPV();
-        for (const char *sql :
-             {"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
-              "insert into usuemp values (30, 1)",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('ANA', "
-              "'S', 'S', 'S', 'formpvtl')",
-              "update cli set clilim = 100000"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        Executa({"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
+                 "insert into usuemp values (30, 1)",
+                 "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
+                 "('ANA', 'S', 'S', 'S', 'formpvtl')",
+                 "update cli set clilim = 100000"});
     }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        DefineEmpresaSessao(TFixtureVendas::Empresa);
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.Login = QStringLiteral("ANA");
-        LimpaRegistroTelas();
-        RegistrarTelasVendas();
-        for (const char *sql : {"delete from pvplpg", "delete from pvi", "delete from pv",
-                                "update est set estqtderes = 0"})
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
-    void TearDown() override
-    {
-        if (FormPV) {
-            FormPV->QueryPV->Close();
-            delete FormPV.data();
-        }
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReiniciaSessao();
+        TelaPVTest::SetUp();
+        Executa({"delete from pvplpg", "delete from pvi", "delete from pv",
+                 "update est set estqtderes = 0"});
     }
 
     // A saved order of another user with two lines (240,00), opened on the screen and put into

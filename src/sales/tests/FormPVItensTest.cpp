@@ -2,44 +2,17 @@
 // (search modes, the product search, prices, tax checks, quantity bands, the repeated
 // packaging), writing lines, the totals strip, the general discount, freight and insurance,
 // and the round trips of the line.
-#include "sales/FormPV.h"
-#include "sales/FormPVBuscaPro.h"
-#include "sales/RegistroTelasVendas.h"
-#include "sales/RegistroVendas.h"
+#include "FormPVTestSupport.h"
 
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
-#include "core/data/Sessao.h"
-#include "core/forms/RegistroForms.h"
 #include "core/rules/OperacaoFiscal.h"
-#include "platform/db/TDatabase.h"
-#include "platform/db/TQuery.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/DBEdit.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
-#include "platform/ui/Keys.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
-#include "platform/ui/StatusBar.h"
-#include "platform/ui/ToolBar.h"
-#include "products/RegistroProdutos.h"
 #include "sales/DMPVBuscaPro.h"
-#include "shell/MenuClassico.h"
-#include "shell/RegistroTelas.h"
-#include "testsupport/FixtureVendas.h"
-#include "testsupport/TestDatabase.h"
+#include "sales/FormPVBuscaPro.h"
 
 #include <QApplication>
-#include <QCoreApplication>
-#include <QDir>
 #include <QKeyEvent>
 #include <QTest>
-#include <gtest/gtest.h>
 
 #include <memory>
 
@@ -47,7 +20,6 @@ namespace {
 
 using Fx = TFixtureVendas;
 
-constexpr int Usuario = 30;
 // Products of these tests (besides the fixture's): table prices 600,00 and 400,00 with 15 %
 // permitted, 100,00 with 5 % and 50,00 with 10 %, one priced 0 and one without an NCM.
 constexpr int Produto600 = 140;
@@ -56,30 +28,6 @@ constexpr int Produto100 = 142;
 constexpr int Produto50 = 143;
 constexpr int ProdutoSemPreco = 150;
 constexpr int ProdutoSemNCM = 151;
-
-QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-double Numero(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsFloat();
-}
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
-
-// The next message box must hold `texto`; it answers `resultado`.
-void Espera(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado = mrOk)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        return resultado;
-    });
-}
 
 void ProdutoTeste(Fx &fixture, int codigo, const char *descricao, double preco, double desconto,
                   const char *ncm)
@@ -101,15 +49,12 @@ void ProdutoTeste(Fx &fixture, int codigo, const char *descricao, double preco, 
                     VarArrayOf({codigo, Fx::RegimeTributario, Fx::GrupoST + 1}));
 }
 
-class FormPVItensTest : public ::testing::Test
+class FormPVItensTest : public TelaPVTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
+        ConectaBancoVendas();
         Fx fixture(dbvux());
         fixture.Monta();
         ProdutoTeste(fixture, Produto600, "PRODUTO SEISCENTOS", 600, 15, "15079011");
@@ -130,33 +75,17 @@ protected:
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
+        TelaPVTest::SetUp();
         // A message no test scripted fails the test instead of waiting for a user.
         semDialogos_ = std::make_unique<TScriptedDialogs>();
-        ReiniciaSessao();
-        DefineEmpresaSessao(Fx::Empresa);
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.Login = QStringLiteral("ANA");
-        LimpaRegistroTelas();
-        RegistrarTelasVendas();
-        for (const char *sql : {"delete from descpv", "delete from pvi", "delete from pvplpg",
-                                "delete from pv", "update conf set conf_usa_pv_orc = 'N'"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        Executa({"delete from descpv", "delete from pvi", "delete from pvplpg", "delete from pv",
+                 "update conf set conf_usa_pv_orc = 'N'"});
         DMPVBuscaProCompartilhado().QueryPro->Close();
     }
 
     void TearDown() override
     {
-        if (FormPV) {
-            FormPV->QueryPV->Close();
-            delete FormPV.data();
-        }
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReiniciaSessao();
+        TelaPVTest::TearDown();
         semDialogos_.reset();
     }
 
@@ -342,21 +271,22 @@ TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
     ASSERT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Produto sem valor de venda."));
+        RespondeMensagem(dialogs, QStringLiteral("Produto sem valor de venda."));
         Digita(tela, QString::number(ProdutoSemPreco), ProdutoSemPreco * 10 + 1);
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("100,00"));
     EXPECT_EQ(tela.EditPercDesc->Text(), QStringLiteral("5,00"));
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Produto sem NCM."));
+        RespondeMensagem(dialogs, QStringLiteral("Produto sem NCM."));
         Digita(tela, QString::number(ProdutoSemNCM), ProdutoSemNCM * 10 + 1);
     }
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs,
-               QStringLiteral("Produto sem Tributação ICMS.\r\nEstado :SP\r\nNCM:    07133399"));
+        RespondeMensagem(
+            dialogs,
+            QStringLiteral("Produto sem Tributação ICMS.\r\nEstado :SP\r\nNCM:    07133399"));
         Digita(tela, QString::number(Fx::ProdutoSemGrupo), 1011);
     }
     EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
@@ -365,7 +295,7 @@ TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
     tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).Clear();
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Informe o Plano de Pagamento."));
+        RespondeMensagem(dialogs, QStringLiteral("Informe o Plano de Pagamento."));
         Digita(tela, QString::number(Produto100));
     }
     EXPECT_EQ(tela.PageControl1->ActivePageIndex(), 0);
@@ -397,9 +327,10 @@ TEST_F(FormPVItensTest, FaixaDeDescontoPorQuantidade)
         EXPECT_EQ(tela.DescontoQuantidadeAplicado, *c.faixa != 0);
     }
     TScriptedDialogs dialogs;
-    Espera(dialogs, QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
+    RespondeMensagem(dialogs, QStringLiteral("\r\n de 10 à 20 quantidades => 5,00% de desconto "));
     tela.bbDescQtde->Click();
-    Espera(dialogs, QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto."));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto."));
     Digita(tela, QString::number(Fx::ProdutoIPI), 1021);
     tela.bbDescQtdeClick(tela.bbDescQtde);
 }
@@ -439,7 +370,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     // line's old total and volume leave the order's before the new ones enter.
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Registro já existente. O que deseja fazer?"),
+                         mrYes);
         Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("45,00"));
@@ -468,8 +400,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     ASSERT_TRUE(tela.QueryPVI->Locate(QStringLiteral("pviseq"), 2));
     for (int excluir = 0; excluir < 2; ++excluir) {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Registro já existente."), mrNo);
-        Espera(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrNo);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
         tela.QueryPVI->Locate(QStringLiteral("pviprocod"), Produto50);
         tela.DBGrid2DblClick(tela.DBGrid2);
     }
@@ -486,8 +418,8 @@ TEST_F(FormPVItensTest, IncluirAlterarEExcluirLinhas)
     tela.QueryPV->FieldByName(QStringLiteral("pvvlfrete")).SetAsFloat(10);
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Registro já existente."), mrNo);
-        Espera(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrNo);
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
         Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
     }
     tela.GroupBox1Exit(tela.GroupBox1);
@@ -507,7 +439,8 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Desconto não permitido.\r\n\r\n%Desc.Permitido: 5,00"));
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Desconto não permitido.\r\n\r\n%Desc.Permitido: 5,00"));
         Inclui(tela, Produto100, QStringLiteral("1"), QStringLiteral("8"));
     }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("92,00"));
@@ -516,9 +449,10 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     tela.UsaSolicitacaoDesconto = true;
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Gostaria de solicitar uma autorização de desconto"), mrYes);
-        Espera(dialogs, QStringLiteral("Foi envidada uma solicitação para autorização de "
-                                       "desconto.\r\nAguarde aprovação."));
+        RespondeMensagem(
+            dialogs, QStringLiteral("Gostaria de solicitar uma autorização de desconto"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Foi envidada uma solicitação para autorização de "
+                                                 "desconto.\r\nAguarde aprovação."));
         tela.IncluirItem();
     }
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:92.00:92.00"));
@@ -531,7 +465,7 @@ TEST_F(FormPVItensTest, DescontoAlemDoPermitido)
     // Over the stock: "Estoque insuficiente!" on the quantity, nothing written.
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Estoque insuficiente!"));
+        RespondeMensagem(dialogs, QStringLiteral("Estoque insuficiente!"));
         Inclui(tela, Produto50, QStringLiteral("101"));
     }
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("101"));
@@ -589,7 +523,7 @@ TEST_F(FormPVItensTest, DescontoGeral)
     const int pvcod = Pedido(tela);
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
+        RespondeMensagem(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("10"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -629,7 +563,7 @@ TEST_F(FormPVItensTest, DescontoGeral)
           Recusa{true, 1000, "Só é possível conceder um desconto menor que o valor do pedido"}}) {
         SCOPED_TRACE(r.mensagem);
         TScriptedDialogs dialogs;
-        Espera(dialogs, QString::fromUtf8(r.mensagem));
+        RespondeMensagem(dialogs, QString::fromUtf8(r.mensagem));
         if (r.porValor) {
             tela.DBEdit17Enter(tela.DBEdit17);
             tela.QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(r.valor);
@@ -676,14 +610,14 @@ TEST_F(FormPVItensTest, DescontoGeralAcimaDaMediaEPendencias)
         "esse pedido?");
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, pergunta, mrNo);
+        RespondeMensagem(dialogs, pergunta, mrNo);
         desconto("8");
     }
     EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("0"));
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:100.00:100.00 2:143:1:50.00:50.00"));
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, pergunta, mrYes);
+        RespondeMensagem(dialogs, pergunta, mrYes);
         desconto("8");
     }
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:1:92.00:92.00 2:143:1:46.00:46.00"));
@@ -706,8 +640,9 @@ TEST_F(FormPVItensTest, DescontoGeralAcimaDaMediaEPendencias)
                               "('I', :0, :1, 2, 30, 0)"),
                VarArrayOf({pvcod, Produto50}));
     TScriptedDialogs dialogs;
-    Espera(dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n143 - PRODUTO "
-                                   "CINQUENTA"));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("possuem autorização de desconto pendente.\r\n143 - PRODUTO "
+                                    "CINQUENTA"));
     desconto("6");
     EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("5"));
 }
@@ -727,8 +662,8 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
                               "47 or pvivlven = 50) not valid"));
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
-        Espera(dialogs, QStringLiteral("Valor não permitido"));
+        RespondeMensagem(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Valor não permitido"));
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -749,7 +684,7 @@ TEST_F(FormPVItensTest, FalhaNoDescontoGeralNadaGrava)
     // The screen goes on: the same discount without the refusal writes.
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Desconto no cabeçalho maior que a média"), mrYes);
         tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
         tela.EditTotalPercDesc->SetText(QStringLiteral("8"));
         tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
@@ -798,15 +733,15 @@ TEST_F(FormPVItensTest, BotoesDaLinha)
         EXPECT_EQ(tela.bbPro->Caption(), QString::fromLatin1(modo));
     }
     TScriptedDialogs dialogs;
-    Espera(dialogs, QStringLiteral("Selecione o Produto."));
+    RespondeMensagem(dialogs, QStringLiteral("Selecione o Produto."));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     Digita(tela, QString::number(Fx::ProdutoIPI));
-    Espera(dialogs, QStringLiteral("Preço Final: 7,90"));
+    RespondeMensagem(dialogs, QStringLiteral("Preço Final: 7,90"));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
     tela.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).Clear();
-    Espera(dialogs, QStringLiteral("Selecione o RCA."));
+    RespondeMensagem(dialogs, QStringLiteral("Selecione o RCA."));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
-    Espera(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
     tela.sbCestaClick(tela.sbCesta);
 }
 
@@ -831,7 +766,7 @@ TEST_F(FormPVItensTest, DescontosSeguidosComCentavos)
     }
     {
         TScriptedDialogs dialogs;
-        Espera(dialogs, QStringLiteral("Registro já existente."), mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Registro já existente."), mrYes);
         Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
     }
     Quantidade(tela, QStringLiteral("4"));
