@@ -467,9 +467,6 @@ public:
     // into alteration: the save serves each line from what it held then.
     std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
     void CapturaPedidoCarregado();
-    // The header's lookup statements (by code, listing), for the save's check of the focused
-    // code edit; none set: that check passes.
-    std::function<void(QObject *, int, QString &)> SQLLookupCabecalho;
     // A save is running ("&Gravar" is disabled meanwhile).
     bool Gravando = false;
     // The save's input from the datasets and the screen's state.

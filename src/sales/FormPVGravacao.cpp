@@ -46,15 +46,6 @@ QString Valor(double v)
     return FormatFloat(QStringLiteral("#,##0.00"), v);
 }
 
-// The collection-type lookups of the page: by code and the listing by description.
-QString SqlLookupCobranca(int tipo)
-{
-    return tipo == 1 ? QStringLiteral("Select tcdes from tc where tccod = :0 ")
-                     : QStringLiteral("Select tccod as Código,tcdes as Descricao from tc        "
-                                      "                           where tcdes like :0          "
-                                      "             order by tcdes                            ");
-}
-
 // Restores a flag when the routine that set it ends, also on an exception.
 class TFlagAtiva
 {
@@ -181,14 +172,17 @@ void TFormPV::MontaPaginaPlanoNegociado()
     vp->addLayout(totais);
     v->addWidget(gbParcelas, 1);
 
-    // Lookups of the collection type: the edit and the grid's code column.
-    TCriadorLookup::Create(EditCobCod, {EditCobDes}, bbCob, [](QObject *, int tipo, QString &sql) {
-        sql = SqlLookupCobranca(tipo);
-    });
+    // Lookups of the collection type, the edit and the grid's code column: the screen's table of
+    // lookup statements.
+    TCriadorLookup::Create(
+        EditCobCod, {EditCobDes}, bbCob,
+        [this](QObject *s, int tipo, QString &sql) { MontarSQLLookup(s, tipo, sql); });
     TCriadorLookupGrid::Create(DBGridPvPlpg)
-        ->AdicionarColuna(
-            DBGridPvPlpg->Columns()[1], {&QPvPlpg->FieldByName(QStringLiteral("tcdes"))},
-            [](QObject *, int, int tipo, QString &sql) { sql = SqlLookupCobranca(tipo); });
+        ->AdicionarColuna(DBGridPvPlpg->Columns()[1],
+                          {&QPvPlpg->FieldByName(QStringLiteral("tcdes"))},
+                          [this](QObject *grade, int, int tipo, QString &sql) {
+                              MontarSQLLookup(grade, tipo, sql);
+                          });
     TDBGridAutoEdit::Create(DBGridPvPlpg);
 
     EditPlpgNumParc->OnEnter = [](QObject *s) { DestacaControle(s); };
@@ -520,8 +514,9 @@ void TFormPV::tbGravarClick(QObject *)
 bool TFormPV::GravarPedido()
 {
     try {
-        if (SQLLookupCabecalho)
-            ValidaCodigoExistente(ActiveControl(), SQLLookupCabecalho);
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            MontarSQLLookup(s, tipo, sql);
+        });
         QueryPV->UpdateRecord();
         QPvPlpg->CheckBrowseMode();
         TServicoGravacaoPV servico(DadosGravacao());

@@ -493,10 +493,9 @@ bool TFormPV::BuscarProduto()
         colunaChave = QStringLiteral("uvecodbar");
         contaCodigoBarras = QStringLiteral("u.uvecodbar = Cast(:0 as VarChar(254)) and ");
     }
-    const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
     // Parameters take their values in the order they first occur: :0, then :1, then :2.
     const QString filtroVendedor =
-        FiltroProdutosVendedor.isEmpty()
+        VendedorListaProdutos <= 0
             ? QString()
             : QStringLiteral(" and exists (select 1 from rcapro where rcaproprocod = procod and "
                              "rcaprorcaparcod = :2)");
@@ -517,7 +516,7 @@ bool TFormPV::BuscarProduto()
                       {chave, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()})
                 : VarArrayOf({chave,
                               QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                              vendedor}));
+                              VendedorListaProdutos}));
     const int produto = linha.IsArray() ? linha[4].AsInteger() : 0;
     if (produto == 0) {
         EditProCod->Clear();
@@ -548,7 +547,7 @@ bool TFormPV::AbrirBuscaProduto(const QString &campo, const QString &valor)
     busca->Pedido = {QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger(), vendedor,
                      QueryPV->FieldByName(QStringLiteral("pvplpgcod")).AsInteger(),
                      QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger(),
-                     FiltroProdutosVendedor.isEmpty() ? 0 : vendedor};
+                     VendedorListaProdutos};
     busca->ShowModal();
     const bool selecionado = busca->Selecionado;
     if (selecionado) {

@@ -262,6 +262,38 @@ TEST_F(FormPVItensTest, BuscaDoProdutoPelaLinha)
     tela.bbPro->Click();
 }
 
+// A seller with a product list sells only those products: one of the list fills the line,
+// another opens the search, which lists the list's products only.
+TEST_F(FormPVItensTest, ListaDeProdutosDoVendedor)
+{
+    ExecutaSQL(QStringLiteral("insert into rcapro (rcaprorcaparcod, rcaproprocod) values (:0, :1)"),
+               VarArrayOf({Fx::Vendedor, Produto600}));
+    TFormPV &tela = NovoPedido();
+    tela.SelecionarVendedor();
+    EXPECT_EQ(tela.VendedorListaProdutos, Fx::Vendedor);
+    Digita(tela, QString::number(Produto600));
+    EXPECT_EQ(tela.EditProDes->Text(), QStringLiteral("PRODUTO SEISCENTOS"));
+    tela.LimparLinhaItem();
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormPVBuscaPro", [](TForm &f) {
+            EXPECT_EQ(static_cast<TFormPVBuscaPro &>(f).Pedido.VendedorLista, Fx::Vendedor);
+            TQuery &q = *DMPVBuscaProCompartilhado().QueryPro;
+            EXPECT_GT(q.RecordCount(), 0);
+            for (q.First(); !q.Eof(); q.Next())
+                EXPECT_EQ(q.FieldByName(QStringLiteral("procod")).AsInteger(), Produto600);
+            return mrCancel;
+        });
+        Digita(tela, QString::number(Produto400));
+    }
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    ExecutaSQL(QStringLiteral("delete from rcapro"));
+    tela.SelecionarVendedor();
+    EXPECT_EQ(tela.VendedorListaProdutos, 0);
+    Digita(tela, QString::number(Produto400));
+    EXPECT_EQ(tela.EditProDes->Text(), QStringLiteral("PRODUTO QUATROCENTOS"));
+}
+
 // Price 0 keeps the previous line; a product without NCM is refused and its code cleared; the
 // header must be complete first.
 TEST_F(FormPVItensTest, PrecoZeroSemNCMECabecalho)
