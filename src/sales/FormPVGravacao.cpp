@@ -238,6 +238,9 @@ void TFormPV::AtualizarTotaisParcelas()
         lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
     lbTotal->SetCaption(Valor(lancado));
     lbDiferenca->SetCaption(Valor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
+    // The totals strip shows the same two figures.
+    EditParcelasLancadas->SetText(lbTotal->Caption());
+    EditParcelasDiferenca->SetText(lbDiferenca->Caption());
 }
 
 void TFormPV::EditPlpgNumParcExit(QObject *sender)
