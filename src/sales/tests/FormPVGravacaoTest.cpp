@@ -233,14 +233,14 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     ASSERT_EQ(tela.QueryPV->State(), dsEdit);
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
 
-    DigitaNoCampo(tela.DBEditRcaCod, QStringLiteral("10"));
+    TypeAndLeave(tela.DBEditRcaCod, QStringLiteral("10"));
     EXPECT_EQ(tela.EditRcaDes->Text(), QStringLiteral("VENDEDOR UM"));
-    DigitaNoCampo(tela.DBEditCliCod, QStringLiteral("20"));
+    TypeAndLeave(tela.DBEditCliCod, QStringLiteral("20"));
     EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
     EXPECT_EQ(tela.EditTcDes->Text(), QStringLiteral("CARTEIRA"));
     EXPECT_EQ(tela.EditPlpgDes->Text(), QStringLiteral("NEGOCIADO"));
     EXPECT_EQ(tela.LivroPreco, TFixtureVendas::Livro);
-    DigitaNoCampo(tela.DBEditOpnfCod, QStringLiteral("1"));
+    TypeAndLeave(tela.DBEditOpnfCod, QStringLiteral("1"));
     EXPECT_EQ(tela.EditOpnfDes->Text(), QStringLiteral("VENDA - G"));
     // The price index takes the focus colours.
     const TColor corIndice = tela.DBEditIndice->Color();
@@ -250,7 +250,7 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     tela.DBEditOpnfCod->setFocus();
     EXPECT_NE(tela.DBEditIndice->Color(), destaque);
 
-    ClicaPagina(tela.PageControl1, tela.tsItens);
+    ClickTab(tela.PageControl1, tela.tsItens);
     ASSERT_EQ(tela.PageControl1->ActivePage(), tela.tsItens);
     EXPECT_EQ(Texto(QStringLiteral("select pvcliparcod || ' ' || pvplpgcod || ' ' || pvopnfcod "
                                    "from pv where pvcod = :0"),
@@ -264,8 +264,8 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
         EXPECT_EQ(tela.bbPro->Caption(), QString::fromLatin1(modo));
     }
     auto linha = [&](const QString &produto, const QString &qtde) {
-        DigitaNoCampo(tela.EditProCod, produto);
-        DigitaNoCampo(tela.EditQtde, qtde, Qt::Key_Return);
+        TypeAndLeave(tela.EditProCod, produto);
+        TypeAndLeave(tela.EditQtde, qtde, Qt::Key_Return);
         ASSERT_TRUE(tela.EditPercDescAplicado->hasFocus());
         QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Return);
     };
@@ -273,11 +273,11 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("1"));
 
     // The instalments, launched for the one line.
-    ClicaPagina(tela.PageControl1, tela.tsPlanoNegociado);
+    ClickTab(tela.PageControl1, tela.tsPlanoNegociado);
     auto plano = [&] {
-        DigitaNoCampo(tela.EditPlpgNumParc, QStringLiteral("3"));
+        TypeAndLeave(tela.EditPlpgNumParc, QStringLiteral("3"));
         EXPECT_EQ(tela.EditDtVenc->Text(), DateToStr(Date()));
-        DigitaNoCampo(tela.EditCobCod, QStringLiteral("1"));
+        TypeAndLeave(tela.EditCobCod, QStringLiteral("1"));
         EXPECT_EQ(tela.EditCobDes->Text(), QStringLiteral("CARTEIRA"));
         tela.EditDtVenc->setFocus();
         QTest::keyClick(tela.EditDtVenc, Qt::Key_Return);
@@ -288,7 +288,7 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     EXPECT_EQ(tela.EditParcelasLancadas->Text(), tela.lbTotal->Caption());
 
     // A second product, picked from the search among its packagings.
-    ClicaPagina(tela.PageControl1, tela.tsItens);
+    ClickTab(tela.PageControl1, tela.tsItens);
     {
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormPVBuscaPro", [](TForm &f) {

@@ -45,8 +45,6 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
-#include <QLineEdit>
-#include <QTabBar>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -93,30 +91,10 @@ inline void AtivaJanela(QWidget &tela)
     EXPECT_TRUE(QTest::qWaitForWindowActive(&tela));
 }
 
-// A control's text replaced by typing, then left with `saida` (Tab by default): its key, change
-// and exit handlers run as with a user.
-inline void DigitaNoCampo(QWidget *controle, const QString &texto, Qt::Key saida = Qt::Key_Tab)
-{
-    controle->setFocus();
-    if (auto *linha = qobject_cast<QLineEdit *>(controle))
-        linha->selectAll();
-    TypeText(controle, texto);
-    QTest::keyClick(controle, saida);
-}
-
 // A click as the user makes it: what escapes goes to the application's handler.
 inline void Clica(TToolButton *botao)
 {
     SafeCall(botao, [botao] { botao->Click(); });
-}
-
-// A click on a page's tab, as the user changes pages (the page control's events run).
-inline void ClicaPagina(TPageControl *paginas, TTabSheet *pagina)
-{
-    auto *abas = paginas->findChild<QTabBar *>();
-    for (int i = 0; abas && i < abas->count(); ++i)
-        if (abas->tabText(i) == pagina->Caption())
-            QTest::mouseClick(abas, Qt::LeftButton, {}, abas->tabRect(i).center());
 }
 
 class TelaPVTest : public ::testing::Test
