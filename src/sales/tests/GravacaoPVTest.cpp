@@ -4,6 +4,7 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -705,6 +706,23 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
     }
     EXPECT_EQ(Estado(f), antes);
 
+    // A line removed on the other workstation after the checks: refused, nothing written.
+    SetUp();
+    const int r = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                         {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
+    TServicoGravacaoPV sr(Entrada(r));
+    sr.Verificar();
+    outra.Execute(QStringLiteral("delete from pvi where pvipvcod = :0 and pviseq = 2"), r);
+    const QString semLinha = Estado(r);
+    try {
+        sr.Gravar({});
+        ADD_FAILURE() << "gravou";
+    } catch (const TRecusaGravacaoPV &x) {
+        EXPECT_EQ(x.Message(), TUpdateSQL::RecordChangedMessage());
+    }
+    EXPECT_EQ(Estado(r), semLinha);
+    EXPECT_FALSE(dbvux().InTransaction());
+
     // No product in common (and one client, whose automatic block is armed as every save
     // leaves it): neither waits.
     SetUp();
@@ -730,8 +748,8 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
               QStringLiteral("APROVADO,APROVADO"));
 }
 
-// An order of 50 lines: the checks in one round trip, the save in three (the begin with the
-// locks and reads, the writes, the commit), as many as for one line.
+// An order of 50 lines in three round trips, as many as for one line: the checks in one, the
+// save in two (the begin with the locks and reads, the writes with the commit).
 TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
 {
     TFixtureVendas fixture(dbvux());
@@ -758,7 +776,8 @@ TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
         servico.Verificar();
         servico.Gravar({});
         EXPECT_EQ(servico.ViagensVerificacao(), 1u);
-        EXPECT_EQ(servico.ViagensGravacao(), 3u);
+        EXPECT_EQ(servico.ViagensGravacao(), 2u);
+        EXPECT_FALSE(dbvux().InTransaction());
         EXPECT_EQ(
             Valor(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
             3.0 * double(n));
