@@ -27,6 +27,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/FormPVLinhas.h"
 #include "sales/Parcelas.h"
 
 #include <QGridLayout>
@@ -60,7 +61,7 @@ private:
 };
 
 // The rows of a dataset, read without moving its cursor (a row being inserted left out).
-template <typename F> void ParaCadaLinha(TDataSet &d, F f)
+template <typename F> void LeCadaLinha(TDataSet &d, F f)
 {
     if (!d.Active())
         return;
@@ -231,8 +232,8 @@ void TFormPV::HabilitarPlanoNegociado(bool editando)
 void TFormPV::AtualizarTotaisParcelas()
 {
     double lancado = 0;
-    ParaCadaLinha(*QPvPlpg,
-                  [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
+    LeCadaLinha(*QPvPlpg,
+                [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
     // A row being typed counts with the value it shows.
     if (QPvPlpg->State() == dsInsert)
         lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
@@ -332,7 +333,7 @@ void TFormPV::RedistribuirParcelas(int parcela)
         const double total = TotalPedidoExibido();
         double soma = 0;
         int linha = 0;
-        ParaCadaLinha(*QPvPlpg, [&] {
+        LeCadaLinha(*QPvPlpg, [&] {
             if (linha++ < parcela)
                 soma += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
         });
@@ -390,25 +391,15 @@ void TFormPV::QPvPlpgAfterDelete(TDataSet &d)
     if (!d.IsEmpty()) {
         QList<double> valores;
         DivideValorParcelasFinanceiro(d.RecordCount(), valores, TotalPedidoExibido());
-        const TBookmark marca = d.Bookmark();
         TFlagAtiva renumerando(renumerandoParcelas_);
-        d.DisableControls();
-        try {
-            int k = 0;
-            for (d.First(); !d.Eof(); d.Next()) {
-                d.Edit();
-                d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
-                d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
-                d.Post();
-                ++k;
-            }
-            if (d.BookmarkValid(marca))
-                d.GotoBookmark(marca);
-        } catch (...) {
-            d.EnableControls();
-            throw;
-        }
-        d.EnableControls();
+        int k = 0;
+        LinhasPV::ParaCadaLinha(d, [&] {
+            d.Edit();
+            d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
+            d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
+            d.Post();
+            ++k;
+        });
     }
     AtualizarTotaisParcelas();
 }
@@ -430,7 +421,7 @@ void TFormPV::CapturaPedidoCarregado()
 {
     StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     LinhasCapturadas.clear();
-    ParaCadaLinha(*QueryPVI, [&] {
+    LeCadaLinha(*QueryPVI, [&] {
         LinhasCapturadas[QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()] = {
             QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
             QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
@@ -481,7 +472,7 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
             !SameFieldValue(f.Value(), f.OldValue()))
             e.Colunas.emplace_back(f.FieldName(), f.Value());
     }
-    ParaCadaLinha(*QueryPVI, [&] {
+    LeCadaLinha(*QueryPVI, [&] {
         auto i = [this](const char *nome) {
             return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
         };
@@ -489,7 +480,7 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
-    ParaCadaLinha(*QPvPlpg, [&] {
+    LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
         e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
                               int(Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),

@@ -1,7 +1,7 @@
 #pragma once
 
-// Small routines shared by the desk order's item line and totals strip (FormPVItens.cpp,
-// FormPVItensGravacao.cpp, FormPVTotais.cpp).
+// Small routines shared by the desk order's item line, totals strip and instalments
+// (FormPVItens.cpp, FormPVItensGravacao.cpp, FormPVTotais.cpp, FormPVGravacao.cpp).
 
 #include "core/text/Texto.h"
 #include "platform/db/TCommandBatch.h"

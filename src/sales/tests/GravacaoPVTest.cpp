@@ -607,8 +607,9 @@ TEST_F(GravacaoPVTest, FalhaAntesDoCommitDesfazTudo)
 
 // Two workstations: two orders for the last 5 units are served one after the other (the second
 // waits for the first's locks), nothing oversold; two orders of one client within the limit
-// alone but not together: the second is refused; an order billed between the checks and the
-// transaction is refused; orders with no product in common never wait on each other.
+// alone but not together: the second is refused; an order billed, or a line of it removed,
+// between the checks and the transaction is refused; orders with no product in common never
+// wait on each other.
 TEST_F(GravacaoPVTest, DuasEstacoes)
 {
     TDatabase &outra = TestDatabase::OutraEstacao();
@@ -690,38 +691,35 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
                                    "pv")),
               QStringLiteral("AAAPROVADO,APDIGITANDO"));
 
-    // Billed on the other workstation after the checks: refused, nothing written.
-    SetUp();
-    const int f = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 5, 10}});
-    TServicoGravacaoPV sf(Entrada(f));
-    sf.Verificar();
-    outra.Execute(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0"), f);
-    const QString antes = Estado(f);
-    try {
-        sf.Gravar({});
-        ADD_FAILURE() << "gravou";
-    } catch (const TRecusaGravacaoPV &x) {
-        EXPECT_EQ(x.Message(), QStringLiteral("Este pedido não está mais disponível para "
-                                              "alteração."));
+    // Changed on the other workstation after the checks (billed; a line removed): refused,
+    // nothing written, no transaction left open.
+    const struct
+    {
+        const char *mudanca;
+        QString mensagem;
+    } mudancas[] = {
+        {"update pv set pvsta = 'FT' where pvcod = :0",
+         QStringLiteral("Este pedido não está mais disponível para alteração.")},
+        {"delete from pvi where pvipvcod = :0 and pviseq = 2", TUpdateSQL::RecordChangedMessage()},
+    };
+    for (const auto &m : mudancas) {
+        SCOPED_TRACE(m.mudanca);
+        SetUp();
+        const int f = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
+        TServicoGravacaoPV sf(Entrada(f));
+        sf.Verificar();
+        outra.Execute(QString::fromLatin1(m.mudanca), f);
+        const QString antes = Estado(f);
+        try {
+            sf.Gravar({});
+            ADD_FAILURE() << "gravou";
+        } catch (const TRecusaGravacaoPV &x) {
+            EXPECT_EQ(x.Message(), m.mensagem);
+        }
+        EXPECT_EQ(Estado(f), antes);
+        EXPECT_FALSE(dbvux().InTransaction());
     }
-    EXPECT_EQ(Estado(f), antes);
-
-    // A line removed on the other workstation after the checks: refused, nothing written.
-    SetUp();
-    const int r = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
-                         {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
-    TServicoGravacaoPV sr(Entrada(r));
-    sr.Verificar();
-    outra.Execute(QStringLiteral("delete from pvi where pvipvcod = :0 and pviseq = 2"), r);
-    const QString semLinha = Estado(r);
-    try {
-        sr.Gravar({});
-        ADD_FAILURE() << "gravou";
-    } catch (const TRecusaGravacaoPV &x) {
-        EXPECT_EQ(x.Message(), TUpdateSQL::RecordChangedMessage());
-    }
-    EXPECT_EQ(Estado(r), semLinha);
-    EXPECT_FALSE(dbvux().InTransaction());
 
     // No product in common (and one client, whose automatic block is armed as every save
     // leaves it): neither waits.
