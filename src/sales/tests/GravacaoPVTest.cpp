@@ -605,6 +605,34 @@ TEST_F(GravacaoPVTest, FalhaAntesDoCommitDesfazTudo)
     ExecutaSQL(QStringLiteral("drop trigger falha_gravacao on pvplpg"));
 }
 
+// The commit itself refused (a deferred check of the instalments fails there): the server's
+// error reaches the caller, nothing of the save stands and no transaction stays open.
+TEST_F(GravacaoPVTest, CommitRecusadoNaoGravaNada)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_falha_commit() returns trigger language plpgsql as $$ "
+        "begin raise exception 'falha no commit'; end $$"));
+    ExecutaSQL(QStringLiteral("create constraint trigger falha_commit after insert on pvplpg "
+                              "deferrable initially deferred for each row execute function "
+                              "f_falha_commit()"));
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{101, 1011, 10, 8}, {102, 1021, 5, 4}});
+    TPedidoGravacaoPV e = Entrada(pvcod);
+    Parcelas(e, {{1, 1, QDate::currentDate().addDays(30), 100}});
+    const QString antes = Estado(pvcod);
+    try {
+        Grava(e);
+        ADD_FAILURE() << "gravou";
+    } catch (const EDatabaseError &x) {
+        EXPECT_TRUE(x.Message().contains(QStringLiteral("falha no commit")))
+            << x.Message().toStdString();
+    }
+    ExecutaSQL(QStringLiteral("drop trigger falha_commit on pvplpg"));
+    EXPECT_EQ(Estado(pvcod), antes);
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
 // Two workstations: two orders for the last 5 units are served one after the other (the second
 // waits for the first's locks), nothing oversold; two orders of one client within the limit
 // alone but not together: the second is refused; an order billed, or a line of it removed,
