@@ -368,6 +368,10 @@ void TFormPV::AtualizarTotalPedido()
     }
     EditVlTotal->SetText(F("#,##0.00", pv("pvvlseguro").AsFloat() + pv("pvvltotalate").AsFloat() +
                                            Valor(EditVlST) + Valor(EditVlIPI)));
+    // What the instalments lack follows the order total, on their page and in the strip.
+    const QString diferenca = F("#,##0.00", Valor(EditVlTotal) - Valor(EditParcelasLancadas));
+    EditParcelasDiferenca->SetText(diferenca);
+    lbDiferenca->SetCaption(diferenca);
 }
 
 void TFormPV::DBEditVlFreteKeyUp(QObject *, int &, TShiftState)

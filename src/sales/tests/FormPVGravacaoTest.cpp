@@ -1,5 +1,6 @@
 #include "FormPVTestSupport.h"
 #include "GravacaoPVTestSupport.h"
+#include "core/text/Texto.h"
 
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
@@ -301,6 +302,13 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
         linha(QStringLiteral("100"), QStringLiteral("4"));
     }
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("2"));
+    // What the instalments now lack follows the order total.
+    EXPECT_EQ(
+        tela.EditParcelasDiferenca->Text(),
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    tela.TotalPedidoExibido() - ExtraiValor(tela.EditParcelasLancadas->Text())));
+    EXPECT_NE(tela.EditParcelasDiferenca->Text(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), tela.EditParcelasDiferenca->Text());
     SalvaImagem(tela, QStringLiteral("FormPV_percurso_itens.png"));
 
     {
