@@ -32,49 +32,7 @@ struct Fixture
         conn = CriaBancoBench(NomeBancoBench("orvalek_bench_precos"));
         TTamanhoProdutos tamanho;
         GeraProdutos(conn, tamanho);
-        const QByteArray n = QByteArray::number(tamanho.Produtos);
-        for (const QByteArray &sql : std::initializer_list<QByteArray>{
-                 "begin",
-                 "select set_config('orvalek.empresa', '1', false)",
-                 "delete from uve_base where uvetipo = 'A'",
-                 // Two more packagings per product.
-                 "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
-                 "uvedivunit, uvepercdifpreco, uvedispven) select " +
-                     n + " + procod, procod, 'A', 'FD 6', 'UN', 6, 6, -2, 'S' from pro",
-                 "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
-                 "uvedivunit, uvepercdifpreco, uvedispven) select 2 * " +
-                     n + " + procod, procod, 'A', 'CX 12', 'UN', 12, 12, -5, 'S' from pro",
-                 "select setval('uve_uvecod_seq', (select max(uvecod) from uve_base))",
-                 "update est set estqtde = estqtde + 100, estqtderes = 0, estqtdebloq = 0, "
-                 "estqtdepend = 0, estqtdediverg = 0, estqtdecont = estqtde",
-                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', "
-                 "'SP') on conflict do nothing",
-                 "update par set parmuncod = 3550308",
-                 "insert into regtrib (regtribcod, regtribdes) values (1, 'NORMAL') on conflict "
-                 "do nothing",
-                 "update emp set empregtribcod = 1",
-                 "update lp set lpempparcod = 1 where lpcod = 1",
-                 "insert into gt (gtcod, gtdes, gtaliqicms, gtpercredbc, gtstiva, gtstaliqicms, "
-                 "gtstpercredbc) values (1, 'ST', 18, 0, 40, 18, 0)",
-                 "insert into trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod) "
-                 "select distinct 1, 'SP', 'SP', proncm, 1 from pro",
-                 "insert into par (parcod, pardes, parmuncod) values (10, 'VENDEDOR', 3550308), "
-                 "(20, 'CLIENTE', 3550308)",
-                 "insert into cr (crcod, crdes, crdesc) values (1, 'CATEGORIA', 4)",
-                 "insert into rca (rcaparcod, rcacrcod) values (10, 1)",
-                 "insert into plpg (plpgcod, plpgdes, plpgcol, plpgtipo, plpgpercfin) values "
-                 "(1, 'A VISTA', 1, 'P', 1), (2, '30 DIAS', 3, 'P', 1.035)",
-                 "insert into cli (cliparcod, clilpcod, clircaparcod) values (20, 1, 10)",
-                 "insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, "
-                 "promtipo, promtipovalor, promvalor) values (1, 'GERAL', 'A', current_date - 1, "
-                 "current_date + 30, 'G', 'P', 3), (2, 'PRODUTOS', 'A', current_date - 1, "
-                 "current_date + 30, 'P', 'P', 0)",
-                 "insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) "
-                 "select 2, procod, 0, 10 from pro where procod % 50 = 0",
-                 "commit",
-                 "analyze",
-             })
-            ExecutaBench(conn, sql);
+        PreparaVendas(conn, tamanho);
     }
     ~Fixture() { PQfinish(conn); }
 

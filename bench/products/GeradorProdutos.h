@@ -38,5 +38,12 @@ void GeraProdutos(PGconn *conn, const TTamanhoProdutos &tamanho);
 // chosen by its code. Repeatable like GeraProdutos.
 void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &tamanho, int fornecedores = 20);
 
+// The selling setting of the order benchmarks, on top of GeraProdutos: every product sold in
+// three packagings (1; 6 at −2 %; 12 at −5 %; the main one keeps its bar code) with free stock in
+// company 1, a tax group with substitution tax for every NCM (São Paulo), seller 10 (category
+// discount 4 %), client 20 of book 1, plans 1 (price column 1) and 2 (column 3, factor 1,035), a
+// general promotion and a by-product promotion of every 50th product.
+void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
+
 // Runs one statement, throwing std::runtime_error with the server's message on failure.
 void ExecutaBench(PGconn *conn, const QByteArray &sql);

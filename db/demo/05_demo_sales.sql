@@ -26,3 +26,16 @@ INSERT INTO plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpg
                   plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) VALUES
     (4, 'NEGOCIADO', '30;60', 2, 45, 1, 'P', 0, 'S', 'S', 'N');
 SELECT setval('plpg_plpgcod_seq', 4);
+
+-- The priced products' packagings are sold at the desk, and their ICMS rules (written for the
+-- pricing's regime) hold for the regime the catalogue put the company under.
+UPDATE uve_base SET uvedispven = 'S' WHERE uveprocod BETWEEN 9101 AND 9105;
+INSERT INTO trib (tribregtribcod, tribuforig, tribufdest, tribncm, tribgtcod)
+SELECT empregtribcod, tribuforig, tribufdest, tribncm, tribgtcod
+  FROM trib JOIN emp ON empparcod = 1 AND empregtribcod <> tribregtribcod
+ WHERE tribregtribcod = 9001;
+INSERT INTO tribpro (tribproprocod, tribproregtribcod, tribprouforig, tribproufdest,
+                     tribprogtcod)
+SELECT tribproprocod, empregtribcod, tribprouforig, tribproufdest, tribprogtcod
+  FROM tribpro JOIN emp ON empparcod = 1 AND empregtribcod <> tribproregtribcod
+ WHERE tribproregtribcod = 9001;

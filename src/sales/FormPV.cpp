@@ -605,29 +605,7 @@ void TFormPV::MontaTela()
     MontaPaginaPlanoNegociado();
     MontaPaginasInformacao();
 
-    // Totals strip.
-    auto *totais = new QWidget(c);
-    totais->setObjectName(QStringLiteral("PanelTotais"));
-    auto *ht = new QHBoxLayout(totais);
-    ht->setContentsMargins(0, 0, 0, 0);
-    for (auto [membro, nome, texto] :
-         std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
-             {&EditVlTabela, "EditVlTabela", "Vl.Tabela"},
-             {&EditPercDesc, "EditPercDesc", "% Desc."},
-             {&EditSubTotal, "EditSubTotal", "SubTotal"},
-             {&EditVlST, "EditVlST", "ST"},
-             {&EditVlIPI, "EditVlIPI", "IPI"},
-             {&EditQtdeItens, "EditQtdeItens", "Itens"},
-             {&EditTotal, "EditTotal", "Total"},
-             {&EditSaldoFlexivel, "EditSaldoFlexivel", "Saldo Flex."},
-             {&EditSaldoDisponivel, "EditSaldoDisponivel", "Disponível"},
-             {&EditParcelasLancadas, "EditParcelasLancadas", "Lançado"},
-             {&EditParcelasDiferenca, "EditParcelasDiferenca", "Diferença"}}) {
-        *membro = CriaExibicao(totais, QString::fromLatin1(nome));
-        ht->addWidget(new TLabel(QString::fromUtf8(texto), totais));
-        ht->addWidget(*membro);
-    }
-    v->addWidget(totais);
+    v->addWidget(MontaFaixaTotais(c));
 }
 
 bool TFormPV::Editando() const
@@ -928,38 +906,6 @@ void TFormPV::RecarregarPedido()
     CarregaDadosVendedor();
 }
 
-void TFormPV::CalculaTotais()
-{
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    auto t = AbreConsultaSQL(
-        QStringLiteral(
-            "select sum(round(cast(pvivltab * pviqtde as numeric),2)) as vltab, "
-            "sum(round(cast(pvivlst as numeric),2)) as vlst, "
-            "sum(round(cast(pvivlipi as numeric),2)) as vlipi, count(pvipvcod) as itens from "
-            "pvi where pvipvempparcod = :0 and pvipvcod = :1"),
-        VarArrayOf({empresa, pvcod}));
-    const double tabela = t->FieldByName(QStringLiteral("vltab")).AsFloat();
-    const double st = t->FieldByName(QStringLiteral("vlst")).AsFloat();
-    const double ipi = t->FieldByName(QStringLiteral("vlipi")).AsFloat();
-    const double desc = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();
-    EditVlTabela->SetText(Formata(tabela));
-    EditVlST->SetText(Formata(st));
-    EditVlIPI->SetText(Formata(ipi));
-    EditQtdeItens->SetText(QString::number(t->FieldByName(QStringLiteral("itens")).AsInteger()));
-    EditSubTotal->SetText(Formata(tabela - desc));
-    const double total = QueryPV->FieldByName(QStringLiteral("pvvltotal")).AsFloat() +
-                         QueryPV->FieldByName(QStringLiteral("pvvlseguro")).AsFloat() + st + ipi;
-    EditTotal->SetText(Formata(total));
-    EditPercDesc->SetText(tabela > 0 ? Formata(desc / tabela * 100) : QString());
-    const double lancado =
-        RetornaValorSQL(QStringLiteral("select sum(pvplpgv) from pvplpg where pvplpgpvcod =:0"),
-                        pvcod)
-            .AsFloat();
-    EditParcelasLancadas->SetText(Formata(lancado));
-    EditParcelasDiferenca->SetText(Formata(total - lancado));
-}
-
 void TFormPV::GravarCabecalhoPedido()
 {
     QueryPV->Post();
@@ -972,19 +918,40 @@ void TFormPV::GravarCabecalhoPedido()
 
 void TFormPV::GravarCabecalhoEItens()
 {
-    QueryPV->Post();
-    TEscopoTransacao transacao(this);
-    // The header first, then the items: one round trip for both.
-    TCommandBatch lote(dbvux());
-    QueryPV->AddUpdatesTo(lote);
-    if (QueryPVI->Active() && QueryPVI->UpdatesPending())
-        QueryPVI->AddUpdatesTo(lote);
-    lote.Execute();
-    transacao.Confirmar();
-    QueryPV->CommitUpdates();
-    if (QueryPVI->Active())
-        QueryPVI->CommitUpdates();
-    QueryPV->Edit();
+    // What the controls hold goes into the header first; the post and the return to edit then
+    // pass without telling the controls (the screen's state is set once, at the end, instead of
+    // for a moment of browsing in between).
+    const bool editando = Editando();
+    if (editando)
+        QueryPV->UpdateRecord();
+    QueryPV->DisableControls();
+    try {
+        QueryPV->Post();
+        TEscopoTransacao transacao(this);
+        // The header first, then the items: one round trip for both.
+        TCommandBatch lote(dbvux());
+        QueryPV->AddUpdatesTo(lote);
+        if (QueryPVI->Active() && QueryPVI->UpdatesPending())
+            QueryPVI->AddUpdatesTo(lote);
+        lote.Execute();
+        // The caches forget their changes once the rows are durable: at this commit, or at the
+        // commit of the caller's transaction (a general discount writes inside its own).
+        TControleTransacao::AposConfirmar([this] {
+            QueryPV->CommitUpdates();
+            if (QueryPVI->Active())
+                QueryPVI->CommitUpdates();
+        });
+        transacao.Confirmar();
+        QueryPV->Edit();
+    } catch (...) {
+        // A failed write keeps the changes pending and the order in edit; nothing is read while
+        // the caller's transaction may still be the failed one.
+        if (editando && QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        QueryPV->EnableControls();
+        throw;
+    }
+    QueryPV->EnableControls();
 }
 
 void TFormPV::HabilitarCamposCabecalho(bool habilita)
@@ -1018,6 +985,7 @@ void TFormPV::AtualizarEstado()
     tbMontarCarregamentoPedido->SetVisible(!editando && DireitoCarregamentoPedido);
     tbFaturarPedido->SetVisible(!editando && DireitoFaturarPedido);
     HabilitarCamposCabecalho((editando && ModoAdmin) || QueryPV->State() == dsInsert);
+    HabilitarLinhaItem(editando);
     DBRadioGroupSta->SetReadOnly(
         !(editando && (sta == QLatin1String("AA") || sta == QLatin1String("AB") ||
                        sta == QLatin1String("AP") || sta == QLatin1String("EX"))));
@@ -1100,9 +1068,9 @@ void TFormPV::tbNovoClick(QObject *)
     QueryPV->Insert();
     ValidaPadroesNovoPedido();
     StatusBar1->Panels()[2].SetText(QString());
-    EditVlTabela->SetText(QStringLiteral("0,00"));
+    EditValorTabela->SetText(QStringLiteral("0,00"));
     EditSubTotal->SetText(QStringLiteral("0,00"));
-    EditPercDesc->Clear();
+    EditTotalPercDesc->Clear();
     // Until a client is chosen only the operations sold to persons are offered.
     FiltroOperacaoCPF = FiltroOperacaoCPFPara(QString());
     const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
@@ -1302,13 +1270,9 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         return;
     }
     if (key == VK_DOWN) {
-        // Anywhere on the screen: the item line's next product-search mode.
-        const QString modos[] = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                 QStringLiteral("C.B.")};
-        int atual = 0;
-        while (atual < 3 && modos[atual] != bbPro->Caption())
-            ++atual;
-        bbPro->SetCaption(modos[(atual + 1) % 3]);
+        // Anywhere on the screen: the item line's next product-search mode (the key goes on to
+        // the focused control).
+        bbsetaClick(bbseta);
     }
     if (key == VK_F11) {
         key = 0;
@@ -1324,7 +1288,7 @@ void TFormPV::FormKeyPress(QObject *sender, QChar &key)
     const QString nome = foco ? foco->objectName() : QString();
     // The applied-discount and due-date edits keep Enter for their own action whatever the
     // origin; the client order number with origin "TL", the quantity with any other.
-    if (nome == QLatin1String("EditDescAplicado") || nome == QLatin1String("EditDtVenc"))
+    if (nome == QLatin1String("EditPercDescAplicado") || nome == QLatin1String("EditDtVenc"))
         return;
     if (Origem == QLatin1String("TL") ? nome == QLatin1String("DBEditPedCli")
                                       : nome == QLatin1String("EditQtde"))

@@ -2,9 +2,13 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/DBGrid.h"
 #include "sales/ServicoGravacaoPV.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QList>
 #include <QPointer>
 #include <QString>
 
@@ -15,6 +19,7 @@ class TBitBtn;
 class TButton;
 class TColumn;
 class TCriadorLookup;
+class TCommandBatch;
 class TDataSet;
 class TDataSource;
 class TDBCheckBox;
@@ -28,7 +33,9 @@ class TMaskEdit;
 class TMemo;
 class TPageControl;
 class TPanel;
+class TPoliticaCalculoEditValorDesc;
 class TQuery;
+class TSpeedButton;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -187,20 +194,9 @@ public:
     TMemo *MemoObsMapa;
     TPanel *PanelObservacoes;
     TMemo *MemoMensagemGravacao;
-    // Totals strip.
-    TEdit *EditVlTabela;
-    TEdit *EditSubTotal;
-    TEdit *EditPercDesc;
-    TEdit *EditVlST;
-    TEdit *EditVlIPI;
-    TEdit *EditQtdeItens;
-    TEdit *EditTotal;
-    TEdit *EditSaldoFlexivel;
-    TEdit *EditSaldoDisponivel;
+    // Instalments launched and the difference to the total, shown in the totals strip.
     TEdit *EditParcelasLancadas;
     TEdit *EditParcelasDiferenca;
-    // The item line's product search mode (the product button's caption).
-    TButton *bbPro;
 
     // The order being resumed at show (0: none).
     int PedidoRecuperar = 0;
@@ -245,9 +241,6 @@ public:
     TEdit *EditDebCredPedido;
     TEdit *EditDebCredAcumulado;
     TEdit *EditDebCredPrevisto;
-    TEdit *EditFlexPedido;
-    TEdit *EditFlexSaldo;
-    TEdit *EditFlexDisponivel;
     // "Extrato Financeiro do Cliente".
     TQuery *QueryExt;
     TDataSource *DsExt;
@@ -283,8 +276,10 @@ public:
     // The repricing a plan change asks for: at once, or after the question for the users who
     // hold NAO_RECALCULAR_PRECO_TROCA_PLANO; nothing for an order without items.
     void RecalcularAposTrocaPlano();
-    // Check 12 of the save: seller, client, operation, plan and collection type filled; the
-    // client's delivery address and document when the operation issues an NF-e.
+    // Seller, client, operation, plan and collection type filled, and the client's delivery
+    // street, district and document when the operation issues an NF-e (the save's last header
+    // check, also asked by the item line and Enter in the consumer edits); raises
+    // TExcecaoDataSet on the refused field.
     void ValidarCabecalho();
     // The purchase history by the page's filters ("&Selecionar").
     void SelecionarHistorico();
@@ -317,7 +312,152 @@ public:
     // ---- end of header selection ----
 
     // ---- Item line, item checks and totals ----
+    // The item line also reads the header state above (LocalidadeCliente, PracaCliente, the
+    // flexible-balance flags, FiltroProdutosVendedor).
+
+    // The item line's state.
+    static constexpr int ColunasPrecoProduto = 22;
+    QList<Variant> PrecoProduto; // the last price row fetched (22 values, empty before one)
+    double IndiceST = 0;
+    double IndiceIPI = 0;
+    bool DescontoQuantidadeAplicado = false;
+    int SequenciaItem = 0;
+    int SolicitacaoDescontoItem = 0;
+    QString ValorAnteriorDesconto;
+    double PesoTotal = 0; // "PESO TOTAL: " of the status bar
+    TQuery *QDescQtde;    // the quantity-discount bands of the product in the line
+    TPoliticaCalculoEditValorDesc *PoliticaValorDesc;
+    // Gross weight (uvepesobruto) of the packagings of the order's lines, for PesoTotal.
+    QHash<int, double> PesoEmbalagem;
+    // What the item dataset's before-post reads, read ahead for the rows about to be posted
+    // (the line being written, every line of a general discount): one round trip in all.
+    struct TLeituraItem
+    {
+        bool Valida = false;
+        QDateTime Horario;                  // select now()
+        QHash<int, QString> CalculaDebCred; // estcalcdebcred by product ('' when NULL)
+        double VlST = 0;                    // f_retornar_st of the line being written
+    } LeituraItem;
+    // The product search has just loaded the line (leaving the code does not fetch it again).
+    bool BuscaCarregouLinha = false;
+
+    // Item line (GroupBox1): editable controls in tab order, then the display ones.
+    TGroupBox *GroupBox1;
+    TEdit *EditProCod;
+    TEdit *EditInfoAdicional;
+    TEdit *Edit1; // "Ped.Cliente"
+    TEdit *EditVlVenda;
+    TEdit *EditQtde;
+    TEdit *EditPercDescAplicado;
+    TEdit *EditProDes;
+    TEdit *EditUVECod;
+    TEdit *EditEmbDes;
+    TEdit *EditMaster;
+    TEdit *EditUn;
+    TEdit *EditVlProduto;
+    TEdit *EditVlUnit;
+    TEdit *EditPercDesc;
+    TEdit *EditPercAum;
+    TEdit *EditEstoqueGerencial;
+    TEdit *EditEstoqueContabil;
+    TEdit *EditEstoqueReservado;
+    TEdit *EditDescQtdeCod;
+    TEdit *EditPromocao;
+    TEdit *EditPviVlST;
+    TEdit *EditPviVlIPI;
+    TEdit *EditPviVlFinal;
+    TEdit *EditPviVlFinalUnit;
+    TEdit *EditPviSeq;
+    // The product search mode is the product button's caption: "Pro.", "Ref." or "C.B.".
+    TButton *bbPro;
+    TBitBtn *bbseta;
+    TBitBtn *bbOrigemPreco;
+    TBitBtn *bbDescQtde;
+    TSpeedButton *sbCesta;
+    TDBGrid *DBGrid2;
+    TLabel *LabelNaoAtendidos;
+    TLabel *LabelDescontoNegado;
+
+    // Totals strip, and the box "Flexível" of the seller's page.
+    TEdit *EditTotalPercDesc;
+    TDBEdit *DBEdit17; // pvvldesc
+    TEdit *EditValorTabela;
+    TDBEdit *DBEditVlSeguro;
+    TEdit *EditSubTotal;
+    TDBEdit *DBEditIndice;
+    TEdit *EditQtdeItens;
+    TEdit *EditVlST;
+    TEdit *EditVlIPI;
+    TEdit *EditVlTotal;
+    TDBEdit *DBEditVlFrete;
+    TGroupBox *GroupBoxFlexivel;
+    TDBEdit *DBEdit20; // pvvldesc
+    TEdit *EditFlexSaldo;
+    TEdit *EditFlexDisponivel;
+
     void MontaPaginaItens();
+    QWidget *MontaFaixaTotais(QWidget *pai);
+    // The box "Flexível" of the seller's page (built before the strip, which wires its edits).
+    QWidget *MontaCaixaFlexivel(QWidget *pai);
+    void HabilitarLinhaItem(bool habilita);
+    bool BuscarProduto();
+    bool AbrirBuscaProduto(const QString &campo, const QString &valor);
+    void CarregarDadosProduto();
+    void VerificarItemRepetido();
+    void AplicarDescontoQuantidade();
+    void CalcularImpostosItem();
+    void LimparLinhaItem();
+    void IncluirItem();
+    void ValidarItem();
+    void GravarItem();
+    int MaiorSequenciaItem();
+    void SolicitarAutorizacaoDescontoItem();
+    void RecalcularTotaisPedido();
+    void AtualizarTotalPedido();
+    void RatearDescontoGeral(double valorDesconto, double percDesconto);
+    double MediaFlexItens();
+    bool DescontoAcimaMediaFlex(double percentual, double &media);
+    void VerificarAutorizacoesPendentesItens();
+    void SolicitarAutorizacaoDescontoCabecalho(double percentual);
+    void AtualizarPesoTotal();
+    // Puts the item dataset on the line of the packaging typed (by product and packaging; with
+    // repeated packagings allowed, also by EditPviSeq); false when it is not on the order.
+    bool LocalizarLinhaItem();
+    // Adds to a batch the reads of the item before-post for the products (returns the index of
+    // the first of its two statements); after Read, Conclui… fills LeituraItem from them.
+    int AdicionaLeituraGravacaoItens(TCommandBatch &leitura, const QList<int> &produtos);
+    TLeituraItem ConcluiLeituraGravacaoItens(const TCommandBatch &leitura, int indice) const;
+
+    void EditProCodEnter(QObject *sender);
+    void EditProCodChange(QObject *sender);
+    void EditProCodKeyPress(QObject *sender, QChar &key);
+    void EditProCodExit(QObject *sender);
+    void bbProClick(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    void EditValorEnter(QObject *sender);
+    void EditValorExit(QObject *sender);
+    void EditVlVendaExit(QObject *sender);
+    void EditQtdeKeyPress(QObject *sender, QChar &key);
+    void EditVlVendaKeyPress(QObject *sender, QChar &key);
+    void EditQtdeKeyUp(QObject *sender, int &key, TShiftState shift);
+    void EditPercDescAplicadoKeyUp(QObject *sender, int &key, TShiftState shift);
+    void EditPercDescAplicadoKeyPress(QObject *sender, QChar &key);
+    void GroupBox1Exit(QObject *sender);
+    void DBGrid2DblClick(QObject *sender);
+    void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *coluna,
+                               TGridDrawState estado);
+    void bbOrigemPrecoClick(QObject *sender);
+    void bbDescQtdeClick(QObject *sender);
+    void sbCestaClick(QObject *sender);
+    void QueryPVINewRecord(TDataSet &dataSet);
+    void QueryPVIBeforePost(TDataSet &dataSet);
+    void QueryPVICalcFields(TDataSet &dataSet);
+    void EditTotalPercDescEnter(QObject *sender);
+    void EditTotalPercDescExit(QObject *sender);
+    void DBEdit17Enter(QObject *sender);
+    void DBEdit17Exit(QObject *sender);
+    void DBEditVlFreteKeyUp(QObject *sender, int &key, TShiftState shift);
+    void DBEditVlSeguroExit(QObject *sender);
     // ---- end of item line ----
 
     // ---- Save and negotiated instalments ----
@@ -327,9 +467,6 @@ public:
     // into alteration: the save serves each line from what it held then.
     std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
     void CapturaPedidoCarregado();
-    // The header's lookup statements (by code, listing), for the save's check of the focused
-    // code edit; none set: that check passes.
-    std::function<void(QObject *, int, QString &)> SQLLookupCabecalho;
     // A save is running ("&Gravar" is disabled meanwhile).
     bool Gravando = false;
     // The save's input from the datasets and the screen's state.

@@ -450,9 +450,6 @@ void TFormPV::MostraSaldoFlexivel()
 {
     const double desconto =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0;
-    EditSaldoFlexivel->SetText(ValorTela(SaldoFlexivel));
-    EditSaldoDisponivel->SetText(ValorTela(SaldoFlexivel - desconto));
-    EditFlexPedido->SetText(ValorTela(desconto));
     EditFlexSaldo->SetText(ValorTela(SaldoFlexivel));
     EditFlexDisponivel->SetText(ValorTela(SaldoFlexivel - desconto));
 }
@@ -597,31 +594,23 @@ void TFormPV::ConsumidorKeyPress(QObject *sender, QChar &key)
 
 void TFormPV::ValidarCabecalho()
 {
-    auto campo = [this](const char *nome) -> TField & {
-        return QueryPV->FieldByName(QString::fromLatin1(nome));
+    auto codigo = [this](const char *nome) {
+        return QueryPV->FieldByName(QString::fromLatin1(nome)).AsInteger();
     };
-    Validar::CampoPreenchidoMaiorQueZero(campo("pvrcaparcod"), QStringLiteral("Informe o ") +
-                                                                   QStringLiteral("Vendedor") +
-                                                                   QStringLiteral("."));
-    Validar::CampoPreenchidoMaiorQueZero(campo("pvcliparcod"),
-                                         QStringLiteral("Informe o Cliente."));
-    Validar::CampoPreenchidoMaiorQueZero(campo("pvopnfcod"),
-                                         QStringLiteral("Informe a Operação da Nota Fiscal."));
-    Validar::CampoPreenchidoMaiorQueZero(campo("pvplpgcod"),
-                                         QStringLiteral("Informe o Plano de Pagamento."));
-    Validar::CampoPreenchidoMaiorQueZero(campo("pvtccod"), QStringLiteral("Informe a Cobrança."));
-    if (!OperacaoEmiteNFe(campo("pvopnfcod").AsInteger()))
-        return;
-    auto cli = AbreConsultaSQL(QStringLiteral("select cliparcod,cliruaent,clibaient,parcnpjcpf "
-                                              "from cli join par on parcod = cliparcod where "
-                                              "cliparcod = :0"),
-                               campo("pvcliparcod").AsInteger());
-    if (cli->FieldByName(QStringLiteral("cliruaent")).AsString().trimmed().isEmpty())
-        throw Exception(QStringLiteral("Cliente não possui Endereço de Entrega."));
-    if (cli->FieldByName(QStringLiteral("clibaient")).AsString().trimmed().isEmpty())
-        throw Exception(QStringLiteral("Cliente não possui Bairro de Entrega."));
-    if (cli->FieldByName(QStringLiteral("parcnpjcpf")).AsString().trimmed() == QLatin1String("*"))
-        throw Exception(QStringLiteral("Cliente não possui um CNPJ/CPF válido para NF-e."));
+    auto recusa =
+        RecusaCamposCabecalhoPV(codigo("pvrcaparcod"), codigo("pvcliparcod"), codigo("pvopnfcod"),
+                                codigo("pvplpgcod"), codigo("pvtccod"), QStringLiteral("Vendedor"));
+    if (!recusa && OperacaoEmiteNFe(codigo("pvopnfcod"))) {
+        auto cli = AbreConsultaSQL(QStringLiteral("select cliparcod,cliruaent,clibaient,"
+                                                  "parcnpjcpf from cli join par on parcod = "
+                                                  "cliparcod where cliparcod = :0"),
+                                   codigo("pvcliparcod"));
+        recusa = RecusaEntregaNFePV(cli->FieldByName(QStringLiteral("cliruaent")).AsString(),
+                                    cli->FieldByName(QStringLiteral("clibaient")).AsString(),
+                                    cli->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
+    }
+    if (recusa)
+        throw TExcecaoDataSet(recusa->Mensagem, false, &QueryPV->FieldByName(recusa->Campo));
 }
 
 void TFormPV::ValidaPadroesNovoPedido()

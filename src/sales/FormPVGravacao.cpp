@@ -27,6 +27,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/FormPVLinhas.h"
 #include "sales/Parcelas.h"
 
 #include <QGridLayout>
@@ -46,15 +47,6 @@ QString Valor(double v)
     return FormatFloat(QStringLiteral("#,##0.00"), v);
 }
 
-// The collection-type lookups of the page: by code and the listing by description.
-QString SqlLookupCobranca(int tipo)
-{
-    return tipo == 1 ? QStringLiteral("Select tcdes from tc where tccod = :0 ")
-                     : QStringLiteral("Select tccod as Código,tcdes as Descricao from tc        "
-                                      "                           where tcdes like :0          "
-                                      "             order by tcdes                            ");
-}
-
 // Restores a flag when the routine that set it ends, also on an exception.
 class TFlagAtiva
 {
@@ -69,7 +61,7 @@ private:
 };
 
 // The rows of a dataset, read without moving its cursor (a row being inserted left out).
-template <typename F> void ParaCadaLinha(TDataSet &d, F f)
+template <typename F> void LeCadaLinha(TDataSet &d, F f)
 {
     if (!d.Active())
         return;
@@ -181,14 +173,17 @@ void TFormPV::MontaPaginaPlanoNegociado()
     vp->addLayout(totais);
     v->addWidget(gbParcelas, 1);
 
-    // Lookups of the collection type: the edit and the grid's code column.
-    TCriadorLookup::Create(EditCobCod, {EditCobDes}, bbCob, [](QObject *, int tipo, QString &sql) {
-        sql = SqlLookupCobranca(tipo);
-    });
+    // Lookups of the collection type, the edit and the grid's code column: the screen's table of
+    // lookup statements.
+    TCriadorLookup::Create(
+        EditCobCod, {EditCobDes}, bbCob,
+        [this](QObject *s, int tipo, QString &sql) { MontarSQLLookup(s, tipo, sql); });
     TCriadorLookupGrid::Create(DBGridPvPlpg)
-        ->AdicionarColuna(
-            DBGridPvPlpg->Columns()[1], {&QPvPlpg->FieldByName(QStringLiteral("tcdes"))},
-            [](QObject *, int, int tipo, QString &sql) { sql = SqlLookupCobranca(tipo); });
+        ->AdicionarColuna(DBGridPvPlpg->Columns()[1],
+                          {&QPvPlpg->FieldByName(QStringLiteral("tcdes"))},
+                          [this](QObject *grade, int, int tipo, QString &sql) {
+                              MontarSQLLookup(grade, tipo, sql);
+                          });
     TDBGridAutoEdit::Create(DBGridPvPlpg);
 
     EditPlpgNumParc->OnEnter = [](QObject *s) { DestacaControle(s); };
@@ -222,9 +217,7 @@ void TFormPV::MontaPaginaPlanoNegociado()
 
 double TFormPV::TotalPedidoExibido() const
 {
-    // The totals strip's "Vl. Total"; the strip of the first version named it EditTotal.
-    const auto *total = findChild<TEdit *>(QStringLiteral("EditVlTotal"));
-    return ExtraiValor((total ? total : EditTotal)->Text());
+    return ExtraiValor(EditVlTotal->Text());
 }
 
 void TFormPV::HabilitarPlanoNegociado(bool editando)
@@ -239,13 +232,16 @@ void TFormPV::HabilitarPlanoNegociado(bool editando)
 void TFormPV::AtualizarTotaisParcelas()
 {
     double lancado = 0;
-    ParaCadaLinha(*QPvPlpg,
-                  [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
+    LeCadaLinha(*QPvPlpg,
+                [&] { lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv"))); });
     // A row being typed counts with the value it shows.
     if (QPvPlpg->State() == dsInsert)
         lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
     lbTotal->SetCaption(Valor(lancado));
     lbDiferenca->SetCaption(Valor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
+    // The totals strip shows the same two figures.
+    EditParcelasLancadas->SetText(lbTotal->Caption());
+    EditParcelasDiferenca->SetText(lbDiferenca->Caption());
 }
 
 void TFormPV::EditPlpgNumParcExit(QObject *sender)
@@ -337,7 +333,7 @@ void TFormPV::RedistribuirParcelas(int parcela)
         const double total = TotalPedidoExibido();
         double soma = 0;
         int linha = 0;
-        ParaCadaLinha(*QPvPlpg, [&] {
+        LeCadaLinha(*QPvPlpg, [&] {
             if (linha++ < parcela)
                 soma += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
         });
@@ -395,25 +391,15 @@ void TFormPV::QPvPlpgAfterDelete(TDataSet &d)
     if (!d.IsEmpty()) {
         QList<double> valores;
         DivideValorParcelasFinanceiro(d.RecordCount(), valores, TotalPedidoExibido());
-        const TBookmark marca = d.Bookmark();
         TFlagAtiva renumerando(renumerandoParcelas_);
-        d.DisableControls();
-        try {
-            int k = 0;
-            for (d.First(); !d.Eof(); d.Next()) {
-                d.Edit();
-                d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
-                d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
-                d.Post();
-                ++k;
-            }
-            if (d.BookmarkValid(marca))
-                d.GotoBookmark(marca);
-        } catch (...) {
-            d.EnableControls();
-            throw;
-        }
-        d.EnableControls();
+        int k = 0;
+        LinhasPV::ParaCadaLinha(d, [&] {
+            d.Edit();
+            d.FieldByName(QStringLiteral("pvplpgparc")).SetAsInteger(k + 1);
+            d.FieldByName(QStringLiteral("pvplpgv")).SetAsFloat(valores.value(k));
+            d.Post();
+            ++k;
+        });
     }
     AtualizarTotaisParcelas();
 }
@@ -435,7 +421,7 @@ void TFormPV::CapturaPedidoCarregado()
 {
     StatusInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     LinhasCapturadas.clear();
-    ParaCadaLinha(*QueryPVI, [&] {
+    LeCadaLinha(*QueryPVI, [&] {
         LinhasCapturadas[QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()] = {
             QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
             QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
@@ -486,7 +472,7 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
             !SameFieldValue(f.Value(), f.OldValue()))
             e.Colunas.emplace_back(f.FieldName(), f.Value());
     }
-    ParaCadaLinha(*QueryPVI, [&] {
+    LeCadaLinha(*QueryPVI, [&] {
         auto i = [this](const char *nome) {
             return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
         };
@@ -494,7 +480,7 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
-    ParaCadaLinha(*QPvPlpg, [&] {
+    LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
         e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),
                               int(Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgtccod")))),
@@ -522,8 +508,9 @@ void TFormPV::tbGravarClick(QObject *)
 bool TFormPV::GravarPedido()
 {
     try {
-        if (SQLLookupCabecalho)
-            ValidaCodigoExistente(ActiveControl(), SQLLookupCabecalho);
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            MontarSQLLookup(s, tipo, sql);
+        });
         QueryPV->UpdateRecord();
         QPvPlpg->CheckBrowseMode();
         TServicoGravacaoPV servico(DadosGravacao());

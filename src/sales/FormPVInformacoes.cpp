@@ -70,22 +70,7 @@ void TFormPV::MontaPaginasInformacao()
             g->addWidget(new TLabel(QString::fromUtf8(rotulo), tsDebCred), l, 0);
             g->addWidget(*membro, l++, 1);
         }
-        auto *flexivel = new TPanel(tsDebCred);
-        flexivel->SetName(QStringLiteral("PanelFlexivel"));
-        flexivel->SetCaption(QString());
-        auto *gf = new QGridLayout(flexivel);
-        gf->addWidget(new TLabel(QStringLiteral("Flexível"), flexivel), 0, 0, 1, 2);
-        int f = 1;
-        for (auto [membro, nome, rotulo] :
-             std::initializer_list<std::tuple<TEdit **, const char *, const char *>>{
-                 {&EditFlexPedido, "EditFlexPedido", "Flex.Pedido"},
-                 {&EditFlexSaldo, "EditFlexSaldo", "Saldo"},
-                 {&EditFlexDisponivel, "EditFlexDisponivel", "Disponível"}}) {
-            *membro = CriaExibicao(flexivel, QString::fromLatin1(nome));
-            gf->addWidget(new TLabel(QString::fromUtf8(rotulo), flexivel), f, 0);
-            gf->addWidget(*membro, f++, 1);
-        }
-        g->addWidget(flexivel, l++, 0, 1, 2);
+        g->addWidget(MontaCaixaFlexivel(tsDebCred), l++, 0, 1, 2);
         g->setRowStretch(l, 1);
         g->setColumnStretch(2, 1);
     }

@@ -56,6 +56,7 @@ void TFormPV::RecalcularPrecosItens()
     struct TItem
     {
         int linha;
+        int produto;
         double qtde, qtdeAte, fator;
         TValoresItem antes;
     };
@@ -76,6 +77,7 @@ void TFormPV::RecalcularPrecosItens()
         const int produto = item("pviprocod").AsInteger();
         itens.push_back(
             {QueryPVI->RecNo(),
+             produto,
              item("pviqtde").AsFloat(),
              item("pviqtdeate").AsFloat(),
              fator,
@@ -87,6 +89,12 @@ void TFormPV::RecalcularPrecosItens()
                                QString::number(produto), empresa, produto,
                                item("pviqtde").AsFloat(), fator, item("pviuvecod").AsInteger()}));
     }
+    // What the item rows' before-post reads (the server's time, each product's flexible-balance
+    // flag) travels with the prices: posting the repriced rows reads nothing more.
+    QList<int> produtos;
+    for (const TItem &it : itens)
+        produtos << it.produto;
+    const int iGravacao = AdicionaLeituraGravacaoItens(precos, produtos);
     try {
         precos.Read();
     } catch (...) {
@@ -94,18 +102,18 @@ void TFormPV::RecalcularPrecosItens()
         QueryPVI->EnableControls();
         throw;
     }
+    LeituraItem = ConcluiLeituraGravacaoItens(precos, iGravacao);
 
     // The screen as it was, for a failure.
     const Variant cabecalhoAntes[4] = {campo("pvvldesc").Value(), campo("pvvltotal").Value(),
                                        campo("pvvltotalate").Value(),
                                        campo("pvvltotalatecar").Value()};
-    TEdit *const exibidos[] = {EditVlTabela, EditSubTotal, EditTotal, EditPercDesc,
-                               EditSaldoDisponivel};
+    TEdit *const exibidos[] = {EditValorTabela, EditSubTotal,      EditVlST,          EditVlIPI,
+                               EditVlTotal,     EditTotalPercDesc, EditFlexDisponivel};
     QStringList textosAntes;
     for (TEdit *e : exibidos)
         textosAntes << e->Text();
 
-    double tabela = 0, vendido = 0, atendido = 0, st = 0, ipi = 0;
     try {
         for (int i = 0; i < int(itens.size()); ++i) {
             const TItem &it = itens[size_t(i)];
@@ -114,41 +122,29 @@ void TFormPV::RecalcularPrecosItens()
             // screen holds is what the database holds.
             const double t1 = precos.Value(i, ColVlTab).AsFloat();
             const double vlven = SimpleRoundTo(t1 * it.fator, -4);
-            const double total = SimpleRoundTo(it.qtde * vlven, -2);
-            const double vlst = SimpleRoundTo(precos.Value(i, ColVlST).AsFloat(), -4);
-            const double vlipi =
-                ArredondaDuasCasas(it.qtde * vlven * precos.Value(i, ColIndiceIPI).AsFloat());
             QueryPVI->Edit();
             QueryPVI->FieldByName(QStringLiteral("pvivltab")).SetAsFloat(t1);
             QueryPVI->FieldByName(QStringLiteral("pvivlven")).SetAsFloat(vlven);
-            QueryPVI->FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(total);
-            QueryPVI->FieldByName(QStringLiteral("pvivlst")).SetAsFloat(vlst);
-            QueryPVI->FieldByName(QStringLiteral("pvivlipi")).SetAsFloat(vlipi);
+            QueryPVI->FieldByName(QStringLiteral("pvivltotal"))
+                .SetAsFloat(SimpleRoundTo(it.qtde * vlven, -2));
+            QueryPVI->FieldByName(QStringLiteral("pvivlst"))
+                .SetAsFloat(SimpleRoundTo(precos.Value(i, ColVlST).AsFloat(), -4));
+            QueryPVI->FieldByName(QStringLiteral("pvivlipi"))
+                .SetAsFloat(
+                    ArredondaDuasCasas(it.qtde * vlven * precos.Value(i, ColIndiceIPI).AsFloat()));
             QueryPVI->Post();
-            tabela += it.qtde * t1;
-            vendido += total;
-            atendido += it.qtdeAte * vlven;
-            st += vlst;
-            ipi += vlipi;
         }
         QueryPVI->GotoBookmark(posicao);
         QueryPVI->EnableControls();
 
         if (QueryPV->State() == dsBrowse)
             QueryPV->Edit();
+        // The strip and the order's values from the repriced rows; the attended values carry
+        // the freight, as the order's total does.
+        RecalcularTotaisPedido();
         const double frete = campo("pvvlfrete").AsFloat();
-        const double desconto = SimpleRoundTo(tabela - vendido, -2);
-        campo("pvvldesc").SetAsFloat(desconto);
-        campo("pvvltotal").SetAsFloat(SimpleRoundTo(tabela - desconto + frete, -2));
-        campo("pvvltotalate").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
-        campo("pvvltotalatecar").SetAsFloat(SimpleRoundTo(atendido + frete, -2));
-        const QString mascara = QStringLiteral("#,##0.00");
-        EditVlTabela->SetText(FormatFloat(mascara, tabela));
-        EditSubTotal->SetText(FormatFloat(mascara, tabela - desconto));
-        EditTotal->SetText(
-            FormatFloat(mascara, ipi + st + atendido + campo("pvvlseguro").AsFloat()));
-        EditPercDesc->SetText(tabela > 0 ? FormatFloat(mascara, desconto / tabela * 100)
-                                         : QString());
+        for (const char *atendido : {"pvvltotalate", "pvvltotalatecar"})
+            campo(atendido).SetAsFloat(SimpleRoundTo(campo(atendido).AsFloat() + frete, -2));
         MostraSaldoFlexivel();
         GravarCabecalhoEItens();
     } catch (...) {
@@ -183,6 +179,8 @@ void TFormPV::RecalcularPrecosItens()
         for (int i = 0; i < textosAntes.size(); ++i)
             exibidos[i]->SetText(textosAntes[i]);
         MostraSaldoFlexivel();
+        LeituraItem.Valida = false;
         throw;
     }
+    LeituraItem.Valida = false;
 }

@@ -3,6 +3,8 @@
 #include "core/data/ConsultaSQL.h"
 #include "platform/rtl/Variant.h"
 
+#include <utility>
+
 bool CobrancaValidaParaPlano(int tipoCobranca, int plano)
 {
     return ExisteRegistroSQL(QStringLiteral("select tccod from plpg join tc on tccod = :0 and "
@@ -44,4 +46,38 @@ QString SQLPrecoItemRecalculo()
         "(cast(round(p.fprvltab,2) as float8) * cast(:9 as float8)) as numeric), 4), "
         "round(cast(:8 as numeric), 4)) st on true "
         "where p.fprprocod = :7 and p.fprembcod = :10");
+}
+
+std::optional<TRecusaCabecalhoPV> RecusaCamposCabecalhoPV(int vendedor, int cliente, int operacao,
+                                                          int plano, int tipoCobranca,
+                                                          const QString &rotuloVendedor)
+{
+    const std::pair<int, TRecusaCabecalhoPV> exigidos[] = {
+        {vendedor,
+         {QStringLiteral("Informe o ") + rotuloVendedor + QStringLiteral("."),
+          QStringLiteral("pvrcaparcod")}},
+        {cliente, {QStringLiteral("Informe o Cliente."), QStringLiteral("pvcliparcod")}},
+        {operacao,
+         {QStringLiteral("Informe a Operação da Nota Fiscal."), QStringLiteral("pvopnfcod")}},
+        {plano, {QStringLiteral("Informe o Plano de Pagamento."), QStringLiteral("pvplpgcod")}},
+        {tipoCobranca, {QStringLiteral("Informe a Cobrança."), QStringLiteral("pvtccod")}}};
+    for (const auto &[valor, recusa] : exigidos)
+        if (valor <= 0)
+            return recusa;
+    return std::nullopt;
+}
+
+std::optional<TRecusaCabecalhoPV> RecusaEntregaNFePV(const QString &rua, const QString &bairro,
+                                                     const QString &cnpjCpf)
+{
+    const QString cliente = QStringLiteral("pvcliparcod");
+    if (rua.trimmed().isEmpty())
+        return TRecusaCabecalhoPV{QStringLiteral("Cliente não possui Endereço de Entrega."),
+                                  cliente};
+    if (bairro.trimmed().isEmpty())
+        return TRecusaCabecalhoPV{QStringLiteral("Cliente não possui Bairro de Entrega."), cliente};
+    if (cnpjCpf.trimmed() == QLatin1String("*"))
+        return TRecusaCabecalhoPV{
+            QStringLiteral("Cliente não possui um CNPJ/CPF válido para NF-e."), cliente};
+    return std::nullopt;
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // Rules of the desk order's header that more than one step asks.
 
 // The collection type suits the plan: the plan's average term lies between the type's minimum
@@ -21,3 +23,22 @@ QString RecusaUFLivro(int cliente, int livro);
 // :10 packaging. Columns: table price, table discount, sale price, discount, increase,
 // promotion, price origin, ST index, IPI index, the item's ST.
 QString SQLPrecoItemRecalculo();
+
+// The header check of the order (ValidarCabecalho: the item line, Enter in the consumer edits,
+// the last header check of the save), on values, so that the screen and the save service ask
+// the same rule. A refusal names the order's field it concerns.
+struct TRecusaCabecalhoPV
+{
+    QString Mensagem;
+    QString Campo; // pvrcaparcod, pvcliparcod, pvopnfcod, pvplpgcod, pvtccod
+};
+
+// Seller, client, operation, plan and collection type filled (above 0), in that order; the
+// seller's refusal is "Informe o " + the seller's label + ".".
+std::optional<TRecusaCabecalhoPV> RecusaCamposCabecalhoPV(int vendedor, int cliente, int operacao,
+                                                          int plano, int tipoCobranca,
+                                                          const QString &rotuloVendedor);
+// For an operation that issues an NF-e: the client's delivery street, delivery district and a
+// CNPJ/CPF other than "*" (refused on the client field).
+std::optional<TRecusaCabecalhoPV> RecusaEntregaNFePV(const QString &rua, const QString &bairro,
+                                                     const QString &cnpjCpf);

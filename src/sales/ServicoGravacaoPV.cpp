@@ -11,6 +11,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "sales/PVControle.h"
 #include "sales/ParecerDesconto.h"
+#include "sales/RegrasCabecalhoPV.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/TravaEstoque.h"
@@ -97,9 +98,10 @@ bool StatusRecusado(const QString &status, bool mapeado)
 }
 
 // The save's own transaction: its begin travels in the first batch of the save (with the locks
-// and the reads under them), so that the save costs no round trip of its own for it. On the
-// shared connection the transaction is recorded as owned by `dono` (TControleTransacao), so that
-// routines run inside it neither commit nor roll it back. Joins a transaction already open.
+// and the reads under them) and its commit behind the writes, so that it costs no round trip of
+// its own. On the shared connection the transaction is recorded as owned by `dono`
+// (TControleTransacao), so that routines run inside it neither commit nor roll it back. Joins a
+// transaction already open (and then leaves the commit to its owner).
 class TTransacaoGravacao
 {
 public:
@@ -134,15 +136,25 @@ public:
             TControleTransacao::Assumir(dono_);
     }
 
-    void Confirma()
+    // Adds the commit at the end of the writes' batch when the save began the transaction. The
+    // batch must refuse nothing on the client's side (no no-rows messages): what the server
+    // refuses aborts the transaction, and the commit, skipped after it, never runs.
+    void ConfirmaNoLote(TCommandBatch &lote)
     {
         if (!iniciou_ || terminou_)
             return;
+        lote.Add(QStringLiteral("commit"));
+        confirmaNoLote_ = true;
+    }
+
+    // After the batch ran whole: the transaction is committed.
+    void Confirmada()
+    {
+        if (!confirmaNoLote_ || terminou_)
+            return;
+        if (controle_)
+            TControleTransacao::Confirmada(dono_);
         terminou_ = true;
-        if (controle_ && TControleTransacao::Dono() == dono_)
-            TControleTransacao::Confirmar(dono_);
-        else
-            banco_.Commit();
     }
 
 private:
@@ -150,6 +162,7 @@ private:
     const void *dono_;
     bool controle_;
     bool iniciou_ = false;
+    bool confirmaNoLote_ = false;
     bool terminou_ = false;
 };
 
@@ -444,24 +457,17 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
         recusa.SetZeraCampo(true);
         throw recusa;
     }
-    // The header (ValidarCabecalho).
-    exige(p_.Vendedor > 0, QStringLiteral("Informe o ") + p_.RotuloVendedor + QStringLiteral("."),
-          "pvrcaparcod");
-    exige(p_.Cliente > 0, QStringLiteral("Informe o Cliente."), "pvcliparcod");
-    exige(p_.Operacao > 0, QStringLiteral("Informe a Operação da Nota Fiscal."), "pvopnfcod");
-    exige(p_.Plano > 0, QStringLiteral("Informe o Plano de Pagamento."), "pvplpgcod");
-    exige(p_.TipoCobranca > 0, QStringLiteral("Informe a Cobrança."), "pvtccod");
+    // The header (ValidarCabecalho's rule).
+    auto recusaCabecalho = RecusaCamposCabecalhoPV(p_.Vendedor, p_.Cliente, p_.Operacao, p_.Plano,
+                                                   p_.TipoCobranca, p_.RotuloVendedor);
     // The operation issues an NF-e (OperacaoEmiteNFe): not management-only, species "NF", the
     // company on NF-e.
-    if (l->StatusOperacao != QLatin1String("G") && l->EspecieOperacao == QLatin1String("NF") &&
-        l->UsaNFe) {
-        exige(!l->RuaEntrega.isEmpty(), QStringLiteral("Cliente não possui Endereço de Entrega."),
-              "pvcliparcod");
-        exige(!l->BairroEntrega.isEmpty(), QStringLiteral("Cliente não possui Bairro de Entrega."),
-              "pvcliparcod");
-        exige(l->CnpjCpfCliente != QLatin1String("*"),
-              QStringLiteral("Cliente não possui um CNPJ/CPF válido para NF-e."), "pvcliparcod");
-    }
+    if (!recusaCabecalho && l->StatusOperacao != QLatin1String("G") &&
+        l->EspecieOperacao == QLatin1String("NF") && l->UsaNFe)
+        recusaCabecalho = RecusaEntregaNFePV(l->RuaEntrega, l->BairroEntrega, l->CnpjCpfCliente);
+    if (recusaCabecalho)
+        throw TRecusaGravacaoPV(recusaCabecalho->Mensagem, TRecusaGravacaoPV::alCampo,
+                                recusaCabecalho->Campo);
 
     // The questions the transaction would ask, asked now.
     perguntas_ = TPerguntasGravacaoPV();
@@ -511,13 +517,22 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
 
     TTransacaoGravacao transacao(banco_, dono ? dono : this);
 
-    // The begin, the locks in a fixed order (order, client, seller, stock rows by product) and
-    // what is read under them, in one round trip.
+    // The begin, the locks in a fixed order (order, its lines, client, seller, stock rows by
+    // product) and what is read under them, in one round trip.
     TCommandBatch leitura(banco_);
     transacao.Inicia(leitura);
     const int iStatus = leitura.Add(QStringLiteral("select pvsta from pv where pvcod = :0 and "
                                                    "pvempparcod = :1 for update"),
                                     VarArrayOf({p_.Pedido, p_.Empresa}));
+    std::vector<int> sequencias;
+    for (const TItemGravacaoPV &i : p_.Itens)
+        sequencias.push_back(i.Sequencia);
+    const QString listaSequencias = ListaInteirosSQL(sequencias);
+    // The lines the save writes, locked: none can go before the commit.
+    const int iLinhas = leitura.Add(
+        QStringLiteral("select count(*) from (select 1 from pvi where pvipvempparcod = :0 and "
+                       "pvipvcod = :1 and pviseq = any (cast(:2 as integer[])) for update) l"),
+        VarArrayOf({p_.Empresa, p_.Pedido, listaSequencias}));
     int iCredito = -1;
     if (credito) {
         leitura.Add(QStringLiteral("select 1 from cli where cliparcod = :0 for update"),
@@ -580,6 +595,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     if (gravado.IsNull() ||
         (!p_.Inserindo && StatusRecusado(Texto(gravado), p_.AlterarPedidoMapeado)))
         throw TRecusaGravacaoPV(TextoIndisponivel);
+    // A line another workstation removed meanwhile refuses the save.
+    if (leitura.Value(iLinhas).AsInteger() != int(p_.Itens.size()))
+        throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
     if (credito)
         VerificaCredito(Numero(leitura.Value(iCredito)));
     if (flexivel)
@@ -680,17 +698,16 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
                                                               p_.TotalExibido);
     }
 
-    // Every write in one round trip: each line by its key, the header, the instalments, the
-    // consumed pre-authorised discount, the client's automatic block, the freight and the
-    // reservation of the products.
+    // Every write and the commit in one round trip: each line by its key, the header, the
+    // instalments, the consumed pre-authorised discount, the client's automatic block, the
+    // freight and the reservation of the products. A write the server refuses leaves the rest
+    // and the commit unrun: the error reaches the caller and the rollback undoes the save.
     TCommandBatch escrita(banco_);
-    // The lines in one statement, each by its key (company, order, sequence), written only when
-    // the save changes them; the statement counts the lines found, and a line another
-    // workstation removed meanwhile refuses the save.
-    QStringList sequencias, quantidades, atendidos, cargas, totais;
+    // The lines in one statement, each by its key (company, order, sequence; locked above),
+    // written only when the save changes them.
+    QStringList quantidades, atendidos, cargas, totais;
     for (size_t k = 0; k < p_.Itens.size(); ++k) {
         const TAtendimentoGravacaoPV &a = resultado.Itens[k];
-        sequencias << QString::number(a.Sequencia);
         quantidades << NumeroSQL(a.Quantidade);
         atendidos << NumeroSQL(a.Atendido);
         cargas << NumeroSQL(a.AtendidoCarga);
@@ -699,17 +716,15 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     auto lista = [](const QStringList &l) {
         return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
     };
-    const int iLinhas = escrita.Add(
+    escrita.Add(
         QStringLiteral(
             "with v as (select * from unnest(cast(:0 as integer[]), cast(:1 as float8[]), "
             "cast(:2 as float8[]), cast(:3 as float8[]), cast(:4 as numeric[])) as v(seq, qtde, "
-            "ate, atecar, total)), gravadas as (update pvi set pviqtde = v.qtde, pviqtdeate = "
-            "v.ate, pviqtdeatecar = v.atecar, pvivltotal = v.total from v where pvipvempparcod = "
-            ":5 and pvipvcod = :6 and pviseq = v.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
-            "pvivltotal) is distinct from (v.qtde, v.ate, v.atecar, round(v.total, 2)) returning "
-            "1) select count(*) from pvi join v on pviseq = v.seq where pvipvempparcod = :5 and "
-            "pvipvcod = :6"),
-        VarArrayOf({lista(sequencias), lista(quantidades), lista(atendidos), lista(cargas),
+            "ate, atecar, total)) update pvi set pviqtde = v.qtde, pviqtdeate = v.ate, "
+            "pviqtdeatecar = v.atecar, pvivltotal = v.total from v where pvipvempparcod = :5 and "
+            "pvipvcod = :6 and pviseq = v.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
+            "pvivltotal) is distinct from (v.qtde, v.ate, v.atecar, round(v.total, 2))"),
+        VarArrayOf({Variant(listaSequencias), lista(quantidades), lista(atendidos), lista(cargas),
                     lista(totais), p_.Empresa, p_.Pedido}));
     // Parameters numbered in the order they appear in the statement.
     QList<Variant> valores;
@@ -773,8 +788,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     const QString empresa = parametro(p_.Empresa);
     const QString chave = QStringLiteral(" where pvcod = ") + pedido +
                           QStringLiteral(" and pvempparcod = ") + empresa;
+    // The order's row is locked and was found above: the update always finds it.
     escrita.Add(QStringLiteral("update pv set ") + atribuicoes.join(QStringLiteral(", ")) + chave,
-                Variant(valores), TUpdateSQL::RecordChangedMessage());
+                Variant(valores));
     escrita.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas)
         escrita.Add(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, "
@@ -792,10 +808,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     escrita.Add(QStringLiteral("select f_ratear_frete_pedido(:0)"), p_.Pedido);
     escrita.Add(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
                 VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
+    transacao.ConfirmaNoLote(escrita);
     escrita.Execute();
-    if (escrita.Value(iLinhas).AsInteger() != int(p_.Itens.size()))
-        throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
-    transacao.Confirma();
+    transacao.Confirmada();
     viagensGravacao_ = banco_.RoundTrips() - viagens;
     return resultado;
 }

@@ -1,7 +1,12 @@
 #include "testsupport/TestInput.h"
 
+#include "platform/ui/PageControl.h"
+
 #include <QApplication>
 #include <QKeyEvent>
+#include <QLineEdit>
+#include <QTabBar>
+#include <QTest>
 #include <QWidget>
 
 void TypeText(QWidget *widget, const QString &text)
@@ -21,4 +26,21 @@ void TypeText(QWidget *widget, const QString &text)
         QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(ch));
         QApplication::sendEvent(widget, &release);
     }
+}
+
+void TypeAndLeave(QWidget *widget, const QString &text, Qt::Key leave)
+{
+    widget->setFocus();
+    if (auto *line = qobject_cast<QLineEdit *>(widget))
+        line->selectAll();
+    TypeText(widget, text);
+    QTest::keyClick(widget, leave);
+}
+
+void ClickTab(TPageControl *pages, TTabSheet *page)
+{
+    auto *tabs = pages->findChild<QTabBar *>();
+    for (int i = 0; tabs && i < tabs->count(); ++i)
+        if (tabs->tabText(i) == page->Caption())
+            QTest::mouseClick(tabs, Qt::LeftButton, {}, tabs->tabRect(i).center());
 }

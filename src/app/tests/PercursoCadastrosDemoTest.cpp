@@ -10,6 +10,7 @@
 #include "core/listings/FormL2.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
@@ -27,6 +28,10 @@
 #include "registrations/DMFin.h"
 #include "registrations/DMVen.h"
 #include "registrations/tests/CadastrosTestSupport.h"
+#include "sales/FormPV.h"
+#include "sales/FormPVBusca.h"
+#include "sales/RegistroTelasVendas.h"
+#include "sales/RegistroVendas.h"
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
@@ -467,6 +472,73 @@ TEST_F(ProdutoDemoTest, VarejoFreteDoFornecedorEmValor)
     TFormProduto &outra = busca();
     EXPECT_EQ(outra.cbFPEFreteTipo->Text(), QStringLiteral("Valor"));
     EXPECT_EQ(outra.DBEditFPEFrete->Text(), QStringLiteral("3,5"));
+}
+
+// The desk order on the demo company, as a new user takes one: "Pedido - Telemarketing Ativo"
+// from the menu, "&Novo", the route's seller and a demo client (his collection type, plan and
+// book come with him), the sale operation, two demo products with quantities, "&Gravar"; the
+// screen closed, opened again, and the order found with "&Buscar".
+class PedidoDemoTest : public PercursoCadastrosDemoTest
+{
+protected:
+    void SetUp() override
+    {
+        PercursoCadastrosDemoTest::SetUp();
+        // As start-up does.
+        RegistrarParesColunasProdutos();
+        RegistrarParesColunasVendas();
+        RegistrarTelasVendas();
+    }
+};
+
+TEST_F(PedidoDemoTest, PedidoGravadoEEncontradoPelaBusca)
+{
+    auto &f = dynamic_cast<TFormPV &>(Abre(QStringLiteral("formpvtl")));
+    f.tbNovo->Click();
+    ASSERT_EQ(f.QueryPV->State(), dsEdit);
+    const int pvcod = f.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    TypeAndLeave(f.DBEditRcaCod, QStringLiteral("22"));
+    TypeAndLeave(f.DBEditCliCod, QStringLiteral("30"));
+    EXPECT_EQ(f.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
+    EXPECT_FALSE(f.EditTcDes->Text().isEmpty());
+    EXPECT_FALSE(f.EditPlpgDes->Text().isEmpty());
+    EXPECT_GT(f.LivroPreco, 0);
+    TypeAndLeave(f.DBEditOpnfCod, QStringLiteral("1"));
+    EXPECT_FALSE(f.EditOpnfDes->Text().isEmpty());
+    ClickTab(f.PageControl1, f.tsItens);
+    ASSERT_EQ(f.PageControl1->ActivePage(), f.tsItens);
+    f.bbPro->SetCaption(QStringLiteral("Pro."));
+    for (const auto &[produto, qtde] : {std::pair{QStringLiteral("9101"), QStringLiteral("2")},
+                                        std::pair{QStringLiteral("9102"), QStringLiteral("1")}}) {
+        TypeAndLeave(f.EditProCod, produto);
+        TypeAndLeave(f.EditQtde, qtde, Qt::Key_Return);
+        QTest::keyClick(f.EditPercDescAplicado, Qt::Key_Return);
+    }
+    ASSERT_EQ(f.QueryPVI->RecordCount(), 2);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    Clica(f.tbGravar);
+    ASSERT_EQ(f.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select pvsit || ' ' || (select sum(pviqtdeate) from pvi where "
+                                 "pvipvcod = pvcod) from pv where pvcod = :0"),
+                  pvcod)),
+              QStringLiteral("APROVADO 3"));
+
+    f.tbSair->Click();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_TRUE(tela_.isNull());
+    auto &outra = dynamic_cast<TFormPV &>(Abre(QStringLiteral("formpvtl")));
+    dialogs.AnswerForm("TFormPVBusca", [pvcod](TForm &form) {
+        auto &busca = dynamic_cast<TFormPVBusca &>(form);
+        busca.Selecionar();
+        EXPECT_TRUE(busca.QueryLoc->Locate(QStringLiteral("pvcod"), pvcod));
+        busca.Escolher();
+        return mrOk;
+    });
+    Clica(outra.tbBuscar);
+    EXPECT_EQ(outra.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
+    EXPECT_EQ(outra.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
+    EXPECT_EQ(outra.QueryPVI->RecordCount(), 2);
 }
 
 } // namespace

@@ -76,10 +76,18 @@ void TControleTransacao::Confirmar(const void *dono)
         }
         throw;
     }
-    std::vector<std::function<void()>> acoes;
-    acoes.swap(aposConfirmar_);
-    for (auto &acao : acoes)
-        acao();
+    ExecutaAposConfirmar();
+}
+
+void TControleTransacao::Confirmada(const void *dono)
+{
+    if (!dono_ || dono != dono_)
+        return;
+    if (BancoDefinido().InTransaction())
+        throw Exception(QStringLiteral("A transação continua aberta: a confirmação não chegou "
+                                       "ao banco de dados."));
+    dono_ = nullptr;
+    ExecutaAposConfirmar();
 }
 
 void TControleTransacao::Cancelar(const void *dono)
@@ -102,6 +110,14 @@ void TControleTransacao::AposConfirmar(std::function<void()> acao)
 void TControleTransacao::DescartaPendentes()
 {
     aposConfirmar_.clear();
+}
+
+void TControleTransacao::ExecutaAposConfirmar()
+{
+    std::vector<std::function<void()>> acoes;
+    acoes.swap(aposConfirmar_);
+    for (auto &acao : acoes)
+        acao();
 }
 
 TEscopoTransacao::TEscopoTransacao(const void *dono) : dono_(dono ? dono : this)

@@ -25,6 +25,11 @@ public:
     // cleared first. A failed commit rolls back what the server still holds open and raises.
     static void Confirmar(const void *dono);
     static void Cancelar(const void *dono);
+    // The owner's transaction was committed by a commit the owner sent itself, behind its last
+    // statements in their round trip: when `dono` is the recorded owner it is cleared and what
+    // waits for the commit runs. Raises, leaving the owner in place to roll back, when the
+    // transaction is still open.
+    static void Confirmada(const void *dono);
 
     static const void *Dono();
     // Records `dono` as the owner of the transaction its scope has just begun.
@@ -37,6 +42,7 @@ public:
 
 private:
     static void DescartaPendentes();
+    static void ExecutaAposConfirmar();
 };
 
 // Holds one transaction for a block of code: a TTransactionScope whose transaction is recorded

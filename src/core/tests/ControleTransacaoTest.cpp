@@ -132,3 +132,24 @@ TEST_F(ControleTransacao, ActionsAfterCommitWaitForTheOwnersCommitAndGoWithARoll
     TControleTransacao::Confirmar(&dono);
     EXPECT_EQ(executadas, 2); // the discarded action does not come back
 }
+
+// A commit the owner sent itself (behind its last writes): the owner is cleared and what waited
+// for the commit runs; another owner's word ends nothing, and an open transaction is not taken
+// for committed.
+TEST_F(ControleTransacao, ACommitSentByTheOwnerRunsWhatWaitedForIt)
+{
+    int dono = 0, outro = 0, executadas = 0;
+    TControleTransacao::Iniciar(&dono);
+    InsereMestre(1);
+    TControleTransacao::AposConfirmar([&] { ++executadas; });
+    TControleTransacao::Confirmada(&outro);
+    EXPECT_THROW(TControleTransacao::Confirmada(&dono), Exception);
+    EXPECT_EQ(TControleTransacao::Dono(), &dono);
+    EXPECT_EQ(executadas, 0);
+
+    TControleTransacao::Banco()->Execute(QStringLiteral("commit"));
+    TControleTransacao::Confirmada(&dono);
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    EXPECT_EQ(executadas, 1);
+    EXPECT_EQ(Conta("tstmestre"), 1);
+}

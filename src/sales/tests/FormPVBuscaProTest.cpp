@@ -1,6 +1,7 @@
 // The sales order's product search on the sales fixture: the first list, the exact filter, the
 // typed searches, the check boxes, the title click, the colours, picking and leaving.
-#include "sales/FormPVBuscaPro.h"
+#include "VendasTestSupport.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -15,6 +16,7 @@
 #include "platform/ui/Timer.h"
 #include "products/RegistroProdutos.h"
 #include "sales/DMPVBuscaPro.h"
+#include "sales/FormPVBuscaPro.h"
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "testsupport/FixtureVendas.h"
@@ -39,10 +41,7 @@ class FormPVBuscaProTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
+        ConectaBancoVendas();
         Sessao.CodigoEmpresa = F::Empresa;
     }
 

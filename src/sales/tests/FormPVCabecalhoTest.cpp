@@ -483,7 +483,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
                                            "pv where pvcod = :0"),
                             pvcod),
                       QStringLiteral("5.80/114.20/3"));
-            EXPECT_EQ(tela.EditVlTabela->Text(), QStringLiteral("120,00"));
+            EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("120,00"));
             EXPECT_EQ(Texto(QStringLiteral("select string_agg(promcod||':'||coalesce(promplpgcod, "
                                            "0)||'/'||coalesce(promtccod, 0), ',' order by "
                                            "promcod) from promocao where promcod in (901, 902)")),
@@ -512,7 +512,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
     TFormPV &tela = Abre();
     tela.AbrePedido(pvcod, 1);
     tela.tbAlterar->Click();
-    const QString totalAntes = tela.EditVlTabela->Text();
+    const QString totalAntes = tela.EditValorTabela->Text();
     TDatabase &outra = TestDatabase::OutraEstacao();
     outra.StartTransaction();
     outra.Execute(QStringLiteral("select 1 from pvi where pvipvcod = :0 for update"), pvcod);
@@ -528,7 +528,7 @@ TEST_F(FormPVCabecalhoTest, TrocaDePlanoRecalculaItens)
     EXPECT_EQ(Item(pvcod, 1), QStringLiteral("10.00/9.00/0.00"));
     EXPECT_EQ(tela.QueryPVI->FieldByName(QStringLiteral("pvivlven")).AsFloat(), 9.0);
     EXPECT_FALSE(tela.QueryPVI->UpdatesPending());
-    EXPECT_EQ(tela.EditVlTabela->Text(), totalAntes);
+    EXPECT_EQ(tela.EditValorTabela->Text(), totalAntes);
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
 }
 

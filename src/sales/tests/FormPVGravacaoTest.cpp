@@ -1,95 +1,36 @@
-#include "sales/FormPV.h"
-#include "sales/RegistroTelasVendas.h"
-
+#include "FormPVTestSupport.h"
 #include "GravacaoPVTestSupport.h"
-#include "core/data/Sessao.h"
-#include "core/forms/RegistroForms.h"
-#include "platform/db/TQuery.h"
+#include "core/text/Texto.h"
+
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/DBGrid.h"
-#include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/MaskEdit.h"
-#include "platform/ui/PageControl.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "platform/ui/ToolBar.h"
-#include "shell/MenuClassico.h"
-#include "shell/RegistroTelas.h"
-
-#include <QCoreApplication>
-#include <QDir>
-#include <gtest/gtest.h>
+#include "sales/DMPVBuscaPro.h"
+#include "sales/FormPVBuscaPro.h"
 
 namespace {
 
-constexpr int Usuario = 30;
-constexpr int OutroUsuario = 31;
 constexpr int PlanoNegociado = 3;
 
-QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-void SalvaImagem(QWidget &widget, const QString &nome)
-{
-    widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
-}
-
-void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado,
-                      const std::function<void()> &durante = {})
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        if (durante)
-            durante();
-        return resultado;
-    });
-}
-
-class FormPVGravacaoTest : public ::testing::Test
+class FormPVGravacaoTest : public TelaPVTest
 {
 protected:
     static void SetUpTestSuite()
     {
         PreparaBancoGravacaoPV();
-        for (const char *sql :
-             {"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
-              "insert into usuemp values (30, 1)",
-              "insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('ANA', "
-              "'S', 'S', 'S', 'formpvtl')",
-              "update cli set clilim = 100000"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        Executa({"insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
+                 "insert into usuemp values (30, 1)",
+                 "insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
+                 "('ANA', 'S', 'S', 'S', 'formpvtl')",
+                 "update cli set clilim = 100000"});
     }
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        DefineEmpresaSessao(TFixtureVendas::Empresa);
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.Login = QStringLiteral("ANA");
-        LimpaRegistroTelas();
-        RegistrarTelasVendas();
-        for (const char *sql : {"delete from pvplpg", "delete from pvi", "delete from pv",
-                                "update est set estqtderes = 0"})
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
-    void TearDown() override
-    {
-        if (FormPV) {
-            FormPV->QueryPV->Close();
-            delete FormPV.data();
-        }
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReiniciaSessao();
+        TelaPVTest::SetUp();
+        Executa({"delete from pvplpg", "delete from pvi", "delete from pv",
+                 "update est set estqtderes = 0"});
     }
 
     // A saved order of another user with two lines (240,00), opened on the screen and put into
@@ -272,4 +213,148 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
               QStringLiteral("1 80.00,2 80.00,3 80.00"));
     EXPECT_EQ(tela.QPvPlpg->RecordCount(), 3);
     EXPECT_EQ(tela.StatusInicial, QStringLiteral("AA"));
+}
+
+// An order taken as a user takes it: the menu "Pedido - Telemarketing Ativo", "&Novo", the
+// seller, the client (collection type, plan and book come with him), the operation, the items
+// page with two products, a negotiated plan of 3 instalments, "&Gravar". A plan launched before
+// the second product no longer adds up: the save shows "Plano Negociado" with its message and
+// writes nothing; launched again, the order is saved approved, attended, reserved, unmarked,
+// with its three instalments.
+TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
+{
+    Executa({"update cli set cli_plano_pagamento = 3, climuncodent = 3550308 where cliparcod = 20",
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')"});
+    TScriptedDialogs semPerguntas;
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
+    TFormPV &tela = *FormPV;
+    EXPECT_EQ(tela.Origem, QStringLiteral("TL"));
+    AtivaJanela(tela);
+    tela.tbNovo->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsEdit);
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+
+    TypeAndLeave(tela.DBEditRcaCod, QStringLiteral("10"));
+    EXPECT_EQ(tela.EditRcaDes->Text(), QStringLiteral("VENDEDOR UM"));
+    TypeAndLeave(tela.DBEditCliCod, QStringLiteral("20"));
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
+    EXPECT_EQ(tela.EditTcDes->Text(), QStringLiteral("CARTEIRA"));
+    EXPECT_EQ(tela.EditPlpgDes->Text(), QStringLiteral("NEGOCIADO"));
+    EXPECT_EQ(tela.LivroPreco, TFixtureVendas::Livro);
+    TypeAndLeave(tela.DBEditOpnfCod, QStringLiteral("1"));
+    EXPECT_EQ(tela.EditOpnfDes->Text(), QStringLiteral("VENDA - G"));
+    // The price index takes the focus colours.
+    const TColor corIndice = tela.DBEditIndice->Color();
+    tela.DBEditIndice->setFocus();
+    const TColor destaque = tela.DBEditIndice->Color();
+    EXPECT_NE(destaque, corIndice);
+    tela.DBEditOpnfCod->setFocus();
+    EXPECT_NE(tela.DBEditIndice->Color(), destaque);
+
+    ClickTab(tela.PageControl1, tela.tsItens);
+    ASSERT_EQ(tela.PageControl1->ActivePage(), tela.tsItens);
+    EXPECT_EQ(Texto(QStringLiteral("select pvcliparcod || ' ' || pvplpgcod || ' ' || pvopnfcod "
+                                   "from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("20 3 1"));
+    // Down, from anywhere, goes once to the next search mode.
+    tela.EditProCod->setFocus();
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    for (const char *modo : {"Ref.", "C.B.", "Pro."}) {
+        QTest::keyClick(tela.EditProCod, Qt::Key_Down);
+        EXPECT_EQ(tela.bbPro->Caption(), QString::fromLatin1(modo));
+    }
+    auto linha = [&](const QString &produto, const QString &qtde) {
+        TypeAndLeave(tela.EditProCod, produto);
+        TypeAndLeave(tela.EditQtde, qtde, Qt::Key_Return);
+        ASSERT_TRUE(tela.EditPercDescAplicado->hasFocus());
+        QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Return);
+    };
+    linha(QStringLiteral("102"), QStringLiteral("5"));
+    EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("1"));
+
+    // The instalments, launched for the one line.
+    ClickTab(tela.PageControl1, tela.tsPlanoNegociado);
+    auto plano = [&] {
+        TypeAndLeave(tela.EditPlpgNumParc, QStringLiteral("3"));
+        EXPECT_EQ(tela.EditDtVenc->Text(), DateToStr(Date()));
+        TypeAndLeave(tela.EditCobCod, QStringLiteral("1"));
+        EXPECT_EQ(tela.EditCobDes->Text(), QStringLiteral("CARTEIRA"));
+        tela.EditDtVenc->setFocus();
+        QTest::keyClick(tela.EditDtVenc, Qt::Key_Return);
+    };
+    plano();
+    EXPECT_EQ(tela.QPvPlpg->RecordCount(), 3);
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela.EditParcelasLancadas->Text(), tela.lbTotal->Caption());
+
+    // A second product, picked from the search among its packagings.
+    ClickTab(tela.PageControl1, tela.tsItens);
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormPVBuscaPro", [](TForm &f) {
+            auto &busca = static_cast<TFormPVBuscaPro &>(f);
+            EXPECT_TRUE(
+                DMPVBuscaProCompartilhado().QueryPro->Locate(QStringLiteral("uvecod"), 1001));
+            busca.DBGridBDblClick(busca.DBGridB);
+            return mrOk;
+        });
+        linha(QStringLiteral("100"), QStringLiteral("4"));
+    }
+    EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("2"));
+    // What the instalments now lack follows the order total.
+    EXPECT_EQ(
+        tela.EditParcelasDiferenca->Text(),
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    tela.TotalPedidoExibido() - ExtraiValor(tela.EditParcelasLancadas->Text())));
+    EXPECT_NE(tela.EditParcelasDiferenca->Text(), QStringLiteral("0,00"));
+    EXPECT_EQ(tela.lbDiferenca->Caption(), tela.EditParcelasDiferenca->Text());
+    SalvaImagem(tela, QStringLiteral("FormPV_percurso_itens.png"));
+
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Este pedido tem um plano negociado mas o valor lançado "
+                                        "difere do valor do pedido."));
+        Clica(tela.tbGravar);
+    }
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsPlanoNegociado);
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsit || ' ' || (select count(*) from pvplpg) || ' ' "
+                                   "|| (select count(*) from est where estqtderes <> 0) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("DIGITANDO 0 0"));
+
+    plano();
+    EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
+    SalvaImagem(tela, QStringLiteral("FormPV_percurso_plano_negociado.png"));
+    const double total = tela.TotalPedidoExibido();
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        Clica(tela.tbGravar);
+    }
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsPedido);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvplpgcod, "
+                                   "pvusuparcodalterando) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA APROVADO 3 0"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviprocod || ':' || pviqtde || '/' || "
+                                   "pviqtdeate, ',' order by pviseq) from pvi where pvipvcod = "
+                                   ":0"),
+                    pvcod),
+              QStringLiteral("102:5/5,100:4/4"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
+                                   "by estprocod) from est where estqtderes <> 0")),
+              QStringLiteral("100:4,102:5"));
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) || ' ' || sum(pvplpgv) from pvplpg where "
+                                   "pvplpgpvcod = :0"),
+                    pvcod),
+              QStringLiteral("3 ") + QString::number(total, 'f', 2));
+    Executa({"update cli set cli_plano_pagamento = 1 where cliparcod = 20"});
 }

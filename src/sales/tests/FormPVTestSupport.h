@@ -1,8 +1,11 @@
 #pragma once
 
-// The desk order screen's tests: dbvux() on this process's database with the sales fixture,
-// users ANA (the logged one, rights on "formpvtl" and "formpv"), BETO and the supervisor CAIO,
-// company 1's conf row, and the screen opened through the classic menu.
+// The desk order screen's tests. TelaPVTest: the session of ANA (party 30) on company 1, the
+// sales screens registered, the screen closed after each test. FormPVTestBase adds the database
+// of the header and lifecycle tests: the sales fixture, users ANA (rights on "formpvtl" and
+// "formpv"), BETO and the supervisor CAIO, company 1's conf row.
+#include "VendasTestSupport.h"
+
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPV.h"
@@ -37,10 +40,16 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/TestInput.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QTest>
 #include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
 
 inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
@@ -56,24 +65,80 @@ inline QString Texto(const QString &sql, const Variant &p = Variant())
     return RetornaValorSQL(sql, p).AsString();
 }
 
-inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
-                             TModalResult resultado)
+inline double Numero(const QString &sql, const Variant &p = Variant())
 {
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+    return RetornaValorSQL(sql, p).AsFloat();
+}
+
+// The next message box must hold `texto`; it answers `resultado`, after running `durante` (what
+// happens elsewhere while the message is open).
+inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
+                             TModalResult resultado = mrOk,
+                             const std::function<void()> &durante = {})
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado, durante](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        if (durante)
+            durante();
         return resultado;
     });
 }
 
-class FormPVTestBase : public ::testing::Test
+// The screen made the active window, so that focus and keys behave as with a user.
+inline void AtivaJanela(QWidget &tela)
+{
+    QApplication::setActiveWindow(&tela);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&tela));
+}
+
+// A click as the user makes it: what escapes goes to the application's handler.
+inline void Clica(TToolButton *botao)
+{
+    SafeCall(botao, [botao] { botao->Click(); });
+}
+
+class TelaPVTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        ReiniciaSessao();
+        DefineEmpresaSessao(TFixtureVendas::Empresa);
+        Sessao.CodigoUsuario = Usuario;
+        Sessao.Login = QStringLiteral("ANA");
+        LimpaRegistroTelas();
+        RegistrarTelasVendas();
+    }
+
+    void TearDown() override
+    {
+        if (FormPV) {
+            FormPV->QueryPV->Close();
+            delete FormPV.data();
+        }
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        ReiniciaSessao();
+    }
+
+    // Statements run in a row (what a test's database needs, what an earlier test left).
+    static void Executa(std::initializer_list<const char *> comandos)
+    {
+        for (const char *sql : comandos)
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+};
+
+class FormPVTestBase : public TelaPVTest
 {
 protected:
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
+        ConectaBancoVendas();
         TFixtureVendas(dbvux()).Monta();
         ExecutaSQL(QStringLiteral(
             "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA'), (31, 'OPERADOR "
@@ -93,32 +158,11 @@ protected:
 
     void SetUp() override
     {
-        TScriptedDialogs::SetDefaultFailureHandler(
-            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
-        Application().OnException = nullptr;
-        ReiniciaSessao();
-        DefineEmpresaSessao(TFixtureVendas::Empresa);
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.Login = QStringLiteral("ANA");
-        LimpaRegistroTelas();
-        RegistrarTelasVendas();
-        for (const char *sql : {"delete from descpv", "delete from pvi", "delete from pvplpg",
-                                "delete from pv", "delete from privesp", "delete from inventario",
-                                "update conf set conf_usa_pv_orc = 'N', conf_cli_pvvarejo = null, "
-                                "conf_rca_pvvarejo = null, conf_opnf_pvvarejo = null"})
-            ExecutaSQL(QString::fromLatin1(sql));
-    }
-
-    void TearDown() override
-    {
-        if (FormPV) {
-            FormPV->QueryPV->Close();
-            delete FormPV.data();
-        }
-        LiberaListaForms(ListaFormsAbertos);
-        LimpaRegistroTelas();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        ReiniciaSessao();
+        TelaPVTest::SetUp();
+        Executa({"delete from descpv", "delete from pvi", "delete from pvplpg", "delete from pv",
+                 "delete from privesp", "delete from inventario",
+                 "update conf set conf_usa_pv_orc = 'N', conf_cli_pvvarejo = null, "
+                 "conf_rca_pvvarejo = null, conf_opnf_pvvarejo = null"});
     }
 
     // An order of company 1 for the fixture's client, seller, plan and operation, typed by

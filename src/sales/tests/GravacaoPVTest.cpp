@@ -4,6 +4,7 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 
 #include <gtest/gtest.h>
 
@@ -604,10 +605,39 @@ TEST_F(GravacaoPVTest, FalhaAntesDoCommitDesfazTudo)
     ExecutaSQL(QStringLiteral("drop trigger falha_gravacao on pvplpg"));
 }
 
+// The commit itself refused (a deferred check of the instalments fails there): the server's
+// error reaches the caller, nothing of the save stands and no transaction stays open.
+TEST_F(GravacaoPVTest, CommitRecusadoNaoGravaNada)
+{
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_falha_commit() returns trigger language plpgsql as $$ "
+        "begin raise exception 'falha no commit'; end $$"));
+    ExecutaSQL(QStringLiteral("create constraint trigger falha_commit after insert on pvplpg "
+                              "deferrable initially deferred for each row execute function "
+                              "f_falha_commit()"));
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{101, 1011, 10, 8}, {102, 1021, 5, 4}});
+    TPedidoGravacaoPV e = Entrada(pvcod);
+    Parcelas(e, {{1, 1, QDate::currentDate().addDays(30), 100}});
+    const QString antes = Estado(pvcod);
+    try {
+        Grava(e);
+        ADD_FAILURE() << "gravou";
+    } catch (const EDatabaseError &x) {
+        EXPECT_TRUE(x.Message().contains(QStringLiteral("falha no commit")))
+            << x.Message().toStdString();
+    }
+    ExecutaSQL(QStringLiteral("drop trigger falha_commit on pvplpg"));
+    EXPECT_EQ(Estado(pvcod), antes);
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+}
+
 // Two workstations: two orders for the last 5 units are served one after the other (the second
 // waits for the first's locks), nothing oversold; two orders of one client within the limit
-// alone but not together: the second is refused; an order billed between the checks and the
-// transaction is refused; orders with no product in common never wait on each other.
+// alone but not together: the second is refused; an order billed, or a line of it removed,
+// between the checks and the transaction is refused; orders with no product in common never
+// wait on each other.
 TEST_F(GravacaoPVTest, DuasEstacoes)
 {
     TDatabase &outra = TestDatabase::OutraEstacao();
@@ -689,21 +719,35 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
                                    "pv")),
               QStringLiteral("AAAPROVADO,APDIGITANDO"));
 
-    // Billed on the other workstation after the checks: refused, nothing written.
-    SetUp();
-    const int f = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 5, 10}});
-    TServicoGravacaoPV sf(Entrada(f));
-    sf.Verificar();
-    outra.Execute(QStringLiteral("update pv set pvsta = 'FT' where pvcod = :0"), f);
-    const QString antes = Estado(f);
-    try {
-        sf.Gravar({});
-        ADD_FAILURE() << "gravou";
-    } catch (const TRecusaGravacaoPV &x) {
-        EXPECT_EQ(x.Message(), QStringLiteral("Este pedido não está mais disponível para "
-                                              "alteração."));
+    // Changed on the other workstation after the checks (billed; a line removed): refused,
+    // nothing written, no transaction left open.
+    const struct
+    {
+        const char *mudanca;
+        QString mensagem;
+    } mudancas[] = {
+        {"update pv set pvsta = 'FT' where pvcod = :0",
+         QStringLiteral("Este pedido não está mais disponível para alteração.")},
+        {"delete from pvi where pvipvcod = :0 and pviseq = 2", TUpdateSQL::RecordChangedMessage()},
+    };
+    for (const auto &m : mudancas) {
+        SCOPED_TRACE(m.mudanca);
+        SetUp();
+        const int f = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
+                             {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
+        TServicoGravacaoPV sf(Entrada(f));
+        sf.Verificar();
+        outra.Execute(QString::fromLatin1(m.mudanca), f);
+        const QString antes = Estado(f);
+        try {
+            sf.Gravar({});
+            ADD_FAILURE() << "gravou";
+        } catch (const TRecusaGravacaoPV &x) {
+            EXPECT_EQ(x.Message(), m.mensagem);
+        }
+        EXPECT_EQ(Estado(f), antes);
+        EXPECT_FALSE(dbvux().InTransaction());
     }
-    EXPECT_EQ(Estado(f), antes);
 
     // No product in common (and one client, whose automatic block is armed as every save
     // leaves it): neither waits.
@@ -730,8 +774,8 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
               QStringLiteral("APROVADO,APROVADO"));
 }
 
-// An order of 50 lines: the checks in one round trip, the save in three (the begin with the
-// locks and reads, the writes, the commit), as many as for one line.
+// An order of 50 lines in three round trips, as many as for one line: the checks in one, the
+// save in two (the begin with the locks and reads, the writes with the commit).
 TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
 {
     TFixtureVendas fixture(dbvux());
@@ -758,7 +802,8 @@ TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
         servico.Verificar();
         servico.Gravar({});
         EXPECT_EQ(servico.ViagensVerificacao(), 1u);
-        EXPECT_EQ(servico.ViagensGravacao(), 3u);
+        EXPECT_EQ(servico.ViagensGravacao(), 2u);
+        EXPECT_FALSE(dbvux().InTransaction());
         EXPECT_EQ(
             Valor(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
             3.0 * double(n));

@@ -4,20 +4,13 @@
 // fixture (TFixtureVendas), the company's configuration row, the fixture's collection type
 // suiting every plan term, a negotiated plan (code 3, term 60) and the parties 30 and 31 (the
 // logged user and another one).
-#include "core/data/Conexao.h"
-#include "core/data/ConsultaSQL.h"
-#include "core/data/ControleTransacao.h"
-#include "products/RegistroProdutos.h"
-#include "sales/RegistroVendas.h"
+#include "VendasTestSupport.h"
+
 #include "testsupport/FixtureVendas.h"
-#include "testsupport/TestDatabase.h"
 
 inline void PreparaBancoGravacaoPV()
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
+    ConectaBancoVendas();
     TFixtureVendas(dbvux()).Monta();
     for (const char *sql :
          {"insert into conf (confempparcod) values (1)",

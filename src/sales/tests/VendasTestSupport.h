@@ -14,6 +14,16 @@
 
 #include <gtest/gtest.h>
 
+// dbvux() on this process's database, the transactions bound to it and the column pairs of the
+// product and sales tables registered as at start-up.
+inline void ConectaBancoVendas()
+{
+    TestDatabase::Conecta(dbvux());
+    TControleTransacao::DefinirBanco(&dbvux());
+    RegistrarParesColunasProdutos();
+    RegistrarParesColunasVendas();
+}
+
 class VendasTest : public ::testing::Test
 {
 protected:
@@ -22,10 +32,7 @@ protected:
 
     static void SetUpTestSuite()
     {
-        TestDatabase::Conecta(dbvux());
-        TControleTransacao::DefinirBanco(&dbvux());
-        RegistrarParesColunasProdutos();
-        RegistrarParesColunasVendas();
+        ConectaBancoVendas();
         Sessao.CodigoEmpresa = Empresa;
         ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = 1"))) {

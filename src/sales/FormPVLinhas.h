@@ -1,0 +1,74 @@
+#pragma once
+
+// Small routines shared by the desk order's item line, totals strip and instalments
+// (FormPVItens.cpp, FormPVItensGravacao.cpp, FormPVTotais.cpp, FormPVGravacao.cpp).
+
+#include "core/text/Texto.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDataSet.h"
+#include "platform/rtl/MathUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Edit.h"
+
+#include <functional>
+
+namespace LinhasPV {
+
+// The number an edit shows ("1.234,50" → 1234.5).
+inline double Valor(const TCustomEdit *e)
+{
+    return ExtraiValor(e->Text());
+}
+
+// The whole number an edit holds; 0 for anything else.
+inline int Inteiro(const TCustomEdit *e)
+{
+    return StrToIntDef(e->Text().trimmed(), 0);
+}
+
+inline QString F(const char *mascara, double v)
+{
+    return FormatFloat(QString::fromLatin1(mascara), v);
+}
+
+// Values as their columns store them: money of the order and line totals (numeric(15,2)), unit
+// prices and taxes of a line (numeric(15,4)). The row then holds what the database holds, which
+// the next write of the row checks.
+inline void DefineMoeda(TField &campo, double valor)
+{
+    campo.SetAsFloat(SimpleRoundTo(valor, -2));
+}
+
+inline void DefinePreco(TField &campo, double valor)
+{
+    campo.SetAsFloat(SimpleRoundTo(valor, -4));
+}
+
+// A value a batch read; NULL and a missing row read as 0 or ''.
+inline Variant Lido(const TCommandBatch &leitura, int indice, int coluna = 0)
+{
+    const Variant v = leitura.Value(indice, coluna);
+    return v.IsNull() ? Variant() : v;
+}
+
+// Runs `acao` on every row of the dataset, controls disabled, and goes back to the row the
+// cursor was on.
+inline void ParaCadaLinha(TDataSet &d, const std::function<void()> &acao)
+{
+    if (!d.Active() || d.IsEmpty())
+        return;
+    const TBookmark marca = d.Bookmark();
+    d.DisableControls();
+    try {
+        for (d.First(); !d.Eof(); d.Next())
+            acao();
+        if (d.BookmarkValid(marca))
+            d.GotoBookmark(marca);
+    } catch (...) {
+        d.EnableControls();
+        throw;
+    }
+    d.EnableControls();
+}
+
+} // namespace LinhasPV
