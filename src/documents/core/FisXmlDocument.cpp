@@ -99,51 +99,58 @@ QString TFisXmlNamespace::GetUri() const
 
 // Lists ------------------------------------------------------------------------------------------
 
-TFisXmlNode *TFisXMLNodeList::FindByName(const QString &nome) const
+namespace {
+
+// The first item of a list whose name (by `nome`, a getter) is `procurado`, or none.
+template <typename Itens, typename Getter>
+auto PrimeiroComNome(const Itens &itens, Getter nome, const QString &procurado)
+    -> decltype(itens.front().get())
 {
-    for (const auto &no : items_) {
-        if (no->GetQualifiedName() == nome)
-            return no.get();
+    for (const auto &item : itens) {
+        if (((*item).*nome)() == procurado)
+            return item.get();
     }
     return nullptr;
+}
+
+// Every node of a list whose name (by `nome`, a getter) is `procurado`, in list order.
+template <typename Getter>
+TFisXmlNodeArray TodosComNome(const std::vector<std::unique_ptr<TFisXmlNode>> &itens, Getter nome,
+                              const QString &procurado)
+{
+    TFisXmlNodeArray resultado;
+    for (const auto &no : itens) {
+        if (((*no).*nome)() == procurado)
+            resultado.push_back(no.get());
+    }
+    return resultado;
+}
+
+} // namespace
+
+TFisXmlNode *TFisXMLNodeList::FindByName(const QString &nome) const
+{
+    return PrimeiroComNome(items_, &TFisXmlNode::GetQualifiedName, nome);
 }
 
 TFisXmlNodeArray TFisXMLNodeList::FindAllByName(const QString &nome) const
 {
-    TFisXmlNodeArray resultado;
-    for (const auto &no : items_) {
-        if (no->GetQualifiedName() == nome)
-            resultado.push_back(no.get());
-    }
-    return resultado;
+    return TodosComNome(items_, &TFisXmlNode::GetQualifiedName, nome);
 }
 
 TFisXmlNode *TFisXMLNodeList::FindByLocalName(const QString &nome) const
 {
-    for (const auto &no : items_) {
-        if (no->GetLocalName() == nome)
-            return no.get();
-    }
-    return nullptr;
+    return PrimeiroComNome(items_, &TFisXmlNode::GetLocalName, nome);
 }
 
 TFisXmlNodeArray TFisXMLNodeList::FindAllByLocalName(const QString &nome) const
 {
-    TFisXmlNodeArray resultado;
-    for (const auto &no : items_) {
-        if (no->GetLocalName() == nome)
-            resultado.push_back(no.get());
-    }
-    return resultado;
+    return TodosComNome(items_, &TFisXmlNode::GetLocalName, nome);
 }
 
 TFisXmlAttribute *TFisXMLAttributeList::FindByName(const QString &nome) const
 {
-    for (const auto &a : items_) {
-        if (a->GetName() == nome)
-            return a.get();
-    }
-    return nullptr;
+    return PrimeiroComNome(items_, &TFisXmlAttribute::GetName, nome);
 }
 
 // Nodes ------------------------------------------------------------------------------------------
@@ -430,7 +437,11 @@ void TFisXmlDocument::Substitui(xmlDocPtr novo)
     root_->dono_ = false;
 }
 
-void TFisXmlDocument::LoadFromString(const QString &xml)
+namespace {
+
+// A parsed document with a root element; a parse error or a text without a root raises
+// EFisXmlException.
+template <typename Texto> TXmlDocPtr LeDocumento(const Texto &xml)
 {
     TXmlDocPtr novo;
     try {
@@ -440,20 +451,19 @@ void TFisXmlDocument::LoadFromString(const QString &xml)
     }
     if (!xmlDocGetRootElement(novo.get()))
         throw EFisXmlException(QStringLiteral("XML inválido: documento sem elemento raiz."));
-    Substitui(novo.release());
+    return novo;
+}
+
+} // namespace
+
+void TFisXmlDocument::LoadFromString(const QString &xml)
+{
+    Substitui(LeDocumento(xml).release());
 }
 
 void TFisXmlDocument::LoadFromBytes(const QByteArray &xml)
 {
-    TXmlDocPtr novo;
-    try {
-        novo = ParseXml(xml);
-    } catch (const EXmlError &e) {
-        throw EFisXmlException(e.Message());
-    }
-    if (!xmlDocGetRootElement(novo.get()))
-        throw EFisXmlException(QStringLiteral("XML inválido: documento sem elemento raiz."));
-    Substitui(novo.release());
+    Substitui(LeDocumento(xml).release());
 }
 
 QByteArray TFisXmlDocument::SaveToBytes() const
