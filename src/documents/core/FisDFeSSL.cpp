@@ -30,9 +30,42 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
+#include <functional>
 #include <thread>
 
 namespace {
+
+// The PFX files of a store folder (name order), each read whole and given to `visita` until it
+// returns true; a file that cannot be opened is passed over. Returns whether one was accepted.
+bool ParaCadaArquivoStore(const QString &pasta,
+                          const std::function<bool(const QByteArray &)> &visita)
+{
+    const QStringList arquivos = QDir(pasta).entryList(
+        {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.PFX")}, QDir::Files,
+        QDir::Name);
+    for (const QString &nome : arquivos) {
+        QFile f(pasta + u'/' + nome);
+        if (!f.open(QIODevice::ReadOnly))
+            continue;
+        if (visita(f.readAll()))
+            return true;
+    }
+    return false;
+}
+
+// Sets one source of the certificate (file, URL, bytes or serial number): nothing when the
+// value is the same; a value that is not empty clears the other sources named. Returns whether
+// the source changed (the loaded certificate is then dropped by the caller).
+template <typename T, typename... Outras>
+bool TrocaFonteCertificado(T &fonte, const T &valor, Outras &...outras)
+{
+    if (valor == fonte)
+        return false;
+    fonte = valor;
+    if (!valor.isEmpty())
+        (outras.clear(), ...);
+    return true;
+}
 
 QString SoAlfanumericos(const QString &texto)
 {
@@ -322,28 +355,23 @@ void TDFeSSLCryptOpenSSL::CarregarCertificadoDeNumeroSerie()
     // A folder of PFX files in the program folder, named after StoreName, stands for the store.
     const QString pasta = ProgramFile(ssl_->StoreName());
     const QString serie = ssl_->NumeroSerie();
-    const QStringList arquivos = QDir(pasta).entryList(
-        {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.PFX")}, QDir::Files,
-        QDir::Name);
-    for (const QString &nome : arquivos) {
-        QFile f(pasta + u'/' + nome);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
-        const QByteArray dados = f.readAll();
+    const bool achou = ParaCadaArquivoStore(pasta, [&](const QByteArray &dados) {
         try {
             TCertificadoDigital cert = TCertificadoDigital::DePkcs12(dados, ssl_->Senha(), false);
             if (cert.NumeroSerieHex() != serie)
-                continue;
+                return false;
             if (!cert.TemChavePrivada())
                 throw EFisDFeExceptionNoPrivateKey(
                     QStringLiteral("Certificado digital sem chave privada."));
             pfx_ = dados;
             cert_ = std::make_unique<TCertificadoDigital>(std::move(cert));
-            return;
+            return true;
         } catch (const ECryptoError &) {
-            continue; // another password or not a certificate
+            return false; // another password or not a certificate
         }
-    }
+    });
+    if (achou)
+        return;
     throw EFisDFeException(QStringLiteral("Certificado com número de série %1 não encontrado em %2")
                                .arg(serie, pasta));
 }
@@ -413,17 +441,10 @@ bool TDFeSSLCryptOpenSSL::ValidarHash(const QByteArray &dados, TSSLDgst digest,
 void TDFeSSLCryptOpenSSL::LerCertificadosStore()
 {
     lista_.Clear();
-    const QString pasta = ProgramFile(ssl_->StoreName());
-    const QStringList arquivos = QDir(pasta).entryList(
-        {QStringLiteral("*.pfx"), QStringLiteral("*.p12"), QStringLiteral("*.PFX")}, QDir::Files,
-        QDir::Name);
-    for (const QString &nome : arquivos) {
-        QFile f(pasta + u'/' + nome);
-        if (!f.open(QIODevice::ReadOnly))
-            continue;
+    ParaCadaArquivoStore(ProgramFile(ssl_->StoreName()), [&](const QByteArray &dados) {
         try {
             const TCertificadoDigital cert =
-                TCertificadoDigital::DePkcs12(f.readAll(), ssl_->Senha(), false);
+                TCertificadoDigital::DePkcs12(dados, ssl_->Senha(), false);
             TDadosCertificado *d = lista_.New();
             d->SetNumeroSerie(cert.NumeroSerieHex());
             d->SetSubjectName(cert.Subject());
@@ -435,7 +456,8 @@ void TDFeSSLCryptOpenSSL::LerCertificadosStore()
             d->SetTipo(cert.TemChavePrivada() ? 1 : 0);
         } catch (const ECryptoError &) {
         }
-    }
+        return false;
+    });
 }
 
 void TDFeSSLCryptOpenSSL::CarregarCertificadoPublico(const QString &dados)
@@ -1009,14 +1031,8 @@ void TDFeSSL::Descarregar()
 
 void TDFeSSL::DefineFontePFX(QString &fonte, const QString &v)
 {
-    if (v == fonte)
-        return;
-    fonte = v;
-    if (!v.isEmpty()) {
-        numeroSerie_.clear();
-        dadosPFX_.clear();
-    }
-    Descarregar();
+    if (TrocaFonteCertificado(fonte, v, numeroSerie_, dadosPFX_))
+        Descarregar();
 }
 
 void TDFeSSL::SetArquivoPFX(const QString &v)
@@ -1026,15 +1042,8 @@ void TDFeSSL::SetArquivoPFX(const QString &v)
 
 void TDFeSSL::SetDadosPFX(const QByteArray &v)
 {
-    if (v == dadosPFX_)
-        return;
-    dadosPFX_ = v;
-    if (!v.isEmpty()) {
-        arquivoPFX_.clear();
-        urlPFX_.clear();
-        numeroSerie_.clear();
-    }
-    Descarregar();
+    if (TrocaFonteCertificado(dadosPFX_, v, arquivoPFX_, urlPFX_, numeroSerie_))
+        Descarregar();
 }
 
 void TDFeSSL::SetURLPFX(const QString &v)
@@ -1047,15 +1056,8 @@ void TDFeSSL::SetNumeroSerie(const QString &v)
     QString serie = v;
     serie.remove(u' ');
     serie = serie.toUpper().trimmed();
-    if (serie == numeroSerie_)
-        return;
-    numeroSerie_ = serie;
-    if (!serie.isEmpty()) {
-        arquivoPFX_.clear();
-        dadosPFX_.clear();
-        urlPFX_.clear();
-    }
-    Descarregar();
+    if (TrocaFonteCertificado(numeroSerie_, serie, arquivoPFX_, dadosPFX_, urlPFX_))
+        Descarregar();
 }
 
 QString TDFeSSL::Senha() const
