@@ -13,6 +13,7 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "products/PoliticaCusto.h"
+#include "products/RotinasProduto.h"
 
 namespace {
 
@@ -347,37 +348,12 @@ void TDMProduto::FiltrarFornecedores(TTipoFPE tipo)
 
 void TDMProduto::QEstNewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("estempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    d.FieldByName(QStringLiteral("estprocod")).SetAsInteger(CodigoProduto());
-    d.FieldByName(QStringLiteral("estdispfv")).SetAsString(QStringLiteral("S"));
-    d.FieldByName(QStringLiteral("estdispven")).SetAsString(QStringLiteral("S"));
-    for (const char *c : {"estqtdemin", "estqtdepontoped", "estqtdecompra"})
-        d.FieldByName(QLatin1String(c)).SetAsFloat(0);
-    d.FieldByName(QStringLiteral("estaprovcredicms"))
-        .SetValue(RetornaValorSQL(QStringLiteral("select regtribaprovcredicms from regtrib join "
-                                                 "emp on regtribcod = empregtribcod where "
-                                                 "empparcod =:0"),
-                                  Variant(Sessao.CodigoEmpresa)));
-    d.FieldByName(QStringLiteral("estusacontrolelote")).SetAsString(QStringLiteral("N"));
+    IniciaEstoqueNovo(d, CodigoProduto());
 }
 
 void TDMProduto::QEstCalcFields(TDataSet &d)
 {
-    TPoliticaCusto c(0, 0);
-    auto v = [&d](const char *campo) { return d.FieldByName(QLatin1String(campo)).AsFloat(); };
-    c.SetVlCredICMS(v("estvlcredicmsultentr"));
-    c.SetVlCredPisCofins(v("estvlcredpiscofinsultentr"));
-    c.VlMercadoria = v("estvlnfultentr");
-    c.VlIPI = v("estvlipiultentr");
-    c.VlFrete = v("estvlfreteultentr");
-    c.VlOutrasDesp = v("estvloutrosultentr");
-    c.VlOutrasDespForn = v("estvloutrosdespfornultentr");
-    c.VlDesconto = v("estvldescultentr");
-    c.VlST = v("estvlstultentr");
-    c.SetAproveitaCredICMS(d.FieldByName(QStringLiteral("estaprovcredicms")).AsString() ==
-                           QLatin1String("S"));
-    c.SetAproveitaCredPisCofins(AproveitaCredPisCofins);
-    d.FieldByName(QStringLiteral("custorealCalculado")).SetAsFloat(c.CustoContabil());
+    CalculaCustoRealEstoque(d, AproveitaCredPisCofins);
 }
 
 void TDMProduto::QFPENewRecord(TDataSet &d)
@@ -477,16 +453,7 @@ void TDMProduto::QProBeforePost(TDataSet &d)
     // 10. The code of a new product.
     if (d.State() == dsInsert) {
         if (procod.AsInteger() != 0) {
-            const Variant r =
-                RetornaValorSQL(QStringLiteral("select procod,prodes from pro where procod = :0"),
-                                procod.AsInteger());
-            if (r[0].AsInteger() > 0)
-                throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: "
-                                               "'") +
-                                r[1].AsString() +
-                                QStringLiteral("'\r\nCaso seja necessário este código pode ser "
-                                               "deixado em branco para que o sistema preencha "
-                                               "automaticamente."));
+            VerificaCodigoProdutoLivre(procod.AsInteger());
         } else {
             qint64 codigo =
                 RetornaValorSQL(QStringLiteral("select nextval ('seq_pro')")).AsInteger();

@@ -51,6 +51,7 @@
 #include "products/FormUnidade.h"
 #include "products/FrameConsultaProduto.h"
 #include "products/PoliticaCusto.h"
+#include "products/RotinasProduto.h"
 #include "products/ServicoSalvarImagemProduto.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -62,6 +63,8 @@
 #include <QHBoxLayout>
 #include <QImageReader>
 #include <QVBoxLayout>
+
+#include <array>
 
 QPointer<TFormPro> FormPro;
 
@@ -170,6 +173,60 @@ QHBoxLayout *Linha(const QList<QWidget *> &controles)
         if (c)
             l->addWidget(c, c->objectName().endsWith(QLatin1String("Des")) ? 1 : 0);
     return l;
+}
+
+// A page of items of another product (disaggregation, conversion): the item's code, list
+// button and description with the page's value beside them, the grid of the items under them.
+struct TAbaItensProduto
+{
+    TEdit *Cod;
+    TEdit *Des;
+    TBitBtn *Botao;
+    TEdit *Valor;
+    TDBGrid *Grade;
+};
+
+TAbaItensProduto CriaAbaItensProduto(QWidget *aba, const char *cod, const char *des,
+                                     const char *botao, const char *valor,
+                                     const QString &rotuloValor, const char *grade,
+                                     TDataSource *fonte)
+{
+    TAbaItensProduto a{};
+    a.Cod = NovoEdit(aba, cod, 8, 90);
+    a.Des = CriaEditDescricao(aba, QString::fromLatin1(des));
+    a.Botao =
+        CriaBotaoLista(aba, QString::fromLatin1(botao), QStringLiteral("Listagem de Produtos"));
+    a.Valor = NovoEdit(aba, valor, 0, 80);
+    auto *l = new QVBoxLayout(aba);
+    auto *le = new QHBoxLayout;
+    le->addWidget(new TLabel(QStringLiteral("Item"), aba));
+    le->addLayout(Linha({a.Cod, a.Botao, a.Des}), 1);
+    le->addWidget(new TLabel(rotuloValor, aba));
+    le->addWidget(a.Valor);
+    l->addLayout(le);
+    a.Grade = Grade(aba, grade, fonte);
+    l->addWidget(a.Grade, 1);
+    return a;
+}
+
+// The supplier's five value kinds (freight, IPI, ST, other expenses, the supplier's other
+// expenses): the value column, its "P"/"V" column, and the line editor's edit and combo.
+struct TCustoFornecedor
+{
+    const char *valor, *tipo;
+    TEdit *edit;
+    TComboBox *combo;
+};
+
+std::array<TCustoFornecedor, 5> CustosFornecedor(const TFormPro &f)
+{
+    return {{{"fpefrete", "fpefretetipovalor", f.EditFPEPercValorFrete, f.cbFPEFreteTipo},
+             {"fpeipi", "fpeipitipovalor", f.EditFPEPercValorIPI, f.cbFPEIPITipo},
+             {"fpest", "fpesttipovalor", f.EditFPEPercValorST, f.cbFPESTTipo},
+             {"fpeoutrasdesp", "fpeoutrasdesptipovalor", f.EditFPEPercValorOutrasDesp,
+              f.cbFPEOutrasDespTipo},
+             {"fpeoutrasdespforn", "fpeoutrasdespforntipovalor", f.EditFPEPercValorOutrasDespForn,
+              f.cbFPEOutrasDespFornTipo}}};
 }
 
 // A number typed in a line editor, strictly: a text that is not a number stops the line.
@@ -642,12 +699,7 @@ void TFormPro::CriaTela()
     busca->addWidget(cbBuscaRapida);
     layout->addWidget(GroupBoxBuscaRapida);
     TCompCtrl::Cria(EditBuscaRapida)->AceitarDecimal();
-    EditBuscaRapida->OnEnter = {this, [this](QObject *) { EditBuscaRapida->SetText(QString()); }};
-    EditBuscaRapida->OnExit = {this, [this](QObject *) {
-                                   EditBuscaRapida->SetText(
-                                       EditBuscaRapida->Text() +
-                                       QStringLiteral(" - 'F3 para busca rápida.'"));
-                               }};
+    LigaTextoBuscaRapida(this, EditBuscaRapida);
 
     PageControl1 = new TPageControl(Cliente());
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -1080,39 +1132,26 @@ void TFormPro::CriaAbasMenores()
             DesenhaCelulaGrid(DBGridLoteMv, entrada ? clGreen : clRed, rect, this, estado, coluna);
         }};
 
-    QWidget *d = TabDesagregacao;
-    EditProCorteItemCod = NovoEdit(d, "EditProCorteItemCod", 8, 90);
-    EditProCorteItemDes = CriaEditDescricao(d, QStringLiteral("EditProCorteItemDes"));
-    bbProCorte =
-        CriaBotaoLista(d, QStringLiteral("bbProCorte"), QStringLiteral("Listagem de Produtos"));
-    EditProCortePerc = NovoEdit(d, "EditProCortePerc", 0, 80);
+    const TAbaItensProduto d = CriaAbaItensProduto(
+        TabDesagregacao, "EditProCorteItemCod", "EditProCorteItemDes", "bbProCorte",
+        "EditProCortePerc", QStringLiteral("Percentual"), "DBGridDesagregacao", DsProCorte);
+    EditProCorteItemCod = d.Cod;
+    EditProCorteItemDes = d.Des;
+    bbProCorte = d.Botao;
+    EditProCortePerc = d.Valor;
+    DBGridDesagregacao = d.Grade;
     TCompCtrl::Cria(EditProCortePerc)->AceitarDecimal();
-    auto *ld = new QVBoxLayout(d);
-    auto *lde = new QHBoxLayout;
-    lde->addWidget(new TLabel(QStringLiteral("Item"), d));
-    lde->addLayout(Linha({EditProCorteItemCod, bbProCorte, EditProCorteItemDes}), 1);
-    lde->addWidget(new TLabel(QStringLiteral("Percentual"), d));
-    lde->addWidget(EditProCortePerc);
-    ld->addLayout(lde);
-    DBGridDesagregacao = Grade(d, "DBGridDesagregacao", DsProCorte);
-    ld->addWidget(DBGridDesagregacao, 1);
 
-    QWidget *c = TabConversao;
-    EditProConvertCod = NovoEdit(c, "EditProConvertCod", 8, 90);
-    EditProConvertDes = CriaEditDescricao(c, QStringLiteral("EditProConvertDes"));
-    bbProConvert =
-        CriaBotaoLista(c, QStringLiteral("bbProConvert"), QStringLiteral("Listagem de Produtos"));
-    EditProConvertMult = NovoEdit(c, "EditProConvertMult", 0, 80);
+    const TAbaItensProduto c =
+        CriaAbaItensProduto(TabConversao, "EditProConvertCod", "EditProConvertDes", "bbProConvert",
+                            "EditProConvertMult", QStringLiteral("Multiplicador"),
+                            "DBGridProConversao", DsProConversao);
+    EditProConvertCod = c.Cod;
+    EditProConvertDes = c.Des;
+    bbProConvert = c.Botao;
+    EditProConvertMult = c.Valor;
+    DBGridProConversao = c.Grade;
     TCompCtrl::Cria(EditProConvertMult)->AceitarNumeros();
-    auto *lc = new QVBoxLayout(c);
-    auto *lce = new QHBoxLayout;
-    lce->addWidget(new TLabel(QStringLiteral("Item"), c));
-    lce->addLayout(Linha({EditProConvertCod, bbProConvert, EditProConvertDes}), 1);
-    lce->addWidget(new TLabel(QStringLiteral("Multiplicador"), c));
-    lce->addWidget(EditProConvertMult);
-    lc->addLayout(lce);
-    DBGridProConversao = Grade(c, "DBGridProConversao", DsProConversao);
-    lc->addWidget(DBGridProConversao, 1);
 }
 
 void TFormPro::LigaLookups()
@@ -1650,15 +1689,8 @@ void TFormPro::BuscaRapida()
             DBEditProdes->SetFocus();
         return;
     }
-    const int procod =
-        RetornaValorSQL(QStringLiteral("select procod from pro join uve on uveprocod = procod and "
-                                       "uvecodbar = :0 limit 1"),
-                        Variant(texto))
-            .AsInteger();
+    const int procod = ProcuraProdutoBuscaRapida(texto);
     if (procod <= 0) {
-        MostraMensagem(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '") +
-                           texto + QLatin1Char('\''),
-                       MENS_INFORMACAO);
         if (EditBuscaRapida->CanFocus())
             EditBuscaRapida->SetFocus();
         return;
@@ -1715,18 +1747,7 @@ void TFormPro::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormPro::QueryEstNewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("estempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    d.FieldByName(QStringLiteral("estprocod")).SetAsInteger(CodigoProduto());
-    d.FieldByName(QStringLiteral("estdispfv")).SetAsString(S);
-    d.FieldByName(QStringLiteral("estdispven")).SetAsString(S);
-    for (const char *c : {"estqtdemin", "estqtdepontoped", "estqtdecompra"})
-        d.FieldByName(QString::fromLatin1(c)).SetAsFloat(0);
-    d.FieldByName(QStringLiteral("estaprovcredicms"))
-        .SetValue(RetornaValorSQL(QStringLiteral("select regtribaprovcredicms from regtrib join "
-                                                 "emp on regtribcod = empregtribcod where "
-                                                 "empparcod =:0"),
-                                  Variant(Sessao.CodigoEmpresa)));
-    d.FieldByName(QStringLiteral("estusacontrolelote")).SetAsString(QStringLiteral("N"));
+    IniciaEstoqueNovo(d, CodigoProduto());
 }
 
 void TFormPro::QueryEstBeforePost(TDataSet &)
@@ -1738,20 +1759,7 @@ void TFormPro::QueryEstBeforePost(TDataSet &)
 
 void TFormPro::QueryEstCalcFields(TDataSet &d)
 {
-    TPoliticaCusto c(0, 0);
-    auto v = [&d](const char *campo) { return d.FieldByName(QLatin1String(campo)).AsFloat(); };
-    c.SetVlCredICMS(v("estvlcredicmsultentr"));
-    c.SetVlCredPisCofins(v("estvlcredpiscofinsultentr"));
-    c.VlMercadoria = v("estvlnfultentr");
-    c.VlIPI = v("estvlipiultentr");
-    c.VlFrete = v("estvlfreteultentr");
-    c.VlOutrasDesp = v("estvloutrosultentr");
-    c.VlOutrasDespForn = v("estvloutrosdespfornultentr");
-    c.VlDesconto = v("estvldescultentr");
-    c.VlST = v("estvlstultentr");
-    c.SetAproveitaCredICMS(d.FieldByName(QStringLiteral("estaprovcredicms")).AsString() == S);
-    c.SetAproveitaCredPisCofins(AproveitaCredPisCofins);
-    d.FieldByName(QStringLiteral("custorealCalculado")).SetAsFloat(c.CustoContabil());
+    CalculaCustoRealEstoque(d, AproveitaCredPisCofins);
 }
 
 void TFormPro::QueryProBeforePost(TDataSet &d)
@@ -1858,15 +1866,7 @@ void TFormPro::QueryProBeforePost(TDataSet &d)
     // 16. The code of a new product.
     if (d.State() == dsInsert) {
         if (procod.AsInteger() != 0) {
-            const Variant r = RetornaValorSQL(
-                QStringLiteral("select procod,prodes from pro where procod = :0"), procod.Value());
-            if (!r.IsNull() && r[0].AsInteger() > 0)
-                throw Exception(QStringLiteral("Este Código de produto já está sendo utilizado: "
-                                               "'") +
-                                r[1].AsString() +
-                                QStringLiteral("'\r\nCaso seja necessário este código pode ser "
-                                               "deixado em branco para que o sistema preencha "
-                                               "automaticamente."));
+            VerificaCodigoProdutoLivre(procod.AsInteger());
         } else {
             qint64 codigo =
                 RetornaValorSQL(QStringLiteral("select nextval ('seq_pro')")).AsInteger();
@@ -2358,19 +2358,7 @@ void TFormPro::CarregaFornecedorExistente()
         EditFPEMult->SetText(n("fpemult"));
         EditFPEqtMaster->SetText(t("fpeqtmaster"));
         MemoFornProDes->SetText(t("fpeprodes"));
-        const struct
-        {
-            const char *valor, *tipo;
-            TEdit *edit;
-            TComboBox *combo;
-        } custos[] = {{"fpefrete", "fpefretetipovalor", EditFPEPercValorFrete, cbFPEFreteTipo},
-                      {"fpeipi", "fpeipitipovalor", EditFPEPercValorIPI, cbFPEIPITipo},
-                      {"fpest", "fpesttipovalor", EditFPEPercValorST, cbFPESTTipo},
-                      {"fpeoutrasdesp", "fpeoutrasdesptipovalor", EditFPEPercValorOutrasDesp,
-                       cbFPEOutrasDespTipo},
-                      {"fpeoutrasdespforn", "fpeoutrasdespforntipovalor",
-                       EditFPEPercValorOutrasDespForn, cbFPEOutrasDespFornTipo}};
-        for (const auto &c : custos) {
+        for (const TCustoFornecedor &c : CustosFornecedor(*this)) {
             c.edit->SetText(n(c.valor));
             c.combo->SetItemIndex(t(c.tipo) == QLatin1String("P") ? 0 : 1);
         }
@@ -2428,19 +2416,7 @@ void TFormPro::ConfirmaFornecedor()
         bool ok = false;
         const int master = EditFPEqtMaster->Text().trimmed().toInt(&ok);
         f("fpeqtmaster").SetAsInteger(ok ? master : 0);
-        const struct
-        {
-            const char *valor, *tipo;
-            TEdit *edit;
-            TComboBox *combo;
-        } custos[] = {{"fpefrete", "fpefretetipovalor", EditFPEPercValorFrete, cbFPEFreteTipo},
-                      {"fpeipi", "fpeipitipovalor", EditFPEPercValorIPI, cbFPEIPITipo},
-                      {"fpest", "fpesttipovalor", EditFPEPercValorST, cbFPESTTipo},
-                      {"fpeoutrasdesp", "fpeoutrasdesptipovalor", EditFPEPercValorOutrasDesp,
-                       cbFPEOutrasDespTipo},
-                      {"fpeoutrasdespforn", "fpeoutrasdespforntipovalor",
-                       EditFPEPercValorOutrasDespForn, cbFPEOutrasDespFornTipo}};
-        for (const auto &c : custos) {
+        for (const TCustoFornecedor &c : CustosFornecedor(*this)) {
             f(c.tipo).SetAsString(c.combo->Text().left(1).toUpper());
             f(c.valor).SetValue(NumeroOuNulo(c.edit));
         }

@@ -34,6 +34,7 @@
 #include "products/FormImagemProduto.h"
 #include "products/FormUnidade.h"
 #include "products/FrameConsultaProduto.h"
+#include "products/RotinasProduto.h"
 #include "products/ServicoSalvarImagemProduto.h"
 #include "products/ServicosProduto.h"
 #include "shell/MenuDispatcher.h"
@@ -217,12 +218,7 @@ void TFormProduto::CriaTela()
     topo->setColumnStretch(1, 1);
     layout->addLayout(topo);
     TCompCtrl::Cria(EditBuscaRapida)->AceitarNumeros();
-    EditBuscaRapida->OnEnter = {this, [this](QObject *) { EditBuscaRapida->SetText(QString()); }};
-    EditBuscaRapida->OnExit = {this, [this](QObject *) {
-                                   EditBuscaRapida->SetText(
-                                       EditBuscaRapida->Text() +
-                                       QStringLiteral(" - 'F3 para busca rápida.'"));
-                               }};
+    LigaTextoBuscaRapida(this, EditBuscaRapida);
 
     PageControl1 = new TPageControl(Cliente());
     PageControl1->SetName(QStringLiteral("PageControl1"));
@@ -840,17 +836,9 @@ void TFormProduto::BuscaRapida()
             DBEdit7->SetFocus();
         return;
     }
-    const int procod =
-        RetornaValorSQL(QStringLiteral("select procod from pro join uve on uveprocod = procod and "
-                                       "uvecodbar = :0 limit 1"),
-                        Variant(texto))
-            .AsInteger();
-    if (procod <= 0) {
-        MostraMensagem(QStringLiteral("Não foi possível encontrar o produto com o parâmetro '") +
-                           texto + QLatin1Char('\''),
-                       MENS_INFORMACAO);
+    const int procod = ProcuraProdutoBuscaRapida(texto);
+    if (procod <= 0)
         return;
-    }
     if (EmEdicao(dm_->QPro))
         dm_->QPro->Cancel();
     dm_->AbrirProduto(procod);
