@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <optional>
+#include <tuple>
 
 QString TSQLParametrizado::Parametro(const QString &nome, const Variant &valor)
 {
@@ -145,15 +146,42 @@ void TFrameFormPrecoFiltros::MontaLayout()
     auto botao = [](QWidget *pai, const char *nome) {
         return CriaBotaoLista(pai, QString::fromLatin1(nome), QStringLiteral("Listagem"));
     };
+    // A filter by code: the code edit, its list button and its description, in a row.
+    auto filtro = [&](QGridLayout *grade, int linha, QWidget *pai, const QString &rotulo,
+                      const char *codigo, const char *lista, const char *des, int tamanho = 0) {
+        TEdit *c = NovoEdit(pai, codigo, tamanho);
+        TBitBtn *b = botao(pai, lista);
+        TEdit *d = descricao(pai, des);
+        linhaCodigo(grade, linha, pai, rotulo, c, b, {d});
+        return std::make_tuple(c, b, d);
+    };
+    // A period: what it applies to, the two dates and "Qualquer Data" (checked).
+    auto periodo = [](QWidget *pai, TComboBox *&lista, const char *nomeLista, const QString &item,
+                      TDateTimePicker *&inicio, const char *nomeInicio, TDateTimePicker *&fim,
+                      const char *nomeFim, TCheckBox *&qualquer, const char *nomeQualquer) {
+        lista = NovaLista(pai, nomeLista, {item});
+        inicio = NovaData(pai, nomeInicio);
+        fim = NovaData(pai, nomeFim);
+        qualquer = new TCheckBox(pai);
+        qualquer->SetName(QString::fromLatin1(nomeQualquer));
+        qualquer->SetCaption(QStringLiteral("Qualquer Data"));
+        qualquer->SetChecked(true);
+        auto *h = new QHBoxLayout;
+        h->addWidget(lista);
+        h->addWidget(inicio);
+        h->addWidget(new TLabel(QStringLiteral("a"), pai));
+        h->addWidget(fim);
+        h->addWidget(qualquer);
+        h->addStretch(1);
+        return h;
+    };
 
     gbLivro = new TGroupBox(this);
     gbLivro->SetName(QStringLiteral("gbLivro"));
     gbLivro->SetCaption(QStringLiteral("Livro de Preços"));
     auto *gl = new QGridLayout(gbLivro);
-    EditLPCod = NovoEdit(gbLivro, "EditLPCod");
-    bbLP = botao(gbLivro, "bbLP");
-    EditLPDes = descricao(gbLivro, "EditLPDes");
-    linhaCodigo(gl, 0, gbLivro, QStringLiteral("Livro"), EditLPCod, bbLP, {EditLPDes});
+    std::tie(EditLPCod, bbLP, EditLPDes) =
+        filtro(gl, 0, gbLivro, QStringLiteral("Livro"), "EditLPCod", "bbLP", "EditLPDes");
     gl->setColumnStretch(1, 1);
     layout->addWidget(gbLivro);
 
@@ -161,59 +189,31 @@ void TFrameFormPrecoFiltros::MontaLayout()
     gbProduto->SetName(QStringLiteral("gbProduto"));
     gbProduto->SetCaption(QStringLiteral("Filtros de Produto"));
     auto *gp = new QGridLayout(gbProduto);
-    EditForn = NovoEdit(gbProduto, "EditForn", 8);
-    bbForn = botao(gbProduto, "bbForn");
-    EditForDes = descricao(gbProduto, "EditForDes");
-    linhaCodigo(gp, 0, gbProduto, QStringLiteral("Fornecedor"), EditForn, bbForn, {EditForDes});
-    EditFamCod = NovoEdit(gbProduto, "EditFamCod", 8);
-    bbFam = botao(gbProduto, "bbFam");
-    EditFamDes = descricao(gbProduto, "EditFamDes");
-    linhaCodigo(gp, 1, gbProduto, QStringLiteral("Família"), EditFamCod, bbFam, {EditFamDes});
-    EditDepCod = NovoEdit(gbProduto, "EditDepCod");
-    bbDepP = botao(gbProduto, "bbDepP");
-    EditDepDes = descricao(gbProduto, "EditDepDes");
-    linhaCodigo(gp, 2, gbProduto, QStringLiteral("Departamento"), EditDepCod, bbDepP, {EditDepDes});
-    EditSecpCod = NovoEdit(gbProduto, "EditSecpCod");
-    bbSec = botao(gbProduto, "bbSec");
-    EditSecpDes = descricao(gbProduto, "EditSecpDes");
-    linhaCodigo(gp, 3, gbProduto, QStringLiteral("Seção"), EditSecpCod, bbSec, {EditSecpDes});
-    EditCatCod = NovoEdit(gbProduto, "EditCatCod");
-    bbCat = botao(gbProduto, "bbCat");
-    EditCatDes = descricao(gbProduto, "EditCatDes");
-    linhaCodigo(gp, 4, gbProduto, QStringLiteral("Categoria"), EditCatCod, bbCat, {EditCatDes});
-    EditScatCod = NovoEdit(gbProduto, "EditScatCod");
-    bbSCat = botao(gbProduto, "bbSCat");
-    EditScatDes = descricao(gbProduto, "EditScatDes");
-    linhaCodigo(gp, 5, gbProduto, QStringLiteral("SubCategoria"), EditScatCod, bbSCat,
-                {EditScatDes});
+    std::tie(EditForn, bbForn, EditForDes) = filtro(gp, 0, gbProduto, QStringLiteral("Fornecedor"),
+                                                    "EditForn", "bbForn", "EditForDes", 8);
+    std::tie(EditFamCod, bbFam, EditFamDes) =
+        filtro(gp, 1, gbProduto, QStringLiteral("Família"), "EditFamCod", "bbFam", "EditFamDes", 8);
+    std::tie(EditDepCod, bbDepP, EditDepDes) = filtro(
+        gp, 2, gbProduto, QStringLiteral("Departamento"), "EditDepCod", "bbDepP", "EditDepDes");
+    std::tie(EditSecpCod, bbSec, EditSecpDes) =
+        filtro(gp, 3, gbProduto, QStringLiteral("Seção"), "EditSecpCod", "bbSec", "EditSecpDes");
+    std::tie(EditCatCod, bbCat, EditCatDes) =
+        filtro(gp, 4, gbProduto, QStringLiteral("Categoria"), "EditCatCod", "bbCat", "EditCatDes");
+    std::tie(EditScatCod, bbSCat, EditScatDes) = filtro(
+        gp, 5, gbProduto, QStringLiteral("SubCategoria"), "EditScatCod", "bbSCat", "EditScatDes");
     EditProCod = NovoEdit(gbProduto, "EditProCod");
     bbPro = botao(gbProduto, "bbPro");
     EditProDes = descricao(gbProduto, "EditProDes");
     EditUveDes = descricao(gbProduto, "EditUveDes");
     linhaCodigo(gp, 6, gbProduto, QStringLiteral("Produto"), EditProCod, bbPro,
                 {EditProDes, EditUveDes});
-    EditMarcaCod = NovoEdit(gbProduto, "EditMarcaCod");
-    bbMarca = botao(gbProduto, "bbMarca");
-    EditMarcaDes = descricao(gbProduto, "EditMarcaDes");
-    linhaCodigo(gp, 7, gbProduto, QStringLiteral("Marca"), EditMarcaCod, bbMarca, {EditMarcaDes});
-    EditAppCod = NovoEdit(gbProduto, "EditAppCod");
-    bbApp = botao(gbProduto, "bbApp");
-    EditAppDes = descricao(gbProduto, "EditAppDes");
-    linhaCodigo(gp, 8, gbProduto, QStringLiteral("Aplicação"), EditAppCod, bbApp, {EditAppDes});
-    cbProd = NovaLista(gbProduto, "cbProd", {QStringLiteral("Dt. Emissão Últ. entrada")});
-    DTI_Prod = NovaData(gbProduto, "DTI_Prod");
-    DTF_Prod = NovaData(gbProduto, "DTF_Prod");
-    CBQ = new TCheckBox(gbProduto);
-    CBQ->SetName(QStringLiteral("CBQ"));
-    CBQ->SetCaption(QStringLiteral("Qualquer Data"));
-    CBQ->SetChecked(true);
-    auto *periodoProduto = new QHBoxLayout;
-    periodoProduto->addWidget(cbProd);
-    periodoProduto->addWidget(DTI_Prod);
-    periodoProduto->addWidget(new TLabel(QStringLiteral("a"), gbProduto));
-    periodoProduto->addWidget(DTF_Prod);
-    periodoProduto->addWidget(CBQ);
-    periodoProduto->addStretch(1);
+    std::tie(EditMarcaCod, bbMarca, EditMarcaDes) = filtro(
+        gp, 7, gbProduto, QStringLiteral("Marca"), "EditMarcaCod", "bbMarca", "EditMarcaDes");
+    std::tie(EditAppCod, bbApp, EditAppDes) =
+        filtro(gp, 8, gbProduto, QStringLiteral("Aplicação"), "EditAppCod", "bbApp", "EditAppDes");
+    auto *periodoProduto =
+        periodo(gbProduto, cbProd, "cbProd", QStringLiteral("Dt. Emissão Últ. entrada"), DTI_Prod,
+                "DTI_Prod", DTF_Prod, "DTF_Prod", CBQ, "CBQ");
     gp->addLayout(periodoProduto, 9, 0, 1, 2);
     gp->setColumnStretch(1, 1);
     layout->addWidget(gbProduto);
@@ -222,23 +222,15 @@ void TFrameFormPrecoFiltros::MontaLayout()
     gbPreco->SetName(QStringLiteral("gbPreco"));
     gbPreco->SetCaption(QStringLiteral("Filtros de Preço"));
     auto *gr = new QGridLayout(gbPreco);
-    EditUFSigla = NovoEdit(gbPreco, "EditUFSigla", 2);
-    bbUF = botao(gbPreco, "bbUF");
-    EditUFDes = descricao(gbPreco, "EditUFDes");
-    linhaCodigo(gr, 0, gbPreco, QStringLiteral("UF(Estado)"), EditUFSigla, bbUF, {EditUFDes});
-    EditEmpCod = NovoEdit(gbPreco, "EditEmpCod");
-    bbEmp = botao(gbPreco, "bbEmp");
-    EditEmpDes = descricao(gbPreco, "EditEmpDes");
-    linhaCodigo(gr, 1, gbPreco, QStringLiteral("Empresa"), EditEmpCod, bbEmp, {EditEmpDes});
-    EditRCACod = NovoEdit(gbPreco, "EditRCACod");
-    bbRCA = botao(gbPreco, "bbRCA");
-    EditRCADes = descricao(gbPreco, "EditRCADes");
-    linhaCodigo(gr, 2, gbPreco, QStringLiteral("RCA"), EditRCACod, bbRCA, {EditRCADes});
-    EditGrupoCliCod = NovoEdit(gbPreco, "EditGrupoCliCod");
-    bbGrupoCli = botao(gbPreco, "bbGrupoCli");
-    EditGrupoCliDes = descricao(gbPreco, "EditGrupoCliDes");
-    linhaCodigo(gr, 3, gbPreco, QStringLiteral("Grupo Cliente"), EditGrupoCliCod, bbGrupoCli,
-                {EditGrupoCliDes});
+    std::tie(EditUFSigla, bbUF, EditUFDes) =
+        filtro(gr, 0, gbPreco, QStringLiteral("UF(Estado)"), "EditUFSigla", "bbUF", "EditUFDes", 2);
+    std::tie(EditEmpCod, bbEmp, EditEmpDes) =
+        filtro(gr, 1, gbPreco, QStringLiteral("Empresa"), "EditEmpCod", "bbEmp", "EditEmpDes");
+    std::tie(EditRCACod, bbRCA, EditRCADes) =
+        filtro(gr, 2, gbPreco, QStringLiteral("RCA"), "EditRCACod", "bbRCA", "EditRCADes");
+    std::tie(EditGrupoCliCod, bbGrupoCli, EditGrupoCliDes) =
+        filtro(gr, 3, gbPreco, QStringLiteral("Grupo Cliente"), "EditGrupoCliCod", "bbGrupoCli",
+               "EditGrupoCliDes");
 
     auto *gbBusca = new TGroupBox(gbPreco);
     gbBusca->SetName(QStringLiteral("gbBuscaPrecos"));
@@ -270,21 +262,9 @@ void TFrameFormPrecoFiltros::MontaLayout()
     hc->addStretch(1);
     gr->addWidget(gbComp, 5, 0, 1, 2);
 
-    cbAlteracaoPreco =
-        NovaLista(gbPreco, "cbAlteracaoPreco", {QStringLiteral("Dt. Última alteração Prec.")});
-    DTI_Preco = NovaData(gbPreco, "DTI_Preco");
-    DTF_Preco = NovaData(gbPreco, "DTF_Preco");
-    checkUltAltPreco = new TCheckBox(gbPreco);
-    checkUltAltPreco->SetName(QStringLiteral("checkUltAltPreco"));
-    checkUltAltPreco->SetCaption(QStringLiteral("Qualquer Data"));
-    checkUltAltPreco->SetChecked(true);
-    auto *periodoPreco = new QHBoxLayout;
-    periodoPreco->addWidget(cbAlteracaoPreco);
-    periodoPreco->addWidget(DTI_Preco);
-    periodoPreco->addWidget(new TLabel(QStringLiteral("a"), gbPreco));
-    periodoPreco->addWidget(DTF_Preco);
-    periodoPreco->addWidget(checkUltAltPreco);
-    periodoPreco->addStretch(1);
+    auto *periodoPreco = periodo(
+        gbPreco, cbAlteracaoPreco, "cbAlteracaoPreco", QStringLiteral("Dt. Última alteração Prec."),
+        DTI_Preco, "DTI_Preco", DTF_Preco, "DTF_Preco", checkUltAltPreco, "checkUltAltPreco");
     gr->addLayout(periodoPreco, 6, 0, 1, 2);
     gr->setColumnStretch(1, 1);
     layout->addWidget(gbPreco);
