@@ -6,6 +6,7 @@
 
 #include "core/data/Sessao.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/Edit.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/tests/TabelaSimplesTestSupport.h"
@@ -45,6 +46,52 @@ protected:
               "delete from agrupamento", "delete from fcr",  "delete from scat",
               "delete from cat",         "delete from secp", "delete from marcas",
               "delete from fam",         "delete from app"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // The rows that name a product and are not emptied with the product tables: order items,
+    // disaggregation and conversion items, lot movements and lot stock (before the base
+    // fixture's set-up, which deletes the products).
+    static void LimpaItensProduto()
+    {
+        for (const char *sql : {"delete from pvi", "delete from procorte", "delete from proconvert",
+                                "delete from estlotemv", "delete from estlote"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // Focuses an edit, selects its text and types `texto` over it (an empty text leaves it
+    // selected).
+    static void Escreve(TEdit *e, const QString &texto)
+    {
+        e->SetFocus();
+        e->SelectAll();
+        if (!texto.isEmpty())
+            TypeText(e, texto);
+    }
+
+    // The codes a complete product names: tax regime 1 of every company, commission category 1,
+    // NCM 10063021, suppliers 50 and 51, the classification 1 > 11 > 111 > 1111, brand 1,
+    // application 1, units UN and CX.
+    static void SemeiaCodigosProduto()
+    {
+        for (const char *sql :
+             {"insert into regtrib (regtribcod, regtribdes, regtribaprovcredicms) values (1, "
+              "'NORMAL', 'S') on conflict do nothing",
+              "update emp set empregtribcod = 1",
+              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N')",
+              "insert into ncm (ncmnum, ncmdes) values ('10063021', 'ARROZ SEMIBRANQUEADO')",
+              "insert into par (parcod, pardes) values (51, 'OUTRO FORNECEDOR') on conflict do "
+              "nothing",
+              "insert into forn (forparcod) values (50), (51) on conflict do nothing",
+              "insert into depp (deppcod, deppdes) values (1, 'MERCEARIA')",
+              "insert into secp (secpcod, secpdes, secpdeppcod) values (11, 'GRAOS', 1)",
+              "insert into cat (catcod, catdes, catsecpcod) values (111, 'ARROZ', 11)",
+              "insert into scat (scatcod, scatdes, scatcatcod) values (1111, 'ARROZ BRANCO', "
+              "111)",
+              "insert into marcas (marcascod, marcasdes) values (1, 'BOA')",
+              "insert into app (appcod, appdes, appsigla) values (1, 'REVENDA', 'RE')",
+              "insert into unidade (uncod, undes) values ('UN', 'UNIDADE'), ('CX', 'CAIXA') on "
+              "conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 

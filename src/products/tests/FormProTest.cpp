@@ -17,9 +17,7 @@ class FormProTest : public CadastrosProdutosTest
 protected:
     void SetUp() override
     {
-        for (const char *sql : {"delete from pvi", "delete from procorte", "delete from proconvert",
-                                "delete from estlotemv", "delete from estlote"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        LimpaItensProduto();
         CadastrosProdutosTest::SetUp();
         for (const char *sql :
              {"delete from pv", "delete from pci", "delete from cb", "delete from procorte",
@@ -27,27 +25,13 @@ protected:
               "delete from ce", "delete from ncm", "delete from depp",
               "update conf set conf_nfe_cof_ref_prod = '0', confpermitirrefduplicada = 'N', "
               "conf_usa_dv_vux = 'N', conf_permite_dupli_codbarras = 'N', confgerarcodbarauto = "
-              "'N'",
-              "insert into regtrib (regtribcod, regtribdes, regtribaprovcredicms) values (1, "
-              "'NORMAL', 'S') on conflict do nothing",
-              "update emp set empregtribcod = 1",
-              "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+              "'N'"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        SemeiaCodigosProduto();
+        for (const char *sql :
+             {"insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
               "cstpiscofins_regtribcod, cstpiscofins_nat) values ('01', 'OPERACAO TRIBUTAVEL', "
               "1, 'S'), ('50', 'CREDITO NA ENTRADA', 1, 'E')",
-              "insert into ce (cecod, cedes, cesigla) values (1, 'NORMAL', 'N')",
-              "insert into ncm (ncmnum, ncmdes) values ('10063021', 'ARROZ SEMIBRANQUEADO')",
-              "insert into par (parcod, pardes) values (51, 'OUTRO FORNECEDOR') on conflict do "
-              "nothing",
-              "insert into forn (forparcod) values (50), (51) on conflict do nothing",
-              "insert into depp (deppcod, deppdes) values (1, 'MERCEARIA')",
-              "insert into secp (secpcod, secpdes, secpdeppcod) values (11, 'GRAOS', 1)",
-              "insert into cat (catcod, catdes, catsecpcod) values (111, 'ARROZ', 11)",
-              "insert into scat (scatcod, scatdes, scatcatcod) values (1111, 'ARROZ BRANCO', "
-              "111)",
-              "insert into marcas (marcascod, marcasdes) values (1, 'BOA')",
-              "insert into app (appcod, appdes, appsigla) values (1, 'REVENDA', 'RE')",
-              "insert into unidade (uncod, undes) values ('UN', 'UNIDADE'), ('CX', 'CAIXA') on "
-              "conflict do nothing",
               // Two complete products: 900 (without stamps) and 901.
               "insert into pro (procod, prodes, prodesreduzida, proref, prodeppcod, promarcascod, "
               "proncm, protipo) values (900, 'FEIJAO CARIOCA 1KG', 'FEIJAO 1KG', null, 1, 1, "
@@ -87,14 +71,6 @@ protected:
             return mrNone;
         });
         botao->Click();
-    }
-
-    static void Escreve(TEdit *e, const QString &texto)
-    {
-        e->SetFocus();
-        e->SelectAll();
-        if (!texto.isEmpty())
-            TypeText(e, texto);
     }
 
     // A packaging typed into the line editor and confirmed with Enter in "Disp.FV".
