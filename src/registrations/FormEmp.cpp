@@ -594,17 +594,8 @@ void TFormEmp::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
     for (const Lookup &l : lookups) {
         if (sender != l.edit)
             continue;
-        const QString tabela = QString::fromLatin1(l.tabela);
-        const QString descricoes = QString::fromLatin1(l.descricoes);
-        const QString chave = QString::fromLatin1(l.chave);
-        const QString ordem = QString::fromLatin1(l.ordem);
-        if (tipo == 1)
-            sql = QStringLiteral("select ") + descricoes + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + chave + QStringLiteral(" = :0");
-        else if (tipo == 2)
-            sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
-                  QStringLiteral(" from ") + tabela + QStringLiteral(" where ") + ordem +
-                  QStringLiteral(" like :0 order by ") + ordem;
+        SQLLookupTabela(tipo, sql, QString::fromLatin1(l.tabela), QString::fromLatin1(l.descricoes),
+                        QString::fromLatin1(l.chave), QString::fromLatin1(l.ordem));
         return;
     }
 }
@@ -672,8 +663,7 @@ void TFormEmp::QueryParAfterScroll(TDataSet &dataSet)
 
 void TFormEmp::QueryParAfterCancel(TDataSet &)
 {
-    if (EditandoOuInserindo(QueryEmp))
-        QueryEmp->Cancel();
+    CancelaEdicao(QueryEmp);
 }
 
 void TFormEmp::QueryEmpNewRecord(TDataSet &dataSet)
@@ -719,9 +709,7 @@ void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)
 
 void TFormEmp::QueryEmpAfterCancel(TDataSet &dataSet)
 {
-    Cadastro()->AposCancelar(dataSet);
-    if (EditandoOuInserindo(QueryPar))
-        QueryPar->Cancel();
+    AposCancelarPapel(this, dataSet, QueryPar);
     AtualizaBotoes();
 }
 

@@ -480,10 +480,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
 
     QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
     QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &) {
-                                 if (EditandoOuInserindo(QueryForn))
-                                     QueryForn->Cancel();
-                             }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &) { CancelaEdicao(QueryForn); }};
     QueryPar->AfterEdit = {this, [this](TDataSet &) {
                                if (QueryForn->Active() && !EditandoOuInserindo(QueryForn) &&
                                    !QueryForn->IsEmpty())
@@ -499,9 +496,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     QueryForn->BeforePost = {this, [this](TDataSet &d) { QueryFornBeforePost(d); }};
     QueryForn->AfterScroll = {this, [this](TDataSet &d) { QueryFornAfterScroll(d); }};
     QueryForn->AfterCancel = {this, [this](TDataSet &d) {
-                                  Cadastro()->AposCancelar(d);
-                                  if (EditandoOuInserindo(QueryPar))
-                                      QueryPar->Cancel();
+                                  AposCancelarPapel(this, d, QueryPar);
                                   QueryFornAfterScroll(d);
                                   AtualizaBotoes();
                               }};
@@ -1408,24 +1403,16 @@ void TFormForn::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
         if (sender != l.edit)
             continue;
         const QString tabela = QString::fromLatin1(l.tabela);
-        const QString descricoes = QString::fromLatin1(l.descricoes);
-        const QString chave = QString::fromLatin1(l.chave);
-        const QString ordem = QString::fromLatin1(l.ordem);
-        const QString condicao = QString::fromLatin1(l.condicao);
-        const QString e = condicao.isEmpty() ? QString() : QStringLiteral(" and ") + condicao;
+        // The text codes are compared as text.
         const QString chaveTexto = l.edit == DBEditForTipo || l.edit == EditRelTipo ||
                                            tabela == QLatin1String("cstpiscofins") ||
                                            tabela == QLatin1String("cst_ipi")
                                        ? QStringLiteral("cast(:0 as varchar)")
                                        : QStringLiteral(":0");
-        if (tipo == 1)
-            sql = QStringLiteral("select ") + descricoes + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + chave + QStringLiteral(" = ") + chaveTexto + e;
-        else if (tipo == 2)
-            sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
-                  QString::fromLatin1(l.listagem) + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + ordem + QStringLiteral(" like :0") + e +
-                  QStringLiteral(" order by ") + ordem;
+        SQLLookupTabela(tipo, sql, tabela, QString::fromLatin1(l.descricoes),
+                        QString::fromLatin1(l.chave), QString::fromLatin1(l.ordem),
+                        QString::fromLatin1(l.condicao), QString::fromLatin1(l.listagem),
+                        chaveTexto);
         return;
     }
 }

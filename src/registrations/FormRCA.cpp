@@ -703,8 +703,7 @@ void TFormRCA::QueryParAfterScroll(TDataSet &dataSet)
 
 void TFormRCA::QueryParAfterCancel(TDataSet &)
 {
-    if (EditandoOuInserindo(QueryRCA))
-        QueryRCA->Cancel();
+    CancelaEdicao(QueryRCA);
 }
 
 void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
@@ -754,9 +753,7 @@ void TFormRCA::QueryRCAAfterScroll(TDataSet &dataSet)
 
 void TFormRCA::QueryRCAAfterCancel(TDataSet &dataSet)
 {
-    Cadastro()->AposCancelar(dataSet);
-    if (EditandoOuInserindo(QueryPar))
-        QueryPar->Cancel();
+    AposCancelarPapel(this, dataSet, QueryPar);
     QueryRCAAfterScroll(dataSet);
     AtualizaBotoes();
 }

@@ -121,10 +121,7 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
                                  AplicaMascaraCPFCNPJ(d.FieldByName(QStringLiteral("parcnpjcpf")));
                                  MostraCodigoPainel(this, &d);
                              }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &) {
-                                 if (EditandoOuInserindo(QueryRep))
-                                     QueryRep->Cancel();
-                             }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &) { CancelaEdicao(QueryRep); }};
     LigaDocumentoParceiro(this, QueryPar, DsPar, QueryRep, DBEditParCNPJCPF);
     // The module's representative handlers do their screen work through this.
     TTelaRepresentante tela;
@@ -135,11 +132,7 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
     };
     tela.SincronizaParceiro = [this](const Variant &codigo) { SincronizaParceiro(codigo); };
     tela.AtualizaBotoes = [this] { AtualizaBotoes(); };
-    tela.AposCancelar = [this](TDataSet &d) {
-        Cadastro()->AposCancelar(d);
-        if (EditandoOuInserindo(QueryPar))
-            QueryPar->Cancel();
-    };
+    tela.AposCancelar = [this](TDataSet &d) { AposCancelarPapel(this, d, QueryPar); };
     DMComp->DefineTelaRepresentante(tela);
     LigaLinksParceiro(this, DBEditParEmail, DBEditParWWW);
 

@@ -121,3 +121,17 @@ TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tama
     f.SetTag(pagina);
     return f;
 }
+
+void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QString &descricoes,
+                     const QString &chave, const QString &ordem, const QString &condicao,
+                     const QString &extras, const QString &parametro)
+{
+    const QString e = condicao.isEmpty() ? QString() : QStringLiteral(" and ") + condicao;
+    if (tipo == 1)
+        sql = QStringLiteral("select ") + descricoes + QStringLiteral(" from ") + tabela +
+              QStringLiteral(" where ") + chave + QStringLiteral(" = ") + parametro + e;
+    else if (tipo == 2)
+        sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
+              extras + QStringLiteral(" from ") + tabela + QStringLiteral(" where ") + ordem +
+              QStringLiteral(" like :0") + e + QStringLiteral(" order by ") + ordem;
+}

@@ -55,3 +55,10 @@ TDataSource *ConcluiQueryCadastro(QObject *dono, TQuery *query, TUpdateSQL *&upd
 // A field of a screen's dataset with its label and its page (the tag).
 TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tamanho,
                   const QString &rotulo, int pagina = 0);
+
+// The statements of a code lookup on one table, for kind 1 (the descriptions by the code given
+// as `parametro`) and kind 2 (the code as "Código", the descriptions and `extras`, by the text
+// of the order column); `condicao`, when given, narrows both. Other kinds leave `sql` alone.
+void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QString &descricoes,
+                     const QString &chave, const QString &ordem, const QString &condicao = {},
+                     const QString &extras = {}, const QString &parametro = QStringLiteral(":0"));

@@ -31,6 +31,18 @@ bool EditandoOuInserindo(const TDataSet *d)
     return d && (d->State() == dsEdit || d->State() == dsInsert);
 }
 
+void CancelaEdicao(TDataSet *d)
+{
+    if (EditandoOuInserindo(d))
+        d->Cancel();
+}
+
+void AposCancelarPapel(TTelaCadastro *tela, TDataSet &papel, TDataSet *parceiro)
+{
+    tela->Cadastro()->AposCancelar(papel);
+    CancelaEdicao(parceiro);
+}
+
 void LigaDocumentoParceiro(QObject *tela, TQuery *parceiro, TDataSource *fonteParceiro,
                            TDataSet *papel, TDBEdit *editDocumento, bool aceitaZeros,
                            std::function<void()> aoMudarEstado)

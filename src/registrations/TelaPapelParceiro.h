@@ -29,6 +29,13 @@ void LigaDocumentoParceiro(QObject *tela, TQuery *parceiro, TDataSource *fontePa
                            TDataSet *papel, TDBEdit *editDocumento, bool aceitaZeros = false,
                            std::function<void()> aoMudarEstado = {});
 
+// Cancels the dataset's insert or edit, if it is in one (the other row of the pair, after a
+// cancel of one).
+void CancelaEdicao(TDataSet *d);
+// The role row's after-cancel: what never reached the database dropped (AposCancelar), and the
+// party's edit cancelled with it.
+void AposCancelarPapel(TTelaCadastro *tela, TDataSet &papel, TDataSet *parceiro);
+
 // Double click in the e-mail edit writes to the address, in the web edit opens the page.
 void LigaLinksParceiro(QObject *tela, TDBEdit *email, TDBEdit *www);
 
