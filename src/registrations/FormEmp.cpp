@@ -1,6 +1,7 @@
 #include "registrations/FormEmp.h"
 #include "registrations/CodigoParceiro.h"
 #include "registrations/MontagemTela.h"
+#include "registrations/TelaPapelParceiro.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -50,11 +51,6 @@ namespace {
 constexpr int AjudaEmpresa = 94;
 
 enum PaginaEmp { pgEmpresa = 0, pgContador = 1, pgFiscal = 2, pgPrecificacao = 3 };
-
-bool EditandoOuInserindo(const TDataSet *d)
-{
-    return d && (d->State() == dsEdit || d->State() == dsInsert);
-}
 
 // The rows that keep a company in use, checked before its row is deleted.
 const QList<TVerificacaoExclusao> &VerificacoesExclusaoEmpresa()
@@ -133,20 +129,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
     QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
     QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
     QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
-        this, [this](TField &f) {
-            const QString documento = f.AsString();
-            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*"))
-                ValidaCNPJCPFParceiro(DsPar, QueryEmp);
-        }};
-    DsPar->OnStateChange = {
-        this, [this](QObject *) {
-            TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-            const bool somenteLeitura =
-                QueryPar->State() == dsEdit && ValidaCPFCNPJ(documento.AsString(), u'A');
-            documento.SetReadOnly(somenteLeitura);
-            DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
-        }};
+    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryEmp, DBEditParCNPJCPF);
     QueryEmp->OnNewRecord = {this, [this](TDataSet &d) { QueryEmpNewRecord(d); }};
     QueryEmp->BeforePost = {this, [this](TDataSet &d) { QueryEmpBeforePost(d); }};
     QueryEmp->AfterScroll = {this, [this](TDataSet &d) { QueryEmpAfterScroll(d); }};
@@ -156,10 +139,7 @@ TFormEmp::TFormEmp(QWidget *parent) : TFormBase(parent)
                              }};
     DsEmp->OnStateChange = {this, [this](QObject *s) { DsEmpStateChange(s); }};
     DBRadioGroupStatus->OnClick = {this, &TFormEmp::DBRadioGroupStatusClick};
-    DBEditParEmail->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
-    DBEditParWWW->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParWWW->Text(), QStringLiteral("H")); }};
+    LigaLinksParceiro(this, DBEditParEmail, DBEditParWWW);
 
     QueryPar->Params()[0].SetAsInteger(0);
     QueryPar->Open();
@@ -169,15 +149,11 @@ TFormEmp::~TFormEmp() = default;
 
 void TFormEmp::CriaCampos()
 {
-    QueryPar = new TQuery(&dbvux(), this);
-    QueryPar->setObjectName(QStringLiteral("QueryPar"));
-    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
-    auto par = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
-                      int pagina = pgEmpresa) -> TField & {
-        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        f.SetTag(pagina);
-        return f;
+    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
+                                 QStringLiteral("select * from par where parcod = :0"));
+    auto par = [this](const char *nome, TFieldType tipo, int tamanho,
+                      const QString &rotulo) -> TField & {
+        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo, pgEmpresa);
     };
     par("parcod", ftInteger, 0, QStringLiteral("Código"))
         .SetDisplayFormat(QStringLiteral("00000000"));
@@ -209,22 +185,14 @@ void TFormEmp::CriaCampos()
     par("pardcad", ftDate, 0, QStringLiteral("Data de Cadastro"));
     par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
     par("parsit", ftString, 1, QStringLiteral("Situação"));
-    QueryPar->SetCachedUpdates(true);
-    USPar = new TUpdateSQL(this);
-    USPar->setObjectName(QStringLiteral("USPar"));
-    QueryPar->SetUpdateObject(USPar);
-    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
-    DsPar->SetAutoEdit(false);
+    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
+                                 QStringLiteral("DsPar"));
 
-    QueryEmp = new TQuery(&dbvux(), this);
-    QueryEmp->setObjectName(QStringLiteral("QueryEmp"));
-    QueryEmp->SQL().SetText(QStringLiteral("select * from emp where empparcod = :0"));
+    QueryEmp = NovaQueryCadastro(this, QStringLiteral("QueryEmp"),
+                                 QStringLiteral("select * from emp where empparcod = :0"));
     auto emp = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
                       int pagina) -> TField & {
-        TField &f = QueryEmp->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        f.SetTag(pagina);
-        return f;
+        return NovoCampo(QueryEmp, nome, tipo, tamanho, rotulo, pagina);
     };
     emp("empparcod", ftInteger, 0, QStringLiteral("Código"), pgEmpresa);
     emp("empsta", ftString, 1, QStringLiteral("Status"), pgEmpresa);
@@ -269,13 +237,9 @@ void TFormEmp::CriaCampos()
     emp("empvlnimbmax", ftFloat, 0, QStringLiteral("Valor Máximo"), pgPrecificacao);
     emp("empvlestproxtrimestre", ftFloat, 0, QStringLiteral("Estimativa Próx. Trimestre"),
         pgPrecificacao);
-    QueryEmp->SetCachedUpdates(true);
-    UsEmp = new TUpdateSQL(this);
-    UsEmp->setObjectName(QStringLiteral("UsEmp"));
-    UsEmp->DeleteSQL().SetText(QStringLiteral("delete from emp where empparcod = :OLD_empparcod"));
-    QueryEmp->SetUpdateObject(UsEmp);
-    DsEmp = CriaFonteCadastro(this, QStringLiteral("DsEmp"), QueryEmp);
-    DsEmp->SetAutoEdit(false);
+    DsEmp = ConcluiQueryCadastro(
+        this, QueryEmp, UsEmp, QStringLiteral("UsEmp"), QStringLiteral("DsEmp"),
+        QStringLiteral("delete from emp where empparcod = :OLD_empparcod"));
 }
 
 void TFormEmp::MontaTela()
@@ -298,26 +262,10 @@ void TFormEmp::MontaTela()
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto radio = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo,
                         const QStringList &itens, const QStringList &valores) {
-        auto *r = new TDBRadioGroup(pai);
-        r->SetName(QString::fromLatin1(nome));
-        r->SetCaption(titulo);
-        r->SetDataSource(DsEmp);
-        r->SetDataField(QString::fromLatin1(campo));
-        for (const QString &i : itens)
-            r->Items().Add(i);
-        for (const QString &v : valores)
-            r->Values().Add(v);
-        return r;
+        return NovoDBRadio(pai, nome, titulo, DsEmp, campo, itens, valores);
     };
     auto marca = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo) {
-        auto *c = new TDBCheckBox(pai);
-        c->SetName(QString::fromLatin1(nome));
-        c->SetCaption(titulo);
-        c->SetDataSource(DsEmp);
-        c->SetDataField(QString::fromLatin1(campo));
-        c->SetValueChecked(QStringLiteral("S"));
-        c->SetValueUnchecked(QStringLiteral("N"));
-        return c;
+        return NovoDBCheck(pai, nome, DsEmp, campo, titulo);
     };
 
     // Page "Empresa".
@@ -646,17 +594,8 @@ void TFormEmp::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
     for (const Lookup &l : lookups) {
         if (sender != l.edit)
             continue;
-        const QString tabela = QString::fromLatin1(l.tabela);
-        const QString descricoes = QString::fromLatin1(l.descricoes);
-        const QString chave = QString::fromLatin1(l.chave);
-        const QString ordem = QString::fromLatin1(l.ordem);
-        if (tipo == 1)
-            sql = QStringLiteral("select ") + descricoes + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + chave + QStringLiteral(" = :0");
-        else if (tipo == 2)
-            sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
-                  QStringLiteral(" from ") + tabela + QStringLiteral(" where ") + ordem +
-                  QStringLiteral(" like :0 order by ") + ordem;
+        SQLLookupTabela(tipo, sql, QString::fromLatin1(l.tabela), QString::fromLatin1(l.descricoes),
+                        QString::fromLatin1(l.chave), QString::fromLatin1(l.ordem));
         return;
     }
 }
@@ -686,92 +625,34 @@ void TFormEmp::tbNovoClick(QObject *)
 
 void TFormEmp::tbAlterarClick(QObject *)
 {
-    if (!QueryEmp->Active() || QueryEmp->IsEmpty())
-        return;
-    QueryPar->Edit();
-    QueryEmp->Edit();
+    AlteraParceiroEPapel(QueryPar, QueryEmp);
 }
 
 void TFormEmp::tbGravarClick(QObject *)
 {
-    try {
-        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryEmp))
-            return;
-        const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
-            MontaSQLLookup(s, tipo, texto);
-        };
-        ValidaCodigoExistente(ActiveControl(), sql);
-
-        // A new company whose earlier save was refused is still new: its party and company
-        // rows never reached the database.
-        novaEmpresa_ = QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
-        if (!EditandoOuInserindo(QueryPar))
-            QueryPar->Edit();
-        QueryPar->Post();
-        try {
-            TEscopoTransacao transacao(this);
-            QueryPar->ApplyUpdates();
-            if (novaEmpresa_) {
-                QueryEmp->Edit();
-                QueryEmp->FieldByName(QStringLiteral("empparcod"))
-                    .SetAsLargeInt(CodigoRegistroAtual);
-                QueryEmp->Post();
-                CriaSeriesEmpresa(CodigoRegistroAtual);
-            }
-            if (QueryEmp->UpdatesPending())
-                QueryEmp->ApplyUpdates();
-            transacao.Confirmar();
-        } catch (...) {
-            // Nothing reached the database: both rows go back to edit with what was typed.
-            VoltaEdicaoAposFalha(QueryPar);
-            if (!EditandoOuInserindo(QueryEmp))
-                VoltaEdicaoAposFalha(QueryEmp);
-            throw;
-        }
-        QueryPar->CommitUpdates();
-        QueryEmp->CommitUpdates();
-        novaEmpresa_ = false;
-        const qint64 codigo = QueryEmp->FieldByName(QStringLiteral("empparcod")).AsLargeInt();
-        QueryEmp->Close();
-        QueryEmp->Params()[0].SetAsLargeInt(codigo);
-        QueryEmp->Open();
-        AtualizaBotoes();
-    } catch (const EAbort &) {
-    } catch (const TExcecaoDataSet &e) {
-        MostraExcecaoDataSet(e, PageControl1);
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
+    TGravacaoParceiro g;
+    g.Parceiro = QueryPar;
+    g.Papel = QueryEmp;
+    g.CampoCodigoPapel = QStringLiteral("empparcod");
+    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
+    // A new company gets its series in the transaction that writes it.
+    g.PapelNovo = [](qint64 codigo) { CriaSeriesEmpresa(codigo); };
+    g.AposGravar = [this] { AtualizaBotoes(); };
+    g.Paginas = PageControl1;
+    GravaParceiroComPapel(this, g);
 }
 
 void TFormEmp::tbExcluirClick(QObject *)
 {
-    if (!QueryEmp->Active() || QueryEmp->IsEmpty() || QueryEmp->State() != dsBrowse)
-        return;
-    for (const TVerificacaoExclusao &v : VerificacoesExclusaoEmpresa())
-        if (Cadastro()->ExclusaoRejeitada(v.SQL, v.Mensagem))
-            return;
-    ExcluiComConfirmacao(DsEmp, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
-                         QStringLiteral("a Empresa"));
+    ExcluiPapelParceiro(this, QueryPar);
 }
 
 void TFormEmp::QueryParBeforePost(TDataSet &dataSet)
 {
-    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
-    TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
-    if (inserindo && documento.AsString() != QLatin1String("*"))
-        documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
-    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
-    dua.SetAsDateTime(DataHoraServidor());
-    if (inserindo)
-        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
-    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryEmp))
-        QueryEmp->Post();
-    if (inserindo) {
-        // A retried save keeps the code it drew.
-        CodigoRegistroAtual = GaranteCodigoParceiro(dataSet.FieldByName(QStringLiteral("parcod")));
-    }
+    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
+        if (EditandoOuInserindo(QueryEmp))
+            QueryEmp->Post();
+    });
 }
 
 void TFormEmp::QueryParAfterScroll(TDataSet &dataSet)
@@ -782,8 +663,7 @@ void TFormEmp::QueryParAfterScroll(TDataSet &dataSet)
 
 void TFormEmp::QueryParAfterCancel(TDataSet &)
 {
-    if (EditandoOuInserindo(QueryEmp))
-        QueryEmp->Cancel();
+    CancelaEdicao(QueryEmp);
 }
 
 void TFormEmp::QueryEmpNewRecord(TDataSet &dataSet)
@@ -808,13 +688,7 @@ void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)
 {
     const Variant codigo =
         dataSet.IsEmpty() ? Variant(0) : dataSet.FieldByName(QStringLiteral("empparcod")).Value();
-    if (!EditandoOuInserindo(QueryPar)) {
-        QueryPar->Close();
-        QueryPar->Params()[0].SetValue(codigo);
-        QueryPar->Open();
-        if (QueryPar->IsEmpty())
-            QueryParAfterScroll(*QueryPar);
-    }
+    ReabreParceiro(QueryPar, codigo);
     CarregaControlesSQL(
         QStringLiteral(
             "Select (select mundes from mun where muncod = parmuncod),            (select "
@@ -835,9 +709,7 @@ void TFormEmp::QueryEmpAfterScroll(TDataSet &dataSet)
 
 void TFormEmp::QueryEmpAfterCancel(TDataSet &dataSet)
 {
-    Cadastro()->AposCancelar(dataSet);
-    if (EditandoOuInserindo(QueryPar))
-        QueryPar->Cancel();
+    AposCancelarPapel(this, dataSet, QueryPar);
     AtualizaBotoes();
 }
 

@@ -120,7 +120,6 @@ private:
     void MontaTela();
     void CriaCampos();
     void AtualizaBotoes();
-    bool novaEmpresa_ = false;
 };
 
 extern QPointer<TFormEmp> FormEmp;

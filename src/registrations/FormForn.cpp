@@ -1,5 +1,7 @@
 #include "registrations/FormForn.h"
 #include "registrations/CodigoParceiro.h"
+#include "registrations/MontagemTela.h"
+#include "registrations/TelaPapelParceiro.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
@@ -71,11 +73,6 @@ constexpr int AjudaFornecedor = 34;
 // The negotiation conditions as last loaded or saved, for the whole program run.
 QString CondicoesLidas;
 
-bool EditandoOuInserindo(const TDataSet *d)
-{
-    return d && (d->State() == dsEdit || d->State() == dsInsert);
-}
-
 // The rows that keep a supplier in use, checked in this order before its row is deleted. The
 // product-supplier rows are looked for in every company.
 const QList<TVerificacaoExclusao> &VerificacoesExclusaoFornecedor()
@@ -102,54 +99,6 @@ const QList<TVerificacaoExclusao> &VerificacoesExclusaoFornecedor()
                         "a Receber!")},
     };
     return verificacoes;
-}
-
-// destaque: the focus look; off for a code edit, whose lookup takes its enter and exit.
-TDBEdit *NovoDBEdit(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                    int maximo = 0, int largura = 0, bool destaque = true)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    if (maximo > 0)
-        e->SetMaxLength(maximo);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    if (destaque)
-        TCompCtrl::Cria(e);
-    return e;
-}
-
-TDBCheckBox *NovoDBCheck(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                         const QString &titulo)
-{
-    auto *c = new TDBCheckBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->setText(titulo);
-    c->SetDataSource(fonte);
-    c->SetDataField(QString::fromLatin1(campo));
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    return c;
-}
-
-TSpeedButton *NovoBotaoLista(QWidget *pai, const char *nome, const QString &dica)
-{
-    auto *b = new TSpeedButton(pai);
-    b->SetName(QString::fromLatin1(nome));
-    b->setText(QStringLiteral("..."));
-    b->SetHint(dica);
-    b->SetEnabled(false);
-    return b;
-}
-
-QHBoxLayout *Linha(const QList<QWidget *> &controles)
-{
-    auto *h = new QHBoxLayout;
-    for (QWidget *c : controles)
-        h->addWidget(c, dynamic_cast<TEdit *>(c) && !dynamic_cast<TDBEdit *>(c) ? 1 : 0);
-    return h;
 }
 
 TLabel *Rotulo(QWidget *pai, const QString &texto)
@@ -252,9 +201,9 @@ TPaginaParametroTributacao::TPaginaParametroTributacao(
     EditReversoDes = CriaEditDescricao(this, QStringLiteral("EditReversoDes"));
     bbReverso = NovoBotaoLista(this, "bbReverso", QStringLiteral("Listagem"));
     g->addWidget(Rotulo(this, c_.RotuloCodigo), 0, 0);
-    g->addLayout(Linha({EditCodigo, bbCodigo, EditCodigoDes}), 0, 1);
+    g->addLayout(LinhaControles({EditCodigo, bbCodigo, EditCodigoDes}), 0, 1);
     g->addWidget(Rotulo(this, c_.RotuloReverso), 1, 0);
-    g->addLayout(Linha({EditReverso, bbReverso, EditReversoDes}), 1, 1);
+    g->addLayout(LinhaControles({EditReverso, bbReverso, EditReversoDes}), 1, 1);
     if (c_.BotaoInserir) {
         bbInserir = NovoBotao(this, "bbInserir", QStringLiteral("Inserir"));
         g->addWidget(bbInserir, 1, 2);
@@ -531,32 +480,13 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
 
     QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
     QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &) {
-                                 if (EditandoOuInserindo(QueryForn))
-                                     QueryForn->Cancel();
-                             }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &) { CancelaEdicao(QueryForn); }};
     QueryPar->AfterEdit = {this, [this](TDataSet &) {
                                if (QueryForn->Active() && !EditandoOuInserindo(QueryForn) &&
                                    !QueryForn->IsEmpty())
                                    QueryForn->Edit();
                            }};
-    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
-        this, [this](TField &f) {
-            const QString documento = f.AsString();
-            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*") &&
-                documento != QLatin1String("00000000000000"))
-                ValidaCNPJCPFParceiro(DsPar, QueryForn);
-        }};
-    DsPar->OnStateChange = {this, [this](QObject *) {
-                                TField &documento =
-                                    QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-                                const bool valido =
-                                    ValidaCPFCNPJ(documento.AsString(), u'A') ||
-                                    documento.AsString() == QLatin1String("00000000000000");
-                                const bool somenteLeitura = QueryPar->State() == dsEdit && valido;
-                                documento.SetReadOnly(somenteLeitura);
-                                DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
-                            }};
+    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryForn, DBEditParCNPJCPF, true);
     QueryForn->OnNewRecord = {
         this, [this](TDataSet &d) {
             d.FieldByName(QStringLiteral("forparcod"))
@@ -566,9 +496,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
     QueryForn->BeforePost = {this, [this](TDataSet &d) { QueryFornBeforePost(d); }};
     QueryForn->AfterScroll = {this, [this](TDataSet &d) { QueryFornAfterScroll(d); }};
     QueryForn->AfterCancel = {this, [this](TDataSet &d) {
-                                  Cadastro()->AposCancelar(d);
-                                  if (EditandoOuInserindo(QueryPar))
-                                      QueryPar->Cancel();
+                                  AposCancelarPapel(this, d, QueryPar);
                                   QueryFornAfterScroll(d);
                                   AtualizaBotoes();
                               }};
@@ -674,10 +602,7 @@ TFormForn::TFormForn(QWidget *parent) : TFormBase(parent)
                                 QueryNFI->Open();
                             }};
 
-    DBEditParEmail->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
-    DBEditParWWW->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParWWW->Text(), QStringLiteral("H")); }};
+    LigaLinksParceiro(this, DBEditParEmail, DBEditParWWW);
 
     // Opening: no supplier yet; the import code only where the company uses it.
     const bool usaCodImport =
@@ -714,14 +639,11 @@ qint64 TFormForn::CodigoFornecedor() const
 
 void TFormForn::CriaCampos()
 {
-    QueryPar = new TQuery(&dbvux(), this);
-    QueryPar->setObjectName(QStringLiteral("QueryPar"));
-    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
+                                 QStringLiteral("select * from par where parcod = :0"));
     auto par = [this](const char *nome, TFieldType tipo, int tamanho,
                       const QString &rotulo) -> TField & {
-        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        return f;
+        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo);
     };
     par("parcod", ftInteger, 0, QStringLiteral("Código"))
         .SetDisplayFormat(QStringLiteral("00000000"));
@@ -758,21 +680,14 @@ void TFormForn::CriaCampos()
     par("parmesnasc", ftInteger, 0, QStringLiteral("Mês"));
     par("paranonasc", ftInteger, 0, QStringLiteral("Ano"));
     par("parim", ftString, 254, QStringLiteral("Inscrição Municipal"));
-    QueryPar->SetCachedUpdates(true);
-    USPar = new TUpdateSQL(this);
-    USPar->setObjectName(QStringLiteral("USPar"));
-    QueryPar->SetUpdateObject(USPar);
-    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
-    DsPar->SetAutoEdit(false);
+    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
+                                 QStringLiteral("DsPar"));
 
-    QueryForn = new TQuery(&dbvux(), this);
-    QueryForn->setObjectName(QStringLiteral("QueryForn"));
-    QueryForn->SQL().SetText(QStringLiteral("select * from forn where forparcod = :0"));
+    QueryForn = NovaQueryCadastro(this, QStringLiteral("QueryForn"),
+                                  QStringLiteral("select * from forn where forparcod = :0"));
     auto forn = [this](const char *nome, TFieldType tipo, int tamanho,
                        const QString &rotulo) -> TField & {
-        TField &f = QueryForn->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        return f;
+        return NovoCampo(QueryForn, nome, tipo, tamanho, rotulo);
     };
     forn("forparcod", ftInteger, 0, QStringLiteral("Código"));
     forn("fortforcod", ftString, 2, QStringLiteral("Tipo")).SetRequired(true);
@@ -809,14 +724,9 @@ void TFormForn::CriaCampos()
     forn("fornpix", ftString, 50, QStringLiteral("Pix"));
     forn("forperccom", ftFloat, 0, QStringLiteral("% Comissão"));
     forn("forvcom", ftFloat, 0, QStringLiteral("Valor Comissão"));
-    QueryForn->SetCachedUpdates(true);
-    UsForn = new TUpdateSQL(this);
-    UsForn->setObjectName(QStringLiteral("UsForn"));
-    UsForn->DeleteSQL().SetText(
+    DsForn = ConcluiQueryCadastro(
+        this, QueryForn, UsForn, QStringLiteral("UsForn"), QStringLiteral("DsForn"),
         QStringLiteral("delete from forn where forparcod = :OLD_forparcod"));
-    QueryForn->SetUpdateObject(UsForn);
-    DsForn = CriaFonteCadastro(this, QStringLiteral("DsForn"), QueryForn);
-    DsForn->SetAutoEdit(false);
 }
 
 void TFormForn::CriaDetalhes()
@@ -1019,7 +929,7 @@ void TFormForn::MontaPaginaFornecedor()
     bbConsultar->SetEnabled(false);
     DBEditParIERG = NovoDBEdit(p, "DBEditParIERG", DsPar, "parierg", 20, 160);
     g->addWidget(Rotulo(p, QStringLiteral("C.N.P.J./C.P.F.")), l, 0);
-    g->addLayout(Linha({DBEditParCNPJCPF, bbConsultar}), l, 1);
+    g->addLayout(LinhaControles({DBEditParCNPJCPF, bbConsultar}), l, 1);
     g->addWidget(Rotulo(p, QStringLiteral("I.E./R.G.")), l, 2);
     g->addWidget(DBEditParIERG, l++, 3);
     DBEditParRua = NovoDBEdit(p, "DBEditParRua", DsPar, "parrua", 60);
@@ -1043,19 +953,19 @@ void TFormForn::MontaPaginaFornecedor()
     EditMunUF = CriaEditDescricao(p, QStringLiteral("EditMunUF"));
     EditMunUF->setMaximumWidth(40);
     g->addWidget(Rotulo(p, QStringLiteral("Município")), l, 0);
-    g->addLayout(Linha({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
+    g->addLayout(LinhaControles({DBEditParMunCod, bbMun, EditMunDes, EditMunUF}), l++, 1, 1, 3);
     DBEditParPaisCod = NovoDBEdit(p, "DBEditParPaisCod", DsPar, "parpaiscod", 5, 80, false);
     bbPais = NovoBotaoLista(p, "bbPais", QStringLiteral("Listagem de Países"));
     EditPaisDes = CriaEditDescricao(p, QStringLiteral("EditPaisDes"));
     g->addWidget(Rotulo(p, QStringLiteral("País")), l, 0);
-    g->addLayout(Linha({DBEditParPaisCod, bbPais, EditPaisDes}), l++, 1, 1, 3);
+    g->addLayout(LinhaControles({DBEditParPaisCod, bbPais, EditPaisDes}), l++, 1, 1, 3);
     DBEditParDDDFone = NovoDBEdit(p, "DBEditParDDDFone", DsPar, "pardddfone", 10, 40);
     DBEditParFone = NovoDBEdit(p, "DBEditParFone", DsPar, "parfone", 15, 140);
     g->addWidget(Rotulo(p, QStringLiteral("Fone")), l, 0);
-    g->addLayout(Linha({DBEditParDDDFone, DBEditParFone}), l, 1);
+    g->addLayout(LinhaControles({DBEditParDDDFone, DBEditParFone}), l, 1);
     g->addWidget(Rotulo(p, QStringLiteral("Fax")), l, 2);
-    g->addLayout(Linha({NovoDBEdit(p, "DBEditParDDDFax", DsPar, "pardddfax", 10, 40),
-                        NovoDBEdit(p, "DBEditParFax", DsPar, "parfax", 15, 140)}),
+    g->addLayout(LinhaControles({NovoDBEdit(p, "DBEditParDDDFax", DsPar, "pardddfax", 10, 40),
+                                 NovoDBEdit(p, "DBEditParFax", DsPar, "parfax", 15, 140)}),
                  l++, 3);
     DBEditParEmail = NovoDBEdit(p, "DBEditParEmail", DsPar, "paremail", 50);
     DBEditParEmail->SetCharCase(ecLowerCase);
@@ -1064,51 +974,28 @@ void TFormForn::MontaPaginaFornecedor()
     DBEditParDDDCel = NovoDBEdit(p, "DBEditParDDDCel", DsPar, "pardddcel", 10, 40);
     DBEditParCel = NovoDBEdit(p, "DBEditParCel", DsPar, "parcel", 15, 140);
     g->addWidget(Rotulo(p, QStringLiteral("Celular")), l, 0);
-    g->addLayout(Linha({DBEditParDDDCel, DBEditParCel}), l++, 1);
+    g->addLayout(LinhaControles({DBEditParDDDCel, DBEditParCel}), l++, 1);
     g->addWidget(Rotulo(p, QStringLiteral("e-mail")), l, 0);
     g->addWidget(DBEditParEmail, l, 1);
     g->addWidget(Rotulo(p, QStringLiteral("www")), l, 2);
     g->addWidget(DBEditParWWW, l++, 3);
-    DBRadioGroupSituacao = new TDBRadioGroup(p);
-    DBRadioGroupSituacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
-    DBRadioGroupSituacao->SetCaption(QStringLiteral("Situação"));
-    DBRadioGroupSituacao->SetDataSource(DsPar);
-    DBRadioGroupSituacao->SetDataField(QStringLiteral("parsit"));
-    DBRadioGroupSituacao->Items().Add(QStringLiteral("Ativo"));
-    DBRadioGroupSituacao->Items().Add(QStringLiteral("Inativo"));
-    DBRadioGroupSituacao->Values().Add(QStringLiteral("A"));
-    DBRadioGroupSituacao->Values().Add(QStringLiteral("I"));
-    DBRadioGroupSituacao->SetColumns(2);
-    DBRadioGroupFrete = new TDBRadioGroup(p);
-    DBRadioGroupFrete->SetName(QStringLiteral("DBRadioGroupFrete"));
-    DBRadioGroupFrete->SetCaption(QStringLiteral("Tipo de Frete"));
-    DBRadioGroupFrete->SetDataSource(DsForn);
-    DBRadioGroupFrete->SetDataField(QStringLiteral("fortf"));
-    DBRadioGroupFrete->Items().Add(QStringLiteral("CIF"));
-    DBRadioGroupFrete->Items().Add(QStringLiteral("FOB"));
-    DBRadioGroupFrete->Values().Add(QStringLiteral("C"));
-    DBRadioGroupFrete->Values().Add(QStringLiteral("F"));
-    DBRadioGroupFrete->SetColumns(2);
+    DBRadioGroupSituacao = NovaSituacaoParceiro(p, DsPar);
+    DBRadioGroupFrete = NovoDBRadio(p, "DBRadioGroupFrete", QStringLiteral("Tipo de Frete"), DsForn,
+                                    "fortf", {QStringLiteral("CIF"), QStringLiteral("FOB")},
+                                    {QStringLiteral("C"), QStringLiteral("F")}, 2);
     g->addWidget(DBRadioGroupSituacao, l, 0, 1, 2);
     g->addWidget(DBRadioGroupFrete, l++, 2, 1, 2);
-    DBRadioGroupContrICMS = new TDBRadioGroup(p);
-    DBRadioGroupContrICMS->SetName(QStringLiteral("DBRadioGroupContrICMS"));
-    DBRadioGroupContrICMS->SetCaption(QStringLiteral("Contribuinte ICMS"));
-    DBRadioGroupContrICMS->SetDataSource(DsPar);
-    DBRadioGroupContrICMS->SetDataField(QStringLiteral("parcontricms"));
-    for (const auto &[item, valor] :
-         {std::pair{"Contrib", "S"}, std::pair{"Não contrib", "N"}, std::pair{"Isento", "I"}}) {
-        DBRadioGroupContrICMS->Items().Add(QString::fromUtf8(item));
-        DBRadioGroupContrICMS->Values().Add(QString::fromLatin1(valor));
-    }
-    DBRadioGroupContrICMS->SetColumns(3);
+    DBRadioGroupContrICMS = NovoDBRadio(
+        p, "DBRadioGroupContrICMS", QStringLiteral("Contribuinte ICMS"), DsPar, "parcontricms",
+        {QStringLiteral("Contrib"), QStringLiteral("Não contrib"), QStringLiteral("Isento")},
+        {QStringLiteral("S"), QStringLiteral("N"), QStringLiteral("I")}, 3);
     DBCheckBoxConsFinal = NovoDBCheck(p, "DBCheckBoxConsFinal", DsPar, "parconsfinal",
                                       QStringLiteral("Consumidor Final"));
     DBCheckBoxSimplesNacional =
         NovoDBCheck(p, "DBCheckBoxSimplesNacional", DsForn, "forn_simplesnacional",
                     QStringLiteral("Simples Nacional"));
     g->addWidget(DBRadioGroupContrICMS, l, 0, 1, 2);
-    g->addLayout(Linha({DBCheckBoxConsFinal, DBCheckBoxSimplesNacional}), l++, 2, 1, 2);
+    g->addLayout(LinhaControles({DBCheckBoxConsFinal, DBCheckBoxSimplesNacional}), l++, 2, 1, 2);
 
     // "Dados RG ".
     GroupBoxRG = new TGroupBox(p);
@@ -1152,7 +1039,7 @@ void TFormForn::MontaPaginaFornecedor()
         lista = NovoBotaoLista(pedido, botao, dica);
         des = CriaEditDescricao(pedido, QString::fromLatin1(nomeDes));
         gp->addWidget(Rotulo(pedido, rotulo), lp, 0);
-        gp->addLayout(Linha({edit, lista, des}), lp++, 1, 1, 3);
+        gp->addLayout(LinhaControles({edit, lista, des}), lp++, 1, 1, 3);
     };
     codigo("DBEditForTipo", "fortforcod", "bbTipo", QStringLiteral("Listagem de Tipos"),
            DBEditForTipo, bbTipo, EditTipoDes, "EditTipoDes", QStringLiteral("Tipo"));
@@ -1190,7 +1077,7 @@ void TFormForn::MontaPaginaFornecedor()
         lista = NovoBotaoLista(GroupBoxContabeis, botao, dica);
         des = CriaEditDescricao(GroupBoxContabeis, QString::fromLatin1(nomeDes));
         gcont->addWidget(Rotulo(GroupBoxContabeis, rotulo), linha, 0);
-        gcont->addLayout(Linha({edit, lista, des}), linha, 1);
+        gcont->addLayout(LinhaControles({edit, lista, des}), linha, 1);
     };
     contabil(0, "DBEditForConta", "forconta_id", "bbConta", QStringLiteral("Listagem de Contas"),
              DBEditForConta, bbConta, EditContaDes, "EditContaDes", QStringLiteral("Conta"));
@@ -1284,7 +1171,7 @@ void TFormForn::MontaPaginasDetalhes()
         g->addWidget(Rotulo(p, QStringLiteral("Série")), 0, 2);
         g->addWidget(EditHistSerie, 0, 3);
         g->addWidget(Rotulo(p, QStringLiteral("Operação de NF")), 1, 0);
-        g->addLayout(Linha({EditHistOpnf, bbHistOpnf, EditHistOpnfDes}), 1, 1, 1, 3);
+        g->addLayout(LinhaControles({EditHistOpnf, bbHistOpnf, EditHistOpnfDes}), 1, 1, 1, 3);
         RadioGroupHistOrdem =
             NovoRadio(p, "RadioGroupHistOrdem", QStringLiteral("Ordenar por"),
                       {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Emissão"),
@@ -1305,7 +1192,7 @@ void TFormForn::MontaPaginasDetalhes()
             p, "RadioGroupHistData", QString(),
             {QStringLiteral("Dt. Lanc"), QStringLiteral("Dt. Emi"), QStringLiteral("Dt. Sai")}, 0);
         g->addWidget(Rotulo(p, QStringLiteral("Data")), 3, 0);
-        g->addLayout(Linha({DataHistIni, DataHistFim, CheckBoxQualquerData}), 3, 1);
+        g->addLayout(LinhaControles({DataHistIni, DataHistFim, CheckBoxQualquerData}), 3, 1);
         g->addWidget(RadioGroupHistData, 3, 2, 1, 2);
         RadioGroupNatureza = NovoRadio(p, "RadioGroupNatureza", QStringLiteral("Natureza"),
                                        {QStringLiteral("Entrada"), QStringLiteral("Saída")}, 0);
@@ -1335,7 +1222,7 @@ void TFormForn::MontaPaginasDetalhes()
         bbRelTipo->SetEnabled(true);
         EditRelTipoDes = CriaEditDescricao(p, QStringLiteral("EditRelTipoDes"));
         g->addWidget(Rotulo(p, QStringLiteral("Tipo")), 0, 0);
-        g->addLayout(Linha({EditRelTipo, bbRelTipo, EditRelTipoDes}), 0, 1, 1, 2);
+        g->addLayout(LinhaControles({EditRelTipo, bbRelTipo, EditRelTipoDes}), 0, 1, 1, 2);
         RadioGroupOrdem = NovoRadio(p, "RadioGroupOrdem", QStringLiteral("Ordenar"),
                                     {QStringLiteral("Código"), QStringLiteral("Descrição")}, 1);
         RadioGroupSituacao = NovoRadio(
@@ -1354,8 +1241,8 @@ void TFormForn::MontaPaginasDetalhes()
                                      {QStringLiteral("Sintético"), QStringLiteral("Analítico")}, 0);
         bbImprimirRel = NovoBotao(p, "bbImprimirRel", QStringLiteral("Imprimir"));
         bbExportarRel = NovoBotao(p, "bbExportarRel", QStringLiteral("Exportar"));
-        g->addLayout(Linha({PanelQtde, RadioGroupModelo, bbImprimirRel, bbExportarRel}), 3, 0, 1,
-                     3);
+        g->addLayout(LinhaControles({PanelQtde, RadioGroupModelo, bbImprimirRel, bbExportarRel}), 3,
+                     0, 1, 3);
         g->setRowStretch(2, 1);
         g->setColumnStretch(2, 1);
     }
@@ -1441,7 +1328,7 @@ void TFormForn::MontaPaginasDetalhes()
             NovoBotaoLista(TabSheetBancarios, "bbBanco", QStringLiteral("Listagem de Bancos"));
         EditBancoDes = CriaEditDescricao(TabSheetBancarios, QStringLiteral("EditBancoDes"));
         g->addWidget(Rotulo(TabSheetBancarios, QStringLiteral("Banco")), 10, 0);
-        g->addLayout(Linha({DBEditForBanco, bbBanco, EditBancoDes}), 10, 1);
+        g->addLayout(LinhaControles({DBEditForBanco, bbBanco, EditBancoDes}), 10, 1);
         for (const char *n : {"DBEditforagencia", "DBEditforcontacorrente", "DBEditforoperacao"})
             if (auto *e = TabSheetBancarios->findChild<TDBEdit *>(QString::fromLatin1(n)))
                 e->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
@@ -1516,24 +1403,16 @@ void TFormForn::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
         if (sender != l.edit)
             continue;
         const QString tabela = QString::fromLatin1(l.tabela);
-        const QString descricoes = QString::fromLatin1(l.descricoes);
-        const QString chave = QString::fromLatin1(l.chave);
-        const QString ordem = QString::fromLatin1(l.ordem);
-        const QString condicao = QString::fromLatin1(l.condicao);
-        const QString e = condicao.isEmpty() ? QString() : QStringLiteral(" and ") + condicao;
+        // The text codes are compared as text.
         const QString chaveTexto = l.edit == DBEditForTipo || l.edit == EditRelTipo ||
                                            tabela == QLatin1String("cstpiscofins") ||
                                            tabela == QLatin1String("cst_ipi")
                                        ? QStringLiteral("cast(:0 as varchar)")
                                        : QStringLiteral(":0");
-        if (tipo == 1)
-            sql = QStringLiteral("select ") + descricoes + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + chave + QStringLiteral(" = ") + chaveTexto + e;
-        else if (tipo == 2)
-            sql = QStringLiteral("select ") + chave + QStringLiteral(" as Código,") + descricoes +
-                  QString::fromLatin1(l.listagem) + QStringLiteral(" from ") + tabela +
-                  QStringLiteral(" where ") + ordem + QStringLiteral(" like :0") + e +
-                  QStringLiteral(" order by ") + ordem;
+        SQLLookupTabela(tipo, sql, tabela, QString::fromLatin1(l.descricoes),
+                        QString::fromLatin1(l.chave), QString::fromLatin1(l.ordem),
+                        QString::fromLatin1(l.condicao), QString::fromLatin1(l.listagem),
+                        chaveTexto);
         return;
     }
 }
@@ -1643,23 +1522,22 @@ void TFormForn::tbNovoClick(QObject *)
 
 void TFormForn::tbAlterarClick(QObject *)
 {
-    if (!QueryForn->Active() || QueryForn->IsEmpty())
-        return;
-    QueryPar->Edit();
-    if (!EditandoOuInserindo(QueryForn))
-        QueryForn->Edit();
-    tbImprimir->SetEnabled(false);
+    if (AlteraParceiroEPapel(QueryPar, QueryForn))
+        tbImprimir->SetEnabled(false);
 }
 
 void TFormForn::tbGravarClick(QObject *)
 {
-    try {
-        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryForn))
-            return;
-        const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
-            MontaSQLLookup(s, tipo, texto);
-        };
-        ValidaCodigoExistente(ActiveControl(), sql);
+    const auto detalhes = [this] {
+        return QList<TQuery *>{QueryFTP, QFornRep, QueryCFOP_Reverso, QueryCST_Reverso,
+                               QueryCSTIPI_Reverso};
+    };
+    TGravacaoParceiro g;
+    g.Parceiro = QueryPar;
+    g.Papel = QueryForn;
+    g.CampoCodigoPapel = QStringLiteral("forparcod");
+    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
+    g.AntesDeGravar = [this] {
         TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
         const QString tipo =
             QueryForn->FieldByName(QStringLiteral("fortforcod")).AsString().trimmed();
@@ -1668,7 +1546,7 @@ void TFormForn::tbGravarClick(QObject *)
                                           "fornecedor for do tipo Revenda."),
                            MENS_ADVERTENCIA);
             DBEditParCNPJCPF->SetFocus();
-            return;
+            return false;
         }
         if ((tipo == QLatin1String("SE") || tipo == QLatin1String("CO")) &&
             documento.AsString().trimmed().isEmpty()) {
@@ -1676,72 +1554,37 @@ void TFormForn::tbGravarClick(QObject *)
                 QueryPar->Edit();
             documento.SetAsString(QStringLiteral("*"));
         }
-
-        novoFornecedor_ = QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
-        if (!EditandoOuInserindo(QueryPar))
-            QueryPar->Edit();
-        QueryPar->Post();
-        try {
-            TEscopoTransacao transacao(this);
-            QueryPar->ApplyUpdates();
-            const qint64 codigo = QueryPar->FieldByName(QStringLiteral("parcod")).AsLargeInt();
-            if (novoFornecedor_) {
-                QueryForn->Edit();
-                QueryForn->FieldByName(QStringLiteral("forparcod")).SetAsLargeInt(codigo);
-                QueryForn->Post();
-            }
-            if (QueryForn->UpdatesPending())
-                QueryForn->ApplyUpdates();
-            GravarCondicoesNegociacao();
-            DaCodigoFornecedor(*QueryFTP, QStringLiteral("fptforparcod"), codigo);
-            DaCodigoFornecedor(*QFornRep, QStringLiteral("fornrep_forparcod"), codigo);
-            DaCodigoFornecedor(*QueryCFOP_Reverso, QStringLiteral("cfoprevforparcod"), codigo);
-            DaCodigoFornecedor(*QueryCST_Reverso, QStringLiteral("cstrevforparcod"), codigo);
-            DaCodigoFornecedor(*QueryCSTIPI_Reverso, QStringLiteral("cst_ipi_rev_forparcod"),
-                               codigo);
-            for (TQuery *q :
-                 {QueryFTP, QFornRep, QueryCFOP_Reverso, QueryCST_Reverso, QueryCSTIPI_Reverso})
-                if (q->Active() && q->UpdatesPending())
-                    q->ApplyUpdates();
-            transacao.Confirmar();
-        } catch (...) {
-            // Nothing reached the database: both rows go back to edit with what was typed, and
-            // the detail rows stay pending.
-            VoltaEdicaoAposFalha(QueryPar);
-            if (!EditandoOuInserindo(QueryForn))
-                VoltaEdicaoAposFalha(QueryForn);
-            throw;
-        }
-        QueryPar->CommitUpdates();
-        QueryForn->CommitUpdates();
-        for (TQuery *q :
-             {QueryFTP, QFornRep, QueryCFOP_Reverso, QueryCST_Reverso, QueryCSTIPI_Reverso})
+        return true;
+    };
+    // The negotiation conditions and the detail rows (a new supplier's given its code) go in
+    // the same transaction; failing, the detail rows stay pending.
+    g.GravaDetalhes = [this, detalhes](qint64 codigo) {
+        GravarCondicoesNegociacao();
+        DaCodigoFornecedor(*QueryFTP, QStringLiteral("fptforparcod"), codigo);
+        DaCodigoFornecedor(*QFornRep, QStringLiteral("fornrep_forparcod"), codigo);
+        DaCodigoFornecedor(*QueryCFOP_Reverso, QStringLiteral("cfoprevforparcod"), codigo);
+        DaCodigoFornecedor(*QueryCST_Reverso, QStringLiteral("cstrevforparcod"), codigo);
+        DaCodigoFornecedor(*QueryCSTIPI_Reverso, QStringLiteral("cst_ipi_rev_forparcod"), codigo);
+        for (TQuery *q : detalhes())
+            if (q->Active() && q->UpdatesPending())
+                q->ApplyUpdates();
+    };
+    g.ConfirmaDetalhes = [detalhes] {
+        for (TQuery *q : detalhes())
             if (q->Active())
                 q->CommitUpdates();
-        novoFornecedor_ = false;
-        const qint64 codigo = QueryForn->FieldByName(QStringLiteral("forparcod")).AsLargeInt();
-        QueryForn->Close();
-        QueryForn->Params()[0].SetAsLargeInt(codigo);
-        QueryForn->Open();
+    };
+    g.AposGravar = [this] {
         tbImprimir->SetEnabled(true);
         AtualizaBotoes();
-    } catch (const EAbort &) {
-    } catch (const TExcecaoDataSet &e) {
-        MostraExcecaoDataSet(e, PageControl1);
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
+    };
+    g.Paginas = PageControl1;
+    GravaParceiroComPapel(this, g);
 }
 
 void TFormForn::tbExcluirClick(QObject *)
 {
-    if (!QueryForn->Active() || QueryForn->IsEmpty() || QueryForn->State() != dsBrowse)
-        return;
-    for (const TVerificacaoExclusao &v : VerificacoesExclusaoFornecedor())
-        if (Cadastro()->ExclusaoRejeitada(v.SQL, v.Mensagem))
-            return;
-    ExcluiComConfirmacao(DsForn, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
-                         QStringLiteral("o Fornecedor"));
+    ExcluiPapelParceiro(this, QueryPar);
 }
 
 void TFormForn::tbBuscarClick(QObject *)
@@ -1922,27 +1765,16 @@ void TFormForn::SelecionaHistorico()
 
 void TFormForn::QueryParBeforePost(TDataSet &dataSet)
 {
-    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
-    TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
-    if (inserindo && documento.AsString() != QLatin1String("*"))
-        documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
-    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
-    dua.SetAsDateTime(DataHoraServidor());
-    if (inserindo)
-        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
-    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryForn)) {
+    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
+        if (!EditandoOuInserindo(QueryForn))
+            return;
         // What the edits still hold, so that terms saved without leaving their edit are sorted.
         RegistraDigitado(QueryForn);
         TField &cpg = QueryForn->FieldByName(QStringLiteral("forcpg"));
         if (!cpg.AsString().isEmpty())
             cpg.SetAsString(OrdenaListaInteiros(cpg.AsString()));
         QueryForn->Post();
-    }
-    if (inserindo) {
-        // A retried save keeps the code it drew.
-        CodigoRegistroAtual = GaranteCodigoParceiro(dataSet.FieldByName(QStringLiteral("parcod")));
-    }
+    });
     if (!ExisteRegistroSQL(QStringLiteral("select muncod from mun where muncod = :0"),
                            dataSet.FieldByName(QStringLiteral("parmuncod")).Value()))
         throw TExcecaoDataSet(
@@ -2019,12 +1851,6 @@ void TFormForn::QueryFornAfterScroll(TDataSet &dataSet)
     ComboBoxModCobArmaz->SetItemIndex(dataSet.IsEmpty() || modo.IsNull() ? -1 : modo.AsInteger());
     CarregaCondicoesNegociacao();
     const qint64 codigo = CodigoFornecedor();
-    if (!EditandoOuInserindo(QueryPar)) {
-        QueryPar->Close();
-        QueryPar->Params()[0].SetAsLargeInt(codigo);
-        QueryPar->Open();
-        if (QueryPar->IsEmpty())
-            QueryParAfterScroll(*QueryPar);
-    }
+    ReabreParceiro(QueryPar, Variant(codigo));
     ReabreDetalhes(codigo);
 }

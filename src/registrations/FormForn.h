@@ -270,7 +270,6 @@ private:
     void SaidaCNPJ();
     void SaidaColunaRepresentante();
     QString digitosCNPJ_;
-    bool novoFornecedor_ = false;
     qint64 codigoExcluido_ = 0;
 };
 

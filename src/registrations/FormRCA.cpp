@@ -1,6 +1,7 @@
 #include "registrations/FormRCA.h"
 #include "registrations/CodigoParceiro.h"
 #include "registrations/MontagemTela.h"
+#include "registrations/TelaPapelParceiro.h"
 
 #include "core/controls/BaloesHint.h"
 #include "core/controls/CompCtrl.h"
@@ -56,11 +57,6 @@ namespace {
 constexpr int AjudaRCA = 58;
 
 enum PaginaRCA { pgRCA = 0, pgDadosGerenciais = 1 };
-
-bool EditandoOuInserindo(const TDataSet *d)
-{
-    return d && (d->State() == dsEdit || d->State() == dsInsert);
-}
 
 // The debit/credit groups: the caption and the prefix of their four columns.
 struct GrupoDebCred
@@ -138,21 +134,9 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     QueryPar->BeforePost = {this, [this](TDataSet &d) { QueryParBeforePost(d); }};
     QueryPar->AfterScroll = {this, [this](TDataSet &d) { QueryParAfterScroll(d); }};
     QueryPar->AfterCancel = {this, [this](TDataSet &d) { QueryParAfterCancel(d); }};
-    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
-        this, [this](TField &f) {
-            const QString documento = f.AsString();
-            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*"))
-                ValidaCNPJCPFParceiro(DsPar, QueryRCA);
-        }};
-    DsPar->OnStateChange = {
-        this, [this](QObject *) {
-            TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-            const bool somenteLeitura =
-                QueryPar->State() == dsEdit && ValidaCPFCNPJ(documento.AsString(), u'A');
-            documento.SetReadOnly(somenteLeitura);
-            DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
-            DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar));
-        }};
+    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryRCA, DBEditParCNPJCPF, false, [this] {
+        DateTimePickerDebCred->SetEnabled(EditandoOuInserindo(QueryPar));
+    });
     QueryRCA->OnNewRecord = {this, [this](TDataSet &d) { QueryRCANewRecord(d); }};
     QueryRCA->BeforePost = {this, [this](TDataSet &d) { QueryRCABeforePost(d); }};
     QueryRCA->AfterScroll = {this, [this](TDataSet &d) { QueryRCAAfterScroll(d); }};
@@ -176,13 +160,8 @@ TFormRCA::TFormRCA(QWidget *parent) : TFormBase(parent)
     const QDate hoje = DataHoraServidor().date();
     DateTimePickerDebCred->SetDate(hoje);
     DateTimePickerDebCred->SetEnabled(false);
-    for (const char *nome : {"DBEditParEmail", "DBEditParWWW"})
-        if (auto *e = findChild<TDBEdit *>(QString::fromLatin1(nome)))
-            e->OnDblClick = {this, [e, nome](QObject *) {
-                                 AbreLinkExterno(e->Text(), QByteArray(nome).endsWith("Email")
-                                                                ? QStringLiteral("E")
-                                                                : QStringLiteral("H"));
-                             }};
+    LigaLinksParceiro(this, findChild<TDBEdit *>(QStringLiteral("DBEditParEmail")),
+                      findChild<TDBEdit *>(QStringLiteral("DBEditParWWW")));
     CriaBaloesHint(this);
 
     QueryPar->Params()[0].SetAsInteger(0);
@@ -193,15 +172,11 @@ TFormRCA::~TFormRCA() = default;
 
 void TFormRCA::CriaCampos()
 {
-    QueryPar = new TQuery(&dbvux(), this);
-    QueryPar->setObjectName(QStringLiteral("QueryPar"));
-    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
+                                 QStringLiteral("select * from par where parcod = :0"));
     auto par = [this](const char *nome, TFieldType tipo, int tamanho,
                       const QString &rotulo) -> TField & {
-        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        f.SetTag(pgRCA);
-        return f;
+        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo, pgRCA);
     };
     par("parcod", ftInteger, 0, QStringLiteral("Código"))
         .SetDisplayFormat(QStringLiteral("00000000"));
@@ -235,22 +210,15 @@ void TFormRCA::CriaCampos()
     par("parmesnasc", ftInteger, 0, QString());
     par("paranonasc", ftInteger, 0, QString());
     par("parim", ftString, 254, QString());
-    QueryPar->SetCachedUpdates(true);
-    USPar = new TUpdateSQL(this);
-    USPar->setObjectName(QStringLiteral("USPar"));
-    QueryPar->SetUpdateObject(USPar);
-    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
-    DsPar->SetAutoEdit(false);
+    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
+                                 QStringLiteral("DsPar"));
 
-    QueryRCA = new TQuery(&dbvux(), this);
-    QueryRCA->setObjectName(QStringLiteral("QueryRCA"));
-    QueryRCA->SQL().SetText(QStringLiteral("select rca.* from rca join par on parcod = rcaparcod "
-                                           "where rcaparcod = :0"));
+    QueryRCA = NovaQueryCadastro(this, QStringLiteral("QueryRCA"),
+                                 QStringLiteral("select rca.* from rca join par on parcod = "
+                                                "rcaparcod where rcaparcod = :0"));
     auto rca = [this](const char *nome, TFieldType tipo, int tamanho, const QString &rotulo,
                       int pagina, bool obrigatorio = false) -> TField & {
-        TField &f = QueryRCA->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        f.SetTag(pagina);
+        TField &f = NovoCampo(QueryRCA, nome, tipo, tamanho, rotulo, pagina);
         f.SetRequired(obrigatorio);
         return f;
     };
@@ -291,13 +259,9 @@ void TFormRCA::CriaCampos()
     rca("rca_cva_id", ftInteger, 0, QString(), pgRCA);
     rca("rca_cv_id", ftInteger, 0, QString(), pgRCA);
     rca("rca_debcred", ftFloat, 0, QString(), pgRCA);
-    QueryRCA->SetCachedUpdates(true);
-    UsRCA = new TUpdateSQL(this);
-    UsRCA->setObjectName(QStringLiteral("UsRCA"));
-    UsRCA->DeleteSQL().SetText(QStringLiteral("delete from rca where rcaparcod = :OLD_rcaparcod"));
-    QueryRCA->SetUpdateObject(UsRCA);
-    DsRCA = CriaFonteCadastro(this, QStringLiteral("DsRCA"), QueryRCA);
-    DsRCA->SetAutoEdit(false);
+    DsRCA = ConcluiQueryCadastro(
+        this, QueryRCA, UsRCA, QStringLiteral("UsRCA"), QStringLiteral("DsRCA"),
+        QStringLiteral("delete from rca where rcaparcod = :OLD_rcaparcod"));
 }
 
 void TFormRCA::MontaTela()
@@ -307,14 +271,7 @@ void TFormRCA::MontaTela()
 
     auto rotulo = [](QWidget *pai, const QString &texto) { return new TLabel(texto, pai); };
     auto marca = [this](QWidget *pai, const char *nome, const QString &titulo, const char *campo) {
-        auto *c = new TDBCheckBox(pai);
-        c->SetName(QString::fromLatin1(nome));
-        c->SetCaption(titulo);
-        c->SetDataSource(DsRCA);
-        c->SetDataField(QString::fromLatin1(campo));
-        c->SetValueChecked(QStringLiteral("S"));
-        c->SetValueUnchecked(QStringLiteral("N"));
-        return c;
+        return NovoDBCheck(pai, nome, DsRCA, campo, titulo);
     };
 
     // Name, nickname and code above the pages.
@@ -423,23 +380,10 @@ void TFormRCA::MontaTela()
              rotulo(integracao, QStringLiteral("Seq.Contábil")),
              NovoDBEdit(integracao, "DBEditSeqCont", DsRCA, "rcaseqcont", 20, 100)}));
         g->addWidget(integracao, l++, 0, 1, 4);
-        auto *situacao = new TDBRadioGroup(p);
-        situacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
-        situacao->SetCaption(QStringLiteral("Situação"));
-        situacao->SetDataSource(DsPar);
-        situacao->SetDataField(QStringLiteral("parsit"));
-        situacao->Items().Add(QStringLiteral("Ativo"));
-        situacao->Items().Add(QStringLiteral("Inativo"));
-        situacao->Values().Add(QStringLiteral("A"));
-        situacao->Values().Add(QStringLiteral("I"));
-        situacao->SetColumns(2);
-        auto *sorvani = new TDBCheckBox(p);
-        sorvani->SetName(QStringLiteral("DBCheckBoxExportSorvani"));
-        sorvani->SetCaption(QStringLiteral("Usa Export. Sorvani"));
-        sorvani->SetDataSource(DsPar);
-        sorvani->SetDataField(QStringLiteral("parusaexportsorvani"));
-        sorvani->SetValueChecked(QStringLiteral("S"));
-        sorvani->SetValueUnchecked(QStringLiteral("N"));
+        TDBRadioGroup *situacao = NovaSituacaoParceiro(p, DsPar);
+        TDBCheckBox *sorvani =
+            NovoDBCheck(p, "DBCheckBoxExportSorvani", DsPar, "parusaexportsorvani",
+                        QStringLiteral("Usa Export. Sorvani"));
         g->addWidget(situacao, l, 0, 1, 2);
         g->addWidget(sorvani, l++, 2, 1, 2);
         auto *obs = new TGroupBox(p);
@@ -677,63 +621,28 @@ void TFormRCA::tbNovoClick(QObject *)
 
 void TFormRCA::tbAlterarClick(QObject *)
 {
-    if (!QueryRCA->Active() || QueryRCA->IsEmpty())
-        return;
-    QueryPar->Edit();
-    QueryRCA->Edit();
+    AlteraParceiroEPapel(QueryPar, QueryRCA);
 }
 
 void TFormRCA::tbGravarClick(QObject *)
 {
-    try {
-        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryRCA))
-            return;
-        const TSQLLookupEvent sql = [this](QObject *s, int tipo, QString &texto) {
-            MontaSQLLookup(s, tipo, texto);
-        };
-        ValidaCodigoExistente(ActiveControl(), sql);
+    TGravacaoParceiro g;
+    g.Parceiro = QueryPar;
+    g.Papel = QueryRCA;
+    g.CampoCodigoPapel = QStringLiteral("rcaparcod");
+    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { MontaSQLLookup(s, tipo, texto); };
+    // The date of the debit/credit definition is the picker's.
+    g.AntesDeGravar = [this] {
         if (!EditandoOuInserindo(QueryRCA))
             QueryRCA->Edit();
         QueryRCA->FieldByName(QStringLiteral("rca_d_debcred"))
             .SetAsDateTime(QDateTime(DateTimePickerDebCred->Date(), QTime(0, 0)));
-
-        // A representative whose earlier save was refused is still new.
-        const bool novo = QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
-        if (!EditandoOuInserindo(QueryPar))
-            QueryPar->Edit();
-        QueryPar->Post();
-        try {
-            if (novo) {
-                QueryRCA->Edit();
-                QueryRCA->FieldByName(QStringLiteral("rcaparcod"))
-                    .SetAsLargeInt(CodigoRegistroAtual);
-                QueryRCA->Post();
-            }
-            TEscopoTransacao transacao(this);
-            QueryPar->ApplyUpdates();
-            if (QueryRCA->UpdatesPending())
-                QueryRCA->ApplyUpdates();
-            transacao.Confirmar();
-        } catch (...) {
-            VoltaEdicaoAposFalha(QueryPar);
-            if (!EditandoOuInserindo(QueryRCA))
-                VoltaEdicaoAposFalha(QueryRCA);
-            throw;
-        }
-        QueryPar->CommitUpdates();
-        QueryRCA->CommitUpdates();
-        const int codigo = QueryRCA->FieldByName(QStringLiteral("rcaparcod")).AsInteger();
-        QueryRCA->Close();
-        QueryRCA->Params()[0].SetAsInteger(codigo);
-        QueryRCA->Open();
-        AtualizaBotoes();
-    } catch (const EAbort &) {
-    } catch (const TExcecaoDataSet &e) {
-        // A representative row refused before the party was posted: the party goes on editing.
-        MostraExcecaoDataSet(e, PageControl1);
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
+        return true;
+    };
+    g.AposGravar = [this] { AtualizaBotoes(); };
+    // A representative row refused before the party was posted: the party goes on editing.
+    g.Paginas = PageControl1;
+    GravaParceiroComPapel(this, g);
 }
 
 void TFormRCA::tbExcluirClick(QObject *)
@@ -780,23 +689,10 @@ void TFormRCA::tbListagemClick(QObject *)
 
 void TFormRCA::QueryParBeforePost(TDataSet &dataSet)
 {
-    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
-    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
-    dua.SetAsDateTime(DataHoraServidor());
-    // A new party: its document reduced to letters and digits, registered today. Set before
-    // the statements are built, which take the columns that have a value.
-    if (inserindo) {
-        TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
-        if (documento.AsString() != QLatin1String("*"))
-            documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
-        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
-    }
-    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryRCA))
-        QueryRCA->Post();
-    if (inserindo) {
-        CodigoRegistroAtual = GaranteCodigoParceiro(dataSet.FieldByName(QStringLiteral("parcod")));
-    }
+    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
+        if (EditandoOuInserindo(QueryRCA))
+            QueryRCA->Post();
+    });
 }
 
 void TFormRCA::QueryParAfterScroll(TDataSet &dataSet)
@@ -807,8 +703,7 @@ void TFormRCA::QueryParAfterScroll(TDataSet &dataSet)
 
 void TFormRCA::QueryParAfterCancel(TDataSet &)
 {
-    if (EditandoOuInserindo(QueryRCA))
-        QueryRCA->Cancel();
+    CancelaEdicao(QueryRCA);
 }
 
 void TFormRCA::QueryRCANewRecord(TDataSet &dataSet)
@@ -853,20 +748,12 @@ void TFormRCA::QueryRCAAfterScroll(TDataSet &dataSet)
     DateTimePickerDebCred->SetDate(dataSet.IsEmpty() || data.IsNull() ? DataHoraServidor().date()
                                                                       : data.AsDateTime().date());
     AtualizaDebitoCredito();
-    if (!EditandoOuInserindo(QueryPar)) {
-        QueryPar->Close();
-        QueryPar->Params()[0].SetValue(codigo);
-        QueryPar->Open();
-        if (QueryPar->IsEmpty())
-            QueryParAfterScroll(*QueryPar);
-    }
+    ReabreParceiro(QueryPar, codigo);
 }
 
 void TFormRCA::QueryRCAAfterCancel(TDataSet &dataSet)
 {
-    Cadastro()->AposCancelar(dataSet);
-    if (EditandoOuInserindo(QueryPar))
-        QueryPar->Cancel();
+    AposCancelarPapel(this, dataSet, QueryPar);
     QueryRCAAfterScroll(dataSet);
     AtualizaBotoes();
 }

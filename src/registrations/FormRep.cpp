@@ -1,5 +1,7 @@
 #include "registrations/FormRep.h"
 #include "registrations/CodigoParceiro.h"
+#include "registrations/MontagemTela.h"
+#include "registrations/TelaPapelParceiro.h"
 #include "shell/DMComp.h"
 
 #include "core/controls/CompCtrl.h"
@@ -47,11 +49,6 @@ QPointer<TFormRep> FormRep;
 namespace {
 
 constexpr int AjudaRepresentante = 33;
-
-bool EditandoOuInserindo(const TDataSet *d)
-{
-    return d && (d->State() == dsEdit || d->State() == dsInsert);
-}
 
 const QList<TVerificacaoExclusao> &VerificacoesExclusaoRepresentante()
 {
@@ -124,24 +121,8 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
                                  AplicaMascaraCPFCNPJ(d.FieldByName(QStringLiteral("parcnpjcpf")));
                                  MostraCodigoPainel(this, &d);
                              }};
-    QueryPar->AfterCancel = {this, [this](TDataSet &) {
-                                 if (EditandoOuInserindo(QueryRep))
-                                     QueryRep->Cancel();
-                             }};
-    QueryPar->FieldByName(QStringLiteral("parcnpjcpf")).OnChange = {
-        this, [this](TField &f) {
-            const QString documento = f.AsString();
-            if (!f.IsNull() && !documento.isEmpty() && documento != QLatin1String("*"))
-                ValidaCNPJCPFParceiro(DsPar, QueryRep);
-        }};
-    DsPar->OnStateChange = {
-        this, [this](QObject *) {
-            TField &documento = QueryPar->FieldByName(QStringLiteral("parcnpjcpf"));
-            const bool somenteLeitura =
-                QueryPar->State() == dsEdit && ValidaCPFCNPJ(documento.AsString(), u'A');
-            documento.SetReadOnly(somenteLeitura);
-            DBEditParCNPJCPF->SetReadOnly(somenteLeitura);
-        }};
+    QueryPar->AfterCancel = {this, [this](TDataSet &) { CancelaEdicao(QueryRep); }};
+    LigaDocumentoParceiro(this, QueryPar, DsPar, QueryRep, DBEditParCNPJCPF);
     // The module's representative handlers do their screen work through this.
     TTelaRepresentante tela;
     tela.Tela = this;
@@ -151,16 +132,9 @@ TFormRep::TFormRep(QWidget *parent) : TFormBase(parent)
     };
     tela.SincronizaParceiro = [this](const Variant &codigo) { SincronizaParceiro(codigo); };
     tela.AtualizaBotoes = [this] { AtualizaBotoes(); };
-    tela.AposCancelar = [this](TDataSet &d) {
-        Cadastro()->AposCancelar(d);
-        if (EditandoOuInserindo(QueryPar))
-            QueryPar->Cancel();
-    };
+    tela.AposCancelar = [this](TDataSet &d) { AposCancelarPapel(this, d, QueryPar); };
     DMComp->DefineTelaRepresentante(tela);
-    DBEditParEmail->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParEmail->Text(), QStringLiteral("E")); }};
-    DBEditParWWW->OnDblClick = {
-        this, [this](QObject *) { AbreLinkExterno(DBEditParWWW->Text(), QStringLiteral("H")); }};
+    LigaLinksParceiro(this, DBEditParEmail, DBEditParWWW);
 
     QueryPar->Params()[0].SetAsInteger(0);
     QueryPar->Open();
@@ -180,14 +154,11 @@ TFormRep::~TFormRep()
 
 void TFormRep::CriaCampos()
 {
-    QueryPar = new TQuery(&dbvux(), this);
-    QueryPar->setObjectName(QStringLiteral("QueryPar"));
-    QueryPar->SQL().SetText(QStringLiteral("select * from par where parcod = :0"));
+    QueryPar = NovaQueryCadastro(this, QStringLiteral("QueryPar"),
+                                 QStringLiteral("select * from par where parcod = :0"));
     auto par = [this](const char *nome, TFieldType tipo, int tamanho,
                       const QString &rotulo) -> TField & {
-        TField &f = QueryPar->AddField(QString::fromLatin1(nome), tipo, tamanho);
-        f.SetDisplayLabel(rotulo);
-        return f;
+        return NovoCampo(QueryPar, nome, tipo, tamanho, rotulo);
     };
     par("parcod", ftInteger, 0, QStringLiteral("Código"))
         .SetDisplayFormat(QStringLiteral("00000000"));
@@ -213,12 +184,8 @@ void TFormRep::CriaCampos()
     par("pardcad", ftDate, 0, QStringLiteral("D. Cad."));
     par("pardua", ftDate, 0, QStringLiteral("Data da Ultima Alteração"));
     par("parsit", ftString, 1, QStringLiteral("Situação"));
-    QueryPar->SetCachedUpdates(true);
-    USPar = new TUpdateSQL(this);
-    USPar->setObjectName(QStringLiteral("USPar"));
-    QueryPar->SetUpdateObject(USPar);
-    DsPar = CriaFonteCadastro(this, QStringLiteral("DsPar"), QueryPar);
-    DsPar->SetAutoEdit(false);
+    DsPar = ConcluiQueryCadastro(this, QueryPar, USPar, QStringLiteral("USPar"),
+                                 QStringLiteral("DsPar"));
 
     // The representative row is the main data module's.
     QueryRep = DMComp->QueryRep;
@@ -236,17 +203,8 @@ void TFormRep::MontaTela()
     // The municipality code edit's focus look comes with its lookup.
     auto dbedit = [this](QWidget *pai, const char *nome, const char *campo, int maximo,
                          int largura = 0) {
-        auto *e = new TDBEdit(pai);
-        e->SetName(QString::fromLatin1(nome));
-        e->SetDataSource(DsPar);
-        e->SetDataField(QString::fromLatin1(campo));
-        if (maximo > 0)
-            e->SetMaxLength(maximo);
-        if (largura > 0)
-            e->setMaximumWidth(largura);
-        if (qstrcmp(campo, "parmuncod") != 0)
-            TCompCtrl::Cria(e);
-        return e;
+        return NovoDBEdit(pai, nome, DsPar, campo, maximo, largura,
+                          qstrcmp(campo, "parmuncod") != 0);
     };
     auto linha = [](QList<QWidget *> controles) {
         auto *h = new QHBoxLayout;
@@ -274,11 +232,7 @@ void TFormRep::MontaTela()
     g->addWidget(new TLabel(QStringLiteral("Bairro"), pagina), l, 2);
     g->addWidget(DBEditParBai, l++, 3);
     DBEditParMunCod = (dbedit(pagina, "DBEditParMunCod", "parmuncod", 7, 80));
-    bbCidade = new TSpeedButton(pagina);
-    bbCidade->SetName(QStringLiteral("bbCidade"));
-    bbCidade->setText(QStringLiteral("..."));
-    bbCidade->SetHint(QStringLiteral("Listagem de Municípios"));
-    bbCidade->SetEnabled(false);
+    bbCidade = NovoBotaoLista(pagina, "bbCidade", QStringLiteral("Listagem de Municípios"));
     EditMunDes = CriaEditDescricao(pagina, QStringLiteral("EditMunDes"));
     EditMunUF = CriaEditDescricao(pagina, QStringLiteral("EditMunUF"));
     EditMunUF->setMaximumWidth(40);
@@ -307,16 +261,7 @@ void TFormRep::MontaTela()
     g->addWidget(DBEditParEmail, l, 1);
     g->addWidget(new TLabel(QStringLiteral("www"), pagina), l, 2);
     g->addWidget(DBEditParWWW, l++, 3);
-    DBRadioGroupSituacao = new TDBRadioGroup(pagina);
-    DBRadioGroupSituacao->SetName(QStringLiteral("DBRadioGroupSituacao"));
-    DBRadioGroupSituacao->SetCaption(QStringLiteral("Situação"));
-    DBRadioGroupSituacao->SetDataSource(DsPar);
-    DBRadioGroupSituacao->SetDataField(QStringLiteral("parsit"));
-    DBRadioGroupSituacao->Items().Add(QStringLiteral("Ativo"));
-    DBRadioGroupSituacao->Items().Add(QStringLiteral("Inativo"));
-    DBRadioGroupSituacao->Values().Add(QStringLiteral("A"));
-    DBRadioGroupSituacao->Values().Add(QStringLiteral("I"));
-    DBRadioGroupSituacao->SetColumns(2);
+    DBRadioGroupSituacao = NovaSituacaoParceiro(pagina, DsPar);
     DBEditParDCad = dbedit(pagina, "DBEditParDCad", "pardcad", 0, 100);
     DBEditParDCad->SetReadOnly(true);
     g->addWidget(DBRadioGroupSituacao, l, 0, 1, 2);
@@ -371,101 +316,40 @@ void TFormRep::tbNovoClick(QObject *)
 
 void TFormRep::tbAlterarClick(QObject *)
 {
-    if (!QueryRep->Active() || QueryRep->IsEmpty())
-        return;
-    QueryPar->Edit();
-    if (!EditandoOuInserindo(QueryRep))
-        QueryRep->Edit();
+    AlteraParceiroEPapel(QueryPar, QueryRep);
 }
 
 void TFormRep::tbGravarClick(QObject *)
 {
-    try {
-        if (!EditandoOuInserindo(QueryPar) && !EditandoOuInserindo(QueryRep))
-            return;
-        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &texto) {
-            SQLMunicipio(s, tipo, texto);
-        });
-        novoRepresentante_ =
-            QueryPar->State() == dsInsert || QueryPar->UpdateStatus() == usInserted;
-        if (!EditandoOuInserindo(QueryPar))
-            QueryPar->Edit();
-        QueryPar->Post();
-        try {
-            TEscopoTransacao transacao(this);
-            QueryPar->ApplyUpdates();
-            if (novoRepresentante_) {
-                QueryRep->Edit();
-                QueryRep->FieldByName(QStringLiteral("repparcod"))
-                    .SetAsLargeInt(CodigoRegistroAtual);
-                QueryRep->Post();
-            }
-            if (QueryRep->UpdatesPending())
-                QueryRep->ApplyUpdates();
-            transacao.Confirmar();
-        } catch (...) {
-            // Nothing was written: both rows stay pending, back in edit, and the error is shown.
-            VoltaEdicaoAposFalha(QueryPar);
-            if (!EditandoOuInserindo(QueryRep))
-                VoltaEdicaoAposFalha(QueryRep);
-            throw;
-        }
-        QueryPar->CommitUpdates();
-        QueryRep->CommitUpdates();
-        novoRepresentante_ = false;
-        const qint64 codigo = QueryRep->FieldByName(QStringLiteral("repparcod")).AsLargeInt();
-        QueryRep->Close();
-        QueryRep->Params()[0].SetAsLargeInt(codigo);
-        QueryRep->Open();
-        AtualizaBotoes();
-    } catch (const EAbort &) {
-    } catch (const TExcecaoDataSet &e) {
-        MostraExcecaoDataSet(e);
-    } catch (const Exception &e) {
-        MostraTextoExcecao(e);
-    }
+    TGravacaoParceiro g;
+    g.Parceiro = QueryPar;
+    g.Papel = QueryRep;
+    g.CampoCodigoPapel = QStringLiteral("repparcod");
+    g.SQLLookup = [this](QObject *s, int tipo, QString &texto) { SQLMunicipio(s, tipo, texto); };
+    g.AposGravar = [this] { AtualizaBotoes(); };
+    GravaParceiroComPapel(this, g);
 }
 
 void TFormRep::tbExcluirClick(QObject *)
 {
-    if (!QueryRep->Active() || QueryRep->IsEmpty() || QueryRep->State() != dsBrowse)
-        return;
-    for (const TVerificacaoExclusao &v : VerificacoesExclusaoRepresentante())
-        if (Cadastro()->ExclusaoRejeitada(v.SQL, v.Mensagem))
-            return;
-    ExcluiComConfirmacao(DsRep, QueryPar->FieldByName(QStringLiteral("pardes")).AsString(),
-                         QStringLiteral("o Representante"));
+    ExcluiPapelParceiro(this, QueryPar);
 }
 
 void TFormRep::QueryParBeforePost(TDataSet &dataSet)
 {
-    const bool inserindo = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
-    TField &documento = dataSet.FieldByName(QStringLiteral("parcnpjcpf"));
-    if (inserindo && documento.AsString() != QLatin1String("*"))
-        documento.SetAsString(ExtraiAlfanumericosMaiusculos(documento.AsString()));
-    TField &dua = dataSet.FieldByName(QStringLiteral("pardua"));
-    dua.SetAsDateTime(DataHoraServidor());
-    if (inserindo)
-        dataSet.FieldByName(QStringLiteral("pardcad")).SetValue(dua.Value());
+    // The trade name is the name.
     dataSet.FieldByName(QStringLiteral("parfan"))
         .SetValue(dataSet.FieldByName(QStringLiteral("pardes")).Value());
-    MontaComandosGravacao(DsPar, QStringLiteral("par"), Variant(QStringLiteral("parcod")));
-    if (EditandoOuInserindo(QueryRep)) {
-        MontaComandosGravacao(DsRep, QStringLiteral("rep"), Variant(QStringLiteral("repparcod")));
-        QueryRep->Post();
-    }
-    if (inserindo) {
-        CodigoRegistroAtual = GaranteCodigoParceiro(dataSet.FieldByName(QStringLiteral("parcod")));
-    }
+    PreparaGravacaoParceiro(dataSet, DsPar, [this] {
+        if (EditandoOuInserindo(QueryRep)) {
+            MontaComandosGravacao(DsRep, QStringLiteral("rep"),
+                                  Variant(QStringLiteral("repparcod")));
+            QueryRep->Post();
+        }
+    });
 }
 
 void TFormRep::SincronizaParceiro(const Variant &codigo)
 {
-    if (EditandoOuInserindo(QueryPar))
-        return;
-    QueryPar->Close();
-    QueryPar->Params()[0].SetValue(codigo);
-    QueryPar->Open();
-    if (QueryPar->IsEmpty())
-        QueryPar->AfterScroll(*QueryPar);
+    ReabreParceiro(QueryPar, codigo);
 }

@@ -70,7 +70,6 @@ private:
     void CriaCampos();
     void MontaTela();
     void AtualizaBotoes();
-    bool novoRepresentante_ = false;
 };
 
 extern QPointer<TFormRep> FormRep;

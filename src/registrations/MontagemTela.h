@@ -2,23 +2,63 @@
 
 // Building blocks of the registration screens' layouts built in code.
 
+#include "platform/db/DBTypes.h"
+
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 class QHBoxLayout;
+class QObject;
 class QWidget;
+class TDataSet;
+class TField;
+class TQuery;
+class TUpdateSQL;
 class TDataSource;
+class TDBCheckBox;
 class TDBEdit;
+class TDBRadioGroup;
 class TEdit;
 class TSpeedButton;
 
 // A data-aware edit named and bound to its field (length and width when above 0), with the
-// usual focus colours.
+// usual focus colours unless `destaque` is off (a code edit, whose lookup takes its enter and
+// exit).
 TDBEdit *NovoDBEdit(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
-                    int maximo = 0, int largura = 0);
+                    int maximo = 0, int largura = 0, bool destaque = true);
+// A data-aware check box storing "S" checked and "N" unchecked.
+TDBCheckBox *NovoDBCheck(QWidget *pai, const char *nome, TDataSource *fonte, const char *campo,
+                         const QString &titulo);
+// A data-aware radio group: its items and the values they store, in `colunas` columns (the
+// group's own default when 0).
+TDBRadioGroup *NovoDBRadio(QWidget *pai, const char *nome, const QString &titulo,
+                           TDataSource *fonte, const char *campo, const QStringList &itens,
+                           const QStringList &valores, int colunas = 0);
+// The party's "Situação" (DBRadioGroupSituacao on parsit): "Ativo" (A) or "Inativo" (I).
+TDBRadioGroup *NovaSituacaoParceiro(QWidget *pai, TDataSource *fonteParceiro);
 // The "..." list button beside a code edit, disabled until the screen edits.
 TSpeedButton *NovoBotaoLista(QWidget *pai, const char *nome, const QString &dica);
 // The read-only description edit beside a code edit.
 TEdit *NovaDescricao(QWidget *pai, const char *nome);
 // A row of controls in which the plain edits (descriptions) take the spare width.
 QHBoxLayout *LinhaControles(const QList<QWidget *> &controles);
+
+// A screen's own registration dataset in two steps around its fields: the query named and on
+// its statement; then, the fields added, its changes cached for its update object (named
+// `nomeUpdate`, with `exclusao` as its delete statement when given) and the registration source
+// (`nomeFonte`) on it.
+TQuery *NovaQueryCadastro(QObject *dono, const QString &nome, const QString &sql);
+TDataSource *ConcluiQueryCadastro(QObject *dono, TQuery *query, TUpdateSQL *&update,
+                                  const QString &nomeUpdate, const QString &nomeFonte,
+                                  const QString &exclusao = QString());
+// A field of a screen's dataset with its label and its page (the tag).
+TField &NovoCampo(TDataSet *dataSet, const char *nome, TFieldType tipo, int tamanho,
+                  const QString &rotulo, int pagina = 0);
+
+// The statements of a code lookup on one table, for kind 1 (the descriptions by the code given
+// as `parametro`) and kind 2 (the code as "Código", the descriptions and `extras`, by the text
+// of the order column); `condicao`, when given, narrows both. Other kinds leave `sql` alone.
+void SQLLookupTabela(int tipo, QString &sql, const QString &tabela, const QString &descricoes,
+                     const QString &chave, const QString &ordem, const QString &condicao = {},
+                     const QString &extras = {}, const QString &parametro = QStringLiteral(":0"));
