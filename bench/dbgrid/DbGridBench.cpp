@@ -12,10 +12,8 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 
 namespace {
@@ -86,15 +84,3 @@ void BM_OpenQueryIntoShownGrid(benchmark::State &state)
 BENCHMARK(BM_OpenQueryIntoShownGrid)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

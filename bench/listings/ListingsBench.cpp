@@ -16,10 +16,8 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/StatusBar.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 
-#include <clocale>
 #include <cstdlib>
 
 namespace {
@@ -109,15 +107,3 @@ void BM_TFormL_Tecla_IndiceTrigrama(benchmark::State &state)
 BENCHMARK(BM_TFormL_Tecla_IndiceTrigrama)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -37,12 +37,9 @@
 #include "products/FormPreco.h"
 #include "shell/FormMensSenha.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -461,15 +458,3 @@ void BM_Preco_F8InstantaneoComando(benchmark::State &state)
 BENCHMARK(BM_Preco_F8InstantaneoComando)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

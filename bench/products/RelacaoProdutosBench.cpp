@@ -19,12 +19,9 @@
 #include "products/FrameConsultaProduto.h"
 #include "products/RegistroProdutos.h"
 
-#include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
-#include <clocale>
-#include <cstdlib>
 #include <stdexcept>
 #include <vector>
 
@@ -112,15 +109,3 @@ void BM_Relacao_SQLPuro(benchmark::State &state)
 BENCHMARK(BM_Relacao_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace
-
-int main(int argc, char **argv)
-{
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
