@@ -3,7 +3,6 @@
 // offer on the demo data), saved with the toolbar, and the row is in its table. The screens are
 // driven only by their form keys, the objectNames of their controls and their toolbar buttons.
 
-#include "app/SchemaLoader.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
@@ -32,6 +31,7 @@
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "testsupport/DemoTestSupport.h"
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TestDatabase.h"
@@ -46,7 +46,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <gtest/gtest.h>
-#include <libpq-fe.h>
 
 namespace {
 
@@ -89,18 +88,7 @@ int Conta(const char *sql)
 // The demo rows added to this process's database once, then the test connection.
 void CarregaDemo()
 {
-    static bool carregada = false;
-    if (!carregada) {
-        carregada = true;
-        PGconn *c = PQconnectdb(TestDatabase::ConnectionString().constData());
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        try {
-            SchemaLoader::LoadDemo(c);
-        } catch (const SchemaLoader::LoadError &e) {
-            ADD_FAILURE() << "demo data: " << e.what();
-        }
-        PQfinish(c);
-    }
+    TestDatabase::CarregaDemo();
     ConectaBancoTeste();
 }
 

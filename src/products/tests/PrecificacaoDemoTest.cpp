@@ -2,7 +2,6 @@
 // from the menu, a brand chosen in the filters, "&Selecionar", "&Alterar", F7 and F8 on the
 // first product, "&Gravar"; the prices are there again after the screen is closed and opened.
 
-#include "app/SchemaLoader.h"
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -11,8 +10,7 @@
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/tests/CadastrosTestSupport.h"
-
-#include <libpq-fe.h>
+#include "testsupport/DemoTestSupport.h"
 
 namespace {
 
@@ -21,14 +19,7 @@ class PrecificacaoDemoTest : public ::testing::Test
 protected:
     static void SetUpTestSuite()
     {
-        PGconn *c = PQconnectdb(TestDatabase::ConnectionString().constData());
-        ASSERT_EQ(PQstatus(c), CONNECTION_OK) << PQerrorMessage(c);
-        try {
-            SchemaLoader::LoadDemo(c);
-        } catch (const SchemaLoader::LoadError &e) {
-            ADD_FAILURE() << "demo data: " << e.what();
-        }
-        PQfinish(c);
+        TestDatabase::CarregaDemo();
         ConectaBancoTeste();
     }
 
