@@ -300,7 +300,6 @@ private:
                xmlStrEqual(ns->href, XML_XML_NAMESPACE);
     }
 
-    void Acrescenta(const char *s, std::size_t n) { saida_.Acrescenta(s, n); }
     void Escreve(const char *s) { saida_.Escreve(s); }
     void Escreve(const xmlChar *s) { saida_.Escreve(s); }
 
@@ -316,52 +315,32 @@ private:
     // Text: & < > and CR escaped; attribute values: & < " TAB LF CR.
     void EscreveEscapado(const xmlChar *texto, bool atributo)
     {
-        const char *inicio = reinterpret_cast<const char *>(texto);
-        const char *p = inicio;
-        for (; *p != '\0'; ++p) {
-            const char *troca = nullptr;
-            switch (*p) {
+        saida_.EscreveTrocando(texto, [atributo](char c) -> const char * {
+            switch (c) {
             case '&':
-                troca = "&amp;";
-                break;
+                return "&amp;";
             case '<':
-                troca = "&lt;";
-                break;
+                return "&lt;";
             case '>':
-                troca = atributo ? nullptr : "&gt;";
-                break;
+                return atributo ? nullptr : "&gt;";
             case '"':
-                troca = atributo ? "&quot;" : nullptr;
-                break;
+                return atributo ? "&quot;" : nullptr;
             case '\t':
-                troca = atributo ? "&#x9;" : nullptr;
-                break;
+                return atributo ? "&#x9;" : nullptr;
             case '\n':
-                troca = atributo ? "&#xA;" : nullptr;
-                break;
+                return atributo ? "&#xA;" : nullptr;
             case '\r':
-                troca = "&#xD;";
-                break;
+                return "&#xD;";
             default:
-                break;
+                return nullptr;
             }
-            if (troca != nullptr) {
-                Acrescenta(inicio, std::size_t(p - inicio));
-                Escreve(troca);
-                inicio = p + 1;
-            }
-        }
-        Acrescenta(inicio, std::size_t(p - inicio));
+        });
     }
 
     void EscreveInstrucao(const xmlChar *texto)
     {
-        for (const xmlChar *p = texto; *p != '\0'; ++p) {
-            if (*p == '\r')
-                Escreve("&#xD;");
-            else
-                Acrescenta(reinterpret_cast<const char *>(p), 1);
-        }
+        saida_.EscreveTrocando(
+            texto, [](char c) -> const char * { return c == '\r' ? "&#xD;" : nullptr; });
     }
 
     // A namespace name is written between double quotes as it stands; one holding a double quote

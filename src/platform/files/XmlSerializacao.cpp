@@ -147,27 +147,20 @@ private:
     // Element text: < > & and CR escaped, everything else (UTF-8) as it is.
     void Texto(const xmlChar *texto)
     {
-        const char *inicio = reinterpret_cast<const char *>(texto);
-        const char *p = inicio;
-        for (; *p != '\0'; ++p) {
-            switch (*p) {
+        saida_.EscreveTrocando(texto, [](char c) -> const char * {
+            switch (c) {
             case '<':
-                Substitui(inicio, p, "&lt;");
-                break;
+                return "&lt;";
             case '>':
-                Substitui(inicio, p, "&gt;");
-                break;
+                return "&gt;";
             case '&':
-                Substitui(inicio, p, "&amp;");
-                break;
+                return "&amp;";
             case '\r':
-                Substitui(inicio, p, "&#13;");
-                break;
+                return "&#13;";
             default:
-                break;
+                return nullptr;
             }
-        }
-        saida_.Acrescenta(inicio, std::size_t(p - inicio));
+        });
     }
 
     // A CDATA section is cut after each "]]" that precedes ">".

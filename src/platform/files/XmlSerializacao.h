@@ -30,6 +30,21 @@ public:
     }
     void Escreve(const char *s) { Acrescenta(s, std::strlen(s)); }
     void Escreve(const xmlChar *s) { Escreve(reinterpret_cast<const char *>(s)); }
+    // A text whose bytes `troca` maps to a replacement (nullptr: the byte as it is), written
+    // with the runs between replacements copied whole: the escapes of the XML walks.
+    template <typename Troca> void EscreveTrocando(const xmlChar *texto, Troca troca)
+    {
+        const char *inicio = reinterpret_cast<const char *>(texto);
+        const char *p = inicio;
+        for (; *p != '\0'; ++p) {
+            if (const char *substituto = troca(*p)) {
+                Acrescenta(inicio, std::size_t(p - inicio));
+                Escreve(substituto);
+                inicio = p + 1;
+            }
+        }
+        Acrescenta(inicio, std::size_t(p - inicio));
+    }
 
 private:
     void Cresce(qsizetype n);
