@@ -26,6 +26,18 @@ bool Dentro(const xmlNode *no, const xmlNode *topo)
     return false;
 }
 
+// Whether an ancestor of the element holds an attribute of the xml namespace, which the
+// inclusive form of a subset inherits.
+bool AncestralComAtributoXml(const xmlNode *elemento)
+{
+    for (const xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE;
+         a = a->parent)
+        for (const xmlAttr *at = a->properties; at != nullptr; at = at->next)
+            if (at->ns != nullptr && xmlStrEqual(at->ns->prefix, BAD_CAST "xml"))
+                return true;
+    return false;
+}
+
 int Visivel(void *dados, xmlNodePtr no, xmlNodePtr pai)
 {
     const auto *s = static_cast<const TSubconjunto *>(dados);
@@ -535,17 +547,10 @@ bool CanonicoProprio(xmlDoc *doc, xmlNode *&elemento, TCanonicalizacaoXml modo)
     }
     if (elemento->type != XML_ELEMENT_NODE || elemento->doc != doc)
         return false;
-    for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE;
-         a = a->parent) {
+    for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE; a = a->parent)
         if (a->nsDef != nullptr && NamespaceRelativo(a))
             return false;
-        // xml: attributes of the ancestors are inherited by the inclusive form of a subset.
-        if (modo == TCanonicalizacaoXml::C14N_1_0)
-            for (xmlAttr *at = a->properties; at != nullptr; at = at->next)
-                if (at->ns != nullptr && xmlStrEqual(at->ns->prefix, BAD_CAST "xml"))
-                    return false;
-    }
-    return true;
+    return modo != TCanonicalizacaoXml::C14N_1_0 || !AncestralComAtributoXml(elemento);
 }
 
 } // namespace
@@ -600,11 +605,8 @@ QByteArray CanonicalizarXmlIsolado(xmlNode *elemento, TCanonicalizacaoXml modo)
     if (CanonicalizarXmlProprio(elemento->doc, elemento, modo, nullptr, saida))
         return saida;
     // Attributes of the xml namespace are inherited by the inclusive form: the whole walk then.
-    for (xmlNode *a = elemento->parent; a != nullptr && a->type == XML_ELEMENT_NODE; a = a->parent)
-        for (xmlAttr *at = a->properties; at != nullptr; at = at->next)
-            if (at->ns != nullptr && at->ns->prefix != nullptr &&
-                xmlStrEqual(at->ns->prefix, reinterpret_cast<const xmlChar *>("xml")))
-                return CanonicalizarXmlLibXml2(elemento->doc, elemento, modo);
+    if (AncestralComAtributoXml(elemento))
+        return CanonicalizarXmlLibXml2(elemento->doc, elemento, modo);
     TXmlDocPtr copia(xmlNewDoc(reinterpret_cast<const xmlChar *>("1.0")));
     xmlNode *raiz = xmlDocCopyNode(elemento, copia.get(), 1);
     if (raiz == nullptr)
