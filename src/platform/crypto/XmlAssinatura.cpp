@@ -424,36 +424,47 @@ private:
         return vazio;
     }
 
+    // The namespace put on the stack of declarations in scope, and into the element's sorted
+    // list unless a declaration already written binds it; true for a default namespace.
+    bool Empilha(xmlNs *ns)
+    {
+        const bool escrito = JaEscrito(ns);
+        pilha_.push_back(ns);
+        if (!escrito)
+            InsereOrdenado(namespaces_, ns, ComparaNs);
+        return xmlStrlen(ns->prefix) == 0;
+    }
+
+    // The element's declarations: xmlns="" first when `padraoVazio`, then the sorted list.
+    bool EscreveNamespaces(bool padraoVazio)
+    {
+        if (padraoVazio)
+            Escreve(" xmlns=\"\"");
+        for (const xmlNs *ns : namespaces_)
+            if (!EscreveNamespace(ns))
+                return false;
+        return true;
+    }
+
     bool NamespacesInclusiva(xmlNode *e)
     {
-        std::vector<xmlNs *> &lista = namespaces_;
-        lista.clear();
+        namespaces_.clear();
         bool temPadrao = false;
         for (xmlNode *n = e; n != nullptr && n->type == XML_ELEMENT_NODE; n = n->parent) {
             for (xmlNs *ns = n->nsDef; ns != nullptr; ns = ns->next) {
                 if (xmlStrEqual(ns->prefix, BAD_CAST "xml") ||
                     xmlSearchNs(e->doc, e, ns->prefix) != ns)
                     continue;
-                const bool escrito = JaEscrito(ns);
-                pilha_.push_back(ns);
-                if (!escrito)
-                    InsereOrdenado(lista, ns, ComparaNs);
-                if (xmlStrlen(ns->prefix) == 0)
+                if (Empilha(ns))
                     temPadrao = true;
             }
         }
-        if (!temPadrao && !JaEscrito(nullptr))
-            Escreve(" xmlns=\"\"");
-        for (const xmlNs *ns : lista)
-            if (!EscreveNamespace(ns))
-                return false;
-        return true;
+        return EscreveNamespaces(!temPadrao && !JaEscrito(nullptr));
     }
 
     bool NamespacesExclusiva(xmlNode *e)
     {
-        std::vector<xmlNs *> &lista = namespaces_;
-        lista.clear();
+        namespaces_.clear();
         bool temPadrao = false;
         bool usaPadraoVazio = false;
         xmlNs *ns = e->ns;
@@ -461,32 +472,18 @@ private:
             ns = xmlSearchNs(e->doc, e, nullptr);
             usaPadraoVazio = true;
         }
-        if (ns != nullptr && !EhNamespaceXml(ns)) {
-            if (!JaEscrito(ns))
-                InsereOrdenado(lista, ns, ComparaNs);
-            pilha_.push_back(ns);
-            if (xmlStrlen(ns->prefix) == 0)
-                temPadrao = true;
-        }
+        if (ns != nullptr && !EhNamespaceXml(ns) && Empilha(ns))
+            temPadrao = true;
         for (xmlAttr *a = e->properties; a != nullptr; a = a->next) {
             if (a->ns != nullptr && !EhNamespaceXml(a->ns)) {
-                const bool escrito = JaEscrito(a->ns);
-                pilha_.push_back(a->ns);
-                if (!escrito)
-                    InsereOrdenado(lista, a->ns, ComparaNs);
-                if (xmlStrlen(a->ns->prefix) == 0)
+                if (Empilha(a->ns))
                     temPadrao = true;
             } else if (a->ns != nullptr && xmlStrlen(a->ns->prefix) == 0 &&
                        xmlStrlen(a->ns->href) == 0) {
                 usaPadraoVazio = true;
             }
         }
-        if (usaPadraoVazio && !temPadrao && !JaEscrito(nullptr))
-            Escreve(" xmlns=\"\"");
-        for (const xmlNs *n : lista)
-            if (!EscreveNamespace(n))
-                return false;
-        return true;
+        return EscreveNamespaces(usaPadraoVazio && !temPadrao && !JaEscrito(nullptr));
     }
 
     void Atributos(xmlNode *e)
