@@ -189,17 +189,7 @@ void TFormPV::ValidarItem()
     l.EstoqueReservado = Valor(EditEstoqueReservado);
     l.DescQtdeCod = Inteiro(EditDescQtdeCod);
     l.Promocao = Inteiro(EditPromocao);
-    if (QDescQtde->Active()) {
-        QDescQtde->DisableControls();
-        for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
-            l.Faixas.push_back({QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger(),
-                                QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqivl")).AsFloat()});
-        QDescQtde->First();
-        QDescQtde->EnableControls();
-    }
+    l.Faixas = FaixasDescontoQtde();
     l.StatusPedido = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     l.StatusOperacao = OperacaoAtual.Status;
     l.ValorDescontoPedido = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();
