@@ -111,9 +111,6 @@ const QString SQLPrecoProduto = QStringLiteral(
     "left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) "
     "where fprprocod = :10 and fprembcod = :11");
 
-const QString SQLST = QStringLiteral("select frrstvlst from f_retornar_st(:0, :1, :2, "
-                                     "cast(:3 as numeric), cast(:4 as numeric))");
-
 const QString SQLDescQtde =
     QStringLiteral("select dqcod,dqiqtde,dqiqtate,dqitaxa,dqivl from descqtde "
                    "join descqtdei on dqcod = dqidqcod "
@@ -850,11 +847,10 @@ namespace {
 
 double STLinha(const TFormPV &tela, int produto, double qtde, double venda)
 {
-    return RetornaValorSQL(
-               SQLST,
-               VarArrayOf({tela.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                           tela.LivroPreco, produto, FormataValorSQL(qtde * venda),
-                           FormataValorSQL(qtde)}))
+    return RetornaValorSQL(SQLSTLinha,
+                           ParametrosSTLinha(
+                               tela.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
+                               tela.LivroPreco, produto, qtde, venda))
         .AsFloat();
 }
 
