@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_repreco_bench
 
+#include "MedidasBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -33,12 +34,6 @@ namespace {
 
 constexpr int Itens = 100;
 constexpr int Rodadas = 9;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 // ":n" parameters as libpq's "$n+1", the highest first so that ":10" is not read as ":1".
 QByteArray ParaLibpq(QString sql, int parametros)
