@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_bench
 
+#include "MedidasBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -40,12 +41,6 @@ namespace {
 
 constexpr int Linhas = 50;
 constexpr int PrimeiroProduto = 7000;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 int Rodadas()
 {

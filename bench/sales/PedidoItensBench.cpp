@@ -13,6 +13,7 @@
 //     scripts/pg-local run build/bench/sales/sales_pedido_bench
 
 #include "GeradorProdutos.h"
+#include "MedidasBench.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -48,12 +49,6 @@
 namespace {
 
 constexpr int Produtos = 50000;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 double Maximo(const std::vector<double> &v)
 {

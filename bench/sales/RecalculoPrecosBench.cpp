@@ -7,11 +7,13 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_repreco_bench
 
+#include "MedidasBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Edit.h"
@@ -33,20 +35,6 @@ namespace {
 
 constexpr int Itens = 100;
 constexpr int Rodadas = 9;
-
-double Mediana(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
-
-// ":n" parameters as libpq's "$n+1", the highest first so that ":10" is not read as ":1".
-QByteArray ParaLibpq(QString sql, int parametros)
-{
-    for (int i = parametros - 1; i >= 0; --i)
-        sql.replace(QStringLiteral(":%1").arg(i), QStringLiteral("$%1").arg(i + 1));
-    return sql.toUtf8();
-}
 
 // A statement, or (with preparado) the name of one prepared on the connection.
 struct TEnvio
@@ -133,8 +121,8 @@ TEST(RecalculoPrecosBench, TrocaDePlanoCemItens)
     PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
     ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
     // Prepared once, as the data layer prepares it once per connection.
-    PGresult *preparo = PQprepare(conn, "preco_item",
-                                  ParaLibpq(SQLPrecoItemRecalculo(), 11).constData(), 11, nullptr);
+    PGresult *preparo = PQprepare(
+        conn, "preco_item", ParseSqlParams(SQLPrecoItemRecalculo()).Text.constData(), 11, nullptr);
     ASSERT_EQ(PQresultStatus(preparo), PGRES_COMMAND_OK) << PQerrorMessage(conn);
     PQclear(preparo);
 

@@ -14,6 +14,7 @@
 
 #include <functional>
 #include <map>
+#include <vector>
 
 class TBitBtn;
 class TButton;
@@ -34,6 +35,7 @@ class TMemo;
 class TPageControl;
 class TPanel;
 class TPoliticaCalculoEditValorDesc;
+struct TFaixaDescontoQtde;
 class TQuery;
 class TSpeedButton;
 class TTabSheet;
@@ -404,6 +406,8 @@ public:
     bool AbrirBuscaProduto(const QString &campo, const QString &valor);
     void CarregarDadosProduto();
     void VerificarItemRepetido();
+    // The bands of QDescQtde in its order (none while it is closed).
+    std::vector<TFaixaDescontoQtde> FaixasDescontoQtde();
     void AplicarDescontoQuantidade();
     void CalcularImpostosItem();
     void LimparLinhaItem();

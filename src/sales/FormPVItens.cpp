@@ -111,9 +111,6 @@ const QString SQLPrecoProduto = QStringLiteral(
     "left join gt on gtcod = coalesce(tribprogtcod, tribgtcod) "
     "where fprprocod = :10 and fprembcod = :11");
 
-const QString SQLST = QStringLiteral("select frrstvlst from f_retornar_st(:0, :1, :2, "
-                                     "cast(:3 as numeric), cast(:4 as numeric))");
-
 const QString SQLDescQtde =
     QStringLiteral("select dqcod,dqiqtde,dqiqtate,dqitaxa,dqivl from descqtde "
                    "join descqtdei on dqcod = dqidqcod "
@@ -799,29 +796,30 @@ void TFormPV::EditPercDescAplicadoKeyPress(QObject *, QChar &key)
     }
 }
 
+std::vector<TFaixaDescontoQtde> TFormPV::FaixasDescontoQtde()
+{
+    std::vector<TFaixaDescontoQtde> faixas;
+    if (!QDescQtde->Active())
+        return faixas;
+    QDescQtde->DisableControls();
+    for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
+        faixas.push_back({QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger(),
+                          QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat(),
+                          QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat(),
+                          QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat(),
+                          QDescQtde->FieldByName(QStringLiteral("dqivl")).AsFloat()});
+    QDescQtde->First();
+    QDescQtde->EnableControls();
+    return faixas;
+}
+
 void TFormPV::AplicarDescontoQuantidade()
 {
-    const double q = std::trunc(Valor(EditQtde));
-    bool achou = false;
-    double de = 0, ate = 0, taxa = 0, valor = 0;
-    int codigo = 0;
-    if (QDescQtde->Active()) {
-        QDescQtde->DisableControls();
-        for (QDescQtde->First(); !QDescQtde->Eof() && !achou; QDescQtde->Next()) {
-            de = QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat();
-            ate = QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat();
-            if (de <= q && ate >= q) {
-                achou = true;
-                codigo = QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger();
-                taxa = QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat();
-                valor = QDescQtde->FieldByName(QStringLiteral("dqivl")).AsFloat();
-            }
-        }
-        QDescQtde->First();
-        QDescQtde->EnableControls();
-    }
+    const std::vector<TFaixaDescontoQtde> faixas = FaixasDescontoQtde();
+    const TFaixaDescontoQtde *faixa =
+        TValidadorItemPV::FaixaDaQuantidade(faixas, std::trunc(Valor(EditQtde)));
     const double vlProduto = Valor(EditVlProduto);
-    if (!achou) {
+    if (!faixa) {
         // The price returns to the price book's.
         if (DescontoQuantidadeAplicado) {
             EditPercDescAplicado->SetText(QStringLiteral("0,00"));
@@ -831,16 +829,16 @@ void TFormPV::AplicarDescontoQuantidade()
         EditDescQtdeCod->Clear();
         return;
     }
-    if (valor > 0) {
-        EditVlVenda->SetText(F("#,##0.00", valor));
-        EditDescQtdeCod->SetText(QString::number(codigo));
+    if (faixa->Valor > 0) {
+        EditVlVenda->SetText(F("#,##0.00", faixa->Valor));
+        EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
         if (vlProduto > 0)
             EditPercDescAplicado->SetText(
                 F("#0.00", (vlProduto - Valor(EditVlVenda)) * 100 / vlProduto));
     } else {
-        EditPercDescAplicado->SetText(F("#,##0.00", taxa));
-        EditVlVenda->SetText(F("#,##0.00", vlProduto - taxa * vlProduto / 100));
-        EditDescQtdeCod->SetText(QString::number(codigo));
+        EditPercDescAplicado->SetText(F("#,##0.00", faixa->Taxa));
+        EditVlVenda->SetText(F("#,##0.00", vlProduto - faixa->Taxa * vlProduto / 100));
+        EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
     }
     DescontoQuantidadeAplicado = true;
 }
@@ -849,11 +847,10 @@ namespace {
 
 double STLinha(const TFormPV &tela, int produto, double qtde, double venda)
 {
-    return RetornaValorSQL(
-               SQLST,
-               VarArrayOf({tela.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                           tela.LivroPreco, produto, FormataValorSQL(qtde * venda),
-                           FormataValorSQL(qtde)}))
+    return RetornaValorSQL(SQLSTLinha,
+                           ParametrosSTLinha(
+                               tela.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
+                               tela.LivroPreco, produto, qtde, venda))
         .AsFloat();
 }
 

@@ -170,11 +170,8 @@ void TFormPV::ValidarItem()
         QStringLiteral("select pvivlven from pvi where pvipvcod = :0       and pviprocod = :1 "
                        "      and pviuvecod = :2 "),
         VarArrayOf({pvcod, l.Produto, l.Embalagem}));
-    const int iST = leitura.Add(
-        QStringLiteral("select frrstvlst from f_retornar_st(:0, :1, :2, cast(:3 as numeric), "
-                       "cast(:4 as numeric))"),
-        VarArrayOf({empresa, LivroPreco, l.Produto, FormataValorSQL(qtde * l.VlVenda),
-                    FormataValorSQL(qtde)}));
+    const int iST =
+        leitura.Add(SQLSTLinha, ParametrosSTLinha(empresa, LivroPreco, l.Produto, qtde, l.VlVenda));
     const int iGravacao = AdicionaLeituraGravacaoItens(leitura, {l.Produto});
     leitura.Read();
     SequenciaItem = naOrdem ? sequenciaLinha : Lido(leitura, iMaior).AsInteger() + 1;
@@ -189,17 +186,7 @@ void TFormPV::ValidarItem()
     l.EstoqueReservado = Valor(EditEstoqueReservado);
     l.DescQtdeCod = Inteiro(EditDescQtdeCod);
     l.Promocao = Inteiro(EditPromocao);
-    if (QDescQtde->Active()) {
-        QDescQtde->DisableControls();
-        for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
-            l.Faixas.push_back({QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger(),
-                                QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat(),
-                                QDescQtde->FieldByName(QStringLiteral("dqivl")).AsFloat()});
-        QDescQtde->First();
-        QDescQtde->EnableControls();
-    }
+    l.Faixas = FaixasDescontoQtde();
     l.StatusPedido = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     l.StatusOperacao = OperacaoAtual.Status;
     l.ValorDescontoPedido = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();
@@ -298,17 +285,13 @@ void TFormPV::GravarItem()
     DefinePreco(pvi("pvivltab"), Valor(EditVlProduto));
     DefinePreco(pvi("pvivlven"), venda);
     DefineMoeda(pvi("pvivltotal"), qtde * venda);
-    DefinePreco(
-        pvi("pvivlst"),
-        LeituraItem.Valida
-            ? LeituraItem.VlST
-            : RetornaValorSQL(
-                  QStringLiteral("select frrstvlst from f_retornar_st(:0, "
-                                 ":1, :2, cast(:3 as numeric), cast(:4 as "
-                                 "numeric))"),
-                  VarArrayOf({pv("pvempparcod").AsInteger(), LivroPreco, Inteiro(EditProCod),
-                              FormataValorSQL(qtde * venda), FormataValorSQL(qtde)}))
-                  .AsFloat());
+    DefinePreco(pvi("pvivlst"),
+                LeituraItem.Valida
+                    ? LeituraItem.VlST
+                    : RetornaValorSQL(SQLSTLinha,
+                                      ParametrosSTLinha(pv("pvempparcod").AsInteger(), LivroPreco,
+                                                        Inteiro(EditProCod), qtde, venda))
+                          .AsFloat());
     DefinePreco(pvi("pvivlipi"), ArredondaDuasCasas(qtde * venda * IndiceIPI));
     DefinePreco(pvi("pvicustocompra"), Preco(*this, 10).AsFloat());
     DefinePreco(pvi("pvicustoreal"), Preco(*this, 11).AsFloat());

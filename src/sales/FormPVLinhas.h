@@ -4,6 +4,7 @@
 // (FormPVItens.cpp, FormPVItensGravacao.cpp, FormPVTotais.cpp, FormPVGravacao.cpp).
 
 #include "core/text/Texto.h"
+#include "core/text/ValoresSQL.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/rtl/MathUtils.h"
@@ -42,6 +43,17 @@ inline void DefineMoeda(TField &campo, double valor)
 inline void DefinePreco(TField &campo, double valor)
 {
     campo.SetAsFloat(SimpleRoundTo(valor, -4));
+}
+
+// The ST of a line (f_retornar_st) for the company, the price book and the product, on the
+// line's quantity and sale price: the statement and its parameters.
+inline const QString SQLSTLinha = QStringLiteral(
+    "select frrstvlst from f_retornar_st(:0, :1, :2, cast(:3 as numeric), cast(:4 as numeric))");
+
+inline Variant ParametrosSTLinha(int empresa, int livro, int produto, double qtde, double venda)
+{
+    return VarArrayOf(
+        {empresa, livro, produto, FormataValorSQL(qtde * venda), FormataValorSQL(qtde)});
 }
 
 // A value a batch read; NULL and a missing row read as 0 or ''.

@@ -1,4 +1,5 @@
 #include "sales/FormPV.h"
+#include "sales/FormPVLinhas.h"
 
 #include "sales/RegrasCabecalhoPV.h"
 
@@ -124,11 +125,11 @@ void TFormPV::RecalcularPrecosItens()
             const double vlven = SimpleRoundTo(t1 * it.fator, -4);
             QueryPVI->Edit();
             QueryPVI->FieldByName(QStringLiteral("pvivltab")).SetAsFloat(t1);
-            QueryPVI->FieldByName(QStringLiteral("pvivlven")).SetAsFloat(vlven);
-            QueryPVI->FieldByName(QStringLiteral("pvivltotal"))
-                .SetAsFloat(SimpleRoundTo(it.qtde * vlven, -2));
-            QueryPVI->FieldByName(QStringLiteral("pvivlst"))
-                .SetAsFloat(SimpleRoundTo(precos.Value(i, ColVlST).AsFloat(), -4));
+            LinhasPV::DefinePreco(QueryPVI->FieldByName(QStringLiteral("pvivlven")), vlven);
+            LinhasPV::DefineMoeda(QueryPVI->FieldByName(QStringLiteral("pvivltotal")),
+                                  it.qtde * vlven);
+            LinhasPV::DefinePreco(QueryPVI->FieldByName(QStringLiteral("pvivlst")),
+                                  precos.Value(i, ColVlST).AsFloat());
             QueryPVI->FieldByName(QStringLiteral("pvivlipi"))
                 .SetAsFloat(
                     ArredondaDuasCasas(it.qtde * vlven * precos.Value(i, ColIndiceIPI).AsFloat()));
@@ -144,7 +145,7 @@ void TFormPV::RecalcularPrecosItens()
         RecalcularTotaisPedido();
         const double frete = campo("pvvlfrete").AsFloat();
         for (const char *atendido : {"pvvltotalate", "pvvltotalatecar"})
-            campo(atendido).SetAsFloat(SimpleRoundTo(campo(atendido).AsFloat() + frete, -2));
+            LinhasPV::DefineMoeda(campo(atendido), campo(atendido).AsFloat() + frete);
         MostraSaldoFlexivel();
         GravarCabecalhoEItens();
     } catch (...) {

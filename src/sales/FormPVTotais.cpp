@@ -482,11 +482,8 @@ void TFormPV::RatearDescontoGeral(double valorDesconto, double percDesconto)
             VarArrayOf({pedido[0], pedido[1], pedido[2], pedido[3], pedido[4],
                         QString::number(l.Produto), l.Produto,
                         QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger()}));
-        l.ST =
-            leitura.Add(QStringLiteral("select frrstvlst from f_retornar_st(:0, :1, :2, cast(:3 "
-                                       "as numeric), cast(:4 as numeric))"),
-                        VarArrayOf({pv("pvempparcod").AsInteger(), LivroPreco, l.Produto,
-                                    FormataValorSQL(l.Qtde * l.Venda), FormataValorSQL(l.Qtde)}));
+        l.ST = leitura.Add(SQLSTLinha, ParametrosSTLinha(pv("pvempparcod").AsInteger(), LivroPreco,
+                                                         l.Produto, l.Qtde, l.Venda));
         linhas.push_back(l);
         produtos << l.Produto;
     });

@@ -60,16 +60,6 @@ inline void SalvaImagem(QWidget &widget, const QString &nome)
     widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
 }
 
-inline QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-inline double Numero(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsFloat();
-}
-
 // The next message box must hold `texto`; it answers `resultado`, after running `durante` (what
 // happens elsewhere while the message is open).
 inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,

@@ -24,16 +24,6 @@ constexpr int CobrancaDinheiro = 2;
 constexpr int CobrancaBoleto = 3;
 constexpr int OperacaoContabil = 2;
 
-QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-double Valor(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsFloat();
-}
-
 struct Linha
 {
     int Produto;
@@ -183,9 +173,9 @@ protected:
 
     static double Atendido(int pvcod, int seq = 1)
     {
-        return Valor(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and pviseq = "
-                                    ":1"),
-                     VarArrayOf({pvcod, seq}));
+        return Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and pviseq = "
+                                     ":1"),
+                      VarArrayOf({pvcod, seq}));
     }
 };
 
@@ -479,7 +469,7 @@ TEST_F(GravacaoPVTest, StatusBloqueiosEIndice)
     e.Indice = 1.5;
     e.Colunas = {{QStringLiteral("pvindice"), Variant(1.5)}};
     Grava(e);
-    EXPECT_EQ(Valor(QStringLiteral("select pv_indice from pv where pvcod = :0"), pvcod), 1.5);
+    EXPECT_EQ(Numero(QStringLiteral("select pv_indice from pv where pvcod = :0"), pvcod), 1.5);
     e.Operacao = OperacaoContabil;
     EXPECT_THROW(Grava(e), TRecusaGravacaoPV);
 }
@@ -516,9 +506,9 @@ TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
         const TResultadoGravacaoPV r = Grava(Entrada(pvcod));
         EXPECT_EQ(Atendido(pvcod), c.esperado);
         EXPECT_EQ(r.ValorTotalAtendido, c.esperado * 8);
-        EXPECT_EQ(Valor(QStringLiteral("select pvvltotalate from pv where pvcod = :0"), pvcod),
+        EXPECT_EQ(Numero(QStringLiteral("select pvvltotalate from pv where pvcod = :0"), pvcod),
                   c.esperado * 8);
-        EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 101")),
+        EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 101")),
                   c.esperado + c.outros);
     }
 
@@ -541,7 +531,7 @@ TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
     Grava(Entrada(pvcod));
     EXPECT_EQ(Atendido(pvcod, 1), 3);
     EXPECT_EQ(Atendido(pvcod, 2), 12);
-    EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 100")), 30);
+    EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 100")), 30);
 
     // An operation "C" serves from the accounting stock, whatever the reservation.
     SetUp();
@@ -684,7 +674,7 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
     EXPECT_EQ(erro, QString());
     EXPECT_EQ(Atendido(p1) + Atendido(p2), 5);
     EXPECT_EQ(Atendido(p1) * Atendido(p2), 0);
-    EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 101")), 5);
+    EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 101")), 5);
 
     // Credit: 600 and 500 against a limit of 1.000, two quotations approved at once.
     SetUp();
@@ -805,7 +795,7 @@ TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
         EXPECT_EQ(servico.ViagensGravacao(), 2u);
         EXPECT_FALSE(dbvux().InTransaction());
         EXPECT_EQ(
-            Valor(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
+            Numero(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
             3.0 * double(n));
     }
 }

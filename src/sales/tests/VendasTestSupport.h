@@ -24,6 +24,17 @@ inline void ConectaBancoVendas()
     RegistrarParesColunasVendas();
 }
 
+// The first value of a statement's first row, as text and as a number.
+inline QString Texto(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+inline double Numero(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsFloat();
+}
+
 class VendasTest : public ::testing::Test
 {
 protected:
@@ -55,11 +66,6 @@ protected:
     {
         if (dbvux().InTransaction())
             dbvux().Rollback();
-    }
-
-    static QString Texto(const QString &sql, const Variant &params = Variant())
-    {
-        return RetornaValorSQL(sql, params).AsString();
     }
 
     // A product with one packaging per multiplier (the first main); returns the packaging codes.
