@@ -15,6 +15,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/SqlParams.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -39,15 +40,6 @@ double Mediana(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
-}
-
-// The statement with libpq's placeholders.
-QByteArray TextoLibpq(QString sql)
-{
-    for (int i = 9; i >= 0; --i)
-        sql.replace(QStringLiteral(":") + QString::number(i),
-                    QStringLiteral("$") + QString::number(i + 1));
-    return sql.toUtf8();
 }
 
 } // namespace
@@ -92,7 +84,7 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
         viaTela.push_back(t.nsecsElapsed() / 1e6);
         ASSERT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral(" Qtde de Clientes: 50000"));
 
-        const QByteArray sql = TextoLibpq(tela.QRelCli->SQL().Text());
+        const QByteArray sql = ParseSqlParams(tela.QRelCli->SQL().Text()).Text;
         const char *valores[] = {"1"};
         t.restart();
         PGresult *r = PQexecParams(conn, sql.constData(), 1, nullptr, valores, nullptr, nullptr, 0);
@@ -109,13 +101,16 @@ TEST(RelacaoClientesBench, RelacaoComLimiteDisponivel)
     // One round of the per-row way on the first 5,000 clients (two statements per client),
     // counted ten times for the whole list.
     const QByteArray lista =
-        TextoLibpq(QStringLiteral("select cliparcod, pardes from cli join par on parcod = "
-                                  "cliparcod order by cliparcod"));
-    const QByteArray limite = TextoLibpq(QStringLiteral("select f_calc_clilimdisp(:0,:1)"));
-    const QByteArray cobranca = TextoLibpq(QStringLiteral(
-        "select cast(tctdoc||' - '||tcdes as varchar(50)) as tcdes from tc join clitc on "
-        "clitctccod = tccod and clitcseq = 1 join cli on clitccliparcod = cliparcod and "
-        "cliparcod =:0  "));
+        "select cliparcod, pardes from cli join par on parcod = cliparcod order by cliparcod";
+    const QByteArray limite =
+        ParseSqlParams(QStringLiteral("select f_calc_clilimdisp(:0,:1)")).Text;
+    const QByteArray cobranca =
+        ParseSqlParams(
+            QStringLiteral(
+                "select cast(tctdoc||' - '||tcdes as varchar(50)) as tcdes from tc join clitc on "
+                "clitctccod = tccod and clitcseq = 1 join cli on clitccliparcod = cliparcod and "
+                "cliparcod =:0  "))
+            .Text;
     QElapsedTimer t;
     t.start();
     PGresult *r = PQexecParams(conn, lista.constData(), 0, nullptr, nullptr, nullptr, nullptr, 0);

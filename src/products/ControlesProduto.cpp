@@ -18,6 +18,7 @@
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "products/CamposCadastroProduto.h"
+#include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -55,14 +56,6 @@ TGroupBox *GrupoCampos(QWidget *pai, const char *nome, const char *titulo, TData
     return g;
 }
 
-QHBoxLayout *LinhaCodigo(std::initializer_list<QWidget *> controles)
-{
-    auto *l = new QHBoxLayout;
-    for (QWidget *c : controles)
-        l->addWidget(c, c->objectName().endsWith(QLatin1String("Des")) ? 1 : 0);
-    return l;
-}
-
 } // namespace
 
 void PoeRotulado(QGridLayout *grade, int linha, int coluna, const QString &rotulo,
@@ -72,49 +65,19 @@ void PoeRotulado(QGridLayout *grade, int linha, int coluna, const QString &rotul
     grade->addWidget(controle, linha, coluna + 1);
 }
 
-TDBCheckBox *CriaDBCheckBoxSN(QWidget *pai, const QString &nome, const QString &texto,
-                              TDataSource *fonte, const QString &campo)
+TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const char *nome, TDataSource *pro)
 {
-    auto *c = new TDBCheckBox(pai);
-    c->SetName(nome);
-    c->SetCaption(texto);
-    c->SetDataSource(fonte);
-    c->SetDataField(campo);
-    c->SetValueChecked(QStringLiteral("S"));
-    c->SetValueUnchecked(QStringLiteral("N"));
-    return c;
-}
-
-TDBRadioGroup *CriaDBRadioGroup(QWidget *pai, const QString &nome, const QString &titulo,
-                                TDataSource *fonte, const QString &campo, const QStringList &itens,
-                                const QStringList &valores)
-{
-    auto *r = new TDBRadioGroup(pai);
-    r->SetName(nome);
-    r->SetCaption(titulo);
-    r->SetDataSource(fonte);
-    r->SetDataField(campo);
-    for (const QString &i : itens)
-        r->Items().Add(i);
-    for (const QString &v : valores)
-        r->Values().Add(v);
-    return r;
-}
-
-TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const QString &nome, TDataSource *pro)
-{
-    return CriaDBRadioGroup(
-        pai, nome, QStringLiteral("Tipo"), pro, QStringLiteral("protipo"),
+    return NovoDBRadio(
+        pai, nome, QStringLiteral("Tipo"), pro, "protipo",
         {QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")},
         {QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")});
 }
 
-TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const QString &nome, TDataSource *pro)
+TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const char *nome, TDataSource *pro)
 {
-    return CriaDBRadioGroup(pai, nome, QStringLiteral("Embalagem utilizada na impressão do DANFE"),
-                            pro, QStringLiteral("prouvenf"),
-                            {QStringLiteral("Venda"), QStringLiteral("Principal")},
-                            {QStringLiteral("V"), QStringLiteral("P")});
+    return NovoDBRadio(pai, nome, QStringLiteral("Embalagem utilizada na impressão do DANFE"), pro,
+                       "prouvenf", {QStringLiteral("Venda"), QStringLiteral("Principal")},
+                       {QStringLiteral("V"), QStringLiteral("P")});
 }
 
 TGroupBox *CriaGrupoMarcas(QWidget *pai, const QString &nome, const QString &titulo,
@@ -124,8 +87,7 @@ TGroupBox *CriaGrupoMarcas(QWidget *pai, const QString &nome, const QString &tit
     g->SetName(nome);
     auto *l = new QVBoxLayout(g);
     for (const TMarcaCampo &m : marcas) {
-        TDBCheckBox *c = CriaDBCheckBoxSN(g, QString::fromLatin1(m.Nome), m.Texto, m.Fonte,
-                                          QString::fromLatin1(m.Campo));
+        TDBCheckBox *c = NovoDBCheck(g, m.Nome, m.Fonte, m.Campo, m.Texto);
         l->addWidget(c);
         if (m.Destino)
             *m.Destino = c;
@@ -317,18 +279,18 @@ TDBGrid *TControlesTributacaoProduto::CriaAbaTributacao(QWidget *p, TDataSource 
     auto *gNcm = grupo("NCM/SH", 0, 0);
     auto *ln = new QGridLayout(gNcm);
     DBEditNCM->setParent(gNcm);
-    ln->addLayout(LinhaCodigo({DBEditNCM, bbNcm, EditNcmDes}), 0, 0, 1, 3);
+    ln->addLayout(LinhaControles({DBEditNCM, bbNcm, EditNcmDes}), 0, 0, 1, 3);
     DBEdit30 =
         CriaDBEditCampo(gNcm, pro, QStringLiteral("DBEdit30"), QStringLiteral("proncmex"), 2);
     DBEdit30->setMaximumWidth(40);
     PoeRotulado(ln, 1, 0, QStringLiteral("Ex"), DBEdit30);
     auto *gCest = grupo("CEST", 0, 1);
-    (new QHBoxLayout(gCest))->addLayout(LinhaCodigo({DBEditCestCod, bbCest, EditCestDes}));
+    (new QHBoxLayout(gCest))->addLayout(LinhaControles({DBEditCestCod, bbCest, EditCestDes}));
     auto *gPis = grupo("PIS/COFINS", 1, 0);
     auto *lp = new QGridLayout(gPis);
     lp->addWidget(new TLabel(QStringLiteral("CST"), gPis), 0, 0);
-    lp->addLayout(LinhaCodigo({DBEditPisCofins_cst, bbcstpiscofins, EditPisCofinsCstDes}), 0, 1, 1,
-                  3);
+    lp->addLayout(LinhaControles({DBEditPisCofins_cst, bbcstpiscofins, EditPisCofinsCstDes}), 0, 1,
+                  1, 3);
     DBEditVlPautaPis = edit(gPis, "DBEditVlPautaPis", "estvlpautapis");
     DBEditVlPautaCofins = edit(gPis, "DBEditVlPautaCofins", "estvlpautacofins");
     DBEditNatRec = edit(gPis, "DBEditNatRec", "estnatreceita", false);
@@ -343,9 +305,8 @@ TDBGrid *TControlesTributacaoProduto::CriaAbaTributacao(QWidget *p, TDataSource 
     PoeRotulado(lc, 0, 0, QStringLiteral("Vl.Pauta.ICMS"), DBEditVLPautaICMS);
     PoeRotulado(lc, 0, 2, QStringLiteral("Vl.Pauta.ST"), DBEditVlPautaST);
     PoeRotulado(lc, 1, 0, QStringLiteral("Vl.Pauta.ICMS Não Contrib"), DBEditVlPautaICMSNContr);
-    DBCheckBox1 = CriaDBCheckBoxSN(gIcms, QStringLiteral("DBCheckBox1"),
-                                   QStringLiteral("Aproveita Créd ICMS"), est,
-                                   QStringLiteral("estaprovcredicms"));
+    DBCheckBox1 = NovoDBCheck(gIcms, "DBCheckBox1", est, "estaprovcredicms",
+                              QStringLiteral("Aproveita Créd ICMS"));
     lc->addWidget(DBCheckBox1, 1, 2, 1, 2);
     auto *grade = new TDBGrid(gIcms);
     grade->SetName(nomeGrade);
@@ -374,13 +335,12 @@ TDBGrid *TControlesTributacaoProduto::CriaAbaTributacao(QWidget *p, TDataSource 
         QStringLiteral("Coloque o percentual que a base de cálculo corresponderá do total"));
     PoeRotulado(lI, 0, 0, QStringLiteral("Alíquota"), DBEditAliqIPI);
     lI->addWidget(new TLabel(QStringLiteral("CST"), gIpi), 1, 0);
-    lI->addLayout(LinhaCodigo({DBEditIPI_CST, bbCST_IPI, EditIPICSTDes}), 1, 1, 1, 3);
+    lI->addLayout(LinhaControles({DBEditIPI_CST, bbCST_IPI, EditIPICSTDes}), 1, 1, 1, 3);
     DBEditVlPautaIPI = edit(gIpi, "DBEditVlPautaIPI", "estvlpautaipi");
     PoeRotulado(lI, 2, 0, QStringLiteral("Vl.Pauta"), DBEditVlPautaIPI);
     if (creditoIPI) {
-        DBCheckBoxCredIpi = CriaDBCheckBoxSN(p, QStringLiteral("DBCheckBoxCredIpi"),
-                                             QStringLiteral("Aproveita Créd IPI"), est,
-                                             QStringLiteral("estaprovcredipi"));
+        DBCheckBoxCredIpi = NovoDBCheck(p, "DBCheckBoxCredIpi", est, "estaprovcredipi",
+                                        QStringLiteral("Aproveita Créd IPI"));
         layout->addWidget(DBCheckBoxCredIpi, 2, 1);
     }
     auto *gRen = grupo("RENASEM", 3, 0);
@@ -390,7 +350,7 @@ TDBGrid *TControlesTributacaoProduto::CriaAbaTributacao(QWidget *p, TDataSource 
     DBEditestclfiscal = edit(gCl, "DBEditestclfiscal", "estclassiffiscal", false);
     (new QHBoxLayout(gCl))->addWidget(DBEditestclfiscal);
     auto *gGen = grupo("Gênero", 4, 0);
-    (new QHBoxLayout(gGen))->addLayout(LinhaCodigo({DBEditGenero, bbGenero, EditGeneroDes}));
+    (new QHBoxLayout(gGen))->addLayout(LinhaControles({DBEditGenero, bbGenero, EditGeneroDes}));
     layout->setRowStretch(5, 1);
     return grade;
 }

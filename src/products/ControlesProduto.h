@@ -24,16 +24,10 @@ class TQuery;
 // A label and its control in a row of a grid layout, from column `coluna`.
 void PoeRotulado(QGridLayout *grade, int linha, int coluna, const QString &rotulo,
                  QWidget *controle);
-// A data-aware check box storing "S" checked and "N" unchecked.
-TDBCheckBox *CriaDBCheckBoxSN(QWidget *pai, const QString &nome, const QString &texto,
-                              TDataSource *fonte, const QString &campo);
-TDBRadioGroup *CriaDBRadioGroup(QWidget *pai, const QString &nome, const QString &titulo,
-                                TDataSource *fonte, const QString &campo, const QStringList &itens,
-                                const QStringList &valores);
 // "Tipo" of the product (`protipo`): "Produto" PR, "Cesta Básica" CB, "Kit" KT.
-TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const QString &nome, TDataSource *pro);
+TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const char *nome, TDataSource *pro);
 // "Embalagem utilizada na impressão do DANFE" (`prouvenf`): "Venda" V, "Principal" P.
-TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const QString &nome, TDataSource *pro);
+TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const char *nome, TDataSource *pro);
 
 // One check box of a group: where its pointer goes, its name, caption, source and field.
 struct TMarcaCampo

@@ -46,6 +46,7 @@
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
 #include "shell/FormMensSenha.h"
+#include "shell/MenuDispatcher.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -228,7 +229,7 @@ const QStringList &CamposVinculados()
 // The dialogs of the screen that are not built yet.
 void TelaIndisponivel()
 {
-    MostraMensagem(QStringLiteral("Tela ainda não disponível nesta versão."), MENS_INFORMACAO);
+    MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
 }
 
 // The colours of the cell pictures.

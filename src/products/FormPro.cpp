@@ -1083,7 +1083,7 @@ void TFormPro::CriaAbaEstoque(QWidget *p)
                         {{&DBCheckBoxCalcDebCred, "DBCheckBoxCalcDebCred",
                           QStringLiteral("Calcula Débito/Crédito"), DsEst, "estcalcdebcred"}}),
         2, 1);
-    DBRadioGroupTipo = CriaRadioTipoProduto(p, QStringLiteral("DBRadioGroupTipo"), DsPro);
+    DBRadioGroupTipo = CriaRadioTipoProduto(p, "DBRadioGroupTipo", DsPro);
     GradeEstoque->addWidget(DBRadioGroupTipo, 3, 1);
 
     // The benefit ICMS credit and the DANFE packaging sit with the last entry.
@@ -1098,7 +1098,7 @@ void TFormPro::CriaAbaEstoque(QWidget *p)
                 editavel("DBEditCredICMSEfetPerc", "estperccredicmsefetultentr"));
     PoeRotulado(GradeUltimaEntrada, 3, 4, QStringLiteral("Créd ICMS Benef Vlr (R$)"),
                 editavel("DBEditCredICMSEfetVl", "estvlcredicmsefetultentr"));
-    DBRadioGroupUveNF = CriaRadioEmbalagemDANFE(u, QStringLiteral("DBRadioGroupUveNF"), DsPro);
+    DBRadioGroupUveNF = CriaRadioEmbalagemDANFE(u, "DBRadioGroupUveNF", DsPro);
     GradeUltimaEntrada->addWidget(DBRadioGroupUveNF, 4, 4, 2, 2);
 }
 

@@ -37,6 +37,7 @@
 #include "products/RotinasProduto.h"
 #include "products/ServicoSalvarImagemProduto.h"
 #include "products/ServicosProduto.h"
+#include "registrations/MontagemTela.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 #include "shell/RegistroTelas.h"
@@ -327,8 +328,7 @@ void TFormProduto::CriaTela()
                                       {&DBCheckBoxDispForcaDeVendas, "DBCheckBoxDispForcaDeVendas",
                                        QStringLiteral("Disp. Força de Vendas"), uve, "uvedispfv"}};
         for (const TMarcaCampo &marca : marcas) {
-            *marca.Destino = CriaDBCheckBoxSN(e, QString::fromLatin1(marca.Nome), marca.Texto,
-                                              marca.Fonte, QString::fromLatin1(marca.Campo));
+            *marca.Destino = NovoDBCheck(e, marca.Nome, marca.Fonte, marca.Campo, marca.Texto);
             ge->addWidget(*marca.Destino, l++, 0, 1, 2);
         }
         ge->setRowStretch(std::max(l, m), 1);
@@ -411,9 +411,9 @@ void TFormProduto::CriaTela()
                         {{&DBCheckBox4, "DBCheckBox4", QStringLiteral("Calcula Débito/Crédito"),
                           est, "estcalcdebcred"}}),
         2, 1);
-    DBRadioGroup2 = CriaRadioTipoProduto(TabEstoque, QStringLiteral("DBRadioGroup2"), pro);
+    DBRadioGroup2 = CriaRadioTipoProduto(TabEstoque, "DBRadioGroup2", pro);
     GradeEstoque->addWidget(DBRadioGroup2, 3, 1);
-    DBRadioGroup1 = CriaRadioEmbalagemDANFE(TabEstoque, QStringLiteral("DBRadioGroup1"), pro);
+    DBRadioGroup1 = CriaRadioEmbalagemDANFE(TabEstoque, "DBRadioGroup1", pro);
     GradeEstoque->addWidget(DBRadioGroup1, 3, 2);
     GroupBoxCustos->SetVisible(PermiteVerCusto);
     GroupBoxUltimaEntrada->SetVisible(PermiteVerCusto);

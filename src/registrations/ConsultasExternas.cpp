@@ -16,6 +16,7 @@
 #include "platform/ui/Edit.h"
 #include "registrations/ConsultaCEP.h"
 #include "registrations/FormConsultaCNPJReceita2.h"
+#include "registrations/TelaPapelParceiro.h"
 
 #include <QDateTime>
 #include <QtGlobal>
@@ -72,11 +73,6 @@ bool ServicoInalcancavel(const ENetError &erro)
 
 namespace {
 
-bool EmEdicao(const TDataSet &d)
-{
-    return d.State() == dsInsert || d.State() == dsEdit;
-}
-
 // A text for a column, cut to the column's size (a longer text would be refused on saving).
 void DefineTexto(TField &campo, const QString &texto)
 {
@@ -94,7 +90,7 @@ void ExecutaSaida(QWidget *controle)
 void PreencheEnderecoCEP(const TEnderecoCEP &e)
 {
     TDataSet &d = *e.DataSet;
-    if (!EmEdicao(d))
+    if (!EditandoOuInserindo(&d))
         return;
     TField &cep = d.FieldByName(e.CampoCep);
     if (d.State() == dsEdit && d.UpdateStatus() != usInserted &&
@@ -204,7 +200,7 @@ bool ConsultaReceitaParceiro(TDataSet &par, const TImportacaoReceita &opcoes)
     if (!DocumentoConsultavelReceita(documento))
         return false;
     if (const std::optional<TDadosReceita> dados = ConsultaDadosReceita(documento);
-        dados && EmEdicao(par))
+        dados && EditandoOuInserindo(&par))
         ImportaDadosReceita(par, *dados, opcoes);
     return true;
 }

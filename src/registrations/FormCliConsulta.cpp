@@ -58,14 +58,6 @@ void AbreQuery(TQuery *query, const QList<Variant> &parametros)
     query->Open();
 }
 
-TQuery *NovaConsulta(QObject *dono, const char *nome, const QString &sql)
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(Txt(nome));
-    q->SQL().SetText(sql);
-    return q;
-}
-
 TDataSource *NovaFonte(QObject *dono, const QString &nome, TDataSet *dataSet)
 {
     auto *fonte = new TDataSource(dono);
@@ -199,13 +191,13 @@ Variant CodigoDigitado(const TEdit *edit)
 
 void TFormCli::CriaDataSetsConsulta()
 {
-    QueryExt = NovaConsulta(this, "QueryExt", QString());
+    QueryExt = NovaQueryCadastro(this, QStringLiteral("QueryExt"), QString());
     DsExt = NovaFonte(this, QStringLiteral("DsExt"), QueryExt);
 
     // Sales are invoices of operations of type "VE" not excluded; titles are the company's
     // receivables (CRC, CRO) of the client.
-    QDados = NovaConsulta(
-        this, "QDados",
+    QDados = NovaQueryCadastro(
+        this, QStringLiteral("QDados"),
         QStringLiteral(
             "select cliducomp, clidpcomp, clipz, coalesce((select max(nfvl) from nf join opnf on "
             "opnfcod = nfopnfcod and opnftopnfcod = 'VE' where nfparcod = :0 and nfempparcod = "
@@ -244,8 +236,8 @@ void TFormCli::CriaDataSetsConsulta()
         }};
     DsDados = NovaFonte(this, QStringLiteral("DsDados"), QDados);
 
-    QueryNF = NovaConsulta(
-        this, "QueryNF",
+    QueryNF = NovaQueryCadastro(
+        this, QStringLiteral("QueryNF"),
         QStringLiteral(
             "select nfparcod, nfdtemi, nfnum, nfserie, nfvl, nfsta, nfopnfcod, opnfdes, "
             "opnftopnfcod, nfpvcod, nftranspcod, t.pardes as transportadora, nfrcaparcod, "
@@ -253,16 +245,16 @@ void TFormCli::CriaDataSetsConsulta()
             "opnfcod = nfopnfcod and opnftopnfcod <> 'AJ' left join par t on t.parcod = "
             "nftranspcod left join par r on r.parcod = nfrcaparcod where nfparcod=:0 and "
             "nfempparcod =:1 order by nfdtemi desc"));
-    QueryNFI = NovaConsulta(
-        this, "QueryNFI",
+    QueryNFI = NovaQueryCadastro(
+        this, QStringLiteral("QueryNFI"),
         QStringLiteral("select nfiprocod, prodes, nfiuvedes, nfiuveun, nfiqtde, nfivlunit, nfivl "
                        "from nfi join pro on procod = nfiprocod where nfinfcod = :0 order by "
                        "nfiseq"));
 
     // The items bought, per invoiced order and product. The total is the sum of each line's
     // value, so a product sold on two lines of one order is counted as sold.
-    QHistPvItem = NovaConsulta(
-        this, "QHistPvItem",
+    QHistPvItem = NovaQueryCadastro(
+        this, QStringLiteral("QHistPvItem"),
         QStringLiteral(
             "select nfnum, nfdtemi, pvcod, pviprocod, prodes, pviuvedes, sum(pvivltab) as "
             "vltabela, sum(pvivlven) as vlvenda, min(pvivlven) as menorvlvenda, max(pvivlven) as "
@@ -276,10 +268,10 @@ void TFormCli::CriaDataSetsConsulta()
             "nfdtemi, pvcod, pviprocod, prodes, pviuvedes order by date(nfdtemi) desc, pvcod, "
             "pviprocod"));
 
-    QHistPV = NovaConsulta(this, "QHistPV", SQLPedidos(true));
-    QHistPVI = NovaConsulta(this, "QHistPVI", Txt(SQLItensPedido));
-    QiPV = NovaConsulta(this, "QiPV", SQLPedidos(false));
-    QiPVI = NovaConsulta(this, "QiPVI", Txt(SQLItensPedido));
+    QHistPV = NovaQueryCadastro(this, QStringLiteral("QHistPV"), SQLPedidos(true));
+    QHistPVI = NovaQueryCadastro(this, QStringLiteral("QHistPVI"), Txt(SQLItensPedido));
+    QiPV = NovaQueryCadastro(this, QStringLiteral("QiPV"), SQLPedidos(false));
+    QiPVI = NovaQueryCadastro(this, QStringLiteral("QiPVI"), Txt(SQLItensPedido));
 
     QueryNF->AfterScroll = {
         this, [this](TDataSet &) {
@@ -298,8 +290,8 @@ void TFormCli::CriaDataSetsConsulta()
 
     // The company's products on sale, each with its main packaging, and the client's link
     // when it has one.
-    QueryEstCli = NovaConsulta(
-        this, "QueryEstCli",
+    QueryEstCli = NovaQueryCadastro(
+        this, QStringLiteral("QueryEstCli"),
         QStringLiteral(
             "select cast(case when estcliparcod is not null then 'X' else ' ' end as varchar(1)) "
             "as x, estprocod, u.uvecod as uvessegcod, cast(coalesce(nullif(trim(u.uvecodbar), "

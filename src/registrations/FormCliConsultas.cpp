@@ -15,15 +15,11 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
+#include "registrations/TelaPapelParceiro.h"
 
 #include <QHBoxLayout>
 
 namespace {
-
-bool EmEdicao(const TDataSet *d)
-{
-    return d && (d->State() == dsInsert || d->State() == dsEdit);
-}
 
 // The text of a panel edit (a data-aware one shows its field).
 QString TextoEdit(const QWidget *edit)
@@ -40,7 +36,7 @@ void EscreveEdit(QWidget *edit, const QString &texto)
     if (auto *dbedit = qobject_cast<TDBEdit *>(edit)) {
         TDataSource *fonte = dbedit->DataSource();
         TDataSet *d = fonte ? fonte->DataSet() : nullptr;
-        if (EmEdicao(d) && !dbedit->DataField().isEmpty()) {
+        if (EditandoOuInserindo(d) && !dbedit->DataField().isEmpty()) {
             TField &campo = d->FieldByName(dbedit->DataField());
             campo.SetAsString(campo.Size() > 0 ? texto.left(campo.Size()) : texto);
             return;

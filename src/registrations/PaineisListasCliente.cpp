@@ -34,6 +34,7 @@
 #include "registrations/DMVen.h"
 #include "registrations/FormCli.h"
 #include "registrations/ListasCliente.h"
+#include "registrations/TelaPapelParceiro.h"
 #include "shell/MenuDispatcher.h"
 
 #include <QFontMetrics>
@@ -55,11 +56,6 @@ QString Txt(const char *s)
 TField &Campo(TDataSet *d, const char *nome)
 {
     return d->FieldByName(Txt(nome));
-}
-
-bool EmEdicao(const TDataSet *d)
-{
-    return d && (d->State() == dsEdit || d->State() == dsInsert);
 }
 
 // A panel's edits laid out in rows: each control under its label.
@@ -281,7 +277,7 @@ void GravaLinha(TDataSet *d, const QString &campoChave, const Variant &chave,
         preenche();
         d->Post();
     } catch (...) {
-        if (EmEdicao(d))
+        if (EditandoOuInserindo(d))
             d->Cancel();
         throw;
     }
@@ -316,7 +312,7 @@ TPaineisListasCliente::~TPaineisListasCliente()
 
 bool TPaineisListasCliente::Editando() const
 {
-    return EmEdicao(tela_->QueryCli) || EmEdicao(tela_->QueryPar);
+    return EditandoOuInserindo(tela_->QueryCli) || EditandoOuInserindo(tela_->QueryPar);
 }
 
 int TPaineisListasCliente::CodigoCliente() const

@@ -18,6 +18,7 @@ class TQuery;
 class TTelaCadastro;
 class Variant;
 
+// Whether the dataset, when there is one, is being edited or inserted.
 bool EditandoOuInserindo(const TDataSet *d);
 
 // The party's document while typed: a document that is neither empty nor "*" (nor, when
