@@ -136,6 +136,9 @@ void TFormConsultaCNPJReceita2::FormKeyDown(QObject *, int &key, TShiftState)
 void TFormConsultaCNPJReceita2::bbComsultarClick(QObject *)
 {
     const QString cnpj = ExtraiDigitos(Edit_CNPJ->Text());
+    // Only the results of this consultation may be imported: a failed one leaves nothing to
+    // import, not the results of the document asked before.
+    bbImportar->SetEnabled(false);
     // The message to show; none when the results were filled.
     std::optional<QString> falha;
     try {

@@ -288,6 +288,27 @@ TEST_F(ConsultasExternasTest, DialogoCNPJMostraOsDadosOuSuaMensagem)
     }
 }
 
+// A second consultation that fails takes back the import of the first one's results.
+TEST_F(ConsultasExternasTest, DialogoCNPJConsultaQueFalhaNaoImportaAAnterior)
+{
+    servicos.RespondeJson(
+        "/v1/cnpj/11222333000181",
+        R"({"status":"OK","cnpj":"11.222.333/0001-81","nome":"MERCADO BOM LTDA"})");
+    servicos.RespondeJson("/v1/cnpj/11222333000182",
+                          R"({"status":"error","message":"CNPJ rejeitado pela Receita"})");
+    std::unique_ptr<TFormConsultaCNPJReceita2> dialogo(
+        CreateForm<TFormConsultaCNPJReceita2>(nullptr));
+    dialogo->Edit_CNPJ->SetText(QStringLiteral("11222333000181"));
+    dialogo->bbComsultar->Click();
+    ASSERT_TRUE(dialogo->bbImportar->isEnabled());
+    dialogo->Edit_CNPJ->SetText(QStringLiteral("11222333000182"));
+    RespondeMensagem(dialogs, QStringLiteral("Erro na consulta: CNPJ rejeitado pela Receita"),
+                     mrOk);
+    dialogo->bbComsultar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_FALSE(dialogo->bbImportar->isEnabled());
+}
+
 TEST_F(ConsultasExternasTest, DialogoCNPJIndisponivelSemEnderecoOuSemResposta)
 {
     for (const bool mudo : {false, true}) {
