@@ -83,6 +83,14 @@ void TControleTransacao::Confirmada(const void *dono)
 {
     if (!dono_ || dono != dono_)
         return;
+    // A lost connection has no transaction either, but nobody knows whether the commit reached
+    // the server: what waited for it is dropped, never run.
+    if (!BancoDefinido().Connected()) {
+        dono_ = nullptr;
+        DescartaPendentes();
+        throw Exception(QStringLiteral("A conexão com o banco de dados foi perdida: não se sabe "
+                                       "se a gravação foi confirmada."));
+    }
     if (BancoDefinido().InTransaction())
         throw Exception(QStringLiteral("A transação continua aberta: a confirmação não chegou "
                                        "ao banco de dados."));

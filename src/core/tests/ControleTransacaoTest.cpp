@@ -153,3 +153,21 @@ TEST_F(ControleTransacao, ACommitSentByTheOwnerRunsWhatWaitedForIt)
     EXPECT_EQ(executadas, 1);
     EXPECT_EQ(Conta("tstmestre"), 1);
 }
+
+// A connection lost before the owner could tell of its commit is never taken for a commit:
+// what waited for it is dropped and the owner cleared.
+TEST_F(ControleTransacao, ALostConnectionIsNotTakenForACommit)
+{
+    const Variant backend = RetornaValorSQL(QStringLiteral("select pg_backend_pid()"));
+    int dono = 0, executadas = 0;
+    TControleTransacao::Iniciar(&dono);
+    InsereMestre(1);
+    TControleTransacao::AposConfirmar([&] { ++executadas; });
+    outro().Execute(QStringLiteral("select pg_terminate_backend(:0)"), backend);
+    EXPECT_ANY_THROW(InsereMestre(2)); // the loss is found by the next statement
+    EXPECT_THROW(TControleTransacao::Confirmada(&dono), Exception);
+    EXPECT_EQ(TControleTransacao::Dono(), nullptr);
+    EXPECT_EQ(executadas, 0);
+    TestDatabase::Conecta(dbvux());
+    EXPECT_EQ(Conta("tstmestre"), 0);
+}
