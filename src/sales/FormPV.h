@@ -418,6 +418,8 @@ public:
     void SolicitarAutorizacaoDescontoItem();
     void RecalcularTotaisPedido();
     void AtualizarTotalPedido();
+    // The order total shown (insurance, attended values, ST and IPI) and what the instalments lack.
+    void MostraTotalPedido();
     void RatearDescontoGeral(double valorDesconto, double percDesconto);
     double MediaFlexItens();
     bool DescontoAcimaMediaFlex(double percentual, double &media);

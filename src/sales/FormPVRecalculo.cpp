@@ -146,6 +146,8 @@ void TFormPV::RecalcularPrecosItens()
         const double frete = campo("pvvlfrete").AsFloat();
         for (const char *atendido : {"pvvltotalate", "pvvltotalatecar"})
             LinhasPV::DefineMoeda(campo(atendido), campo(atendido).AsFloat() + frete);
+        // The total shown counts the freight too, as after a line is written.
+        MostraTotalPedido();
         MostraSaldoFlexivel();
         GravarCabecalhoEItens();
     } catch (...) {

@@ -366,6 +366,14 @@ void TFormPV::AtualizarTotalPedido()
         DefineMoeda(pv("pvvltotalate"), pv("pvvltotal").AsFloat());
         DefineMoeda(pv("pvvltotalatecar"), pv("pvvltotal").AsFloat());
     }
+    MostraTotalPedido();
+}
+
+void TFormPV::MostraTotalPedido()
+{
+    auto pv = [this](const char *c) -> TField & {
+        return QueryPV->FieldByName(QString::fromLatin1(c));
+    };
     EditVlTotal->SetText(F("#,##0.00", pv("pvvlseguro").AsFloat() + pv("pvvltotalate").AsFloat() +
                                            Valor(EditVlST) + Valor(EditVlIPI)));
     // What the instalments lack follows the order total, on their page and in the strip.

@@ -429,6 +429,26 @@ TEST_F(FormPVCabecalhoTest, TabelaDeLookups)
     }
 }
 
+// With freight, the total shown after a repricing counts it, as after a line is written, and
+// the instalments' difference follows it.
+TEST_F(FormPVCabecalhoTest, TotalComFreteAposRecalculo)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_altera_pp = 'S'"));
+    ExecutaSQL(QStringLiteral("update preco set precovlvendaatual = 10 where precoprocod = 101"));
+    ExecutaSQL(QStringLiteral("delete from privesp"));
+    const int pvcod = PedidoComItens({{101, 1011, 2, 10, 9}});
+    ExecutaSQL(QStringLiteral("update pv set pvvlfrete = 10 where pvcod = :0"), pvcod);
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    tela.tbAlterar->Click();
+    tela.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(3);
+    tela.bbPPClick(tela.DBEditPPCod);
+    ASSERT_EQ(Item(pvcod, 1), QStringLiteral("20.00/18.00/0.00"));
+    EXPECT_EQ(tela.EditVlTotal->Text(), QStringLiteral("46,00"));
+    EXPECT_EQ(tela.EditParcelasDiferenca->Text(), QStringLiteral("46,00"));
+    Fecha();
+}
+
 // A plan change reprices every item keeping its discount: 10,00/9,00 becomes 20,00/18,00; an
 // item without a previous table price takes the new one; the question for the holders of
 // NAO_RECALCULAR_PRECO_TROCA_PLANO decides; a failed write changes nothing on screen or in the
