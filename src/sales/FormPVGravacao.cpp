@@ -37,6 +37,7 @@
 #include <initializer_list>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 // The order's save ("&Gravar") and the page "Plano Negociado".
 
@@ -122,9 +123,11 @@ void TFormPV::MontaPaginaPlanoNegociado()
     EditDtVenc = new TMaskEdit(gbPlanoNegociado);
     EditDtVenc->SetName(QStringLiteral("EditDtVenc"));
     EditDtVenc->SetEditMask(QStringLiteral("!99/99/9999;1;_"));
+    // The inner lists are vectors: a nested initializer_list's array would die with the
+    // full-expression that makes the outer list, before the loop reads it.
     int coluna = 0;
     for (const auto &[rotulo, controles] :
-         std::initializer_list<std::pair<const char *, std::initializer_list<QWidget *>>>{
+         std::initializer_list<std::pair<const char *, std::vector<QWidget *>>>{
              {"Qt. Parcelas", {EditPlpgNumParc}},
              {"Cobrança", {EditCobCod, bbCob, EditCobDes}},
              {"Intervalo", {EditIntervalo}},
