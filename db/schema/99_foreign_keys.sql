@@ -297,6 +297,21 @@ ALTER TABLE proserv ADD CONSTRAINT proserv_proservaltusuparcod_chave_fkey
     FOREIGN KEY (proservaltusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS proserv_proservaltusuparcod_chave_idx
     ON proserv (proservaltusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqcadusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqcadusuparcod_chave_fkey
+    FOREIGN KEY (dqcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqcadusuparcod_chave_idx ON descqtde (dqcadusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqaltusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqaltusuparcod_chave_fkey
+    FOREIGN KEY (dqaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqaltusuparcod_chave_idx ON descqtde (dqaltusuparcod_chave);
+ALTER TABLE promo ADD COLUMN promo_funparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(promo_funparcod, 0)) STORED;
+ALTER TABLE promo ADD CONSTRAINT promo_promo_funparcod_chave_fkey
+    FOREIGN KEY (promo_funparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS promo_promo_funparcod_chave_idx ON promo (promo_funparcod_chave);
 ALTER TABLE preco ADD COLUMN precocadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(precocadusuparcod, 0)) STORED;
 ALTER TABLE preco ADD CONSTRAINT preco_precocadusuparcod_chave_fkey

@@ -5,6 +5,7 @@
 #include "products/FormCat.h"
 #include "products/FormCesta.h"
 #include "products/FormConsultaPrecoProduto.h"
+#include "products/FormDescQtde.h"
 #include "products/FormFam.h"
 #include "products/FormListaPrecoProduto.h"
 #include "products/FormLote.h"
@@ -52,6 +53,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formprodutofpe"), FormProdutoFPE);
     RegistraTela(QStringLiteral("formlistaprecoproduto"), FormListaPrecoProduto);
     RegistraTela(QStringLiteral("formconsultaprecoproduto"), FormConsultaPrecoProduto);
+    RegistraTela(QStringLiteral("formdescqtde"), FormDescQtde);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),
