@@ -2,6 +2,7 @@
 
 #include "core/forms/PrivilegiosTela.h"
 #include "products/FormAgrup.h"
+#include "products/FormBrinde.h"
 #include "products/FormCat.h"
 #include "products/FormCesta.h"
 #include "products/FormConsultaPrecoProduto.h"
@@ -64,6 +65,8 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formcesta", FormCesta); });
     RegistraItemMenuClassico(QStringLiteral("copreco"),
                              [] { MostraItemClassico("formpreco", FormPreco); });
+    RegistraItemMenuClassico(QStringLiteral("ComerBrinde"),
+                             [] { MostraItemClassico("formbrinde", FormBrinde); });
     RegistraItemMenuClassico(QStringLiteral("VenLpTabPreco"),
                              [] { MostraItemClassico("formtabpreco", FormTabPreco); });
 }
