@@ -1,6 +1,7 @@
 // The gift campaigns on the sales fixture, driven through TFormBrinde as a user does: products
 // by barcode, code or list into both lists, the checks of the save, one transaction for the
 // campaign and its lists, and the delete.
+#include "PromocoesTestSupport.h"
 #include "core/listings/FormListagem.h"
 #include "platform/db/TField.h"
 #include "platform/ui/Button.h"
@@ -8,10 +9,6 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "products/FormBrinde.h"
-#include "products/RegistroProdutos.h"
-#include "products/RegistroTelasProdutos.h"
-#include "registrations/tests/TabelaSimplesTestSupport.h"
-#include "testsupport/FixtureVendas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -20,52 +17,15 @@ namespace {
 
 using F = TFixtureVendas;
 
-class BrindeTest : public TabelaSimplesTest
+class BrindeTest : public PromocoesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TabelaSimplesTest::SetUpTestSuite();
-        RegistrarParesColunasProdutos();
-        static bool montado = false;
-        if (!montado) {
-            F(dbvux()).Monta();
-            montado = true;
-        }
-    }
-
     void SetUp() override
     {
-        TabelaSimplesTest::SetUp();
-        RegistrarTelasProdutos();
-        DefineEmpresaSessao(F::Empresa);
-        for (const char *sql : {"delete from promoi", "delete from promob", "delete from promo"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        Inicia({"delete from promoi", "delete from promob", "delete from promo"});
     }
 
-    void TearDown() override
-    {
-        if (tela_)
-            delete tela_.data();
-        TabelaSimplesTest::TearDown();
-    }
-
-    TFormBrinde &Abre()
-    {
-        TFormBrinde &f = AbreTelaAtiva(QStringLiteral("formbrinde"), FormBrinde);
-        tela_ = &f;
-        return f;
-    }
-
-    static void Escreve(QWidget *edit, const QString &texto)
-    {
-        edit->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(edit))
-            e->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        if (!texto.isEmpty())
-            TypeText(edit, texto);
-    }
+    TFormBrinde &Abre() { return PromocoesTest::Abre("formbrinde", FormBrinde); }
 
     // A product typed (or scanned) in a list's code edit, then Enter.
     static void Entra(TEdit *codigo, const QString &texto)
@@ -109,8 +69,6 @@ protected:
                                QString::fromLatin1(tabela))
             .AsInteger();
     }
-
-    QPointer<TForm> tela_;
 };
 
 // A campaign made by a user: each empty list refused with its text; products by barcode and from

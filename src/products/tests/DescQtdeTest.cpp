@@ -1,5 +1,6 @@
 // The quantity-discount policies on the sales fixture, driven through TFormDescQtde as a user
 // does: the ranges, the one-active rule, the in-use rule, duplicates and two workstations.
+#include "PromocoesTestSupport.h"
 #include "core/data/ControleTransacao.h"
 #include "core/listings/FormListagem.h"
 #include "platform/db/TField.h"
@@ -10,10 +11,6 @@
 #include "platform/ui/Edit.h"
 #include "products/DMDescQtde.h"
 #include "products/FormDescQtde.h"
-#include "products/RegistroProdutos.h"
-#include "products/RegistroTelasProdutos.h"
-#include "registrations/tests/TabelaSimplesTestSupport.h"
-#include "testsupport/FixtureVendas.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -22,55 +19,16 @@ namespace {
 
 using F = TFixtureVendas;
 
-class DescQtdeTest : public TabelaSimplesTest
+class DescQtdeTest : public PromocoesTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TabelaSimplesTest::SetUpTestSuite();
-        RegistrarParesColunasProdutos();
-        static bool montado = false;
-        if (!montado) {
-            F(dbvux()).Monta();
-            montado = true;
-        }
-    }
-
     void SetUp() override
     {
-        TabelaSimplesTest::SetUp();
-        RegistrarTelasProdutos();
-        DefineEmpresaSessao(F::Empresa);
-        for (const char *sql :
-             {"delete from pvi", "delete from pv", "delete from descqtdei", "delete from descqtde"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        Inicia(
+            {"delete from pvi", "delete from pv", "delete from descqtdei", "delete from descqtde"});
     }
 
-    void TearDown() override
-    {
-        if (tela_)
-            delete tela_.data();
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-        TabelaSimplesTest::TearDown();
-    }
-
-    TFormDescQtde &Abre()
-    {
-        TFormDescQtde &f = AbreTelaAtiva(QStringLiteral("formdescqtde"), FormDescQtde);
-        tela_ = &f;
-        return f;
-    }
-
-    static void Escreve(QWidget *edit, const QString &texto)
-    {
-        edit->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(edit))
-            e->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        if (!texto.isEmpty())
-            TypeText(edit, texto);
-    }
+    TFormDescQtde &Abre() { return PromocoesTest::Abre("formdescqtde", FormDescQtde); }
 
     // A range typed in the four edits and confirmed with Enter in "R$ Valor".
     static void Faixa(TFormDescQtde &f, const QString &de, const QString &ate,
@@ -142,8 +100,6 @@ protected:
         q->Params()[0].SetValue(Variant(codigo));
         q->Open();
     }
-
-    QPointer<TForm> tela_;
 };
 
 // The ranges as a table of cases: none refused at save; the same pair replaced after the

@@ -2,6 +2,7 @@
 // demonstration company: a policy of a demo product with three ranges, its duplicate refused
 // while the policy stays active, and a campaign made by scanning barcodes.
 
+#include "PromocoesTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/listings/FormListagem.h"
 #include "platform/db/TField.h"
@@ -45,15 +46,7 @@ protected:
 
     void TearDown() override { EncerraTelasTeste(); }
 
-    static void Escreve(QWidget *edit, const QString &texto)
-    {
-        edit->setFocus();
-        if (auto *e = qobject_cast<QLineEdit *>(edit))
-            e->selectAll();
-        QTest::keyClick(edit, Qt::Key_Delete);
-        if (!texto.isEmpty())
-            TypeText(edit, texto);
-    }
+    static void Escreve(QWidget *edit, const QString &texto) { EscreveTexto(edit, texto); }
 
     static void Salva(QWidget &tela, const QString &nome)
     {
