@@ -8,6 +8,7 @@
 #include "core/text/Texto.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
@@ -22,6 +23,7 @@
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
 #include "products/RegistroProdutos.h"
+#include "products/SimulacaoPreco.h"
 #include "testsupport/FixtureVendas.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
@@ -565,6 +567,39 @@ TEST_F(FormPrecoItemTest, ExpenseOriginShowsTheTenLinesInThePriceMask)
                                    "10) Tx. Transação: 1.000.000,00"}));
     d.EditProcod->SetText(QStringLiteral("999"));
     EXPECT_EQ(d.OrigemDespesas(), QStringLiteral(".: ORIGEM DAS DESPESAS :."));
+}
+
+// The simulation of the current price: the prices of columns 1 and 3 are those "f_preco"
+// gives with the plans of those columns.
+TEST_F(FormPrecoItemTest, SimulationColumnsAreTheTablePricesOfFPreco)
+{
+    const double base = RetornaValorSQL(QStringLiteral("select precovlvendaatual from preco "
+                                                       "where precolpcod = 1 and precoprocod = "
+                                                       "100"))
+                            .AsFloat();
+    TSQLParametrizado sql;
+    MontaSQLSimulacao(sql, base, F::Livro, F::ProdutoST, false);
+    TQuery q(&dbvux());
+    q.SQL().SetText(sql.Texto());
+    sql.AtribuiParametros(q);
+    q.Open();
+    ASSERT_EQ(q.RecordCount(), 3);
+    for (; !q.Eof(); q.Next()) {
+        const int embalagem = q.FieldByName(QStringLiteral("uvecod")).AsInteger();
+        for (const auto &[coluna, plano] : {std::pair{1, F::PlanoColuna1}, {3, F::PlanoColuna3}}) {
+            const double tabela =
+                RetornaValorSQL(
+                    QStringLiteral("select fprvltab from f_preco(:0, :1, :2, :3, :4, "
+                                   "null, null) where fprembcod = :5"),
+                    VarArrayOf({Variant(F::Livro), Variant(F::Vendedor), Variant(F::Cliente),
+                                Variant(plano), Variant(F::TipoCobranca), Variant(embalagem)}))
+                    .AsFloat();
+            EXPECT_GT(tabela, 0);
+            EXPECT_NEAR(q.FieldByName(QStringLiteral("preco%1").arg(coluna)).AsFloat(), tabela,
+                        0.00005)
+                << embalagem << " column " << coluna;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- keys and closing
