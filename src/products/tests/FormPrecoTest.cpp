@@ -1164,6 +1164,7 @@ TEST_F(FormPrecoTest, F6EDialogosDoItem)
         dialogs.AnswerForm(QString::fromLatin1(dialogo), mrCancel);
         Tecla(f.DBGrid2, Qt::Key_F2);
     }
+    ExecutaSQL(QStringLiteral("update conf set confformpreco = 3 where confempparcod = 1"));
     dialogs.AnswerForm(QStringLiteral("FormPrecoItem"), mrCancel);
     Tecla(f.DBGrid2, Qt::Key_P, Qt::ControlModifier);
     dialogs.AnswerForm(QStringLiteral("FormPrecoCopiaLivro"), mrCancel);
