@@ -824,8 +824,7 @@ CREATE TABLE descqtde (
     dqacao text,
     CONSTRAINT descqtde_pkey PRIMARY KEY (dqcod),
     CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod),
-    CONSTRAINT descqtde_dquvecod_fkey FOREIGN KEY (dquvecod) REFERENCES uve_base (uvecod),
-    CONSTRAINT descqtde_dqlpcod_fkey FOREIGN KEY (dqlpcod) REFERENCES lp (lpcod)
+    CONSTRAINT descqtde_dquvecod_fkey FOREIGN KEY (dquvecod) REFERENCES uve_base (uvecod)
 );
 CREATE SEQUENCE descqtde_dqcod_seq OWNED BY descqtde.dqcod;
 ALTER TABLE descqtde ALTER COLUMN dqcod SET DEFAULT nextval('descqtde_dqcod_seq');
