@@ -53,7 +53,11 @@ CREATE TABLE cxmv (
 
 ALTER SEQUENCE seq_cxmv OWNED BY cxmv.cxmvcod;
 
-CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx ON cxmv (cxmvcxcod);
+-- A register's movements by the day that counts for balances and closings (the value date,
+-- else the posting day): the balances before a date and the daily totals of the cash views
+-- read it, with the columns they sum.
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx
+    ON cxmv (cxmvcxcod, (coalesce(cxmv_d_conc, cxmvdlanc::date))) INCLUDE (cxmvtipo, cxmvv, cxmvsta);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);

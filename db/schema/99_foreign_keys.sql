@@ -539,3 +539,11 @@ CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
 CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
 ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
     FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);
+
+-- The finance registers' references to the managerial chart and the cost centres.
+ALTER TABLE grupo_conta ADD CONSTRAINT grupo_conta_gc_gp_id_fkey
+    FOREIGN KEY (gc_gp_id) REFERENCES grupo_princ (gp_id);
+ALTER TABLE tbon ADD CONSTRAINT tbon_tbon_conta_id_fkey
+    FOREIGN KEY (tbon_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE rateio_conta ADD CONSTRAINT rateio_conta_rc_cc_id_fkey
+    FOREIGN KEY (rc_cc_id) REFERENCES centro_custo (cc_id);

@@ -175,7 +175,8 @@ QString TDMDoc::RetornaStatusAnterior()
 int TDMDoc::TipoMovimentoPelaSigla(const QString &sigla)
 {
     const int tipo =
-        RetornaValorSQL(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"),
+        RetornaValorSQL(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0 "
+                                       "order by tcxmvcod limit 1"),
                         Variant(sigla))
             .AsInteger();
     if (tipo <= 0)

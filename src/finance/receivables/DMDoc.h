@@ -45,8 +45,8 @@ public:
                             const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
                             int conta, int tipoMovimento);
 
-    // The code of the movement type with the sigla; raises "Não existe um tipo de
-    // movimentação com a sigla \"XX\"." when there is none.
+    // The code of the movement type with the sigla (the lowest code when several types share
+    // it); raises "Não existe um tipo de movimentação com a sigla \"XX\"." when there is none.
     static int TipoMovimentoPelaSigla(const QString &sigla);
 
 private:
