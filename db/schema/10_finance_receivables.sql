@@ -324,6 +324,16 @@ CREATE TABLE doc (
     docprovisionado varchar(1),
     docmultab numeric(15,2),
     docantecipusuparcod integer,
+    docantecipdt timestamp,                 -- anticipation: moment and rate
+    doctaxaantecip numeric(15,4),
+    doccustoddt timestamp,                  -- cheque custody: moment and user
+    doccustodusuparcod integer,
+    docdepositdt timestamp,                 -- deposit: moment and user
+    docdepositusuparcod integer,
+    doccheqdevdt timestamp,                 -- cheque returned: moment and user
+    doccheqdevusuparcod integer,
+    docprotestodt timestamp,                -- protest: moment and user
+    docprotestousuparcod integer,
     docrenparcod integer,
     doccancconta varchar(1),                -- "S": deleted by its account's cancellation
     docavalistaparcod integer,              -- guarantor (a party), NULL when none

@@ -61,6 +61,9 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);
+-- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
+-- other half's code here.
+CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);
 
 -- Status history of the cash movements: every save closes the open row (cxmvsdhf null) and
 -- opens one. Statements insert by position: keep the column order. A movement's history is

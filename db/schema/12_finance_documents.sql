@@ -86,3 +86,21 @@ CREATE INDEX IF NOT EXISTS centro_custo_cc_pai_id_idx ON centro_custo (cc_pai_id
 
 CREATE TRIGGER centro_custo_sequencias AFTER INSERT ON centro_custo
     FOR EACH ROW EXECUTE FUNCTION f_sequencias_irmas('cc_id', 'seq_centro_custo', 'seq_cc');
+
+-- Payment batches of payables paid with customers' cheques: inserted by position (batch,
+-- creditor, moment, user); the documents a batch settled, renegotiated or created carry it in
+-- doc.doc_pagdoc_id (keyed in 99_foreign_keys.sql).
+CREATE SEQUENCE seq_pagdoc;
+
+CREATE TABLE pagdoc (
+    pagdoc_id integer NOT NULL DEFAULT nextval('seq_pagdoc'),
+    pagdoc_parcod integer,                  -- creditor
+    pagdoc_dt timestamp,                    -- moment of the payment
+    pagdoc_usuparcod integer,               -- user
+    CONSTRAINT pagdoc_pkey PRIMARY KEY (pagdoc_id),
+    CONSTRAINT pagdoc_pagdoc_parcod_fkey FOREIGN KEY (pagdoc_parcod) REFERENCES par (parcod)
+);
+
+ALTER SEQUENCE seq_pagdoc OWNED BY pagdoc.pagdoc_id;
+
+CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_parcod_idx ON pagdoc (pagdoc_parcod);
