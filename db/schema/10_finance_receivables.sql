@@ -236,6 +236,7 @@ CREATE TABLE cprpg (
 
 CREATE INDEX IF NOT EXISTS cprpg_cprpgtccod_idx ON cprpg (cprpgtccod);
 CREATE INDEX IF NOT EXISTS cprpg_cprpgsta_idx ON cprpg (cprpgsta);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgtdvchcod_idx ON cprpg (cprpgtdvchcod);
 
 -- Documents: the titles that are settled, anticipated, held in custody, renegotiated or
 -- deleted. The code comes from the global "seq_doc".
@@ -352,6 +353,7 @@ CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
 CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
 CREATE INDEX IF NOT EXISTS doc_docdevparcod_idx ON doc (docdevparcod);
 CREATE INDEX IF NOT EXISTS doc_docavalistaparcod_idx ON doc (docavalistaparcod);
+CREATE INDEX IF NOT EXISTS doc_doctdvchcod_idx ON doc (doctdvchcod);
 
 -- Status history of the documents: one row for every status a document takes. Statements
 -- insert by position: keep the column order.

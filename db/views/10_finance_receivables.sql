@@ -178,7 +178,7 @@ FROM cxmv m
 JOIN cx c ON c.cxcod = m.cxmvcxcod
 LEFT JOIN tcxmv tm ON tm.tcxmvcod = m.cxmvtcxmvcod
 LEFT JOIN doc d ON d.doccod = m.cxmvdoccod
-                AND m.cxmv_cheq_id_transf IS NULL
+                AND coalesce(m.cxmv_cheq_id_transf, 0) = 0
                 AND coalesce(tm.tcxmvsigla, '') <> 'TR'
 LEFT JOIN tc t ON t.tccod = m.cxmvtccod
 LEFT JOIN par p ON p.parcod = coalesce(m.cxmvparcod, d.docdevparcod)

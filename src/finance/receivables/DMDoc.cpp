@@ -25,12 +25,13 @@ QString Campo(TDataSet &d, const char *nome)
 
 // The movements of a document (:0 code, :1 company) as "from … where …", alias m with its type
 // t: those whose cxmvdoccod names it, never half of a transfer (type "TR" or tied to a
-// transferred cheque), whose cxmvdoccod holds the other half's code.
+// transferred cheque, a cheque link above 0), whose cxmvdoccod holds the other half's code.
 QString MovimentosDoDocumento()
 {
     return QStringLiteral("from cxmv m left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where "
-                          "m.cxmvdoccod = :0 and m.cxmvempparcod = :1 and m.cxmv_cheq_id_transf "
-                          "is null and coalesce(t.tcxmvsigla, '') <> 'TR'");
+                          "m.cxmvdoccod = :0 and m.cxmvempparcod = :1 and "
+                          "coalesce(m.cxmv_cheq_id_transf, 0) = 0 and coalesce(t.tcxmvsigla, '') "
+                          "<> 'TR'");
 }
 
 // The codes of the grid's rows as an integer[] parameter ("{1,2,3}").
