@@ -1,7 +1,9 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroFinanceiro.h"
+#include "finance/receivables/RegistroTelasReceber.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
@@ -25,4 +27,6 @@ void RegistraSubsistemas()
     RegistrarParesColunasVendas();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
+    RegistrarTelasReceber();
+    RegistrarTelasDocumentos();
 }
