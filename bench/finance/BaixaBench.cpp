@@ -11,6 +11,7 @@
 // "orvalek_bench_baixa" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_baixa_bench
 
+#include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -414,19 +415,5 @@ BENCHMARK(BM_BaixaMinima)->Arg(200)->Iterations(5)->UseRealTime()->Unit(benchmar
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        Prepara();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ExecutaBenchmarks(argc, argv, [] { Prepara(); });
 }
