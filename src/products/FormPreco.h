@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDateTime;
@@ -35,6 +36,7 @@ class TFormPrecoItem;
 class TFormPrecoItemBase;
 class TFormPrecoItemDRE;
 class TFormPrecoItemold;
+class TGravacaoPreco;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -133,15 +135,6 @@ public:
     void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
 
-    // The stored preco rows of the (book, product) pairs, keyed by book << 32 | product: the
-    // product, the stored mark and the compared values of each row that exists.
-    QHash<qint64, Variant> LePrecosGravados(const QList<QPair<int, int>> &linhas) const;
-    // The three writes of the current price row, added to the save's batch (run in its
-    // transaction): the price row against its stored values, the stock row, the supplier row.
-    void GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
-                    TCommandBatch &lote);
-    void GravaEstoque(TCommandBatch &lote);
-    void GravaFPE(TCommandBatch &lote);
     // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
     void Desiste();
 
@@ -271,7 +264,7 @@ private:
     QString mascaraPreco_;
     int casasPreco_ = 1;
     std::vector<TField *> camposCalc_;
-    std::vector<TField *> camposRastreados_;
+    std::unique_ptr<TGravacaoPreco> gravacao_;
     bool abrindo_ = false;
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;
