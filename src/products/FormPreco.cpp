@@ -1099,17 +1099,23 @@ void TFormPreco::LocalizaProdutoPorCodigoBarras()
 
 // ---- cell drawing and column toggles
 
+int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro)
+{
+    const double valor = Arredonda(preco, casas);
+    const double referencia = Arredonda(ideal, casas);
+    if (valor > referencia)
+        return 1;
+    if (valor < referencia || futuro)
+        return 0;
+    return -1;
+}
+
 int TFormPreco::MarcadorPreco(const TField &preco, bool futuro) const
 {
     // As the grid shows them: at the decimals of the price mask.
-    const double valor = Arredonda(preco.AsFloat(), casasPreco_);
-    const double ideal =
-        Arredonda(QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(), casasPreco_);
-    if (valor > ideal)
-        return 1;
-    if (valor < ideal || futuro)
-        return 0;
-    return -1;
+    return MarcadorPrecoIdeal(preco.AsFloat(),
+                              QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(),
+                              casasPreco_, futuro);
 }
 
 void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, TColumn *coluna,
@@ -1153,22 +1159,28 @@ void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, 
         DesenhaImagemCelula(grid, marcador, rect, cor, estado, coluna);
 }
 
+void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
+                              TColor cor, TGridDrawState estado, TColumn *coluna)
+{
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), form, estado, coluna);
+    TCanvas &canvas = grid->Canvas();
+    canvas.FillRect(quadrado);
+    canvas.StretchDraw(quadrado, imagem);
+}
+
 void TFormPreco::DesenhaImagemCelula(TDBGrid *grid, int imagem, const QRect &rect, TColor cor,
                                      TGridDrawState estado, TColumn *coluna)
 {
-    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
-    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), this, estado, coluna);
-    TCanvas &canvas = grid->Canvas();
-    canvas.FillRect(quadrado);
-    canvas.StretchDraw(quadrado, ImageList1->Pixmap(imagem));
+    DesenhaImagemCelulaPreco(grid, this, ImageList1->Pixmap(imagem), rect, cor, estado, coluna);
 }
 
-void TFormPreco::MontaImagens()
+void MontaImagensPreco(TImageList &lista)
 {
     // 0 the lower marker (a red arrow down), 1 the higher marker (a green arrow up), 2 the
     // link of a linked book (a blue chain link). Drawn without smoothing: plain colours.
     const int lado = 16;
-    ImageList1->SetSize(lado, lado);
+    lista.SetSize(lado, lado);
     auto figura = [lado](const std::function<void(QPainter &)> &desenha) {
         QPixmap pixmap(lado, lado);
         pixmap.fill(Qt::transparent);
@@ -1177,24 +1189,30 @@ void TFormPreco::MontaImagens()
         desenha(p);
         return pixmap;
     };
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(CorMarcadorMenor());
         p.drawRect(6, 2, 4, 6);
         p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 14)}));
     }));
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(CorMarcadorMaior());
         p.drawRect(6, 8, 4, 6);
         p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 2)}));
     }));
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(QPen(CorVinculo(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(1, 5, 8, 6, 2, 2);
         p.drawRoundedRect(7, 5, 8, 6, 2, 2);
     }));
+}
+
+
+void TFormPreco::MontaImagens()
+{
+    MontaImagensPreco(*ImageList1);
 }
 
 void TFormPreco::Detalhado1Click(QObject *)
@@ -1873,57 +1891,12 @@ double TFormPreco::Quantidade(TDataSet &d, int indice) const
 
 bool TFormPreco::TemFiltroValores() const
 {
-    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
-    return f.FrameValorMinMax1->Preenchido() ||
-           (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0);
+    return FrameFormPrecoFiltros1->TemFiltroValores();
 }
 
 bool TFormPreco::PassaFiltroValores(TDataSet &d) const
 {
-    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
-    const TFrameValorMinMax &faixa = *f.FrameValorMinMax1;
-    if (faixa.Preenchido()) {
-        const double x = Quantidade(d, f.cbPrecoCampo->ItemIndex());
-        const double ini = ExtraiValor(faixa.EditVlIni->Text());
-        const double fim = ExtraiValor(faixa.EditVlFim->Text());
-        switch (faixa.cbFlag->ItemIndex()) {
-        case 0:
-            if (!(x >= ini))
-                return false;
-            break;
-        case 1:
-            if (!(x <= ini))
-                return false;
-            break;
-        case 2:
-            if (!(x >= ini && x <= fim))
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    if (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0) {
-        const double a = Quantidade(d, f.cbCPA->ItemIndex() - 1);
-        const double b = Quantidade(d, f.cbCPB->ItemIndex() - 1);
-        switch (f.cbCPOperador->ItemIndex()) {
-        case 0:
-            return a == b;
-        case 1:
-            return a != b;
-        case 2:
-            return a > b;
-        case 3:
-            return a < b;
-        case 4:
-            return a >= b;
-        case 5:
-            return a <= b;
-        default:
-            return true;
-        }
-    }
-    return true;
+    return FrameFormPrecoFiltros1->PassaFiltroValores([&](int i) { return Quantidade(d, i); });
 }
 
 void TFormPreco::AplicaFiltroValores()

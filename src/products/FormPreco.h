@@ -279,3 +279,14 @@ private:
 };
 
 extern QPointer<TFormPreco> FormPreco;
+
+// What the price grids of the pricing screens draw alike. The pictures of their cells: 0 a
+// price lower than the ideal one (a red arrow down), 1 higher (a green arrow up), 2 the link of
+// a linked book (a blue chain link).
+void MontaImagensPreco(TImageList &lista);
+// The marker of a price against the ideal price, both at `casas` decimals: 1 higher, 0 lower
+// (or equal, for the future price), -1 none.
+int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro);
+// The picture in a square of the cell's height at its left, the cell's text in the rest.
+void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
+                              TColor cor, TGridDrawState estado, TColumn *coluna);

@@ -80,6 +80,10 @@ bool TGravacaoPreco::MarcaSeAlterada(const QStringList &rastreados)
             return true;
         }
     }
+    // Back to its loaded values (a mark set and taken off again): nothing to save.
+    TField &atualizado = d_.FieldByName(QStringLiteral("atualizado"));
+    if (atualizado.AsString() == QLatin1String("N"))
+        atualizado.SetAsString(QStringLiteral("S"));
     return false;
 }
 

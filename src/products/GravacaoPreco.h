@@ -38,7 +38,8 @@ public:
     TGravacaoPreco(TDataSet &precos, TColunasGravacaoPreco colunas, int casasPreco);
 
     // Before a post: when a tracked field differs from its loaded value, atualizado := 'N' and
-    // true. The mark reads "X", "" or " ": only marked against unmarked is a change.
+    // true; a row back to its loaded values has nothing to save ('S'). The mark reads "X", ""
+    // or " ": only marked against unmarked is a change.
     bool MarcaSeAlterada(const QStringList &rastreados);
 
     // The stored preco rows of the (book, product) pairs, keyed by ChaveLivroProduto: per row

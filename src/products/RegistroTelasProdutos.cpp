@@ -7,6 +7,7 @@
 #include "products/FormFam.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPrecificacaoLivro.h"
 #include "products/FormPreco.h"
 #include "products/FormPro.h"
 #include "products/FormProServ.h"
@@ -47,6 +48,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formproduto"), FormProduto);
     RegistraTela(QStringLiteral("formprodutouve"), FormProdutoUVE);
     RegistraTela(QStringLiteral("formprodutofpe"), FormProdutoFPE);
+    RegistraTela(QStringLiteral("formprecificacaolivro"), FormPrecificacaoLivro);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),
