@@ -39,6 +39,7 @@
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
 #include "products/PoliticaPrecoVarejo.h"
+#include "products/TelaPrecificacao.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroWindows.h"
 
@@ -488,24 +489,12 @@ void TFormPrecificacaoLivro::MontaLayout()
 
     auto *layout = new QVBoxLayout(Cliente());
     layout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1, 1);
-
-    TabSheet1 = new TTabSheet(PageControl1);
-    TabSheet1->SetName(QStringLiteral("TabSheet1"));
-    TabSheet1->SetCaption(QStringLiteral("Filtros"));
-    auto *filtros = new QVBoxLayout(TabSheet1);
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(TabSheet1);
-    filtros->addWidget(FrameFormPrecoFiltros1, 1);
-    cbPrecodisp = new TCheckBox(TabSheet1);
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetCaption(QStringLiteral("Apenas produtos marcados no livro"));
-    filtros->addWidget(cbPrecodisp);
-
-    TabSheet2 = new TTabSheet(PageControl1);
-    TabSheet2->SetName(QStringLiteral("TabSheet2"));
-    TabSheet2->SetCaption(QStringLiteral("Precificação"));
+    const TPaginasPrecificacao paginas = MontaPaginasPrecificacao(Cliente(), layout);
+    PageControl1 = paginas.PageControl1;
+    TabSheet1 = paginas.TabSheet1;
+    TabSheet2 = paginas.TabSheet2;
+    FrameFormPrecoFiltros1 = paginas.FrameFormPrecoFiltros1;
+    cbPrecodisp = paginas.cbPrecodisp;
     auto *precificacao = new QVBoxLayout(TabSheet2);
     auto *grades = new QHBoxLayout;
     DBGrid1 = new TDBGrid(TabSheet2);
@@ -563,49 +552,17 @@ void TFormPrecificacaoLivro::MontaLayout()
     legenda->addWidget(bbImprLista);
     precificacao->addWidget(PanelLegenda);
 
-    gbSimulacao = new TGroupBox(TabSheet2);
-    gbSimulacao->SetName(QStringLiteral("gbSimulacao"));
-    gbSimulacao->SetCaption(QStringLiteral("Simulação"));
-    auto *simulacao = new QVBoxLayout(gbSimulacao);
-    rgPrecoBase = new TRadioGroup(gbSimulacao);
-    rgPrecoBase->SetName(QStringLiteral("rgPrecoBase"));
-    rgPrecoBase->SetColumns(3);
-    for (const char *item : {"Preço Atual", "Preço Futuro", "Preço Ideal"})
-        rgPrecoBase->Items().Add(QString::fromUtf8(item));
-    rgPrecoBase->SetItemIndex(0);
-    rgPrecoBase->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    simulacao->addWidget(rgPrecoBase);
-    DBGridSim = new TDBGrid(gbSimulacao);
-    DBGridSim->SetName(QStringLiteral("DBGridSim"));
-    DBGridSim->SetDataSource(dsSim);
-    DBGridSim->SetReadOnly(true);
-    simulacao->addWidget(DBGridSim, 1);
-    gbSimulacao->SetVisible(false);
+    const TPainelSimulacao simulacao = MontaPainelSimulacaoPreco(TabSheet2, dsSim);
+    gbSimulacao = simulacao.gbSimulacao;
+    rgPrecoBase = simulacao.rgPrecoBase;
+    DBGridSim = simulacao.DBGridSim;
     precificacao->addWidget(gbSimulacao, 1);
 
-    PanelProgress = new TPanel(Cliente());
-    PanelProgress->SetName(QStringLiteral("PanelProgress"));
-    auto *progresso = new QHBoxLayout(PanelProgress);
-    lbPro = new TLabel(QString(), PanelProgress);
-    lbPro->SetName(QStringLiteral("lbPro"));
-    ProgressBar1 = new TProgressBar(PanelProgress);
-    ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
-    progresso->addWidget(lbPro);
-    progresso->addWidget(ProgressBar1, 1);
-    PanelProgress->SetVisible(false);
-    layout->addWidget(PanelProgress);
-
-    Label14 = new TLabel(QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->"
-                                        "Desmarcar][F5->Mudar de Grid][F7->Pr.Sugerido = "
-                                        "Pr.Futuro]"),
-                         Cliente());
-    Label14->SetName(QStringLiteral("Label14"));
-    layout->addWidget(Label14);
-
-    StatusBar1->Panels().Clear();
-    StatusBar1->Panels().Add().SetText(QStringLiteral(
-        " [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor] [F11->Ajuste em Percentual]"));
-    StatusBar1->Panels()[0].SetWidth(460);
+    const TRodapePrecificacao rodape = MontaRodapePrecificacao(Cliente(), layout, StatusBar1, 460);
+    PanelProgress = rodape.PanelProgress;
+    lbPro = rodape.lbPro;
+    ProgressBar1 = rodape.ProgressBar1;
+    Label14 = rodape.Label14;
 }
 
 void TFormPrecificacaoLivro::MontaColunas()
@@ -1112,20 +1069,6 @@ void TFormPrecificacaoLivro::DBGrid1TitleClick(TColumn *coluna)
         return;
     MarcaTodos(coluna->Title().Caption() != QLatin1String("X"));
 }
-
-namespace {
-// The first or last visible column of a grid (-1 when none).
-int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)
-{
-    const int total = grid->Columns().Count();
-    for (int i = 0; i < total; ++i) {
-        const int indice = primeira ? i : total - 1 - i;
-        if (grid->Columns()[indice]->Visible())
-            return indice;
-    }
-    return -1;
-}
-} // namespace
 
 void TFormPrecificacaoLivro::DBGrid1KeyDown(QObject *, int &key, TShiftState)
 {

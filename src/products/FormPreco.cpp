@@ -41,11 +41,13 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "products/GravacaoPreco.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
+#include "products/TelaPrecificacao.h"
 #include "shell/FormMensSenha.h"
 #include "shell/MenuDispatcher.h"
 
@@ -479,24 +481,12 @@ void TFormPreco::MontaLayout()
 
     auto *layout = new QVBoxLayout(Cliente());
     layout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1, 1);
-
-    TabSheet1 = new TTabSheet(PageControl1);
-    TabSheet1->SetName(QStringLiteral("TabSheet1"));
-    TabSheet1->SetCaption(QStringLiteral("Filtros"));
-    auto *filtros = new QVBoxLayout(TabSheet1);
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(TabSheet1);
-    filtros->addWidget(FrameFormPrecoFiltros1, 1);
-    cbPrecodisp = new TCheckBox(TabSheet1);
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetCaption(QStringLiteral("Apenas produtos marcados no livro"));
-    filtros->addWidget(cbPrecodisp);
-
-    TabSheet2 = new TTabSheet(PageControl1);
-    TabSheet2->SetName(QStringLiteral("TabSheet2"));
-    TabSheet2->SetCaption(QStringLiteral("Precificação"));
+    const TPaginasPrecificacao paginas = MontaPaginasPrecificacao(Cliente(), layout);
+    PageControl1 = paginas.PageControl1;
+    TabSheet1 = paginas.TabSheet1;
+    TabSheet2 = paginas.TabSheet2;
+    FrameFormPrecoFiltros1 = paginas.FrameFormPrecoFiltros1;
+    cbPrecodisp = paginas.cbPrecodisp;
     auto *precificacao = new QVBoxLayout(TabSheet2);
     gbProdutos = new TGroupBox(TabSheet2);
     gbProdutos->SetName(QStringLiteral("gbProdutos"));
@@ -570,41 +560,18 @@ void TFormPreco::MontaLayout()
     legenda->addWidget(bbSim);
     precificacao->addWidget(PanelLegenda);
 
-    gbSimulacao = new TGroupBox(TabSheet2);
-    gbSimulacao->SetName(QStringLiteral("gbSimulacao"));
-    gbSimulacao->SetCaption(QStringLiteral("Simulação"));
-    auto *ls = new QVBoxLayout(gbSimulacao);
-    DBGridSim = new TDBGrid(gbSimulacao);
-    DBGridSim->SetName(QStringLiteral("DBGridSim"));
-    DBGridSim->SetDataSource(dsSim);
-    DBGridSim->SetReadOnly(true);
-    MontaPainelSimulacao(ls);
-    gbSimulacao->SetVisible(false);
+    const TPainelSimulacao simulacao = MontaPainelSimulacaoPreco(TabSheet2, dsSim);
+    gbSimulacao = simulacao.gbSimulacao;
+    rgPrecoBase = simulacao.rgPrecoBase;
+    DBGridSim = simulacao.DBGridSim;
+    rgPrecoBase->OnClick = {this, &TFormPreco::rgPrecoBaseClick};
     precificacao->addWidget(gbSimulacao, 1);
 
-    PanelProgress = new TPanel(Cliente());
-    PanelProgress->SetName(QStringLiteral("PanelProgress"));
-    auto *progresso = new QHBoxLayout(PanelProgress);
-    lbPro = new TLabel(QString(), PanelProgress);
-    lbPro->SetName(QStringLiteral("lbPro"));
-    ProgressBar1 = new TProgressBar(PanelProgress);
-    ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
-    progresso->addWidget(lbPro);
-    progresso->addWidget(ProgressBar1, 1);
-    PanelProgress->SetVisible(false);
-    layout->addWidget(PanelProgress);
-
-    Label14 = new TLabel(QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->"
-                                        "Desmarcar][F5->Mudar de Grid][F7->Pr.Sugerido = "
-                                        "Pr.Futuro]"),
-                         Cliente());
-    Label14->SetName(QStringLiteral("Label14"));
-    layout->addWidget(Label14);
-
-    StatusBar1->Panels().Clear();
-    StatusBar1->Panels().Add().SetText(QStringLiteral(
-        " [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor] [F11->Ajuste em Percentual]"));
-    StatusBar1->Panels()[0].SetWidth(420);
+    const TRodapePrecificacao rodape = MontaRodapePrecificacao(Cliente(), layout, StatusBar1, 420);
+    PanelProgress = rodape.PanelProgress;
+    lbPro = rodape.lbPro;
+    ProgressBar1 = rodape.ProgressBar1;
+    Label14 = rodape.Label14;
     StatusBar1->Panels().Add().SetText(
         QStringLiteral("[CTRL + Tecla -> p/ todos produtos selecionados]"));
     StatusBar1->Panels()[1].SetWidth(300);
@@ -978,18 +945,6 @@ void TFormPreco::FormKeyUp(QObject *, int &key, TShiftState)
 }
 
 namespace {
-// The first or last visible column of a grid (-1 when none).
-int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)
-{
-    const int total = grid->Columns().Count();
-    for (int i = 0; i < total; ++i) {
-        const int indice = primeira ? i : total - 1 - i;
-        if (grid->Columns()[indice]->Visible())
-            return indice;
-    }
-    return -1;
-}
-
 bool TemFoco(TDBGrid *grid)
 {
     return grid->hasFocus() || (grid->InplaceEditor() && grid->InplaceEditor()->hasFocus());
@@ -1208,7 +1163,6 @@ void MontaImagensPreco(TImageList &lista)
         p.drawRoundedRect(7, 5, 8, 6, 2, 2);
     }));
 }
-
 
 void TFormPreco::MontaImagens()
 {

@@ -213,7 +213,6 @@ public:
 
 private:
     void MontaLayout();
-    void MontaPainelSimulacao(class QVBoxLayout *layout);
     template <class T> void AbreDialogoPreco();
     void RetornaDialogoPreco(TFormPrecoItemBase &dialogo, const QString &percCredICMSAberto);
     void MontaImagens();
