@@ -149,6 +149,20 @@ CREATE TABLE est (
     estclfiscal varchar(15),                -- = estclassiffiscal
     estgtcode integer,                      -- tax group inside the state
     estgtcodi integer,                      -- tax group between states
+    estgtcodme integer,                     -- the same for manifest sales (operation type MF)
+    estgtcodmi integer,
+    estgtcodecf integer,                    -- tax group of fiscal-coupon sales
+    estitem integer,                        -- item class (TARE rates, fiscal files)
+    estccsa varchar(10),
+    estpis double precision,                -- the product's PIS and COFINS data for invoices
+    estpis_cst varchar(4),
+    estpis_aliqvalor numeric(15,4),
+    estpis_percred double precision,
+    estcofins double precision,
+    estcofins_cst varchar(4),
+    estcofins_aliqvalor numeric(15,4),
+    estcofins_percred double precision,
+    estqtdereprocesso double precision,     -- returned goods awaiting reprocessing
     estvlpautaicms numeric(15,4),
     estvlpautast numeric(15,4),
     estvlpautaicmsncontrib numeric(15,4),
@@ -161,6 +175,13 @@ CREATE TABLE est (
     estvlpautaipi numeric(15,4),
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
+
+-- The tax groups of a stock row hold a code or 0 for none: indexed, without a key.
+CREATE INDEX est_estgtcode_idx ON est (estgtcode);
+CREATE INDEX est_estgtcodi_idx ON est (estgtcodi);
+CREATE INDEX est_estgtcodme_idx ON est (estgtcodme);
+CREATE INDEX est_estgtcodmi_idx ON est (estgtcodmi);
+CREATE INDEX est_estgtcodecf_idx ON est (estgtcodecf);
 
 CREATE TRIGGER est_colunas_gemeas BEFORE INSERT OR UPDATE ON est
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
