@@ -12,6 +12,19 @@
 -- - the invoice's nfe row, when it has none;
 -- - its titles (cpr of the same company, party, number and series) get cprnfcod.
 -- Values already written are kept. Returns the number of items. An unknown invoice refuses.
+-- A PIS or COFINS value of an item: CST 01/02 base x rate %, CST 03 quantity x guideline value,
+-- other CSTs 0; in cents, half to the even cent.
+CREATE OR REPLACE FUNCTION f_nf_valor_piscofins(p_cst text, p_base numeric, p_aliq numeric,
+                                                p_qtde numeric, p_pauta numeric)
+RETURNS numeric
+LANGUAGE sql IMMUTABLE
+AS $$
+    SELECT CASE WHEN p_cst IN ('01', '02')
+                THEN f_arredonda_par(coalesce(p_base, 0) * coalesce(p_aliq, 0) / 100, 2)
+                WHEN p_cst = '03' THEN f_arredonda_par(coalesce(p_qtde, 0) * coalesce(p_pauta, 0), 2)
+                ELSE 0 END;
+$$;
+
 CREATE OR REPLACE FUNCTION f_atualizar_nfidet(p_nfcod integer)
 RETURNS integer
 LANGUAGE plpgsql
@@ -20,11 +33,7 @@ DECLARE
     n nf%ROWTYPE;
     itens integer;
 BEGIN
-    SELECT * INTO n FROM nf WHERE nfcod = p_nfcod;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'Nota fiscal não encontrada: %.', coalesce(p_nfcod::text, '')
-            USING ERRCODE = 'no_data_found';
-    END IF;
+    n := f_nf_da_chave(p_nfcod);
     WITH base AS (
         SELECT i.nfinfcod, i.nfiseq, u.uvedes, u.uveun, u.uvemult,
                coalesce(i.nfivl, 0) AS vl, coalesce(i.nfiqtde, 0) AS qtde,
@@ -83,16 +92,10 @@ BEGIN
         nfivlpautacofins = c.pautacofins,
         nfibcpis = c.bcpis,
         nfibccofins = c.bccofins,
-        nfivlpis = coalesce(i.nfivlpis, CASE
-            WHEN c.cstpiscofins IN ('01', '02')
-            THEN f_arredonda_par(c.bcpis * coalesce(i.nfialiqpis, 0)::numeric / 100, 2)
-            WHEN c.cstpiscofins = '03' THEN f_arredonda_par(c.qtde::numeric * c.pautapis, 2)
-            ELSE 0 END),
-        nfivlcofins = coalesce(i.nfivlcofins, CASE
-            WHEN c.cstpiscofins IN ('01', '02')
-            THEN f_arredonda_par(c.bccofins * coalesce(i.nfialiqcofins, 0)::numeric / 100, 2)
-            WHEN c.cstpiscofins = '03' THEN f_arredonda_par(c.qtde::numeric * c.pautacofins, 2)
-            ELSE 0 END),
+        nfivlpis = coalesce(i.nfivlpis, f_nf_valor_piscofins(c.cstpiscofins, c.bcpis, i.nfialiqpis::numeric,
+                                                          c.qtde::numeric, c.pautapis)),
+        nfivlcofins = coalesce(i.nfivlcofins, f_nf_valor_piscofins(c.cstpiscofins, c.bccofins, i.nfialiqcofins::numeric,
+                                                          c.qtde::numeric, c.pautacofins)),
         nfivl = coalesce(i.nfivl, 0),
         nfivlfrete = coalesce(i.nfivlfrete, 0),
         nfivlseguro = coalesce(i.nfivlseguro, 0),

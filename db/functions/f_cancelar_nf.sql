@@ -37,11 +37,7 @@ DECLARE
     d record;
     i record;
 BEGIN
-    SELECT * INTO n FROM nf WHERE nfcod = p_nfcod;
-    IF NOT FOUND THEN
-        RAISE EXCEPTION 'Nota fiscal não encontrada: %.', coalesce(p_nfcod::text, '')
-            USING ERRCODE = 'no_data_found';
-    END IF;
+    n := f_nf_da_chave(p_nfcod);
     -- 1. the instalments of its titles, then their documents
     PERFORM 1 FROM cprpg g
     JOIN f_nf_parcelas(n.nfcod) t

@@ -437,7 +437,7 @@ DECLARE
 BEGIN
     n := f_nf_da_chave((r ->> TG_ARGV[0])::integer, (r ->> TG_ARGV[1])::integer,
                        (r ->> TG_ARGV[2])::integer, (r ->> TG_ARGV[3])::integer,
-                       r ->> TG_ARGV[4], TG_TABLE_NAME);
+                       r ->> TG_ARGV[4]);
     valores := jsonb_build_array(n.nfcod, n.nfempparcod, n.nfparcod, n.nfnum, n.nfserie);
     FOR k IN 0 .. TG_NARGS - 1 LOOP
         r := r || jsonb_build_object(TG_ARGV[k], valores -> (CASE WHEN k = 0 THEN 0 ELSE (k - 1) % 4 + 1 END));
@@ -701,11 +701,12 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('nfi', 'nfialiqcredsn', 'nfipcredsn', NULL),
     ('nfi', 'nficstpiscofinscod', 'nfipis_cst', NULL);
 
--- The invoice a child row belongs to, named by its key or by the four key columns (number
--- above 0); refuses with a Portuguese text when neither finds one. `filho` names the child
--- for the message.
-CREATE OR REPLACE FUNCTION f_nf_da_chave(p_nfcod integer, p_empresa integer, p_parceiro integer,
-                                         p_numero integer, p_serie text, p_filho text)
+-- The invoice a row names by its key, or by the four key columns (number above 0); refuses
+-- with "Nota fiscal não encontrada: " and what was given when none is found.
+CREATE OR REPLACE FUNCTION f_nf_da_chave(p_nfcod integer, p_empresa integer DEFAULT NULL,
+                                         p_parceiro integer DEFAULT NULL,
+                                         p_numero integer DEFAULT NULL,
+                                         p_serie text DEFAULT NULL)
 RETURNS nf
 LANGUAGE plpgsql STABLE AS $$
 DECLARE
@@ -719,9 +720,12 @@ BEGIN
           AND nfserie = coalesce(p_serie, '');
     END IF;
     IF n.nfcod IS NULL THEN
-        RAISE EXCEPTION 'Nota fiscal não encontrada para % (código %, empresa %, parceiro %, número %, série %).',
-            p_filho, coalesce(p_nfcod::text, '-'), coalesce(p_empresa::text, '-'),
-            coalesce(p_parceiro::text, '-'), coalesce(p_numero::text, '-'), coalesce(p_serie, '-');
+        RAISE EXCEPTION 'Nota fiscal não encontrada: %.',
+            CASE WHEN p_nfcod IS NOT NULL THEN p_nfcod::text
+                 ELSE format('empresa %s, parceiro %s, número %s, série %s',
+                             coalesce(p_empresa::text, '-'), coalesce(p_parceiro::text, '-'),
+                             coalesce(p_numero::text, '-'), coalesce(p_serie, '-')) END
+            USING ERRCODE = 'no_data_found';
     END IF;
     RETURN n;
 END;
@@ -737,7 +741,7 @@ DECLARE
     n nf%ROWTYPE;
 BEGIN
     n := f_nf_da_chave(NEW.nfinfcod, NEW.nfinfempparcod, NEW.nfinfparcod, NEW.nfinfnum,
-                       NEW.nfinfserie, 'o item');
+                       NEW.nfinfserie);
     NEW.nfinfcod := n.nfcod;
     NEW.nfinfempparcod := n.nfempparcod;
     NEW.nfinfparcod := n.nfparcod;
@@ -830,7 +834,7 @@ DECLARE
     n nf%ROWTYPE;
 BEGIN
     n := f_nf_da_chave(NEW.nfilotenfcod, NEW.nfilotenfempparcod, NEW.nfilotenfparcod,
-                       NEW.nfilotenfnum, NEW.nfilotenfserie, 'o lote');
+                       NEW.nfilotenfnum, NEW.nfilotenfserie);
     NEW.nfilotenfcod := n.nfcod;
     NEW.nfilotenfempparcod := n.nfempparcod; NEW.nfiltnfempparcod := n.nfempparcod;
     NEW.nfilotenfparcod := n.nfparcod; NEW.nfiltnfparcod := n.nfparcod;

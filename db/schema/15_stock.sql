@@ -176,6 +176,7 @@ CREATE TABLE estlotependmv (
 );
 CREATE INDEX estlotependmv_lote_idx
     ON estlotependmv (estlotependmvempparcod, estlotependmvprocod, estlotependmvlotecod);
+CREATE INDEX estlotependmv_estlotependmvprocod_idx ON estlotependmv (estlotependmvprocod);
 CREATE INDEX estlotependmv_estlotependmvlotecod_idx ON estlotependmv (estlotependmvlotecod);
 
 -- Purchase orders, so far the columns the registers check before a delete. The purchase-order

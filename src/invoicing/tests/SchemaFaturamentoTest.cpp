@@ -199,8 +199,8 @@ TEST_F(SchemaFaturamentoTest, NotaDoVocabularioAntigo)
                    VarArrayOf({Empresa, Cliente}));
         ADD_FAILURE() << "item sem nota aceito";
     } catch (const EDatabaseError &e) {
-        EXPECT_TRUE(e.Message().contains(QStringLiteral("Nota fiscal não encontrada para o item")))
-            << e.Message().toStdString();
+        EXPECT_EQ(e.Message(), QStringLiteral("Nota fiscal não encontrada: empresa 7001, parceiro "
+                                              "7002, número 999, série 1."));
     }
     // The NF-e key and protocol, under the header's names and under the nfe row's.
     ExecutaSQL(
