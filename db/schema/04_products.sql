@@ -399,6 +399,7 @@ CREATE TABLE pro (
     probalanca varchar(1),                  -- 'S' sold by the scale
     proqtdiavenc integer,                   -- shelf life in days
     protipo varchar(2),                     -- 'PR' product, 'CB' basic basket, 'KT' kit
+    properccredextra numeric(15,4),         -- extra ICMS credit % of invoices (0: none)
     proobs text,
     procadusuparcod integer,
     procadhorario timestamp,
