@@ -11,7 +11,7 @@ RETURNS TABLE (faploteempparcod integer, faploteprocod integer, faplotecod integ
                faplotedes varchar, faplotepartida varchar, faplotedtfab date,
                faplotedtvenc date, faplotelab varchar, faploteqtdeped numeric,
                faploteqtdedisp numeric, faploteqtdeate numeric)
-LANGUAGE plpgsql
+LANGUAGE plpgsql ROWS 3
 AS $$
 DECLARE
     falta numeric := coalesce(p_qtde, 0);

@@ -8,7 +8,7 @@ CREATE OR REPLACE FUNCTION f_fat_destino(p_empresa integer, p_opnfcod integer,
                                          p_cliente integer, p_ufmf text)
 RETURNS TABLE (uf_empresa varchar, uf_destino varchar, contribuinte boolean, beneficio integer,
                livro integer)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE ROWS 1
 AS $$
 DECLARE
     tipo text;

@@ -4,7 +4,7 @@
 CREATE OR REPLACE FUNCTION f_fat_frete_retido(p_uf_empresa text, p_uf_destino text,
                                               p_valor numeric)
 RETURNS TABLE (codigo integer, valor numeric, icms numeric)
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE ROWS 1
 AS $$
     SELECT f.freteretcod,
            coalesce(p_valor, 0) * f.freteret_percbc::numeric / 100,

@@ -42,7 +42,7 @@ RETURNS TABLE (nfivt numeric, nfivdesc numeric, nfigtcst varchar, nfigtcsosncod 
                nfiitem integer, cab_vp numeric, cab_vodesc numeric, cab_bcicms numeric,
                cab_vicms numeric, cab_visento numeric, cab_voutros numeric, cab_vipi numeric,
                cab_bcicmssub numeric, cab_vicmssub numeric)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE ROWS 1
 AS $$
 DECLARE
     g gt%ROWTYPE;

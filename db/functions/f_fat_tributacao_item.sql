@@ -15,7 +15,7 @@ CREATE OR REPLACE FUNCTION f_fat_tributacao_item(p_empresa integer, p_opnfcod in
                                                  p_uf_destino text, p_contribuinte boolean,
                                                  p_beneficio integer)
 RETURNS TABLE (gtcod integer, cfop integer, erro text)
-LANGUAGE plpgsql STABLE
+LANGUAGE plpgsql STABLE ROWS 1
 AS $$
 DECLARE
     o opnf%ROWTYPE;

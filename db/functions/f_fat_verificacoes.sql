@@ -8,7 +8,7 @@
 CREATE OR REPLACE FUNCTION f_fat_verificacoes(p_empresa integer, p_pedido integer,
                                               p_itens boolean)
 RETURNS SETOF text
-LANGUAGE plpgsql
+LANGUAGE plpgsql ROWS 1
 AS $$
 DECLARE
     v pv%ROWTYPE;

@@ -3,7 +3,7 @@
 -- (empresa, conta, parcela) = (cprpgcprempparcod, cprpgcprcod, cprpgcod), in key order.
 CREATE OR REPLACE FUNCTION f_nf_parcelas(p_nfcod integer)
 RETURNS TABLE (empresa integer, conta integer, parcela integer)
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE ROWS 4
 AS $$
     SELECT g.cprpgcprempparcod, g.cprpgcprcod, g.cprpgcod
     FROM nf n

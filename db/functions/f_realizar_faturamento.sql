@@ -18,9 +18,10 @@
 -- or the plan's terms from the issue or departure date, moved to working days as the company
 -- says; automatic effectivation: each instalment's document 'LA' with its history and link),
 -- its state row 'FT', its nfe row and item completion (f_atualizar_nfidet). Then the order
--- 'FT' with its history row, the client's purchase dates (sale operations), the order's stock
--- reservation given back (and the loading's divergence), and the products billed recorded for
--- the next f_tratar_reserva(company) of the transaction.
+-- 'FT' with its history row, the client's purchase dates (sale operations), the loading's
+-- divergence (lines loaded short of what was attended), the reservation of the products billed
+-- recomputed (the order's given back), and those products recorded for the next
+-- f_tratar_reserva(company) of the transaction.
 --
 -- One row: column 0 the first invoice's code (0 on a refusal or failure), column 1 its number,
 -- column 2 its code again, column 3 the message ("Pedido já faturado." …, the failure's text,
@@ -31,7 +32,8 @@ CREATE OR REPLACE FUNCTION f_realizar_faturamento(p_funcionario integer, p_empre
                                                   p_transportadora integer,
                                                   p_veiculo integer, p_motorista integer)
 RETURNS TABLE (resultado integer, numero integer, codigo integer, mensagem text)
-LANGUAGE plpgsql
+LANGUAGE plpgsql ROWS 1
+SET jit = off
 AS $$
 DECLARE
     recusa text;
@@ -376,19 +378,16 @@ BEGIN
                            cliultnfnum = numeros[notas], cliultnfserie = series[notas]
             WHERE cliparcod = v.pvcliparcod;
         END IF;
-        IF coalesce(o.opnfsta, '') <> 'C' THEN
-            UPDATE est e SET estqtderes = coalesce(e.estqtderes, 0) - r.qtde,
-                             estqtdediverg = coalesce(e.estqtdediverg, 0) + r.divergencia
+        IF v.pvcarcod > 0 AND coalesce(o.opnfsta, '') <> 'C' THEN
+            UPDATE est e SET estqtdediverg = coalesce(e.estqtdediverg, 0) + r.divergencia
             FROM (SELECT i.pviprocod,
-                         sum(coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)) AS qtde,
-                         sum(CASE WHEN v.pvcarcod > 0
-                                  THEN (coalesce(i.pviqtdeate, 0) - coalesce(i.pviqtdeatecar, 0))
-                                       * coalesce(i.pviuvemult, 1)
-                                  ELSE 0 END) AS divergencia
+                         sum((coalesce(i.pviqtdeate, 0) - coalesce(i.pviqtdeatecar, 0))
+                             * coalesce(i.pviuvemult, 1)) AS divergencia
                   FROM pvi i WHERE i.pvipvempparcod = p_empresa AND i.pvipvcod = p_pedido
                   GROUP BY i.pviprocod) r
-            WHERE e.estempparcod = p_empresa AND e.estprocod = r.pviprocod;
+            WHERE e.estempparcod = p_empresa AND e.estprocod = r.pviprocod AND r.divergencia <> 0;
         END IF;
+        PERFORM f_tratar_reserva(p_empresa, produtos);
         PERFORM set_config('orvalek.faturamento_produtos',
                            concat_ws(',', nullif(current_setting('orvalek.faturamento_produtos',
                                                                  true), ''),

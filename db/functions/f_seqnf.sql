@@ -6,7 +6,7 @@
 -- or an el row: one row of zeros (series '').
 CREATE OR REPLACE FUNCTION f_seqnf(p_empresa integer, p_opnfcod integer)
 RETURNS TABLE (empresa integer, layout integer, numero integer, serie varchar)
-LANGUAGE plpgsql
+LANGUAGE plpgsql ROWS 1
 AS $$
 DECLARE
     v_layout integer;

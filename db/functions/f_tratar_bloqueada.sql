@@ -6,7 +6,7 @@
 -- f_estoque_bloqueado gives the blocked quantity per product.
 CREATE OR REPLACE FUNCTION f_estoque_bloqueado(p_empresa integer)
 RETURNS TABLE (procod integer, qtde double precision)
-LANGUAGE sql STABLE
+LANGUAGE sql STABLE ROWS 100
 AS $$
     SELECT i.nfiprocod, sum(coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1))
     FROM nf n
