@@ -17,7 +17,8 @@
 -- (GeraTitulosNota: the order's own instalments, their values in proportion, else the client's
 -- or the plan's terms from the issue or departure date, moved to working days as the company
 -- says; automatic effectivation: each instalment's document 'LA' with its history and link),
--- its state row 'FT', its nfe row and item completion (f_atualizar_nfidet). Then the order
+-- its state row 'FT' and its nfe row; the items are written complete, as f_atualizar_nfidet
+-- would leave them (every value the NF-e reads, empty ones 0). Then the order
 -- 'FT' with its history row, the client's purchase dates (sale operations), the loading's
 -- divergence (lines loaded short of what was attended), the reservation of the products billed
 -- recomputed (the order's given back), and those products recorded for the next
@@ -120,7 +121,7 @@ BEGIN
             primeira := coalesce(primeira, nf_cod);
             WITH itens AS MATERIALIZED (
                 SELECT row_number() OVER (ORDER BY i.pviprocod, i.pviseq) AS seq, i.*, u.uvedes,
-                       u.uveun, u.uvepesobruto, u.uvepesoliq, u.uvevolume,
+                       u.uveun, u.uvemult, u.uvepesobruto, u.uvepesoliq, u.uvevolume,
                        CASE WHEN v.pvcarcod > 0 THEN i.pviqtdeatecar ELSE i.pviqtdeate END AS qtde
                 FROM pvi i
                 LEFT JOIN uve_base u ON u.uvecod = i.pviuvecod
@@ -146,14 +147,17 @@ BEGIN
                                  nfipuvemult, nfipqtde, nfiqtde, nfippcod, nfiforparcod,
                                  nficfopcod, nficstcod, nficsosncod, nfigtcod, nfigtmens, nfivl,
                                  nfivlunit, nfivltabunit, nfivv, nfivldesc, nfimodbcicms,
-                                 nfibcicms, nfialiqicms, nfipercredbcicms, nfigtpauta,
-                                 nfivlisento, nfivloutros, nfivlipi, nfiipi_cst, nficstipicod,
-                                 nfialiqipi, nfimodbcicmsret, nfigtpautaret, nfigtaliqiva,
-                                 nfigtpercrbcicmsret, nfigtaliqicmsret, nfibcicmsst,
+                                 nfibcicms, nfialiqicms, nfivlicms, nfipercredbcicms,
+                                 nfigtpauta, nfivlpautaicms, nfivlisento, nfivloutros,
+                                 nfivlipi, nfiipi_cst, nficstipicod, nfialiqipi,
+                                 nfimodbcicmsret, nfigtpautaret, nfivlpautaicmsst, nfigtaliqiva,
+                                 nfipercredbcicmsst, nfigtaliqicmsret, nfibcicmsst,
                                  nfivlicmsst, nfialiqicmsst, nfialiqcredsn, nfivlcredicmssn,
                                  nfialiqpis, nficstpiscofinscod, nfipis_aliqvalor,
-                                 nfipis_percred, nfialiqcofins, nficofins_cst,
-                                 nficofins_aliqvalor, nficofins_percred, nficcsa, nfialiqtare,
+                                 nfipis_percred, nfivlpautapis, nfibcpis, nfivlpis,
+                                 nfialiqcofins, nficofins_cst, nficofins_aliqvalor,
+                                 nficofins_percred, nfivlpautacofins, nfibccofins, nfivlcofins,
+                                 nfivlfrete, nfivlseguro, nfivloutrasdesp, nficcsa, nfialiqtare,
                                  nfi_tp_perc_cred_extra, nfiitem, nfi_vvinculado,
                                  nfi_val_vendido, nfi_qtde_bon, nfi_cesta_id, nficustoreal,
                                  nfipvcfi, nfipvcme, nfipvcmf, nfipvccb, nficecod, nfipcrcecrcod,
@@ -168,22 +172,37 @@ BEGIN
                                  nfi_orig_vvate, nfibasedebcred, nficadusuparcod,
                                  nficadhorario)
                 SELECT nf_cod, x.seq - (k - 1) * 990, x.pviprocod, x.pviuvecod, x.uvedes,
-                       x.uveun, x.pviuvemult, 'P', x.pviuvecod, x.uvedes, x.uveun, x.pviuvemult,
-                       x.qtde, x.qtde, p_pedido,
+                       x.uveun, coalesce(x.pviuvemult, x.uvemult, 1), 'P', x.pviuvecod, x.uvedes,
+                       x.uveun, coalesce(x.pviuvemult, x.uvemult, 1), x.qtde, x.qtde, p_pedido,
                        coalesce((SELECT f.fpeforparcod FROM fpe f WHERE f.fpeempparcod = p_empresa
                                    AND f.fpeprocod = x.pviprocod
                                  ORDER BY f.fpetipo = 'P' DESC, f.fpeforparcod LIMIT 1), 0),
-                       x.cfop, x.nfigtcst, x.nfigtcsosncod, x.gtcod, x.nfigtmens, x.nfivt,
-                       x.pvivlven, x.pvivltab, coalesce(x.pvivv, x.pvivltab, x.pvivlven),
-                       x.nfivdesc, x.nfimodbcicms, x.nfivbcicms, x.nfialiqicms,
-                       x.nfigtpercrbcicms, x.nfigtpauta, x.nfivisento, x.nfivoutros, x.nfivipi,
-                       x.nfiipi_cst, x.nfiipi_cst, x.nfipercipi, x.nfimodbcicmsret,
-                       x.nfigtpautaret, x.nfigtaliqiva, x.nfigtpercrbcicmsret,
-                       x.nfigtaliqicmsret, x.nfivbcicmsret, x.nfivret,
-                       CASE WHEN x.nfivret <> 0 THEN x.nfigtaliqicmsret ELSE 0 END,
-                       x.nfipcredsn, x.nfivcredicmssn, x.nfipis, x.nfipis_cst,
-                       x.nfipis_aliqvalor, x.nfipis_percred, x.nficofins, x.nficofins_cst,
-                       x.nficofins_aliqvalor, x.nficofins_percred, x.nficcsa, x.nfialiqtare,
+                       x.cfop, x.nfigtcst, x.nfigtcsosncod, x.gtcod, x.nfigtmens, b.vl,
+                       b.unitario, coalesce(x.pvivltab, x.pvivv, b.unitario),
+                       coalesce(x.pvivv, x.pvivltab, b.unitario), coalesce(x.nfivdesc, 0),
+                       x.nfimodbcicms, coalesce(x.nfivbcicms, 0), coalesce(x.nfialiqicms, 0),
+                       f_arredonda_par(coalesce(x.nfivbcicms, 0)
+                                       * coalesce(x.nfialiqicms, 0)::numeric / 100, 2),
+                       coalesce(x.nfigtpercrbcicms, 0), x.nfigtpauta, coalesce(x.nfigtpauta, 0),
+                       coalesce(x.nfivisento, 0), coalesce(x.nfivoutros, 0),
+                       coalesce(x.nfivipi, f_arredonda_par(b.vl * coalesce(x.nfipercipi, 0)::numeric
+                                                           / 100, 2)),
+                       x.nfiipi_cst, x.nfiipi_cst, coalesce(x.nfipercipi, 0), x.nfimodbcicmsret,
+                       x.nfigtpautaret, coalesce(x.nfigtpautaret, 0), x.nfigtaliqiva,
+                       coalesce(x.nfigtpercrbcicmsret, 0), x.nfigtaliqicmsret,
+                       coalesce(x.nfivbcicmsret, 0), coalesce(x.nfivret, 0),
+                       coalesce(CASE WHEN coalesce(x.nfivret, 0) <> 0 THEN x.nfigtaliqicmsret END,
+                                0),
+                       coalesce(x.nfipcredsn, 0), coalesce(x.nfivcredicmssn, 0),
+                       coalesce(x.nfipis, 0), b.cst, x.nfipis_aliqvalor, x.nfipis_percred,
+                       b.pautapis, b.bcpis,
+                       f_nf_valor_piscofins(b.cst, b.bcpis, x.nfipis::numeric, x.qtde::numeric,
+                                            b.pautapis),
+                       coalesce(x.nficofins, 0), coalesce(x.nficofins_cst, b.cst),
+                       x.nficofins_aliqvalor, x.nficofins_percred, b.pautacofins, b.bccofins,
+                       f_nf_valor_piscofins(b.cst, b.bccofins, x.nficofins::numeric,
+                                            x.qtde::numeric, b.pautacofins),
+                       0, 0, 0, x.nficcsa, x.nfialiqtare,
                        x.nfi_tp_perc_cred_extra, x.nfiitem,
                        x.qtde::numeric * coalesce(x.pvi_vvinculado, 0), x.pvi_val_vendido,
                        x.pvi_qtde_bon, x.pvi_cesta_id, x.pvicustoreal, x.pvivcfi, x.pvivcme,
@@ -198,6 +217,25 @@ BEGIN
                        x.pvi_orig_qtdeatecar, x.pvi_orig_vv, x.pvi_orig_vvate,
                        x.pvibasedebcred, p_funcionario, p_agora
                 FROM calc x
+                CROSS JOIN LATERAL (
+                    SELECT a.*,
+                           CASE WHEN a.cst IN ('01', '02')
+                                THEN f_arredonda_par(a.vl * (1 - coalesce(x.nfipis_percred, 0)::numeric
+                                                                 / 100), 2)
+                                ELSE 0 END AS bcpis,
+                           CASE WHEN a.cst IN ('01', '02')
+                                THEN f_arredonda_par(a.vl * (1 - coalesce(x.nficofins_percred, 0)::numeric
+                                                                 / 100), 2)
+                                ELSE 0 END AS bccofins
+                    FROM (SELECT coalesce(x.nfivt, 0) AS vl,
+                                 coalesce(x.nfipis_cst, x.nficofins_cst) AS cst,
+                                 coalesce(x.nfipis_aliqvalor, 0) AS pautapis,
+                                 coalesce(x.nficofins_aliqvalor, 0) AS pautacofins,
+                                 coalesce(x.pvivlven,
+                                          CASE WHEN x.qtde <> 0
+                                               THEN round(coalesce(x.nfivt, 0) / x.qtde::numeric, 4)
+                                          END, 0) AS unitario) a
+                ) b
             )
             SELECT count(x.recusa) AS recusas, sum(x.cab_vp) AS vp, sum(x.cab_vodesc) AS vodesc,
                    sum(x.cab_bcicms) AS bcicms, sum(x.cab_vicms) AS vicms,
@@ -361,7 +399,8 @@ BEGIN
             INSERT INTO nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi,
                              nfsparcod)
             VALUES (p_empresa, v.pvcliparcod, numeros[k], series[k], 'FT', p_agora, p_funcionario);
-            PERFORM f_atualizar_nfidet(nf_cod);
+            INSERT INTO nfe (nfenfcod, nfecadhorario, nfecadusuparcod)
+            VALUES (nf_cod, now(), p_funcionario) ON CONFLICT (nfenfcod) DO NOTHING;
             texto := texto || CASE WHEN k > 1 THEN ', ' ELSE '' END || numeros[k] || '/' || series[k];
         END LOOP;
         -- the order, its client, its reservation

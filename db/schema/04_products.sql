@@ -61,6 +61,40 @@ BEGIN
 END;
 $$;
 
+-- The same rules written out for one table's pairs: f_colunas_gemeas_compilar(table) makes
+-- the function f_gemeas_<table> and sets it as the table's "<table>_colunas_gemeas" trigger in
+-- place of the generic one, which reads the pairs table and the whole row on every write. The
+-- end of the schema load compiles every table with pairs (99_foreign_keys.sql); a table whose
+-- pairs change afterwards is compiled again.
+CREATE OR REPLACE FUNCTION f_colunas_gemeas_compilar(p_tabela text) RETURNS void
+LANGUAGE plpgsql AS $f$
+DECLARE
+    par record;
+    insercao text := '';
+    alteracao text := '';
+BEGIN
+    FOR par IN SELECT nome, gemea, padrao FROM colunas_gemeas WHERE tabela = p_tabela
+               ORDER BY nome LOOP
+        insercao := insercao || format(' NEW.%1$I := coalesce(NEW.%1$I, NEW.%2$I%3$s);'
+                                       ' NEW.%2$I := NEW.%1$I;',
+                                       par.nome, par.gemea,
+                                       CASE WHEN par.padrao IS NOT NULL THEN ', ' || par.padrao
+                                            ELSE '' END);
+        alteracao := alteracao || format(' IF NEW.%1$I IS NOT DISTINCT FROM OLD.%1$I AND'
+                                         ' NEW.%2$I IS DISTINCT FROM OLD.%2$I THEN'
+                                         ' NEW.%1$I := NEW.%2$I; END IF; NEW.%2$I := NEW.%1$I;',
+                                         par.nome, par.gemea);
+    END LOOP;
+    EXECUTE format('CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $g$'
+                   ' BEGIN IF TG_OP = ''INSERT'' THEN%s ELSE%s END IF; RETURN NEW; END; $g$',
+                   'f_gemeas_' || p_tabela, insercao, alteracao);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', p_tabela || '_colunas_gemeas', p_tabela);
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT OR UPDATE ON %I FOR EACH ROW EXECUTE '
+                   'FUNCTION %I()', p_tabela || '_colunas_gemeas', p_tabela,
+                   'f_gemeas_' || p_tabela);
+END;
+$f$;
+
 -- Stock rows: one per company and product, with the product's stock, classification, fiscal
 -- data and the values of its last entry. estcustoreal and the last-entry columns have second
 -- names (estcre, estdue …, pairs below). The cost components estcfi, estcme, estcmf, estccb,

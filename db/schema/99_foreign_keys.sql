@@ -582,3 +582,7 @@ CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
 CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
 ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
     FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);
+
+-- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
+-- f_colunas_gemeas, compiled: 04_products.sql).
+SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;

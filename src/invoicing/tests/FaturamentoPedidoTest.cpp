@@ -122,6 +122,8 @@ protected:
 TEST_F(FaturamentoPedidoTest, PedidoFaturado)
 {
     ExecutaSQL(QStringLiteral("update est set estusacontrolelote = 'S' where estprocod = 10"));
+    ExecutaSQL(QStringLiteral("update est set estpis = 1.65, estpis_cst = '01', estpis_percred = "
+                              "10, estcofins = 7.6, estcofins_cst = '01' where estprocod = 11"));
     Lote(1, 10, QStringLiteral("L1"), QStringLiteral("2030-01-01"), 5);
     Lote(2, 10, QStringLiteral("L2"), QStringLiteral("2031-01-01"), 8);
     // 2024-03-31 (30 days) is a Sunday; 2024-04-01 a holiday of the test: the first instalment
@@ -154,6 +156,16 @@ TEST_F(FaturamentoPedidoTest, PedidoFaturado)
               QStringLiteral("1:10:10:50.0000:5.0000:5102:000:12:6.0000:P:900,"
                              "2:11:2:40.0000:20.0000:5102:000:12:4.8000:P:900,"
                              "3:12:1:10.5000:10.5000:5102:000:12:1.2600:P:900"));
+    // the items are written complete: the completion of an invoice finds nothing to fill
+    const QString itens = QStringLiteral(
+        "select string_agg(to_jsonb(i)::text, ',' order by nfiseq) from nfi i where nfinfcod = :0");
+    const QString escritos = Texto(itens, nf);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', nfibcpis, nfivlpis, nfibccofins, "
+                                   "nfivlcofins) from nfi where nfinfcod = :0 and nfiseq = 2"),
+                    nf),
+              QStringLiteral("36.0000:0.5900:40.0000:3.0400"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select f_atualizar_nfidet(:0)"), nf), 3);
+    EXPECT_EQ(Texto(itens, nf), escritos);
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfilotelotecod || ':' || nfiloteqtde, ',' "
                                    "order by nfilotelotecod) from nfilote where nfilotenfcod = :0"),
                     nf),
