@@ -458,6 +458,36 @@ ALTER TABLE estreprocessomv ADD COLUMN estreprocessomvcadusuparcod_chave integer
 ALTER TABLE estreprocessomv ADD CONSTRAINT estreprocessomv_estreprocessomvcadusuparcod_chave_fkey
     FOREIGN KEY (estreprocessomvcadusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS estreprocessomv_estreprocessomvcadusuparcod_chave_idx ON estreprocessomv (estreprocessomvcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfcadusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfcadusuparcod_chave_fkey
+    FOREIGN KEY (nfcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfcadusuparcod_chave_idx ON nf (nfcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfaltusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfaltusuparcod_chave_fkey
+    FOREIGN KEY (nfaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfaltusuparcod_chave_idx ON nf (nfaltusuparcod_chave);
+ALTER TABLE nfe ADD COLUMN nfecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfecadusuparcod, 0)) STORED;
+ALTER TABLE nfe ADD CONSTRAINT nfe_nfecadusuparcod_chave_fkey
+    FOREIGN KEY (nfecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfe_nfecadusuparcod_chave_idx ON nfe (nfecadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nficadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nficadusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nficadusuparcod_chave_fkey
+    FOREIGN KEY (nficadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nficadusuparcod_chave_idx ON nfi (nficadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nfialtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfialtusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nfialtusuparcod_chave_fkey
+    FOREIGN KEY (nfialtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nfialtusuparcod_chave_idx ON nfi (nfialtusuparcod_chave);
+ALTER TABLE nfilote ADD COLUMN nfilotecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfilotecadusuparcod, 0)) STORED;
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nfilotecadusuparcod_chave_fkey
+    FOREIGN KEY (nfilotecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfilote_nfilotecadusuparcod_chave_idx ON nfilote (nfilotecadusuparcod_chave);
 ALTER TABLE estlotependmv ADD COLUMN estlotependmvcadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(estlotependmvcadusuparcod, 0)) STORED;
 ALTER TABLE estlotependmv ADD CONSTRAINT estlotependmv_estlotependmvcadusuparcod_chave_fkey

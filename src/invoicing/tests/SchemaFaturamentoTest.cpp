@@ -67,6 +67,8 @@ TEST_F(SchemaFaturamentoTest, ParesLidosPelosDoisNomes)
     const QHash<QString, QStringList> referencias{
         {QStringLiteral("nfmotparcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
         {QStringLiteral("nfmotcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
+        {QStringLiteral("nfcadusuparcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
+        {QStringLiteral("nffunparcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
         {QStringLiteral("nfmotivdevolnfcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
         {QStringLiteral("nf_tdvnf_id"), {QStringLiteral("7401"), QStringLiteral("7402")}},
         {QStringLiteral("nfcarcod"), {QStringLiteral("7401"), QStringLiteral("7402")}},
