@@ -117,8 +117,7 @@ void TAlvoCestaPV::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
             "join marcas on marcascod = promarcascod left join est on estprocod = fprprocod and "
             "estempparcod = :5 where fprprocod = any(cast(:6 as integer[]))"),
         VarArrayOf({tela_.LivroPreco, codigo("pvrcaparcod"), codigo("pvcliparcod"),
-                    codigo("pvplpgcod"), codigo("pvtccod"), empresa,
-                    ListaInteirosSQL(produtos)}));
+                    codigo("pvplpgcod"), codigo("pvtccod"), empresa, ListaInteirosSQL(produtos)}));
     precos_.clear();
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         auto v = [&linhas](const char *c) -> TField & {

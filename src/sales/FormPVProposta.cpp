@@ -113,6 +113,9 @@ void TFormPV::tbImportarPropostaClick(QObject *)
                 EditQtde->SetText(FormatFloat(
                     QStringLiteral("#,##0"),
                     double(Round(itens->FieldByName(QStringLiteral("piiqtde")).AsFloat()))));
+                // The packaging's description and unit, as leaving a typed code fills them.
+                if (!BuscarProduto())
+                    continue;
                 CarregarDadosProduto();
                 // A line the item line refused (no price, no tax rule) showed its message.
                 if (EditProCod->Text().isEmpty() || EditVlVenda->Text().isEmpty())

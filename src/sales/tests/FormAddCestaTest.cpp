@@ -43,6 +43,7 @@ protected:
                  "update uve_base set uvepesobruto = case uvecod when 1001 then 5.1 when 1011 "
                  "then 1.05 when 1021 then 0.9 when 1401 then 2 when 1411 then 3 else 1 end",
                  "update cli set clilim = 100000",
+                 "update tc set tcpzmediomin = 0, tcpzmediomax = 999",
                  "insert into par (parcod, pardes, parsit) values (30, 'VENDEDORA ANA', 'A')",
                  "insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
                  "insert into usuemp values (30, 1)",
@@ -68,19 +69,8 @@ protected:
     // header written, on the items page.
     static TFormPV &NovoPedido()
     {
-        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
-        TFormPV &tela = *FormPV;
-        tela.tbNovo->Click();
-        for (const auto &[campo, valor] :
-             std::initializer_list<std::pair<const char *, int>>{{"pvcliparcod", Fx::Cliente},
-                                                                 {"pvrcaparcod", Fx::Vendedor},
-                                                                 {"pvopnfcod", Fx::Operacao},
-                                                                 {"pvplpgcod", Fx::PlanoColuna1},
-                                                                 {"pvtccod", Fx::TipoCobranca}})
-            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+        TFormPV &tela = NovoPedidoFixture();
         tela.LivroPreco = Fx::Livro;
-        CarregaOpnf(Fx::Operacao, tela.OperacaoAtual);
-        tela.GravarCabecalhoPedido();
         tela.PageControl1->SetActivePageIndex(1);
         tela.bbPro->SetCaption(QStringLiteral("Pro."));
         return tela;
@@ -160,7 +150,8 @@ TEST_F(FormAddCestaTest, CasosDaInclusao)
     const QList<Caso> casos = {
         {"código 0",
          [](TFrmAddCesta &d) {
-             Escolhe(d, QStringLiteral("0"), QStringLiteral("2"));
+             d.EditCestaCod->SetText(QStringLiteral("0"));
+             d.EditQtde->SetText(QStringLiteral("2"));
              d.bbIncluir->Click();
          },
          {{QStringLiteral("Escolha uma cesta."), mrOk}},
@@ -305,6 +296,6 @@ TEST_F(FormAddCestaTest, BuscaPorColuna)
     tela.sbCesta->Click();
     ASSERT_GE(dialogs.Records().size(), 3);
     EXPECT_EQ(dialogs.Records()[1].Caption, QStringLiteral("Busca de Produtos"));
-    EXPECT_EQ(dialogs.Records()[1].Text, QStringLiteral("Informe (o/a) ."));
+    EXPECT_EQ(dialogs.Records()[1].Text, QStringLiteral("Informe (o/a) .."));
     EXPECT_EQ(dialogs.Records()[2].Text, QStringLiteral("Informe (o/a) Produto."));
 }

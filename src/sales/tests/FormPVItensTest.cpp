@@ -95,19 +95,8 @@ protected:
     // header written, on the items page.
     static TFormPV &NovoPedido()
     {
-        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
-        TFormPV &tela = *FormPV;
-        tela.tbNovo->Click();
-        for (const auto &[campo, valor] :
-             std::initializer_list<std::pair<const char *, int>>{{"pvcliparcod", Fx::Cliente},
-                                                                 {"pvrcaparcod", Fx::Vendedor},
-                                                                 {"pvopnfcod", Fx::Operacao},
-                                                                 {"pvplpgcod", Fx::PlanoColuna1},
-                                                                 {"pvtccod", Fx::TipoCobranca}})
-            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+        TFormPV &tela = NovoPedidoFixture();
         tela.LivroPreco = Fx::Livro;
-        CarregaOpnf(Fx::Operacao, tela.OperacaoAtual);
-        tela.GravarCabecalhoPedido();
         tela.PageControl1->SetActivePageIndex(1);
         tela.bbPro->SetCaption(QStringLiteral("Pro."));
         return tela;

@@ -20,6 +20,7 @@ constexpr int ClienteRJ = 21; // delivered in RJ, book of SP
 constexpr int ClienteSemProposta = 22;
 constexpr int ProdutoDoisP = 160;      // two packagings of type "P": 1601 and 1602
 constexpr int ProdutoSemEstoque = 161; // no stock row in company 1
+constexpr int ProdutoSemPreco = 162;   // priced 0 in the book
 constexpr int Proposta = 501;
 constexpr int PropostaRJ = 502; // 503, of the fixture's client, is deleted ("EX")
 
@@ -33,12 +34,13 @@ protected:
         fixture.Monta();
         for (const auto &[codigo, descricao] :
              {std::pair<int, const char *>{ProdutoDoisP, "AZEITE 500ML"},
-              std::pair<int, const char *>{ProdutoSemEstoque, "VINAGRE 750ML"}})
+              std::pair<int, const char *>{ProdutoSemEstoque, "VINAGRE 750ML"},
+              std::pair<int, const char *>{ProdutoSemPreco, "ATUM 170G"}})
             fixture.Produto({codigo,
                              QString::fromLatin1(descricao),
                              QStringLiteral("R%1").arg(codigo),
                              QStringLiteral("15079011"),
-                             12,
+                             codigo == ProdutoSemPreco ? 0.0 : 12.0,
                              0,
                              0,
                              100,
@@ -71,7 +73,8 @@ protected:
             "(503, 30, '2025-03-12 11:00', 1, 40, 20, 'EX', 'COT-79', 10, 'EXCLUIDA')",
             "insert into pii (piipicod, piipiempparcod, piiseq, piiprocod, piiuvecod, piiqtde, "
             "piivl) values (501, 1, 1, 100, 1001, 2.5, 99), (501, 1, 2, 102, 1021, 3, 99), "
-            "(501, 1, 3, 160, 1602, 4, 99), (501, 1, 4, 161, 1611, 1, 99), "
+            "(501, 1, 3, 162, 1621, 2, 99), (501, 1, 4, 160, 1602, 4, 99), "
+            "(501, 1, 5, 161, 1611, 1, 99), "
             "(502, 1, 1, 100, 1001, 1, 99)",
         });
     }
@@ -92,18 +95,7 @@ protected:
     // header page.
     static TFormPV &NovoPedido(int cliente = Fx::Cliente)
     {
-        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
-        TFormPV &tela = *FormPV;
-        tela.tbNovo->Click();
-        for (const auto &[campo, valor] :
-             std::initializer_list<std::pair<const char *, int>>{{"pvcliparcod", cliente},
-                                                                 {"pvrcaparcod", Fx::Vendedor},
-                                                                 {"pvopnfcod", Fx::Operacao},
-                                                                 {"pvplpgcod", Fx::PlanoColuna1},
-                                                                 {"pvtccod", Fx::TipoCobranca}})
-            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
-        CarregaOpnf(Fx::Operacao, tela.OperacaoAtual);
-        tela.GravarCabecalhoPedido();
+        TFormPV &tela = NovoPedidoFixture(cliente);
         EXPECT_TRUE(tela.tbImportarProposta->Enabled());
         return tela;
     }
@@ -158,8 +150,8 @@ protected:
 // the order its code (the fixed strip), the invoice observation and the company's order
 // observation; each item becomes a line at the book's price: the quantity rounded half to even,
 // the product of two "P" packagings once in the first by code, the product without stock in the
-// company left out. The proposal is no longer offered while the order lives, and again once it
-// is deleted.
+// company left out, the one without a price refused with its message. The proposal is no longer
+// offered while the order lives, and again once it is deleted.
 TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
 {
     TFormPV &tela = NovoPedido();
@@ -181,6 +173,8 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
             imagem.save(QDir(QCoreApplication::applicationDirPath())
                             .filePath(QStringLiteral("FormPV_importar_proposta.png")));
         });
+        // The item without a price says so and the import goes on.
+        RespondeMensagem(dialogs, QStringLiteral("Produto sem valor de venda."));
         tela.tbImportarProposta->Click();
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
@@ -190,6 +184,10 @@ TEST_F(FormPVPropostaTest, ImportaPropostaAprovada)
     EXPECT_EQ(tela.MemoObsPed->Text(),
               QStringLiteral("PEDIDO DE IMPORTACAO: CONFERIR O DESEMBARACO"));
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("100/1001:2x20.00 102/1021:3x7.90 160/1601:4x12.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pviuvedes||'/'||pviuveun, ' ' order by "
+                                   "pviseq) from pvi where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("UNIDADE/UN UNIDADE/UN UNIDADE/UN"));
     EXPECT_EQ(Texto(QStringLiteral("select pvpropcod from pv where pvcod = :0"), pvcod),
               QStringLiteral("501"));
     EXPECT_EQ(tela.EditQtdeItens->Text(), QStringLiteral("3"));
