@@ -65,16 +65,7 @@ protected:
         Executa({"delete from descpv", "delete from pvi", "delete from pvplpg", "delete from pv"});
     }
 
-    // A new order of the fixture's client, seller, plan, collection type and operation, its
-    // header written, on the items page.
-    static TFormPV &NovoPedido()
-    {
-        TFormPV &tela = NovoPedidoFixture();
-        tela.LivroPreco = Fx::Livro;
-        tela.PageControl1->SetActivePageIndex(1);
-        tela.bbPro->SetCaption(QStringLiteral("Pro."));
-        return tela;
-    }
+    static TFormPV &NovoPedido() { return NovoPedidoNosItens(); }
 
     // The basket's code typed and left, the number of baskets typed.
     static void Escolhe(TFrmAddCesta &d, const QString &cesta, const QString &qtde)

@@ -107,6 +107,16 @@ inline TFormPV &NovoPedidoFixture(int cliente = TFixtureVendas::Cliente)
     return tela;
 }
 
+// The same on the items page: the fixture's book loaded, the product search by code.
+inline TFormPV &NovoPedidoNosItens()
+{
+    TFormPV &tela = NovoPedidoFixture();
+    tela.LivroPreco = TFixtureVendas::Livro;
+    tela.PageControl1->SetActivePageIndex(1);
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    return tela;
+}
+
 class TelaPVTest : public ::testing::Test
 {
 protected:
