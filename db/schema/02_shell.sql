@@ -326,6 +326,7 @@ CREATE TABLE conf (
     confenviarcodbarsefaz varchar(1) DEFAULT 'N',
     confusafvnocaixabalcao varchar(1) DEFAULT 'N',
     confpvpermiteuverepetida varchar(1) DEFAULT 'N',
+    confpvobsprop text,                     -- order observation of an order made from an import proposal
     confnfenviaeanprincipal varchar(1) DEFAULT 'N',
     conf_usa_bloq_pv varchar(1) DEFAULT 'N',
     conf_usa_pv_orc varchar(1) DEFAULT 'N',

@@ -91,6 +91,8 @@ ALTER TABLE confclipadrao ADD CONSTRAINT confclipadrao_ccpplpgcod_fkey
     FOREIGN KEY (ccpplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvplpgcod_fkey FOREIGN KEY (pvplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvtmecod_fkey FOREIGN KEY (pvtmecod) REFERENCES tme (tmecod);
+-- The import proposal an order was made from (NULL for none).
+ALTER TABLE pv ADD CONSTRAINT pv_pvpropcod_fkey FOREIGN KEY (pvpropcod) REFERENCES pi (picod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcode_fkey
     FOREIGN KEY (opnfcfopcode) REFERENCES cfop (cfopcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcodi_fkey
