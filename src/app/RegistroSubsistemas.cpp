@@ -4,6 +4,7 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
+#include "invoicing/RegistroFaturamento.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
@@ -25,6 +26,7 @@ void RegistraSubsistemas()
     RegistrarTelasVendas();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
+    RegistrarParesColunasFaturamento();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();
