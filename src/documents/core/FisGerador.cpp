@@ -205,49 +205,65 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString &tagBruta, const QString 
     Niveis[0] = Arquivo;
     const QString tag = tagBruta.trimmed();
     const QString tagFim = tagFimBruta.trimmed().isEmpty() ? tag : tagFimBruta.trimmed();
-    QString texto = Niveis[nivel - 1];
+    const QString texto = Niveis[nivel - 1];
     Grupo.clear();
     const QString fecha = QStringLiteral("</") + tagFim + u'>';
     const QString fechaPrefixo = QStringLiteral("</") + tagFim + u':';
 
-    for (int i = 1; i < ocorrencia; ++i) {
-        const qsizetype p = texto.indexOf(fecha);
-        texto = p >= 0 ? texto.mid(p + fecha.size()) : QString();
+    // Skip ocorrencia-1 groups, each up to the end of its "</tagFim>". Positions, never copies;
+    // a walk over the occurrences of the same text goes on from where the previous call stopped,
+    // so reading every group of a reply is one pass over it.
+    TSalto &salto = saltos_[nivel - 1];
+    qsizetype de = 0;
+    int pulados = 0;
+    if (salto.texto.constData() == texto.constData() && salto.texto.size() == texto.size() &&
+        salto.tagFim == tagFim && salto.pulados <= ocorrencia - 1) {
+        de = salto.posicao;
+        pulados = salto.pulados;
     }
-    qsizetype p = texto.indexOf(fecha);
-    qsizetype tamanhoFecha = fecha.size();
-    if (p < 0) {
-        p = texto.indexOf(fechaPrefixo);
-        if (p >= 0) {
-            const qsizetype fim = texto.indexOf(u'>', p);
-            tamanhoFecha = fim >= 0 ? fim - p + 1 : fechaPrefixo.size();
-        }
+    for (; pulados < ocorrencia - 1 && de >= 0; ++pulados) {
+        const qsizetype p = texto.indexOf(fecha, de);
+        de = p >= 0 ? p + fecha.size() : -1;
     }
-    if (p >= 0)
-        texto.truncate(p + tamanhoFecha);
+    salto = TSalto{texto, tagFim, pulados, de};
+    if (de < 0)
+        return QString();
 
-    qsizetype inicio = texto.indexOf(u'<' + tag + u'>');
+    // The working text: from there to the end of the first closing tag.
+    QStringView trabalho = QStringView(texto).sliced(de);
+    auto fechamento = [&](QStringView em, qsizetype &tamanho) {
+        qsizetype p = em.indexOf(fecha);
+        tamanho = fecha.size();
+        if (p < 0) {
+            p = em.indexOf(fechaPrefixo);
+            if (p >= 0) {
+                const qsizetype fim = em.indexOf(u'>', p);
+                tamanho = fim >= 0 ? fim - p + 1 : fechaPrefixo.size();
+            }
+        }
+        return p;
+    };
+    qsizetype tamanhoFecha = 0;
+    const qsizetype p = fechamento(trabalho, tamanhoFecha);
+    if (p >= 0)
+        trabalho.truncate(p + tamanhoFecha);
+
+    qsizetype inicio = trabalho.indexOf(QString(u'<' + tag + u'>'));
     if (inicio < 0)
-        inicio = texto.indexOf(u'<' + tag + u' ');
+        inicio = trabalho.indexOf(QString(u'<' + tag + u' '));
     if (inicio < 0)
-        inicio = texto.indexOf(u'<' + tag + u':');
+        inicio = trabalho.indexOf(QString(u'<' + tag + u':'));
     if (inicio < 0)
         return QString();
-    QString grupo = texto.mid(inicio);
-    qsizetype f = grupo.indexOf(fecha);
-    qsizetype tf = fecha.size();
-    if (f < 0) {
-        f = grupo.indexOf(fechaPrefixo);
-        const qsizetype fim = f >= 0 ? grupo.indexOf(u'>', f) : -1;
-        tf = fim >= 0 ? fim - f + 1 : fechaPrefixo.size();
-    }
+    QStringView grupo = trabalho.sliced(inicio);
+    const qsizetype f = fechamento(grupo, tamanhoFecha);
     if (f >= 0)
-        grupo.truncate(f + tf);
+        grupo.truncate(f + tamanhoFecha);
     while (!grupo.isEmpty() && grupo.back().isSpace())
         grupo.chop(1);
-    Niveis[nivel] = grupo;
-    Grupo = grupo;
-    return grupo;
+    Niveis[nivel] = grupo.toString();
+    Grupo = Niveis[nivel];
+    return Grupo;
 }
 
 namespace {
@@ -278,30 +294,33 @@ QString DecodificaAtributo(const QString &valor)
 
 Variant TLeitor::LerCampo(TTipoCampoXml tipo, const QString &tagBruta, const QString &tagParada)
 {
-    const QString tag = tagBruta.trimmed().toUpper();
-    const QString grupoMaiusculo = Grupo.toUpper();
+    // Tags are found without regard to case, in the group itself (no upper-case copy of it per
+    // field: a group may be a whole reply).
+    const QString tag = tagBruta.trimmed();
+    const QStringView grupo(Grupo);
     const QString abre = u'<' + tag + u'>';
     const QString fecha = QStringLiteral("</") + tag + u'>';
-    const qsizetype inicio = grupoMaiusculo.indexOf(abre);
-    qsizetype verificacao = grupoMaiusculo.indexOf(fecha);
+    const qsizetype inicio = grupo.indexOf(abre, 0, Qt::CaseInsensitive);
+    qsizetype verificacao = grupo.indexOf(fecha, 0, Qt::CaseInsensitive);
     if (!tagParada.trimmed().isEmpty()) {
-        verificacao = grupoMaiusculo.indexOf(u'<' + tagParada.trimmed().toUpper() + u'>');
+        verificacao =
+            grupo.indexOf(QString(u'<' + tagParada.trimmed() + u'>'), 0, Qt::CaseInsensitive);
         if (verificacao < 0)
             verificacao = inicio;
     }
     QString conteudo;
     if (verificacao >= inicio && verificacao >= 0) {
-        const qsizetype fim = grupoMaiusculo.indexOf(fecha, qMax<qsizetype>(inicio, 0));
+        const qsizetype fim = grupo.indexOf(fecha, qMax<qsizetype>(inicio, 0), Qt::CaseInsensitive);
         if (fim >= 0) {
             qsizetype de = -1;
             if (inicio >= 0) {
                 de = inicio + abre.size();
             } else {
-                const qsizetype gt = grupoMaiusculo.lastIndexOf(u'>', fim - 1);
+                const qsizetype gt = grupo.lastIndexOf(u'>', fim - 1);
                 de = gt >= 0 ? gt + 1 : -1;
             }
             if (de >= 0 && de <= fim)
-                conteudo = Grupo.mid(de, fim - de).trimmed();
+                conteudo = grupo.sliced(de, fim - de).trimmed().toString();
         }
     }
 
@@ -411,19 +430,17 @@ Variant TLeitor::LerAtributo(const QString &nomeBruto, const QString &tagBruta)
     }
     if (p < 0)
         return Variant(QString());
-    const QString resto =
-        Grupo.mid(p + (nome.endsWith(u'=') ? nome.size() - 1 : nome.size())).trimmed();
-    const qsizetype dupla = resto.indexOf(u'"');
-    const qsizetype simples = resto.indexOf(u'\'');
-    qsizetype abre = -1;
-    if (dupla >= 0 && (simples < 0 || dupla < simples))
-        abre = dupla;
-    else
-        abre = simples;
-    if (abre < 0)
+    // The rest is looked at in place (the group may be a whole reply): the quote is the first
+    // double quote or apostrophe.
+    const QStringView resto =
+        QStringView(Grupo).sliced(p + (nome.endsWith(u'=') ? nome.size() - 1 : nome.size()));
+    qsizetype abre = 0;
+    while (abre < resto.size() && resto[abre] != u'"' && resto[abre] != u'\'')
+        ++abre;
+    if (abre >= resto.size())
         return Variant(QString());
-    const qsizetype fecha = resto.indexOf(resto.at(abre), abre + 1);
+    const qsizetype fecha = resto.indexOf(resto[abre], abre + 1);
     if (fecha < 0)
         return Variant(QString());
-    return Variant(DecodificaAtributo(resto.mid(abre + 1, fecha - abre - 1)));
+    return Variant(DecodificaAtributo(resto.sliced(abre + 1, fecha - abre - 1).toString()));
 }

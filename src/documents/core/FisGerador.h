@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+
 class TGeradorOpcoes
 {
 public:
@@ -78,4 +80,17 @@ public:
     Variant LerCampo(TTipoCampoXml tipo, const QString &tag, const QString &tagParada = QString());
     // The value of attribute nome ("Id" or "Id=") in Grupo, from the first tag when given.
     Variant LerAtributo(const QString &nome, const QString &tag = QString());
+
+private:
+    // Where the last ExtrairGrupo over a level's text stopped skipping: the text (kept, so its
+    // data is never another text's), the closing tag, the groups skipped and the position after
+    // the last of them (-1 past the end).
+    struct TSalto
+    {
+        QString texto;
+        QString tagFim;
+        int pulados = 0;
+        qsizetype posicao = 0;
+    };
+    std::array<TSalto, 10> saltos_;
 };
