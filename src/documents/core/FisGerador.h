@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <array>
+#include <vector>
 
 class TGeradorOpcoes
 {
@@ -93,4 +94,16 @@ private:
         qsizetype posicao = 0;
     };
     std::array<TSalto, 10> saltos_;
+
+    // The positions of "<" in a text, found once per text: every search of a tag visits only
+    // them. One place per level (0 to 10, the text ExtrairGrupo reads), and one more for a Grupo
+    // that is no level's text (vaga -1: any place that holds the text, else that one). Each
+    // keeps its text, so its data is never another text's.
+    struct TIndice
+    {
+        QString Texto;
+        std::vector<qsizetype> Posicoes;
+    };
+    const std::vector<qsizetype> &Indice(const QString &texto, int vaga);
+    std::array<TIndice, 12> indices_;
 };
