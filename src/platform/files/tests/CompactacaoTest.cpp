@@ -1,6 +1,6 @@
 #include "platform/files/Compactacao.h"
+#include "testsupport/RelogioCpu.h"
 
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -61,8 +61,7 @@ TEST(Compactacao, InflationStopsAtTheCap)
 {
     const QByteArray bomba = CompactarGzip(QByteArray(64 * 1024 * 1024, '\0'));
     ASSERT_LT(bomba.size(), 100 * 1024);
-    QElapsedTimer relogio;
-    relogio.start();
+    TRelogioCpu relogio;
     try {
         DescompactarGzip(bomba);
         ADD_FAILURE() << "sem limite";
@@ -70,7 +69,7 @@ TEST(Compactacao, InflationStopsAtTheCap)
         EXPECT_EQ(e.Message(),
                   QStringLiteral("Conteúdo descompactado maior que o limite de 10485760 bytes."));
     }
-    EXPECT_LT(relogio.elapsed(), 1000);
+    EXPECT_LT(relogio.Elapsed(), 1000);
     EXPECT_EQ(DescompactarGzip(CompactarGzip(QByteArray(1000, 'x')), 1000).size(), 1000);
     EXPECT_THROW(DescompactarGzip(CompactarGzip(QByteArray(1001, 'x')), 1000), ECompactacaoError);
 }

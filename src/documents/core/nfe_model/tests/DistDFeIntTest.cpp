@@ -1,9 +1,9 @@
 #include "documents/core/nfe_model/DistDFeInt.h"
 #include "documents/core/FisDFe.h"
 #include "platform/files/Compactacao.h"
+#include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -209,10 +209,9 @@ TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
     for (const TCaso &c : casos) {
         TRetDistDFeInt ret(&dfe, QStringLiteral("NFe"));
         ret.XmlRetorno = Resposta(bom + c.documento + bom);
-        QElapsedTimer relogio;
-        relogio.start();
+        TRelogioCpu relogio;
         EXPECT_FALSE(ret.LerXml()) << c.nome;
-        EXPECT_LT(relogio.elapsed(), 1000) << c.nome;
+        EXPECT_LT(relogio.Elapsed(), 1000) << c.nome;
         EXPECT_EQ(ret.cStat, 138) << c.nome;
         ASSERT_EQ(ret.docZip.Count(), 1) << c.nome;
         EXPECT_EQ(ret.docZip.GetItem(0)->resDFe.xNome, QStringLiteral("EMITENTE")) << c.nome;
