@@ -5,9 +5,9 @@
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
 
-#include <QElapsedTimer>
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -184,10 +184,9 @@ TEST(MensagensResposta, ReceiptReplyOfThousandsOfProtocolsIsReadInOnePass)
     const int n = 20000;
     TRetConsReciDFe ret(QStringLiteral("NFe"));
     ret.Leitor.Arquivo = RetornoReciboTeste(n);
-    QElapsedTimer relogio;
-    relogio.start();
+    TRelogioCpu relogio;
     ASSERT_TRUE(ret.LerXml());
-    EXPECT_LT(relogio.elapsed(), 5000);
+    EXPECT_LT(relogio.Elapsed(), 5000);
     ASSERT_EQ(ret.ProtDFe.Count(), n);
     for (int i : {0, 1, n / 2, n - 1}) {
         const TProtDFeCollectionItem &p = *ret.ProtDFe.GetItem(i);
