@@ -124,6 +124,16 @@ CREATE TABLE est (
     estvlcredpisultentr numeric(15,4),
     estvlcredcofinsultentr numeric(15,4),
     estvlicmsultentr numeric(15,4),
+    estvlfreteportoultentr numeric(15,4),   -- import expenses of the last entry (their origin)
+    estvlfreteclienteultentr numeric(15,4),
+    estvlseguroultentr numeric(15,4),
+    estvlarmazenagemultentr numeric(15,4),
+    estvlassessoriaultentr numeric(15,4),
+    estvltaxadestbrultentr numeric(15,4),
+    estvltaxadestusdultentr numeric(15,4),
+    estvltaxabancultentr numeric(15,4),
+    estvltaxanimmbtriultentr numeric(15,4),
+    estvltaxanimmbmenultentr numeric(15,4),
     estaprovcredicms varchar(1),            -- 'S' the ICMS credit lowers the real cost
     estaprovcredipi varchar(1),
     estcustocompra numeric(15,4),           -- purchase cost

@@ -68,9 +68,9 @@ CREATE TABLE pv (
     pvcodrem varchar(30),
     pvtmecod integer,                       -- exclusion reason (tme)
     pvusuparcodalterando integer NOT NULL DEFAULT 0, -- party code of the user editing it, 0 none
-    pvdescpvcod integer,                    -- header discount request consumed
+    pvdescpvcod integer,                    -- pre-authorised discount consumed (descontopv), NULL none
     pvtipofrete varchar(1),                 -- "0", "1", "2", "9"
-    pvcliendcod integer,
+    pvcliendcod integer,                    -- delivery address (cliend, type "E"), NULL none
     pvpropcod integer,
     pvmetrocubico double precision,
     pvrefnfcod integer,
@@ -114,7 +114,8 @@ CREATE TABLE pv (
     pvretornofv text,
     pvufmf varchar(2),
     CONSTRAINT pv_pkey PRIMARY KEY (pvempparcod, pvcod),
-    CONSTRAINT pv_pvempparcod_fkey FOREIGN KEY (pvempparcod) REFERENCES emp (empparcod)
+    CONSTRAINT pv_pvempparcod_fkey FOREIGN KEY (pvempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT pv_pvcliendcod_fkey FOREIGN KEY (pvcliendcod) REFERENCES cliend (cliendcod)
 );
 ALTER SEQUENCE pv_pvcod_seq OWNED BY pv.pvcod;
 CREATE UNIQUE INDEX pv_pvcod_key ON pv (pvcod);
@@ -126,6 +127,7 @@ CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
+CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),
@@ -415,6 +417,10 @@ CREATE TABLE descontopv (
 ALTER SEQUENCE descontopv_descpvcod_seq OWNED BY descontopv.descpvcod;
 CREATE INDEX descontopv_descpvrcaparcod_idx ON descontopv (descpvrcaparcod);
 CREATE INDEX descontopv_descpvcliparcod_idx ON descontopv (descpvcliparcod);
+-- The pre-authorised discount an order consumed.
+ALTER TABLE pv ADD CONSTRAINT pv_pvdescpvcod_fkey
+    FOREIGN KEY (pvdescpvcod) REFERENCES descontopv (descpvcod);
+CREATE INDEX pv_pvdescpvcod_idx ON pv (pvdescpvcod);
 
 -- Trace of reservations above the free stock (one text per line).
 CREATE TABLE aux_info_est (

@@ -539,3 +539,28 @@ CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
 CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
 ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
     FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);
+
+-- Who inserted and last changed a client's price book and special plans: the session's user,
+-- 0 before a login, so the key is on a generated copy that is NULL for 0.
+ALTER TABLE clilp ADD COLUMN clilpcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(clilpcadusuparcod, 0)) STORED;
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilpcadusuparcod_chave_fkey
+    FOREIGN KEY (clilpcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS clilp_clilpcadusuparcod_chave_idx ON clilp (clilpcadusuparcod_chave);
+ALTER TABLE clilp ADD COLUMN clilpaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(clilpaltusuparcod, 0)) STORED;
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilpaltusuparcod_chave_fkey
+    FOREIGN KEY (clilpaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS clilp_clilpaltusuparcod_chave_idx ON clilp (clilpaltusuparcod_chave);
+ALTER TABLE cliplpg ADD COLUMN cliplpgcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cliplpgcadusuparcod, 0)) STORED;
+ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgcadusuparcod_chave_fkey
+    FOREIGN KEY (cliplpgcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cliplpg_cliplpgcadusuparcod_chave_idx
+    ON cliplpg (cliplpgcadusuparcod_chave);
+ALTER TABLE cliplpg ADD COLUMN cliplpgaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cliplpgaltusuparcod, 0)) STORED;
+ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
+    FOREIGN KEY (cliplpgaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
+    ON cliplpg (cliplpgaltusuparcod_chave);

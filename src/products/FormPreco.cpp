@@ -226,12 +226,6 @@ const QStringList &CamposVinculados()
     return campos;
 }
 
-// The dialogs of the screen that are not built yet.
-void TelaIndisponivel()
-{
-    MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
-}
-
 // The colours of the cell pictures.
 QColor CorMarcadorMenor()
 {
@@ -412,8 +406,7 @@ void TFormPreco::CriaDataSets()
     DsPreco->setObjectName(QStringLiteral("DsPreco"));
     DsPreco->SetDataSet(QueryPreco);
 
-    // The simulation of the price columns (shown by its own command, not built in this screen
-    // yet: its group stays hidden).
+    // The simulation of the current row's prices (its panel shown by "Abrir Simulação (F1)").
     QuerySim = new TQuery(&dbvux(), this);
     QuerySim->setObjectName(QStringLiteral("QuerySim"));
     dsSim = new TDataSource(this);
@@ -448,12 +441,9 @@ void TFormPreco::MontaLayout()
                            QStringLiteral("Retorna"), 21);
     AdicionaBarraTopo(ToolBar1);
     bbCopiarLivro->SetEnabled(false);
-    // The book copy, export and print belong to the simulation and export commands.
-    bbCopiarLivro->setVisible(true);
-    // The simulation, book copy, export and print dialogs are not built yet: they say so.
-    for (TControl *botao :
-         std::initializer_list<TControl *>{bbCopiarLivro, ToolButton1, tbImprimir})
-        botao->OnClick = [](QObject *) { TelaIndisponivel(); };
+    bbCopiarLivro->OnClick = {this, &TFormPreco::bbCopiarLivroClick};
+    ToolButton1->OnClick = {this, &TFormPreco::ToolButton1Click};
+    tbImprimir->OnClick = {this, &TFormPreco::tbImprimirClick};
     bbSel->OnClick = {this, &TFormPreco::bbSelClick};
     tbAlterar->OnClick = {this, &TFormPreco::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormPreco::tbGravarClick};
@@ -550,7 +540,7 @@ void TFormPreco::MontaLayout()
     legenda->addStretch(1);
     bbSim = new TBitBtn(QStringLiteral("Abrir Simulação (F1)"), PanelLegenda);
     bbSim->SetName(QStringLiteral("bbSim"));
-    bbSim->OnClick = [](QObject *) { TelaIndisponivel(); };
+    bbSim->OnClick = {this, &TFormPreco::bbSimClick};
     legenda->addWidget(bbSim);
     precificacao->addWidget(PanelLegenda);
 
@@ -562,7 +552,7 @@ void TFormPreco::MontaLayout()
     DBGridSim->SetName(QStringLiteral("DBGridSim"));
     DBGridSim->SetDataSource(dsSim);
     DBGridSim->SetReadOnly(true);
-    ls->addWidget(DBGridSim);
+    MontaPainelSimulacao(ls);
     gbSimulacao->SetVisible(false);
     precificacao->addWidget(gbSimulacao, 1);
 
@@ -706,12 +696,6 @@ void TFormPreco::HabilitaConsulta(bool consultando)
     FrameFormPrecoFiltros1->HabilitarFiltros(consultando);
     if (QueryPreco->Active())
         QueryPrecoAfterScroll(*QueryPreco);
-}
-
-void TFormPreco::AtualizaSimulacao()
-{
-    if (!gbSimulacao->isVisibleTo(this))
-        return;
 }
 
 void TFormPreco::tbAlterarClick(QObject *)
@@ -1482,28 +1466,6 @@ void TFormPreco::ExibirDadosdaUltimaEntrada1Click(QObject *)
     ExibirDadosdaUltimaEntrada1->SetCaption(
         (v ? QStringLiteral("Exibir") : QStringLiteral("Ocultar")) +
         QStringLiteral(" dados da última Entrada"));
-}
-
-// ---- item dialogs
-
-void TFormPreco::AbrePrecoItem()
-{
-    TelaIndisponivel();
-}
-
-void TFormPreco::AbrePrecoItemOld()
-{
-    TelaIndisponivel();
-}
-
-void TFormPreco::AbrePrecoItemDRE()
-{
-    TelaIndisponivel();
-}
-
-void TFormPreco::AbreSimulacao()
-{
-    TelaIndisponivel();
 }
 
 void TFormPreco::PercorreLinhasProduto(const std::function<void(TDataSet &)> &passo)

@@ -30,6 +30,11 @@ class TPanel;
 class TPopupMenu;
 class TProgressBar;
 class TQuery;
+class TRadioGroup;
+class TFormPrecoItem;
+class TFormPrecoItemBase;
+class TFormPrecoItemDRE;
+class TFormPrecoItemold;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -71,6 +76,7 @@ public:
     TPanel *PanelLegenda;
     TBitBtn *bbSim;
     TGroupBox *gbSimulacao;
+    TRadioGroup *rgPrecoBase;
     TDBGrid *DBGridSim;
     TPanel *PanelProgress;
     TLabel *lbPro;
@@ -107,8 +113,11 @@ public:
     const TSQLParametrizado &SQLPrecos() const { return sqlPreco_; }
 
     void HabilitaConsulta(bool consultando);
-    // Refreshes the simulation grid; nothing while the simulation group is hidden.
+    // Refreshes the simulation grid for the current row (base by rgPrecoBase, titles from the
+    // plans of the price columns); nothing while the simulation group is hidden.
     void AtualizaSimulacao();
+    void bbSimClick(QObject *sender);
+    void rgPrecoBaseClick(QObject *sender);
 
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
@@ -164,11 +173,25 @@ public:
     void Detalhado1Click(QObject *sender);
     void ExibirDadosdaUltimaEntrada1Click(QObject *sender);
 
-    // The item pricing dialogs and the simulation dialog of the current row.
+    // The item pricing dialogs and the simulation dialog of the current row. An item dialog
+    // is filled from the row (its stock company for the last entry), OK only while altering;
+    // its values come back into the row only when confirmed and the book is taxed.
     void AbrePrecoItem();
     void AbrePrecoItemOld();
     void AbrePrecoItemDRE();
     void AbreSimulacao();
+    // The confirmed dialog's values into the current row (posted, so it is marked changed).
+    // `percCredICMSAberto` is the ICMS credit % the dialog opened with: the stored percentage
+    // changes only when the user changed it.
+    void RetornaPrecoItem(TFormPrecoItem &dialogo, const QString &percCredICMSAberto);
+    void RetornaPrecoItemOld(TFormPrecoItemold &dialogo, const QString &percCredICMSAberto);
+    void RetornaPrecoItemDRE(TFormPrecoItemDRE &dialogo, const QString &percCredICMSAberto);
+    // "Copiar Livro": the base book's prices onto the chosen books for the selected products.
+    void bbCopiarLivroClick(QObject *sender);
+    // "&Exportar": every selected product's price rows to a file on the desktop.
+    void ToolButton1Click(QObject *sender);
+    // "&Impr.Livro": the price book print screen with the frame's books.
+    void tbImprimirClick(QObject *sender);
 
     // Bulk commands (altering state only). The row-by-row steps act on the rows of the
     // current product; the instantaneous ones run one statement over the whole selection.
@@ -197,6 +220,9 @@ public:
 
 private:
     void MontaLayout();
+    void MontaPainelSimulacao(class QVBoxLayout *layout);
+    template <class T> void AbreDialogoPreco();
+    void RetornaDialogoPreco(TFormPrecoItemBase &dialogo, const QString &percCredICMSAberto);
     void MontaImagens();
     // The selected column of DBGrid2 and its field for F9 and F11 (nullptr when not numeric).
     TField *CampoSelecionado() const;

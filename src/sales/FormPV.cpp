@@ -1057,6 +1057,13 @@ void TFormPV::QueryPVBeforePost(TDataSet &d)
         d.FieldByName(QStringLiteral("pvalthorario"))
             .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
     }
+    // The delivery address and the consumed pre-authorised discount are NULL for none (their
+    // keys refuse 0), whatever was left in their boxes.
+    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
+        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
+        if (!campo.IsNull() && campo.AsInteger() == 0)
+            campo.Clear();
+    }
     MontaComandosGravacao(DsPV, QStringLiteral("pv"), QStringLiteral("pvcod"));
 }
 
