@@ -8,7 +8,6 @@
 #include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
 
-
 #include <QFile>
 #include <QTemporaryDir>
 
