@@ -26,7 +26,7 @@
 
 namespace {
 
-constexpr const char *kVersao = "3";
+constexpr const char *kVersao = "4";
 
 void Exigir(bool ok, const char *o)
 {
@@ -195,11 +195,14 @@ void Gerar(const QString &pasta)
     servidor("servidor-estranho", "127.0.0.1", estranha, "IP:127.0.0.1,DNS:localhost");
 
     auto cliente = [&](const char *nome, const QByteArray &cn, long inicio, long fim,
-                       bool legadoTambem = false) {
+                       bool legadoTambem = false, const TPar *emissor = nullptr) {
         TPar p;
-        Emitir(p, cn, TUso::Cliente, &ca, inicio, fim);
+        const TPar *quemEmite = emissor ? emissor : &ca;
+        // A self-made certificate: its own issuer (emissor pointing to an empty pair).
+        Emitir(p, cn, TUso::Cliente, quemEmite->cert ? quemEmite : nullptr, inicio, fim);
         const QString base = pasta + u'/' + QLatin1StringView(nome);
-        Gravar(base + QStringLiteral(".pfx"), Pfx(p, ca, false, true));
+        Gravar(base + QStringLiteral(".pfx"),
+               Pfx(p, quemEmite->cert ? *quemEmite : p, false, true));
         if (legadoTambem) {
             Gravar(base + QStringLiteral("-legado.pfx"), Pfx(p, ca, true, true));
             Gravar(base + QStringLiteral("-sem-chave.pfx"), Pfx(p, ca, false, false));
@@ -213,6 +216,9 @@ void Gerar(const QString &pasta)
     cliente("a1-vencendo", razao + TTestPki::Cnpj, -355, 10);
     cliente("a1-outra-raiz", QByteArray("OUTRA EMPRESA LTDA:") + TTestPki::CnpjOutraRaiz, -1, 365);
     cliente("a1-filial", razao + TTestPki::CnpjFilial, -1, 365);
+    cliente("a1-estranho", razao + TTestPki::Cnpj, -1, 365, false, &estranha);
+    const TPar nenhum;
+    cliente("a1-autoassinado", razao + TTestPki::Cnpj, -1, 365, false, &nenhum);
 }
 
 TTestPki Montar(const QString &pasta)
@@ -235,6 +241,8 @@ TTestPki Montar(const QString &pasta)
     pki.PfxVencendo = f("a1-vencendo.pfx");
     pki.PfxOutraRaiz = f("a1-outra-raiz.pfx");
     pki.PfxFilial = f("a1-filial.pfx");
+    pki.PfxEstranho = f("a1-estranho.pfx");
+    pki.PfxAutoassinado = f("a1-autoassinado.pfx");
     pki.PfxSemChave = f("a1-sem-chave.pfx");
     pki.ClienteCert = f("a1.pem");
     pki.ClienteChave = f("a1.key");

@@ -33,6 +33,8 @@ struct TTestPki
     QString PfxVencendo;               // ten days of validity left
     QString PfxOutraRaiz;              // "OUTRA EMPRESA LTDA:11222333000181"
     QString PfxFilial;                 // "EMPRESA TESTE LTDA:12345678000276"
+    QString PfxEstranho;               // "EMPRESA TESTE LTDA:12345678000195" by the foreign one
+    QString PfxAutoassinado;           // "EMPRESA TESTE LTDA:12345678000195", its own issuer
     QString PfxSemChave;               // the certificate only
     QString ClienteCert, ClienteChave; // the A1 of Pfx as PEM files
 

@@ -209,6 +209,7 @@ void TFormListagem::FiltraTeclaBusca(QChar &key, bool letrasEmNumericas)
         switch (c) {
         case u' ':
         case u'"':
+        case u'\'': // "D'ÁVILA": the search text is a bound parameter, never part of the SQL
         case u'&':
         case u',':
         case u'-':

@@ -78,6 +78,30 @@ protected:
                               {tela->EditDes, tela->EditFan});
     }
 
+    // Types texto into the name column of the listing: what the search panel showed, and the
+    // codes listed after the pause; Enter then chooses the first of them.
+    struct TBusca
+    {
+        QString digitado;
+        QStringList vistos;
+    };
+    TBusca DigitaNaBusca(const QString &texto)
+    {
+        TBusca busca;
+        dialogs.AnswerForm("TFormL", [&](TForm &form) -> TModalResult {
+            TFormListagem &d = Ativa(form);
+            TeclaEm(d.DBGridB, Qt::Key_Right);
+            TypeText(d.DBGridB, texto);
+            busca.digitado = Painel(d, 1);
+            QTest::qWait(550);
+            busca.vistos = ValoresColuna(*d.Consulta(), QStringLiteral("parcod"));
+            TeclaEm(d.DBGridB, Qt::Key_Return);
+            return mrNone;
+        });
+        EXPECT_TRUE(Lista());
+        return busca;
+    }
+
     TelaListagem *tela = nullptr;
 };
 
@@ -117,22 +141,20 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
 TEST_F(ListagemDialogosTest, LetrasAcentuadasEntramNaBusca)
 {
     InserePar(5090, QStringLiteral("JOÃO CONCEIÇÃO"));
-    QString digitado;
-    QStringList vistos;
-    dialogs.AnswerForm("TFormL", [&](TForm &form) -> TModalResult {
-        TFormListagem &d = Ativa(form);
-        TeclaEm(d.DBGridB, Qt::Key_Right);
-        TypeText(d.DBGridB, QStringLiteral("joão conceiç"));
-        digitado = Painel(d, 1);
-        QTest::qWait(550);
-        vistos = ValoresColuna(*d.Consulta(), QStringLiteral("parcod"));
-        TeclaEm(d.DBGridB, Qt::Key_Return);
-        return mrNone;
-    });
-    EXPECT_TRUE(Lista());
-    EXPECT_EQ(digitado, QStringLiteral("JOÃO CONCEIÇ"));
-    EXPECT_EQ(vistos, QStringList{QStringLiteral("5090")});
+    const TBusca busca = DigitaNaBusca(QStringLiteral("joão conceiç"));
+    EXPECT_EQ(busca.digitado, QStringLiteral("JOÃO CONCEIÇ"));
+    EXPECT_EQ(busca.vistos, QStringList{QStringLiteral("5090")});
     EXPECT_EQ(tela->EditCod->Text(), QStringLiteral("5090"));
+}
+
+TEST_F(ListagemDialogosTest, ApostrofoEntraNaBuscaDeTexto)
+{
+    InserePar(5091, QStringLiteral("MARIA D'ÁVILA"));
+    InserePar(5092, QStringLiteral("MARIA DAVILA"));
+    const TBusca busca = DigitaNaBusca(QStringLiteral("d'ávila"));
+    EXPECT_EQ(busca.digitado, QStringLiteral("D'ÁVILA"));
+    EXPECT_EQ(busca.vistos, QStringList{QStringLiteral("5091")});
+    EXPECT_EQ(tela->EditCod->Text(), QStringLiteral("5091"));
 }
 
 TEST_F(ListagemDialogosTest, UmCaracterSoConsultaComEnter)

@@ -32,6 +32,7 @@ std::unique_ptr<TDFeSSL> NovoSSL()
     ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl->SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl->SetArquivoPFX(PkiTeste().Pfx);
+    ssl->SetPastaCA(PkiTeste().PastaCA); // the authority the verifier trusts
     ssl->SetSenha(QString::fromLatin1(TTestPki::Senha));
     return ssl;
 }
