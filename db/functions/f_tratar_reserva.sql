@@ -1,9 +1,12 @@
--- Recomputes the reserved quantity est.estqtderes of a company's stock rows from its reserving
--- orders: the attended quantity in stock units (pviqtdeate x pviuvemult) of every line of an
--- order with status AA, AB, MP, MT or FN, or being typed ("DIGITANDO", unless deleted or invoiced), whose operation's status is not "C";
--- 0 where none. The stock rows are locked first, in ascending product order (the lock every
--- writer of estqtderes takes), so that a relative update in progress is waited for and not
--- overwritten. Only rows whose value changes are written. Returns the number of rows written.
+-- Recomputes the reserved quantity est.estqtderes of a company's stock rows from the orders,
+-- in stock units (x pviuvemult): what is saved holds stock, what is being typed does not. A line
+-- of an order being typed ("DIGITANDO", unless deleted or invoiced) holds pviqtderes, what it held
+-- when the order's alteration began (nothing for a line typed since, nor for an order never
+-- saved); a line of any other order holds its attended quantity pviqtdeate while the order's
+-- status is AA, AB, MP, MT or FN and its operation's status is not "C"; 0 where none. The stock
+-- rows are locked first, in ascending product order (the lock every writer of estqtderes takes),
+-- so that a relative update in progress is waited for and not overwritten. Only rows whose value
+-- changes are written. Returns the number of rows written.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
@@ -22,14 +25,15 @@ BEGIN
     FOR UPDATE;
     WITH reserva AS (
         SELECT i.pviprocod AS procod,
-               sum(coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)) AS qtde
+               sum(CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(i.pviqtderes, 0)
+                        ELSE coalesce(i.pviqtdeate, 0) END * coalesce(i.pviuvemult, 1)) AS qtde
         FROM pv p
         JOIN pvi i ON i.pvipvempparcod = p.pvempparcod AND i.pvipvcod = p.pvcod
         LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
         WHERE p.pvempparcod = p_empresa
-          AND (p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
-               OR (p.pvsit = 'DIGITANDO' AND coalesce(p.pvsta, '') NOT IN ('EX', 'FT')))
-          AND coalesce(o.opnfsta, '') <> 'C'
+          AND CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
+                   ELSE p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+                        AND coalesce(o.opnfsta, '') <> 'C' END
           AND (p_produtos IS NULL OR i.pviprocod = ANY (p_produtos))
         GROUP BY i.pviprocod
     )
