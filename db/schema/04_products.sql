@@ -803,10 +803,12 @@ CREATE INDEX promocaoi_promiprocod_idx ON promocaoi (promiprocod);
 -- average term) applying when above 0.
 CREATE TABLE descqtde (
     dqcod integer NOT NULL,                 -- drawn from "descqtde_dqcod_seq"
-    dqdescricao varchar(100),
+    dqdescricao varchar(254),
     dqprocod integer NOT NULL,
     dquvecod integer,
-    dqsta varchar(1),                       -- "A" active
+    dqsta varchar(1),                       -- "A" active, "I" inactive
+    dqtipo varchar(1),                      -- "A" automatic
+    dqfv varchar(1),                        -- "S" offered to the sales-force handhelds
     dqdtini date,
     dqdtfim date,
     dqempparcod integer,
@@ -815,12 +817,25 @@ CREATE TABLE descqtde (
     dqpraccod integer,
     dqlpcod integer,
     dqatepzmedio integer,
+    dqcadusuparcod integer,                 -- who created it, and when
+    dqcadhorario timestamp,
+    dqaltusuparcod integer,                 -- who altered it last, and when
+    dqalthorario timestamp,
+    dqacao text,
     CONSTRAINT descqtde_pkey PRIMARY KEY (dqcod),
-    CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod)
+    CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod),
+    CONSTRAINT descqtde_dquvecod_fkey FOREIGN KEY (dquvecod) REFERENCES uve_base (uvecod)
 );
 CREATE SEQUENCE descqtde_dqcod_seq OWNED BY descqtde.dqcod;
 ALTER TABLE descqtde ALTER COLUMN dqcod SET DEFAULT nextval('descqtde_dqcod_seq');
 CREATE INDEX descqtde_dqprocod_idx ON descqtde (dqprocod, dquvecod);
+CREATE INDEX descqtde_dquvecod_idx ON descqtde (dquvecod);
+CREATE INDEX descqtde_dqlpcod_idx ON descqtde (dqlpcod);
+-- One active policy per product, packaging and price book (none counting as one): two
+-- workstations saving at once cannot both make one active.
+CREATE UNIQUE INDEX descqtde_ativa_key ON descqtde (dqprocod, coalesce(dquvecod, 0),
+                                                    coalesce(dqlpcod, 0))
+    WHERE dqsta = 'A';
 
 CREATE TABLE descqtdei (
     dqidqcod integer NOT NULL,
@@ -832,6 +847,42 @@ CREATE TABLE descqtdei (
     CONSTRAINT descqtdei_dqidqcod_fkey
         FOREIGN KEY (dqidqcod) REFERENCES descqtde (dqcod) ON DELETE CASCADE
 );
+
+-- Campaigns of the campaign register: the products a client must buy (promoi) and the bonus
+-- products (promob), with the quantities due and given. Not the order side's gift lists (brinde).
+CREATE SEQUENCE seq_promo;
+CREATE TABLE promo (
+    promo_id integer NOT NULL,              -- drawn from "seq_promo" by the screen
+    promo_des varchar(254),
+    promo_dini date,
+    promo_dfim date,
+    promo_dcad date,                        -- first saved
+    promo_funparcod integer,                -- the user (party) who saved it last
+    promo_qtdev double precision,           -- quantity due
+    promo_qtdeb double precision,           -- bonus quantity
+    CONSTRAINT promo_pkey PRIMARY KEY (promo_id)
+);
+ALTER SEQUENCE seq_promo OWNED BY promo.promo_id;
+
+CREATE TABLE promoi (
+    promoi_promo_id integer NOT NULL,
+    promoi_procod integer NOT NULL,
+    CONSTRAINT promoi_pkey PRIMARY KEY (promoi_promo_id, promoi_procod),
+    CONSTRAINT promoi_promoi_promo_id_fkey
+        FOREIGN KEY (promoi_promo_id) REFERENCES promo (promo_id) ON DELETE CASCADE,
+    CONSTRAINT promoi_promoi_procod_fkey FOREIGN KEY (promoi_procod) REFERENCES pro (procod)
+);
+CREATE INDEX promoi_promoi_procod_idx ON promoi (promoi_procod);
+
+CREATE TABLE promob (
+    promob_promo_id integer NOT NULL,
+    promob_procod integer NOT NULL,
+    CONSTRAINT promob_pkey PRIMARY KEY (promob_promo_id, promob_procod),
+    CONSTRAINT promob_promob_promo_id_fkey
+        FOREIGN KEY (promob_promo_id) REFERENCES promo (promo_id) ON DELETE CASCADE,
+    CONSTRAINT promob_promob_procod_fkey FOREIGN KEY (promob_procod) REFERENCES pro (procod)
+);
+CREATE INDEX promob_promob_procod_idx ON promob (promob_procod);
 
 -- Gift campaigns and the products that take part in them.
 CREATE SEQUENCE seq_brinde;

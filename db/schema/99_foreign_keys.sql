@@ -297,6 +297,21 @@ ALTER TABLE proserv ADD CONSTRAINT proserv_proservaltusuparcod_chave_fkey
     FOREIGN KEY (proservaltusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS proserv_proservaltusuparcod_chave_idx
     ON proserv (proservaltusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqcadusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqcadusuparcod_chave_fkey
+    FOREIGN KEY (dqcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqcadusuparcod_chave_idx ON descqtde (dqcadusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqaltusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqaltusuparcod_chave_fkey
+    FOREIGN KEY (dqaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqaltusuparcod_chave_idx ON descqtde (dqaltusuparcod_chave);
+ALTER TABLE promo ADD COLUMN promo_funparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(promo_funparcod, 0)) STORED;
+ALTER TABLE promo ADD CONSTRAINT promo_promo_funparcod_chave_fkey
+    FOREIGN KEY (promo_funparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS promo_promo_funparcod_chave_idx ON promo (promo_funparcod_chave);
 ALTER TABLE preco ADD COLUMN precocadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(precocadusuparcod, 0)) STORED;
 ALTER TABLE preco ADD CONSTRAINT preco_precocadusuparcod_chave_fkey
@@ -539,6 +554,45 @@ CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
 CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
 ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
     FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);
+
+-- The finance registers' references to the managerial chart and the cost centres.
+ALTER TABLE grupo_conta ADD CONSTRAINT grupo_conta_gc_gp_id_fkey
+    FOREIGN KEY (gc_gp_id) REFERENCES grupo_princ (gp_id);
+ALTER TABLE tbon ADD CONSTRAINT tbon_tbon_conta_id_fkey
+    FOREIGN KEY (tbon_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE rateio_conta ADD CONSTRAINT rateio_conta_rc_cc_id_fkey
+    FOREIGN KEY (rc_cc_id) REFERENCES centro_custo (cc_id);
+
+-- A document's payment batch; the user stamps of a document's custody, deposit, returned cheque
+-- and protest and of a payment batch, each on a generated copy (0 for nobody).
+ALTER TABLE doc ADD CONSTRAINT doc_doc_pagdoc_id_fkey
+    FOREIGN KEY (doc_pagdoc_id) REFERENCES pagdoc (pagdoc_id);
+CREATE INDEX IF NOT EXISTS doc_doc_pagdoc_id_idx ON doc (doc_pagdoc_id);
+ALTER TABLE doc ADD COLUMN doccustodusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(doccustodusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_doccustodusuparcod_chave_fkey
+    FOREIGN KEY (doccustodusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_doccustodusuparcod_chave_idx ON doc (doccustodusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docdepositusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docdepositusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docdepositusuparcod_chave_fkey
+    FOREIGN KEY (docdepositusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docdepositusuparcod_chave_idx ON doc (docdepositusuparcod_chave);
+ALTER TABLE doc ADD COLUMN doccheqdevusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(doccheqdevusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_doccheqdevusuparcod_chave_fkey
+    FOREIGN KEY (doccheqdevusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_doccheqdevusuparcod_chave_idx ON doc (doccheqdevusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docprotestousuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docprotestousuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docprotestousuparcod_chave_fkey
+    FOREIGN KEY (docprotestousuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docprotestousuparcod_chave_idx ON doc (docprotestousuparcod_chave);
+ALTER TABLE pagdoc ADD COLUMN pagdoc_usuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pagdoc_usuparcod, 0)) STORED;
+ALTER TABLE pagdoc ADD CONSTRAINT pagdoc_pagdoc_usuparcod_chave_fkey
+    FOREIGN KEY (pagdoc_usuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_usuparcod_chave_idx ON pagdoc (pagdoc_usuparcod_chave);
 
 -- Who inserted and last changed a client's price book and special plans: the session's user,
 -- 0 before a login, so the key is on a generated copy that is NULL for 0.

@@ -96,8 +96,8 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "promocao.promrcaparcod", "promocao.promscatcod",   "promocao.promsecpcod",
       "promocao.promsupparcod", "promocao.promtccod",     "promocao.promusuparcod"}},
     {"codes the finance data modules zero on new rows, 0 meaning none (schema README)",
-     {"cpr.cprctecod", "cpr.cprnfcod", "cpr.cprservcod", "cprpg.cprpgtccod", "cxmv.cxmvtccod",
-      "doc.doctccod", "nf.nfplpgcod", "nf.nftccod"}},
+     {"cpr.cprctecod", "cpr.cprnfcod", "cpr.cprservcod", "cprpg.cprpgtccod", "cprpg.cprpgtdvchcod",
+      "cxmv.cxmvtccod", "doc.doctccod", "doc.doctdvchcod", "nf.nfplpgcod", "nf.nftccod"}},
     {"histories, logs, snapshots, rights and sessions: they outlive the rows they name (schema "
      "and sales READMEs)",
      {"clidglog.clidglogcliparcod", "clidglog.clidglogempparcod", "clidglog.clidglogfunparcod",

@@ -187,9 +187,6 @@ TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
     Banco banco;
     const std::pair<const char *, const char *> chamadas[] = {
         {"select f_elseqserie(1, 2)", "f_elseqserie"},
-        {"select fcalcjurosvljuros, fcalcjurosvlmora from f_calc_juros(1, current_date - 40, "
-         "100, 'J', current_date)",
-         "f_calc_juros"},
     };
     for (const auto &[sql, nome] : chamadas) {
         Resultado r = banco.Executa(QString::fromLatin1(sql));
