@@ -623,19 +623,22 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     int iSaldo = -1;
     if (flexivel)
         iSaldo = leitura.Add(SqlSaldoFlexivel, VarArrayOf({p_.Vendedor, p_.Pedido, p_.Empresa}));
+    // Free stock less the other orders' reservation, recounted under these locks by product:
+    // each product's lines through the index of lines by product, each line's order by its key
+    // (a subquery per line, never a scan of the company's orders), so the read costs the lines
+    // of the order's own products.
     const int iEstoque = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(e.estprocod, "
                        "coalesce(e.estqtde,0) - coalesce(e.estqtdebloq,0) - "
                        "coalesce(e.estqtdepend,0) - coalesce(e.estqtdediverg,0) - "
                        "coalesce(r.qtde,0), coalesce(e.estqtdecont,0))), '[]') from est e left "
-                       "join lateral (select sum(") +
+                       "join lateral (select sum((select ") +
             QuantidadeReservadaLinha +
-            QStringLiteral(") as qtde from pvi i join pv p on p.pvempparcod = i.pvipvempparcod and "
-                           "p.pvcod = i.pvipvcod left join opnf o on o.opnfcod = p.pvopnfcod "
-                           "where i.pvipvempparcod = e.estempparcod and i.pviprocod = "
-                           "e.estprocod and p.pvcod <> :0) r on true where e.estempparcod = :1 and "
-                           "e.estprocod = any (cast(:2 "
-                           "as integer[]))"),
+            QStringLiteral(" from pv p left join opnf o on o.opnfcod = p.pvopnfcod where "
+                           "p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod)) as qtde "
+                           "from pvi i where i.pviprocod = e.estprocod and i.pvipvempparcod = "
+                           "e.estempparcod and i.pvipvcod <> :0) r on true where e.estempparcod = "
+                           ":1 and e.estprocod = any (cast(:2 as integer[]))"),
         VarArrayOf({p_.Pedido, p_.Empresa, ListaInteirosSQL(produtos)}));
     const int iEmbalagens = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(uvecod, uvemult)), '[]') from "
