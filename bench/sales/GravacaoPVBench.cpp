@@ -32,12 +32,6 @@ namespace {
 
 constexpr int Linhas = 50;
 
-int Rodadas()
-{
-    const char *r = std::getenv("ORVALEK_BENCH_ROUNDS");
-    return r ? std::max(3, std::atoi(r)) : 21;
-}
-
 // The k-th line's product: spread over the 2,000 products, so the book's orders hold them.
 int Produto(int k)
 {
@@ -148,7 +142,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     sequencias += "}";
     produtosLinhas += "}";
 
-    const int rodadas = Rodadas();
+    const int rodadas = RodadasBench(21);
     struct Medida
     {
         int Carteira;

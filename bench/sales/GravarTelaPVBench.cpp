@@ -41,12 +41,6 @@ namespace {
 constexpr int LinhasTela = 50;
 constexpr int PrimeiroProdutoTela = 7000;
 
-int RodadasTela()
-{
-    const char *r = std::getenv("ORVALEK_BENCH_ROUNDS");
-    return r ? std::max(3, std::atoi(r)) : 5;
-}
-
 // An approved order of the fixture's client with 50 lines, one product each; returns its code.
 int PedidoTela()
 {
@@ -105,7 +99,7 @@ TEST(GravarTelaPVBench, CliqueAteOPedidoRecarregado)
     RegistrarTelasVendas();
     Application().OnException = nullptr;
     std::vector<double> tela;
-    const int rodadas = RodadasTela();
+    const int rodadas = RodadasBench(5);
     for (int r = 0; r < rodadas + 1; ++r) {
         const int pvcod = PedidoTela();
         ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
