@@ -43,10 +43,12 @@
 #include "sales/FormPVBusca.h"
 #include "sales/FormPVImgPro.h"
 #include "sales/RegrasCabecalhoPV.h"
+#include "sales/RotinasPedido.h"
 #include "sales/SQLLookupPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ServicoExclusaoPV.h"
 #include "shell/FormLogin.h"
+#include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QApplication>
@@ -706,12 +708,7 @@ void TFormPV::ProcuraPedidoInacabado()
 
 void TFormPV::DescartaPedido(int pvcod, int empresa)
 {
-    // Requests, the status and the reservation recompute stand or fall together.
-    TEscopoTransacao transacao(this);
-    TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pvcod);
-    ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 "), pvcod);
-    RetornaValorSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
-    transacao.Confirmar();
+    DescartaPedidoDigitado(pvcod, empresa, this);
 }
 
 void TFormPV::FormShow(QObject *sender)
@@ -1122,7 +1119,8 @@ void TFormPV::tbAlterarClick(QObject *)
                 "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
         else if (sta == QLatin1String("FT"))
             recusa = QStringLiteral("Pedido já foi Faturado.");
-        else if (usuario > 0 && usuario != Sessao.CodigoUsuario)
+        else if (usuario > 0 &&
+                 (usuario != Sessao.CodigoUsuario || PedidoEmEdicaoEmOutraEstacao(pvcod)))
             recusa =
                 QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
                                "usuário :") +
@@ -1132,6 +1130,7 @@ void TFormPV::tbAlterarClick(QObject *)
         if (recusa.isEmpty()) {
             ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
                        VarArrayOf({QStringLiteral("DIGITANDO"), pvcod}));
+            IniciaDigitacaoPedido(pvcod, empresa);
             MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
             transacao.Confirmar();
         }
@@ -1218,8 +1217,7 @@ bool TFormPV::Cancelar()
             MostraMensagem(CobrancaInvalidaParaPlano(), MENS_ADVERTENCIA);
             return false;
         }
-        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-                   VarArrayOf({QStringLiteral("APROVADO"), pvcod}));
+        DesisteAlteracaoPedido(pvcod, empresa);
     }
     const bool eraEdicao = QueryPV->State() == dsEdit;
     QueryPV->Cancel();
@@ -1426,8 +1424,8 @@ void TFormPV::tbAutorizacaoClick(QObject *)
             auto u = AbreConsultaSQL(
                 QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu left join "
                                "usuemp on usufunparcod = usuempfunparcod and usuempempparcod = "
-                               ":0 where usulogin = :1 and ususenha = md5(:2)"),
-                VarArrayOf({empresa, login, senha}));
+                               ":0 where usulogin = :1 and ususenha = :2"),
+                VarArrayOf({empresa, login, ResumoSenha(senha)}));
             autorizador =
                 u->IsEmpty() ? 0 : u->FieldByName(QStringLiteral("usufunparcod")).AsInteger();
             if (autorizador <= 0)

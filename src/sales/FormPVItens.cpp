@@ -481,7 +481,7 @@ bool TFormPV::BuscarProduto()
         colunaChave = QStringLiteral("procod");
         int codigo = 0;
         // Only a whole number can be a product code.
-        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant();
+        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant::Null();
     } else if (modo == QLatin1String("Ref.")) {
         condicao = QStringLiteral("proref = Cast(:0 as VarChar(254)) ");
         colunaChave = QStringLiteral("proref");

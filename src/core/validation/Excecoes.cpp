@@ -1,5 +1,8 @@
 #include "core/validation/Excecoes.h"
 
+#include "core/data/ControleTransacao.h"
+#include "core/data/TransacaoEstacoes.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
@@ -331,6 +334,10 @@ QString TextoRecusaBanco(const Exception &e)
         return QStringLiteral("Perda de conexão.");
     if (estado == QLatin1String("55P03"))
         return QStringLiteral("Registro em uso por outra estação. Tente novamente.");
+    // Two workstations writing the same rows at once (40P01, 40001).
+    if (ConflitoEntreEstacoes(e))
+        return QStringLiteral("Operação não concluída: outra estação alterava os mesmos "
+                              "registros. Tente novamente.");
     for (const TTextoRestricao &r : TextosRestricoes) {
         if (d->ConstraintName() == QLatin1String(r.Restricao))
             return QString::fromUtf8(r.Texto) +

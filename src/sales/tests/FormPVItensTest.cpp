@@ -812,3 +812,23 @@ TEST_F(FormPVItensTest, EnterNoDescontoAplicadoIncluiEmQualquerOrigem)
         EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
     }
 }
+
+// In "Pro." mode a text that is not a whole number is no product code: no statement runs without
+// its parameter, the search opens unfiltered and the line stays empty.
+TEST_F(FormPVItensTest, CodigoComLetrasAbreABusca)
+{
+    TFormPV &tela = NovoPedido();
+    for (const char *digitado : {"ABC", "12A", "1e3", "99999999999"}) {
+        SCOPED_TRACE(digitado);
+        tela.LimparLinhaItem();
+        tela.bbPro->SetCaption(QStringLiteral("Pro."));
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormPVBuscaPro", [](TForm &f) {
+            EXPECT_TRUE(static_cast<TFormPVBuscaPro &>(f).ValorFiltro.isEmpty());
+            return mrCancel;
+        });
+        EXPECT_NO_THROW(Digita(tela, QString::fromLatin1(digitado)));
+        EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}

@@ -1,4 +1,8 @@
 #include "FormPVTestSupport.h"
+#include "shell/Login.h"
+
+#include <QDateTime>
+#include <QFile>
 
 namespace {
 
@@ -372,4 +376,41 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("EX"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("EX"));
     EXPECT_FALSE(tela.tbExcluir->Enabled());
+}
+
+// The supervisor's password never travels to the server: F12 compares its digest, so even with
+// every statement and its parameters logged, a failed authorisation leaves the digest in the
+// server's log and never the password.
+TEST_F(FormPVTest, SenhaDoSupervisorNuncaNoLogDoServidor)
+{
+    const QByteArray pasta = qgetenv("PG_LOCAL_DIR");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "sem o log do servidor de testes (scripts/pg-local)";
+    QFile log(QString::fromLocal8Bit(pasta) + QStringLiteral("/server.log"));
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.tbAutorizacao->Enabled());
+    const QString senha = QStringLiteral("SenhaClara%1").arg(QDateTime::currentMSecsSinceEpoch());
+    ExecutaSQL(QStringLiteral("set log_statement = 'all'"));
+    ExecutaSQL(QStringLiteral("set log_parameter_max_length = -1"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", [senha](TForm &f) {
+            auto &l = static_cast<TFormLogin &>(f);
+            l.EditUsuario->SetText(QStringLiteral("CAIO"));
+            l.EditSenha->SetText(senha);
+            return mrOk;
+        });
+        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
+        dialogs.AnswerForm("TFormLogin", mrCancel);
+        Tecla(tela, VK_F12);
+    }
+    ExecutaSQL(QStringLiteral("reset log_statement"));
+    ExecutaSQL(QStringLiteral("reset log_parameter_max_length"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray texto = log.readAll();
+    EXPECT_FALSE(texto.contains(senha.toUtf8()));
+    EXPECT_TRUE(texto.contains(ResumoSenha(senha).toUtf8())) << "o log não registrou a consulta";
 }
