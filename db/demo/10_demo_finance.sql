@@ -1,11 +1,32 @@
 -- Finance registers of the demonstration company: the cash-movement types that effectivation,
--- settlement and reversal look up by sigla, and one cash register (never closed, so open for
--- every date).
+-- settlement, renegotiation, vouchers, transfers, cheque returns, anticipations, custody and
+-- reversals look up by sigla; one cash register (never closed, so open for every date); the
+-- accounts that reversals and voucher renegotiation look up by description, in one group.
 INSERT INTO tcxmv (tcxmvdes, tcxmvsigla) VALUES
     ('EFETIVACAO', 'EF'),
     ('BAIXA DE CONTAS A RECEBER', 'BR'),
     ('BAIXA DE CONTAS A PAGAR', 'BP'),
-    ('ESTORNO', 'EL');
+    ('ESTORNO', 'EL'),
+    ('RENEGOCIACAO', 'RN'),
+    ('VALE', 'VL'),
+    ('TRANSFERENCIA ENTRE CAIXAS', 'TR'),
+    ('ESTORNO DE CHEQUE DEVOLVIDO', 'CHDV'),
+    ('ANTECIPACAO DE CHEQUE', 'ANCH'),
+    ('ANTECIPACAO DE BOLETO', 'ANBO'),
+    ('ANTECIPACAO DE CARTAO', 'ANCR'),
+    ('CUSTODIA DE TITULOS A RECEBER', 'CR');
 
 INSERT INTO cx (cxempparcod, cxdes, cxsta, cxtipo, cxsigla) VALUES
     (1, 'CAIXA GERAL', 'A', 'CAIXA', 'CG');
+
+INSERT INTO grupo_conta (gc_codigo, gc_descricao) VALUES ('9', 'MOVIMENTACAO FINANCEIRA');
+
+INSERT INTO conta (conta_codigo, conta_descricao, conta_tipo, conta_tipo_conta, conta_gc_id)
+SELECT v.codigo, v.descricao, v.tipo, 'V', g.gc_id
+FROM (VALUES ('9.01', 'ESTORNO BAIXA', 'E'),
+             ('9.02', 'ESTORNO BAIXA', 'S'),
+             ('9.03', 'ESTORNO DE CUSTODIA DE CHEQUE', 'E'),
+             ('9.04', 'ESTORNO DE CUSTODIA DE CHEQUE', 'S'),
+             ('9.05', 'RETORNO DE VALE', 'E')) AS v(codigo, descricao, tipo)
+CROSS JOIN grupo_conta g
+WHERE g.gc_descricao = 'MOVIMENTACAO FINANCEIRA';

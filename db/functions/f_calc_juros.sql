@@ -1,53 +1,107 @@
--- Charges on an overdue document up to today's date on the server, from the company's rates in
--- conf: conf_tx_juros, the monthly interest in percent, charged pro rata per day late (a month
--- counts 30 days), and conf_mora, the late fee in percent of the value, charged once.
--- Arguments: company party code, due date, value, mode:
---   'J' the charges (interest plus late fee), 'M' the value with the charges.
--- A document not yet due, a company without a conf row or unset rates give no charges.
--- Rounded to two decimals. Any other mode is an error.
-CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
-                                        p_modo text)
-RETURNS numeric
+-- Charges on an overdue document from the company's rates in conf: conf_tx_juros, the monthly
+-- interest in percent, charged pro rata per day late (a month counts 30 days), and conf_mora,
+-- the late fee in percent of the value, charged once. A document not yet due on the reference
+-- date, a company without a conf row or unset rates give no charges.
+--
+-- Forms (one name, so every caller's statement runs as written):
+--   f_calc_juros(company, due date, value, mode)              up to today on the server;
+--   f_calc_juros(company, due date, value, mode, date)        up to that date;
+--     mode 'J': the charges (interest plus late fee), 'M': the value with the charges; one
+--     number rounded to cents.
+--   f_calc_juros(company, due date, value, mode, text)        up to the date the text gives
+--     ('now()' for today, or yyyy-mm-dd, optionally followed by a time; dd/mm/yyyy also):
+--     one row, fcalcjurosvljuros the interest and fcalcjurosvlmora the late fee, each in
+--     cents; mode 'J' or 'M' gives the same row.
+-- A NULL reference date counts as today. Any other mode, or a text that is not a date, is an
+-- error. One function could not answer a number for 'M' and a row for 'J' with the same
+-- arguments: the date and text forms keep both callers' statements unchanged.
+
+-- The date form that used to wait for the receivables answered a row; it answers a number now,
+-- and a result type cannot be replaced.
+DROP FUNCTION IF EXISTS f_calc_juros(integer, timestamp, numeric, text, date);
+
+-- The interest and the late fee, unrounded, up to the reference date.
+CREATE OR REPLACE FUNCTION f_calc_juros_encargos(p_empresa integer, p_dtvenc timestamp,
+                                                 p_valor numeric, p_modo text, p_dtref date,
+                                                 OUT juros numeric, OUT mora numeric)
 LANGUAGE plpgsql STABLE
 AS $$
 DECLARE
-    v_dias    integer;
-    v_taxa    numeric := 0;
-    v_mora    numeric := 0;
-    v_valor   numeric := coalesce(p_valor, 0);
-    v_encargo numeric := 0;
+    v_dias  integer;
+    v_taxa  numeric;
+    v_multa numeric;
+    v_valor numeric := coalesce(p_valor, 0);
 BEGIN
     IF upper(coalesce(p_modo, '')) NOT IN ('J', 'M') THEN
         RAISE EXCEPTION 'Modo de cálculo de juros inválido: "%" (use J ou M)', coalesce(p_modo, '');
     END IF;
-
-    v_dias := CASE WHEN p_dtvenc IS NULL THEN 0 ELSE current_date - p_dtvenc::date END;
+    juros := 0;
+    mora := 0;
+    v_dias := CASE WHEN p_dtvenc IS NULL THEN 0
+                   ELSE coalesce(p_dtref, current_date) - p_dtvenc::date END;
     IF v_dias > 0 AND v_valor <> 0 THEN
-        SELECT coalesce(conf_tx_juros, 0), coalesce(conf_mora, 0)
-          INTO v_taxa, v_mora
+        SELECT conf_tx_juros, conf_mora INTO v_taxa, v_multa
           FROM conf
          WHERE confempparcod = p_empresa;
-        v_taxa := coalesce(v_taxa, 0);
-        v_mora := coalesce(v_mora, 0);
-        v_encargo := round(v_valor * v_taxa / 100 / 30 * v_dias + v_valor * v_mora / 100, 2);
+        juros := v_valor * coalesce(v_taxa, 0) / 100 / 30 * v_dias;
+        mora := v_valor * coalesce(v_multa, 0) / 100;
     END IF;
-
-    IF upper(p_modo) = 'J' THEN
-        RETURN v_encargo;
-    END IF;
-    RETURN round(v_valor + v_encargo, 2);
 END;
 $$;
 
--- The form with a reference date answers one row with the interest (fcalcjurosvljuros) and the
--- late fee (fcalcjurosvlmora) up to that date. It follows the receivables' own charging rules;
--- until that subsystem exists this form refuses to answer.
+-- The number of the four- and five-argument date forms: 'J' the charges, 'M' the value with
+-- them.
 CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
                                         p_modo text, p_dtref date)
-RETURNS TABLE(fcalcjurosvljuros numeric, fcalcjurosvlmora numeric)
-LANGUAGE plpgsql
+RETURNS numeric
+LANGUAGE sql STABLE
 AS $$
+    SELECT CASE WHEN upper(p_modo) = 'J' THEN e.encargo
+                ELSE round(coalesce(p_valor, 0) + e.encargo, 2) END
+    FROM (SELECT round(juros + mora, 2) AS encargo
+          FROM f_calc_juros_encargos(p_empresa, p_dtvenc, p_valor, p_modo, p_dtref)) e
+$$;
+
+CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
+                                        p_modo text)
+RETURNS numeric
+LANGUAGE sql STABLE
+AS $$
+    SELECT f_calc_juros(p_empresa, p_dtvenc, p_valor, p_modo, current_date)
+$$;
+
+-- The reference date a text gives: 'now()' (or 'now', 'today') for today, yyyy-mm-dd (a time
+-- after it is ignored) or dd/mm/yyyy. NULL stays NULL; anything else is an error.
+CREATE OR REPLACE FUNCTION f_calc_juros_data(p_texto text)
+RETURNS date
+LANGUAGE plpgsql STABLE
+AS $$
+DECLARE
+    v text := lower(btrim(p_texto));
 BEGIN
-    RAISE EXCEPTION 'Função ainda não disponível: f_calc_juros' USING ERRCODE = 'feature_not_supported';
+    IF v IS NULL THEN
+        RETURN NULL;
+    ELSIF v IN ('now()', 'now', 'today', 'current_date') THEN
+        RETURN current_date;
+    ELSIF v ~ '^\d{4}-\d{2}-\d{2}([ t].*)?$' THEN
+        RETURN to_date(substr(v, 1, 10), 'YYYY-MM-DD');
+    ELSIF v ~ '^\d{2}/\d{2}/\d{4}( .*)?$' THEN
+        RETURN to_date(substr(v, 1, 10), 'DD/MM/YYYY');
+    END IF;
+    RAISE EXCEPTION 'Data de referência inválida para o cálculo de juros: "%"', p_texto
+        USING ERRCODE = 'invalid_datetime_format';
+EXCEPTION
+    WHEN datetime_field_overflow OR invalid_datetime_format THEN
+        RAISE EXCEPTION 'Data de referência inválida para o cálculo de juros: "%"', p_texto
+            USING ERRCODE = 'invalid_datetime_format';
 END;
+$$;
+
+CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
+                                        p_modo text, p_dtref text)
+RETURNS TABLE(fcalcjurosvljuros numeric, fcalcjurosvlmora numeric)
+LANGUAGE sql STABLE
+AS $$
+    SELECT round(juros, 2), round(mora, 2)
+    FROM f_calc_juros_encargos(p_empresa, p_dtvenc, p_valor, p_modo, f_calc_juros_data(p_dtref))
 $$;

@@ -61,6 +61,40 @@ BEGIN
 END;
 $$;
 
+-- The same rules written out for one table's pairs: f_colunas_gemeas_compilar(table) makes
+-- the function f_gemeas_<table> and sets it as the table's "<table>_colunas_gemeas" trigger in
+-- place of the generic one, which reads the pairs table and the whole row on every write. The
+-- end of the schema load compiles every table with pairs (99_foreign_keys.sql); a table whose
+-- pairs change afterwards is compiled again.
+CREATE OR REPLACE FUNCTION f_colunas_gemeas_compilar(p_tabela text) RETURNS void
+LANGUAGE plpgsql AS $f$
+DECLARE
+    par record;
+    insercao text := '';
+    alteracao text := '';
+BEGIN
+    FOR par IN SELECT nome, gemea, padrao FROM colunas_gemeas WHERE tabela = p_tabela
+               ORDER BY nome LOOP
+        insercao := insercao || format(' NEW.%1$I := coalesce(NEW.%1$I, NEW.%2$I%3$s);'
+                                       ' NEW.%2$I := NEW.%1$I;',
+                                       par.nome, par.gemea,
+                                       CASE WHEN par.padrao IS NOT NULL THEN ', ' || par.padrao
+                                            ELSE '' END);
+        alteracao := alteracao || format(' IF NEW.%1$I IS NOT DISTINCT FROM OLD.%1$I AND'
+                                         ' NEW.%2$I IS DISTINCT FROM OLD.%2$I THEN'
+                                         ' NEW.%1$I := NEW.%2$I; END IF; NEW.%2$I := NEW.%1$I;',
+                                         par.nome, par.gemea);
+    END LOOP;
+    EXECUTE format('CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $g$'
+                   ' BEGIN IF TG_OP = ''INSERT'' THEN%s ELSE%s END IF; RETURN NEW; END; $g$',
+                   'f_gemeas_' || p_tabela, insercao, alteracao);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', p_tabela || '_colunas_gemeas', p_tabela);
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT OR UPDATE ON %I FOR EACH ROW EXECUTE '
+                   'FUNCTION %I()', p_tabela || '_colunas_gemeas', p_tabela,
+                   'f_gemeas_' || p_tabela);
+END;
+$f$;
+
 -- Stock rows: one per company and product, with the product's stock, classification, fiscal
 -- data and the values of its last entry. estcustoreal and the last-entry columns have second
 -- names (estcre, estdue …, pairs below). The cost components estcfi, estcme, estcmf, estccb,
@@ -127,6 +161,16 @@ CREATE TABLE est (
     estvlcredpisultentr numeric(15,4),
     estvlcredcofinsultentr numeric(15,4),
     estvlicmsultentr numeric(15,4),
+    estvlfreteportoultentr numeric(15,4),   -- import expenses of the last entry (their origin)
+    estvlfreteclienteultentr numeric(15,4),
+    estvlseguroultentr numeric(15,4),
+    estvlarmazenagemultentr numeric(15,4),
+    estvlassessoriaultentr numeric(15,4),
+    estvltaxadestbrultentr numeric(15,4),
+    estvltaxadestusdultentr numeric(15,4),
+    estvltaxabancultentr numeric(15,4),
+    estvltaxanimmbtriultentr numeric(15,4),
+    estvltaxanimmbmenultentr numeric(15,4),
     estaprovcredicms varchar(1),            -- 'S' the ICMS credit lowers the real cost
     estaprovcredipi varchar(1),
     estcustocompra numeric(15,4),           -- purchase cost
@@ -152,6 +196,20 @@ CREATE TABLE est (
     estclfiscal varchar(15),                -- = estclassiffiscal
     estgtcode integer,                      -- tax group inside the state
     estgtcodi integer,                      -- tax group between states
+    estgtcodme integer,                     -- the same for manifest sales (operation type MF)
+    estgtcodmi integer,
+    estgtcodecf integer,                    -- tax group of fiscal-coupon sales
+    estitem integer,                        -- item class (TARE rates, fiscal files)
+    estccsa varchar(10),
+    estpis double precision,                -- the product's PIS and COFINS data for invoices
+    estpis_cst varchar(4),
+    estpis_aliqvalor numeric(15,4),
+    estpis_percred double precision,
+    estcofins double precision,
+    estcofins_cst varchar(4),
+    estcofins_aliqvalor numeric(15,4),
+    estcofins_percred double precision,
+    estqtdereprocesso double precision,     -- returned goods awaiting reprocessing
     estvlpautaicms numeric(15,4),
     estvlpautast numeric(15,4),
     estvlpautaicmsncontrib numeric(15,4),
@@ -164,6 +222,13 @@ CREATE TABLE est (
     estvlpautaipi numeric(15,4),
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
+
+-- The tax groups of a stock row hold a code or 0 for none: indexed, without a key.
+CREATE INDEX est_estgtcode_idx ON est (estgtcode);
+CREATE INDEX est_estgtcodi_idx ON est (estgtcodi);
+CREATE INDEX est_estgtcodme_idx ON est (estgtcodme);
+CREATE INDEX est_estgtcodmi_idx ON est (estgtcodmi);
+CREATE INDEX est_estgtcodecf_idx ON est (estgtcodecf);
 
 CREATE TRIGGER est_colunas_gemeas BEFORE INSERT OR UPDATE ON est
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
@@ -381,6 +446,7 @@ CREATE TABLE pro (
     probalanca varchar(1),                  -- 'S' sold by the scale
     proqtdiavenc integer,                   -- shelf life in days
     protipo varchar(2),                     -- 'PR' product, 'CB' basic basket, 'KT' kit
+    properccredextra numeric(15,4),         -- extra ICMS credit % of invoices (0: none)
     proobs text,
     procadusuparcod integer,
     procadhorario timestamp,
@@ -796,10 +862,12 @@ CREATE INDEX promocaoi_promiprocod_idx ON promocaoi (promiprocod);
 -- average term) applying when above 0.
 CREATE TABLE descqtde (
     dqcod integer NOT NULL,                 -- drawn from "descqtde_dqcod_seq"
-    dqdescricao varchar(100),
+    dqdescricao varchar(254),
     dqprocod integer NOT NULL,
     dquvecod integer,
-    dqsta varchar(1),                       -- "A" active
+    dqsta varchar(1),                       -- "A" active, "I" inactive
+    dqtipo varchar(1),                      -- "A" automatic
+    dqfv varchar(1),                        -- "S" offered to the sales-force handhelds
     dqdtini date,
     dqdtfim date,
     dqempparcod integer,
@@ -808,12 +876,25 @@ CREATE TABLE descqtde (
     dqpraccod integer,
     dqlpcod integer,
     dqatepzmedio integer,
+    dqcadusuparcod integer,                 -- who created it, and when
+    dqcadhorario timestamp,
+    dqaltusuparcod integer,                 -- who altered it last, and when
+    dqalthorario timestamp,
+    dqacao text,
     CONSTRAINT descqtde_pkey PRIMARY KEY (dqcod),
-    CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod)
+    CONSTRAINT descqtde_dqprocod_fkey FOREIGN KEY (dqprocod) REFERENCES pro (procod),
+    CONSTRAINT descqtde_dquvecod_fkey FOREIGN KEY (dquvecod) REFERENCES uve_base (uvecod)
 );
 CREATE SEQUENCE descqtde_dqcod_seq OWNED BY descqtde.dqcod;
 ALTER TABLE descqtde ALTER COLUMN dqcod SET DEFAULT nextval('descqtde_dqcod_seq');
 CREATE INDEX descqtde_dqprocod_idx ON descqtde (dqprocod, dquvecod);
+CREATE INDEX descqtde_dquvecod_idx ON descqtde (dquvecod);
+CREATE INDEX descqtde_dqlpcod_idx ON descqtde (dqlpcod);
+-- One active policy per product, packaging and price book (none counting as one): two
+-- workstations saving at once cannot both make one active.
+CREATE UNIQUE INDEX descqtde_ativa_key ON descqtde (dqprocod, coalesce(dquvecod, 0),
+                                                    coalesce(dqlpcod, 0))
+    WHERE dqsta = 'A';
 
 CREATE TABLE descqtdei (
     dqidqcod integer NOT NULL,
@@ -825,6 +906,42 @@ CREATE TABLE descqtdei (
     CONSTRAINT descqtdei_dqidqcod_fkey
         FOREIGN KEY (dqidqcod) REFERENCES descqtde (dqcod) ON DELETE CASCADE
 );
+
+-- Campaigns of the campaign register: the products a client must buy (promoi) and the bonus
+-- products (promob), with the quantities due and given. Not the order side's gift lists (brinde).
+CREATE SEQUENCE seq_promo;
+CREATE TABLE promo (
+    promo_id integer NOT NULL,              -- drawn from "seq_promo" by the screen
+    promo_des varchar(254),
+    promo_dini date,
+    promo_dfim date,
+    promo_dcad date,                        -- first saved
+    promo_funparcod integer,                -- the user (party) who saved it last
+    promo_qtdev double precision,           -- quantity due
+    promo_qtdeb double precision,           -- bonus quantity
+    CONSTRAINT promo_pkey PRIMARY KEY (promo_id)
+);
+ALTER SEQUENCE seq_promo OWNED BY promo.promo_id;
+
+CREATE TABLE promoi (
+    promoi_promo_id integer NOT NULL,
+    promoi_procod integer NOT NULL,
+    CONSTRAINT promoi_pkey PRIMARY KEY (promoi_promo_id, promoi_procod),
+    CONSTRAINT promoi_promoi_promo_id_fkey
+        FOREIGN KEY (promoi_promo_id) REFERENCES promo (promo_id) ON DELETE CASCADE,
+    CONSTRAINT promoi_promoi_procod_fkey FOREIGN KEY (promoi_procod) REFERENCES pro (procod)
+);
+CREATE INDEX promoi_promoi_procod_idx ON promoi (promoi_procod);
+
+CREATE TABLE promob (
+    promob_promo_id integer NOT NULL,
+    promob_procod integer NOT NULL,
+    CONSTRAINT promob_pkey PRIMARY KEY (promob_promo_id, promob_procod),
+    CONSTRAINT promob_promob_promo_id_fkey
+        FOREIGN KEY (promob_promo_id) REFERENCES promo (promo_id) ON DELETE CASCADE,
+    CONSTRAINT promob_promob_procod_fkey FOREIGN KEY (promob_procod) REFERENCES pro (procod)
+);
+CREATE INDEX promob_promob_procod_idx ON promob (promob_procod);
 
 -- Gift campaigns and the products that take part in them.
 CREATE SEQUENCE seq_brinde;

@@ -57,17 +57,46 @@ ALTER SEQUENCE seq_tcxmv OWNED BY tcxmv.tcxmvcod;
 
 CREATE INDEX IF NOT EXISTS tcxmv_tcxmvsigla_idx ON tcxmv (tcxmvsigla);
 
--- Account groups of the chart of accounts.
+-- A register whose new keys come from two sequence names (the register screen draws from one,
+-- the finance data module from the other): after each insert every sequence named in the
+-- trigger's arguments is moved past the new key, so both names give one growing series. The
+-- first argument is the key column, the others the sequences.
+CREATE OR REPLACE FUNCTION f_sequencias_irmas() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_chave bigint := (to_jsonb(NEW) ->> TG_ARGV[0])::bigint;
+BEGIN
+    IF v_chave IS NOT NULL THEN
+        FOR i IN 1 .. TG_NARGS - 1 LOOP
+            EXECUTE format('SELECT setval(%L, $1) FROM %I WHERE last_value < $1 OR NOT is_called',
+                           TG_ARGV[i], TG_ARGV[i])
+                USING v_chave;
+        END LOOP;
+    END IF;
+    RETURN NULL;
+END;
+$$;
+
+-- Account groups of the chart of accounts, each under a main group (grupo_princ, keyed in
+-- 99_foreign_keys.sql). Keys from "seq_gc" (the register) or "seq_grupo_conta" (the finance
+-- data module): one series.
 CREATE SEQUENCE seq_gc;
+CREATE SEQUENCE seq_grupo_conta;
 
 CREATE TABLE grupo_conta (
     gc_id integer NOT NULL DEFAULT nextval('seq_gc'),
     gc_codigo varchar(20),
     gc_descricao varchar(60) NOT NULL,
+    gc_gp_id integer,                       -- main group
     CONSTRAINT grupo_conta_pkey PRIMARY KEY (gc_id)
 );
 
 ALTER SEQUENCE seq_gc OWNED BY grupo_conta.gc_id;
+
+CREATE INDEX IF NOT EXISTS grupo_conta_gc_gp_id_idx ON grupo_conta (gc_gp_id);
+
+CREATE TRIGGER grupo_conta_sequencias AFTER INSERT ON grupo_conta
+    FOR EACH ROW EXECUTE FUNCTION f_sequencias_irmas('gc_id', 'seq_gc', 'seq_grupo_conta');
 
 -- Cash registers and bank accounts of the companies. The code is unique over all companies.
 CREATE SEQUENCE seq_cx;
@@ -207,6 +236,7 @@ CREATE TABLE cprpg (
 
 CREATE INDEX IF NOT EXISTS cprpg_cprpgtccod_idx ON cprpg (cprpgtccod);
 CREATE INDEX IF NOT EXISTS cprpg_cprpgsta_idx ON cprpg (cprpgsta);
+CREATE INDEX IF NOT EXISTS cprpg_cprpgtdvchcod_idx ON cprpg (cprpgtdvchcod);
 
 -- Documents: the titles that are settled, anticipated, held in custody, renegotiated or
 -- deleted. The code comes from the global "seq_doc".
@@ -295,6 +325,16 @@ CREATE TABLE doc (
     docprovisionado varchar(1),
     docmultab numeric(15,2),
     docantecipusuparcod integer,
+    docantecipdt timestamp,                 -- anticipation: moment and rate
+    doctaxaantecip numeric(15,4),
+    doccustoddt timestamp,                  -- cheque custody: moment and user
+    doccustodusuparcod integer,
+    docdepositdt timestamp,                 -- deposit: moment and user
+    docdepositusuparcod integer,
+    doccheqdevdt timestamp,                 -- cheque returned: moment and user
+    doccheqdevusuparcod integer,
+    docprotestodt timestamp,                -- protest: moment and user
+    docprotestousuparcod integer,
     docrenparcod integer,
     doccancconta varchar(1),                -- "S": deleted by its account's cancellation
     docavalistaparcod integer,              -- guarantor (a party), NULL when none
@@ -313,6 +353,7 @@ CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
 CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
 CREATE INDEX IF NOT EXISTS doc_docdevparcod_idx ON doc (docdevparcod);
 CREATE INDEX IF NOT EXISTS doc_docavalistaparcod_idx ON doc (docavalistaparcod);
+CREATE INDEX IF NOT EXISTS doc_doctdvchcod_idx ON doc (doctdvchcod);
 
 -- Status history of the documents: one row for every status a document takes. Statements
 -- insert by position: keep the column order.
@@ -364,8 +405,95 @@ ALTER SEQUENCE seq_clicred OWNED BY clicred.clicredcod;
 CREATE INDEX IF NOT EXISTS clicred_clicredcliparcod_idx ON clicred (clicredcliparcod);
 
 -- Collection wallets of receivable documents (doc.doc_cart_codigo).
+CREATE SEQUENCE seq_carteira;
+
 CREATE TABLE carteiras (
-    cart_codigo integer NOT NULL,
+    cart_codigo integer NOT NULL DEFAULT nextval('seq_carteira'),
     cart_descricao varchar(60),
     CONSTRAINT carteiras_pkey PRIMARY KEY (cart_codigo)
 );
+
+ALTER SEQUENCE seq_carteira OWNED BY carteiras.cart_codigo;
+
+-- Bank-slip setting of a collection type in a company. Inserted by position ("insert into tbe
+-- values (company, type, setting)"): keep the column order. The setting's key comes with the
+-- bank-slip settings table.
+CREATE TABLE tbe (
+    tbeempparcod integer NOT NULL,          -- company
+    tbetccod integer NOT NULL,              -- collection type
+    tbebolcod integer,                      -- bank-slip setting (boleto.bolcod)
+    CONSTRAINT tbe_pkey PRIMARY KEY (tbeempparcod, tbetccod),
+    CONSTRAINT tbe_tbeempparcod_fkey FOREIGN KEY (tbeempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT tbe_tbetccod_fkey FOREIGN KEY (tbetccod) REFERENCES tc (tccod)
+);
+
+CREATE INDEX IF NOT EXISTS tbe_tbetccod_idx ON tbe (tbetccod);
+CREATE INDEX IF NOT EXISTS tbe_tbebolcod_idx ON tbe (tbebolcod);
+
+-- Write-off types.
+CREATE SEQUENCE seq_tb;
+
+CREATE TABLE tb (
+    tbcod integer NOT NULL DEFAULT nextval('seq_tb'),
+    tbdes varchar(40) NOT NULL,
+    CONSTRAINT tb_pkey PRIMARY KEY (tbcod)
+);
+
+ALTER SEQUENCE seq_tb OWNED BY tb.tbcod;
+
+-- Bonus types, each with its account of the chart of accounts (keyed in 99_foreign_keys.sql).
+CREATE SEQUENCE seq_tbon;
+
+CREATE TABLE tbon (
+    tboncod integer NOT NULL DEFAULT nextval('seq_tbon'),
+    tbondes varchar(40) NOT NULL,
+    tbonpp varchar(1) DEFAULT 'N',          -- "Precificação"
+    tbon_conta_id integer,                  -- account (conta)
+    CONSTRAINT tbon_pkey PRIMARY KEY (tboncod)
+);
+
+ALTER SEQUENCE seq_tbon OWNED BY tbon.tboncod;
+
+CREATE INDEX IF NOT EXISTS tbon_tbon_conta_id_idx ON tbon (tbon_conta_id);
+
+-- Cheque-return types: the sigla "DR" may not be presented again.
+CREATE SEQUENCE seq_tdvch;
+
+CREATE TABLE tdvch (
+    tdvchcod integer NOT NULL DEFAULT nextval('seq_tdvch'),
+    tdvchdes varchar(40) NOT NULL,
+    tdvchsigla varchar(2),
+    tdvchalinea integer,                    -- return reason number of the clearing rules
+    tdvchmotivo varchar(60),
+    CONSTRAINT tdvch_pkey PRIMARY KEY (tdvchcod)
+);
+
+ALTER SEQUENCE seq_tdvch OWNED BY tdvch.tdvchcod;
+
+-- Cost-centre split of a title: account and cost centre with a percentage or a value, and the
+-- title's document once the save has written it. The account is the title's, 0 when none
+-- (indexed without key); the cost centre is keyed in 99_foreign_keys.sql.
+CREATE SEQUENCE seq_rateio_conta;
+
+CREATE TABLE rateio_conta (
+    rc_id integer NOT NULL DEFAULT nextval('seq_rateio_conta'),
+    rc_cprcod integer NOT NULL,             -- title
+    rc_cprempparcod integer NOT NULL,       -- title's company
+    rc_conta_id integer,                    -- account
+    rc_cc_id integer,                       -- cost centre
+    rc_perc numeric(15,4),                  -- percentage of the title's value
+    rc_vl numeric(15,2),                    -- value
+    rc_doccod integer,                      -- document of the title
+    rc_obs varchar(254),
+    CONSTRAINT rateio_conta_pkey PRIMARY KEY (rc_id),
+    CONSTRAINT rateio_conta_cpr_fkey FOREIGN KEY (rc_cprempparcod, rc_cprcod)
+        REFERENCES cpr (cprempparcod, cprcod),
+    CONSTRAINT rateio_conta_rc_doccod_fkey FOREIGN KEY (rc_doccod) REFERENCES doc (doccod)
+);
+
+ALTER SEQUENCE seq_rateio_conta OWNED BY rateio_conta.rc_id;
+
+CREATE INDEX IF NOT EXISTS rateio_conta_cpr_idx ON rateio_conta (rc_cprempparcod, rc_cprcod);
+CREATE INDEX IF NOT EXISTS rateio_conta_rc_conta_id_idx ON rateio_conta (rc_conta_id);
+CREATE INDEX IF NOT EXISTS rateio_conta_rc_cc_id_idx ON rateio_conta (rc_cc_id);
+CREATE INDEX IF NOT EXISTS rateio_conta_rc_doccod_idx ON rateio_conta (rc_doccod);

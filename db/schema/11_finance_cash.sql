@@ -53,10 +53,17 @@ CREATE TABLE cxmv (
 
 ALTER SEQUENCE seq_cxmv OWNED BY cxmv.cxmvcod;
 
-CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx ON cxmv (cxmvcxcod);
+-- A register's movements by the day that counts for balances and closings (the value date,
+-- else the posting day): the balances before a date and the daily totals of the cash views
+-- read it, with the columns they sum.
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx
+    ON cxmv (cxmvcxcod, (coalesce(cxmv_d_conc, cxmvdlanc::date))) INCLUDE (cxmvtipo, cxmvv, cxmvsta);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);
+-- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
+-- other half's code here.
+CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);
 
 -- Status history of the cash movements: every save closes the open row (cxmvsdhf null) and
 -- opens one. Statements insert by position: keep the column order. A movement's history is

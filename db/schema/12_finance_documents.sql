@@ -1,20 +1,60 @@
--- Financial documents, cheques and collection: the tables the application shell reads so far.
--- The finance registers add their columns to these CREATE TABLEs.
+-- Financial documents, cheques and collection: the managerial chart (main groups, accounts,
+-- the managerial balance's accounts) and the cost centres.
+
+-- Main groups of the managerial chart: account groups (grupo_conta.gc_gp_id) belong to one.
+CREATE SEQUENCE seq_gp;
+
+CREATE TABLE grupo_princ (
+    gp_id integer NOT NULL DEFAULT nextval('seq_gp'),
+    gp_descricao varchar(60),
+    gp_codigo varchar(10),
+    CONSTRAINT grupo_princ_pkey PRIMARY KEY (gp_id)
+);
+
+ALTER SEQUENCE seq_gp OWNED BY grupo_princ.gp_id;
+
+-- Accounts of the managerial balance an account may point to. Installation data: no screen
+-- creates them, so the key is given by whoever writes the row.
+CREATE TABLE contabalgerenc (
+    contabalgerenccod integer NOT NULL,
+    contabalgerencdescricao varchar(60),
+    CONSTRAINT contabalgerenc_pkey PRIMARY KEY (contabalgerenccod)
+);
 
 -- Chart of accounts: income ("E", "R") and expense ("S", "D", "I", "C") accounts, each in an
--- account group; "I" in conta_status marks an inactive account.
+-- account group; "I" in conta_status marks an inactive account. The six conta_showtela_* flags
+-- say on which screens the account is offered (fiscal operations, titles, cash movements,
+-- reversals, anticipations, renegotiations).
 CREATE SEQUENCE seq_conta;
 
 CREATE TABLE conta (
     conta_id integer NOT NULL DEFAULT nextval('seq_conta'),
     conta_codigo varchar(20),
     conta_descricao varchar(60) NOT NULL,
-    conta_tipo varchar(1) NOT NULL,
+    conta_tipo varchar(1) NOT NULL,         -- "R", "D", "C", "I", "E", "S", "P"
     conta_status varchar(1) DEFAULT 'A',
     conta_gc_id integer,                    -- account group
+    conta_conta_contabil varchar(20),       -- accounting account
+    conta_orcado_mes numeric(15,2),         -- monthly budget
+    conta_tipo_conta varchar(1),            -- "F" fixed, "V" variable
+    conta_showtela_opnf varchar(1) DEFAULT 'S',
+    conta_showtela_cpr varchar(1) DEFAULT 'S',
+    conta_showtela_cxmv varchar(1) DEFAULT 'S',
+    conta_showtela_estorno varchar(1) DEFAULT 'S',
+    conta_showtela_antecipacao varchar(1) DEFAULT 'S',
+    conta_showtela_renegociacao varchar(1) DEFAULT 'S',
+    conta_contabalgerenccod integer,        -- account of the managerial balance
+    contaapresentafluxocaixa varchar(1) DEFAULT 'S', -- shown in the cash flow
+    contaclassif varchar(30),               -- "RECEITA", "CUSTO", "DESPESA_FIXA" …
+    contanatureza varchar(10),              -- "DEBITO", "CREDITO"
+    contamostradre varchar(1),              -- shown in the income statement
     CONSTRAINT conta_pkey PRIMARY KEY (conta_id),
-    CONSTRAINT conta_conta_gc_id_fkey FOREIGN KEY (conta_gc_id) REFERENCES grupo_conta (gc_id)
+    CONSTRAINT conta_conta_gc_id_fkey FOREIGN KEY (conta_gc_id) REFERENCES grupo_conta (gc_id),
+    CONSTRAINT conta_conta_contabalgerenccod_fkey FOREIGN KEY (conta_contabalgerenccod)
+        REFERENCES contabalgerenc (contabalgerenccod)
 );
+
+CREATE INDEX IF NOT EXISTS conta_conta_contabalgerenccod_idx ON conta (conta_contabalgerenccod);
 
 ALTER SEQUENCE seq_conta OWNED BY conta.conta_id;
 
@@ -25,13 +65,42 @@ ALTER TABLE conf ADD COLUMN confcontaestornoantecip integer
 
 CREATE INDEX IF NOT EXISTS conf_confcontaestornoantecip_idx ON conf (confcontaestornoantecip);
 
--- Cost centres (levels 1 to 3; suppliers take those of level 2 or 3).
+-- Cost centres, a tree: cc_pai_id the superior centre (0 or NULL for a root, so indexed
+-- without a key), cc_nivel the depth (suppliers take those of level 2 or 3). Keys from
+-- "seq_centro_custo" or "seq_cc" (the register and the finance data module): one series.
 CREATE SEQUENCE seq_centro_custo;
+CREATE SEQUENCE seq_cc;
 
 CREATE TABLE centro_custo (
     cc_id integer NOT NULL DEFAULT nextval('seq_centro_custo'),
     cc_codigo varchar(20),
     cc_descricao varchar(60),
     cc_nivel integer,
+    cc_pai_id integer,                      -- superior centre
     CONSTRAINT centro_custo_pkey PRIMARY KEY (cc_id)
 );
+
+ALTER SEQUENCE seq_centro_custo OWNED BY centro_custo.cc_id;
+
+CREATE INDEX IF NOT EXISTS centro_custo_cc_pai_id_idx ON centro_custo (cc_pai_id);
+
+CREATE TRIGGER centro_custo_sequencias AFTER INSERT ON centro_custo
+    FOR EACH ROW EXECUTE FUNCTION f_sequencias_irmas('cc_id', 'seq_centro_custo', 'seq_cc');
+
+-- Payment batches of payables paid with customers' cheques: inserted by position (batch,
+-- creditor, moment, user); the documents a batch settled, renegotiated or created carry it in
+-- doc.doc_pagdoc_id (keyed in 99_foreign_keys.sql).
+CREATE SEQUENCE seq_pagdoc;
+
+CREATE TABLE pagdoc (
+    pagdoc_id integer NOT NULL DEFAULT nextval('seq_pagdoc'),
+    pagdoc_parcod integer,                  -- creditor
+    pagdoc_dt timestamp,                    -- moment of the payment
+    pagdoc_usuparcod integer,               -- user
+    CONSTRAINT pagdoc_pkey PRIMARY KEY (pagdoc_id),
+    CONSTRAINT pagdoc_pagdoc_parcod_fkey FOREIGN KEY (pagdoc_parcod) REFERENCES par (parcod)
+);
+
+ALTER SEQUENCE seq_pagdoc OWNED BY pagdoc.pagdoc_id;
+
+CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_parcod_idx ON pagdoc (pagdoc_parcod);

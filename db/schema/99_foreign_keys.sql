@@ -91,6 +91,8 @@ ALTER TABLE confclipadrao ADD CONSTRAINT confclipadrao_ccpplpgcod_fkey
     FOREIGN KEY (ccpplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvplpgcod_fkey FOREIGN KEY (pvplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvtmecod_fkey FOREIGN KEY (pvtmecod) REFERENCES tme (tmecod);
+-- The import proposal an order was made from (NULL for none).
+ALTER TABLE pv ADD CONSTRAINT pv_pvpropcod_fkey FOREIGN KEY (pvpropcod) REFERENCES pi (picod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcode_fkey
     FOREIGN KEY (opnfcfopcode) REFERENCES cfop (cfopcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcodi_fkey
@@ -214,8 +216,8 @@ ALTER TABLE menurel ADD CONSTRAINT menurel_menugrupo_chave_fkey
     FOREIGN KEY (menugrupo_chave) REFERENCES menu (menucod);
 CREATE INDEX IF NOT EXISTS menurel_menugrupo_chave_idx ON menurel (menugrupo_chave);
 
--- The electronic form's copies of its invoice's key equal the invoice's key, and follow it when
--- the invoice is numbered.
+-- The copies of the invoice's key that its electronic form, items, lots and other expenses carry
+-- equal the invoice's key, and follow it when the invoice is numbered.
 ALTER TABLE nf ADD CONSTRAINT nf_chave_completa_key
     UNIQUE (nfcod, nfempparcod, nfparcod, nfnum, nfserie);
 ALTER TABLE nfe ADD CONSTRAINT nfe_nf_fkey
@@ -223,6 +225,24 @@ ALTER TABLE nfe ADD CONSTRAINT nfe_nf_fkey
     REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
     ON UPDATE CASCADE ON DELETE CASCADE;
 CREATE INDEX IF NOT EXISTS nfe_nf_idx ON nfe (nfenfcod, nfempparcod, nfparcod, nfnum, nfserie);
+ALTER TABLE nfi ADD CONSTRAINT nfi_nf_fkey
+    FOREIGN KEY (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfi_nf_idx
+    ON nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie);
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nf_fkey
+    FOREIGN KEY (nfilotenfcod, nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfilote_nf_idx
+    ON nfilote (nfilotenfcod, nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie);
+ALTER TABLE nfod ADD CONSTRAINT nfod_nf_fkey
+    FOREIGN KEY (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfod_nf_idx
+    ON nfod (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie);
 
 -- The user stamps of the daily stock snapshot, the stock counts and the messages name a user by
 -- party code; the party outlives a deleted user. A stamp of a party that goes is cleared; a
@@ -297,6 +317,21 @@ ALTER TABLE proserv ADD CONSTRAINT proserv_proservaltusuparcod_chave_fkey
     FOREIGN KEY (proservaltusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS proserv_proservaltusuparcod_chave_idx
     ON proserv (proservaltusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqcadusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqcadusuparcod_chave_fkey
+    FOREIGN KEY (dqcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqcadusuparcod_chave_idx ON descqtde (dqcadusuparcod_chave);
+ALTER TABLE descqtde ADD COLUMN dqaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(dqaltusuparcod, 0)) STORED;
+ALTER TABLE descqtde ADD CONSTRAINT descqtde_dqaltusuparcod_chave_fkey
+    FOREIGN KEY (dqaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS descqtde_dqaltusuparcod_chave_idx ON descqtde (dqaltusuparcod_chave);
+ALTER TABLE promo ADD COLUMN promo_funparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(promo_funparcod, 0)) STORED;
+ALTER TABLE promo ADD CONSTRAINT promo_promo_funparcod_chave_fkey
+    FOREIGN KEY (promo_funparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS promo_promo_funparcod_chave_idx ON promo (promo_funparcod_chave);
 ALTER TABLE preco ADD COLUMN precocadusuparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(precocadusuparcod, 0)) STORED;
 ALTER TABLE preco ADD CONSTRAINT preco_precocadusuparcod_chave_fkey
@@ -415,6 +450,51 @@ ALTER TABLE estlotemv ADD CONSTRAINT estlotemv_estlotemvcadusuparcod_chave_fkey
     FOREIGN KEY (estlotemvcadusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvcadusuparcod_chave_idx
     ON estlotemv (estlotemvcadusuparcod_chave);
+ALTER TABLE estpendmv ADD COLUMN estpendmvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estpendmvcadusuparcod, 0)) STORED;
+ALTER TABLE estpendmv ADD CONSTRAINT estpendmv_estpendmvcadusuparcod_chave_fkey
+    FOREIGN KEY (estpendmvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estpendmv_estpendmvcadusuparcod_chave_idx ON estpendmv (estpendmvcadusuparcod_chave);
+ALTER TABLE estreprocessomv ADD COLUMN estreprocessomvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estreprocessomvcadusuparcod, 0)) STORED;
+ALTER TABLE estreprocessomv ADD CONSTRAINT estreprocessomv_estreprocessomvcadusuparcod_chave_fkey
+    FOREIGN KEY (estreprocessomvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estreprocessomv_estreprocessomvcadusuparcod_chave_idx ON estreprocessomv (estreprocessomvcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfcadusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfcadusuparcod_chave_fkey
+    FOREIGN KEY (nfcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfcadusuparcod_chave_idx ON nf (nfcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfaltusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfaltusuparcod_chave_fkey
+    FOREIGN KEY (nfaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfaltusuparcod_chave_idx ON nf (nfaltusuparcod_chave);
+ALTER TABLE nfe ADD COLUMN nfecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfecadusuparcod, 0)) STORED;
+ALTER TABLE nfe ADD CONSTRAINT nfe_nfecadusuparcod_chave_fkey
+    FOREIGN KEY (nfecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfe_nfecadusuparcod_chave_idx ON nfe (nfecadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nficadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nficadusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nficadusuparcod_chave_fkey
+    FOREIGN KEY (nficadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nficadusuparcod_chave_idx ON nfi (nficadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nfialtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfialtusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nfialtusuparcod_chave_fkey
+    FOREIGN KEY (nfialtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nfialtusuparcod_chave_idx ON nfi (nfialtusuparcod_chave);
+ALTER TABLE nfilote ADD COLUMN nfilotecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfilotecadusuparcod, 0)) STORED;
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nfilotecadusuparcod_chave_fkey
+    FOREIGN KEY (nfilotecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfilote_nfilotecadusuparcod_chave_idx ON nfilote (nfilotecadusuparcod_chave);
+ALTER TABLE estlotependmv ADD COLUMN estlotependmvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estlotependmvcadusuparcod, 0)) STORED;
+ALTER TABLE estlotependmv ADD CONSTRAINT estlotependmv_estlotependmvcadusuparcod_chave_fkey
+    FOREIGN KEY (estlotependmvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estlotependmv_estlotependmvcadusuparcod_chave_idx ON estlotependmv (estlotependmvcadusuparcod_chave);
 
 -- The same for the finance records' "saved by" stamps: accounts, instalments, document
 -- history, client credit and cash closings.
@@ -509,6 +589,16 @@ CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemv
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
 
+-- Invoices -> the loading they went on (and the original one), the vehicle and the freight
+-- retention row (NULL for none).
+ALTER TABLE nf ADD CONSTRAINT nf_car_fkey
+    FOREIGN KEY (nfcarcod, nfempparcod) REFERENCES car (carcod, carempparcod);
+ALTER TABLE nf ADD CONSTRAINT nf_carorig_fkey
+    FOREIGN KEY (nfcarcodorig, nfempparcod) REFERENCES car (carcod, carempparcod);
+ALTER TABLE nf ADD CONSTRAINT nf_nfveicod_fkey FOREIGN KEY (nfveicod) REFERENCES vei (veicod);
+ALTER TABLE nf ADD CONSTRAINT nf_nf_freteret_cod_fkey
+    FOREIGN KEY (nf_freteret_cod) REFERENCES freteret (freteretcod);
+
 -- Price books of the clients per company.
 ALTER TABLE clilp ADD CONSTRAINT clilp_clilplpcod_fkey FOREIGN KEY (clilplpcod) REFERENCES lp (lpcod);
 -- Companies -> tax benefits; representatives -> price books (a book in use is not deleted).
@@ -539,3 +629,71 @@ CREATE INDEX IF NOT EXISTS forn_forcc_id_idx ON forn (forcc_id);
 CREATE INDEX IF NOT EXISTS forn_forbancod_idx ON forn (forbancod);
 ALTER TABLE fpt ADD CONSTRAINT fpt_fptgtentrcod_fkey
     FOREIGN KEY (fptgtentrcod) REFERENCES gtentr (gtentrcod);
+
+-- The finance registers' references to the managerial chart and the cost centres.
+ALTER TABLE grupo_conta ADD CONSTRAINT grupo_conta_gc_gp_id_fkey
+    FOREIGN KEY (gc_gp_id) REFERENCES grupo_princ (gp_id);
+ALTER TABLE tbon ADD CONSTRAINT tbon_tbon_conta_id_fkey
+    FOREIGN KEY (tbon_conta_id) REFERENCES conta (conta_id);
+ALTER TABLE rateio_conta ADD CONSTRAINT rateio_conta_rc_cc_id_fkey
+    FOREIGN KEY (rc_cc_id) REFERENCES centro_custo (cc_id);
+
+-- A document's payment batch; the user stamps of a document's custody, deposit, returned cheque
+-- and protest and of a payment batch, each on a generated copy (0 for nobody).
+ALTER TABLE doc ADD CONSTRAINT doc_doc_pagdoc_id_fkey
+    FOREIGN KEY (doc_pagdoc_id) REFERENCES pagdoc (pagdoc_id);
+CREATE INDEX IF NOT EXISTS doc_doc_pagdoc_id_idx ON doc (doc_pagdoc_id);
+ALTER TABLE doc ADD COLUMN doccustodusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(doccustodusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_doccustodusuparcod_chave_fkey
+    FOREIGN KEY (doccustodusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_doccustodusuparcod_chave_idx ON doc (doccustodusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docdepositusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docdepositusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docdepositusuparcod_chave_fkey
+    FOREIGN KEY (docdepositusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docdepositusuparcod_chave_idx ON doc (docdepositusuparcod_chave);
+ALTER TABLE doc ADD COLUMN doccheqdevusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(doccheqdevusuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_doccheqdevusuparcod_chave_fkey
+    FOREIGN KEY (doccheqdevusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_doccheqdevusuparcod_chave_idx ON doc (doccheqdevusuparcod_chave);
+ALTER TABLE doc ADD COLUMN docprotestousuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(docprotestousuparcod, 0)) STORED;
+ALTER TABLE doc ADD CONSTRAINT doc_docprotestousuparcod_chave_fkey
+    FOREIGN KEY (docprotestousuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS doc_docprotestousuparcod_chave_idx ON doc (docprotestousuparcod_chave);
+ALTER TABLE pagdoc ADD COLUMN pagdoc_usuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pagdoc_usuparcod, 0)) STORED;
+ALTER TABLE pagdoc ADD CONSTRAINT pagdoc_pagdoc_usuparcod_chave_fkey
+    FOREIGN KEY (pagdoc_usuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_usuparcod_chave_idx ON pagdoc (pagdoc_usuparcod_chave);
+
+-- Who inserted and last changed a client's price book and special plans: the session's user,
+-- 0 before a login, so the key is on a generated copy that is NULL for 0.
+ALTER TABLE clilp ADD COLUMN clilpcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(clilpcadusuparcod, 0)) STORED;
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilpcadusuparcod_chave_fkey
+    FOREIGN KEY (clilpcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS clilp_clilpcadusuparcod_chave_idx ON clilp (clilpcadusuparcod_chave);
+ALTER TABLE clilp ADD COLUMN clilpaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(clilpaltusuparcod, 0)) STORED;
+ALTER TABLE clilp ADD CONSTRAINT clilp_clilpaltusuparcod_chave_fkey
+    FOREIGN KEY (clilpaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS clilp_clilpaltusuparcod_chave_idx ON clilp (clilpaltusuparcod_chave);
+ALTER TABLE cliplpg ADD COLUMN cliplpgcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cliplpgcadusuparcod, 0)) STORED;
+ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgcadusuparcod_chave_fkey
+    FOREIGN KEY (cliplpgcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cliplpg_cliplpgcadusuparcod_chave_idx
+    ON cliplpg (cliplpgcadusuparcod_chave);
+ALTER TABLE cliplpg ADD COLUMN cliplpgaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cliplpgaltusuparcod, 0)) STORED;
+ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
+    FOREIGN KEY (cliplpgaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
+    ON cliplpg (cliplpgaltusuparcod_chave);
+
+-- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
+-- f_colunas_gemeas, compiled: 04_products.sql).
+SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;

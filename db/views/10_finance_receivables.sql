@@ -129,3 +129,123 @@ CROSS JOIN LATERAL (
     FROM (SELECT NOT b.liquidado AND b.creceb_dtvenc::date < current_date
                  AND coalesce(b.creceb_vl, 0) <> 0 AS devido) v
 ) e;
+
+-- Cash movements for the cash statement, one row per movement that is not reversed ("X";
+-- superseded, legacy movements stay): vl the amount as stored (always positive), vlnat signed
+-- by the nature the movement records (cxmvtipo "C" positive, "D" negative) and natureza
+-- "CREDITO" or "DEBITO"; dtconc the day that counts for balances and closings (the value date,
+-- else the posting day), dtlan the posting time. The document behind a movement (cxmvdoccod)
+-- gives the number, instalment, due and issue dates and, for a movement without a party of its
+-- own, the party; a transfer half (type "TR", or tied to a transferred cheque) points at its
+-- other half there, never at a document. The further columns sta, doc_id, grupoconta_id,
+-- grupoconta and caixa_conta_contabil serve sd.vw_cxmv.
+CREATE VIEW sd.vw_cxmv_dados AS
+SELECT m.cxmvcod AS id,
+       m.cxmvempparcod AS filial_id,
+       m.cxmvcxcod AS caixa_id,
+       c.cxdes AS caixa,
+       m.cxmvv AS vl,
+       CASE m.cxmvtipo WHEN 'C' THEN m.cxmvv WHEN 'D' THEN -m.cxmvv END AS vlnat,
+       (CASE m.cxmvtipo WHEN 'C' THEN 'CREDITO' WHEN 'D' THEN 'DEBITO' END)::varchar(7)
+           AS natureza,
+       coalesce(m.cxmv_d_conc, m.cxmvdlanc::date) AS dtconc,
+       m.cxmvdlanc AS dtlan,
+       m.cxmvtccod AS cobranca_id,
+       t.tctdoc AS tipocobranca,
+       coalesce(d.doc_notafiscal, m.cxmvnumdoc)::varchar(20) AS numdocumento,
+       d.docparc AS parc,
+       coalesce(m.cxmvparcod, d.docdevparcod) AS parceiro_id,
+       p.pardes AS parceiro,
+       m.cxmv_conta_id AS conta_id,
+       ct.conta_descricao AS conta,
+       ct.conta_codigo,
+       m.cxmv_cc_id AS cc_id,
+       cc.cc_descricao AS cc,
+       m.cxmvobs AS observacao,
+       f.pardes AS funcionario,
+       tm.tcxmvdes AS tipo_movimento,
+       m.cxmvcheckdt AS checkdt,
+       m.cxmvcheckusuparcod AS chack_funcionario_id,
+       d.docdvenc AS conta_dvenc,
+       d.docdemi AS conta_dtemi,
+       ct.conta_conta_contabil AS conta_contabil,
+       m.cxmvsta AS sta,
+       d.doccod AS doc_id,
+       ct.conta_gc_id AS grupoconta_id,
+       g.gc_descricao AS grupoconta,
+       c.cx_conta_contabil AS caixa_conta_contabil
+FROM cxmv m
+JOIN cx c ON c.cxcod = m.cxmvcxcod
+LEFT JOIN tcxmv tm ON tm.tcxmvcod = m.cxmvtcxmvcod
+LEFT JOIN doc d ON d.doccod = m.cxmvdoccod
+                AND coalesce(m.cxmv_cheq_id_transf, 0) = 0
+                AND coalesce(tm.tcxmvsigla, '') <> 'TR'
+LEFT JOIN tc t ON t.tccod = m.cxmvtccod
+LEFT JOIN par p ON p.parcod = coalesce(m.cxmvparcod, d.docdevparcod)
+LEFT JOIN conta ct ON ct.conta_id = m.cxmv_conta_id
+LEFT JOIN grupo_conta g ON g.gc_id = ct.conta_gc_id
+LEFT JOIN centro_custo cc ON cc.cc_id = m.cxmv_cc_id
+LEFT JOIN par f ON f.parcod = m.cxmvfunparcod
+WHERE m.cxmvsta IS DISTINCT FROM 'X';
+
+-- The same movements under the cxmv_ names of the statement's summaries and the accounting
+-- export (cxmvsta, cxmv_doc_cod, and the register's accounting account as
+-- cxmv_cx_conta_contabil). cxmv_tipo repeats the nature text.
+CREATE VIEW sd.vw_cxmv AS
+SELECT id AS cxmv_cod,
+       filial_id AS cxmv_emp_cod,
+       caixa_id AS cxmv_cx_cod,
+       caixa AS cxmv_cx_des,
+       vl AS cxmv_vl,
+       vlnat AS cxmv_vlnat,
+       natureza AS cxmv_natureza,
+       dtconc AS cxmv_dtconc,
+       dtlan AS cxmv_dtlan,
+       cobranca_id AS cxmv_tc_cod,
+       tipocobranca AS cxmv_tc_tdoc,
+       parc AS cxmv_parc,
+       numdocumento AS cxmv_numdoc,
+       parceiro_id AS cxmv_par_cod,
+       parceiro AS cxmv_par_des,
+       grupoconta_id AS cxmv_grupoconta_cod,
+       grupoconta AS cxmv_grupoconta_des,
+       conta_id AS cxmv_conta_cod,
+       conta AS cxmv_conta_des,
+       cc_id AS cxmv_cc_cod,
+       cc AS cxmv_cc_desc,
+       observacao AS cxmv_obs,
+       funcionario AS cxmv_fun_des,
+       tipo_movimento AS cxmv_tcxmv_desc,
+       natureza AS cxmv_tipo,
+       checkdt AS cxmv_checkdt,
+       chack_funcionario_id AS cxmv_check_par_cod,
+       sta AS cxmvsta,
+       doc_id AS cxmv_doc_cod,
+       caixa_conta_contabil AS cxmv_cx_conta_contabil
+FROM sd.vw_cxmv_dados;
+
+-- Daily totals of each cash register (movements as in sd.vw_cxmv_dados, on the day that counts
+-- for balances): vlmov the day's net movement (credits minus debits), vlentrada the credits,
+-- vlsaida the debits; the register's company (filial_id) with its name and trade name.
+-- cliente_id is the installation, one per database: always 1.
+CREATE VIEW sd.vw_fech_caixa AS
+SELECT 1 AS cliente_id,
+       c.cxempparcod AS filial_id,
+       p.pardes AS filial,
+       p.parfan AS fantasiafilial,
+       d.dtmov,
+       d.caixa_id,
+       d.vlmov,
+       d.vlentrada,
+       d.vlsaida
+FROM (SELECT m.cxmvcxcod AS caixa_id,
+             coalesce(m.cxmv_d_conc, m.cxmvdlanc::date) AS dtmov,
+             coalesce(sum(CASE m.cxmvtipo WHEN 'C' THEN m.cxmvv WHEN 'D' THEN -m.cxmvv END),
+                      0)::numeric(15,2) AS vlmov,
+             coalesce(sum(m.cxmvv) FILTER (WHERE m.cxmvtipo = 'C'), 0)::numeric(15,2) AS vlentrada,
+             coalesce(sum(m.cxmvv) FILTER (WHERE m.cxmvtipo = 'D'), 0)::numeric(15,2) AS vlsaida
+      FROM cxmv m
+      WHERE m.cxmvsta IS DISTINCT FROM 'X'
+      GROUP BY 1, 2) d
+JOIN cx c ON c.cxcod = d.caixa_id
+LEFT JOIN par p ON p.parcod = c.cxempparcod;

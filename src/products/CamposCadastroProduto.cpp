@@ -1,7 +1,9 @@
 #include "products/CamposCadastroProduto.h"
 
+#include "core/controls/CompCtrl.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 
 #include <QGridLayout>
@@ -62,4 +64,18 @@ TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listage
         else if (tipo == 2)
             sql = listagem;
     };
+}
+
+void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisar)
+{
+    TCompCtrl::Cria(edit)->AceitarMaiusculas();
+    const TKeyPressEvent filtro = edit->OnKeyPress;
+    edit->OnKeyPress = {dono, [filtro, pesquisar](QObject *s, QChar &key) {
+                            if (filtro)
+                                filtro(s, key);
+                            if (key != QChar(u'\r'))
+                                return;
+                            key = QChar();
+                            pesquisar();
+                        }};
 }

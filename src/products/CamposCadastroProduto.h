@@ -4,7 +4,10 @@
 
 #include <QString>
 
+#include <functional>
+
 class QGridLayout;
+class QObject;
 class QWidget;
 class TBitBtn;
 class TDBEdit;
@@ -28,3 +31,8 @@ void PoeLinhaCodigo(QGridLayout *grade, int linha, QWidget *codigo, QWidget *bot
                     QWidget *descricao);
 // The callback of a lookup with fixed statements: kind 1 by code, kind 2 the listing.
 TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listagem);
+
+// The search edit of the price consultations: coloured on entry, upper case without accents
+// (TCompCtrl), Enter runs `pesquisar` instead of moving on (the screen's own key preview leaves
+// the edit alone).
+void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisar);

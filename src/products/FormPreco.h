@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDateTime;
@@ -30,6 +31,12 @@ class TPanel;
 class TPopupMenu;
 class TProgressBar;
 class TQuery;
+class TRadioGroup;
+class TFormPrecoItem;
+class TFormPrecoItemBase;
+class TFormPrecoItemDRE;
+class TFormPrecoItemold;
+class TGravacaoPreco;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -71,6 +78,7 @@ public:
     TPanel *PanelLegenda;
     TBitBtn *bbSim;
     TGroupBox *gbSimulacao;
+    TRadioGroup *rgPrecoBase;
     TDBGrid *DBGridSim;
     TPanel *PanelProgress;
     TLabel *lbPro;
@@ -107,8 +115,11 @@ public:
     const TSQLParametrizado &SQLPrecos() const { return sqlPreco_; }
 
     void HabilitaConsulta(bool consultando);
-    // Refreshes the simulation grid; nothing while the simulation group is hidden.
+    // Refreshes the simulation grid for the current row (base by rgPrecoBase, titles from the
+    // plans of the price columns); nothing while the simulation group is hidden.
     void AtualizaSimulacao();
+    void bbSimClick(QObject *sender);
+    void rgPrecoBaseClick(QObject *sender);
 
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
@@ -124,15 +135,6 @@ public:
     void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
 
-    // The stored preco rows of the (book, product) pairs, keyed by book << 32 | product: the
-    // product, the stored mark and the compared values of each row that exists.
-    QHash<qint64, Variant> LePrecosGravados(const QList<QPair<int, int>> &linhas) const;
-    // The three writes of the current price row, added to the save's batch (run in its
-    // transaction): the price row against its stored values, the stock row, the supplier row.
-    void GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
-                    TCommandBatch &lote);
-    void GravaEstoque(TCommandBatch &lote);
-    void GravaFPE(TCommandBatch &lote);
     // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
     void Desiste();
 
@@ -164,11 +166,25 @@ public:
     void Detalhado1Click(QObject *sender);
     void ExibirDadosdaUltimaEntrada1Click(QObject *sender);
 
-    // The item pricing dialogs and the simulation dialog of the current row.
+    // The item pricing dialogs and the simulation dialog of the current row. An item dialog
+    // is filled from the row (its stock company for the last entry), OK only while altering;
+    // its values come back into the row only when confirmed and the book is taxed.
     void AbrePrecoItem();
     void AbrePrecoItemOld();
     void AbrePrecoItemDRE();
     void AbreSimulacao();
+    // The confirmed dialog's values into the current row (posted, so it is marked changed).
+    // `percCredICMSAberto` is the ICMS credit % the dialog opened with: the stored percentage
+    // changes only when the user changed it.
+    void RetornaPrecoItem(TFormPrecoItem &dialogo, const QString &percCredICMSAberto);
+    void RetornaPrecoItemOld(TFormPrecoItemold &dialogo, const QString &percCredICMSAberto);
+    void RetornaPrecoItemDRE(TFormPrecoItemDRE &dialogo, const QString &percCredICMSAberto);
+    // "Copiar Livro": the base book's prices onto the chosen books for the selected products.
+    void bbCopiarLivroClick(QObject *sender);
+    // "&Exportar": every selected product's price rows to a file on the desktop.
+    void ToolButton1Click(QObject *sender);
+    // "&Impr.Livro": the price book print screen with the frame's books.
+    void tbImprimirClick(QObject *sender);
 
     // Bulk commands (altering state only). The row-by-row steps act on the rows of the
     // current product; the instantaneous ones run one statement over the whole selection.
@@ -197,6 +213,8 @@ public:
 
 private:
     void MontaLayout();
+    template <class T> void AbreDialogoPreco();
+    void RetornaDialogoPreco(TFormPrecoItemBase &dialogo, const QString &percCredICMSAberto);
     void MontaImagens();
     // The selected column of DBGrid2 and its field for F9 and F11 (nullptr when not numeric).
     TField *CampoSelecionado() const;
@@ -245,7 +263,7 @@ private:
     QString mascaraPreco_;
     int casasPreco_ = 1;
     std::vector<TField *> camposCalc_;
-    std::vector<TField *> camposRastreados_;
+    std::unique_ptr<TGravacaoPreco> gravacao_;
     bool abrindo_ = false;
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;
@@ -260,3 +278,14 @@ private:
 };
 
 extern QPointer<TFormPreco> FormPreco;
+
+// What the price grids of the pricing screens draw alike. The pictures of their cells: 0 a
+// price lower than the ideal one (a red arrow down), 1 higher (a green arrow up), 2 the link of
+// a linked book (a blue chain link).
+void MontaImagensPreco(TImageList &lista);
+// The marker of a price against the ideal price, both at `casas` decimals: 1 higher, 0 lower
+// (or equal, for the future price), -1 none.
+int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro);
+// The picture in a square of the cell's height at its left, the cell's text in the rest.
+void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
+                              TColor cor, TGridDrawState estado, TColumn *coluna);

@@ -2,11 +2,16 @@
 
 #include "core/forms/PrivilegiosTela.h"
 #include "products/FormAgrup.h"
+#include "products/FormBrinde.h"
 #include "products/FormCat.h"
 #include "products/FormCesta.h"
+#include "products/FormConsultaPrecoProduto.h"
+#include "products/FormDescQtde.h"
 #include "products/FormFam.h"
+#include "products/FormListaPrecoProduto.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPrecificacaoLivro.h"
 #include "products/FormPreco.h"
 #include "products/FormPro.h"
 #include "products/FormProServ.h"
@@ -15,6 +20,7 @@
 #include "products/FormRestrVenda.h"
 #include "products/FormSCat.h"
 #include "products/FormSecP.h"
+#include "products/FormTabPreco.h"
 #include "products/FormUnidade.h"
 #include "shell/RegistroTelas.h"
 
@@ -47,6 +53,10 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formproduto"), FormProduto);
     RegistraTela(QStringLiteral("formprodutouve"), FormProdutoUVE);
     RegistraTela(QStringLiteral("formprodutofpe"), FormProdutoFPE);
+    RegistraTela(QStringLiteral("formprecificacaolivro"), FormPrecificacaoLivro);
+    RegistraTela(QStringLiteral("formlistaprecoproduto"), FormListaPrecoProduto);
+    RegistraTela(QStringLiteral("formconsultaprecoproduto"), FormConsultaPrecoProduto);
+    RegistraTela(QStringLiteral("formdescqtde"), FormDescQtde);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),
@@ -57,4 +67,8 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formcesta", FormCesta); });
     RegistraItemMenuClassico(QStringLiteral("copreco"),
                              [] { MostraItemClassico("formpreco", FormPreco); });
+    RegistraItemMenuClassico(QStringLiteral("ComerBrinde"),
+                             [] { MostraItemClassico("formbrinde", FormBrinde); });
+    RegistraItemMenuClassico(QStringLiteral("VenLpTabPreco"),
+                             [] { MostraItemClassico("formtabpreco", FormTabPreco); });
 }

@@ -7,6 +7,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
@@ -44,7 +45,14 @@ void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                           }};
     dados->BeforePost = {
         dono, [fonte, tabela](TDataSet &d) {
-            MontaSQLGravacao(fonte, tabela.Tabela, Variant(tabela.Chave));
+            Variant chaves(tabela.Chave);
+            if (!tabela.ChavesGravacao.isEmpty()) {
+                QList<Variant> nomes;
+                for (const QString &nome : tabela.ChavesGravacao)
+                    nomes << Variant(nome);
+                chaves = VarArrayOf(nomes);
+            }
+            MontaSQLGravacao(fonte, tabela.Tabela, chaves);
             const bool inserindo = d.State() == dsInsert || d.UpdateStatus() == usInserted;
             TField &chave = d.FieldByName(tabela.Chave);
             if (!tabela.MensagemChaveRepetida.isEmpty() &&
@@ -76,6 +84,16 @@ void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                                   MostraCodigoPainel(form, &d);
                           }};
     fonte->OnStateChange = {dono, [tela](QObject *) { AtualizaTela(tela); }};
+}
+
+TFormTabelaSimples *TelaAbertaSobre(const TDataSource *fonte)
+{
+    for (const TipoForm &aberto : ListaFormsAbertos) {
+        auto *tela = qobject_cast<TFormTabelaSimples *>(aberto.form.data());
+        if (aberto.aberto && tela && tela->Fonte() == fonte)
+            return tela;
+    }
+    return nullptr;
 }
 
 TFormTabelaSimples::TFormTabelaSimples(QWidget *parent) : TFormBase(parent) {}

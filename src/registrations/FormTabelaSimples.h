@@ -5,6 +5,7 @@
 
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -30,6 +31,8 @@ struct TTabelaSimples
     // For a key typed by the user: shown (and the post stopped) when a new or changed key is
     // another row's already.
     QString MensagemChaveRepetida;
+    // The columns the generated update finds the row by, when more than the key.
+    QStringList ChavesGravacao;
 };
 
 class TFormTabelaSimples;
@@ -48,6 +51,9 @@ using TTelaTabelaSimples = std::function<TFormTabelaSimples *()>;
 // - State changes: the open screen's toolbar by its rights.
 void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                               const TTabelaSimples &tabela, TTelaTabelaSimples tela);
+
+// The open screen (in the list of open screens) that edits the data source, if any.
+TFormTabelaSimples *TelaAbertaSobre(const TDataSource *fonte);
 
 // The common screen of the small code tables: the registration controller over one cached
 // dataset (which the screen or a data module owns), the rights read when created, Esc and F1 by

@@ -245,7 +245,8 @@ void TFormPV::CriaDados()
             "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
             "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
             "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
-            "pvipedcli",       "pvimetrocubico"};
+            "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
+            "pvivcme",         "pvivcmf",        "pvivccb"};
         QStringList valores;
         QStringList atribuicoes;
         QStringList nomes;
@@ -1063,6 +1064,13 @@ void TFormPV::QueryPVBeforePost(TDataSet &d)
         d.FieldByName(QStringLiteral("pvalthorario"))
             .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
     }
+    // The delivery address and the consumed pre-authorised discount are NULL for none (their
+    // keys refuse 0), whatever was left in their boxes.
+    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
+        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
+        if (!campo.IsNull() && campo.AsInteger() == 0)
+            campo.Clear();
+    }
     MontaComandosGravacao(DsPV, QStringLiteral("pv"), QStringLiteral("pvcod"));
 }
 
@@ -1174,11 +1182,6 @@ void TFormPV::tbExcluirClick(QObject *)
     AbrePedido(pvcod, empresa);
     AbreItensEParcelas();
     AtualizarEstado();
-}
-
-void TFormPV::tbImportarPropostaClick(QObject *sender)
-{
-    TelaIndisponivel(sender);
 }
 
 void TFormPV::TelaIndisponivel(QObject *)

@@ -497,6 +497,9 @@ TResultadoAbertura handlerProprio(const QString &item)
     return TResultadoAbertura::NaoEncontrada;
 }
 
+// Handlers the menu bar does not wire but the dispatcher runs.
+const char *const ItensSoDoDespachante[] = {"vencarretcar", "venpedconpv"};
+
 const QSet<QString> &itensComHandler()
 {
     static const QSet<QString> itens = [] {
@@ -504,9 +507,8 @@ const QSet<QString> &itensComHandler()
         for (const TLinhaMenuClassico &l : LinhasMenu)
             if (QByteArray(l.marcas).contains('H'))
                 s.insert(normaliza(QString::fromUtf8(l.nome)));
-        // Handlers the menu bar does not wire but the dispatcher runs.
-        s.insert(QStringLiteral("vencarretcar"));
-        s.insert(QStringLiteral("venpedconpv"));
+        for (const char *item : ItensSoDoDespachante)
+            s.insert(QString::fromLatin1(item));
         return s;
     }();
     return itens;
@@ -539,6 +541,20 @@ bool TelaPedidoAberta()
     return false;
 }
 
+QStringList ItensMenuClassicoComHandler()
+{
+    QStringList itens;
+    for (const TLinhaMenuClassico &l : LinhasMenu)
+        if (QByteArray(l.marcas).contains('H'))
+            itens << QString::fromUtf8(l.nome);
+    for (const char *item : ItensSoDoDespachante)
+        itens << QString::fromLatin1(item);
+    for (const QString &item : ItensMenuClassicoRegistrados())
+        if (!itensComHandler().contains(item))
+            itens << item;
+    return itens;
+}
+
 QStringList ItensRecusadosContagemEstoque()
 {
     QStringList itens;
@@ -547,25 +563,37 @@ QStringList ItensRecusadosContagemEstoque()
     return itens;
 }
 
-TResultadoAbertura ExecutaItemMenuClassico(const QString &nomeItem)
+bool RecusaItemMenuClassico(const QString &nomeItem)
 {
     const QString item = normaliza(nomeItem);
-    // Refusals come before anything else.
     if (item == QLatin1String("venpvpvop")) {
         if (recusaContagem(true, MENS_INFORMACAO))
-            return TResultadoAbertura::Indisponivel;
+            return true;
     } else if (item == QLatin1String("venfatfatped")) {
         if (recusaContagem(false, MENS_ADVERTENCIA))
-            return TResultadoAbertura::Indisponivel;
+            return true;
     } else if (itensContagemTotal().contains(item)) {
         if (recusaContagem(false, MENS_INFORMACAO))
-            return TResultadoAbertura::Indisponivel;
+            return true;
     }
     if (item == QLatin1String("venfatfat") && TelaPedidoAberta()) {
         MostraMensagem(MensagemTelaPedidoAberta, MENS_INFORMACAO);
-        return TResultadoAbertura::Indisponivel;
+        return true;
     }
+    return false;
+}
 
+TResultadoAbertura ExecutaItemMenuClassico(const QString &nomeItem)
+{
+    // Refusals come before anything else.
+    if (RecusaItemMenuClassico(nomeItem))
+        return TResultadoAbertura::Indisponivel;
+    return AbreItemMenuClassico(nomeItem);
+}
+
+TResultadoAbertura AbreItemMenuClassico(const QString &nomeItem)
+{
+    const QString item = normaliza(nomeItem);
     if (TAcaoItemMenu acao = AcaoItemMenuClassico(item)) {
         acao();
         return TResultadoAbertura::Aberta;

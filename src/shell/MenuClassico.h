@@ -36,6 +36,15 @@ bool TelaPedidoAberta();
 // Indisponivel when it was refused or is not available (the user was told); NaoEncontrada when
 // the item has no handler.
 TResultadoAbertura ExecutaItemMenuClassico(const QString &item);
+// The refusals of the item alone: true when it may not open now (a stock count, an open order
+// screen), the user having been told.
+bool RecusaItemMenuClassico(const QString &item);
+// The handler of the item without its refusals (the dispatcher ran them already).
+TResultadoAbertura AbreItemMenuClassico(const QString &item);
+
+// The component names of the classic menu's items that have a handler (the menu bar's and those
+// a subsystem registered), in menu order.
+QStringList ItensMenuClassicoComHandler();
 
 // The component names of the items whose handler refuses during a full stock count.
 QStringList ItensRecusadosContagemEstoque();

@@ -652,18 +652,22 @@ TResultadoAbertura AbreChaveMenu(const QString &chave)
     const QString k = chave.trimmed().toLower();
     // The screen created below reads its rights by this key.
     TEscopoAberturaTela escopo(k);
-    // Registered openings come first: a subsystem may also register keys of its own.
+    const TDestinoChaveMenu destino = DestinoChaveMenu(k);
+    // A key of a classic-menu item is refused as the item is (a stock count, an open order
+    // screen), however its screen is reached.
+    if (destino.Tipo == TTipoChaveMenu::ItemMenuClassico && RecusaItemMenuClassico(destino.Alvo))
+        return TResultadoAbertura::Indisponivel;
+    // Then registered openings: a subsystem may also register keys of its own.
     if (TAberturaTela abrir = AberturaTela(k)) {
         abrir();
         return TResultadoAbertura::Aberta;
     }
-    const TDestinoChaveMenu destino = DestinoChaveMenu(k);
     switch (destino.Tipo) {
     case TTipoChaveMenu::Tela:
         return indisponivel();
     case TTipoChaveMenu::ItemMenuClassico: {
-        // The classic menu's handler: its refusals, then the opening registered for the item.
-        const TResultadoAbertura resultado = ExecutaItemMenuClassico(destino.Alvo);
+        // The classic menu's handler, its refusals done: the opening registered for the item.
+        const TResultadoAbertura resultado = AbreItemMenuClassico(destino.Alvo);
         if (resultado == TResultadoAbertura::NaoEncontrada)
             return indisponivel();
         return resultado;

@@ -68,6 +68,20 @@ void RegistraItemMenuClassico(const QString &item, TAcaoItemMenu acao)
     registro().itens.insert(normaliza(item), std::move(acao));
 }
 
+QStringList ChavesTelasRegistradas()
+{
+    QStringList chaves = registro().telas.keys();
+    chaves.sort();
+    return chaves;
+}
+
+QStringList ItensMenuClassicoRegistrados()
+{
+    QStringList itens = registro().itens.keys();
+    itens.sort();
+    return itens;
+}
+
 void RegistraTelaMeta(TTelaMeta tela)
 {
     registro().meta = std::move(tela);

@@ -39,6 +39,11 @@ TAberturaTela AberturaTela(const QString &chave);
 TAcaoItemMenu AcaoItemMenuClassico(const QString &item);
 void RegistraItemMenuClassico(const QString &item, TAcaoItemMenu acao);
 
+// Every key registered with RegistraTela and every classic-menu item registered with
+// RegistraItemMenuClassico (lower case, sorted).
+QStringList ChavesTelasRegistradas();
+QStringList ItensMenuClassicoRegistrados();
+
 // Forgets every registration (tests).
 void LimpaRegistroTelas();
 

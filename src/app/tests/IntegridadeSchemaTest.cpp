@@ -61,20 +61,204 @@ TEST_F(IntegridadeSchema, NenhumaChaveEstrangeiraSemIndice)
     EXPECT_TRUE(semIndice.isEmpty()) << semIndice.join(QLatin1Char('\n')).toStdString();
 }
 
-// The reference columns of the registers, orders and configuration carry their keys.
-TEST_F(IntegridadeSchema, ColunasDeReferenciaTemChave)
+// Reference columns by the schema's naming: a column whose name ends in another table's key
+// column named after its table (<table>cod, or <table>parcod for the party roles: "pvcliparcod"
+// ends in cli's "cliparcod", "estprocod" in pro's "procod"), the longest such key of the same type,
+// refers to that key. Each one has a foreign key (on itself or on its generated copy
+// "<column>_chave", which is NULL for 0) with an index that leads with the key's columns, or is
+// an exception below, with its reason. A table's own code (a primary-key column named
+// <table>cod or <table>parcod, or a single-column primary key drawn from a sequence) and the
+// second name of a column pair (its first name is checked) are not references.
+//
+// The exceptions, by reason. A column that gets its key must leave the list (a listed column
+// that has one fails too), so the list is always the schema's own.
+struct ExcecaoReferencia
 {
-    const QStringList comChave = Linhas(c, R"(
-        select c.conrelid::regclass || '.' || a.attname
-        from pg_constraint c
-        join pg_attribute a on a.attrelid = c.conrelid and a.attnum = c.conkey[1]
-        where c.contype = 'f')");
-    for (const char *coluna :
-         {"cli.cli_plano_pagamento", "cli.clircaparcod", "cli.climuncodent", "cli.clilpcod",
-          "cli.cliloccod", "pv.pvplpgcod", "pv.pvtmecod", "par.parpaiscod", "mun.munufsigla",
-          "gt.gtcfopcod", "cfop.cfop_devolucao", "confclipadrao.ccpplpgcod", "opnf.opnfcfopcode",
-          "nf.nfparcod", "clitc.clitctccod"})
-        EXPECT_TRUE(comChave.contains(QString::fromLatin1(coluna))) << coluna;
+    const char *motivo;
+    QStringList colunas;
+};
+
+const ExcecaoReferencia ExcecoesReferencias[] = {
+    {"0 means none, as the order screens write them (sales README)",
+     {"cli.cliultpvcod", "pv.pvavalparcod", "pv.pvcliparcod", "pv.pvrcaauxparcod", "pv.pvrcaparcod",
+      "pv.pvtccod"}},
+    {"discount requests: descpv is written while its order may not be saved yet, descontopv's "
+     "codes 0 mean any (sales README)",
+     {"descontopv.descpvcliparcod", "descontopv.descpvplpgcod", "descontopv.descpvrcaparcod",
+      "descpv.descpvpvcod", "descpv.descpvpviprocod"}},
+    {"promotion and quantity-discount conditions: codes as typed, 0 or NULL for no condition "
+     "(schema README)",
+     {"descqtde.dqempparcod",   "descqtde.dqloccod",      "descqtde.dqlpcod",
+      "descqtde.dqplpgcod",     "descqtde.dqpraccod",     "promocao.promautorizdescespusuparcod",
+      "promocao.promcatcod",    "promocao.promcliparcod", "promocao.promdeppcod",
+      "promocao.promempparcod", "promocao.promloccod",    "promocao.promplpgcod",
+      "promocao.promprocod",    "promocao.prompvcod",     "promocao.promracod",
+      "promocao.promrcaparcod", "promocao.promscatcod",   "promocao.promsecpcod",
+      "promocao.promsupparcod", "promocao.promtccod",     "promocao.promusuparcod"}},
+    {"codes the finance data modules zero on new rows, 0 meaning none (schema README)",
+     {"cpr.cprctecod", "cpr.cprnfcod", "cpr.cprservcod", "cprpg.cprpgtccod", "cprpg.cprpgtdvchcod",
+      "cxmv.cxmvtccod", "doc.doctccod", "doc.doctdvchcod", "nf.nfplpgcod", "nf.nftccod"}},
+    {"histories, logs, snapshots, rights and sessions: they outlive the rows they name (schema "
+     "and sales READMEs)",
+     {"clidglog.clidglogcliparcod",
+      "clidglog.clidglogempparcod",
+      "clidglog.clidglogfunparcod",
+      "clidglog.clidglogplpgcod",
+      "cxmvs.cxmvscxmvempparcod",
+      "cxmvs.cxmvsparcod",
+      "docs.docsdocempparcod",
+      "hist_acesso.ha_usuparcod",
+      "nfs.nfsnfempparcod",
+      "nfs.nfsnfparcod",
+      "nfi.nficecod",
+      "nfi.nfipaltcrcecrcod",
+      "nfi.nfipcrcecrcod",
+      "nfs.nfsparcod",
+      "pvi.pvialtcrcecrcod",
+      "pvi.pvicecod",
+      "pvi.pvicrcecrcod",
+      "pvix.pvixprocod",
+      "pvs.pvsparcod",
+      "pvs.pvspvtccod",
+      "usuemp.usuempfunparcod",
+      "usuonline.usuonlineusuparcod"}},
+    {"tables of subsystems not built yet, holding only the columns the built code reads: their "
+     "writers key them",
+     {"nf.nfpvcod", "nfod.nfodforparcod", "pc.pcempparcod", "pc.pcforparcod", "pc.pcrepparcod",
+      "pci.pcipccod", "servi.serviservempparcod"}},
+    {"stock movements: the document is the code of whatever moved the stock (an invoice, an "
+     "order, a count), not a finance document; partner and operation 0 mean none; the company "
+     "is the stock row's, whose own company is not keyed yet (invoicing README)",
+     {"estlotemv.estlotemvdoccod", "estlotemv.estlotemvempparcod",
+      "estlotependmv.estlotependmvdoccod", "estlotependmv.estlotependmvempparcod",
+      "estmv.estmvdoccod", "estmv.estmvempparcod", "estmv.estmvopnfcod", "estmv.estmvparcod",
+      "estpendmv.estpendmvdoccod", "estpendmv.estpendmvempparcod",
+      "estreprocessomv.estreprocessomvdoccod", "estreprocessomv.estreprocessomvempparcod"}},
+    {"invoice references written 0 for none by the invoice writers, indexed without key "
+     "(invoicing README)",
+     {"nf.nfrcaauxparcod", "nf.nfsupparcod", "nfi.nfiforparcod", "nfi.nfigtcod"}},
+    {"the electronic form's copies of its invoice's key, checked together by its key to nf",
+     {"nfe.nfenfempparcod", "nfe.nfenfparcod"}},
+    {"operation types as typed: their register has no screen yet and holds no rows",
+     {"opnf.opnftopnfcod"}},
+    {"the supplier's CFOP as printed on its invoice, not one of the company's own",
+     {"cfop_reverso.cfoprevcfopcod"}},
+    {"references of built tables not keyed yet: before each key, its writers must be shown to "
+     "write NULL (never 0) for none and the deletes of the rows it names to clear or refuse it",
+     {"cfop_reverso.cfoprevempparcod",
+      "cfop_reverso.cfoprevforparcod",
+      "clicred.clicreddoccod",
+
+      "confcb.confcbempparcod",
+      "confcb.confcbestappcod",
+      "confcb.confcbestcecod",
+      "confcb.confcbprocatcod",
+      "confcb.confcbpromarcascod",
+      "confcb.confcbproscatcod",
+      "confcb.confcbprosecpcod",
+      "confcb.contcbfpeforparcod",
+      "confcb.contcbprecolpcod",
+      "cpr.cprdevparcod",
+      "cpr.cprparcod",
+      "cpr.cprrcaparcod",
+      "cprpg.cprpgbancod",
+      "cprpg.cprpgcedparcod",
+      "cprpg.cprpgcxcod",
+      "cst_ipi_reverso.cst_ipi_rev_empparcod",
+      "cst_ipi_reverso.cst_ipi_rev_forparcod",
+      "cst_reverso.cstrevempparcod",
+      "cst_reverso.cstrevforparcod",
+      "cx.cxbancod",
+      "cxf.cxfcxempparcod",
+      "cxmv.cxmvdoccod",
+      "cxmv.cxmvparcod",
+      "doc.docbancod",
+      "doc.doccedparcod",
+      "doc.doccxmvcod",
+      "doc.docdevparcod",
+      "doc.docdonocxcod",
+      "doc.docefetcxcod",
+      "doc.docrcaparcod",
+      "doc.docrenparcod",
+      "est.estcecod",
+      "est.estempparcod",
+      "estlote.estloteempparcod",
+      "fcr.fcrcatcod",
+      "fcr.fcrempparcod",
+      "fcr.fcrforparcod",
+      "fcr.fcrrepparcod",
+      "fpe.fpeempparcod",
+      "fpt.fptforparcod",
+      "fpt.fptprocod",
+      "lote.ltempparcod",
+      "pv.pvclpcod",
+      "pv.pvrefnfcod",
+      "pv.pvsupparcod",
+      "pv.pvtranspparcod",
+      "pvplpg.pvplpgtccod",
+      "restrvenda.restrvendacliparcod",
+      "restrvenda.restrvendaempparcod",
+      "tc.tccxcod",
+      "tc.tcparcod"}},
+};
+
+TEST_F(IntegridadeSchema, ColunasDeReferenciaTemChaveOuExcecao)
+{
+    const QStringList semChave = Linhas(c, R"(
+        with tabelas as (
+          select c.oid, c.relname, n.nspname
+          from pg_class c join pg_namespace n on n.oid = c.relnamespace
+          where c.relkind in ('r', 'p')
+            and n.nspname not in ('pg_catalog', 'information_schema', 'pg_toast')),
+        chaves as (
+          select t.oid, t.relname, a.attname as chave, a.atttypid as tipo
+          from tabelas t
+          join pg_index i on i.indrelid = t.oid and i.indisunique and i.indnkeyatts = 1
+          join pg_attribute a on a.attrelid = t.oid and a.attnum = i.indkey[0]
+          where a.attname in (t.relname || 'cod', t.relname || 'parcod')),
+        colunas as (
+          select t.oid, t.relname, t.nspname, a.attname, a.attnum, a.atttypid
+          from tabelas t join pg_attribute a on a.attrelid = t.oid
+          left join pg_constraint p on p.conrelid = t.oid and p.contype = 'p'
+          where a.attnum > 0 and not a.attisdropped and a.attgenerated = ''
+            and not (a.attnum = any (coalesce(p.conkey, '{}'))
+                     and (a.attname in (t.relname || 'cod', t.relname || 'parcod')
+                          or (p.conkey = array[a.attnum] and a.atthasdef)))
+            and not exists (select 1 from colunas_gemeas g
+                            where g.tabela = t.relname and g.gemea = a.attname)),
+        referencias as (
+          select distinct on (c.oid, c.attname) c.*, k.relname as alvo
+          from colunas c
+          join chaves k on k.oid <> c.oid and k.tipo = c.atttypid
+                       and right(c.attname, length(k.chave)) = k.chave
+          order by c.oid, c.attname, length(k.chave) desc)
+        select case when r.nspname = 'public' then '' else r.nspname || '.' end ||
+               r.relname || '.' || r.attname
+        from referencias r
+        where not exists (
+          select 1
+          from pg_constraint f
+          join pg_attribute a on a.attrelid = f.conrelid and a.attnum = any (f.conkey)
+          where f.contype = 'f' and f.conrelid = r.oid
+            and a.attname in (r.attname, r.attname || '_chave')
+            and exists (
+              select 1 from pg_index i
+              where i.indrelid = f.conrelid
+                and (i.indkey::int2[])[0:cardinality(f.conkey) - 1] @> f.conkey
+                and (i.indkey::int2[])[0:cardinality(f.conkey) - 1] <@ f.conkey))
+        order by 1)");
+    QStringList excecoes;
+    for (const ExcecaoReferencia &e : ExcecoesReferencias)
+        excecoes << e.colunas;
+    for (const QString &coluna : semChave)
+        EXPECT_TRUE(excecoes.contains(coluna))
+            << coluna.toStdString() << ": a reference without a foreign key and its index";
+    for (const QString &coluna : excecoes)
+        EXPECT_TRUE(semChave.contains(coluna))
+            << coluna.toStdString() << ": listed as an exception, but it has its key (or is gone)";
+    // The two order references that have their keys: NULL for none.
+    for (const char *coluna : {"pv.pvcliendcod", "pv.pvdescpvcod"})
+        EXPECT_FALSE(semChave.contains(QString::fromLatin1(coluna))) << coluna;
 }
 
 // The remaining references of the shell, stock, cash, configuration and invoice tables and the
@@ -117,6 +301,16 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "privesp.privespacao_chave privacao",
              "menurel.menugrupo_chave menu",
              "nfe.nfenfcod,nfempparcod,nfparcod,nfnum,nfserie nf",
+             "nfi.nfinfcod,nfinfempparcod,nfinfparcod,nfinfnum,nfinfserie nf",
+             "nfilote.nfilotenfcod,nfilotenfempparcod,nfilotenfparcod,nfilotenfnum,nfilotenfserie "
+             "nf",
+             "nf.nfcarcod,nfempparcod car",
+             "nf.nftranspcod par",
+             "nf.nfveicod vei",
+             "nf.nfdevolnfcod nf",
+             "nf.nfvendfutnfcod nf",
+             "eol.eolempparcod,eollaycod el",
+             "el.ellaycod lay",
              "cli.cliusuparcodalterando_chave par",
              "pv.pvusuparcodalterando_chave par",
              "descpv.descpvparecerusuparcod_chave par",
@@ -143,6 +337,9 @@ TEST_F(IntegridadeSchema, ReferenciasComATabelaDaChave)
              "descontopv.descpvcadusuparcod_chave par",
              "descontopv.descpvaltusuparcod_chave par",
              "nf.nfefetusuparcod_chave par",
+             "nf.nfcadusuparcod_chave par",
+             "nfi.nficadusuparcod_chave par",
+             "nfilote.nfilotecadusuparcod_chave par",
              "serv.servefetusuparcod_chave par",
              "cte.cteefetusuparcod_chave par",
              "doc.docfunparcod_chave par",

@@ -5,9 +5,8 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/NomeClasse.h"
 
-#include <cstdlib>
-#include <cxxabi.h>
 #include <typeinfo>
 
 Variant ProximoValorSequencia(const QString &sequencia)
@@ -52,13 +51,7 @@ void ModeloBase::Inicializa()
 
 QString ModeloBase::ClassName() const
 {
-    const char *nome = typeid(*this).name();
-    int status = 0;
-    char *legivel = abi::__cxa_demangle(nome, nullptr, nullptr, &status);
-    QString resultado = QString::fromLatin1(status == 0 && legivel ? legivel : nome);
-    std::free(legivel);
-    const int escopo = resultado.lastIndexOf(QStringLiteral("::"));
-    return escopo < 0 ? resultado : resultado.mid(escopo + 2);
+    return NomeClasse(typeid(*this));
 }
 
 void ModeloBase::NovoRegistro(TDataSet &) {}

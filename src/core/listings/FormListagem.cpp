@@ -450,7 +450,10 @@ void SelecionaColunaBusca(TColumn *coluna, TForm *form)
     query->Close();
     query->SQL().SetText(ReescreveSQLColuna(query->SQL().Text(), nome, TDirecaoBusca::Alterna,
                                             indice == ColunaBuscaAtual));
-    if (query->ParamCount() > 0)
+    // The search pattern is :0 (a statement may bind other values before it).
+    if (TParam *padrao = query->Params().FindParam(QStringLiteral("0")))
+        padrao->SetAsString(QStringLiteral("%"));
+    else if (query->ParamCount() > 0)
         query->Params()[0].SetAsString(QStringLiteral("%"));
     query->Open();
     TField *campo = coluna->Field();

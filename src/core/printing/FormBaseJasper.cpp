@@ -5,6 +5,8 @@
 #include "core/listings/Listagens.h"
 #include "core/printing/RelatorioJasper.h"
 #include "core/system/Ajuda.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Strings.h"
 #include "platform/ui/ToolBar.h"
@@ -21,8 +23,8 @@ TFormBaseJasper::TFormBaseJasper(QWidget *parent) : TFormBase(parent)
     ToolBar1->SetButtonWidth(64);
     ToolBar1->SetButtonHeight(36);
     tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("&Gerar"));
-    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("Ajuda"));
-    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("Sair"));
+    tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
+    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
     AdicionaBarraTopo(ToolBar1);
 
     auto *layout = new QVBoxLayout(Cliente());
@@ -35,6 +37,16 @@ TFormBaseJasper::TFormBaseJasper(QWidget *parent) : TFormBase(parent)
                                    QStringLiteral("TXT(Texto)")});
     RGFormato->SetItemIndex(1);
     layout->addWidget(RGFormato);
+    auto *grupoLayout = new TGroupBox(QStringLiteral("Layout"), Cliente());
+    grupoLayout->SetName(QStringLiteral("gbLayout"));
+    auto *linhaLayout = new QVBoxLayout(grupoLayout);
+    cbLayout = new TComboBox(grupoLayout);
+    cbLayout->SetName(QStringLiteral("cbLayout"));
+    cbLayout->SetStyle(csDropDownList);
+    cbLayout->Items().AddStrings({QStringLiteral("Padrão")});
+    cbLayout->SetItemIndex(0);
+    linhaLayout->addWidget(cbLayout);
+    layout->addWidget(grupoLayout);
     layout->addStretch();
 
     tbImprimir->OnClick = [this](QObject *sender) { tbImprimirClick(sender); };

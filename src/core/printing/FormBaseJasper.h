@@ -2,12 +2,14 @@
 
 #include "core/forms/FormBase.h"
 
+class TComboBox;
 class TRadioGroup;
 class TToolBar;
 class TToolButton;
 
 // The base of the screens that ask a report of the report web page: the output format
-// (RGFormato: "HTML (Visualizar)", "PDF (Acrobat)", "XLS (Excel)", "TXT(Texto)") and "&Gerar",
+// (RGFormato: "HTML (Visualizar)", "PDF (Acrobat)", "XLS (Excel)", "TXT(Texto)"), the layout
+// (cbLayout, the single item "Padrão") and "&Gerar",
 // which starts ParametrosURL with the format and the logged user; the screen then appends its
 // own pairs (MontaParametroURL) and calls AbreRelatorioNavegador.
 class TFormBaseJasper : public TFormBase
@@ -31,4 +33,5 @@ public:
     TToolButton *tbAjuda;
     TToolButton *tbSair;
     TRadioGroup *RGFormato;
+    TComboBox *cbLayout;
 };

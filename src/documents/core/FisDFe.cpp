@@ -362,14 +362,19 @@ void TFisDFe::LocalizarSchema(const QString &nomeSchema, double &versao, QString
     const QString procurado = versao > 0 ? nomeSchema + marcaVersaoSchema_ +
                                                FormatarVersao(versao) + QStringLiteral(".xsd")
                                          : nomeSchema + QStringLiteral(".xsd");
+    // Names are compared without regard to case, as the installations' file systems did
+    // ("Nfe" is the file nfe_v4.00.xsd); the file's own name is returned.
     QString achado;
-    if (listaSchemas_.contains(procurado)) {
-        achado = procurado;
+    const qsizetype exato = listaSchemas_.indexOf(QRegularExpression(
+        QStringLiteral("^") + QRegularExpression::escape(procurado) + QStringLiteral("$"),
+        QRegularExpression::CaseInsensitiveOption));
+    if (exato >= 0) {
+        achado = listaSchemas_.at(exato);
     } else if (versao > 0) {
         const QString prefixo = nomeSchema + marcaVersaoSchema_;
         double melhor = 0;
         for (const QString &f : std::as_const(listaSchemas_)) {
-            if (!f.startsWith(prefixo))
+            if (!f.startsWith(prefixo, Qt::CaseInsensitive))
                 continue;
             const double n = ConverterVersao(ExtrairVersaoSchema(f));
             if (n > 0 && n <= versao && n > melhor) {

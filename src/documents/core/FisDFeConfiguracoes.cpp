@@ -627,14 +627,18 @@ QString TArquivosConf::ObterPathDownloadEvento(TTipoEventoDFe tipoEvento, const 
     QString base = ComBarra(DownloadDFe.PathDownload);
     if (DownloadDFe.SepararPorNome && !LetrasEDigitos(nome).isEmpty())
         base += LetrasEDigitos(nome) + u'/';
-    QString caminho = ObterPath(base, QStringLiteral("Evento"), cnpj, ie, data);
+    return AcrescentarNivelEvento(ObterPath(base, QStringLiteral("Evento"), cnpj, ie, data),
+                                  tipoEvento);
+}
+
+QString TArquivosConf::AcrescentarNivelEvento(const QString &pasta, TTipoEventoDFe tipoEvento)
+{
     const QString literal = ConverteTipoEventoParaLiteral(tipoEvento);
-    if (AdicionarLiteral && !literal.isEmpty()) {
-        caminho += literal + u'/';
-        if (!QDir().mkpath(caminho))
-            throw EInOutError(
-                QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(caminho));
-    }
+    if (!AdicionarLiteral || literal.isEmpty())
+        return pasta;
+    const QString caminho = pasta + literal + u'/';
+    if (!QDir().mkpath(caminho))
+        throw EInOutError(QStringLiteral("Não foi possível criar a pasta \"%1\".").arg(caminho));
     return caminho;
 }
 

@@ -264,6 +264,8 @@ public:
                               const QDateTime &data);
     QString ObterPathDownloadEvento(TTipoEventoDFe tipoEvento, const QString &nome,
                                     const QString &cnpj, const QString &ie, const QDateTime &data);
+    // With AdicionarLiteral, the event type's literal ("CCe" …) as a further level (created).
+    QString AcrescentarNivelEvento(const QString &pasta, TTipoEventoDFe tipoEvento);
 
     virtual void CopiarConfiguracao(const TArquivosConf &origem);
     virtual void SalvarNoIni(TCustomIniFile &ini);

@@ -281,6 +281,11 @@ void TFisXmlNode::SetTextContent(const QString &texto)
     AdicionaFilho(NovoTexto(document_->Handle(), Utf8(texto)));
 }
 
+void TFisXmlNode::SetTexto(const QString &texto)
+{
+    AdicionaFilho(NovoTexto(document_->Handle(), Utf8(texto)));
+}
+
 TFisXmlNode *TFisXmlNode::CreateChild(const QString &nome, const QString &namespaceURI,
                                       const QString &prefixo)
 {

@@ -127,7 +127,11 @@ public:
     QString GetLocalName() const;
     QString GetContent() const;
     QString DumpToString() const;
+    // Sets the text; a text holding "<![CDATA[" becomes a CDATA section with the text between
+    // "<![CDATA[" and "]]>".
     void SetTextContent(const QString &texto);
+    // Sets the text as it is (markup characters are escaped when the document is written).
+    void SetTexto(const QString &texto);
 
     TFisXmlNode *CreateChild(const QString &nome, const QString &namespaceURI = QString(),
                              const QString &prefixo = QString());

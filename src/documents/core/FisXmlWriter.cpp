@@ -77,11 +77,12 @@ std::unique_ptr<TFisXmlNode> TFisXmlWriter::AddNode(TTipoCampoXml tipo, const QS
     if (campo.vazio)
         return ocorrencia == 1 ? CreateElement(tag) : nullptr;
 
+    // The value is text: one holding "<![CDATA[" is written as it is, never turned into a
+    // CDATA section that would lose the text around it.
     auto no = CreateElement(tag);
-    no->SetTextContent(filtrarTexto
-                           ? TratarTextoXml(opcoes.RetirarEspacos, campo.texto,
-                                            opcoes.RetirarAcentos, true, opcoes.QuebraLinha)
-                           : campo.texto);
+    no->SetTexto(filtrarTexto ? TratarTextoXml(opcoes.RetirarEspacos, campo.texto,
+                                               opcoes.RetirarAcentos, true, opcoes.QuebraLinha)
+                              : campo.texto);
     if (!atributo.isEmpty()) {
         const qsizetype igual = atributo.indexOf(u'=');
         QString nome = igual >= 0 ? atributo.left(igual) : atributo;

@@ -3,6 +3,8 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "finance/receivables/ColunasTabela.h"
 #include "finance/receivables/DMCx.h"
 #include "finance/receivables/DMCxmv.h"
@@ -19,6 +21,32 @@ namespace {
 QString Campo(TDataSet &d, const char *nome)
 {
     return d.FieldByName(QString::fromLatin1(nome)).AsString();
+}
+
+// The movements of a document (:0 code, :1 company) as "from … where …", alias m with its type
+// t: those whose cxmvdoccod names it, never half of a transfer (type "TR" or tied to a
+// transferred cheque, a cheque link above 0), whose cxmvdoccod holds the other half's code.
+QString MovimentosDoDocumento()
+{
+    return QStringLiteral("from cxmv m left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where "
+                          "m.cxmvdoccod = :0 and m.cxmvempparcod = :1 and "
+                          "coalesce(m.cxmv_cheq_id_transf, 0) = 0 and coalesce(t.tcxmvsigla, '') "
+                          "<> 'TR'");
+}
+
+// The codes of the grid's rows as an integer[] parameter ("{1,2,3}").
+QString CodigosDocumentos(TDataSet &documentos)
+{
+    QStringList codigos;
+    for (documentos.First(); !documentos.Eof(); documentos.Next())
+        codigos << QString::number(documentos.FieldByName(QStringLiteral("doccod")).AsInteger());
+    return u'{' + codigos.join(u',') + u'}';
+}
+
+bool Excede10PorCento(double parte, double valor)
+{
+    // A document of value 0 has no percentage to exceed.
+    return valor > 0 && parte * 100.0 / valor > 10.0;
 }
 
 } // namespace
@@ -175,7 +203,8 @@ QString TDMDoc::RetornaStatusAnterior()
 int TDMDoc::TipoMovimentoPelaSigla(const QString &sigla)
 {
     const int tipo =
-        RetornaValorSQL(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0"),
+        RetornaValorSQL(QStringLiteral("Select tcxmvcod from tcxmv where tcxmvsigla = :0 "
+                                       "order by tcxmvcod limit 1"),
                         Variant(sigla))
             .AsInteger();
     if (tipo <= 0)
@@ -188,13 +217,18 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
 {
     const Variant chave = VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
                                       Q().FieldByName(QStringLiteral("docempparcod")).Value()});
+    // The settlement's own movement first; else the document's latest live one.
     const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
-        QStringLiteral(
-            "select m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv from cxmv m "
-            "left join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod "
-            "where m.cxmvdoccod = :0 and m.cxmvempparcod = :1 and m.cxmvsta = 'B' "
-            "and m.cxmv_legado is null and coalesce(t.tcxmvsigla, '') <> 'EL' "
-            "and m.cxmv_cheq_id_transf is null order by m.cxmvdlanc desc, m.cxmvcod desc limit 1"),
+        QStringLiteral("select * from (select 0 as ordem, m.cxmvcod, m.cxmv_d_conc, m.cxmvcxcod, "
+                       "m.cxmvv, m.cxmvdoccod, m.cxmvdlanc from doc d join cxmv m on m.cxmvcod = "
+                       "d.doccxmvcod join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod where d.doccod = "
+                       ":0 and d.docempparcod = :1 and m.cxmvsta = 'B' and m.cxmv_legado is null "
+                       "and t.tcxmvsigla in ('BR', 'BP') union all select 1, m.cxmvcod, "
+                       "m.cxmv_d_conc, m.cxmvcxcod, m.cxmvv, m.cxmvdoccod, m.cxmvdlanc ") +
+            MovimentosDoDocumento() +
+            QStringLiteral(" and m.cxmvsta = 'B' and m.cxmv_legado is null and "
+                           "coalesce(t.tcxmvsigla, '') <> 'EL') x order by ordem, cxmvdlanc desc, "
+                           "cxmvcod desc limit 1"),
         chave);
     TQuery &q = *consulta;
     if (q.IsEmpty())
@@ -203,6 +237,12 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
     dataConciliacao = q.FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime();
     caixa = q.FieldByName(QStringLiteral("cxmvcxcod")).AsInteger();
     valor = q.FieldByName(QStringLiteral("cxmvv")).AsFloat();
+    if (q.FieldByName(QStringLiteral("cxmvdoccod")).AsInteger() !=
+        Q().FieldByName(QStringLiteral("doccod")).AsInteger())
+        // A movement of a group: this document's share of it.
+        valor = Q().FieldByName(QStringLiteral("docv")).AsFloat() +
+                Q().FieldByName(QStringLiteral("docjurosb")).AsFloat() -
+                Q().FieldByName(QStringLiteral("docdescb")).AsFloat();
     return true;
 }
 
@@ -376,10 +416,9 @@ bool TDMDoc::ReativarDocumento()
         const bool resultado = Gravar(false);
         if (DocStaBaixado(anterior)) {
             const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
-                QStringLiteral(
-                    "select cxmv.*, tcxmv.tcxmvsigla from cxmv join tcxmv on tcxmvcod = "
-                    "cxmvtcxmvcod where cxmvdoccod = :0 and cxmvempparcod = :1 and cxmv_legado is "
-                    "null and cxmvsta <> 'X' order by cxmvcod"),
+                QStringLiteral("select m.*, t.tcxmvsigla ") + MovimentosDoDocumento() +
+                    QStringLiteral(" and m.cxmv_legado is null and m.cxmvsta <> 'X' order by "
+                                   "m.cxmvcod"),
                 VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
                             Q().FieldByName(QStringLiteral("docempparcod")).Value()}));
             TQuery &q = *consulta;
@@ -421,4 +460,331 @@ bool TDMDoc::ReativarDocumento()
         TControleTransacao::Cancelar(this);
         throw;
     }
+}
+
+TDMDoc::TValoresBaixa TDMDoc::ValoresDaLinha(TDataSet &linha)
+{
+    const auto campo = [&linha](const char *nome) -> TField & {
+        return linha.FieldByName(QString::fromLatin1(nome));
+    };
+    TValoresBaixa v;
+    v.Observacao = campo("docobs").AsString();
+    v.NotaFiscal = campo("doc_notafiscal").AsString();
+    v.ValorPago = campo("valor_pag").AsFloat();
+    v.TipoCobranca = campo("doctccod").AsInteger();
+    v.CentroCusto = campo("doc_cc_id").Value();
+    v.Conta = campo("doc_conta_id").AsInteger();
+    v.Banco = campo("docbancod").AsInteger();
+    v.Juros = campo("docjurosb").AsFloat();
+    v.Desconto = campo("docdescb").AsFloat();
+    v.ContaCorrente = campo("doccc").AsString();
+    v.Agencia = campo("docag").AsString();
+    v.Numero = campo("docnum").AsString();
+    v.DataPagamento = campo("docdpag").AsDateTime();
+    return v;
+}
+
+QStringList TDMDoc::StatusBaixaveis()
+{
+    return {QStringLiteral("AC"), QStringLiteral("AN"), QStringLiteral("CS"), QStringLiteral("DD"),
+            QStringLiteral("DR"), QStringLiteral("EP"), QStringLiteral("LA"), QStringLiteral("NE"),
+            QStringLiteral("PT"), QStringLiteral("RE")};
+}
+
+bool TDMDoc::ValidarBaixaDocumentos(TDataSet &documentos, int caixa, bool agrupa,
+                                    bool permiteTiposDistintos)
+{
+    const auto descricaoTipo = [](const Variant &tipo) {
+        return RetornaValorSQL(QStringLiteral("select tcdes from tc where tccod =:0"), tipo)
+            .AsString();
+    };
+    Variant primeiroTipo;
+    for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+        TField &tipo = documentos.FieldByName(QStringLiteral("doctccod"));
+        if (documentos.RecNo() == 1)
+            primeiroTipo = tipo.Value();
+        const QString numero = Campo(documentos, "docnum");
+        Validar::CampoPreenchidoMaiorQueZero(documentos.FieldByName(QStringLiteral("valor_pag")),
+                                             QStringLiteral("Informe o valor pago do documento ") +
+                                                 numero + u'.');
+        Validar::CampoPreenchidoMaiorQueZero(documentos.FieldByName(QStringLiteral("doc_conta_id")),
+                                             QStringLiteral("informe a conta para o documento ") +
+                                                 numero + u'.');
+        Validar::CampoPreenchido(documentos.FieldByName(QStringLiteral("docdpag")),
+                                 QStringLiteral("Informe a data de pagamento do documento ") +
+                                     numero);
+        const Variant chave =
+            VarArrayOf({documentos.FieldByName(QStringLiteral("doccod")).Value(),
+                        documentos.FieldByName(QStringLiteral("docempparcod")).Value()});
+        const QString status =
+            RetornaValorSQL(QStringLiteral("select docsta from doc where doccod =:0 and "
+                                           "docempparcod =:1 "),
+                            chave)
+                .AsString()
+                .trimmed();
+        if (status == QStringLiteral("BA"))
+            throw Exception(QStringLiteral("O Documento: ") + numero +
+                            QStringLiteral(" já foi baixado anteriormente"));
+        const double valor = documentos.FieldByName(QStringLiteral("docv")).AsFloat();
+        const auto pergunta = [&documentos](const QString &inicio) {
+            return MostraMensagem(inicio + Campo(documentos, "doccod") + QStringLiteral(" - ") +
+                                      Campo(documentos, "pardes") +
+                                      QStringLiteral(" excede a 10%. Deseja continuar?"),
+                                  MENS_CONFIRMACAO) == mrYes;
+        };
+        if (Excede10PorCento(documentos.FieldByName(QStringLiteral("docdescb")).AsFloat(), valor) &&
+            !pergunta(QStringLiteral("Valor de descontos informado no documento ")))
+            return false;
+        if (agrupa) {
+            const QString statusLinha = Campo(documentos, "docsta").trimmed();
+            TField &campoStatus = documentos.FieldByName(QStringLiteral("docsta"));
+            if (statusLinha == QStringLiteral("AN"))
+                throw TExcecaoDataSet(
+                    QStringLiteral("O agrupamento não deve possuir título antecipado."), true,
+                    &campoStatus);
+            if (statusLinha == QStringLiteral("CS"))
+                throw TExcecaoDataSet(
+                    QStringLiteral("O agrupamento não deve possuir título em custódia."), true,
+                    &campoStatus);
+            if (!permiteTiposDistintos && !(tipo.Value() == primeiroTipo))
+                throw TExcecaoDataSet(
+                    QStringLiteral("Para se Agrupar o lançamento os documentos selecionados "
+                                   "devem ser do mesmo Tipo de Cobrança.\r\n") +
+                        descricaoTipo(primeiroTipo) + QStringLiteral("\r\n") +
+                        descricaoTipo(tipo.Value()),
+                    true, &tipo);
+        }
+        if (Excede10PorCento(documentos.FieldByName(QStringLiteral("docjurosb")).AsFloat(),
+                             valor) &&
+            !pergunta(QStringLiteral("Valor de juros informado no documento ")))
+            return false;
+        if (!TDMCx::ValidaCaixaAbertoNaData(
+                caixa, documentos.FieldByName(QStringLiteral("docdpag")).AsDateTime()))
+            return false;
+    }
+    if (!TDMCx::ValidaCaixaAbertoNaData(caixa, DataHoraServidor()))
+        return false;
+    if (agrupa && MostraMensagem(QStringLiteral("Tem certeza que deseja Agrupar os Lançamentos "
+                                                "selecionados em um mesmo Movimento de caixa?"),
+                                 MENS_CONFIRMACAO) != mrYes)
+        return false;
+    return true;
+}
+
+QHash<int, QPair<QString, QString>> TDMDoc::TravaDocumentos(TDataSet &documentos)
+{
+    const Variant codigos(CodigosDocumentos(documentos));
+    // The lock order: the instalments of the titles, then their documents, each in key order.
+    AbreConsultaSQL(QStringLiteral("select 1 from cprpg p where exists (select 1 from cde where "
+                                   "cdedoccod = any(cast(:0 as integer[])) and "
+                                   "cdecprpgcprempparcod = p.cprpgcprempparcod and "
+                                   "cdecprpgcprcod = p.cprpgcprcod and cdecprpgcod = p.cprpgcod) "
+                                   "order by p.cprpgcprempparcod, p.cprpgcprcod, p.cprpgcod for "
+                                   "update of p"),
+                    codigos);
+    const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
+        QStringLiteral("select doccod, docsta, docnum from doc where doccod = any(cast(:0 as "
+                       "integer[])) order by doccod for update"),
+        codigos);
+    QHash<int, QPair<QString, QString>> situacao;
+    for (consulta->First(); !consulta->Eof(); consulta->Next())
+        situacao.insert(consulta->FieldByName(QStringLiteral("doccod")).AsInteger(),
+                        {Campo(*consulta, "docsta").trimmed(), Campo(*consulta, "docnum")});
+    return situacao;
+}
+
+bool TDMDoc::BaixarDocumentos(TDataSet &documentos, int caixa, const QString &natureza,
+                              bool descontoCheque, bool agrupa, bool semCaixa,
+                              const QStringList &aceitos)
+{
+    const QDateTime agora = DataHoraServidor();
+    TControleTransacao::Iniciar(this);
+    try {
+        const int agrupamento =
+            agrupa ? RetornaValorSQL(QStringLiteral("select nextval('seq_agrupdoc')")).AsInteger()
+                   : 0;
+        const auto situacao = TravaDocumentos(documentos);
+        for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+            const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
+            const auto [status, numero] = situacao.value(codigo);
+            const QString nome = numero.isEmpty() ? QString::number(codigo) : numero;
+            if (status == QStringLiteral("BA"))
+                throw Exception(QStringLiteral("O Documento: ") + nome +
+                                QStringLiteral(" já foi baixado anteriormente"));
+            if (!situacao.contains(codigo) || status == QStringLiteral("EX") ||
+                status == QStringLiteral("RN") || !aceitos.contains(status))
+                throw Exception(QStringLiteral("O Documento: ") + nome +
+                                QStringLiteral(" está com a situação ") + status +
+                                QStringLiteral(" e não pode ser baixado."));
+            Abrir(VarArrayOf(
+                {Variant(codigo), documentos.FieldByName(QStringLiteral("docempparcod")).Value()}));
+            BaixarDocumento(ValoresDaLinha(documentos), caixa, agrupamento, natureza, semCaixa,
+                            descontoCheque, agora);
+        }
+        TControleTransacao::Confirmar(this);
+        return true;
+    } catch (...) {
+        TControleTransacao::Cancelar(this);
+        throw;
+    }
+}
+
+bool TDMDoc::BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupamento,
+                             const QString &natureza, bool semCaixa, bool descontoCheque,
+                             const QDateTime &agora)
+{
+    const QString anterior = Campo(Q(), "docsta").trimmed();
+    const bool lancaCaixa = RetornaValorSQL(QStringLiteral("Select tclancx from tc where tccod "
+                                                           "= :0"),
+                                            Variant(valores.TipoCobranca))
+                                .AsString() == QStringLiteral("S");
+    if (Q().State() != dsEdit)
+        Alterar();
+    const auto define = [this](const char *nome, const Variant &valor) {
+        Q().FieldByName(QString::fromLatin1(nome)).SetValue(valor);
+    };
+    define("docdbai", Variant(agora));
+    define("docnum", Variant(valores.Numero));
+    define("docdescb", Variant(valores.Desconto));
+    define("docjurosb", Variant(valores.Juros));
+    define("docdpag", Variant(valores.DataPagamento));
+    if (valores.Banco > 0)
+        define("docbancod", Variant(valores.Banco));
+    define("docag", Variant(valores.Agencia));
+    define("doccc", Variant(valores.ContaCorrente));
+    define("doc_conta_id", Variant(valores.Conta));
+    define("doc_cc_id", valores.CentroCusto);
+    define("doctccod", Variant(valores.TipoCobranca));
+    define("docdsta", Variant(agora));
+    if (!DocStaAntecipadoOuCustodia(anterior)) {
+        define("docdonocxcod", Variant(caixa));
+        define("docdonousuparcod", Variant(Sessao.CodigoUsuario));
+        define("docdonodt", Variant(agora));
+    }
+    define("docsta", Variant(QStringLiteral("BA")));
+    if (Campo(Q(), "docobs") != valores.Observacao)
+        define("docobs", Variant(valores.Observacao));
+    define("doc_cart_codigo", Variant(1));
+    if (lancaCaixa && agrupamento > 0)
+        define("doc_agrup", Variant(agrupamento));
+    if (descontoCheque) {
+        define("docsit", Variant(QStringLiteral("S")));
+        define("docdsit", Variant(agora));
+    }
+    Gravar(false);
+    if (semCaixa || !lancaCaixa)
+        return true;
+    const int movimento =
+        LancaMovimentoBaixa(caixa, natureza, valores.ValorPago, anterior, valores.DataPagamento);
+    if (movimento > 0)
+        ExecutaSQL(
+            QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
+            VarArrayOf({Variant(movimento), Q().FieldByName(QStringLiteral("doccod")).Value()}));
+    return true;
+}
+
+int TDMDoc::LancaMovimentoBaixa(int caixa, const QString &natureza, double valor,
+                                const QString &statusAnterior, const QDateTime &dataPagamento)
+{
+    if (DocStaAntecipadoOuCustodia(statusAnterior))
+        return 0;
+    const Variant chave = VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
+                                      Q().FieldByName(QStringLiteral("docempparcod")).Value()});
+    const std::unique_ptr<TQuery> anteriores =
+        AbreConsultaSQL(QStringLiteral("select m.cxmvcod ") + MovimentosDoDocumento() +
+                            QStringLiteral(" and m.cxmv_legado is null order by m.cxmvcod"),
+                        chave);
+    TDMCxmv mv(this);
+    for (anteriores->First(); !anteriores->Eof(); anteriores->Next()) {
+        mv.Abrir(VarArrayOf({anteriores->FieldByName(QStringLiteral("cxmvcod")).Value(),
+                             Q().FieldByName(QStringLiteral("docempparcod")).Value()}));
+        mv.Alterar();
+        mv.Q().FieldByName(QStringLiteral("cxmv_legado")).SetAsString(QStringLiteral("S"));
+        mv.Q()
+            .FieldByName(QStringLiteral("cxmvobs"))
+            .SetAsString(QStringLiteral("Movimento marcado como legado na Baixa de Contas."));
+        mv.Gravar(false);
+    }
+    const bool receber = natureza == QStringLiteral("RECEBER");
+    const int tipoMovimento =
+        TipoMovimentoPelaSigla(receber ? QStringLiteral("BR") : QStringLiteral("BP"));
+    return LancaMovimentoCaixa(
+        caixa, Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(), QStringLiteral("B"),
+        QStringLiteral("Movimento lançado referente à baixa"),
+        receber ? QStringLiteral("C") : QStringLiteral("D"), valor, dataPagamento,
+        DataHoraServidor(), Q().FieldByName(QStringLiteral("doc_conta_id")).AsInteger(),
+        tipoMovimento);
+}
+
+bool TDMDoc::EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
+                               const QString &natureza, double valor)
+{
+    // The money the document's movement carried is what goes back, whatever the grid shows.
+    int movimento = 0;
+    int caixa = 0;
+    double lancado = valor;
+    QDateTime dataMovimento;
+    if (MovimentoLancado(movimento, dataMovimento, caixa, lancado))
+        LancaEstornoCaixa(tipoEstorno, usaDataMovimento, data, natureza, lancado);
+    const Variant anterior =
+        RetornaValorSQL(QStringLiteral("select docsdocsta from docs where docsdoccod=:0 and       "
+                                       "docsdocempparcod=:1  and       trim(docsdocsta) not in "
+                                       "('BA','AN','EX','') order by docsd  desc limit 1"),
+                        VarArrayOf({Q().FieldByName(QStringLiteral("doccod")).Value(),
+                                    Q().FieldByName(QStringLiteral("docempparcod")).Value()}));
+    const QString status = anterior.AsString().trimmed().isEmpty() ? QStringLiteral("LA")
+                                                                   : anterior.AsString().trimmed();
+    Alterar();
+    Q().FieldByName(QStringLiteral("docsta")).SetAsString(status);
+    Q().FieldByName(QStringLiteral("docdbai")).SetValue(Variant::Null());
+    Q().FieldByName(QStringLiteral("docjurosb")).SetAsFloat(0);
+    Q().FieldByName(QStringLiteral("docdescb")).SetAsFloat(0);
+    Gravar(false);
+    return true;
+}
+
+void TDMDoc::EstornaLinhas(TDataSet &documentos, const QString &status,
+                           const std::function<void(TDataSet &)> &estorna)
+{
+    TControleTransacao::Iniciar(this);
+    try {
+        const auto situacao = TravaDocumentos(documentos);
+        for (documentos.First(); !documentos.Eof(); documentos.Next()) {
+            const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
+            const auto [atual, numero] = situacao.value(codigo);
+            if (atual != status)
+                throw Exception(QStringLiteral("O Documento: ") +
+                                (numero.isEmpty() ? QString::number(codigo) : numero) +
+                                QStringLiteral(" está com a situação ") + atual +
+                                QStringLiteral(" e não pode ser estornado."));
+            Abrir(VarArrayOf(
+                {Variant(codigo), documentos.FieldByName(QStringLiteral("docempparcod")).Value()}));
+            estorna(documentos);
+        }
+        TControleTransacao::Confirmar(this);
+    } catch (...) {
+        TControleTransacao::Cancelar(this);
+        throw;
+    }
+}
+
+bool TDMDoc::EstornarBaixas(TDataSet &documentos, const QString &natureza)
+{
+    EstornaLinhas(documentos, QStringLiteral("BA"), [this, natureza](TDataSet &linha) {
+        EstornarDocumento(EstornoBaixa, false,
+                          linha.FieldByName(QStringLiteral("dtconciliacao")).AsDateTime(), natureza,
+                          linha.FieldByName(QStringLiteral("valor_pag")).AsFloat());
+    });
+    return true;
+}
+
+bool TDMDoc::EstornarAntecipacoes(TDataSet &documentos, bool usaDataMovimento,
+                                  const QDateTime &data)
+{
+    EstornaLinhas(documentos, QStringLiteral("AN"),
+                  [this, usaDataMovimento, data](TDataSet &linha) {
+                      EstornarDocumento(EstornoAntecipacao, usaDataMovimento, data, QString(),
+                                        linha.FieldByName(QStringLiteral("valor_pag")).AsFloat());
+                  });
+    return true;
 }

@@ -1,8 +1,14 @@
 #pragma once
 
 #include "core/data/DataModuleBase.h"
+#include "platform/rtl/Variant.h"
 
 #include <QDateTime>
+#include <QHash>
+#include <QPair>
+#include <QStringList>
+
+#include <functional>
 
 class TDataSet;
 
@@ -26,6 +32,61 @@ public:
     static constexpr int EstornoAntecipacao = 3;
     static constexpr int EstornoCustodia = 4;
 
+    // What the caller's grid gives for the settlement of one document.
+    struct TValoresBaixa
+    {
+        QString Observacao;
+        QString NotaFiscal;
+        double ValorPago = 0;
+        int TipoCobranca = 0;
+        Variant CentroCusto;
+        int Conta = 0;
+        int Banco = 0;
+        double Juros = 0;
+        double Desconto = 0;
+        QString ContaCorrente;
+        QString Agencia;
+        QString Numero;
+        QDateTime DataPagamento;
+    };
+    // The values of the grid's current row (valor_pag, docobs, doc_notafiscal, doctccod …).
+    static TValoresBaixa ValoresDaLinha(TDataSet &linha);
+
+    // The statuses a settlement takes by default: every open one ("BA", "RN" and "EX" never).
+    static QStringList StatusBaixaveis();
+
+    // The checks before a settlement, over the grid's rows; false when the user declined a
+    // question or a cash register is closed (the warning was shown); refusals raise.
+    bool ValidarBaixaDocumentos(TDataSet &documentos, int caixa, bool agrupa,
+                                bool permiteTiposDistintos);
+    // Settles every row of the grid in one transaction owned by the module (or the caller's):
+    // each document (its title's instalments, then the documents in code order) is locked and
+    // its status read again; "BA" refuses with "O Documento: N já foi baixado anteriormente",
+    // any status not in `aceitos` with "O Documento: N está com a situação S e não pode ser
+    // baixado.", and nothing of the run is written.
+    bool BaixarDocumentos(TDataSet &documentos, int caixa, const QString &natureza,
+                          bool descontoCheque, bool agrupa, bool semCaixa,
+                          const QStringList &aceitos = StatusBaixaveis());
+    // Settles the loaded document ("BA") and, unless `semCaixa`, posts its money
+    // (LancaMovimentoBaixa), the movement kept in doccxmvcod.
+    bool BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupamento,
+                         const QString &natureza, bool semCaixa, bool descontoCheque,
+                         const QDateTime &agora);
+    // For a collection type that posts to cash and a document that was not "AN" or "CS": the
+    // earlier movements of the document become legacy and one "BR" credit (receivable) or "BP"
+    // debit is posted; its code, 0 when nothing is posted.
+    int LancaMovimentoBaixa(int caixa, const QString &natureza, double valor,
+                            const QString &statusAnterior, const QDateTime &dataPagamento);
+    // Reverses the money of the loaded document (LancaEstornoCaixa with the amount the
+    // document's movement carried) and takes it back to its status before the settlement or
+    // anticipation ("LA" when none): docdbai NULL, docjurosb and docdescb 0.
+    bool EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
+                           const QString &natureza, double valor);
+    // The settlement ("BA") or anticipation ("AN") reversal of every row, in one transaction,
+    // each document locked and its status read again first.
+    bool EstornarBaixas(TDataSet &documentos, const QString &natureza);
+    bool EstornarAntecipacoes(TDataSet &documentos, bool usaDataMovimento, const QDateTime &data);
+
     // "insert into docs values (...)": company, code, status, docdsta and the user.
     void GravaHistoricoStatus();
     // The latest history status different from the current one; empty when none.
@@ -45,14 +106,21 @@ public:
                             const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
                             int conta, int tipoMovimento);
 
-    // The code of the movement type with the sigla; raises "Não existe um tipo de
-    // movimentação com a sigla \"XX\"." when there is none.
+    // The code of the movement type with the sigla (the lowest code when several types share
+    // it); raises "Não existe um tipo de movimentação com a sigla \"XX\"." when there is none.
     static int TipoMovimentoPelaSigla(const QString &sigla);
 
 private:
     void QBeforePostDoc(TDataSet &dataSet);
     void QAfterPostDoc(TDataSet &dataSet);
-    // The document's live posted movement: status "B", not legacy, not a reversal ("EL"),
-    // not half of a transfer; the latest when several. False when none.
+    // The document's movement: the one its settlement kept in doccxmvcod when it is live
+    // (status "B", not legacy) and of type "BR" or "BP"; else its latest live, non-legacy,
+    // non-"EL" movement by cxmvdoccod; never half of a transfer. `valor` is what the movement
+    // carried for this document (its share, docv + docjurosb - docdescb, of a grouped one).
     bool MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor);
+    // Locks the instalments of the documents' titles, then the documents (code order), and
+    // returns each document's status and number by code.
+    QHash<int, QPair<QString, QString>> TravaDocumentos(TDataSet &documentos);
+    void EstornaLinhas(TDataSet &documentos, const QString &status,
+                       const std::function<void(TDataSet &)> &estorna);
 };

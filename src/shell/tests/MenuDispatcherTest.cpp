@@ -1,6 +1,7 @@
 #include "MenuTestSupport.h"
 
 #include "shell/HistoricoAcesso.h"
+#include "shell/MenuClassico.h"
 
 // Opening a key twice leaves one screen, restored and in front; keys of one class share it.
 TEST_F(MenuTest, SegundaAberturaTrazAMesmaTelaParaFrente)
@@ -219,4 +220,68 @@ TEST_F(MenuTest, TabelaDoDespachanteCobreAsChavesDoMenu)
     EXPECT_EQ(DestinoChaveMenu(QStringLiteral("FormCli")).Alvo, QStringLiteral("TFormCli"));
     EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formrecgercart")).Alvo,
               QStringLiteral("GerDocConRec"));
+}
+
+// A key whose subsystem registered its screen is refused as its classic-menu item is, before the
+// screen is created: during a full stock count of the company, and (invoicing by loading) while
+// an order screen is open. Keys of items without refusals and counts of another company never
+// stop it.
+TEST_F(MenuTest, ChaveRegistradaRecusadaComoSeuItemDoMenuClassico)
+{
+    Executa(QStringLiteral("insert into par (parcod, pardes) values (5090, 'EMPRESA CONTAGEM'), "
+                           "(5091, 'OUTRA EMPRESA')"));
+    Executa(QStringLiteral("insert into emp (empparcod) values (5090), (5091)"));
+    DefineEmpresaSessao(5090);
+    for (const char *chave : {"formpvtl", "formfat", "formcbo"})
+        RegistraTela(QString::fromLatin1(chave), FormTelaTeste);
+
+    struct Caso
+    {
+        const char *contagem; // the count open: "" none, "S" partial, "N" full, "O" another
+                              // company's full one
+        bool telaPedido;      // an order screen open
+        const char *chave;
+        const QString recusa; // the refusal shown; empty: the screen opens
+    };
+    const Caso casos[] = {
+        {"N", false, "formpvtl", MensagemContagemEstoque},
+        {"S", false, "formpvtl", {}},
+        {"O", false, "formpvtl", {}},
+        {"", false, "formpvtl", {}},
+        {"N", false, "formfat", MensagemContagemEstoque},
+        {"", true, "formfat", MensagemTelaPedidoAberta},
+        {"", false, "formfat", {}},
+        {"N", true, "formcbo", {}},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.chave) + " count '" + c.contagem + "' order screen " +
+                     (c.telaPedido ? "open" : "closed"));
+        Executa(QStringLiteral("delete from inventario"));
+        if (*c.contagem)
+            Executa(QStringLiteral("insert into inventario (inv_empparcod, inv_sta, inv_parcial) "
+                                   "values (%1, 'AB', '%2')")
+                        .arg(*c.contagem == 'O' ? 5091 : 5090)
+                        .arg(*c.contagem == 'O' ? QLatin1Char('N') : QLatin1Char(*c.contagem)));
+        TForm pedido;
+        pedido.setObjectName(QStringLiteral("FormPV"));
+        if (c.telaPedido)
+            RegistraFormAberto(ListaFormsAbertos, &pedido);
+        if (!c.recusa.isEmpty())
+            dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        const int mostradas = int(dialogs.Records().size());
+
+        const TResultadoAbertura r = AbreChaveMenu(QString::fromLatin1(c.chave));
+
+        EXPECT_EQ(r, c.recusa.isEmpty() ? TResultadoAbertura::Aberta
+                                        : TResultadoAbertura::Indisponivel);
+        EXPECT_EQ(FormTelaTeste.isNull(), !c.recusa.isEmpty());
+        if (c.recusa.isEmpty())
+            EXPECT_EQ(dialogs.Records().size(), mostradas);
+        else
+            EXPECT_TRUE(dialogs.LastShown().contains(c.recusa))
+                << dialogs.LastShown().toStdString();
+        FechaTelas();
+    }
+    Executa(QStringLiteral("delete from inventario"));
+    Executa(QStringLiteral("delete from emp where empparcod in (5090, 5091)"));
 }

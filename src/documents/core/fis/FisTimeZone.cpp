@@ -106,3 +106,11 @@ QString OffsetUTCDaUF(const QDateTime &dataHora, int codigoUF)
         .arg(minutos / 60, 2, 10, QLatin1Char('0'))
         .arg(minutos % 60, 2, 10, QLatin1Char('0'));
 }
+
+QString DataHoraComOffset(const QDateTime &dataHora, int codigoUF)
+{
+    if (!dataHora.isValid() || dataHora.date() == QDate(1899, 12, 30))
+        return QString();
+    return DataHoraLocalDaUF(dataHora, codigoUF).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
+           OffsetUTCDaUF(dataHora, codigoUF);
+}

@@ -38,3 +38,7 @@ QTimeZone ZonaDaUF(int codigoUF);
 QDateTime DataHoraLocalDaUF(const QDateTime &dataHora, int codigoUF);
 // The state's UTC offset at that date-time, as "-03:00".
 QString OffsetUTCDaUF(const QDateTime &dataHora, int codigoUF);
+// The date-time as the state's local date-time followed by its UTC offset
+// ("2025-03-10T14:30:00-03:00"); empty when not set (invalid, or day zero 30/12/1899), so that a
+// required element reports it.
+QString DataHoraComOffset(const QDateTime &dataHora, int codigoUF);

@@ -56,3 +56,17 @@ QString ValidarCNPJ(const QString &documento)
                                                   : CNPJAlfanumericoValido(documento);
     return valido ? QString() : QStringLiteral("CNPJ inválido.");
 }
+
+QString ValidarGTIN(const QString &codigo)
+{
+    const qsizetype n = codigo.size();
+    if (!SomenteDigitos(codigo) || (n != 8 && n != 12 && n != 13 && n != 14))
+        return QStringLiteral("GTIN deve ter 8, 12, 13 ou 14 dígitos.");
+    int soma = 0;
+    for (qsizetype i = n - 2, peso = 3; i >= 0; --i, peso = 4 - peso)
+        soma += codigo.at(i).digitValue() * int(peso);
+    const int digito = (10 - soma % 10) % 10;
+    return digito == codigo.at(n - 1).digitValue()
+               ? QString()
+               : QStringLiteral("GTIN com dígito verificador inválido.");
+}

@@ -8,3 +8,6 @@
 // counts as its code minus 48, modulo 11 with weights 2..9 from the right.
 QString ValidarCPF(const QString &documento);
 QString ValidarCNPJ(const QString &documento);
+// GTIN-8, -12, -13 or -14: digits only, the last one the modulo-10 digit (weights 3 and 1 from
+// the right) of the others.
+QString ValidarGTIN(const QString &codigo);

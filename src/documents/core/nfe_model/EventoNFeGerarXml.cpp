@@ -73,16 +73,6 @@ int CodigoDaSiglaUF(const QString &sigla)
     return 0;
 }
 
-// The date-time as the state's local date-time followed by its UTC offset
-// ("2025-03-10T14:30:00-03:00"); empty when not set, so that the required element reports it.
-QString DataHoraComOffset(const QDateTime &dataHora, int codigoUF)
-{
-    if (!dataHora.isValid() || dataHora.date() == DataHoraNaoInformada().date())
-        return QString();
-    return DataHoraLocalDaUF(dataHora, codigoUF).toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) +
-           OffsetUTCDaUF(dataHora, codigoUF);
-}
-
 QString MensagemOcorrencias(int maximo)
 {
     return QStringLiteral("Número de ocorrências maior que o máximo permitido - Máximo ") +

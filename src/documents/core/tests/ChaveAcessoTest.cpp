@@ -2,6 +2,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/fis/FisIBGE.h"
 #include "documents/core/fis/FisTimeZone.h"
+#include "documents/core/fis/FisValidador.h"
 
 #include <QTemporaryDir>
 #include <functional>
@@ -195,6 +196,28 @@ TEST(Verificacoes, CodigosDosCadastros)
     EXPECT_EQ(FormatarNumeroEndereco(true, "17"), "017");
     EXPECT_EQ(FormatarNumeroEndereco(true, " S/N "), "S/N");
     EXPECT_EQ(FormatarNumeroEndereco(false, "7"), "7");
+}
+
+TEST(Verificacoes, GTIN)
+{
+    const struct
+    {
+        const char *codigo;
+        const char *erro;
+    } casos[] = {
+        {"7891234567895", ""},
+        {"96385074", ""},
+        {"012345678905", ""},
+        {"17891234567892", ""},
+        {"7891234567894", "GTIN com dígito verificador inválido."},
+        {"789123456789", "GTIN com dígito verificador inválido."},
+        {"789123456", "GTIN deve ter 8, 12, 13 ou 14 dígitos."},
+        {"78912345678A5", "GTIN deve ter 8, 12, 13 ou 14 dígitos."},
+        {"", "GTIN deve ter 8, 12, 13 ou 14 dígitos."},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(ValidarGTIN(QString::fromLatin1(c.codigo)), QString::fromUtf8(c.erro))
+            << c.codigo;
 }
 
 TEST(Assinatura, ModeloPorResumoECanonicalizacao)

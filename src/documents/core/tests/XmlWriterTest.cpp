@@ -157,6 +157,24 @@ TEST(XmlWriter, DocumentoDaParte)
     EXPECT_EQ(w.ListaDeAlertas().size(), 1);
 }
 
+TEST(XmlWriter, TextoComMarcacaoDeCDataContinuaTexto)
+{
+    // A value holding "<![CDATA[" is text: written escaped, read back whole.
+    TWriterTeste w;
+    const QString texto = QStringLiteral("A & B <![CDATA[x]]> fim");
+    auto no = w.AddNode(TTipoCampoXml::ctTexto, "I04", "xProd", 1, 120, 1, Variant(texto));
+    const QString xml = Salvo(std::move(no));
+    EXPECT_EQ(xml, "<xProd>A &amp; B &lt;![CDATA[x]]&gt; fim</xProd>");
+    TFisXmlDocument lido;
+    lido.LoadFromString(xml);
+    EXPECT_EQ(lido.Root()->GetContent(), texto);
+    // The node's own setter keeps its rule for the callers that ask for a CDATA section.
+    TFisXmlDocument doc;
+    auto c = doc.CreateElement("c");
+    c->SetTexto(texto);
+    EXPECT_EQ(c->DumpToString(), "<c>A &amp; B &lt;![CDATA[x]]&gt; fim</c>");
+}
+
 TEST(XmlWriter, PrefixoEAssinatura)
 {
     TWriterTeste w;

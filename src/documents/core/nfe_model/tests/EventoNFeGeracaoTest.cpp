@@ -643,6 +643,37 @@ TEST(EventoNFeGerarXml, AssinaturaInformadaDepoisDoInfEvento)
     EXPECT_TRUE(w.XML.contains(QStringLiteral("</Signature></evento><evento ")));
 }
 
+TEST(EventoNFeGerarXml, TextosComMarcacaoVoltamIguais)
+{
+    // A justification or a correction holding "<![CDATA[" is text: read back whole.
+    const QString texto = QStringLiteral("A & B <![CDATA[x]]>");
+    for (TT tipo : {TT::tevCancelamento, TT::tevCCe}) {
+        TEventoNFe w;
+        w.Versao = QStringLiteral("1.00");
+        TInfEvento &inf = *w.Evento->New()->InfEvento;
+        PreencherEventoCompleto(inf, tipo);
+        if (tipo == TT::tevCCe)
+            inf.detEvento->xCorrecao = texto;
+        else
+            inf.detEvento->xJust = texto;
+        w.GerarXml();
+        TFisXmlDocument lido;
+        lido.LoadFromString(w.XML);
+        const TFisXmlNode *det = lido.Root()
+                                     ->Childs()
+                                     .FindByLocalName(QStringLiteral("evento"))
+                                     ->Childs()
+                                     .FindByLocalName(QStringLiteral("infEvento"))
+                                     ->Childs()
+                                     .FindByLocalName(QStringLiteral("detEvento"));
+        ASSERT_NE(det, nullptr);
+        const TFisXmlNode *campo = det->Childs().FindByLocalName(
+            tipo == TT::tevCCe ? QStringLiteral("xCorrecao") : QStringLiteral("xJust"));
+        ASSERT_NE(campo, nullptr);
+        EXPECT_EQ(campo->GetContent(), texto);
+    }
+}
+
 TEST(EventoNFeGerarXml, ValoresFaltandoViramAlertas)
 {
     TEventoNFe w;

@@ -1,0 +1,136 @@
+// The cash balances the statement reads, against the bare statements they stand for, side by
+// side in one run over 2,000,000 movements of 20 cash registers (two years, 5 % reversed):
+// - "f_retornar_saldo_anterior" for a date after every movement, against 20 bare indexed sums,
+//   one per register;
+// - the statement's daily opening balances (the window over sd.vw_fech_caixa) for one register
+//   and one month, against the same window over a bare aggregate of cxmv.
+// The server is the one libpq finds through the environment; the database
+// "orvalek_bench_saldo_caixa" is dropped and rebuilt from the compiled schema.
+//     scripts/pg-local run build/bench/finance/finance_saldo_bench
+
+#include "GeradorProdutos.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int Caixas = 20;
+constexpr int Movimentos = 2000000;
+
+PGconn *Conexao = nullptr;
+
+void Prepara()
+{
+    if (Conexao)
+        return;
+    Conexao = CriaBancoBench(NomeBancoBench("orvalek_bench_saldo_caixa"));
+    ExecutaBench(Conexao, "insert into par (parcod, pardes) values (1, 'EMPRESA')");
+    ExecutaBench(Conexao, "insert into emp (empparcod) values (1)");
+    ExecutaBench(Conexao, "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (1, "
+                          "'MANUAL', 'MN')");
+    ExecutaBench(Conexao, "insert into cx (cxcod, cxempparcod, cxdes, cxsta) select g, 1, "
+                          "'CAIXA ' || g, 'A' from generate_series(1, 20) g");
+    ExecutaBench(Conexao,
+                 QByteArray("insert into cxmv (cxmvempparcod, cxmvtcxmvcod, cxmvsta, cxmvtipo, "
+                            "cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv) select 1, 1, case when g "
+                            "% 19 = 7 then 'X' else 'B' end, case when g % 3 = 0 then 'D' else "
+                            "'C' end, 1 + (g / 730) % ") +
+                     QByteArray::number(Caixas) +
+                     " , date '2024-01-01' + (g % 730), date '2024-01-01' + (g % 730), "
+                     "round((1 + g % 997)::numeric / 7, 2) from generate_series(1, " +
+                     QByteArray::number(Movimentos) + ") g");
+    ExecutaBench(Conexao, "vacuum analyze cxmv");
+}
+
+PGresult *Executa(const char *sql, std::initializer_list<std::string> valores)
+{
+    std::vector<const char *> parametros;
+    for (const std::string &v : valores)
+        parametros.push_back(v.c_str());
+    PGresult *r = PQexecParams(Conexao, sql, int(parametros.size()), nullptr, parametros.data(),
+                               nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(erro);
+    }
+    return r;
+}
+
+void BM_SaldoAnteriorFuncao(benchmark::State &state)
+{
+    Prepara();
+    for (auto _ : state) {
+        PGresult *r = Executa("select fretsaldocxcod, fretsaldovlsaldo from "
+                              "f_retornar_saldo_anterior($1::date) where fretsaldocxcod <= 20",
+                              {"2026-01-01"});
+        if (PQntuples(r) != Caixas)
+            state.SkipWithError("uma linha por caixa");
+        PQclear(r);
+    }
+}
+BENCHMARK(BM_SaldoAnteriorFuncao)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_SaldoAnteriorSomasNuas(benchmark::State &state)
+{
+    Prepara();
+    for (auto _ : state) {
+        for (int caixa = 1; caixa <= Caixas; ++caixa) {
+            PGresult *r = Executa(
+                "select sum(case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end) from cxmv "
+                "where cxmvcxcod = $1::int and coalesce(cxmv_d_conc, cxmvdlanc::date) < $2::date "
+                "and cxmvsta is distinct from 'X'",
+                {std::to_string(caixa), "2026-01-01"});
+            PQclear(r);
+        }
+    }
+}
+BENCHMARK(BM_SaldoAnteriorSomasNuas)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+// The inner part of the cash statement, as it reads the view, for register 5 and one month.
+void BM_JanelaDiariaView(benchmark::State &state)
+{
+    Prepara();
+    for (auto _ : state) {
+        PGresult *r = Executa(
+            "select * from (select filial_id, dtmov, caixa_id, SUM(sum(coalesce(vlmov,0))) OVER "
+            "(PARTITION BY caixa_id ORDER BY dtmov rows between unbounded preceding and current "
+            "row) -sum(coalesce(vlmov,0)) as vlsaldoinicial, sum(vlentrada) as vlentrada, "
+            "sum(vlsaida) as vlsaida, sum(vlmov) as vlmov from sd.vw_fech_caixa group by "
+            "cliente_id, filial_id, filial, fantasiafilial, dtmov, caixa_id) as fech where "
+            "fech.caixa_id = $1::int and fech.dtmov between $2::date and $3::date",
+            {"5", "2025-06-01", "2025-06-30"});
+        if (PQntuples(r) != 30)
+            state.SkipWithError("um dia por linha");
+        PQclear(r);
+    }
+}
+BENCHMARK(BM_JanelaDiariaView)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+void BM_JanelaDiariaNua(benchmark::State &state)
+{
+    Prepara();
+    for (auto _ : state) {
+        PGresult *r = Executa(
+            "select * from (select cxmvcxcod as caixa_id, d as dtmov, sum(sum(v)) over (order by "
+            "d) - sum(v) as vlsaldoinicial, sum(sum(v)) over (order by d) as vlsaldo from (select "
+            "cxmvcxcod, coalesce(cxmv_d_conc, cxmvdlanc::date) as d, case cxmvtipo when 'C' then "
+            "cxmvv when 'D' then -cxmvv end as v from cxmv where cxmvcxcod = $1::int and cxmvsta "
+            "is distinct from 'X') m group by 1, 2) x where dtmov between $2::date and $3::date",
+            {"5", "2025-06-01", "2025-06-30"});
+        if (PQntuples(r) != 30)
+            state.SkipWithError("um dia por linha");
+        PQclear(r);
+    }
+}
+BENCHMARK(BM_JanelaDiariaNua)->Iterations(5)->UseRealTime()->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

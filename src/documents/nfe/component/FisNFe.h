@@ -1,0 +1,148 @@
+#pragma once
+
+// TFisNFe: the NF-e / NFC-e component. It specialises the document core's base component for the
+// NF-e layout (its configuration, schema names, model name and namespace) and holds the rules
+// several services share: which schema file and service version apply, where a service is
+// addressed (with the contingency authorities), the NFC-e QR-code text and consultation URL, and
+// the contingency key printed on a contingency DANFE. It owns the note list, the service
+// container and the event and voiding requests, and is linked both ways to a DANFE component.
+
+#include "documents/core/FisDFe.h"
+#include "documents/core/nfe_model/EventoNFe.h"
+#include "documents/core/nfe_model/FisNFeClasses.h"
+#include "documents/core/nfe_model/InutNFe.h"
+#include "documents/nfe/component/FisNFeConfiguracoes.h"
+
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TFisNFe;
+class TFisDFeDANFeReport;
+
+// Failures of the NF-e component, its note list and its services.
+ORV_DECLARE_EXCEPTION(EFisNFeException, EFisDFeException)
+
+// What the component is doing (5, 10, 12 and 13 are not used).
+enum class TEstadoServicoNFe : std::uint8_t {
+    stIdle = 0,
+    stNFeStatusServico = 1,
+    stNFeRecepcao = 2,
+    stNFeRetRecepcao = 3,
+    stNFeConsulta = 4,
+    stNFeInutilizacao = 6,
+    stNFeRecibo = 7,
+    stNFeCadastro = 8,
+    stNFeEmail = 9,
+    stNFeEvento = 11,
+    stAdmCSCNFCe = 14,
+    stDistDFeInt = 15,
+    stEnvioWebService = 16
+};
+
+// One note of the list: its document model. The writer, the reader and the XML texts of a note
+// join it with the note list's operations.
+class NotaFiscal
+{
+public:
+    TNFe NFe;
+};
+
+// The notes the component works on (owned by the component).
+class TNotasFiscais : public TFisObjectList<NotaFiscal>
+{
+public:
+    explicit TNotasFiscais(TFisNFe *owner) : owner_(owner) {}
+    TFisNFe *FisNFe() const { return owner_; }
+
+private:
+    TFisNFe *owner_;
+};
+
+// The container of the tax-authority services (owned by the component); each service object
+// joins it with its service.
+class TWebServices
+{
+public:
+    explicit TWebServices(TFisNFe *owner) : owner_(owner) {}
+    TFisNFe *FisNFe() const { return owner_; }
+
+private:
+    TFisNFe *owner_;
+};
+
+// Holder of one correction-letter request.
+class TCartaCorrecao
+{
+public:
+    EventoNFe::TEventoNFe CCe;
+};
+
+class TFisNFe : public TFisDFe
+{
+public:
+    explicit TFisNFe(QObject *owner = nullptr);
+    ~TFisNFe() override;
+
+    TConfiguracoesNFe &Configuracoes()
+    {
+        return static_cast<TConfiguracoesNFe &>(TFisDFe::Configuracoes());
+    }
+
+    TNotasFiscais &NotasFiscais() { return *notasFiscais_; }
+    TCartaCorrecao &CartaCorrecao() { return *cartaCorrecao_; }
+    EventoNFe::TEventoNFe &EventoNFe() { return *eventoNFe_; }
+    TinutNFe &InutNFe() { return *inutNFe_; }
+    TWebServices &WebServices() { return *webServices_; }
+
+    // Changing the value calls OnStatusChange; setting the current value does nothing.
+    TEstadoServicoNFe Status() const { return status_; }
+    void SetStatus(TEstadoServicoNFe v);
+
+    // The linked DANFE; linking either side links both, and freeing either side clears the
+    // other's link.
+    TFisDFeDANFeReport *DANFE() const;
+    void SetDANFE(TFisDFeDANFeReport *danfe);
+
+    QString ObterNomeSchema(const QString &servico) const override;
+    QString GetNomeModeloDFe() const override;
+    QString GetNameSpaceURI() const override;
+    // Status 9 while the base sends; back to 0 also when it fails.
+    void EnviarPorEmail(const QString &para, const QString &assunto,
+                        const QStringList &mensagem = {}, const QStringList &cc = {},
+                        const QStringList &anexos = {}, QIODevice *streamAnexo = nullptr,
+                        const QString &nomeAnexo = QString(), const QStringList &replyTo = {},
+                        const QStringList &bcc = {}) override;
+
+    static bool EhServicoAutorizacao(TfisVersaoDF versao, TfisModeloDF modelo, int codigoUF);
+    QString ObterArquivoSchema(TServicoNFe servico, double versao);
+    QString ObterArquivoSchemaEvento(TSchemaNFe schema, double versao);
+    QString LerVersaoServico(TServicoNFe servico);
+    void LerServicoDeParams(TServicoNFe servico, double &versao, QString &soapAction,
+                            QString &servicoWsdl, QString &url);
+    static TfisVersaoQrCode ObterVersaoQRCode(TfisVersaoQrCode configurada, TfisVersaoDF layout);
+    QString ObterURLQRCode(const TNFe &nfe);
+    QString ObterURLConsultaNFCe(int codigoUF, TFisTipoAmbiente ambiente, double versao);
+    // The 36-digit key of a contingency DANFE; needs only the note. A note whose fields do not
+    // give 35 digits raises EFisNFeException naming the field.
+    static QString MontarChaveContingencia(const TNFe &nfe);
+
+    static bool StatusConfirmado(int cStat);
+    static bool StatusProcessado(int cStat);
+    static bool StatusCancelado(int cStat);
+
+protected:
+    std::unique_ptr<TConfiguracoes> CriarConfiguracoes() override;
+
+private:
+    QString TokenCSC(const QString &chave, const QString &idCSC) const;
+
+    std::unique_ptr<TNotasFiscais> notasFiscais_;
+    std::unique_ptr<TCartaCorrecao> cartaCorrecao_;
+    std::unique_ptr<EventoNFe::TEventoNFe> eventoNFe_;
+    std::unique_ptr<TinutNFe> inutNFe_;
+    std::unique_ptr<TWebServices> webServices_;
+    TEstadoServicoNFe status_ = TEstadoServicoNFe::stIdle;
+    QPointer<TFisDFeDANFeReport> danfe_;
+};

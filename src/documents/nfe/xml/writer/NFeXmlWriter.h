@@ -1,0 +1,130 @@
+#pragma once
+
+// TNFeXmlWriter: one document model TNFe written as the XML of an NF-e (model 55) or NFC-e
+// (model 65), layouts 2.00 to 4.00. Values are never refused: every missing, oversized or invalid
+// value becomes one alert of ListaDeAlertas and the document is always completed. The access key
+// and the values listed below are written back into the model (callers rely on them): infNFe.Id,
+// ide.cDV, ide.cNF, the signature's reference URI, the homologation dest.xNome and item 1
+// xProd, dest.indIEDest before 3.10, "SEM GTIN" in cEAN / cEANTrib.
+//
+// Generations run one at a time in the process (the time-zone settings and the municipality
+// lookup they read are process-wide).
+
+#include "documents/core/FisXmlWriter.h"
+#include "documents/core/nfe_model/FisNFeClasses.h"
+#include "documents/nfe/xml/writer/TabelaTagsNFe.h"
+
+#include <QString>
+
+enum class TGeracaoTagAssinatura : std::uint8_t {
+    gtaSempre,
+    gtaNunca,
+    gtaSeAssinada,
+    gtaSeNaoAssinada
+};
+
+class TNFeXmlWriterOptions : public TFisXmlWriterOptions
+{
+public:
+    bool CompletarNumeroEndereco = false;
+    bool GerarIPINaoTributado = true;
+    bool NormatizarMunicipios = false;
+    TGeracaoTagAssinatura GeracaoAssinatura = TGeracaoTagAssinatura::gtaSeAssinada;
+    QString PathArquivoMunicipios;
+    bool ConferirInscricoes = false;
+    bool ConferirCodigoServico = false;
+    bool CamposFatObrigatorios = true;
+    TForcarGeracaoTag ForcarGerarTagRejeicao938 = TForcarGeracaoTag::fgtNunca;
+    TForcarGeracaoTag ForcarGerarTagRejeicao906 = TForcarGeracaoTag::fgtNunca;
+};
+
+class TNFeXmlWriter : public TFisXmlWriter
+{
+public:
+    explicit TNFeXmlWriter(TNFe &nfe);
+    ~TNFeXmlWriter() override;
+
+    // Builds Document() from the model and fills ListaDeAlertas; true.
+    bool GerarXml() override;
+    TNFeXmlWriterOptions &Opcoes()
+    {
+        return static_cast<TNFeXmlWriterOptions &>(TFisXmlWriter::Opcoes());
+    }
+
+    TNFe &NFe;
+    QString ChaveNFe;
+    bool Versao310 = false;
+    TTipoCampoXml TipoCampoAliquota = TTipoCampoXml::ctDecimal2;
+    TTipoCampoXml TipoCampoValorUnitario = TTipoCampoXml::ctDecimal10;
+    bool PossuiGrupoIBSCBS = false;
+    int IdCSRT = 0;
+    QString CSRT;
+
+protected:
+    std::unique_ptr<TFisXmlWriterOptions> CreateOptions() override;
+
+private:
+    using TNo = std::unique_ptr<TFisXmlNode>;
+
+    // The version of the layout is at least v (2.00, 3.00, 3.10, 4.00).
+    bool Desde(double v) const;
+    bool EhNFe() const { return NFe.ide.mod == 55; }
+
+    // One field element of a table row, attached to the parent, then the row's check on the
+    // value (or on `verificado`). The occurrence of the row unless one is given.
+    TFisXmlNode *Campo(TFisXmlNode &pai, const TagsNFe::TTag &t, const Variant &valor);
+    TFisXmlNode *Campo(TFisXmlNode &pai, const TagsNFe::TTag &t, const Variant &valor,
+                       TagsNFe::TOcorrencia ocorrencia);
+    TFisXmlNode *CampoVerificando(TFisXmlNode &pai, const TagsNFe::TTag &t, const Variant &valor,
+                                  const Variant &verificado);
+    TNo No(const TagsNFe::TTag &t, const Variant &valor, TagsNFe::TOcorrencia ocorrencia);
+    void Verificar(const TagsNFe::TTag &t, const Variant &valor);
+    void Alerta(const TagsNFe::TTag &t, const QString &mensagem);
+    // "Número de ocorrências maior que o máximo permitido - Máximo " + the limit.
+    void AlertaOcorrencias(const QString &id, const QString &tag, int maximo,
+                           const QString &descricao = QString());
+
+    TNo GerarInfNFe();
+    // Identification and referenced documents.
+    TNo GerarIde();
+    void GerarNFref(TFisXmlNode &ide);
+    TNo GerarRefNFe(const TNFrefCollectionItem &item);
+    TNo GerarRefNF(const TNFrefCollectionItem &item);
+    TNo GerarRefNFP(const TNFrefCollectionItem &item);
+    TNo GerarRefCTe(const TNFrefCollectionItem &item);
+    TNo GerarRefECF(const TNFrefCollectionItem &item);
+    // Parties.
+    TNo GerarEmit();
+    TNo GerarEnderEmit();
+    TNo GerarAvulsa();
+    TNo GerarDest();
+    TNo GerarEnderDest(QString &ufEscrita);
+    TNo GerarRetirada();
+    TNo GerarEntrega();
+    template <typename TLocal>
+    TNo GerarLocal(const TLocal &local, const TagsNFe::TTag (&tags)[14], const char *nome,
+                   const char *idCNPJ, const char *idCPF, bool verificaResolvidos);
+    void GerarAutXML(TFisXmlNode &infNFe);
+    TNo GerarAgropecuario();
+    void GerarDefensivo(TFisXmlNode &agropecuario);
+    void ResolverMunicipioEndereco(int &cMun, QString &xMun, QString &uf, int cPais);
+    // Items and products.
+    void GerarDet(TFisXmlNode &infNFe);
+    TNo GerarProd(int item);
+    void GerarNVE(TFisXmlNode &prod, int item);
+    void GerarDI(TFisXmlNode &prod, int item);
+    void GerarAdi(TFisXmlNode &di, int item, int indiceDI);
+    void GerarDetExport(TFisXmlNode &prod, int item);
+    void GerarRastro(TFisXmlNode &prod, int item);
+    // Product special groups.
+    TNo GerarVeicProd(int item);
+    void GerarMed(TFisXmlNode &prod, int item);
+    void GerarArma(TFisXmlNode &prod, int item);
+    TNo GerarComb(int item);
+    TNo GerarCIDE(int item);
+    TNo GerarEncerrante(int item);
+    void GerarOrigComb(TFisXmlNode &comb, int item);
+    TNo GerarICMSComb(int item);
+    TNo GerarICMSInter(int item);
+    TNo GerarICMSCons(int item);
+};

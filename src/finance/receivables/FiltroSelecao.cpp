@@ -1,0 +1,124 @@
+#include "finance/receivables/FiltroSelecao.h"
+
+#include "core/grids/GridCustomizado.h"
+#include "core/text/Texto.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+
+QString TFiltroSelecao::Parametro(const Variant &valor)
+{
+    valores_ << valor;
+    return QStringLiteral(":f") + QString::number(valores_.size() - 1);
+}
+
+void TFiltroSelecao::Contem(const QString &coluna, const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    QString padrao = texto.trimmed();
+    padrao.replace(u'\\', QStringLiteral("\\\\"));
+    padrao.replace(u'%', QStringLiteral("\\%"));
+    padrao.replace(u'_', QStringLiteral("\\_"));
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" like ") +
+            Parametro(Variant(u'%' + padrao + u'%'));
+}
+
+void TFiltroSelecao::Igual(const QString &coluna, const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") +
+            Parametro(Variant(texto.trimmed()));
+}
+
+void TFiltroSelecao::Codigo(const QString &coluna, const QString &codigo)
+{
+    const QString texto = codigo.trimmed();
+    if (texto.isEmpty())
+        return;
+    bool ok = false;
+    const qlonglong numero = texto.toLongLong(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Código inválido: ") + texto);
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = ") + Parametro(Variant(numero));
+}
+
+void TFiltroSelecao::Codigos(const QString &coluna, const QString &codigo, const QString &descricao)
+{
+    if (codigo.trimmed() != QStringLiteral("VÁRIOS")) {
+        Codigo(coluna, codigo);
+        return;
+    }
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = any(cast(") +
+            Parametro(Variant(ListaCodigosParametro(descricao))) +
+            QStringLiteral(" as integer[]))");
+}
+
+void TFiltroSelecao::Valor(const QString &coluna, const QString &texto)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" = cast(") +
+            Parametro(Variant(ExtraiValor(texto))) + QStringLiteral(" as numeric(15,2))");
+}
+
+void TFiltroSelecao::Periodo(const QString &coluna, const QDate &inicio, const QDate &fim)
+{
+    if (inicio.isValid())
+        sql_ += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) >= cast(") +
+                Parametro(Variant(inicio)) + QStringLiteral(" as date)");
+    if (fim.isValid())
+        sql_ += QStringLiteral(" and cast(") + coluna + QStringLiteral(" as date) <= cast(") +
+                Parametro(Variant(fim)) + QStringLiteral(" as date)");
+}
+
+void TFiltroSelecao::AplicaParametros(TQuery &query) const
+{
+    for (int i = 0; i < valores_.size(); ++i)
+        query.ParamByName(QStringLiteral("f") + QString::number(i)).SetValue(valores_[i]);
+}
+
+QString ListaCodigosParametro(const QString &codigos)
+{
+    QStringList numeros;
+    for (const QString &parte : codigos.split(u',', Qt::SkipEmptyParts)) {
+        const QString texto = parte.trimmed();
+        if (texto.isEmpty())
+            continue;
+        bool ok = false;
+        texto.toLongLong(&ok);
+        if (!ok)
+            throw Exception(QStringLiteral("Código inválido: ") + texto);
+        numeros << texto;
+    }
+    return u'{' + numeros.join(u',') + u'}';
+}
+
+int PercorreMarcados(TGridCustomizado &grade, const std::function<void(TDataSet &)> &acao)
+{
+    TDBGrid *grid = grade.Grid();
+    TDataSet *dados = grid && grid->DataSource() ? grid->DataSource()->DataSet() : nullptr;
+    if (!dados || !dados->Active() || grade.CampoMarcacao().isEmpty())
+        return 0;
+    const QString campo = grade.CampoMarcacao();
+    const TBookmark marca = dados->Bookmark();
+    int visitados = 0;
+    dados->DisableControls();
+    try {
+        for (dados->First(); !dados->Eof(); dados->Next()) {
+            if (dados->FieldByName(campo).AsString().trimmed() != QStringLiteral("X"))
+                continue;
+            acao(*dados);
+            ++visitados;
+        }
+    } catch (...) {
+        dados->EnableControls();
+        throw;
+    }
+    if (dados->BookmarkValid(marca))
+        dados->GotoBookmark(marca);
+    dados->EnableControls();
+    return visitados;
+}
