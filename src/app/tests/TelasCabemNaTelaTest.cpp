@@ -2,6 +2,7 @@
 // database (as the support login, with every right), its window and its smallest layout fit the
 // room such a display leaves to a window, and its buttons show their whole captions.
 
+#include "TelasAbertasTestSupport.h"
 #include "app/RegistroSubsistemas.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -33,15 +34,6 @@ namespace {
 // taskbar take their share.
 constexpr int LarguraUtil = 1366 - 8;
 constexpr int AlturaUtil = 768 - 32 - 40;
-
-QSet<TForm *> TelasVisiveis()
-{
-    QSet<TForm *> telas;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *form = qobject_cast<TForm *>(w); form && form->isVisible())
-            telas.insert(form);
-    return telas;
-}
 
 // What does not fit on a screen: its size, its smallest layout, the buttons whose caption is cut.
 QStringList NaoCabe(TForm &tela)
@@ -137,7 +129,6 @@ TEST_F(TelasCabemNaTelaTest, CadaTelaCabeEm1366x768)
     int medidas = 0;
     for (const QString &chave : chaves) {
         SCOPED_TRACE(chave.toStdString());
-        fprintf(stderr, "chave %s\n", qPrintable(chave));
         const QSet<TForm *> antes = TelasVisiveis();
         QStringList falhas;
         {
