@@ -17,6 +17,7 @@
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/text/ValoresSQL.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
@@ -316,7 +317,7 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Precificação"));
     SetKeyPreview(true);
     OnKeyUp = {this, &TFormPreco::FormKeyUp};
-    resize(1100, 720);
+    resize(1100, 690);
 
     bool incluir = false, alterar = false, excluir = false;
     LePrivilegiosTela(incluir, alterar, excluir);
@@ -414,6 +415,7 @@ void TFormPreco::CriaDataSets()
     QueryPreco->FieldByName(QStringLiteral("vlvendaideal"))
         .SetDisplayFormat(mascaraPreco_)
         .SetEditFormat(mascaraPreco_);
+    LimitaPercentualDesconto(QueryPreco->FieldByName(QStringLiteral("precodesc")));
     QueryPreco->SetCachedUpdates(true);
     // Rows come by product: the product filter finds them without testing every row.
     QueryPreco->SetFilterKeyField(QStringLiteral("procod"));
@@ -1004,7 +1006,8 @@ void TFormPreco::DBGrid1KeyPress(QObject *, QChar &key)
 
 void TFormPreco::DBGrid2KeyPress(QObject *, QChar &key)
 {
-    FiltraTeclaNumerica(key);
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaNumerica(key);
 }
 
 void TFormPreco::DBGrid1DblClick(QObject *)

@@ -1,5 +1,6 @@
 #include "sales/FormPV.h"
 
+#include "core/controls/AreaRolavel.h"
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -384,8 +385,9 @@ void TFormPV::MontaTela()
     tsMensagem = pagina(QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
     v->addWidget(PageControl1, 1);
 
-    // Header page.
-    auto *g = new QGridLayout(tsPedido);
+    // Header page: it scrolls on a small display, so the totals strip below the pages stays in
+    // view.
+    auto *g = new QGridLayout(ConteudoRolavel(tsPedido));
     int linha = 0;
     auto rotulo = [&](const QString &texto, int l, int col) {
         g->addWidget(new TLabel(texto, tsPedido), l, col);
@@ -798,7 +800,8 @@ void TFormPV::RecarregarPedido()
             ->SetCaption(titulos[i] + (tem ? QStringLiteral(" - NOVA OBSERVAÇÃO") : QString()));
     }
     PanelObservacoes->SetColor(algumaObs ? TColor(0x00FFFF) : clBtnFace);
-    MostraCodigoPainel(this, QueryPV);
+    // The order's code (the row's first column is the company's).
+    MostraCodigoPainel(this, QueryPV->FieldByName(QStringLiteral("pvcod")));
 
     for (TEdit *e : {EditEmpDes,         EditRcaDes,        EditCliDes,       EditCliCNPJCPF,
                      EditCliLimite,      EditCliFan,        EditTcDes,        EditPlpgDes,
@@ -979,6 +982,9 @@ void TFormPV::AtualizarEstado()
     tbMapear->SetEnabled(!editando && QueryPV->Active() && !QueryPV->IsEmpty() &&
                          sta != QLatin1String("MT") && sta != QLatin1String("FT") &&
                          sta != QLatin1String("EX"));
+    // A deleted order is not deleted again.
+    if (sta == QLatin1String("EX"))
+        tbExcluir->SetEnabled(false);
     tbMontarCarregamentoRota->SetVisible(!editando && DireitoCarregamentoRota);
     tbMontarCarregamentoPedido->SetVisible(!editando && DireitoCarregamentoPedido);
     tbFaturarPedido->SetVisible(!editando && DireitoFaturarPedido);
@@ -1170,9 +1176,11 @@ void TFormPV::tbExcluirClick(QObject *)
     dialogo->FonteOrigem = DsPV;
     dialogo->ShowModal();
     dialogo->Release();
+    // The order as the dialog left it: deleted ("&Excluir" then stays off), or, when the
+    // deletion was given up, as it was (the toolbar follows its state).
     AbrePedido(pvcod, empresa);
     AbreItensEParcelas();
-    tbExcluir->SetEnabled(false);
+    AtualizarEstado();
 }
 
 void TFormPV::TelaIndisponivel(QObject *)
@@ -1317,7 +1325,17 @@ void TFormPV::FormClose(QObject *sender, TCloseAction &action)
 {
     const int pvcod =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    const int empresa =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const bool novoEmEdicao = PedidoNovo && Editando();
     FechaFormularioDataSet(this, QueryPV);
+    // A new order the user chose not to save ("Não" to saving before leaving) goes as Esc takes
+    // it: discarded, never left behind approved with whatever was typed. A save clears
+    // PedidoNovo; a refused or cancelled one keeps the screen open.
+    if (novoEmEdicao && PedidoNovo && pvcod > 0) {
+        DescartaPedido(pvcod, empresa);
+        PedidoNovo = false;
+    }
     if (pvcod > 0)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();

@@ -117,7 +117,10 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
         EXPECT_EQ(q.RecordCount(), 7);
         // The grid is on the code column: move to the name before typing.
         TeclaEm(d.DBGridB, Qt::Key_Right);
-        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por PARDES:"));
+        // The schema's column names read as the clerk's words.
+        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por DESCRIÇÃO:"));
+        EXPECT_GE(d.StatusBar1->Panels()[0].Width(),
+                  d.StatusBar1->fontMetrics().horizontalAdvance(Painel(d, 0)));
         TypeText(d.DBGridB, QStringLiteral("silva"));
         EXPECT_EQ(Painel(d, 1), QStringLiteral("SILVA"));
         consultouAntes = q.RecordCount() != 7;
@@ -216,7 +219,7 @@ TEST_F(ListagemDialogosTest, TituloTrocaAColunaDeBuscaEReordena)
         auto &d = dynamic_cast<TFormL &>(Ativa(form));
         ClicaTitulo(d.DBGridB, 2);
         EXPECT_EQ(d.DBGridB->SelectedIndex(), 2);
-        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por PARFAN:"));
+        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por FANTASIA:"));
         sql = d.QueryLoc->SQL().Text();
         ordem = ValoresColuna(*d.QueryLoc, QStringLiteral("parfan"));
         // Typed text now searches the clicked column, whatever its case.
@@ -313,7 +316,7 @@ TEST_F(ListagemDialogosTest, TitulosELargurasDaFonte)
                    QStringLiteral("select parcod, pardes, parsit, parfan as loja_fantasia from par "
                                   "where parcod > 5000 and pardes like :0 order by pardes"),
                    {});
-    EXPECT_EQ(titulos, (QStringList{"Código", "Razão Social", "Parsit", "Loja fantasia"}));
+    EXPECT_EQ(titulos, (QStringList{"Código", "Razão Social", "Situação", "Loja fantasia"}));
     // 7 x display width; 7 x size (1 to 29); last column widened to the grid.
     EXPECT_EQ(larguras.mid(0, 3), (QList<int>{77, 210, 7}));
     EXPECT_EQ(larguras.at(3), 690 - 77 - 210 - 7 - 22);

@@ -430,3 +430,40 @@ void MostraTextoExcecao(const Exception &e)
         return;
     MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
 }
+
+bool PercentualDescontoValido(double percentual)
+{
+    return percentual >= 0 && percentual <= 100;
+}
+
+QString MensagemPercentualDesconto(const QString &nome)
+{
+    return QStringLiteral("O valor de: ") + nome +
+           QStringLiteral(" deve estar entre 0,00 e 100,00.");
+}
+
+void Validar::CampoPercentualDesconto(TField &campo, const QString &nome)
+{
+    if (!campo.IsNull() && !PercentualDescontoValido(campo.AsFloat()))
+        Falha(campo, QString(),
+              MensagemPercentualDesconto(nome.isEmpty() ? campo.DisplayLabel() : nome));
+}
+
+void Validar::EditPercentualDesconto(TCustomEdit *edit, const QString &nome, bool foco)
+{
+    Q_ASSERT(edit);
+    if (!PercentualDescontoValido(ExtraiValor(edit->Text())))
+        FalhaEdit(edit, QString(), MensagemPercentualDesconto(nome), foco);
+}
+
+void LimitaPercentualDesconto(TField &campo)
+{
+    const TFieldNotifyEvent anterior = campo.OnValidate;
+    campo.OnValidate = [anterior](TField &f) {
+        if (anterior)
+            anterior(f);
+        // Refused as it is typed: the focus stays on the field's control.
+        if (!f.IsNull() && !PercentualDescontoValido(f.AsFloat()))
+            throw TExcecaoDataSet(MensagemPercentualDesconto(f.DisplayLabel()), false, &f);
+    };
+}

@@ -357,6 +357,16 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
         tela.tbExcluir->Click();
     }
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
+    // The reason dialog given up: the order is as it was, and "&Excluir" can be pressed again.
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                         mrYes);
+        dialogs.AnswerForm("TFormExc", mrCancel);
+        tela.tbExcluir->Click();
+    }
+    EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
+    EXPECT_TRUE(tela.tbExcluir->Enabled());
     {
         TScriptedDialogs dialogs;
         RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
@@ -376,6 +386,48 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("EX"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("EX"));
     EXPECT_FALSE(tela.tbExcluir->Enabled());
+    // A deleted order found again stays undeletable.
+    tela.AbrePedido(pvcod, 1);
+    EXPECT_FALSE(tela.tbExcluir->Enabled());
+}
+
+// Closing the window of a new order and answering "Não" to saving ends it as Esc does: "EX",
+// never an approved order left behind with whatever was typed; "Cancelar" keeps it on screen.
+// The order's code shows in its panel, whatever the strip beside it holds.
+TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
+{
+    TFormPV &tela = Abre();
+    tela.tbNovo->Click();
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    ASSERT_GT(pvcod, 0);
+    tela.resize(1000, 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pvcod));
+    EXPECT_GE(tela.PanelCodigo->width(),
+              tela.PanelCodigo->fontMetrics().horizontalAdvance(tela.PanelCodigo->Caption()));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                         mrCancel);
+        // The close given up aborts quietly (the event loop swallows it).
+        EXPECT_THROW(tela.tbSair->Click(), EAbort);
+    }
+    ASSERT_FALSE(FormPV.isNull());
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        tela.tbSair->Click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FormPV.isNull());
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || pvusuparcodalterando from pv where "
+                                   "pvcod = :0"),
+                    pvcod),
+              QStringLiteral("EX 0"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select count(*) from pv where pvsta = 'AA' and pvcod = :0"), pvcod),
+        QStringLiteral("0"));
 }
 
 // The supervisor's password never travels to the server: F12 compares its digest, so even with
