@@ -67,8 +67,8 @@ TEST_F(PrecoTabelaCanalTest, ChannelTablesMatchTheOrderPriceOfEveryColumn)
     Executa(QStringLiteral("update uve_base set uvepercdifpreco = 3.3333 where uvecod = 1021"));
     Executa(QStringLiteral("update preco set precopercncontr = 12.5"));
     const int planos[] = {F::PlanoColuna1, F::PlanoColuna3, 5, 7, 8, 9, 10};
-    for (const QString tabela : {QStringLiteral("tp_tl"), QStringLiteral("tp_bl"),
-                                 QStringLiteral("tp_fv"), QStringLiteral("tp_av")}) {
+    for (const QString &tabela : {QStringLiteral("tp_tl"), QStringLiteral("tp_bl"),
+                                  QStringLiteral("tp_fv"), QStringLiteral("tp_av")}) {
         for (int plano : planos) {
             const int coluna =
                 RetornaValorSQL(QStringLiteral("select plpgcol from plpg where plpgcod = :0"),
