@@ -963,3 +963,7 @@ CREATE TABLE brindei (
     CONSTRAINT brindei_brindeiprocod_fkey FOREIGN KEY (brindeiprocod) REFERENCES pro (procod)
 );
 CREATE INDEX brindei_brindeiprocod_idx ON brindei (brindeiprocod);
+
+-- Set to 'S' on every company's configuration when a price column changes: the prices built from
+-- the columns must be rebuilt.
+ALTER TABLE conf ADD COLUMN conf_precisa_refazer varchar(1) DEFAULT 'N';
