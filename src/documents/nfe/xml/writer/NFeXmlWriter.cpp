@@ -54,7 +54,14 @@ bool TNFeXmlWriter::Desde(double v) const
 
 TNFeXmlWriter::TNo TNFeXmlWriter::No(const TTag &t, const Variant &valor, TOcorrencia ocorrencia)
 {
-    return AddNode(t.tipo, QString::fromLatin1(t.id), QString::fromLatin1(t.tag), t.min, t.max,
+    TTipoCampoXml tipo = t.tipo;
+    int max = t.max;
+    if (tipo == Aliquota) {
+        tipo = TipoCampoAliquota;
+        if (tipo == TTipoCampoXml::ctDecimal2)
+            max = 5;
+    }
+    return AddNode(tipo, QString::fromLatin1(t.id), QString::fromLatin1(t.tag), t.min, max,
                    int(ocorrencia), valor, QString::fromUtf8(t.descricao), t.limpar);
 }
 
