@@ -9,6 +9,9 @@
 #include "testsupport/TestPki.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -26,11 +29,32 @@ std::unique_ptr<TDFeSSL> SSLTeste()
     return ssl;
 }
 
-// The schema file of the note's layout version.
+// The schema file of the note's layout version: the plain NFe, or nfeProc once authorised.
 QString SchemaNFe(const TNFe &nfe)
 {
-    return kPastaSchemas + (nfe.infNFe.versao < 4.0 ? QStringLiteral("/nfe_v3.10.xsd")
-                                                    : QStringLiteral("/nfe_v4.00.xsd"));
+    const QString versao =
+        nfe.infNFe.versao < 4.0 ? QStringLiteral("v3.10") : QStringLiteral("v4.00");
+    const QString raiz =
+        nfe.procNFe.nProt.isEmpty() ? QStringLiteral("/nfe_") : QStringLiteral("/procNFe_");
+    return kPastaSchemas + raiz + versao + QStringLiteral(".xsd");
+}
+
+// xmlsec1 --verify of a signed note with the test authority; its report when it refuses.
+bool XmlSecAceitaNota(const QString &xml, QString &saida)
+{
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("nfe.xml")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
+             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), f.fileName()});
+    p.waitForFinished(30000);
+    saida = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The note written, signed in place and validated; the schema's message when it is refused.
@@ -42,10 +66,12 @@ struct TValidacao
     QStringList alertas;
 };
 
-TValidacao ValidarNota(TNFe &nfe)
+TValidacao ValidarNota(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &escritor = {})
 {
     TValidacao v;
     TNFeXmlWriter w(nfe);
+    if (escritor)
+        escritor(w);
     w.GerarXml();
     v.alertas = w.ListaDeAlertas();
     auto ssl = SSLTeste();
@@ -446,9 +472,7 @@ std::vector<TVariante> VariantesDosImpostos()
     };
 }
 
-// Switched on when the writer completes the document (totals, transport, payment and closing
-// groups): until then a note misses required groups and no schema accepts it.
-TEST(NFeXmlWriterSchema, DISABLED_EveryItemTaxGroupIsValid)
+TEST(NFeXmlWriterSchema, EveryItemTaxGroupIsValid)
 {
     ASSERT_TRUE(QFile::exists(kPastaSchemas + QStringLiteral("/nfe_v4.00.xsd")))
         << "scripts/install-deps busca os schemas";
@@ -460,6 +484,289 @@ TEST(NFeXmlWriterSchema, DISABLED_EveryItemTaxGroupIsValid)
         const TValidacao r = ValidarNota(nfe);
         EXPECT_TRUE(r.valido) << r.erro.toStdString();
         EXPECT_TRUE(AlertasIguais(r.alertas, {}));
+    }
+}
+
+// The protocol of an authorised note: the writer then makes nfeProc the root.
+void Autorizar(TNFe &nfe)
+{
+    TNFeXmlWriter chave(nfe);
+    chave.GerarXml();
+    TProcNFe &p = nfe.procNFe;
+    p.tpAmb = TFisTipoAmbiente::taHomologacao;
+    p.verAplic = QStringLiteral("SP_NFE_PL009_V4");
+    p.chNFe = chave.ChaveNFe;
+    p.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 30));
+    p.nProt = QStringLiteral("135240000000001");
+    p.digVal = QStringLiteral("7Nw6P1oI7F2lRC0YtJQZ7kQmM1c=");
+    p.cStat = 100;
+    p.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+}
+
+// Written, signed, valid against its schema and accepted by xmlsec1, as NFe and as nfeProc.
+void EsperarValidaEAssinada(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &escritor = {})
+{
+    for (const bool processada : {false, true}) {
+        SCOPED_TRACE(processada ? "nfeProc" : "NFe");
+        if (processada)
+            Autorizar(nfe);
+        const TValidacao r = ValidarNota(nfe, escritor);
+        EXPECT_TRUE(r.valido) << r.erro.toStdString();
+        EXPECT_TRUE(AlertasIguais(r.alertas, {}));
+        QString saida;
+        EXPECT_TRUE(XmlSecAceitaNota(r.assinado, saida)) << saida.toStdString();
+        EXPECT_EQ(r.assinado.startsWith(QStringLiteral("<nfeProc")) ||
+                      r.assinado.contains(QStringLiteral("?><nfeProc")),
+                  processada);
+    }
+}
+
+TEST(NFeXmlWriterSchema, ReferenceNotesAreValidAndSigned)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty());
+    const std::pair<const char *, void (*)(TNFe &, int)> notas[] = {
+        {"regime normal", &PrepararNFeRegimeNormal},
+        {"NFC-e", &PrepararNFCe},
+        {"Simples Nacional", &PrepararNFeSimplesNacional},
+        {"3.10", &PrepararNFe310},
+    };
+    for (const auto &[nome, preparar] : notas) {
+        SCOPED_TRACE(nome);
+        TNFe nfe;
+        preparar(nfe, 3);
+        EsperarValidaEAssinada(nfe);
+    }
+}
+
+// Variants of the note groups: totals, billing and payment, transport, closing groups.
+struct TVarianteNota
+{
+    const char *nome;
+    void (*preparar)(TNFe &, int);
+    std::function<void(TNFe &)> ajuste;
+};
+
+std::vector<TVarianteNota> VariantesDaNota()
+{
+    auto normal = &PrepararNFeRegimeNormal;
+    auto nfce = &PrepararNFCe;
+    auto v310 = &PrepararNFe310;
+    const QString outraChave =
+        MontarChaveAcesso(35, QStringLiteral("12345678000195"), 1,
+                          QDateTime(QDate(2024, 11, 1), QTime(9, 0)), 7, 1, 1234, 55);
+    return {
+        {"totais de serviço, retenções, imposto seletivo e IBS/CBS", normal,
+         [](TNFe &n) {
+             TImposto &i = n.det.Items(0)->imposto;
+             i.IBSCBS.CST = TCSTIBSCBS::cstIBSCBS000;
+             i.IBSCBS.cClassTrib = QStringLiteral("000001");
+             i.IBSCBS.gIBSCBS.vBC = 21;
+             TTotal &t = n.total;
+             t.ISSQNtot.vServ = Currency(10);
+             t.ISSQNtot.vBC = Currency(10);
+             t.ISSQNtot.vISS = Currency(0.5);
+             t.ISSQNtot.dCompet = QDateTime(QDate(2024, 12, 10), QTime(0, 0));
+             t.ISSQNtot.vDeducao = Currency(1);
+             t.ISSQNtot.vISSRet = Currency(0.5);
+             t.ISSQNtot.cRegTrib = TRegTribISSQN::cRegTrib6;
+             t.retTrib.vRetPrev = Currency(1.5);
+             t.retTrib.vBCIRRF = Currency(10);
+             t.ISTot.vIS = 2.1;
+             t.IBSCBSTot.vBCIBSCBS = 21;
+             t.IBSCBSTot.gIBS.gIBSUF.vDif = 0.01;
+             t.IBSCBSTot.gIBS.gIBSUF.vIBSUF = 0.02;
+             t.IBSCBSTot.gIBS.vIBS = 0.02;
+             t.IBSCBSTot.gCBS.vCBS = 0.19;
+             t.IBSCBSTot.gMono.vIBSMono = 1;
+             t.IBSCBSTot.gEstornoCred.vIBSEstCred = 1;
+             t.vNFTot = 1234.5;
+         }},
+        {"fatura, duplicatas, cartão, troco e intermediador", normal,
+         [](TNFe &n) {
+             n.ide.indIntermed = TindIntermed::indIntermed1;
+             n.cobr.fat.nFat = QStringLiteral("001");
+             n.cobr.fat.vOrig = Currency(63);
+             n.cobr.fat.vLiq = Currency(63);
+             for (int k = 1; k <= 2; ++k) {
+                 TDupCollectionItem *d = n.cobr.dup.New();
+                 d->nDup = QStringLiteral("00%1").arg(k);
+                 d->dVenc = QDateTime(QDate(2025, k, 10), QTime(0, 0));
+                 d->vDup = Currency(31.5);
+             }
+             TpagCollectionItem &p = *n.pag.Items(0);
+             p.indPag = TfisIndicadorPagamento::indPag1;
+             p.tPag = TFormaPagamento::fpCartaoCredito;
+             p.tpIntegra = TtpIntegra::tpIntegra1;
+             p.CNPJ = QStringLiteral("11222333000181");
+             p.tBand = TtBand::tBand01;
+             p.cAut = QStringLiteral("123456");
+             TpagCollectionItem *q = n.pag.New();
+             q->tPag = TFormaPagamento::fpDinheiro;
+             q->vPag = Currency(5);
+             q->CNPJPag = QStringLiteral("12345678000195");
+             q->UFPag = QStringLiteral("SP");
+             n.pag.vTroco = Currency(5);
+             n.infIntermed.CNPJ = QStringLiteral("11222333000181");
+             n.infIntermed.idCadIntTran = QStringLiteral("LOJA TESTE");
+         }},
+        {"transporte com transportadora, retenção, veículo, reboques e volumes", normal,
+         [](TNFe &n) {
+             TTransp &t = n.transp;
+             t.modFrete = TmodFrete::modFrete0;
+             t.transporta.CNPJCPF = QStringLiteral("11222333000181");
+             t.transporta.xNome = QStringLiteral("TRANSPORTADORA TESTE");
+             t.transporta.IE = QStringLiteral("ISENTO");
+             t.transporta.xEnder = QStringLiteral("RUA DO FRETE, 1");
+             t.transporta.xMun = QStringLiteral("SAO PAULO");
+             t.transporta.UF = QStringLiteral("SP");
+             t.retTransp.vServ = Currency(100);
+             t.retTransp.vBCRet = Currency(100);
+             t.retTransp.pICMSRet = Currency(12);
+             t.retTransp.vICMSRet = Currency(12);
+             t.retTransp.CFOP = QStringLiteral("5353");
+             t.retTransp.cMunFG = 3550308;
+             t.veicTransp.placa = QStringLiteral("ABC1D23");
+             t.veicTransp.UF = QStringLiteral("SP");
+             t.veicTransp.RNTC = QStringLiteral("12345678");
+             for (int k = 0; k < 2; ++k) {
+                 TReboqueCollectionItem *r = t.reboque.New();
+                 r->placa = QStringLiteral("XYZ9A8%1").arg(k);
+                 r->UF = QStringLiteral("MG");
+             }
+             TVolCollectionItem *v = t.vol.New();
+             v->qVol = 3;
+             v->esp = QStringLiteral("CAIXA");
+             v->pesoL = Currency(1.5);
+             v->pesoB = Currency(1.75);
+             v->lacres.New()->nLacre = QStringLiteral("L001");
+             t.vol.New();
+         }},
+        {"transporte por vagão, com CPF", normal,
+         [](TNFe &n) {
+             n.transp.modFrete = TmodFrete::modFrete1;
+             n.transp.transporta.CNPJCPF = QStringLiteral("12345678909");
+             n.transp.vagao = QStringLiteral("VAGAO 12");
+         }},
+        {"informações adicionais, exportação, compra, cana e responsável técnico", normal,
+         [](TNFe &n) {
+             TInfAdic &a = n.infAdic;
+             a.infAdFisco = QStringLiteral("INFORMACAO AO FISCO");
+             TobsContCollectionItem *c = a.obsCont.New();
+             c->xCampo = QStringLiteral("PEDIDO");
+             c->xTexto = QStringLiteral("123");
+             TobsFiscoCollectionItem *f = a.obsFisco.New();
+             f->xCampo = QStringLiteral("REGIME");
+             f->xTexto = QStringLiteral("ESPECIAL");
+             TprocRefCollectionItem *p = a.procRef.New();
+             p->nProc = QStringLiteral("PROC-1");
+             p->indProc = TindProc::indProc0;
+             p->tpAto = TtpAto::tpAto08;
+             a.procRef.New()->nProc = QStringLiteral("PROC-2");
+             n.exporta.UFSaidaPais = QStringLiteral("SP");
+             n.exporta.xLocExporta = QStringLiteral("PORTO DE SANTOS");
+             n.exporta.xLocDespacho = QStringLiteral("RECINTO 1");
+             n.compra.xNEmp = QStringLiteral("EMP-1");
+             n.compra.xPed = QStringLiteral("PED-1");
+             n.cana.safra = QStringLiteral("2024/2025");
+             n.cana.ref = QStringLiteral("12/2024");
+             for (int dia : {1, 2}) {
+                 TForDiaCollectionItem *d = n.cana.forDia.New();
+                 d->dia = dia;
+                 d->qtde = Currency(10.5);
+             }
+             n.cana.qTotMes = 21;
+             n.cana.qTotGer = 21;
+             TDeducCollectionItem *d = n.cana.deduc.New();
+             d->xDed = QStringLiteral("TAXA");
+             d->vDed = Currency(1);
+             n.cana.vFor = Currency(100);
+             n.cana.vTotDed = Currency(1);
+             n.cana.vLiqFor = Currency(99);
+             n.infRespTec.CNPJ = QStringLiteral("11222333000181");
+             n.infRespTec.xContato = QStringLiteral("RESPONSAVEL");
+             n.infRespTec.email = QStringLiteral("fiscal@example.com");
+             n.infRespTec.fone = QStringLiteral("1133334444");
+         }},
+        {"compra governamental e pagamento antecipado", normal,
+         [=](TNFe &n) {
+             TImposto &i = n.det.Items(0)->imposto;
+             i.IBSCBS.CST = TCSTIBSCBS::cstIBSCBS000;
+             i.IBSCBS.cClassTrib = QStringLiteral("000001");
+             n.ide.gCompraGov.tpEnteGov = TtpEnteGov::tpEnteGov1;
+             n.ide.gCompraGov.pRedutor = 10;
+             n.ide.gCompraGov.tpOperGov = TtpOperGov::tpOperGov1;
+             n.ide.gPagAntecipado.refNFe.New()->chave = outraChave;
+         }},
+        {"NFC-e com dois pagamentos", nfce,
+         [](TNFe &n) {
+             n.pag.Items(0)->vPag = Currency(40);
+             TpagCollectionItem *p = n.pag.New();
+             p->tPag = TFormaPagamento::fpCartaoDebito;
+             p->vPag = Currency(23);
+             p->tpIntegra = TtpIntegra::tpIntegra2;
+             p->tBand = TtBand::tBand02;
+         }},
+        {"3.10: serviço, duplicata sem número, exportação e transporte", v310,
+         [](TNFe &n) {
+             n.total.ISSQNtot.vServ = Currency(10);
+             n.total.ISSQNtot.dCompet = QDateTime(QDate(2024, 12, 10), QTime(0, 0));
+             n.cobr.dup.New()->vDup = Currency(63);
+             n.exporta.UFSaidaPais = QStringLiteral("SP");
+             n.exporta.xLocExporta = QStringLiteral("PORTO DE SANTOS");
+             n.exporta.xLocDespacho = QStringLiteral("RECINTO 1");
+             n.transp.balsa = QStringLiteral("BALSA 3");
+             n.infRespTec.CNPJ = QStringLiteral("11222333000181");
+         }},
+        {"3.10: NFC-e com dois pagamentos", nfce,
+         [](TNFe &n) {
+             n.infNFe.versao = 3.10;
+             for (const auto &d : n.det) {
+                 d->prod.cEAN.clear();
+                 d->prod.cEANTrib.clear();
+             }
+             n.pag.Items(0)->vPag = Currency(40);
+             n.pag.New()->vPag = Currency(23);
+         }},
+    };
+}
+
+TEST(NFeXmlWriterSchema, EveryNoteGroupIsValid)
+{
+    for (const TVarianteNota &v : VariantesDaNota()) {
+        SCOPED_TRACE(v.nome);
+        TNFe nfe;
+        v.preparar(nfe, 3);
+        v.ajuste(nfe);
+        EsperarValidaEAssinada(nfe, [](TNFeXmlWriter &w) {
+            w.IdCSRT = 1;
+            w.CSRT = QStringLiteral("G8063VRTNDMO886SFNK5LDUDEI24XJ22YIPO");
+        });
+    }
+}
+
+// The schema refuses what the alerts name: a CST without a group and a missing required value.
+TEST(NFeXmlWriterSchema, RefusedNotesNameTheField)
+{
+    {
+        TNFe nfe;
+        PrepararNFeRegimeNormal(nfe, 1);
+        nfe.det.Items(0)->imposto.ICMS.CST = TCSTIcms::cst45;
+        const TValidacao r = ValidarNota(nfe);
+        EXPECT_FALSE(r.valido);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("ICMS"))) << r.erro.toStdString();
+        ASSERT_EQ(r.alertas.size(), 1) << r.alertas.join(u'\n').toStdString();
+        EXPECT_TRUE(r.alertas[0].contains(QStringLiteral("/CST(")));
+        EXPECT_TRUE(r.alertas[0].endsWith(QStringLiteral("Conteúdo inválido.")));
+    }
+    {
+        TNFe nfe;
+        PrepararNFeRegimeNormal(nfe, 1);
+        nfe.emit.xNome.clear();
+        const TValidacao r = ValidarNota(nfe);
+        EXPECT_FALSE(r.valido);
+        EXPECT_TRUE(r.erro.contains(QStringLiteral("xNome"))) << r.erro.toStdString();
+        EXPECT_TRUE(AlertasIguais(
+            r.alertas, {Alerta("C03", "xNome", "Razão social ou Nome", "Nenhum valor informado")}));
     }
 }
 

@@ -38,12 +38,14 @@ TEST(NFeXmlWriter, ReferenceNoteWritesWhatTheCoreTestNoteHolds)
             << grupo;
     EXPECT_EQ(ContarElementos(e.xml, QStringLiteral("infNFe/det")), 3);
     EXPECT_EQ(ContarElementos(e.xml, QStringLiteral("infNFe/det/prod")), 3);
-    for (const char *grupo : {"infNFe/det/prod", "infNFe/det/imposto"})
+    for (const char *grupo : {"infNFe/det/prod", "infNFe/det/imposto", "infNFe/total",
+                              "infNFe/transp", "infNFe/pag", "infNFe/infAdic"})
         EXPECT_EQ(SubarvoreDe(e.xml, QString::fromLatin1(grupo)),
                   SubarvoreDe(referencia, QString::fromLatin1(grupo)))
             << grupo;
     EXPECT_EQ(FilhosDe(e.xml, QStringLiteral("infNFe")),
-              (QStringList{"ide", "emit", "dest", "det", "det", "det"}));
+              (QStringList{"ide", "emit", "dest", "det", "det", "det", "total", "transp", "pag",
+                           "infAdic"}));
 }
 
 TEST(NFeXmlWriter, KeyIsWrittenBackAndReproduced)
@@ -139,8 +141,9 @@ TEST(NFeXmlWriter, OnlyValidatingGivesTheSameAlertsAndNoFields)
         AlertasIguais(completo.alertas,
                       {Alerta("B02", "cUF", "Código IBGE da UF", "Conteúdo inválido"),
                        Alerta("C03", "xNome", "Razão social ou Nome", "Nenhum valor informado")}));
-    EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe")),
-              (QStringList{"ide", "emit", "dest", "det", "det"}));
+    EXPECT_EQ(
+        FilhosDe(validando.xml, QStringLiteral("infNFe")),
+        (QStringList{"ide", "emit", "dest", "det", "det", "total", "transp", "pag", "infAdic"}));
     EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe/ide")), QStringList());
     EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe/emit")), QStringList{"enderEmit"});
 

@@ -239,6 +239,7 @@ bool TNFeXmlWriter::GerarXml()
         TNo proc = CreateElement(QStringLiteral("nfeProc"), LeituraRespostas::NamespaceNFe);
         proc->PutAttribute(QStringLiteral("versao"), VersaoTexto(NFe.infNFe.versao));
         proc->AttachChild(std::move(nfe));
+        proc->AttachChild(GerarProtNFe());
         Document().SetRoot(std::move(proc));
     } else {
         Document().SetRoot(std::move(nfe));
@@ -262,8 +263,19 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarInfNFe()
     inf->AttachChild(GerarEntrega());
     GerarAutXML(*inf);
     GerarDet(*inf);
-    // total, transp, cobr, pag, infIntermed, infAdic, exporta, compra, cana and infRespTec join
-    // here with their groups.
+    inf->AttachChild(GerarTotal());
+    inf->AttachChild(GerarTransp());
+    inf->AttachChild(GerarCobr());
+    // From 4.00 one pag; in 3.x only an NFC-e's payments, one pag each.
+    if (Desde(4.00) || (Desde(3.00) && NFe.ide.mod != 55))
+        GerarPag(*inf);
+    inf->AttachChild(GerarInfIntermed());
+    inf->AttachChild(GerarInfAdic());
+    inf->AttachChild(GerarExporta());
+    inf->AttachChild(GerarCompra());
+    inf->AttachChild(GerarCana());
+    if (Desde(4.00))
+        inf->AttachChild(GerarInfRespTec());
     inf->AttachChild(GerarAgropecuario());
     return inf;
 }

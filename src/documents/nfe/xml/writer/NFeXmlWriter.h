@@ -202,6 +202,52 @@ private:
     TNo GerarDFeReferenciado(int item);
     // ide's government purchase is set (entity and operation types both given).
     bool CompraGovernamental() const;
+    // One observation (obsCont / obsFisco of the item or of infAdic) with its xCampo attribute.
+    void GerarObservacao(TFisXmlNode &pai, const QString &nome, const QString &xCampo,
+                         const QString &xTexto, const TagsNFe::TTag &tCampo,
+                         const TagsNFe::TTag &tTexto);
+
+    // Totals.
+    TNo GerarTotal();
+    TNo GerarICMSTot();
+    TNo GerarISSQNtot();
+    TNo GerarRetTrib();
+    TNo GerarISTot(const TISTot &t);
+    TNo GerarIBSCBSTot(const TIBSCBSTot &t);
+    TNo GerarTotGIBS(const TgIBSTot &g);
+    TNo GerarTotGIBSUF(const TgIBSUFTot &g);
+    TNo GerarTotGIBSMun(const TgIBSMunTot &g);
+    TNo GerarTotGCBS(const TgCBSTot &g);
+    TNo GerarTotGMono(const TgMono &g);
+    TNo GerarTotGEstornoCred(const TgEstornoCred &g);
+    // Transport.
+    TNo GerarTransp();
+    TNo GerarTransporta();
+    TNo GerarRetTransp();
+    TNo GerarVeicTransp();
+    void GerarReboque(TFisXmlNode &transp);
+    void GerarVol(TFisXmlNode &transp);
+    void GerarLacres(TFisXmlNode &vol, int volume);
+    // Billing, payment, intermediary and advance payments.
+    TNo GerarCobr();
+    TNo GerarFat();
+    void GerarDup(TFisXmlNode &cobr);
+    void GerarPag(TFisXmlNode &infNFe);
+    TNo GerarInfIntermed();
+    TNo GerarGPagAntecipado();
+    // Additional information and the closing groups.
+    TNo GerarInfAdic();
+    void GerarObsCont(TFisXmlNode &infAdic);
+    void GerarObsFisco(TFisXmlNode &infAdic);
+    void GerarProcRef(TFisXmlNode &infAdic);
+    TNo GerarExporta();
+    TNo GerarCompra();
+    TNo GerarCana();
+    void GerarForDia(TFisXmlNode &cana);
+    void GerarDeduc(TFisXmlNode &cana);
+    TNo GerarInfRespTec();
+    TNo GerarProtNFe();
+    TNo GerarGCompraGov();
 
     // A fixed-point value as the field helpers take it.
     static Variant Valor(const Currency &c) { return Variant(c.ToDouble()); }

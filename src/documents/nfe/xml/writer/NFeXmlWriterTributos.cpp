@@ -481,21 +481,11 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarObsItem(int item)
     if (det.obsCont.xTexto.isEmpty() && det.obsFisco.xTexto.isEmpty())
         return nullptr;
     TNo no = CreateElement(QStringLiteral("obsItem"));
-    // The attribute goes as given; its checks are made on the trimmed text.
-    auto observacao = [&](const TobsItem &obs, const char *nome, const TTag &tCampo,
-                          const TTag &tTexto) {
-        TFisXmlNode *e = no->CreateChild(QString::fromLatin1(nome));
-        e->PutAttribute(QStringLiteral("xCampo"), obs.xCampo);
-        const QString campo = obs.xCampo.trimmed();
-        if (campo.size() > tCampo.max)
-            Alerta(tCampo, QStringLiteral("Tamanho maior que o máximo permitido"));
-        else if (campo.isEmpty())
-            Alerta(tCampo, QStringLiteral("Nenhum valor informado"));
-        Campo(*e, tTexto, Variant(obs.xTexto));
-    };
     if (!det.obsCont.xTexto.isEmpty())
-        observacao(det.obsCont, "obsCont", Tag(kObsCont, "xCampo"), Tag(kObsCont, "xTexto"));
+        GerarObservacao(*no, QStringLiteral("obsCont"), det.obsCont.xCampo, det.obsCont.xTexto,
+                        Tag(kObsCont, "xCampo"), Tag(kObsCont, "xTexto"));
     if (!det.obsFisco.xTexto.isEmpty())
-        observacao(det.obsFisco, "obsFisco", Tag(kObsFisco, "xCampo"), Tag(kObsFisco, "xTexto"));
+        GerarObservacao(*no, QStringLiteral("obsFisco"), det.obsFisco.xCampo, det.obsFisco.xTexto,
+                        Tag(kObsFisco, "xCampo"), Tag(kObsFisco, "xTexto"));
     return no;
 }
