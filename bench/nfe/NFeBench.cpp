@@ -52,7 +52,7 @@ void BM_GerarNFeTeste(benchmark::State &state)
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_GerarNFeTeste)->Arg(50)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_GerarNFeTeste)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
 
 // Build + sign in place (serialised once, by the signer).
 void BM_GerarAssinar(benchmark::State &state)

@@ -9,6 +9,7 @@
 #include "documents/core/nfe_model/LeituraRespostas.h"
 
 #include <mutex>
+#include <unordered_map>
 
 using namespace TagsNFe;
 
@@ -32,6 +33,46 @@ constexpr TTag kSupl[] = {
 QString VersaoTexto(double versao)
 {
     return QString::number(versao, 'f', 2);
+}
+
+// The texts of a table row, made once: the tables are static, and a note of many items writes
+// each row again for every item. Keyed by the row's literals (a row copied to change its type
+// keeps them). Only read and filled inside GerarXml, under its mutex.
+struct TTextosTag
+{
+    QString id;
+    QString tag;
+    QString descricao;
+};
+
+struct TChaveTextosTag
+{
+    const char *id;
+    const char *tag;
+    const char *descricao;
+    bool operator==(const TChaveTextosTag &) const = default;
+};
+
+struct THashTextosTag
+{
+    std::size_t operator()(const TChaveTextosTag &c) const noexcept
+    {
+        const std::hash<const void *> h;
+        return h(c.id) ^ (h(c.tag) << 1) ^ (h(c.descricao) << 2);
+    }
+};
+
+const TTextosTag &TextosDaTag(const TTag &t)
+{
+    static std::unordered_map<TChaveTextosTag, TTextosTag, THashTextosTag> textos;
+    const TChaveTextosTag chave{t.id, t.tag, t.descricao};
+    auto it = textos.find(chave);
+    if (it == textos.end())
+        it = textos
+                 .emplace(chave, TTextosTag{QString::fromLatin1(t.id), QString::fromLatin1(t.tag),
+                                            QString::fromUtf8(t.descricao)})
+                 .first;
+    return it->second;
 }
 
 } // namespace
@@ -61,8 +102,9 @@ TNFeXmlWriter::TNo TNFeXmlWriter::No(const TTag &t, const Variant &valor, TOcorr
         if (tipo == TTipoCampoXml::ctDecimal2)
             max = 5;
     }
-    return AddNode(tipo, QString::fromLatin1(t.id), QString::fromLatin1(t.tag), t.min, max,
-                   int(ocorrencia), valor, QString::fromUtf8(t.descricao), t.limpar);
+    const TTextosTag &textos = TextosDaTag(t);
+    return AddNode(tipo, textos.id, textos.tag, t.min, max, int(ocorrencia), valor,
+                   textos.descricao, t.limpar);
 }
 
 TFisXmlNode *TNFeXmlWriter::Campo(TFisXmlNode &pai, const TTag &t, const Variant &valor)
