@@ -16,7 +16,11 @@
 //    the base book (50,000 price rows), through the screen's statement and filter;
 //  - BM_Preco_SQLPuroF8: the bare update of those 50,000 rows (same columns, by book);
 //  - BM_Preco_F8InstantaneoComando: the whole Ctrl+F8 as the user runs it: the questions and
-//    the password answered by a script, the UPDATE and the new selection of 50,000 rows.
+//    the password answered by a script, the UPDATE and the new selection of 50,000 rows;
+//  - BM_Livro_Seleciona, BM_Livro_SQLPuro: the price-book screen's selection of book 1 and its
+//    derived book (100,000 rows, every calculated column read) against its bare statement;
+//  - BM_Livro_Gravacao, BM_Livro_SQLPuroGravacao: its save of 1,000 changed rows against the
+//    same updates one at a time in one transaction.
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_preco"), dropped and created again.
 //     scripts/pg-local run build/bench/products/preco_bench
@@ -34,6 +38,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
+#include "products/FormPrecificacaoLivro.h"
 #include "products/FormPreco.h"
 #include "shell/FormMensSenha.h"
 
@@ -317,7 +322,10 @@ void Executa(PGconn *conn, const char *sql, const std::vector<QByteArray> &valor
     PQclear(r);
 }
 
-void BM_Preco_SQLPuroGravacao(benchmark::State &state)
+// The statements of a save of the first 500 products' rows in both books, one at a time in
+// one transaction. `estoquePorProduto`: the stock and supplier rows once per product (as the
+// shared save now writes them), else once per price row.
+void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
 {
     PreparaBanco();
     PGconn *conn = ConexaoPura();
@@ -363,6 +371,8 @@ void BM_Preco_SQLPuroGravacao(benchmark::State &state)
                     "precopercncontr = $13 where precolpcod = $14 and precoprocod = $15",
                     {"S", "3", "10", futuro, "10", "0", "0", "20", agora, "1",
                      "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "0", "0", l.livro, l.produto});
+            if (estoquePorProduto && l.livro != "1")
+                continue;
             std::vector<QByteArray> estoque = l.estoque;
             estoque.push_back(l.produto);
             estoque.push_back("1");
@@ -388,6 +398,11 @@ void BM_Preco_SQLPuroGravacao(benchmark::State &state)
         delta = -delta;
     }
     state.counters["linhas"] = double(linhas.size());
+}
+
+void BM_Preco_SQLPuroGravacao(benchmark::State &state)
+{
+    GravacaoPura(state, false);
 }
 BENCHMARK(BM_Preco_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
 
@@ -456,5 +471,90 @@ void BM_Preco_F8InstantaneoComando(benchmark::State &state)
     state.counters["linhas"] = f.QueryPreco->RecordCount() == 0 ? 0 : 50000;
 }
 BENCHMARK(BM_Preco_F8InstantaneoComando)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// ---- the price-book screen (TFormPrecificacaoLivro) on the same data: book 1 and the book
+// derived from it, so the selection of book 1 lists 100,000 rows.
+
+TFormPrecificacaoLivro &TelaLivro()
+{
+    static TFormPrecificacaoLivro *tela = nullptr;
+    if (!tela) {
+        PreparaBanco();
+        tela = new TFormPrecificacaoLivro;
+        tela->FrameFormPrecoFiltros1->EditLPCod->SetText(QStringLiteral("1"));
+    }
+    return *tela;
+}
+
+// Every row's calculated columns read.
+double CalculaLivro(TFormPrecificacaoLivro &f)
+{
+    TQuery &q = *f.QueryPreco;
+    double soma = 0;
+    TField &ideal = q.FieldByName(QStringLiteral("vlvendaideal"));
+    TField &margem = q.FieldByName(QStringLiteral("margatual"));
+    q.DisableControls();
+    for (q.First(); !q.Eof(); q.Next())
+        soma += ideal.AsFloat() + margem.AsFloat();
+    q.EnableControls();
+    return soma;
+}
+
+void BM_Livro_Seleciona(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivro();
+    for (auto _ : state) {
+        f.bbSelClick(nullptr);
+        benchmark::DoNotOptimize(CalculaLivro(f));
+    }
+    state.counters["linhas"] = f.QueryPreco->RecordCount();
+}
+BENCHMARK(BM_Livro_Seleciona)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Livro_SQLPuro(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivro();
+    if (!f.QueryPreco->Active())
+        f.bbSelClick(nullptr);
+    PGconn *conn = ConexaoPura();
+    int linhas = 0;
+    for (auto _ : state)
+        linhas = ExecutaPuro(conn, f.SQLPrecos());
+    state.counters["linhas"] = linhas;
+}
+BENCHMARK(BM_Livro_SQLPuro)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_Livro_Gravacao(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivro();
+    if (!f.QueryPreco->Active())
+        f.bbSelClick(nullptr);
+    TField &futuro = f.QueryPreco->FieldByName(QStringLiteral("precovlvendafuturo"));
+    double delta = 0.01;
+    for (auto _ : state) {
+        state.PauseTiming();
+        // The first 1,000 rows (both books of the first 500 products) changed.
+        f.tbAlterarClick(nullptr);
+        int marcadas = 0;
+        for (f.QueryPreco->First(); marcadas < LinhasGravadas && !f.QueryPreco->Eof();
+             f.QueryPreco->Next(), ++marcadas) {
+            f.QueryPreco->Edit();
+            futuro.SetAsFloat(futuro.AsFloat() + delta);
+            f.QueryPreco->Post();
+        }
+        delta = -delta;
+        RespondeSim(1);
+        state.ResumeTiming();
+        f.tbGravarClick(nullptr);
+    }
+    state.counters["linhas"] = LinhasGravadas;
+}
+BENCHMARK(BM_Livro_Gravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Livro_SQLPuroGravacao(benchmark::State &state)
+{
+    GravacaoPura(state, true);
+}
+BENCHMARK(BM_Livro_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

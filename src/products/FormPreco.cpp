@@ -41,10 +41,13 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/ProgressBar.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "products/GravacaoPreco.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
+#include "products/TelaPrecificacao.h"
 #include "shell/FormMensSenha.h"
 #include "shell/MenuDispatcher.h"
 
@@ -240,6 +243,28 @@ QColor CorVinculo()
     return QColor(0x15, 0x65, 0xC0);
 }
 
+// The stock-row columns the save writes, in the order of its statement.
+const QStringList &CamposEstoque()
+{
+    static const QStringList campos{QStringLiteral("estvlnfultentr"),
+                                    QStringLiteral("estaprovcredicms"),
+                                    QStringLiteral("estvlfreteultentr"),
+                                    QStringLiteral("estvlipiultentr"),
+                                    QStringLiteral("estvlstultentr"),
+                                    QStringLiteral("estvloutrosultentr"),
+                                    QStringLiteral("estvloutrosdespfornultentr"),
+                                    QStringLiteral("estcustocompra"),
+                                    QStringLiteral("estvlcredicmsultentr"),
+                                    QStringLiteral("estperccredicmsultentr"),
+                                    QStringLiteral("estvlcredpiscofinsultentr"),
+                                    QStringLiteral("estperccredpiscofinsultentr"),
+                                    QStringLiteral("estvldescultentr"),
+                                    QStringLiteral("estcustoreal"),
+                                    QStringLiteral("estvlcredipiultentr"),
+                                    QStringLiteral("estperccredipiultentr")};
+    return campos;
+}
+
 double Arredonda(double valor, int casas)
 {
     const double escala = std::pow(10.0, casas);
@@ -305,6 +330,9 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     EmLote = false;
 
     CriaDataSets();
+    TColunasGravacaoPreco colunas;
+    colunas.Estoque = CamposEstoque();
+    gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);
     MontaLayout();
     MontaColunas();
     GridCustomizado6 = TGridCustomizado::Create(DBGrid6);
@@ -453,24 +481,12 @@ void TFormPreco::MontaLayout()
 
     auto *layout = new QVBoxLayout(Cliente());
     layout->setContentsMargins(0, 0, 0, 0);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    layout->addWidget(PageControl1, 1);
-
-    TabSheet1 = new TTabSheet(PageControl1);
-    TabSheet1->SetName(QStringLiteral("TabSheet1"));
-    TabSheet1->SetCaption(QStringLiteral("Filtros"));
-    auto *filtros = new QVBoxLayout(TabSheet1);
-    FrameFormPrecoFiltros1 = new TFrameFormPrecoFiltros(TabSheet1);
-    filtros->addWidget(FrameFormPrecoFiltros1, 1);
-    cbPrecodisp = new TCheckBox(TabSheet1);
-    cbPrecodisp->SetName(QStringLiteral("cbPrecodisp"));
-    cbPrecodisp->SetCaption(QStringLiteral("Apenas produtos marcados no livro"));
-    filtros->addWidget(cbPrecodisp);
-
-    TabSheet2 = new TTabSheet(PageControl1);
-    TabSheet2->SetName(QStringLiteral("TabSheet2"));
-    TabSheet2->SetCaption(QStringLiteral("Precificação"));
+    const TPaginasPrecificacao paginas = MontaPaginasPrecificacao(Cliente(), layout);
+    PageControl1 = paginas.PageControl1;
+    TabSheet1 = paginas.TabSheet1;
+    TabSheet2 = paginas.TabSheet2;
+    FrameFormPrecoFiltros1 = paginas.FrameFormPrecoFiltros1;
+    cbPrecodisp = paginas.cbPrecodisp;
     auto *precificacao = new QVBoxLayout(TabSheet2);
     gbProdutos = new TGroupBox(TabSheet2);
     gbProdutos->SetName(QStringLiteral("gbProdutos"));
@@ -544,41 +560,18 @@ void TFormPreco::MontaLayout()
     legenda->addWidget(bbSim);
     precificacao->addWidget(PanelLegenda);
 
-    gbSimulacao = new TGroupBox(TabSheet2);
-    gbSimulacao->SetName(QStringLiteral("gbSimulacao"));
-    gbSimulacao->SetCaption(QStringLiteral("Simulação"));
-    auto *ls = new QVBoxLayout(gbSimulacao);
-    DBGridSim = new TDBGrid(gbSimulacao);
-    DBGridSim->SetName(QStringLiteral("DBGridSim"));
-    DBGridSim->SetDataSource(dsSim);
-    DBGridSim->SetReadOnly(true);
-    MontaPainelSimulacao(ls);
-    gbSimulacao->SetVisible(false);
+    const TPainelSimulacao simulacao = MontaPainelSimulacaoPreco(TabSheet2, dsSim);
+    gbSimulacao = simulacao.gbSimulacao;
+    rgPrecoBase = simulacao.rgPrecoBase;
+    DBGridSim = simulacao.DBGridSim;
+    rgPrecoBase->OnClick = {this, &TFormPreco::rgPrecoBaseClick};
     precificacao->addWidget(gbSimulacao, 1);
 
-    PanelProgress = new TPanel(Cliente());
-    PanelProgress->SetName(QStringLiteral("PanelProgress"));
-    auto *progresso = new QHBoxLayout(PanelProgress);
-    lbPro = new TLabel(QString(), PanelProgress);
-    lbPro->SetName(QStringLiteral("lbPro"));
-    ProgressBar1 = new TProgressBar(PanelProgress);
-    ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
-    progresso->addWidget(lbPro);
-    progresso->addWidget(ProgressBar1, 1);
-    PanelProgress->SetVisible(false);
-    layout->addWidget(PanelProgress);
-
-    Label14 = new TLabel(QStringLiteral("[F1 -> Simulação][F2 -> Preficação][F3->Marcar][F4->"
-                                        "Desmarcar][F5->Mudar de Grid][F7->Pr.Sugerido = "
-                                        "Pr.Futuro]"),
-                         Cliente());
-    Label14->SetName(QStringLiteral("Label14"));
-    layout->addWidget(Label14);
-
-    StatusBar1->Panels().Clear();
-    StatusBar1->Panels().Add().SetText(QStringLiteral(
-        " [F8->Pr.Futuro = Pr.V.Atual] [F9->Mesmo Valor] [F11->Ajuste em Percentual]"));
-    StatusBar1->Panels()[0].SetWidth(420);
+    const TRodapePrecificacao rodape = MontaRodapePrecificacao(Cliente(), layout, StatusBar1, 420);
+    PanelProgress = rodape.PanelProgress;
+    lbPro = rodape.lbPro;
+    ProgressBar1 = rodape.ProgressBar1;
+    Label14 = rodape.Label14;
     StatusBar1->Panels().Add().SetText(
         QStringLiteral("[CTRL + Tecla -> p/ todos produtos selecionados]"));
     StatusBar1->Panels()[1].SetWidth(300);
@@ -738,12 +731,8 @@ void TFormPreco::tbGravarClick(QObject *)
                     passo();
         }
     };
-    QList<QPair<int, int>> marcadas; // (book, product)
-    percorreMarcadas([&] {
-        marcadas.append({QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger(),
-                         QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger()});
-    });
-    const int total = int(marcadas.size());
+    int total = 0;
+    percorreMarcadas([&] { ++total; });
     auto descricaoLinha = [this] {
         return QStringLiteral("Produto: ") +
                QueryPreco->FieldByName(QStringLiteral("prodes")).AsString() +
@@ -766,37 +755,22 @@ void TFormPreco::tbGravarClick(QObject *)
     };
     try {
         // One transaction: either every marked row is written or none is, and the marks stay.
-        // The stored rows are read at once, the writes of every row go to the server together
-        // in the rows' order.
-        TEscopoTransacao transacao(this);
-        const QDateTime agora = DataHoraServidor();
-        const QHash<qint64, Variant> gravados = LePrecosGravados(marcadas);
-        TCommandBatch lote(dbvux());
-        percorreMarcadas([&] {
+        gravacao_->Grava(percorreMarcadas, [&] {
             lbPro->SetCaption(
                 QString::number(int(ProgressBar1->Position() * 100.0 / ProgressBar1->Max())) +
                 QStringLiteral(" %  - ") + descricaoLinha());
             ProgressBar1->SetPosition(ProgressBar1->Position() + 1);
             Application().ProcessMessages();
-            GravaPreco(agora, gravados, lote);
-            GravaEstoque(lote);
         });
-        lote.Execute();
-        transacao.Confirmar();
     } catch (...) {
         recupera();
         throw;
     }
     // Saved: what the rows hold is now the loaded state that a later change is compared with.
     rastreiaAlteracoes_ = false;
-    percorreMarcadas([&] {
-        QueryPreco->Edit();
-        atualizado.SetAsString(QStringLiteral("S"));
-        QueryPreco->Post();
-    });
+    gravacao_->MarcaGravadas(percorreMarcadas);
     rastreiaAlteracoes_ = true;
     produtosMarcados_.clear();
-    QueryPreco->CommitUpdates();
     recupera();
     PageControl1->SetActivePage(TabSheet2);
     HabilitaConsulta(true);
@@ -824,233 +798,7 @@ void ExecutaParametrizado(const TSQLParametrizado &sql)
     comando.ExecSQL();
 }
 
-// Equal as the grid shows them: both rounded to `casas` decimals (null reads as 0).
-bool IgualNasCasas(double a, double b, int casas)
-{
-    return Arredonda(a, casas) == Arredonda(b, casas);
-}
-
-qint64 ChaveLivroProduto(int livro, int produto)
-{
-    return qint64(livro) << 32 | quint32(produto);
-}
-
-QString ListaInteiros(const QList<int> &valores)
-{
-    QStringList r;
-    for (int v : valores)
-        r.append(QString::number(v));
-    return QLatin1Char('{') + r.join(QLatin1Char(',')) + QLatin1Char('}');
-}
 } // namespace
-
-QHash<qint64, Variant> TFormPreco::LePrecosGravados(const QList<QPair<int, int>> &linhas) const
-{
-    QHash<qint64, Variant> gravados;
-    if (linhas.isEmpty())
-        return gravados;
-    QList<int> livros, produtos;
-    for (const auto &[livro, produto] : linhas) {
-        livros.append(livro);
-        produtos.append(produto);
-    }
-    // Per row, in this order: the product, the stored mark ("X" or empty), the ten compared
-    // values (a null read as 0, the fixed expense as the company's when empty) and the
-    // company's fixed expense.
-    auto consulta = AbreConsultaSQL(
-        QStringLiteral("select precolpcod, precoprocod, cast(case when precodisp = 'S' then 'X' "
-                       "else '' end as varchar(1)), coalesce(precomargideal,0), "
-                       "coalesce(precovlvendafuturo,0), coalesce(precovlvendaatual,0), "
-                       "coalesce(precodesc,0), coalesce(precoaum,0), coalesce(precoperccom,0), "
-                       "coalesce(precoperccomercial,0), "
-                       "coalesce(precopercdespfixa,emppercdespfixa,0), "
-                       "coalesce(precopercoutrasdespvenda,0), coalesce(precopercncontr,0), "
-                       "coalesce(emppercdespfixa,0) from preco join lp on precolpcod = lpcod "
-                       "join emp on lpempparcod = empparcod where (precolpcod, precoprocod) in "
-                       "(select * from unnest(cast(:0 as integer[]), cast(:1 as integer[])))"),
-        VarArrayOf({Variant(ListaInteiros(livros)), Variant(ListaInteiros(produtos))}));
-    for (; !consulta->Eof(); consulta->Next()) {
-        QList<Variant> valores;
-        for (int i = 1; i < consulta->FieldCount(); ++i)
-            valores.append(consulta->Fields(i).Value());
-        gravados.insert(
-            ChaveLivroProduto(consulta->Fields(0).AsInteger(), consulta->Fields(1).AsInteger()),
-            VarArrayOf(valores));
-    }
-    return gravados;
-}
-
-void TFormPreco::GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
-                            TCommandBatch &lote)
-{
-    TDataSet &d = *QueryPreco;
-    auto v = [&d](const char *campo) {
-        return d.FieldByName(QString::fromLatin1(campo)).AsFloat();
-    };
-    const QString marca = d.FieldByName(QStringLiteral("chk")).AsString().trimmed();
-    const QString disp = marca == QLatin1String("X") ? QStringLiteral("S") : QStringLiteral("N");
-    const int livro = d.FieldByName(QStringLiteral("lpcod")).AsInteger();
-    const int produto = d.FieldByName(QStringLiteral("procod")).AsInteger();
-    const Variant usuario = Sessao.CodigoUsuario > 0 ? Variant(Sessao.CodigoUsuario) : Variant(0);
-
-    const Variant lido = gravados.value(ChaveLivroProduto(livro, produto));
-    const double despFixa = v("precopercdespfixa");
-    const bool existe = lido.IsArray() && lido[0].AsInteger() != 0;
-    if (existe) {
-        // Prices at the decimals of the price mask, percentages at two.
-        struct TComparacao
-        {
-            const char *campo;
-            int indice;
-            bool preco;
-        };
-        static const TComparacao comparados[] = {{"precomargideal", 2, false},
-                                                 {"precovlvendafuturo", 3, true},
-                                                 {"precovlvendaatual", 4, true},
-                                                 {"precodesc", 5, false},
-                                                 {"precoaum", 6, false},
-                                                 {"precoperccom", 7, false},
-                                                 {"precoperccomercial", 8, false},
-                                                 {"precopercdespfixa", 9, false},
-                                                 {"precopercoutrasdespvenda", 10, false},
-                                                 {"precopercncontr", 11, false}};
-        bool igual = lido[1].AsString() == marca;
-        for (const TComparacao &c : comparados)
-            igual = igual &&
-                    IgualNasCasas(v(c.campo), lido[c.indice].AsFloat(), c.preco ? casasPreco_ : 2);
-        if (igual)
-            return;
-        // The fixed expense is rewritten only when it changed; equal to the company's it is
-        // stored empty, so that it follows the company's.
-        const bool mudouDespFixa = !IgualNasCasas(despFixa, lido[9].AsFloat(), 2);
-        const bool despDaEmpresa = IgualNasCasas(despFixa, lido[12].AsFloat(), 2);
-        QList<std::pair<QString, Variant>> colunas{
-            {QStringLiteral("precodisp"), Variant(disp)},
-            {QStringLiteral("precoperccom"), Variant(v("precoperccom"))},
-            {QStringLiteral("precomargideal"), Variant(v("precomargideal"))},
-            {QStringLiteral("precovlvendafuturo"), Variant(v("precovlvendafuturo"))},
-            {QStringLiteral("precovlvendaatual"), Variant(v("precovlvendaatual"))},
-            {QStringLiteral("precodesc"), Variant(v("precodesc"))},
-            {QStringLiteral("precoaum"), Variant(v("precoaum"))},
-            {QStringLiteral("precoaltusuparcod"), usuario},
-            {QStringLiteral("precoalthorario"), Variant(agora)},
-            {QStringLiteral("precoperccomercial"), Variant(v("precoperccomercial"))}};
-        if (mudouDespFixa)
-            colunas.append({QStringLiteral("precopercdespfixa"),
-                            despDaEmpresa ? Variant::Null() : Variant(despFixa)});
-        colunas.append({QStringLiteral("acao"),
-                        Variant(QStringLiteral("ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO"))});
-        colunas.append(
-            {QStringLiteral("precopercoutrasdespvenda"), Variant(v("precopercoutrasdespvenda"))});
-        colunas.append({QStringLiteral("precopercncontr"), Variant(v("precopercncontr"))});
-        QString sql = QStringLiteral("update preco set ");
-        QList<Variant> valores;
-        for (const auto &[coluna, valor] : colunas) {
-            if (!valores.isEmpty())
-                sql += QStringLiteral(", ");
-            sql += coluna + QStringLiteral(" = ");
-            sql += coluna == QLatin1String("precopercdespfixa")
-                       ? QStringLiteral("cast(:") + QString::number(valores.size()) +
-                             QStringLiteral(" as numeric)")
-                       : QStringLiteral(":") + QString::number(valores.size());
-            valores.append(valor);
-        }
-        sql += QStringLiteral(" where precolpcod = :") + QString::number(valores.size()) +
-               QStringLiteral(" and precoprocod = :") + QString::number(valores.size() + 1);
-        valores.append(Variant(livro));
-        valores.append(Variant(produto));
-        lote.Add(sql, VarArrayOf(valores));
-        return;
-    }
-    const bool despDaEmpresa = IgualNasCasas(despFixa, v("emppercdespfixa"), 2);
-    lote.Add(
-        QStringLiteral("insert into preco (precolpcod, precoprocod, precodisp, precoperccom, "
-                       "precoperccomercial, precomargideal, precovlvendafuturo, "
-                       "precovlvendaatual, precodesc, precoaum, precocadusuparcod, "
-                       "precocadhorario, acao, precopercoutrasdespvenda, precopercdespfixa, "
-                       "precopercncontr) values (:0, :1, :2, :3, :4, :5, :6, :7, :8, :9, :10, "
-                       ":11, :12, :13, cast(:14 as numeric), :15)"),
-        VarArrayOf({Variant(livro), Variant(produto), Variant(disp), Variant(v("precoperccom")),
-                    Variant(v("precoperccomercial")), Variant(v("precomargideal")),
-                    Variant(v("precovlvendafuturo")), Variant(v("precovlvendaatual")),
-                    Variant(v("precodesc")), Variant(v("precoaum")), usuario, Variant(agora),
-                    Variant(QStringLiteral("INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO")),
-                    Variant(v("precopercoutrasdespvenda")),
-                    despDaEmpresa ? Variant::Null() : Variant(despFixa),
-                    Variant(v("precopercncontr"))}));
-}
-
-namespace {
-// The stock-row columns the save writes, in the order of its statement.
-const char *const CamposEstoque[] = {"estvlnfultentr",
-                                     "estaprovcredicms",
-                                     "estvlfreteultentr",
-                                     "estvlipiultentr",
-                                     "estvlstultentr",
-                                     "estvloutrosultentr",
-                                     "estvloutrosdespfornultentr",
-                                     "estcustocompra",
-                                     "estvlcredicmsultentr",
-                                     "estperccredicmsultentr",
-                                     "estvlcredpiscofinsultentr",
-                                     "estperccredpiscofinsultentr",
-                                     "estvldescultentr",
-                                     "estcustoreal",
-                                     "estvlcredipiultentr",
-                                     "estperccredipiultentr"};
-} // namespace
-
-void TFormPreco::GravaEstoque(TCommandBatch &lote)
-{
-    TDataSet &d = *QueryPreco;
-    QString sql = QStringLiteral("update est set ");
-    QList<Variant> valores;
-    int i = 0;
-    for (const char *campo : CamposEstoque) {
-        if (i > 0)
-            sql += QStringLiteral(", ");
-        const TField &f = d.FieldByName(QString::fromLatin1(campo));
-        sql += QString::fromLatin1(campo) + QStringLiteral(" = :") + QString::number(i++);
-        valores.append(f.IsNull() ? Variant::Null() : f.Value());
-    }
-    sql += QStringLiteral(" where estprocod = :16 and estempparcod = :17");
-    valores.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
-    valores.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    lote.Add(sql, VarArrayOf(valores));
-    GravaFPE(lote);
-}
-
-void TFormPreco::GravaFPE(TCommandBatch &lote)
-{
-    TDataSet &d = *QueryPreco;
-    const double mercadoria = d.FieldByName(QStringLiteral("estvlnfultentr")).AsFloat();
-    if (!(mercadoria > 0))
-        return;
-    static const std::pair<const char *, const char *> custos[] = {
-        {"estvlfreteultentr", "chkGravaPercFrete"},
-        {"estvlipiultentr", "chkGravaPercIPI"},
-        {"estvlstultentr", "chkGravaPercST"},
-        {"estvloutrosultentr", "chkGravaPercOutrasDesp"},
-        {"estvloutrosdespfornultentr", "chkGravaPercOutrasDespForn"}};
-    QList<Variant> valores, tipos;
-    for (const auto &[campo, flag] : custos) {
-        const double custo = d.FieldByName(QString::fromLatin1(campo)).AsFloat();
-        const bool perc = d.FieldByName(QString::fromLatin1(flag)).AsString() == QLatin1String("S");
-        valores.append(Variant(perc ? custo / mercadoria * 100 : custo));
-        tipos.append(Variant(perc ? QStringLiteral("P") : QStringLiteral("V")));
-    }
-    QList<Variant> parametros = valores + tipos;
-    parametros.append(Variant(d.FieldByName(QStringLiteral("estforparcodultentr")).AsInteger()));
-    parametros.append(Variant(d.FieldByName(QStringLiteral("procod")).AsInteger()));
-    parametros.append(Variant(d.FieldByName(QStringLiteral("lpempparcod")).AsInteger()));
-    lote.Add(QStringLiteral("update fpe set fpefrete = :0, fpeipi = :1, fpest = :2, "
-                            "fpeoutrasdesp = :3, fpeoutrasdespforn = :4, fpefretetipovalor = "
-                            ":5, fpeipitipovalor = :6, fpesttipovalor = :7, "
-                            "fpeoutrasdesptipovalor = :8, fpeoutrasdespforntipovalor = :9 "
-                            "where fpeforparcod = :10 and fpeprocod = :11 and fpeempparcod = "
-                            ":12"),
-             VarArrayOf(parametros));
-}
 
 void TFormPreco::Desiste()
 {
@@ -1069,21 +817,12 @@ void TFormPreco::Desiste()
     HabilitaConsulta(true);
 }
 
-void TFormPreco::QueryPrecoAfterPost(TDataSet &d)
+void TFormPreco::QueryPrecoAfterPost(TDataSet &)
 {
     if (percorrendo_ || propagandoCustos_ || !rastreiaAlteracoes_)
         return;
     // The cost columns belong to the product in the company: every book row of that company
     // carries a copy, and all copies follow the one just edited, so the save writes one value.
-    const int empresa = d.FieldByName(QStringLiteral("lpempparcod")).AsInteger();
-    const int livro = d.FieldByName(QStringLiteral("lpcod")).AsInteger();
-    QList<TField *> campos;
-    QList<Variant> valores;
-    for (const char *nome : CamposEstoque) {
-        campos.append(&d.FieldByName(QString::fromLatin1(nome)));
-        valores.append(campos.last()->Value());
-    }
-    bool algumDiferente = false;
     TPercorreLinhas percorre(*this);
     propagandoCustos_ = true;
     struct TRestaura
@@ -1091,28 +830,7 @@ void TFormPreco::QueryPrecoAfterPost(TDataSet &d)
         bool &v;
         ~TRestaura() { v = false; }
     } restaura{propagandoCustos_};
-    for (d.First(); !d.Eof(); d.Next()) {
-        if (d.FieldByName(QStringLiteral("lpcod")).AsInteger() == livro ||
-            d.FieldByName(QStringLiteral("lpempparcod")).AsInteger() != empresa)
-            continue;
-        bool igual = true;
-        for (int i = 0; i < campos.size() && igual; ++i) {
-            const Variant atual = campos[i]->Value();
-            igual = atual.IsNull()
-                        ? valores[i].IsNull()
-                        : !valores[i].IsNull() && atual.AsString() == valores[i].AsString();
-        }
-        if (igual)
-            continue;
-        algumDiferente = true;
-        d.Edit();
-        for (int i = 0; i < campos.size(); ++i)
-            campos[i]->SetValue(valores[i]);
-        QueryPrecoBeforePost(d);
-        d.Post();
-    }
-    Q_UNUSED(algumDiferente);
-    d.Locate(QStringLiteral("lpcod"), Variant(livro));
+    gravacao_->PropagaCustos();
 }
 
 void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
@@ -1227,18 +945,6 @@ void TFormPreco::FormKeyUp(QObject *, int &key, TShiftState)
 }
 
 namespace {
-// The first or last visible column of a grid (-1 when none).
-int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)
-{
-    const int total = grid->Columns().Count();
-    for (int i = 0; i < total; ++i) {
-        const int indice = primeira ? i : total - 1 - i;
-        if (grid->Columns()[indice]->Visible())
-            return indice;
-    }
-    return -1;
-}
-
 bool TemFoco(TDBGrid *grid)
 {
     return grid->hasFocus() || (grid->InplaceEditor() && grid->InplaceEditor()->hasFocus());
@@ -1348,17 +1054,23 @@ void TFormPreco::LocalizaProdutoPorCodigoBarras()
 
 // ---- cell drawing and column toggles
 
+int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro)
+{
+    const double valor = Arredonda(preco, casas);
+    const double referencia = Arredonda(ideal, casas);
+    if (valor > referencia)
+        return 1;
+    if (valor < referencia || futuro)
+        return 0;
+    return -1;
+}
+
 int TFormPreco::MarcadorPreco(const TField &preco, bool futuro) const
 {
     // As the grid shows them: at the decimals of the price mask.
-    const double valor = Arredonda(preco.AsFloat(), casasPreco_);
-    const double ideal =
-        Arredonda(QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(), casasPreco_);
-    if (valor > ideal)
-        return 1;
-    if (valor < ideal || futuro)
-        return 0;
-    return -1;
+    return MarcadorPrecoIdeal(preco.AsFloat(),
+                              QueryPreco->FieldByName(QStringLiteral("vlvendaideal")).AsFloat(),
+                              casasPreco_, futuro);
 }
 
 void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, TColumn *coluna,
@@ -1402,22 +1114,28 @@ void TFormPreco::DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int, 
         DesenhaImagemCelula(grid, marcador, rect, cor, estado, coluna);
 }
 
+void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
+                              TColor cor, TGridDrawState estado, TColumn *coluna)
+{
+    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), form, estado, coluna);
+    TCanvas &canvas = grid->Canvas();
+    canvas.FillRect(quadrado);
+    canvas.StretchDraw(quadrado, imagem);
+}
+
 void TFormPreco::DesenhaImagemCelula(TDBGrid *grid, int imagem, const QRect &rect, TColor cor,
                                      TGridDrawState estado, TColumn *coluna)
 {
-    const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
-    DesenhaCelulaGrid(grid, cor, rect.adjusted(rect.height(), 0, 0, 0), this, estado, coluna);
-    TCanvas &canvas = grid->Canvas();
-    canvas.FillRect(quadrado);
-    canvas.StretchDraw(quadrado, ImageList1->Pixmap(imagem));
+    DesenhaImagemCelulaPreco(grid, this, ImageList1->Pixmap(imagem), rect, cor, estado, coluna);
 }
 
-void TFormPreco::MontaImagens()
+void MontaImagensPreco(TImageList &lista)
 {
     // 0 the lower marker (a red arrow down), 1 the higher marker (a green arrow up), 2 the
     // link of a linked book (a blue chain link). Drawn without smoothing: plain colours.
     const int lado = 16;
-    ImageList1->SetSize(lado, lado);
+    lista.SetSize(lado, lado);
     auto figura = [lado](const std::function<void(QPainter &)> &desenha) {
         QPixmap pixmap(lado, lado);
         pixmap.fill(Qt::transparent);
@@ -1426,24 +1144,29 @@ void TFormPreco::MontaImagens()
         desenha(p);
         return pixmap;
     };
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(CorMarcadorMenor());
         p.drawRect(6, 2, 4, 6);
         p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 14)}));
     }));
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(Qt::NoPen);
         p.setBrush(CorMarcadorMaior());
         p.drawRect(6, 8, 4, 6);
         p.drawPolygon(QPolygon({QPoint(2, 8), QPoint(14, 8), QPoint(8, 2)}));
     }));
-    ImageList1->Add(figura([](QPainter &p) {
+    lista.Add(figura([](QPainter &p) {
         p.setPen(QPen(CorVinculo(), 2));
         p.setBrush(Qt::NoBrush);
         p.drawRoundedRect(1, 5, 8, 6, 2, 2);
         p.drawRoundedRect(7, 5, 8, 6, 2, 2);
     }));
+}
+
+void TFormPreco::MontaImagens()
+{
+    MontaImagensPreco(*ImageList1);
 }
 
 void TFormPreco::Detalhado1Click(QObject *)
@@ -1968,26 +1691,8 @@ void TFormPreco::QueryPrecoAfterScroll(TDataSet &d)
 
 void TFormPreco::QueryPrecoBeforePost(TDataSet &d)
 {
-    if (!rastreiaAlteracoes_)
-        return;
-    if (camposRastreados_.empty())
-        for (const QString &nome : CamposRastreados())
-            camposRastreados_.push_back(&d.FieldByName(nome));
-    for (const TField *campo : camposRastreados_) {
-        const TField &f = *campo;
-        const Variant antigo = f.OldValue();
-        const Variant atual = f.Value();
-        // The mark reads "X", "" or " ": only marked against not marked is a change.
-        const bool mudou = campo == camposRastreados_.front()
-                               ? VarToStr(antigo).trimmed() != VarToStr(atual).trimmed()
-                               : antigo.IsNull() != atual.IsNull() ||
-                                     (!atual.IsNull() && atual.AsString() != antigo.AsString());
-        if (mudou) {
-            d.FieldByName(QStringLiteral("atualizado")).SetAsString(QStringLiteral("N"));
-            produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
-            return;
-        }
-    }
+    if (rastreiaAlteracoes_ && gravacao_->MarcaSeAlterada(CamposRastreados()))
+        produtosMarcados_.insert(d.FieldByName(QStringLiteral("procod")).AsInteger());
 }
 
 // ---- selection
@@ -2140,57 +1845,12 @@ double TFormPreco::Quantidade(TDataSet &d, int indice) const
 
 bool TFormPreco::TemFiltroValores() const
 {
-    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
-    return f.FrameValorMinMax1->Preenchido() ||
-           (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0);
+    return FrameFormPrecoFiltros1->TemFiltroValores();
 }
 
 bool TFormPreco::PassaFiltroValores(TDataSet &d) const
 {
-    const TFrameFormPrecoFiltros &f = *FrameFormPrecoFiltros1;
-    const TFrameValorMinMax &faixa = *f.FrameValorMinMax1;
-    if (faixa.Preenchido()) {
-        const double x = Quantidade(d, f.cbPrecoCampo->ItemIndex());
-        const double ini = ExtraiValor(faixa.EditVlIni->Text());
-        const double fim = ExtraiValor(faixa.EditVlFim->Text());
-        switch (faixa.cbFlag->ItemIndex()) {
-        case 0:
-            if (!(x >= ini))
-                return false;
-            break;
-        case 1:
-            if (!(x <= ini))
-                return false;
-            break;
-        case 2:
-            if (!(x >= ini && x <= fim))
-                return false;
-            break;
-        default:
-            break;
-        }
-    }
-    if (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0) {
-        const double a = Quantidade(d, f.cbCPA->ItemIndex() - 1);
-        const double b = Quantidade(d, f.cbCPB->ItemIndex() - 1);
-        switch (f.cbCPOperador->ItemIndex()) {
-        case 0:
-            return a == b;
-        case 1:
-            return a != b;
-        case 2:
-            return a > b;
-        case 3:
-            return a < b;
-        case 4:
-            return a >= b;
-        case 5:
-            return a <= b;
-        default:
-            return true;
-        }
-    }
-    return true;
+    return FrameFormPrecoFiltros1->PassaFiltroValores([&](int i) { return Quantidade(d, i); });
 }
 
 void TFormPreco::AplicaFiltroValores()

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QDateTime;
@@ -35,6 +36,7 @@ class TFormPrecoItem;
 class TFormPrecoItemBase;
 class TFormPrecoItemDRE;
 class TFormPrecoItemold;
+class TGravacaoPreco;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -133,15 +135,6 @@ public:
     void QueryPrecoAfterPost(TDataSet &dataSet);
     void QueryProAfterScroll(TDataSet &dataSet);
 
-    // The stored preco rows of the (book, product) pairs, keyed by book << 32 | product: the
-    // product, the stored mark and the compared values of each row that exists.
-    QHash<qint64, Variant> LePrecosGravados(const QList<QPair<int, int>> &linhas) const;
-    // The three writes of the current price row, added to the save's batch (run in its
-    // transaction): the price row against its stored values, the stock row, the supplier row.
-    void GravaPreco(const QDateTime &agora, const QHash<qint64, Variant> &gravados,
-                    TCommandBatch &lote);
-    void GravaEstoque(TCommandBatch &lote);
-    void GravaFPE(TCommandBatch &lote);
     // "Desistir": the changed rows back to their loaded values, unmarked; consulting again.
     void Desiste();
 
@@ -220,7 +213,6 @@ public:
 
 private:
     void MontaLayout();
-    void MontaPainelSimulacao(class QVBoxLayout *layout);
     template <class T> void AbreDialogoPreco();
     void RetornaDialogoPreco(TFormPrecoItemBase &dialogo, const QString &percCredICMSAberto);
     void MontaImagens();
@@ -271,7 +263,7 @@ private:
     QString mascaraPreco_;
     int casasPreco_ = 1;
     std::vector<TField *> camposCalc_;
-    std::vector<TField *> camposRastreados_;
+    std::unique_ptr<TGravacaoPreco> gravacao_;
     bool abrindo_ = false;
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;
@@ -286,3 +278,14 @@ private:
 };
 
 extern QPointer<TFormPreco> FormPreco;
+
+// What the price grids of the pricing screens draw alike. The pictures of their cells: 0 a
+// price lower than the ideal one (a red arrow down), 1 higher (a green arrow up), 2 the link of
+// a linked book (a blue chain link).
+void MontaImagensPreco(TImageList &lista);
+// The marker of a price against the ideal price, both at `casas` decimals: 1 higher, 0 lower
+// (or equal, for the future price), -1 none.
+int MarcadorPrecoIdeal(double preco, double ideal, int casas, bool futuro);
+// The picture in a square of the cell's height at its left, the cell's text in the rest.
+void DesenhaImagemCelulaPreco(TDBGrid *grid, TForm *form, const QPixmap &imagem, const QRect &rect,
+                              TColor cor, TGridDrawState estado, TColumn *coluna);

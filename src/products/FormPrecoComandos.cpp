@@ -165,36 +165,6 @@ void TFormPreco::RetornaDialogoPreco(TFormPrecoItemBase &d, const QString &percC
 
 // ---- simulation
 
-void TFormPreco::MontaPainelSimulacao(QVBoxLayout *layout)
-{
-    rgPrecoBase = new TRadioGroup(gbSimulacao);
-    rgPrecoBase->SetName(QStringLiteral("rgPrecoBase"));
-    rgPrecoBase->SetColumns(3);
-    for (const char *item : {"Preço Atual", "Preço Futuro", "Preço Ideal"})
-        rgPrecoBase->Items().Add(QString::fromUtf8(item));
-    rgPrecoBase->SetItemIndex(0);
-    rgPrecoBase->OnClick = {this, &TFormPreco::rgPrecoBaseClick};
-    rgPrecoBase->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Maximum);
-    layout->insertWidget(0, rgPrecoBase);
-    layout->setStretchFactor(DBGridSim, 1);
-    const std::pair<const char *, const char *> colunas[] = {{"uvedes", "Embalagem"},
-                                                             {"uvemult", "Mult"},
-                                                             {"preco", "Preço Base"},
-                                                             {"precounit", "Preço Unit"},
-                                                             {"markup", "Markup"}};
-    for (const auto &[campo, titulo] : colunas) {
-        TColumn *c = DBGridSim->Columns().Add();
-        c->SetFieldName(QString::fromLatin1(campo));
-        c->Title().SetCaption(QString::fromUtf8(titulo));
-    }
-    DBGridSim->Columns()[0]->SetWidth(160);
-    for (int n = 1; n <= 8; ++n) {
-        TColumn *c = DBGridSim->Columns().Add();
-        c->SetFieldName(QStringLiteral("preco%1").arg(n));
-        c->Title().SetCaption(QStringLiteral("Preço %1").arg(n));
-    }
-}
-
 void TFormPreco::bbSimClick(QObject *)
 {
     const bool mostra = bbSim->Caption() == AbrirSimulacao;

@@ -7,6 +7,7 @@
 #include "core/forms/BarraBotoes.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorSQL.h"
+#include "core/text/Texto.h"
 #include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -406,6 +407,61 @@ QString TFrameFormPrecoFiltros::MontaJoinLivrosCliente(TSQLParametrizado *parame
     l << QStringLiteral("  where clilplpcod > 0 group by clilplpcod");
     l << QStringLiteral(") as clirca on clirca.clircalpcod = lpcod");
     return l.join(QLatin1Char('\n'));
+}
+
+bool TFrameFormPrecoFiltros::TemFiltroValores() const
+{
+    const TFrameFormPrecoFiltros &f = *this;
+    return f.FrameValorMinMax1->Preenchido() ||
+           (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0);
+}
+
+bool TFrameFormPrecoFiltros::PassaFiltroValores(const std::function<double(int)> &quantidade) const
+{
+    const TFrameFormPrecoFiltros &f = *this;
+    const TFrameValorMinMax &faixa = *f.FrameValorMinMax1;
+    if (faixa.Preenchido()) {
+        const double x = quantidade(f.cbPrecoCampo->ItemIndex());
+        const double ini = ExtraiValor(faixa.EditVlIni->Text());
+        const double fim = ExtraiValor(faixa.EditVlFim->Text());
+        switch (faixa.cbFlag->ItemIndex()) {
+        case 0:
+            if (!(x >= ini))
+                return false;
+            break;
+        case 1:
+            if (!(x <= ini))
+                return false;
+            break;
+        case 2:
+            if (!(x >= ini && x <= fim))
+                return false;
+            break;
+        default:
+            break;
+        }
+    }
+    if (f.cbCPA->ItemIndex() > 0 && f.cbCPB->ItemIndex() > 0) {
+        const double a = quantidade(f.cbCPA->ItemIndex() - 1);
+        const double b = quantidade(f.cbCPB->ItemIndex() - 1);
+        switch (f.cbCPOperador->ItemIndex()) {
+        case 0:
+            return a == b;
+        case 1:
+            return a != b;
+        case 2:
+            return a > b;
+        case 3:
+            return a < b;
+        case 4:
+            return a >= b;
+        case 5:
+            return a <= b;
+        default:
+            return true;
+        }
+    }
+    return true;
 }
 
 void TFrameFormPrecoFiltros::LimparFiltros()

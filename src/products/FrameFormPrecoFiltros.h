@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TBitBtn;
 class TCheckBox;
 class TComboBox;
@@ -137,6 +139,11 @@ public:
     // (the lookup's statements, which take only :0) they are written as whole numbers, and a
     // code that is not one matches no client.
     QString MontaJoinLivrosCliente(TSQLParametrizado *parametros = nullptr) const;
+    // The price range ("Busca por Preços") or the comparison ("Comparativo de Preços") is set.
+    bool TemFiltroValores() const;
+    // A computed price row passes the range and the comparison: `quantidade`(i) is quantity i
+    // of cbPrecoCampo (0 "Preço Atual" … 5 "Margem Ideal") as the grid shows it.
+    bool PassaFiltroValores(const std::function<double(int)> &quantidade) const;
     void bbRCAClick(QObject *sender);
     void bbGrupoCliClick(QObject *sender);
 

@@ -11,6 +11,7 @@
 #include "products/FormListaPrecoProduto.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
+#include "products/FormPrecificacaoLivro.h"
 #include "products/FormPreco.h"
 #include "products/FormPro.h"
 #include "products/FormProServ.h"
@@ -52,6 +53,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formproduto"), FormProduto);
     RegistraTela(QStringLiteral("formprodutouve"), FormProdutoUVE);
     RegistraTela(QStringLiteral("formprodutofpe"), FormProdutoFPE);
+    RegistraTela(QStringLiteral("formprecificacaolivro"), FormPrecificacaoLivro);
     RegistraTela(QStringLiteral("formlistaprecoproduto"), FormListaPrecoProduto);
     RegistraTela(QStringLiteral("formconsultaprecoproduto"), FormConsultaPrecoProduto);
     RegistraTela(QStringLiteral("formdescqtde"), FormDescQtde);

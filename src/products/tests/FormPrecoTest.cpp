@@ -1195,49 +1195,6 @@ TEST_F(FormPrecoTest, LivroVinculadoSemPrecoNaoFicaMarcado)
 
 // The pixels of a grabbed cell: dark (black text), red, the inactive-caption colour, and the
 // pictures of ImageList1 found in the square at the cell's left.
-struct TCelulaPintada
-{
-    int pretos = 0, vermelhos = 0, inativos = 0;
-    QList<int> figuras;
-};
-
-TCelulaPintada LeCelula(const QImage &imagem, const QRect &celula, const TImageList &lista)
-{
-    TCelulaPintada r;
-    const QRect quadrado(celula.left(), celula.top(), celula.height(), celula.height());
-    QList<QColor> cores;
-    for (int i = 0; i < lista.Count(); ++i) {
-        const QImage figura = lista.Pixmap(i).toImage();
-        QColor cor;
-        for (int y = 0; y < figura.height() && !cor.isValid(); ++y)
-            for (int x = 0; x < figura.width() && !cor.isValid(); ++x)
-                if (figura.pixelColor(x, y).alpha() == 255)
-                    cor = figura.pixelColor(x, y);
-        cores << cor;
-    }
-    for (int i = 0; i < cores.size(); ++i) {
-        int n = 0;
-        for (int y = quadrado.top(); y <= quadrado.bottom(); ++y)
-            for (int x = quadrado.left(); x <= quadrado.right(); ++x)
-                n += imagem.pixelColor(x, y).rgb() == cores[i].rgb();
-        if (n >= 10)
-            r.figuras << i;
-    }
-    const QRect texto = r.figuras.isEmpty() ? celula : celula.adjusted(celula.height(), 0, 0, 0);
-    for (int y = texto.top(); y <= texto.bottom(); ++y)
-        for (int x = texto.left(); x <= texto.right(); ++x) {
-            const QColor c = imagem.pixelColor(x, y);
-            if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
-                ++r.pretos;
-            else if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
-                ++r.vermelhos;
-            else if (std::abs(c.red() - 191) <= 12 && std::abs(c.green() - 205) <= 12 &&
-                     std::abs(c.blue() - 219) <= 12)
-                ++r.inativos;
-        }
-    return r;
-}
-
 // The cells as drawn, read back from a grab: the future price always with a marker (lower when
 // equal to the ideal price), the current one with none when equal; the linked book's prices in
 // the inactive colour and its link picture in the book grid; untaxed rows in red in both grids.

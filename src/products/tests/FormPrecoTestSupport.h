@@ -34,6 +34,51 @@
 
 #include <functional>
 
+// A grid cell as drawn, read from a grab: its dark, red and inactive-caption pixels and the
+// pictures of the image list found in the square at its left.
+struct TCelulaPintada
+{
+    int pretos = 0, vermelhos = 0, inativos = 0;
+    QList<int> figuras;
+};
+
+inline TCelulaPintada LeCelula(const QImage &imagem, const QRect &celula, const TImageList &lista)
+{
+    TCelulaPintada r;
+    const QRect quadrado(celula.left(), celula.top(), celula.height(), celula.height());
+    QList<QColor> cores;
+    for (int i = 0; i < lista.Count(); ++i) {
+        const QImage figura = lista.Pixmap(i).toImage();
+        QColor cor;
+        for (int y = 0; y < figura.height() && !cor.isValid(); ++y)
+            for (int x = 0; x < figura.width() && !cor.isValid(); ++x)
+                if (figura.pixelColor(x, y).alpha() == 255)
+                    cor = figura.pixelColor(x, y);
+        cores << cor;
+    }
+    for (int i = 0; i < cores.size(); ++i) {
+        int n = 0;
+        for (int y = quadrado.top(); y <= quadrado.bottom(); ++y)
+            for (int x = quadrado.left(); x <= quadrado.right(); ++x)
+                n += imagem.pixelColor(x, y).rgb() == cores[i].rgb();
+        if (n >= 10)
+            r.figuras << i;
+    }
+    const QRect texto = r.figuras.isEmpty() ? celula : celula.adjusted(celula.height(), 0, 0, 0);
+    for (int y = texto.top(); y <= texto.bottom(); ++y)
+        for (int x = texto.left(); x <= texto.right(); ++x) {
+            const QColor c = imagem.pixelColor(x, y);
+            if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                ++r.pretos;
+            else if (c.red() > 150 && c.green() < 90 && c.blue() < 90)
+                ++r.vermelhos;
+            else if (std::abs(c.red() - 191) <= 12 && std::abs(c.green() - 205) <= 12 &&
+                     std::abs(c.blue() - 219) <= 12)
+                ++r.inativos;
+        }
+    return r;
+}
+
 // Two companies: company 1 (São Paulo) with its own book 101, book 102 linked to it and no
 // tax rule for the bean's NCM; company 2 (Rio) with book 201. Rice is stocked by both, beans
 // and salt by company 1 (salt with no out-of-line flag at all), oil is out of line.
