@@ -39,24 +39,6 @@ QString SchemaNFe(const TNFe &nfe)
     return kPastaSchemas + raiz + versao + QStringLiteral(".xsd");
 }
 
-// xmlsec1 --verify of a signed note with the test authority; its report when it refuses.
-bool XmlSecAceitaNota(const QString &xml, QString &saida)
-{
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("nfe.xml")));
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
-             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), f.fileName()});
-    p.waitForFinished(30000);
-    saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 // The note written, signed in place and validated; the schema's message when it is refused.
 struct TValidacao
 {
@@ -514,7 +496,8 @@ void EsperarValidaEAssinada(TNFe &nfe, const std::function<void(TNFeXmlWriter &)
         EXPECT_TRUE(r.valido) << r.erro.toStdString();
         EXPECT_TRUE(AlertasIguais(r.alertas, {}));
         QString saida;
-        EXPECT_TRUE(XmlSecAceitaNota(r.assinado, saida)) << saida.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(r.assinado, QStringLiteral("infNFe"), &saida))
+            << saida.toStdString();
         EXPECT_EQ(r.assinado.startsWith(QStringLiteral("<nfeProc")) ||
                       r.assinado.contains(QStringLiteral("?><nfeProc")),
                   processada);
