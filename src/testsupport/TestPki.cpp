@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -284,4 +286,22 @@ const TTestPki &PkiTeste()
         return Montar(pasta);
     }();
     return pki;
+}
+
+bool XmlSecVerifica(const QString &xml, const QString &elementoId, QString *saida)
+{
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("documento.xml")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
+             QStringLiteral("--id-attr:Id"), elementoId, f.fileName()});
+    p.waitForFinished(30000);
+    if (saida)
+        *saida = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

@@ -43,3 +43,7 @@ struct TTestPki
 
 // The PKI of this build folder, made when missing or older than today (safe across processes).
 const TTestPki &PkiTeste();
+
+// xmlsec1 --verify of a signed document with the authority "AC TESTE LOCAL", the element named
+// by its Id attribute (infNFe, infEvento …); true when it accepts, its report in `saida`.
+bool XmlSecVerifica(const QString &xml, const QString &elementoId, QString *saida = nullptr);

@@ -34,24 +34,6 @@ std::unique_ptr<TDFeSSL> NovoSSL(const QString &pfx = PkiTeste().Pfx)
     return ssl;
 }
 
-// xmlsec1 --verify with the test authority; true when it accepts.
-bool XmlSecAceita(const QString &xml, QString *saida = nullptr)
-{
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("doc.xml")));
-    f.open(QIODevice::WriteOnly);
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
-             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), f.fileName()});
-    p.waitForFinished(30000);
-    if (saida)
-        *saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 TEST(DFeSSL, CertificatesFromPfxFiles)
 {
     const TTestPki &pki = PkiTeste();
@@ -201,7 +183,8 @@ TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
         QString erro;
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
         QString saida;
-        EXPECT_TRUE(XmlSecAceita(assinado, &saida)) << saida.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(assinado, QStringLiteral("infNFe"), &saida))
+            << saida.toStdString();
         // Signed as the writer holds it: the same text.
         EXPECT_EQ(caso.xml == &nfe50
                       ? GerarAssinarNFeTeste(*ssl, 50)
@@ -221,7 +204,7 @@ TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
                                                  QStringLiteral("LINHA UM LINHA"));
         ASSERT_NE(alterado, assinado);
         EXPECT_FALSE(ssl->ValidarAssinaturaXml(alterado, erro));
-        EXPECT_FALSE(XmlSecAceita(alterado));
+        EXPECT_FALSE(XmlSecVerifica(alterado, QStringLiteral("infNFe")));
 
         // Signing again replaces the signature.
         const QString reassinado = ssl->AssinarXml(assinado, "NFe", "infNFe");
