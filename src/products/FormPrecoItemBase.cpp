@@ -578,6 +578,69 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
     Recalcula();
 }
 
+void TFormPrecoItemBase::RetornaValores(TDataSet &q, const QString &percCredICMSAberto) const
+{
+    auto numero = [&q](const char *campo, const TEdit *edit) {
+        TField *f = q.FindField(QString::fromLatin1(campo));
+        if (f && edit)
+            f->SetValue(Variant(ExtraiValor(edit->Text())));
+    };
+    auto sn = [&q](const char *campo, bool sim) {
+        if (TField *f = q.FindField(QString::fromLatin1(campo)))
+            f->SetAsString(sim ? QStringLiteral("S") : QStringLiteral("N"));
+    };
+    q.DisableControls();
+    struct TReabilita
+    {
+        TDataSet &q;
+        ~TReabilita()
+        {
+            if (q.State() == dsEdit)
+                q.Cancel();
+            q.EnableControls();
+        }
+    } reabilita{q};
+    q.Edit();
+    numero("estvlnfultentr", EditVlCompra);
+    sn("estaprovcredicms", cbAproveitaCred->Checked());
+    sn("empaprovcredpiscofins", cbAproveitaCredPisCofins->Checked());
+    sn("estaprovcredipi", cbAproveitaCredIPI->Checked());
+    numero("estvlfreteultentr", EditVlFreteNFEntrada);
+    numero("estvlipiultentr", EditVlIPIEntrada);
+    numero("estvlstultentr", EditVlST);
+    numero("estvloutrosultentr", EditVlOutrasDespEntrada);
+    numero("estvloutrosdespfornultentr", EditVlOutrasDespCompra);
+    numero("estvldescultentr", EditVlNFDesc);
+    numero("estcustocompra", EditCustoCompra);
+    numero("estvlcredicmsultentr", EditVlCredICMS);
+    if (EditPercCredICMS->Text() != percCredICMSAberto)
+        numero("estperccredicmsultentr", EditPercCredICMS);
+    numero("estvlcredpiscofinsultentr", EditVlCredPisCofins);
+    numero("estperccredpiscofinsultentr", EditPercCredPisCofins);
+    numero("estvlcredipiultentr", EditVlCredIPI);
+    numero("estperccredipiultentr", EditPercCredIPI);
+    numero("estcustoreal", EditCustoContabil);
+    numero("precoperccom", EditPercComissao);
+    numero("precoperccomercial", EditPercComercial);
+    numero("precopercoutrasdespvenda", EditPercOutrasDespVenda);
+    numero("precomargideal", EditPercMargemIdeal);
+    numero("precomarkupideal", EditPercMarkupIdeal);
+    numero("precovlvendafuturo", EditVlPrecoFuturo); // not on the DRE dialog
+    numero("precovlvendaatual", EditVlPrecoAtual);
+    numero("precopercdespfixa", EditPercDespFixa);
+    numero("precodesc", EditPercDesc);
+    numero("precoaum", EditPercAum);
+    const std::pair<const char *, TBitBtn *> botoes[] = {
+        {"chkGravaPercFrete", bbValorFPEFrete},
+        {"chkGravaPercIPI", bbValorFPEIPI},
+        {"chkGravaPercST", bbValorFPEST},
+        {"chkGravaPercOutrasDesp", bbValorFPEOutrasDesp},
+        {"chkGravaPercOutrasDespForn", bbValorFPEOutrasDespCompra}};
+    for (const auto &[campo, botao] : botoes)
+        sn(campo, botao->Caption() != QLatin1String("$"));
+    q.Post();
+}
+
 // ---- pending writes ----
 
 double TFormPrecoItemBase::N(const TCustomEdit *e) const

@@ -24,9 +24,10 @@ class TRadioGroup;
 class TPoliticaCusto;
 class TPoliticaPreco;
 
-// What the three item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE)
-// share: the edits every one of them has, the percent-and-value pairs, the highlight and
-// recalculation handlers of the unpaired inputs, the "%"/"$" buttons and the credit boxes, the
+// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE of the
+// price grid, TFormPrecoItemLivro of the price-book screen) share: the edits every one of them
+// has, the percent-and-value pairs, the highlight and recalculation handlers of the unpaired
+// inputs, the "%"/"$" buttons and the credit boxes, the
 // colour warnings, the information buttons, the last-entry box, the closing rules and the fill
 // from a price-grid row. Each dialog lays its edits out and computes its own Recalcula.
 //
@@ -47,7 +48,7 @@ class TFormPrecoItemBase : public TForm
 {
     Q_OBJECT
 public:
-    enum class TTipo { Item, Old, DRE };
+    enum class TTipo { Item, Old, DRE, Livro };
 
     TFormPrecoItemBase(TTipo tipo, QWidget *parent = nullptr);
     ~TFormPrecoItemBase() override;
@@ -154,6 +155,15 @@ public:
     // entry, the values with their masks, the benefit and final ICMS credit block, then
     // CompletaPares and Recalcula. `embalagem` is the product's packaging description.
     void PreencheDaLinha(TDataSet &linha, const QString &embalagem);
+    // The confirmed values into the current row of `linha` (edited and posted, its controls
+    // disabled meanwhile), each through ExtraiValor: the last entry, the credits and costs,
+    // the sale percentages, the ideal margin and markup, the prices, the discount and increase
+    // and the five kinds of the "%"/"$" buttons ("$" gives 'N', anything else 'S'). Only the
+    // fields the row has, from the edits the dialog has. The ICMS credit % goes back only when
+    // its text differs from `percCredICMSAberto` (the item and DRE dialogs show the effective,
+    // benefit-reduced percentage: stored back unchanged it would lower the stored one at every
+    // confirmation).
+    void RetornaValores(TDataSet &linha, const QString &percCredICMSAberto) const;
 
     // Handlers.
     virtual void EditVlCompraEnter(QObject *sender);

@@ -1,5 +1,8 @@
 #include "products/TelaPrecificacao.h"
 
+#include "platform/db/TDataSet.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -11,9 +14,12 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "products/FrameFormPrecoFiltros.h"
+#include "products/SimulacaoPreco.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPaginasPrecificacao MontaPaginasPrecificacao(QWidget *cliente, QVBoxLayout *layout)
 {
@@ -107,6 +113,37 @@ TPainelSimulacao MontaPainelSimulacaoPreco(QWidget *pai, TDataSource *dados)
     }
     p.gbSimulacao->SetVisible(false);
     return p;
+}
+
+namespace {
+
+constexpr int PrimeiraColunaPrecoPainel = 5;
+
+} // namespace
+
+void AlternaPainelSimulacao(TBitBtn &bbSim, const TPainelSimulacao &painel, TQuery &querySim,
+                            TDataSet &precos)
+{
+    const bool mostra = bbSim.Caption() == QStringLiteral("Abrir Simulação (F1)");
+    painel.gbSimulacao->SetVisible(mostra);
+    bbSim.SetCaption((mostra ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) +
+                     QStringLiteral(" Simulação (F1)"));
+    if (mostra)
+        AtualizaPainelSimulacao(painel, querySim, precos);
+}
+
+void AtualizaPainelSimulacao(const TPainelSimulacao &painel, TQuery &querySim, TDataSet &precos)
+{
+    if (!painel.gbSimulacao->isVisibleTo(painel.gbSimulacao->window()) || !precos.Active())
+        return;
+    static const char *const bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
+    const int item = std::clamp(painel.rgPrecoBase->ItemIndex(), 0, 2);
+    const bool vazio = precos.IsEmpty();
+    const double base = vazio ? 0 : precos.FieldByName(QString::fromLatin1(bases[item])).AsFloat();
+    AbreQuerySimulacao(querySim, *painel.DBGridSim, PrimeiraColunaPrecoPainel, base,
+                       precos.FieldByName(QStringLiteral("lpcod")).AsInteger(),
+                       precos.FieldByName(QStringLiteral("procod")).AsInteger(), true);
+    painel.DBGridSim->SetVisible(true);
 }
 
 int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)
