@@ -10,6 +10,8 @@
 
 #include <QRegularExpression>
 
+#include <cmath>
+
 namespace {
 
 class FormPrecificacaoLivroComandosTest : public FormPrecificacaoLivroTest
@@ -182,10 +184,10 @@ TEST_F(FormPrecificacaoLivroComandosTest, ComandosSobreTodaASelecao)
         {"F9 fora das colunas ajustaveis nada faz",
          Sal,
          LivroVinc,
-         "lppercfrete",
+         "markupatual",
          Qt::Key_F9,
          {},
-         "lppercfrete",
+         "precovlvendaatual",
          mantem,
          false},
     };
@@ -212,8 +214,12 @@ TEST_F(FormPrecificacaoLivroComandosTest, ComandosSobreTodaASelecao)
             if (!esperado.IsNull()) {
                 EXPECT_NEAR(agora.AsFloat(), esperado.AsFloat(), 1e-9) << i;
             }
+            // Marked for saving where the command changed the row (an empty value stays).
+            const bool mudou =
+                antes[i].IsNull() != esperado.IsNull() ||
+                (!esperado.IsNull() && std::abs(antes[i].AsFloat() - esperado.AsFloat()) > 1e-9);
             EXPECT_EQ(Campo(f, "atualizado").AsString(),
-                      c.marca ? QStringLiteral("N") : QStringLiteral("S"))
+                      c.marca && mudou ? QStringLiteral("N") : QStringLiteral("S"))
                 << i;
         }
     }
@@ -410,6 +416,8 @@ TEST_F(FormPrecificacaoLivroComandosTest, RecalculoDoDialogo)
 {
     ExecutaSQL(QStringLiteral("update preco set precomarkupideal = 40, precoperccomercial = 1 "
                               "where precolpcod = 101 and precoprocod = 900"));
+    ExecutaSQL(QStringLiteral("update est set estperccredicmsultentr = 12 where estprocod = 900 "
+                              "and estempparcod = 1"));
     const QRegularExpression quatroCasas(QStringLiteral("^-?[\\d.]+,\\d{4}$"));
     const QRegularExpression duasCasas(QStringLiteral("^-?[\\d.]+,\\d{2}$"));
     struct Caso
@@ -469,11 +477,13 @@ TEST_F(FormPrecificacaoLivroComandosTest, RecalculoDoDialogo)
          [](TFormPrecoItemLivro &d) { Digita(d.EditPercICMS, QStringLiteral("12")); },
          [](TFormPrecoItemLivro &d) {
              EXPECT_EQ(d.EditPercSTP->Text(), QStringLiteral("32,53"));
-             // The markup stays the user's: the margin follows it, the ideal price with it.
-             EXPECT_NEAR(N(d.EditVlPrecoIdealMG), N(d.EditCustoCompra) * 1.4, 1e-3);
-             EXPECT_NEAR(N(d.EditPercMargemIdeal),
-                         100 - 32.53 - N(d.EditCustoContabil) / N(d.EditVlPrecoIdealMG) * 100,
-                         0.01);
+             // The ideal margin stays: the ideal price falls with the STP, the markup follows.
+             const double ideal =
+                 N(d.EditCustoContabil) / (1 - (32.53 + N(d.EditPercMargemIdeal)) / 100);
+             EXPECT_NEAR(N(d.EditVlPrecoIdealMG), ideal, 1e-3);
+             EXPECT_LT(N(d.EditVlPrecoIdealMG), N(d.EditCustoCompra) * 1.4 - 1);
+             EXPECT_NEAR(N(d.EditPercMarkupIdeal),
+                         (ideal - N(d.EditCustoCompra)) / N(d.EditCustoCompra) * 100, 0.005);
          }},
         {"grafico com custo negativo acima de cem", "0",
          [](TFormPrecoItemLivro &d) { Digita(d.EditPercMargemIdeal, QStringLiteral("70")); },
