@@ -1119,15 +1119,8 @@ void TFormPrecificacaoLivro::FormKeyDown(QObject *, int &key, TShiftState shift)
     const bool alterando = tbGravar->Enabled();
     switch (key) {
     case VK_ESCAPE:
-        if (!alterando) {
+        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
             key = 0;
-            Close();
-        } else if (QueryPreco->State() != dsEdit) {
-            key = 0;
-            if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                               MENS_CONFIRMACAO) == 6)
-                Desiste();
-        }
         return;
     case VK_F1:
         key = 0;
@@ -1199,15 +1192,8 @@ void TFormPrecificacaoLivro::AbrePrecificacaoItem()
     dialogo->SetPodeGravar(tbGravar->Enabled());
     dialogo->PreencheDoLivro(*QueryPreco);
     dialogo->ShowModal();
-    if (!dialogo->Confirmado)
-        return;
-    if (QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("N")) {
-        MostraMensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse "
-                                      "produto não possui tributação"),
-                       MENS_ADVERTENCIA);
-        return;
-    }
-    RetornaValoresItem(*dialogo);
+    if (dialogo->PodeRetornar(*QueryPreco))
+        RetornaValoresItem(*dialogo);
 }
 
 void TFormPrecificacaoLivro::RetornaValoresItem(TFormPrecoItemLivro &dialogo)

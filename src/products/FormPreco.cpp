@@ -851,15 +851,8 @@ void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
         TeclaCtrlPressionada = true;
         return;
     case VK_ESCAPE:
-        if (!alterando) {
+        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
             key = 0;
-            Close();
-        } else if (QueryPreco->State() != dsEdit) {
-            key = 0;
-            if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                               MENS_CONFIRMACAO) == 6)
-                Desiste();
-        }
         return;
     case VK_F1:
         key = 0;

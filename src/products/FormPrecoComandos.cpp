@@ -50,14 +50,8 @@ template <class T> void TFormPreco::AbreDialogoPreco()
                              QueryPro->FieldByName(QStringLiteral("uvedes")).AsString());
     const QString percCredICMS = dialogo->EditPercCredICMS->Text();
     dialogo->ShowModal();
-    if (!dialogo->Confirmado)
+    if (!dialogo->PodeRetornar(*QueryPreco))
         return;
-    if (QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("N")) {
-        MostraMensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse "
-                                      "produto não possui tributação"),
-                       MENS_ADVERTENCIA);
-        return;
-    }
     if constexpr (std::is_same_v<T, TFormPrecoItem>)
         RetornaPrecoItem(*dialogo, percCredICMS);
     else if constexpr (std::is_same_v<T, TFormPrecoItemold>)

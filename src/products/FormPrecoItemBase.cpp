@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DBChart.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
@@ -505,15 +506,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
             V4(Component<TEdit>(QString::fromLatin1(edit)), F(campo));
     }
     V4(EditVlNFDesc, F("estvldescultentr"));
-    const std::pair<TBitBtn *, const char *> botoes[] = {
-        {bbValorFPEFrete, "chkGravaPercFrete"},
-        {bbValorFPEIPI, "chkGravaPercIPI"},
-        {bbValorFPEST, "chkGravaPercST"},
-        {bbValorFPEOutrasDesp, "chkGravaPercOutrasDesp"},
-        {bbValorFPEOutrasDespCompra, "chkGravaPercOutrasDespForn"}};
-    for (const auto &[botao, campo] : botoes)
-        botao->SetCaption(S(campo) == QLatin1String("S") ? QStringLiteral("%")
-                                                         : QStringLiteral("$"));
+    PreencheBotoesTipo(l);
     V4(EditCustoCompra, F("estcustocompra"));
     if (old)
         V4(EditVlCredICMS, F("estvlcredicmsultentr"));
@@ -630,15 +623,53 @@ void TFormPrecoItemBase::RetornaValores(TDataSet &q, const QString &percCredICMS
     numero("precopercdespfixa", EditPercDespFixa);
     numero("precodesc", EditPercDesc);
     numero("precoaum", EditPercAum);
-    const std::pair<const char *, TBitBtn *> botoes[] = {
-        {"chkGravaPercFrete", bbValorFPEFrete},
-        {"chkGravaPercIPI", bbValorFPEIPI},
-        {"chkGravaPercST", bbValorFPEST},
-        {"chkGravaPercOutrasDesp", bbValorFPEOutrasDesp},
-        {"chkGravaPercOutrasDespForn", bbValorFPEOutrasDespCompra}};
-    for (const auto &[campo, botao] : botoes)
+    for (const auto &[botao, campo] : BotoesTipo())
         sn(campo, botao->Caption() != QLatin1String("$"));
     q.Post();
+}
+
+bool TFormPrecoItemBase::PodeRetornar(TDataSet &linha) const
+{
+    if (!Confirmado)
+        return false;
+    if (linha.FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("N")) {
+        MostraMensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse "
+                                      "produto não possui tributação"),
+                       MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
+std::array<std::pair<TBitBtn *, const char *>, 5> TFormPrecoItemBase::BotoesTipo() const
+{
+    return {{{bbValorFPEFrete, "chkGravaPercFrete"},
+             {bbValorFPEIPI, "chkGravaPercIPI"},
+             {bbValorFPEST, "chkGravaPercST"},
+             {bbValorFPEOutrasDesp, "chkGravaPercOutrasDesp"},
+             {bbValorFPEOutrasDespCompra, "chkGravaPercOutrasDespForn"}}};
+}
+
+void TFormPrecoItemBase::PreencheBotoesTipo(TDataSet &linha)
+{
+    for (const auto &[botao, campo] : BotoesTipo())
+        botao->SetCaption(linha.FieldByName(QString::fromLatin1(campo)).AsString() ==
+                                  QLatin1String("S")
+                              ? QStringLiteral("%")
+                              : QStringLiteral("$"));
+}
+
+TDBChart *TFormPrecoItemBase::CriaGraficoDistribuicao(TDataSource *dados)
+{
+    auto *grafico = new TDBChart(this);
+    grafico->SetName(QStringLiteral("DBChart1"));
+    grafico->SetMultiBar(mbStacked);
+    grafico->AddBarSeries(QStringLiteral("Custo"), QStringLiteral("custo"), clRed);
+    grafico->AddBarSeries(QStringLiteral("STP"), QStringLiteral("stp"), clYellow);
+    grafico->AddBarSeries(QStringLiteral("Margem"), QStringLiteral("margem"), clGreen);
+    grafico->SetLabelField(QStringLiteral("descri"));
+    grafico->SetDataSource(dados);
+    return grafico;
 }
 
 // ---- pending writes ----

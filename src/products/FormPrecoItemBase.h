@@ -7,12 +7,16 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
 class QGridLayout;
 class TBitBtn;
+class TDBChart;
+class TDataSource;
 class TCheckBox;
 class TCustomEdit;
 class TDataSet;
@@ -164,6 +168,10 @@ public:
     // benefit-reduced percentage: stored back unchanged it would lower the stored one at every
     // confirmation).
     void RetornaValores(TDataSet &linha, const QString &percCredICMSAberto) const;
+    // After the dialog closed: its values may go into `linha` (Confirmado, and the row's book
+    // taxed; an untaxed one gets the warning "Não é possível aplicar alterações à esse livro
+    // pois esse produto não possui tributação").
+    bool PodeRetornar(TDataSet &linha) const;
 
     // Handlers.
     virtual void EditVlCompraEnter(QObject *sender);
@@ -213,6 +221,13 @@ protected:
     void SomenteDestaque(std::initializer_list<TEdit *> edits);
     // The decimal key filter on every editable numeric edit that has no key handler yet.
     void FiltrosDecimais();
+    // The five "%"/"$" buttons with the kind column of the row each stands for.
+    std::array<std::pair<TBitBtn *, const char *>, 5> BotoesTipo() const;
+    // Each button "%" when its kind column of `linha` is 'S', else "$".
+    void PreencheBotoesTipo(TDataSet &linha);
+    // "Distribuição": one stacked bar of "Custo", "STP" and "Margem" over the fields custo, stp
+    // and margem of `dados`, labelled by descri.
+    TDBChart *CriaGraficoDistribuicao(TDataSource *dados);
     // The buttons, the simulation label and the handlers every dialog has.
     QWidget *MontaBotoes(const QString &textoSimulacao);
     void LigaEventos();

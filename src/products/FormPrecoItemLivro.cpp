@@ -65,14 +65,7 @@ TFormPrecoItemLivro::TFormPrecoItemLivro(QWidget *parent) : TFormPrecoItemBase(T
     DsChart = new TDataSource(this);
     DsChart->setObjectName(QStringLiteral("DsChart"));
     DsChart->SetDataSet(QChart);
-    DBChart1 = new TDBChart(this);
-    DBChart1->SetName(QStringLiteral("DBChart1"));
-    DBChart1->SetMultiBar(mbStacked);
-    DBChart1->AddBarSeries(QStringLiteral("Custo"), QStringLiteral("custo"), clRed);
-    DBChart1->AddBarSeries(QStringLiteral("STP"), QStringLiteral("stp"), clYellow);
-    DBChart1->AddBarSeries(QStringLiteral("Margem"), QStringLiteral("margem"), clGreen);
-    DBChart1->SetLabelField(QStringLiteral("descri"));
-    DBChart1->SetDataSource(DsChart);
+    DBChart1 = CriaGraficoDistribuicao(DsChart);
     MontaLayout();
 
     // The thirteen pairs: the entry values and credits on the purchase value, the sale
@@ -185,15 +178,7 @@ void TFormPrecoItemLivro::PreencheDoLivro(TDataSet &l)
     V4(EditVlOutrasDespEntrada, F("estvloutrosultentr"));
     V4(EditVlOutrasDespCompra, F("estvloutrosdespfornultentr"));
     V4(EditVlNFDesc, F("estvldescultentr"));
-    const std::pair<TBitBtn *, const char *> botoes[] = {
-        {bbValorFPEFrete, "chkGravaPercFrete"},
-        {bbValorFPEIPI, "chkGravaPercIPI"},
-        {bbValorFPEST, "chkGravaPercST"},
-        {bbValorFPEOutrasDesp, "chkGravaPercOutrasDesp"},
-        {bbValorFPEOutrasDespCompra, "chkGravaPercOutrasDespForn"}};
-    for (const auto &[botao, campo] : botoes)
-        botao->SetCaption(S(campo) == QLatin1String("S") ? QStringLiteral("%")
-                                                         : QStringLiteral("$"));
+    PreencheBotoesTipo(l);
     V4(EditCustoCompra, F("estcustocompra"));
     V4(EditVlCredICMS, F("estvlcredicmsultentr"));
     P2(EditPercCredICMS, F("estperccredicmsultentr"));

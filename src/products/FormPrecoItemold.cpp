@@ -40,14 +40,7 @@ TFormPrecoItemold::TFormPrecoItemold(QWidget *parent) : TFormPrecoItemBase(TTipo
     QueryDistribuicao->AddField(QStringLiteral("descri"), ftString, 80);
     DsDistribuicao = new TDataSource(this);
     DsDistribuicao->SetDataSet(QueryDistribuicao);
-    DBChart1 = new TDBChart(this);
-    DBChart1->SetName(QStringLiteral("DBChart1"));
-    DBChart1->SetMultiBar(mbStacked);
-    DBChart1->AddBarSeries(QStringLiteral("Custo"), QStringLiteral("custo"), clRed);
-    DBChart1->AddBarSeries(QStringLiteral("STP"), QStringLiteral("stp"), clYellow);
-    DBChart1->AddBarSeries(QStringLiteral("Margem"), QStringLiteral("margem"), clGreen);
-    DBChart1->SetLabelField(QStringLiteral("descri"));
-    DBChart1->SetDataSource(DsDistribuicao);
+    DBChart1 = CriaGraficoDistribuicao(DsDistribuicao);
     MontaLayout();
 
     for (const auto &[perc, valor] : ParesCompra())

@@ -1,11 +1,13 @@
 #include "products/TelaPrecificacao.h"
 
+#include "core/forms/FormMens.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -144,6 +146,21 @@ void AtualizaPainelSimulacao(const TPainelSimulacao &painel, TQuery &querySim, T
                        precos.FieldByName(QStringLiteral("lpcod")).AsInteger(),
                        precos.FieldByName(QStringLiteral("procod")).AsInteger(), true);
     painel.DBGridSim->SetVisible(true);
+}
+
+bool TeclaEscPrecificacao(TForm &tela, bool alterando, TDataSet &precos,
+                          const std::function<void()> &desiste)
+{
+    if (!alterando) {
+        tela.Close();
+        return true;
+    }
+    if (precos.State() == dsEdit)
+        return false;
+    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) == 6)
+        desiste();
+    return true;
 }
 
 int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)

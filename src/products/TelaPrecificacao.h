@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <functional>
+
 class QVBoxLayout;
 class QWidget;
 class TBitBtn;
@@ -9,6 +11,7 @@ class TCheckBox;
 class TDataSet;
 class TDBGrid;
 class TDataSource;
+class TForm;
 class TFrameFormPrecoFiltros;
 class TGroupBox;
 class TLabel;
@@ -66,6 +69,12 @@ void AlternaPainelSimulacao(TBitBtn &bbSim, const TPainelSimulacao &painel, TQue
 // rgPrecoBase: the current price, the future price or the ideal price), through the one
 // simulation statement; nothing while the panel is hidden or the rows are closed.
 void AtualizaPainelSimulacao(const TPainelSimulacao &painel, TQuery &querySim, TDataSet &precos);
+
+// Esc of the pricing screens: consulting, `tela` closes; altering with no row of `precos` being
+// edited, "Deseja realmente desistir da operação?" and `desiste` on Yes; a row being edited is
+// left to the grid, which cancels the edit. True when the key was used.
+bool TeclaEscPrecificacao(TForm &tela, bool alterando, TDataSet &precos,
+                          const std::function<void()> &desiste);
 
 // The first or last visible column of a grid (-1 when none).
 int ColunaVisivelExtrema(TDBGrid *grid, bool primeira);
