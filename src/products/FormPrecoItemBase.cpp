@@ -1169,6 +1169,25 @@ void TFormPrecoItemBase::PreenchePolitica(TPoliticaPreco &p, const TEdit *ipiVen
     p.VlPrecoAtual = N(EditVlPrecoAtual);
 }
 
+void TFormPrecoItemBase::MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz)
+{
+    QGridLayout *g = nullptr;
+    coluna->addWidget(Grupo(this, QStringLiteral("Preços"), g));
+    Linha(g, QStringLiteral("Preço Atual"), {nullptr, EditVlPrecoAtual});
+    Linha(g, QStringLiteral("Markup Atual"), {EditPercMarkupAtual, EditVlMarkupAtual});
+    Linha(g, QStringLiteral("Margem Atual"), {EditPercMargemAtual, EditVlMargemAtual});
+    Linha(g, QStringLiteral("Preço Futuro"), {nullptr, EditVlPrecoFuturo});
+    Linha(g, QStringLiteral("Mark. Futuro"), {EditPercMarkupFuturo, EditVlMarkupFuturo});
+    Linha(g, QStringLiteral("Marg. Futuro"), {EditPercMargemFuturo, EditVlMargemFuturo});
+    Linha(g, QStringLiteral("PMZ"), {nullptr, pmz});
+    Linha(g, QStringLiteral("Preço Ideal"), {nullptr, EditVlPrecoIdealMG});
+    Linha(g, QStringLiteral("+ Marg. Ideal"), {EditPercMargemIdeal, EditVlMargemIdeal});
+    Linha(g, QStringLiteral("+ Mark. Ideal"), {EditPercMarkupIdeal, EditVlMarkupIdeal});
+    coluna->addWidget(Grupo(this, QStringLiteral("Flexível"), g));
+    Linha(g, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
+    Linha(g, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
+}
+
 void TFormPrecoItemBase::PoeMargensMarkups(const TPoliticaPreco &p)
 {
     PoePc(EditPercMarkupIdeal, p.PercMarkupIdeal());

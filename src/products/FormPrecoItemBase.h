@@ -241,6 +241,9 @@ protected:
     // The rows from "- Desconto" to "Custo Contábil" (`custoCompra`: the purchase cost's
     // caption).
     void MontaCreditos(QGridLayout *g, const QString &custoCompra);
+    // The groups "Preços" (current, future and ideal price with their markups and margins, the
+    // PMZ `pmz` between them) and "Flexível" of the dialogs with a PMZ, into `coluna`.
+    void MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz);
     // "STP" and "+ ICMS".
     void MontaSTPICMS(QGridLayout *g);
     void MontaImpostosVenda(QGridLayout *g);

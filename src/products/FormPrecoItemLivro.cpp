@@ -130,20 +130,7 @@ void TFormPrecoItemLivro::MontaLayout()
     Linha(g, QStringLiteral("+ CSLL"), {EditPercCSLL, EditVlCSLL});
     meio->addStretch(1);
 
-    dir->addWidget(Grupo(this, QStringLiteral("Preços"), g));
-    Linha(g, QStringLiteral("Preço Atual"), {nullptr, EditVlPrecoAtual});
-    Linha(g, QStringLiteral("Markup Atual"), {EditPercMarkupAtual, EditVlMarkupAtual});
-    Linha(g, QStringLiteral("Margem Atual"), {EditPercMargemAtual, EditVlMargemAtual});
-    Linha(g, QStringLiteral("Preço Futuro"), {nullptr, EditVlPrecoFuturo});
-    Linha(g, QStringLiteral("Mark. Futuro"), {EditPercMarkupFuturo, EditVlMarkupFuturo});
-    Linha(g, QStringLiteral("Marg. Futuro"), {EditPercMargemFuturo, EditVlMargemFuturo});
-    Linha(g, QStringLiteral("PMZ"), {nullptr, EditVlPMZ});
-    Linha(g, QStringLiteral("Preço Ideal"), {nullptr, EditVlPrecoIdealMG});
-    Linha(g, QStringLiteral("+ Marg. Ideal"), {EditPercMargemIdeal, EditVlMargemIdeal});
-    Linha(g, QStringLiteral("+ Mark. Ideal"), {EditPercMarkupIdeal, EditVlMarkupIdeal});
-    dir->addWidget(Grupo(this, QStringLiteral("Flexível"), g));
-    Linha(g, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
-    Linha(g, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
+    MontaPrecosFlexivel(dir, EditVlPMZ);
     dir->addWidget(Grupo(this, QStringLiteral("Distribuição"), g), 1);
     g->addWidget(DBChart1, 0, 0);
     DBChart1->setMinimumSize(240, 180);
