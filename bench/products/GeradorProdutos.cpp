@@ -193,3 +193,46 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &t)
          })
         ExecutaBench(conn, sql);
 }
+
+void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
+{
+    const QByteArray p = QByteArray::number(pedidos);
+    const QByteArray i = QByteArray::number(itens);
+    for (const QByteArray &sql : std::initializer_list<QByteArray>{
+             "begin",
+             "select setseed(0.23)",
+             "select f_criar_series_empresa(1)",
+             "update cli set climuncodent = 3550308, clicontricms = 'S' where cliparcod = 20",
+             "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+             "conflict do nothing",
+             "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (2, 'NORMAL', "
+             "18, 5102, '000')",
+             "update est set estgtcode = 2, estgtcodi = 2",
+             "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+             "opnfcpr, opnftipoemissaonf) values (1, 'VENDA', 'S', 'VE', 'GC', 'NF', 'S', 'P')",
+             "insert into lay (laycod, laydes, laymodelo) values (1, 'NF-E', '55')",
+             "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 1, 100, '1')",
+             "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 1, 1)",
+             "insert into tc (tccod, tcdes) values (1, 'CARTEIRA')",
+             "update plpg set plpgcondicao = '30;60' where plpgcod = 2",
+             "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, "
+             "pvrcaparcod, pvplpgcod, pvtccod) select 1, g, 'AA', 'APROVADO', 1, 20, 10, 2, 1 "
+             "from generate_series(1, " +
+                 p + ") g",
+             "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
+             "pviuvemult, pviqtde, pviqtdeate, pvivltab, pvivlven) "
+             "select 1, o, s, u.uveprocod, u.uvecod, u.uvemult, x.q, x.q, c.precovlvendaatual, "
+             "c.precovlvendaatual from (select o, s, 1 + floor(random() * (select count(*) from "
+             "pro))::int as p, 1 + floor(random() * 10) as q from generate_series(1, " +
+                 p + ") o, generate_series(1, " + i +
+                 ") s) x join uve_base u on u.uveprocod = x.p and u.uvetipo = 'P' "
+                 "join preco c on c.precolpcod = 1 and c.precoprocod = x.p",
+             "update pv set pvvltotal = t.v, pvvltotalate = t.v from (select pvipvcod, "
+             "sum(pviqtde::numeric * pvivlven) as v from pvi group by pvipvcod) t where pvcod = "
+             "t.pvipvcod",
+             "select f_tratar_reserva(1)",
+             "commit",
+             "analyze",
+         })
+        ExecutaBench(conn, sql);
+}

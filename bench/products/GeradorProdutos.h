@@ -45,5 +45,13 @@ void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &tamanho, int
 // general promotion and a by-product promotion of every 50th product.
 void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 
+// The billing setting, on top of PreparaVendas: client 20 delivering in its company's state, a
+// sale operation (1, status "GC", species "NF", makes titles) numbered by layout 1 from 100,
+// its CFOP and tax group (ICMS 18 %) on every stock row, the company's title sequence, a
+// collection type (1), plan 2 with its terms (30;60), and `pedidos` approved orders of `itens`
+// lines each (random products in their main packaging, 1 to 10 units, as sales_bench makes
+// them), reserved. Repeatable.
+void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
+
 // Runs one statement, throwing std::runtime_error with the server's message on failure.
 void ExecutaBench(PGconn *conn, const QByteArray &sql);

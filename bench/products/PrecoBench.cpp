@@ -81,8 +81,8 @@ void PreparaBanco()
           "update par set parmuncod = 3550308",
           "update emp set empregtribcod = 1, emppercirpj = 1.2, empperccsll = 1.08, "
           "emppercdespfixa = 3, empaprovcredpiscofins = 'S'",
-          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_aliq_pis, "
-          "cstpiscofins_aliq_cofins) values ('01', 1.65, 7.6)",
+          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+          "cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins) values ('01', 1, 1.65, 7.6)",
           "update est set estcstpiscofinscod = '01', estforalinha = 'N', estvlnfultentr = "
           "estcustocompra, estvlfreteultentr = round(estcustocompra * 0.02, 4), "
           "estvlcredicmsultentr = round(estcustocompra * 0.12, 4), estaprovcredicms = 'S', "

@@ -72,8 +72,8 @@ void PreparaBanco()
           "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) values "
           "(1, 'VENDA', 'S', 'VE', 'G', 'A')",
           "insert into tc (tccod, tcdes, tccom, tctdoc) values (1, 'CARTEIRA', 'S', 'CA')",
-          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao) values ('01', "
-          "'TRIBUTAVEL') on conflict do nothing",
+          "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+          "cstpiscofins_regtribcod) values ('01', 'TRIBUTAVEL', 1) on conflict do nothing",
           "update est set estcstpiscofinscod = '01'",
           "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA')",
           "insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",

@@ -13,9 +13,9 @@ UPDATE emp SET empregtribcod = 9001, empaprovcredpiscofins = 'S', emppercdespfix
  WHERE empparcod = 1;
 UPDATE conf SET confnumcasadecpreco = 2 WHERE confempparcod = 1;
 
-INSERT INTO cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, cstpiscofins_aliq_pis,
-                          cstpiscofins_aliq_cofins)
-VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 1.65, 7.6)
+INSERT INTO cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, cstpiscofins_regtribcod,
+                          cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins)
+VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 9001, 1.65, 7.6)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO gt (gtcod, gtdes, gtaliqicms, gtaliqefet, gtcst)

@@ -7,11 +7,11 @@ INSERT INTO regtrib (regtribdes, regtribaprovcredicms) VALUES ('LUCRO REAL', 'S'
 UPDATE emp SET empregtribcod = (SELECT max(regtribcod) FROM regtrib) WHERE empparcod = 1;
 
 INSERT INTO cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, cstpiscofins_regtribcod,
-                          cstpiscofins_nat)
-SELECT c, d, (SELECT max(regtribcod) FROM regtrib), n
-  FROM (VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S'),
-               ('06', 'OPERACAO TRIBUTAVEL A ALIQUOTA ZERO', 'S'),
-               ('50', 'OPERACAO COM DIREITO A CREDITO', 'E')) AS v (c, d, n)
+                          cstpiscofins_nat, cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins)
+SELECT c, d, (SELECT max(regtribcod) FROM regtrib), n, p, f
+  FROM (VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 'S', 1.65, 7.6),
+               ('06', 'OPERACAO TRIBUTAVEL A ALIQUOTA ZERO', 'S', NULL, NULL),
+               ('50', 'OPERACAO COM DIREITO A CREDITO', 'E', NULL, NULL)) AS v (c, d, n, p, f)
 ON CONFLICT DO NOTHING;
 
 INSERT INTO ce (cecod, cedes, cesigla) VALUES (1, 'NORMAL', 'N'), (2, 'PROMOCIONAL', 'P')

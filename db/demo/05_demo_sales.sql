@@ -39,3 +39,10 @@ INSERT INTO tribpro (tribproprocod, tribproregtribcod, tribprouforig, tribproufd
 SELECT tribproprocod, empregtribcod, tribprouforig, tribproufdest, tribprogtcod
   FROM tribpro JOIN emp ON empparcod = 1 AND empregtribcod <> tribproregtribcod
  WHERE tribproregtribcod = 9001;
+
+-- A basket the order screens add whole ("Incluir Cesta"): the priced products in their sale
+-- packagings.
+INSERT INTO cesta (cesta_id, cesta_descricao) VALUES (1, 'CESTA MERCEARIA');
+INSERT INTO cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, ci_qtde) VALUES
+    (1, 9101, 9101, 1), (1, 9102, 9102, 2), (1, 9103, 9103, 1), (1, 9104, 9104, 1);
+SELECT setval('cesta_cesta_id_seq', 1);

@@ -4,9 +4,13 @@
 -- 0 where none. The stock rows are locked first, in ascending product order (the lock every
 -- writer of estqtderes takes), so that a relative update in progress is waited for and not
 -- overwritten. Only rows whose value changes are written. Returns the number of rows written.
+-- Its statements are planned for the products of each call, and the order lines are read by
+-- product first (a plan kept for "all products or these", or one starting from the orders,
+-- reads every order line of the company to recompute a few products).
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
+SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
     n integer;
@@ -20,17 +24,20 @@ BEGIN
     WHERE estempparcod = p_empresa AND (p_produtos IS NULL OR estprocod = ANY (p_produtos))
     ORDER BY estprocod
     FOR UPDATE;
-    WITH reserva AS (
-        SELECT i.pviprocod AS procod,
-               sum(coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)) AS qtde
-        FROM pv p
-        JOIN pvi i ON i.pvipvempparcod = p.pvempparcod AND i.pvipvcod = p.pvcod
+    WITH linhas AS MATERIALIZED (
+        SELECT i.pvipvcod, i.pviprocod,
+               coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1) AS qtde
+        FROM pvi i
+        WHERE i.pvipvempparcod = p_empresa
+          AND (p_produtos IS NULL OR i.pviprocod = ANY (p_produtos))
+    ), reserva AS (
+        SELECT i.pviprocod AS procod, sum(i.qtde) AS qtde
+        FROM linhas i
+        JOIN pv p ON p.pvempparcod = p_empresa AND p.pvcod = i.pvipvcod
         LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
-        WHERE p.pvempparcod = p_empresa
-          AND (p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+        WHERE (p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
                OR (p.pvsit = 'DIGITANDO' AND coalesce(p.pvsta, '') NOT IN ('EX', 'FT')))
           AND coalesce(o.opnfsta, '') <> 'C'
-          AND (p_produtos IS NULL OR i.pviprocod = ANY (p_produtos))
         GROUP BY i.pviprocod
     )
     UPDATE est e SET estqtderes = coalesce(r.qtde, 0)
@@ -45,9 +52,21 @@ BEGIN
 END;
 $$;
 
+-- The one-argument form as billing calls it after every order: when the transaction's billing
+-- calls have recorded the products they touched ("f_realizar_faturamento", setting
+-- orvalek.faturamento_produtos), only those are recomputed and the record is emptied;
+-- otherwise the whole company's reservation.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer)
 RETURNS integer
-LANGUAGE sql
+LANGUAGE plpgsql
 AS $$
-    SELECT f_tratar_reserva(p_empresa, NULL::integer[]);
+DECLARE
+    produtos text := nullif(current_setting('orvalek.faturamento_produtos', true), '');
+BEGIN
+    IF produtos IS NOT NULL THEN
+        PERFORM set_config('orvalek.faturamento_produtos', '', true);
+        RETURN f_tratar_reserva(p_empresa, string_to_array(produtos, ',')::integer[]);
+    END IF;
+    RETURN f_tratar_reserva(p_empresa, NULL::integer[]);
+END;
 $$;

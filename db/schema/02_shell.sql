@@ -326,6 +326,7 @@ CREATE TABLE conf (
     confenviarcodbarsefaz varchar(1) DEFAULT 'N',
     confusafvnocaixabalcao varchar(1) DEFAULT 'N',
     confpvpermiteuverepetida varchar(1) DEFAULT 'N',
+    confpvobsprop text,                     -- order observation of an order made from an import proposal
     confnfenviaeanprincipal varchar(1) DEFAULT 'N',
     conf_usa_bloq_pv varchar(1) DEFAULT 'N',
     conf_usa_pv_orc varchar(1) DEFAULT 'N',
@@ -347,6 +348,26 @@ CREATE TABLE conf (
     confnumcasadecpreco integer DEFAULT 2,  -- decimals of the sale-price masks
     confformpreco integer DEFAULT 0,        -- item dialog of the price grid: 0, 1 or 2
     conflpcod integer,                      -- the company's default price book
+    -- NF-e issued inside the program and its e-mail
+    conf_nfe_uf varchar(2),                 -- state of the tax authority's services
+    conf_cert_num_serie varchar(254),       -- certificate serial number
+    conf_dir_arq_xml varchar(254),          -- folders of the NF-e files and DANFE PDFs
+    conf_dir_arq_pdf varchar(254),
+    conf_grava_xml_bd varchar(1) DEFAULT 'N', -- 'S': the issued XML is kept in nf.nfe_texto_xml
+    conf_nfe_consulta_auto varchar(1) DEFAULT 'N',
+    conf_nfe_intervalo varchar(5),
+    conf_nfe_ordem_default integer DEFAULT 0, -- item order of the NF-e: 0 code, 1 description …
+    conf_danfe_lay integer DEFAULT 0,       -- DANFE layout
+    conf_email_smtp varchar(254),
+    conf_email_porta_smtp integer,
+    conf_email_usuario varchar(254),
+    conf_email_nome varchar(254),
+    conf_email_email varchar(254),
+    conf_email_senha varchar(254),
+    conf_email_usa_aut varchar(1),
+    conf_email_usa_ssl varchar(1),
+    conf_email_titulo varchar(254),
+    conf_email_text text,
     CONSTRAINT conf_pkey PRIMARY KEY (confempparcod)
 );
 

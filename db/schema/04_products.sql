@@ -61,6 +61,40 @@ BEGIN
 END;
 $$;
 
+-- The same rules written out for one table's pairs: f_colunas_gemeas_compilar(table) makes
+-- the function f_gemeas_<table> and sets it as the table's "<table>_colunas_gemeas" trigger in
+-- place of the generic one, which reads the pairs table and the whole row on every write. The
+-- end of the schema load compiles every table with pairs (99_foreign_keys.sql); a table whose
+-- pairs change afterwards is compiled again.
+CREATE OR REPLACE FUNCTION f_colunas_gemeas_compilar(p_tabela text) RETURNS void
+LANGUAGE plpgsql AS $f$
+DECLARE
+    par record;
+    insercao text := '';
+    alteracao text := '';
+BEGIN
+    FOR par IN SELECT nome, gemea, padrao FROM colunas_gemeas WHERE tabela = p_tabela
+               ORDER BY nome LOOP
+        insercao := insercao || format(' NEW.%1$I := coalesce(NEW.%1$I, NEW.%2$I%3$s);'
+                                       ' NEW.%2$I := NEW.%1$I;',
+                                       par.nome, par.gemea,
+                                       CASE WHEN par.padrao IS NOT NULL THEN ', ' || par.padrao
+                                            ELSE '' END);
+        alteracao := alteracao || format(' IF NEW.%1$I IS NOT DISTINCT FROM OLD.%1$I AND'
+                                         ' NEW.%2$I IS DISTINCT FROM OLD.%2$I THEN'
+                                         ' NEW.%1$I := NEW.%2$I; END IF; NEW.%2$I := NEW.%1$I;',
+                                         par.nome, par.gemea);
+    END LOOP;
+    EXECUTE format('CREATE OR REPLACE FUNCTION %I() RETURNS trigger LANGUAGE plpgsql AS $g$'
+                   ' BEGIN IF TG_OP = ''INSERT'' THEN%s ELSE%s END IF; RETURN NEW; END; $g$',
+                   'f_gemeas_' || p_tabela, insercao, alteracao);
+    EXECUTE format('DROP TRIGGER IF EXISTS %I ON %I', p_tabela || '_colunas_gemeas', p_tabela);
+    EXECUTE format('CREATE TRIGGER %I BEFORE INSERT OR UPDATE ON %I FOR EACH ROW EXECUTE '
+                   'FUNCTION %I()', p_tabela || '_colunas_gemeas', p_tabela,
+                   'f_gemeas_' || p_tabela);
+END;
+$f$;
+
 -- Stock rows: one per company and product, with the product's stock, classification, fiscal
 -- data and the values of its last entry. estcustoreal and the last-entry columns have second
 -- names (estcre, estdue …, pairs below). The cost components estcfi, estcme, estcmf, estccb,
@@ -159,6 +193,20 @@ CREATE TABLE est (
     estclfiscal varchar(15),                -- = estclassiffiscal
     estgtcode integer,                      -- tax group inside the state
     estgtcodi integer,                      -- tax group between states
+    estgtcodme integer,                     -- the same for manifest sales (operation type MF)
+    estgtcodmi integer,
+    estgtcodecf integer,                    -- tax group of fiscal-coupon sales
+    estitem integer,                        -- item class (TARE rates, fiscal files)
+    estccsa varchar(10),
+    estpis double precision,                -- the product's PIS and COFINS data for invoices
+    estpis_cst varchar(4),
+    estpis_aliqvalor numeric(15,4),
+    estpis_percred double precision,
+    estcofins double precision,
+    estcofins_cst varchar(4),
+    estcofins_aliqvalor numeric(15,4),
+    estcofins_percred double precision,
+    estqtdereprocesso double precision,     -- returned goods awaiting reprocessing
     estvlpautaicms numeric(15,4),
     estvlpautast numeric(15,4),
     estvlpautaicmsncontrib numeric(15,4),
@@ -171,6 +219,13 @@ CREATE TABLE est (
     estvlpautaipi numeric(15,4),
     CONSTRAINT est_pkey PRIMARY KEY (estempparcod, estprocod)
 );
+
+-- The tax groups of a stock row hold a code or 0 for none: indexed, without a key.
+CREATE INDEX est_estgtcode_idx ON est (estgtcode);
+CREATE INDEX est_estgtcodi_idx ON est (estgtcodi);
+CREATE INDEX est_estgtcodme_idx ON est (estgtcodme);
+CREATE INDEX est_estgtcodmi_idx ON est (estgtcodmi);
+CREATE INDEX est_estgtcodecf_idx ON est (estgtcodecf);
 
 CREATE TRIGGER est_colunas_gemeas BEFORE INSERT OR UPDATE ON est
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
@@ -388,6 +443,7 @@ CREATE TABLE pro (
     probalanca varchar(1),                  -- 'S' sold by the scale
     proqtdiavenc integer,                   -- shelf life in days
     protipo varchar(2),                     -- 'PR' product, 'CB' basic basket, 'KT' kit
+    properccredextra numeric(15,4),         -- extra ICMS credit % of invoices (0: none)
     proobs text,
     procadusuparcod integer,
     procadhorario timestamp,

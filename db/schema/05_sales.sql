@@ -71,7 +71,7 @@ CREATE TABLE pv (
     pvdescpvcod integer,                    -- pre-authorised discount consumed (descontopv), NULL none
     pvtipofrete varchar(1),                 -- "0", "1", "2", "9"
     pvcliendcod integer,                    -- delivery address (cliend, type "E"), NULL none
-    pvpropcod integer,
+    pvpropcod integer,                      -- import proposal the order was made from (pi), NULL none
     pvmetrocubico double precision,
     pvrefnfcod integer,
     pvrefpvcod integer,
@@ -128,6 +128,7 @@ CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
+CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),
@@ -200,6 +201,60 @@ $$;
 CREATE TRIGGER pv_pvcod_sincronizar AFTER INSERT ON pv
     FOR EACH ROW EXECUTE FUNCTION f_pv_pvcod_sincronizar();
 
+-- An import proposal becomes one live order at most. The write that names a proposal (or brings
+-- an order naming one back from "EX") locks the proposal's row and refuses it when another order
+-- not deleted names it already: two workstations importing one proposal wait for each other, and
+-- the second is refused once the first has committed.
+CREATE OR REPLACE FUNCTION f_pv_proposta_unica() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_outro integer;
+BEGIN
+    IF NEW.pvpropcod IS NULL OR coalesce(NEW.pvsta, '') = 'EX' THEN
+        RETURN NEW;
+    END IF;
+    IF TG_OP = 'UPDATE' AND NEW.pvpropcod IS NOT DISTINCT FROM OLD.pvpropcod
+       AND coalesce(OLD.pvsta, '') <> 'EX' THEN
+        RETURN NEW;
+    END IF;
+    PERFORM 1 FROM pi WHERE picod = NEW.pvpropcod FOR UPDATE;
+    SELECT pvcod INTO v_outro FROM pv
+     WHERE pvpropcod = NEW.pvpropcod AND coalesce(pvsta, '') <> 'EX' AND pvcod <> NEW.pvcod
+     ORDER BY pvcod LIMIT 1;
+    IF v_outro IS NOT NULL THEN
+        RAISE EXCEPTION 'Proposta já importada no pedido: %', v_outro;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER pv_proposta_unica BEFORE INSERT OR UPDATE OF pvpropcod, pvsta ON pv
+    FOR EACH ROW EXECUTE FUNCTION f_pv_proposta_unica();
+
+-- Baskets that an order screen adds whole ("Incluir Cesta"): a set of products, each in a
+-- packaging and a quantity per basket. Not the basic-food baskets of the products register.
+CREATE SEQUENCE cesta_cesta_id_seq;
+CREATE TABLE cesta (
+    cesta_id integer NOT NULL DEFAULT nextval('cesta_cesta_id_seq'),
+    cesta_descricao varchar(100),
+    CONSTRAINT cesta_pkey PRIMARY KEY (cesta_id)
+);
+ALTER SEQUENCE cesta_cesta_id_seq OWNED BY cesta.cesta_id;
+
+CREATE TABLE cesta_item (
+    ci_cesta_id integer NOT NULL,
+    ci_pro_id integer NOT NULL,             -- product
+    ci_sseg_id integer NOT NULL,            -- packaging (uvecod)
+    ci_qtde integer NOT NULL DEFAULT 1,     -- packages per basket
+    CONSTRAINT cesta_item_pkey PRIMARY KEY (ci_cesta_id, ci_pro_id, ci_sseg_id),
+    CONSTRAINT cesta_item_ci_cesta_id_fkey FOREIGN KEY (ci_cesta_id) REFERENCES cesta (cesta_id)
+        ON DELETE CASCADE,
+    CONSTRAINT cesta_item_ci_pro_id_fkey FOREIGN KEY (ci_pro_id) REFERENCES pro (procod),
+    CONSTRAINT cesta_item_ci_sseg_id_fkey FOREIGN KEY (ci_sseg_id) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX cesta_item_ci_pro_id_idx ON cesta_item (ci_pro_id);
+CREATE INDEX cesta_item_ci_sseg_id_idx ON cesta_item (ci_sseg_id);
+
 -- Order items, one row per line; a product may appear on two lines of one order.
 CREATE TABLE pvi (
     pvipvempparcod integer NOT NULL,
@@ -269,7 +324,7 @@ CREATE TABLE pvi (
     pvialtcrcepercdesc double precision,
     pvialtcrcepercinter double precision,
     pvialtcrcepercmin double precision,
-    pvi_cesta_id integer,
+    pvi_cesta_id integer,                   -- basket the line came from (cesta), NULL none
     pvi_val_vendido numeric(15,4),
     pvi_orig_uvessegcod integer,            -- the line before a packaging conversion
     pvi_orig_uveun varchar(2),
@@ -293,10 +348,12 @@ CREATE TABLE pvi (
     CONSTRAINT pvi_pv_fkey FOREIGN KEY (pvipvempparcod, pvipvcod)
         REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE,
     CONSTRAINT pvi_pviprocod_fkey FOREIGN KEY (pviprocod) REFERENCES pro (procod),
-    CONSTRAINT pvi_pviuvecod_fkey FOREIGN KEY (pviuvecod) REFERENCES uve_base (uvecod)
+    CONSTRAINT pvi_pviuvecod_fkey FOREIGN KEY (pviuvecod) REFERENCES uve_base (uvecod),
+    CONSTRAINT pvi_pvi_cesta_id_fkey FOREIGN KEY (pvi_cesta_id) REFERENCES cesta (cesta_id)
 );
 CREATE INDEX pvi_pviprocod_idx ON pvi (pviprocod);
 CREATE INDEX pvi_pviuvecod_idx ON pvi (pviuvecod);
+CREATE INDEX pvi_pvi_cesta_id_idx ON pvi (pvi_cesta_id);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pvi', 'pviuvecod', 'pviuvessegcod', NULL),

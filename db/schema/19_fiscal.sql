@@ -42,6 +42,20 @@ CREATE TABLE gt (
     gtibspercreduf double precision,
     gtcbsaliq double precision,
     gtcbspercred double precision,
+    -- the item tax rules of invoicing (names of the billing statements)
+    gtmodbcicms integer,                    -- ICMS base mode, copied to the item
+    gtmodbcicmsncontr integer,
+    gtmodbcicmsret integer,                 -- ICMS-ST base mode
+    gtpercipi double precision,             -- IPI rate
+    gtpercipincontricms double precision,
+    gtipi_cst varchar(4),                   -- IPI CST
+    gtipi_cstncontricms varchar(4),
+    gt_formula_st integer,                  -- not 0: the ST base includes the IPI
+    gt_formula_stncontr integer,
+    gtmens varchar(254),                    -- message added to the invoice notes
+    gtcsosncod varchar(4),                  -- CSOSN
+    gtpcredsn double precision,             -- Simples Nacional credit %
+    gt_perc_desconto_isencao double precision, -- discount of a conditional exemption %
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod)
 );
 
@@ -58,15 +72,16 @@ CREATE TABLE regtrib (
 );
 ALTER SEQUENCE regtrib_regtribcod_seq OWNED BY regtrib.regtribcod;
 
--- PIS/COFINS situation codes with their rates.
+-- PIS/COFINS situation codes with their rates, per tax regime: one code may carry other rates
+-- (and another description) under another regime, so readers name the company's regime.
 CREATE TABLE cstpiscofins (
     cstpiscofinscod varchar(4) NOT NULL,
     cstpiscofins_descricao varchar(254),
     cstpiscofins_aliq_pis double precision,
     cstpiscofins_aliq_cofins double precision,
-    cstpiscofins_regtribcod integer,        -- tax regime the code is offered in
+    cstpiscofins_regtribcod integer NOT NULL, -- tax regime the code is offered in
     cstpiscofins_nat varchar(1),            -- 'E' entries, 'S' exits
-    CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod),
+    CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod, cstpiscofins_regtribcod),
     CONSTRAINT cstpiscofins_cstpiscofins_regtribcod_fkey
         FOREIGN KEY (cstpiscofins_regtribcod) REFERENCES regtrib (regtribcod)
 );
@@ -147,6 +162,47 @@ CREATE TABLE benef (
     CONSTRAINT benef_pkey PRIMARY KEY (benefcod)
 );
 ALTER SEQUENCE benef_benefcod_seq OWNED BY benef.benefcod;
+
+-- Tax groups of a product under a client's tax benefit: one inside the state, one across states.
+CREATE TABLE ben_trib (
+    ben_trib_pro_id integer NOT NULL,       -- product
+    ben_trib_ben_id integer NOT NULL,       -- benefit (benef)
+    ben_trib_gtest integer,                 -- tax group inside the state
+    ben_trib_gtinter integer,               -- tax group across states
+    CONSTRAINT ben_trib_pkey PRIMARY KEY (ben_trib_pro_id, ben_trib_ben_id),
+    CONSTRAINT ben_trib_ben_trib_pro_id_fkey FOREIGN KEY (ben_trib_pro_id) REFERENCES pro (procod)
+        ON DELETE CASCADE,
+    CONSTRAINT ben_trib_ben_trib_ben_id_fkey FOREIGN KEY (ben_trib_ben_id) REFERENCES benef (benefcod),
+    CONSTRAINT ben_trib_ben_trib_gtest_fkey FOREIGN KEY (ben_trib_gtest) REFERENCES gt (gtcod),
+    CONSTRAINT ben_trib_ben_trib_gtinter_fkey FOREIGN KEY (ben_trib_gtinter) REFERENCES gt (gtcod)
+);
+CREATE INDEX ben_trib_ben_trib_ben_id_idx ON ben_trib (ben_trib_ben_id);
+CREATE INDEX ben_trib_ben_trib_gtest_idx ON ben_trib (ben_trib_gtest);
+CREATE INDEX ben_trib_ben_trib_gtinter_idx ON ben_trib (ben_trib_gtinter);
+
+-- ICMS rates of the Federal District's TARE regime by item class (est.estitem): for sales
+-- inside the district (_e) and to other states (_i).
+CREATE TABLE tare_df (
+    tare_df_item integer NOT NULL,
+    tare_df_aliq_icms_tare_e double precision,
+    tare_df_aliq_icms_tare_i double precision,
+    CONSTRAINT tare_df_pkey PRIMARY KEY (tare_df_item)
+);
+
+-- ICMS retained on freight, by origin and destination state: the share of the invoice value
+-- that forms the base, and the rate.
+CREATE TABLE freteret (
+    freteretcod serial NOT NULL,            -- drawn from "freteret_freteretcod_seq"
+    freteret_uforig varchar(2) NOT NULL,
+    freteret_ufdest varchar(2) NOT NULL,
+    freteret_percbc double precision,
+    freteret_aliq double precision,
+    CONSTRAINT freteret_pkey PRIMARY KEY (freteretcod),
+    CONSTRAINT freteret_estados_key UNIQUE (freteret_uforig, freteret_ufdest),
+    CONSTRAINT freteret_freteret_uforig_fkey FOREIGN KEY (freteret_uforig) REFERENCES uf (ufsigla),
+    CONSTRAINT freteret_freteret_ufdest_fkey FOREIGN KEY (freteret_ufdest) REFERENCES uf (ufsigla)
+);
+CREATE INDEX freteret_freteret_ufdest_idx ON freteret (freteret_ufdest);
 
 -- Entry tax groups (the tax group of goods received from a supplier).
 CREATE SEQUENCE seq_gtentr;

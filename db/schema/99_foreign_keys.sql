@@ -91,6 +91,8 @@ ALTER TABLE confclipadrao ADD CONSTRAINT confclipadrao_ccpplpgcod_fkey
     FOREIGN KEY (ccpplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvplpgcod_fkey FOREIGN KEY (pvplpgcod) REFERENCES plpg (plpgcod);
 ALTER TABLE pv ADD CONSTRAINT pv_pvtmecod_fkey FOREIGN KEY (pvtmecod) REFERENCES tme (tmecod);
+-- The import proposal an order was made from (NULL for none).
+ALTER TABLE pv ADD CONSTRAINT pv_pvpropcod_fkey FOREIGN KEY (pvpropcod) REFERENCES pi (picod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcode_fkey
     FOREIGN KEY (opnfcfopcode) REFERENCES cfop (cfopcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcodi_fkey
@@ -214,8 +216,8 @@ ALTER TABLE menurel ADD CONSTRAINT menurel_menugrupo_chave_fkey
     FOREIGN KEY (menugrupo_chave) REFERENCES menu (menucod);
 CREATE INDEX IF NOT EXISTS menurel_menugrupo_chave_idx ON menurel (menugrupo_chave);
 
--- The electronic form's copies of its invoice's key equal the invoice's key, and follow it when
--- the invoice is numbered.
+-- The copies of the invoice's key that its electronic form, items, lots and other expenses carry
+-- equal the invoice's key, and follow it when the invoice is numbered.
 ALTER TABLE nf ADD CONSTRAINT nf_chave_completa_key
     UNIQUE (nfcod, nfempparcod, nfparcod, nfnum, nfserie);
 ALTER TABLE nfe ADD CONSTRAINT nfe_nf_fkey
@@ -223,6 +225,24 @@ ALTER TABLE nfe ADD CONSTRAINT nfe_nf_fkey
     REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
     ON UPDATE CASCADE ON DELETE CASCADE;
 CREATE INDEX IF NOT EXISTS nfe_nf_idx ON nfe (nfenfcod, nfempparcod, nfparcod, nfnum, nfserie);
+ALTER TABLE nfi ADD CONSTRAINT nfi_nf_fkey
+    FOREIGN KEY (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfi_nf_idx
+    ON nfi (nfinfcod, nfinfempparcod, nfinfparcod, nfinfnum, nfinfserie);
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nf_fkey
+    FOREIGN KEY (nfilotenfcod, nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfilote_nf_idx
+    ON nfilote (nfilotenfcod, nfilotenfempparcod, nfilotenfparcod, nfilotenfnum, nfilotenfserie);
+ALTER TABLE nfod ADD CONSTRAINT nfod_nf_fkey
+    FOREIGN KEY (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie)
+    REFERENCES nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie)
+    ON UPDATE CASCADE ON DELETE CASCADE;
+CREATE INDEX IF NOT EXISTS nfod_nf_idx
+    ON nfod (nfodnfcod, nfodnfempparcod, nfodnfparcod, nfodnfnum, nfodnfserie);
 
 -- The user stamps of the daily stock snapshot, the stock counts and the messages name a user by
 -- party code; the party outlives a deleted user. A stamp of a party that goes is cleared; a
@@ -430,6 +450,51 @@ ALTER TABLE estlotemv ADD CONSTRAINT estlotemv_estlotemvcadusuparcod_chave_fkey
     FOREIGN KEY (estlotemvcadusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvcadusuparcod_chave_idx
     ON estlotemv (estlotemvcadusuparcod_chave);
+ALTER TABLE estpendmv ADD COLUMN estpendmvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estpendmvcadusuparcod, 0)) STORED;
+ALTER TABLE estpendmv ADD CONSTRAINT estpendmv_estpendmvcadusuparcod_chave_fkey
+    FOREIGN KEY (estpendmvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estpendmv_estpendmvcadusuparcod_chave_idx ON estpendmv (estpendmvcadusuparcod_chave);
+ALTER TABLE estreprocessomv ADD COLUMN estreprocessomvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estreprocessomvcadusuparcod, 0)) STORED;
+ALTER TABLE estreprocessomv ADD CONSTRAINT estreprocessomv_estreprocessomvcadusuparcod_chave_fkey
+    FOREIGN KEY (estreprocessomvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estreprocessomv_estreprocessomvcadusuparcod_chave_idx ON estreprocessomv (estreprocessomvcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfcadusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfcadusuparcod_chave_fkey
+    FOREIGN KEY (nfcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfcadusuparcod_chave_idx ON nf (nfcadusuparcod_chave);
+ALTER TABLE nf ADD COLUMN nfaltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfaltusuparcod, 0)) STORED;
+ALTER TABLE nf ADD CONSTRAINT nf_nfaltusuparcod_chave_fkey
+    FOREIGN KEY (nfaltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nf_nfaltusuparcod_chave_idx ON nf (nfaltusuparcod_chave);
+ALTER TABLE nfe ADD COLUMN nfecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfecadusuparcod, 0)) STORED;
+ALTER TABLE nfe ADD CONSTRAINT nfe_nfecadusuparcod_chave_fkey
+    FOREIGN KEY (nfecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfe_nfecadusuparcod_chave_idx ON nfe (nfecadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nficadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nficadusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nficadusuparcod_chave_fkey
+    FOREIGN KEY (nficadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nficadusuparcod_chave_idx ON nfi (nficadusuparcod_chave);
+ALTER TABLE nfi ADD COLUMN nfialtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfialtusuparcod, 0)) STORED;
+ALTER TABLE nfi ADD CONSTRAINT nfi_nfialtusuparcod_chave_fkey
+    FOREIGN KEY (nfialtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfi_nfialtusuparcod_chave_idx ON nfi (nfialtusuparcod_chave);
+ALTER TABLE nfilote ADD COLUMN nfilotecadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(nfilotecadusuparcod, 0)) STORED;
+ALTER TABLE nfilote ADD CONSTRAINT nfilote_nfilotecadusuparcod_chave_fkey
+    FOREIGN KEY (nfilotecadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS nfilote_nfilotecadusuparcod_chave_idx ON nfilote (nfilotecadusuparcod_chave);
+ALTER TABLE estlotependmv ADD COLUMN estlotependmvcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(estlotependmvcadusuparcod, 0)) STORED;
+ALTER TABLE estlotependmv ADD CONSTRAINT estlotependmv_estlotependmvcadusuparcod_chave_fkey
+    FOREIGN KEY (estlotependmvcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS estlotependmv_estlotependmvcadusuparcod_chave_idx ON estlotependmv (estlotependmvcadusuparcod_chave);
 
 -- The same for the finance records' "saved by" stamps: accounts, instalments, document
 -- history, client credit and cash closings.
@@ -523,6 +588,16 @@ CREATE INDEX IF NOT EXISTS cte_cteempparcod_idx ON cte (cteempparcod);
 CREATE INDEX IF NOT EXISTS estlotemv_estlotemvprocod_idx ON estlotemv (estlotemvprocod);
 CREATE INDEX IF NOT EXISTS serv_servempparcod_idx ON serv (servempparcod);
 CREATE INDEX IF NOT EXISTS tribpro_tribproregtribcod_idx ON tribpro (tribproregtribcod);
+
+-- Invoices -> the loading they went on (and the original one), the vehicle and the freight
+-- retention row (NULL for none).
+ALTER TABLE nf ADD CONSTRAINT nf_car_fkey
+    FOREIGN KEY (nfcarcod, nfempparcod) REFERENCES car (carcod, carempparcod);
+ALTER TABLE nf ADD CONSTRAINT nf_carorig_fkey
+    FOREIGN KEY (nfcarcodorig, nfempparcod) REFERENCES car (carcod, carempparcod);
+ALTER TABLE nf ADD CONSTRAINT nf_nfveicod_fkey FOREIGN KEY (nfveicod) REFERENCES vei (veicod);
+ALTER TABLE nf ADD CONSTRAINT nf_nf_freteret_cod_fkey
+    FOREIGN KEY (nf_freteret_cod) REFERENCES freteret (freteretcod);
 
 -- Price books of the clients per company.
 ALTER TABLE clilp ADD CONSTRAINT clilp_clilplpcod_fkey FOREIGN KEY (clilplpcod) REFERENCES lp (lpcod);
@@ -618,3 +693,7 @@ ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
     FOREIGN KEY (cliplpgaltusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
     ON cliplpg (cliplpgaltusuparcod_chave);
+
+-- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
+-- f_colunas_gemeas, compiled: 04_products.sql).
+SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;

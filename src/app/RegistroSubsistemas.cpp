@@ -2,6 +2,7 @@
 
 #include "documents/core/FisConversaoNFe.h"
 #include "finance/receivables/RegistroFinanceiro.h"
+#include "invoicing/RegistroFaturamento.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
 #include "registrations/DMVen.h"
@@ -23,6 +24,7 @@ void RegistraSubsistemas()
     RegistrarTelasVendas();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
+    RegistrarParesColunasFaturamento();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
 }

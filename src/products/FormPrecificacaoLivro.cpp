@@ -698,7 +698,8 @@ void TFormPrecificacaoLivro::MontaSQLPreco(TSQLParametrizado &sql) const
     sql.Add(QStringLiteral(" join par on parcod = empparcod"));
     sql.Add(QStringLiteral(" join mun on muncod = parmuncod"));
     sql.Add(QStringLiteral(" join regtrib on regtribcod = empregtribcod"));
-    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"));
+    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod and "
+                           "cstpiscofins_regtribcod = empregtribcod"));
     const QString clientes = f.MontaJoinLivrosCliente(&sql);
     if (!clientes.isEmpty())
         sql.Add(clientes);

@@ -1653,7 +1653,8 @@ void TFormPreco::MontaSQLProduto(TSQLParametrizado &sql, bool comPrecodisp) cons
     sql.Add(QStringLiteral(" join par on parcod = empparcod"));
     sql.Add(QStringLiteral(" join mun on muncod = parmuncod"));
     sql.Add(QStringLiteral(" join regtrib on regtribcod = empregtribcod"));
-    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"));
+    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod and "
+                           "cstpiscofins_regtribcod = empregtribcod"));
     sql.Add(QStringLiteral(" left join preco p1 on p1.precoprocod = procod"));
     sql.Add(QStringLiteral(" left join lp on lpcod = p1.precolpcod and lpempparcod = empparcod"));
     sql.Add(QStringLiteral(" left join (select distinct fpeempparcod,fpeforparcod,fpeprocod from "
@@ -1710,7 +1711,8 @@ void TFormPreco::MontaSQLPreco(TSQLParametrizado &sql) const
     sql.Add(QStringLiteral(" join ( ") + produto.Texto() + QStringLiteral(" ) as p on true"));
     sql.Add(QStringLiteral(" join est on p.procod = estprocod and coalesce(estforalinha,'N') <> "
                            "'S' and estempparcod = lpempparcod"));
-    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod"));
+    sql.Add(QStringLiteral(" join cstpiscofins on cstpiscofinscod = estcstpiscofinscod and "
+                           "cstpiscofins_regtribcod = empregtribcod"));
     const QString clientes = f.MontaJoinLivrosCliente(&sql);
     if (!clientes.isEmpty())
         sql.Add(clientes);

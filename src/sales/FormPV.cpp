@@ -244,7 +244,8 @@ void TFormPV::CriaDados()
             "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
             "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
             "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
-            "pvipedcli",       "pvimetrocubico"};
+            "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
+            "pvivcme",         "pvivcmf",        "pvivccb"};
         QStringList valores;
         QStringList atribuicoes;
         QStringList nomes;
@@ -1173,11 +1174,6 @@ void TFormPV::tbExcluirClick(QObject *)
     AbrePedido(pvcod, empresa);
     AbreItensEParcelas();
     tbExcluir->SetEnabled(false);
-}
-
-void TFormPV::tbImportarPropostaClick(QObject *sender)
-{
-    TelaIndisponivel(sender);
 }
 
 void TFormPV::TelaIndisponivel(QObject *)

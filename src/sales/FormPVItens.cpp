@@ -1005,9 +1005,3 @@ void TFormPV::bbDescQtdeClick(QObject *)
         texto = QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto.");
     MostraMensagem(texto, MENS_INFORMACAO);
 }
-
-void TFormPV::sbCestaClick(QObject *sender)
-{
-    // The basket dialog belongs to a later version.
-    TelaIndisponivel(sender);
-}

@@ -93,8 +93,10 @@ void TFixtureVendas::Monta()
     Executa(QStringLiteral("insert into regtrib (regtribcod, regtribdes) values (:0, 'NORMAL') "
                            "on conflict do nothing"),
             RegimeTributario);
-    Executa(QStringLiteral("insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao) "
-                           "values ('01', 'TRIBUTAVEL') on conflict do nothing"));
+    Executa(QStringLiteral("insert into cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, "
+                           "cstpiscofins_regtribcod) values ('01', 'TRIBUTAVEL', :0) "
+                           "on conflict do nothing"),
+            RegimeTributario);
     Executa(QStringLiteral("insert into par (parcod, pardes, parmuncod, parsit) values "
                            "(:0, 'EMPRESA UM', :1, 'A'), (:2, 'EMPRESA DOIS', :3, 'A'), "
                            "(:4, 'VENDEDOR UM', :5, 'A'), (:6, 'CLIENTE UM', :7, 'A')"),

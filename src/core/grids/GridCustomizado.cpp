@@ -211,19 +211,19 @@ void TGridCustomizado::ZerarTotais()
     NotificaTotais();
 }
 
-void LocalizaPorColuna(TColumn *coluna)
+void LocalizaPorColuna(TColumn *coluna, const QString &titulo, const QString &naoEncontrado)
 {
     TField *campo = coluna ? coluna->Field() : nullptr;
     if (!campo || campo->FieldKind() != fkData || !campo->DataSet())
         return;
     QString valor;
-    if (!InputQuery(QStringLiteral("Busca"),
+    if (!InputQuery(titulo,
                     QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QStringLiteral("."),
                     valor))
         return;
     if (!campo->DataSet()->Locate(campo->FieldName(), Variant(valor),
                                   loCaseInsensitive | loPartialKey))
-        MostraMensagem(QStringLiteral("Registro não encontrado."), MENS_INFORMACAO);
+        MostraMensagem(naoEncontrado, MENS_INFORMACAO);
 }
 
 void DesenhaCelulaGrid(TDBGrid *grid, TColor cor, const QRect &rect, TForm *form,

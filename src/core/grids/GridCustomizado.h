@@ -60,10 +60,11 @@ private:
     TGerenciadorTotais totais_;
 };
 
-// The title-click search: asks ("Busca", "Informe (o/a) " + label + ".") for a value and moves
-// to the first row whose field starts with it, whatever the case; "Registro não encontrado."
-// when none does. Only data fields are searched.
-void LocalizaPorColuna(TColumn *coluna);
+// The title-click search: asks (`titulo`, "Informe (o/a) " + label + ".") for a value and moves
+// to the first row whose field starts with it, whatever the case; `naoEncontrado` when none
+// does. Only data fields are searched.
+void LocalizaPorColuna(TColumn *coluna, const QString &titulo = QStringLiteral("Busca"),
+                       const QString &naoEncontrado = QStringLiteral("Registro não encontrado."));
 
 // Paints one cell from a grid's cell-drawing event: the font in `cor` (white on the selected
 // cell of a focused grid), the cell filled with the brush, numbers right-aligned with the

@@ -181,16 +181,3 @@ TEST(FuncoesServidor, InserirClientePadraoAnswersOneRowAndWritesNothing)
     ASSERT_EQ(r.linhas.size(), 1);
     EXPECT_EQ(r.linhas[0][0], "Cliente não encontrado: 987654");
 }
-
-TEST(FuncoesServidor, FunctionsOfLaterSubsystemsRefuseLoudly)
-{
-    Banco banco;
-    const std::pair<const char *, const char *> chamadas[] = {
-        {"select f_elseqserie(1, 2)", "f_elseqserie"},
-    };
-    for (const auto &[sql, nome] : chamadas) {
-        Resultado r = banco.Executa(QString::fromLatin1(sql));
-        EXPECT_FALSE(r.ok) << sql;
-        EXPECT_EQ(r.erro, QString::fromUtf8("Função ainda não disponível: ") + nome) << sql;
-    }
-}

@@ -286,6 +286,30 @@ QString UltimoNomeEntreAspas(const QString &texto)
     return texto.mid(inicio + 1, fim - inicio - 1);
 }
 
+// The last value of a key's detail ("Key (a, b, c)=(1, 55, 101) already exists.": "101").
+QString UltimoValorChave(const QString &detalhe)
+{
+    const qsizetype inicio = detalhe.indexOf(QLatin1String(")=("));
+    if (inicio < 0)
+        return QString();
+    const qsizetype fim = detalhe.indexOf(QLatin1Char(')'), inicio + 3);
+    const QString valores = detalhe.mid(inicio + 3, fim < 0 ? -1 : fim - inicio - 3);
+    return valores.section(QLatin1Char(','), -1).trimmed();
+}
+
+// Refusals of a named constraint whose text says more than its SQLSTATE's: the text, followed
+// by the refused key's last value when ComValor.
+struct TTextoRestricao
+{
+    const char *Restricao;
+    const char *Texto;
+    bool ComValor;
+};
+
+const TTextoRestricao TextosRestricoes[] = {
+    {"nf_numero_proprio_key", "Número de nota fiscal já utilizado nesta série: ", true},
+};
+
 } // namespace
 
 QString NomeTabelaUsuario(const QString &tabela)
@@ -307,6 +331,11 @@ QString TextoRecusaBanco(const Exception &e)
         return QStringLiteral("Perda de conexão.");
     if (estado == QLatin1String("55P03"))
         return QStringLiteral("Registro em uso por outra estação. Tente novamente.");
+    for (const TTextoRestricao &r : TextosRestricoes) {
+        if (d->ConstraintName() == QLatin1String(r.Restricao))
+            return QString::fromUtf8(r.Texto) +
+                   (r.ComValor ? UltimoValorChave(d->Detail()) : QString());
+    }
     const QString tabela = NomeTabelaUsuario(d->TableName());
     if (estado == QLatin1String("23503")) {
         // The server names the referencing table in both directions; its detail says which

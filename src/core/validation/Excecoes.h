@@ -99,6 +99,8 @@ bool ValidaCodigoExistente(QObject *controle,
 
 // Database refusals in Portuguese, for every exception handler: the text the user reads for a
 // refusal of the server (never the server's own text), or '' when `e` is not one.
+// - a constraint with a text of its own (a table in Excecoes.cpp): that text, e.g.
+//   nf_numero_proprio_key "Número de nota fiscal já utilizado nesta série: " + the number;
 // - 23503, a row still in use: "Exclusão Rejeitada. Registro está sendo utilizado em " + the
 //   using table's name + "!" ("Alteração Rejeitada. …" when an update changed the key);
 // - 23503, a code that does not exist: "Código informado não cadastrado em " + the register's

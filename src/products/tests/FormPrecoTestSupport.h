@@ -105,8 +105,9 @@ protected:
                  "'SP'), (9990002, 'RIO', 'RJ') on conflict do nothing",
                  "insert into regtrib (regtribcod, regtribdes) values (1, 'NORMAL') on conflict "
                  "do nothing",
-                 "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_aliq_pis, "
-                 "cstpiscofins_aliq_cofins) values ('01', 1.65, 7.6) on conflict do nothing",
+                 "insert into cstpiscofins (cstpiscofinscod, cstpiscofins_regtribcod, "
+                 "cstpiscofins_aliq_pis, cstpiscofins_aliq_cofins) values ('01', 1, 1.65, 7.6) "
+                 "on conflict do nothing",
                  "insert into par (parcod, pardes) values (50, 'FORNECEDOR'), (70, 'RCA UM'), "
                  "(71, 'RCA SEM CLIENTES'), (80, 'CLIENTE UM') on conflict do nothing",
                  "insert into forn (forparcod) values (50) on conflict do nothing",

@@ -91,27 +91,7 @@ protected:
 
     std::unique_ptr<TScriptedDialogs> semDialogos_;
 
-    // A new order of the fixture's client, seller, plan, collection type and operation, its
-    // header written, on the items page.
-    static TFormPV &NovoPedido()
-    {
-        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
-        TFormPV &tela = *FormPV;
-        tela.tbNovo->Click();
-        for (const auto &[campo, valor] :
-             std::initializer_list<std::pair<const char *, int>>{{"pvcliparcod", Fx::Cliente},
-                                                                 {"pvrcaparcod", Fx::Vendedor},
-                                                                 {"pvopnfcod", Fx::Operacao},
-                                                                 {"pvplpgcod", Fx::PlanoColuna1},
-                                                                 {"pvtccod", Fx::TipoCobranca}})
-            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
-        tela.LivroPreco = Fx::Livro;
-        CarregaOpnf(Fx::Operacao, tela.OperacaoAtual);
-        tela.GravarCabecalhoPedido();
-        tela.PageControl1->SetActivePageIndex(1);
-        tela.bbPro->SetCaption(QStringLiteral("Pro."));
-        return tela;
-    }
+    static TFormPV &NovoPedido() { return NovoPedidoNosItens(); }
 
     static int Pedido(TFormPV &tela)
     {
@@ -756,7 +736,7 @@ TEST_F(FormPVItensTest, FreteSeguroEPeso)
 }
 
 // The small buttons of the line: the search mode cycles, the price origin checks the header
-// and the line first, the basket is not in this version.
+// and the line first, the basket button the header.
 TEST_F(FormPVItensTest, BotoesDaLinha)
 {
     TFormPV &tela = NovoPedido();
@@ -773,8 +753,11 @@ TEST_F(FormPVItensTest, BotoesDaLinha)
     tela.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).Clear();
     RespondeMensagem(dialogs, QStringLiteral("Selecione o RCA."));
     tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
-    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    // The basket button prices its lines for the order's seller: without one the header's
+    // check stops it before the dialog opens.
+    RespondeMensagem(dialogs, QStringLiteral("Informe o Vendedor."));
     tela.sbCestaClick(tela.sbCesta);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // Prices and totals with more decimals than their columns keep: the rows hold what the database

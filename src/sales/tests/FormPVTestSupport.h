@@ -18,6 +18,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/rules/OperacaoFiscal.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
@@ -85,6 +86,35 @@ inline void AtivaJanela(QWidget &tela)
 inline void Clica(TToolButton *botao)
 {
     SafeCall(botao, [botao] { botao->Click(); });
+}
+
+// The desk order screen opened from the menu with a new order of the sales fixture's seller,
+// plan, collection type and operation for `cliente`, its header written (on the header page).
+inline TFormPV &NovoPedidoFixture(int cliente = TFixtureVendas::Cliente)
+{
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
+    TFormPV &tela = *FormPV;
+    tela.tbNovo->Click();
+    for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, int>>{
+             {"pvcliparcod", cliente},
+             {"pvrcaparcod", TFixtureVendas::Vendedor},
+             {"pvopnfcod", TFixtureVendas::Operacao},
+             {"pvplpgcod", TFixtureVendas::PlanoColuna1},
+             {"pvtccod", TFixtureVendas::TipoCobranca}})
+        tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+    CarregaOpnf(TFixtureVendas::Operacao, tela.OperacaoAtual);
+    tela.GravarCabecalhoPedido();
+    return tela;
+}
+
+// The same on the items page: the fixture's book loaded, the product search by code.
+inline TFormPV &NovoPedidoNosItens()
+{
+    TFormPV &tela = NovoPedidoFixture();
+    tela.LivroPreco = TFixtureVendas::Livro;
+    tela.PageControl1->SetActivePageIndex(1);
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    return tela;
 }
 
 class TelaPVTest : public ::testing::Test

@@ -1,0 +1,7 @@
+#pragma once
+
+// Start-up registration of the invoicing subsystem: the column pairs of the invoice tables
+// (nf, nfi, nfilote, nfe; each column known by two names, kept equal by the table's trigger), so
+// that statements generated from fields never name both. The database side lists the same
+// pairs in `colunas_gemeas`.
+void RegistrarParesColunasFaturamento();
