@@ -117,6 +117,10 @@ TDMComp::TDMComp(const QStringList &argumentos, QObject *parent) : QObject(paren
 
 TDMComp::~TDMComp()
 {
+    // The datasets are freed after this object is gone (as its children): their sources must not
+    // call back into it then.
+    if (DsRep)
+        DsRep->OnStateChange = nullptr;
     DataModuleDestroy();
     if (DMComp == this)
         DMComp = nullptr;

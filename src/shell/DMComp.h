@@ -76,7 +76,7 @@ public:
     void InstalaTratadorExcecoes();
 
     TQuery *QueryRep;
-    TDataSource *DsRep;
+    TDataSource *DsRep = nullptr;
     TUpdateSQL *USRep;
     // The representative screen registers itself here while it lives.
     void DefineTelaRepresentante(const TTelaRepresentante &tela) { telaRep_ = tela; }

@@ -11,8 +11,15 @@ TAreaRolavel::TAreaRolavel(QWidget *parent) : QScrollArea(parent)
     setWidgetResizable(true);
     auto *conteudo = new QWidget;
     setWidget(conteudo);
-    connect(qApp, &QApplication::focusChanged, this,
-            [this](QWidget *, QWidget *agora) { MostraFoco(agora); });
+    focoMudou_ = connect(qApp, &QApplication::focusChanged, this,
+                         [this](QWidget *, QWidget *agora) { MostraFoco(agora); });
+}
+
+TAreaRolavel::~TAreaRolavel()
+{
+    // The base destructors move the focus away from the area's children, and the application
+    // says so before the connection would end with the object: this is no area any more then.
+    disconnect(focoMudou_);
 }
 
 void TAreaRolavel::keyPressEvent(QKeyEvent *event)

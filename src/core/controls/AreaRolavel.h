@@ -11,6 +11,7 @@ class TAreaRolavel : public QScrollArea
     Q_OBJECT
 public:
     explicit TAreaRolavel(QWidget *parent = nullptr);
+    ~TAreaRolavel() override;
 
     QWidget *Conteudo() const { return widget(); }
 
@@ -19,6 +20,8 @@ protected:
 
 private:
     void MostraFoco(QWidget *foco);
+
+    QMetaObject::Connection focoMudou_;
 };
 
 // The contents of `pagina` (a page of a page control, a panel) put into a scrolling area that
