@@ -22,6 +22,7 @@ void RegistraSubsistemas()
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
     RegistrarTelasVendas();
+    RegistrarTelasFaturamento();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarParesColunasFaturamento();
