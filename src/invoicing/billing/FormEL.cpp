@@ -3,12 +3,12 @@
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
-#include "core/data/AtualizacoesCache.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/BuscaCodigo.h"
@@ -57,8 +57,8 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
     NovoCampo(QueryEL, "ellaycod", ftInteger, 0, QStringLiteral("Layout"));
     NovoCampo(QueryEL, "elnfnum", ftInteger, 0, QStringLiteral("Numero")).SetRequired(true);
     NovoCampo(QueryEL, "elnfserie", ftString, 4, QStringLiteral("Serie"));
-    DsEL = ConcluiQueryCadastro(this, QueryEL, UsEL, QStringLiteral("UsEL"),
-                                QStringLiteral("DsEL"));
+    DsEL =
+        ConcluiQueryCadastro(this, QueryEL, UsEL, QStringLiteral("UsEL"), QStringLiteral("DsEL"));
 
     QueryEOL = NovaQueryCadastro(
         this, QStringLiteral("QueryEOL"),
@@ -104,8 +104,7 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = {this, &TFormEL::tbBuscarClick};
     bbEOL->OnClick = {this, &TFormEL::bbEOLClick};
     EditCodOPNF->OnEnter = {this, [this](QObject *s) { RegistraCodigoEntrada(s, {EditEolDes}); }};
-    EditCodOPNF->OnChange = {this,
-                             [this](QObject *s) { LimpaDescricoesCodigo(s, {EditEolDes}); }};
+    EditCodOPNF->OnChange = {this, [this](QObject *s) { LimpaDescricoesCodigo(s, {EditEolDes}); }};
     EditCodOPNF->OnExit = {this, &TFormEL::EditCodOPNFExit};
     EditCodOPNF->OnKeyPress = {this, [this](QObject *s, QChar &key) {
                                    EspacoAbreListagem(s, key, nullptr, bbEOL);
@@ -123,12 +122,12 @@ TFormEL::TFormEL(QWidget *parent) : TFormBase(parent)
 
     DsEL->OnStateChange = {this, [this](QObject *) { AtualizaControles(); }};
     QueryEL->AfterScroll = {this, [this](TDataSet &) { AbreOperacoes(); }};
-    QueryEL->OnNewRecord = {this, [](TDataSet &d) {
-                                FocaCampoCodigo(d.FindField(QStringLiteral("elnfnum")));
-                                d.FieldByName(QStringLiteral("ellaycod")).SetValue(Variant(0));
-                                d.FieldByName(QStringLiteral("elempparcod"))
-                                    .SetValue(Variant(Sessao.CodigoEmpresa));
-                            }};
+    QueryEL->OnNewRecord = {
+        this, [](TDataSet &d) {
+            FocaCampoCodigo(d.FindField(QStringLiteral("elnfnum")));
+            d.FieldByName(QStringLiteral("ellaycod")).SetValue(Variant(0));
+            d.FieldByName(QStringLiteral("elempparcod")).SetValue(Variant(Sessao.CodigoEmpresa));
+        }};
     QueryEL->BeforePost = {this, [this](TDataSet &) {
                                MontaSQLGravacao(DsEL, QStringLiteral("el"),
                                                 VarArrayOf({Variant(QStringLiteral("elempparcod")),
@@ -171,10 +170,9 @@ void TFormEL::MontaTela()
     EditVCPF->SetCharCase(ecUpperCase);
     EditVCPF->SetHint(QStringLiteral("Vende Para CPF"));
     EditVCPF->setMaximumWidth(40);
-    Panel1->setLayout(LinhaControles({new QLabel(QStringLiteral("Operação"), Panel1),
-                                      EditCodOPNF, bbEOL, EditEolDes,
-                                      new QLabel(QStringLiteral("Vende Para CPF"), Panel1),
-                                      EditVCPF}));
+    Panel1->setLayout(LinhaControles(
+        {new QLabel(QStringLiteral("Operação"), Panel1), EditCodOPNF, bbEOL, EditEolDes,
+         new QLabel(QStringLiteral("Vende Para CPF"), Panel1), EditVCPF}));
     v->addWidget(Panel1);
 
     DBGridCP = new TDBGrid(Cliente());
@@ -254,8 +252,7 @@ void TFormEL::EditCodOPNFExit(QObject *)
     QString sqlLista;
     RetornaSQLLookup(EditCodOPNF, 1, sqlCodigo);
     RetornaSQLLookup(EditCodOPNF, 2, sqlLista);
-    if (BuscaPorCodigo(nullptr, EditCodOPNF, {EditEolDes}, true, true, bbEOL, sqlLista,
-                       sqlCodigo))
+    if (BuscaPorCodigo(nullptr, EditCodOPNF, {EditEolDes}, true, true, bbEOL, sqlLista, sqlCodigo))
         CopiaEOL();
 }
 

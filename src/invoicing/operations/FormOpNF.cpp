@@ -9,7 +9,6 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/MemoCRUD.h"
-#include "platform/ui/Dialogs.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorSQL.h"
@@ -22,6 +21,7 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -58,6 +58,16 @@ QLabel *RotuloOpNF(QWidget *pai, const QString &texto)
 {
     auto *l = new QLabel(texto, pai);
     return l;
+}
+
+// The "+" beside a lookup: the register's own screen.
+TSpeedButton *BotaoNovoOpNF(QWidget *pai, const char *nome, const QString &dica)
+{
+    auto *b = new TSpeedButton(pai);
+    b->SetName(QString::fromLatin1(nome));
+    b->setText(QStringLiteral("+"));
+    b->SetHint(dica);
+    return b;
 }
 
 } // namespace
@@ -169,8 +179,8 @@ TFormOpNF::TFormOpNF(QWidget *parent) : TFormBase(parent)
     c.LigaCodigo = false;
     c.CampoDescricao = QStringLiteral("opnfdes");
     c.ObjetoExclusao = QStringLiteral("a Operação");
-    c.SQLBusca = QStringLiteral(
-        "select opnfcod,opnfdes from opnf where opnfdes like :0 order by opnfdes");
+    c.SQLBusca =
+        QStringLiteral("select opnfcod,opnfdes from opnf where opnfdes like :0 order by opnfdes");
     c.CampoFocoBusca = QStringLiteral("opnfdes");
     c.TituloListagem = QStringLiteral("Operações");
     c.SQLListagem = QStringLiteral("select opnfcod,opnfdes from opnf order by opnfdes");
@@ -213,8 +223,8 @@ TFormOpNF::TFormOpNF(QWidget *parent) : TFormBase(parent)
     q->AfterDelete = {this, [this](TDataSet &d) { QOpnfAfterDelete(d); }};
     q->AfterScroll = {this, [this](TDataSet &d) { QOpnfAfterScroll(d); }};
     q->AfterCancel = {this, [this](TDataSet &d) { QOpnfAfterCancel(d); }};
-    q->FieldByName(QStringLiteral("opnftopnfcod")).OnChange = {this,
-                                                               [this](TField &) { TipoAlterado(); }};
+    q->FieldByName(QStringLiteral("opnftopnfcod")).OnChange = {
+        this, [this](TField &) { TipoAlterado(); }};
     DM->DsOPNF->OnStateChange = {this, [this](QObject *s) { DsOPNFStateChange(s); }};
 
     memo_ = std::make_unique<TMemoCRUD>(
@@ -269,18 +279,18 @@ void TFormOpNF::MontaCadastro()
     g->addWidget(RotuloOpNF(p, QStringLiteral("Descrição")), l, 2);
     g->addWidget(DBEditDescricao, l++, 3);
 
-    DBRadioGroupNatureza = NovoDBRadio(p, "DBRadioGroupNatureza",
-                                       QStringLiteral("Natureza da Operação"), ds, "opnfnat",
-                                       {QStringLiteral("Entrada"), QStringLiteral("Saída")},
-                                       {QStringLiteral("E"), QStringLiteral("S")}, 2);
-    DBRadioGroupStatus = NovoDBRadio(
-        p, "DBRadioGroupStatus", QStringLiteral("Status"), ds, "opnfsta",
-        {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("GC")},
-        {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("GC")}, 3);
-    DBRadioGroupSituacao = NovoDBRadio(p, "DBRadioGroupSituacao", QStringLiteral("Situação"), ds,
-                                       "opnfsit",
-                                       {QStringLiteral("Ativa"), QStringLiteral("Inativa")},
-                                       {QStringLiteral("A"), QStringLiteral("I")}, 2);
+    DBRadioGroupNatureza =
+        NovoDBRadio(p, "DBRadioGroupNatureza", QStringLiteral("Natureza da Operação"), ds,
+                    "opnfnat", {QStringLiteral("Entrada"), QStringLiteral("Saída")},
+                    {QStringLiteral("E"), QStringLiteral("S")}, 2);
+    DBRadioGroupStatus =
+        NovoDBRadio(p, "DBRadioGroupStatus", QStringLiteral("Status"), ds, "opnfsta",
+                    {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("GC")},
+                    {QStringLiteral("G"), QStringLiteral("C"), QStringLiteral("GC")}, 3);
+    DBRadioGroupSituacao =
+        NovoDBRadio(p, "DBRadioGroupSituacao", QStringLiteral("Situação"), ds, "opnfsit",
+                    {QStringLiteral("Ativa"), QStringLiteral("Inativa")},
+                    {QStringLiteral("A"), QStringLiteral("I")}, 2);
     g->addWidget(DBRadioGroupNatureza, l, 0, 1, 2);
     g->addWidget(DBRadioGroupStatus, l, 2);
     g->addWidget(DBRadioGroupSituacao, l++, 3);
@@ -300,32 +310,27 @@ void TFormOpNF::MontaCadastro()
     origem->SetCaption(QStringLiteral("Origem"));
     DBEditEspecie = NovoDBEdit(origem, "DBEditEspecie", ds, "opnfesp", 4, 60);
     DBEditEspecie->SetCharCase(ecUpperCase);
-    origem->setLayout(LinhaControles({RotuloOpNF(origem, QStringLiteral("Espécie")),
-                                      DBEditEspecie}));
+    origem->setLayout(
+        LinhaControles({RotuloOpNF(origem, QStringLiteral("Espécie")), DBEditEspecie}));
     DBEditCC_Contabil = NovoDBEdit(p, "DBEditCC_Contabil", ds, "opnfcc", 9, 90);
     g->addWidget(DBRadioGroup2, l, 0, 1, 2);
     g->addWidget(origem, l, 2);
-    g->addLayout(LinhaControles({RotuloOpNF(p, QStringLiteral("Código Contábil")),
-                                 DBEditCC_Contabil}),
-                 l++, 3);
+    g->addLayout(
+        LinhaControles({RotuloOpNF(p, QStringLiteral("Código Contábil")), DBEditCC_Contabil}), l++,
+        3);
 
     DBEditConta = NovoDBEdit(p, "DBEditConta", ds, "opnf_conta_id", 9, 80, false);
     bbConta = NovoBotaoLista(p, "bbConta", QStringLiteral("Listagem de Contas"));
     EditContaDes = NovaDescricao(p, "EditContaDes");
-    bbNovaConta = new TSpeedButton(p);
-    bbNovaConta->SetName(QStringLiteral("bbNovaConta"));
-    bbNovaConta->setText(QStringLiteral("+"));
-    bbNovaConta->SetHint(QStringLiteral("Manutenção de Contas Gerênciais"));
+    bbNovaConta =
+        BotaoNovoOpNF(p, "bbNovaConta", QStringLiteral("Manutenção de Contas Gerênciais"));
     g->addWidget(RotuloOpNF(p, QStringLiteral("Conta")), l, 0);
     g->addLayout(LinhaControles({DBEditConta, bbConta, EditContaDes, bbNovaConta}), l++, 1, 1, 3);
 
     DBEditCC = NovoDBEdit(p, "DBEditCC", ds, "opnf_cc_id", 9, 80, false);
     bbCC = NovoBotaoLista(p, "bbCC", QStringLiteral("Listagem de Centros de Custo"));
     Edit_Centro_Custo = NovaDescricao(p, "Edit_Centro_Custo");
-    bbNovoCC = new TSpeedButton(p);
-    bbNovoCC->SetName(QStringLiteral("bbNovoCC"));
-    bbNovoCC->setText(QStringLiteral("+"));
-    bbNovoCC->SetHint(QStringLiteral("Manutenção de Centro de Custos"));
+    bbNovoCC = BotaoNovoOpNF(p, "bbNovoCC", QStringLiteral("Manutenção de Centro de Custos"));
     g->addWidget(RotuloOpNF(p, QStringLiteral("Centro de Custo")), l, 0);
     g->addLayout(LinhaControles({DBEditCC, bbCC, Edit_Centro_Custo, bbNovoCC}), l++, 1, 1, 3);
 
@@ -354,15 +359,16 @@ void TFormOpNF::MontaTributacao()
     cfop->SetName(QStringLiteral("GroupBoxCFOP"));
     cfop->SetCaption(QStringLiteral("Códigos Fiscais de Operação (C.F.O.P.)"));
     auto *gc = new QGridLayout(cfop);
-    DBCheckBoxCFOP = NovoDBCheck(cfop, "DBCheckBoxCFOP", ds, "opnfcfop", QStringLiteral("Utilizar"));
+    DBCheckBoxCFOP =
+        NovoDBCheck(cfop, "DBCheckBoxCFOP", ds, "opnfcfop", QStringLiteral("Utilizar"));
     DBEditCfopE = NovoDBEdit(cfop, "DBEditCfopE", ds, "opnfcfopcode", 4, 60, false);
     bbCFOPEst = NovoBotaoLista(cfop, "bbCFOPEst", QStringLiteral("Listagem de C.F.O.P.s"));
     EditCFOPEstDes = NovaDescricao(cfop, "EditCFOPEstDes");
     DBEditCfopI = NovoDBEdit(cfop, "DBEditCfopI", ds, "opnfcfopcodi", 4, 60, false);
     bbCFOPInter = NovoBotaoLista(cfop, "bbCFOPInter", QStringLiteral("Listagem de C.F.O.P.s"));
     EditCFOPInterEst = NovaDescricao(cfop, "EditCFOPInterEst");
-    DBEditCfopINContr = NovoDBEdit(cfop, "DBEditCfopINContr", ds, "opnfcfopcodincontricms", 4,
-                                   60, false);
+    DBEditCfopINContr =
+        NovoDBEdit(cfop, "DBEditCfopINContr", ds, "opnfcfopcodincontricms", 4, 60, false);
     bbCFOPInterNContr =
         NovoBotaoLista(cfop, "bbCFOPInterNContr", QStringLiteral("Listagem de C.F.O.P.s"));
     EditCFOPInterEstNcontr = NovaDescricao(cfop, "EditCFOPInterEstNcontr");
@@ -374,8 +380,8 @@ void TFormOpNF::MontaTributacao()
     gc->addWidget(RotuloOpNF(cfop, QStringLiteral("C.F.O.P. InterEstadual para cliente não  "
                                                   "contribuinte")),
                   3, 0);
-    gc->addLayout(LinhaControles({DBEditCfopINContr, bbCFOPInterNContr, EditCFOPInterEstNcontr}),
-                  3, 1);
+    gc->addLayout(LinhaControles({DBEditCfopINContr, bbCFOPInterNContr, EditCFOPInterEstNcontr}), 3,
+                  1);
     g->addWidget(cfop, l++, 0, 1, 2);
 
     auto *gt = new TGroupBox(p);
@@ -387,8 +393,7 @@ void TFormOpNF::MontaTributacao()
     bbGTEst = NovoBotaoLista(gt, "bbGTEst", QStringLiteral("Listagem de Grupos de Tributação"));
     EditGTEstDes = NovaDescricao(gt, "EditGTEstDes");
     DBEditGtI = NovoDBEdit(gt, "DBEditGtI", ds, "opnfgtcodi", 9, 60, false);
-    bbGTInter =
-        NovoBotaoLista(gt, "bbGTInter", QStringLiteral("Listagem de Grupos de Tributação"));
+    bbGTInter = NovoBotaoLista(gt, "bbGTInter", QStringLiteral("Listagem de Grupos de Tributação"));
     EditGTInterDes = NovaDescricao(gt, "EditGTInterDes");
     gg->addWidget(DBCheckBoxGT, 0, 0, 1, 2);
     gg->addWidget(RotuloOpNF(gt, QStringLiteral("Grupo de Tributacão Estadual")), 1, 0);
@@ -402,8 +407,8 @@ void TFormOpNF::MontaTributacao()
     piscofins->SetName(QStringLiteral("GroupBoxPisCofins"));
     piscofins->SetCaption(QStringLiteral("PIS/COFINS"));
     auto *gp = new QGridLayout(piscofins);
-    DBCheckBoxPisCofins =
-        NovoDBCheck(piscofins, "DBCheckBoxPisCofins", ds, "opnfpiscofins", QStringLiteral("Utilizar"));
+    DBCheckBoxPisCofins = NovoDBCheck(piscofins, "DBCheckBoxPisCofins", ds, "opnfpiscofins",
+                                      QStringLiteral("Utilizar"));
     gp->addWidget(DBCheckBoxPisCofins, 0, 0, 1, 2);
     struct Imposto
     {
@@ -433,8 +438,9 @@ void TFormOpNF::MontaTributacao()
         const char *rotulos[] = {"Aliq.%", "Pauta", "% Red.B.C."};
         for (int k = 0; k < 3; ++k) {
             gi->addWidget(RotuloOpNF(caixa, QString::fromUtf8(rotulos[k])), k + 1, 0);
-            gi->addWidget(NovoDBEdit(caixa, (QByteArray("DBEdit_") + prefixo + sufixos[k]).constData(),
-                                     ds, (prefixo + sufixos[k]).constData(), 12, 80),
+            gi->addWidget(NovoDBEdit(caixa,
+                                     (QByteArray("DBEdit_") + prefixo + sufixos[k]).constData(), ds,
+                                     (prefixo + sufixos[k]).constData(), 12, 80),
                           k + 1, 1);
         }
         gp->addWidget(caixa, 1, coluna++);
@@ -476,8 +482,7 @@ void TFormOpNF::MontaConfiguracoes()
         {"DBCheckBoxEntregaFutura", "opnfusaentregafutura", "Entrega Futura"},
         {"DBCheckBoxIPINoICMS", "opnfusaipinoicms", "Usa IPI na base de ICMS"},
         {"DBCheckBoxEstPend", "opnfestpend", "Trata avaria"},
-        {"DBCheckBoxNaoValidaNF", "opnfnaovalidanfentrada",
-         "Não valida NF de venda na Devolução"},
+        {"DBCheckBoxNaoValidaNF", "opnfnaovalidanfentrada", "Não valida NF de venda na Devolução"},
         {"DBCheckBoxNaoMovEst", "opnf_nao_mov_est", "Não movimenta estoque"},
         {"DBCheckBoxFatAuto", "opnf_fat_auto", "Fatura automaticamente"},
         {"DBCheckBoxBloqEst", "opnfbloqest", "Entrada com estoque bloqueado"},
@@ -515,15 +520,15 @@ void TFormOpNF::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
                            "conta_status<>'I' order by conta_descricao");
     } else if (sender == DBEditCC || sender == bbCC) {
         // Active cost centres of the company's deepest level.
-        const QString nivel = QStringLiteral(
-                                  " and cc_ativo = 'S' and cc_nivel = (select conf_nivel_maximo_cc "
-                                  "from conf where confempparcod = ") +
-                              EmpresaDaSessaoOpNF + QStringLiteral(")");
-        sql = codigo ? QStringLiteral("select cc_descricao from centro_custo where cc_id =:0") +
-                           nivel
-                     : QStringLiteral("select cc_id,cc_descricao from centro_custo where "
-                                      "cc_descricao like :0") +
-                           nivel + QStringLiteral(" order by cc_descricao");
+        const QString nivel =
+            QStringLiteral(" and cc_ativo = 'S' and cc_nivel = (select conf_nivel_maximo_cc "
+                           "from conf where confempparcod = ") +
+            EmpresaDaSessaoOpNF + QStringLiteral(")");
+        sql = codigo
+                  ? QStringLiteral("select cc_descricao from centro_custo where cc_id =:0") + nivel
+                  : QStringLiteral("select cc_id,cc_descricao from centro_custo where "
+                                   "cc_descricao like :0") +
+                        nivel + QStringLiteral(" order by cc_descricao");
     } else if (sender == DBEditCfopE || sender == bbCFOPEst || sender == DBEditCfopI ||
                sender == bbCFOPInter || sender == DBEditCfopINContr ||
                sender == bbCFOPInterNContr) {
@@ -548,8 +553,7 @@ void TFormOpNF::MontaSQLLookup(QObject *sender, int tipo, QString &sql)
         const QString juncao =
             QStringLiteral(" from lay join el on ellaycod = laycod and elempparcod = ") +
             EmpresaDaSessaoOpNF;
-        sql = codigo ? QStringLiteral("select Laydes") + juncao +
-                           QStringLiteral(" where laycod=:0")
+        sql = codigo ? QStringLiteral("select Laydes") + juncao + QStringLiteral(" where laycod=:0")
                      : QStringLiteral("select laycod,laydes") + juncao +
                            QStringLiteral(" where laydes like :0 order by laydes");
     } else if (sender == DBEditPis_cst || sender == bbcstpis || sender == DBEditCofins_cst ||
@@ -672,9 +676,9 @@ void TFormOpNF::QOpnfNewRecord(TDataSet &dataSet)
     dataSet.FieldByName(QStringLiteral("opnfcod")).SetValue(Variant(0));
     valor("opnfnat", QStringLiteral("E"));
     valor("opnfesp", QStringLiteral("NF"));
-    for (const char *campo : {"opnfcpr", "opnfcv", "opnfcped", "opnfcfop", "opnfgt", "opnfdispfv",
-                              "opnfusaentregafutura", "opnfusaipinoicms", "opnfestpend",
-                              "opnfnaovalidanfentrada"})
+    for (const char *campo :
+         {"opnfcpr", "opnfcv", "opnfcped", "opnfcfop", "opnfgt", "opnfdispfv",
+          "opnfusaentregafutura", "opnfusaipinoicms", "opnfestpend", "opnfnaovalidanfentrada"})
         valor(campo, QStringLiteral("N"));
     valor("opnftipoemissaonf", QStringLiteral("T"));
 }
@@ -888,9 +892,8 @@ void TFormOpNF::QOpnfAfterDelete(TDataSet &dataSet)
         TEscopoTransacao transacao(this);
         // This company's layout row (none: nothing to delete), then the operation; rows of
         // other companies are left, and the database refuses the operation while they exist.
-        ExecutaSQL(
-            QStringLiteral("delete from eol where eolempparcod = :0 and eolopnfcod = :1"),
-            VarArrayOf({Variant(Sessao.CodigoEmpresa), codigoExcluido_}));
+        ExecutaSQL(QStringLiteral("delete from eol where eolempparcod = :0 and eolopnfcod = :1"),
+                   VarArrayOf({Variant(Sessao.CodigoEmpresa), codigoExcluido_}));
         dataSet.ApplyUpdates();
         transacao.Confirmar();
         dataSet.CommitUpdates();

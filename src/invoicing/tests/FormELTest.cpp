@@ -1,11 +1,12 @@
+#include "invoicing/billing/FormEL.h"
 #include "TelasFaturamentoTestSupport.h"
 #include "core/listings/FormL2.h"
-#include "invoicing/billing/FormEL.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 
 #include <QKeyEvent>
 
@@ -54,8 +55,7 @@ protected:
             for (c->First(); !c->Eof(); c->Next())
                 numeros << c->Fields(3).AsString();
             EXPECT_TRUE(c->Locate(QStringLiteral("cod"), Variant(layout)));
-            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier,
-                            QStringLiteral("\r"));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
             QApplication::sendEvent(d.DBGridB, &enter);
             return mrNone;
         });
@@ -85,7 +85,8 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
 {
     TFormEL &f = AbreTela();
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Sequencia de notas fiscais")));
-    EXPECT_EQ(f.PanelTitulo->Caption(), QStringLiteral("SEQUENCIA DE NOTAS FISCAIS [v23.03.23.01]"));
+    EXPECT_EQ(f.PanelTitulo->Caption(),
+              QStringLiteral("SEQUENCIA DE NOTAS FISCAIS [v23.03.23.01]"));
     EXPECT_EQ(Busca(f, 73), (QStringList{QStringLiteral("100"), QStringLiteral("500")}));
     EXPECT_EQ(f.DBEdit1->Text(), QStringLiteral("500"));
     EXPECT_FALSE(f.bbEOL->Enabled());

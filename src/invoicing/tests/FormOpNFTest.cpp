@@ -1,5 +1,5 @@
-#include "TelasFaturamentoTestSupport.h"
 #include "invoicing/operations/FormOpNF.h"
+#include "TelasFaturamentoTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
@@ -8,6 +8,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 
 #include <QRadioButton>
 
