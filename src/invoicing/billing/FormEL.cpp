@@ -207,7 +207,6 @@ void TFormEL::AtualizaControles()
 {
     Cadastro()->AtualizaToolbar();
     bbEOL->SetEnabled(Editando());
-    Panel1->SetEnabled(Editando());
 }
 
 void TFormEL::AbreOperacoes()
@@ -329,6 +328,13 @@ void TFormEL::ConfirmaOperacao()
     if (ValidaOperacao())
         LancaOperacao();
     EditCodOPNF->SetFocus();
+}
+
+void TFormEL::FormKeyPress(QObject *sender, QChar &key)
+{
+    if (ActiveControl() == EditVCPF)
+        return;
+    TFormBase::FormKeyPress(sender, key);
 }
 
 void TFormEL::DBGridCPDblClick(QObject *)

@@ -57,6 +57,9 @@ public:
     void LancaOperacao();
     void ConfirmaOperacao();
 
+    // Enter moves to the next control, except in EditVCPF, where it confirms the operation.
+    void FormKeyPress(QObject *sender, QChar &key) override;
+
     void tbNovoClick(QObject *sender);
     void tbGravarClick(QObject *sender);
     void tbBuscarClick(QObject *sender);

@@ -603,9 +603,14 @@ void TFormOpNF::AplicaRegraRateio()
     if (rateio)
         return;
     TField &trat = DM->QOpnf->FieldByName(QStringLiteral("opnftrat"));
-    if (Editando() && !trat.IsNull())
-        trat.Clear();
-    DBRadioGroup2->SetItemIndex(-1);
+    // While editing the emptied field shows no choice by itself; browsing, the group is
+    // emptied by hand (nothing is written).
+    if (Editando()) {
+        if (!trat.IsNull())
+            trat.Clear();
+    } else {
+        DBRadioGroup2->SetItemIndex(-1);
+    }
 }
 
 void TFormOpNF::AbreEOL()
@@ -843,10 +848,10 @@ void TFormOpNF::QOpnfAfterPost(TDataSet &dataSet)
     eol->FieldByName(QStringLiteral("eolempparcod")).SetValue(Variant(Sessao.CodigoEmpresa));
     eol->FieldByName(QStringLiteral("eolopnfcod"))
         .SetValue(dataSet.FieldByName(QStringLiteral("opnfcod")).Value());
-    eol->Post();
     MontaComandosGravacao(DM->DsEOL, QStringLiteral("eol"),
                           VarArrayOf({Variant(QStringLiteral("eolempparcod")),
                                       Variant(QStringLiteral("eolopnfcod"))}));
+    eol->Post();
     eol->ApplyUpdates();
     transacao.Confirmar();
 }
