@@ -8,6 +8,7 @@
 // "orvalek_bench_financeiro" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_bench
 
+#include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -153,9 +154,7 @@ BENCHMARK(BM_EfetivarPorTipoCobranca)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
+    return ExecutaBenchmarks(argc, argv, [] {
         Prepara();
         // Older invoices: the last instalment of each still open, as a live receivables book.
         GeraNotas(10000, "E");
@@ -170,15 +169,5 @@ int main(int argc, char **argv)
             "select e, c, g, d from p"));
         ExecutaSQL(QStringLiteral("analyze"));
         PlanoContagemAbertas();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    });
 }

@@ -1,7 +1,9 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroFinanceiro.h"
+#include "finance/receivables/RegistroTelasReceber.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "products/RegistroProdutos.h"
 #include "products/RegistroTelasProdutos.h"
@@ -28,4 +30,6 @@ void RegistraSubsistemas()
     RegistrarParesColunasFaturamento();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
+    RegistrarTelasReceber();
+    RegistrarTelasDocumentos();
 }

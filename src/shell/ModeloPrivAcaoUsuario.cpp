@@ -5,8 +5,11 @@
 
 bool ModeloPrivAcaoUsuario::PossuiAcao(const QString &acao)
 {
-    if (UsuarioSuporte())
-        return true;
+    return UsuarioSuporte() || PossuiAcaoRegistrada(acao);
+}
+
+bool ModeloPrivAcaoUsuario::PossuiAcaoRegistrada(const QString &acao)
+{
     return ExisteRegistroSQL(QStringLiteral("select 1 from privesp where privespusucod = :0 "
                                             "and trim(privespacao) = trim(:1)"),
                              VarArrayOf({Sessao.CodigoUsuario, acao}));

@@ -13,6 +13,9 @@ public:
 
     // True when the logged user holds the action (its stored key compared after trimming).
     static bool PossuiAcao(const QString &acao);
+    // The same test without the support login's exemption: whether the logged user's own rows
+    // of privesp hold the action.
+    static bool PossuiAcaoRegistrada(const QString &acao);
 
     // The action keys of the functions below.
     static inline const QString AcaoVisualizarVendaDeOutrasEmpresasCaixa =

@@ -5,6 +5,9 @@
 #include "finance/receivables/ColunasTabela.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <cmath>
 
 TDMCxmv::TDMCxmv(QObject *parent) : TDataModuleBase(parent)
 {
@@ -75,12 +78,16 @@ TDMCxmv::~TDMCxmv()
 
 void TDMCxmv::QBeforePostCxmv(TDataSet &dataSet)
 {
+    inserindo_ = dataSet.State() == dsInsert;
     dataSet.FieldByName(QStringLiteral("cxmvfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
 }
 
 void TDMCxmv::QAfterPostCxmv(TDataSet &)
 {
-    GravaObservacao();
+    // A movement being inserted is not in the table yet: its observation is written after the
+    // save (Lanca), and it has no history row to close.
+    if (!inserindo_)
+        GravaObservacao();
     GravaHistoricoStatus();
 }
 
@@ -95,16 +102,69 @@ void TDMCxmv::GravaObservacao()
 
 void TDMCxmv::GravaHistoricoStatus()
 {
-    const Variant empresa = Q().FieldByName(QStringLiteral("cxmvempparcod")).Value();
-    const Variant codigo = Q().FieldByName(QStringLiteral("cxmvcod")).Value();
-    const Variant agora(DataHoraServidor());
-    ExecutaSQL(QStringLiteral("update cxmvs set cxmvsdhf = :0 where cxmvscxmvempparcod = :1 and "
-                              "cxmvscxmvcod =:2 and cxmvsdhf is null"),
-               VarArrayOf({agora, empresa, codigo}));
-    ExecutaSQL(QStringLiteral("insert into cxmvs "
-                              "(cxmvscxmvempparcod,cxmvscxmvcod,cxmvscxmvsta,cxmvsdhi,cxmvsobs,"
-                              "cxmvsparcod) values (:0,:1,:2,:3,:4,:5)"),
-               VarArrayOf({empresa, codigo, Q().FieldByName(QStringLiteral("cxmvsta")).Value(),
-                           agora, Q().FieldByName(QStringLiteral("cxmvobs")).Value(),
+    // One statement, so the closed row's end and the new row's start are one server moment.
+    ExecutaSQL(QStringLiteral("with fechada as (update cxmvs set cxmvsdhf = now() where "
+                              "cxmvscxmvempparcod = :0 and cxmvscxmvcod = :1 and cxmvsdhf is "
+                              "null) insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, "
+                              "cxmvscxmvsta, cxmvsdhi, cxmvsobs, cxmvsparcod) values (:0, :1, :2, "
+                              "now(), :3, :4)"),
+               VarArrayOf({Q().FieldByName(QStringLiteral("cxmvempparcod")).Value(),
+                           Q().FieldByName(QStringLiteral("cxmvcod")).Value(),
+                           Q().FieldByName(QStringLiteral("cxmvsta")).Value(),
+                           observacaoHistorico_.isEmpty()
+                               ? Q().FieldByName(QStringLiteral("cxmvobs")).Value()
+                               : Variant(observacaoHistorico_),
                            Variant(Sessao.CodigoUsuario)}));
+}
+
+int TDMCxmv::Lanca(const TNovoMovimento &movimento, QObject *dono)
+{
+    if (movimento.TipoMovimento <= 0)
+        throw Exception(QStringLiteral("Informe o tipo de movimentação de caixa."));
+    TDMCxmv mv(dono);
+    mv.SetObservacaoHistorico(movimento.ObservacaoHistorico);
+    mv.Abrir(VarArrayOf({Variant(0), Variant(movimento.Empresa)}));
+    mv.Incluir();
+    TQuery &m = mv.Q();
+    const auto define = [&m](const char *nome, const Variant &valor) {
+        m.FieldByName(QString::fromLatin1(nome)).SetValue(valor);
+    };
+    define("cxmvempparcod", Variant(movimento.Empresa));
+    define("cxmvtcxmvcod", Variant(movimento.TipoMovimento));
+    define("cxmvnumdoc", Variant(movimento.NumeroDocumento));
+    define("cxmvtipo", Variant(movimento.Tipo));
+    define("cxmvcxcod", Variant(movimento.Caixa));
+    define("cxmvdlanc", Variant(movimento.DataLancamento));
+    define("cxmvfunparcod", Variant(Sessao.CodigoUsuario));
+    define("cxmvv", Variant(std::round(movimento.Valor * 10000.0) / 10000.0));
+    define("cxmvdsis", Variant(movimento.DataLancamento));
+    define("cxmvsta", Variant(movimento.Status));
+    define("cxmv_conta_id", Variant(movimento.Conta));
+    define("cxmv_cc_id", movimento.CentroCusto);
+    define("cxmvdoccod", movimento.Documento);
+    define("cxmv_d_conc", Variant(movimento.DataConciliacao));
+    define("cxmvtccod", movimento.TipoCobranca);
+    define("cxmvobs", Variant(movimento.Observacao));
+    mv.Gravar(false);
+    // The post's own observation update ran before the new row was in the table.
+    if (!movimento.Observacao.isEmpty())
+        mv.GravaObservacao();
+    return m.FieldByName(QStringLiteral("cxmvcod")).AsInteger();
+}
+
+QString SQLValorPag(const QString &tabela)
+{
+    const QString t = tabela.isEmpty() ? QString() : tabela + u'.';
+    return QStringLiteral("(coalesce(%1docv, 0) - coalesce(%1docdescb, 0) + coalesce(%1docjurosb, "
+                          "0))")
+        .arg(t);
+}
+
+QString SQLDiasAtraso(const QString &tabela)
+{
+    const QString t = tabela.isEmpty() ? QString() : tabela + u'.';
+    return QStringLiteral("(case when %1docdvenc is null then 0 when %1docdpag is null then "
+                          "greatest(current_date - cast(%1docdvenc as date), 0) else "
+                          "cast(%1docdpag as date) - cast(%1docdvenc as date) end)")
+        .arg(t);
 }

@@ -13,7 +13,6 @@
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 
-#include <cmath>
 #include <memory>
 
 namespace {
@@ -34,13 +33,18 @@ QString MovimentosDoDocumento()
                           "<> 'TR'");
 }
 
-// The codes of the grid's rows as an integer[] parameter ("{1,2,3}").
-QString CodigosDocumentos(TDataSet &documentos)
+// The codes of the grid's rows.
+QList<int> CodigosDaGrade(TDataSet &documentos)
 {
-    QStringList codigos;
+    QList<int> codigos;
     for (documentos.First(); !documentos.Eof(); documentos.Next())
-        codigos << QString::number(documentos.FieldByName(QStringLiteral("doccod")).AsInteger());
-    return u'{' + codigos.join(u',') + u'}';
+        codigos << documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
+    return codigos;
+}
+
+QString NomeDocumento(const TDMDoc::TSituacaoDocumento &s, int codigo)
+{
+    return s.Numero.isEmpty() ? QString::number(codigo) : s.Numero;
 }
 
 bool Excede10PorCento(double parte, double valor)
@@ -251,39 +255,22 @@ int TDMDoc::LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
                                 const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
                                 int conta, int tipoMovimento)
 {
-    if (tipoMovimento <= 0)
-        throw Exception(QStringLiteral("Informe o tipo de movimentação de caixa."));
-    auto mv = std::make_unique<TDMCxmv>(this);
-    mv->Abrir(VarArrayOf({Variant(0), Variant(empresa)}));
-    mv->Incluir();
-    TQuery &m = mv->Q();
-    m.FieldByName(QStringLiteral("cxmvempparcod")).SetAsInteger(empresa);
-    m.FieldByName(QStringLiteral("cxmvtcxmvcod")).SetAsInteger(tipoMovimento);
-    m.FieldByName(QStringLiteral("cxmvnumdoc"))
-        .SetValue(Q().FieldByName(QStringLiteral("docnum")).Value());
-    m.FieldByName(QStringLiteral("cxmvtipo")).SetAsString(tipo);
-    m.FieldByName(QStringLiteral("cxmvcxcod")).SetAsInteger(caixa);
-    m.FieldByName(QStringLiteral("cxmvdlanc")).SetAsDateTime(dataLancamento);
-    m.FieldByName(QStringLiteral("cxmvfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
-    m.FieldByName(QStringLiteral("cxmvv")).SetAsFloat(std::round(valor * 10000.0) / 10000.0);
-    m.FieldByName(QStringLiteral("cxmvdsis")).SetAsDateTime(dataLancamento);
-    m.FieldByName(QStringLiteral("cxmvsta")).SetAsString(status);
-    m.FieldByName(QStringLiteral("cxmv_conta_id")).SetAsInteger(conta);
-    m.FieldByName(QStringLiteral("cxmv_cc_id"))
-        .SetValue(Q().FieldByName(QStringLiteral("doc_cc_id")).Value());
-    m.FieldByName(QStringLiteral("cxmvdoccod"))
-        .SetValue(Q().FieldByName(QStringLiteral("doccod")).Value());
-    m.FieldByName(QStringLiteral("cxmv_d_conc")).SetAsDateTime(dataConciliacao);
-    m.FieldByName(QStringLiteral("cxmvtccod"))
-        .SetValue(Q().FieldByName(QStringLiteral("doctccod")).Value());
-    m.FieldByName(QStringLiteral("cxmvobs")).SetAsString(observacao);
-    mv->Gravar(false);
-    const int codigo = m.FieldByName(QStringLiteral("cxmvcod")).AsInteger();
-    if (!observacao.isEmpty())
-        ExecutaSQL(QStringLiteral("update cxmv set cxmvobs = :0 where cxmvcod = :1 and  "
-                                  "cxmvempparcod =:2 "),
-                   VarArrayOf({Variant(observacao), Variant(codigo), Variant(empresa)}));
-    return codigo;
+    TDMCxmv::TNovoMovimento m;
+    m.Empresa = empresa;
+    m.Caixa = caixa;
+    m.TipoMovimento = tipoMovimento;
+    m.Tipo = tipo;
+    m.Status = status;
+    m.Valor = valor;
+    m.NumeroDocumento = Campo(Q(), "docnum");
+    m.DataConciliacao = dataConciliacao;
+    m.DataLancamento = dataLancamento;
+    m.Conta = conta;
+    m.CentroCusto = Q().FieldByName(QStringLiteral("doc_cc_id")).Value();
+    m.Documento = Q().FieldByName(QStringLiteral("doccod")).Value();
+    m.TipoCobranca = Q().FieldByName(QStringLiteral("doctccod")).Value();
+    m.Observacao = observacao;
+    return TDMCxmv::Lanca(m, this);
 }
 
 bool TDMDoc::LancaEstornoCaixa(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
@@ -571,9 +558,12 @@ bool TDMDoc::ValidarBaixaDocumentos(TDataSet &documentos, int caixa, bool agrupa
     return true;
 }
 
-QHash<int, QPair<QString, QString>> TDMDoc::TravaDocumentos(TDataSet &documentos)
+QHash<int, TDMDoc::TSituacaoDocumento> TDMDoc::TravaDocumentos(const QList<int> &codigos)
 {
-    const Variant codigos(CodigosDocumentos(documentos));
+    QStringList lista;
+    for (const int codigo : codigos)
+        lista << QString::number(codigo);
+    const Variant parametro(u'{' + lista.join(u',') + u'}');
     // The lock order: the instalments of the titles, then their documents, each in key order.
     AbreConsultaSQL(QStringLiteral("select 1 from cprpg p where exists (select 1 from cde where "
                                    "cdedoccod = any(cast(:0 as integer[])) and "
@@ -581,16 +571,32 @@ QHash<int, QPair<QString, QString>> TDMDoc::TravaDocumentos(TDataSet &documentos
                                    "cdecprpgcprcod = p.cprpgcprcod and cdecprpgcod = p.cprpgcod) "
                                    "order by p.cprpgcprempparcod, p.cprpgcprcod, p.cprpgcod for "
                                    "update of p"),
-                    codigos);
+                    parametro);
     const std::unique_ptr<TQuery> consulta = AbreConsultaSQL(
         QStringLiteral("select doccod, docsta, docnum from doc where doccod = any(cast(:0 as "
                        "integer[])) order by doccod for update"),
-        codigos);
-    QHash<int, QPair<QString, QString>> situacao;
+        parametro);
+    QHash<int, TSituacaoDocumento> situacao;
     for (consulta->First(); !consulta->Eof(); consulta->Next())
         situacao.insert(consulta->FieldByName(QStringLiteral("doccod")).AsInteger(),
                         {Campo(*consulta, "docsta").trimmed(), Campo(*consulta, "docnum")});
     return situacao;
+}
+
+QString TDMDoc::VerificaSituacaoBaixa(const QHash<int, TSituacaoDocumento> &situacao, int codigo,
+                                      const QStringList &aceitos)
+{
+    const TSituacaoDocumento atual = situacao.value(codigo);
+    const QString nome = NomeDocumento(atual, codigo);
+    if (atual.Status == QStringLiteral("BA"))
+        throw Exception(QStringLiteral("O Documento: ") + nome +
+                        QStringLiteral(" já foi baixado anteriormente"));
+    if (!situacao.contains(codigo) || atual.Status == QStringLiteral("EX") ||
+        atual.Status == QStringLiteral("RN") || !aceitos.contains(atual.Status))
+        throw Exception(QStringLiteral("O Documento: ") + nome +
+                        QStringLiteral(" está com a situação ") + atual.Status +
+                        QStringLiteral(" e não pode ser baixado."));
+    return atual.Status;
 }
 
 bool TDMDoc::BaixarDocumentos(TDataSet &documentos, int caixa, const QString &natureza,
@@ -598,24 +604,25 @@ bool TDMDoc::BaixarDocumentos(TDataSet &documentos, int caixa, const QString &na
                               const QStringList &aceitos)
 {
     const QDateTime agora = DataHoraServidor();
+    // What the run looks up once: the collection types' cash flag, the movement types, the
+    // posting moment.
+    cacheBaixa_ = TCacheBaixa{};
+    cacheBaixa_.Ativo = true;
+    cacheBaixa_.Agora = agora;
+    struct TFimRodada
+    {
+        TCacheBaixa &cache;
+        ~TFimRodada() { cache = TCacheBaixa{}; }
+    } fimRodada{cacheBaixa_};
     TControleTransacao::Iniciar(this);
     try {
         const int agrupamento =
             agrupa ? RetornaValorSQL(QStringLiteral("select nextval('seq_agrupdoc')")).AsInteger()
                    : 0;
-        const auto situacao = TravaDocumentos(documentos);
+        const auto situacao = TravaDocumentos(CodigosDaGrade(documentos));
         for (documentos.First(); !documentos.Eof(); documentos.Next()) {
             const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
-            const auto [status, numero] = situacao.value(codigo);
-            const QString nome = numero.isEmpty() ? QString::number(codigo) : numero;
-            if (status == QStringLiteral("BA"))
-                throw Exception(QStringLiteral("O Documento: ") + nome +
-                                QStringLiteral(" já foi baixado anteriormente"));
-            if (!situacao.contains(codigo) || status == QStringLiteral("EX") ||
-                status == QStringLiteral("RN") || !aceitos.contains(status))
-                throw Exception(QStringLiteral("O Documento: ") + nome +
-                                QStringLiteral(" está com a situação ") + status +
-                                QStringLiteral(" e não pode ser baixado."));
+            VerificaSituacaoBaixa(situacao, codigo, aceitos);
             Abrir(VarArrayOf(
                 {Variant(codigo), documentos.FieldByName(QStringLiteral("docempparcod")).Value()}));
             BaixarDocumento(ValoresDaLinha(documentos), caixa, agrupamento, natureza, semCaixa,
@@ -634,10 +641,7 @@ bool TDMDoc::BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupa
                              const QDateTime &agora)
 {
     const QString anterior = Campo(Q(), "docsta").trimmed();
-    const bool lancaCaixa = RetornaValorSQL(QStringLiteral("Select tclancx from tc where tccod "
-                                                           "= :0"),
-                                            Variant(valores.TipoCobranca))
-                                .AsString() == QStringLiteral("S");
+    const bool lancaCaixa = LancaCaixa(valores.TipoCobranca);
     if (Q().State() != dsEdit)
         Alterar();
     const auto define = [this](const char *nome, const Variant &valor) {
@@ -671,16 +675,38 @@ bool TDMDoc::BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupa
         define("docsit", Variant(QStringLiteral("S")));
         define("docdsit", Variant(agora));
     }
+    // The movement is posted before the document is saved, so the save keeps it in doccxmvcod
+    // (one transaction: the order is not seen outside).
+    if (!semCaixa && lancaCaixa) {
+        const int movimento = LancaMovimentoBaixa(caixa, natureza, valores.ValorPago, anterior,
+                                                  valores.DataPagamento);
+        if (movimento > 0)
+            define("doccxmvcod", Variant(movimento));
+    }
     Gravar(false);
-    if (semCaixa || !lancaCaixa)
-        return true;
-    const int movimento =
-        LancaMovimentoBaixa(caixa, natureza, valores.ValorPago, anterior, valores.DataPagamento);
-    if (movimento > 0)
-        ExecutaSQL(
-            QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
-            VarArrayOf({Variant(movimento), Q().FieldByName(QStringLiteral("doccod")).Value()}));
     return true;
+}
+
+bool TDMDoc::LancaCaixa(int tipoCobranca)
+{
+    if (cacheBaixa_.Ativo && cacheBaixa_.LancaCaixa.contains(tipoCobranca))
+        return cacheBaixa_.LancaCaixa.value(tipoCobranca);
+    const bool lanca = RetornaValorSQL(QStringLiteral("Select tclancx from tc where tccod = :0"),
+                                       Variant(tipoCobranca))
+                           .AsString() == QStringLiteral("S");
+    if (cacheBaixa_.Ativo)
+        cacheBaixa_.LancaCaixa.insert(tipoCobranca, lanca);
+    return lanca;
+}
+
+int TDMDoc::TipoMovimentoDaRodada(const QString &sigla)
+{
+    if (cacheBaixa_.Ativo && cacheBaixa_.TiposMovimento.contains(sigla))
+        return cacheBaixa_.TiposMovimento.value(sigla);
+    const int tipo = TipoMovimentoPelaSigla(sigla);
+    if (cacheBaixa_.Ativo)
+        cacheBaixa_.TiposMovimento.insert(sigla, tipo);
+    return tipo;
 }
 
 int TDMDoc::LancaMovimentoBaixa(int caixa, const QString &natureza, double valor,
@@ -707,13 +733,13 @@ int TDMDoc::LancaMovimentoBaixa(int caixa, const QString &natureza, double valor
     }
     const bool receber = natureza == QStringLiteral("RECEBER");
     const int tipoMovimento =
-        TipoMovimentoPelaSigla(receber ? QStringLiteral("BR") : QStringLiteral("BP"));
+        TipoMovimentoDaRodada(receber ? QStringLiteral("BR") : QStringLiteral("BP"));
     return LancaMovimentoCaixa(
         caixa, Q().FieldByName(QStringLiteral("docempparcod")).AsInteger(), QStringLiteral("B"),
         QStringLiteral("Movimento lançado referente à baixa"),
         receber ? QStringLiteral("C") : QStringLiteral("D"), valor, dataPagamento,
-        DataHoraServidor(), Q().FieldByName(QStringLiteral("doc_conta_id")).AsInteger(),
-        tipoMovimento);
+        cacheBaixa_.Ativo ? cacheBaixa_.Agora : DataHoraServidor(),
+        Q().FieldByName(QStringLiteral("doc_conta_id")).AsInteger(), tipoMovimento);
 }
 
 bool TDMDoc::EstornarDocumento(int tipoEstorno, bool usaDataMovimento, const QDateTime &data,
@@ -748,14 +774,13 @@ void TDMDoc::EstornaLinhas(TDataSet &documentos, const QString &status,
 {
     TControleTransacao::Iniciar(this);
     try {
-        const auto situacao = TravaDocumentos(documentos);
+        const auto situacao = TravaDocumentos(CodigosDaGrade(documentos));
         for (documentos.First(); !documentos.Eof(); documentos.Next()) {
             const int codigo = documentos.FieldByName(QStringLiteral("doccod")).AsInteger();
-            const auto [atual, numero] = situacao.value(codigo);
-            if (atual != status)
-                throw Exception(QStringLiteral("O Documento: ") +
-                                (numero.isEmpty() ? QString::number(codigo) : numero) +
-                                QStringLiteral(" está com a situação ") + atual +
+            const TSituacaoDocumento atual = situacao.value(codigo);
+            if (atual.Status != status)
+                throw Exception(QStringLiteral("O Documento: ") + NomeDocumento(atual, codigo) +
+                                QStringLiteral(" está com a situação ") + atual.Status +
                                 QStringLiteral(" e não pode ser estornado."));
             Abrir(VarArrayOf(
                 {Variant(codigo), documentos.FieldByName(QStringLiteral("docempparcod")).Value()}));

@@ -5,7 +5,7 @@
 
 #include <QDateTime>
 #include <QHash>
-#include <QPair>
+#include <QList>
 #include <QStringList>
 
 #include <functional>
@@ -68,7 +68,7 @@ public:
                           bool descontoCheque, bool agrupa, bool semCaixa,
                           const QStringList &aceitos = StatusBaixaveis());
     // Settles the loaded document ("BA") and, unless `semCaixa`, posts its money
-    // (LancaMovimentoBaixa), the movement kept in doccxmvcod.
+    // (LancaMovimentoBaixa, before the document's save, which keeps it in doccxmvcod).
     bool BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupamento,
                          const QString &natureza, bool semCaixa, bool descontoCheque,
                          const QDateTime &agora);
@@ -110,6 +110,23 @@ public:
     // it); raises "Não existe um tipo de movimentação com a sigla \"XX\"." when there is none.
     static int TipoMovimentoPelaSigla(const QString &sigla);
 
+    // The status and number of a locked document.
+    struct TSituacaoDocumento
+    {
+        QString Status;
+        QString Numero;
+    };
+    // Inside the caller's transaction: locks the instalments of the documents' titles, then the
+    // documents (code order), the program's lock order, and returns each document's status and
+    // number by code (a code not found is absent).
+    static QHash<int, TSituacaoDocumento> TravaDocumentos(const QList<int> &codigos);
+    // The status of a locked document read again before its settlement: "BA" raises "O
+    // Documento: N já foi baixado anteriormente"; "EX", "RN", a document not found and any
+    // status not in `aceitos` raise "O Documento: N está com a situação S e não pode ser
+    // baixado.". N is the number, the code when the number is empty. Returns the status.
+    static QString VerificaSituacaoBaixa(const QHash<int, TSituacaoDocumento> &situacao, int codigo,
+                                         const QStringList &aceitos);
+
 private:
     void QBeforePostDoc(TDataSet &dataSet);
     void QAfterPostDoc(TDataSet &dataSet);
@@ -118,9 +135,18 @@ private:
     // non-"EL" movement by cxmvdoccod; never half of a transfer. `valor` is what the movement
     // carried for this document (its share, docv + docjurosb - docdescb, of a grouped one).
     bool MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caixa, double &valor);
-    // Locks the instalments of the documents' titles, then the documents (code order), and
-    // returns each document's status and number by code.
-    QHash<int, QPair<QString, QString>> TravaDocumentos(TDataSet &documentos);
     void EstornaLinhas(TDataSet &documentos, const QString &status,
                        const std::function<void(TDataSet &)> &estorna);
+    // Looked up once per settlement run (BaixarDocumentos), else every time.
+    bool LancaCaixa(int tipoCobranca);
+    int TipoMovimentoDaRodada(const QString &sigla);
+
+    struct TCacheBaixa
+    {
+        bool Ativo = false;
+        QDateTime Agora;
+        QHash<int, bool> LancaCaixa;
+        QHash<QString, int> TiposMovimento;
+    };
+    TCacheBaixa cacheBaixa_;
 };

@@ -1,7 +1,9 @@
 // Settling and reversing documents through TDMDoc: the checks, the status read again under
 // the document's lock, the one movement of a settlement and the amount a reversal takes back.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "finance/receivables/tests/BaixaTestSupport.h"
 
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/validation/Excecoes.h"
@@ -15,23 +17,16 @@
 #include "platform/ui/DBGrid.h"
 #include "testsupport/TestDatabase.h"
 
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <cstdio>
+
 namespace {
 
-constexpr int Usuario = 5401;
-constexpr int CaixaLoja = 7401;  // closed up to 2026-03-15
-constexpr int CaixaBanco = 7402; // never closed
-constexpr int TipoLancaCaixa = 8401;
-constexpr int TipoSemCaixa = 8402;
-
-int Inteiro(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsString();
-}
+using namespace BaixaTeste;
 
 class DMDocBaixaTest : public ValidacaoTest
 {
@@ -39,114 +34,22 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        for (const char *sql : {
-                 "insert into par (parcod, pardes, parcnpjcpf) values (5401, 'CAIXA ANA', "
-                 "'52998224725') on conflict do nothing",
-                 "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7401, 5001, 'LOJA', "
-                 "'A'), (7402, 5001, 'BANCO', 'A') on conflict do nothing",
-                 "insert into tc (tccod, tcdes, tclancx) values (8401, 'DINHEIRO', 'S'), (8402, "
-                 "'BONIFICACAO', 'N') on conflict do nothing",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        Cadastros();
     }
 
     void SetUp() override
     {
         ValidacaoTest::SetUp();
         Sessao.CodigoUsuario = Usuario;
-        for (const char *sql :
-             {"delete from cxmvs", "update doc set doccxmvcod = null", "delete from cxmv",
-              "delete from cxf", "delete from cde", "delete from docs", "delete from clicred",
-              "delete from rateio_conta", "delete from doc", "delete from tcxmv",
-              "update conf set confcontaestornoantecip = null", "delete from conta"})
-            ExecutaSQL(QString::fromLatin1(sql));
-        ExecutaSQL(QStringLiteral("insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values "
-                                  "(9401, 'BAIXA RECEBER', 'BR'), (9402, 'BAIXA PAGAR', 'BP'), "
-                                  "(9403, 'ESTORNO', 'EL'), (9404, 'TRANSFERENCIA', 'TR'), "
-                                  "(9405, 'EFETIVACAO', 'EF')"));
-        ExecutaSQL(QStringLiteral("insert into conta (conta_id, conta_descricao, conta_tipo) "
-                                  "values (841, 'ESTORNO BAIXA', 'S'), (842, 'ESTORNO BAIXA', "
-                                  "'E'), (843, 'ESTORNO ANTECIPACAO', 'S'), (844, 'VENDAS', 'R')"));
-        ExecutaSQL(QStringLiteral("update conf set confcontaestornoantecip = 843 where "
-                                  "confempparcod = 5001"));
-        ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
-                                  "(5001, 7401, '2026-03-15')"));
-        grade.AddField(QStringLiteral("doccod"), ftInteger);
-        grade.AddField(QStringLiteral("docempparcod"), ftInteger);
-        grade.AddField(QStringLiteral("docnum"), ftString, 18);
-        grade.AddField(QStringLiteral("docsta"), ftString, 2);
-        grade.AddField(QStringLiteral("docv"), ftFloat);
-        grade.AddField(QStringLiteral("valor_pag"), ftFloat);
-        grade.AddField(QStringLiteral("docdescb"), ftFloat);
-        grade.AddField(QStringLiteral("docjurosb"), ftFloat);
-        grade.AddField(QStringLiteral("docdpag"), ftDateTime);
-        grade.AddField(QStringLiteral("doc_conta_id"), ftInteger);
-        grade.AddField(QStringLiteral("doc_cc_id"), ftInteger);
-        grade.AddField(QStringLiteral("doctccod"), ftInteger);
-        grade.AddField(QStringLiteral("docbancod"), ftInteger);
-        grade.AddField(QStringLiteral("docag"), ftString, 10);
-        grade.AddField(QStringLiteral("doccc"), ftString, 10);
-        grade.AddField(QStringLiteral("docobs"), ftString, 254);
-        grade.AddField(QStringLiteral("doc_notafiscal"), ftString, 20);
-        grade.AddField(QStringLiteral("pardes"), ftString, 40);
-        grade.AddField(QStringLiteral("dtconciliacao"), ftDateTime);
-        grade.Open();
-    }
-
-    // A document straight into the tables, with its history.
-    static int Documento(const char *status, double valor, int tipoCobranca = TipoLancaCaixa,
-                         const QStringList &historico = {})
-    {
-        const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
-        ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, docv, "
-                                  "docnum, doc_notafiscal, doctccod, docdonocxcod) values (:0, "
-                                  "5001, 'CRC', :1, :2, :3, '4455', :4, 99)"),
-                   VarArrayOf({Variant(doc), Variant(QString::fromLatin1(status)), Variant(valor),
-                               Variant(QStringLiteral("N%1").arg(doc)), Variant(tipoCobranca)}));
-        int minuto = 0;
-        for (const QString &s : historico)
-            ExecutaSQL(QStringLiteral("insert into docs values (5001, :0, :1, timestamp "
-                                      "'2026-03-01 08:00' + :2 * interval '1 minute', 5401)"),
-                       VarArrayOf({Variant(doc), Variant(s), Variant(minuto++)}));
-        return doc;
+        Limpa();
+        CamposGrade(grade);
     }
 
     // One row of the settlement grid.
     void Linha(int doc, double valorPago, double desconto = 0, double juros = 0,
                int tipoCobranca = TipoLancaCaixa, const QDate &pagamento = QDate(2026, 3, 20))
     {
-        grade.Append();
-        const auto define = [this](const char *nome, const Variant &v) {
-            grade.FieldByName(QString::fromLatin1(nome)).SetValue(v);
-        };
-        define("doccod", Variant(doc));
-        define("docempparcod", Variant(EmpresaTeste));
-        define("docnum", Variant(QStringLiteral("N%1").arg(doc)));
-        define("docsta", Variant(Texto("select docsta from doc where doccod = :0", Variant(doc))));
-        define("docv",
-               Variant(Texto("select docv from doc where doccod = :0", Variant(doc)).toDouble()));
-        define("valor_pag", Variant(valorPago));
-        define("docdescb", Variant(desconto));
-        define("docjurosb", Variant(juros));
-        define("docdpag", Variant(QDateTime(pagamento, QTime(10, 0))));
-        define("doc_conta_id", Variant(844));
-        define("doctccod", Variant(tipoCobranca));
-        define("pardes", Variant(QStringLiteral("CLIENTE")));
-        define("dtconciliacao", Variant(QDateTime(pagamento, QTime(10, 0))));
-        grade.Post();
-    }
-
-    // The document's status, its "BA" history rows, and its live movements (type:value:date).
-    static QString Estado(int doc)
-    {
-        return Texto(QStringLiteral(
-                         "select d.docsta || ' ' || (select count(*) from docs where docsdoccod = "
-                         "d.doccod and docsdocsta = 'BA') || ' ' || coalesce((select "
-                         "string_agg(t.tcxmvsigla || m.cxmvtipo || ':' || m.cxmvv || ':' || "
-                         "m.cxmv_d_conc || coalesce(':L' || m.cxmv_legado, ''), ',' order by "
-                         "m.cxmvcod) from cxmv m join tcxmv t on t.tcxmvcod = m.cxmvtcxmvcod "
-                         "where m.cxmvdoccod = d.doccod), '-') from doc d where d.doccod = :0"),
-                     Variant(doc));
+        BaixaTeste::Linha(grade, doc, valorPago, desconto, juros, tipoCobranca, pagamento);
     }
 
     static int NovoMovimento(int doc, int tipo, double valor, const char *dia,
@@ -490,6 +393,123 @@ TEST_F(DMDocBaixaTest, PercorreSoOsMarcados)
     EXPECT_EQ(visitados, QStringList({QStringLiteral("1"), QStringLiteral("3")}));
     EXPECT_EQ(dados.FieldByName(QStringLiteral("doccod")).AsInteger(), 4);
     EXPECT_EQ(dados.FieldByName(QStringLiteral("check")).AsString().trimmed(), QString());
+}
+
+} // namespace
+
+namespace {
+
+constexpr int Barreira = 74010;
+
+// One workstation of the concurrency test, run by it as a child process of this program: on
+// the database ORVALEK_ESTACAO_BANCO it waits at the barrier (an advisory lock the parent
+// holds), then settles ("baixa") or reverses ("estorno") the document ORVALEK_ESTACAO_DOC
+// through TDMDoc and prints "RESULTADO:" followed by "OK" or the refusal.
+TEST(DMDocBaixaEstacao, Estacao)
+{
+    const QByteArray banco = qgetenv("ORVALEK_ESTACAO_BANCO");
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the concurrency test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(EmpresaTeste);
+    Sessao.CodigoUsuario = Usuario;
+    const int doc = qgetenv("ORVALEK_ESTACAO_DOC").toInt();
+    TMemTable grade;
+    CamposGrade(grade);
+    Linha(grade, doc, 100);
+    {
+        TEscopoTransacao espera;
+        ExecutaSQL(QStringLiteral("set local lock_timeout = 0"));
+        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock_shared(:0)"), Variant(Barreira));
+        espera.Confirmar();
+    }
+    QString resultado = QStringLiteral("OK");
+    try {
+        TDMDoc dm;
+        if (qgetenv("ORVALEK_ESTACAO_OPERACAO") == "estorno")
+            dm.EstornarBaixas(grade, QStringLiteral("RECEBER"));
+        else
+            dm.BaixarDocumentos(grade, CaixaBanco, QStringLiteral("RECEBER"), false, false, false);
+    } catch (const Exception &e) {
+        resultado = e.Message();
+    }
+    std::printf("RESULTADO:%s\n", resultado.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// Two workstations, two processes, the same document at the same moment: the parent holds the
+// barrier until both wait at it, then lets them go. One settles, the other is refused by the
+// document's number; one movement and one history row. Then both reverse it: one reversal.
+TEST_F(DMDocBaixaTest, DuasEstacoesAoMesmoTempo)
+{
+    const int doc = Documento("LA", 100);
+    const auto rodada = [doc](const char *operacao) {
+        TDatabase &outra = TestDatabase::OutraEstacao();
+        TQuery trava(&outra);
+        trava.SQL().SetText(QStringLiteral("select pg_advisory_lock(%1)").arg(Barreira));
+        trava.Open();
+        QList<QProcess *> estacoes;
+        for (int i = 0; i < 2; ++i) {
+            auto *p = new QProcess;
+            QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+            ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"),
+                            QString::fromUtf8(TestDatabase::DatabaseName()));
+            ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_DOC"), QString::number(doc));
+            ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_OPERACAO"),
+                            QString::fromLatin1(operacao));
+            p->setProcessEnvironment(ambiente);
+            p->start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=DMDocBaixaEstacao.Estacao")});
+            estacoes << p;
+        }
+        // Both wait at the barrier before it opens.
+        QDeadlineTimer limite(120000);
+        int esperando = 0;
+        while (esperando < 2 && !limite.hasExpired()) {
+            TQuery q(&outra);
+            q.SQL().SetText(QStringLiteral("select count(*) from pg_locks where locktype = "
+                                           "'advisory' and objid = %1 and not granted")
+                                .arg(Barreira));
+            q.Open();
+            esperando = q.Fields(0).AsInteger();
+            if (esperando < 2)
+                QThread::msleep(20);
+        }
+        EXPECT_EQ(esperando, 2);
+        TQuery libera(&outra);
+        libera.SQL().SetText(QStringLiteral("select pg_advisory_unlock(%1)").arg(Barreira));
+        libera.Open();
+        QStringList resultados;
+        for (QProcess *p : estacoes) {
+            EXPECT_TRUE(p->waitForFinished(120000));
+            const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+            const qsizetype inicio = saida.indexOf(QStringLiteral("RESULTADO:"));
+            resultados << (inicio < 0 ? saida
+                                      : saida.mid(inicio + 10,
+                                                  saida.indexOf(u'\n', inicio) - inicio - 10));
+            delete p;
+        }
+        resultados.sort();
+        return resultados;
+    };
+
+    EXPECT_EQ(rodada("baixa"),
+              QStringList({QStringLiteral("O Documento: N%1 já foi baixado anteriormente").arg(doc),
+                           QStringLiteral("OK")}));
+    EXPECT_EQ(Estado(doc), QStringLiteral("BA 1 BRC:100.00:2026-03-20"));
+
+    EXPECT_EQ(rodada("estorno"),
+              QStringList({QStringLiteral("O Documento: N%1 está com a situação LA e não pode ser "
+                                          "estornado.")
+                               .arg(doc),
+                           QStringLiteral("OK")}));
+    EXPECT_EQ(Texto("select docsta from doc where doccod = :0", Variant(doc)),
+              QStringLiteral("LA"));
+    EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvdoccod = :0 and cxmvtcxmvcod = 9403",
+                      Variant(doc)),
+              1);
 }
 
 } // namespace

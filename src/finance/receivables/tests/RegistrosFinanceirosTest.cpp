@@ -4,10 +4,12 @@
 #include "finance/receivables/DMCprpg.h"
 #include "finance/receivables/DMCx.h"
 #include "finance/receivables/DMCxmv.h"
+#include "finance/receivables/PrivilegioEspecial.h"
 #include "finance/receivables/StatusDocumento.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 namespace {
 
@@ -251,4 +253,32 @@ TEST_F(RegistrosFinanceirosTest, PositionalInsertsOfTheHistoryAndLinkTables)
                                            "5001)"),
                             Variant(doc)),
                  EDatabaseError);
+}
+
+// The special privilege reads the user's own rows only: the support login holds every action
+// right, yet not a special privilege it was not given.
+TEST_F(RegistrosFinanceirosTest, SpecialPrivilegeDoesNotExemptTheSupportLogin)
+{
+    const QString login = Sessao.Login;
+    ExecutaSQL(QStringLiteral("delete from privesp where privespusucod = :0"), Variant(Usuario));
+    ExecutaSQL(QStringLiteral("insert into privesp (privespusucod, privespacao) values (:0, :1)"),
+               VarArrayOf({Variant(Usuario), Variant(PrivSelecionarCaixaBaixaPagar)}));
+    struct Caso
+    {
+        QString login;
+        QString acao;
+        bool privilegio;
+        bool acaoComIsencao;
+    };
+    for (const Caso &c : {
+             Caso{QStringLiteral("MARIA"), PrivSelecionarCaixaBaixaPagar, true, true},
+             Caso{QStringLiteral("MARIA"), PrivSelecionarCaixaBaixaReceber, false, false},
+             Caso{LoginSuporte, PrivSelecionarCaixaBaixaReceber, false, true},
+         }) {
+        SCOPED_TRACE((c.login + u' ' + c.acao).toStdString());
+        Sessao.Login = c.login;
+        EXPECT_EQ(PossuiPrivilegioEspecial(c.acao), c.privilegio);
+        EXPECT_EQ(ModeloPrivAcaoUsuario::PossuiAcao(c.acao), c.acaoComIsencao);
+    }
+    Sessao.Login = login;
 }

@@ -1,0 +1,33 @@
+#pragma once
+
+// The main of the database benchmarks without widgets: a QCoreApplication, numbers with a
+// decimal point, the benchmark's own preparation (a refusal printed on stderr ends the run
+// with 1), then Google Benchmark.
+
+#include "platform/rtl/Exceptions.h"
+
+#include <QCoreApplication>
+#include <benchmark/benchmark.h>
+
+#include <clocale>
+#include <cstdio>
+#include <exception>
+
+template <typename Prepara> int ExecutaBenchmarks(int argc, char **argv, Prepara prepara)
+{
+    QCoreApplication app(argc, argv);
+    setlocale(LC_NUMERIC, "C");
+    try {
+        prepara();
+    } catch (const Exception &e) {
+        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
+        return 1;
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

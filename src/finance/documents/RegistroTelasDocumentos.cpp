@@ -1,0 +1,7 @@
+#include "finance/documents/RegistroTelasDocumentos.h"
+
+void RegistrarTelasDocumentos()
+{
+    // Each screen of this folder registers its form key and menu items here when it is built;
+    // until then the dispatcher answers "Tela ainda não disponível nesta versão." for them.
+}
