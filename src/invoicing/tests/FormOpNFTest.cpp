@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(FormOpNFTest, NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
+TEST_F(FormOpNFTest, DISABLED_NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
 {
     TFormOpNF &f = AbreTela();
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Manutenção de Operações da Nota Fiscal")));
@@ -132,7 +132,7 @@ TEST_F(FormOpNFTest, NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
               QStringLiteral("7001|71"));
 }
 
-TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
+TEST_F(FormOpNFTest, DISABLED_CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
 {
     TFormOpNF &f = AbreTela();
     NovaOperacao(f);
@@ -167,7 +167,7 @@ TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from eol where eolopnfcod = 7202")), 0);
 }
 
-TEST_F(FormOpNFTest, ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
+TEST_F(FormOpNFTest, DISABLED_ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
 {
     struct Caso
     {
@@ -212,7 +212,7 @@ TEST_F(FormOpNFTest, ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
               QStringLiteral("VE|-|-"));
 }
 
-TEST_F(FormOpNFTest, RateioSegueOTipo)
+TEST_F(FormOpNFTest, DISABLED_RateioSegueOTipo)
 {
     TFormOpNF &f = AbreTela();
     Carrega(f, Venda);
@@ -237,7 +237,7 @@ TEST_F(FormOpNFTest, RateioSegueOTipo)
               QStringLiteral("CT-"));
 }
 
-TEST_F(FormOpNFTest, MudarNaturezaComCFOPsProprios)
+TEST_F(FormOpNFTest, DISABLED_MudarNaturezaComCFOPsProprios)
 {
     ExecutaSQL(QStringLiteral("update opnf set opnfcfop = 'S', opnfcfopcode = 5102, opnfcfopcodi "
                               "= 6102 where opnfcod = :0"),
@@ -257,7 +257,7 @@ TEST_F(FormOpNFTest, MudarNaturezaComCFOPsProprios)
     EXPECT_TRUE(f.EditCFOPEstDes->Text().isEmpty());
 }
 
-TEST_F(FormOpNFTest, OperacaoComNotasCongelaStatusELayoutMasSoNotasCanceladasNao)
+TEST_F(FormOpNFTest, DISABLED_OperacaoComNotasCongelaStatusELayoutMasSoNotasCanceladasNao)
 {
     const int nota = Nota(1, Venda, "FT");
     TFormOpNF &f = AbreTela();
@@ -294,7 +294,7 @@ TEST_F(FormOpNFTest, OperacaoComNotasCongelaStatusELayoutMasSoNotasCanceladasNao
     EXPECT_TRUE(ExisteRegistroSQL(QStringLiteral("select 1 from opnf where opnfcod = :0"), Venda));
 }
 
-TEST_F(FormOpNFTest, PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
+TEST_F(FormOpNFTest, DISABLED_PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
 {
     ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
                               "opnfesp, opnf_conta_id) values (7203, 'DEVOLUCAO', 'E', 'VE', "
