@@ -237,7 +237,7 @@ TEST_F(FormOpNFTest, DISABLED_RateioSegueOTipo)
               QStringLiteral("CT-"));
 }
 
-TEST_F(FormOpNFTest, DISABLED_MudarNaturezaComCFOPsProprios)
+TEST_F(FormOpNFTest, MudarNaturezaComCFOPsProprios)
 {
     ExecutaSQL(QStringLiteral("update opnf set opnfcfop = 'S', opnfcfopcode = 5102, opnfcfopcodi "
                               "= 6102 where opnfcod = :0"),
