@@ -3,6 +3,7 @@
 
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "platform/rtl/Alocador.h"
 #include "testsupport/TestPki.h"
 
 #include <QCoreApplication>
@@ -121,6 +122,8 @@ BENCHMARK(BM_ValidarSchema)->Arg(50)->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char **argv)
 {
+    // The allocator as the program sets it (platform/rtl/Alocador.h).
+    ConfiguraAlocadorPrograma();
     QCoreApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

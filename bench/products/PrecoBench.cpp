@@ -20,7 +20,12 @@
 //  - BM_Livro_Seleciona, BM_Livro_SQLPuro: the price-book screen's selection of book 1 and its
 //    derived book (100,000 rows, every calculated column read) against its bare statement;
 //  - BM_Livro_Gravacao, BM_Livro_SQLPuroGravacao: its save of 1,000 changed rows against the
-//    same updates one at a time in one transaction.
+//    same updates one at a time in one transaction;
+//  - BM_Livro_F7, BM_Livro_F11, BM_Livro_LacoPuro: the price-book screen's F7 and F11 (question
+//    answered by a script) over a selection of 20,000 cached rows (the family of 10,000
+//    products in both books), against a plain loop assigning the future price on every row of
+//    the same dataset (each row edited and posted, so its calculated columns and change mark
+//    are computed in all three).
 // The server is the one libpq finds through the environment; the database is
 // $ORVALEK_BENCH_DB (default "orvalek_bench_preco"), dropped and created again.
 //     scripts/pg-local run build/bench/products/preco_bench
@@ -35,6 +40,8 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
@@ -96,6 +103,10 @@ void PreparaBanco()
           "precovlvendafuturo, precovlvendaatual) select 2, precoprocod, 'S', 3, "
           "precomargideal, precovlvendafuturo, precovlvendaatual from preco where precolpcod = "
           "1 and precoprocod in (select procod from pro order by prodes limit 500)",
+          // A family of the first 10,000 products: the price-book screen's bulk commands run
+          // over its 20,000 rows (both books).
+          "insert into fam (famcod, famdes) values (1, 'BENCH')",
+          "update pro set profamcod = 1 where procod <= 10000",
           // The user whose password the instantaneous commands ask.
           "insert into par (parcod, pardes) values (20, 'BENCH')",
           "insert into usu (usulogin, ususenha, usufunparcod) values ('bench', md5('bench'), 20)",
@@ -556,5 +567,67 @@ void BM_Livro_SQLPuroGravacao(benchmark::State &state)
     GravacaoPura(state, true);
 }
 BENCHMARK(BM_Livro_SQLPuroGravacao)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// The price-book screen on the 20,000 rows of family 1, altering.
+TFormPrecificacaoLivro &TelaLivroLote()
+{
+    static TFormPrecificacaoLivro *tela = nullptr;
+    if (!tela) {
+        PreparaBanco();
+        tela = new TFormPrecificacaoLivro;
+        tela->FrameFormPrecoFiltros1->EditLPCod->SetText(QStringLiteral("1"));
+        tela->FrameFormPrecoFiltros1->EditFamCod->SetText(QStringLiteral("1"));
+        tela->bbSelClick(nullptr);
+        tela->tbAlterarClick(nullptr);
+        for (int i = 0; i < tela->DBGrid2->Columns().Count(); ++i)
+            if (tela->DBGrid2->Columns()[i]->FieldName() == QLatin1String("precovlvendaatual"))
+                tela->DBGrid2->SetSelectedIndex(i);
+    }
+    return *tela;
+}
+
+void BM_Livro_F7(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivroLote();
+    for (auto _ : state) {
+        RespondeSim(1);
+        f.AtribuiPrecoSugeridoFuturo();
+    }
+    state.counters["linhas"] = f.QueryPreco->RecordCount();
+}
+BENCHMARK(BM_Livro_F7)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Livro_F11(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivroLote();
+    for (auto _ : state) {
+        Dialogos().AnswerInput(QStringLiteral("1"));
+        f.AjustaPercentual();
+    }
+    state.counters["linhas"] = f.QueryPreco->RecordCount();
+}
+BENCHMARK(BM_Livro_F11)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_Livro_LacoPuro(benchmark::State &state)
+{
+    TFormPrecificacaoLivro &f = TelaLivroLote();
+    TQuery &q = *f.QueryPreco;
+    TField &futuro = q.FieldByName(QStringLiteral("precovlvendafuturo"));
+    TField &ideal = q.FieldByName(QStringLiteral("vlvendaideal"));
+    for (auto _ : state) {
+        // As bare as the screen allows: controls disabled and its per-row scroll work off.
+        f.EmLote = true;
+        q.DisableControls();
+        for (q.First(); !q.Eof(); q.Next()) {
+            q.Edit();
+            futuro.SetAsFloat(ideal.AsFloat());
+            q.Post();
+        }
+        q.EnableControls();
+        f.EmLote = false;
+    }
+    state.counters["linhas"] = q.RecordCount();
+}
+BENCHMARK(BM_Livro_LacoPuro)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 } // namespace

@@ -1,34 +1,25 @@
-// The desk order's save with 50 lines: the service (checks, locks, stock cut, writes, commit)
-// against a bare libpq transaction inserting the same 50 lines with one prepared statement; and
-// "&Gravar" on the order screen, from the click to the order reloaded. A GoogleTest program on a
-// copy of the test template (never registered with ctest):
-//     source scripts/pg-local && pg_local_start
-//     export ORVALEK_TEST_TEMPLATE=orvalek_template_bench
-//     build/src/app/orvalek-db create-template
-//     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_bench
+// The desk order's save with 50 lines (TServicoGravacaoPV: checks, locks, stock cut, writes,
+// commit) as the order book grows: 0, 200 and 2,000 other open orders of 20 to 50 lines holding
+// its products (GeradorPedidos on 2,000 products and 500 clients). Its floor is the one-statement
+// bound: the same 50 lines written by bare libpq in one `insert … select … from unnest(…)` (one
+// round trip, autocommit). Pairs are alternated (save, floor, save, floor …) in one process, the
+// first pair of each size discarded; median and minimum printed. A GoogleTest program on its own
+// generated database (never registered with ctest):
+//     scripts/pg-local run build/bench/sales/sales_gravacao_bench
 
+#include "GeradorPedidos.h"
+#include "GeradorProdutos.h"
 #include "MedidasBench.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
-#include "core/forms/RegistroForms.h"
 #include "platform/db/TDatabase.h"
-#include "platform/db/TQuery.h"
-#include "platform/ui/Application.h"
-#include "platform/ui/ScriptedDialogs.h"
-#include "platform/ui/ToolBar.h"
 #include "products/RegistroProdutos.h"
-#include "sales/FormPV.h"
-#include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "sales/ServicoGravacaoPV.h"
-#include "shell/MenuClassico.h"
-#include "shell/RegistroTelas.h"
-#include "testsupport/FixtureVendas.h"
-#include "testsupport/TestDatabase.h"
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <algorithm>
 #include <cstdio>
@@ -40,16 +31,14 @@
 namespace {
 
 constexpr int Linhas = 50;
-constexpr int PrimeiroProduto = 7000;
 
-int Rodadas()
+// The k-th line's product: spread over the 2,000 products, so the book's orders hold them.
+int Produto(int k)
 {
-    const char *r = std::getenv("ORVALEK_BENCH_ROUNDS");
-    return r ? std::max(3, std::atoi(r)) : 15;
+    return 1 + (k * 37) % 2000;
 }
 
-// An approved order of the fixture's client with 50 typed lines, one product each; returns its
-// code.
+// An approved order of client 20 with 50 lines, 3 attended each; returns its code.
 int Pedido()
 {
     const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
@@ -58,15 +47,18 @@ int Pedido()
                        "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, "
                        "pvcadusuparcod, pvcadhorario, pvvltotal, pvvltotalate, pvvldesc, "
                        "pvvlfrete, pvvlseguro, pvbloq, pvdtprog) values (1, :0, :0, 'AA', "
-                       "'APROVADO', 'TL', 20, 10, 1, 1, 1, 31, now(), :1, :1, 0, 0, 0, "
+                       "'APROVADO', 'TL', 20, 10, 1, 1, 1, 30, now(), :1, :1, 0, 0, 0, "
                        "'N', now())"),
         VarArrayOf({pvcod, 30.0 * Linhas}));
     ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                               "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                              "pvivltab, pvivlven, pvivltotal, pvicanal) select 1, :0, g, :1 + g, "
-                              ":1 + g, 1, 3, 3, 3, 10, 10, 30, 'TL' from generate_series(0, :2) "
-                              "g"),
-               VarArrayOf({pvcod, PrimeiroProduto, Linhas - 1}));
+                              "pvivltab, pvivlven, pvivltotal, pvicanal) select 1, :0, g, 1 + (g "
+                              "* 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, 10, 30, 'TL' "
+                              "from generate_series(0, :1) g"),
+               VarArrayOf({pvcod, Linhas - 1}));
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select pviprocod from pvi where "
+                              "pvipvempparcod = 1 and pvipvcod = :0))"),
+               pvcod);
     return pvcod;
 }
 
@@ -85,8 +77,8 @@ TPedidoGravacaoPV Entrada(int pvcod)
     e.Usuario = 30;
     e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 30.0 * Linhas;
     for (int k = 0; k < Linhas; ++k) {
-        e.Itens.push_back({k, PrimeiroProduto + k, PrimeiroProduto + k, 3, 10, 0, 0});
-        e.LinhasCapturadas[k] = {PrimeiroProduto + k, PrimeiroProduto + k, 3};
+        e.Itens.push_back({k, Produto(k), Produto(k), 3, 10, 0, 0});
+        e.LinhasCapturadas[k] = {Produto(k), Produto(k), 3};
     }
     const QDate hoje = QDate::currentDate();
     e.Parcelas = {{1, 1, hoje.addDays(30), 10.0 * Linhas},
@@ -95,131 +87,128 @@ TPedidoGravacaoPV Entrada(int pvcod)
     return e;
 }
 
-void Exec(PGconn *c, const char *sql)
-{
-    PGresult *r = PQexec(c, sql);
-    ASSERT_TRUE(PQresultStatus(r) == PGRES_COMMAND_OK) << PQerrorMessage(c);
-    PQclear(r);
-}
-
 } // namespace
 
-TEST(GravacaoPVBench, GravacaoContraTransacaoNua)
+TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
-    TFixtureVendas fixture(dbvux());
-    fixture.Monta();
-    for (int k = 0; k < Linhas; ++k) {
-        TProdutoFixture p;
-        p.Codigo = PrimeiroProduto + k;
-        p.Descricao = QStringLiteral("PRODUTO %1").arg(p.Codigo);
-        p.Preco = 10;
-        p.Estoque = 1e7;
-        p.Embalagens = {{p.Codigo, QStringLiteral("UN"), 1, 0, QString(), true}};
-        fixture.Produto(p);
-    }
+    const QByteArray banco = NomeBancoBench("orvalek_bench_gravacao");
+    PGconn *gerador = CriaBancoBench(banco);
+    TTamanhoProdutos produtos;
+    produtos.Produtos = 2000;
+    GeraProdutos(gerador, produtos);
+    PreparaVendas(gerador, produtos);
+    TTamanhoCarteira carteira;
+    GeraClientesCarteira(gerador, carteira);
     for (const char *sql :
-         {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S')",
-          "update tc set tcpzmediomin = 0, tcpzmediomax = 999", "update cli set clilim = 1e9",
+         {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S') on "
+          "conflict (confempparcod) do update set conftravaprodutosemestoque = 'S'",
+          "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit) values "
+          "(1, 'VENDA', 'S', 'VE', 'G', 'A') on conflict do nothing",
+          "insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, tcpzmediomax) values (1, "
+          "'CARTEIRA', 'S', 'CA', 0, 999) on conflict do nothing",
+          "update cli set clilim = 1e9", "update est set estqtde = 1e7",
           "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, "
           "plpgtipo, plpgpercfin, plpgdisp, plpgnegociado) values (3, 'NEGOCIADO', '30;60;90', "
           "3, 60, 1, 'P', 1, 'S', 'S')",
-          "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA'), (31, 'OPERADOR BETO')",
-          "insert into usu (usulogin, ususenha, usufunparcod) values ('ANA', md5('1'), 30)",
-          "insert into usuemp values (30, 1)",
-          "insert into priv (privusulogin, priva, privi, prive, privmenuform) values ('ANA', "
-          "'S', 'S', 'S', 'formpvtl')",
+          "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA') on conflict do nothing",
           "analyze"})
-        ExecutaSQL(QString::fromLatin1(sql));
+        ExecutaBench(gerador, sql);
+
+    dbvux().SetConnectionString("dbname=" + banco);
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    RegistrarParesColunasProdutos();
+    RegistrarParesColunasVendas();
     DefineEmpresaSessao(1);
     Sessao.CodigoUsuario = 30;
-    Sessao.Login = QStringLiteral("ANA");
 
-    PGconn *nua = PQconnectdb(TestDatabase::ConnectionString().constData());
+    PGconn *nua = PQconnectdb(("dbname=" + banco).constData());
     ASSERT_EQ(PQstatus(nua), CONNECTION_OK);
+    // The floor's statement: the 50 lines of one order from arrays, one round trip.
+    PGresult *prep = PQprepare(
+        nua, "linhas",
+        "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
+        "pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal, pvicanal) select 1, "
+        "$1, s, p, p, 1, 3, 3, 3, 10, 10, 30, 'TL' from unnest($2::integer[], $3::integer[]) as "
+        "l(s, p)",
+        3, nullptr);
+    ASSERT_EQ(PQresultStatus(prep), PGRES_COMMAND_OK) << PQerrorMessage(nua);
+    PQclear(prep);
+    QByteArray sequencias = "{", produtosLinhas = "{";
+    for (int k = 0; k < Linhas; ++k) {
+        sequencias += (k ? "," : "") + QByteArray::number(k);
+        produtosLinhas += (k ? "," : "") + QByteArray::number(Produto(k));
+    }
+    sequencias += "}";
+    produtosLinhas += "}";
 
-    std::vector<double> servico, transacaoNua;
-    quint64 viagens = 0;
-    const int rodadas = Rodadas();
-    for (int r = 0; r < rodadas + 1; ++r) {
-        const int pvcod = Pedido();
-        QElapsedTimer t;
-        t.start();
-        TServicoGravacaoPV s(Entrada(pvcod));
-        s.Verificar();
-        s.Gravar({});
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        viagens = s.ViagensVerificacao() + s.ViagensGravacao();
-
-        // The same 50 lines written by bare libpq in one transaction, one prepared statement.
-        const int outro = Pedido();
-        ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = :0"), outro);
-        const QByteArray pedido = QByteArray::number(outro);
-        t.restart();
-        Exec(nua, "begin");
-        PGresult *prep =
-            PQprepare(nua, "",
-                      "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
-                      "pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, "
-                      "pvivltotal, pvicanal) values (1, $1, $2, $3, $3, 1, 3, 3, 3, 10, 10, 30, "
-                      "'TL')",
-                      3, nullptr);
-        ASSERT_EQ(PQresultStatus(prep), PGRES_COMMAND_OK) << PQerrorMessage(nua);
-        PQclear(prep);
-        for (int k = 0; k < Linhas; ++k) {
-            const QByteArray seq = QByteArray::number(k);
-            const QByteArray produto = QByteArray::number(PrimeiroProduto + k);
-            const char *valores[3] = {pedido.constData(), seq.constData(), produto.constData()};
-            PGresult *ins = PQexecPrepared(nua, "", 3, valores, nullptr, nullptr, 0);
+    const int rodadas = RodadasBench(21);
+    struct Medida
+    {
+        int Carteira;
+        double Servico, ServicoMin, Piso, PisoMin;
+        quint64 Viagens;
+    };
+    std::vector<Medida> medidas;
+    int abertos = 0;
+    for (const int carteiraAlvo : {0, 200, 2000}) {
+        AcrescentaPedidosAbertos(gerador, carteira, carteiraAlvo - abertos);
+        abertos = carteiraAlvo;
+        std::vector<double> servico, piso;
+        quint64 viagens = 0;
+        for (int r = 0; r < rodadas + 1; ++r) {
+            const int pvcod = Pedido();
+            QElapsedTimer t;
+            t.start();
+            TServicoGravacaoPV s(Entrada(pvcod));
+            s.Verificar();
+            s.Gravar({});
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            viagens = s.ViagensVerificacao() + s.ViagensGravacao();
+            const int outro =
+                RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+            ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit) values "
+                                      "(1, :0, 'EX', 'APROVADO')"),
+                       outro);
+            const QByteArray pedido = QByteArray::number(outro);
+            const char *valores[3] = {pedido.constData(), sequencias.constData(),
+                                      produtosLinhas.constData()};
+            t.restart();
+            PGresult *ins = PQexecPrepared(nua, "linhas", 3, valores, nullptr, nullptr, 0);
+            const double msPiso = double(t.nsecsElapsed()) / 1e6;
             ASSERT_EQ(PQresultStatus(ins), PGRES_COMMAND_OK) << PQerrorMessage(nua);
             PQclear(ins);
+            // Both orders removed and the reservation back to what it was: the book keeps its
+            // size and no closed order's lines pile up on the measured products.
+            for (const char *sql : {"delete from pvplpg where pvplpgpvcod in (:0, :1)",
+                                    "delete from pvi where pvipvempparcod = 1 and pvipvcod in "
+                                    "(:0, :1)",
+                                    "delete from pv where pvcod in (:0, :1)"})
+                ExecutaSQL(QString::fromLatin1(sql), VarArrayOf({pvcod, outro}));
+            ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, cast(:0 as integer[]))"),
+                       QString::fromLatin1(produtosLinhas));
+            if (r > 0) { // the first pair warms the caches
+                servico.push_back(ms);
+                piso.push_back(msPiso);
+            }
         }
-        Exec(nua, "commit");
-        const double msNua = double(t.nsecsElapsed()) / 1e6;
-        if (r > 0) { // the first round warms the caches
-            servico.push_back(ms);
-            transacaoNua.push_back(msNua);
-        }
+        medidas.push_back({carteiraAlvo, Mediana(servico),
+                           *std::min_element(servico.begin(), servico.end()), Mediana(piso),
+                           *std::min_element(piso.begin(), piso.end()), viagens});
     }
     PQfinish(nua);
+    PQfinish(gerador);
 
-    // The screen: "&Gravar" on the order in alteration, Yes, until the order is shown again.
-    LimpaRegistroTelas();
-    RegistrarTelasVendas();
-    Application().OnException = nullptr;
-    std::vector<double> tela;
-    for (int r = 0; r < std::max(3, rodadas / 3) + 1; ++r) {
-        const int pvcod = Pedido();
-        ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
-        TFormPV &form = *FormPV;
-        form.AbrePedido(pvcod, 1);
-        form.tbAlterar->Click();
-        form.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(1);
-        TScriptedDialogs dialogs;
-        dialogs.AnswerForm("TFormMens", [](TForm &) { return mrYes; });
-        QElapsedTimer t;
-        t.start();
-        form.tbGravar->Click();
-        const double ms = double(t.nsecsElapsed()) / 1e6;
-        EXPECT_EQ(form.QueryPV->State(), dsBrowse);
-        if (r > 0)
-            tela.push_back(ms);
-        form.QueryPV->Close();
-        delete FormPV.data();
-        LiberaListaForms(ListaFormsAbertos);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    const double mServico = Mediana(servico);
-    const double mNua = Mediana(transacaoNua);
-    std::printf("50 linhas, %d rodadas: servico mediana %.2f ms (%llu viagens), transacao nua "
-                "mediana %.2f ms (%d viagens), razao %.2f; tela clique-ate-recarregar mediana "
-                "%.2f ms\n",
-                rodadas, mServico, static_cast<unsigned long long>(viagens), mNua, Linhas + 3,
-                mServico / mNua, Mediana(tela));
-    EXPECT_LE(viagens, 4u);
-    EXPECT_LE(mServico, 2 * mNua);
+    std::printf("50 linhas, %d pares alternados por tamanho de carteira (mediana / mínimo, ms)\n",
+                rodadas);
+    for (const Medida &m : medidas)
+        std::printf("  %5d pedidos abertos: gravação %.2f / %.2f (%llu viagens), uma instrução "
+                    "%.2f / %.2f, razão das medianas %.2f\n",
+                    m.Carteira, m.Servico, m.ServicoMin, static_cast<unsigned long long>(m.Viagens),
+                    m.Piso, m.PisoMin, m.Servico / m.Piso);
+    std::printf("  gravação com 2000 / com 0: %.2f (medianas), %.2f (mínimos)\n",
+                medidas.back().Servico / medidas.front().Servico,
+                medidas.back().ServicoMin / medidas.front().ServicoMin);
+    for (const Medida &m : medidas)
+        EXPECT_LE(m.Viagens, 4u);
 }

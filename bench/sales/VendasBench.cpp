@@ -2,8 +2,11 @@
 // stock row in one company, and 500 orders of 20 lines each (random products, packagings of 1
 // or 12, statuses and operations of every kind the recompute tells apart).
 //   - f_tratar_reserva(1): the recompute with its row locks, writing only changed rows;
-//   - the bare set-based update of est from the same aggregate, without locks, for comparison.
+//   - its floor: the bare set-based update of est from the same aggregate, writing the same rows
+//     (only the changed ones), without locks.
 // Before every run the reservation is zeroed (not timed), so each run writes the reserved rows.
+// Pairing: the two run one after the other in one process; with
+// --benchmark_enable_random_interleaving=true their repetitions alternate.
 // The server is the one libpq finds through the environment (PGHOST, PGPORT, PGUSER); the
 // database $ORVALEK_BENCH_DB (default "orvalek_bench_vendas") is dropped and recreated.
 //     scripts/pg-local run build/bench/sales/sales_bench
@@ -59,19 +62,21 @@ struct Fixture
     }
 };
 
-// The statement f_tratar_reserva stands for, without its locks and its changed-rows filter.
+// The floor: the statement f_tratar_reserva stands for, without its locks: the same aggregate
+// and the same rows written (only those whose value changes).
 const char *const kAtualizacaoDireta =
     "with reserva as (select i.pviprocod as procod, "
-    "sum(coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1)) as qtde "
+    "sum(case when p.pvsit = 'DIGITANDO' then coalesce(i.pviqtderes, 0) "
+    "else coalesce(i.pviqtdeate, 0) end * coalesce(i.pviuvemult, 1)) as qtde "
     "from pv p join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod "
     "left join opnf o on o.opnfcod = p.pvopnfcod "
-    "where p.pvempparcod = 1 and (p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN') "
-    "or (p.pvsit = 'DIGITANDO' and coalesce(p.pvsta, '') not in ('EX', 'FT'))) "
-    "and coalesce(o.opnfsta, '') <> 'C' group by i.pviprocod) "
+    "where p.pvempparcod = 1 and case when p.pvsit = 'DIGITANDO' then coalesce(p.pvsta, '') not "
+    "in ('EX', 'FT') else p.pvsta in ('AA', 'AB', 'MP', 'MT', 'FN') and coalesce(o.opnfsta, '') "
+    "<> 'C' end group by i.pviprocod) "
     "update est e set estqtderes = coalesce(r.qtde, 0) from est e2 "
     "left join reserva r on r.procod = e2.estprocod "
     "where e2.estempparcod = e.estempparcod and e2.estprocod = e.estprocod "
-    "and e.estempparcod = 1";
+    "and e.estempparcod = 1 and e.estqtderes is distinct from coalesce(r.qtde, 0)";
 
 void Recalcula(benchmark::State &state, const QByteArray &sql)
 {

@@ -51,7 +51,7 @@ SELECT setval('seq_loc', 2);
 INSERT INTO plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, plpgcol, plpgtipo,
                   plpgpercfin, plpgdisp, plpgnegociado, plpgdispfv) VALUES
     (1, 'A VISTA', '0', 1, 0, 1, 'P', 0, 'S', 'N', 'S'),
-    (2, '30/60/90 DIAS', '30;60;90', 3, 60, 2, 'P', 1.5, 'S', 'N', 'S');
+    (2, '30/60/90 DIAS', '30;60;90', 3, 60, 2, 'P', 1.03, 'S', 'N', 'S');
 SELECT setval('plpg_plpgcod_seq', 2);
 
 -- A product department, section and category for the category managers (codes from their
@@ -86,9 +86,18 @@ INSERT INTO cli (cliparcod, clista, cliparcodm, clibloq, clibloqauto, clilim, cl
                  climuncodcob, clicontcob, clientsab, cli_simplesnacional, clibloqobs,
                  cliimprimeparcelasdanfe, cliimprimedatahorasaidadanfe, cli_usa_multa_remessa,
                  cli_dt_cad, cli_fun_cad) VALUES
-    (30, 'M', 30, 'N', 'S', 5000, 30, 2, 2, 2, 'S', '110042490114',
+    (30, 'M', 30, 'N', 'S', 50000, 30, 2, 2, 2, 'S', '110042490114',
      'RUA VOLUNTARIOS DA PATRIA', '1200', 'SANTANA', 3550308, 'RUA VOLUNTARIOS DA PATRIA',
      '1200', 'SANTANA', 3550308, 'FINANCEIRO', 'N', 'N', '', 'S', 'S', 'S', current_date, 2),
     (31, 'M', 31, 'S', 'S', 0, 15, 3, 1, 1, 'N', 'ISENTO', 'PRACA DA SE', '10', 'SE', 3550308,
      'PRACA DA SE', '10', 'SE', 3550308, 'MARIA', 'N', 'N', 'CLIENTE NAO ANALISADO PELO CREDITO',
      'S', 'S', 'S', current_date, 2);
+
+-- The reasons an order, a loading or a cash entry is deleted for: the order screen's deletion
+-- asks for one.
+INSERT INTO tme (tmecod, tmedes, tmettme) VALUES
+    (1, 'DESISTENCIA DO CLIENTE', 'P'),
+    (2, 'PEDIDO DIGITADO EM DUPLICIDADE', 'P'),
+    (3, 'CARGA CANCELADA', 'C'),
+    (4, 'LANCAMENTO INDEVIDO', 'L');
+SELECT setval('seq_tme', 4);

@@ -3,16 +3,18 @@
 -- line (lowest pviseq) the remainder, so the lines add up to the freight. No freight clears the
 -- lines; lines without attended value get nothing (all of it on the first line when no line has
 -- any). Only lines whose share changes are written. Returns the number of lines written; NULL
--- for an unknown order.
+-- for an unknown order. The lines are read by their key (company, order), whatever the size of
+-- the order book.
 CREATE OR REPLACE FUNCTION f_ratear_frete_pedido(p_pvcod integer)
 RETURNS integer
 LANGUAGE plpgsql
 AS $$
 DECLARE
     v_frete numeric;
+    v_empresa integer;
     n integer;
 BEGIN
-    SELECT coalesce(pvvlfrete, 0) INTO v_frete FROM pv WHERE pvcod = p_pvcod;
+    SELECT coalesce(pvvlfrete, 0), pvempparcod INTO v_frete, v_empresa FROM pv WHERE pvcod = p_pvcod;
     IF NOT FOUND THEN
         RETURN NULL;
     END IF;
@@ -20,7 +22,7 @@ BEGIN
         SELECT pvipvempparcod, pvipvcod, pviseq,
                cast(coalesce(pviqtdeate, 0) AS numeric) * coalesce(pvivlven, 0) AS valor,
                row_number() OVER (ORDER BY pviseq) AS ordem
-        FROM pvi WHERE pvipvcod = p_pvcod
+        FROM pvi WHERE pvipvempparcod = v_empresa AND pvipvcod = p_pvcod
     ), total AS (
         SELECT sum(valor) AS soma FROM linhas
     ), partes AS (

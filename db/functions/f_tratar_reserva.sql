@@ -1,12 +1,14 @@
--- Recomputes the reserved quantity est.estqtderes of a company's stock rows from its reserving
--- orders: the attended quantity in stock units (pviqtdeate x pviuvemult) of every line of an
--- order with status AA, AB, MP, MT or FN, or being typed ("DIGITANDO", unless deleted or invoiced), whose operation's status is not "C";
--- 0 where none. The stock rows are locked first, in ascending product order (the lock every
--- writer of estqtderes takes), so that a relative update in progress is waited for and not
--- overwritten. Only rows whose value changes are written. Returns the number of rows written.
--- Its statements are planned for the products of each call, and the order lines are read by
--- product first (a plan kept for "all products or these", or one starting from the orders,
--- reads every order line of the company to recompute a few products).
+-- Recomputes the reserved quantity est.estqtderes of a company's stock rows from the orders,
+-- in stock units (x pviuvemult): what is saved holds stock, what is being typed does not. A line
+-- of an order being typed ("DIGITANDO", unless deleted or invoiced) holds pviqtderes, what it held
+-- when the order's alteration began (nothing for a line typed since, nor for an order never
+-- saved); a line of any other order holds its attended quantity pviqtdeate while the order's
+-- status is AA, AB, MP, MT or FN and its operation's status is not "C"; 0 where none. The stock
+-- rows are locked first, in ascending product order (the lock every writer of estqtderes takes),
+-- so that a relative update in progress is waited for and not overwritten. Only rows whose value
+-- changes are written. Returns the number of rows written. With a product list the work is driven
+-- by the products: each one's lines through the index of lines by product and each line's order
+-- by its key, never a scan of the company's orders.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
@@ -24,49 +26,55 @@ BEGIN
     WHERE estempparcod = p_empresa AND (p_produtos IS NULL OR estprocod = ANY (p_produtos))
     ORDER BY estprocod
     FOR UPDATE;
-    WITH linhas AS MATERIALIZED (
-        SELECT i.pvipvcod, i.pviprocod,
-               coalesce(i.pviqtdeate, 0) * coalesce(i.pviuvemult, 1) AS qtde
-        FROM pvi i
-        WHERE i.pvipvempparcod = p_empresa
-          AND (p_produtos IS NULL OR i.pviprocod = ANY (p_produtos))
-    ), reserva AS (
-        SELECT i.pviprocod AS procod, sum(i.qtde) AS qtde
-        FROM linhas i
-        JOIN pv p ON p.pvempparcod = p_empresa AND p.pvcod = i.pvipvcod
-        LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
-        WHERE (p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
-               OR (p.pvsit = 'DIGITANDO' AND coalesce(p.pvsta, '') NOT IN ('EX', 'FT')))
-          AND coalesce(o.opnfsta, '') <> 'C'
-        GROUP BY i.pviprocod
-    )
-    UPDATE est e SET estqtderes = coalesce(r.qtde, 0)
-    FROM est e2
-    LEFT JOIN reserva r ON r.procod = e2.estprocod
-    WHERE e2.estempparcod = e.estempparcod AND e2.estprocod = e.estprocod
-      AND e.estempparcod = p_empresa
-      AND (p_produtos IS NULL OR e.estprocod = ANY (p_produtos))
-      AND e.estqtderes IS DISTINCT FROM coalesce(r.qtde, 0);
+    IF p_produtos IS NULL THEN
+        WITH reserva AS (
+            SELECT i.pviprocod AS procod,
+                   sum(CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(i.pviqtderes, 0)
+                            ELSE coalesce(i.pviqtdeate, 0) END * coalesce(i.pviuvemult, 1)) AS qtde
+            FROM pv p
+            JOIN pvi i ON i.pvipvempparcod = p.pvempparcod AND i.pvipvcod = p.pvcod
+            LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
+            WHERE p.pvempparcod = p_empresa
+              AND CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
+                       ELSE p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+                            AND coalesce(o.opnfsta, '') <> 'C' END
+            GROUP BY i.pviprocod
+        )
+        UPDATE est e SET estqtderes = coalesce(r.qtde, 0)
+        FROM est e2
+        LEFT JOIN reserva r ON r.procod = e2.estprocod
+        WHERE e2.estempparcod = e.estempparcod AND e2.estprocod = e.estprocod
+          AND e.estempparcod = p_empresa
+          AND e.estqtderes IS DISTINCT FROM coalesce(r.qtde, 0);
+    ELSE
+        UPDATE est e SET estqtderes = r.qtde
+        FROM (SELECT pr.procod,
+                     coalesce((SELECT sum((SELECT CASE WHEN p.pvsit = 'DIGITANDO'
+                                                       THEN CASE WHEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
+                                                                 THEN coalesce(i.pviqtderes, 0) ELSE 0 END
+                                                       WHEN p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+                                                            AND coalesce(o.opnfsta, '') <> 'C'
+                                                       THEN coalesce(i.pviqtdeate, 0)
+                                                       ELSE 0 END * coalesce(i.pviuvemult, 1)
+                                           FROM pv p
+                                           LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
+                                           WHERE p.pvempparcod = i.pvipvempparcod
+                                             AND p.pvcod = i.pvipvcod))
+                               FROM pvi i
+                               WHERE i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa), 0)
+                         AS qtde
+              FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr) r
+        WHERE e.estempparcod = p_empresa AND e.estprocod = r.procod
+          AND e.estqtderes IS DISTINCT FROM r.qtde;
+    END IF;
     GET DIAGNOSTICS n = ROW_COUNT;
     RETURN n;
 END;
 $$;
 
--- The one-argument form as billing calls it after every order: when the transaction's billing
--- calls have recorded the products they touched ("f_realizar_faturamento", setting
--- orvalek.faturamento_produtos), only those are recomputed and the record is emptied;
--- otherwise the whole company's reservation.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer)
 RETURNS integer
-LANGUAGE plpgsql
+LANGUAGE sql
 AS $$
-DECLARE
-    produtos text := nullif(current_setting('orvalek.faturamento_produtos', true), '');
-BEGIN
-    IF produtos IS NOT NULL THEN
-        PERFORM set_config('orvalek.faturamento_produtos', '', true);
-        RETURN f_tratar_reserva(p_empresa, string_to_array(produtos, ',')::integer[]);
-    END IF;
-    RETURN f_tratar_reserva(p_empresa, NULL::integer[]);
-END;
+    SELECT f_tratar_reserva(p_empresa, NULL::integer[]);
 $$;

@@ -103,13 +103,16 @@ $f$;
 CREATE TABLE est (
     estempparcod integer NOT NULL,
     estprocod integer NOT NULL,
-    estqtde double precision,               -- physical stock
-    estqtderes double precision,            -- reserved by sales orders
-    estqtdebloq double precision,           -- blocked by goods receipt
-    estqtdepend double precision,           -- pending returns
-    estqtdediverg double precision,         -- divergence found in separation
+    -- The quantities of the free-stock formula start at 0: a row made without them must count
+    -- as no stock, not as an unknown one (the free stock of NULL is NULL, and a reservation
+    -- added to NULL is lost).
+    estqtde double precision DEFAULT 0,        -- physical stock
+    estqtderes double precision DEFAULT 0,     -- reserved by sales orders
+    estqtdebloq double precision DEFAULT 0,    -- blocked by goods receipt
+    estqtdepend double precision DEFAULT 0,    -- pending returns
+    estqtdediverg double precision DEFAULT 0,  -- divergence found in separation
     estqtdecompra double precision,         -- ordered, not yet received
-    estqtdecont double precision,           -- accounting quantity
+    estqtdecont double precision DEFAULT 0,    -- accounting quantity
     estqtdemin double precision,            -- minimum stock
     estqtdepontoped double precision,       -- reorder point
     estappcod integer,                      -- application (app)
@@ -960,3 +963,7 @@ CREATE TABLE brindei (
     CONSTRAINT brindei_brindeiprocod_fkey FOREIGN KEY (brindeiprocod) REFERENCES pro (procod)
 );
 CREATE INDEX brindei_brindeiprocod_idx ON brindei (brindeiprocod);
+
+-- Set to 'S' on every company's configuration when a price column changes: the prices built from
+-- the columns must be rebuilt.
+ALTER TABLE conf ADD COLUMN conf_precisa_refazer varchar(1) DEFAULT 'N';

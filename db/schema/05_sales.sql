@@ -269,6 +269,9 @@ CREATE TABLE pvi (
     pviqtde double precision,               -- ordered
     pviqtdeate double precision,            -- attended
     pviqtdeatecar double precision,         -- attended on a loading
+    pviqtderes double precision,            -- held in stock while the order is typed: the attended
+                                            -- quantity when its alteration began, NULL for a line
+                                            -- typed since (see f_tratar_reserva)
     pvivltab numeric(15,4),                 -- list unit price (twin pvivtab)
     pvivtab numeric(15,4),
     pvivlven numeric(15,4),                 -- net unit price (twin pvivvate)

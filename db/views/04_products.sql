@@ -49,3 +49,28 @@ SELECT p.*,
 FROM pro p
 JOIN uve_base u ON u.uveprocod = p.procod
 JOIN est e ON e.estprocod = p.procod;
+
+-- Prices of each book and product (one row per preco row), as the order rules read them: the
+-- availability, the current sale price under its channel names (the book has one price for every
+-- channel), the book's discount and increase %, and the product's extra ICMS credit % of
+-- invoices (0: none). Read-only.
+CREATE VIEW tabelas_preco AS
+SELECT pc.precolpcod AS tp_lp_codigo,
+       pc.precoprocod AS tp_pro_codigo,
+       pc.precodisp AS tp_disp,
+       pc.precovlvendaatual AS tp_preco_venda,
+       pc.precovlvendaatual AS tp_preco_venda_telem,
+       pc.precovlvendaatual AS tp_preco_venda_balcao,
+       pc.precovlvendaatual AS tp_preco_venda_forca,
+       pc.precodesc AS tp_desconto_produto,
+       pc.precoaum AS tp_acrescimo_produto,
+       coalesce(p.properccredextra, 0) AS tp_perc_cred_extra
+FROM preco pc
+JOIN pro p ON p.procod = pc.precoprocod;
+
+-- The channel price tables tp_tl, tp_bl, tp_fv, tp_av and their "_ncontr" twins, one column per
+-- price column: generated now and again whenever clp gains, loses or renumbers a column.
+SELECT f_gerar_tabelas_preco();
+
+CREATE TRIGGER clp_tabelas_preco AFTER INSERT OR DELETE OR UPDATE OF clpcod OR TRUNCATE ON clp
+FOR EACH STATEMENT EXECUTE FUNCTION f_clp_tabelas_preco();

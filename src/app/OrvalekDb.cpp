@@ -3,6 +3,9 @@
 //   orvalek-db init <conninfo>        load schema, functions, views and seed into an empty database
 //   orvalek-db demo <conninfo>        load the demo company group
 //   orvalek-db check <conninfo>       exit 0 when the database matches this build's schema, else 1
+//   orvalek-db grant-report <conninfo> <role> [--own-cluster]
+//                                     let the report role read the database (as a superuser);
+//                                     --own-cluster: it enters no other database of the cluster
 //   orvalek-db hash                   print this build's schema hash
 //   orvalek-db create-template [name] (re)create the test template database (default
 //                                     $ORVALEK_TEST_TEMPLATE or "orvalek_template") on the
@@ -20,7 +23,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "uso: orvalek-db init|demo|check <conninfo> | hash | create-template [nome]\n");
+                 "uso: orvalek-db init|demo|check <conninfo> | grant-report <conninfo> <papel> "
+                 "[--own-cluster] | hash | create-template [nome]\n");
     return 2;
 }
 
@@ -95,6 +99,23 @@ int createTemplate(QByteArray name)
     return status;
 }
 
+// Runs a command on a connection to conninfo: its status, or 1 when it cannot connect or a
+// statement is refused (the refusal printed).
+template <typename F> int onConnection(const char *conninfo, F command)
+{
+    PGconn *c = connect(conninfo);
+    if (!c)
+        return 1;
+    int status = 1;
+    try {
+        status = command(c);
+    } catch (const SchemaLoader::LoadError &e) {
+        std::fprintf(stderr, "orvalek-db: %s\n", e.what());
+    }
+    PQfinish(c);
+    return status;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -109,23 +130,25 @@ int main(int argc, char **argv)
     }
     if (cmd == "create-template")
         return createTemplate(argc > 2 ? QByteArray(argv[2]) : QByteArray());
+    if (cmd == "grant-report") {
+        const bool ownCluster = argc == 5 && QByteArray(argv[4]) == "--own-cluster";
+        if (argc < 4 || argc > 5 || (argc == 5 && !ownCluster))
+            return usage();
+        const QByteArray role = argv[3];
+        return onConnection(argv[2], [&](PGconn *c) {
+            SchemaLoader::GrantReportReading(c, role, ownCluster);
+            return 0;
+        });
+    }
     if (argc < 3 || (cmd != "init" && cmd != "demo" && cmd != "check"))
         return usage();
-    PGconn *c = connect(argv[2]);
-    if (!c)
-        return 1;
-    int status = 0;
-    try {
+    return onConnection(argv[2], [&](PGconn *c) {
         if (cmd == "init")
             SchemaLoader::LoadAll(c);
         else if (cmd == "demo")
             SchemaLoader::LoadDemo(c);
         else
-            status = SchemaLoader::StoredHash(c) == SchemaLoader::SchemaHash() ? 0 : 1;
-    } catch (const SchemaLoader::LoadError &e) {
-        std::fprintf(stderr, "orvalek-db: %s\n", e.what());
-        status = 1;
-    }
-    PQfinish(c);
-    return status;
+            return SchemaLoader::StoredHash(c) == SchemaLoader::SchemaHash() ? 0 : 1;
+        return 0;
+    });
 }

@@ -298,4 +298,82 @@ QByteArray StoredHash(PGconn *conn)
     return hash;
 }
 
+// The values of a one-column query.
+static QList<QByteArray> column(PGconn *conn, const char *sql)
+{
+    PGresult *r = PQexec(conn, sql);
+    QList<QByteArray> values;
+    const bool ok = PQresultStatus(r) == PGRES_TUPLES_OK;
+    const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+    for (int i = 0; ok && i < PQntuples(r); ++i)
+        values << QByteArray(PQgetvalue(r, i, 0));
+    PQclear(r);
+    if (!ok)
+        throw LoadError(QStringLiteral("(report role)"), 0, msg);
+    return values;
+}
+
+static QByteArray identifier(PGconn *conn, const QByteArray &name)
+{
+    char *quoted = PQescapeIdentifier(conn, name.constData(), size_t(name.size()));
+    if (!quoted)
+        throw LoadError(QStringLiteral("(report role)"), 0,
+                        QString::fromUtf8(PQerrorMessage(conn)).trimmed());
+    const QByteArray out(quoted);
+    PQfreemem(quoted);
+    return out;
+}
+
+void GrantReportReading(PGconn *conn, const QByteArray &role, bool ownCluster)
+{
+    const QString where = QStringLiteral("(report role)");
+    const QByteArray r = identifier(conn, role);
+    const QList<QByteArray> owner = column(
+        conn, "SELECT pg_get_userbyid(datdba) FROM pg_database WHERE datname = current_database()");
+    const QByteArray db = identifier(conn, column(conn, "SELECT current_database()").value(0));
+    const QByteArray o = identifier(conn, owner.value(0));
+    inTransaction(conn, [&] {
+        // Every schema of the database (public belongs to pg_database_owner, the others to the
+        // program's role), every table and view in it, and those the owner creates later.
+        for (const QByteArray &schema :
+             column(conn, "SELECT nspname FROM pg_namespace WHERE nspname !~ '^pg_' "
+                          "AND nspname <> 'information_schema' ORDER BY 1")) {
+            const QByteArray s = identifier(conn, schema);
+            exec(conn, where, 0, QString::fromUtf8("GRANT USAGE ON SCHEMA " + s + " TO " + r));
+            exec(conn, where, 0,
+                 QString::fromUtf8("GRANT SELECT ON ALL TABLES IN SCHEMA " + s + " TO " + r));
+        }
+        exec(conn, where, 0,
+             QString::fromUtf8("ALTER DEFAULT PRIVILEGES FOR ROLE " + o +
+                               " GRANT SELECT ON TABLES TO " + r));
+        exec(conn, where, 0,
+             QString::fromUtf8("ALTER DEFAULT PRIVILEGES FOR ROLE " + o +
+                               " GRANT USAGE ON SCHEMAS TO " + r));
+        // Connecting to this database is given by name, never to everyone (and no temporary
+        // tables for others).
+        exec(conn, where, 0, QString::fromUtf8("REVOKE ALL ON DATABASE " + db + " FROM PUBLIC"));
+        exec(conn, where, 0, QString::fromUtf8("GRANT CONNECT ON DATABASE " + db + " TO " + r));
+    });
+    if (!ownCluster)
+        return;
+    // A cluster of the installation's own: no other database admits any role that was not
+    // given it by name (the superuser still enters). A database dropped meanwhile is skipped.
+    for (const QByteArray &other :
+         column(conn, "SELECT datname FROM pg_database WHERE datname <> current_database() "
+                      "AND datallowconn ORDER BY 1")) {
+        const QByteArray d = identifier(conn, other);
+        for (const QByteArray &sql : {"REVOKE CONNECT, TEMPORARY ON DATABASE " + d + " FROM PUBLIC",
+                                      "REVOKE ALL ON DATABASE " + d + " FROM " + r}) {
+            PGresult *res = PQexec(conn, sql.constData());
+            const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+            const QByteArray state =
+                ok ? QByteArray() : QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+            const QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+            PQclear(res);
+            if (!ok && state != "3D000")
+                throw LoadError(where, 0, msg);
+        }
+    }
+}
+
 } // namespace SchemaLoader

@@ -66,4 +66,12 @@ QByteArray SchemaHash();
 // The hash a database was loaded with, or empty when it has none.
 QByteArray StoredHash(PGconn *conn);
 
+// Lets a report role read the database conn is connected to (through a superuser): usage of
+// every schema and select on every table and view in it, also on those its owner creates later
+// (default privileges), and connect to it; nobody else connects unless given it by name. With
+// ownCluster (a cluster of the installation's own, such as scripts/run's), the other databases
+// of the cluster admit only roles given them by name, so the report role enters none. Throws
+// LoadError on a refused statement.
+void GrantReportReading(PGconn *conn, const QByteArray &role, bool ownCluster);
+
 } // namespace SchemaLoader

@@ -1,4 +1,5 @@
 #include "app/RegistroSubsistemas.h"
+#include "platform/rtl/Alocador.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Application.h"
 #include "shell/FormPrincipal.h"
@@ -11,6 +12,7 @@
 
 int main(int argc, char **argv)
 {
+    ConfiguraAlocadorPrograma();
     TApplicationHost app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Orvalek"));
     QApplication::setApplicationDisplayName(QStringLiteral("Orvalek"));

@@ -34,7 +34,10 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "products/ComandosLotePreco.h"
 #include "products/FormPreco.h"
+#include "products/FormPrecoItemLivro.h"
+#include "products/FormPrecoSimulacao.h"
 #include "products/GravacaoPreco.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
@@ -396,6 +399,11 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);
     MontaLayout();
     MontaColunas();
+    comandos_ = std::make_unique<TComandosLotePreco>(
+        *DBGrid2, CamposAjustaveis(),
+        [this](const TComandosLotePreco::TPasso &passo) { PercorreLinhas(passo); });
+    bbSim->OnClick = {this, &TFormPrecificacaoLivro::bbSimClick};
+    rgPrecoBase->OnClick = {this, &TFormPrecificacaoLivro::rgPrecoBaseClick};
     DBGrid1->OnKeyDown = {this, &TFormPrecificacaoLivro::DBGrid1KeyDown};
     DBGrid2->OnKeyDown = {this, &TFormPrecificacaoLivro::DBGrid2KeyDown};
     DBGrid1->OnKeyPress = {this, &TFormPrecificacaoLivro::DBGrid1KeyPress};
@@ -903,6 +911,8 @@ void TFormPrecificacaoLivro::QueryPrecoAfterScroll(TDataSet &d)
     DBGrid2->SetReadOnly(consulta || vazio ||
                          d.FieldByName(QStringLiteral("tem_trib")).AsString() ==
                              QLatin1String("N"));
+    if (!EmLote)
+        AtualizaSimulacao();
 }
 
 void TFormPrecificacaoLivro::QueryPrecoBeforePost(TDataSet &d)
@@ -1005,9 +1015,9 @@ void TFormPrecificacaoLivro::tbGravarClick(QObject *)
 
 // ---- marks, grid keys and drawing
 
-void TFormPrecificacaoLivro::PercorreLinhas(const std::function<void()> &passo)
+void TFormPrecificacaoLivro::PercorreLinhas(const std::function<void(TDataSet &)> &passo)
 {
-    if (!QueryPreco->Active() || QueryPreco->IsEmpty())
+    if (!tbGravar->Enabled() || !QueryPreco->Active() || QueryPreco->IsEmpty())
         return;
     if (QueryPreco->State() == dsEdit)
         QueryPreco->Post();
@@ -1030,20 +1040,187 @@ void TFormPrecificacaoLivro::PercorreLinhas(const std::function<void()> &passo)
             t.QueryPrecoAfterScroll(*t.QueryPreco);
         }
     } restaura{*this, linha};
-    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next())
-        passo();
+    for (QueryPreco->First(); !QueryPreco->Eof(); QueryPreco->Next()) {
+        QueryPreco->Edit();
+        passo(*QueryPreco);
+        QueryPreco->Post();
+    }
 }
 
 void TFormPrecificacaoLivro::MarcaTodos(bool marcar)
 {
     const QString marca = marcar ? QStringLiteral("X") : QStringLiteral(" ");
     DBGrid1->Columns()[0]->Title().SetCaption(marca);
-    TField &chk = QueryPreco->FieldByName(QStringLiteral("chk"));
-    PercorreLinhas([&] {
-        QueryPreco->Edit();
-        chk.SetAsString(marca);
-        QueryPreco->Post();
-    });
+    comandos_->MarcaTodosLinhas(marca);
+}
+
+const QStringList &TFormPrecificacaoLivro::CamposAjustaveis()
+{
+    static const QStringList campos{
+        QStringLiteral("precoperccom"),      QStringLiteral("precomargideal"),
+        QStringLiteral("precomarkupideal"),  QStringLiteral("precovlvendafuturo"),
+        QStringLiteral("precovlvendaatual"), QStringLiteral("precodesc"),
+        QStringLiteral("precoaum"),          QStringLiteral("precopercncontr")};
+    return campos;
+}
+
+bool TFormPrecificacaoLivro::ColunaAjustavel() const
+{
+    return comandos_->ColunaAjustavel();
+}
+
+void TFormPrecificacaoLivro::AtribuiPrecoSugeridoFuturo()
+{
+    comandos_->AtribuiPrecoSugeridoFuturo();
+}
+
+void TFormPrecificacaoLivro::AtribuiPrecoFuturoAtual()
+{
+    comandos_->AtribuiPrecoFuturoAtual();
+}
+
+void TFormPrecificacaoLivro::AtribuiMesmoValor()
+{
+    comandos_->AtribuiMesmoValor();
+}
+
+void TFormPrecificacaoLivro::AjustaPercentual()
+{
+    comandos_->AjustaPercentual();
+}
+
+void TFormPrecificacaoLivro::Desiste()
+{
+    if (QueryPreco->Active()) {
+        const int linha = QueryPreco->RecNo();
+        percorrendo_ = true;
+        QueryPreco->DisableControls();
+        struct TRestaura
+        {
+            TFormPrecificacaoLivro &t;
+            ~TRestaura()
+            {
+                t.percorrendo_ = false;
+                t.QueryPreco->EnableControls();
+            }
+        } restaura{*this};
+        // Every unsaved change goes back to the values loaded (or last saved), marks included.
+        QueryPreco->CancelUpdates();
+        linhasMarcadas_.clear();
+        if (linha > 0 && linha <= QueryPreco->RecordCount())
+            QueryPreco->SetRecNo(linha);
+    }
+    HabilitaConsulta(true);
+}
+
+// ---- keys
+
+void TFormPrecificacaoLivro::FormKeyDown(QObject *, int &key, TShiftState shift)
+{
+    const bool alterando = tbGravar->Enabled();
+    switch (key) {
+    case VK_ESCAPE:
+        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
+            key = 0;
+        return;
+    case VK_F1:
+        key = 0;
+        AbreSimulacao();
+        return;
+    case VK_F2:
+        key = 0;
+        AbrePrecificacaoItem();
+        return;
+    case VK_F6:
+        key = 0;
+        for (int i = 0; i < DBGrid2->Columns().Count(); ++i)
+            if (DBGrid2->Columns()[i]->FieldName() == QLatin1String("emppercdespfixa")) {
+                DBGrid2->SetFocus();
+                DBGrid2->SetSelectedIndex(i);
+                break;
+            }
+        return;
+    default:
+        break;
+    }
+    if (key == 'P' && shift.testFlag(ssCtrl)) {
+        key = 0;
+        AbrePrecificacaoItem();
+        return;
+    }
+    if (!alterando)
+        return;
+    switch (key) {
+    case VK_F3:
+    case VK_F4: {
+        const bool marcar = key == VK_F3;
+        key = 0;
+        MarcaTodos(marcar);
+        break;
+    }
+    case VK_F7:
+        key = 0;
+        AtribuiPrecoSugeridoFuturo();
+        break;
+    case VK_F8:
+        key = 0;
+        AtribuiPrecoFuturoAtual();
+        break;
+    case VK_F9:
+        key = 0;
+        if (ColunaAjustavel())
+            AtribuiMesmoValor();
+        break;
+    case VK_F11:
+        key = 0;
+        if (ColunaAjustavel())
+            AjustaPercentual();
+        break;
+    default:
+        break;
+    }
+}
+
+// ---- item dialog and simulations
+
+void TFormPrecificacaoLivro::AbrePrecificacaoItem()
+{
+    if (!QueryPreco->Active() || QueryPreco->IsEmpty())
+        return;
+    // Released when this scope ends, also after an error.
+    auto dialogo = std::make_unique<TFormPrecoItemLivro>();
+    dialogo->DoCreate();
+    dialogo->SetPodeGravar(tbGravar->Enabled());
+    dialogo->PreencheDoLivro(*QueryPreco);
+    dialogo->ShowModal();
+    if (dialogo->PodeRetornar(*QueryPreco))
+        RetornaValoresItem(*dialogo);
+}
+
+void TFormPrecificacaoLivro::RetornaValoresItem(TFormPrecoItemLivro &dialogo)
+{
+    // This dialog shows the stored ICMS credit %: it goes back as it stands.
+    dialogo.RetornaValores(*QueryPreco, QString());
+}
+
+void TFormPrecificacaoLivro::AbreSimulacao()
+{
+    AbreSimulacaoPreco(*QueryPreco);
+}
+
+void TFormPrecificacaoLivro::bbSimClick(QObject *)
+{
+    AlternaPainelSimulacao(*bbSim, {gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
+}
+
+void TFormPrecificacaoLivro::rgPrecoBaseClick(QObject *)
+{
+    AtualizaSimulacao();
+}
+
+void TFormPrecificacaoLivro::AtualizaSimulacao()
+{
+    AtualizaPainelSimulacao({gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
 }
 
 void TFormPrecificacaoLivro::DBGrid1DblClick(QObject *)

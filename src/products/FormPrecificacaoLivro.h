@@ -12,6 +12,8 @@
 
 class TBitBtn;
 class TCheckBox;
+class TComandosLotePreco;
+class TFormPrecoItemLivro;
 class TDataSet;
 class TDataSource;
 class TField;
@@ -87,6 +89,12 @@ public:
 
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
+    // The keys of the screen (it sees them before its controls): F1 the simulation dialog, F2
+    // and Ctrl+P the item dialog, F6 "% Desp. Fixa" of the price grid; altering, F3/F4 the
+    // marks, F7, F8, F9 and F11 the bulk commands (F9 and F11 on an adjustable column), Esc
+    // gives up (asked; the grid's own cancel while a row is being edited); consulting, Esc
+    // closes.
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyUp(QObject *sender, int &key, TShiftState shift);
     void bbSelClick(QObject *sender);
     void tbAlterarClick(QObject *sender);
@@ -118,8 +126,40 @@ public:
     // The mark column's title (altering) marks or unmarks every row; other titles search.
     void DBGrid1TitleClick(TColumn *coluna);
 
+    // ---- bulk commands (altering only), on every row of the selection, derived books and
+    // untaxed rows included, inside the bulk frame (EmLote, controls disabled, the current row
+    // back afterwards, also after a failure). Shared with the price grid (TComandosLotePreco).
     // Every row's mark "X" (marcar) or " ", the mark column's title following.
     void MarcaTodos(bool marcar);
+    // F7 and F8, after their questions.
+    void AtribuiPrecoSugeridoFuturo();
+    void AtribuiPrecoFuturoAtual();
+    // F9: one typed value into the selected column; F11: the column raised by a typed
+    // percentage (nothing when the column is read-only for the current row). The value is
+    // checked before any row changes.
+    void AtribuiMesmoValor();
+    void AjustaPercentual();
+    // The selected column of the price grid is one of CamposAjustaveis.
+    bool ColunaAjustavel() const;
+    static const QStringList &CamposAjustaveis();
+    // "Desistir": every changed row back to its loaded (or last saved) values, unmarked, the
+    // current row kept; consulting again.
+    void Desiste();
+
+    // ---- the item dialog and the simulations
+    // F2, Ctrl+P: TFormPrecoItemLivro filled from the current row, OK only while altering
+    // ("**** SIMULAÇÃO ****" while consulting); its values come back when it was confirmed and
+    // the row's book is taxed.
+    void AbrePrecificacaoItem();
+    // The confirmed dialog's values into the current row, posted (so it is marked changed).
+    void RetornaValoresItem(TFormPrecoItemLivro &dialogo);
+    // F1: the simulation dialog of the current row (its product above 0).
+    void AbreSimulacao();
+    // The simulation panel: shown or hidden by bbSim, its base by rgPrecoBase, following the
+    // current row (not while EmLote).
+    void bbSimClick(QObject *sender);
+    void rgPrecoBaseClick(QObject *sender);
+    void AtualizaSimulacao();
 
     // The fields a change of which marks the row for saving.
     static const QStringList &CamposRastreados();
@@ -133,9 +173,10 @@ private:
     double Quantidade(TDataSet &dataSet, int indice) const;
     void AplicaFiltroValores();
     void ImprimeAtualizacaoPreco(bool alteracao);
-    // Runs `passo` on every row (the current one edited and posted by `passo` itself), with
-    // EmLote set and the controls disabled; the current row comes back, also after a failure.
-    void PercorreLinhas(const std::function<void()> &passo);
+    // The bulk frame: only while "Gravar" is enabled, every row edited, changed by `passo` and
+    // posted, with EmLote set and the controls disabled; the current row comes back, also
+    // after a failure.
+    void PercorreLinhas(const std::function<void(TDataSet &)> &passo);
     // Makes each marked row current in turn, in the grid's order.
     void PercorreMarcadas(const std::function<void()> &passo);
 
@@ -150,6 +191,7 @@ private:
     std::set<int> linhasMarcadas_;
     std::vector<TField *> camposCalc_;
     std::unique_ptr<TGravacaoPreco> gravacao_;
+    std::unique_ptr<TComandosLotePreco> comandos_;
     TSQLParametrizado sqlPreco_;
 };
 

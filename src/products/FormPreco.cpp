@@ -17,6 +17,7 @@
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "core/text/ValoresSQL.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
@@ -44,6 +45,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "products/ComandosLotePreco.h"
 #include "products/GravacaoPreco.h"
 #include "products/PoliticaCusto.h"
 #include "products/PoliticaPreco.h"
@@ -316,7 +318,7 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     SetCaption(QStringLiteral("Precificação"));
     SetKeyPreview(true);
     OnKeyUp = {this, &TFormPreco::FormKeyUp};
-    resize(1100, 720);
+    resize(1100, 690);
 
     bool incluir = false, alterar = false, excluir = false;
     LePrivilegiosTela(incluir, alterar, excluir);
@@ -335,6 +337,9 @@ TFormPreco::TFormPreco(QWidget *parent) : TFormBase(parent)
     gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);
     MontaLayout();
     MontaColunas();
+    comandos_ = std::make_unique<TComandosLotePreco>(
+        *DBGrid2, CamposAjustaveis(),
+        [this](const TComandosLotePreco::TPasso &passo) { PercorreLinhasProduto(passo); });
     GridCustomizado6 = TGridCustomizado::Create(DBGrid6);
     DBGrid1->OnKeyDown = {this, &TFormPreco::DBGrid1KeyDown};
     DBGrid2->OnKeyDown = {this, &TFormPreco::DBGrid2KeyDown};
@@ -414,6 +419,7 @@ void TFormPreco::CriaDataSets()
     QueryPreco->FieldByName(QStringLiteral("vlvendaideal"))
         .SetDisplayFormat(mascaraPreco_)
         .SetEditFormat(mascaraPreco_);
+    LimitaPercentualDesconto(QueryPreco->FieldByName(QStringLiteral("precodesc")));
     QueryPreco->SetCachedUpdates(true);
     // Rows come by product: the product filter finds them without testing every row.
     QueryPreco->SetFilterKeyField(QStringLiteral("procod"));
@@ -847,15 +853,8 @@ void TFormPreco::FormKeyDown(QObject *, int &key, TShiftState shift)
         TeclaCtrlPressionada = true;
         return;
     case VK_ESCAPE:
-        if (!alterando) {
+        if (TeclaEscPrecificacao(*this, alterando, *QueryPreco, [this] { Desiste(); }))
             key = 0;
-            Close();
-        } else if (QueryPreco->State() != dsEdit) {
-            key = 0;
-            if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                               MENS_CONFIRMACAO) == 6)
-                Desiste();
-        }
         return;
     case VK_F1:
         key = 0;
@@ -1004,7 +1003,8 @@ void TFormPreco::DBGrid1KeyPress(QObject *, QChar &key)
 
 void TFormPreco::DBGrid2KeyPress(QObject *, QChar &key)
 {
-    FiltraTeclaNumerica(key);
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaNumerica(key);
 }
 
 void TFormPreco::DBGrid1DblClick(QObject *)
@@ -1242,8 +1242,7 @@ void TFormPreco::PercorreProdutos(const std::function<void()> &passo)
 
 void TFormPreco::MarcaTodosLinhas(const QString &marca)
 {
-    PercorreLinhasProduto(
-        [&marca](TDataSet &d) { d.FieldByName(QStringLiteral("chk")).SetAsString(marca); });
+    comandos_->MarcaTodosLinhas(marca);
 }
 
 void TFormPreco::MarcaTodos(bool marcar, bool todosProdutos)
@@ -1263,17 +1262,12 @@ void TFormPreco::MarcaTodos(bool marcar, bool todosProdutos)
 
 void TFormPreco::AtribuiPrecoSugeridoFuturoLinhas()
 {
-    PercorreLinhasProduto([](TDataSet &d) {
-        d.FieldByName(QStringLiteral("precovlvendafuturo"))
-            .SetAsFloat(d.FieldByName(QStringLiteral("vlvendaideal")).AsFloat());
-    });
+    comandos_->AtribuiPrecoSugeridoFuturoLinhas();
 }
 
 void TFormPreco::AtribuiPrecoSugeridoFuturo(bool todosProdutos)
 {
-    if (MostraMensagem(
-            QStringLiteral("Tem certeza que deseja atribuir o Preço Sugerido ao Preço Futuro?"),
-            MENS_CONFIRMACAO) != 6)
+    if (!TComandosLotePreco::ConfirmaPrecoSugeridoFuturo())
         return;
     if (!todosProdutos) {
         AtribuiPrecoSugeridoFuturoLinhas();
@@ -1287,9 +1281,6 @@ void TFormPreco::AtribuiPrecoSugeridoFuturo(bool todosProdutos)
 }
 
 namespace {
-const QString PerguntaFuturoAtual =
-    QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao Preço Atual?");
-
 // The first question of every instantaneous command.
 bool ConfirmaInstantaneo(bool campo)
 {
@@ -1304,21 +1295,17 @@ bool ConfirmaInstantaneo(bool campo)
 
 void TFormPreco::AtribuiPrecoFuturoAtualLinhas()
 {
-    PercorreLinhasProduto([](TDataSet &d) {
-        d.FieldByName(QStringLiteral("precovlvendaatual"))
-            .SetAsFloat(d.FieldByName(QStringLiteral("precovlvendafuturo")).AsFloat());
-    });
+    comandos_->AtribuiPrecoFuturoAtualLinhas();
 }
 
 void TFormPreco::AtribuiPrecoFuturoAtual()
 {
-    if (MostraMensagem(PerguntaFuturoAtual, MENS_CONFIRMACAO) == 6)
-        AtribuiPrecoFuturoAtualLinhas();
+    comandos_->AtribuiPrecoFuturoAtual();
 }
 
 void TFormPreco::AtribuiPrecoFuturoAtualInstantaneo()
 {
-    if (!ConfirmaInstantaneo(false) || MostraMensagem(PerguntaFuturoAtual, MENS_CONFIRMACAO) != 6)
+    if (!ConfirmaInstantaneo(false) || !TComandosLotePreco::ConfirmaPrecoFuturoAtual())
         return;
     if (ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja atribuir o Preço futuro ao "
                                             "Preço Atual para todos os produtos e livros "
@@ -1353,77 +1340,29 @@ void TFormPreco::AtualizaSelecao(const TSQLParametrizado &atribuicao)
     bbSelClick(bbSel);
 }
 
-namespace {
-// The price columns F9 and F11 change, by field.
-bool CampoAjustavel(const QString &campo)
+const QStringList &TFormPreco::CamposAjustaveis()
 {
     static const QStringList campos{
         QStringLiteral("precoperccom"),       QStringLiteral("precomargideal"),
         QStringLiteral("precovlvendafuturo"), QStringLiteral("precovlvendaatual"),
         QStringLiteral("precodesc"),          QStringLiteral("precoaum"),
         QStringLiteral("precopercncontr")};
-    return campos.contains(campo, Qt::CaseInsensitive);
+    return campos;
 }
-} // namespace
 
 bool TFormPreco::ColunaAjustavel() const
 {
-    const int indice = DBGrid2->SelectedIndex();
-    return indice >= 0 && indice < DBGrid2->Columns().Count() &&
-           CampoAjustavel(DBGrid2->Columns()[indice]->FieldName());
-}
-
-TField *TFormPreco::CampoSelecionado() const
-{
-    if (!ColunaAjustavel())
-        return nullptr;
-    TField *campo = DBGrid2->Columns()[DBGrid2->SelectedIndex()]->Field();
-    return campo && (campo->DataType() == ftFloat || campo->DataType() == ftInteger) ? campo
-                                                                                     : nullptr;
-}
-
-bool TFormPreco::LeValorDigitado(const QString &titulo, const QString &pergunta, double &valor)
-{
-    QString texto;
-    if (!InputQuery(titulo, pergunta, texto))
-        return false;
-    if (!TryStrToFloat(texto, valor))
-        throw EConvertError(QStringLiteral("\"") + texto +
-                            QStringLiteral("\" não é um número válido. Digite só algarismos, "
-                                           "com vírgula antes dos decimais (por exemplo 12,50)"));
-    return true;
+    return comandos_->ColunaAjustavel();
 }
 
 void TFormPreco::AtribuiMesmoValorLinhas(TField &campo, double valor)
 {
-    PercorreLinhasProduto([&campo, valor](TDataSet &) { campo.SetAsFloat(valor); });
-}
-
-TField *TFormPreco::LeMesmoValor(double &valor)
-{
-    TField *campo = CampoSelecionado();
-    if (!campo)
-        return nullptr;
-    if (campo->ReadOnly()) {
-        MostraMensagem(QStringLiteral("O campo: ") + campo->DisplayName() +
-                           QStringLiteral(" não pode ser alterado."),
-                       MENS_ADVERTENCIA);
-        return nullptr;
-    }
-    return LeValorDigitado(QStringLiteral("Informar Valor"),
-                           QStringLiteral("Digite o valor a ser Informado para o campo ") +
-                               DBGrid2->Columns()[DBGrid2->SelectedIndex()]->Title().Caption() +
-                               QStringLiteral("."),
-                           valor)
-               ? campo
-               : nullptr;
+    comandos_->AtribuiMesmoValorLinhas(campo, valor);
 }
 
 void TFormPreco::AtribuiMesmoValor()
 {
-    double valor = 0;
-    if (TField *campo = LeMesmoValor(valor))
-        AtribuiMesmoValorLinhas(*campo, valor);
+    comandos_->AtribuiMesmoValor();
 }
 
 void TFormPreco::AtribuiMesmoValorInstantaneo()
@@ -1431,7 +1370,7 @@ void TFormPreco::AtribuiMesmoValorInstantaneo()
     if (!ConfirmaInstantaneo(true))
         return;
     double valor = 0;
-    TField *campo = LeMesmoValor(valor);
+    TField *campo = comandos_->LeMesmoValor(valor);
     if (!campo || ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja aplicar mesmo "
                                                       "valor para todos os produtos e livros "
                                                       "selecionados?")) != 6)
@@ -1445,34 +1384,12 @@ void TFormPreco::AtribuiMesmoValorInstantaneo()
 
 void TFormPreco::AjustaPercentualLinhas(TField &campo, double percentual)
 {
-    // An empty value stays empty: there is nothing to adjust.
-    PercorreLinhasProduto([&campo, percentual](TDataSet &) {
-        if (!campo.IsNull())
-            campo.SetAsFloat(campo.AsFloat() * percentual / 100 + campo.AsFloat());
-    });
-}
-
-TField *TFormPreco::LePercentualAjuste(double &percentual)
-{
-    TField *campo = CampoSelecionado();
-    if (!campo)
-        return nullptr;
-    TColumn *coluna = DBGrid2->Columns()[DBGrid2->SelectedIndex()];
-    if (coluna->ReadOnly())
-        return nullptr;
-    return LeValorDigitado(QStringLiteral("Ajuste em percentual"),
-                           QStringLiteral("Informe o valor do ajuste em percentual para o campo ") +
-                               coluna->Title().Caption() + QStringLiteral("."),
-                           percentual)
-               ? campo
-               : nullptr;
+    comandos_->AjustaPercentualLinhas(campo, percentual);
 }
 
 void TFormPreco::AjustaPercentual()
 {
-    double percentual = 0;
-    if (TField *campo = LePercentualAjuste(percentual))
-        AjustaPercentualLinhas(*campo, percentual);
+    comandos_->AjustaPercentual();
 }
 
 void TFormPreco::AjustaPercentualInstantaneo()
@@ -1480,7 +1397,7 @@ void TFormPreco::AjustaPercentualInstantaneo()
     if (!ConfirmaInstantaneo(true))
         return;
     double percentual = 0;
-    TField *campo = LePercentualAjuste(percentual);
+    TField *campo = comandos_->LePercentualAjuste(percentual);
     if (!campo || ConfirmaAcaoComSenha(QStringLiteral("Tem certeza que deseja aplicar ") +
                                        FormatFloat(QStringLiteral("#,##0.00"), percentual) +
                                        QStringLiteral(" à todos os produtos filtrados?")) != 6)

@@ -21,6 +21,7 @@ class TDataSet;
 class TDataSource;
 class TField;
 class TCommandBatch;
+class TComandosLotePreco;
 class TGridCustomizado;
 class TGroupBox;
 class TImageList;
@@ -203,6 +204,8 @@ public:
     void AjustaPercentualInstantaneo();
     // The selected column of DBGrid2 is one of the price columns F9 and F11 change.
     bool ColunaAjustavel() const;
+    // Those columns, by field.
+    static const QStringList &CamposAjustaveis();
 
     // The statement of an instantaneous command: `atribuicao` ("update preco set …" with its
     // parameters), the audit columns of a row saved by the screen and the selection's filter.
@@ -216,15 +219,6 @@ private:
     template <class T> void AbreDialogoPreco();
     void RetornaDialogoPreco(TFormPrecoItemBase &dialogo, const QString &percCredICMSAberto);
     void MontaImagens();
-    // The selected column of DBGrid2 and its field for F9 and F11 (nullptr when not numeric).
-    TField *CampoSelecionado() const;
-    // The value typed for F9 and F11 ("Informar Valor", "Ajuste em percentual"); false when
-    // cancelled; a text that is not a number raises a conversion error.
-    bool LeValorDigitado(const QString &titulo, const QString &pergunta, double &valor);
-    // F9 and F11 up to the typed value: the field to change, or nullptr when nothing is to be
-    // done (not an editable numeric column, read-only, cancelled).
-    TField *LeMesmoValor(double &valor);
-    TField *LePercentualAjuste(double &percentual);
     // One UPDATE of preco over the selection (SQLAtualizacaoSelecao), then consulting on a
     // new selection.
     void AtualizaSelecao(const TSQLParametrizado &atribuicao);
@@ -264,6 +258,8 @@ private:
     int casasPreco_ = 1;
     std::vector<TField *> camposCalc_;
     std::unique_ptr<TGravacaoPreco> gravacao_;
+    // The bulk commands over the rows of the current product.
+    std::unique_ptr<TComandosLotePreco> comandos_;
     bool abrindo_ = false;
     bool percorrendo_ = false;
     bool rastreiaAlteracoes_ = true;

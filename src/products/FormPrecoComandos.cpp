@@ -26,7 +26,7 @@
 #include "products/FormPrecoItemDRE.h"
 #include "products/FormPrecoItemold.h"
 #include "products/FormPrecoSimulacao.h"
-#include "products/SimulacaoPreco.h"
+#include "products/TelaPrecificacao.h"
 #include "shell/MenuDispatcher.h"
 
 #include <QDir>
@@ -35,14 +35,6 @@
 #include <type_traits>
 
 #include <memory>
-
-namespace {
-
-constexpr int PrimeiraColunaPrecoPainel = 5;
-
-const QString AbrirSimulacao = QStringLiteral("Abrir Simulação (F1)");
-
-} // namespace
 
 // ---- the item pricing dialogs
 
@@ -58,14 +50,8 @@ template <class T> void TFormPreco::AbreDialogoPreco()
                              QueryPro->FieldByName(QStringLiteral("uvedes")).AsString());
     const QString percCredICMS = dialogo->EditPercCredICMS->Text();
     dialogo->ShowModal();
-    if (!dialogo->Confirmado)
+    if (!dialogo->PodeRetornar(*QueryPreco))
         return;
-    if (QueryPreco->FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("N")) {
-        MostraMensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse "
-                                      "produto não possui tributação"),
-                       MENS_ADVERTENCIA);
-        return;
-    }
     if constexpr (std::is_same_v<T, TFormPrecoItem>)
         RetornaPrecoItem(*dialogo, percCredICMS);
     else if constexpr (std::is_same_v<T, TFormPrecoItemold>)
@@ -106,73 +92,14 @@ void TFormPreco::RetornaPrecoItemDRE(TFormPrecoItemDRE &dialogo, const QString &
 
 void TFormPreco::RetornaDialogoPreco(TFormPrecoItemBase &d, const QString &percCredICMSAberto)
 {
-    TDataSet &q = *QueryPreco;
-    auto numero = [&q](const char *campo, const TEdit *edit) {
-        if (edit)
-            q.FieldByName(QString::fromLatin1(campo)).SetValue(Variant(ExtraiValor(edit->Text())));
-    };
-    auto sn = [&q](const char *campo, bool sim) {
-        q.FieldByName(QString::fromLatin1(campo))
-            .SetAsString(sim ? QStringLiteral("S") : QStringLiteral("N"));
-    };
-    q.DisableControls();
-    struct TReabilita
-    {
-        TDataSet &q;
-        ~TReabilita() { q.EnableControls(); }
-    } reabilita{q};
-    q.Edit();
-    numero("estvlnfultentr", d.EditVlCompra);
-    sn("estaprovcredicms", d.cbAproveitaCred->Checked());
-    sn("empaprovcredpiscofins", d.cbAproveitaCredPisCofins->Checked());
-    sn("estaprovcredipi", d.cbAproveitaCredIPI->Checked());
-    numero("estvlfreteultentr", d.EditVlFreteNFEntrada);
-    numero("estvlipiultentr", d.EditVlIPIEntrada);
-    numero("estvlstultentr", d.EditVlST);
-    numero("estvloutrosultentr", d.EditVlOutrasDespEntrada);
-    numero("estvloutrosdespfornultentr", d.EditVlOutrasDespCompra);
-    numero("estvldescultentr", d.EditVlNFDesc);
-    numero("estcustocompra", d.EditCustoCompra);
-    numero("estvlcredicmsultentr", d.EditVlCredICMS);
-    // The item and DRE dialogs show the effective (benefit-reduced) percentage: storing it back
-    // unchanged would lower the stored one at every confirmation.
-    if (d.EditPercCredICMS->Text() != percCredICMSAberto)
-        numero("estperccredicmsultentr", d.EditPercCredICMS);
-    numero("estvlcredpiscofinsultentr", d.EditVlCredPisCofins);
-    numero("estperccredpiscofinsultentr", d.EditPercCredPisCofins);
-    numero("estvlcredipiultentr", d.EditVlCredIPI);
-    numero("estperccredipiultentr", d.EditPercCredIPI);
-    numero("estcustoreal", d.EditCustoContabil);
-    numero("precoperccom", d.EditPercComissao);
-    numero("precoperccomercial", d.EditPercComercial);
-    numero("precopercoutrasdespvenda", d.EditPercOutrasDespVenda);
-    numero("precomargideal", d.EditPercMargemIdeal);
-    numero("precovlvendafuturo", d.EditVlPrecoFuturo); // not on the DRE dialog
-    numero("precovlvendaatual", d.EditVlPrecoAtual);
-    numero("precopercdespfixa", d.EditPercDespFixa);
-    numero("precodesc", d.EditPercDesc);
-    numero("precoaum", d.EditPercAum);
-    const std::pair<const char *, TBitBtn *> botoes[] = {
-        {"chkGravaPercFrete", d.bbValorFPEFrete},
-        {"chkGravaPercIPI", d.bbValorFPEIPI},
-        {"chkGravaPercST", d.bbValorFPEST},
-        {"chkGravaPercOutrasDesp", d.bbValorFPEOutrasDesp},
-        {"chkGravaPercOutrasDespForn", d.bbValorFPEOutrasDespCompra}};
-    for (const auto &[campo, botao] : botoes)
-        sn(campo, botao->Caption() != QLatin1String("$"));
-    q.Post();
+    d.RetornaValores(*QueryPreco, percCredICMSAberto);
 }
 
 // ---- simulation
 
 void TFormPreco::bbSimClick(QObject *)
 {
-    const bool mostra = bbSim->Caption() == AbrirSimulacao;
-    gbSimulacao->SetVisible(mostra);
-    bbSim->SetCaption((mostra ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) +
-                      QStringLiteral(" Simulação (F1)"));
-    if (mostra)
-        AtualizaSimulacao();
+    AlternaPainelSimulacao(*bbSim, {gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
 }
 
 void TFormPreco::rgPrecoBaseClick(QObject *)
@@ -182,33 +109,12 @@ void TFormPreco::rgPrecoBaseClick(QObject *)
 
 void TFormPreco::AtualizaSimulacao()
 {
-    if (!gbSimulacao->isVisibleTo(this) || !QueryPreco->Active())
-        return;
-    static const char *const bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
-    const int item = std::clamp(rgPrecoBase->ItemIndex(), 0, 2);
-    const double base = QueryPreco->IsEmpty()
-                            ? 0
-                            : QueryPreco->FieldByName(QString::fromLatin1(bases[item])).AsFloat();
-    AbreQuerySimulacao(*QuerySim, *DBGridSim, PrimeiraColunaPrecoPainel, base,
-                       QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger(),
-                       QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger(), true);
-    DBGridSim->SetVisible(true);
+    AtualizaPainelSimulacao({gbSimulacao, rgPrecoBase, DBGridSim}, *QuerySim, *QueryPreco);
 }
 
 void TFormPreco::AbreSimulacao()
 {
-    if (!QueryPreco->Active() || QueryPreco->IsEmpty() ||
-        QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger() <= 0)
-        return;
-    auto dialogo = std::make_unique<TFormPrecoSimulacao>();
-    dialogo->DoCreate();
-    dialogo->EditPrecoBase->SetText(
-        FormatFloat(QStringLiteral("#,##0.00"),
-                    QueryPreco->FieldByName(QStringLiteral("precovlvendaatual")).AsFloat()));
-    dialogo->CodLivro = QueryPreco->FieldByName(QStringLiteral("lpcod")).AsInteger();
-    dialogo->CodProduto = QueryPreco->FieldByName(QStringLiteral("procod")).AsInteger();
-    dialogo->Simular();
-    dialogo->ShowModal();
+    AbreSimulacaoPreco(*QueryPreco);
 }
 
 // ---- book copy, export, print

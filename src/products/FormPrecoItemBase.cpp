@@ -12,6 +12,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DBChart.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Keys.h"
@@ -505,15 +506,7 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
             V4(Component<TEdit>(QString::fromLatin1(edit)), F(campo));
     }
     V4(EditVlNFDesc, F("estvldescultentr"));
-    const std::pair<TBitBtn *, const char *> botoes[] = {
-        {bbValorFPEFrete, "chkGravaPercFrete"},
-        {bbValorFPEIPI, "chkGravaPercIPI"},
-        {bbValorFPEST, "chkGravaPercST"},
-        {bbValorFPEOutrasDesp, "chkGravaPercOutrasDesp"},
-        {bbValorFPEOutrasDespCompra, "chkGravaPercOutrasDespForn"}};
-    for (const auto &[botao, campo] : botoes)
-        botao->SetCaption(S(campo) == QLatin1String("S") ? QStringLiteral("%")
-                                                         : QStringLiteral("$"));
+    PreencheBotoesTipo(l);
     V4(EditCustoCompra, F("estcustocompra"));
     if (old)
         V4(EditVlCredICMS, F("estvlcredicmsultentr"));
@@ -576,6 +569,107 @@ void TFormPrecoItemBase::PreencheDaLinha(TDataSet &l, const QString &embalagem)
 
     CompletaPares();
     Recalcula();
+}
+
+void TFormPrecoItemBase::RetornaValores(TDataSet &q, const QString &percCredICMSAberto) const
+{
+    auto numero = [&q](const char *campo, const TEdit *edit) {
+        TField *f = q.FindField(QString::fromLatin1(campo));
+        if (f && edit)
+            f->SetValue(Variant(ExtraiValor(edit->Text())));
+    };
+    auto sn = [&q](const char *campo, bool sim) {
+        if (TField *f = q.FindField(QString::fromLatin1(campo)))
+            f->SetAsString(sim ? QStringLiteral("S") : QStringLiteral("N"));
+    };
+    q.DisableControls();
+    struct TReabilita
+    {
+        TDataSet &q;
+        ~TReabilita()
+        {
+            if (q.State() == dsEdit)
+                q.Cancel();
+            q.EnableControls();
+        }
+    } reabilita{q};
+    q.Edit();
+    numero("estvlnfultentr", EditVlCompra);
+    sn("estaprovcredicms", cbAproveitaCred->Checked());
+    sn("empaprovcredpiscofins", cbAproveitaCredPisCofins->Checked());
+    sn("estaprovcredipi", cbAproveitaCredIPI->Checked());
+    numero("estvlfreteultentr", EditVlFreteNFEntrada);
+    numero("estvlipiultentr", EditVlIPIEntrada);
+    numero("estvlstultentr", EditVlST);
+    numero("estvloutrosultentr", EditVlOutrasDespEntrada);
+    numero("estvloutrosdespfornultentr", EditVlOutrasDespCompra);
+    numero("estvldescultentr", EditVlNFDesc);
+    numero("estcustocompra", EditCustoCompra);
+    numero("estvlcredicmsultentr", EditVlCredICMS);
+    if (EditPercCredICMS->Text() != percCredICMSAberto)
+        numero("estperccredicmsultentr", EditPercCredICMS);
+    numero("estvlcredpiscofinsultentr", EditVlCredPisCofins);
+    numero("estperccredpiscofinsultentr", EditPercCredPisCofins);
+    numero("estvlcredipiultentr", EditVlCredIPI);
+    numero("estperccredipiultentr", EditPercCredIPI);
+    numero("estcustoreal", EditCustoContabil);
+    numero("precoperccom", EditPercComissao);
+    numero("precoperccomercial", EditPercComercial);
+    numero("precopercoutrasdespvenda", EditPercOutrasDespVenda);
+    numero("precomargideal", EditPercMargemIdeal);
+    numero("precomarkupideal", EditPercMarkupIdeal);
+    numero("precovlvendafuturo", EditVlPrecoFuturo); // not on the DRE dialog
+    numero("precovlvendaatual", EditVlPrecoAtual);
+    numero("precopercdespfixa", EditPercDespFixa);
+    numero("precodesc", EditPercDesc);
+    numero("precoaum", EditPercAum);
+    for (const auto &[botao, campo] : BotoesTipo())
+        sn(campo, botao->Caption() != QLatin1String("$"));
+    q.Post();
+}
+
+bool TFormPrecoItemBase::PodeRetornar(TDataSet &linha) const
+{
+    if (!Confirmado)
+        return false;
+    if (linha.FieldByName(QStringLiteral("tem_trib")).AsString() == QLatin1String("N")) {
+        MostraMensagem(QStringLiteral("Não é possível aplicar alterações à esse livro pois esse "
+                                      "produto não possui tributação"),
+                       MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
+std::array<std::pair<TBitBtn *, const char *>, 5> TFormPrecoItemBase::BotoesTipo() const
+{
+    return {{{bbValorFPEFrete, "chkGravaPercFrete"},
+             {bbValorFPEIPI, "chkGravaPercIPI"},
+             {bbValorFPEST, "chkGravaPercST"},
+             {bbValorFPEOutrasDesp, "chkGravaPercOutrasDesp"},
+             {bbValorFPEOutrasDespCompra, "chkGravaPercOutrasDespForn"}}};
+}
+
+void TFormPrecoItemBase::PreencheBotoesTipo(TDataSet &linha)
+{
+    for (const auto &[botao, campo] : BotoesTipo())
+        botao->SetCaption(linha.FieldByName(QString::fromLatin1(campo)).AsString() ==
+                                  QLatin1String("S")
+                              ? QStringLiteral("%")
+                              : QStringLiteral("$"));
+}
+
+TDBChart *TFormPrecoItemBase::CriaGraficoDistribuicao(TDataSource *dados)
+{
+    auto *grafico = new TDBChart(this);
+    grafico->SetName(QStringLiteral("DBChart1"));
+    grafico->SetMultiBar(mbStacked);
+    grafico->AddBarSeries(QStringLiteral("Custo"), QStringLiteral("custo"), clRed);
+    grafico->AddBarSeries(QStringLiteral("STP"), QStringLiteral("stp"), clYellow);
+    grafico->AddBarSeries(QStringLiteral("Margem"), QStringLiteral("margem"), clGreen);
+    grafico->SetLabelField(QStringLiteral("descri"));
+    grafico->SetDataSource(dados);
+    return grafico;
 }
 
 // ---- pending writes ----
@@ -1073,6 +1167,25 @@ void TFormPrecoItemBase::PreenchePolitica(TPoliticaPreco &p, const TEdit *ipiVen
     p.PercMargemIdeal = N(EditPercMargemIdeal);
     p.VlPrecoFuturo = N(EditVlPrecoFuturo);
     p.VlPrecoAtual = N(EditVlPrecoAtual);
+}
+
+void TFormPrecoItemBase::MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz)
+{
+    QGridLayout *g = nullptr;
+    coluna->addWidget(Grupo(this, QStringLiteral("Preços"), g));
+    Linha(g, QStringLiteral("Preço Atual"), {nullptr, EditVlPrecoAtual});
+    Linha(g, QStringLiteral("Markup Atual"), {EditPercMarkupAtual, EditVlMarkupAtual});
+    Linha(g, QStringLiteral("Margem Atual"), {EditPercMargemAtual, EditVlMargemAtual});
+    Linha(g, QStringLiteral("Preço Futuro"), {nullptr, EditVlPrecoFuturo});
+    Linha(g, QStringLiteral("Mark. Futuro"), {EditPercMarkupFuturo, EditVlMarkupFuturo});
+    Linha(g, QStringLiteral("Marg. Futuro"), {EditPercMargemFuturo, EditVlMargemFuturo});
+    Linha(g, QStringLiteral("PMZ"), {nullptr, pmz});
+    Linha(g, QStringLiteral("Preço Ideal"), {nullptr, EditVlPrecoIdealMG});
+    Linha(g, QStringLiteral("+ Marg. Ideal"), {EditPercMargemIdeal, EditVlMargemIdeal});
+    Linha(g, QStringLiteral("+ Mark. Ideal"), {EditPercMarkupIdeal, EditVlMarkupIdeal});
+    coluna->addWidget(Grupo(this, QStringLiteral("Flexível"), g));
+    Linha(g, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
+    Linha(g, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
 }
 
 void TFormPrecoItemBase::PoeMargensMarkups(const TPoliticaPreco &p)

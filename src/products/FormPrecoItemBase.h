@@ -7,12 +7,16 @@
 #include <QList>
 #include <QString>
 
+#include <array>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
 class QGridLayout;
 class TBitBtn;
+class TDBChart;
+class TDataSource;
 class TCheckBox;
 class TCustomEdit;
 class TDataSet;
@@ -24,9 +28,10 @@ class TRadioGroup;
 class TPoliticaCusto;
 class TPoliticaPreco;
 
-// What the three item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE)
-// share: the edits every one of them has, the percent-and-value pairs, the highlight and
-// recalculation handlers of the unpaired inputs, the "%"/"$" buttons and the credit boxes, the
+// What the item pricing dialogs (TFormPrecoItem, TFormPrecoItemold, TFormPrecoItemDRE of the
+// price grid, TFormPrecoItemLivro of the price-book screen) share: the edits every one of them
+// has, the percent-and-value pairs, the highlight and recalculation handlers of the unpaired
+// inputs, the "%"/"$" buttons and the credit boxes, the
 // colour warnings, the information buttons, the last-entry box, the closing rules and the fill
 // from a price-grid row. Each dialog lays its edits out and computes its own Recalcula.
 //
@@ -47,7 +52,7 @@ class TFormPrecoItemBase : public TForm
 {
     Q_OBJECT
 public:
-    enum class TTipo { Item, Old, DRE };
+    enum class TTipo { Item, Old, DRE, Livro };
 
     TFormPrecoItemBase(TTipo tipo, QWidget *parent = nullptr);
     ~TFormPrecoItemBase() override;
@@ -154,6 +159,19 @@ public:
     // entry, the values with their masks, the benefit and final ICMS credit block, then
     // CompletaPares and Recalcula. `embalagem` is the product's packaging description.
     void PreencheDaLinha(TDataSet &linha, const QString &embalagem);
+    // The confirmed values into the current row of `linha` (edited and posted, its controls
+    // disabled meanwhile), each through ExtraiValor: the last entry, the credits and costs,
+    // the sale percentages, the ideal margin and markup, the prices, the discount and increase
+    // and the five kinds of the "%"/"$" buttons ("$" gives 'N', anything else 'S'). Only the
+    // fields the row has, from the edits the dialog has. The ICMS credit % goes back only when
+    // its text differs from `percCredICMSAberto` (the item and DRE dialogs show the effective,
+    // benefit-reduced percentage: stored back unchanged it would lower the stored one at every
+    // confirmation).
+    void RetornaValores(TDataSet &linha, const QString &percCredICMSAberto) const;
+    // After the dialog closed: its values may go into `linha` (Confirmado, and the row's book
+    // taxed; an untaxed one gets the warning "Não é possível aplicar alterações à esse livro
+    // pois esse produto não possui tributação").
+    bool PodeRetornar(TDataSet &linha) const;
 
     // Handlers.
     virtual void EditVlCompraEnter(QObject *sender);
@@ -203,6 +221,13 @@ protected:
     void SomenteDestaque(std::initializer_list<TEdit *> edits);
     // The decimal key filter on every editable numeric edit that has no key handler yet.
     void FiltrosDecimais();
+    // The five "%"/"$" buttons with the kind column of the row each stands for.
+    std::array<std::pair<TBitBtn *, const char *>, 5> BotoesTipo() const;
+    // Each button "%" when its kind column of `linha` is 'S', else "$".
+    void PreencheBotoesTipo(TDataSet &linha);
+    // "Distribuição": one stacked bar of "Custo", "STP" and "Margem" over the fields custo, stp
+    // and margem of `dados`, labelled by descri.
+    TDBChart *CriaGraficoDistribuicao(TDataSource *dados);
     // The buttons, the simulation label and the handlers every dialog has.
     QWidget *MontaBotoes(const QString &textoSimulacao);
     void LigaEventos();
@@ -216,6 +241,9 @@ protected:
     // The rows from "- Desconto" to "Custo Contábil" (`custoCompra`: the purchase cost's
     // caption).
     void MontaCreditos(QGridLayout *g, const QString &custoCompra);
+    // The groups "Preços" (current, future and ideal price with their markups and margins, the
+    // PMZ `pmz` between them) and "Flexível" of the dialogs with a PMZ, into `coluna`.
+    void MontaPrecosFlexivel(QBoxLayout *coluna, TEdit *pmz);
     // "STP" and "+ ICMS".
     void MontaSTPICMS(QGridLayout *g);
     void MontaImpostosVenda(QGridLayout *g);

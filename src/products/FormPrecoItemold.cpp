@@ -40,14 +40,7 @@ TFormPrecoItemold::TFormPrecoItemold(QWidget *parent) : TFormPrecoItemBase(TTipo
     QueryDistribuicao->AddField(QStringLiteral("descri"), ftString, 80);
     DsDistribuicao = new TDataSource(this);
     DsDistribuicao->SetDataSet(QueryDistribuicao);
-    DBChart1 = new TDBChart(this);
-    DBChart1->SetName(QStringLiteral("DBChart1"));
-    DBChart1->SetMultiBar(mbStacked);
-    DBChart1->AddBarSeries(QStringLiteral("Custo"), QStringLiteral("custo"), clRed);
-    DBChart1->AddBarSeries(QStringLiteral("STP"), QStringLiteral("stp"), clYellow);
-    DBChart1->AddBarSeries(QStringLiteral("Margem"), QStringLiteral("margem"), clGreen);
-    DBChart1->SetLabelField(QStringLiteral("descri"));
-    DBChart1->SetDataSource(DsDistribuicao);
+    DBChart1 = CriaGraficoDistribuicao(DsDistribuicao);
     MontaLayout();
 
     for (const auto &[perc, valor] : ParesCompra())
@@ -89,20 +82,7 @@ void TFormPrecoItemold::MontaLayout()
     meio->addWidget(rgAprValores);
     meio->addStretch(1);
 
-    dir->addWidget(Grupo(this, QStringLiteral("Preços"), g));
-    Linha(g, QStringLiteral("Preço Atual"), {nullptr, EditVlPrecoAtual});
-    Linha(g, QStringLiteral("Markup Atual"), {EditPercMarkupAtual, EditVlMarkupAtual});
-    Linha(g, QStringLiteral("Margem Atual"), {EditPercMargemAtual, EditVlMargemAtual});
-    Linha(g, QStringLiteral("Preço Futuro"), {nullptr, EditVlPrecoFuturo});
-    Linha(g, QStringLiteral("Mark. Futuro"), {EditPercMarkupFuturo, EditVlMarkupFuturo});
-    Linha(g, QStringLiteral("Marg. Futuro"), {EditPercMargemFuturo, EditVlMargemFuturo});
-    Linha(g, QStringLiteral("PMZ"), {nullptr, EditVlPMZ});
-    Linha(g, QStringLiteral("Preço Ideal"), {nullptr, EditVlPrecoIdealMG});
-    Linha(g, QStringLiteral("+ Marg. Ideal"), {EditPercMargemIdeal, EditVlMargemIdeal});
-    Linha(g, QStringLiteral("+ Mark. Ideal"), {EditPercMarkupIdeal, EditVlMarkupIdeal});
-    dir->addWidget(Grupo(this, QStringLiteral("Flexível"), g));
-    Linha(g, QStringLiteral("Desconto"), {EditPercDesc, EditVlDesc});
-    Linha(g, QStringLiteral("Aumento"), {EditPercAum, EditVlAum});
+    MontaPrecosFlexivel(dir, EditVlPMZ);
     TGroupBox *distribuicao = Grupo(this, QStringLiteral("Distribuição"), g);
     g->addWidget(DBChart1, 0, 0);
     DBChart1->setMinimumSize(260, 200);

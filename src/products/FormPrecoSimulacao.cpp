@@ -6,7 +6,9 @@
 #include "core/system/Ajuda.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -19,6 +21,8 @@
 
 #include <QGridLayout>
 #include <QVBoxLayout>
+
+#include <memory>
 
 namespace {
 
@@ -142,4 +146,20 @@ void TFormPrecoSimulacao::FormKeyPress(QObject *, QChar &key)
 {
     if (ActiveControl() != EditPrecoBase)
         EnterComoTab(this, key);
+}
+
+void AbreSimulacaoPreco(TDataSet &precos)
+{
+    if (!precos.Active() || precos.IsEmpty() ||
+        precos.FieldByName(QStringLiteral("procod")).AsInteger() <= 0)
+        return;
+    auto dialogo = std::make_unique<TFormPrecoSimulacao>();
+    dialogo->DoCreate();
+    dialogo->EditPrecoBase->SetText(
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    precos.FieldByName(QStringLiteral("precovlvendaatual")).AsFloat()));
+    dialogo->CodLivro = precos.FieldByName(QStringLiteral("lpcod")).AsInteger();
+    dialogo->CodProduto = precos.FieldByName(QStringLiteral("procod")).AsInteger();
+    dialogo->Simular();
+    dialogo->ShowModal();
 }

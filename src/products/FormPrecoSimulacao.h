@@ -2,6 +2,7 @@
 
 #include "platform/ui/Form.h"
 
+class TDataSet;
 class TDBEdit;
 class TDBGrid;
 class TDataSource;
@@ -36,3 +37,8 @@ public:
     void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void FormKeyPress(QObject *sender, QChar &key);
 };
+
+// F1 of the pricing screens: the simulation dialog for the current row of `precos` (its current
+// price "#,##0.00" as the base, its book and product), simulated and shown modally, released
+// when it closes (also after an error). Nothing without a row or with a product not above 0.
+void AbreSimulacaoPreco(TDataSet &precos);

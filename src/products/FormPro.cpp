@@ -253,7 +253,7 @@ TFormPro::TFormPro(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormPro"));
     SetCaption(QStringLiteral("Cadastro de Produtos"));
     SetKeyPreview(true);
-    resize(1000, 720);
+    resize(1000, 690);
 
     CriaDataSets();
 

@@ -104,7 +104,7 @@ TFormProduto::TFormProduto(QWidget *parent) : TFormCRUDDataSet(parent)
     setObjectName(QStringLiteral("FormProduto"));
     SetCaption(QStringLiteral("Cadastro de Produtos Varejo"));
     SetKeyPreview(true);
-    resize(1000, 700);
+    resize(1000, 690);
 
     TConfiguracaoCadastro c;
     c.Titulo = QStringLiteral("PRODUTOS VAREJO");

@@ -14,7 +14,8 @@ void IniciaEstoqueNovo(TDataSet &d, int procod)
     d.FieldByName(QStringLiteral("estprocod")).SetAsInteger(procod);
     d.FieldByName(QStringLiteral("estdispfv")).SetAsString(QStringLiteral("S"));
     d.FieldByName(QStringLiteral("estdispven")).SetAsString(QStringLiteral("S"));
-    for (const char *c : {"estqtdemin", "estqtdepontoped", "estqtdecompra"})
+    for (const char *c : {"estqtde", "estqtderes", "estqtdebloq", "estqtdepend", "estqtdediverg",
+                          "estqtdecont", "estqtdemin", "estqtdepontoped", "estqtdecompra"})
         d.FieldByName(QLatin1String(c)).SetAsFloat(0);
     d.FieldByName(QStringLiteral("estaprovcredicms"))
         .SetValue(RetornaValorSQL(QStringLiteral("select regtribaprovcredicms from regtrib join "

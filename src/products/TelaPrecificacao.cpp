@@ -1,8 +1,13 @@
 #include "products/TelaPrecificacao.h"
 
+#include "core/forms/FormMens.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -11,9 +16,12 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "products/FrameFormPrecoFiltros.h"
+#include "products/SimulacaoPreco.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 TPaginasPrecificacao MontaPaginasPrecificacao(QWidget *cliente, QVBoxLayout *layout)
 {
@@ -107,6 +115,52 @@ TPainelSimulacao MontaPainelSimulacaoPreco(QWidget *pai, TDataSource *dados)
     }
     p.gbSimulacao->SetVisible(false);
     return p;
+}
+
+namespace {
+
+constexpr int PrimeiraColunaPrecoPainel = 5;
+
+} // namespace
+
+void AlternaPainelSimulacao(TBitBtn &bbSim, const TPainelSimulacao &painel, TQuery &querySim,
+                            TDataSet &precos)
+{
+    const bool mostra = bbSim.Caption() == QStringLiteral("Abrir Simulação (F1)");
+    painel.gbSimulacao->SetVisible(mostra);
+    bbSim.SetCaption((mostra ? QStringLiteral("Fechar") : QStringLiteral("Abrir")) +
+                     QStringLiteral(" Simulação (F1)"));
+    if (mostra)
+        AtualizaPainelSimulacao(painel, querySim, precos);
+}
+
+void AtualizaPainelSimulacao(const TPainelSimulacao &painel, TQuery &querySim, TDataSet &precos)
+{
+    if (!painel.gbSimulacao->isVisibleTo(painel.gbSimulacao->window()) || !precos.Active())
+        return;
+    static const char *const bases[] = {"precovlvendaatual", "precovlvendafuturo", "vlvendaideal"};
+    const int item = std::clamp(painel.rgPrecoBase->ItemIndex(), 0, 2);
+    const bool vazio = precos.IsEmpty();
+    const double base = vazio ? 0 : precos.FieldByName(QString::fromLatin1(bases[item])).AsFloat();
+    AbreQuerySimulacao(querySim, *painel.DBGridSim, PrimeiraColunaPrecoPainel, base,
+                       precos.FieldByName(QStringLiteral("lpcod")).AsInteger(),
+                       precos.FieldByName(QStringLiteral("procod")).AsInteger(), true);
+    painel.DBGridSim->SetVisible(true);
+}
+
+bool TeclaEscPrecificacao(TForm &tela, bool alterando, TDataSet &precos,
+                          const std::function<void()> &desiste)
+{
+    if (!alterando) {
+        tela.Close();
+        return true;
+    }
+    if (precos.State() == dsEdit)
+        return false;
+    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) == 6)
+        desiste();
+    return true;
 }
 
 int ColunaVisivelExtrema(TDBGrid *grid, bool primeira)

@@ -2,17 +2,23 @@
 
 #include <QString>
 
+#include <functional>
+
 class QVBoxLayout;
 class QWidget;
+class TBitBtn;
 class TCheckBox;
+class TDataSet;
 class TDBGrid;
 class TDataSource;
+class TForm;
 class TFrameFormPrecoFiltros;
 class TGroupBox;
 class TLabel;
 class TPageControl;
 class TPanel;
 class TProgressBar;
+class TQuery;
 class TRadioGroup;
 class TStatusBar;
 class TTabSheet;
@@ -53,6 +59,22 @@ struct TPainelSimulacao
     TDBGrid *DBGridSim;
 };
 TPainelSimulacao MontaPainelSimulacaoPreco(QWidget *pai, TDataSource *dados);
+
+// "Abrir Simulação (F1)": the first click shows the panel, the next hides it; the button's
+// caption says what the next click does ("Fechar Simulação (F1)" while shown). A shown panel
+// is refreshed for the current row of `precos`.
+void AlternaPainelSimulacao(TBitBtn &bbSim, const TPainelSimulacao &painel, TQuery &querySim,
+                            TDataSet &precos);
+// The panel's rows for the current row of `precos` (its book and product; the base price by
+// rgPrecoBase: the current price, the future price or the ideal price), through the one
+// simulation statement; nothing while the panel is hidden or the rows are closed.
+void AtualizaPainelSimulacao(const TPainelSimulacao &painel, TQuery &querySim, TDataSet &precos);
+
+// Esc of the pricing screens: consulting, `tela` closes; altering with no row of `precos` being
+// edited, "Deseja realmente desistir da operação?" and `desiste` on Yes; a row being edited is
+// left to the grid, which cancels the edit. True when the key was used.
+bool TeclaEscPrecificacao(TForm &tela, bool alterando, TDataSet &precos,
+                          const std::function<void()> &desiste);
 
 // The first or last visible column of a grid (-1 when none).
 int ColunaVisivelExtrema(TDBGrid *grid, bool primeira);

@@ -11,6 +11,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -999,6 +1000,7 @@ void TDMVen::CriaConsultas()
     for (const char *nome :
          {"crceperccom", "crcepercded", "crcepercinter", "crcepercmin", "crcepercdesc"})
         Campo(QueryCRCE, QString::fromLatin1(nome), ftFloat);
+    LimitaPercentualDesconto(QueryCRCE->FieldByName(QStringLiteral("crcepercdesc")));
     QueryCRCE->AddCalcField(QStringLiteral("CRCECEDes"), ftString, 40);
     UsCRCE = CriaUpdateChaves(
         QStringLiteral("UsCRCE"), QueryCRCE, QStringLiteral("crce"),
@@ -1018,7 +1020,8 @@ void TDMVen::CriaConsultas()
     Campo(QueryCRTC, QStringLiteral("crtctccod"), ftInteger, 0, QStringLiteral("Tipo Cob."));
     Campo(QueryCRTC, QStringLiteral("crtccrcod"), ftInteger);
     Campo(QueryCRTC, QStringLiteral("crtcperccom"), ftFloat, 0, QStringLiteral("% Comissão"));
-    Campo(QueryCRTC, QStringLiteral("crtcpercdesc"), ftFloat, 0, QStringLiteral("% Desconto"));
+    LimitaPercentualDesconto(
+        Campo(QueryCRTC, QStringLiteral("crtcpercdesc"), ftFloat, 0, QStringLiteral("% Desconto")));
     Campo(QueryCRTC, QStringLiteral("crtcpercded"), ftFloat, 0, QStringLiteral("% Dedução"));
     QueryCRTC->AddCalcField(QStringLiteral("CrtctcDes"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Descrição"));
@@ -1349,7 +1352,7 @@ void TDMVen::CriaLivros()
     Campo(QueryLPCLP, QStringLiteral("lpclpclpcod"), ftInteger, 0, {}, QStringLiteral("00000"),
           true);
     Campo(QueryLPCLP, QStringLiteral("lpclppercfin"), ftFloat);
-    Campo(QueryLPCLP, QStringLiteral("lpclpdesc"), ftFloat);
+    LimitaPercentualDesconto(Campo(QueryLPCLP, QStringLiteral("lpclpdesc"), ftFloat));
     Campo(QueryLPCLP, QStringLiteral("lpclpprorrog"), ftInteger);
     Campo(QueryLPCLP, QStringLiteral("clpqtdedias"), ftInteger).SetReadOnly(true);
     QueryLPCLP->AddCalcField(QStringLiteral("CLPDes"), ftString, 40);

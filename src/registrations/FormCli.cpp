@@ -69,6 +69,7 @@
 
 #include <cfenv>
 #include <cmath>
+#include <utility>
 
 QPointer<TFormCli> FormCli;
 
@@ -467,6 +468,7 @@ void TFormCli::CriaDataSets()
     QueryCli->FieldByName(QStringLiteral("cliparcod")).SetDisplayFormat(QStringLiteral("00000000"));
     QueryCli->FieldByName(QStringLiteral("cliracod")).SetDisplayFormat(QStringLiteral("00000"));
     QueryCli->FieldByName(QStringLiteral("clilim")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    LimitaPercentualDesconto(QueryCli->FieldByName(QStringLiteral("cli_pv_desc")));
     for (const char *coluna : ColunasSoLeitura)
         QueryCli
             ->AddField(Txt(coluna),
@@ -1758,6 +1760,14 @@ void TFormCli::QueryCliBeforePost(TDataSet &dataSet)
         throw TExcecaoDataSet(QStringLiteral("Informe a data de nascimento."), true,
                               &campo("clidnasc"));
     }
+
+    // The client's discount percentages (some come with the row, unlabelled: their captions).
+    for (const auto &[coluna, nome] :
+         {std::pair{"cli_pv_desc", "Desconto (%)"},
+          std::pair{"cli_perc_desc_pontual_bol", "%Desc.Pontual.Boleto"},
+          std::pair{"cli_perc_fin", "% Desc.Financeiro"}})
+        if (TField *f = dataSet.FindField(Txt(coluna)))
+            Validar::CampoPercentualDesconto(*f, Txt(nome));
 
     Validar::CampoEntre(campo("cli_perc_bon_troca_pv"),
                         QStringLiteral("O percentual de desconto para troca e bonificação não pode "

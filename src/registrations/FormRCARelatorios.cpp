@@ -9,6 +9,7 @@
 #include "core/printing/DMImpressao.h"
 #include "core/printing/Exportacao.h"
 #include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -831,6 +832,7 @@ void TFormRCARelatorios::SelecionaDevolucoes()
 void TFormRCARelatorios::SelecionaFaturas(PaginaFaturas &pagina, bool bonificacao,
                                           TResultadoPaginaRCA &resultado)
 {
+    Validar::EditPercentualDesconto(pagina.EditPercDesc, QStringLiteral("% Desconto"));
     TQuery &q = bonificacao ? *ObtemDMRCA()->QueryBon : *ObtemDMRCA()->QueryTroca;
     Abre(q, SQLFaturas(pagina, bonificacao));
     resultado = NovoResultado();

@@ -12,7 +12,27 @@ bool EhCliente(const QString &tipo)
     return tipo == QLatin1String("cliente");
 }
 
+// The advisory lock of an order's mark: (5005, pvcod), held by the workstation's session.
+const QString TravaEstacaoPedido = QStringLiteral(
+    "select 1 from pg_locks where locktype = 'advisory' and classid = 5005 and objid = "
+    "cast(:0 as integer) and objsubid = 2");
+
 } // namespace
+
+bool PedidoEmEdicaoEmOutraEstacao(int pvcod)
+{
+    return ExisteRegistroSQL(TravaEstacaoPedido +
+                                 QStringLiteral(" and pid <> pg_backend_pid() and database = "
+                                                "(select oid from pg_database where datname = "
+                                                "current_database())"),
+                             pvcod);
+}
+
+QString SqlLiberaEstacaoPedido()
+{
+    return QStringLiteral("select pg_advisory_unlock(5005, cast(:0 as integer)) where exists (") +
+           TravaEstacaoPedido + QStringLiteral(" and pid = pg_backend_pid())");
+}
 
 bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario)
 {
@@ -28,6 +48,8 @@ bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usua
                                                  "pvcod =:0 and pvempparcod =:1 and "
                                                  "pvusuparcodalterando = :2 returning pvcod"),
                                   VarArrayOf({codigo, Sessao.CodigoEmpresa, usuario}));
+        if (!EhCliente(tipo))
+            RetornaValorSQL(SqlLiberaEstacaoPedido(), codigo);
         return limpo.AsInteger() != 0;
     }
     const Variant marcado =
@@ -38,9 +60,15 @@ bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usua
                               VarArrayOf({usuario, codigo}))
             : RetornaValorSQL(QStringLiteral("update pv set pvusuparcodalterando =:0 where "
                                              "pvcod =:1 and pvempparcod =:2 and "
-                                             "pvusuparcodalterando in (0, :0) returning pvcod"),
+                                             "pvusuparcodalterando in (0, :0) returning pvcod, "
+                                             "case when exists (select 1 from pg_locks where "
+                                             "locktype = 'advisory' and classid = 5005 and "
+                                             "objid = pvcod and objsubid = 2 and pid = "
+                                             "pg_backend_pid()) then true else "
+                                             "pg_try_advisory_lock(5005, pvcod) end"),
                               VarArrayOf({usuario, codigo, Sessao.CodigoEmpresa}));
-    return marcado.AsInteger() != 0; // no row gives 0: party and order codes are never 0
+    // No row gives 0: party and order codes are never 0.
+    return (marcado.IsArray() ? marcado[0] : marcado).AsInteger() != 0;
 }
 
 int UsuarioEditandoRegistro(const QString &tipo, int codigo)

@@ -12,7 +12,19 @@
 // holds it (the user himself included); an order's while nobody or the user himself holds it
 // (a mark he left behind does not lock him out). marca false: clears the mark only when usuario
 // holds it (another user's mark stays), in one conditional statement; true when it was cleared.
+//
+// An order's mark is also held by the workstation (a session advisory lock on the order,
+// SqlLiberaEstacaoPedido releases it): while the workstation that took it is connected, the same
+// user on another workstation is another holder (PedidoEmEdicaoEmOutraEstacao); the lock goes
+// with a lost or closed connection, so a mark left behind still lets its user in.
 bool MarcaRegistroEmEdicao(bool marca, const QString &tipo, int codigo, int usuario);
+
+// Another connected workstation holds the order's mark (see MarcaRegistroEmEdicao).
+bool PedidoEmEdicaoEmOutraEstacao(int pvcod);
+
+// The statement that releases this workstation's hold on the order (":0" the order), for
+// callers that clear the mark in a batch of their own; nothing when it holds none.
+QString SqlLiberaEstacaoPedido();
 
 // The party code of the user editing the row; 0 when nobody is or the row does not exist.
 int UsuarioEditandoRegistro(const QString &tipo, int codigo);

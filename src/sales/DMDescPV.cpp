@@ -27,9 +27,9 @@ TDMDescPV::TDMDescPV(QObject *owner) : QObject(owner)
     QueryDescPV->AddField(QStringLiteral("descpvplpgcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Plano"))
         .SetRequired(true);
-    QueryDescPV->AddField(QStringLiteral("descpvperc"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("% Desconto"))
-        .SetRequired(true);
+    LimitaPercentualDesconto(QueryDescPV->AddField(QStringLiteral("descpvperc"), ftFloat)
+                                 .SetDisplayLabel(QStringLiteral("% Desconto"))
+                                 .SetRequired(true));
     QueryDescPV->AddField(QStringLiteral("descpvsta"), ftString, 1);
     QueryDescPV->AddField(QStringLiteral("descpvcadusuparcod"), ftInteger);
     QueryDescPV->AddField(QStringLiteral("descpvcadhorario"), ftDateTime);
@@ -94,6 +94,7 @@ void TDMDescPV::QueryDescPVBeforePost(TDataSet &dataSet)
     if (!perc.IsNull() && !(perc.AsFloat() > 0))
         throw TExcecaoDataSet(QStringLiteral("O Percentual de Desconto deve ser maior que Zero."),
                               true, &perc);
+    Validar::CampoPercentualDesconto(perc);
     const QDateTime agora = DataHoraServidor();
     if (dataSet.State() == dsInsert) {
         dataSet.FieldByName(QStringLiteral("descpvcadusuparcod"))

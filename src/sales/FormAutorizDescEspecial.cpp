@@ -1,5 +1,6 @@
 #include "sales/FormAutorizDescEspecial.h"
 
+#include "core/controls/AreaRolavel.h"
 #include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -275,7 +276,7 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
 
     // "Requisições por Pedido".
     {
-        auto *v = new QVBoxLayout(TabSheetReqPedido);
+        auto *v = new QVBoxLayout(ConteudoRolavel(TabSheetReqPedido));
         auto *topo = new QHBoxLayout;
         DBGridPedDescPV =
             Grade(TabSheetReqPedido, QStringLiteral("DBGridPedDescPV"), DsPedDescPV, colunasPedido);
@@ -342,7 +343,7 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
 
     // "Requisições por Itens".
     {
-        auto *v = new QVBoxLayout(TabSheetReqItens);
+        auto *v = new QVBoxLayout(ConteudoRolavel(TabSheetReqItens));
         QList<QPair<QString, QString>> colunas = colunasPedido;
         colunas.removeAt(3);
         DBGridItensDescPV =
@@ -393,7 +394,7 @@ TFormAutorizDescEspecial::TFormAutorizDescEspecial(QWidget *parent) : TForm(pare
 
     // "Consulta".
     {
-        auto *g = new QGridLayout(TabSheetConsulta);
+        auto *g = new QGridLayout(ConteudoRolavel(TabSheetConsulta));
         QWidget *p = TabSheetConsulta;
         DateDe = new TDateTimePicker(p);
         DateDe->SetName(QStringLiteral("DateDe"));

@@ -88,7 +88,8 @@ TFormDescPV::TFormDescPV(QWidget *parent) : TFormTabelaSimples(parent)
           LabelPerc, DBEditPerc, nullptr, nullptr);
     TDBEdit *perc = DBEditPerc;
     DBEditPerc->OnKeyPress = [perc](QObject *, QChar &k) {
-        FiltraTeclaDecimal(k, perc->Text(), false, false);
+        if (!RecusaSinalNegativo(k))
+            FiltraTeclaDecimal(k, perc->Text(), false, false);
     };
     grade->setColumnStretch(3, 1);
     grade->setRowStretch(linha, 1);

@@ -6,6 +6,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/system/Ajuda.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/rtl/Exceptions.h"
@@ -193,7 +194,8 @@ bool TFormExc::ExecutaExclusao()
                                     origem->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
                                     EditMotivoCod->Text().trimmed().toInt(), MemoObs->Text());
     } catch (const Exception &e) {
-        MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + e.Message(), MENS_ADVERTENCIA);
+        MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + TextoExcecao(e),
+                       MENS_ADVERTENCIA);
         return false;
     } catch (const std::exception &e) {
         MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + QString::fromUtf8(e.what()),

@@ -1,5 +1,6 @@
 #include "sales/FormPV.h"
 
+#include "core/controls/AreaRolavel.h"
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -43,10 +44,12 @@
 #include "sales/FormPVBusca.h"
 #include "sales/FormPVImgPro.h"
 #include "sales/RegrasCabecalhoPV.h"
+#include "sales/RotinasPedido.h"
 #include "sales/SQLLookupPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ServicoExclusaoPV.h"
 #include "shell/FormLogin.h"
+#include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QApplication>
@@ -382,8 +385,9 @@ void TFormPV::MontaTela()
     tsMensagem = pagina(QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
     v->addWidget(PageControl1, 1);
 
-    // Header page.
-    auto *g = new QGridLayout(tsPedido);
+    // Header page: it scrolls on a small display, so the totals strip below the pages stays in
+    // view.
+    auto *g = new QGridLayout(ConteudoRolavel(tsPedido));
     int linha = 0;
     auto rotulo = [&](const QString &texto, int l, int col) {
         g->addWidget(new TLabel(texto, tsPedido), l, col);
@@ -706,12 +710,7 @@ void TFormPV::ProcuraPedidoInacabado()
 
 void TFormPV::DescartaPedido(int pvcod, int empresa)
 {
-    // Requests, the status and the reservation recompute stand or fall together.
-    TEscopoTransacao transacao(this);
-    TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pvcod);
-    ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 "), pvcod);
-    RetornaValorSQL(QStringLiteral("select f_tratar_reserva(:0)"), empresa);
-    transacao.Confirmar();
+    DescartaPedidoDigitado(pvcod, empresa, this);
 }
 
 void TFormPV::FormShow(QObject *sender)
@@ -801,7 +800,8 @@ void TFormPV::RecarregarPedido()
             ->SetCaption(titulos[i] + (tem ? QStringLiteral(" - NOVA OBSERVAÇÃO") : QString()));
     }
     PanelObservacoes->SetColor(algumaObs ? TColor(0x00FFFF) : clBtnFace);
-    MostraCodigoPainel(this, QueryPV);
+    // The order's code (the row's first column is the company's).
+    MostraCodigoPainel(this, QueryPV->FieldByName(QStringLiteral("pvcod")));
 
     for (TEdit *e : {EditEmpDes,         EditRcaDes,        EditCliDes,       EditCliCNPJCPF,
                      EditCliLimite,      EditCliFan,        EditTcDes,        EditPlpgDes,
@@ -982,6 +982,9 @@ void TFormPV::AtualizarEstado()
     tbMapear->SetEnabled(!editando && QueryPV->Active() && !QueryPV->IsEmpty() &&
                          sta != QLatin1String("MT") && sta != QLatin1String("FT") &&
                          sta != QLatin1String("EX"));
+    // A deleted order is not deleted again.
+    if (sta == QLatin1String("EX"))
+        tbExcluir->SetEnabled(false);
     tbMontarCarregamentoRota->SetVisible(!editando && DireitoCarregamentoRota);
     tbMontarCarregamentoPedido->SetVisible(!editando && DireitoCarregamentoPedido);
     tbFaturarPedido->SetVisible(!editando && DireitoFaturarPedido);
@@ -1122,7 +1125,8 @@ void TFormPV::tbAlterarClick(QObject *)
                 "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
         else if (sta == QLatin1String("FT"))
             recusa = QStringLiteral("Pedido já foi Faturado.");
-        else if (usuario > 0 && usuario != Sessao.CodigoUsuario)
+        else if (usuario > 0 &&
+                 (usuario != Sessao.CodigoUsuario || PedidoEmEdicaoEmOutraEstacao(pvcod)))
             recusa =
                 QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
                                "usuário :") +
@@ -1132,6 +1136,7 @@ void TFormPV::tbAlterarClick(QObject *)
         if (recusa.isEmpty()) {
             ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
                        VarArrayOf({QStringLiteral("DIGITANDO"), pvcod}));
+            IniciaDigitacaoPedido(pvcod, empresa);
             MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
             transacao.Confirmar();
         }
@@ -1171,9 +1176,11 @@ void TFormPV::tbExcluirClick(QObject *)
     dialogo->FonteOrigem = DsPV;
     dialogo->ShowModal();
     dialogo->Release();
+    // The order as the dialog left it: deleted ("&Excluir" then stays off), or, when the
+    // deletion was given up, as it was (the toolbar follows its state).
     AbrePedido(pvcod, empresa);
     AbreItensEParcelas();
-    tbExcluir->SetEnabled(false);
+    AtualizarEstado();
 }
 
 void TFormPV::TelaIndisponivel(QObject *)
@@ -1218,8 +1225,7 @@ bool TFormPV::Cancelar()
             MostraMensagem(CobrancaInvalidaParaPlano(), MENS_ADVERTENCIA);
             return false;
         }
-        ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-                   VarArrayOf({QStringLiteral("APROVADO"), pvcod}));
+        DesisteAlteracaoPedido(pvcod, empresa);
     }
     const bool eraEdicao = QueryPV->State() == dsEdit;
     QueryPV->Cancel();
@@ -1319,7 +1325,17 @@ void TFormPV::FormClose(QObject *sender, TCloseAction &action)
 {
     const int pvcod =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    const int empresa =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const bool novoEmEdicao = PedidoNovo && Editando();
     FechaFormularioDataSet(this, QueryPV);
+    // A new order the user chose not to save ("Não" to saving before leaving) goes as Esc takes
+    // it: discarded, never left behind approved with whatever was typed. A save clears
+    // PedidoNovo; a refused or cancelled one keeps the screen open.
+    if (novoEmEdicao && PedidoNovo && pvcod > 0) {
+        DescartaPedido(pvcod, empresa);
+        PedidoNovo = false;
+    }
     if (pvcod > 0)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();
@@ -1426,8 +1442,8 @@ void TFormPV::tbAutorizacaoClick(QObject *)
             auto u = AbreConsultaSQL(
                 QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu left join "
                                "usuemp on usufunparcod = usuempfunparcod and usuempempparcod = "
-                               ":0 where usulogin = :1 and ususenha = md5(:2)"),
-                VarArrayOf({empresa, login, senha}));
+                               ":0 where usulogin = :1 and ususenha = :2"),
+                VarArrayOf({empresa, login, ResumoSenha(senha)}));
             autorizador =
                 u->IsEmpty() ? 0 : u->FieldByName(QStringLiteral("usufunparcod")).AsInteger();
             if (autorizador <= 0)

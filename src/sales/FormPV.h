@@ -448,6 +448,9 @@ public:
     void EditQtdeKeyUp(QObject *sender, int &key, TShiftState shift);
     void EditPercDescAplicadoKeyUp(QObject *sender, int &key, TShiftState shift);
     void EditPercDescAplicadoKeyPress(QObject *sender, QChar &key);
+    void EditPercDescAplicadoKeyDown(QObject *sender, int &key, TShiftState shift);
+    // A product is loaded in the item line of an order being edited (not yet added).
+    bool LinhaItemEmDigitacao() const;
     void GroupBox1Exit(QObject *sender);
     void DBGrid2DblClick(QObject *sender);
     void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *coluna,

@@ -28,7 +28,8 @@
 namespace {
 
 const QString ExpressaoEstoqueLivre = QStringLiteral(
-    "trunc((e.estqtde-e.estqtderes-e.estqtdebloq-e.estqtdepend-e.estqtdediverg)/u.uvemult)");
+    "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-"
+    "coalesce(e.estqtdepend,0)-coalesce(e.estqtdediverg,0))/u.uvemult)");
 
 struct TColunaBuscaPro
 {

@@ -261,11 +261,10 @@ void TFormPV::EditDtVencKeyPress(QObject *, QChar &key)
         return;
     key = QChar();
     const double total = TotalPedidoExibido();
-    const QDateTime primeiro(StrToDate(EditDtVenc->Text()), QTime(0, 0));
-    const int intervalo = StrToIntDef(EditIntervalo->Text(), 30);
-    const int cobranca = StrToInt(EditCobCod->Text());
-    const int quantidade = StrToIntDef(EditPlpgNumParc->Text(), 0);
-    MontarPlanoNegociado(quantidade, cobranca, intervalo, false, primeiro, total);
+    const TPlanoNegociadoDigitado plano = LePlanoNegociado(
+        EditPlpgNumParc->Text(), EditCobCod->Text(), EditIntervalo->Text(), EditDtVenc->Text());
+    MontarPlanoNegociado(plano.Quantidade, plano.Cobranca, plano.Intervalo, false,
+                         plano.PrimeiroVencimento, total);
     gbPlanoNegociadoExit(gbPlanoNegociado);
 }
 
@@ -483,6 +482,9 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
+    for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
+        if (const TField *f = QueryPV->FindField(coluna))
+            e.CabecalhoCarregado[coluna] = f->OldValue();
     LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
         e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),

@@ -332,6 +332,8 @@ void TFormPV::MontaPaginaItens()
     for (TEdit *e : {EditQtde, EditVlVenda, EditPercDescAplicado}) {
         e->OnEnter = {this, &TFormPV::EditValorEnter};
         e->OnExit = {this, &TFormPV::EditValorExit};
+        // What is typed replaces the value shown ("0,00"), also after a click into it.
+        SelecionaTextoAoEntrar(e);
     }
     EditVlVenda->OnExit = {this, &TFormPV::EditVlVendaExit};
     PoliticaValorDesc =
@@ -341,6 +343,7 @@ void TFormPV::MontaPaginaItens()
     EditQtde->OnKeyUp = {this, &TFormPV::EditQtdeKeyUp};
     EditPercDescAplicado->OnKeyUp = {this, &TFormPV::EditPercDescAplicadoKeyUp};
     EditPercDescAplicado->OnKeyPress = {this, &TFormPV::EditPercDescAplicadoKeyPress};
+    EditPercDescAplicado->OnKeyDown = {this, &TFormPV::EditPercDescAplicadoKeyDown};
     Edit1->OnKeyPress = [](QObject *, QChar &k) {
         if (k == u',')
             k = QChar();
@@ -481,7 +484,7 @@ bool TFormPV::BuscarProduto()
         colunaChave = QStringLiteral("procod");
         int codigo = 0;
         // Only a whole number can be a product code.
-        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant();
+        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant::Null();
     } else if (modo == QLatin1String("Ref.")) {
         condicao = QStringLiteral("proref = Cast(:0 as VarChar(254)) ");
         colunaChave = QStringLiteral("proref");
@@ -733,6 +736,11 @@ void TFormPV::EditValorEnter(QObject *sender)
     DestacaControle(sender);
 }
 
+bool TFormPV::LinhaItemEmDigitacao() const
+{
+    return Editando() && !EditProDes->Text().isEmpty();
+}
+
 void TFormPV::EditValorExit(QObject *sender)
 {
     RestauraCorControle(sender);
@@ -770,7 +778,8 @@ void TFormPV::EditQtdeKeyPress(QObject *, QChar &key)
 
 void TFormPV::EditVlVendaKeyPress(QObject *, QChar &key)
 {
-    FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
 }
 
 void TFormPV::EditQtdeKeyUp(QObject *, int &key, TShiftState)
@@ -792,6 +801,16 @@ void TFormPV::EditPercDescAplicadoKeyPress(QObject *, QChar &key)
 {
     if (key == QChar(13) && EditPercDescAplicado->Focused()) {
         key = QChar();
+        IncluirItem();
+    }
+}
+
+void TFormPV::EditPercDescAplicadoKeyDown(QObject *, int &key, TShiftState shift)
+{
+    // Tab out of the line's last edit takes the line as Enter does, instead of leaving the item
+    // group (which would clear what was typed).
+    if (key == VK_TAB && !(shift & ssShift) && LinhaItemEmDigitacao()) {
+        key = 0;
         IncluirItem();
     }
 }
@@ -898,7 +917,13 @@ void TFormPV::QueryPVICalcFields(TDataSet &d)
 
 void TFormPV::GroupBox1Exit(QObject *)
 {
+    // A line with its product loaded but not added is cleared, never in silence.
+    const bool descartada = LinhaItemEmDigitacao() && isVisible();
     LimparLinhaItem();
+    if (descartada)
+        MostraMensagem(QStringLiteral("O item em digitação não foi incluído no pedido. Para "
+                                      "incluir um item, tecle Enter em \"%Desc.Apl\"."),
+                       MENS_INFORMACAO);
 }
 
 void TFormPV::LimparLinhaItem()

@@ -136,6 +136,7 @@ void TFormPV::ValidarItem()
 {
     SolicitacaoDescontoItem = 0;
     LeituraItem.Valida = false;
+    Validar::EditPercentualDesconto(EditPercDescAplicado, QStringLiteral("%Desc.Apl"));
     TLinhaItemPV l;
     l.Produto = Inteiro(EditProCod);
     l.Embalagem = Inteiro(EditUVECod);

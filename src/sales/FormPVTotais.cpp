@@ -591,6 +591,9 @@ void AplicaDescontoGeral(TFormPV &tela, bool porValor)
                 throw Exception(
                     QStringLiteral("Só é possível conceder um desconto menor que 100%"));
         }
+        // A negative discount would raise every price of the order.
+        if ((porValor ? desconto.AsFloat() : p) < 0)
+            throw Exception(QStringLiteral("O desconto não pode ser negativo."));
         tela.VerificarAutorizacoesPendentesItens();
         if (porValor)
             p = desconto.AsFloat() / tabela * 100;

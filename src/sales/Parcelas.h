@@ -17,7 +17,8 @@ struct TParcelaInfo
 
 // `quantidade` instalments: item i numbered i + 1, with the i-th value of
 // DivideValorParcelasFinanceiro and the i-th date of GeraDatasParcelas. Empty for a count of 0
-// or less.
+// or less. A count above MaximoParcelas (core/text/Valores.h) raises Exception
+// (MensagemQuantidadeParcelas) before anything is allocated, here and in the two routines below.
 QList<TParcelaInfo> GeraParcelas(int quantidade, bool mensal, int intervaloDias, double total,
                                  const QDateTime &dataBase);
 
@@ -33,3 +34,25 @@ void DivideValorParcelasFinanceiro(int quantidade, QList<double> &valores, doubl
 // date (with its time) plus intervaloDias x i days. Empty for a count of 0 or less.
 void GeraDatasParcelas(int quantidade, bool mensal, int intervaloDias, const QDateTime &dataBase,
                        QList<QDateTime> &datas);
+
+// The most days between two instalments of an interval schedule.
+inline constexpr int MaximoIntervaloParcelas = 365;
+
+// The negotiated plan's generation as typed on the order screen's "Plano Negociado" page.
+struct TPlanoNegociadoDigitado
+{
+    int Quantidade = 0;
+    int Cobranca = 0;
+    int Intervalo = 30;
+    QDateTime PrimeiroVencimento;
+};
+
+// Reads the page's edits before anything is generated: the count (empty: 0, every instalment
+// removed; not a whole number or above MaximoParcelas: refused), the collection type's code
+// (required with a count; digits only), the interval in days (empty: 30; 1 to
+// MaximoIntervaloParcelas) and the first due date (a date that exists). A refusal raises
+// Exception with the program's texts: MensagemQuantidadeParcelas, "Informe a Cobrança.",
+// "Valor inválido para o campo.", "Intervalo entre parcelas inválido: N. Informe de 1 a 365
+// dias." and "Data inválida, proceda a correção.".
+TPlanoNegociadoDigitado LePlanoNegociado(const QString &quantidade, const QString &cobranca,
+                                         const QString &intervalo, const QString &vencimento);

@@ -1,11 +1,13 @@
 #include "sales/ParecerDesconto.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/TravasPedido.h"
 
 #include <QStringList>
 
@@ -80,13 +82,9 @@ void RegistraParecerDesconto(const std::vector<int> &requisicoes, bool aprovar,
         return;
     const Variant lista(ListaInteirosSQL(requisicoes));
     TEscopoTransacao transacao(dono);
-    ExecutaSQL(QStringLiteral("update descpv set descpvparecer = :0, descpvparecerusuparcod = :1, "
-                              "descpvparecerhorario = :2, descpvparecerobs = :3 where descpvcod = "
-                              "any (cast(:4 as integer[]))"),
-               VarArrayOf({Variant(aprovar ? QStringLiteral("A") : QStringLiteral("N")),
-                           Variant(Sessao.CodigoUsuario), Variant(Now()),
-                           Variant(aprovar ? QString() : parecer), lista}));
-    // Every order of the list, in a fixed order so that two authorisers never deadlock.
+    // Every order of the list, then their products' stock rows (by company), locked in the
+    // program's order before anything is written: two authorisers, or an authoriser and a save
+    // or a deletion, never deadlock.
     const auto pedidos = AbreConsultaSQL(
         QStringLiteral("select distinct descpvpvcod from descpv where descpvcod = any (cast(:0 "
                        "as integer[])) order by descpvpvcod"),
@@ -94,6 +92,26 @@ void RegistraParecerDesconto(const std::vector<int> &requisicoes, bool aprovar,
     std::vector<int> codigos;
     for (pedidos->First(); !pedidos->Eof(); pedidos->Next())
         codigos.push_back(pedidos->Fields(0).AsInteger());
+    TTravasPedido travas;
+    travas.Pedidos = codigos;
+    travas.Trava(dbvux());
+    const auto empresas = AbreConsultaSQL(
+        QStringLiteral("select distinct pvempparcod from pv where pvcod = any (cast(:0 as "
+                       "integer[])) order by pvempparcod"),
+        Variant(ListaInteirosSQL(codigos)));
+    for (empresas->First(); !empresas->Eof(); empresas->Next()) {
+        TTravasPedido estoque;
+        estoque.Empresa = empresas->Fields(0).AsInteger();
+        estoque.Pedidos = codigos;
+        estoque.ProdutosDosPedidos = true;
+        estoque.Trava(dbvux());
+    }
+    ExecutaSQL(QStringLiteral("update descpv set descpvparecer = :0, descpvparecerusuparcod = :1, "
+                              "descpvparecerhorario = :2, descpvparecerobs = :3 where descpvcod = "
+                              "any (cast(:4 as integer[]))"),
+               VarArrayOf({Variant(aprovar ? QStringLiteral("A") : QStringLiteral("N")),
+                           Variant(Sessao.CodigoUsuario), Variant(Now()),
+                           Variant(aprovar ? QString() : parecer), lista}));
     for (int pedido : codigos)
         AtualizaPedido(pedido);
     transacao.Confirmar();

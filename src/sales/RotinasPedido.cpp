@@ -1,9 +1,11 @@
 #include "sales/RotinasPedido.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/rules/PlanoPagamento.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -13,6 +15,7 @@
 #include "platform/ui/Edit.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
+#include "sales/TravasPedido.h"
 
 namespace {
 
@@ -57,28 +60,117 @@ void MontaListaOpnfStaPV(const QString &statusOperacao, const QString &canal, bo
         lista = QStringLiteral(" ('G','GC','C') ");
 }
 
+void AdicionaExclusaoPedidoVenda(TCommandBatch &lote, int pedido, int empresa, int motivo,
+                                 const QString &texto, int usuario)
+{
+    lote.Add(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = NULL, pvacao = "
+                            ":1, pvalthorario = now(), pvaltusuparcod = :2 where pvcod = :3 and "
+                            "pvempparcod = :4"),
+             VarArrayOf({Variant(motivo), Variant(QStringLiteral("EXCLUSAO DE PEDIDO - ") + texto),
+                         Variant(usuario), Variant(pedido), Variant(empresa)}));
+    lote.Add(QStringLiteral("update cli c set cliultpvcod = coalesce((select max(pvcod) from pv "
+                            "where pvcliparcod = c.cliparcod and pvempparcod = :0 and pvcod <> :1 "
+                            "and coalesce(pvsta, '') not in ('NC','EX','AP','RJ','RE','EP')), 0) "
+                            "where cliparcod = (select pvcliparcod from pv where pvcod = :1 and "
+                            "pvempparcod = :0)"),
+             VarArrayOf({Variant(empresa), Variant(pedido)}));
+    lote.Add(QStringLiteral("delete from descpv where descpvpvcod = :0"), pedido);
+}
+
 void ExcluirPedidoVenda(int pedido, int empresa, int motivo, const QString &texto)
 {
     TEscopoTransacao transacao;
-    const auto pedidoAtual = AbreConsultaSQL(
-        QStringLiteral("select * from pv where pvcod =:0 and pvempparcod =:1 for update"),
-        VarArrayOf({Variant(pedido), Variant(empresa)}));
-    if (pedidoAtual->IsEmpty())
+    TCommandBatch leitura(dbvux());
+    TTravasPedido travas;
+    travas.Empresa = empresa;
+    travas.Pedidos = {pedido};
+    travas.ClientesDosPedidos = true;
+    travas.Adiciona(leitura);
+    const int iExiste =
+        leitura.Add(QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1"),
+                    VarArrayOf({Variant(pedido), Variant(empresa)}));
+    leitura.Read();
+    if (leitura.Value(iExiste).IsNull())
         return;
-    const Variant cliente = pedidoAtual->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-    ExecutaSQL(
-        QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = NULL, "
-                       "pvacao = :1, pvalthorario = :2, pvaltusuparcod = :3 where pvcod = "
-                       ":4 and pvempparcod = :5"),
-        VarArrayOf({Variant(motivo), Variant(QStringLiteral("EXCLUSAO DE PEDIDO - ") + texto),
-                    Variant(DataHoraServidor()), Variant(Sessao.CodigoUsuario), Variant(pedido),
-                    Variant(empresa)}));
-    ExecutaSQL(QStringLiteral("update cli set cliultpvcod = coalesce((select max(pvcod) from pv "
-                              "where pvcliparcod = :0 and pvempparcod = :1 and pvcod <> :2 and "
-                              "coalesce(pvsta, '') not in ('NC','EX','AP','RJ','RE','EP')), 0) "
-                              "where cliparcod = :0"),
-               VarArrayOf({cliente, Variant(empresa), Variant(pedido)}));
-    TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pedido);
+    TCommandBatch escrita(dbvux());
+    AdicionaExclusaoPedidoVenda(escrita, pedido, empresa, motivo, texto, Sessao.CodigoUsuario);
+    escrita.Execute();
+    transacao.Confirmar();
+}
+
+void IniciaDigitacaoPedido(int pedido, int empresa)
+{
+    ExecutaSQL(QStringLiteral("update pvi set pviqtderes = case when p.pvsta in "
+                              "('AA','AB','MP','MT','FN') and coalesce(o.opnfsta, '') <> 'C' then "
+                              "coalesce(pvi.pviqtdeate, 0) else 0 end from pv p left join opnf o "
+                              "on o.opnfcod = p.pvopnfcod where p.pvcod = :0 and p.pvempparcod = "
+                              ":1 and pvi.pvipvempparcod = p.pvempparcod and pvi.pvipvcod = "
+                              "p.pvcod"),
+               VarArrayOf({Variant(pedido), Variant(empresa)}));
+}
+
+namespace {
+
+// The order, (its lines,) its products' stock rows, locked on the shared connection.
+void TravaPedidoEEstoque(int pedido, int empresa, bool linhas)
+{
+    TTravasPedido travas;
+    travas.Empresa = empresa;
+    travas.Pedidos = {pedido};
+    travas.Linhas = linhas;
+    travas.ProdutosDosPedidos = true;
+    travas.Trava(dbvux());
+}
+
+// :0 the order, :1 the company (parameters take their values in the order they first occur).
+const QString SqlRecalculaReservaPedido = QStringLiteral(
+    "select f_tratar_reserva(p.pvempparcod, array(select distinct pviprocod from pvi where "
+    "pvipvempparcod = p.pvempparcod and pvipvcod = p.pvcod)) from pv p where p.pvcod = :0 and "
+    "p.pvempparcod = :1");
+
+} // namespace
+
+void DesisteAlteracaoPedido(int pedido, int empresa)
+{
+    TEscopoTransacao transacao;
+    TravaPedidoEEstoque(pedido, empresa, true);
+    TCommandBatch escrita(dbvux());
+    const Variant chave = VarArrayOf({Variant(pedido), Variant(empresa)});
+    escrita.Add(
+        QStringLiteral("update pvi set pviqtdeate = least(coalesce(pvi.pviqtdeate, 0), "
+                       "coalesce(pvi.pviqtderes, 0)), pviqtdeatecar = "
+                       "least(coalesce(pvi.pviqtdeatecar, 0), coalesce(pvi.pviqtderes, 0)), "
+                       "pvivltotal = round(cast(least(coalesce(pvi.pviqtdeate, 0), "
+                       "coalesce(pvi.pviqtderes, 0)) as numeric) * coalesce(pvi.pvivlven, 0), 2) "
+                       "from pv p left join opnf o on o.opnfcod = p.pvopnfcod where p.pvcod = :0 "
+                       "and p.pvempparcod = :1 and pvi.pvipvempparcod = p.pvempparcod and "
+                       "pvi.pvipvcod = p.pvcod and p.pvsta in ('AA','AB','MP','MT','FN') and "
+                       "coalesce(o.opnfsta, '') <> 'C' and coalesce(pvi.pviqtdeate, 0) > "
+                       "coalesce(pvi.pviqtderes, 0)"),
+        chave);
+    escrita.Add(QStringLiteral("update pv set pvsit = 'APROVADO', pvvltotalate = round(i.atendido, "
+                               "2) + coalesce(pvvlfrete, 0), pvvltotalatecar = round(i.atendido, "
+                               "2) + coalesce(pvvlfrete, 0) + coalesce(pvvlseguro, 0) from (select "
+                               "coalesce(sum(cast(coalesce(pviqtdeate, 0) as numeric) * "
+                               "coalesce(pvivlven, 0)), 0) as atendido from pvi where pvipvcod = "
+                               ":0 and pvipvempparcod = :1) i where pvcod = :0 and pvempparcod = "
+                               ":1"),
+                chave);
+    escrita.Add(SqlRecalculaReservaPedido, chave);
+    escrita.Execute();
+    transacao.Confirmar();
+}
+
+void DescartaPedidoDigitado(int pedido, int empresa, const void *dono)
+{
+    TEscopoTransacao transacao(dono);
+    TravaPedidoEEstoque(pedido, empresa, false);
+    TCommandBatch escrita(dbvux());
+    escrita.Add(QStringLiteral("delete from descpv where descpvpvcod = :0"), pedido);
+    escrita.Add(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 and pvempparcod = :1"),
+                VarArrayOf({Variant(pedido), Variant(empresa)}));
+    escrita.Add(SqlRecalculaReservaPedido, VarArrayOf({Variant(pedido), Variant(empresa)}));
+    escrita.Execute();
     transacao.Confirmar();
 }
 

@@ -2,6 +2,7 @@
 
 #include <QString>
 
+class TCommandBatch;
 class TCustomEdit;
 class TDBGrid;
 
@@ -22,8 +23,32 @@ void MontaListaOpnfStaPV(const QString &statusOperacao, const QString &canal, bo
 
 // Marks the order deleted ("EX", the reason and "EXCLUSAO DE PEDIDO - " + text, who and when),
 // sets the client's last valid order again and deletes the order's discount requests, all in one
-// transaction (the caller's when it holds one). An order that does not exist: nothing.
+// transaction (the caller's when it holds one), the order's and the client's rows locked first
+// (TTravasPedido). An order that does not exist: nothing.
 void ExcluirPedidoVenda(int pedido, int empresa, int motivo, const QString &texto);
+// Its statements, added to the caller's batch; the caller holds the order's and the client's
+// locks. `usuario` is who deletes.
+void AdicionaExclusaoPedidoVenda(TCommandBatch &lote, int pedido, int empresa, int motivo,
+                                 const QString &texto, int usuario);
+
+// What the order's lines hold in stock while it is typed: run in the transaction that puts a
+// saved order into alteration (situation "DIGITANDO"), its pv row locked. Each line keeps
+// (pviqtderes) its attended quantity when the order then holds stock (status AA, AB, MP, MT or
+// FN, operation not "C"), 0 otherwise; lines typed afterwards hold nothing until the save's
+// cut (f_tratar_reserva).
+void IniciaDigitacaoPedido(int pedido, int empresa);
+
+// Giving up the alteration of a saved order (Esc): in one transaction, the order, its lines and
+// its products' stock rows locked, a line of an order that holds stock keeps no more attended
+// than it held when the alteration began (nothing for a line typed since), the attended totals
+// follow, the situation goes back to "APROVADO" and the reservation of its products is
+// recomputed: what the abandoned typing added never holds stock.
+void DesisteAlteracaoPedido(int pedido, int empresa);
+
+// Discarding a typed order (Esc on a new or resumed order, the unfinished order declined): in
+// one transaction (owned by `dono`), the order and its products' stock rows locked, its discount
+// requests deleted, status "EX" and the reservation of its products recomputed.
+void DescartaPedidoDigitado(int pedido, int empresa, const void *dono = nullptr);
 
 // With the check on and a collection type whose document is a boleto ("BO"): the instalments
 // (order total / the plan's instalments) must reach the client's cli_valorminbol, and a served

@@ -1,73 +1,96 @@
 #include "sales/ServicoExclusaoPV.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
-#include "platform/db/TQuery.h"
+#include "core/data/Sessao.h"
+#include "core/data/TransacaoEstacoes.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
-#include "sales/ParecerDesconto.h"
 #include "sales/RotinasPedido.h"
-#include "sales/TravaEstoque.h"
+#include "sales/TravasPedido.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
-
-#include <vector>
 
 namespace {
 
-void Verifica(int pedido, int empresa, bool travar)
+const QString SqlStatus =
+    QStringLiteral("select coalesce(pvsta, '') from pv where pvcod = :0 and pvempparcod = :1");
+const QString SqlReferente =
+    QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod = :0 limit 1");
+
+// The refusals on the stored status (Null: no such order) and on a live order referring to it.
+void Recusa(const Variant &status, int referente)
 {
-    const auto pv = AbreConsultaSQL(
-        QStringLiteral("select coalesce(pvsta, '') as pvsta from pv where pvcod = :0 and "
-                       "pvempparcod = :1") +
-            (travar ? QStringLiteral(" for update") : QString()),
-        VarArrayOf({Variant(pedido), Variant(empresa)}));
-    if (pv->IsEmpty())
+    if (status.IsNull() || status.IsEmpty())
         throw Exception(QStringLiteral("Pedido não encontrado."));
-    const QString status = pv->FieldByName(QStringLiteral("pvsta")).AsString();
-    if (status == QLatin1String("EX"))
+    const QString sta = status.AsString();
+    if (sta == QLatin1String("EX"))
         throw Exception(QStringLiteral("Pedido já foi excluído."));
-    if (status == QLatin1String("MP") &&
+    if (sta == QLatin1String("MP") &&
         !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado))
         throw Exception(
             QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."));
-    if (status == QLatin1String("MT") &&
+    if (sta == QLatin1String("MT") &&
         !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMontado))
         throw Exception(QStringLiteral(
             "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."));
-    if (status == QLatin1String("FT"))
+    if (sta == QLatin1String("FT"))
         throw Exception(QStringLiteral("Pedido já foi Faturado."));
-    const int referente =
-        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod "
-                                       "= :0 limit 1"),
-                        pedido)
-            .AsInteger();
     if (referente > 0)
         throw Exception(QStringLiteral("Este pedido esta referenciado ao pedido: ") +
                         QString::number(referente) +
                         QStringLiteral("\r\nÉ necessário primeiro excluir o pedido referenciado."));
 }
 
+// One attempt: the begin and the locks (the order, its client, its products' stock rows) with
+// what is decided under them in one round trip; the writes and the commit in another.
+void ExcluiUmaVez(TDatabase &banco, int pedido, int empresa, int motivo, const QString &texto)
+{
+    TEscopoTransacaoEm transacao(banco);
+    TCommandBatch leitura(banco);
+    TTravasPedido travas;
+    travas.Empresa = empresa;
+    travas.Pedidos = {pedido};
+    travas.ClientesDosPedidos = true;
+    travas.ProdutosDosPedidos = true;
+    travas.Adiciona(leitura);
+    const Variant chave = VarArrayOf({Variant(pedido), Variant(empresa)});
+    const int iStatus = leitura.Add(SqlStatus, chave);
+    const int iReferente = leitura.Add(SqlReferente, pedido);
+    const int iProdutos = leitura.Add(
+        QStringLiteral("select count(*) from pvi where pvipvcod = :0 and pvipvempparcod = :1"),
+        chave);
+    leitura.Read();
+    Recusa(leitura.Value(iStatus),
+           leitura.Value(iReferente).IsNull() ? 0 : leitura.Value(iReferente).AsInteger());
+    TCommandBatch escrita(banco);
+    AdicionaExclusaoPedidoVenda(escrita, pedido, empresa, motivo, texto, Sessao.CodigoUsuario);
+    if (leitura.Value(iProdutos).AsInteger() > 0)
+        escrita.Add(QStringLiteral("select f_tratar_reserva(p.pvempparcod, array(select distinct "
+                                   "pviprocod from pvi where pvipvempparcod = p.pvempparcod and "
+                                   "pvipvcod = p.pvcod)) from pv p where p.pvcod = :0 and "
+                                   "p.pvempparcod = :1"),
+                    chave);
+    escrita.Execute();
+    transacao.Confirmar();
+}
+
 } // namespace
 
 void TServicoExclusaoPV::VerificaExclusao(int pedido, int empresa)
 {
-    Verifica(pedido, empresa, false);
+    const Variant status = RetornaValorSQL(
+        QStringLiteral("select coalesce(pvsta, '') as pvsta, 1 from pv where pvcod = :0 and "
+                       "pvempparcod = :1"),
+        VarArrayOf({Variant(pedido), Variant(empresa)}));
+    const bool existe = status[1].AsInteger() == 1;
+    Recusa(existe ? status[0] : Variant::Null(), RetornaValorSQL(SqlReferente, pedido).AsInteger());
 }
 
-void TServicoExclusaoPV::Excluir(int pedido, int empresa, int motivo, const QString &texto)
+void TServicoExclusaoPV::Excluir(int pedido, int empresa, int motivo, const QString &texto,
+                                 TDatabase *banco)
 {
-    TEscopoTransacao transacao;
-    Verifica(pedido, empresa, true);
-    const auto itens = AbreConsultaSQL(
-        QStringLiteral("select distinct pviprocod from pvi where pvipvempparcod = :0 and pvipvcod "
-                       "= :1 order by pviprocod"),
-        VarArrayOf({Variant(empresa), Variant(pedido)}));
-    std::vector<int> produtos;
-    for (itens->First(); !itens->Eof(); itens->Next())
-        produtos.push_back(itens->Fields(0).AsInteger());
-    TravaEstoqueProdutos(empresa, produtos);
-    ExcluirPedidoVenda(pedido, empresa, motivo, texto);
-    if (!produtos.empty())
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-                   VarArrayOf({Variant(empresa), ListaInteirosSQL(produtos)}));
-    transacao.Confirmar();
+    TDatabase &b = banco ? *banco : dbvux();
+    RepeteSeConflito(b, [&] { ExcluiUmaVez(b, pedido, empresa, motivo, texto); });
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TDatabase;
+
 // Deleting a saved desk order with a reason, without the screen: the checks the order screen
 // makes before asking ("&Excluir") and the deletion the dialog "Confirma Exclusão" confirms.
 class TServicoExclusaoPV
@@ -12,10 +14,13 @@ public:
     // with the screen's text; an order that does not exist or is already deleted is refused too.
     static void VerificaExclusao(int pedido, int empresa);
 
-    // One transaction (the caller's when it holds one): locks the pv row, repeats the refusals on
-    // the status stored now (an order mapped, loaded or billed meanwhile is refused), marks the
-    // order deleted with the reason and the text (ExcluirPedidoVenda: client's last order,
-    // discount requests) and recomputes the reservation of its products under the stock locks.
-    // A failure writes nothing and raises.
-    static void Excluir(int pedido, int empresa, int motivo, const QString &texto);
+    // One transaction (the caller's when it holds one) on `banco` (the shared connection when
+    // null): locks the order, its client and its products' stock rows in the program's order
+    // (TTravasPedido), repeats the refusals on the status stored now (an order mapped, loaded or
+    // billed meanwhile is refused), marks the order deleted with the reason and the text
+    // (AdicionaExclusaoPedidoVenda: client's last order, discount requests) and recomputes the
+    // reservation of its products. A failure writes nothing and raises; a deadlock or
+    // serialization refusal of a transaction of its own is repeated once.
+    static void Excluir(int pedido, int empresa, int motivo, const QString &texto,
+                        TDatabase *banco = nullptr);
 };

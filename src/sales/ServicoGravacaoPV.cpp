@@ -4,17 +4,20 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
+#include "core/data/TransacaoEstacoes.h"
 #include "core/validation/Documentos.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/SysUtils.h"
+#include "registrations/RegistroEmEdicao.h"
 #include "sales/PVControle.h"
 #include "sales/ParecerDesconto.h"
 #include "sales/RegrasCabecalhoPV.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/TravaEstoque.h"
+#include "sales/TravasPedido.h"
 
 #include <QHash>
 #include <QJsonArray>
@@ -66,12 +69,16 @@ bool Igual2(double a, double b)
     return std::llround(a * 100.0) == std::llround(b * 100.0);
 }
 
-// The orders whose lines make up the reservation of the stock (the rule f_tratar_reserva
-// applies): a reserving status, or being typed, unless deleted or billed; never under an
-// operation of status "C". `p` is the order, `o` its operation.
-const QString CondicaoPedidoReserva = QStringLiteral(
-    "(p.pvsta in ('AA','AB','MP','MT','FN') or (p.pvsit = 'DIGITANDO' and coalesce(p.pvsta,'') "
-    "not in ('EX','FT'))) and coalesce(o.opnfsta,'') <> 'C'");
+// The reservation of the other orders' lines, the rule f_tratar_reserva applies: an order
+// being typed holds what its lines held when its typing began (pviqtderes; nothing for a line
+// typed since, nor for an order never saved), unless deleted or billed; any other order holds
+// its attended quantity while its status reserves and its operation's status is not "C". `p`
+// is the order, `o` its operation, `i` the line; in stock units.
+const QString QuantidadeReservadaLinha = QStringLiteral(
+    "case when p.pvsit = 'DIGITANDO' then case when coalesce(p.pvsta,'') not in ('EX','FT') then "
+    "coalesce(i.pviqtderes,0) else 0 end when p.pvsta in ('AA','AB','MP','MT','FN') and "
+    "coalesce(o.opnfsta,'') <> 'C' then coalesce(i.pviqtdeate,0) else 0 end * "
+    "coalesce(i.pviuvemult,1)");
 
 // The client's available credit (f_calc_clilimdisp) with this order's own attended total added
 // back when the function counted it (a stock-holding status, no guarantor): a re-saved order
@@ -497,8 +504,66 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
     return perguntas_;
 }
 
+QStringList TServicoGravacaoPV::ColunasConferidas()
+{
+    return {
+        QStringLiteral("pvsta"),     QStringLiteral("pvcliparcod"), QStringLiteral("pvrcaparcod"),
+        QStringLiteral("pvopnfcod"), QStringLiteral("pvplpgcod"),   QStringLiteral("pvtccod"),
+        QStringLiteral("pvvltotal"), QStringLiteral("pvvlfrete"),   QStringLiteral("pvvlseguro"),
+        QStringLiteral("pvvldesc"),  QStringLiteral("pvindice")};
+}
+
+bool TServicoGravacaoPV::LinhasComoCarregadas(const QJsonArray &linhas) const
+{
+    if (linhas.size() != qsizetype(p_.Itens.size()))
+        return false;
+    QHash<int, const TItemGravacaoPV *> porSequencia;
+    for (const TItemGravacaoPV &i : p_.Itens)
+        porSequencia.insert(i.Sequencia, &i);
+    for (const QJsonValue &v : linhas) {
+        const QJsonArray l = v.toArray();
+        const TItemGravacaoPV *i = porSequencia.value(l.at(0).toInt());
+        if (!i || i->Produto != l.at(1).toInt() || i->Embalagem != l.at(2).toInt() ||
+            std::fabs(i->Quantidade - l.at(3).toDouble()) > 0.00005 ||
+            std::fabs(i->ValorVenda - l.at(4).toDouble()) > 0.00005)
+            return false;
+    }
+    return true;
+}
+
+bool TServicoGravacaoPV::CabecalhoComoCarregado(const QJsonArray &valores) const
+{
+    const QStringList colunas = ColunasConferidas();
+    for (int k = 0; k < colunas.size(); ++k) {
+        const auto c = p_.CabecalhoCarregado.find(colunas.at(k));
+        if (c == p_.CabecalhoCarregado.end())
+            continue;
+        const QJsonValue agora = valores.at(k);
+        const Variant &antes = c->second;
+        const bool antesNulo = antes.IsNull() || antes.IsEmpty();
+        if (agora.isNull() || antesNulo) {
+            if (agora.isNull() != antesNulo)
+                return false;
+        } else if (agora.isString()) {
+            if (agora.toString().trimmed() != antes.AsString().trimmed())
+                return false;
+        } else if (std::fabs(agora.toDouble() - antes.AsFloat()) >= 0.005) {
+            return false;
+        }
+    }
+    return true;
+}
+
 TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &respostas,
                                                 const void *dono)
+{
+    TResultadoGravacaoPV resultado;
+    RepeteSeConflito(banco_, [&] { resultado = GravarUmaVez(respostas, dono); });
+    return resultado;
+}
+
+TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV &respostas,
+                                                      const void *dono)
 {
     if (!verificado_)
         throw Exception(QStringLiteral("Verifique o pedido antes de gravá-lo."));
@@ -517,49 +582,63 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
 
     TTransacaoGravacao transacao(banco_, dono ? dono : this);
 
-    // The begin, the locks in a fixed order (order, its lines, client, seller, stock rows by
-    // product) and what is read under them, in one round trip.
+    // The begin, the locks in the program's order (the order, its lines, the client, the seller,
+    // the stock rows by product) and what is read under them, in one round trip.
     TCommandBatch leitura(banco_);
     transacao.Inicia(leitura);
-    const int iStatus = leitura.Add(QStringLiteral("select pvsta from pv where pvcod = :0 and "
-                                                   "pvempparcod = :1 for update"),
-                                    VarArrayOf({p_.Pedido, p_.Empresa}));
+    TTravasPedido travas;
+    travas.Empresa = p_.Empresa;
+    travas.Pedidos = {p_.Pedido};
+    travas.Linhas = true;
+    // The client's row when the credit check applies, and whenever the save re-arms its
+    // automatic block (only a client not yet re-armed is written: two orders of one client
+    // never wait on each other for it otherwise).
+    (credito ? travas.Clientes : travas.ClientesARearmar) = {p_.Cliente};
+    if (flexivel)
+        travas.Vendedores = {p_.Vendedor};
+    travas.Produtos = produtos;
+    travas.Adiciona(leitura);
+    const int iStatus =
+        leitura.Add(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
+                    VarArrayOf({p_.Pedido, p_.Empresa}));
     std::vector<int> sequencias;
     for (const TItemGravacaoPV &i : p_.Itens)
         sequencias.push_back(i.Sequencia);
     const QString listaSequencias = ListaInteirosSQL(sequencias);
-    // The lines the save writes, locked: none can go before the commit.
+    // The lines and the header as they stand now, to be compared with what this workstation
+    // loaded or last wrote.
     const int iLinhas = leitura.Add(
-        QStringLiteral("select count(*) from (select 1 from pvi where pvipvempparcod = :0 and "
-                       "pvipvcod = :1 and pviseq = any (cast(:2 as integer[])) for update) l"),
-        VarArrayOf({p_.Empresa, p_.Pedido, listaSequencias}));
+        QStringLiteral("select coalesce(json_agg(json_build_array(pviseq, pviprocod, pviuvecod, "
+                       "pviqtde, pvivlven) order by pviseq), '[]') from pvi where pvipvempparcod "
+                       "= :0 and pvipvcod = :1"),
+        VarArrayOf({p_.Empresa, p_.Pedido}));
+    const int iCabecalho = leitura.Add(
+        QStringLiteral("select json_build_array(") + ColunasConferidas().join(QLatin1Char(',')) +
+            QStringLiteral(") from pv where pvcod = :0 and pvempparcod = :1"),
+        VarArrayOf({p_.Pedido, p_.Empresa}));
     int iCredito = -1;
-    if (credito) {
-        leitura.Add(QStringLiteral("select 1 from cli where cliparcod = :0 for update"),
-                    p_.Cliente);
+    if (credito)
         iCredito =
             leitura.Add(SqlCreditoDisponivel, VarArrayOf({p_.Empresa, p_.Cliente, p_.Pedido}));
-    }
     int iSaldo = -1;
-    if (flexivel) {
-        leitura.Add(QStringLiteral("select 1 from rca where rcaparcod = :0 for update"),
-                    p_.Vendedor);
+    if (flexivel)
         iSaldo = leitura.Add(SqlSaldoFlexivel, VarArrayOf({p_.Vendedor, p_.Pedido, p_.Empresa}));
-    }
-    leitura.Add(SqlTravaEstoqueProdutos(), VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
+    // Free stock less the other orders' reservation, recounted under these locks by product:
+    // each product's lines through the index of lines by product, each line's order by its key
+    // (a subquery per line, never a scan of the company's orders), so the read costs the lines
+    // of the order's own products.
     const int iEstoque = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(e.estprocod, "
                        "coalesce(e.estqtde,0) - coalesce(e.estqtdebloq,0) - "
                        "coalesce(e.estqtdepend,0) - coalesce(e.estqtdediverg,0) - "
                        "coalesce(r.qtde,0), coalesce(e.estqtdecont,0))), '[]') from est e left "
-                       "join lateral (select sum(coalesce(i.pviqtdeate,0) * "
-                       "coalesce(i.pviuvemult,1)) as qtde from pvi i join pv p on p.pvempparcod = "
-                       "i.pvipvempparcod and p.pvcod = i.pvipvcod left join opnf o on o.opnfcod = "
-                       "p.pvopnfcod where i.pvipvempparcod = e.estempparcod and i.pviprocod = "
-                       "e.estprocod and p.pvcod <> :0 and ") +
-            CondicaoPedidoReserva +
-            QStringLiteral(") r on true where e.estempparcod = :1 and e.estprocod = any (cast(:2 "
-                           "as integer[]))"),
+                       "join lateral (select sum((select ") +
+            QuantidadeReservadaLinha +
+            QStringLiteral(" from pv p left join opnf o on o.opnfcod = p.pvopnfcod where "
+                           "p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod)) as qtde "
+                           "from pvi i where i.pviprocod = e.estprocod and i.pvipvempparcod = "
+                           "e.estempparcod and i.pvipvcod <> :0) r on true where e.estempparcod = "
+                           ":1 and e.estprocod = any (cast(:2 as integer[]))"),
         VarArrayOf({p_.Pedido, p_.Empresa, ListaInteirosSQL(produtos)}));
     const int iEmbalagens = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(uvecod, uvemult)), '[]') from "
@@ -595,8 +674,10 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     if (gravado.IsNull() ||
         (!p_.Inserindo && StatusRecusado(Texto(gravado), p_.AlterarPedidoMapeado)))
         throw TRecusaGravacaoPV(TextoIndisponivel);
-    // A line another workstation removed meanwhile refuses the save.
-    if (leitura.Value(iLinhas).AsInteger() != int(p_.Itens.size()))
+    // An order another workstation changed since this one loaded or last wrote it refuses the
+    // save: nothing of it is overwritten.
+    if (!p_.Inserindo && (!LinhasComoCarregadas(Linhas(leitura.Value(iLinhas))) ||
+                          !CabecalhoComoCarregado(Linhas(leitura.Value(iCabecalho)))))
         throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
     if (credito)
         VerificaCredito(Numero(leitura.Value(iCredito)));
@@ -808,6 +889,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &resp
     escrita.Add(QStringLiteral("select f_ratear_frete_pedido(:0)"), p_.Pedido);
     escrita.Add(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
                 VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
+    // The mark is cleared: so is this workstation's hold on the order.
+    escrita.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
     transacao.ConfirmaNoLote(escrita);
     escrita.Execute();
     transacao.Confirmada();

@@ -5,12 +5,14 @@
 
 #include <QDate>
 #include <QString>
+#include <QStringList>
 
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
+class QJsonArray;
 class TDatabase;
 
 // One line of the order as the screen holds it.
@@ -88,6 +90,11 @@ struct TPedidoGravacaoPV
     std::map<int, TLinhaCapturadaPV> LinhasCapturadas;
 
     std::vector<TParcelaGravacaoPV> Parcelas;
+
+    // The header as this workstation last read or wrote it (the order dataset's old values),
+    // for the columns of TServicoGravacaoPV::ColunasConferidas(): the save refuses an order
+    // another workstation changed since. A column left out is not compared.
+    std::map<QString, Variant> CabecalhoCarregado;
 
     bool UsaSolicitacaoDesconto = false; // confusasolicitautorizdesc
     bool AlterarPedidoMapeado = false;   // the user's ALTERAR_PEDIDO_MAPEADO
@@ -181,6 +188,13 @@ struct TResultadoGravacaoPV
 // credit and flexible balance are checked again under those locks; any refusal or error rolls
 // everything back and raises (nothing of the save stays).
 //
+// The save refuses a stale order ("Registro alterado por outro usuário…", nothing written):
+// under the locks the order's lines must be the ones handed in (sequence, product, packaging,
+// quantity, sale value; none more, none less) and its header must hold CabecalhoCarregado, so
+// a second workstation (the same user's included) never overwrites what the first saved.
+// Deadlocks and serialization refusals of the server repeat the whole save once when the
+// transaction is the save's own.
+//
 // The stock cut serves each line from the free stock of its product: the stock less the
 // reservation of the other orders (the orders f_tratar_reserva counts) and less what this
 // order's lines held when it was loaded; a line keeps what it held and takes the rest from
@@ -198,6 +212,9 @@ public:
     // connection has none open; inside an open transaction the save joins it and neither
     // commits nor rolls back.
     TResultadoGravacaoPV Gravar(const TRespostasGravacaoPV &respostas, const void *dono = nullptr);
+
+    // The header columns the save compares with TPedidoGravacaoPV::CabecalhoCarregado.
+    static QStringList ColunasConferidas();
 
     // Round trips of the last Verificar and Gravar.
     quint64 ViagensVerificacao() const { return viagensVerificacao_; }
@@ -220,6 +237,9 @@ private:
     bool AplicaCredito(const Leituras &l) const;
     bool AplicaSaldoFlexivel(const Leituras &l) const;
     std::vector<int> Produtos() const;
+    TResultadoGravacaoPV GravarUmaVez(const TRespostasGravacaoPV &respostas, const void *dono);
+    bool LinhasComoCarregadas(const QJsonArray &linhas) const;
+    bool CabecalhoComoCarregado(const QJsonArray &valores) const;
 
     TPedidoGravacaoPV p_;
     TDatabase &banco_;

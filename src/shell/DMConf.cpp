@@ -930,6 +930,7 @@ TDMConf::TDMConf(TDatabase *database, QObject *parent) : QObject(parent), databa
         else if (c.Tipo == ftDate)
             f.SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
     }
+    LimitaPercentualDesconto(QueryConf->FieldByName(QStringLiteral("confpercdescpv")));
     QueryConf->SetCachedUpdates(true);
     UsConf = new TUpdateSQL(this);
     UsConf->setObjectName(QStringLiteral("UsConf"));

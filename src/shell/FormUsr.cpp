@@ -88,8 +88,8 @@ TFormUsr::TFormUsr(QWidget *parent) : TFormBase(parent)
         .SetRequired(true);
     QueryUsu->AddField(QStringLiteral("usu_ger_cli"), ftString, 1);
     QueryUsu->AddField(QStringLiteral("usu_pv_esp_sta"), ftString, 1);
-    QueryUsu->AddField(QStringLiteral("usu_ren_ef_desc"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Desconto (%)"));
+    LimitaPercentualDesconto(QueryUsu->AddField(QStringLiteral("usu_ren_ef_desc"), ftFloat)
+                                 .SetDisplayLabel(QStringLiteral("Desconto (%)")));
     QueryUsu->AddField(QStringLiteral("usu_ren_ef_juros"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Juros(%)"));
     QueryUsu->AddField(QStringLiteral("usu_usa_sala_diretor"), ftString, 1);

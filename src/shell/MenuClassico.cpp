@@ -11,6 +11,7 @@
 #include "shell/ConexaoDados.h"
 #include "shell/RegistroTelas.h"
 
+#include <QFileInfo>
 #include <QHash>
 #include <QList>
 #include <QSet>
@@ -452,7 +453,9 @@ TResultadoAbertura indisponivel()
 
 TResultadoAbertura iniciaModulo(const QString &executavel)
 {
-    if (executavel.trimmed().isEmpty())
+    // A companion program that does not come with this installation (no executable beside the
+    // program) is an entry not available, as the dispatcher says of its own.
+    if (executavel.trimmed().isEmpty() || !QFileInfo(CaminhoModulo(executavel)).isFile())
         return indisponivel();
     if (!ExecutarModulo(executavel)) {
         MostraMensagem(QStringLiteral("Não foi possível iniciar o programa ") + executavel +

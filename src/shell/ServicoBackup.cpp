@@ -88,6 +88,16 @@ TServicoBackup::TResultado TServicoBackup::Executar(const QString &arquivoInicio
             return {TSituacao::PortaNaoObtida,
                     QStringLiteral("Não foi possível obter a porta do arquivo:") + arquivoInicio};
         }
+        // A damaged file gives a port that is no number of 1 to 65535: said in Portuguese,
+        // with the file, before any connection is tried.
+        bool portaValida = false;
+        const int numeroPorta = porta.trimmed().toInt(&portaValida);
+        if (!portaValida || numeroPorta < 1 || numeroPorta > 65535) {
+            return {TSituacao::Falha,
+                    kProblema + QStringLiteral("A porta \"%1\" do arquivo %2 não é um número de 1 "
+                                               "a 65535.")
+                                    .arg(porta, arquivoInicio)};
+        }
         Registra(QStringLiteral("Conectando..."));
         Registra(QStringLiteral("Host: ") + host);
         Registra(QStringLiteral("Porta: ") + porta);
@@ -96,7 +106,7 @@ TServicoBackup::TResultado TServicoBackup::Executar(const QString &arquivoInicio
         cliente.SetConnectTimeout(tempoConexaoMs_);
         cliente.SetTimeout(tempoLeituraMs_);
         cliente.SetProcessUserInput(processaEntrada_);
-        cliente.Connect(host.trimmed(), StrToInt(porta));
+        cliente.Connect(host.trimmed(), numeroPorta);
         LimpaLog();
         cliente.ReadLinesUntil(kMarcadorFim, [this](const QString &linha) {
             if (!linha.isEmpty())

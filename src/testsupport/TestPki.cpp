@@ -4,7 +4,9 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <QProcess>
 #include <QSaveFile>
+#include <QTemporaryDir>
 
 #include <openssl/bn.h>
 #include <openssl/evp.h>
@@ -26,7 +28,7 @@
 
 namespace {
 
-constexpr const char *kVersao = "3";
+constexpr const char *kVersao = "4";
 
 void Exigir(bool ok, const char *o)
 {
@@ -195,11 +197,14 @@ void Gerar(const QString &pasta)
     servidor("servidor-estranho", "127.0.0.1", estranha, "IP:127.0.0.1,DNS:localhost");
 
     auto cliente = [&](const char *nome, const QByteArray &cn, long inicio, long fim,
-                       bool legadoTambem = false) {
+                       bool legadoTambem = false, const TPar *emissor = nullptr) {
         TPar p;
-        Emitir(p, cn, TUso::Cliente, &ca, inicio, fim);
+        const TPar *quemEmite = emissor ? emissor : &ca;
+        // A self-made certificate: its own issuer (emissor pointing to an empty pair).
+        Emitir(p, cn, TUso::Cliente, quemEmite->cert ? quemEmite : nullptr, inicio, fim);
         const QString base = pasta + u'/' + QLatin1StringView(nome);
-        Gravar(base + QStringLiteral(".pfx"), Pfx(p, ca, false, true));
+        Gravar(base + QStringLiteral(".pfx"),
+               Pfx(p, quemEmite->cert ? *quemEmite : p, false, true));
         if (legadoTambem) {
             Gravar(base + QStringLiteral("-legado.pfx"), Pfx(p, ca, true, true));
             Gravar(base + QStringLiteral("-sem-chave.pfx"), Pfx(p, ca, false, false));
@@ -213,6 +218,9 @@ void Gerar(const QString &pasta)
     cliente("a1-vencendo", razao + TTestPki::Cnpj, -355, 10);
     cliente("a1-outra-raiz", QByteArray("OUTRA EMPRESA LTDA:") + TTestPki::CnpjOutraRaiz, -1, 365);
     cliente("a1-filial", razao + TTestPki::CnpjFilial, -1, 365);
+    cliente("a1-estranho", razao + TTestPki::Cnpj, -1, 365, false, &estranha);
+    const TPar nenhum;
+    cliente("a1-autoassinado", razao + TTestPki::Cnpj, -1, 365, false, &nenhum);
 }
 
 TTestPki Montar(const QString &pasta)
@@ -235,6 +243,8 @@ TTestPki Montar(const QString &pasta)
     pki.PfxVencendo = f("a1-vencendo.pfx");
     pki.PfxOutraRaiz = f("a1-outra-raiz.pfx");
     pki.PfxFilial = f("a1-filial.pfx");
+    pki.PfxEstranho = f("a1-estranho.pfx");
+    pki.PfxAutoassinado = f("a1-autoassinado.pfx");
     pki.PfxSemChave = f("a1-sem-chave.pfx");
     pki.ClienteCert = f("a1.pem");
     pki.ClienteChave = f("a1.key");
@@ -276,4 +286,22 @@ const TTestPki &PkiTeste()
         return Montar(pasta);
     }();
     return pki;
+}
+
+bool XmlSecVerifica(const QString &xml, const QString &elementoId, QString *saida)
+{
+    QTemporaryDir pasta;
+    QFile f(pasta.filePath(QStringLiteral("documento.xml")));
+    if (!f.open(QIODevice::WriteOnly))
+        return false;
+    f.write(xml.toUtf8());
+    f.close();
+    QProcess p;
+    p.start(QStringLiteral("xmlsec1"),
+            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
+             QStringLiteral("--id-attr:Id"), elementoId, f.fileName()});
+    p.waitForFinished(30000);
+    if (saida)
+        *saida = QString::fromUtf8(p.readAllStandardError());
+    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }

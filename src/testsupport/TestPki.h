@@ -33,6 +33,8 @@ struct TTestPki
     QString PfxVencendo;               // ten days of validity left
     QString PfxOutraRaiz;              // "OUTRA EMPRESA LTDA:11222333000181"
     QString PfxFilial;                 // "EMPRESA TESTE LTDA:12345678000276"
+    QString PfxEstranho;               // "EMPRESA TESTE LTDA:12345678000195" by the foreign one
+    QString PfxAutoassinado;           // "EMPRESA TESTE LTDA:12345678000195", its own issuer
     QString PfxSemChave;               // the certificate only
     QString ClienteCert, ClienteChave; // the A1 of Pfx as PEM files
 
@@ -41,3 +43,7 @@ struct TTestPki
 
 // The PKI of this build folder, made when missing or older than today (safe across processes).
 const TTestPki &PkiTeste();
+
+// xmlsec1 --verify of a signed document with the authority "AC TESTE LOCAL", the element named
+// by its Id attribute (infNFe, infEvento …); true when it accepts, its report in `saida`.
+bool XmlSecVerifica(const QString &xml, const QString &elementoId, QString *saida = nullptr);

@@ -8,6 +8,7 @@
 // The keys run in child processes of this program (a few batches at a time, each on its own
 // copy of the demo database), so a crash or a hang ends only its batch: the parent names the key
 // that was running and starts the rest of the batch again.
+#include "TelasAbertasTestSupport.h"
 #include "app/RegistroSubsistemas.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -153,15 +154,6 @@ public:
 private:
     IDialogs *anterior_ = nullptr;
 };
-
-QSet<TForm *> TelasVisiveis()
-{
-    QSet<TForm *> telas;
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *form = qobject_cast<TForm *>(w); form && form->isVisible())
-            telas.insert(form);
-    return telas;
-}
 
 void ProcessaEventos()
 {

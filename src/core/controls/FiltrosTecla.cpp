@@ -1,5 +1,6 @@
 #include "core/controls/FiltrosTecla.h"
 
+#include "core/forms/FormMens.h"
 #include "platform/ui/Form.h"
 
 namespace {
@@ -123,6 +124,15 @@ void FiltraTeclaDecimal(QChar &key, const QString &textoAtual, bool negativo, bo
     }
     if (!(c == kBackspace || c == kEnter || Digito(c) || (negativo && c == u'-')))
         key = QChar();
+}
+
+bool RecusaSinalNegativo(QChar &key)
+{
+    if (key != u'-')
+        return false;
+    key = QChar();
+    MostraMensagem(QStringLiteral("Não é permitido informar valor negativo."), MENS_ADVERTENCIA);
+    return true;
 }
 
 void FiltraTeclaLetras(QChar &key)

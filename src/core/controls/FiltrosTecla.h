@@ -14,6 +14,10 @@ void FiltraTeclaNumerica(QChar &key);
 // Backspace, Enter, ",", ".", digits and, when negativo, "-". "," and "." become the decimal
 // separator (","); with variasVirgulas false, a comma is refused when textoAtual has one.
 void FiltraTeclaDecimal(QChar &key, const QString &textoAtual, bool negativo, bool variasVirgulas);
+// A minus sign typed where only values of 0 and above go (prices, discounts): dropped with the
+// warning "Não é permitido informar valor negativo.", never in silence (so "-10" is not taken
+// for 10 without a word). True when the key was one.
+bool RecusaSinalNegativo(QChar &key);
 // Backspace, Enter, A–Z and a–z.
 void FiltraTeclaLetras(QChar &key);
 // Backspace, Enter, S, N, s and n; upper-cased when maiuscula.

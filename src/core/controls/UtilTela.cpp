@@ -13,8 +13,48 @@
 #include "platform/ui/Strings.h"
 #include "platform/ui/TreeView.h"
 
+#include <QFocusEvent>
+#include <QLineEdit>
+
 #include <algorithm>
 #include <vector>
+
+namespace {
+
+class TSelecaoAoEntrar : public QObject
+{
+public:
+    explicit TSelecaoAoEntrar(QLineEdit *edit) : QObject(edit) {}
+
+protected:
+    bool eventFilter(QObject *objeto, QEvent *evento) override
+    {
+        auto *edit = static_cast<QLineEdit *>(objeto);
+        if (evento->type() == QEvent::FocusIn) {
+            // A click places the cursor when its press is handled: the selection waits for the
+            // release.
+            clique_ = static_cast<QFocusEvent *>(evento)->reason() == Qt::MouseFocusReason;
+            if (!clique_)
+                edit->selectAll();
+        } else if (evento->type() == QEvent::MouseButtonRelease && clique_) {
+            clique_ = false;
+            if (!edit->hasSelectedText())
+                edit->selectAll();
+        }
+        return false;
+    }
+
+private:
+    bool clique_ = false;
+};
+
+} // namespace
+
+void SelecionaTextoAoEntrar(QLineEdit *edit)
+{
+    if (edit)
+        edit->installEventFilter(new TSelecaoAoEntrar(edit));
+}
 
 bool TeclaCtrlPressionada = false;
 bool RenumerandoDataSet = false;
@@ -50,10 +90,15 @@ void MostraCodigoPainel(TForm *form, TDataSet *dataSet)
 {
     if (!form || !dataSet || dataSet->FieldCount() == 0)
         return;
-    auto *painel = dynamic_cast<TPanel *>(form->FindComponent(QStringLiteral("PanelCodigo")));
+    MostraCodigoPainel(form, dataSet->Fields(0));
+}
+
+void MostraCodigoPainel(TForm *form, const TField &campo)
+{
+    auto *painel =
+        form ? dynamic_cast<TPanel *>(form->FindComponent(QStringLiteral("PanelCodigo"))) : nullptr;
     if (!painel)
         return;
-    const TField &campo = dataSet->Fields(0);
     painel->SetCaption(QStringLiteral(" Código => ") +
                        FormatFloat(campo.DisplayFormat(), campo.AsInteger()));
 }

@@ -2,8 +2,10 @@
 
 #include <QString>
 
+class QLineEdit;
 class TComboBox;
 class TDataSet;
+class TField;
 class TDataSource;
 class TForm;
 class TTreeNode;
@@ -24,6 +26,13 @@ int LocalizaCodigoCombo(TComboBox *combo, const QString &codigo);
 // When the form has a panel "PanelCodigo", its caption becomes " Código => " and the integer
 // value of the dataset's first field, formatted with that field's display format.
 void MostraCodigoPainel(TForm *form, TDataSet *dataSet);
+// The same with the code of `campo`, for a dataset whose code is not its first field.
+void MostraCodigoPainel(TForm *form, const TField &campo);
+
+// However the edit is entered (Tab, Enter, a click into it), its whole text is selected, so that
+// what the user types replaces the value shown instead of being added to it ("0,00" + "5"). A
+// click that selects part of the text keeps that selection.
+void SelecionaTextoAoEntrar(QLineEdit *edit);
 
 // True while Ctrl is held: the form key handler sets it on the Ctrl key-down (the Ctrl+arrow
 // page switching reads it), SoltaTeclaCtrl clears it on the key-up.

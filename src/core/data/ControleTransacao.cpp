@@ -1,4 +1,5 @@
 #include "core/data/ControleTransacao.h"
+#include "core/data/TransacaoEstacoes.h"
 
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
@@ -163,4 +164,42 @@ void TEscopoTransacao::Cancelar()
         terminou_ = true;
         TControleTransacao::Cancelar(dono_);
     }
+}
+
+bool ConflitoEntreEstacoes(const Exception &e)
+{
+    const auto *d = dynamic_cast<const EDatabaseError *>(&e);
+    return d &&
+           (d->SqlState() == QLatin1String("40P01") || d->SqlState() == QLatin1String("40001"));
+}
+
+void RepeteSeConflito(TDatabase &banco, const std::function<void()> &transacao)
+{
+    const bool nossa = !banco.InTransaction();
+    try {
+        transacao();
+        return;
+    } catch (const Exception &e) {
+        if (!nossa || !ConflitoEntreEstacoes(e) || banco.InTransaction())
+            throw;
+    }
+    transacao();
+}
+
+TEscopoTransacaoEm::TEscopoTransacaoEm(TDatabase &banco, const void *dono)
+{
+    if (&banco == TControleTransacao::Banco())
+        controlada_ = std::make_unique<TEscopoTransacao>(dono);
+    else
+        livre_ = std::make_unique<TTransactionScope>(banco);
+}
+
+TEscopoTransacaoEm::~TEscopoTransacaoEm() = default;
+
+void TEscopoTransacaoEm::Confirmar()
+{
+    if (controlada_)
+        controlada_->Confirmar();
+    else
+        livre_->Commit();
 }

@@ -1,5 +1,6 @@
 #include "core/forms/FormBase.h"
 
+#include "core/controls/AreaRolavel.h"
 #include "core/controls/BaloesHint.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/forms/FormMens.h"
@@ -21,8 +22,11 @@ TFormBase::TFormBase(QWidget *parent) : TForm(parent)
     layout_ = new QVBoxLayout(this);
     layout_->setContentsMargins(0, 0, 0, 0);
     layout_->setSpacing(0);
-    cliente_ = new QWidget(this);
-    layout_->addWidget(cliente_, 1);
+    // The screen's room scrolls when the window is smaller than its controls need (a small
+    // display): the toolbar above and the status bar below stay in view.
+    auto *area = new TAreaRolavel(this);
+    cliente_ = area->Conteudo();
+    layout_->addWidget(area, 1);
 
     StatusBar1 = new TStatusBar(this);
     StatusBar1->SetName(QStringLiteral("StatusBar1"));

@@ -11,8 +11,9 @@ class TStatusBar;
 // of open screens.
 //
 // Layout: the screen's controls go into Cliente() (absolute positions or a layout of the
-// screen's own); bars that belong above them (the CRUD toolbar) go to the top through
-// AdicionaBarraTopo; StatusBar1 sits at the foot with panels of 300, 100 and 50 pixels.
+// screen's own), which scrolls when the window is smaller than they need; bars that belong
+// above them (the CRUD toolbar) go to the top through AdicionaBarraTopo; StatusBar1 sits at
+// the foot with panels of 300, 100 and 50 pixels.
 //
 // The handlers are virtual and wired to the form's own events; a screen that needs its own
 // calls the inherited one first (TFormBase::FormCreate(sender) …).

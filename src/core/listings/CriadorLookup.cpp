@@ -15,6 +15,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Form.h"
 
@@ -247,6 +248,14 @@ bool TCriadorLookup::Executar(QObject *sender)
         return false;
     }
 
+    // A numeric code edit (FiltrarNumeros, one code) takes digits only, typed or pasted:
+    // anything else is refused with the program's text for an invalid value before a statement
+    // could compare it with a number, and leaving the edit then empties it.
+    if (filtrarNumeros_ && !selecaoMultipla_) {
+        for (const QChar c : texto)
+            if (c < u'0' || c > u'9')
+                throw Exception(QStringLiteral("Valor inválido para o campo."));
+    }
     if (!usarSQLCodigo_)
         return BuscaPorListagem(Sql(2));
     if (selecaoMultipla_)

@@ -12,6 +12,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Timer.h"
 
+#include <QRegularExpression>
 #include <QVBoxLayout>
 
 bool CampoTexto(const TField *campo)
@@ -94,9 +95,70 @@ void TFormListagem::PreparaConsulta(const QString &sql, int limite, bool viaAbre
         query->Open();
 }
 
+namespace {
+
+// Readable names of the schema's columns by their endings (table prefix + meaning): the
+// longest ending first.
+struct TFinalColuna
+{
+    const char *Final;
+    const char16_t *Rotulo;
+};
+constexpr TFinalColuna FinaisColuna[] = {
+    {"descricao", u"Descrição"}, {"cnpjcpf", u"CNPJ/CPF"}, {"ufsigla", u"UF"},
+    {"codigo", u"Código"},       {"serie", u"Série"},      {"bloq", u"Bloqueado"},
+    {"fone", u"Fone"},           {"ierg", u"IE/RG"},       {"cod", u"Código"},
+    {"des", u"Descrição"},       {"fan", u"Fantasia"},     {"num", u"Número"},
+    {"sta", u"Situação"},        {"sit", u"Situação"},     {"cep", u"CEP"},
+    {"bai", u"Bairro"},          {"rua", u"Rua"},          {"cel", u"Celular"},
+};
+
+// The alias the statement gives the column, as written (case and accents kept); empty when
+// the column is not aliased there.
+QString AliasEscrito(const QString &nomeCampo, const QString &sql)
+{
+    if (nomeCampo.isEmpty() || sql.isEmpty())
+        return QString();
+    const QRegularExpression alias(
+        QStringLiteral("\\bas\\s+(\"?)(") + QRegularExpression::escape(nomeCampo) +
+            QStringLiteral(")\\1(?![\\w\\x{00C0}-\\x{024F}])"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);
+    const QRegularExpressionMatch m = alias.match(sql);
+    return m.hasMatch() ? m.captured(2) : QString();
+}
+
+} // namespace
+
+QString RotuloColunaListagem(const QString &nomeCampo, const QString &sql)
+{
+    const QString alias = AliasEscrito(nomeCampo, sql);
+    // An alias written with a capital is the caption its author meant.
+    if (alias != alias.toLower())
+        return QString(alias).replace(u'_', u' ');
+    const QString nome = nomeCampo.toLower();
+    static const QRegularExpression soLetras(QStringLiteral("^[a-z]+$"));
+    if (soLetras.match(nome).hasMatch())
+        for (const TFinalColuna &f : FinaisColuna)
+            if (nome.endsWith(QLatin1String(f.Final)))
+                return QString::fromUtf16(f.Rotulo);
+    return RetornaRotuloCampo(nullptr, nomeCampo);
+}
+
+void DefineTextoColunaBusca(TStatusBar *barra, const QString &titulo)
+{
+    if (!barra || barra->Panels().Count() == 0)
+        return;
+    TStatusPanel &painel = barra->Panels()[0];
+    const QString texto = QStringLiteral("Busca por ") + titulo.toUpper() + u':';
+    painel.SetText(texto);
+    painel.SetWidth(qMax(125, barra->fontMetrics().horizontalAdvance(texto) + 12));
+}
+
 void MontaColunasListagem(TDBGrid &grid, TDataSet &dados, const TOpcoesColunasListagem &opcoes,
                           int larguraGrid)
 {
+    auto *consulta = dynamic_cast<TQuery *>(&dados);
+    const QString sql = consulta ? consulta->SQL().Text() : QString();
     TDataSet *dadosFonte = opcoes.Fonte ? opcoes.Fonte->DataSet() : nullptr;
     TDBGridColumns &colunas = grid.Columns();
     colunas.BeginUpdate();
@@ -114,7 +176,12 @@ void MontaColunasListagem(TDBGrid &grid, TDataSet &dados, const TOpcoesColunasLi
             coluna->Title().SetCaption(QString());
             largura = 20;
         } else {
-            coluna->Title().SetCaption(RetornaRotuloCampo(opcoes.Fonte, campo.FieldName()));
+            // A label of the screen's field; else (no field, or one that was never labelled)
+            // the listing's own readable title.
+            const bool rotulada =
+                campoFonte && campoFonte->DisplayLabel() != campoFonte->FieldName();
+            coluna->Title().SetCaption(rotulada ? campoFonte->DisplayLabel()
+                                                : RotuloColunaListagem(campo.FieldName(), sql));
             if (campoFonte && campoFonte->DisplayWidth() >= 1)
                 largura = 7 * campoFonte->DisplayWidth();
             else if (opcoes.LarguraCalculadas && (campo.Calculated() || campo.Origin().isEmpty()))
@@ -161,8 +228,7 @@ void TFormListagem::AtualizaStatusColuna(TColumn *coluna)
 {
     if (!coluna)
         return;
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                    coluna->Title().Caption().toUpper() + u':');
+    DefineTextoColunaBusca(StatusBar1, coluna->Title().Caption());
     TStatusPanel &painelTexto = StatusBar1->Panels()[1];
     painelTexto.SetText(QString());
     TField *campo = coluna->Field();
@@ -209,6 +275,7 @@ void TFormListagem::FiltraTeclaBusca(QChar &key, bool letrasEmNumericas)
         switch (c) {
         case u' ':
         case u'"':
+        case u'\'': // "D'ÁVILA": the search text is a bound parameter, never part of the SQL
         case u'&':
         case u',':
         case u'-':
@@ -394,8 +461,7 @@ void SelecionaColunaBusca(TColumn *coluna, TForm *form)
     if (auto *barra =
             qobject_cast<TStatusBar *>(form->FindComponent(QStringLiteral("StatusBar1")))) {
         if (barra->Panels().Count() > 1) {
-            barra->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                       coluna->Title().Caption().toUpper() + u':');
+            DefineTextoColunaBusca(barra, coluna->Title().Caption());
             barra->Panels()[1].SetText(QString());
             if (campo)
                 barra->Panels()[1].SetWidth(14 * campo->DisplayWidth());

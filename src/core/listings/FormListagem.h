@@ -34,10 +34,22 @@ struct TOpcoesColunasListagem
     bool LarguraCalculadas = false; // computed columns (no table origin) 150 pixels wide
 };
 
-// Replaces the grid's columns by one per field of `dados`: titles from the source's labels,
-// widths 7 pixels a character; the last column widened to fill the grid's width less 22.
+// The title of a listing column that the screen's dataset does not label: the column's alias
+// as the statement `sql` writes it ("as CNPJCPF", "as Descrição": the server gives it back in
+// lower case), else a readable Portuguese name of the schema's column names ("loccod" ->
+// "Código", "locdes" -> "Descrição", "parcnpjcpf" -> "CNPJ/CPF"), else RetornaRotuloCampo's
+// rule (first letter upper-cased, "_" as a space). Never the raw column name of the schema.
+QString RotuloColunaListagem(const QString &nomeCampo, const QString &sql);
+
+// Replaces the grid's columns by one per field of `dados`: titles from the source's labels
+// (RotuloColunaListagem for a field the source lacks), widths 7 pixels a character; the last
+// column widened to fill the grid's width less 22.
 void MontaColunasListagem(TDBGrid &grid, TDataSet &dados, const TOpcoesColunasListagem &opcoes,
                           int larguraGrid);
+
+// Status panel 0 of a listing: "Busca por " + the column's title in upper case + ":", the
+// panel widened when the text is longer than its 125 pixels, so it is never cut.
+void DefineTextoColunaBusca(TStatusBar *barra, const QString &titulo);
 
 // Title click of the listings and search screens: the form's query (TDMLoc's for the cached
 // listing, "QueryListaPreco" for the product price-list screen, the form's "QueryLoc"

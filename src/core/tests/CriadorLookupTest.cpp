@@ -277,6 +277,34 @@ TEST_F(CriadorLookupTest, ErroNaSaidaLimpaOCodigo)
     EXPECT_EQ(EditCod->Text(), QString());
 }
 
+// A numeric code edit refuses a text with anything but digits (pasted, or set by code) in
+// Portuguese before any statement, and is left empty.
+TEST_F(CriadorLookupTest, CodigoNumericoComLetrasRecusadoSemConsulta)
+{
+    CriaLookup();
+    QString erro;
+    Application().OnException = [&](QObject *, const Exception &e) { erro = e.Message(); };
+    MostraAtivo(*tela);
+    for (const char *colado : {"7A", "1 2", "-5", "1e3", "१२"}) {
+        SCOPED_TRACE(colado);
+        erro.clear();
+        const quint64 viagens = dbvux().RoundTrips();
+        EditCod->SetFocus();
+        EditCod->SetText(QString::fromUtf8(colado));
+        EditOutro->SetFocus();
+        EXPECT_EQ(erro, QStringLiteral("Valor inválido para o campo."));
+        EXPECT_EQ(dbvux().RoundTrips(), viagens);
+        EXPECT_EQ(EditCod->Text(), QString());
+    }
+    EXPECT_EQ(consultasCodigo, 0);
+    // Digits only: looked up as ever.
+    EditCod->SetFocus();
+    EditCod->SetText(QStringLiteral("7"));
+    EditOutro->SetFocus();
+    EXPECT_EQ(EditDes->Text(), QStringLiteral("SETE"));
+    EXPECT_EQ(consultasCodigo, 1);
+}
+
 // Resolved through the listing statement: the typed code alone (no dialog), every row when it
 // finds nothing (a dialog), "Listagem vazia!" when there are none.
 TEST_F(CriadorLookupTest, BuscaPorListagem)

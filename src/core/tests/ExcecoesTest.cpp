@@ -1,5 +1,7 @@
 #include "ValidacaoTestSupport.h"
 
+#include "core/data/ControleTransacao.h"
+#include "core/data/TransacaoEstacoes.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/PageControl.h"
 
 #include <functional>
+#include <memory>
 
 namespace {
 
@@ -315,6 +318,13 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
         // The record-in-use mark: 0 is nobody, any other code a party.
         {"update cli set cliusuparcodalterando = 9999 where cliparcod = 9201",
          "Código informado não cadastrado em Parceiros."},
+        // Two workstations writing the same rows: never the server's text.
+        {"do $$ begin raise exception 'deadlock detected' using errcode = 'deadlock_detected'; "
+         "end $$",
+         "Operação não concluída: outra estação alterava os mesmos registros. Tente novamente."},
+        {"do $$ begin raise exception 'could not serialize access' using errcode = "
+         "'serialization_failure'; end $$",
+         "Operação não concluída: outra estação alterava os mesmos registros. Tente novamente."},
     };
     for (const auto &caso : casos) {
         try {
@@ -341,6 +351,54 @@ TEST_F(ValidacaoTest, RecusasDoBancoEmPortugues)
     banco.Execute(QStringLiteral("delete from cli where cliparcod = 9201"));
     banco.Execute(QStringLiteral("delete from par where parcod = 9201"));
     banco.Execute(QStringLiteral("delete from plpg where plpgcod = 9101"));
+}
+
+// A transaction of the caller's own refused as a conflict between workstations runs once more
+// (a second refusal passes); inside a transaction somebody else holds, and for any other error,
+// it runs once and the error passes.
+TEST_F(ValidacaoTest, RepeteUmaVezTransacaoEmConflito)
+{
+    TDatabase &banco = dbvux();
+    const QString conflito = QStringLiteral(
+        "do $$ begin raise exception 'deadlock detected' using errcode = 'deadlock_detected'; "
+        "end $$");
+    const QString outroErro = QStringLiteral("select 1/0");
+    struct Caso
+    {
+        const char *nome;
+        bool dentroDeOutra;
+        int falhas; // attempts refused before one succeeds
+        QString erro;
+        int vezesEsperadas;
+        bool passa;
+    };
+    for (const Caso &c : {Caso{"um conflito", false, 1, conflito, 2, true},
+                          Caso{"dois conflitos", false, 2, conflito, 2, false},
+                          Caso{"outro erro", false, 1, outroErro, 1, false},
+                          Caso{"transação de outro dono", true, 1, conflito, 1, false}}) {
+        SCOPED_TRACE(c.nome);
+        int vezes = 0;
+        std::unique_ptr<TEscopoTransacao> fora;
+        if (c.dentroDeOutra)
+            fora = std::make_unique<TEscopoTransacao>();
+        bool passou = true;
+        try {
+            RepeteSeConflito(banco, [&] {
+                TEscopoTransacao transacao;
+                ++vezes;
+                banco.Execute(QStringLiteral("select 1"));
+                if (vezes <= c.falhas)
+                    banco.Execute(c.erro);
+                transacao.Confirmar();
+            });
+        } catch (const EDatabaseError &) {
+            passou = false;
+        }
+        fora.reset();
+        EXPECT_EQ(vezes, c.vezesEsperadas);
+        EXPECT_EQ(passou, c.passa);
+        EXPECT_FALSE(banco.InTransaction());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The printed listing: pages, headings on every page, rows per page and the total, read back
 // from the PDF.
 #include "core/printing/Listagem.h"
+#include "core/listings/FormListagem.h"
 
 #include "platform/db/TDataSource.h"
 #include "platform/db/TDatabase.h"
@@ -142,6 +143,27 @@ TEST(Listagem, RotulosELargurasDasColunas)
               QStringLiteral("Data cadastro"));
     EXPECT_EQ(RetornaRotuloCampo(nullptr, QStringLiteral("valor_total_bruto")),
               QStringLiteral("Valor total bruto"));
+    // A listing column no screen field labels: the alias as its statement writes it, else the
+    // schema's column name in readable Portuguese, else the name itself.
+    const QString sql = QStringLiteral(
+        "select cliparcod as Cod, pardes as Descrição, parcnpjcpf as CNPJ_CPF, loccod, locdes, "
+        "parcnpjcpf, clibloq, munufsigla, pardes as descricao, valor_total, \"% Desconto\" from "
+        "par join cli on cliparcod = parcod where pardes like :0");
+    const QList<std::pair<const char *, const char16_t *>> titulos = {
+        {"cod", u"Cod"},
+        {"descrição", u"Descrição"},
+        {"cnpj_cpf", u"CNPJ CPF"},
+        {"loccod", u"Código"},
+        {"locdes", u"Descrição"},
+        {"parcnpjcpf", u"CNPJ/CPF"},
+        {"clibloq", u"Bloqueado"},
+        {"munufsigla", u"UF"},
+        {"descricao", u"Descrição"},
+        {"valor_total", u"Valor total"},
+        {"% Desconto", u"% Desconto"}};
+    for (const auto &[campo, titulo] : titulos)
+        EXPECT_EQ(RotuloColunaListagem(QString::fromUtf8(campo), sql), QString::fromUtf16(titulo))
+            << campo;
     EXPECT_EQ(RetornaLarguraCampo(&fonte, QStringLiteral("pardes")), 40);
     EXPECT_EQ(RetornaLarguraCampo(&fonte, QStringLiteral("nada")), 0);
     EXPECT_EQ(RetornaLarguraCampo(nullptr, QStringLiteral("parcod")), 0);

@@ -78,6 +78,30 @@ protected:
                               {tela->EditDes, tela->EditFan});
     }
 
+    // Types texto into the name column of the listing: what the search panel showed, and the
+    // codes listed after the pause; Enter then chooses the first of them.
+    struct TBusca
+    {
+        QString digitado;
+        QStringList vistos;
+    };
+    TBusca DigitaNaBusca(const QString &texto)
+    {
+        TBusca busca;
+        dialogs.AnswerForm("TFormL", [&](TForm &form) -> TModalResult {
+            TFormListagem &d = Ativa(form);
+            TeclaEm(d.DBGridB, Qt::Key_Right);
+            TypeText(d.DBGridB, texto);
+            busca.digitado = Painel(d, 1);
+            QTest::qWait(550);
+            busca.vistos = ValoresColuna(*d.Consulta(), QStringLiteral("parcod"));
+            TeclaEm(d.DBGridB, Qt::Key_Return);
+            return mrNone;
+        });
+        EXPECT_TRUE(Lista());
+        return busca;
+    }
+
     TelaListagem *tela = nullptr;
 };
 
@@ -93,7 +117,10 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
         EXPECT_EQ(q.RecordCount(), 7);
         // The grid is on the code column: move to the name before typing.
         TeclaEm(d.DBGridB, Qt::Key_Right);
-        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por PARDES:"));
+        // The schema's column names read as the clerk's words.
+        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por DESCRIÇÃO:"));
+        EXPECT_GE(d.StatusBar1->Panels()[0].Width(),
+                  d.StatusBar1->fontMetrics().horizontalAdvance(Painel(d, 0)));
         TypeText(d.DBGridB, QStringLiteral("silva"));
         EXPECT_EQ(Painel(d, 1), QStringLiteral("SILVA"));
         consultouAntes = q.RecordCount() != 7;
@@ -117,22 +144,20 @@ TEST_F(ListagemDialogosTest, DigitacaoFiltraAposAPausaEEnterEscolhe)
 TEST_F(ListagemDialogosTest, LetrasAcentuadasEntramNaBusca)
 {
     InserePar(5090, QStringLiteral("JOÃO CONCEIÇÃO"));
-    QString digitado;
-    QStringList vistos;
-    dialogs.AnswerForm("TFormL", [&](TForm &form) -> TModalResult {
-        TFormListagem &d = Ativa(form);
-        TeclaEm(d.DBGridB, Qt::Key_Right);
-        TypeText(d.DBGridB, QStringLiteral("joão conceiç"));
-        digitado = Painel(d, 1);
-        QTest::qWait(550);
-        vistos = ValoresColuna(*d.Consulta(), QStringLiteral("parcod"));
-        TeclaEm(d.DBGridB, Qt::Key_Return);
-        return mrNone;
-    });
-    EXPECT_TRUE(Lista());
-    EXPECT_EQ(digitado, QStringLiteral("JOÃO CONCEIÇ"));
-    EXPECT_EQ(vistos, QStringList{QStringLiteral("5090")});
+    const TBusca busca = DigitaNaBusca(QStringLiteral("joão conceiç"));
+    EXPECT_EQ(busca.digitado, QStringLiteral("JOÃO CONCEIÇ"));
+    EXPECT_EQ(busca.vistos, QStringList{QStringLiteral("5090")});
     EXPECT_EQ(tela->EditCod->Text(), QStringLiteral("5090"));
+}
+
+TEST_F(ListagemDialogosTest, ApostrofoEntraNaBuscaDeTexto)
+{
+    InserePar(5091, QStringLiteral("MARIA D'ÁVILA"));
+    InserePar(5092, QStringLiteral("MARIA DAVILA"));
+    const TBusca busca = DigitaNaBusca(QStringLiteral("d'ávila"));
+    EXPECT_EQ(busca.digitado, QStringLiteral("D'ÁVILA"));
+    EXPECT_EQ(busca.vistos, QStringList{QStringLiteral("5091")});
+    EXPECT_EQ(tela->EditCod->Text(), QStringLiteral("5091"));
 }
 
 TEST_F(ListagemDialogosTest, UmCaracterSoConsultaComEnter)
@@ -194,7 +219,7 @@ TEST_F(ListagemDialogosTest, TituloTrocaAColunaDeBuscaEReordena)
         auto &d = dynamic_cast<TFormL &>(Ativa(form));
         ClicaTitulo(d.DBGridB, 2);
         EXPECT_EQ(d.DBGridB->SelectedIndex(), 2);
-        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por PARFAN:"));
+        EXPECT_EQ(Painel(d, 0), QStringLiteral("Busca por FANTASIA:"));
         sql = d.QueryLoc->SQL().Text();
         ordem = ValoresColuna(*d.QueryLoc, QStringLiteral("parfan"));
         // Typed text now searches the clicked column, whatever its case.
@@ -291,7 +316,7 @@ TEST_F(ListagemDialogosTest, TitulosELargurasDaFonte)
                    QStringLiteral("select parcod, pardes, parsit, parfan as loja_fantasia from par "
                                   "where parcod > 5000 and pardes like :0 order by pardes"),
                    {});
-    EXPECT_EQ(titulos, (QStringList{"Código", "Razão Social", "Parsit", "Loja fantasia"}));
+    EXPECT_EQ(titulos, (QStringList{"Código", "Razão Social", "Situação", "Loja fantasia"}));
     // 7 x display width; 7 x size (1 to 29); last column widened to the grid.
     EXPECT_EQ(larguras.mid(0, 3), (QList<int>{77, 210, 7}));
     EXPECT_EQ(larguras.at(3), 690 - 77 - 210 - 7 - 22);

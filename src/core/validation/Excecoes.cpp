@@ -1,5 +1,8 @@
 #include "core/validation/Excecoes.h"
 
+#include "core/data/ControleTransacao.h"
+#include "core/data/TransacaoEstacoes.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/forms/FormMens.h"
@@ -332,6 +335,10 @@ QString TextoRecusaBanco(const Exception &e)
         return QStringLiteral("Perda de conexão.");
     if (estado == QLatin1String("55P03"))
         return QStringLiteral("Registro em uso por outra estação. Tente novamente.");
+    // Two workstations writing the same rows at once (40P01, 40001).
+    if (ConflitoEntreEstacoes(e))
+        return QStringLiteral("Operação não concluída: outra estação alterava os mesmos "
+                              "registros. Tente novamente.");
     for (const TTextoRestricao &r : TextosRestricoes) {
         if (d->ConstraintName() == QLatin1String(r.Restricao))
             return QString::fromUtf8(r.Texto) +
@@ -423,4 +430,41 @@ void MostraTextoExcecao(const Exception &e)
     if (TrataPerdaConexao(e))
         return;
     MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+}
+
+bool PercentualDescontoValido(double percentual)
+{
+    return percentual >= 0 && percentual <= 100;
+}
+
+QString MensagemPercentualDesconto(const QString &nome)
+{
+    return QStringLiteral("O valor de: ") + nome +
+           QStringLiteral(" deve estar entre 0,00 e 100,00.");
+}
+
+void Validar::CampoPercentualDesconto(TField &campo, const QString &nome)
+{
+    if (!campo.IsNull() && !PercentualDescontoValido(campo.AsFloat()))
+        Falha(campo, QString(),
+              MensagemPercentualDesconto(nome.isEmpty() ? campo.DisplayLabel() : nome));
+}
+
+void Validar::EditPercentualDesconto(TCustomEdit *edit, const QString &nome, bool foco)
+{
+    Q_ASSERT(edit);
+    if (!PercentualDescontoValido(ExtraiValor(edit->Text())))
+        FalhaEdit(edit, QString(), MensagemPercentualDesconto(nome), foco);
+}
+
+void LimitaPercentualDesconto(TField &campo)
+{
+    const TFieldNotifyEvent anterior = campo.OnValidate;
+    campo.OnValidate = [anterior](TField &f) {
+        if (anterior)
+            anterior(f);
+        // Refused as it is typed: the focus stays on the field's control.
+        if (!f.IsNull() && !PercentualDescontoValido(f.AsFloat()))
+            throw TExcecaoDataSet(MensagemPercentualDesconto(f.DisplayLabel()), false, &f);
+    };
 }

@@ -76,7 +76,19 @@ public:
     // The text must be "S" or "N" exactly (an empty text fails): 'Informe o valor para "<rotulo>",
     // "S" para Sim ou "N" para Não', always focusing the edit.
     static void EditSimNao(TCustomEdit *edit, const QString &rotulo);
+
+    // Discount percentages go from 0 to 100 on every screen that takes one:
+    // MensagemPercentualDesconto with `nome`, else the field's display label.
+    static void CampoPercentualDesconto(TField &campo, const QString &nome = QString());
+    static void EditPercentualDesconto(TCustomEdit *edit, const QString &nome, bool foco = true);
 };
+
+// The rule and its text: "O valor de: " + nome + " deve estar entre 0,00 e 100,00.".
+bool PercentualDescontoValido(double percentual);
+QString MensagemPercentualDesconto(const QString &nome);
+// The field refuses, as it is set, a discount percentage outside 0 to 100 (its OnValidate; a
+// handler it had runs first). A NULL value passes.
+void LimitaPercentualDesconto(TField &campo);
 
 // Showing a caught validation exception as a warning (MostraMensagem, flag 4).
 

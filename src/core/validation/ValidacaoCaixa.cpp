@@ -23,9 +23,16 @@ QDate RetornaDataFechamentoCaixa(int caixa)
         .AsDate();
 }
 
+bool DataAposFechamentoCaixa(int caixa, const QDate &data, QDate &ultimoFechamento)
+{
+    ultimoFechamento = RetornaDataFechamentoCaixa(caixa);
+    return ultimoFechamento < data;
+}
+
 bool DataAposFechamentoCaixa(int caixa, const QDate &data)
 {
-    return RetornaDataFechamentoCaixa(caixa) < data;
+    QDate ultimo;
+    return DataAposFechamentoCaixa(caixa, data, ultimo);
 }
 
 bool DataAposFechamentoCaixa(int caixa, const QDateTime &data)

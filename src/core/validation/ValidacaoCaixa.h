@@ -17,6 +17,9 @@ QDate RetornaDataFechamentoCaixa(int caixa);
 // every date.
 bool DataAposFechamentoCaixa(int caixa, const QDate &data);
 bool DataAposFechamentoCaixa(int caixa, const QDateTime &data);
+// The same, telling the latest closed day it compared with (one read), for the messages that
+// name it.
+bool DataAposFechamentoCaixa(int caixa, const QDate &data, QDate &ultimoFechamento);
 // The other side of the same rule: the register has a closing on or after the date (by day).
 bool CaixaFechadoNaData(int caixa, const QDate &data);
 

@@ -38,7 +38,7 @@ TFisDFe::~TFisDFe() = default;
 
 std::unique_ptr<TConfiguracoes> TFisDFe::CriarConfiguracoes()
 {
-    return std::make_unique<TConfiguracoes>();
+    return std::make_unique<TConfiguracoes>(this);
 }
 
 TConfiguracoes &TFisDFe::Configuracoes()

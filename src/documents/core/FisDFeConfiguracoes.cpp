@@ -1,5 +1,7 @@
 #include "documents/core/FisDFeConfiguracoes.h"
 
+#include "documents/core/FisDFe.h"
+
 #include "documents/core/TipoCampoXml.h"
 #include "documents/core/fis/FisEmbaralhar.h"
 #include "platform/rtl/Exceptions.h"
@@ -492,6 +494,12 @@ QString NomeExibicaoOrdenacao(TTagOrdenacaoPath tag)
     return QString();
 }
 
+TOrdenacaoPathItem &TOrdenacaoPath::Add(TTagOrdenacaoPath item)
+{
+    itens_.append(TOrdenacaoPathItem{item});
+    return itens_.last();
+}
+
 QString TArquivosConf::PathSalvar() const
 {
     return pathSalvar_.trimmed().isEmpty() ? PastaDoPrograma(QStringLiteral("Docs"))
@@ -531,24 +539,24 @@ QString TArquivosConf::ObterPath(const QString &base, const QString &literal, co
                                  const QString &ie, const QDateTime &data, const QString &modelo)
 {
     QString caminho = ComBarra(base.isEmpty() ? PathSalvar() : base);
-    if (OrdenacaoPath.isEmpty()) {
+    if (OrdenacaoPath.IsEmpty()) {
         if (SepararPorCNPJ)
-            OrdenacaoPath << TTagOrdenacaoPath::opCNPJ;
+            OrdenacaoPath.Add(TTagOrdenacaoPath::opCNPJ);
         if (SepararPorIE)
-            OrdenacaoPath << TTagOrdenacaoPath::opIE;
+            OrdenacaoPath.Add(TTagOrdenacaoPath::opIE);
         if (SepararPorModelo)
-            OrdenacaoPath << TTagOrdenacaoPath::opModelo;
+            OrdenacaoPath.Add(TTagOrdenacaoPath::opModelo);
         if (SepararPorAno || separarPorMes_ || separarPorDia_)
-            OrdenacaoPath << TTagOrdenacaoPath::opData;
+            OrdenacaoPath.Add(TTagOrdenacaoPath::opData);
         if (AdicionarLiteral)
-            OrdenacaoPath << TTagOrdenacaoPath::opLiteral;
+            OrdenacaoPath.Add(TTagOrdenacaoPath::opLiteral);
     }
     auto nivel = [&caminho](const QString &pasta) {
         if (!pasta.isEmpty())
             caminho += pasta + u'/';
     };
-    for (TTagOrdenacaoPath tag : OrdenacaoPath) {
-        switch (tag) {
+    for (const TOrdenacaoPathItem &nivelPasta : OrdenacaoPath) {
+        switch (nivelPasta.Item) {
         case TTagOrdenacaoPath::opCNPJ: {
             QString doc = LetrasEDigitos(cnpj).toUpper();
             if (doc.isEmpty() && owner_ && owner_->CNPJCertificado)
@@ -648,8 +656,7 @@ void TArquivosConf::CopiarConfiguracao(const TArquivosConf &o)
     SetSepararPorDia(o.SepararPorDia());
     SepararPorAno = o.SepararPorAno;
     DownloadDFe.Assign(o.DownloadDFe);
-    OrdenacaoPath.clear();
-    OrdenacaoPath = o.OrdenacaoPath;
+    OrdenacaoPath.Assign(o.OrdenacaoPath);
 }
 
 void TArquivosConf::SalvarNoIni(TCustomIniFile &ini)
@@ -722,7 +729,11 @@ void TRespTecConf::CarregarDoIni(TCustomIniFile &ini)
 
 // Tree --------------------------------------------------------------------------------------------
 
-TConfiguracoes::TConfiguracoes() = default;
+TConfiguracoes::TConfiguracoes(QObject *owner) : ownerComponente_(owner)
+{
+    if (owner && !dynamic_cast<TFisDFe *>(owner))
+        throw EFisDFeException(QStringLiteral("Owner de TConfiguracoes deve ser do tipo TFisDFe"));
+}
 TConfiguracoes::~TConfiguracoes() = default;
 
 std::unique_ptr<TGeralConf> TConfiguracoes::CriarGeralConf()

@@ -18,6 +18,7 @@
 #include <memory>
 
 class TCustomIniFile;
+class QObject;
 class TConfiguracoes;
 
 enum class TSSLLib : std::uint8_t {
@@ -192,6 +193,35 @@ private:
 enum class TTagOrdenacaoPath : std::uint8_t { opNenhum, opCNPJ, opModelo, opData, opLiteral, opIE };
 QString NomeExibicaoOrdenacao(TTagOrdenacaoPath tag); // "(nenhum)", "CNPJ" …; opIE has none
 
+// One level of the folders a document is saved in.
+struct TOrdenacaoPathItem
+{
+    TTagOrdenacaoPath Item = TTagOrdenacaoPath::opNenhum;
+    QString DisplayName() const { return NomeExibicaoOrdenacao(Item); }
+};
+
+// The levels of the folders documents are saved in, in order: a collection owned by the files
+// configuration.
+class TOrdenacaoPath
+{
+public:
+    TOrdenacaoPathItem &Add(TTagOrdenacaoPath item = TTagOrdenacaoPath::opNenhum);
+    int Count() const { return int(itens_.size()); }
+    bool IsEmpty() const { return itens_.isEmpty(); }
+    TOrdenacaoPathItem &Items(int indice) { return itens_[indice]; }
+    const TOrdenacaoPathItem &Items(int indice) const { return itens_.at(indice); }
+    void Delete(int indice) { itens_.removeAt(indice); }
+    void Clear() { itens_.clear(); }
+    // The kinds of `origem`, in order, after clearing this one.
+    void Assign(const TOrdenacaoPath &origem) { itens_ = origem.itens_; }
+
+    QList<TOrdenacaoPathItem>::const_iterator begin() const { return itens_.cbegin(); }
+    QList<TOrdenacaoPathItem>::const_iterator end() const { return itens_.cend(); }
+
+private:
+    QList<TOrdenacaoPathItem> itens_;
+};
+
 struct TDownloadConf
 {
     QString PathDownload;
@@ -224,7 +254,7 @@ public:
     bool SepararPorIE = false;
     bool SepararPorModelo = false;
     bool SepararPorAno = false;
-    QList<TTagOrdenacaoPath> OrdenacaoPath;
+    TOrdenacaoPath OrdenacaoPath;
     TDownloadConf DownloadDFe;
 
     virtual QString ObterPath(const QString &base, const QString &literal, const QString &cnpj,
@@ -268,8 +298,12 @@ private:
 class TConfiguracoes
 {
 public:
-    TConfiguracoes();
+    // The owner is the document component (TFisDFe or one derived from it); an owner of any
+    // other class raises EFisDFeException "Owner de TConfiguracoes deve ser do tipo TFisDFe".
+    // Without an owner the hooks below stay unset.
+    explicit TConfiguracoes(QObject *owner = nullptr);
     virtual ~TConfiguracoes();
+    QObject *Owner() const { return ownerComponente_; }
     TConfiguracoes(const TConfiguracoes &) = delete;
     TConfiguracoes &operator=(const TConfiguracoes &) = delete;
 
@@ -330,4 +364,5 @@ private:
     std::unique_ptr<TCertificadosConf> certificados_;
     std::unique_ptr<TArquivosConf> arquivos_;
     std::unique_ptr<TRespTecConf> respTec_;
+    QObject *ownerComponente_ = nullptr;
 };

@@ -663,7 +663,7 @@ bool TDFeSSLXmlSignClass::Validar(const QString &, const QString &, QString &)
 
 bool TDFeSSLXmlSignClass::ValidarAssinatura(const QString &, QString &, const QString &,
                                             const QString &, const QString &, const QString &,
-                                            const QString &)
+                                            const QString &, const QString &, const QDateTime &)
 {
     throw EFisDFeException(QStringLiteral("\"ValidarAssinatura\" não suportado em: ") +
                            ClassName());
@@ -913,14 +913,45 @@ bool TDFeSSLXmlSignLibXml2::Validar(const QString &conteudoXML, const QString &a
 }
 
 bool TDFeSSLXmlSignLibXml2::ValidarAssinatura(const QString &conteudoXML, QString &msgErro,
-                                              const QString &, const QString &, const QString &,
-                                              const QString &, const QString &idAttr)
+                                              const QString &infElement, const QString &,
+                                              const QString &, const QString &,
+                                              const QString &idAttr, const QString &cnpj,
+                                              const QDateTime &dataAssinatura)
 {
     msgErro.clear();
     try {
         TXmlDocPtr doc = ParseXml(conteudoXML);
-        return VerificarAssinaturaXml(doc.get(), msgErro,
-                                      idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8());
+        std::vector<TAssinaturaXmlVerificada> assinaturas;
+        if (!VerificarAssinaturaXml(doc.get(), msgErro,
+                                    idAttr.isEmpty() ? QByteArray("Id") : idAttr.toUtf8(),
+                                    infElement.trimmed().toUtf8(), assinaturas))
+            return false;
+        const QString cnpjEsperado = SoAlfanumericos(cnpj);
+        for (const TAssinaturaXmlVerificada &a : assinaturas) {
+            if (!a.Certificado.VerificarCadeia(ssl_->PastaCA(), ssl_->ArquivoCA(), dataAssinatura,
+                                               msgErro, a.Intermediarios))
+                return false;
+            if (cnpjEsperado.isEmpty() || (!infElement.trimmed().isEmpty() && !a.DoElemento))
+                continue;
+            TDadosCertificado dados;
+            dados.SetSubjectName(a.Certificado.Subject());
+            const QString doCertificado = dados.CNPJ(); // a CNPJ, or an issuer's CPF
+            const bool confere =
+                cnpjEsperado.size() == 14
+                    ? doCertificado.size() == 14 && doCertificado.left(8) == cnpjEsperado.left(8)
+                    : doCertificado == cnpjEsperado;
+            if (!confere) {
+                msgErro = doCertificado.isEmpty()
+                              ? QStringLiteral("O certificado da assinatura (%1) não traz CNPJ "
+                                               "nem CPF; era esperado %2.")
+                                    .arg(dados.RazaoSocial(), cnpjEsperado)
+                              : QStringLiteral("O certificado da assinatura pertence a %1 (%2), "
+                                               "não a %3.")
+                                    .arg(doCertificado, dados.RazaoSocial(), cnpjEsperado);
+                return false;
+            }
+        }
+        return true;
     } catch (const Exception &e) {
         msgErro = e.Message();
         return false;
@@ -1265,10 +1296,11 @@ bool TDFeSSL::ValidarSchemaXml(const QString &conteudoXML, const QString &arquiv
 }
 
 bool TDFeSSL::ValidarAssinaturaXml(const QString &conteudoXML, QString &msgErro,
-                                   const QString &infElement, const QString &idAttr)
+                                   const QString &infElement, const QString &idAttr,
+                                   const QString &cnpj, const QDateTime &dataAssinatura)
 {
     return SSLXmlSignClass().ValidarAssinatura(conteudoXML, msgErro, infElement, QString(),
-                                               QString(), QString(), idAttr);
+                                               QString(), QString(), idAttr, cnpj, dataAssinatura);
 }
 
 QByteArray TDFeSSL::CalcularHashDados(const QByteArray &dados, TSSLDgst digest, bool assinar)

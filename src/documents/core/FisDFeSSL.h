@@ -235,12 +235,18 @@ public:
                                      const QString &selectionNamespaces, const QString &idSignature,
                                      const QString &idAttr, const QString &idSignatureValue);
     virtual bool Validar(const QString &conteudoXML, const QString &arquivoXSD, QString &msgErro);
-    virtual bool ValidarAssinatura(const QString &conteudoXML, QString &msgErro,
-                                   const QString &infElement = QString(),
-                                   const QString &signatureNode = QString(),
-                                   const QString &selectionNamespaces = QString(),
-                                   const QString &idSignature = QString(),
-                                   const QString &idAttr = QString());
+    // Whether the text's signatures hold and prove what a reader of it relies on: every
+    // infElement of the text is the element its own signature names (when infElement is
+    // given), each signer's certificate chains to the authorities of the TDFeSSL's PastaCA
+    // and ArquivoCA and was valid at dataAssinatura (now when not given), and — when cnpj is
+    // given — the certificate of infElement's signature belongs to that company (the same
+    // eight-digit root, as the authorities accept a branch's certificate). False with a
+    // Portuguese reason in msgErro.
+    virtual bool ValidarAssinatura(
+        const QString &conteudoXML, QString &msgErro, const QString &infElement = QString(),
+        const QString &signatureNode = QString(), const QString &selectionNamespaces = QString(),
+        const QString &idSignature = QString(), const QString &idAttr = QString(),
+        const QString &cnpj = QString(), const QDateTime &dataAssinatura = QDateTime());
     // The digest of the SignatureMethod of a signed text.
     TSSLDgst ObterDigestDoXml(const QString &conteudoXML) const;
 
@@ -268,7 +274,8 @@ public:
                            const QString &signatureNode = QString(),
                            const QString &selectionNamespaces = QString(),
                            const QString &idSignature = QString(),
-                           const QString &idAttr = QString()) override;
+                           const QString &idAttr = QString(), const QString &cnpj = QString(),
+                           const QDateTime &dataAssinatura = QDateTime()) override;
 };
 
 // Called before signing with a copy of the text; a handler that changes the text gives the
@@ -373,9 +380,12 @@ public:
                        const QString &idSignature = QString(), const QString &idAttr = QString(),
                        const QString &idSignatureValue = QString());
     bool ValidarSchemaXml(const QString &conteudoXML, const QString &arquivoXSD, QString &msgErro);
+    // See TDFeSSLXmlSignClass::ValidarAssinatura: a document read from another company is
+    // verified with its signed element, the issuer's CNPJ and its emission time.
     bool ValidarAssinaturaXml(const QString &conteudoXML, QString &msgErro,
                               const QString &infElement = QString(),
-                              const QString &idAttr = QString());
+                              const QString &idAttr = QString(), const QString &cnpj = QString(),
+                              const QDateTime &dataAssinatura = QDateTime());
 
     // Digests: Formato 0 hexadecimal, 1 Base64, anything else raw ----------------------------
     QString CalcularHash(QIODevice *stream, TSSLDgst digest, int formato = 0, bool assinar = false);

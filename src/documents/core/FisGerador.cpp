@@ -8,7 +8,10 @@
 
 #include <QFile>
 #include <QStringDecoder>
+#include <QVarLengthArray>
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 // Generator --------------------------------------------------------------------------------------
 
@@ -169,6 +172,124 @@ void TGerador::PreencherCampoTXT(const QString &nome, const QString &valor)
 
 // Reader -----------------------------------------------------------------------------------------
 
+namespace {
+
+// A tag text made of parts ("</", a name, ">"), compared where it may stand without being
+// built: the reader looks for a few per field.
+struct TTag
+{
+    TTag(QStringView antes, QStringView nome, QStringView depois)
+        : Partes{antes, nome, depois}, Tamanho(antes.size() + nome.size() + depois.size())
+    {
+        // Its second character: where a "<" stands, most candidates differ there at once.
+        qsizetype i = 1;
+        for (const QStringView parte : Partes) {
+            if (i < parte.size()) {
+                Segundo = parte[i].unicode();
+                break;
+            }
+            i -= parte.size();
+        }
+    }
+    QStringView Partes[3];
+    qsizetype Tamanho;
+    char16_t Segundo = 0; // none when the text has one character
+};
+
+// Two characters compared to the letter, or (semCaixa) without regard to case as the reader's
+// upper-case comparison did: ASCII letters folded, other characters by their case folding.
+inline bool Iguais(char16_t x, char16_t y, bool semCaixa)
+{
+    if (x == y)
+        return true;
+    if (!semCaixa)
+        return false;
+    if (x < 128 && y < 128) {
+        const char16_t minuscula = x | 0x20;
+        return minuscula == (y | 0x20) && minuscula >= u'a' && minuscula <= u'z';
+    }
+    return QChar::toCaseFolded(x) == QChar::toCaseFolded(y);
+}
+
+// Whether tag stands at position p of t (the caller made sure it fits).
+inline bool EstaEm(const char16_t *t, qsizetype p, const TTag &tag, bool semCaixa)
+{
+    if (tag.Tamanho > 1 && !Iguais(t[p + 1], tag.Segundo, semCaixa))
+        return false;
+    for (const QStringView parte : tag.Partes) {
+        const char16_t *a = parte.utf16();
+        for (qsizetype i = 0; i < parte.size(); ++i, ++p) {
+            if (!Iguais(t[p], a[i], semCaixa))
+                return false;
+        }
+    }
+    return true;
+}
+
+// The first position of tag (every tag the reader looks for begins with "<") in texto within
+// [de, ate), among the positions of "<" in indice; -1 when it is not there.
+qsizetype Posicao(QStringView texto, const std::vector<qsizetype> &indice, const TTag &tag,
+                  qsizetype de, qsizetype ate, bool semCaixa)
+{
+    const qsizetype n = tag.Tamanho;
+    for (auto it = std::lower_bound(indice.begin(), indice.end(), de);
+         it != indice.end() && *it + n <= ate; ++it) {
+        if (EstaEm(texto.utf16(), *it, tag, semCaixa))
+            return *it;
+    }
+    return -1;
+}
+
+// The next position at or after de of the character c (below 256) in t[0..n), or -1. The bytes
+// are searched with memchr (the C library's vectorised search) and each hit is checked as a
+// character, so a byte of another character is passed over whatever the byte order.
+qsizetype ProximoCaractere(const char16_t *t, qsizetype n, qsizetype de, char16_t c)
+{
+    if (de < 0 || de >= n)
+        return -1;
+    const char *base = reinterpret_cast<const char *>(t);
+    const char *b = base + 2 * de;
+    const char *fim = base + 2 * n;
+    while (b < fim) {
+        const auto *achado = static_cast<const char *>(std::memchr(b, c, size_t(fim - b)));
+        if (achado == nullptr)
+            return -1;
+        const qsizetype indice = (achado - base) / 2;
+        if (t[indice] == c)
+            return indice;
+        b = achado + 1;
+    }
+    return -1;
+}
+
+} // namespace
+
+const std::vector<qsizetype> &TLeitor::Indice(const QString &texto, int vaga)
+{
+    // A level's text keeps its own place; a group read with LerCampo is usually the text of the
+    // level it was extracted to, else it takes the last place.
+    auto mesmo = [&texto](const TIndice &i) {
+        return i.Texto.constData() == texto.constData() && i.Texto.size() == texto.size();
+    };
+    if (vaga < 0) {
+        for (const TIndice &i : indices_) {
+            if (mesmo(i))
+                return i.Posicoes;
+        }
+        vaga = int(indices_.size()) - 1;
+    }
+    TIndice &indice = indices_[vaga];
+    if (!mesmo(indice)) {
+        indice.Texto = texto;
+        indice.Posicoes.clear();
+        const char16_t *t = QStringView(texto).utf16();
+        for (qsizetype q = ProximoCaractere(t, texto.size(), 0, u'<'); q >= 0;
+             q = ProximoCaractere(t, texto.size(), q + 1, u'<'))
+            indice.Posicoes.push_back(q);
+    }
+    return indice.Posicoes;
+}
+
 TLeitor::TLeitor()
 {
     for (int i = 0; i <= 10; ++i)
@@ -205,56 +326,93 @@ QString TLeitor::ExtrairGrupo(int nivel, const QString &tagBruta, const QString 
     Niveis[0] = Arquivo;
     const QString tag = tagBruta.trimmed();
     const QString tagFim = tagFimBruta.trimmed().isEmpty() ? tag : tagFimBruta.trimmed();
-    QString texto = Niveis[nivel - 1];
+    const QString texto = Niveis[nivel - 1];
     Grupo.clear();
-    const QString fecha = QStringLiteral("</") + tagFim + u'>';
-    const QString fechaPrefixo = QStringLiteral("</") + tagFim + u':';
+    const TTag fecha(u"</", tagFim, u">");
+    const TTag fechaPrefixo(u"</", tagFim, u":");
+    const TTag abre(u"<", tag, u"");
+    const std::vector<qsizetype> &indice = Indice(texto, nivel - 1);
+    const QStringView t(texto);
 
-    for (int i = 1; i < ocorrencia; ++i) {
-        const qsizetype p = texto.indexOf(fecha);
-        texto = p >= 0 ? texto.mid(p + fecha.size()) : QString();
+    // Skip ocorrencia-1 groups, each up to the end of its "</tagFim>". Positions, never copies;
+    // a walk over the occurrences of the same text goes on from where the previous call stopped,
+    // so reading every group of a reply is one pass over it.
+    TSalto &salto = saltos_[nivel - 1];
+    qsizetype de = 0;
+    int pulados = 0;
+    if (salto.texto.constData() == texto.constData() && salto.texto.size() == texto.size() &&
+        salto.tagFim == tagFim && salto.pulados <= ocorrencia - 1) {
+        de = salto.posicao;
+        pulados = salto.pulados;
     }
-    qsizetype p = texto.indexOf(fecha);
-    qsizetype tamanhoFecha = fecha.size();
-    if (p < 0) {
-        p = texto.indexOf(fechaPrefixo);
+    for (; pulados < ocorrencia - 1 && de >= 0; ++pulados) {
+        const qsizetype p = Posicao(t, indice, fecha, de, t.size(), false);
+        de = p >= 0 ? p + fecha.Tamanho : -1;
+    }
+    if (de < 0) {
+        salto = TSalto{texto, tagFim, pulados, -1};
+        return QString();
+    }
+
+    // The working text: from there to the end of the first closing tag ("</tagFim>", else the
+    // first "</tagFim:…>"). The group ends there too: no opening tag stands inside a closing one.
+    qsizetype p = Posicao(t, indice, fecha, de, t.size(), false);
+    // The next occurrence's skip starts after this group (past the end when no "</tagFim>").
+    salto = TSalto{texto, tagFim, pulados + 1, p >= 0 ? p + fecha.Tamanho : -1};
+    qsizetype fimTrabalho = t.size();
+    if (p >= 0) {
+        fimTrabalho = p + fecha.Tamanho;
+    } else {
+        p = Posicao(t, indice, fechaPrefixo, de, t.size(), false);
         if (p >= 0) {
-            const qsizetype fim = texto.indexOf(u'>', p);
-            tamanhoFecha = fim >= 0 ? fim - p + 1 : fechaPrefixo.size();
+            const qsizetype fim = t.indexOf(u'>', p);
+            fimTrabalho = p + (fim >= 0 ? fim - p + 1 : fechaPrefixo.Tamanho);
         }
     }
-    if (p >= 0)
-        texto.truncate(p + tamanhoFecha);
 
-    qsizetype inicio = texto.indexOf(u'<' + tag + u'>');
+    // The opening tag: the first "<tag>", else the first "<tag ", else the first "<tag:", in one
+    // pass.
+    qsizetype inicio = -1;
+    qsizetype comEspaco = -1;
+    qsizetype comPrefixo = -1;
+    for (qsizetype q = Posicao(t, indice, abre, de, fimTrabalho, false); q >= 0 && inicio < 0;
+         q = Posicao(t, indice, abre, q + 1, fimTrabalho, false)) {
+        const qsizetype depois = q + abre.Tamanho;
+        const QChar c = depois < fimTrabalho ? t[depois] : QChar();
+        if (c == u'>')
+            inicio = q;
+        else if (c == u' ' && comEspaco < 0)
+            comEspaco = q;
+        else if (c == u':' && comPrefixo < 0)
+            comPrefixo = q;
+    }
     if (inicio < 0)
-        inicio = texto.indexOf(u'<' + tag + u' ');
-    if (inicio < 0)
-        inicio = texto.indexOf(u'<' + tag + u':');
+        inicio = comEspaco >= 0 ? comEspaco : comPrefixo;
     if (inicio < 0)
         return QString();
-    QString grupo = texto.mid(inicio);
-    qsizetype f = grupo.indexOf(fecha);
-    qsizetype tf = fecha.size();
-    if (f < 0) {
-        f = grupo.indexOf(fechaPrefixo);
-        const qsizetype fim = f >= 0 ? grupo.indexOf(u'>', f) : -1;
-        tf = fim >= 0 ? fim - f + 1 : fechaPrefixo.size();
-    }
-    if (f >= 0)
-        grupo.truncate(f + tf);
+    QStringView grupo = t.sliced(inicio, fimTrabalho - inicio);
     while (!grupo.isEmpty() && grupo.back().isSpace())
         grupo.chop(1);
-    Niveis[nivel] = grupo;
-    Grupo = grupo;
-    return grupo;
+    Niveis[nivel] = grupo.toString();
+    Grupo = Niveis[nivel];
+    return Grupo;
 }
 
 namespace {
 
 int Digitos(const QString &s, int posicao, int tamanho)
 {
-    return StrToInt(s.mid(posicao - 1, tamanho));
+    // Plain digits are read in place; anything else goes through StrToInt, whose conversion
+    // error the callers let through.
+    const QStringView parte = QStringView(s).mid(posicao - 1, tamanho);
+    int valor = 0;
+    bool digitos = !parte.isEmpty() && parte.size() <= 9;
+    for (qsizetype i = 0; digitos && i < parte.size(); ++i) {
+        const char16_t c = parte[i].unicode();
+        digitos = c >= u'0' && c <= u'9';
+        valor = valor * 10 + (c - u'0');
+    }
+    return digitos ? valor : StrToInt(parte.toString());
 }
 
 QDateTime DataHora(int ano, int mes, int dia, int h = 0, int m = 0, int s = 0)
@@ -278,34 +436,55 @@ QString DecodificaAtributo(const QString &valor)
 
 Variant TLeitor::LerCampo(TTipoCampoXml tipo, const QString &tagBruta, const QString &tagParada)
 {
-    const QString tag = tagBruta.trimmed().toUpper();
-    const QString grupoMaiusculo = Grupo.toUpper();
-    const QString abre = u'<' + tag + u'>';
-    const QString fecha = QStringLiteral("</") + tag + u'>';
-    const qsizetype inicio = grupoMaiusculo.indexOf(abre);
-    qsizetype verificacao = grupoMaiusculo.indexOf(fecha);
+    // Tags are found without regard to case, in the group itself (no upper-case copy of it per
+    // field: a group may be a whole reply).
+    const QString tag = tagBruta.trimmed();
+    const QStringView grupo(Grupo);
+    const TTag abre(u"<", tag, u">");
+    const TTag fecha(u"</", tag, u">");
+    const std::vector<qsizetype> &indice = Indice(Grupo, -1);
+    const char16_t *t = grupo.utf16();
+    // The first opening and the first closing tag, in one pass over the "<" of the group: it
+    // stops at the closing tag once the opening one was found (else it looks on for it).
+    qsizetype inicio = -1;
+    qsizetype primeiroFecha = -1;
+    for (const qsizetype q : indice) {
+        if (inicio < 0 && q + abre.Tamanho <= grupo.size() && EstaEm(t, q, abre, true))
+            inicio = q;
+        else if (primeiroFecha < 0 && q + fecha.Tamanho <= grupo.size() &&
+                 EstaEm(t, q, fecha, true))
+            primeiroFecha = q;
+        if (inicio >= 0 && primeiroFecha >= 0)
+            break;
+    }
+    qsizetype verificacao = primeiroFecha;
     if (!tagParada.trimmed().isEmpty()) {
-        verificacao = grupoMaiusculo.indexOf(u'<' + tagParada.trimmed().toUpper() + u'>');
+        const QString parada = tagParada.trimmed();
+        verificacao = Posicao(grupo, indice, TTag(u"<", parada, u">"), 0, grupo.size(), true);
         if (verificacao < 0)
             verificacao = inicio;
     }
     QString conteudo;
     if (verificacao >= inicio && verificacao >= 0) {
-        const qsizetype fim = grupoMaiusculo.indexOf(fecha, qMax<qsizetype>(inicio, 0));
+        // The first closing tag at or after the start (the first one of all when it lies there).
+        const qsizetype desde = qMax<qsizetype>(inicio, 0);
+        const qsizetype fim = primeiroFecha >= desde
+                                  ? primeiroFecha
+                                  : Posicao(grupo, indice, fecha, desde, grupo.size(), true);
         if (fim >= 0) {
             qsizetype de = -1;
             if (inicio >= 0) {
-                de = inicio + abre.size();
+                de = inicio + abre.Tamanho;
             } else {
-                const qsizetype gt = grupoMaiusculo.lastIndexOf(u'>', fim - 1);
+                const qsizetype gt = grupo.lastIndexOf(u'>', fim - 1);
                 de = gt >= 0 ? gt + 1 : -1;
             }
             if (de >= 0 && de <= fim)
-                conteudo = Grupo.mid(de, fim - de).trimmed();
+                conteudo = grupo.sliced(de, fim - de).trimmed().toString();
         }
     }
 
-    const QDateTime zero = FloatToDateTime(0);
+    static const QDateTime zero = FloatToDateTime(0);
     const int casas = CasasDecimais(tipo);
     if (casas > 0) {
         if (FloatIsIntString) {
@@ -411,19 +590,17 @@ Variant TLeitor::LerAtributo(const QString &nomeBruto, const QString &tagBruta)
     }
     if (p < 0)
         return Variant(QString());
-    const QString resto =
-        Grupo.mid(p + (nome.endsWith(u'=') ? nome.size() - 1 : nome.size())).trimmed();
-    const qsizetype dupla = resto.indexOf(u'"');
-    const qsizetype simples = resto.indexOf(u'\'');
-    qsizetype abre = -1;
-    if (dupla >= 0 && (simples < 0 || dupla < simples))
-        abre = dupla;
-    else
-        abre = simples;
-    if (abre < 0)
+    // The rest is looked at in place (the group may be a whole reply): the quote is the first
+    // double quote or apostrophe.
+    const QStringView resto =
+        QStringView(Grupo).sliced(p + (nome.endsWith(u'=') ? nome.size() - 1 : nome.size()));
+    qsizetype abre = 0;
+    while (abre < resto.size() && resto[abre] != u'"' && resto[abre] != u'\'')
+        ++abre;
+    if (abre >= resto.size())
         return Variant(QString());
-    const qsizetype fecha = resto.indexOf(resto.at(abre), abre + 1);
+    const qsizetype fecha = resto.indexOf(resto[abre], abre + 1);
     if (fecha < 0)
         return Variant(QString());
-    return Variant(DecodificaAtributo(resto.mid(abre + 1, fecha - abre - 1)));
+    return Variant(DecodificaAtributo(resto.sliced(abre + 1, fecha - abre - 1).toString()));
 }

@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
+#include <vector>
+
 class TGeradorOpcoes
 {
 public:
@@ -78,4 +81,29 @@ public:
     Variant LerCampo(TTipoCampoXml tipo, const QString &tag, const QString &tagParada = QString());
     // The value of attribute nome ("Id" or "Id=") in Grupo, from the first tag when given.
     Variant LerAtributo(const QString &nome, const QString &tag = QString());
+
+private:
+    // Where the last ExtrairGrupo over a level's text stopped skipping: the text (kept, so its
+    // data is never another text's), the closing tag, the groups skipped and the position after
+    // the last of them (-1 past the end).
+    struct TSalto
+    {
+        QString texto;
+        QString tagFim;
+        int pulados = 0;
+        qsizetype posicao = 0;
+    };
+    std::array<TSalto, 10> saltos_;
+
+    // The positions of "<" in a text, found once per text: every search of a tag visits only
+    // them. One place per level (0 to 10, the text ExtrairGrupo reads), and one more for a Grupo
+    // that is no level's text (vaga -1: any place that holds the text, else that one). Each
+    // keeps its text, so its data is never another text's.
+    struct TIndice
+    {
+        QString Texto;
+        std::vector<qsizetype> Posicoes;
+    };
+    const std::vector<qsizetype> &Indice(const QString &texto, int vaga);
+    std::array<TIndice, 12> indices_;
 };

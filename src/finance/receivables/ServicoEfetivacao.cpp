@@ -48,14 +48,11 @@ void VerificaCaixaFechado(int caixa, const QDateTime &data)
 {
     if (caixa <= 0)
         throw Exception(QStringLiteral("Informe o Caixa."));
-    if (!CaixaFechadoNaData(caixa, data.date()))
+    // The closing rule and the day it names are core's (one read).
+    QDate ultimo;
+    if (DataAposFechamentoCaixa(caixa, data.date(), ultimo))
         return;
-    const QDateTime ultimo =
-        RetornaValorSQL(QStringLiteral("select max(cxfdfech) from cxf where cxfcxempparcod=:0 and "
-                                       "cxfcxcod=:1"),
-                        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(caixa)}))
-            .AsDateTime();
-    throw TExcecaoCaixaFechado::CreateDatas(ultimo, data);
+    throw TExcecaoCaixaFechado::CreateDatas(QDateTime(ultimo, QTime(0, 0)), data);
 }
 
 TTipoEfetivacao RetornaTipoEfetivacao(bool &encontrado, const QString &texto)

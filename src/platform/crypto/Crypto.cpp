@@ -1,5 +1,7 @@
 #include "platform/crypto/Crypto.h"
 
+#include <QDir>
+#include <QFile>
 #include <QStringList>
 #include <QTimeZone>
 
@@ -95,6 +97,27 @@ QDateTime DataAsn1(const ASN1_TIME *tempo)
         return QDateTime();
     return QDateTime(QDate(t.tm_year + 1900, t.tm_mon + 1, t.tm_mday),
                      QTime(t.tm_hour, t.tm_min, t.tm_sec), Qt::UTC);
+}
+
+// The CN of a name, else the whole name.
+QString NomeComum(const X509_NAME *nome)
+{
+    const int i = X509_NAME_get_index_by_NID(nome, NID_commonName, -1);
+    if (i < 0)
+        return TextoNome(nome);
+    unsigned char *utf8 = nullptr;
+    const int n =
+        ASN1_STRING_to_UTF8(&utf8, X509_NAME_ENTRY_get_data(X509_NAME_get_entry(nome, i)));
+    if (n < 0)
+        return TextoNome(nome);
+    QString valor = QString::fromUtf8(reinterpret_cast<const char *>(utf8), n);
+    OPENSSL_free(utf8);
+    return valor;
+}
+
+QString DataHoraTexto(const QDateTime &instante)
+{
+    return instante.toLocalTime().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss"));
 }
 
 } // namespace
@@ -355,4 +378,99 @@ bool TCertificadoDigital::VerificarAssinatura(const QByteArray &dados, const QBy
                          static_cast<size_t>(dados.size())) == 1;
     ERR_clear_error();
     return ok;
+}
+
+bool TCertificadoDigital::VerificarCadeia(const QString &pastaCA, const QString &arquivoCA,
+                                          const QDateTime &instante, QString &erro,
+                                          const QList<QByteArray> &intermediarios) const
+{
+    erro.clear();
+    InicializaOpenSSL();
+    if (cert_ == nullptr) {
+        erro = QStringLiteral("Certificado da assinatura ausente.");
+        return false;
+    }
+    std::unique_ptr<X509_STORE, decltype(&X509_STORE_free)> store(X509_STORE_new(),
+                                                                  &X509_STORE_free);
+    bool temAutoridade = false;
+    if (!pastaCA.isEmpty() && !QDir(pastaCA).entryList(QDir::Files).isEmpty()) {
+        X509_LOOKUP *lookup = X509_STORE_add_lookup(store.get(), X509_LOOKUP_hash_dir());
+        temAutoridade =
+            lookup != nullptr && X509_LOOKUP_add_dir(lookup, QFile::encodeName(pastaCA).constData(),
+                                                     X509_FILETYPE_PEM) == 1;
+    }
+    if (!arquivoCA.isEmpty() && QFile::exists(arquivoCA) &&
+        X509_STORE_load_file(store.get(), QFile::encodeName(arquivoCA).constData()) == 1)
+        temAutoridade = true;
+    ERR_clear_error();
+    if (!temAutoridade) {
+        erro = QStringLiteral("Nenhuma autoridade certificadora confiável instalada (pasta "
+                              "\"%1\"): o certificado da assinatura não pode ser conferido.")
+                   .arg(pastaCA);
+        return false;
+    }
+    std::unique_ptr<STACK_OF(X509), void (*)(STACK_OF(X509) *)> cadeia(
+        sk_X509_new_null(), [](STACK_OF(X509) * s) { sk_X509_pop_free(s, X509_free); });
+    for (const QByteArray &der : intermediarios) {
+        const auto *p = reinterpret_cast<const unsigned char *>(der.constData());
+        if (X509 *c = d2i_X509(nullptr, &p, static_cast<long>(der.size())))
+            sk_X509_push(cadeia.get(), c);
+    }
+    ERR_clear_error();
+    std::unique_ptr<X509_STORE_CTX, decltype(&X509_STORE_CTX_free)> ctx(X509_STORE_CTX_new(),
+                                                                        &X509_STORE_CTX_free);
+    if (!ctx || X509_STORE_CTX_init(ctx.get(), store.get(), cert_, cadeia.get()) != 1) {
+        ERR_clear_error();
+        erro = QStringLiteral("Falha ao conferir a cadeia do certificado da assinatura.");
+        return false;
+    }
+    const QDateTime quando = instante.isValid() ? instante : QDateTime::currentDateTimeUtc();
+    X509_STORE_CTX_set_time(ctx.get(), 0, static_cast<time_t>(quando.toSecsSinceEpoch()));
+    const bool ok = X509_verify_cert(ctx.get()) == 1;
+    const int codigo = X509_STORE_CTX_get_error(ctx.get());
+    X509 *falho = X509_STORE_CTX_get_current_cert(ctx.get());
+    if (falho == nullptr)
+        falho = cert_;
+    const bool doProprio = X509_STORE_CTX_get_error_depth(ctx.get()) == 0;
+    ERR_clear_error();
+    if (ok)
+        return true;
+    const QString quem = doProprio ? QStringLiteral("O certificado da assinatura (%1)")
+                                         .arg(NomeComum(X509_get_subject_name(falho)))
+                                   : QStringLiteral("O certificado da autoridade %1")
+                                         .arg(NomeComum(X509_get_subject_name(falho)));
+    switch (codigo) {
+    case X509_V_ERR_CERT_HAS_EXPIRED:
+    case X509_V_ERR_CERT_NOT_YET_VALID:
+        erro = QStringLiteral("%1 não era válido em %2 (validade de %3 a %4).")
+                   .arg(quem, DataHoraTexto(quando),
+                        DataHoraTexto(DataAsn1(X509_get0_notBefore(falho))),
+                        DataHoraTexto(DataAsn1(X509_get0_notAfter(falho))));
+        break;
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT:
+    case X509_V_ERR_UNABLE_TO_GET_ISSUER_CERT_LOCALLY:
+    case X509_V_ERR_UNABLE_TO_VERIFY_LEAF_SIGNATURE:
+    case X509_V_ERR_DEPTH_ZERO_SELF_SIGNED_CERT:
+    case X509_V_ERR_SELF_SIGNED_CERT_IN_CHAIN:
+        erro = QStringLiteral("%1 não foi emitido por uma autoridade certificadora confiável "
+                              "(emissor: %2).")
+                   .arg(quem, NomeComum(X509_get_issuer_name(falho)));
+        break;
+    case X509_V_ERR_CERT_SIGNATURE_FAILURE:
+        erro = QStringLiteral("%1 não confere com a autoridade que o teria emitido (%2).")
+                   .arg(quem, NomeComum(X509_get_issuer_name(falho)));
+        break;
+    case X509_V_ERR_INVALID_CA:
+    case X509_V_ERR_PATH_LENGTH_EXCEEDED:
+        erro = QStringLiteral("%1 não pode emitir certificados: a cadeia da assinatura é "
+                              "inválida.")
+                   .arg(quem);
+        break;
+    default:
+        erro = QStringLiteral("%1 foi recusado na conferência da cadeia (código %2).")
+                   .arg(quem)
+                   .arg(codigo);
+        break;
+    }
+    return false;
 }

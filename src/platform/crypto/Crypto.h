@@ -8,6 +8,7 @@
 
 #include <QByteArray>
 #include <QDateTime>
+#include <QList>
 #include <QString>
 
 #include <memory>
@@ -82,6 +83,15 @@ public:
     // Whether assinatura is a signature of dados by this certificate's key.
     bool VerificarAssinatura(const QByteArray &dados, const QByteArray &assinatura,
                              TAlgoritmoDigest algoritmo) const;
+
+    // Whether this certificate chains to an authority of the trusted store (PEM files of
+    // pastaCA named by subject hash, as "openssl rehash" names them, and the PEM file
+    // arquivoCA; never the system's store) with every certificate of the chain valid at
+    // instante; intermediarios (DER) may supply authorities between them. False with a
+    // Portuguese reason in erro; a store without any authority refuses every certificate.
+    bool VerificarCadeia(const QString &pastaCA, const QString &arquivoCA,
+                         const QDateTime &instante, QString &erro,
+                         const QList<QByteArray> &intermediarios = {}) const;
 
     X509 *Handle() const { return cert_; }
     EVP_PKEY *Chave() const { return key_; }

@@ -102,6 +102,18 @@ void Coletar(xmlNode *no, std::vector<xmlNode *> &assinaturas)
     }
 }
 
+// Every element whose local name is nome, in document order.
+void ColetarPorNome(xmlNode *no, const QByteArray &nome, std::vector<xmlNode *> &lista)
+{
+    for (; no != nullptr; no = no->next) {
+        if (no->type != XML_ELEMENT_NODE)
+            continue;
+        if (nome == reinterpret_cast<const char *>(no->name))
+            lista.push_back(no);
+        ColetarPorNome(no->children, nome, lista);
+    }
+}
+
 xmlNode *PorId(xmlNode *no, const QByteArray &atributo, const QByteArray &id, int &achados)
 {
     xmlNode *encontrado = nullptr;
@@ -120,7 +132,10 @@ xmlNode *PorId(xmlNode *no, const QByteArray &atributo, const QByteArray &id, in
     return encontrado;
 }
 
-bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId, QString &erro)
+// One signature: its references (the elements they name go to alvos), digests and value; the
+// certificates of KeyInfo go to verificada.
+bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId, QString &erro,
+                  std::vector<xmlNode *> &alvos, TAssinaturaXmlVerificada &verificada)
 {
     xmlNode *signedInfo = FilhoDSig(assinatura, "SignedInfo");
     if (signedInfo == nullptr) {
@@ -160,7 +175,10 @@ bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId
         } else if (!uri.isEmpty()) {
             erro = QStringLiteral("Referência não suportada: %1").arg(QString::fromUtf8(uri));
             return false;
+        } else {
+            alvo = xmlDocGetRootElement(doc);
         }
+        alvos.push_back(alvo);
         bool envelopada = false;
         TCanonicalizacaoXml c14n = TCanonicalizacaoXml::C14N_1_0;
         for (xmlNode *t = FilhoDSig(FilhoDSig(ref, "Transforms"), "Transform"); t != nullptr;
@@ -195,8 +213,9 @@ bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId
         erro = QStringLiteral("Assinatura sem Reference.");
         return false;
     }
-    const QByteArray certificado = QByteArray::fromBase64(Texto(
-        FilhoDSig(FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data"), "X509Certificate")));
+    xmlNode *x509Data = FilhoDSig(FilhoDSig(assinatura, "KeyInfo"), "X509Data");
+    const QByteArray certificado =
+        QByteArray::fromBase64(Texto(FilhoDSig(x509Data, "X509Certificate")));
     if (certificado.isEmpty()) {
         erro = QStringLiteral("Assinatura sem certificado (X509Certificate).");
         return false;
@@ -214,6 +233,15 @@ bool VerificarUma(xmlDoc *doc, xmlNode *assinatura, const QByteArray &atributoId
         erro = QStringLiteral("SignatureValue não confere com o certificado da assinatura.");
         return false;
     }
+    bool primeiro = true;
+    for (xmlNode *c = x509Data ? x509Data->children : nullptr; c != nullptr; c = c->next) {
+        if (!EhDSig(c, "X509Certificate"))
+            continue;
+        if (!primeiro)
+            verificada.Intermediarios << QByteArray::fromBase64(Texto(c));
+        primeiro = false;
+    }
+    verificada.Certificado = std::move(cert);
     return true;
 }
 
@@ -661,16 +689,63 @@ bool AssinaturaDaUri(const QByteArray &uri, TAlgoritmoDigest &algoritmo)
 
 bool VerificarAssinaturaXml(xmlDoc *doc, QString &msgErro, const QByteArray &atributoId)
 {
+    std::vector<TAssinaturaXmlVerificada> verificadas;
+    return VerificarAssinaturaXml(doc, msgErro, atributoId, QByteArray(), verificadas);
+}
+
+bool VerificarAssinaturaXml(xmlDoc *doc, QString &msgErro, const QByteArray &atributoIdPedido,
+                            const QByteArray &elemento,
+                            std::vector<TAssinaturaXmlVerificada> &verificadas)
+{
     msgErro.clear();
+    verificadas.clear();
+    const QByteArray atributoId = atributoIdPedido.isEmpty() ? QByteArray("Id") : atributoIdPedido;
     std::vector<xmlNode *> assinaturas;
     Coletar(xmlDocGetRootElement(doc), assinaturas);
     if (assinaturas.empty()) {
         msgErro = QStringLiteral("Assinatura não encontrada no XML.");
         return false;
     }
-    for (xmlNode *assinatura : assinaturas)
-        if (!VerificarUma(doc, assinatura, atributoId.isEmpty() ? QByteArray("Id") : atributoId,
-                          msgErro))
+    // What each signature signs, by signature.
+    std::vector<std::vector<xmlNode *>> alvos(assinaturas.size());
+    for (std::size_t i = 0; i < assinaturas.size(); ++i) {
+        TAssinaturaXmlVerificada verificada;
+        if (!VerificarUma(doc, assinaturas[i], atributoId, msgErro, alvos[i], verificada))
             return false;
+        verificadas.push_back(std::move(verificada));
+    }
+    if (elemento.isEmpty())
+        return true;
+
+    std::vector<xmlNode *> pedidos;
+    ColetarPorNome(xmlDocGetRootElement(doc), elemento, pedidos);
+    const QString nome = QString::fromUtf8(elemento);
+    if (pedidos.empty()) {
+        msgErro = QStringLiteral("Elemento <%1> não encontrado no XML.").arg(nome);
+        return false;
+    }
+    for (xmlNode *pedido : pedidos) {
+        const QByteArray id = Atributo(pedido, atributoId.constData());
+        if (id.isEmpty()) {
+            msgErro = QStringLiteral("O elemento <%1> não tem o atributo %2: não está assinado.")
+                          .arg(nome, QString::fromUtf8(atributoId));
+            return false;
+        }
+        bool assinado = false;
+        for (std::size_t i = 0; i < assinaturas.size(); ++i) {
+            const bool noLugar =
+                assinaturas[i]->parent == pedido->parent || assinaturas[i]->parent == pedido;
+            if (noLugar && alvos[i].size() == 1 && alvos[i].front() == pedido) {
+                verificadas[i].DoElemento = true;
+                assinado = true;
+            }
+        }
+        if (!assinado) {
+            msgErro = QStringLiteral("O elemento <%1> (%2 \"%3\") não está assinado: nenhuma "
+                                     "assinatura a seu lado se refere a ele.")
+                          .arg(nome, QString::fromUtf8(atributoId), QString::fromUtf8(id));
+            return false;
+        }
+    }
     return true;
 }

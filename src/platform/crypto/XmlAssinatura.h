@@ -6,8 +6,11 @@
 #include "platform/crypto/Crypto.h"
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 #include <libxml/tree.h>
+
+#include <vector>
 
 enum class TCanonicalizacaoXml { C14N_1_0, C14NExclusiva };
 
@@ -45,6 +48,25 @@ bool AssinaturaDaUri(const QByteArray &uri, TAlgoritmoDigest &algoritmo);
 // Verifies every Signature element of the document: each reference (same-document "#id" found
 // by atributoId, or "" for the whole document) with its transforms and digest, then the
 // SignatureValue over the canonical SignedInfo with the certificate of KeyInfo. False with a
-// Portuguese reason in msgErro when a signature is missing or does not hold.
+// Portuguese reason in msgErro when a signature is missing or does not hold. The certificate
+// is not judged here (see TCertificadoDigital::VerificarCadeia).
 bool VerificarAssinaturaXml(xmlDoc *doc, QString &msgErro,
                             const QByteArray &atributoId = QByteArrayLiteral("Id"));
+
+// A signature that holds, with what it signs and the certificate that signed it.
+struct TAssinaturaXmlVerificada
+{
+    bool DoElemento = false;          // a signature of the element the caller asked for
+    TCertificadoDigital Certificado;  // the first X509Certificate of KeyInfo
+    QList<QByteArray> Intermediarios; // the further X509Certificate elements (DER)
+};
+
+// The same, and besides: every element of the document whose local name is elemento (one at
+// least) carries an atributoId found once in the document, and is the one reference of a
+// Signature placed beside it (a child of its parent) or inside it, so that no element of that
+// name escapes the signature (a forged one read first, the signed one moved elsewhere).
+// elemento empty asks for no element. verificadas receives every signature (also on failure:
+// those verified before it).
+bool VerificarAssinaturaXml(xmlDoc *doc, QString &msgErro, const QByteArray &atributoId,
+                            const QByteArray &elemento,
+                            std::vector<TAssinaturaXmlVerificada> &verificadas);

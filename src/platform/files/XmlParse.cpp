@@ -1,5 +1,7 @@
 #include "platform/files/XmlParse.h"
 
+#include <QRegularExpression>
+
 #include <libxml/parser.h>
 #include <libxml/xmlerror.h>
 #include <mutex>
@@ -74,7 +76,27 @@ struct TCtxtDeleter
 
 } // namespace
 
-TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype limite)
+namespace {
+
+// The encoding the XML declaration at the start of the bytes names (empty when none).
+QByteArray EncodingDeclarado(const QByteArray &bytes)
+{
+    QByteArray inicio = bytes.left(256);
+    if (inicio.startsWith("\xEF\xBB\xBF"))
+        inicio.remove(0, 3);
+    if (!inicio.startsWith("<?xml"))
+        return QByteArray();
+    const qsizetype fim = inicio.indexOf("?>");
+    if (fim >= 0)
+        inicio.truncate(fim);
+    static const QRegularExpression encoding(
+        QStringLiteral("encoding\\s*=\\s*[\"']([^\"']*)[\"']"));
+    const QRegularExpressionMatch m = encoding.match(QString::fromLatin1(inicio));
+    return m.hasMatch() ? m.captured(1).toLatin1() : QByteArray();
+}
+
+// The parse, with options beyond the fixed ones (extra).
+TXmlDocPtr Analisa(const QByteArray &bytes, const char *encoding, qsizetype limite, int extra)
 {
     if (bytes.size() > limite)
         LevantaTamanho(limite);
@@ -90,7 +112,7 @@ TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype lim
     ctxt->sax->internalSubset = SubconjuntoInterno;
     ctxt->sax->externalSubset = nullptr;
     // Explicit options: no network; never NOENT, DTDLOAD, DTDATTR or HUGE.
-    const int opcoes = XML_PARSE_NONET | XML_PARSE_COMPACT;
+    const int opcoes = XML_PARSE_NONET | XML_PARSE_COMPACT | extra;
     TXmlDocPtr doc(xmlCtxtReadMemory(ctxt.get(), bytes.constData(), int(bytes.size()), nullptr,
                                      encoding, opcoes));
     if (estado.doctype)
@@ -104,11 +126,48 @@ TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype lim
             estado.linha = ultimo ? ultimo->line : 0;
             estado.coluna = ultimo ? ultimo->int2 : 0;
         }
+        // libxml2's own caps (a value of 10 MB, 256 levels) are refused in our words, so that
+        // a reply within the 32 MiB limit is never turned away in English.
+        if (estado.mensagem.contains(QLatin1String("Excessive depth"))) {
+            throw EXmlError(QStringLiteral("XML com mais de 256 níveis de elementos não é aceito."),
+                            EXmlError::TKind::TooLarge, estado.linha, estado.coluna);
+        }
+        for (const char *aviso : {"Huge input lookup", "huge text node", "length too long",
+                                  "Name too long", "too big"}) {
+            if (estado.mensagem.contains(QLatin1String(aviso), Qt::CaseInsensitive)) {
+                throw EXmlError(
+                    QStringLiteral("XML com um texto, atributo ou nome maior que 10 MB não é "
+                                   "aceito (o limite de %1 MiB vale para o documento inteiro).")
+                        .arg(limite / (1024 * 1024)),
+                    EXmlError::TKind::TooLarge, estado.linha, estado.coluna);
+            }
+        }
         throw EXmlError(QStringLiteral("XML inválido (linha %1, coluna %2): %3")
                             .arg(estado.linha)
                             .arg(estado.coluna)
                             .arg(estado.mensagem),
                         EXmlError::TKind::Malformed, estado.linha, estado.coluna);
+    }
+    return doc;
+}
+
+} // namespace
+
+TXmlDocPtr ParseXml(const QByteArray &bytes, const char *encoding, qsizetype limite)
+{
+    if (encoding == nullptr || QByteArray(encoding).compare("UTF-8", Qt::CaseInsensitive) != 0)
+        return Analisa(bytes, encoding, limite, 0);
+    // UTF-8 whatever the declaration says. libxml2 is told to ignore the declared encoding
+    // rather than given one to switch to: a switch copies the input through a converter whose
+    // look-ahead libxml2 caps at 10 MB, so a text value of that size within the 32 MiB limit was
+    // refused as text and read as bytes. The document's encoding is then set as the switch sets
+    // it (the serialiser writes by it): the declared name when it is UTF-8, else "UTF-8".
+    TXmlDocPtr doc = Analisa(bytes, nullptr, limite, XML_PARSE_IGNORE_ENC);
+    if (doc && doc->encoding == nullptr) {
+        const QByteArray declarado = EncodingDeclarado(bytes);
+        const QByteArray nome =
+            declarado.compare("UTF-8", Qt::CaseInsensitive) == 0 ? declarado : QByteArray("UTF-8");
+        doc->encoding = xmlStrdup(reinterpret_cast<const xmlChar *>(nome.constData()));
     }
     return doc;
 }

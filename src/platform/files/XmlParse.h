@@ -20,7 +20,8 @@ public:
     enum class TKind {
         Malformed, // "XML inválido (linha L, coluna C): " + the parser's text
         Doctype,   // "XML com DOCTYPE não é aceito."
-        TooLarge   // "XML maior que o limite de N MiB."
+        TooLarge   // "XML maior que o limite de N MiB.", or one of libxml2's caps: an
+                   // attribute or name over 10 MB, more than 256 levels (in Portuguese)
     };
 
     EXmlError(const QString &message, TKind kind, int line = 0, int column = 0);

@@ -83,6 +83,7 @@ int TCurlTransfer::Progress(void *self, curl_off_t, curl_off_t, curl_off_t, curl
 void TCurlTransfer::Perform()
 {
     error_[0] = '\0';
+    abandon_ = false; // a transfer may run again (the HTTP client follows redirects itself)
     if (client_.CancelRequested())
         Raise(CURLE_ABORTED_BY_CALLBACK);
     const CURLcode code =

@@ -4,6 +4,7 @@
 #include "platform/net/NetError.h"
 #include "platform/rtl/StrUtils.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QUrl>
 
@@ -170,44 +171,54 @@ THttpResponse THttpClient::Execute(const QByteArray &method, const QString &url,
     CURL *curl = transfer.Handle();
     transfer.SetText(CURLOPT_URL, parsed.toEncoded());
     transfer.SetText(CURLOPT_PROTOCOLS_STR, "http,https");
-    transfer.SetText(CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
+    // Redirects are followed here, one answer at a time, so that each is judged first.
+    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
     transfer.SetText(CURLOPT_ACCEPT_ENCODING, "");
 
-    const QByteArray upperMethod = method.toUpper();
-    if (upperMethod == "GET") {
-        curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
-    } else if (upperMethod == "POST") {
-        curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    } else if (upperMethod == "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
-    } else {
-        transfer.SetText(CURLOPT_CUSTOMREQUEST, upperMethod);
-    }
-    if (upperMethod != "GET" && upperMethod != "HEAD") {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
-    }
-
-    QList<QByteArray> lines;
-    auto addHeader = [&lines](const QByteArray &name, const QByteArray &value) {
-        if (name.contains('\n') || name.contains('\r') || value.contains('\n') ||
-            value.contains('\r')) {
-            throw ENetError(
-                QStringLiteral("Cabeçalho HTTP inválido: %1.").arg(QString::fromUtf8(name)),
-                ENetError::TKind::Invalid);
+    QByteArray upperMethod = method.toUpper();
+    auto setMethod = [&] {
+        if (upperMethod == "GET") {
+            curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+        } else if (upperMethod == "POST") {
+            curl_easy_setopt(curl, CURLOPT_POST, 1L);
+        } else if (upperMethod == "HEAD") {
+            curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+        } else {
+            transfer.SetText(CURLOPT_CUSTOMREQUEST, upperMethod);
         }
-        // "Name;" sends a header with an empty value; "Name:" alone would remove it.
-        lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
+        if (upperMethod != "GET" && upperMethod != "HEAD") {
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, curl_off_t(body.size()));
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());
+        }
     };
-    for (const auto &h : headers_)
-        addHeader(h.first, h.second);
-    for (const auto &h : headers)
-        addHeader(h.first, h.second);
-    // No "Expect: 100-continue" pause before bodies.
-    lines.append("Expect:");
-    transfer.SetList(CURLOPT_HTTPHEADER, lines);
+    setMethod();
+
+    // The headers: all of them, or — once a redirect leads to another server — all but the
+    // credentials (as libcurl does when it follows by itself).
+    auto setHeaders = [&](bool otherServer) {
+        QList<QByteArray> lines;
+        auto addHeader = [&lines, otherServer](const QByteArray &name, const QByteArray &value) {
+            if (name.contains('\n') || name.contains('\r') || value.contains('\n') ||
+                value.contains('\r')) {
+                throw ENetError(
+                    QStringLiteral("Cabeçalho HTTP inválido: %1.").arg(QString::fromUtf8(name)),
+                    ENetError::TKind::Invalid);
+            }
+            if (otherServer && (name.trimmed().compare("Authorization", Qt::CaseInsensitive) == 0 ||
+                                name.trimmed().compare("Cookie", Qt::CaseInsensitive) == 0))
+                return;
+            // "Name;" sends a header with an empty value; "Name:" alone would remove it.
+            lines.append(value.isEmpty() ? name + ';' : name + ": " + value);
+        };
+        for (const auto &h : headers_)
+            addHeader(h.first, h.second);
+        for (const auto &h : headers)
+            addHeader(h.first, h.second);
+        // No "Expect: 100-continue" pause before bodies.
+        lines.append("Expect:");
+        transfer.SetList(CURLOPT_HTTPHEADER, lines);
+    };
+    setHeaders(false);
 
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verifyPeer_ ? 1L : 0L);
     curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, verifyHost_ ? 2L : 0L);
@@ -267,15 +278,83 @@ THttpResponse THttpClient::Execute(const QByteArray &method, const QString &url,
     curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &WriteHeader);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &response);
 
-    try {
-        transfer.Perform();
-    } catch (const ENetError &e) {
-        if (!sink.exceeded && e.Code() != CURLE_FILESIZE_EXCEEDED)
-            throw;
-        throw ENetError(QStringLiteral("A resposta do servidor %1 excede o limite de %2 bytes.")
-                            .arg(transfer.Server())
-                            .arg(maxResponse_),
-                        ENetError::TKind::Other);
+    // The whole exchange, redirects included, keeps within the client's time-out.
+    QElapsedTimer clock;
+    clock.start();
+    QUrl current = parsed;
+    bool otherServer = false;
+    for (int redirects = 0;; ++redirects) {
+        response = THttpResponse();
+        sink.exceeded = false;
+        try {
+            transfer.Perform();
+        } catch (const ENetError &e) {
+            if (!sink.exceeded && e.Code() != CURLE_FILESIZE_EXCEEDED)
+                throw;
+            throw ENetError(QStringLiteral("A resposta do servidor %1 excede o limite de %2 bytes.")
+                                .arg(transfer.Server())
+                                .arg(maxResponse_),
+                            ENetError::TKind::Other);
+        }
+        const long status = transfer.ResponseCode();
+        char *location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (status < 300 || status > 399 || location == nullptr || *location == '\0')
+            break;
+        const QUrl next(QString::fromUtf8(location), QUrl::StrictMode);
+        const QString nextScheme = next.scheme().toLower();
+        const QString currentScheme = current.scheme().toLower();
+        const QString target = next.toDisplayString(QUrl::RemoveUserInfo);
+        if (redirects == 5) {
+            throw ENetError(QStringLiteral("O servidor %1 redirecionou a requisição mais de "
+                                           "5 vezes.")
+                                .arg(transfer.Server()),
+                            ENetError::TKind::Refused, int(status));
+        }
+        if (!next.isValid() || next.host().isEmpty() ||
+            (nextScheme != QLatin1String("http") && nextScheme != QLatin1String("https"))) {
+            throw ENetError(QStringLiteral("O servidor %1 redirecionou para um endereço "
+                                           "inválido: %2.")
+                                .arg(transfer.Server(), QString::fromUtf8(location)),
+                            ENetError::TKind::Refused, int(status));
+        }
+        // A secure exchange never goes on in clear.
+        if (currentScheme == QLatin1String("https") && nextScheme == QLatin1String("http")) {
+            throw ENetError(QStringLiteral("O servidor %1 redirecionou para um endereço sem "
+                                           "criptografia (%2); o redirecionamento foi recusado.")
+                                .arg(transfer.Server(), target),
+                            ENetError::TKind::Refused, int(status));
+        }
+        // 301, 302 and 303 go on as a GET without body (as browsers do); 307 and 308 repeat the
+        // request, body included, and a body is sent only to the server it was meant for.
+        const bool keepsMethod = status == 307 || status == 308;
+        const bool sameServer =
+            nextScheme == currentScheme &&
+            next.host().compare(current.host(), Qt::CaseInsensitive) == 0 &&
+            next.port(nextScheme == QLatin1String("https") ? 443 : 80) ==
+                current.port(currentScheme == QLatin1String("https") ? 443 : 80);
+        if (keepsMethod && !body.isEmpty() && !sameServer) {
+            throw ENetError(QStringLiteral("O servidor %1 redirecionou o envio para outro "
+                                           "servidor (%2); os dados não foram reenviados.")
+                                .arg(transfer.Server(), target),
+                            ENetError::TKind::Refused, int(status));
+        }
+        if (!keepsMethod && upperMethod != "GET" && upperMethod != "HEAD") {
+            upperMethod = "GET";
+            curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, nullptr);
+            curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+            setMethod();
+        }
+        if (!sameServer && !otherServer) {
+            otherServer = true;
+            setHeaders(true);
+        }
+        const qint64 left = Timeout() - clock.elapsed();
+        if (left < 1)
+            transfer.Raise(CURLE_OPERATION_TIMEDOUT);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, long(left));
+        transfer.SetText(CURLOPT_URL, next.toEncoded());
+        current = next;
     }
     response.StatusCode = int(transfer.ResponseCode());
     if (raiseOnHttpError_ && response.StatusCode >= 400) {

@@ -29,7 +29,11 @@ enum class TCertificateFormat { Pem, Pkcs12 };
 enum class TTlsVersion { Default, Tls1_0, Tls1_1, Tls1_2, Tls1_3 };
 
 // HTTP and HTTPS requests on libcurl (see TNetClient for time-outs, waiting and Cancel()).
-// Redirects are followed (up to five, HTTP and HTTPS only). A failure raises ENetError: no
+// Redirects are followed (up to five, HTTP and HTTPS only, within the one time-out), each judged
+// first: never from HTTPS to plain HTTP; 301/302/303 go on as a GET without body, 307/308 repeat
+// the request with its body only on the same server (scheme, host and port) — to another server
+// they are refused (ENetError kind Refused, Code() the status) — and the credential headers
+// (Authorization, Cookie) never follow to another server. A failure raises ENetError: no
 // connection, time-out, TLS, and — unless SetRaiseOnHttpError(false) — an answer with a status
 // of 400 or more (kind HttpStatus, Code() the status).
 //

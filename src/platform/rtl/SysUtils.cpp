@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 namespace {
@@ -36,8 +37,11 @@ Decimal ToDecimal(double value, int precision = 15)
     value = std::fabs(value);
     if (value == 0)
         return d;
+    // to_chars gives printf's digits for the same precision, without its locale and much faster.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
+    const auto r = std::to_chars(buf, buf + sizeof buf - 1, value, std::chars_format::scientific,
+                                 precision - 1);
+    *r.ptr = '\0';
     const char *p = buf;
     while (*p && *p != 'e') {
         if (*p >= '0' && *p <= '9')
@@ -138,25 +142,79 @@ QString GeneralFormat(double value, int precision, const FormatSettings &fs)
     return out;
 }
 
-// Fixed notation with `decimals` decimals, optionally grouping thousands.
+// Fixed notation with `decimals` decimals, optionally grouping thousands. The expansion and
+// rounding of ToDecimal and RoundDecimal, on the stack: every number an XML or a report writes
+// passes here, so it makes no allocation but the result's.
 QString FixedFormat(double value, int decimals, bool thousands, const FormatSettings &fs)
 {
     if (!std::isfinite(value))
         return NonFinite(value);
-    Decimal d = ToDecimal(value);
-    RoundDecimal(d, decimals);
-    QString intPart = d.dp > 0 ? DigitsAt(d, 0, d.dp) : QStringLiteral("0");
-    if (thousands) {
-        for (qsizetype i = intPart.size() - 3; i > 0; i -= 3)
-            intPart.insert(i, fs.ThousandSeparator);
+    char digitos[24];
+    int n = 0;
+    int dp = 0;
+    if (value != 0) {
+        char buf[64];
+        const auto r = std::to_chars(buf, buf + sizeof buf - 1, std::fabs(value),
+                                     std::chars_format::scientific, 14);
+        const char *p = buf;
+        for (; p < r.ptr && *p != 'e'; ++p) {
+            if (*p >= '0' && *p <= '9')
+                digitos[n++] = *p;
+        }
+        int expoente = 0;
+        if (p < r.ptr) {
+            const char *e = p + 1;
+            if (e < r.ptr && *e == '+')
+                ++e;
+            std::from_chars(e, r.ptr, expoente);
+        }
+        dp = expoente + 1;
+        while (n > 0 && digitos[n - 1] == '0')
+            --n;
     }
+    const int manter = dp + decimals;
+    if (manter < 0) {
+        n = 0;
+        dp = 0;
+    } else if (manter < n) {
+        const bool sobe = digitos[manter] >= '5';
+        n = manter;
+        if (sobe) {
+            int i = n - 1;
+            while (i >= 0 && digitos[i] == '9')
+                digitos[i--] = '0';
+            if (i >= 0) {
+                ++digitos[i];
+            } else {
+                std::memmove(digitos + 1, digitos, std::size_t(n));
+                digitos[0] = '1';
+                ++n;
+                ++dp;
+            }
+        }
+        while (n > 0 && digitos[n - 1] == '0')
+            --n;
+        if (n == 0)
+            dp = 0;
+    }
+    auto digito = [&](int i) { return QLatin1Char(i >= 0 && i < n ? digitos[i] : '0'); };
     QString out;
-    if (value < 0 && !d.digits.isEmpty())
+    out.reserve(qMax(dp, 1) + (thousands ? dp / 3 : 0) + decimals + 2);
+    if (value < 0 && n > 0)
         out.append(QLatin1Char('-'));
-    out.append(intPart);
+    if (dp > 0) {
+        for (int i = 0; i < dp; ++i) {
+            if (thousands && i > 0 && (dp - i) % 3 == 0)
+                out.append(fs.ThousandSeparator);
+            out.append(digito(i));
+        }
+    } else {
+        out.append(QLatin1Char('0'));
+    }
     if (decimals > 0) {
         out.append(fs.DecimalSeparator);
-        out.append(DigitsAt(d, d.dp, d.dp + decimals));
+        for (int i = dp; i < dp + decimals; ++i)
+            out.append(digito(i));
     }
     return out;
 }

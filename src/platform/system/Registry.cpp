@@ -55,9 +55,13 @@ void TRegistry::SetAsideDamagedStore()
 {
     const QString fileName = settings_->fileName();
     settings_.reset();
-    const QString aside = fileName + QStringLiteral(".danificado-") +
-                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
-    QFile::remove(aside);
+    // A name of its own: a second damaged file set aside within the same second gets "-2" and
+    // so on, never overwriting the first copy.
+    const QString base = fileName + QStringLiteral(".danificado-") +
+                         QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMddhhmmss"));
+    QString aside = base;
+    for (int n = 2; QFileInfo::exists(aside); ++n)
+        aside = base + QLatin1Char('-') + QString::number(n);
     if (!QFile::rename(fileName, aside))
         QFile::remove(fileName);
     DamageNotice() = QStringLiteral("O arquivo de opções do usuário estava danificado e foi "

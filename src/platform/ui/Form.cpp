@@ -2,9 +2,11 @@
 
 #include "platform/ui/EventDispatcher.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 TForm::TForm(QWidget *parent) : TQtControl<QWidget>(parent, Qt::Window)
 {
@@ -211,6 +213,30 @@ TModalResult TForm::ExecuteModalLoop()
     QPointer<TForm> self(this);
     const Qt::WindowModality previousModality = windowModality();
     setWindowModality(Qt::ApplicationModal);
+    // A dialog without an owner belongs, while it is up, to the window the user is working in
+    // (a screen, or the dialog that opened it): the window system keeps it over that window,
+    // and closing it gives the focus back there instead of raising the main window.
+    QPointer<QWindow> owner;
+    if (!parentWidget()) {
+        QWidget *active = QApplication::activeModalWidget();
+        if (!active)
+            active = QApplication::activeWindow();
+        if (active && active->window() != this && active->window()->windowHandle()) {
+            owner = active->window()->windowHandle();
+            winId(); // the dialog's own window, to be owned
+            windowHandle()->setTransientParent(owner);
+        }
+    }
+    struct GiveBackOwner
+    {
+        QPointer<TForm> form;
+        bool borrowed;
+        ~GiveBackOwner()
+        {
+            if (form && borrowed && form->windowHandle())
+                form->windowHandle()->setTransientParent(nullptr);
+        }
+    } giveBack{self, !owner.isNull()};
     BeginModalState();
     QEventLoop loop;
     modalLoop_ = &loop;

@@ -50,6 +50,11 @@ constexpr int VK_OEM_COMMA = 188;
 constexpr int VK_OEM_MINUS = 189;
 constexpr int VK_OEM_PERIOD = 190;
 constexpr int VK_OEM_2 = 191;
+constexpr int VK_OEM_3 = 192; // '`' '~' on US keyboards
+constexpr int VK_OEM_4 = 219; // '[' '{'
+constexpr int VK_OEM_5 = 220; // '\' '|'
+constexpr int VK_OEM_6 = 221; // ']' '}'
+constexpr int VK_OEM_7 = 222; // the apostrophe and the double quote
 
 enum TShiftStateFlag {
     ssShift = 0x1,

@@ -10,7 +10,20 @@ TPanel::TPanel(QWidget *parent) : TQtControl<QFrame>(parent)
 void TPanel::SetCaption(const QString &caption)
 {
     caption_ = caption;
+    updateGeometry();
     update();
+}
+
+QSize TPanel::minimumSizeHint() const
+{
+    const QSize base = TQtControl<QFrame>::minimumSizeHint();
+    if (caption_.isEmpty())
+        return base;
+    // The painted caption: its text, the 4-pixel margins and the bevel on each side.
+    const int borda = 2 * frameWidth();
+    const QSize texto(fontMetrics().horizontalAdvance(caption_) + 8 + borda,
+                      fontMetrics().height() + borda);
+    return base.isValid() ? base.expandedTo(texto) : texto;
 }
 
 void TPanel::SetAlignment(TAlignment alignment)

@@ -20,6 +20,9 @@ public:
     TBevelCut BevelOuter() const { return bevelOuter_; }
     void SetBevelOuter(TBevelCut bevel);
 
+    // At least the caption's width, so that a layout never squeezes it out of sight.
+    QSize minimumSizeHint() const override;
+
 protected:
     void paintEvent(QPaintEvent *event) override;
 

@@ -90,9 +90,25 @@ void TToolButton::UpdateLook()
                                               : Qt::ToolButtonIconOnly);
         if (!bar->showCaptions_ && icon.isNull())
             setToolButtonStyle(Qt::ToolButtonTextOnly);
-        setFixedSize(bar->buttonWidth_, bar->buttonHeight_);
+        // ButtonWidth is the least width: a caption shown under the image is never cut.
+        int width = bar->buttonWidth_;
+        if (toolButtonStyle() != Qt::ToolButtonIconOnly && !caption_.isEmpty()) {
+            QString shown = caption_;
+            shown.replace(QStringLiteral("&&"), QStringLiteral("\x01")).remove(QLatin1Char('&'));
+            shown.replace(QChar(1), QLatin1Char('&'));
+            width = qMax(width, fontMetrics().horizontalAdvance(shown) + 6);
+        }
+        setFixedSize(width, bar->buttonHeight_);
         setAutoRaise(bar->flat_);
     }
+}
+
+void TToolButton::changeEvent(QEvent *event)
+{
+    TQtControl<QToolButton>::changeEvent(event);
+    // A caption measured in another font is measured again.
+    if (event->type() == QEvent::FontChange)
+        UpdateLook();
 }
 
 void TToolButton::paintEvent(QPaintEvent *event)

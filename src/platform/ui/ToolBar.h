@@ -41,6 +41,7 @@ public:
 protected:
     bool ClicksOnMouseRelease() const override { return false; }
     void paintEvent(QPaintEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void nextCheckState() override;
 
 private:

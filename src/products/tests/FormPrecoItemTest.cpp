@@ -36,6 +36,7 @@
 
 #include <map>
 #include <memory>
+#include <stdexcept>
 
 namespace {
 
@@ -185,6 +186,8 @@ protected:
         case TTipo::DRE:
             dialogo_ = std::make_unique<TFormPrecoItemDRE>();
             break;
+        case TTipo::Livro: // filled from a price-book row: tried with its screen
+            throw std::invalid_argument("TFormPrecoItemLivro is not filled from a grid row");
         }
         dialogo_->DoCreate();
         dialogo_->SetPodeGravar(podeGravar);

@@ -1,4 +1,5 @@
 #include "FormPrecoTestSupport.h"
+#include "core/validation/Excecoes.h"
 
 namespace {
 
@@ -422,6 +423,10 @@ TEST_F(FormPrecoTest, UsoPelaTelaEFechamentoCancelado)
     QTest::mouseClick(f.tbAlterar, Qt::LeftButton);
     ASSERT_TRUE(f.tbGravar->Enabled());
     f.QueryPreco->Edit();
+    // A discount beyond 100 % (or below 0) is refused as it is set.
+    for (double fora : {150.0, -5.0})
+        EXPECT_THROW(f.QueryPreco->FieldByName(QStringLiteral("precodesc")).SetAsFloat(fora),
+                     TExcecaoDataSet);
     f.QueryPreco->FieldByName(QStringLiteral("precodesc")).SetAsFloat(7);
     f.QueryPreco->Post();
     EXPECT_EQ(f.QueryPreco->FieldByName(QStringLiteral("atualizado")).AsString(),
@@ -1105,6 +1110,12 @@ TEST_F(FormPrecoTest, TeclasEntreAsGrades)
         f.DBGrid2KeyPress(f.DBGrid2, c);
         EXPECT_EQ(c, QChar(fica)) << char(tecla);
     }
+    // A minus sign is refused with a word, never dropped in silence ("-10" is not 10).
+    Responde(QStringLiteral("Não é permitido informar valor negativo."), mrOk);
+    QChar menos(u'-');
+    f.DBGrid2KeyPress(f.DBGrid2, menos);
+    EXPECT_TRUE(menos.isNull());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // The pop-up menu's column toggles, each twice: back to the first columns and captions.

@@ -812,3 +812,89 @@ TEST_F(FormPVItensTest, EnterNoDescontoAplicadoIncluiEmQualquerOrigem)
         EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
     }
 }
+
+// In "Pro." mode a text that is not a whole number is no product code: no statement runs without
+// its parameter, the search opens unfiltered and the line stays empty.
+TEST_F(FormPVItensTest, CodigoComLetrasAbreABusca)
+{
+    TFormPV &tela = NovoPedido();
+    for (const char *digitado : {"ABC", "12A", "1e3", "99999999999"}) {
+        SCOPED_TRACE(digitado);
+        tela.LimparLinhaItem();
+        tela.bbPro->SetCaption(QStringLiteral("Pro."));
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormPVBuscaPro", [](TForm &f) {
+            EXPECT_TRUE(static_cast<TFormPVBuscaPro &>(f).ValorFiltro.isEmpty());
+            return mrCancel;
+        });
+        EXPECT_NO_THROW(Digita(tela, QString::fromLatin1(digitado)));
+        EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
+// The applied discount as a clerk types it: clicked into, "5" replaces the "0,00" shown (the
+// price follows); Tab out of it adds the line as Enter does; a percentage outside 0 to 100 and a
+// minus sign in the sale price are refused with a word; leaving the line another way with a
+// product loaded says the line was not added.
+TEST_F(FormPVItensTest, DescontoAplicadoComoOBalconistaDigita)
+{
+    TFormPV &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    QApplication::setActiveWindow(&tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    auto clicaEDigita = [&](TEdit *edit, const QString &texto) {
+        QTest::mouseClick(edit, Qt::LeftButton, {}, QPoint(edit->width() - 4, edit->height() / 2));
+        TypeText(edit, texto);
+    };
+
+    Digita(tela, QString::number(Produto100), Produto100 * 10 + 1);
+    Quantidade(tela, QStringLiteral("2"));
+    ASSERT_EQ(tela.EditPercDescAplicado->Text(), QStringLiteral("0,00"));
+    clicaEDigita(tela.EditPercDescAplicado, QStringLiteral("5"));
+    EXPECT_EQ(tela.EditPercDescAplicado->Text(), QStringLiteral("5"));
+    EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("95,00"));
+    QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Tab);
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+
+    for (const char *fora : {"150", "-5"}) {
+        SCOPED_TRACE(fora);
+        Digita(tela, QString::number(Produto50), Produto50 * 10 + 1);
+        Quantidade(tela, QStringLiteral("1"));
+        Percentual(tela, QString::fromLatin1(fora));
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs,
+                         QStringLiteral("O valor de: %Desc.Apl deve estar entre 0,00 e 100,00."));
+        tela.IncluirItem();
+        EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
+        EXPECT_EQ(tela.EditProCod->Text(), QString::number(Produto50));
+    }
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        tela.EditVlVenda->SetFocus();
+        TypeText(tela.EditVlVenda, QStringLiteral("-"));
+    }
+    EXPECT_FALSE(tela.EditVlVenda->Text().contains(u'-'));
+
+    // The line left for the grid: cleared, and the clerk is told.
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs,
+                         QStringLiteral("O item em digitação não foi incluído no pedido."));
+        tela.DBGrid2->SetFocus();
+    }
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
+
+    // A negative general discount would raise every price: refused.
+    tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
+    tela.EditTotalPercDesc->SetText(QStringLiteral("-10"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("O desconto não pode ser negativo."));
+        tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
+    }
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:142:2:95.00:190.00"));
+}

@@ -1,4 +1,8 @@
 #include "FormPVTestSupport.h"
+#include "shell/Login.h"
+
+#include <QDateTime>
+#include <QFile>
 
 namespace {
 
@@ -353,6 +357,16 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
         tela.tbExcluir->Click();
     }
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
+    // The reason dialog given up: the order is as it was, and "&Excluir" can be pressed again.
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                         mrYes);
+        dialogs.AnswerForm("TFormExc", mrCancel);
+        tela.tbExcluir->Click();
+    }
+    EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("AA"));
+    EXPECT_TRUE(tela.tbExcluir->Enabled());
     {
         TScriptedDialogs dialogs;
         RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
@@ -372,4 +386,83 @@ TEST_F(FormPVTest, ExcluirPeloDialogoDeMotivo)
     EXPECT_EQ(Texto(sta, pvcod), QStringLiteral("EX"));
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("EX"));
     EXPECT_FALSE(tela.tbExcluir->Enabled());
+    // A deleted order found again stays undeletable.
+    tela.AbrePedido(pvcod, 1);
+    EXPECT_FALSE(tela.tbExcluir->Enabled());
+}
+
+// Closing the window of a new order and answering "Não" to saving ends it as Esc does: "EX",
+// never an approved order left behind with whatever was typed; "Cancelar" keeps it on screen.
+// The order's code shows in its panel, whatever the strip beside it holds.
+TEST_F(FormPVTest, FecharPedidoNovoSemGravarDescarta)
+{
+    TFormPV &tela = Abre();
+    tela.tbNovo->Click();
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    ASSERT_GT(pvcod, 0);
+    tela.resize(1000, 680);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pvcod));
+    EXPECT_GE(tela.PanelCodigo->width(),
+              tela.PanelCodigo->fontMetrics().horizontalAdvance(tela.PanelCodigo->Caption()));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"),
+                         mrCancel);
+        // The close given up aborts quietly (the event loop swallows it).
+        EXPECT_THROW(tela.tbSair->Click(), EAbort);
+    }
+    ASSERT_FALSE(FormPV.isNull());
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+        tela.tbSair->Click();
+    }
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(FormPV.isNull());
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || pvusuparcodalterando from pv where "
+                                   "pvcod = :0"),
+                    pvcod),
+              QStringLiteral("EX 0"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select count(*) from pv where pvsta = 'AA' and pvcod = :0"), pvcod),
+        QStringLiteral("0"));
+}
+
+// The supervisor's password never travels to the server: F12 compares its digest, so even with
+// every statement and its parameters logged, a failed authorisation leaves the digest in the
+// server's log and never the password.
+TEST_F(FormPVTest, SenhaDoSupervisorNuncaNoLogDoServidor)
+{
+    const QByteArray pasta = qgetenv("PG_LOCAL_DIR");
+    if (pasta.isEmpty())
+        GTEST_SKIP() << "sem o log do servidor de testes (scripts/pg-local)";
+    QFile log(QString::fromLocal8Bit(pasta) + QStringLiteral("/server.log"));
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    TFormPV &tela = Abre();
+    tela.AbrePedido(pvcod, 1);
+    tela.tbAlterar->Click();
+    ASSERT_TRUE(tela.tbAutorizacao->Enabled());
+    const QString senha = QStringLiteral("SenhaClara%1").arg(QDateTime::currentMSecsSinceEpoch());
+    ExecutaSQL(QStringLiteral("set log_statement = 'all'"));
+    ExecutaSQL(QStringLiteral("set log_parameter_max_length = -1"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", [senha](TForm &f) {
+            auto &l = static_cast<TFormLogin &>(f);
+            l.EditUsuario->SetText(QStringLiteral("CAIO"));
+            l.EditSenha->SetText(senha);
+            return mrOk;
+        });
+        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"), mrOk);
+        dialogs.AnswerForm("TFormLogin", mrCancel);
+        Tecla(tela, VK_F12);
+    }
+    ExecutaSQL(QStringLiteral("reset log_statement"));
+    ExecutaSQL(QStringLiteral("reset log_parameter_max_length"));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray texto = log.readAll();
+    EXPECT_FALSE(texto.contains(senha.toUtf8()));
+    EXPECT_TRUE(texto.contains(ResumoSenha(senha).toUtf8())) << "o log não registrou a consulta";
 }

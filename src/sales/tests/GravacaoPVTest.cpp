@@ -1,16 +1,25 @@
 #include "sales/ServicoGravacaoPV.h"
 
 #include "GravacaoPVTestSupport.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "registrations/RegistroEmEdicao.h"
+#include "sales/RotinasPedido.h"
+#include "sales/ServicoExclusaoPV.h"
+#include "testsupport/TestDatabase.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -825,4 +834,339 @@ TEST_F(GravacaoPVTest, CarregamentoBalcao)
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select pvcarcod from pv where pvcod = :0"), pvcod)
                   .AsInteger(),
               car);
+}
+
+namespace {
+
+// A workstation of its own: a connection to this process's database with the session's company.
+std::unique_ptr<TDatabase> Estacao()
+{
+    auto banco = std::make_unique<TDatabase>();
+    banco->SetConnectionString(TestDatabase::ConnectionString());
+    banco->Open();
+    AplicaEmpresaSessao(*banco);
+    return banco;
+}
+
+// The header as a workstation holds it after loading the order.
+void CarregaCabecalho(TPedidoGravacaoPV &e)
+{
+    for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas()) {
+        auto q = AbreConsultaSQL(QStringLiteral("select ") + coluna +
+                                     QStringLiteral(" from pv where pvcod = :0"),
+                                 e.Pedido);
+        e.CabecalhoCarregado[coluna] = q->Fields(0).Value();
+    }
+}
+
+// How many operations a workstation makes in the test of several at once (more with
+// ORVALEK_RODADAS_ESTACOES, as a load probe).
+int RodadasEstacoes(int padrao)
+{
+    const int n = qEnvironmentVariableIntValue("ORVALEK_RODADAS_ESTACOES");
+    return n > 0 ? n : padrao;
+}
+
+} // namespace
+
+// Four workstations save orders of one client while four delete other orders of that client,
+// all on the same products, with the credit check locking the client: the locks come in one
+// order (order, lines, client, stock rows), so no operation fails, no deadlock text reaches
+// anybody, and the reservation equals the recount of the orders.
+TEST_F(GravacaoPVTest, EstacoesGravandoEExcluindoSemImpasse)
+{
+    const int rodadas = RodadasEstacoes(5);
+    ExecutaSQL(QStringLiteral("update cli set clilim = 100000000"));
+    ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (901, "
+                              "'DESISTENCIA', 'P') on conflict do nothing"));
+    const std::vector<Linha> linhas = {{100, 1001, 2, 10}, {101, 1011, 2, 8}, {102, 1021, 2, 5}};
+    std::vector<std::vector<TPedidoGravacaoPV>> gravacoes(4);
+    std::vector<std::vector<int>> exclusoes(4);
+    for (int estacao = 0; estacao < 4; ++estacao)
+        for (int r = 0; r < rodadas; ++r) {
+            // Each order lists the products in another order, as clerks type them.
+            std::vector<Linha> minhas = linhas;
+            std::rotate(minhas.begin(), minhas.begin() + (estacao + r) % 3, minhas.end());
+            const int novo = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), minhas);
+            const int salvo = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), minhas);
+            ExecutaSQL(QStringLiteral("update pv set pvplpgcod = :0 where pvcod in (:1, :2)"),
+                       VarArrayOf({TFixtureVendas::PlanoColuna3, novo, salvo}));
+            TPedidoGravacaoPV e = Entrada(novo);
+            e.Plano = TFixtureVendas::PlanoColuna3;
+            gravacoes[size_t(estacao)].push_back(e);
+            exclusoes[size_t(estacao)].push_back(salvo);
+        }
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+
+    std::vector<std::unique_ptr<TDatabase>> estacoes;
+    for (int k = 0; k < 8; ++k)
+        estacoes.push_back(Estacao());
+    std::mutex guarda;
+    QStringList erros;
+    std::atomic<bool> largada{false};
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 8; ++k)
+        threads.emplace_back([&, k] {
+            while (!largada)
+                std::this_thread::yield();
+            TDatabase &banco = *estacoes[size_t(k)];
+            for (int r = 0; r < rodadas; ++r) {
+                try {
+                    if (k < 4) {
+                        TServicoGravacaoPV servico(gravacoes[size_t(k)][size_t(r)], &banco);
+                        servico.Verificar();
+                        servico.Gravar({});
+                    } else {
+                        TServicoExclusaoPV::Excluir(exclusoes[size_t(k - 4)][size_t(r)], Empresa,
+                                                    901, QStringLiteral("TESTE"), &banco);
+                    }
+                } catch (const Exception &e) {
+                    std::lock_guard<std::mutex> trava(guarda);
+                    erros << TextoExcecao(e);
+                }
+            }
+        });
+    largada = true;
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral(" / ")).toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv where pvsit = 'APROVADO' "
+                                             "and pvsta = 'AA'"))
+                  .AsInteger(),
+              4 * rodadas);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from pv where pvsta = 'EX'")).AsInteger(),
+        4 * rodadas);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_tratar_reserva(1)")).AsInteger(), 0);
+    EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 100")),
+              8.0 * rodadas);
+}
+
+// Orders being typed hold no stock: eight typed orders of 5 units with 20 free reserve nothing,
+// and saved one after the other the first four get 5 each and the others nothing; saved at once
+// on eight workstations, four get 5 and four nothing, and the reservation never passes the free
+// stock meanwhile.
+TEST_F(GravacaoPVTest, PedidosDigitadosNaoReservam)
+{
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+    for (const bool juntos : {false, true}) {
+        SCOPED_TRACE(juntos ? "juntos" : "em sequência");
+        SetUp();
+        ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+        ExecutaSQL(QStringLiteral("update est set estqtde = 20 where estprocod = 101"));
+        std::vector<TPedidoGravacaoPV> pedidos;
+        for (int k = 0; k < 8; ++k)
+            pedidos.push_back(Entrada(
+                Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{101, 1011, 5, 8}})));
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+        EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 101")), 0);
+
+        std::vector<double> atendidos;
+        if (!juntos) {
+            for (const TPedidoGravacaoPV &e : pedidos) {
+                Grava(e);
+                atendidos.push_back(Atendido(e.Pedido));
+            }
+            EXPECT_EQ(atendidos, (std::vector<double>{5, 5, 5, 5, 0, 0, 0, 0}));
+        } else {
+            std::vector<std::unique_ptr<TDatabase>> estacoes;
+            for (int k = 0; k < 8; ++k)
+                estacoes.push_back(Estacao());
+            auto vigia = Estacao();
+            std::atomic<bool> largada{false};
+            std::atomic<int> prontos{0};
+            std::atomic<double> maior{0};
+            std::mutex guarda;
+            QStringList erros;
+            std::thread observa([&] {
+                while (prontos < 8) {
+                    TQuery q(vigia.get());
+                    q.SQL().SetText(QStringLiteral("select estqtderes from est where estprocod = "
+                                                   "101 and estempparcod = 1"));
+                    q.Open();
+                    maior = std::max(maior.load(), q.Fields(0).AsFloat());
+                }
+            });
+            std::vector<std::thread> threads;
+            for (int k = 0; k < 8; ++k)
+                threads.emplace_back([&, k] {
+                    while (!largada)
+                        std::this_thread::yield();
+                    try {
+                        TServicoGravacaoPV servico(pedidos[size_t(k)], estacoes[size_t(k)].get());
+                        servico.Verificar();
+                        servico.Gravar({});
+                    } catch (const Exception &e) {
+                        std::lock_guard<std::mutex> trava(guarda);
+                        erros << TextoExcecao(e);
+                    }
+                    ++prontos;
+                });
+            largada = true;
+            for (std::thread &t : threads)
+                t.join();
+            observa.join();
+            EXPECT_TRUE(erros.isEmpty()) << erros.join(QStringLiteral(" / ")).toStdString();
+            EXPECT_LE(maior.load(), 20);
+            for (const TPedidoGravacaoPV &e : pedidos)
+                atendidos.push_back(Atendido(e.Pedido));
+            std::sort(atendidos.begin(), atendidos.end());
+            EXPECT_EQ(atendidos, (std::vector<double>{0, 0, 0, 0, 5, 5, 5, 5}));
+        }
+        EXPECT_EQ(Numero(QStringLiteral("select estqtderes from est where estprocod = 101")), 20);
+        EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_tratar_reserva(1)")).AsInteger(), 0);
+    }
+}
+
+// A saved order put into alteration holds what it held while it is typed: a raised quantity or a
+// new line takes nothing more until the save; giving the alteration up brings the lines back to
+// what they held, and the reservation with them.
+TEST_F(GravacaoPVTest, AlteracaoDigitadaSeguraOQueTinha)
+{
+    const int pvcod =
+        Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{101, 1011, 10, 8}});
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    {
+        TEscopoTransacao transacao;
+        ExecutaSQL(QStringLiteral("update pv set pvsit = 'DIGITANDO' where pvcod = :0"), pvcod);
+        IniciaDigitacaoPedido(pvcod, Empresa);
+        transacao.Confirmar();
+    }
+    // What the screen writes while the clerk types.
+    ExecutaSQL(QStringLiteral("update pvi set pviqtde = 15, pviqtdeate = 15, pviqtdeatecar = 15 "
+                              "where pvipvcod = :0"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
+                              "pvivltab, pvivlven, pvivltotal) values (1, :0, 2, 100, 1001, 1, 4, "
+                              "4, 4, 10, 10, 40)"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
+                                   "by estprocod) from est where estprocod in (100, 101)")),
+              QStringLiteral("100:0,101:10"));
+    DesisteAlteracaoPedido(pvcod, Empresa);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(' ', pviseq, pviqtde, pviqtdeate, "
+                                   "pviqtdeatecar), ',' order by pviseq) || ' ' || (select pvsit "
+                                   "|| ' ' || pvvltotalate from pv where pvcod = :0) from pvi "
+                                   "where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("1 15 10 10,2 4 0 0 APROVADO 80.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
+                                   "by estprocod) from est where estprocod in (100, 101)")),
+              QStringLiteral("100:0,101:10"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_tratar_reserva(1)")).AsInteger(), 0);
+}
+
+// A second workstation, the same user's or another's, never overwrites an order the first saved
+// since it loaded it: a line changed, a line added or the freight changed there refuse the save
+// here with "Registro alterado por outro usuário…", and nothing of it is written.
+TEST_F(GravacaoPVTest, SegundaEstacaoNaoSobrescrevePedido)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    const struct
+    {
+        const char *nome;
+        const char *mudanca; // what the first workstation wrote and saved
+    } casos[] = {
+        {"linha 1 alterada", "update pvi set pviqtde = 7, pviqtdeate = 7 where pvipvcod = :0 and "
+                             "pviseq = 1"},
+        {"linha acrescentada",
+         "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, pviuvemult, "
+         "pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, pvivlven, pvivltotal) values (1, :0, 3, "
+         "101, 1011, 1, 7, 7, 7, 8, 8, 56)"},
+        {"frete alterado", "update pv set pvvlfrete = 12 where pvcod = :0"},
+    };
+    for (const auto &c : casos) {
+        for (const int usuarioB : {Usuario, 31}) {
+            SCOPED_TRACE(std::string(c.nome) + (usuarioB == Usuario ? ", mesmo usuário" : ""));
+            SetUp();
+            const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
+                                     {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
+            // The second workstation loads the order first.
+            TPedidoGravacaoPV b = Entrada(pvcod, false);
+            CarregaCabecalho(b);
+            b.Usuario = usuarioB;
+            // The first changes it and saves.
+            ExecutaSQL(QString::fromLatin1(c.mudanca), pvcod);
+            TPedidoGravacaoPV a = Entrada(pvcod, false);
+            CarregaCabecalho(a);
+            a.ValorFrete =
+                Numero(QStringLiteral("select pvvlfrete from pv where pvcod = :0"), pvcod);
+            Grava(a);
+            const QString salvo = Estado(pvcod);
+            // The second changes line 2 (its own line write) and saves.
+            outra.Execute(QStringLiteral("update pvi set pviqtde = 9, pviqtdeate = 9 where "
+                                         "pvipvcod = :0 and pviseq = 2"),
+                          pvcod);
+            b.Itens[1].Quantidade = 9;
+            TServicoGravacaoPV servico(b, &outra);
+            try {
+                servico.Verificar();
+                servico.Gravar({});
+                ADD_FAILURE() << "gravou";
+            } catch (const TRecusaGravacaoPV &x) {
+                EXPECT_EQ(x.Message(), TUpdateSQL::RecordChangedMessage());
+            }
+            EXPECT_FALSE(outra.InTransaction());
+            outra.Execute(QStringLiteral("update pvi set pviqtde = 5, pviqtdeate = 5 where "
+                                         "pvipvcod = :0 and pviseq = 2"),
+                          pvcod);
+            EXPECT_EQ(Estado(pvcod), salvo);
+        }
+    }
+
+    // Loaded, written and saved by one workstation alone: saved.
+    SetUp();
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
+                             {{100, 1001, 5, 10}, {102, 1021, 5, 10}});
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    CarregaCabecalho(e);
+    EXPECT_NO_THROW(Grava(e));
+}
+
+// One user on two workstations is two holders of an order's in-use mark: while the workstation
+// that took it is connected, the other sees it held; once that one lets it go (or its connection
+// ends) a mark left behind lets the user in again.
+TEST_F(GravacaoPVTest, MarcaDeEdicaoPorEstacao)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    const int pvcod =
+        Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{100, 1001, 5, 10}});
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0"), pvcod);
+    const QString emOutra = QStringLiteral(
+        "select count(*) from pg_locks where locktype = 'advisory' and classid = 5005 and objid = "
+        "cast(:0 as integer) and pid <> pg_backend_pid() and database = (select oid from "
+        "pg_database where datname = current_database())");
+    auto estacoesComAMarca = [&](TDatabase &banco) {
+        TQuery q(&banco);
+        q.SQL().SetText(emOutra);
+        q.Params()[0].SetAsInteger(pvcod);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    // This workstation takes the mark: held here, seen from the other.
+    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    EXPECT_FALSE(PedidoEmEdicaoEmOutraEstacao(pvcod));
+    EXPECT_EQ(estacoesComAMarca(outra), 1);
+    // Taking it again holds it once.
+    ASSERT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    // Let go: nobody holds it.
+    EXPECT_TRUE(MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Usuario));
+    EXPECT_EQ(estacoesComAMarca(outra), 0);
+
+    // The same user's other workstation holds it: this one sees it held by another.
+    outra.Execute(QStringLiteral("update pv set pvusuparcodalterando = 30 where pvcod = :0"),
+                  pvcod);
+    outra.Execute(QStringLiteral("select pg_advisory_lock(5005, cast(:0 as integer))"), pvcod);
+    EXPECT_TRUE(PedidoEmEdicaoEmOutraEstacao(pvcod));
+    // Its connection ends (here: it lets go): the mark left behind does not lock the user out.
+    outra.Execute(QStringLiteral("select pg_advisory_unlock(5005, cast(:0 as integer))"), pvcod);
+    EXPECT_FALSE(PedidoEmEdicaoEmOutraEstacao(pvcod));
+    EXPECT_TRUE(MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Usuario));
+    // The save clears the mark and lets go of it.
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    Grava(e);
+    EXPECT_EQ(estacoesComAMarca(outra), 0);
+    EXPECT_EQ(UsuarioEditandoRegistro(QStringLiteral("pedido"), pvcod), 0);
 }

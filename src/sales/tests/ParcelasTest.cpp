@@ -1,6 +1,10 @@
 #include "sales/Parcelas.h"
 
+#include "platform/rtl/Exceptions.h"
+
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -116,4 +120,75 @@ TEST(Parcelas, GeraParcelasNumbersValuesAndDates)
         EXPECT_EQ(parcelas[i].Vencimento, datas[i]);
     }
     EXPECT_TRUE(GeraParcelas(0, true, 0, 100.0, Dia(10, 1, 2025)).isEmpty());
+}
+
+// More instalments than a payment condition holds are refused before anything is allocated.
+TEST(Parcelas, CountAboveTheMaximumIsRefused)
+{
+    QList<double> valores;
+    QList<QDateTime> datas;
+    const QDateTime base(QDate(2026, 1, 31), QTime(0, 0));
+    for (const int quantidade : {256, 999999999}) {
+        SCOPED_TRACE(quantidade);
+        const QString texto =
+            QStringLiteral("Quantidade de parcelas inválida: %1. O máximo é 255.").arg(quantidade);
+        auto confere = [&](const std::function<void()> &chamada) {
+            try {
+                chamada();
+                ADD_FAILURE() << "aceitou";
+            } catch (const Exception &e) {
+                EXPECT_EQ(e.Message(), texto);
+            }
+        };
+        confere([&] { GeraParcelas(quantidade, false, 30, 100, base); });
+        confere([&] { DivideValorParcelasFinanceiro(quantidade, valores, 100); });
+        confere([&] { GeraDatasParcelas(quantidade, true, 30, base, datas); });
+    }
+    EXPECT_EQ(GeraParcelas(255, false, 1, 255, base).size(), 255);
+}
+
+// The page's edits as typed: defaults, and every refusal with the program's own text.
+TEST(Parcelas, PlanoNegociadoDigitado)
+{
+    const TPlanoNegociadoDigitado p = LePlanoNegociado(QStringLiteral("3"), QStringLiteral("1"),
+                                                       QString(), QStringLiteral("31/01/2027"));
+    EXPECT_EQ(p.Quantidade, 3);
+    EXPECT_EQ(p.Cobranca, 1);
+    EXPECT_EQ(p.Intervalo, 30);
+    EXPECT_EQ(p.PrimeiroVencimento, QDateTime(QDate(2027, 1, 31), QTime(0, 0)));
+    // No count: every instalment removed, nothing else needed.
+    EXPECT_EQ(LePlanoNegociado(QString(), QString(), QString(), QString()).Quantidade, 0);
+
+    const QString invalido = QStringLiteral("Valor inválido para o campo.");
+    const struct
+    {
+        const char *quantidade, *cobranca, *intervalo, *data;
+        QString texto;
+    } recusas[] = {
+        {"10000", "1", "30", "31/01/2027",
+         QStringLiteral("Quantidade de parcelas inválida: 10000. O máximo é 255.")},
+        {"999999999999", "1", "30", "31/01/2027",
+         QStringLiteral("Quantidade de parcelas inválida: 1000001. O máximo é 255.")},
+        {"3x", "1", "30", "31/01/2027", invalido},
+        {"3", "", "30", "31/01/2027", QStringLiteral("Informe a Cobrança.")},
+        {"3", "1A", "30", "31/01/2027", invalido},
+        {"3", "1", "-5", "31/01/2027", invalido},
+        {"3", "1", "0", "31/01/2027",
+         QStringLiteral("Intervalo entre parcelas inválido: 0. Informe de 1 a 365 dias.")},
+        {"3", "1", "100000", "31/01/2027",
+         QStringLiteral("Intervalo entre parcelas inválido: 100000. Informe de 1 a 365 dias.")},
+        {"3", "1", "30", "31/02/2027", QStringLiteral("Data inválida, proceda a correção.")},
+        {"3", "1", "30", "", QStringLiteral("Data inválida, proceda a correção.")},
+    };
+    for (const auto &r : recusas) {
+        SCOPED_TRACE(std::string(r.quantidade) + "/" + r.cobranca + "/" + r.intervalo + "/" +
+                     r.data);
+        try {
+            LePlanoNegociado(QString::fromLatin1(r.quantidade), QString::fromLatin1(r.cobranca),
+                             QString::fromLatin1(r.intervalo), QString::fromLatin1(r.data));
+            ADD_FAILURE() << "aceitou";
+        } catch (const Exception &e) {
+            EXPECT_EQ(e.Message(), r.texto);
+        }
+    }
 }

@@ -57,7 +57,8 @@ TEST_F(ReservaVendasTest, QuantidadeDisponivel)
                     .AsBoolean());
 }
 
-// The recompute over statuses x operation status, lines in two packagings of one product.
+// The recompute over statuses x operation status, lines in two packagings of one product. An
+// order being typed holds what its lines held when its typing began: nothing here.
 TEST_F(ReservaVendasTest, RecalculoDaReserva)
 {
     const auto emb = PreparaProduto();
@@ -70,7 +71,7 @@ TEST_F(ReservaVendasTest, RecalculoDaReserva)
     };
     const Caso casos[] = {{"AA", "APROVADO", 9001, true},  {"AB", "APROVADO", 9001, true},
                           {"MP", "APROVADO", 9001, true},  {"MT", "APROVADO", 9001, true},
-                          {"FN", "APROVADO", 9001, true},  {"AP", "DIGITANDO", 9001, true},
+                          {"FN", "APROVADO", 9001, true},  {"AP", "DIGITANDO", 9001, false},
                           {"AA", "APROVADO", 9002, false}, {"AP", "BLOQUEADO", 9001, false},
                           {"FT", "APROVADO", 9001, false}, {"EX", "APROVADO", 9001, false}};
     for (const Caso &c : casos) {

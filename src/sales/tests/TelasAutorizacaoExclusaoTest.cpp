@@ -234,6 +234,17 @@ TEST_F(TelasAutorizacaoExclusaoTest, DescontoPreAutorizado)
     Responde(QStringLiteral("O Percentual de Desconto deve ser maior que Zero."), mrOk);
     f.tbGravar->Click();
     EXPECT_EQ(q->State(), dsInsert);
+    // A percentage beyond 100 is no discount: refused as it is typed, nothing saved; a minus
+    // sign is refused as it is typed, with a word.
+    Digita(f.DBEditPerc, QStringLiteral("150"));
+    dialogs.Answer(mrOk, QStringLiteral("O valor de: % Desconto deve estar entre 0,00 e 100,00."));
+    Clica(f.tbGravar);
+    EXPECT_NE(q->FieldByName(QStringLiteral("descpvperc")).AsFloat(), 150.0);
+    EXPECT_EQ(q->State(), dsInsert);
+    EXPECT_EQ(Valor(QStringLiteral("select count(*) from descontopv")), QStringLiteral("0"));
+    Responde(QStringLiteral("Não é permitido informar valor negativo."), mrOk);
+    Digita(f.DBEditPerc, QStringLiteral("-5"));
+    EXPECT_EQ(f.DBEditPerc->Text(), QStringLiteral("5"));
     Digita(f.DBEditPerc, QStringLiteral("5"));
     f.tbGravar->Click();
     EXPECT_EQ(q->State(), dsBrowse);

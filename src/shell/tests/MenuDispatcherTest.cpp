@@ -144,6 +144,16 @@ TEST_F(MenuTest, ProgramaCompanheiroNaoInstaladoNaoEstaDisponivel)
     }
     EXPECT_TRUE(iniciados.isEmpty());
     DefineLancadorModulos({});
+
+    // The same for the companion programs the classic menu's own items start (the sales-force
+    // export, the laser bank slips): not installed here, so not available.
+    for (const char *chave : {"formexportaforcavendas", "boletolaser"}) {
+        SCOPED_TRACE(chave);
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrOk);
+        EXPECT_EQ(AbreChaveMenu(QString::fromLatin1(chave)), TResultadoAbertura::Indisponivel);
+        EXPECT_TRUE(dialogs.LastShown().contains(MensagemTelaIndisponivel))
+            << dialogs.LastShown().toStdString();
+    }
 }
 
 TEST_F(MenuTest, TelaDeMetasPreajustadaSoQuandoCriada)

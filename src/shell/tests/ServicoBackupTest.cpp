@@ -131,7 +131,13 @@ TEST_F(ServicoBackupTest, ProblemsEndWithTheSupportWarningAndTheirReason)
         {"[Backup]\r\nPorta=abc\r\n",
          {},
          false,
-         QStringLiteral("'abc' is not a valid integer value")},
+         QStringLiteral("A porta \"abc\" do arquivo %1 não é um número de 1 a 65535.")
+             .arg(arquivo)},
+        {"[Backup]\r\nPorta=70000\r\n",
+         {},
+         false,
+         QStringLiteral("A porta \"70000\" do arquivo %1 não é um número de 1 a 65535.")
+             .arg(arquivo)},
         {"[Backup]\r\nPorta=" + QByteArray::number(fechada) + "\r\n",
          {},
          false,

@@ -22,14 +22,33 @@ bool TConsReciDFe::GerarXml()
     return Gerador.ListaDeAlertas.isEmpty();
 }
 
+namespace {
+
+// Whether the text holds "<!DOCTYPE" or "<!ENTITY" (in any case). It looks only where a "!"
+// stands (a fast search: a reply rarely holds one), not at every character of a long reply.
+bool DeclaraDtd(const QString &texto)
+{
+    const QStringView v(texto);
+    for (qsizetype p = v.indexOf(u'!'); p >= 0; p = v.indexOf(u'!', p + 1)) {
+        if (p == 0 || v[p - 1] != u'<')
+            continue;
+        const QStringView resto = v.sliced(p + 1);
+        if (resto.startsWith(u"DOCTYPE", Qt::CaseInsensitive) ||
+            resto.startsWith(u"ENTITY", Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
 bool TRetConsReciDFe::LerXml()
 {
     ProtDFe.Clear();
     try {
         // The tag reader does not parse: a reply that declares a DTD is refused here, as every
         // other reply is by the parser.
-        if (Leitor.Arquivo.contains(QLatin1String("<!DOCTYPE"), Qt::CaseInsensitive) ||
-            Leitor.Arquivo.contains(QLatin1String("<!ENTITY"), Qt::CaseInsensitive))
+        if (DeclaraDtd(Leitor.Arquivo))
             return false;
         Leitor.Grupo = Leitor.Arquivo;
         const QString tagRet = QStringLiteral("retConsReci") + SufixoTag;

@@ -59,7 +59,7 @@ public:
     Currency vDescIncond;
     Currency vDescCond;
     Currency vISSRet;
-    TRegTribISSQN cRegTrib{};
+    TRegTribISSQN cRegTrib = TRegTribISSQN::cRegTrib0; // no special regime unless one is chosen
 };
 
 // Withheld taxes.

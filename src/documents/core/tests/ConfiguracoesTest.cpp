@@ -228,10 +228,10 @@ TEST_F(Configuracoes, CaminhosPorOrdenacao)
     const QDateTime data(QDate(2024, 5, 6), QTime(0, 0));
     a.SetSepararPorMes(true);
     EXPECT_EQ(a.ObterPath(base, "", "", "", data), base + "/202405/");
-    a.OrdenacaoPath.clear();
+    a.OrdenacaoPath.Clear();
     a.SepararPorAno = true;
     EXPECT_EQ(a.ObterPath(base, "", "", "", data), base + "/2024/05/");
-    a.OrdenacaoPath.clear();
+    a.OrdenacaoPath.Clear();
     a.SepararPorCNPJ = true;
     a.SepararPorIE = true;
     a.AdicionarLiteral = true;
@@ -242,12 +242,24 @@ TEST_F(Configuracoes, CaminhosPorOrdenacao)
     // The order is kept once filled: the flags no longer change the levels.
     a.SepararPorCNPJ = false;
     EXPECT_EQ(a.ObterPath(base, "NFe", "99", "", data), base + "/99/2024/05/NFe/");
-    a.OrdenacaoPath = {TTagOrdenacaoPath::opModelo, TTagOrdenacaoPath::opLiteral};
+    // The order given as a collection of levels, as the component's users fill it.
+    a.OrdenacaoPath.Clear();
+    a.OrdenacaoPath.Add(TTagOrdenacaoPath::opModelo);
+    a.OrdenacaoPath.Add().Item = TTagOrdenacaoPath::opLiteral;
+    ASSERT_EQ(a.OrdenacaoPath.Count(), 2);
+    EXPECT_EQ(a.OrdenacaoPath.Items(0).DisplayName(), "Modelo");
+    EXPECT_EQ(a.OrdenacaoPath.Items(1).DisplayName(), "Literal");
+    TOrdenacaoPath copia;
+    copia.Add(TTagOrdenacaoPath::opCNPJ);
+    copia.Assign(a.OrdenacaoPath);
+    ASSERT_EQ(copia.Count(), 2);
+    EXPECT_EQ(copia.Items(0).Item, TTagOrdenacaoPath::opModelo);
     c.NomeModelo = [] { return QStringLiteral("NFCe"); };
     EXPECT_EQ(a.ObterPath(base + "/NFe", "NFe", "", "", data), base + "/NFe/NFCe/NFe/");
     EXPECT_EQ(a.ObterPath(base, "NFe", "", "", data, "NFe"), base + "/NFe/");
 
-    a.OrdenacaoPath = {TTagOrdenacaoPath::opLiteral};
+    a.OrdenacaoPath.Clear();
+    a.OrdenacaoPath.Add(TTagOrdenacaoPath::opLiteral);
     a.DownloadDFe.PathDownload = base;
     EXPECT_EQ(a.ObterPathDownload("Fornecedor S/A", "", "", data), base + "/Down/");
     a.DownloadDFe.SepararPorNome = true;

@@ -368,6 +368,17 @@ TEST_F(DFeComponente, SettingsReachTheTransportAndLinksClearThemselves)
         QStringLiteral("Componente ZORaRezi não associado"));
 }
 
+TEST_F(DFeComponente, TheConfigurationBelongsToADocumentComponentOnly)
+{
+    EXPECT_EQ(dfe.Configuracoes().Owner(), &dfe);
+    QObject outro;
+    EXPECT_EQ(MensagemDe([&] { TConfiguracoes c(&outro); }),
+              QStringLiteral("Owner de TConfiguracoes deve ser do tipo TFisDFe"));
+    TFisMail mail;
+    EXPECT_THROW(TConfiguracoes c(&mail), EFisDFeException);
+    EXPECT_NO_THROW(TConfiguracoes c(&dfe));
+}
+
 TEST_F(DFeComponente, EnviarPorEmailWithCopiesReplyToAndPlainAlternative)
 {
     TTestSmtpServer servidor;

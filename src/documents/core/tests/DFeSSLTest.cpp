@@ -29,26 +29,9 @@ std::unique_ptr<TDFeSSL> NovoSSL(const QString &pfx = PkiTeste().Pfx)
     ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl->SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl->SetArquivoPFX(pfx);
+    ssl->SetPastaCA(PkiTeste().PastaCA); // the authority the verifier trusts
     ssl->SetSenha(QString::fromLatin1(TTestPki::Senha));
     return ssl;
-}
-
-// xmlsec1 --verify with the test authority; true when it accepts.
-bool XmlSecAceita(const QString &xml, QString *saida = nullptr)
-{
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("doc.xml")));
-    f.open(QIODevice::WriteOnly);
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
-             QStringLiteral("--id-attr:Id"), QStringLiteral("infNFe"), f.fileName()});
-    p.waitForFinished(30000);
-    if (saida)
-        *saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 TEST(DFeSSL, CertificatesFromPfxFiles)
@@ -200,7 +183,8 @@ TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
         QString erro;
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro)) << erro.toStdString();
         QString saida;
-        EXPECT_TRUE(XmlSecAceita(assinado, &saida)) << saida.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(assinado, QStringLiteral("infNFe"), &saida))
+            << saida.toStdString();
         // Signed as the writer holds it: the same text.
         EXPECT_EQ(caso.xml == &nfe50
                       ? GerarAssinarNFeTeste(*ssl, 50)
@@ -220,13 +204,122 @@ TEST(DFeSSL, SignedNFeIsAcceptedByBothVerifiersAndTheSchema)
                                                  QStringLiteral("LINHA UM LINHA"));
         ASSERT_NE(alterado, assinado);
         EXPECT_FALSE(ssl->ValidarAssinaturaXml(alterado, erro));
-        EXPECT_FALSE(XmlSecAceita(alterado));
+        EXPECT_FALSE(XmlSecVerifica(alterado, QStringLiteral("infNFe")));
 
         // Signing again replaces the signature.
         const QString reassinado = ssl->AssinarXml(assinado, "NFe", "infNFe");
         EXPECT_EQ(reassinado.count(QStringLiteral("<Signature ")), 1);
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(reassinado, erro)) << erro.toStdString();
     }
+}
+
+// What a verified signature proves: the element a reader reads is the signed one, signed by a
+// certificate of a trusted authority, valid at the signing time and of the expected company.
+TEST(DFeSSL, VerificationProvesTheElementTheAuthorityTheTimeAndTheCompany)
+{
+    const TTestPki &pki = PkiTeste();
+    const QString cnpj = QString::fromLatin1(TTestPki::Cnpj);
+    auto ssl = NovoSSL();
+    const QString assinado = ssl->AssinarXml(GerarNFeTeste(2), "NFe", "infNFe");
+    const qsizetype ini = assinado.indexOf(QStringLiteral("<infNFe "));
+    const qsizetype fim = assinado.indexOf(QStringLiteral("</infNFe>")) + 9;
+    const QString inf = assinado.mid(ini, fim - ini);
+    const QString abre = assinado.left(ini);
+    const QString assinatura =
+        assinado.mid(fim, assinado.lastIndexOf(QStringLiteral("</NFe>")) - fim);
+    QString forjado = inf;
+    forjado.replace(QStringLiteral("PRODUTO DE TESTE 1<"), QStringLiteral("PRODUTO FORJADO<"));
+    forjado.replace(QStringLiteral("Id=\"NFe"), QStringLiteral("Id=\"NFe9"));
+    ASSERT_NE(forjado, inf);
+
+    struct TCaso
+    {
+        const char *nome;
+        QString pfx;        // signs the document again when given
+        QString xml;        // else this text
+        QString cnpj;       // expected company
+        QDateTime quando;   // signing time
+        QString erroContem; // empty: accepted
+    } casos[] = {
+        {"assinado", {}, assinado, cnpj, {}, {}},
+        {"filial da mesma empresa",
+         {},
+         assinado,
+         QString::fromLatin1(TTestPki::CnpjFilial),
+         {},
+         {}},
+        {"forjado lido antes, o assinado em infNFeSupl",
+         {},
+         abre + forjado + QStringLiteral("<infNFeSupl>") + inf + QStringLiteral("</infNFeSupl>") +
+             assinatura + QStringLiteral("</NFe>"),
+         cnpj,
+         {},
+         QStringLiteral("não está assinado: nenhuma assinatura a seu lado")},
+        {"assinado embrulhado com sua assinatura",
+         {},
+         abre + forjado + QStringLiteral("<infNFeSupl>") + inf + assinatura +
+             QStringLiteral("</infNFeSupl></NFe>"),
+         cnpj,
+         {},
+         QStringLiteral("<infNFe> (Id \"NFe")},
+        {"outra empresa",
+         pki.PfxOutraRaiz,
+         {},
+         cnpj,
+         {},
+         QStringLiteral("pertence a 11222333000181 (OUTRA EMPRESA LTDA), não a 12345678000195.")},
+        {"feito pelo próprio com o CNPJ do emitente",
+         pki.PfxAutoassinado,
+         {},
+         cnpj,
+         {},
+         QStringLiteral("não foi emitido por uma autoridade certificadora confiável (emissor: "
+                        "EMPRESA TESTE LTDA:12345678000195).")},
+        {"autoridade estranha",
+         pki.PfxEstranho,
+         {},
+         cnpj,
+         {},
+         QStringLiteral("(emissor: AC ESTRANHA DE TESTE).")},
+        {"vencido", pki.PfxVencido, {}, cnpj, {}, QStringLiteral("não era válido em")},
+        {"assinado antes da validade",
+         {},
+         assinado,
+         cnpj,
+         QDateTime::currentDateTime().addDays(-3),
+         QStringLiteral("não era válido em")},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        const QString xml = caso.pfx.isEmpty()
+                                ? caso.xml
+                                : NovoSSL(caso.pfx)->AssinarXml(GerarNFeTeste(2), "NFe", "infNFe");
+        QString erro;
+        const bool aceito = ssl->ValidarAssinaturaXml(xml, erro, QStringLiteral("infNFe"),
+                                                      QString(), caso.cnpj, caso.quando);
+        if (caso.erroContem.isEmpty()) {
+            EXPECT_TRUE(aceito) << erro.toStdString();
+        } else {
+            EXPECT_FALSE(aceito);
+            EXPECT_TRUE(erro.contains(caso.erroContem)) << erro.toStdString();
+        }
+    }
+
+    QString erro;
+    EXPECT_FALSE(ssl->ValidarAssinaturaXml(assinado, erro, QStringLiteral("infEvento")));
+    EXPECT_EQ(erro, QStringLiteral("Elemento <infEvento> não encontrado no XML."));
+
+    // The trusted authorities are installation data: none installed refuses every signature,
+    // and a PEM file serves as well as a folder.
+    QTemporaryDir vazia;
+    ssl->SetPastaCA(vazia.path());
+    EXPECT_FALSE(ssl->ValidarAssinaturaXml(assinado, erro, QStringLiteral("infNFe")));
+    EXPECT_TRUE(erro.startsWith(QStringLiteral("Nenhuma autoridade certificadora confiável")))
+        << erro.toStdString();
+    ssl->SetArquivoCA(pki.CaPem);
+    EXPECT_TRUE(
+        ssl->ValidarAssinaturaXml(assinado, erro, QStringLiteral("infNFe"), QString(), cnpj))
+        << erro.toStdString();
 }
 
 TEST(DFeSSL, DeclarationAndBeforeSigningHandler)

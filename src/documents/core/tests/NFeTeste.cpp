@@ -199,3 +199,29 @@ QString GerarAssinarNFeTeste(TDFeSSL &ssl, int itens, const QString &infCpl)
     writer.GerarXml();
     return ssl.AssinarXml(writer.Document(), "NFe", "infNFe");
 }
+
+QString RetornoReciboTeste(int protocolos)
+{
+    QString texto = QStringLiteral(
+        "<retConsReciNFe xmlns=\"http://www.portalfiscal.inf.br/nfe\" versao=\"4.00\">"
+        "<tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000000001</nRec>"
+        "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
+        "<dhRecbto>2024-05-06T10:11:12-03:00</dhRecbto>");
+    texto.reserve(texto.size() + qsizetype(protocolos) * 420 + 20);
+    for (int i = 1; i <= protocolos; ++i) {
+        const QString numero = QStringLiteral("%1").arg(i, 9, 10, QLatin1Char('0'));
+        const QString protocolo = QString::number(135240000000000LL + i);
+        texto += QStringLiteral("<protNFe versao=\"4.00\"><infProt Id=\"ID") + protocolo +
+                 QStringLiteral("\"><tpAmb>2</tpAmb><verAplic>SP_NFE_PL009_V4</verAplic>"
+                                "<chNFe>3524051234567800019555001") +
+                 numero +
+                 QStringLiteral("1000000010</chNFe><dhRecbto>2024-05-06T10:11:12-03:00"
+                                "</dhRecbto><nProt>") +
+                 protocolo +
+                 QStringLiteral("</nProt><digVal>bm90YSBkZSB0ZXN0ZSBhc3NpbmFkYT0=</digVal>"
+                                "<cStat>100</cStat><xMotivo>Autorizado o uso da NF-e</xMotivo>"
+                                "</infProt></protNFe>");
+    }
+    texto += QStringLiteral("</retConsReciNFe>");
+    return texto;
+}

@@ -3,6 +3,7 @@
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/fis/FisValidador.h"
 #include "documents/core/tests/NFeTeste.h"
+#include "documents/nfe/tests/EscritaNFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 
 #include <QTemporaryDir>
@@ -19,22 +20,6 @@ const QString kHomologacaoDest =
     QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 const QString kHomologacaoProd =
     QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
-
-// The written text of a model, with the writer's alerts.
-struct TEscrita
-{
-    QString xml;
-    QStringList alertas;
-};
-
-TEscrita Escrever(TNFe &nfe, const std::function<void(TNFeXmlWriterOptions &)> &opcoes = {})
-{
-    TNFeXmlWriter w(nfe);
-    if (opcoes)
-        opcoes(w.Opcoes());
-    w.GerarXml();
-    return {w.Document().SaveToString(), w.ListaDeAlertas()};
-}
 
 // Frame -------------------------------------------------------------------------------------------
 
@@ -53,10 +38,14 @@ TEST(NFeXmlWriter, ReferenceNoteWritesWhatTheCoreTestNoteHolds)
             << grupo;
     EXPECT_EQ(ContarElementos(e.xml, QStringLiteral("infNFe/det")), 3);
     EXPECT_EQ(ContarElementos(e.xml, QStringLiteral("infNFe/det/prod")), 3);
-    EXPECT_EQ(SubarvoreDe(e.xml, QStringLiteral("infNFe/det/prod")),
-              SubarvoreDe(referencia, QStringLiteral("infNFe/det/prod")));
+    for (const char *grupo : {"infNFe/det/prod", "infNFe/det/imposto", "infNFe/total",
+                              "infNFe/transp", "infNFe/pag", "infNFe/infAdic"})
+        EXPECT_EQ(SubarvoreDe(e.xml, QString::fromLatin1(grupo)),
+                  SubarvoreDe(referencia, QString::fromLatin1(grupo)))
+            << grupo;
     EXPECT_EQ(FilhosDe(e.xml, QStringLiteral("infNFe")),
-              (QStringList{"ide", "emit", "dest", "det", "det", "det"}));
+              (QStringList{"ide", "emit", "dest", "det", "det", "det", "total", "transp", "pag",
+                           "infAdic"}));
 }
 
 TEST(NFeXmlWriter, KeyIsWrittenBackAndReproduced)
@@ -152,8 +141,9 @@ TEST(NFeXmlWriter, OnlyValidatingGivesTheSameAlertsAndNoFields)
         AlertasIguais(completo.alertas,
                       {Alerta("B02", "cUF", "Código IBGE da UF", "Conteúdo inválido"),
                        Alerta("C03", "xNome", "Razão social ou Nome", "Nenhum valor informado")}));
-    EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe")),
-              (QStringList{"ide", "emit", "dest", "det", "det"}));
+    EXPECT_EQ(
+        FilhosDe(validando.xml, QStringLiteral("infNFe")),
+        (QStringList{"ide", "emit", "dest", "det", "det", "total", "transp", "pag", "infAdic"}));
     EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe/ide")), QStringList());
     EXPECT_EQ(FilhosDe(validando.xml, QStringLiteral("infNFe/emit")), QStringList{"enderEmit"});
 

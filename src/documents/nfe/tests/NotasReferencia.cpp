@@ -160,6 +160,11 @@ void PrepararNFe310(TNFe &nfe, int itens)
     nfe.infNFe.versao = 3.10;
     nfe.ide.indPag = TfisIndicadorPagamento::indPag0;
     nfe.pag.Clear();
+    // The 3.10 layout knows no "SEM GTIN": an item without a code leaves it empty.
+    for (const auto &d : nfe.det) {
+        d->prod.cEAN.clear();
+        d->prod.cEANTrib.clear();
+    }
     TotaisICMS00(nfe, itens);
 }
 

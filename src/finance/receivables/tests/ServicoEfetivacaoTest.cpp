@@ -64,6 +64,8 @@ TEST_F(ServicoEfetivacaoTest, ClosedRegisterRefusesWithBothDates)
     };
     for (const auto &[caixa, data, mensagem] : casos) {
         SCOPED_TRACE(data.toString().toStdString());
+        // The closing day comes from core's rule, read once (not read again for the message).
+        const quint64 antes = dbvux().RoundTrips();
         try {
             VerificaCaixaFechado(caixa, data);
             EXPECT_TRUE(mensagem.isEmpty());
@@ -74,6 +76,7 @@ TEST_F(ServicoEfetivacaoTest, ClosedRegisterRefusesWithBothDates)
         } catch (const Exception &e) {
             EXPECT_EQ(e.Message(), mensagem);
         }
+        EXPECT_EQ(dbvux().RoundTrips() - antes, caixa > 0 ? 1u : 0u);
     }
 }
 

@@ -87,6 +87,50 @@ TEST(XmlParse, EntradasRecusadas)
     }
 }
 
+// Within the 32 MiB limit a reply of 31 MiB is read, as bytes and as text alike, whether its
+// bulk is many elements or one text; an attribute over libxml2's own cap of 10 MB, or elements
+// nested deeper than 256 levels, are refused in Portuguese.
+TEST(XmlParse, LimitesDoLeitorDentroDos32MiBEmPortugues)
+{
+    const qsizetype tamanho = 31 * 1024 * 1024;
+    QByteArray muitos = "<r>";
+    while (muitos.size() < tamanho)
+        muitos += "<protNFe><nProt>135240000000001</nProt></protNFe>";
+    muitos += "</r>";
+    const QByteArray umTexto = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r><docZip>" +
+                               QByteArray(tamanho, 'Q') + "</docZip><x>é</x></r>";
+    for (const QByteArray &bytes : {muitos, umTexto}) {
+        EXPECT_NO_THROW(ParseXml(bytes, "UTF-8"));
+        TXmlDocPtr doc;
+        EXPECT_NO_THROW(doc = ParseXml(QString::fromUtf8(bytes)));
+        ASSERT_TRUE(doc);
+        EXPECT_STREQ(reinterpret_cast<const char *>(doc->encoding), "UTF-8");
+    }
+
+    const QString valor = QStringLiteral("XML com um texto, atributo ou nome maior que 10 MB não é "
+                                         "aceito (o limite de 32 MiB vale para o documento "
+                                         "inteiro).");
+    const struct
+    {
+        const char *descricao;
+        QByteArray bytes;
+        QString mensagem;
+    } casos[] = {
+        {"atributo de 11 MiB", "<r a=\"" + QByteArray(11 * 1024 * 1024, 'Q') + "\"/>", valor},
+        {"300 níveis", QByteArray("<a>").repeated(300) + QByteArray("</a>").repeated(300),
+         QStringLiteral("XML com mais de 256 níveis de elementos não é aceito.")},
+    };
+    for (const auto &c : casos) {
+        try {
+            ParseXml(c.bytes);
+            ADD_FAILURE() << c.descricao << ": aceito";
+        } catch (const EXmlError &e) {
+            EXPECT_EQ(e.Kind(), EXmlError::TKind::TooLarge) << c.descricao;
+            EXPECT_EQ(e.Message(), c.mensagem) << c.descricao;
+        }
+    }
+}
+
 TEST(XmlParse, ErroTrazLinhaEColunaDoParser)
 {
     try {

@@ -298,4 +298,116 @@ TEST_F(HttpsTest, ClientKeyInMemoryMinimumTlsAndResponseCap)
                   .arg(server.Port()));
 }
 
+// Each redirect is judged before it is followed: a secure exchange never goes on in clear, a
+// body is never sent to another server, and credentials never follow to one.
+TEST_F(HttpsTest, RedirectsNeverDowngradeNorCarryTheBodyToAnotherServer)
+{
+    TTestHttpServer destino([](const TTestHttpRequest &request) {
+        return Json("destino: " + request.Method + " " + request.Body);
+    });
+    ASSERT_TRUE(destino.Listen());
+    QString para;
+    int status = 0;
+    auto redireciona = [&](const TTestHttpRequest &request) {
+        if (request.Path == "/final")
+            return Json("origem: " + request.Method + " " + request.Body);
+        TTestHttpAnswer moved;
+        moved.Status = status;
+        moved.Reason = "Moved";
+        moved.Headers = {{"Location", para.toUtf8()}};
+        return moved;
+    };
+    TTestHttpServer seguro(redireciona);
+    ASSERT_TRUE(seguro.ListenTls());
+    TTestHttpServer simples(redireciona);
+    ASSERT_TRUE(simples.Listen());
+
+    struct TCaso
+    {
+        const char *nome;
+        TTestHttpServer *origem;
+        int status;
+        QString para;
+        bool post;
+        QByteArray resposta; // empty: refused with erro
+        QString erro;
+        int noDestino; // requests that reached the other server
+    } casos[] = {
+        {"https para http",
+         &seguro,
+         302,
+         destino.Url("/"),
+         false,
+         {},
+         "redirecionou para um endereço sem criptografia (" + destino.Url("/") +
+             "); o redirecionamento foi recusado.",
+         0},
+        {"https para http com o corpo",
+         &seguro,
+         307,
+         destino.Url("/"),
+         true,
+         {},
+         "redirecionou para um endereço sem criptografia",
+         0},
+        {"corpo para outro servidor",
+         &simples,
+         307,
+         destino.Url("/nfe"),
+         true,
+         {},
+         "redirecionou o envio para outro servidor (" + destino.Url("/nfe") +
+             "); os dados não foram reenviados.",
+         0},
+        {"308 para outro servidor",
+         &simples,
+         308,
+         destino.Url("/nfe"),
+         true,
+         {},
+         "os dados não foram reenviados.",
+         0},
+        {"303 segue sem o corpo", &simples, 303, destino.Url("/"), true, "destino: GET ", {}, 1},
+        {"corpo no mesmo servidor",
+         &seguro,
+         307,
+         QStringLiteral("/final"),
+         true,
+         "origem: POST <a/>",
+         {},
+         0},
+        {"laço",
+         &simples,
+         302,
+         QStringLiteral("/de-novo"),
+         false,
+         {},
+         "redirecionou a requisição mais de 5 vezes.",
+         0},
+    };
+    for (const TCaso &caso : casos) {
+        SCOPED_TRACE(caso.nome);
+        status = caso.status;
+        para = caso.para;
+        destino.Requests.clear();
+        THttpClient client;
+        client.SetCaFile(Write("ca.pem", TestCertificates::ServerCertificate));
+        client.SetHeader("Authorization", "Bearer segredo");
+        auto chama = [&] {
+            return caso.post ? client.Post(caso.origem->Url("/inicio"), "<a/>", "text/xml")
+                             : client.Get(caso.origem->Url("/inicio"));
+        };
+        if (caso.resposta.isEmpty()) {
+            const ENetError error = NetErrorOf([&] { chama(); });
+            EXPECT_EQ(error.Kind(), K::Refused);
+            EXPECT_TRUE(error.Message().contains(caso.erro)) << error.Message().toStdString();
+        } else {
+            EXPECT_EQ(chama().Body, caso.resposta);
+        }
+        ASSERT_EQ(destino.Requests.size(), caso.noDestino);
+        for (const TTestHttpRequest &r : destino.Requests)
+            EXPECT_TRUE(r.Header("Authorization").isEmpty());
+    }
+}
+
 } // namespace

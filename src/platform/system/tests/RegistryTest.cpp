@@ -3,7 +3,9 @@
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -16,6 +18,35 @@ protected:
     void TearDown() override { TRegistry::SetStoreFileName(QString()); }
     QTemporaryDir dir;
 };
+
+// A damaged store is set aside under a name of its own: two within one second keep both copies.
+TEST_F(RegistryTest, DamagedStoresSetAsideInOneSecondKeepEachCopy)
+{
+    const QString arquivo = TRegistry::StoreFileName();
+    QStringList copias;
+    for (const char *secao : {"[a]\n", "[b]\n"}) {
+        const QByteArray lixo =
+            QByteArray(secao) + QByteArray(1, '\0') + QByteArray("\x01\xff\xfe lixo [[[\n=\n");
+        QDir().mkpath(QFileInfo(arquivo).absolutePath());
+        QFile f(arquivo);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lixo);
+        f.close();
+        TRegistry reg;
+        const QString aviso = TRegistry::TakeDamageNotice();
+        ASSERT_TRUE(aviso.contains(QStringLiteral("estava danificado"))) << aviso.toStdString();
+        copias << aviso.section(u'"', 1, 1);
+    }
+    ASSERT_EQ(copias.size(), 2);
+    EXPECT_NE(copias[0], copias[1]);
+    const QDir pasta = QFileInfo(arquivo).dir();
+    auto inicio = [&](const QString &nome) {
+        QFile f(pasta.filePath(nome));
+        return f.open(QIODevice::ReadOnly) ? f.read(3) : QByteArray();
+    };
+    EXPECT_EQ(inicio(copias[0]), "[a]");
+    EXPECT_EQ(inicio(copias[1]), "[b]");
+}
 
 TEST_F(RegistryTest, ValuesRoundTripUnderTheUserKeyWithDefaultsForMissingOnes)
 {

@@ -216,6 +216,11 @@ TEST_F(ControlsTest, ToolBarStatusBarAndButtons)
     EXPECT_EQ(status->Panels().Count(), 3);
     EXPECT_EQ(status->Panels()[1].Text(), "Consultando");
     EXPECT_EQ(status->Panels()[0].Width(), 300);
+    // ButtonWidth is the least width: a longer caption widens its own button, never cut.
+    TToolButton *tbCarregar = toolBar->AddButton("tbCarregar", "Carreg. p/ Rota", 0);
+    EXPECT_GE(tbCarregar->width(), tbCarregar->fontMetrics().horizontalAdvance("Carreg. p/ Rota"));
+    EXPECT_GT(tbCarregar->width(), 48);
+    EXPECT_EQ(tbNovo->width(), 48);
 
     // A toolbar button takes no focus: the edit keeps it, no exit runs.
     int exits = 0;

@@ -5,6 +5,7 @@
 
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWindow>
 
 namespace {
 
@@ -166,6 +167,32 @@ TEST_F(DialogsTest, TheRealModalLoopEndsWithTheModalResult)
     EXPECT_EQ(step, 2);
     EXPECT_FALSE(form.isVisible());
     EXPECT_FALSE(form.IsModal());
+}
+
+TEST_F(DialogsTest, AModalFormBelongsToTheWindowTheUserIsWorkingIn)
+{
+    // The main window and a screen over it; the screen is the active window when a form with no
+    // owner comes up: while it is up the screen owns it (so the window system keeps it there and
+    // gives the focus back to the screen, never raising the main window); afterwards it has no
+    // owner again.
+    IDialogs *scripted = InstallDialogs(nullptr);
+    TForm principal;
+    principal.SetCaption("Principal");
+    TForm tela;
+    tela.SetCaption("Tela");
+    principal.Show();
+    ShowActive(tela);
+    TFormNome form;
+    QWindow *donoDuranteModal = nullptr;
+    QTimer::singleShot(10, &form, [&] {
+        donoDuranteModal = form.windowHandle() ? form.windowHandle()->transientParent() : nullptr;
+        form.bbCancel->Click();
+    });
+    EXPECT_EQ(form.ExecuteModalLoop(), mrCancel);
+    InstallDialogs(scripted);
+    EXPECT_EQ(donoDuranteModal, tela.windowHandle());
+    EXPECT_EQ(form.parentWidget(), nullptr);
+    EXPECT_EQ(form.windowHandle()->transientParent(), nullptr);
 }
 
 TEST_F(DialogsTest, FileDialogComponentsGoThroughTheService)

@@ -146,6 +146,29 @@ TEST_F(KeyPreviewTest, WithoutKeyPreviewTheFormDoesNotSeeTheControlsKeys)
     EXPECT_EQ(form.EditNome->Text(), "ação'");
 }
 
+// A typed punctuation character reaches KeyDown as the code of its key, never as the code of a
+// navigation or function key that equals its character (the apostrophe is 39, VK_RIGHT).
+TEST_F(KeyPreviewTest, TypedPunctuationIsNeverANavigationKey)
+{
+    TypingForm form;
+    form.SetKeyPreview(false);
+    ShowActive(form);
+    form.EditNome->SetFocus();
+    QList<int> codigos;
+    form.EditNome->OnKeyDown = [&](QObject *, int &key, TShiftState) { codigos << key; };
+    const QString digitado = QStringLiteral("'\"!#$%&()*+{}[]|~`^_:<>?@");
+    TypeText(form.EditNome, digitado);
+    EXPECT_EQ(form.EditNome->Text(), digitado);
+    ASSERT_EQ(codigos.size(), digitado.size());
+    for (int i = 0; i < digitado.size(); ++i) {
+        SCOPED_TRACE(digitado.mid(i, 1).toStdString());
+        EXPECT_TRUE(codigos[i] < VK_SPACE || codigos[i] > VK_DELETE) << codigos[i];
+        EXPECT_TRUE(codigos[i] < VK_NUMPAD0 || codigos[i] > VK_F12 + 12) << codigos[i];
+    }
+    EXPECT_EQ(codigos[0], VK_OEM_7);
+    EXPECT_EQ(codigos[digitado.indexOf(u'(')], '9');
+}
+
 TEST_F(KeyPreviewTest, EscClosesThroughTheCloseHooks)
 {
     TypingForm form;

@@ -32,24 +32,9 @@ std::unique_ptr<TDFeSSL> NovoSSL()
     ssl->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl->SetSSLHttpLib(TSSLHttpLib::httpOpenSSL);
     ssl->SetArquivoPFX(PkiTeste().Pfx);
+    ssl->SetPastaCA(PkiTeste().PastaCA); // the authority the verifier trusts
     ssl->SetSenha(QString::fromLatin1(TTestPki::Senha));
     return ssl;
-}
-
-bool XmlSecAceita(const QString &xml, QString &saida)
-{
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("evento.xml")));
-    f.open(QIODevice::WriteOnly);
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
-             QStringLiteral("--id-attr:Id"), QStringLiteral("infEvento"), f.fileName()});
-    p.waitForFinished(30000);
-    saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
 }
 
 // The type's detail schema of the package; empty for the types that have none.
@@ -99,7 +84,8 @@ TEST(EventoNFeAssinado, CadaTipoValidaEVerifica)
         const QString assinado = evento.match(lote).captured(0);
         EXPECT_EQ(assinado.count(QStringLiteral("<Signature ")), 1);
         QString saida;
-        EXPECT_TRUE(XmlSecAceita(assinado, saida)) << saida.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(assinado, QStringLiteral("infEvento"), &saida))
+            << saida.toStdString();
         EXPECT_TRUE(ssl->ValidarAssinaturaXml(assinado, erro, QStringLiteral("infEvento")))
             << erro.toStdString();
 

@@ -106,22 +106,6 @@ TEST(MensagensPedido, SituationRequestEscapesTheKey)
         sit.GerarXml().contains(QLatin1String("<chNFe>35&lt;/chNFe&gt;&lt;x&gt;&amp;</chNFe>")));
 }
 
-bool XmlSecAceita(const QString &xml, QString &saida)
-{
-    QTemporaryDir pasta;
-    QFile f(pasta.filePath(QStringLiteral("inut.xml")));
-    f.open(QIODevice::WriteOnly);
-    f.write(xml.toUtf8());
-    f.close();
-    QProcess p;
-    p.start(QStringLiteral("xmlsec1"),
-            {QStringLiteral("--verify"), QStringLiteral("--trusted-pem"), PkiTeste().CaPem,
-             QStringLiteral("--id-attr:Id"), QStringLiteral("infInut"), f.fileName()});
-    p.waitForFinished(30000);
-    saida = QString::fromUtf8(p.readAllStandardError());
-    return p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
-}
-
 TEST(MensagensPedido, VoidingRequestIdYearAndSignedForms)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xmlsec1")).isEmpty());
@@ -176,7 +160,8 @@ TEST(MensagensPedido, VoidingRequestIdYearAndSignedForms)
             ssl.AssinarXml(xml, QStringLiteral("inutNFe"), QStringLiteral("infInut"));
         EXPECT_EQ(ErrosSchema(assinado, c.schema), QString()) << c.schema;
         QString saida;
-        EXPECT_TRUE(XmlSecAceita(assinado, saida)) << saida.toStdString();
+        EXPECT_TRUE(XmlSecVerifica(assinado, QStringLiteral("infInut"), &saida))
+            << saida.toStdString();
     }
 
     TinutNFe inut;

@@ -4,6 +4,8 @@
 #include "documents/core/nfe_model/ConsSitNFe.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/tests/NFeTeste.h"
+#include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
 
 #include <QFile>
@@ -172,6 +174,48 @@ TEST(MensagensResposta, ReceiptReplyReadsProtocolsOnlyFor104AndOnceEachRead)
         EXPECT_FALSE(r.LerXml()) << ruim.left(60).toStdString();
         EXPECT_EQ(r.ProtDFe.Count(), 0);
     }
+}
+
+// A batch reply is read in one pass: 20,000 protocols (about 8 MB of text) in well under the
+// time the group-by-group copies took for 800 (over a second), and each protocol read whole.
+TEST(MensagensResposta, ReceiptReplyOfThousandsOfProtocolsIsReadInOnePass)
+{
+    const int n = 20000;
+    TRetConsReciDFe ret(QStringLiteral("NFe"));
+    ret.Leitor.Arquivo = RetornoReciboTeste(n);
+    TRelogioCpu relogio;
+    ASSERT_TRUE(ret.LerXml());
+    EXPECT_LT(relogio.Elapsed(), 5000);
+    ASSERT_EQ(ret.ProtDFe.Count(), n);
+    for (int i : {0, 1, n / 2, n - 1}) {
+        const TProtDFeCollectionItem &p = *ret.ProtDFe.GetItem(i);
+        const QString protocolo = QString::number(135240000000001LL + i);
+        EXPECT_EQ(p.nProt, protocolo);
+        EXPECT_EQ(p.Id, QStringLiteral("ID") + protocolo);
+        EXPECT_EQ(p.chDFe.mid(25, 9), QStringLiteral("%1").arg(i + 1, 9, 10, QLatin1Char('0')));
+        EXPECT_EQ(p.cStat, 100);
+        EXPECT_TRUE(p.XmlProt.endsWith(protocolo + QStringLiteral("</nProt><digVal>"
+                                                                  "bm90YSBkZSB0ZXN0ZSBhc3NpbmFkYT0="
+                                                                  "</digVal><cStat>100</cStat>"
+                                                                  "<xMotivo>Autorizado o uso da "
+                                                                  "NF-e</xMotivo></infProt>"
+                                                                  "</protNFe>")));
+    }
+
+    // The reader's walk starts over for an earlier occurrence, another closing tag or another
+    // text of the same size.
+    TLeitor &l = ret.Leitor;
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), 3)
+                    .contains(QStringLiteral("<nProt>135240000000003<")));
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), 2)
+                    .contains(QStringLiteral("<nProt>135240000000002<")));
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("infProt"), QString(), 2)
+                    .contains(QStringLiteral("<nProt>135240000000002<")));
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), n + 1).isEmpty());
+    l.Arquivo = QString(l.Arquivo).replace(QStringLiteral("<nProt>135240000000002<"),
+                                           QStringLiteral("<nProt>135240000000092<"));
+    EXPECT_TRUE(l.ExtrairGrupo(1, QStringLiteral("protNFe"), QString(), 2)
+                    .contains(QStringLiteral("<nProt>135240000000092<")));
 }
 
 QString RespostaSituacao(int cStat, const QString &extra)

@@ -32,6 +32,7 @@ TEST(ProcNFeSchema, SignedNFeWithItsProtocolIsValid)
     ssl.SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
     ssl.SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
     ssl.SetArquivoPFX(PkiTeste().Pfx);
+    ssl.SetPastaCA(PkiTeste().PastaCA); // the authority the verifier trusts
     ssl.SetSenha(QString::fromLatin1(TTestPki::Senha));
     const QString assinado = ssl.AssinarXml(GerarNFeTeste(50), "NFe", "infNFe");
     const QString chave = Entre(assinado, QStringLiteral("Id=\"NFe"), QStringLiteral("\""));

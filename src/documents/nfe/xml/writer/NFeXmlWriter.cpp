@@ -9,6 +9,7 @@
 #include "documents/core/nfe_model/LeituraRespostas.h"
 
 #include <mutex>
+#include <unordered_map>
 
 using namespace TagsNFe;
 
@@ -34,6 +35,46 @@ QString VersaoTexto(double versao)
     return QString::number(versao, 'f', 2);
 }
 
+// The texts of a table row, made once: the tables are static, and a note of many items writes
+// each row again for every item. Keyed by the row's literals (a row copied to change its type
+// keeps them). Only read and filled inside GerarXml, under its mutex.
+struct TTextosTag
+{
+    QString id;
+    QString tag;
+    QString descricao;
+};
+
+struct TChaveTextosTag
+{
+    const char *id;
+    const char *tag;
+    const char *descricao;
+    bool operator==(const TChaveTextosTag &) const = default;
+};
+
+struct THashTextosTag
+{
+    std::size_t operator()(const TChaveTextosTag &c) const noexcept
+    {
+        const std::hash<const void *> h;
+        return h(c.id) ^ (h(c.tag) << 1) ^ (h(c.descricao) << 2);
+    }
+};
+
+const TTextosTag &TextosDaTag(const TTag &t)
+{
+    static std::unordered_map<TChaveTextosTag, TTextosTag, THashTextosTag> textos;
+    const TChaveTextosTag chave{t.id, t.tag, t.descricao};
+    auto it = textos.find(chave);
+    if (it == textos.end())
+        it = textos
+                 .emplace(chave, TTextosTag{QString::fromLatin1(t.id), QString::fromLatin1(t.tag),
+                                            QString::fromUtf8(t.descricao)})
+                 .first;
+    return it->second;
+}
+
 } // namespace
 
 TNFeXmlWriter::TNFeXmlWriter(TNFe &nfe) : NFe(nfe) {}
@@ -54,8 +95,16 @@ bool TNFeXmlWriter::Desde(double v) const
 
 TNFeXmlWriter::TNo TNFeXmlWriter::No(const TTag &t, const Variant &valor, TOcorrencia ocorrencia)
 {
-    return AddNode(t.tipo, QString::fromLatin1(t.id), QString::fromLatin1(t.tag), t.min, t.max,
-                   int(ocorrencia), valor, QString::fromUtf8(t.descricao), t.limpar);
+    TTipoCampoXml tipo = t.tipo;
+    int max = t.max;
+    if (tipo == Aliquota) {
+        tipo = TipoCampoAliquota;
+        if (tipo == TTipoCampoXml::ctDecimal2)
+            max = 5;
+    }
+    const TTextosTag &textos = TextosDaTag(t);
+    return AddNode(tipo, textos.id, textos.tag, t.min, max, int(ocorrencia), valor,
+                   textos.descricao, t.limpar);
 }
 
 TFisXmlNode *TNFeXmlWriter::Campo(TFisXmlNode &pai, const TTag &t, const Variant &valor)
@@ -232,6 +281,7 @@ bool TNFeXmlWriter::GerarXml()
         TNo proc = CreateElement(QStringLiteral("nfeProc"), LeituraRespostas::NamespaceNFe);
         proc->PutAttribute(QStringLiteral("versao"), VersaoTexto(NFe.infNFe.versao));
         proc->AttachChild(std::move(nfe));
+        proc->AttachChild(GerarProtNFe());
         Document().SetRoot(std::move(proc));
     } else {
         Document().SetRoot(std::move(nfe));
@@ -255,8 +305,19 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarInfNFe()
     inf->AttachChild(GerarEntrega());
     GerarAutXML(*inf);
     GerarDet(*inf);
-    // total, transp, cobr, pag, infIntermed, infAdic, exporta, compra, cana and infRespTec join
-    // here with their groups.
+    inf->AttachChild(GerarTotal());
+    inf->AttachChild(GerarTransp());
+    inf->AttachChild(GerarCobr());
+    // From 4.00 one pag; in 3.x only an NFC-e's payments, one pag each.
+    if (Desde(4.00) || (Desde(3.00) && NFe.ide.mod != 55))
+        GerarPag(*inf);
+    inf->AttachChild(GerarInfIntermed());
+    inf->AttachChild(GerarInfAdic());
+    inf->AttachChild(GerarExporta());
+    inf->AttachChild(GerarCompra());
+    inf->AttachChild(GerarCana());
+    if (Desde(4.00))
+        inf->AttachChild(GerarInfRespTec());
     inf->AttachChild(GerarAgropecuario());
     return inf;
 }

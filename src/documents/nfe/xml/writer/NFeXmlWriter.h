@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <initializer_list>
+
 enum class TGeracaoTagAssinatura : std::uint8_t {
     gtaSempre,
     gtaNunca,
@@ -37,6 +39,9 @@ public:
     TForcarGeracaoTag ForcarGerarTagRejeicao938 = TForcarGeracaoTag::fgtNunca;
     TForcarGeracaoTag ForcarGerarTagRejeicao906 = TForcarGeracaoTag::fgtNunca;
 };
+
+struct TTabelaContribuicaoNFe;
+struct TValoresContribuicaoNFe;
 
 class TNFeXmlWriter : public TFisXmlWriter
 {
@@ -127,4 +132,141 @@ private:
     TNo GerarICMSComb(int item);
     TNo GerarICMSInter(int item);
     TNo GerarICMSCons(int item);
+    // Presumed credits of the product (gCred), appended to prod.
+    void GerarGCred(TFisXmlNode &prod, int item);
+
+    // Item taxes: the imposto frame and ICMS.
+    TNo GerarImposto(int item);
+    TNo GerarICMS(int item);
+    // The text after "ICMS" in the subgroup name of a CST; empty for a CST without a group.
+    QString SufixoGrupoICMS(TCSTIcms cst) const;
+    bool DeveGerarTagRejeicao938();
+    bool DeveGerarTagRejeicao906();
+    // The runs of tags several ICMS subgroups share.
+    void GerarBlocoST(TFisXmlNode &g, const TICMS &c, bool pMVASTDuasCasas = false);
+    void GerarBlocoFCP(TFisXmlNode &g, const TICMS &c, TagsNFe::TOcorrencia ocorrencia);
+    void GerarBlocoFCPST(TFisXmlNode &g, const TICMS &c, TagsNFe::TOcorrencia ocorrencia);
+    void GerarBlocoDeson(TFisXmlNode &g, const TICMS &c);
+    void GerarBlocoSTDeson(TFisXmlNode &g, const TICMS &c);
+    void GerarBlocoPart(TFisXmlNode &g, const TICMS &c, bool partilha);
+    void GerarBlocoEfet(TFisXmlNode &g, const TICMS &c, bool todasVersoes);
+    void GerarBlocoFCPDif(TFisXmlNode &g, const TICMS &c);
+    void GerarRetidosST(TFisXmlNode &g, const TICMS &c, bool todasVersoes);
+    // The subgroups of the normal regime, the monophase ones and the Simples Nacional ones.
+    void GerarICMSRegimeNormal(TFisXmlNode &icms, const TICMS &c);
+    void GerarICMSMonofasico(TFisXmlNode &icms, const TICMS &c);
+    void GerarICMSSN(TFisXmlNode &icms, const TICMS &c);
+    void GerarICMS40(TFisXmlNode &g, const TICMS &c);
+    void GerarICMS51(TFisXmlNode &g, const TICMS &c);
+    void GerarICMS60(TFisXmlNode &g, const TICMS &c);
+    void GerarICMS90(TFisXmlNode &g, const TICMS &c, bool partilha);
+    void GerarICMSST(TFisXmlNode &g, const TICMS &c);
+    // IPI, II, PIS, COFINS and their substitution groups.
+    TNo GerarIPI(int item);
+    TNo GerarII(int item);
+    TNo GerarPIS(int item);
+    TNo GerarPISST(int item);
+    TNo GerarCOFINS(int item);
+    TNo GerarCOFINSST(int item);
+    TNo GerarContribuicao(const QString &grupo, const TTabelaContribuicaoNFe &t,
+                          const TagsNFe::TTag &tagCST, const QString &cst,
+                          const TValoresContribuicaoNFe &v);
+    TNo GerarContribuicaoST(const QString &grupo, const TTabelaContribuicaoNFe &t,
+                            const TagsNFe::TTag &tagIndicador, const QString &indicador,
+                            const TValoresContribuicaoNFe &v);
+    // ISSQN, the interstate destination ICMS, the returned tax and the item observations.
+    TNo GerarISSQN(int item);
+    TNo GerarICMSUFDest(int item);
+    TNo GerarImpostoDevol(int item);
+    TNo GerarObsItem(int item);
+    // The tax-reform groups of the item and its referenced document.
+    TNo GerarIS(int item);
+    TNo GerarIBSCBS(int item);
+    TNo GerarGIBSCBS(const TgIBSCBS &g);
+    TNo GerarGIBSUF(const TgIBSUF &g);
+    TNo GerarGIBSMun(const TgIBSMun &g);
+    TNo GerarGCBS(const TgCBS &g);
+    TNo GerarGDif(const TgDif &g);
+    TNo GerarGDevTrib(const TgDevTrib &g);
+    TNo GerarGRed(const TgRed &g);
+    TNo GerarGALCZFMCBS(const TgALCZFMCBS &g);
+    TNo GerarGTribRegular(const TgTribRegular &g);
+    TNo GerarGTribCompraGov(const TgTribCompraGov &g);
+    TNo GerarGIBSCBSMono(const TgIBSCBSMono &g);
+    TNo GerarGTransfCred(const TgTransfCred &g);
+    TNo GerarGAjusteCompet(const TgAjusteCompet &g);
+    TNo GerarGEstornoCred(const TgEstornoCred &g);
+    TNo GerarGCredPresOper(const TgCredPresOper &g);
+    TNo GerarGCredPres(const TgIBSCBSCredPres &g, const QString &nome);
+    TNo GerarGCredPresIBSZFM(const TCredPresIBSZFM &g);
+    TNo GerarDFeReferenciado(int item);
+    // ide's government purchase is set (entity and operation types both given).
+    bool CompraGovernamental() const;
+    // One observation (obsCont / obsFisco of the item or of infAdic) with its xCampo attribute.
+    void GerarObservacao(TFisXmlNode &pai, const QString &nome, const QString &xCampo,
+                         const QString &xTexto, const TagsNFe::TTag &tCampo,
+                         const TagsNFe::TTag &tTexto);
+
+    // Totals.
+    TNo GerarTotal();
+    TNo GerarICMSTot();
+    TNo GerarISSQNtot();
+    TNo GerarRetTrib();
+    TNo GerarISTot(const TISTot &t);
+    TNo GerarIBSCBSTot(const TIBSCBSTot &t);
+    TNo GerarTotGIBS(const TgIBSTot &g);
+    TNo GerarTotGIBSUF(const TgIBSUFTot &g);
+    TNo GerarTotGIBSMun(const TgIBSMunTot &g);
+    TNo GerarTotGCBS(const TgCBSTot &g);
+    TNo GerarTotGMono(const TgMono &g);
+    TNo GerarTotGEstornoCred(const TgEstornoCred &g);
+    // Transport.
+    TNo GerarTransp();
+    TNo GerarTransporta();
+    TNo GerarRetTransp();
+    TNo GerarVeicTransp();
+    void GerarReboque(TFisXmlNode &transp);
+    void GerarVol(TFisXmlNode &transp);
+    void GerarLacres(TFisXmlNode &vol, int volume);
+    // Billing, payment, intermediary and advance payments.
+    TNo GerarCobr();
+    TNo GerarFat();
+    void GerarDup(TFisXmlNode &cobr);
+    void GerarPag(TFisXmlNode &infNFe);
+    TNo GerarInfIntermed();
+    TNo GerarGPagAntecipado();
+    // Additional information and the closing groups.
+    TNo GerarInfAdic();
+    void GerarObsCont(TFisXmlNode &infAdic);
+    void GerarObsFisco(TFisXmlNode &infAdic);
+    void GerarProcRef(TFisXmlNode &infAdic);
+    TNo GerarExporta();
+    TNo GerarCompra();
+    TNo GerarCana();
+    void GerarForDia(TFisXmlNode &cana);
+    void GerarDeduc(TFisXmlNode &cana);
+    TNo GerarInfRespTec();
+    TNo GerarProtNFe();
+    TNo GerarGCompraGov();
+
+    // A fixed-point value as the field helpers take it.
+    static Variant Valor(const Currency &c) { return Variant(c.ToDouble()); }
+    // "Greater than zero", of one value or of any of several.
+    static bool Positivo(const Currency &c) { return c > Currency(); }
+    static bool AlgumPositivo(std::initializer_list<Currency> valores)
+    {
+        for (const Currency &v : valores) {
+            if (v > Currency())
+                return true;
+        }
+        return false;
+    }
+    static bool AlgumPositivo(std::initializer_list<double> valores)
+    {
+        for (double v : valores) {
+            if (v > 0)
+                return true;
+        }
+        return false;
+    }
 };

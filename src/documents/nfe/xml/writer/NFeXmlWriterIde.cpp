@@ -162,7 +162,8 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarIde()
     }
     if (v300)
         GerarNFref(e);
-    // gCompraGov and gPagAntecipado join here with their groups.
+    e.AttachChild(GerarGCompraGov());
+    e.AttachChild(GerarGPagAntecipado());
     return no;
 }
 

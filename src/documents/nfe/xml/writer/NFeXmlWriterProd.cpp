@@ -195,11 +195,6 @@ constexpr TTag kICMSComb[] = {
 const QString kXProdHomologacao =
     QStringLiteral("NOTA FISCAL EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL");
 
-Variant Valor(const Currency &c)
-{
-    return Variant(c.ToDouble());
-}
-
 // The UF of consumption is checked under the tag "UFcons" (the element is UFCons).
 void VerificarUFCons(TNFeXmlWriter &w, const QString &uf)
 {
@@ -221,11 +216,13 @@ void TNFeXmlWriter::GerarDet(TFisXmlNode &infNFe)
         TFisXmlNode *det = infNFe.CreateChild(QStringLiteral("det"));
         det->PutAttribute(QStringLiteral("nItem"), QString::number(item.prod.nItem));
         det->AttachChild(GerarProd(i));
-        // imposto and impostoDevol join here with their groups.
+        det->AttachChild(GerarImposto(i));
+        if (Positivo(item.pDevol))
+            det->AttachChild(GerarImpostoDevol(i));
         Campo(*det, Tag(kDet, "infAdProd"), Variant(item.infAdProd));
-        // obsItem joins here with its group.
+        det->AttachChild(GerarObsItem(i));
         Campo(*det, Tag(kDet, "vItem"), Valor(item.vItem));
-        // DFeReferenciado joins here with its group.
+        det->AttachChild(GerarDFeReferenciado(i));
     }
     if (NFe.det.Count() > 990)
         AlertaOcorrencias(QStringLiteral("H02"), QStringLiteral("nItem"), 990,
@@ -266,7 +263,7 @@ TNFeXmlWriter::TNo TNFeXmlWriter::GerarProd(int item)
             Campo(e, Tag(kProd, "CNPJFab"), Variant(prod.CNPJFab));
         }
         Campo(e, Tag(kProd, "cBenef"), Variant(prod.cBenef));
-        // gCred joins here with its group.
+        GerarGCred(e, item);
     } else {
         Campo(e, Tag(kProd, "CEST-3.10"), Variant(cest));
     }

@@ -85,5 +85,8 @@ inline constexpr TTipoCampoXml TextoZeros = TTipoCampoXml::ctNumeroComZeros;
 // with offset): written as text.
 inline constexpr TTipoCampoXml Codigo = TTipoCampoXml::ctTexto;
 inline constexpr TTipoCampoXml Digitos = TTipoCampoXml::ctTexto;
+// A rate: the writer's TipoCampoAliquota, four places with the row's size (1-7) from layout 3.10,
+// two places with a maximum of 5 before. A marker the writer resolves; the core never sees it.
+inline constexpr TTipoCampoXml Aliquota = static_cast<TTipoCampoXml>(0xF0);
 
 } // namespace TagsNFe

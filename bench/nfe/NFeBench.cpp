@@ -1,0 +1,94 @@
+// The NF-e writer on the reference note against the document core's test writer, which writes
+// the same document straight on TFisXmlWriter: build + serialise, and build + sign in place.
+
+#include "documents/core/FisDFeSSL.h"
+#include "documents/core/tests/NFeTeste.h"
+#include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/xml/writer/NFeXmlWriter.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+TDFeSSL &SslBench()
+{
+    static TDFeSSL *ssl = [] {
+        auto *s = new TDFeSSL;
+        s->SetSSLCryptLib(TSSLCryptLib::cryOpenSSL);
+        s->SetSSLXmlSignLib(TSSLXmlSignLib::xsLibXml2);
+        s->SetArquivoPFX(PkiTeste().Pfx);
+        s->SetSenha(QString::fromLatin1(TTestPki::Senha));
+        s->SetSSLDgst(TSSLDgst::dgstSHA1);
+        s->CarregarCertificado();
+        return s;
+    }();
+    return *ssl;
+}
+
+// GerarXml + serialisation of the reference note of N items.
+void BM_GerarXml(benchmark::State &state)
+{
+    TNFe nfe;
+    PrepararNFeRegimeNormal(nfe, int(state.range(0)));
+    for (auto _ : state) {
+        TNFeXmlWriter w(nfe);
+        w.GerarXml();
+        QString xml = w.Document().SaveToString();
+        benchmark::DoNotOptimize(xml);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GerarXml)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+// The same document written straight on TFisXmlWriter.
+void BM_GerarNFeTeste(benchmark::State &state)
+{
+    for (auto _ : state) {
+        QString xml = GerarNFeTeste(int(state.range(0)));
+        benchmark::DoNotOptimize(xml);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GerarNFeTeste)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+// Build + sign in place (serialised once, by the signer).
+void BM_GerarAssinar(benchmark::State &state)
+{
+    TDFeSSL &ssl = SslBench();
+    TNFe nfe;
+    PrepararNFeRegimeNormal(nfe, int(state.range(0)));
+    for (auto _ : state) {
+        TNFeXmlWriter w(nfe);
+        w.GerarXml();
+        QString assinado =
+            ssl.AssinarXml(w.Document(), QStringLiteral("NFe"), QStringLiteral("infNFe"));
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GerarAssinar)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+void BM_GerarAssinarNFeTeste(benchmark::State &state)
+{
+    TDFeSSL &ssl = SslBench();
+    for (auto _ : state) {
+        QString assinado = GerarAssinarNFeTeste(ssl, int(state.range(0)));
+        benchmark::DoNotOptimize(assinado);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_GerarAssinarNFeTeste)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,261 @@
+#include "products/PrecoTabelaCanal.h"
+
+#include "core/data/ConsultaSQL.h"
+#include "core/rules/RegrasNegocio.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace {
+
+// The generated channel tables, the only names the routines put into SQL.
+const QStringList &TabelasCanalValidas()
+{
+    static const QStringList nomes = {
+        QStringLiteral("tp_tl"),        QStringLiteral("tp_bl"),
+        QStringLiteral("tp_fv"),        QStringLiteral("tp_av"),
+        QStringLiteral("tp_tl_ncontr"), QStringLiteral("tp_bl_ncontr"),
+        QStringLiteral("tp_fv_ncontr"), QStringLiteral("tp_av_ncontr")};
+    return nomes;
+}
+
+QString ColunaCanal(int coluna)
+{
+    return QStringLiteral("tp_cl_") + QString::number(coluna);
+}
+
+// The codes of the lines as two comma-separated texts, bound and unnested by the statement.
+QString ListaProdutos(const std::vector<TItemPrecoTabela> &itens)
+{
+    QStringList l;
+    for (const TItemPrecoTabela &i : itens)
+        l << QString::number(i.Produto);
+    return l.join(QLatin1Char(','));
+}
+
+QString ListaEmbalagens(const std::vector<TItemPrecoTabela> &itens)
+{
+    QStringList l;
+    for (const TItemPrecoTabela &i : itens)
+        l << QString::number(i.Embalagem);
+    return l.join(QLatin1Char(','));
+}
+
+const QString LinhasItens =
+    QStringLiteral(" from unnest(string_to_array(cast(:0 as text), ',')::integer[], "
+                   "string_to_array(cast(:1 as text), ',')::integer[]) with ordinality as "
+                   "i(iprocod, iembcod, iord) ");
+
+// The price of one row of the item query: the rule of RetornaPrecoItemTabela.
+double PrecoDaLinha(const TDataSet &q, bool aplicaPromocao)
+{
+    const double colunaPreco = q.FieldByName(QStringLiteral("preco_coluna")).AsFloat();
+    if (q.FieldByName(QStringLiteral("popcod")).AsInteger() <= 0)
+        return colunaPreco;
+    const double base = q.FieldByName(QStringLiteral("preco_precificacao")).AsFloat();
+    if (!aplicaPromocao)
+        return base;
+    const double valorPromo = q.FieldByName(QStringLiteral("valor_promo")).AsFloat();
+    if (q.FieldByName(QStringLiteral("pop_tipo")).AsInteger() != 0)
+        return valorPromo;
+    const TField &mult = q.FieldByName(QStringLiteral("uvemult"));
+    const double multiplicador = mult.IsNull() ? 1 : mult.AsFloat();
+    const double dif = q.FieldByName(QStringLiteral("uvepercdifvv")).AsFloat();
+    return (1 - valorPromo / 100) * (base * multiplicador * (1 + dif / 100));
+}
+
+} // namespace
+
+QString TabelaPrecoCanal(const QString &canal, int cliente)
+{
+    QString tabela;
+    if (canal == QLatin1String("TL"))
+        tabela = QStringLiteral("tp_tl");
+    else if (canal == QLatin1String("BL"))
+        tabela = QStringLiteral("tp_bl");
+    else if (canal == QLatin1String("AV"))
+        tabela = QStringLiteral("tp_av");
+    else
+        tabela = QStringLiteral("tp_fv");
+    if (RetornaValorSQL(QStringLiteral("select clicontricms from cli where cliparcod =:0"), cliente)
+            .AsString() == QLatin1String("N"))
+        tabela += QStringLiteral("_ncontr");
+    return tabela;
+}
+
+QString ColunaBasePrecoCanal(const QString &canal)
+{
+    return canal == QLatin1String("TL") ? QStringLiteral("tp_preco_venda_telem")
+                                        : QStringLiteral("tp_preco_venda_balcao");
+}
+
+bool ColunaPrecoExiste(int coluna)
+{
+    return ExisteRegistroSQL(QStringLiteral("select clpcod from clp where clpcod = :0"), coluna);
+}
+
+int RetornaColunaPrecoPlano(int cliente, int plano)
+{
+    const int especial =
+        RetornaValorSQL(QStringLiteral("select clippclpcod from clipp where clippppcod=:0 and "
+                                       "clippcliparcod=:1"),
+                        VarArrayOf({Variant(plano), Variant(cliente)}))
+            .AsInteger();
+    if (especial != 0)
+        return especial;
+    return RetornaValorSQL(QStringLiteral("select ppclpcod from pp where ppcod=:0"), plano)
+        .AsInteger();
+}
+
+TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int livro)
+{
+    const Variant v = RetornaValorSQL(
+        QStringLiteral("select coalesce(clippclpcod, ppclpcod), "
+                       "coalesce(clippprorrog, lpclpprorrog, 0) from pp "
+                       "left join clipp on clippppcod = ppcod and clippcliparcod = :0 "
+                       "left join lpclp on lpclpclpcod = ppclpcod and lpclplpcod = :1 "
+                       "where ppcod = :2"),
+        VarArrayOf({Variant(cliente), Variant(livro), Variant(plano)}));
+    return {v[0].AsInteger(), v[1].AsInteger()};
+}
+
+std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, int livro,
+                                             int coluna, int plano, int rca, bool aplicaPromocao,
+                                             const std::vector<TItemPrecoTabela> &itens)
+{
+    std::vector<double> precos(itens.size(), 0.0);
+    if (itens.empty() || !ColunaPrecoExiste(coluna))
+        return precos;
+    const QString tabela = TabelaPrecoCanal(canal, cliente);
+    const QString sql =
+        QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
+        QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
+        QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo") +
+        LinhasItens +
+        QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
+                       "i.iprocod and tp.tp_disp = 'S' join ") +
+        tabela +
+        QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
+                       "and c.tp_cl_ssegcod = i.iembcod "
+                       "join pro on procod = i.iprocod "
+                       "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
+        MontaJoinPromocao(QString::number(plano), QString::number(cliente), QString::number(rca));
+    auto q = AbreConsultaSQL(
+        sql, VarArrayOf({Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)),
+                         Variant(livro), Variant(canal)}));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
+        if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
+            precos[ordem - 1] = PrecoDaLinha(*q, aplicaPromocao);
+    }
+    return precos;
+}
+
+double RetornaPrecoItemTabela(const QString &canal, int cliente, int livro, int coluna, int produto,
+                              int embalagem, int plano, int rca, bool aplicaPromocao)
+{
+    return RetornaPrecosItensTabela(canal, cliente, livro, coluna, plano, rca, aplicaPromocao,
+                                    {{produto, embalagem}})
+        .front();
+}
+
+QString MontaExprPrecoPromocao(const QString &expressaoBase, const QString &coluna)
+{
+    bool ok = false;
+    const int codigo = coluna.trimmed().toInt(&ok);
+    const QString semPromocao =
+        ok && ColunaPrecoExiste(codigo) ? ColunaCanal(codigo) : QStringLiteral("0");
+    return QStringLiteral(" case when popcod > 0 then case when pop_tipo = 0 then ") +
+           expressaoBase +
+           QStringLiteral(" * uvemult * (1 - valor_promo / 100) else valor_promo * uvemult end "
+                          "else ") +
+           semPromocao + QStringLiteral(" end as valor ");
+}
+
+QString MontaSQLColunaPreco(const QString &canal, int cliente, int livro, int coluna)
+{
+    const QString valor = ColunaPrecoExiste(coluna)
+                              ? ColunaCanal(coluna)
+                              : QStringLiteral("cast(0 as numeric) as ") + ColunaCanal(coluna);
+    return QStringLiteral(" select tp_cL_lpcod,tp_cL_procod,tp_cL_ssegcod,") + valor +
+           QStringLiteral(" from ") + TabelaPrecoCanal(canal, cliente) +
+           QStringLiteral(" where tp_cl_lpcod =") + QString::number(livro);
+}
+
+std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, int coluna,
+                                              const std::vector<TItemPrecoTabela> &itens)
+{
+    if (!TabelasCanalValidas().contains(tabela))
+        throw Exception(QStringLiteral("Tabela de preço inválida: ") + tabela);
+    std::vector<double> precos(itens.size(), 0.0);
+    if (itens.empty() || !ColunaPrecoExiste(coluna))
+        return precos;
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select iord, c.") + ColunaCanal(coluna) + QStringLiteral(" as preco") +
+            LinhasItens + QStringLiteral("join ") + tabela +
+            QStringLiteral(" c on c.tp_cl_lpcod = :2 and c.tp_cl_procod = i.iprocod and "
+                           "c.tp_cl_ssegcod = i.iembcod"),
+        VarArrayOf(
+            {Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)), Variant(livro)}));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
+        if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
+            precos[ordem - 1] = q->FieldByName(QStringLiteral("preco")).AsFloat();
+    }
+    return precos;
+}
+
+double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QString &tabela,
+                                int coluna)
+{
+    return RetornaPrecosColunaTabela(livro, tabela, coluna, {{produto, embalagem}}).front();
+}
+
+bool ValidaDescontoItemTabela(int cliente, int plano, int livro, int produto, double descItem,
+                              double descPlanoCliente, double descCategoriaRCA,
+                              double descCategoriaUsuario, double descCliente,
+                              bool clienteUsaDesconto)
+{
+    if (ExisteRegistroSQL(QStringLiteral("select clippppcod from clipp where clippcliparcod=:0 "
+                                         "and clippppcod=:1"),
+                          VarArrayOf({Variant(cliente), Variant(plano)})))
+        return descItem <= descPlanoCliente;
+    double limite =
+        RetornaValorSQL(QStringLiteral("select tp_desconto_produto from tabelas_preco where "
+                                       "tp_lp_codigo=:0 and tp_pro_codigo=:1 and tp_disp = 'S' "),
+                        VarArrayOf({Variant(livro), Variant(produto)}))
+            .AsFloat();
+    limite = std::max({limite, descCategoriaRCA, descCategoriaUsuario});
+    if (clienteUsaDesconto)
+        limite = std::max(limite, descCliente);
+    return descItem <= limite;
+}
+
+bool ValidaDescontoMaximoCliente(bool clienteUsaDesconto, double desconto, double descCliente)
+{
+    return !(clienteUsaDesconto && desconto > descCliente);
+}
+
+void MarcaPrecisaRefazerPrecos()
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_precisa_refazer = 'S' "));
+}
+
+QString FaltaDadoExplicacaoPreco(int rca, int cliente, int plano, int produto, int embalagem)
+{
+    if (rca == 0)
+        return QStringLiteral("Selecione o RCA.");
+    if (cliente == 0)
+        return QStringLiteral("Selecione o Cliente.");
+    if (plano == 0)
+        return QStringLiteral("Selecione o plano de pagamento.");
+    if (produto == 0)
+        return QStringLiteral("Selecione o Produto.");
+    if (embalagem == 0)
+        return QStringLiteral("Selecione a Embalagem.");
+    return QString();
+}
