@@ -910,9 +910,11 @@ CREATE TABLE nfod (
     nfodnfnum integer,
     nfodnfserie varchar(4),
     nfodforparcod integer,                  -- supplier of the expense
+    nfodopnfcod integer,                    -- operation of the expense
     CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq)
 );
 CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
+CREATE INDEX nfod_nfodopnfcod_idx ON nfod (nfodopnfcod);
 
 CREATE TRIGGER nfod_completar BEFORE INSERT ON nfod
     FOR EACH ROW EXECUTE FUNCTION f_nf_chave_filha('nfodnfcod', 'nfodnfempparcod', 'nfodnfparcod',

@@ -160,7 +160,7 @@ void TFormEL::MontaTela()
     Panel1->SetName(QStringLiteral("Panel1"));
     EditCodOPNF = new TEdit(Panel1);
     EditCodOPNF->SetName(QStringLiteral("EditCodOPNF"));
-    EditCodOPNF->SetMaxLength(3);
+    EditCodOPNF->SetMaxLength(9);
     EditCodOPNF->setMaximumWidth(60);
     bbEOL = NovoBotaoLista(Panel1, "bbEOL", QStringLiteral("Listagem de Operações"));
     EditEolDes = NovaDescricao(Panel1, "EditEolDes");

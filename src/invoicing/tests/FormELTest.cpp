@@ -139,7 +139,7 @@ TEST_F(FormELTest, DISABLED_BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumer
     EXPECT_EQ(Operacoes(73), QStringLiteral("-"));
 }
 
-TEST_F(FormELTest, DISABLED_NovaSequenciaAntesDaBuscaEDuploCliqueSoAoAlterar)
+TEST_F(FormELTest, NovaSequenciaAntesDaBuscaEDuploCliqueSoAoAlterar)
 {
     TFormEL &f = AbreTela();
     Clica(f.tbNovo);
@@ -159,7 +159,7 @@ TEST_F(FormELTest, DISABLED_NovaSequenciaAntesDaBuscaEDuploCliqueSoAoAlterar)
     EXPECT_EQ(f.EditCodOPNF->Text(), QString::number(Venda));
 }
 
-TEST_F(FormELTest, DISABLED_GravarEsperaOFaturamentoQueSeguraASequencia)
+TEST_F(FormELTest, GravarEsperaOFaturamentoQueSeguraASequencia)
 {
     TFormEL &f = AbreTela();
     Busca(f, Layout);
@@ -168,7 +168,7 @@ TEST_F(FormELTest, DISABLED_GravarEsperaOFaturamentoQueSeguraASequencia)
     // A billing run on another station draws the layout's next number and holds the row.
     auto faturamento = OutraConexao();
     faturamento->StartTransaction();
-    EXPECT_EQ(Valor(*faturamento, QStringLiteral("select nfnum from f_seqnf(:0, :1)"),
+    EXPECT_EQ(Valor(*faturamento, QStringLiteral("select numero from f_seqnf(:0, :1)"),
                     VarArrayOf({Empresa, Venda}))
                   .AsInteger(),
               101);

@@ -91,7 +91,7 @@ protected:
     }
 };
 
-TEST_F(FormOpNFTest, DISABLED_NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
+TEST_F(FormOpNFTest, NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao)
 {
     TFormOpNF &f = AbreTela();
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Manutenção de Operações da Nota Fiscal")));
@@ -126,13 +126,13 @@ TEST_F(FormOpNFTest, DISABLED_NovaOperacaoDigitadaGravaOperacaoLayoutEObservacao
                   "select concat_ws('|', opnfdes, opnfnat, opnftopnfcod, opnfesp, opnf_conta_id, "
                   "opnfcpr, opnftipoemissaonf, coalesce(opnfsta, '-'), coalesce(opnftrat, '-'), "
                   "opnfobs) from opnf where opnfcod = 7201")),
-              QStringLiteral("REMESSA|E|VE|NF|7301|N|T|-|-|somente para remessas"));
+              QStringLiteral("REMESSA|E|VE|NF|7301|N|T|-|-|SOMENTE PARA REMESSAS"));
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', eolempparcod, eollaycod) from eol "
                                    "where eolopnfcod = 7201")),
               QStringLiteral("7001|71"));
 }
 
-TEST_F(FormOpNFTest, DISABLED_CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
+TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
 {
     TFormOpNF &f = AbreTela();
     NovaOperacao(f);
@@ -212,23 +212,26 @@ TEST_F(FormOpNFTest, DISABLED_ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
               QStringLiteral("VE|-|-"));
 }
 
-TEST_F(FormOpNFTest, DISABLED_RateioSegueOTipo)
+TEST_F(FormOpNFTest, RateioSegueOTipo)
 {
     TFormOpNF &f = AbreTela();
     Carrega(f, Venda);
     Clica(f.tbAlterar);
     Digita(f.DBEditTOPNF, QStringLiteral("CT"));
+    QTest::keyClick(f.DBEditTOPNF, Qt::Key_Tab);
     EXPECT_TRUE(f.DBRadioGroup2->Enabled());
     Escolhe(f.DBRadioGroup2, 1);
     f.DBEditDescricao->setFocus();
     EXPECT_EQ(Campo(f, "opnftrat").AsString(), QStringLiteral("P"));
     // Any other type takes the apportionment away.
     Digita(f.DBEditTOPNF, QStringLiteral("VE"));
+    QTest::keyClick(f.DBEditTOPNF, Qt::Key_Tab);
     EXPECT_FALSE(f.DBRadioGroup2->Enabled());
     EXPECT_TRUE(Campo(f, "opnftrat").IsNull());
     EXPECT_EQ(f.DBRadioGroup2->ItemIndex(), -1);
     // "CT" does not require it.
     Digita(f.DBEditTOPNF, QStringLiteral("CT"));
+    QTest::keyClick(f.DBEditTOPNF, Qt::Key_Tab);
     Clica(f.tbGravar);
     EXPECT_EQ(f.DM->QOpnf->State(), dsBrowse);
     EXPECT_EQ(Texto(QStringLiteral("select opnftopnfcod || coalesce(opnftrat, '-') from opnf "

@@ -18,6 +18,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTest>
 
 namespace faturamento_teste {
@@ -73,11 +75,15 @@ protected:
         SafeCall(botao, [botao] { botao->Click(); });
     }
 
-    // The whole text of the control replaced by typing, then the focus moved on.
+    // The whole text of the control selected (as with the mouse: a numeric edit's key filter
+    // takes Ctrl+A away) and replaced by typing.
     static void Digita(QWidget *controle, const QString &texto)
     {
         controle->setFocus();
-        QTest::keyClick(controle, Qt::Key_A, Qt::ControlModifier);
+        if (auto *linha = qobject_cast<QLineEdit *>(controle))
+            linha->selectAll();
+        else if (auto *memo = qobject_cast<QPlainTextEdit *>(controle))
+            memo->selectAll();
         QTest::keyClick(controle, Qt::Key_Delete);
         TypeText(controle, texto);
     }
