@@ -726,6 +726,10 @@ void TFormOpNF::tbGravarClick(QObject *)
         };
         ValidaCodigoExistente(ActiveControl(), sql);
         RegistraDigitado(q);
+        // A layout typed and not left yet (a toolbar button takes no focus) goes into the
+        // company's row before the checks read it.
+        if (DM->QEOL->State() == dsEdit || DM->QEOL->State() == dsInsert)
+            DM->QEOL->UpdateRecord();
         auto vazio = [q](const char *campo) {
             return q->FieldByName(QString::fromLatin1(campo)).IsNull();
         };

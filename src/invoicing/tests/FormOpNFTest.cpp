@@ -33,6 +33,8 @@ protected:
         ExecutaSQL(QStringLiteral(
             "insert into topnf (topnfcod, topnfdes) values ('VE', 'VENDA'), ('SE', 'SERVICO'), "
             "('CF', 'CONHECIMENTO DE FRETE'), ('CT', 'CONTA') on conflict do nothing"));
+        ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes) values (1, 'GRUPO ESTADUAL') on "
+                                  "conflict do nothing"));
         if (!ExisteRegistroSQL(QStringLiteral("select 1 from conta where conta_id = :0"), Conta)) {
             const int grupo = Inteiro(QStringLiteral(
                 "insert into grupo_conta (gc_codigo, gc_descricao) values ('71', 'GRUPO "
@@ -167,7 +169,7 @@ TEST_F(FormOpNFTest, CodigoRepetidoRecusadoTambemQuandoOutraEstacaoGravaAntes)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from eol where eolopnfcod = 7202")), 0);
 }
 
-TEST_F(FormOpNFTest, DISABLED_ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
+TEST_F(FormOpNFTest, ConferenciasDeCFOPGruposERateioNaPaginaDoCampo)
 {
     struct Caso
     {
@@ -260,7 +262,7 @@ TEST_F(FormOpNFTest, MudarNaturezaComCFOPsProprios)
     EXPECT_TRUE(f.EditCFOPEstDes->Text().isEmpty());
 }
 
-TEST_F(FormOpNFTest, DISABLED_OperacaoComNotasCongelaStatusELayoutMasSoNotasCanceladasNao)
+TEST_F(FormOpNFTest, OperacaoComNotasCongelaStatusELayoutMasSoNotasCanceladasNao)
 {
     const int nota = Nota(1, Venda, "FT");
     TFormOpNF &f = AbreTela();
@@ -297,7 +299,7 @@ TEST_F(FormOpNFTest, DISABLED_OperacaoComNotasCongelaStatusELayoutMasSoNotasCanc
     EXPECT_TRUE(ExisteRegistroSQL(QStringLiteral("select 1 from opnf where opnfcod = :0"), Venda));
 }
 
-TEST_F(FormOpNFTest, DISABLED_PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
+TEST_F(FormOpNFTest, PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
 {
     ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
                               "opnfesp, opnf_conta_id) values (7203, 'DEVOLUCAO', 'E', 'VE', "
