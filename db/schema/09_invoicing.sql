@@ -911,10 +911,10 @@ CREATE TABLE nfod (
     nfodnfserie varchar(4),
     nfodforparcod integer,                  -- supplier of the expense
     nfodopnfcod integer,                    -- operation of the expense
-    CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq)
+    CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq),
+    CONSTRAINT nfod_nfodopnfcod_fkey FOREIGN KEY (nfodopnfcod) REFERENCES opnf (opnfcod)
 );
 CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
-CREATE INDEX nfod_nfodopnfcod_idx ON nfod (nfodopnfcod);
 
 CREATE TRIGGER nfod_completar BEFORE INSERT ON nfod
     FOR EACH ROW EXECUTE FUNCTION f_nf_chave_filha('nfodnfcod', 'nfodnfempparcod', 'nfodnfparcod',
