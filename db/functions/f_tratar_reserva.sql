@@ -72,9 +72,21 @@ BEGIN
 END;
 $$;
 
+-- The one-argument form as billing calls it after every order: when the transaction's billing
+-- calls have recorded the products they touched ("f_realizar_faturamento", setting
+-- orvalek.faturamento_produtos), only those are recomputed and the record is emptied;
+-- otherwise the whole company's reservation.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer)
 RETURNS integer
-LANGUAGE sql
+LANGUAGE plpgsql
 AS $$
-    SELECT f_tratar_reserva(p_empresa, NULL::integer[]);
+DECLARE
+    produtos text := nullif(current_setting('orvalek.faturamento_produtos', true), '');
+BEGIN
+    IF produtos IS NOT NULL THEN
+        PERFORM set_config('orvalek.faturamento_produtos', '', true);
+        RETURN f_tratar_reserva(p_empresa, string_to_array(produtos, ',')::integer[]);
+    END IF;
+    RETURN f_tratar_reserva(p_empresa, NULL::integer[]);
+END;
 $$;

@@ -10,6 +10,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -71,6 +72,17 @@ TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const char *nome, TDataSource 
         pai, nome, QStringLiteral("Tipo"), pro, "protipo",
         {QStringLiteral("Produto"), QStringLiteral("Cesta Básica"), QStringLiteral("Kit")},
         {QStringLiteral("PR"), QStringLiteral("CB"), QStringLiteral("KT")});
+}
+
+TComboBox *CriaComboPercentualValor(QWidget *pai, const char *nome)
+{
+    auto *c = new TComboBox(pai);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetStyle(csDropDownList);
+    c->Items().Add(QStringLiteral("Percentual"));
+    c->Items().Add(QStringLiteral("Valor"));
+    c->SetItemIndex(0);
+    return c;
 }
 
 TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const char *nome, TDataSource *pro)

@@ -7,6 +7,7 @@ class QGridLayout;
 class QObject;
 class QWidget;
 class TBitBtn;
+class TComboBox;
 class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
@@ -28,6 +29,9 @@ void PoeRotulado(QGridLayout *grade, int linha, int coluna, const QString &rotul
 TDBRadioGroup *CriaRadioTipoProduto(QWidget *pai, const char *nome, TDataSource *pro);
 // "Embalagem utilizada na impressão do DANFE" (`prouvenf`): "Venda" V, "Principal" P.
 TDBRadioGroup *CriaRadioEmbalagemDANFE(QWidget *pai, const char *nome, TDataSource *pro);
+
+// A drop-down list "Percentual" / "Valor" (a cost component's kind), the first chosen.
+TComboBox *CriaComboPercentualValor(QWidget *pai, const char *nome);
 
 // One check box of a group: where its pointer goes, its name, caption, source and field.
 struct TMarcaCampo

@@ -92,11 +92,6 @@ TUpdateSQL *NovoUpdate(QObject *dono, const char *nome, TQuery *q, const QString
     return us;
 }
 
-bool EmEdicao(const TDataSet &d)
-{
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
 QString TextoConf(const char *coluna)
 {
     return RetornaValorSQL(QStringLiteral("select ") + QLatin1String(coluna) +
@@ -466,7 +461,7 @@ void TDMProduto::QProBeforePost(TDataSet &d)
     }
 
     // 11. The stock row follows.
-    if (EmEdicao(*QEst)) {
+    if (QEst->EmEdicao()) {
         QEst->FieldByName(QStringLiteral("estprocod")).SetValue(procod.Value());
         QEst->Post();
     }

@@ -71,11 +71,6 @@ void Reabre(TQuery *q, const QList<Variant> &parametros)
     q->Open();
 }
 
-bool Editando(const TDataSet *dados)
-{
-    return dados->State() == dsInsert || dados->State() == dsEdit;
-}
-
 } // namespace
 
 TFormCesta::TFormCesta(QWidget *parent) : TFormBase(parent)
@@ -311,7 +306,7 @@ void TFormCesta::AtualizaEstado()
 {
     if (Cadastro())
         Cadastro()->AtualizaToolbar();
-    const bool editando = Editando(QueryCesta);
+    const bool editando = QueryCesta->EmEdicao();
     gbItens->SetEnabled(editando);
     bbPro->SetEnabled(editando);
 }
@@ -570,7 +565,7 @@ void TFormCesta::GravaCesta()
 
 void TFormCesta::tbGravarClick(QObject *)
 {
-    if (!Editando(QueryCesta))
+    if (!QueryCesta->EmEdicao())
         return;
     if (QueryItens->IsEmpty()) {
         MostraMensagem(QStringLiteral("Cesta não possui itens!"), MENS_ADVERTENCIA);
@@ -597,7 +592,7 @@ void TFormCesta::tbGravarClick(QObject *)
 
 void TFormCesta::tbExcluirClick(QObject *)
 {
-    if (!QueryCesta->Active() || QueryCesta->IsEmpty() || Editando(QueryCesta))
+    if (!QueryCesta->Active() || QueryCesta->IsEmpty() || QueryCesta->EmEdicao())
         return;
     const int cesta = QueryCesta->FieldByName(QStringLiteral("procod")).AsInteger();
     if (MostraMensagem(QStringLiteral("tem certeza que deseja excluir a Cesta\r\n\"") +

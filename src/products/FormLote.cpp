@@ -28,11 +28,6 @@ QPointer<TFormLote> FormLote;
 
 namespace {
 
-bool Editando(const TDataSet *dados)
-{
-    return dados->State() == dsInsert || dados->State() == dsEdit;
-}
-
 } // namespace
 
 TFormLote::TFormLote(QWidget *parent) : TFormTabelaSimples(parent)
@@ -217,7 +212,7 @@ void TFormLote::FormShow(QObject *sender)
 
 void TFormLote::DsLoteStateChange()
 {
-    const bool editando = Editando(QueryLote);
+    const bool editando = QueryLote->EmEdicao();
     DateTimePickerFab->SetEnabled(editando);
     DBDateEditVenc->SetEnabled(editando);
     bbPro->SetEnabled(editando);
@@ -240,7 +235,7 @@ QString TFormLote::DescricaoLote(const QString &partida, const QDate &fabricacao
 
 void TFormLote::MontaDescricaoLote()
 {
-    if (!Editando(QueryLote))
+    if (!QueryLote->EmEdicao())
         return;
     // The expiry as it stands in its edit (a date not yet complete counts as none).
     const QDate vencimento =

@@ -57,8 +57,6 @@ QPointer<TFormPrecificacaoLivro> FormPrecificacaoLivro;
 
 namespace {
 
-const QString FormatoPerc = QStringLiteral("#,##0.00");
-
 struct TCampoLivro
 {
     const char *nome;
@@ -188,7 +186,7 @@ const char *const SelectLivro =
     " case when lplpcod > 0 then 1 else 0 end as ordem";
 
 // The stock-row columns the save writes, in the order of its statement.
-const QStringList &CamposEstoque()
+const QStringList &CamposEstoqueLivro()
 {
     static const QStringList campos{QStringLiteral("estvlnfultentr"),
                                     QStringLiteral("estaprovcredicms"),
@@ -378,7 +376,7 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
     SetCaption(QStringLiteral("Precificação Livro"));
     SetKeyPreview(true);
     OnKeyUp = {this, &TFormPrecificacaoLivro::FormKeyUp};
-    resize(1150, 720);
+    resize(1150, 690);
 
     bool incluir = false, alterar = false, excluir = false;
     LePrivilegiosTela(incluir, alterar, excluir);
@@ -393,7 +391,7 @@ TFormPrecificacaoLivro::TFormPrecificacaoLivro(QWidget *parent) : TFormBase(pare
 
     CriaDataSets();
     TColunasGravacaoPreco colunas;
-    colunas.Estoque = CamposEstoque();
+    colunas.Estoque = CamposEstoqueLivro();
     colunas.MarkupIdeal = true;
     colunas.PrecoAnterior = true;
     gravacao_ = std::make_unique<TGravacaoPreco>(*QueryPreco, colunas, casasPreco_);

@@ -69,8 +69,6 @@ QPointer<TFormPreco> FormPreco;
 
 namespace {
 
-const QString FormatoPerc = QStringLiteral("#,##0.00");
-
 struct TCampoPreco
 {
     const char *nome;

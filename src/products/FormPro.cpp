@@ -122,11 +122,6 @@ void Reabre(TQuery *q, const QList<Variant> &parametros)
     q->Open();
 }
 
-bool EmEdicao(const TDataSet *d)
-{
-    return d->State() == dsEdit || d->State() == dsInsert;
-}
-
 TEdit *NovoEdit(QWidget *pai, const char *nome, int tamanho = 0, int largura = 0)
 {
     auto *e = new TEdit(pai);
@@ -1400,7 +1395,7 @@ void TFormPro::SQLLookup(QObject *sender, int tipo, QString &sql)
 
 bool TFormPro::Editando() const
 {
-    return QueryPro->Active() && EmEdicao(QueryPro);
+    return QueryPro->Active() && QueryPro->EmEdicao();
 }
 
 int TFormPro::CodigoProduto() const
@@ -1639,7 +1634,7 @@ void TFormPro::tbAlterarClick(QObject *)
 void TFormPro::AbreProduto(int procod)
 {
     DescartaPendentes();
-    if (EmEdicao(QueryPro))
+    if (QueryPro->EmEdicao())
         QueryPro->Cancel();
     if (QueryPro->Active() && QueryPro->UpdatesPending())
         QueryPro->CancelUpdates();
@@ -1850,7 +1845,7 @@ void TFormPro::QueryProBeforePost(TDataSet &d)
     // 10 to 12. The stock row.
     if (est("estappcod").IsNull())
         throw Exception(QStringLiteral("Informe a aplicação do produto."));
-    if (EmEdicao(QueryEst) && est("estgenero").AsString().isEmpty() &&
+    if (QueryEst->EmEdicao() && est("estgenero").AsString().isEmpty() &&
         !d.FieldByName(QStringLiteral("proncm")).AsString().isEmpty())
         est("estgenero").SetAsString(d.FieldByName(QStringLiteral("proncm")).AsString().left(2));
     if (est("estqtdemin").AsFloat() > est("estqtdepontoped").AsFloat())
@@ -1861,7 +1856,7 @@ void TFormPro::QueryProBeforePost(TDataSet &d)
     d.FieldByName(QStringLiteral("proaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
     MontaComandosGravacao(DsPro, QStringLiteral("pro"), Variant(QStringLiteral("procod")));
     // 15. The stock row.
-    if (EmEdicao(QueryEst))
+    if (QueryEst->EmEdicao())
         QueryEst->Post();
     // 16. The code of a new product.
     if (d.State() == dsInsert) {
@@ -2129,7 +2124,7 @@ void TFormPro::tbCopiarClick(QObject *)
         QStringLiteral("select * from est where estprocod = :0 and estempparcod = :1"),
         VarArrayOf({origem, Sessao.CodigoEmpresa}));
     if (!estoque->IsEmpty()) {
-        if (!EmEdicao(QueryEst))
+        if (!QueryEst->EmEdicao())
             QueryEst->Edit();
         for (const char *c : {"estempparcod",   "estappcod",        "estcecod",
                               "estdispven",     "estdispfv",        "estforalinha",
@@ -2313,7 +2308,7 @@ void TFormPro::ConfirmaEmbalagem()
         MostraExcecaoEdit(e);
         return;
     } catch (const Exception &e) {
-        if (EmEdicao(QUVE))
+        if (QUVE->EmEdicao())
             QUVE->Cancel();
         MostraTextoExcecao(e);
         return;
@@ -2430,7 +2425,7 @@ void TFormPro::ConfirmaFornecedor()
         MostraExcecaoEdit(e);
         return;
     } catch (const Exception &e) {
-        if (EmEdicao(QueryFPE))
+        if (QueryFPE->EmEdicao())
             QueryFPE->Cancel();
         MostraTextoExcecao(e);
         return;

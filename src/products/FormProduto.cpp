@@ -50,11 +50,6 @@ QPointer<TFormProduto> FormProduto;
 
 namespace {
 
-bool EmEdicao(const TDataSet *d)
-{
-    return d->Active() && (d->State() == dsEdit || d->State() == dsInsert);
-}
-
 TEdit *Descricao(QWidget *pai, const char *nome)
 {
     auto *e = new TEdit(pai);
@@ -70,17 +65,6 @@ TSpeedButton *Mais(QWidget *pai, const char *nome)
     b->SetName(QString::fromLatin1(nome));
     b->SetCaption(QStringLiteral("+"));
     return b;
-}
-
-TComboBox *Tipo(QWidget *pai, const char *nome)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetStyle(csDropDownList);
-    c->Items().Add(QStringLiteral("Percentual"));
-    c->Items().Add(QStringLiteral("Valor"));
-    c->SetItemIndex(0);
-    return c;
 }
 
 // "P" and "V" of the supplier's cost components; any other letter reads as "Percentual".
@@ -358,7 +342,7 @@ void TFormProduto::CriaTela()
             gf->addWidget(new TLabel(rotulo, f), l, 0);
             gf->addWidget(edit, l, 1);
             if (tipo) {
-                *tipo = Tipo(f, nomeTipo);
+                *tipo = CriaComboPercentualValor(f, nomeTipo);
                 gf->addWidget(*tipo, l, 2);
             }
             ++l;
@@ -710,7 +694,7 @@ void TFormProduto::tbGravarClick(QObject *)
             SQLLookup(s, tipo, sql);
         });
         TQuery *fpe = dm_->QFPE, *uve = dm_->QUVE;
-        if (!EmEdicao(fpe)) {
+        if (!fpe->EmEdicao()) {
             if (fpe->IsEmpty())
                 fpe->Insert();
             else
@@ -722,7 +706,7 @@ void TFormProduto::tbGravarClick(QObject *)
             fpe->FieldByName(QString::fromLatin1(CamposTipo[i])).SetAsString(LetraTipo(combos[i]));
         fpe->FieldByName(QStringLiteral("pardes")).SetAsString(EditFPEDes->Text());
         fpe->FieldByName(QStringLiteral("fpetipo")).SetAsString(QStringLiteral("P"));
-        if (!EmEdicao(uve)) {
+        if (!uve->EmEdicao()) {
             if (uve->IsEmpty())
                 uve->Insert();
             else
@@ -839,7 +823,7 @@ void TFormProduto::BuscaRapida()
     const int procod = ProcuraProdutoBuscaRapida(texto);
     if (procod <= 0)
         return;
-    if (EmEdicao(dm_->QPro))
+    if (dm_->QPro->EmEdicao())
         dm_->QPro->Cancel();
     dm_->AbrirProduto(procod);
     dm_->FiltrarEmbalagemPrincipal();
@@ -876,7 +860,7 @@ void TFormProduto::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         // Whichever the answer, the details are shown again as they stand.
         if (!Editando()) {
             for (TQuery *q : {dm_->QUVE, dm_->QFPE, dm_->QEst})
-                if (EmEdicao(q))
+                if (q->EmEdicao())
                     q->Cancel();
             if (CodigoProduto() > 0)
                 dm_->AbrirProduto(CodigoProduto());

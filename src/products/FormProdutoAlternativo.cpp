@@ -1,4 +1,6 @@
 #include "products/FormProdutoAlternativo.h"
+#include "core/controls/UtilTela.h"
+#include "products/ControlesProduto.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/data/ConsultaSQL.h"
@@ -40,25 +42,6 @@ TEdit *Editor(QWidget *pai, const char *nome, int largura = 0)
     if (largura > 0)
         e->setMaximumWidth(largura);
     return e;
-}
-
-TComboBox *Tipo(QWidget *pai, const char *nome)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QString::fromLatin1(nome));
-    c->SetStyle(csDropDownList);
-    c->Items().Add(QStringLiteral("Percentual"));
-    c->Items().Add(QStringLiteral("Valor"));
-    c->SetItemIndex(0);
-    return c;
-}
-
-void Coluna(TDBGrid *grid, const char *campo, const QString &titulo = QString())
-{
-    TColumn *c = grid->Columns().Add();
-    c->SetFieldName(QString::fromLatin1(campo));
-    if (!titulo.isEmpty())
-        c->Title().SetCaption(titulo);
 }
 
 } // namespace
@@ -286,24 +269,24 @@ TFormProdutoUVE::TFormProdutoUVE(QWidget *parent) : TFormProdutoAlternativoBase(
     campo("uvedispfv", EditUVEDispFV, 2);
     Painel->AntesConfirmar = [this] { VerificaCodigoBarras(); };
 
-    Coluna(Grid, "uvedes");
-    Coluna(Grid, "uveun");
-    Coluna(Grid, "uvemult");
-    Coluna(Grid, "uvedivunit");
-    Coluna(Grid, "uvecodbar");
-    Coluna(Grid, "uvepesoliq");
-    Coluna(Grid, "uvepesobruto");
-    Coluna(Grid, "uvealtura", QStringLiteral("Altura"));
-    Coluna(Grid, "uvelargura", QStringLiteral("Largura"));
-    Coluna(Grid, "uveprofundidade", QStringLiteral("Profundidade"));
-    Coluna(Grid, "uvevolume");
-    Coluna(Grid, "uvelitro");
-    Coluna(Grid, "uvepercdifpreco");
-    Coluna(Grid, "uvepermitirvendafracionada", QStringLiteral("Vende  Qtde Frac."));
-    Coluna(Grid, "uvedispetiq");
-    Coluna(Grid, "uvedispentr", QStringLiteral("Disp.Entr"));
-    Coluna(Grid, "uvedispven");
-    Coluna(Grid, "uvedispfv");
+    AdicionaColuna(Grid, "uvedes");
+    AdicionaColuna(Grid, "uveun");
+    AdicionaColuna(Grid, "uvemult");
+    AdicionaColuna(Grid, "uvedivunit");
+    AdicionaColuna(Grid, "uvecodbar");
+    AdicionaColuna(Grid, "uvepesoliq");
+    AdicionaColuna(Grid, "uvepesobruto");
+    AdicionaColuna(Grid, "uvealtura", QStringLiteral("Altura"));
+    AdicionaColuna(Grid, "uvelargura", QStringLiteral("Largura"));
+    AdicionaColuna(Grid, "uveprofundidade", QStringLiteral("Profundidade"));
+    AdicionaColuna(Grid, "uvevolume");
+    AdicionaColuna(Grid, "uvelitro");
+    AdicionaColuna(Grid, "uvepercdifpreco");
+    AdicionaColuna(Grid, "uvepermitirvendafracionada", QStringLiteral("Vende  Qtde Frac."));
+    AdicionaColuna(Grid, "uvedispetiq");
+    AdicionaColuna(Grid, "uvedispentr", QStringLiteral("Disp.Entr"));
+    AdicionaColuna(Grid, "uvedispven");
+    AdicionaColuna(Grid, "uvedispfv");
     MudouEstado(tetConsulta);
 }
 
@@ -452,7 +435,7 @@ TFormProdutoFPE::TFormProdutoFPE(QWidget *parent) : TFormProdutoAlternativoBase(
     for (const V &v : valores) {
         auto *grupo = new TGroupBox(QString::fromUtf8(v.grupo), p);
         auto *lg = new QHBoxLayout(grupo);
-        *v.tipo = Tipo(grupo, v.nomeTipo);
+        *v.tipo = CriaComboPercentualValor(grupo, v.nomeTipo);
         *v.valor = Editor(grupo, v.nomeValor, 80);
         lg->addWidget(*v.tipo);
         lg->addWidget(*v.valor);
@@ -506,14 +489,14 @@ TFormProdutoFPE::TFormProdutoFPE(QWidget *parent) : TFormProdutoAlternativoBase(
     campo("fpeoutrasdespforntipovalor", cbFPEOutrasDespFornTipo, 1);
     campo("fpeoutrasdespforn", EditFPEPercValorOutrasDespForn, 2);
 
-    Coluna(Grid, "fpeforparcod", QStringLiteral("Cód.Fornecedor"));
-    Coluna(Grid, "pardes", QStringLiteral("Razão Fornecedor"));
-    Coluna(Grid, "fpecodproforn", QStringLiteral("Cód.Prod.Fornecedor"));
+    AdicionaColuna(Grid, "fpeforparcod", QStringLiteral("Cód.Fornecedor"));
+    AdicionaColuna(Grid, "pardes", QStringLiteral("Razão Fornecedor"));
+    AdicionaColuna(Grid, "fpecodproforn", QStringLiteral("Cód.Prod.Fornecedor"));
     for (const char *c :
          {"fpeqtmaster", "fpemult", "fpefrete", "fpefretetipovalor", "fpeipi", "fpeipitipovalor",
           "fpest", "fpesttipovalor", "fpeoutrasdesp", "fpeoutrasdesptipovalor", "fpeoutrasdespforn",
           "fpeoutrasdespforntipovalor"})
-        Coluna(Grid, c);
+        AdicionaColuna(Grid, c);
     MudouEstado(tetConsulta);
 }
 

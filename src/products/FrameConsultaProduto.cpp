@@ -1,4 +1,5 @@
 #include "products/FrameConsultaProduto.h"
+#include "core/controls/UtilTela.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -61,13 +62,6 @@ TComboBox *Escolha(QWidget *pai, const char *nome, const QStringList &itens)
         c->Items().Add(i);
     c->SetItemIndex(0);
     return c;
-}
-
-void Coluna(TDBGrid *grid, const char *campo, const QString &titulo)
-{
-    TColumn *c = grid->Columns().Add();
-    c->SetFieldName(QString::fromLatin1(campo));
-    c->Title().SetCaption(titulo);
 }
 
 } // namespace
@@ -205,7 +199,7 @@ TFrameConsultaProduto::TFrameConsultaProduto(QWidget *parent) : QWidget(parent)
                                                                  {"fpeforparcod", "Cod.Forn."},
                                                                  {"fornecedor", "Fornecedor"}};
         for (const auto &c : colunas)
-            Coluna(GridAbaPro, c.first, QString::fromUtf8(c.second));
+            AdicionaColuna(GridAbaPro, c.first, QString::fromUtf8(c.second));
         lres->addWidget(GridAbaPro);
     }
 
@@ -253,7 +247,7 @@ TFrameConsultaProduto::TFrameConsultaProduto(QWidget *parent) : QWidget(parent)
                                                                  {"qtentr", "Entrada"},
                                                                  {"qtsaida", "Saída"}};
         for (const auto &c : colunas)
-            Coluna(DBGrid1, c.first, QString::fromUtf8(c.second));
+            AdicionaColuna(DBGrid1, c.first, QString::fromUtf8(c.second));
         lt->addWidget(DBGrid1, 1);
     }
 

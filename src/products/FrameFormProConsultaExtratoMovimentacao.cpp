@@ -1,4 +1,6 @@
 #include "products/FrameFormProConsultaExtratoMovimentacao.h"
+#include "core/controls/UtilTela.h"
+#include "core/text/Valores.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -22,18 +24,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-void Coluna(TDBGrid *grid, const char *campo, const QString &titulo)
-{
-    TColumn *c = grid->Columns().Add();
-    c->SetFieldName(QString::fromLatin1(campo));
-    c->Title().SetCaption(titulo);
-}
-
-QString Valor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 } // namespace
 
@@ -86,19 +76,19 @@ TFrameFormProConsultaExtratoMovimentacao::TFrameFormProConsultaExtratoMovimentac
     DBGridDocAb->SetName(QStringLiteral("DBGridDocAb"));
     DBGridDocAb->SetDataSource(DsEstMv);
     DBGridDocAb->SetReadOnly(true);
-    Coluna(DBGridDocAb, "doccod", QStringLiteral("Nota Fiscal"));
-    Coluna(DBGridDocAb, "estmvcadhorario", QStringLiteral("Horário"));
-    Coluna(DBGridDocAb, "qtdeantesmov", QStringLiteral("Saldo.Ant"));
-    Coluna(DBGridDocAb, "natureza", QStringLiteral("Natureza"));
-    Coluna(DBGridDocAb, "qtdemov", QStringLiteral("Qt.Mov"));
-    Coluna(DBGridDocAb, "qtdedepoismov", QStringLiteral("Saldo"));
-    Coluna(DBGridDocAb, "estmvhistorico", QStringLiteral("Histórico"));
-    Coluna(DBGridDocAb, "estmvrotina", QStringLiteral("Rotina"));
-    Coluna(DBGridDocAb, "estmvdoccod", QStringLiteral("Documento"));
-    Coluna(DBGridDocAb, "opnfcod", QStringLiteral("Cod.Operação"));
-    Coluna(DBGridDocAb, "opnfdes", QStringLiteral("Operação"));
-    Coluna(DBGridDocAb, "parfan", QStringLiteral("Usuário"));
-    Coluna(DBGridDocAb, "estmvesp", QStringLiteral("Esp"));
+    AdicionaColuna(DBGridDocAb, "doccod", QStringLiteral("Nota Fiscal"));
+    AdicionaColuna(DBGridDocAb, "estmvcadhorario", QStringLiteral("Horário"));
+    AdicionaColuna(DBGridDocAb, "qtdeantesmov", QStringLiteral("Saldo.Ant"));
+    AdicionaColuna(DBGridDocAb, "natureza", QStringLiteral("Natureza"));
+    AdicionaColuna(DBGridDocAb, "qtdemov", QStringLiteral("Qt.Mov"));
+    AdicionaColuna(DBGridDocAb, "qtdedepoismov", QStringLiteral("Saldo"));
+    AdicionaColuna(DBGridDocAb, "estmvhistorico", QStringLiteral("Histórico"));
+    AdicionaColuna(DBGridDocAb, "estmvrotina", QStringLiteral("Rotina"));
+    AdicionaColuna(DBGridDocAb, "estmvdoccod", QStringLiteral("Documento"));
+    AdicionaColuna(DBGridDocAb, "opnfcod", QStringLiteral("Cod.Operação"));
+    AdicionaColuna(DBGridDocAb, "opnfdes", QStringLiteral("Operação"));
+    AdicionaColuna(DBGridDocAb, "parfan", QStringLiteral("Usuário"));
+    AdicionaColuna(DBGridDocAb, "estmvesp", QStringLiteral("Esp"));
     le->addWidget(DBGridDocAb);
     l->addWidget(extrato, 1);
 
@@ -163,10 +153,11 @@ void TFrameFormProConsultaExtratoMovimentacao::bbSelAbClick(QObject *)
                            "end),0) as saida from (") +
                 SQLMovimentos() + QStringLiteral(") as mv) as t"),
             params);
-        lbSaldoInicial->SetCaption(QStringLiteral("Saldo inicial: ") + Valor(t[0].AsFloat()));
-        lbEntrada->SetCaption(QStringLiteral("Entrada: ") + Valor(t[1].AsFloat()));
-        lbSaida->SetCaption(QStringLiteral("Saída: ") + Valor(t[2].AsFloat()));
-        lbSaldoFinal->SetCaption(QStringLiteral("Saldo: ") + Valor(t[3].AsFloat()));
+        lbSaldoInicial->SetCaption(QStringLiteral("Saldo inicial: ") +
+                                   FormataValor(t[0].AsFloat()));
+        lbEntrada->SetCaption(QStringLiteral("Entrada: ") + FormataValor(t[1].AsFloat()));
+        lbSaida->SetCaption(QStringLiteral("Saída: ") + FormataValor(t[2].AsFloat()));
+        lbSaldoFinal->SetCaption(QStringLiteral("Saldo: ") + FormataValor(t[3].AsFloat()));
     } catch (const Exception &e) {
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }

@@ -13,11 +13,6 @@
 
 namespace {
 
-bool EmEdicao(const TDataSet &d)
-{
-    return d.State() == dsEdit || d.State() == dsInsert;
-}
-
 TField &Campo(TDataSet *d, const char *nome)
 {
     return d->FieldByName(QLatin1String(nome));
@@ -121,7 +116,7 @@ void TServicoCRUDProduto::Incluir()
     if (!dm->QPro->Active())
         dm->AbrirProduto(0);
     dm->QPro->Insert();
-    if (!dm->QEst->Active() || !EmEdicao(*dm->QEst)) {
+    if (!dm->QEst->Active() || !dm->QEst->EmEdicao()) {
         if (!dm->QEst->Active()) {
             dm->QEst->Params()[0].SetValue(Variant(0));
             dm->QEst->Params()[1].SetValue(Variant(Sessao.CodigoEmpresa));
@@ -154,14 +149,14 @@ void TServicoCRUDProduto::Gravar()
     TDMProduto *dm = DMProduto;
     // 1-4. The checks before anything is posted.
     const bool principal =
-        (EmEdicao(*dm->QUVE) && Campo(dm->QUVE, "uvetipo").AsString() == QLatin1String("P")) ||
+        (dm->QUVE->EmEdicao() && Campo(dm->QUVE, "uvetipo").AsString() == QLatin1String("P")) ||
         !dm->QUVE
              ->Lookup(QStringLiteral("uvetipo"), Variant(QStringLiteral("P")),
                       QStringLiteral("uvetipo"))
              .IsNull();
     if (!principal)
         throw Exception(QStringLiteral("É necessário pelo menos uma embalagem principal."));
-    if (!EmEdicao(*dm->QFPE))
+    if (!dm->QFPE->EmEdicao())
         Validar::DataSetComRegistros(*dm->QFPE,
                                      QStringLiteral("Informe pelo menos um fornecedor para este "
                                                     "produto."));
@@ -169,11 +164,11 @@ void TServicoCRUDProduto::Gravar()
     VerificaCamposObrigatorios(*dm->DsUVE);
     VerificaCamposObrigatorios(*dm->DsFPE);
     for (TQuery *q : {dm->QUVE, dm->QFPE})
-        if (EmEdicao(*q))
+        if (q->EmEdicao())
             q->Post();
 
     // 5. The product (its rules run, a new code is drawn, the stock row follows).
-    if (EmEdicao(*dm->QPro))
+    if (dm->QPro->EmEdicao())
         dm->QPro->Post();
 
     // 6. One transaction for every write, other companies included.
@@ -215,7 +210,7 @@ void TServicoCRUDProdutoUVE::Alterar()
 void TServicoCRUDProdutoUVE::Gravar()
 {
     TDMProduto *dm = DMProduto;
-    if (EmEdicao(*dm->QUVE))
+    if (dm->QUVE->EmEdicao())
         dm->QUVE->Post();
     Validar::DataSetComRegistros(*dm->QUVE,
                                  QStringLiteral("Informe a(s) embalagem(s) Alternativas deste "
@@ -223,7 +218,7 @@ void TServicoCRUDProdutoUVE::Gravar()
     dm->ValidarCodigosBarras();
     VerificaCamposObrigatorios(*dm->DsUVE);
     // Checks only: the product row itself is not written here.
-    if (EmEdicao(*dm->QPro))
+    if (dm->QPro->EmEdicao())
         dm->QPro->Post();
     {
         TEscopoTransacao transacao(this);
@@ -252,13 +247,13 @@ void TServicoCRUDProdutoFPE::Alterar()
 void TServicoCRUDProdutoFPE::Gravar()
 {
     TDMProduto *dm = DMProduto;
-    if (EmEdicao(*dm->QFPE))
+    if (dm->QFPE->EmEdicao())
         dm->QFPE->Post();
     Validar::DataSetComRegistros(*dm->QFPE,
                                  QStringLiteral("Informe o(s) fornecedor(s) Alternativo(s) deste "
                                                 "produto."));
     VerificaCamposObrigatorios(*dm->DsFPE);
-    if (EmEdicao(*dm->QPro))
+    if (dm->QPro->EmEdicao())
         dm->QPro->Post();
     {
         TEscopoTransacao transacao(this);
@@ -363,7 +358,7 @@ void TServicoDuplicarProduto::Duplicar()
     TQuery *est = dm_->QEst;
     if (origem->IsEmpty())
         return;
-    if (!EmEdicao(*est))
+    if (!est->EmEdicao())
         est->Edit();
     for (const char *c : {"estempparcod", "estappcod", "estcecod"})
         Campo(est, c).SetValue(Campo(origem.get(), c).Value());

@@ -25,6 +25,9 @@ class TTabSheet;
 
 // What the two pricing screens (the price grid and the price-book screen) lay out alike.
 
+// The percentages' display and edit format of both screens.
+inline const QString FormatoPerc = QStringLiteral("#,##0.00");
+
 // The pages: "Filtros" with the filter frame and cbPrecodisp "Apenas produtos marcados no
 // livro", and "Precificação" (empty, for the screen's grids), added to `layout`.
 struct TPaginasPrecificacao

@@ -440,11 +440,6 @@ TField &Campo(TQuery *query, const QString &nome, TFieldType tipo, int tamanho =
     return campo;
 }
 
-bool Editando(const TDataSet &dataSet)
-{
-    return dataSet.State() == dsInsert || dataSet.State() == dsEdit;
-}
-
 // The client code a new row of a client's list takes: that of the client shown, 0 while the
 // client is not saved yet.
 int CodigoClienteAtual()
@@ -516,7 +511,7 @@ void TDMVen::CriaRegistros()
             if (!tela)
                 return;
             if (auto *copiar = tela->findChild<QWidget *>(QStringLiteral("tbCopiar")))
-                copiar->setEnabled(!Editando(*QueryLoc) && !QueryLoc->IsEmpty());
+                copiar->setEnabled(!QueryLoc->EmEdicao() && !QueryLoc->IsEmpty());
             HabilitaBotoesInscrita(QueryLoc, {QStringLiteral("bbPrac"), QStringLiteral("bbCidade"),
                                               QStringLiteral("bbLP"), QStringLiteral("bbRota")});
         };
@@ -727,7 +722,7 @@ void TDMVen::HabilitaBotoesInscrita(TDataSet *dataSet, const QStringList &botoes
     TForm *tela = TelaInscrita(dataSet);
     if (!tela)
         return;
-    const bool editando = Editando(*dataSet);
+    const bool editando = dataSet->EmEdicao();
     for (const QString &nome : botoes)
         if (auto *botao = tela->findChild<QWidget *>(nome))
             botao->setEnabled(editando);
@@ -1413,7 +1408,7 @@ void TDMVen::CriaLivros()
         const auto inscricao = inscricoes_.constFind(QueryLP);
         AtualizaBotoesToolbarPermissoes(DSLP, tela, inscricao->Incluir, inscricao->Excluir,
                                         inscricao->Alterar);
-        const bool editando = Editando(*QueryLP);
+        const bool editando = QueryLP->EmEdicao();
         for (const char *nome : {"Edit1", "Edit2", "Edit3", "Edit4"})
             if (auto *edit = tela->findChild<QWidget *>(QString::fromLatin1(nome))) {
                 if (auto *controle = dynamic_cast<TControl *>(edit))

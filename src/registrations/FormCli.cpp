@@ -53,6 +53,7 @@
 #include "platform/ui/ToolBar.h"
 #include "registrations/BuscadorEndereco.h"
 #include "registrations/ListasCliente.h"
+#include "registrations/MontagemTela.h"
 #include "registrations/PaineisListasCliente.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "shell/CadastroParceiro.h"
@@ -290,16 +291,6 @@ const char *const ColunasPrivilegio[] = {
     "clinegociacao",
     "cli_perc_fin",
 };
-
-bool Editando(const TDataSet *dataSet)
-{
-    return dataSet && (dataSet->State() == dsInsert || dataSet->State() == dsEdit);
-}
-
-QString Txt(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 // Adds "label, control" into the next cell pair of a grid that has `colunas` pairs per row.
 class TGrade
@@ -827,7 +818,7 @@ void TFormCli::MontaPaginaEnderecos()
         ComboCopiaEndereco->Items().Add(Txt(item));
     ComboCopiaEndereco->SetItemIndex(0);
     ComboCopiaEndereco->OnSelect = {this, [this](QObject *) {
-                                        if (::Editando(QueryCli) && ::Editando(QueryPar))
+                                        if (QueryCli->EmEdicao() && QueryPar->EmEdicao())
                                             RepeteEnderecoComercial();
                                     }};
     lc->addWidget(ComboCopiaEndereco);
@@ -867,7 +858,7 @@ void TFormCli::MontaPaginaCarteira()
     CheckTodos->SetName(QStringLiteral("CheckTodos"));
     CheckTodos->setText(QStringLiteral("Todos"));
     CheckTodos->OnClick = {this, [this, dias](QObject *) {
-                               if (!::Editando(QueryCli))
+                               if (!QueryCli->EmEdicao())
                                    return;
                                const QString v = CheckTodos->Checked() ? QStringLiteral("S")
                                                                        : QStringLiteral("N");
@@ -1217,7 +1208,7 @@ void TFormCli::FormClose(QObject *, TCloseAction &)
 
 bool TFormCli::Editando() const
 {
-    return ::Editando(QueryCli) || ::Editando(QueryPar);
+    return QueryCli->EmEdicao() || QueryPar->EmEdicao();
 }
 
 bool TFormCli::Inserindo() const
@@ -1478,7 +1469,7 @@ void TFormCli::QueryParAfterEdit(TDataSet &)
 void TFormCli::RepeteEnderecoComercial()
 {
     const int copia = ComboCopiaEndereco->ItemIndex();
-    if (copia <= 0 || copia > 3 || !QueryPar->Active() || !::Editando(QueryCli))
+    if (copia <= 0 || copia > 3 || !QueryPar->Active() || !QueryCli->EmEdicao())
         return;
     auto par = [this](const char *c) { return QueryPar->FieldByName(Txt(c)).Value(); };
     auto texto = [this](const char *c) { return QueryPar->FieldByName(Txt(c)).AsString(); };
@@ -1615,7 +1606,7 @@ void TFormCli::QueryParBeforePost(TDataSet &dataSet)
 
     VerificaCamposObrigatorios(*DsPar);
 
-    if (::Editando(QueryCli)) {
+    if (QueryCli->EmEdicao()) {
         if (cli("clista").AsString() != QLatin1String("M")) {
             if (cli("cliparcodm").IsNull() || cli("cliparcodm").AsInteger() == 0)
                 throw TExcecaoDataSet(QStringLiteral("Informe a empresa matriz deste cliente."),
@@ -1706,7 +1697,7 @@ void TFormCli::QueryParAfterCancel(TDataSet &)
     if (cancelando_)
         return;
     cancelando_ = true;
-    if (::Editando(QueryCli))
+    if (QueryCli->EmEdicao())
         QueryCli->Cancel();
     cancelando_ = false;
     const int codigo = CodigoCliente();
@@ -1815,7 +1806,7 @@ void TFormCli::QueryCliAfterScroll(TDataSet &)
     CarregaTextosLivres();
     const int codigo = CodigoCliente();
     codigoMostrado_ = codigo;
-    if (!::Editando(QueryPar)) {
+    if (!QueryPar->EmEdicao()) {
         QueryPar->Close();
         QueryPar->Params()[0].SetValue(Variant(codigo));
         QueryPar->Open();
@@ -1847,7 +1838,7 @@ void TFormCli::QueryCliAfterCancel(TDataSet &)
 {
     if (!cancelando_) {
         cancelando_ = true;
-        if (::Editando(QueryPar))
+        if (QueryPar->EmEdicao())
             QueryPar->Cancel();
         cancelando_ = false;
         const int codigo = CodigoCliente();
@@ -1961,9 +1952,9 @@ bool TFormCli::Grava()
     const bool clienteInserido =
         QueryCli->State() == dsInsert || QueryCli->UpdateStatus() == usInserted;
     try {
-        if (::Editando(QueryPar))
+        if (QueryPar->EmEdicao())
             QueryPar->Post();
-        else if (::Editando(QueryCli))
+        else if (QueryCli->EmEdicao())
             QueryCli->Post();
     } catch (const Exception &e) {
         MostraFalha(e);

@@ -45,11 +45,6 @@ namespace {
 const char *const Moeda = "#,##0.00";
 const char *const Data = "dd/mm/yyyy";
 
-QString Txt(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 void AbreQuery(TQuery *query, const QList<Variant> &parametros)
 {
     query->Close();

@@ -40,11 +40,6 @@
 
 namespace {
 
-QString Txt(const char *s)
-{
-    return QString::fromUtf8(s);
-}
-
 TRadioGroup *NovoRadioGroup(QWidget *pai, const char *nome, const char *titulo,
                             std::initializer_list<const char *> itens, int inicial)
 {

@@ -1,4 +1,5 @@
 #include "registrations/FormRCARelatorios.h"
+#include "core/text/Valores.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -38,11 +39,6 @@
 #include <iterator>
 
 namespace {
-
-QString Valor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 // At least two digits.
 QString Quantidade(int n)
@@ -813,7 +809,7 @@ void TFormRCARelatorios::SelecionaTitulos()
     ResultadoTitulosCob.Total = Soma(*dm->QueryTitCob, QStringLiteral("valor"));
     PanelTotalTit->SetCaption(QStringLiteral("Qt.Títulos: ") +
                               Quantidade(ResultadoTitulos.Quantidade) + QString(14, u' ') +
-                              QStringLiteral("Total: ") + Valor(ResultadoTitulos.Total));
+                              QStringLiteral("Total: ") + FormataValor(ResultadoTitulos.Total));
 }
 
 void TFormRCARelatorios::SelecionaDevolucoes()
@@ -826,7 +822,7 @@ void TFormRCARelatorios::SelecionaDevolucoes()
     ResultadoDevolucoes.Total = Soma(*dm->QueryNFDev, QStringLiteral("valor"));
     PanelTotalDev->SetCaption(QStringLiteral("Qt.Títulos: ") +
                               Quantidade(ResultadoDevolucoes.Quantidade) + QString(14, u' ') +
-                              QStringLiteral("Total: ") + Valor(ResultadoDevolucoes.Total));
+                              QStringLiteral("Total: ") + FormataValor(ResultadoDevolucoes.Total));
 }
 
 void TFormRCARelatorios::SelecionaFaturas(PaginaFaturas &pagina, bool bonificacao,
@@ -844,9 +840,9 @@ void TFormRCARelatorios::SelecionaFaturas(PaginaFaturas &pagina, bool bonificaca
         Campo((bonificacao ? QStringLiteral("Qt.Bonificações: ") : QStringLiteral("Qt.Trocas: ")) +
                   QString::number(resultado.Quantidade),
               18) +
-        Campo(QStringLiteral("Valor: ") + Valor(resultado.Total), 25) +
-        Campo(QStringLiteral("Desconto: ") + Valor(resultado.Desconto), 25) +
-        Campo(QStringLiteral("Total: ") + Valor(resultado.Total - resultado.Desconto), 25));
+        Campo(QStringLiteral("Valor: ") + FormataValor(resultado.Total), 25) +
+        Campo(QStringLiteral("Desconto: ") + FormataValor(resultado.Desconto), 25) +
+        Campo(QStringLiteral("Total: ") + FormataValor(resultado.Total - resultado.Desconto), 25));
 }
 
 void TFormRCARelatorios::SelecionaTrocas()
@@ -866,9 +862,10 @@ void TFormRCARelatorios::SelecionaCobrancaCarteira()
     ResultadoCobrancaCarteira = NovoResultado();
     ResultadoCobrancaCarteira.Quantidade = q.RecordCount();
     ResultadoCobrancaCarteira.Total = Soma(q, QStringLiteral("creceb_vl"));
-    PanelTotalCart->SetCaption(
-        QStringLiteral("Qt.Títulos: ") + Quantidade(ResultadoCobrancaCarteira.Quantidade) +
-        QString(14, u' ') + QStringLiteral("Total: ") + Valor(ResultadoCobrancaCarteira.Total));
+    PanelTotalCart->SetCaption(QStringLiteral("Qt.Títulos: ") +
+                               Quantidade(ResultadoCobrancaCarteira.Quantidade) +
+                               QString(14, u' ') + QStringLiteral("Total: ") +
+                               FormataValor(ResultadoCobrancaCarteira.Total));
 }
 
 void TFormRCARelatorios::Imprime(TDataSet *dados, const QString &projeto,
@@ -933,8 +930,8 @@ void TFormRCARelatorios::ImprimeFaturas(TDataSet *dados, const QString &projeto,
     Imprime(dados, projeto, r,
             {QStringLiteral("Valor"), QStringLiteral("Desconto"), QStringLiteral("percdesc"),
              QStringLiteral("Total"), QStringLiteral("QtdeTitulos")},
-            {Valor(r.Total), Valor(r.Desconto), Valor(r.Percentual), Valor(r.Total - r.Desconto),
-             QString::number(r.Quantidade)});
+            {FormataValor(r.Total), FormataValor(r.Desconto), FormataValor(r.Percentual),
+             FormataValor(r.Total - r.Desconto), QString::number(r.Quantidade)});
 }
 
 void TFormRCARelatorios::ImprimeTrocas()
@@ -951,7 +948,7 @@ void TFormRCARelatorios::ImprimeCobrancaCarteira()
 {
     Imprime(ObtemDMRCA()->QCart, QStringLiteral("RCARelCobCart.RAV"), ResultadoCobrancaCarteira,
             {QStringLiteral("Valor"), QStringLiteral("QtdeTitulos")},
-            {Valor(ResultadoCobrancaCarteira.Total),
+            {FormataValor(ResultadoCobrancaCarteira.Total),
              QString::number(ResultadoCobrancaCarteira.Quantidade)});
 }
 

@@ -10,16 +10,12 @@
 #include "platform/db/TUpdateSQL.h"
 #include "registrations/DMVen.h"
 #include "registrations/FormCli.h"
+#include "registrations/MontagemTela.h"
 
 #include "shell/Login.h"
 #include <algorithm>
 
 namespace {
-
-QString Txt(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 TField &Campo(TQuery *q, const char *nome)
 {

@@ -8,6 +8,12 @@
 #include <QString>
 #include <QStringList>
 
+// A literal of the screens' texts (UTF-8 source) as a QString.
+inline QString Txt(const char *s)
+{
+    return QString::fromUtf8(s);
+}
+
 class QHBoxLayout;
 class QObject;
 class QWidget;

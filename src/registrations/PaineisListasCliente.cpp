@@ -34,6 +34,7 @@
 #include "registrations/DMVen.h"
 #include "registrations/FormCli.h"
 #include "registrations/ListasCliente.h"
+#include "registrations/MontagemTela.h"
 #include "registrations/TelaPapelParceiro.h"
 #include "shell/MenuDispatcher.h"
 
@@ -47,11 +48,6 @@
 namespace {
 
 const QString MascaraData = QStringLiteral("!99/99/9999;1;_");
-
-QString Txt(const char *s)
-{
-    return QString::fromUtf8(s);
-}
 
 TField &Campo(TDataSet *d, const char *nome)
 {

@@ -1,3 +1,4 @@
+#include "core/text/Valores.h"
 #include "sales/FormPV.h"
 
 #include "core/controls/CompCtrl.h"
@@ -42,11 +43,6 @@
 // The order's save ("&Gravar") and the page "Plano Negociado".
 
 namespace {
-
-QString Valor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 // Restores a flag when the routine that set it ends, also on an exception.
 class TFlagAtiva
@@ -240,8 +236,8 @@ void TFormPV::AtualizarTotaisParcelas()
     // A row being typed counts with the value it shows.
     if (QPvPlpg->State() == dsInsert)
         lancado += Numero(QPvPlpg->FieldByName(QStringLiteral("pvplpgv")));
-    lbTotal->SetCaption(Valor(lancado));
-    lbDiferenca->SetCaption(Valor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
+    lbTotal->SetCaption(FormataValor(lancado));
+    lbDiferenca->SetCaption(FormataValor(TotalPedidoExibido() - ExtraiValor(lbTotal->Caption())));
     // The totals strip shows the same two figures.
     EditParcelasLancadas->SetText(lbTotal->Caption());
     EditParcelasDiferenca->SetText(lbDiferenca->Caption());

@@ -26,7 +26,7 @@
 
 namespace {
 
-enum ColunaPreco {
+enum ColunaRecalculo {
     ColVlTab = 0,
     ColIndiceIPI = 8,
     ColVlST = 9,

@@ -1,4 +1,5 @@
 #include "sales/ServicoGravacaoPV.h"
+#include "core/text/Valores.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -32,11 +33,6 @@
 #include <set>
 
 namespace {
-
-QString Valor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 double Numero(const Variant &v)
 {
@@ -275,8 +271,8 @@ void TServicoGravacaoPV::VerificaCredito(double disponivel) const
         throw TRecusaGravacaoPV(
             QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o "
                            "cliente não possui nenhum limite disponível.\r\nValor:  ") +
-                Valor(p_.Subtotal) + QStringLiteral("\r\n") + QStringLiteral("Limite: ") +
-                Valor(disponivel) + QStringLiteral("\r\n"),
+                FormataValor(p_.Subtotal) + QStringLiteral("\r\n") + QStringLiteral("Limite: ") +
+                FormataValor(disponivel) + QStringLiteral("\r\n"),
             TRecusaGravacaoPV::alCampo, QStringLiteral("pvvltotal"));
 }
 
@@ -306,8 +302,8 @@ void TServicoGravacaoPV::VerificaParcelas(const Leituras &l) const
         throw TRecusaGravacaoPV(
             QStringLiteral("Este pedido tem um plano negociado mas o valor lançado difere do "
                            "valor do pedido.\r\nValor Lançado: ") +
-                Valor(lancado) + QStringLiteral("\r\n") + QStringLiteral("Valor Pedido : ") +
-                Valor(p_.TotalExibido),
+                FormataValor(lancado) + QStringLiteral("\r\n") + QStringLiteral("Valor Pedido : ") +
+                FormataValor(p_.TotalExibido),
             TRecusaGravacaoPV::alPlanoNegociado);
     }
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas) {
@@ -488,14 +484,15 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
             QStringLiteral("Esse pedido deve ter o valor total maior ou igual ao valor mínimo para "
                            "pedido, definido nos Dados Gerenciais desse cliente .\r\nValor Mínimo "
                            "para Pedido atual:") +
-            Valor(l->ValorMinimo) + QStringLiteral(".");
+            FormataValor(l->ValorMinimo) + QStringLiteral(".");
         if (!p_.UsaSolicitacaoDesconto)
             throw TRecusaGravacaoPV(recusa);
         perguntas_.RecusaValorMinimo = recusa;
         perguntas_.ValorMinimo =
             QStringLiteral("Valor do pedido menor que o valor minimo.\r\nValor do pedido: ") +
-            Valor(p_.TotalExibido) + QStringLiteral("\r\n") + QStringLiteral("Valor Minimo: ") +
-            Valor(l->ValorMinimo) + QStringLiteral("\r\n") +
+            FormataValor(p_.TotalExibido) + QStringLiteral("\r\n") +
+            QStringLiteral("Valor Minimo: ") + FormataValor(l->ValorMinimo) +
+            QStringLiteral("\r\n") +
             QStringLiteral("Deseja requisitar autorização de desconto para esse pedido?");
     }
     perguntas_.BloqueioSeparacao = l->BloqueioSeparacao && !orcamento;

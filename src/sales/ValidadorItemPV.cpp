@@ -1,4 +1,5 @@
 #include "sales/ValidadorItemPV.h"
+#include "core/text/Valores.h"
 
 #include "core/text/Texto.h"
 #include "platform/rtl/SysUtils.h"
@@ -6,11 +7,6 @@
 #include <cmath>
 
 namespace {
-
-QString Valor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 TVereditoItemPV Recusa(const QString &mensagem, TCampoItemPV campo = TCampoItemPV::Nenhum)
 {
@@ -155,16 +151,16 @@ QString TValidadorItemPV::DetalhesDesconto(const TLinhaItemPV &l)
 {
     const double aplicado = l.PercDescAplicado();
     if (aplicado >= 0)
-        return QStringLiteral("\r\n%Desc.Permitido: ") + Valor(l.PercDesc) +
-               QStringLiteral("\r\n%Desc.Aplicado : ") + Valor(aplicado) +
-               QStringLiteral("\r\nVl.Produto : ") + Valor(l.VlProduto) +
-               QStringLiteral("\r\nVl.Venda : ") + Valor(l.VlVenda) +
-               QStringLiteral("\r\nVl.Mín : ") + Valor(l.VlProduto * (1 - l.PercDesc / 100));
-    return QStringLiteral("\r\n%Aum.Permitido: ") + Valor(l.PercAum) +
-           QStringLiteral("\r\n%Aum.Aplicado : ") + Valor(std::fabs(aplicado)) +
-           QStringLiteral("\r\nVl.Produto : ") + Valor(l.VlProduto) +
-           QStringLiteral("\r\nVl.Venda : ") + Valor(l.VlVenda) + QStringLiteral("\r\nVl.Máx : ") +
-           Valor(l.VlProduto * (l.PercAum / 100 + 1));
+        return QStringLiteral("\r\n%Desc.Permitido: ") + FormataValor(l.PercDesc) +
+               QStringLiteral("\r\n%Desc.Aplicado : ") + FormataValor(aplicado) +
+               QStringLiteral("\r\nVl.Produto : ") + FormataValor(l.VlProduto) +
+               QStringLiteral("\r\nVl.Venda : ") + FormataValor(l.VlVenda) +
+               QStringLiteral("\r\nVl.Mín : ") + FormataValor(l.VlProduto * (1 - l.PercDesc / 100));
+    return QStringLiteral("\r\n%Aum.Permitido: ") + FormataValor(l.PercAum) +
+           QStringLiteral("\r\n%Aum.Aplicado : ") + FormataValor(std::fabs(aplicado)) +
+           QStringLiteral("\r\nVl.Produto : ") + FormataValor(l.VlProduto) +
+           QStringLiteral("\r\nVl.Venda : ") + FormataValor(l.VlVenda) +
+           QStringLiteral("\r\nVl.Máx : ") + FormataValor(l.VlProduto * (l.PercAum / 100 + 1));
 }
 
 TVereditoItemPV TValidadorItemPV::ValidaObrigatorios(const TLinhaItemPV &l)

@@ -840,11 +840,6 @@ bool ValorMudou(const TField &campo)
     return !(atual == lido);
 }
 
-bool Editando(const TDataSet &ds)
-{
-    return ds.State() == dsEdit || ds.State() == dsInsert;
-}
-
 // A detail row that EditaOuInsere added and that could not be written as it is (a ruler
 // message without its days, a default price book when there is none) is given up instead of
 // posted, so the save of the configuration does not fail on it.
@@ -1248,7 +1243,7 @@ void TDMConf::ReabreDetalhes()
 
 void TDMConf::PostaSeEditando(TDataSource *fonte)
 {
-    if (fonte && fonte->DataSet() && Editando(*fonte->DataSet()))
+    if (fonte && fonte->DataSet() && fonte->DataSet()->EmEdicao())
         fonte->DataSet()->Post();
 }
 
@@ -1275,7 +1270,7 @@ void TDMConf::QueryConfNewRecord(TDataSet &dataSet)
 void TDMConf::QueryConfAfterEdit(TDataSet &)
 {
     for (TQuery *q : {QConfCliPadrao, QConfCliPadraoLP, QueryConfReguaCob, QueryPDV, QueryPDVi})
-        if (!Editando(*q))
+        if (!q->EmEdicao())
             EditaOuInsere(q);
 }
 
@@ -1296,7 +1291,7 @@ void TDMConf::QueryConfBeforePost(TDataSet &dataSet)
 void TDMConf::QueryConfAfterScroll(TDataSet &dataSet)
 {
     ReabreDetalhes();
-    if (Editando(dataSet))
+    if (dataSet.EmEdicao())
         QueryConfAfterEdit(dataSet);
     if (AoAtualizarRegistro)
         AoAtualizarRegistro();

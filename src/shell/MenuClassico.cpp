@@ -421,7 +421,7 @@ const TItemModulo ItensModulos[] = {
     {"fincpsispag", "Sispag"},
 };
 
-QString normaliza(const QString &item)
+QString normalizaItem(const QString &item)
 {
     return item.trimmed().toLower();
 }
@@ -431,7 +431,7 @@ const QSet<QString> &itensContagemTotal()
     static const QSet<QString> itens = [] {
         QSet<QString> s;
         for (const char *item : ItensContagemTotal)
-            s.insert(normaliza(QString::fromLatin1(item)));
+            s.insert(normalizaItem(QString::fromLatin1(item)));
         return s;
     }();
     return itens;
@@ -445,18 +445,12 @@ bool recusaContagem(bool qualquerContagem, int flag)
     return aberta;
 }
 
-TResultadoAbertura indisponivel()
-{
-    MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
-    return TResultadoAbertura::Indisponivel;
-}
-
 TResultadoAbertura iniciaModulo(const QString &executavel)
 {
     // A companion program that does not come with this installation (no executable beside the
     // program) is an entry not available, as the dispatcher says of its own.
     if (executavel.trimmed().isEmpty() || !QFileInfo(CaminhoModulo(executavel)).isFile())
-        return indisponivel();
+        return MostraTelaIndisponivel();
     if (!ExecutarModulo(executavel)) {
         MostraMensagem(QStringLiteral("Não foi possível iniciar o programa ") + executavel +
                            QStringLiteral("."),
@@ -492,7 +486,7 @@ TResultadoAbertura handlerProprio(const QString &item)
                             Variant(Sessao.CodigoEmpresa))
                 .AsString());
     for (const TItemModulo &m : ItensModulos)
-        if (item == normaliza(QString::fromLatin1(m.item)))
+        if (item == normalizaItem(QString::fromLatin1(m.item)))
             return iniciaModulo(QString::fromLatin1(m.executavel));
     return TResultadoAbertura::NaoEncontrada;
 }
@@ -506,7 +500,7 @@ const QSet<QString> &itensComHandler()
         QSet<QString> s;
         for (const TLinhaMenuClassico &l : LinhasMenu)
             if (QByteArray(l.marcas).contains('H'))
-                s.insert(normaliza(QString::fromUtf8(l.nome)));
+                s.insert(normalizaItem(QString::fromUtf8(l.nome)));
         for (const char *item : ItensSoDoDespachante)
             s.insert(QString::fromLatin1(item));
         return s;
@@ -565,7 +559,7 @@ QStringList ItensRecusadosContagemEstoque()
 
 bool RecusaItemMenuClassico(const QString &nomeItem)
 {
-    const QString item = normaliza(nomeItem);
+    const QString item = normalizaItem(nomeItem);
     if (item == QLatin1String("venpvpvop")) {
         if (recusaContagem(true, MENS_INFORMACAO))
             return true;
@@ -593,7 +587,7 @@ TResultadoAbertura ExecutaItemMenuClassico(const QString &nomeItem)
 
 TResultadoAbertura AbreItemMenuClassico(const QString &nomeItem)
 {
-    const QString item = normaliza(nomeItem);
+    const QString item = normalizaItem(nomeItem);
     if (TAcaoItemMenu acao = AcaoItemMenuClassico(item)) {
         acao();
         return TResultadoAbertura::Aberta;
@@ -602,7 +596,7 @@ TResultadoAbertura AbreItemMenuClassico(const QString &nomeItem)
     if (proprio != TResultadoAbertura::NaoEncontrada)
         return proprio;
     if (itensComHandler().contains(item))
-        return indisponivel();
+        return MostraTelaIndisponivel();
     return TResultadoAbertura::NaoEncontrada;
 }
 

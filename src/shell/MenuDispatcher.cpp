@@ -560,12 +560,6 @@ TLancadorModulos &lancador()
     return l;
 }
 
-TResultadoAbertura indisponivel()
-{
-    MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
-    return TResultadoAbertura::Indisponivel;
-}
-
 bool moduloEmExecucao(const QString &executavel)
 {
     return lancador().EmExecucao ? lancador().EmExecucao(executavel)
@@ -592,7 +586,7 @@ TResultadoAbertura abreModulo(const TDestinoChaveMenu &destino)
         return TResultadoAbertura::Aberta;
     // A companion program that does not come with this installation is not a broken one.
     if (!moduloInstalado(destino.Alvo))
-        return indisponivel();
+        return MostraTelaIndisponivel();
     if (!executaModulo(destino.Alvo)) {
         MostraMensagem(QStringLiteral("Não foi possível iniciar o programa ") + destino.Alvo +
                            QStringLiteral("."),
@@ -606,7 +600,7 @@ TResultadoAbertura abreMeta(int tipoGrupo, int tipoItem, bool mostraGrupo, const
 {
     const TTelaMeta *tela = TelaMetaRegistrada();
     if (!tela)
-        return indisponivel();
+        return MostraTelaIndisponivel();
     TForm *form = tela->Aberta();
     if (form) {
         RegistroTelasInterno::TrazTelaFrente(form);
@@ -664,12 +658,12 @@ TResultadoAbertura AbreChaveMenu(const QString &chave)
     }
     switch (destino.Tipo) {
     case TTipoChaveMenu::Tela:
-        return indisponivel();
+        return MostraTelaIndisponivel();
     case TTipoChaveMenu::ItemMenuClassico: {
         // The classic menu's handler, its refusals done: the opening registered for the item.
         const TResultadoAbertura resultado = AbreItemMenuClassico(destino.Alvo);
         if (resultado == TResultadoAbertura::NaoEncontrada)
-            return indisponivel();
+            return MostraTelaIndisponivel();
         return resultado;
     }
     case TTipoChaveMenu::Modulo:
@@ -699,7 +693,7 @@ TResultadoAbertura AbreRelatorioMenu(const QString &chave)
         return TResultadoAbertura::NaoEncontrada;
     const TAberturaRelatorioPersonalizado abrir = AberturaRelatorioPersonalizado();
     if (!abrir)
-        return indisponivel();
+        return MostraTelaIndisponivel();
     abrir(k, codigo, relatorio[1].AsString());
     return TResultadoAbertura::Aberta;
 }
@@ -712,4 +706,10 @@ bool AbrirRelatorioMenu(const QString &chave)
 bool MostrarFormMeta(int tipoGrupo, int tipoItem, bool mostraGrupo, const QString &condicao)
 {
     return abreMeta(tipoGrupo, tipoItem, mostraGrupo, condicao) == TResultadoAbertura::Aberta;
+}
+
+TResultadoAbertura MostraTelaIndisponivel()
+{
+    MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
+    return TResultadoAbertura::Indisponivel;
 }

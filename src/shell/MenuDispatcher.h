@@ -47,6 +47,9 @@ enum class TResultadoAbertura {
 inline const QString MensagemTelaIndisponivel =
     QStringLiteral("Tela ainda não disponível nesta versão.");
 
+// Tells the user MensagemTelaIndisponivel (information) and answers Indisponivel.
+TResultadoAbertura MostraTelaIndisponivel();
+
 // Opens what the key names and tells how it went. A key that is known but not available shows
 // MensagemTelaIndisponivel (information); a key that names nothing shows nothing.
 TResultadoAbertura AbreChaveMenu(const QString &chave);

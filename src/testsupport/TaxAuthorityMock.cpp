@@ -1,4 +1,5 @@
 #include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TaxAuthorityMockXml.h"
 
 #include "platform/files/XmlParse.h"
 #include "platform/files/XmlSchema.h"
@@ -16,15 +17,6 @@ namespace {
 
 const char *const kSoapNs = "http://www.w3.org/2003/05/soap-envelope";
 
-xmlNode *Filho(xmlNode *pai, const char *nome)
-{
-    for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST nome) == 0)
-            return n;
-    }
-    return nullptr;
-}
-
 xmlNode *PrimeiroElemento(xmlNode *pai)
 {
     for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next) {
@@ -32,16 +24,6 @@ xmlNode *PrimeiroElemento(xmlNode *pai)
             return n;
     }
     return nullptr;
-}
-
-QString Texto(xmlNode *no)
-{
-    if (!no)
-        return QString();
-    xmlChar *t = xmlNodeGetContent(no);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(t));
-    xmlFree(t);
-    return r;
 }
 
 QString Serializar(xmlDoc *doc)
@@ -199,11 +181,11 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             RequisicoesSoap.append(r);
             return Fault(r.ErroSchema);
         }
-        if (xmlNode *cabec = Filho(Filho(envelope, "Header"), "nfeCabecMsg")) {
-            r.CUF = Texto(Filho(cabec, "cUF"));
-            r.VersaoDados = Texto(Filho(cabec, "versaoDados"));
+        if (xmlNode *cabec = FilhoXml(FilhoXml(envelope, "Header"), "nfeCabecMsg")) {
+            r.CUF = TextoXml(FilhoXml(cabec, "cUF"));
+            r.VersaoDados = TextoXml(FilhoXml(cabec, "versaoDados"));
         }
-        xmlNode *dados = Filho(Filho(envelope, "Body"), "nfeDadosMsg");
+        xmlNode *dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
         if (!mensagem) {
             r.ErroSchema = QStringLiteral("nfeDadosMsg ausente ou vazio");

@@ -1,6 +1,7 @@
 // The NF-e event reception service of the tax-authority mock.
 
 #include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TaxAuthorityMockXml.h"
 
 #include "platform/crypto/XmlAssinatura.h"
 #include "platform/files/XmlParse.h"
@@ -14,25 +15,6 @@
 #include <memory>
 
 namespace {
-
-xmlNode *Filho(xmlNode *pai, const char *nome)
-{
-    for (xmlNode *n = pai ? pai->children : nullptr; n; n = n->next) {
-        if (n->type == XML_ELEMENT_NODE && xmlStrcmp(n->name, BAD_CAST nome) == 0)
-            return n;
-    }
-    return nullptr;
-}
-
-QString Texto(xmlNode *no)
-{
-    if (!no)
-        return QString();
-    xmlChar *t = xmlNodeGetContent(no);
-    const QString r = QString::fromUtf8(reinterpret_cast<const char *>(t));
-    xmlFree(t);
-    return r;
-}
 
 // The element as a document of its own; the copy declares on its root the namespaces it takes
 // from the ancestors.
@@ -73,14 +55,14 @@ TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
         for (xmlNode *evento = raiz->children; evento; evento = evento->next) {
             if (evento->type != XML_ELEMENT_NODE || xmlStrcmp(evento->name, BAD_CAST "evento") != 0)
                 continue;
-            xmlNode *inf = Filho(evento, "infEvento");
-            const QString cOrgao = Texto(Filho(inf, "cOrgao"));
-            const QString chave = Texto(Filho(inf, "chNFe"));
-            const QString tipo = Texto(Filho(inf, "tpEvento"));
-            const QString seq = Texto(Filho(inf, "nSeqEvento"));
-            const QString tpAmb = Texto(Filho(inf, "tpAmb"));
-            xmlNode *det = Filho(inf, "detEvento");
-            const QString descricao = Texto(Filho(det, "descEvento"));
+            xmlNode *inf = FilhoXml(evento, "infEvento");
+            const QString cOrgao = TextoXml(FilhoXml(inf, "cOrgao"));
+            const QString chave = TextoXml(FilhoXml(inf, "chNFe"));
+            const QString tipo = TextoXml(FilhoXml(inf, "tpEvento"));
+            const QString seq = TextoXml(FilhoXml(inf, "nSeqEvento"));
+            const QString tpAmb = TextoXml(FilhoXml(inf, "tpAmb"));
+            xmlNode *det = FilhoXml(inf, "detEvento");
+            const QString descricao = TextoXml(FilhoXml(det, "descEvento"));
 
             int cStat = 135;
             QString motivo = QStringLiteral("Evento registrado e vinculado a NF-e");
@@ -141,8 +123,9 @@ TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
             r += QStringLiteral("</infEvento></retEvento>");
             resultados += r;
         }
-        const QString idLote = Texto(Filho(raiz, "idLote"));
-        const QString tpAmb = Texto(Filho(Filho(Filho(raiz, "evento"), "infEvento"), "tpAmb"));
+        const QString idLote = TextoXml(FilhoXml(raiz, "idLote"));
+        const QString tpAmb =
+            TextoXml(FilhoXml(FilhoXml(FilhoXml(raiz, "evento"), "infEvento"), "tpAmb"));
         resposta.Conteudo =
             QStringLiteral("<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
                            "versao=\"1.00\"><idLote>%1</idLote><tpAmb>%2</tpAmb>"

@@ -39,6 +39,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -511,6 +512,10 @@ TEST_F(PedidoDemoTest, PedidoGravadoEEncontradoPelaBusca)
                                  "pvipvcod = pvcod) from pv where pvcod = :0"),
                   pvcod)),
               QStringLiteral("APROVADO 3"));
+    // The saved order as the clerk sees it, kept beside the test program with the other
+    // screenshots of the run.
+    EXPECT_TRUE(f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                  .filePath(QStringLiteral("pedido-demo-gravado.png"))));
 
     f.tbSair->Click();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

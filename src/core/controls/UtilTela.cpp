@@ -7,6 +7,7 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Panel.h"
@@ -73,6 +74,15 @@ QString PerguntaRegistroExistente()
     default:
         return QStringLiteral("mrCancelar");
     }
+}
+
+TColumn *AdicionaColuna(TDBGrid *grid, const char *campo, const QString &titulo)
+{
+    TColumn *c = grid->Columns().Add();
+    c->SetFieldName(QString::fromLatin1(campo));
+    if (!titulo.isEmpty())
+        c->Title().SetCaption(titulo);
+    return c;
 }
 
 int LocalizaCodigoCombo(TComboBox *combo, const QString &codigo)

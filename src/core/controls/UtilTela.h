@@ -3,7 +3,9 @@
 #include <QString>
 
 class QLineEdit;
+class TColumn;
 class TComboBox;
+class TDBGrid;
 class TDataSet;
 class TField;
 class TDataSource;
@@ -13,6 +15,9 @@ class TTreeNode;
 // Small screen helpers: the question asked when a typed key already exists, codes in combo
 // boxes, the code caption of a screen, the Ctrl-key flag, a tree-node test, and the sorting and
 // renumbering of a grid's rows.
+
+// A grid column bound to the field; an empty title keeps the field's own.
+TColumn *AdicionaColuna(TDBGrid *grid, const char *campo, const QString &titulo = QString());
 
 // Asks "Registro já existente. O que deseja fazer?" with the buttons Alterar, Excluir and
 // Cancelar. Alterar gives "mrAlterar"; Excluir asks "Tem certeza que deseja excluir?" and

@@ -37,15 +37,6 @@ bool Encontrado(const Variant &valores)
     return !ValorCodigoNaoEncontrado(Elemento(valores, 0));
 }
 
-bool SoDigitos(const QString &texto)
-{
-    for (QChar c : texto) {
-        if (c < u'0' || c > u'9')
-            return false;
-    }
-    return !texto.isEmpty();
-}
-
 // True when the server compares the statement's first parameter with a number (the code
 // column is numeric): such a code cannot hold letters. The server describes the statement
 // once; the answer is kept per statement text. False when it cannot be told.

@@ -32,11 +32,6 @@ void Foca(QWidget *controle)
         c->SetFocus();
 }
 
-bool Editando(const TDataSet *dataSet)
-{
-    return dataSet && (dataSet->State() == dsEdit || dataSet->State() == dsInsert);
-}
-
 // The name of the first select item: the text after "select" up to the first "," without an
 // " as " alias.
 QString PrimeiraColuna(const QString &sql)
@@ -334,7 +329,7 @@ bool TCriadorLookup::BuscaPorListagem(const QString &sql)
         for (QWidget *codigo : codigos) {
             if (auto *dbEdit = dynamic_cast<TDBEdit *>(codigo)) {
                 if (TField *campo = dbEdit->Field()) {
-                    if (!Editando(campo->DataSet()) && campo->DataSet())
+                    if (campo->DataSet() && !campo->DataSet()->EmEdicao())
                         campo->DataSet()->Edit();
                     campo->Clear();
                 }
@@ -361,7 +356,8 @@ bool TCriadorLookup::BuscaPorListagem(const QString &sql)
     const int quantosCodigos = int(codigos.size());
     for (int i = 0; i < quantosCodigos && i < lista.FieldCount(); ++i) {
         if (auto *dbEdit = dynamic_cast<TDBEdit *>(codigos.at(i))) {
-            if (dbEdit->Field() && Editando(dbEdit->Field()->DataSet()))
+            if (dbEdit->Field() && dbEdit->Field()->DataSet() &&
+                dbEdit->Field()->DataSet()->EmEdicao())
                 dbEdit->Field()->SetAsString(VariantParaTexto(lista.Fields(i).Value()));
         } else {
             DefineTextoControle(codigos.at(i), VariantParaTexto(lista.Fields(i).Value()));

@@ -28,11 +28,6 @@ const QString kMensagemConcluida = QStringLiteral("Exportação Concluída!\r\nA
 // Excel keeps at most this many characters in a cell.
 constexpr int kMaximoCaracteresCelula = 32767;
 
-bool EmEdicao(const TDataSet &dataSet)
-{
-    return dataSet.State() == dsEdit || dataSet.State() == dsInsert;
-}
-
 QString CampoCSV(const QString &valor)
 {
     if (!valor.contains(QLatin1Char(';')) && !valor.contains(QLatin1Char('"')) &&
@@ -160,7 +155,7 @@ QString LinhaExportacao(const QStringList &valores)
 void ExportaArquivoTexto(TDataSet &dataSet, const QString &fileName)
 {
     TArquivoExportacao arquivo(fileName);
-    if (EmEdicao(dataSet))
+    if (dataSet.EmEdicao())
         dataSet.Post();
     arquivo.Linha(Rotulos(dataSet));
     dataSet.First();
@@ -217,7 +212,7 @@ void GravaPlanilhaExportacao(TDataSet &dataSet, const QString &fileName)
         if (!planilha)
             VerificaXlsx(LXW_ERROR_MEMORY_MALLOC_FAILED, destino);
 
-        if (EmEdicao(dataSet))
+        if (dataSet.EmEdicao())
             dataSet.Post();
 
         const int colunas = dataSet.FieldCount();

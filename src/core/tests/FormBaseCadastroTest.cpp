@@ -175,14 +175,6 @@ const QStringList kVazia = {"tbNovo", "tbBuscar", "tbSair"};
 const QStringList kComRegistro = {"tbNovo", "tbAlterar", "tbExcluir", "tbBuscar", "tbSair"};
 const QStringList kEditando = {"tbGravar"};
 
-void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-        return resultado;
-    });
-}
-
 // New row: key 0 takes the sequence, the columns left NULL take the table's defaults, the model
 // fills its defaults and hears the save as an insert.
 TEST_F(FormBaseCadastroTest, IncluiPelaBarraComChaveDaSequencia)
@@ -221,13 +213,14 @@ TEST_F(FormBaseCadastroTest, RecusaDoModeloNaoGrava)
 {
     TFormSecaoTeste &f = AbreTela();
     f.tbNovo->Click();
-    Responde(dialogs, QStringLiteral("É obrigatório o preenchimento do campo \"Descrição\""), mrOk);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("É obrigatório o preenchimento do campo \"Descrição\""), mrOk);
     f.tbGravar->Click();
     EXPECT_EQ(f.QueryCadastro->State(), dsInsert);
 
     f.EditSecDes->SetFocus();
     TypeText(f.EditSecDes, QStringLiteral("proibida"));
-    Responde(dialogs, QStringLiteral("Descrição não permitida."), mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("Descrição não permitida."), mrOk);
     EXPECT_THROW(f.tbGravar->Click(), EAbort); // the rule has spoken: a silent abort
     EXPECT_EQ(f.QueryCadastro->State(), dsInsert);
     EXPECT_EQ(Habilitados(f), kEditando);
@@ -237,7 +230,7 @@ TEST_F(FormBaseCadastroTest, RecusaDoModeloNaoGrava)
     EXPECT_TRUE(f.Regras().estadosAposGravar.isEmpty());
 
     // Esc gives the insert up after asking.
-    Responde(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(f.QueryCadastro->State(), dsBrowse);
     EXPECT_EQ(Habilitados(f), kVazia);
@@ -282,15 +275,15 @@ TEST_F(FormBaseCadastroTest, ExclusaoRejeitadaMantemORegistro)
     const QString pergunta =
         QStringLiteral("tem certeza que deseja excluir a Seção\r\n\"CAIXAS\"?");
 
-    Responde(dialogs, pergunta, mrYes);
-    Responde(dialogs, QStringLiteral("Exclusão Rejeitada. Seção em uso!"), mrOk);
+    RespondeMensagem(dialogs, pergunta, mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Exclusão Rejeitada. Seção em uso!"), mrOk);
     f.tbExcluir->click(); // as the user: the error goes to the screen's handler
     EXPECT_EQ(Linha(1), QStringLiteral("CAIXAS|OBS ORIGINAL|S"));
     EXPECT_EQ(f.Campo("secdes").AsString(), QStringLiteral("CAIXAS"));
     EXPECT_EQ(Habilitados(f), kComRegistro);
 
     ExecutaSQL(QStringLiteral("delete from tstsecuso"));
-    Responde(dialogs, pergunta, mrYes);
+    RespondeMensagem(dialogs, pergunta, mrYes);
     f.tbExcluir->click();
     EXPECT_EQ(Linha(1), QStringLiteral("(nenhuma)"));
     EXPECT_TRUE(f.QueryCadastro->IsEmpty());
@@ -308,14 +301,14 @@ TEST_F(FormBaseCadastroTest, FecharDuranteEdicaoPerguntaAntesDeSair)
     f.EditSecDes->SelectAll();
     TypeText(f.EditSecDes, QStringLiteral("perdida"));
 
-    Responde(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
     f.close();
     ProcessaLiberacoes();
     ASSERT_FALSE(form.isNull());
     EXPECT_EQ(f.QueryCadastro->State(), dsEdit);
     EXPECT_TRUE(LocalizaFormAberto(ListaFormsAbertos, &f)->aberto);
 
-    Responde(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrNo);
     f.close();
     ProcessaLiberacoes();
     EXPECT_TRUE(form.isNull());
@@ -345,7 +338,8 @@ TEST_F(FormBaseCadastroTest, GravacaoRecusadaPeloBancoVoltaParaEdicao)
             EXPECT_EQ(Linha(codigo), QStringLiteral("CAIXAS NOVAS|SEM OBS|S"));
             EXPECT_EQ(f.Regras().estadosAposGravar, QList<TDataSetState>({dsInsert}));
         } else {
-            Responde(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+            RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"),
+                             mrYes);
             Tecla(Qt::Key_Escape);
             EXPECT_EQ(Linha(codigo), QStringLiteral("(nenhuma)"));
         }
@@ -388,10 +382,10 @@ TEST_F(FormBaseCadastroTest, DireitosDaTelaEBuscaPeloModelo)
 
     // A model without the statements says so.
     f.Regras().SetSQLPesquisa(QString());
-    Responde(dialogs, QStringLiteral("Não foi definido uma select para Busca!"), mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("Não foi definido uma select para Busca!"), mrOk);
     EXPECT_THROW(f.tbBuscar->Click(), EAbort);
     f.Regras().SetSQLListagem(QString());
-    Responde(dialogs, QStringLiteral("Não foi definido uma select para listagem!"), mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("Não foi definido uma select para listagem!"), mrOk);
     EXPECT_THROW(f.tbListagem->Click(), EAbort);
 }
 

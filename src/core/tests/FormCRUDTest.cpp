@@ -187,13 +187,6 @@ const QString kDesistir = QStringLiteral("Deseja realmente desistir da operaçã
 const QString kSalvar = QStringLiteral("Deseja salvar alterações antes de sair?");
 
 // Answers the next message dialog with `resultado`, checking that its text contains `texto`.
-void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
-        return resultado;
-    });
-}
 
 TEST_F(FormCRUDTest, IncluiGravaAlteraCancelaEExcluiComOsBotoesDeCadaEstado)
 {
@@ -220,7 +213,7 @@ TEST_F(FormCRUDTest, IncluiGravaAlteraCancelaEExcluiComOsBotoesDeCadaEstado)
     TypeText(f.EditFuncDes, QStringLiteral("gerente de vendas"));
 
     // Esc asks; No keeps the edit with what was typed.
-    Responde(dialogs, kDesistir, mrNo);
+    RespondeMensagemContendo(dialogs, kDesistir, mrNo);
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(f.EstadoAtual(), tetInsercao);
     EXPECT_EQ(f.EditFuncDes->Text(), QStringLiteral("GERENTE DE VENDAS"));
@@ -242,7 +235,7 @@ TEST_F(FormCRUDTest, IncluiGravaAlteraCancelaEExcluiComOsBotoesDeCadaEstado)
     f.EditFuncDes->SetFocus();
     f.EditFuncDes->SelectAll();
     TypeText(f.EditFuncDes, QStringLiteral("diretor"));
-    Responde(dialogs, kDesistir, mrYes);
+    RespondeMensagemContendo(dialogs, kDesistir, mrYes);
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(f.EstadoAtual(), tetConsulta);
     EXPECT_EQ(Habilitados(f), kConsultaComRegistro);
@@ -250,10 +243,10 @@ TEST_F(FormCRUDTest, IncluiGravaAlteraCancelaEExcluiComOsBotoesDeCadaEstado)
     EXPECT_EQ(Descricao(codigo), QStringLiteral("GERENTE DE VENDAS"));
 
     // Delete: answered No keeps the row, Yes deletes it.
-    Responde(dialogs, QStringLiteral("Confirma a exclusão"), mrNo);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Confirma a exclusão"), mrNo);
     f.tbExcluir->Click();
     EXPECT_EQ(Descricao(codigo), QStringLiteral("GERENTE DE VENDAS"));
-    Responde(dialogs, QStringLiteral("Confirma a exclusão"), mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("Confirma a exclusão"), mrYes);
     f.tbExcluir->Click();
     EXPECT_EQ(Descricao(codigo), QStringLiteral("(nenhuma)"));
     EXPECT_EQ(f.EstadoAtual(), tetConsulta);
@@ -274,7 +267,7 @@ TEST_F(FormCRUDTest, FecharDuranteInclusaoPerguntaSeSalva)
     const int codigo = f.QueryFunc->FieldByName(QStringLiteral("funccod")).AsInteger();
 
     // Cancel: the screen stays in its insert with the typed data.
-    Responde(dialogs, kSalvar, mrCancel);
+    RespondeMensagemContendo(dialogs, kSalvar, mrCancel);
     f.close();
     ProcessaLiberacoes();
     ASSERT_FALSE(form.isNull());
@@ -283,7 +276,7 @@ TEST_F(FormCRUDTest, FecharDuranteInclusaoPerguntaSeSalva)
     EXPECT_EQ(f.EditFuncDes->Text(), QStringLiteral("CONFERENTE"));
 
     // No: the insert is given up and the screen closes; nothing is written.
-    Responde(dialogs, kSalvar, mrNo);
+    RespondeMensagemContendo(dialogs, kSalvar, mrNo);
     f.close();
     ProcessaLiberacoes();
     EXPECT_TRUE(form.isNull());
@@ -301,8 +294,8 @@ TEST_F(FormCRUDTest, SimAoSalvarAntesDeSairGravaEFechaMasNaoFechaQuandoFalha)
     // screen stays open in its edit with the typed data.
     f.tbAlterar->Click();
     f.QueryFunc->FieldByName(QStringLiteral("funcdes")).Clear();
-    Responde(dialogs, kSalvar, mrYes);
-    Responde(dialogs, QStringLiteral("funcdes"), mrOk);
+    RespondeMensagemContendo(dialogs, kSalvar, mrYes);
+    RespondeMensagemContendo(dialogs, QStringLiteral("funcdes"), mrOk);
     f.close();
     ProcessaLiberacoes();
     ASSERT_FALSE(form.isNull());
@@ -313,7 +306,7 @@ TEST_F(FormCRUDTest, SimAoSalvarAntesDeSairGravaEFechaMasNaoFechaQuandoFalha)
     // Corrected, Yes saves and closes.
     f.EditFuncDes->SetFocus();
     TypeText(f.EditFuncDes, QStringLiteral("motorista entregador"));
-    Responde(dialogs, kSalvar, mrYes);
+    RespondeMensagemContendo(dialogs, kSalvar, mrYes);
     f.close();
     ProcessaLiberacoes();
     EXPECT_TRUE(form.isNull());
@@ -329,10 +322,10 @@ TEST_F(FormCRUDTest, DesistirDepoisDeGravacaoRecusadaVoltaAoRegistroGravado)
     f.Busca(904);
     f.tbAlterar->Click();
     f.QueryFunc->FieldByName(QStringLiteral("funcdes")).Clear();
-    Responde(dialogs, QStringLiteral("funcdes"), mrOk);
+    RespondeMensagemContendo(dialogs, QStringLiteral("funcdes"), mrOk);
     f.tbGravar->Click();
     EXPECT_EQ(f.EstadoAtual(), tetAlteracao);
-    Responde(dialogs, kDesistir, mrYes);
+    RespondeMensagemContendo(dialogs, kDesistir, mrYes);
     Tecla(Qt::Key_Escape);
     EXPECT_EQ(f.EstadoAtual(), tetConsulta);
     EXPECT_FALSE(f.QueryFunc->UpdatesPending());
@@ -355,7 +348,7 @@ TEST_F(FormCRUDTest, BotoesSeguemOsDireitosDaTela)
               QStringList({"tbAlterar", "tbExcluir", "tbBuscar", "tbImprimir", "tbSair"}));
     f.tbAlterar->Click();
     EXPECT_EQ(Habilitados(f), kEditando);
-    Responde(dialogs, kDesistir, mrYes);
+    RespondeMensagemContendo(dialogs, kDesistir, mrYes);
     Tecla(Qt::Key_Escape);
     EXPECT_FALSE(f.tbNovo->Enabled());
 
@@ -374,7 +367,7 @@ TEST_F(FormCRUDTest, ImagemDaTela)
     DestacaControle(f.EditFuncDes);
     const QString arquivo = SalvaImagem(f, QStringLiteral("FormCRUD.png"));
     EXPECT_GT(QFileInfo(arquivo).size(), 0);
-    Responde(dialogs, kDesistir, mrYes);
+    RespondeMensagemContendo(dialogs, kDesistir, mrYes);
     Tecla(Qt::Key_Escape);
 }
 

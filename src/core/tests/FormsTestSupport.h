@@ -76,3 +76,22 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+// Answers the next message box (TFormMens) whose text ends with / contains the given text.
+inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
+                             TModalResult resultado)
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
+        return resultado;
+    });
+}
+
+inline void RespondeMensagemContendo(TScriptedDialogs &dialogs, const QString &texto,
+                                     TModalResult resultado)
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        return resultado;
+    });
+}

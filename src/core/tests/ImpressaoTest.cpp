@@ -42,10 +42,10 @@ void Conecta()
     TestDatabase::Conecta(dbvux());
 }
 
-struct Itens
+struct TabelaItensTeste
 {
     TMemTable t;
-    Itens(int linhas)
+    TabelaItensTeste(int linhas)
     {
         t.AddField(QStringLiteral("cod"), ftInteger);
         t.AddField(QStringLiteral("nome"), ftString, 20);
@@ -71,14 +71,14 @@ TEST(ExportaParaArquivo, DialogoEscolheOFormato)
 
     {
         TDialogosTeste dialogos;
-        Itens vazio(0);
+        TabelaItensTeste vazio(0);
         dialogos.Mensagem(QStringLiteral("Não há o que ser Exportado!"));
         ExportaParaArquivo(vazio.t, base);
         EXPECT_EQ(dialogos.Records().size(), 1);
     }
     {
         TDialogosTeste dialogos;
-        Itens itens(3);
+        TabelaItensTeste itens(3);
         // Text file.
         dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
             auto &f = dynamic_cast<TFormExportaArq &>(form);
@@ -192,7 +192,7 @@ TEST_F(ImpressorasTest, DialogosSaoAJanelaAuxiliarDaFrenteEnquantoAbertos)
     EscolhePortaImpressora(porta);
     EXPECT_EQ(JanelaAuxiliarAberta(), nullptr);
 
-    Itens itens(1);
+    TabelaItensTeste itens(1);
     dialogos.AnswerForm(QStringLiteral("TFormExportaArq"), [](TForm &form) {
         TJanelaAuxiliar qual{};
         EXPECT_EQ(JanelaAuxiliarAberta(&qual), &form);

@@ -153,13 +153,6 @@ protected:
 };
 
 // Answers the next message dialog with `resultado`, checking its text (after the login line).
-void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado)
-{
-    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
-        EXPECT_TRUE(mens.DialogText().endsWith(texto)) << mens.DialogText().toStdString();
-        return resultado;
-    });
-}
 
 TEST_F(RotinasCadastroTest, IniciaFormularioAbreVazioEDecoraOTituloUmaVez)
 {
@@ -271,10 +264,10 @@ TEST_F(RotinasCadastroTest, TeclasDoFormulario)
     f.Query->AfterScroll = [&](TDataSet &) { ++rolagens; };
     f.Query->Edit();
     f.Query->FieldByName(QStringLiteral("des")).SetAsString(QStringLiteral("BANCO"));
-    Responde(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
     TrataTeclasFormulario(f.Ds, VK_ESCAPE, 12, f.Paginas, &f);
     EXPECT_EQ(f.Query->State(), dsEdit);
-    Responde(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     TrataTeclasFormulario(f.Ds, VK_ESCAPE, 12, f.Paginas, &f);
     EXPECT_EQ(f.Query->State(), dsBrowse);
     EXPECT_EQ(f.Query->FieldByName(QStringLiteral("des")).AsString(), QStringLiteral("MESA"));
@@ -298,7 +291,7 @@ TEST_F(RotinasCadastroTest, FechaFormularioDataSetPerguntaSeSalvaAntesDeSair)
     // Cancelar: nothing happens, the screen stays registered and in its edit.
     f.Query->Edit();
     des.SetAsString(QStringLiteral("MESA REDONDA"));
-    Responde(dialogs, salvar, mrCancel);
+    RespondeMensagem(dialogs, salvar, mrCancel);
     EXPECT_THROW(FechaFormularioDataSet(&f, f.Query), EAbort);
     EXPECT_EQ(f.Query->State(), dsEdit);
     EXPECT_TRUE(LocalizaFormAberto(ListaFormsAbertos, &f)->aberto);
@@ -310,14 +303,14 @@ TEST_F(RotinasCadastroTest, FechaFormularioDataSetPerguntaSeSalvaAntesDeSair)
     Application().OnException = [](QObject *, const Exception &e) {
         MostraMensagem(e.Message(), 4);
     };
-    Responde(dialogs, salvar, mrYes);
-    Responde(dialogs, QStringLiteral("Gravação recusada."), mrOk);
+    RespondeMensagem(dialogs, salvar, mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Gravação recusada."), mrOk);
     EXPECT_THROW(FechaFormularioDataSet(&f, f.Query), EAbort);
     EXPECT_EQ(f.Query->State(), dsEdit);
 
     // Sim saving: written, dataset closed, screen unregistered.
     f.Botao("tbGravar")->OnClick = [&f](QObject *) { f.Query->Post(); };
-    Responde(dialogs, salvar, mrYes);
+    RespondeMensagem(dialogs, salvar, mrYes);
     FechaFormularioDataSet(&f, f.Query);
     EXPECT_EQ(Descricao(1), QStringLiteral("MESA REDONDA"));
     EXPECT_FALSE(f.Query->Active());
@@ -329,7 +322,7 @@ TEST_F(RotinasCadastroTest, FechaFormularioDataSetPerguntaSeSalvaAntesDeSair)
     f.Query->Edit();
     // Reopened: the fields are new ones.
     f.Query->FieldByName(QStringLiteral("des")).SetAsString(QStringLiteral("PERDIDA"));
-    Responde(dialogs, salvar, mrNo);
+    RespondeMensagem(dialogs, salvar, mrNo);
     FechaFormularioDataSet(&f, f.Query);
     EXPECT_EQ(Descricao(1), QStringLiteral("MESA REDONDA"));
     EXPECT_FALSE(f.Query->Active());
@@ -341,10 +334,10 @@ TEST_F(RotinasCadastroTest, ExclusoesComConfirmacao)
     f.Abre(1);
     const QString pergunta = QStringLiteral("tem certeza que deseja excluir o grupo\r\n\"MESA\"?");
 
-    Responde(dialogs, pergunta, mrNo);
+    RespondeMensagem(dialogs, pergunta, mrNo);
     ConfirmaExcluiRegistro(f.Ds, QStringLiteral("MESA"), QStringLiteral("o grupo"));
     EXPECT_EQ(Descricao(1), QStringLiteral("MESA"));
-    Responde(dialogs, pergunta, mrYes);
+    RespondeMensagem(dialogs, pergunta, mrYes);
     ConfirmaExcluiRegistro(f.Ds, QStringLiteral("MESA"), QStringLiteral("o grupo"));
     EXPECT_EQ(Descricao(1), QStringLiteral("(nenhuma)"));
     EXPECT_TRUE(f.Query->IsEmpty());
@@ -354,14 +347,14 @@ TEST_F(RotinasCadastroTest, ExclusoesComConfirmacao)
     f.Query->BeforeDelete = [](TDataSet &) {
         throw Exception(QStringLiteral("Exclusão Rejeitada. Grupo usado em produtos!"));
     };
-    Responde(dialogs, QStringLiteral("excluir o grupo\r\n\"CADEIRA\"?"), mrYes);
-    Responde(dialogs, QStringLiteral("Exclusão Rejeitada. Grupo usado em produtos!"), mrOk);
+    RespondeMensagem(dialogs, QStringLiteral("excluir o grupo\r\n\"CADEIRA\"?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Exclusão Rejeitada. Grupo usado em produtos!"), mrOk);
     EXPECT_FALSE(ExcluiComConfirmacao(f.Ds, QStringLiteral("CADEIRA"), QStringLiteral("o grupo")));
     EXPECT_FALSE(f.Query->IsEmpty());
     EXPECT_EQ(Descricao(2), QStringLiteral("CADEIRA"));
 
     f.Query->BeforeDelete = nullptr;
-    Responde(dialogs, QStringLiteral("excluir o grupo\r\n\"CADEIRA\"?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("excluir o grupo\r\n\"CADEIRA\"?"), mrYes);
     EXPECT_TRUE(ExcluiComConfirmacao(f.Ds, QStringLiteral("CADEIRA"), QStringLiteral("o grupo")));
     EXPECT_EQ(Descricao(2), QStringLiteral("(nenhuma)"));
 }
@@ -380,7 +373,7 @@ TEST_F(RotinasCadastroTest, ConfirmaExcluiSQLExecutaOuAvisaDaFalha)
     ExecutaSQL(QStringLiteral("drop trigger if exists tstrot_recusa on tstrot"));
     ExecutaSQL(QStringLiteral("create trigger tstrot_recusa before delete on tstrot for each row "
                               "execute function tstrot_recusa()"));
-    Responde(dialogs, pergunta, mrYes);
+    RespondeMensagem(dialogs, pergunta, mrYes);
     dialogs.AnswerForm("TFormMens", [](TForm &mens) {
         EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("registro protegido")))
             << mens.DialogText().toStdString();
@@ -391,7 +384,7 @@ TEST_F(RotinasCadastroTest, ConfirmaExcluiSQLExecutaOuAvisaDaFalha)
     EXPECT_EQ(Descricao(2), QStringLiteral("CADEIRA"));
     ExecutaSQL(QStringLiteral("drop trigger tstrot_recusa on tstrot"));
 
-    Responde(dialogs, pergunta, mrYes);
+    RespondeMensagem(dialogs, pergunta, mrYes);
     EXPECT_TRUE(ConfirmaExcluiSQL(f.Ds, QStringLiteral("delete from tstrot where cod >= :0"), 2));
     EXPECT_EQ(Descricao(2), QStringLiteral("(nenhuma)"));
     EXPECT_EQ(Descricao(3), QStringLiteral("(nenhuma)"));

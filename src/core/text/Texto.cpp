@@ -328,6 +328,16 @@ QStringList QuebraTextoLinhas(const QString &texto, int largura, bool juntarLinh
     return linhas;
 }
 
+bool SoDigitos(const QString &texto)
+{
+    if (texto.isEmpty())
+        return false;
+    for (QChar c : texto)
+        if (!EhDigito(c))
+            return false;
+    return true;
+}
+
 QString SomenteNumeros(const QString &texto)
 {
     return SomenteDigitos(texto);

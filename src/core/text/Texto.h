@@ -50,6 +50,8 @@ QString ExtraiDigitos(const QString &texto);
 QString ExtraiAlfanumericosMaiusculos(const QString &texto);
 
 bool ContemLetra(const QString &texto);
+// Not empty and only the digits 0 to 9.
+bool SoDigitos(const QString &texto);
 bool ContemVirgula(const QString &texto);
 
 // Accents made plain and characters outside the printable set made spaces. "%" and "." become

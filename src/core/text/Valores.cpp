@@ -70,6 +70,11 @@ double TruncaDuasCasas(double valor)
     return StrToFloat(texto);
 }
 
+QString FormataValor(double valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
 double ArredondaDuasCasas(double valor)
 {
     return StrToFloat(FormatFloat(QStringLiteral("#0.00"), valor));

@@ -13,6 +13,8 @@
 // The value cut (not rounded) to `decimais` decimals; 0 decimals gives the integer part.
 double TruncaDecimais(int decimais, double valor);
 double TruncaDuasCasas(double valor);
+// A money value as the screens and messages show it: "#,##0.00" (1.234,50).
+QString FormataValor(double valor);
 // Rounded to two decimals, halves away from zero ("#0.00").
 double ArredondaDuasCasas(double valor);
 

@@ -1,4 +1,5 @@
 #include "core/text/ValoresSQL.h"
+#include "core/text/Texto.h"
 
 #include "core/validation/Documentos.h"
 #include "platform/rtl/Exceptions.h"
@@ -9,16 +10,6 @@
 namespace {
 
 const QString kFormatoDataCompleta = QStringLiteral("dd/mm/yyyy hh:nn:ss");
-
-bool SoDigitos(const QString &texto)
-{
-    if (texto.isEmpty())
-        return false;
-    for (QChar c : texto)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
 
 void ExigeNomeDeColuna(const QString &campo)
 {

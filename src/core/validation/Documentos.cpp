@@ -6,14 +6,6 @@
 
 namespace {
 
-bool SoDigitos(const QString &texto)
-{
-    for (QChar c : texto)
-        if (c < u'0' || c > u'9')
-            return false;
-    return true;
-}
-
 // Check digit over `digitos` with the given weights (same count): 11 - remainder, or 0 when
 // the remainder is 0 or 1. The caller guarantees digits only.
 int DigitoPesos(const QString &digitos, std::initializer_list<int> pesos)

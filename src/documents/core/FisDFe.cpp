@@ -1,4 +1,5 @@
 #include "documents/core/FisDFe.h"
+#include "documents/core/FisDFeUtil.h"
 
 #include "platform/rtl/Exceptions.h"
 
@@ -11,15 +12,6 @@
 #include <algorithm>
 
 namespace {
-
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
 
 QString ComBarraFinal(const QString &pasta)
 {
@@ -357,7 +349,8 @@ void TFisDFe::LocalizarSchema(const QString &nomeSchema, double &versao, QString
         listaSchemas_ = QDir(pasta).entryList({QStringLiteral("*.xsd")}, QDir::Files, QDir::Name);
         if (listaSchemas_.isEmpty())
             throw EFisDFeException(
-                QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: ") + kCrLf + pasta);
+                QStringLiteral("Nenhum arquivo de Schema encontrado na pasta: ") + kCrLfDFe +
+                pasta);
     }
     const QString procurado = versao > 0 ? nomeSchema + marcaVersaoSchema_ +
                                                FormatarVersao(versao) + QStringLiteral(".xsd")
@@ -415,7 +408,7 @@ void TFisDFe::EnviarPorEmail(const QString &para, const QString &assunto,
     m.To.append(para);
     m.Subject = assunto;
     if (!mensagem.isEmpty()) {
-        m.Body = mensagem.join(kCrLf);
+        m.Body = mensagem.join(kCrLfDFe);
         m.Html = true;
         static const QRegularExpression marcas(QStringLiteral("<[^>]*>"));
         m.AltBody = QString(m.Body).remove(marcas);
@@ -457,8 +450,8 @@ void TFisDFe::LancarErro(const QString &mensagem, const std::exception *e)
 {
     QString texto = mensagem;
     if (e) {
-        const QString msgE = MensagemDe(*e);
-        texto = texto.isEmpty() ? msgE : texto + kCrLf + msgE;
+        const QString msgE = MensagemExcecao(*e);
+        texto = texto.isEmpty() ? msgE : texto + kCrLfDFe + msgE;
     }
     bool tratado = false;
     GerarLog(QStringLiteral("ERRO: ") + texto, tratado);

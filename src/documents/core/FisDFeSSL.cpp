@@ -1478,7 +1478,7 @@ TDFeSendThread::TDFeSendThread(TDFeSSL *ssl, const QByteArray &dados, const QStr
     estado_->soapAction = soapAction;
     estado_->mimeType = mimeType;
     ++enviosEmAndamento;
-    std::thread([estado = estado_] {
+    std::thread([estado = estado_]() mutable {
         QByteArray resposta;
         QString erro;
         try {
@@ -1490,11 +1490,19 @@ TDFeSendThread::TDFeSendThread(TDFeSSL *ssl, const QByteArray &dados, const QStr
         } catch (const std::exception &e) {
             erro = QString::fromLocal8Bit(e.what());
         }
-        std::lock_guard<std::mutex> guarda(estado->mutex);
-        estado->resposta = resposta;
-        estado->erro = erro;
-        estado->terminou = true;
-        estado->fim.notify_all();
+        {
+            std::lock_guard<std::mutex> guarda(estado->mutex);
+            estado->resposta = resposta;
+            estado->erro = erro;
+            estado->terminou = true;
+            estado->fim.notify_all();
+        }
+        // When the caller gave up, this thread holds the last reference: the transfer and its
+        // client are freed here, before the count says the send ended, so that nobody waiting
+        // for the count (a closing program) sees them still being torn down.
+        estado.reset();
+        resposta.clear();
+        erro.clear();
         --enviosEmAndamento;
     }).detach();
 }

@@ -1,4 +1,5 @@
 #include "documents/core/FisDFeUtil.h"
+#include "core/text/Texto.h"
 
 #include "core/validation/InscricaoEstadual.h"
 #include "documents/core/FisConversao.h"
@@ -14,19 +15,9 @@
 
 namespace {
 
-QString SoDigitos(const QString &s)
-{
-    QString r;
-    for (QChar c : s) {
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    }
-    return r;
-}
-
 bool TodosDigitos(const QString &s)
 {
-    return !s.isEmpty() && SoDigitos(s).size() == s.size();
+    return !s.isEmpty() && SomenteNumeros(s).size() == s.size();
 }
 
 // Zero-padded on the left to n; a longer value keeps its leftmost digits.
@@ -111,6 +102,16 @@ QString MontarChaveAcesso(int cUF, const QString &cnpj, int serie, const QDateTi
                     Campo(modelo, 2) + Campo(serie, 3) + Campo(numero, 9) + Campo(tipoEmissao, 1);
     chave += digitoExtra == -1 ? Campo(codigo, 8) : Campo(digitoExtra, 1) + Campo(codigo, 7);
     return chave + QString::number(DigitoModulo11DFe(chave));
+}
+
+QString LetrasEDigitosMaiusculos(const QString &texto)
+{
+    QString r;
+    for (const QChar c : texto) {
+        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
+            r += c.toUpper();
+    }
+    return r;
 }
 
 QString RemoverPrefixoChave(const QString &texto)
@@ -317,7 +318,7 @@ bool VerificarIEDFe(const QString &ie, const QString &uf)
 
 bool VerificarInscricaoSUFRAMA(const QString &inscricao)
 {
-    const QString d = SoDigitos(inscricao);
+    const QString d = SomenteNumeros(inscricao);
     if (d.size() < 9)
         return false;
     int soma = 0;
@@ -331,7 +332,7 @@ bool VerificarInscricaoSUFRAMA(const QString &inscricao)
 
 bool VerificarNumeroDrawback(const QString &numero)
 {
-    QString d = SoDigitos(numero);
+    QString d = SomenteNumeros(numero);
     if (d.size() == 11)
         d = d.mid(2);
     if (d.size() != 9)
@@ -357,7 +358,7 @@ bool VerificarNumeroRE(const QString &numero)
 
 bool VerificarNumeroRECOPI(const QString &numero)
 {
-    const QString d = SoDigitos(numero);
+    const QString d = SomenteNumeros(numero);
     if (d.size() != 20)
         return false;
     return DigitoModulo11DFe(d.left(18), 1, 18) == d.at(18).digitValue() &&

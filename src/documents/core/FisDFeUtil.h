@@ -7,6 +7,9 @@
 #include <QString>
 #include <cstdint>
 
+// Line end of the documents' logs and messages.
+inline const QString kCrLfDFe = QStringLiteral("\r\n");
+
 enum class TSSLDgst : std::uint8_t {
     dgstMD2,
     dgstMD4,
@@ -30,6 +33,9 @@ QString MontarChaveAcesso(int cUF, const QString &cnpj, int serie, const QDateTi
 bool CalcularDigitoChave(int &digito, const QString &chave43);
 bool VerificarChaveAcesso(const QString &chave);
 QString RemoverPrefixoChave(const QString &texto);
+// Only the ASCII letters and digits of the text, letters in upper case (a CNPJ or CPF typed
+// with its punctuation).
+QString LetrasEDigitosMaiusculos(const QString &texto);
 QString ObterModeloDaChave(const QString &chave);
 int ObterCodigoUFDaChave(const QString &chave);
 int ObterSerieDaChave(const QString &chave);

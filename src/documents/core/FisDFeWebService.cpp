@@ -12,15 +12,6 @@
 
 namespace {
 
-const QString kCrLf = QStringLiteral("\r\n");
-
-QString MensagemDe(const std::exception &e)
-{
-    if (const auto *ex = dynamic_cast<const Exception *>(&e))
-        return ex->Message();
-    return QString::fromUtf8(e.what());
-}
-
 bool EhBase64(const QString &texto)
 {
     static const QRegularExpression base64(QStringLiteral("^[A-Za-z0-9+/\\r\\n]+={0,2}$"));
@@ -335,7 +326,7 @@ void TDFeWebService::TransmitirMensagem()
                 if (erroInterno == 10060) {
                     const int segundos = (conf.WebServicesConf().TimeOut() + 999) / 1000;
                     throw EFisDFeExceptionTimeOut(
-                        QStringLiteral("Connection Time Out") + kCrLf +
+                        QStringLiteral("Connection Time Out") + kCrLfDFe +
                         QStringLiteral("Sem resposta de %1 em %2 s.").arg(URL).arg(segundos));
                 }
                 throw;
@@ -349,7 +340,7 @@ void TDFeWebService::ConferirRespostaVazia()
     if (RespostaServico.isEmpty()) {
         QString texto = QStringLiteral("Erro ao obter resposta do webservice.");
         if (!RespostaSoap.isEmpty())
-            texto += kCrLf + RespostaSoap;
+            texto += kCrLfDFe + RespostaSoap;
         LancarErro(texto);
     }
 }
@@ -368,7 +359,8 @@ void TDFeWebService::AssinarDadosMsg(const QString &conteudoXML, const QString &
         DadosMsg = owner_.SSL().AssinarXml(conteudoXML, docElement, infElement, signatureNode,
                                            selectionNamespaces, idSignature);
     } catch (const std::exception &e) {
-        LancarErro(mensagemErro.isEmpty() ? MensagemDe(e) : mensagemErro + kCrLf + MensagemDe(e));
+        LancarErro(mensagemErro.isEmpty() ? MensagemExcecao(e)
+                                          : mensagemErro + kCrLfDFe + MensagemExcecao(e));
     }
 }
 

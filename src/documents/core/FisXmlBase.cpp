@@ -1,20 +1,11 @@
 #include "documents/core/FisXmlBase.h"
+#include "core/text/Texto.h"
 
 #include "documents/core/FormatacaoCampoXml.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-
-QString SoDigitos(const QString &s)
-{
-    QString r;
-    for (QChar c : s) {
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    }
-    return r;
-}
 
 int Numero(const QString &s, int pos, int tamanho)
 {
@@ -98,9 +89,9 @@ Variant ObterConteudoNo(const TFisXmlNode *no, TTipoCampoXml tipo)
     case TTipoCampoXml::ctNumeroComZeros:
         return Variant(conteudo);
     case TTipoCampoXml::ctInteiro:
-        return Variant(int(StrToInt64Def(SoDigitos(conteudo), 0)));
+        return Variant(int(StrToInt64Def(SomenteNumeros(conteudo), 0)));
     case TTipoCampoXml::ctInteiro64:
-        return Variant(StrToInt64Def(SoDigitos(conteudo), 0));
+        return Variant(StrToInt64Def(SomenteNumeros(conteudo), 0));
     case TTipoCampoXml::ctDecimal1:
     case TTipoCampoXml::ctDecimal2:
     case TTipoCampoXml::ctDecimal3:
@@ -173,7 +164,8 @@ QString TratarTextoXml(bool retirarEspacos, const QString &texto, bool retirarAc
 }
 
 namespace {
-QString Elemento(const QString &nome, const QString &valor, const QString &atributos = QString())
+QString ElementoAssinatura(const QString &nome, const QString &valor,
+                           const QString &atributos = QString())
 {
     if (valor.isEmpty())
         return u'<' + nome + atributos + QStringLiteral("/>");
@@ -201,11 +193,12 @@ QString TSignature::MontarTextoXml() const
            Algoritmo(QStringLiteral("Transform"), xmldsig::Enveloped) +
            Algoritmo(QStringLiteral("Transform"), xmldsig::C14N) + QStringLiteral("</Transforms>") +
            Algoritmo(QStringLiteral("DigestMethod"), xmldsig::Sha1) +
-           Elemento(QStringLiteral("DigestValue"), DigestValue) +
+           ElementoAssinatura(QStringLiteral("DigestValue"), DigestValue) +
            QStringLiteral("</Reference></SignedInfo>") +
-           Elemento(QStringLiteral("SignatureValue"), SignatureValue, Atributos(IdSignatureValue)) +
+           ElementoAssinatura(QStringLiteral("SignatureValue"), SignatureValue,
+                              Atributos(IdSignatureValue)) +
            QStringLiteral("<KeyInfo><X509Data>") +
-           Elemento(QStringLiteral("X509Certificate"), X509Certificate) +
+           ElementoAssinatura(QStringLiteral("X509Certificate"), X509Certificate) +
            QStringLiteral("</X509Data></KeyInfo></Signature>");
 }
 

@@ -67,6 +67,8 @@ public:
     void Open();
     void Close();
     TDataSetState State() const { return state_; }
+    // Editing or inserting a row (the original's State in dsEditModes).
+    bool EmEdicao() const { return state_ == dsEdit || state_ == dsInsert; }
     bool Modified() const { return modified_; }
     virtual bool CanModify() const { return true; }
 

@@ -16,11 +16,6 @@ size_t ReadSource(char *buffer, size_t size, size_t count, void *source)
     return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
-[[noreturn]] void Invalid(const QString &message)
-{
-    throw ENetError(message, ENetError::TKind::Invalid);
-}
-
 } // namespace
 
 TFtpClient::TFtpClient() : TNetClient(15000, 120000) {}
@@ -49,14 +44,15 @@ void TFtpClient::Store(QIODevice &source, const QString &remoteName)
     ClearCancel();
     const QString host = host_.trimmed();
     if (host.isEmpty())
-        Invalid(QStringLiteral("Informe o servidor FTP."));
+        ThrowInvalidArgument(QStringLiteral("Informe o servidor FTP."));
     if (port_ < 1 || port_ > 65535)
-        Invalid(QStringLiteral("Porta do servidor FTP inválida: %1.").arg(port_));
+        ThrowInvalidArgument(QStringLiteral("Porta do servidor FTP inválida: %1.").arg(port_));
     QString name = remoteName.trimmed();
     name.replace(QLatin1Char('\\'), QLatin1Char('/'));
     if (name.isEmpty() || name.endsWith(QLatin1Char('/')) || name.contains(QLatin1Char('\r')) ||
         name.contains(QLatin1Char('\n'))) {
-        Invalid(QStringLiteral("Nome de arquivo inválido para o envio: %1.").arg(remoteName));
+        ThrowInvalidArgument(
+            QStringLiteral("Nome de arquivo inválido para o envio: %1.").arg(remoteName));
     }
 
     TCurlTransfer transfer(*this, CurlServerLabel(host, port_));

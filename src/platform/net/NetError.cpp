@@ -9,3 +9,8 @@ QString ENetError::ClassName() const
 {
     return QStringLiteral("ENetError");
 }
+
+void ThrowInvalidArgument(const QString &message)
+{
+    throw ENetError(message, ENetError::TKind::Invalid);
+}

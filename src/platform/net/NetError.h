@@ -31,3 +31,6 @@ private:
     TKind kind_;
     int code_;
 };
+
+// Raises ENetError of kind Invalid (an argument missing or malformed).
+[[noreturn]] void ThrowInvalidArgument(const QString &message);

@@ -20,11 +20,6 @@ struct TAddress
     QByteArray Address;
 };
 
-[[noreturn]] void Invalid(const QString &message)
-{
-    throw ENetError(message, ENetError::TKind::Invalid);
-}
-
 TAddress ParseAddress(const QString &text)
 {
     TAddress result;
@@ -40,9 +35,9 @@ TAddress ParseAddress(const QString &text)
     }
     static const QRegularExpression valid(QStringLiteral("^[^@\\s<>\"(),;:]+@[^@\\s<>\"(),;:]+$"));
     if (!valid.match(address).hasMatch())
-        Invalid(QStringLiteral("Endereço de e-mail inválido: %1").arg(text.trimmed()));
+        ThrowInvalidArgument(QStringLiteral("Endereço de e-mail inválido: %1").arg(text.trimmed()));
     if (result.Name.contains(QLatin1Char('\r')) || result.Name.contains(QLatin1Char('\n')))
-        Invalid(QStringLiteral("Endereço de e-mail inválido: %1").arg(text.trimmed()));
+        ThrowInvalidArgument(QStringLiteral("Endereço de e-mail inválido: %1").arg(text.trimmed()));
     result.Address = address.toUtf8();
     return result;
 }
@@ -116,11 +111,12 @@ void TSmtpClient::Send(const TEmailMessage &message)
 {
     ClearCancel();
     if (host_.trimmed().isEmpty())
-        Invalid(QStringLiteral("Informe o servidor de e-mail (SMTP)."));
+        ThrowInvalidArgument(QStringLiteral("Informe o servidor de e-mail (SMTP)."));
     if (port_ < 1 || port_ > 65535)
-        Invalid(QStringLiteral("Porta do servidor de e-mail inválida: %1.").arg(port_));
+        ThrowInvalidArgument(
+            QStringLiteral("Porta do servidor de e-mail inválida: %1.").arg(port_));
     if (message.From.trimmed().isEmpty())
-        Invalid(QStringLiteral("Informe o remetente do e-mail."));
+        ThrowInvalidArgument(QStringLiteral("Informe o remetente do e-mail."));
     const TAddress from = ParseAddress(message.From);
     auto parseList = [](const QStringList &list) {
         QList<TAddress> result;
@@ -135,7 +131,7 @@ void TSmtpClient::Send(const TEmailMessage &message)
     const QList<TAddress> bcc = parseList(message.Bcc);
     const QList<TAddress> replyTo = parseList(message.ReplyTo);
     if (to.isEmpty())
-        Invalid(QStringLiteral("Informe ao menos um destinatário do e-mail."));
+        ThrowInvalidArgument(QStringLiteral("Informe ao menos um destinatário do e-mail."));
     for (const TEmailAttachment &attachment : message.Attachments) {
         if (!attachment.FileName.isEmpty() && !QFileInfo(attachment.FileName).isFile()) {
             throw ENetError(

@@ -43,3 +43,10 @@ QString EDatabaseError::ClassName() const
 {
     return QStringLiteral("EDatabaseError");
 }
+
+QString MensagemExcecao(const std::exception &e)
+{
+    if (const auto *ex = dynamic_cast<const Exception *>(&e))
+        return ex->Message();
+    return QString::fromUtf8(e.what());
+}

@@ -21,6 +21,9 @@ private:
     QByteArray utf8_;
 };
 
+// The text of any exception: ours carry their message, the standard ones their what().
+QString MensagemExcecao(const std::exception &e);
+
 // Declares `class Name : public Base` with Base's constructors and ClassName() = "Name".
 #define ORV_DECLARE_EXCEPTION(Name, Base)                                                          \
     class Name : public Base                                                                       \

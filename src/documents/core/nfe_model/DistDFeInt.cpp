@@ -1,4 +1,6 @@
 #include "documents/core/nfe_model/DistDFeInt.h"
+#include "core/text/Texto.h"
+#include "documents/core/FisDFeUtil.h"
 
 #include "documents/core/FisDFe.h"
 #include "documents/core/FisDFeException.h"
@@ -10,26 +12,6 @@
 using namespace LeituraRespostas;
 
 namespace {
-
-QString LetrasEDigitosMaiusculos(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            r += c.toUpper();
-    }
-    return r;
-}
-
-QString SoDigitos(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    }
-    return r;
-}
 
 QString NSU15(const QString &texto)
 {
@@ -351,20 +333,20 @@ void TRetDistDFeInt::NomearDocumento(TdocZipCollectionItem &item)
     QString sufixo;
     switch (item.schema) {
     case S::schresNFe:
-        chave = SoDigitos(item.resDFe.chDFe);
+        chave = SomenteNumeros(item.resDFe.chDFe);
         sufixo = QStringLiteral("-resNFe.xml");
         break;
     case S::schresEvento:
-        chave = SoDigitos(item.resEvento.chDFe).isEmpty()
+        chave = SomenteNumeros(item.resEvento.chDFe).isEmpty()
                     ? QString()
-                    : SoDigitos(ConverteTipoEventoParaCodigo(item.resEvento.tpEvento) +
-                                item.resEvento.chDFe +
-                                QStringLiteral("%1").arg(int(item.resEvento.nSeqEvento), 2, 10,
-                                                         QLatin1Char('0')));
+                    : SomenteNumeros(ConverteTipoEventoParaCodigo(item.resEvento.tpEvento) +
+                                     item.resEvento.chDFe +
+                                     QStringLiteral("%1").arg(int(item.resEvento.nSeqEvento), 2, 10,
+                                                              QLatin1Char('0')));
         sufixo = QStringLiteral("-resEventoNFe.xml");
         break;
     case S::schprocNFe:
-        chave = SoDigitos(item.resDFe.chDFe);
+        chave = SomenteNumeros(item.resDFe.chDFe);
         sufixo = QStringLiteral("-nfe.xml");
         break;
     case S::schprocEventoNFe:
@@ -372,7 +354,8 @@ void TRetDistDFeInt::NomearDocumento(TdocZipCollectionItem &item)
     case S::schprocEventoMDFe: {
         static const QRegularExpression doisDigitos(QStringLiteral("\\d\\d"));
         const QRegularExpressionMatch m = doisDigitos.match(item.procEvento.Id);
-        chave = m.hasMatch() ? SoDigitos(item.procEvento.Id.mid(m.capturedStart())) : QString();
+        chave =
+            m.hasMatch() ? SomenteNumeros(item.procEvento.Id.mid(m.capturedStart())) : QString();
         sufixo = item.schema == S::schprocEventoNFe   ? QStringLiteral("-procEventoNFe.xml")
                  : item.schema == S::schprocEventoCTe ? QStringLiteral("-procEventoCTe.xml")
                                                       : QStringLiteral("-procEventoMDFe.xml");
@@ -382,11 +365,11 @@ void TRetDistDFeInt::NomearDocumento(TdocZipCollectionItem &item)
     case S::schprocCTeOS:
     case S::schprocGTVe:
     case S::schprocCTeSimp:
-        chave = SoDigitos(item.resDFe.chDFe);
+        chave = SomenteNumeros(item.resDFe.chDFe);
         sufixo = QStringLiteral("-cte.xml");
         break;
     case S::schprocMDFe:
-        chave = SoDigitos(item.resDFe.chDFe);
+        chave = SomenteNumeros(item.resDFe.chDFe);
         sufixo = QStringLiteral("-mdfe.xml");
         break;
     default:

@@ -1,5 +1,6 @@
 // TEventoNFe: the envEvento request of the NF-e event reception service.
 
+#include "core/text/Texto.h"
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisConversaoNFe.h"
 #include "documents/core/FisDFeConversao.h"
@@ -52,16 +53,6 @@ bool EhIBSCBS(TT tipo)
 {
     return MantemAcentos(tipo) && tipo != TT::tevAtorInteressadoNFe &&
            tipo != TT::tevCancConcFinanceira && tipo != TT::tevAtualizacaoDataPrevisaoEntrega;
-}
-
-QString SoDigitos(const QString &texto)
-{
-    QString r;
-    for (QChar c : texto) {
-        if (c >= u'0' && c <= u'9')
-            r += c;
-    }
-    return r;
 }
 
 int CodigoDaSiglaUF(const QString &sigla)
@@ -178,7 +169,7 @@ std::unique_ptr<TFisXmlNode> TEventoNFe::GerarInfEvento(TInfEvento &inf)
 
 void TEventoNFe::GerarAutor(TFisXmlNode &pai, const TInfEvento &inf)
 {
-    QString documento = SoDigitos(inf.CNPJ);
+    QString documento = SomenteNumeros(inf.CNPJ);
     if (documento.isEmpty()) {
         documento = ObterCNPJCPFDaChave(inf.chNFe);
         // A manifestation keeps the whole CNPJ field of the key, also when it holds a CPF.
@@ -460,7 +451,7 @@ void TEventoNFe::GerarDestEPEC(TFisXmlNode &dest, const TDestinatario &d)
                   1, Variant(d.idEstrangeiro));
         return;
     }
-    const QString documento = SoDigitos(d.CNPJCPF);
+    const QString documento = SomenteNumeros(d.CNPJCPF);
     if (documento.size() == 14) {
         Adicionar(dest, CT::ctTexto, QStringLiteral("HP28"), QStringLiteral("CNPJ"), 14, 14, 1,
                   Variant(documento), QStringLiteral("CNPJ(MF)"));

@@ -24,7 +24,7 @@ QString TextoEntre(const QString &texto, const QString &inicio, const QString &f
 
 // The element rebuilt from the source: start tag, the text between its first start and end
 // tags (empty when missing), end tag.
-QString Elemento(const QString &fonte, const QString &tag)
+QString ElementoDaFonte(const QString &fonte, const QString &tag)
 {
     const QString inicio = u'<' + tag + u'>';
     const QString fim = QStringLiteral("</") + tag + u'>';
@@ -225,13 +225,17 @@ QString TProcNFe::ProtocoloDaRespostaSituacao(const QString &arquivo)
         !TextoEntre(texto, QStringLiteral("<xMsg>"), QStringLiteral("</xMsg>")).trimmed().isEmpty();
     return QStringLiteral("<protNFe versao=\"%1\"><infProt Id=\"ID%2\">")
                .arg(EscapaTextoXml(Versao), numero) +
-           Elemento(texto, QStringLiteral("tpAmb")) + Elemento(texto, QStringLiteral("verAplic")) +
-           Elemento(texto, QStringLiteral("chNFe")) + Elemento(info, QStringLiteral("dhRecbto")) +
-           Elemento(info, QStringLiteral("nProt")) + Elemento(texto, QStringLiteral("digVal")) +
-           Elemento(texto, QStringLiteral("cStat")) + Elemento(texto, QStringLiteral("xMotivo")) +
-           (comMensagem
-                ? Elemento(texto, QStringLiteral("cMsg")) + Elemento(texto, QStringLiteral("xMsg"))
-                : QString()) +
+           ElementoDaFonte(texto, QStringLiteral("tpAmb")) +
+           ElementoDaFonte(texto, QStringLiteral("verAplic")) +
+           ElementoDaFonte(texto, QStringLiteral("chNFe")) +
+           ElementoDaFonte(info, QStringLiteral("dhRecbto")) +
+           ElementoDaFonte(info, QStringLiteral("nProt")) +
+           ElementoDaFonte(texto, QStringLiteral("digVal")) +
+           ElementoDaFonte(texto, QStringLiteral("cStat")) +
+           ElementoDaFonte(texto, QStringLiteral("xMotivo")) +
+           (comMensagem ? ElementoDaFonte(texto, QStringLiteral("cMsg")) +
+                              ElementoDaFonte(texto, QStringLiteral("xMsg"))
+                        : QString()) +
            QStringLiteral("</infProt></protNFe>");
 }
 

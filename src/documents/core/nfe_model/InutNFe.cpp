@@ -1,4 +1,5 @@
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/FisDFeUtil.h"
 
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisXmlDocument.h"
@@ -11,16 +12,6 @@ namespace {
 QString Zeros(qint64 valor, int digitos)
 {
     return QStringLiteral("%1").arg(valor, digitos, 10, QLatin1Char('0'));
-}
-
-QString LetrasEDigitosMaiusculos(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto) {
-        if ((c >= u'0' && c <= u'9') || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'))
-            r += c.toUpper();
-    }
-    return r;
 }
 
 } // namespace

@@ -13,7 +13,7 @@
 
 namespace {
 
-std::unique_ptr<TDFeSSL> NovoSSL()
+std::unique_ptr<TDFeSSL> NovoSSLTransporte()
 {
     const TTestPki &pki = PkiTeste();
     auto ssl = std::make_unique<TDFeSSL>();
@@ -50,7 +50,7 @@ TEST(DFeSSLTransporte, ClientCertificateIsPresentedAndDemanded)
 {
     TTaxAuthorityMock fisco;
     fisco.Servicos["/ws/autorizacao"] = &Eco;
-    auto ssl = NovoSSL();
+    auto ssl = NovoSSLTransporte();
     QString xml = QStringLiteral("<consulta>ç</consulta>");
     QString resposta;
     ssl->Enviar(xml, fisco.Url(QStringLiteral("/ws/autorizacao")),
@@ -83,7 +83,7 @@ TEST(DFeSSLTransporte, ServersOfAForeignAuthorityOrAnotherNameAreRefused)
          {TTaxAuthorityMock::TServidor::AcEstranha, TTaxAuthorityMock::TServidor::OutroHost}) {
         TTaxAuthorityMock fisco(tipo);
         fisco.Servicos["/ws"] = &Eco;
-        auto ssl = NovoSSL();
+        auto ssl = NovoSSLTransporte();
         QString xml = QStringLiteral("<a/>"), resposta;
         const QString erro = MensagemDe([&] {
             ssl->Enviar(xml, fisco.Url(QStringLiteral("/ws")), QString(), QString(), QString(),
@@ -99,7 +99,7 @@ TEST(DFeSSLTransporte, ErrorStatusAndSilence)
 {
     TTaxAuthorityMock fisco;
     fisco.Servicos["/ws"] = &Eco;
-    auto ssl = NovoSSL();
+    auto ssl = NovoSSLTransporte();
     const QString url = fisco.Url(QStringLiteral("/ws"));
     QString xml = QStringLiteral("<a/>"), resposta;
 
@@ -133,7 +133,7 @@ TEST(DFeSSLTransporte, SendThreadGivesUpAtTheTimeOut)
 {
     TTaxAuthorityMock fisco;
     fisco.Servicos["/ws"] = &Eco;
-    auto ssl = NovoSSL();
+    auto ssl = NovoSSLTransporte();
     ssl->SetTimeOutPorThread(true);
     ssl->SetTimeOut(800); // under a second: the deadline is kept in milliseconds
     const QString url = fisco.Url(QStringLiteral("/ws"));
@@ -165,7 +165,7 @@ TEST(DFeSSLTransporte, FreeingDuringADetachedSendIsClean)
     TTaxAuthorityMock fisco;
     fisco.Modo = TTaxAuthorityMock::TModo::Silencio;
     {
-        auto ssl = NovoSSL();
+        auto ssl = NovoSSLTransporte();
         ssl->SetTimeOutPorThread(true);
         ssl->SetTimeOut(300);
         QString xml = QStringLiteral("<a/>"), resposta;
@@ -192,7 +192,7 @@ TEST(DFeSSLTransporte, CertificateByUrl)
     QTemporaryDir pasta;
     const QString local = pasta.filePath(QStringLiteral("a1.pfx"));
 
-    auto ssl = NovoSSL();
+    auto ssl = NovoSSLTransporte();
     ssl->SetURLPFX(site.Url(QStringLiteral("/vencendo.pfx")));
     ssl->SetArquivoPFX(local);
     ssl->CarregarCertificado();

@@ -39,12 +39,6 @@ QString DestinatarioQRCode(const TDest &dest)
                                  : estrangeiro;
 }
 
-bool SoDigitos(const QString &texto)
-{
-    return !texto.isEmpty() &&
-           std::all_of(texto.cbegin(), texto.cend(), [](QChar c) { return c.isDigit(); });
-}
-
 // The day of issue as the note's XML writes it (the issuing state's local date).
 QString DiaEmissao(const TNFe &nfe)
 {

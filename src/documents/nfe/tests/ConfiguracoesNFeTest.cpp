@@ -178,7 +178,7 @@ TEST_F(ConfiguracoesNFe, FoldersOfNotesVoidingsAndEvents)
     EXPECT_EQ(evento, raiz + QStringLiteral("/eventos/12345678000195/Evento/CCe/"));
     EXPECT_TRUE(QDir(evento).exists());
     a.AdicionarLiteral = false;
-    a.OrdenacaoPath.clear();
+    a.OrdenacaoPath.Clear();
     EXPECT_EQ(a.GetPathEvento(TTipoEventoDFe::tevCCe, cnpj, QString(), data),
               raiz + QStringLiteral("/eventos/12345678000195/"));
 }

@@ -17,7 +17,7 @@
 
 namespace {
 
-const QString kPastaSchemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+const QString kPastaSchemasEscrita = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
 
 std::unique_ptr<TDFeSSL> SSLTeste()
 {
@@ -36,7 +36,7 @@ QString SchemaNFe(const TNFe &nfe)
         nfe.infNFe.versao < 4.0 ? QStringLiteral("v3.10") : QStringLiteral("v4.00");
     const QString raiz =
         nfe.procNFe.nProt.isEmpty() ? QStringLiteral("/nfe_") : QStringLiteral("/procNFe_");
-    return kPastaSchemas + raiz + versao + QStringLiteral(".xsd");
+    return kPastaSchemasEscrita + raiz + versao + QStringLiteral(".xsd");
 }
 
 // The note written, signed in place and validated; the schema's message when it is refused.
@@ -456,7 +456,7 @@ std::vector<TVariante> VariantesDosImpostos()
 
 TEST(NFeXmlWriterSchema, EveryItemTaxGroupIsValid)
 {
-    ASSERT_TRUE(QFile::exists(kPastaSchemas + QStringLiteral("/nfe_v4.00.xsd")))
+    ASSERT_TRUE(QFile::exists(kPastaSchemasEscrita + QStringLiteral("/nfe_v4.00.xsd")))
         << "scripts/install-deps busca os schemas";
     for (const TVariante &v : VariantesDosImpostos()) {
         SCOPED_TRACE(v.nome);

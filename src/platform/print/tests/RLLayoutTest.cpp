@@ -1,3 +1,4 @@
+#include "BandasTeste.h"
 #include "PdfProbe.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TRLReport.h"
@@ -10,37 +11,6 @@
 namespace {
 
 constexpr double PxMm = 96.0 / 25.4;
-
-TRLLabel *Rotulo(TRLContainer *container, const QString &texto, int left = 10, int top = 0)
-{
-    TRLLabel *label = container->Add<TRLLabel>();
-    label->Left = left;
-    label->Top = top;
-    label->Width = 300;
-    label->Height = 15;
-    label->Caption = texto;
-    return label;
-}
-
-TRLBand *Banda(TRLReport &report, TRLBandType tipo, int altura, const QString &texto)
-{
-    TRLBand *band = report.AddBand(tipo);
-    band->Height = altura;
-    Rotulo(band, texto);
-    return band;
-}
-
-void Rodape(TRLReport &report)
-{
-    TRLBand *rodape = report.AddBand(TRLBandType::Footer);
-    rodape->Height = 30;
-    TRLSystemInfo *folha = rodape->Add<TRLSystemInfo>();
-    folha->Info = TRLInfoType::PageAndLast;
-    folha->Text = QStringLiteral("fl. ");
-    folha->Left = 500;
-    folha->Width = 200;
-    folha->Alignment = TRLAlignment::Right;
-}
 
 // The text items of a page, in drawing order.
 QStringList Textos(const TReportDocument &doc, int page)

@@ -1,3 +1,4 @@
+#include "BandasTeste.h"
 #include "PdfProbe.h"
 #include "platform/print/TRLReport.h"
 
@@ -8,29 +9,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-TRLLabel *Rotulo(TRLBand *band, const QString &texto, int left = 10)
-{
-    TRLLabel *label = band->Add<TRLLabel>();
-    label->Left = left;
-    label->Width = 300;
-    label->Height = 15;
-    label->Caption = texto;
-    return label;
-}
-
-// Footer with "fl. n/last" on the right edge of a 700-pixel band.
-void Rodape(TRLReport &report)
-{
-    TRLBand *rodape = report.AddBand(TRLBandType::Footer);
-    rodape->Height = 30;
-    TRLSystemInfo *folha = rodape->Add<TRLSystemInfo>();
-    folha->Info = TRLInfoType::PageAndLast;
-    folha->Text = QStringLiteral("fl. ");
-    folha->Left = 500;
-    folha->Width = 200;
-    folha->Alignment = TRLAlignment::Right;
-}
 
 QString Pdfinfo(const QString &pdf)
 {
@@ -52,14 +30,6 @@ QStringList Folhas(const QString &pdf)
 }
 
 } // namespace
-
-TRLBand *Banda(TRLReport &report, TRLBandType tipo, int altura, const QString &texto)
-{
-    TRLBand *band = report.AddBand(tipo);
-    band->Height = altura;
-    Rotulo(band, texto);
-    return band;
-}
 
 TEST(TRLReport, BandsOverThreePagesWithPageNumbers)
 {

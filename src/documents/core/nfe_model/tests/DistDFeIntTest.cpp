@@ -1,5 +1,6 @@
 #include "documents/core/nfe_model/DistDFeInt.h"
 #include "documents/core/FisDFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -12,8 +13,6 @@
 
 namespace {
 
-const QString Ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-const QString Chave = QStringLiteral("35241212345678000195550010000000011123456780");
 const QString Declaracao = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>");
 
 QString DocZip(qint64 nsu, const QString &schema, const QByteArray &zip)
@@ -36,7 +35,7 @@ QString Resposta(const QString &documentos)
                           "<dhResp>2024-12-12T10:00:00-03:00</dhResp>"
                           "<ultNSU>000000000000004</ultNSU><maxNSU>000000000000009</maxNSU>"
                           "<loteDistDFeInt>%2</loteDistDFeInt></retDistDFeInt>")
-        .arg(Ns, documentos);
+        .arg(AtributoNsNFe, documentos);
 }
 
 QString ProcNFe(const QString &chave, int cStat)
@@ -49,7 +48,7 @@ QString ProcNFe(const QString &chave, int cStat)
                           "<chNFe>%2</chNFe><dhRecbto>2024-12-10T09:01:00-03:00</dhRecbto>"
                           "<nProt>135240000000123</nProt><digVal>ZGlnZXN0</digVal>"
                           "<cStat>%3</cStat></infProt></protNFe></nfeProc>")
-        .arg(Ns, chave)
+        .arg(AtributoNsNFe, chave)
         .arg(cStat);
 }
 
@@ -72,16 +71,16 @@ protected:
 TEST_F(DistDFeInt, FourKindsOfDocumentReadAndNamedInTheirFolders)
 {
     TRetDistDFeInt ret(&dfe, QStringLiteral("NFe"));
-    ret.XmlRetorno =
-        Resposta(DocZip(1, QStringLiteral("resNFe_v1.01.xsd"),
-                        TFiscoConsultasMock::ResNFe(Chave, QStringLiteral("12345678000195"),
-                                                    QStringLiteral("EMITENTE & CIA"), 3)) +
-                 DocZip(2, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(Chave, 101)) +
-                 DocZip(3, QStringLiteral("resEvento_v1.01.xsd"),
-                        TFiscoConsultasMock::ResEvento(Chave, QStringLiteral("110111"), 1)) +
-                 DocZip(4, QStringLiteral("procEventoNFe_v1.00.xsd"),
-                        TFiscoConsultasMock::ProcEventoNFe(Chave, QStringLiteral("110111"), 1,
-                                                           QStringLiteral("135240000000123"))));
+    ret.XmlRetorno = Resposta(
+        DocZip(1, QStringLiteral("resNFe_v1.01.xsd"),
+               TFiscoConsultasMock::ResNFe(ChaveNFeTeste, QStringLiteral("12345678000195"),
+                                           QStringLiteral("EMITENTE & CIA"), 3)) +
+        DocZip(2, QStringLiteral("procNFe_v4.00.xsd"), ProcNFe(ChaveNFeTeste, 101)) +
+        DocZip(3, QStringLiteral("resEvento_v1.01.xsd"),
+               TFiscoConsultasMock::ResEvento(ChaveNFeTeste, QStringLiteral("110111"), 1)) +
+        DocZip(4, QStringLiteral("procEventoNFe_v1.00.xsd"),
+               TFiscoConsultasMock::ProcEventoNFe(ChaveNFeTeste, QStringLiteral("110111"), 1,
+                                                  QStringLiteral("135240000000123"))));
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.versao, QStringLiteral("1.01"));
     EXPECT_EQ(ret.tpAmb, TFisTipoAmbiente::taHomologacao);
@@ -95,7 +94,7 @@ TEST_F(DistDFeInt, FourKindsOfDocumentReadAndNamedInTheirFolders)
     EXPECT_EQ(res.NSU, QStringLiteral("000000000000001"));
     EXPECT_EQ(res.schema, TSchemaDFe::schresNFe);
     EXPECT_TRUE(res.XML.startsWith(Declaracao + QStringLiteral("<resNFe")));
-    EXPECT_EQ(res.resDFe.chDFe, Chave);
+    EXPECT_EQ(res.resDFe.chDFe, ChaveNFeTeste);
     EXPECT_EQ(res.resDFe.CNPJCPF, QStringLiteral("12345678000195"));
     EXPECT_EQ(res.resDFe.xNome, QStringLiteral("EMITENTE & CIA"));
     EXPECT_EQ(res.resDFe.IE, QStringLiteral("111222333444"));
@@ -106,13 +105,13 @@ TEST_F(DistDFeInt, FourKindsOfDocumentReadAndNamedInTheirFolders)
     EXPECT_EQ(res.resDFe.cSitDFe, TcSitNFe::cSitNFe3);
     EXPECT_EQ(res.NomeArq, Arquivos().ObterPathDownload(res.resDFe.xNome, res.resDFe.CNPJCPF,
                                                         res.resDFe.IE, res.resDFe.dhEmi) +
-                               Chave + QStringLiteral("-resNFe.xml"));
+                               ChaveNFeTeste + QStringLiteral("-resNFe.xml"));
     EXPECT_TRUE(res.NomeArq.startsWith(pasta.filePath(QStringLiteral("Down/12345678000195/"))));
 
     const TdocZipCollectionItem &proc = *ret.docZip.GetItem(1);
     EXPECT_EQ(proc.schema, TSchemaDFe::schprocNFe);
     EXPECT_TRUE(proc.XML.startsWith(Declaracao + QStringLiteral("<nfeProc")));
-    EXPECT_EQ(proc.resDFe.chDFe, Chave);
+    EXPECT_EQ(proc.resDFe.chDFe, ChaveNFeTeste);
     EXPECT_EQ(proc.resDFe.tpNF, TtpNF::tpNFEntrada);
     EXPECT_EQ(proc.resDFe.xNome, QStringLiteral("EMITENTE & CIA"));
     EXPECT_EQ(proc.resDFe.vNF, Currency(99.9));
@@ -121,27 +120,27 @@ TEST_F(DistDFeInt, FourKindsOfDocumentReadAndNamedInTheirFolders)
     EXPECT_EQ(proc.resDFe.cSitDFe, TcSitNFe::cSitNFe3);
     EXPECT_EQ(proc.NomeArq, Arquivos().ObterPathDownload(proc.resDFe.xNome, proc.resDFe.CNPJCPF,
                                                          proc.resDFe.IE, proc.resDFe.dhEmi) +
-                                Chave + QStringLiteral("-nfe.xml"));
+                                ChaveNFeTeste + QStringLiteral("-nfe.xml"));
 
     const TdocZipCollectionItem &resEv = *ret.docZip.GetItem(2);
     EXPECT_EQ(resEv.schema, TSchemaDFe::schresEvento);
     EXPECT_EQ(resEv.resEvento.tpEvento, TTipoEventoDFe::tevCancelamento);
-    EXPECT_EQ(resEv.resEvento.chDFe, Chave);
+    EXPECT_EQ(resEv.resEvento.chDFe, ChaveNFeTeste);
     EXPECT_EQ(resEv.resEvento.cOrgao, 35);
     EXPECT_EQ(resEv.resEvento.nSeqEvento, 1);
     EXPECT_EQ(resEv.resEvento.nProt, QStringLiteral("135240000000888"));
     const QString pastaEvento = Arquivos().ObterPathDownloadEvento(
         resEv.resEvento.tpEvento, QString(), resEv.resEvento.CNPJCPF, QString(),
         resEv.resEvento.dhEvento);
-    EXPECT_EQ(resEv.NomeArq, pastaEvento + QStringLiteral("110111") + Chave +
+    EXPECT_EQ(resEv.NomeArq, pastaEvento + QStringLiteral("110111") + ChaveNFeTeste +
                                  QStringLiteral("01-resEventoNFe.xml"));
 
     const TdocZipCollectionItem &ev = *ret.docZip.GetItem(3);
     EXPECT_EQ(ev.schema, TSchemaDFe::schprocEventoNFe);
     EXPECT_TRUE(ev.XML.startsWith(Declaracao + QStringLiteral("<procEventoNFe")));
-    EXPECT_EQ(ev.procEvento.Id, QStringLiteral("ID110111") + Chave + QStringLiteral("01"));
+    EXPECT_EQ(ev.procEvento.Id, QStringLiteral("ID110111") + ChaveNFeTeste + QStringLiteral("01"));
     EXPECT_EQ(ev.procEvento.tpAmb, TFisTipoAmbiente::taHomologacao);
-    EXPECT_EQ(ev.procEvento.chDFe, Chave);
+    EXPECT_EQ(ev.procEvento.chDFe, ChaveNFeTeste);
     EXPECT_EQ(ev.procEvento.tpEvento, TTipoEventoDFe::tevCancelamento);
     EXPECT_EQ(ev.procEvento.nSeqEvento, 1);
     EXPECT_EQ(ev.procEvento.verEvento, QStringLiteral("1.00"));
@@ -154,14 +153,14 @@ TEST_F(DistDFeInt, FourKindsOfDocumentReadAndNamedInTheirFolders)
     EXPECT_EQ(ev.NomeArq, Arquivos().ObterPathDownloadEvento(ev.procEvento.tpEvento, QString(),
                                                              ev.procEvento.CNPJCPF, QString(),
                                                              ev.procEvento.dhEvento) +
-                              QStringLiteral("110111") + Chave +
+                              QStringLiteral("110111") + ChaveNFeTeste +
                               QStringLiteral("01-procEventoNFe.xml"));
 
     // Without an owner there is no folder.
     TRetDistDFeInt semDono(nullptr, QStringLiteral("NFe"));
     semDono.XmlRetorno = ret.XmlRetorno;
     ASSERT_TRUE(semDono.LerXml());
-    EXPECT_EQ(semDono.docZip.GetItem(0)->NomeArq, Chave + QStringLiteral("-resNFe.xml"));
+    EXPECT_EQ(semDono.docZip.GetItem(0)->NomeArq, ChaveNFeTeste + QStringLiteral("-resNFe.xml"));
 }
 
 TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
@@ -173,10 +172,11 @@ TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write("SEGREDO");
     }
-    const QString bom = DocZip(1, QStringLiteral("resNFe_v1.01.xsd"),
-                               TFiscoConsultasMock::ResNFe(Chave, QStringLiteral("12345678000195"),
-                                                           QStringLiteral("EMITENTE"), 1));
-    QByteArray cortado = CompactarGzip(ProcNFe(Chave, 100).toUtf8());
+    const QString bom =
+        DocZip(1, QStringLiteral("resNFe_v1.01.xsd"),
+               TFiscoConsultasMock::ResNFe(ChaveNFeTeste, QStringLiteral("12345678000195"),
+                                           QStringLiteral("EMITENTE"), 1));
+    QByteArray cortado = CompactarGzip(ProcNFe(ChaveNFeTeste, 100).toUtf8());
     cortado.chop(12);
     struct TCaso
     {
@@ -184,7 +184,7 @@ TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
         QString documento;
     } casos[] = {
         {"esquema desconhecido",
-         DocZip(2, QStringLiteral("resXYZ_v1.00.xsd"), ProcNFe(Chave, 100))},
+         DocZip(2, QStringLiteral("resXYZ_v1.00.xsd"), ProcNFe(ChaveNFeTeste, 100))},
         {"base64 invalido", QStringLiteral("<docZip NSU=\"000000000000002\" "
                                            "schema=\"procNFe_v4.00.xsd\">H4sI@@@@</docZip>")},
         {"gzip cortado", DocZip(2, QStringLiteral("procNFe_v4.00.xsd"), cortado)},
@@ -196,7 +196,7 @@ TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
                 QStringLiteral("<?xml version=\"1.0\"?><!DOCTYPE resNFe [<!ENTITY x SYSTEM "
                                "\"file://%1\">]>")
                         .arg(arquivoSecreto) +
-                    TFiscoConsultasMock::ResNFe(Chave, QStringLiteral("12345678000195"),
+                    TFiscoConsultasMock::ResNFe(ChaveNFeTeste, QStringLiteral("12345678000195"),
                                                 QStringLiteral("&x;"), 1)
                         .replace(QStringLiteral("&amp;x;"), QStringLiteral("&x;")))},
         {"chave sem digitos", DocZip(2, QStringLiteral("resNFe_v1.01.xsd"),
@@ -231,9 +231,9 @@ TEST_F(DistDFeInt, AFailingDocumentEndsTheReadingAndKeepsTheOnesBefore)
 // folder whatever the reply says.
 TEST_F(DistDFeInt, FileNamesStayInsideTheirFolder)
 {
-    const QString hostil = QStringLiteral("../../../tmp/") + Chave;
+    const QString hostil = QStringLiteral("../../../tmp/") + ChaveNFeTeste;
     QString evento =
-        TFiscoConsultasMock::ProcEventoNFe(Chave, QStringLiteral("110110"), 2, QString());
+        TFiscoConsultasMock::ProcEventoNFe(ChaveNFeTeste, QStringLiteral("110110"), 2, QString());
     evento.replace(QStringLiteral("Id=\"ID110110"), QStringLiteral("Id=\"ID/../../x/110110"));
     // detEvento at the root of the document (outside the layout) is read as well.
     evento.replace(QStringLiteral("<detEvento versao=\"1.00\">"),
@@ -255,10 +255,10 @@ TEST_F(DistDFeInt, FileNamesStayInsideTheirFolder)
     EXPECT_EQ(res.NomeArq, Arquivos().ObterPathDownload(
                                QStringLiteral("EMITENTE"), QStringLiteral("12345678000195"),
                                QStringLiteral("111222333444"), res.resDFe.dhEmi) +
-                               Chave + QStringLiteral("-resNFe.xml"));
+                               ChaveNFeTeste + QStringLiteral("-resNFe.xml"));
     const TdocZipCollectionItem &ev = *ret.docZip.GetItem(1);
     EXPECT_FALSE(ev.NomeArq.contains(QLatin1String("..")));
-    EXPECT_TRUE(ev.NomeArq.endsWith(u'/' + QStringLiteral("110110") + Chave +
+    EXPECT_TRUE(ev.NomeArq.endsWith(u'/' + QStringLiteral("110110") + ChaveNFeTeste +
                                     QStringLiteral("02-procEventoNFe.xml")))
         << ev.NomeArq.toStdString();
     EXPECT_EQ(ev.procEvento.tpEvento, TTipoEventoDFe::tevCCe);

@@ -6,6 +6,7 @@
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/core/nfe_model/DistDFeInt.h"
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "platform/files/XmlSchema.h"
 #include "testsupport/TestPki.h"
 
@@ -18,10 +19,6 @@
 
 namespace {
 
-const QString NsNFe = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-const QString NsCTe = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/cte\"");
-const QString Chave = QStringLiteral("35241212345678000195550010000000011123456780");
-
 // The schema's complaints about the text; empty when valid.
 QString ErrosSchema(const QString &xml, const char *schema)
 {
@@ -32,18 +29,18 @@ QString ErrosSchema(const QString &xml, const char *schema)
 
 TEST(MensagensPedido, StatusRequestsOfNFeAndCTe)
 {
-    TConsStatServ nfe(QStringLiteral("4.00"), NsNFe, QString(), true);
+    TConsStatServ nfe(QStringLiteral("4.00"), AtributoNsNFe, QString(), true);
     nfe.tpAmb = TFisTipoAmbiente::taHomologacao;
     nfe.cUF = 35;
-    EXPECT_EQ(nfe.GerarXml(), QStringLiteral("<consStatServ ") + NsNFe +
+    EXPECT_EQ(nfe.GerarXml(), QStringLiteral("<consStatServ ") + AtributoNsNFe +
                                   QStringLiteral(" versao=\"4.00\"><tpAmb>2</tpAmb><cUF>35</cUF>"
                                                  "<xServ>STATUS</xServ></consStatServ>"));
     EXPECT_EQ(ErrosSchema(nfe.GerarXml(), "consStatServ_v4.00.xsd"), QString());
 
-    TConsStatServ cte(QStringLiteral("4.00"), NsCTe, QStringLiteral("CTe"), false);
+    TConsStatServ cte(QStringLiteral("4.00"), AtributoNsCTe, QStringLiteral("CTe"), false);
     cte.tpAmb = TFisTipoAmbiente::taProducao;
     cte.cUF = 35;
-    EXPECT_EQ(cte.GerarXml(), QStringLiteral("<consStatServCTe ") + NsCTe +
+    EXPECT_EQ(cte.GerarXml(), QStringLiteral("<consStatServCTe ") + AtributoNsCTe +
                                   QStringLiteral(" versao=\"4.00\"><tpAmb>1</tpAmb>"
                                                  "<xServ>STATUS</xServ></consStatServCTe>"));
 }
@@ -55,18 +52,21 @@ TEST(MensagensPedido, ReceiptRequestAlertsOnANumberThatIsNot15Digits)
         QString sufixo, ns, versao, nRec, texto;
         bool ok;
     } casos[] = {
-        {QStringLiteral("NFe"), NsNFe, QStringLiteral("4.00"), QStringLiteral("351000000000001"),
-         QStringLiteral("<consReciNFe ") + NsNFe +
+        {QStringLiteral("NFe"), AtributoNsNFe, QStringLiteral("4.00"),
+         QStringLiteral("351000000000001"),
+         QStringLiteral("<consReciNFe ") + AtributoNsNFe +
              QStringLiteral(" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>351000000000001</nRec>"
                             "</consReciNFe>"),
          true},
-        {QStringLiteral("CTe"), NsCTe, QStringLiteral("3.00"), QStringLiteral("351000000000002"),
-         QStringLiteral("<consReciCTe ") + NsCTe +
+        {QStringLiteral("CTe"), AtributoNsCTe, QStringLiteral("3.00"),
+         QStringLiteral("351000000000002"),
+         QStringLiteral("<consReciCTe ") + AtributoNsCTe +
              QStringLiteral(" versao=\"3.00\"><tpAmb>2</tpAmb><nRec>351000000000002</nRec>"
                             "</consReciCTe>"),
          true},
-        {QStringLiteral("NFe"), NsNFe, QStringLiteral("4.00"), QStringLiteral("35100000000001"),
-         QStringLiteral("<consReciNFe ") + NsNFe +
+        {QStringLiteral("NFe"), AtributoNsNFe, QStringLiteral("4.00"),
+         QStringLiteral("35100000000001"),
+         QStringLiteral("<consReciNFe ") + AtributoNsNFe +
              QStringLiteral(" versao=\"4.00\"><tpAmb>2</tpAmb><nRec>35100000000001</nRec>"
                             "</consReciNFe>"),
          false},
@@ -83,7 +83,7 @@ TEST(MensagensPedido, ReceiptRequestAlertsOnANumberThatIsNot15Digits)
                 << reci.Gerador.ListaDeAlertas.join(u'|').toStdString();
         }
     }
-    TConsReciDFe reci(QStringLiteral("4.00"), NsNFe, QStringLiteral("NFe"));
+    TConsReciDFe reci(QStringLiteral("4.00"), AtributoNsNFe, QStringLiteral("NFe"));
     reci.tpAmb = TFisTipoAmbiente::taHomologacao;
     reci.nRec = QStringLiteral("351000000000001");
     ASSERT_TRUE(reci.GerarXml());
@@ -95,11 +95,11 @@ TEST(MensagensPedido, SituationRequestEscapesTheKey)
     TConsSitNFe sit;
     sit.tpAmb = TFisTipoAmbiente::taHomologacao;
     sit.versao = QStringLiteral("4.00");
-    sit.chNFe = Chave;
-    EXPECT_EQ(sit.GerarXml(), QStringLiteral("<consSitNFe ") + NsNFe +
+    sit.chNFe = ChaveNFeTeste;
+    EXPECT_EQ(sit.GerarXml(), QStringLiteral("<consSitNFe ") + AtributoNsNFe +
                                   QStringLiteral(" versao=\"4.00\"><tpAmb>2</tpAmb>"
                                                  "<xServ>CONSULTAR</xServ><chNFe>") +
-                                  Chave + QStringLiteral("</chNFe></consSitNFe>"));
+                                  ChaveNFeTeste + QStringLiteral("</chNFe></consSitNFe>"));
     EXPECT_EQ(ErrosSchema(sit.GerarXml(), "consSitNFe_v4.00.xsd"), QString());
     sit.chNFe = QStringLiteral("35</chNFe><x>&");
     EXPECT_TRUE(
@@ -144,7 +144,7 @@ TEST(MensagensPedido, VoidingRequestIdYearAndSignedForms)
         EXPECT_EQ(inut.Id, c.id);
         EXPECT_EQ(inut.Id.size(), 43);
         EXPECT_EQ(inut.ano, 24);
-        EXPECT_EQ(xml, QStringLiteral("<inutNFe ") + NsNFe +
+        EXPECT_EQ(xml, QStringLiteral("<inutNFe ") + AtributoNsNFe +
                            QStringLiteral(" versao=\"4.00\"><infInut Id=\"") + c.id +
                            QStringLiteral("\"><tpAmb>2</tpAmb><xServ>INUTILIZAR</xServ><cUF>%1"
                                           "</cUF><ano>24</ano>")
@@ -192,7 +192,7 @@ TEST(MensagensPedido, RegisterQuerySendsOneIdentifierInPrecedence)
         cad.CPF = c.cpf;
         cad.Versao = QStringLiteral("2.00");
         const QString xml = cad.GerarXml();
-        EXPECT_EQ(xml, QStringLiteral("<ConsCad ") + NsNFe +
+        EXPECT_EQ(xml, QStringLiteral("<ConsCad ") + AtributoNsNFe +
                            QStringLiteral(" versao=\"2.00\"><infCons><xServ>CONS-CAD</xServ>"
                                           "<UF>SP</UF>") +
                            c.identificador + QStringLiteral("</infCons></ConsCad>"));
@@ -208,7 +208,7 @@ TEST(MensagensPedido, RegisterQuerySendsOneIdentifierInPrecedence)
 
 TEST(MensagensPedido, CscRequestCarriesTheCodeOnlyToRevokeIt)
 {
-    const QString inicio = QStringLiteral("<admCscNFCe ") + NsNFe +
+    const QString inicio = QStringLiteral("<admCscNFCe ") + AtributoNsNFe +
                            QStringLiteral(" versao=\"1.00\"><tpAmb>2</tpAmb><indOp>%1</indOp>"
                                           "<raizCNPJ>12345678</raizCNPJ>");
     struct TCaso
@@ -236,7 +236,7 @@ TEST(MensagensPedido, CscRequestCarriesTheCodeOnlyToRevokeIt)
 
 TEST(MensagensPedido, DistributionRequestNsuDocumentAndKey)
 {
-    const QString abre = QStringLiteral("<distDFeInt ") + NsNFe +
+    const QString abre = QStringLiteral("<distDFeInt ") + AtributoNsNFe +
                          QStringLiteral(" versao=\"1.01\"><tpAmb>2</tpAmb>");
     struct TCaso
     {
@@ -264,16 +264,17 @@ TEST(MensagensPedido, DistributionRequestNsuDocumentAndKey)
          abre + QStringLiteral("<CPF>00345678909</CPF><distNSU><ultNSU>000000000000000</ultNSU>"
                                "</distNSU></distDFeInt>"),
          QStringLiteral("345678909")},
-        {"chave", QStringLiteral("2345678000195"), QStringLiteral("7"), QString(), Chave, 35,
+        {"chave", QStringLiteral("2345678000195"), QStringLiteral("7"), QString(), ChaveNFeTeste,
+         35,
          abre +
              QStringLiteral("<cUFAutor>35</cUFAutor><CNPJ>02345678000195</CNPJ><consChNFe>"
                             "<chNFe>") +
-             Chave + QStringLiteral("</chNFe></consChNFe></distDFeInt>"),
+             ChaveNFeTeste + QStringLiteral("</chNFe></consChNFe></distDFeInt>"),
          QStringLiteral("2345678000195")},
     };
     for (const TCaso &c : casos) {
-        TDistDFeInt dist(QStringLiteral("1.01"), NsNFe, QString(), QStringLiteral("consChNFe"),
-                         QStringLiteral("chNFe"), true);
+        TDistDFeInt dist(QStringLiteral("1.01"), AtributoNsNFe, QString(),
+                         QStringLiteral("consChNFe"), QStringLiteral("chNFe"), true);
         dist.tpAmb = TFisTipoAmbiente::taHomologacao;
         dist.cUFAutor = c.cUFAutor;
         dist.CNPJCPF = c.cnpjcpf;
@@ -286,12 +287,12 @@ TEST(MensagensPedido, DistributionRequestNsuDocumentAndKey)
         EXPECT_EQ(ErrosSchema(xml, "distDFeInt_v1.01.xsd"), QString()) << c.nome;
     }
 
-    TDistDFeInt cte(QStringLiteral("1.00"), NsCTe, QStringLiteral("cteDadosMsg"),
+    TDistDFeInt cte(QStringLiteral("1.00"), AtributoNsCTe, QStringLiteral("cteDadosMsg"),
                     QStringLiteral("consChCTe"), QStringLiteral("chCTe"), false);
     cte.cUFAutor = 35;
     cte.CNPJCPF = QStringLiteral("12345678000195");
     cte.chDFe = QStringLiteral("35<&");
-    EXPECT_EQ(cte.GerarXml(), QStringLiteral("<cteDadosMsg><distDFeInt ") + NsCTe +
+    EXPECT_EQ(cte.GerarXml(), QStringLiteral("<cteDadosMsg><distDFeInt ") + AtributoNsCTe +
                                   QStringLiteral(" versao=\"1.00\"><tpAmb>1</tpAmb><CNPJ>"
                                                  "12345678000195</CNPJ><consChCTe><chCTe>35&lt;"
                                                  "&amp;</chCTe></consChCTe></distDFeInt>"

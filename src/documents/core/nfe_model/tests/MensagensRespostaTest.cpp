@@ -4,6 +4,7 @@
 #include "documents/core/nfe_model/ConsSitNFe.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "testsupport/RelogioCpu.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -14,9 +15,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const QString Ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
-const QString Chave = QStringLiteral("35241212345678000195550010000000011123456780");
 
 QDateTime Data(int a, int m, int d, int h = 0, int min = 0, int s = 0)
 {
@@ -51,7 +49,7 @@ TEST(MensagensResposta, StatusAndBatchReplies)
                        "<dhRetorno>2024-12-10T11:00:00-03:00</dhRetorno><xObs>Sem observacao</xObs>"
                        "</retConsStatServ>");
     TRetConsStatServ ret{QString()};
-    ret.XmlRetorno = status.arg(Ns, QStringLiteral("2")).arg(107);
+    ret.XmlRetorno = status.arg(AtributoNsNFe, QStringLiteral("2")).arg(107);
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.versao, QStringLiteral("4.00"));
     EXPECT_EQ(ret.tpAmb, TFisTipoAmbiente::taHomologacao);
@@ -71,11 +69,11 @@ TEST(MensagensResposta, StatusAndBatchReplies)
         QString texto;
     } falhas[] = {
         {"vazio", QString()},
-        {"tpAmb truncado", status.arg(Ns, QStringLiteral("X")).arg(108)},
+        {"tpAmb truncado", status.arg(AtributoNsNFe, QStringLiteral("X")).arg(108)},
         {"malformado", QStringLiteral("<retConsStatServ><cStat>108</cStat>")},
         {"entidade externa",
          segredo.Doctype(QStringLiteral("retConsStatServ")) +
-             status.arg(Ns, QStringLiteral("2"))
+             status.arg(AtributoNsNFe, QStringLiteral("2"))
                  .arg(108)
                  .replace(QStringLiteral("Servico em Operacao"), QStringLiteral("&x;"))},
     };
@@ -93,7 +91,7 @@ TEST(MensagensResposta, StatusAndBatchReplies)
                                          "<dhRecbto>2024-12-10T10:05:00-03:00</dhRecbto>%3"
                                          "</retEnviNFe>");
     TretEnvDFe lote;
-    lote.XmlRetorno = envio.arg(Ns, QStringLiteral("2"),
+    lote.XmlRetorno = envio.arg(AtributoNsNFe, QStringLiteral("2"),
                                 QStringLiteral("<infRec><nRec>351000000000001</nRec>"
                                                "<tMed>3</tMed></infRec>"));
     ASSERT_TRUE(lote.LerXml());
@@ -102,12 +100,12 @@ TEST(MensagensResposta, StatusAndBatchReplies)
     EXPECT_EQ(lote.infRec.nRec, QStringLiteral("351000000000001"));
     EXPECT_EQ(lote.infRec.tMed, 3);
     TretEnvDFe semRecibo;
-    semRecibo.XmlRetorno = envio.arg(Ns, QStringLiteral("1"), QString());
+    semRecibo.XmlRetorno = envio.arg(AtributoNsNFe, QStringLiteral("1"), QString());
     EXPECT_TRUE(semRecibo.LerXml());
     EXPECT_EQ(semRecibo.tpAmb, TFisTipoAmbiente::taProducao);
     EXPECT_EQ(semRecibo.infRec.nRec, QString());
     TretEnvDFe ruim;
-    ruim.XmlRetorno = envio.arg(Ns, QStringLiteral("3"), QString());
+    ruim.XmlRetorno = envio.arg(AtributoNsNFe, QStringLiteral("3"), QString());
     EXPECT_FALSE(ruim.LerXml());
 }
 
@@ -117,11 +115,11 @@ QString RespostaRecibo(int cStat, const QString &tpAmb = QStringLiteral("2"))
                           "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000000001</nRec>"
                           "<cStat>%3</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
                           "<dhRecbto>2024-12-10T10:05:00-03:00</dhRecbto>")
-               .arg(Ns, tpAmb)
+               .arg(AtributoNsNFe, tpAmb)
                .arg(cStat) +
-           TFiscoConsultasMock::ProtNFe(Chave, 100, QStringLiteral("digest1="),
+           TFiscoConsultasMock::ProtNFe(ChaveNFeTeste, 100, QStringLiteral("digest1="),
                                         QStringLiteral("135240000000001")) +
-           TFiscoConsultasMock::ProtNFe(Chave.left(43) + u'9', 539, QString(), QString()) +
+           TFiscoConsultasMock::ProtNFe(ChaveNFeTeste.left(43) + u'9', 539, QString(), QString()) +
            QStringLiteral("</retConsReciNFe>");
 }
 
@@ -138,7 +136,7 @@ TEST(MensagensResposta, ReceiptReplyReadsProtocolsOnlyFor104AndOnceEachRead)
     ASSERT_EQ(ret.ProtDFe.Count(), 2);
     const TProtDFeCollectionItem &a = *ret.ProtDFe.GetItem(0);
     EXPECT_EQ(a.Id, QStringLiteral("ID135240000000001"));
-    EXPECT_EQ(a.chDFe, Chave);
+    EXPECT_EQ(a.chDFe, ChaveNFeTeste);
     EXPECT_EQ(a.nProt, QStringLiteral("135240000000001"));
     EXPECT_EQ(a.digVal, QStringLiteral("digest1="));
     EXPECT_EQ(a.cStat, 100);
@@ -146,7 +144,7 @@ TEST(MensagensResposta, ReceiptReplyReadsProtocolsOnlyFor104AndOnceEachRead)
     EXPECT_TRUE(a.XmlProt.startsWith(QLatin1String("<protNFe versao=\"4.00\">")));
     EXPECT_TRUE(a.XmlProt.endsWith(QLatin1String("</protNFe>")));
     const TProtDFeCollectionItem &b = *ret.ProtDFe.GetItem(1);
-    EXPECT_EQ(b.chDFe, Chave.left(43) + u'9');
+    EXPECT_EQ(b.chDFe, ChaveNFeTeste.left(43) + u'9');
     EXPECT_EQ(b.cStat, 539);
     EXPECT_EQ(b.nProt, QString());
 
@@ -224,39 +222,39 @@ QString RespostaSituacao(int cStat, const QString &extra)
                           "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>%2</cStat>"
                           "<xMotivo>Motivo</xMotivo><cUF>35</cUF>"
                           "<dhRecbto>2024-12-11T08:00:00-03:00</dhRecbto><chNFe>%3</chNFe>")
-               .arg(Ns)
+               .arg(AtributoNsNFe)
                .arg(cStat)
-               .arg(Chave) +
+               .arg(ChaveNFeTeste) +
            extra + QStringLiteral("</retConsSitNFe>");
 }
 
 TEST(MensagensResposta, SituationReplyProtocolCancellationAndEvents)
 {
-    const QString prot = TFiscoConsultasMock::ProtNFe(Chave, 100, QStringLiteral("digest1="),
-                                                      QStringLiteral("135240000000001"));
+    const QString prot = TFiscoConsultasMock::ProtNFe(
+        ChaveNFeTeste, 100, QStringLiteral("digest1="), QStringLiteral("135240000000001"));
     const QString canc =
         QStringLiteral(
             "<retCancNFe versao=\"2.00\"><infCanc><tpAmb>2</tpAmb><verAplic>SP</verAplic>"
             "<cStat>101</cStat><xMotivo>Cancelamento homologado</xMotivo><cUF>35</cUF>"
             "<chNFe>%1</chNFe><dhRecbto>2024-12-11T09:00:00-03:00</dhRecbto>"
             "<nProt>135240000000999</nProt></infCanc></retCancNFe>")
-            .arg(Chave);
+            .arg(ChaveNFeTeste);
     TRetConsSitNFe ret(QStringLiteral("4.00"));
     EXPECT_EQ(ret.procEventoNFe, nullptr);
     EXPECT_EQ(ret.protNFe.tagProc, QStringLiteral("nfeProc"));
     ret.XmlRetorno = RespostaSituacao(101, prot + canc);
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.cStat, 101);
-    EXPECT_EQ(ret.chNFe, Chave);
+    EXPECT_EQ(ret.chNFe, ChaveNFeTeste);
     EXPECT_EQ(ret.dhRecbto, Data(2024, 12, 11, 8));
     EXPECT_TRUE(ret.XmlProtNFe.startsWith(QLatin1String("<protNFe versao=\"4.00\">")));
-    EXPECT_EQ(ret.protNFe.chDFe, Chave);
+    EXPECT_EQ(ret.protNFe.chDFe, ChaveNFeTeste);
     EXPECT_EQ(ret.protNFe.nProt, QStringLiteral("135240000000001"));
     EXPECT_EQ(ret.protNFe.digVal, QStringLiteral("digest1="));
     EXPECT_EQ(ret.protNFe.cStat, 100);
     EXPECT_EQ(ret.retCancNFe.cStat, 101);
     EXPECT_EQ(ret.retCancNFe.nProt, QStringLiteral("135240000000999"));
-    EXPECT_EQ(ret.retCancNFe.chNFe, Chave);
+    EXPECT_EQ(ret.retCancNFe.chNFe, ChaveNFeTeste);
     EXPECT_EQ(ret.retCancNFe.dhRecbto, Data(2024, 12, 11, 9));
     ASSERT_NE(ret.procEventoNFe, nullptr);
     EXPECT_EQ(ret.procEventoNFe->Count(), 0);
@@ -275,8 +273,9 @@ TEST(MensagensResposta, SituationReplyProtocolCancellationAndEvents)
     // Processed events: one item each, read as the event reader reads them.
     ret.XmlRetorno = RespostaSituacao(
         100, prot +
-                 TFiscoConsultasMock::ProcEventoNFe(Chave, QStringLiteral("110110"), 1, QString()) +
-                 TFiscoConsultasMock::ProcEventoNFe(Chave, QStringLiteral("110111"), 1,
+                 TFiscoConsultasMock::ProcEventoNFe(ChaveNFeTeste, QStringLiteral("110110"), 1,
+                                                    QString()) +
+                 TFiscoConsultasMock::ProcEventoNFe(ChaveNFeTeste, QStringLiteral("110111"), 1,
                                                     QStringLiteral("135240000000001")));
     ASSERT_TRUE(ret.LerXml());
     ASSERT_EQ(ret.procEventoNFe->Count(), 2);
@@ -318,14 +317,14 @@ TEST(MensagensResposta, VoidingReplyOfTheReplyAndOfTheProcessedDocument)
                        "<nNFIni>10</nNFIni><nNFFin>20</nNFFin>"
                        "<dhRecbto>2024-12-10T10:05:00-03:00</dhRecbto><nProt>135240000000321"
                        "</nProt></infInut>");
-    const QString ret = QStringLiteral("<retInutNFe %1 versao=\"4.00\">").arg(Ns) +
+    const QString ret = QStringLiteral("<retInutNFe %1 versao=\"4.00\">").arg(AtributoNsNFe) +
                         inf.arg(QStringLiteral("<CNPJ>12345678000195</CNPJ>")) +
                         QStringLiteral("</retInutNFe>");
     const QString proc =
         QStringLiteral("<procInutNFe %1 versao=\"4.00\"><inutNFe versao=\"4.00\">"
                        "<infInut Id=\"ID51240001234567890955001000000010000000020\">"
                        "<xJust>Pedido</xJust></infInut></inutNFe>")
-            .arg(Ns) +
+            .arg(AtributoNsNFe) +
         QStringLiteral("<retInutNFe versao=\"4.00\">") +
         inf.arg(QStringLiteral("<CNPJ></CNPJ><CPF>12345678909</CPF>")) +
         QStringLiteral("</retInutNFe></procInutNFe>");
@@ -381,7 +380,7 @@ TEST(MensagensResposta, RegisterReplyPadsDocumentsAndListsEstablishments)
                        "<infCad><IE>111222333446</IE><CPF>12345678909</CPF><UF>SP</UF>"
                        "<cSit>1</cSit><indCredNFe>1</indCredNFe><indCredCTe>1</indCredCTe>"
                        "<xNome>OUTRO</xNome></infCad></infCons></retConsCad>")
-            .arg(Ns);
+            .arg(AtributoNsNFe);
     TRetConsCad ret;
     ret.XmlRetorno = texto;
     ASSERT_TRUE(ret.LerXml());
@@ -430,7 +429,7 @@ TEST(MensagensResposta, CscReplyListsTheCodes)
                        "<dadosCsc><idCsc>000001</idCsc><codigoCsc>AAA</codigoCsc></dadosCsc>"
                        "<dadosCsc><idCsc>000002</idCsc><codigoCsc>BBB</codigoCsc></dadosCsc>"
                        "</retAdmCscNFCe>")
-            .arg(Ns, QStringLiteral("3"));
+            .arg(AtributoNsNFe, QStringLiteral("3"));
     ASSERT_TRUE(ret.LerXml());
     EXPECT_EQ(ret.versao, QStringLiteral("1.00"));
     EXPECT_EQ(ret.tpAmb, TFisTipoAmbiente::taHomologacao);

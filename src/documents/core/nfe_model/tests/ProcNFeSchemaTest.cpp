@@ -1,5 +1,6 @@
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "testsupport/TestPki.h"
 
@@ -9,8 +10,6 @@
 #include <QTemporaryDir>
 
 namespace {
-
-const QString Ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
 QString Entre(const QString &texto, const QString &inicio, const QString &fim)
 {
@@ -65,7 +64,7 @@ TEST(ProcNFeSchema, SignedNFeWithItsProtocolIsValid)
                              "<verAplic>SP_NFE_PL009_V4</verAplic><nRec>351000000000001</nRec>"
                              "<cStat>104</cStat><xMotivo>Lote processado</xMotivo><cUF>35</cUF>"
                              "<dhRecbto>2024-12-10T10:05:00-03:00</dhRecbto>%2</retConsReciNFe>")
-                  .arg(Ns, protNFe));
+                  .arg(UriNFe, protNFe));
     const QString respostaSituacao =
         QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"%1\"><tpAmb>2</tpAmb>"
                        "<verAplic>SP_NFE_PL009_V4</verAplic><cStat>100</cStat>"
@@ -73,13 +72,13 @@ TEST(ProcNFeSchema, SignedNFeWithItsProtocolIsValid)
                        "<dhRecbto>2024-12-11T08:00:00-03:00</dhRecbto><chNFe>%2</chNFe>%3"
                        "</retConsSitNFe>");
     const QString situacao =
-        grava(QStringLiteral("sit.xml"), respostaSituacao.arg(Ns, chave, protNFe));
+        grava(QStringLiteral("sit.xml"), respostaSituacao.arg(UriNFe, chave, protNFe));
     QString protComMensagem = protNFe;
     protComMensagem.replace(QStringLiteral("</xMotivo>"),
                             QStringLiteral("</xMotivo><cMsg>200</cMsg>"
                                            "<xMsg>Consulte o portal &amp; regularize</xMsg>"));
     const QString situacaoComMensagem =
-        grava(QStringLiteral("sit-msg.xml"), respostaSituacao.arg(Ns, chave, protComMensagem));
+        grava(QStringLiteral("sit-msg.xml"), respostaSituacao.arg(UriNFe, chave, protComMensagem));
 
     const struct
     {

@@ -2,6 +2,7 @@
 #include "documents/core/FisXmlDocument.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,12 @@
 
 namespace {
 
-const QString Ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
-
-QString Chave(int uf, QChar digito = u'7')
-{
-    return QString::number(uf) + QString(42, digito);
-}
-
 QString TextoNFe(const QString &chave)
 {
     return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NFe xmlns=\"%1\">"
                           "<infNFe versao=\"4.00\" Id=\"NFe%2\"><ide><cUF>35</cUF></ide>"
                           "</infNFe></NFe>\n")
-        .arg(Ns, chave);
+        .arg(UriNFe, chave);
 }
 
 QString ProtNFe(const QString &chave, const QString &nProt)
@@ -84,12 +78,12 @@ TEST_F(ProcNFeTest, PresetTextsTouchNoFile)
     proc.CaminhoNFe = pasta.filePath(QStringLiteral("nao-existe.xml"));
     proc.CaminhoRetConsReci = pasta.filePath(QStringLiteral("nem-este.xml"));
     proc.Versao = QStringLiteral("4.00");
-    proc.XmlNFe = TextoNFe(Chave(35));
-    proc.XmlProt = ProtNFe(Chave(35), QStringLiteral("135260000000001"));
+    proc.XmlNFe = TextoNFe(ChaveDaUf(35));
+    proc.XmlProt = ProtNFe(ChaveDaUf(35), QStringLiteral("135260000000001"));
     ASSERT_TRUE(proc.GerarNFeProc()) << proc.Gerador.ListaDeAlertas.join(u'\n').toStdString();
     const QString xml = proc.Gerador.ArquivoFormatoXML;
     EXPECT_TRUE(xml.startsWith(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>")));
-    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"%1\">").arg(Ns)));
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc versao=\"4.00\" xmlns=\"%1\">").arg(UriNFe)));
     EXPECT_TRUE(xml.contains(QStringLiteral("</infNFe></NFe><protNFe versao=\"4.00\">")));
     EXPECT_FALSE(xml.contains(QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<NFe")));
     TLeitor l = Le(xml);
@@ -115,7 +109,7 @@ TEST_F(ProcNFeTest, OwnFieldsWriteTheProtocolWithTheStatesOffset)
     for (const auto &c : casos) {
         SCOPED_TRACE(c.verAplic);
         TProcNFe proc;
-        proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(Chave(c.ufChave)));
+        proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(ChaveDaUf(c.ufChave)));
         proc.Versao = QString::fromLatin1(c.versao);
         proc.tpAmb = TFisTipoAmbiente::taHomologacao;
         proc.verAplic = QString::fromLatin1(c.verAplic);
@@ -125,7 +119,7 @@ TEST_F(ProcNFeTest, OwnFieldsWriteTheProtocolWithTheStatesOffset)
         proc.cStat = 100;
         proc.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
         ASSERT_TRUE(proc.GerarNFeProc()) << proc.Gerador.ListaDeAlertas.join(u'\n').toStdString();
-        EXPECT_EQ(proc.chNFe, Chave(c.ufChave)); // taken from the NF-e file
+        EXPECT_EQ(proc.chNFe, ChaveDaUf(c.ufChave)); // taken from the NF-e file
         EXPECT_TRUE(proc.XmlProt.contains(
             QStringLiteral(
                 "<protNFe versao=\"%1\"><infProt Id=\"ID135260000000042\"><tpAmb>2</tpAmb>")
@@ -134,7 +128,7 @@ TEST_F(ProcNFeTest, OwnFieldsWriteTheProtocolWithTheStatesOffset)
             QStringLiteral("<xMotivo>Autorizado o uso da NF-e</xMotivo></infProt></protNFe>")));
         TLeitor l = Le(proc.Gerador.ArquivoFormatoXML);
         EXPECT_EQ(Campo(l, "dhRecbto"), QString::fromLatin1(c.dhRecbto));
-        EXPECT_EQ(Campo(l, "chNFe"), Chave(c.ufChave));
+        EXPECT_EQ(Campo(l, "chNFe"), ChaveDaUf(c.ufChave));
         EXPECT_EQ(Campo(l, "cStat"), QStringLiteral("100"));
     }
 }
@@ -142,7 +136,7 @@ TEST_F(ProcNFeTest, OwnFieldsWriteTheProtocolWithTheStatesOffset)
 TEST_F(ProcNFeTest, ProtocolNumberWithIdIsTheIdAttribute)
 {
     TProcNFe proc;
-    proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(Chave(35)));
+    proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(ChaveDaUf(35)));
     proc.Versao = QStringLiteral("4.00");
     proc.verAplic = QStringLiteral("SP");
     proc.nProt = QStringLiteral("ID135260000000042");
@@ -153,7 +147,7 @@ TEST_F(ProcNFeTest, ProtocolNumberWithIdIsTheIdAttribute)
 TEST_F(ProcNFeTest, AuthorityTextsAreEscaped)
 {
     TProcNFe proc;
-    proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(Chave(35)));
+    proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(ChaveDaUf(35)));
     proc.Versao = QStringLiteral("4.00");
     proc.verAplic = QStringLiteral("SP_NFE<1>");
     proc.nProt = QStringLiteral("135260000000042");
@@ -170,11 +164,12 @@ TEST_F(ProcNFeTest, AuthorityTextsAreEscaped)
 
 TEST_F(ProcNFeTest, ReceiptReplyAttachesTheProtocolOfThisNote)
 {
-    const QString chaveA = Chave(35, u'1'), chaveB = Chave(35, u'2'), chaveC = Chave(35, u'3');
+    const QString chaveA = ChaveDaUf(35, u'1'), chaveB = ChaveDaUf(35, u'2'),
+                  chaveC = ChaveDaUf(35, u'3');
     const QString resposta =
         QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><retConsReciNFe versao=\"4.00\" "
                        "xmlns=\"%1\"><tpAmb>2</tpAmb><cStat>104</cStat>")
-            .arg(Ns) +
+            .arg(UriNFe) +
         ProtNFe(chaveA, QStringLiteral("135260000000111")) +
         ProtNFe(chaveB, QStringLiteral("135260000000222")) + QStringLiteral("</retConsReciNFe>");
     TProcNFe proc;
@@ -202,7 +197,7 @@ TEST_F(ProcNFeTest, ReceiptReplyAttachesTheProtocolOfThisNote)
 
 TEST_F(ProcNFeTest, SituationReplyRebuildsTheProtocol)
 {
-    const QString chave = Chave(35);
+    const QString chave = ChaveDaUf(35);
     const QString cabeca =
         QStringLiteral("<retConsSitNFe versao=\"4.00\" xmlns=\"%1\"><tpAmb>2</tpAmb>"
                        "<verAplic>SP_NFE_PL_009_V4</verAplic><cStat>%2</cStat>"
@@ -225,10 +220,10 @@ TEST_F(ProcNFeTest, SituationReplyRebuildsTheProtocol)
     };
     for (const auto &c : casos) {
         SCOPED_TRACE(c.cStat);
-        const QString resposta =
-            cabeca.arg(Ns, QString::fromLatin1(c.cStat), QString::fromLatin1(c.xMotivo), chave) +
-            ProtNFe(chave, QStringLiteral("135260000000001")) + cancelamento +
-            QStringLiteral("</retConsSitNFe>");
+        const QString resposta = cabeca.arg(UriNFe, QString::fromLatin1(c.cStat),
+                                            QString::fromLatin1(c.xMotivo), chave) +
+                                 ProtNFe(chave, QStringLiteral("135260000000001")) + cancelamento +
+                                 QStringLiteral("</retConsSitNFe>");
         TProcNFe proc;
         proc.CaminhoNFe = Grava(QStringLiteral("nfe.xml"), TextoNFe(chave));
         proc.CaminhoRetConsSit = Grava(QStringLiteral("sit.xml"), resposta);
@@ -249,17 +244,17 @@ TEST_F(ProcNFeTest, SituationReplyRebuildsTheProtocol)
 
 TEST_F(ProcNFeTest, MissingFilesAndValuesGiveAlerts)
 {
-    const QString nfe = Grava(QStringLiteral("nfe.xml"), TextoNFe(Chave(35)));
+    const QString nfe = Grava(QStringLiteral("nfe.xml"), TextoNFe(ChaveDaUf(35)));
     const QString semId = Grava(QStringLiteral("sem-id.xml"),
                                 QStringLiteral("<NFe xmlns=\"%1\"><infNFe versao=\"4.00\">"
                                                "</infNFe></NFe>")
-                                    .arg(Ns));
+                                    .arg(UriNFe));
     const QString falta = pasta.filePath(QStringLiteral("falta.xml"));
     const QString emProcessamento =
         Grava(QStringLiteral("ret105.xml"),
               QStringLiteral("<retConsReciNFe versao=\"4.00\" xmlns=\"%1\"><cStat>105</cStat>"
                              "<xMotivo>Lote em processamento</xMotivo></retConsReciNFe>")
-                  .arg(Ns));
+                  .arg(UriNFe));
     const struct
     {
         const char *caso;
@@ -313,8 +308,9 @@ TEST_F(ProcNFeTest, MissingFilesAndValuesGiveAlerts)
         const char *caso;
         QString nfe, prot, alerta;
     } presets[] = {
-        {"sem protocolo", TextoNFe(Chave(35)), QString(), "XR01/PROTOCOLO/NFe"},
-        {"sem NFe", QStringLiteral("<nfe/>"), ProtNFe(Chave(35), QStringLiteral("1")), "XR01/NFE"},
+        {"sem protocolo", TextoNFe(ChaveDaUf(35)), QString(), "XR01/PROTOCOLO/NFe"},
+        {"sem NFe", QStringLiteral("<nfe/>"), ProtNFe(ChaveDaUf(35), QStringLiteral("1")),
+         "XR01/NFE"},
     };
     for (const auto &c : presets) {
         SCOPED_TRACE(c.caso);
@@ -339,10 +335,10 @@ TEST_F(ProcNFeTest, MissingFilesAndValuesGiveAlerts)
 
 TEST(ProcDFe, ConstructorKeepsItsFourTexts)
 {
-    TProcDFe proc(QStringLiteral("4.00"), QStringLiteral("xmlns=\"%1\"").arg(Ns),
+    TProcDFe proc(QStringLiteral("4.00"), QStringLiteral("xmlns=\"%1\"").arg(UriNFe),
                   QStringLiteral("nfeProc"), QStringLiteral("NFe"));
     EXPECT_EQ(proc.versao, QStringLiteral("4.00"));
-    EXPECT_EQ(proc.xmlns, QStringLiteral("xmlns=\"%1\"").arg(Ns));
+    EXPECT_EQ(proc.xmlns, QStringLiteral("xmlns=\"%1\"").arg(UriNFe));
     EXPECT_EQ(proc.tagProc, QStringLiteral("nfeProc"));
     EXPECT_EQ(proc.tagDFe, QStringLiteral("NFe"));
     EXPECT_TRUE(proc.nProt.isEmpty() && proc.CaminhoDFe.isEmpty());

@@ -1,4 +1,5 @@
 #include "documents/core/nfe_model/RetEventoNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 
 #include "platform/files/XmlSchema.h"
 
@@ -9,13 +10,6 @@
 using namespace EventoNFe;
 
 namespace {
-
-const QString Ns = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
-
-QString Chave(int uf, QChar digito = u'7')
-{
-    return QString::number(uf) + QString(42, digito);
-}
 
 QString Assinatura(const QString &id)
 {
@@ -49,8 +43,8 @@ QString Evento(const QString &tipo, const QString &chave, const QString &detalhe
                           "<dhEvento>2026-03-10T10:00:00-03:00</dhEvento><tpEvento>%4</tpEvento>"
                           "<nSeqEvento>1</nSeqEvento><verEvento>1.00</verEvento>"
                           "<detEvento versao=\"1.00\">%5</detEvento></infEvento>%6</evento>")
-        .arg(raiz ? QStringLiteral("xmlns=\"%1\" ").arg(Ns) : QString(), id, chave, tipo, detalhe,
-             Assinatura(id));
+        .arg(raiz ? QStringLiteral("xmlns=\"%1\" ").arg(UriNFe) : QString(), id, chave, tipo,
+             detalhe, Assinatura(id));
 }
 
 QString RetEvento(const QString &chave, const QString &nProt, const QString &extra = QString())
@@ -77,15 +71,15 @@ QString RetEnvEvento(const QString &retornos)
                           "<tpAmb>2</tpAmb><verAplic>SP_EVENTOS_PL_100</verAplic>"
                           "<cOrgao>35</cOrgao><cStat>128</cStat>"
                           "<xMotivo>Lote de Evento Processado</xMotivo>%2</retEnvEvento>")
-        .arg(Ns, retornos);
+        .arg(UriNFe, retornos);
 }
 
 QString ProcEventoNFe(const QString &tipo, const QString &detalhe, bool raiz = true)
 {
     return QStringLiteral("<procEventoNFe %1versao=\"1.00\">%2%3</procEventoNFe>")
-        .arg(raiz ? QStringLiteral("xmlns=\"%1\" ").arg(Ns) : QString(),
-             Evento(tipo, Chave(35), detalhe),
-             RetEvento(Chave(35), QStringLiteral("135260000000001")));
+        .arg(raiz ? QStringLiteral("xmlns=\"%1\" ").arg(UriNFe) : QString(),
+             Evento(tipo, ChaveDaUf(35), detalhe),
+             RetEvento(ChaveDaUf(35), QStringLiteral("135260000000001")));
 }
 
 void ValidaSchema(const QString &xml, const QString &arquivo)
@@ -104,8 +98,9 @@ bool Le(TRetEventoNFe &ret, const QString &xml)
 
 TEST(RetEventoNFe, RespostaDoLoteComDoisResultadosEmOrdem)
 {
-    const QString xml = RetEnvEvento(RetEvento(Chave(35, u'1'), QStringLiteral("135260000000001")) +
-                                     RetEvento(Chave(41, u'2'), QStringLiteral("141260000000002")));
+    const QString xml =
+        RetEnvEvento(RetEvento(ChaveDaUf(35, u'1'), QStringLiteral("135260000000001")) +
+                     RetEvento(ChaveDaUf(41, u'2'), QStringLiteral("141260000000002")));
     ValidaSchema(xml, QStringLiteral("retEnvEvento_v1.00.xsd"));
     TRetEventoNFe ret;
     ASSERT_TRUE(Le(ret, xml));
@@ -118,8 +113,8 @@ TEST(RetEventoNFe, RespostaDoLoteComDoisResultadosEmOrdem)
     ASSERT_EQ(ret.retEvento->Count(), 2);
     const TRetInfEvento &a = *ret.retEvento->Items(0)->RetInfEvento;
     const TRetInfEvento &b = *ret.retEvento->Items(1)->RetInfEvento;
-    EXPECT_EQ(a.chNFe, Chave(35, u'1'));
-    EXPECT_EQ(b.chNFe, Chave(41, u'2'));
+    EXPECT_EQ(a.chNFe, ChaveDaUf(35, u'1'));
+    EXPECT_EQ(b.chNFe, ChaveDaUf(41, u'2'));
     EXPECT_EQ(a.nProt, QStringLiteral("135260000000001"));
     EXPECT_EQ(b.nProt, QStringLiteral("141260000000002"));
     EXPECT_EQ(a.Id, QStringLiteral("ID135260000000001"));
@@ -129,9 +124,9 @@ TEST(RetEventoNFe, RespostaDoLoteComDoisResultadosEmOrdem)
     EXPECT_EQ(a.emailDest, QStringLiteral("fiscal@exemplo.com.br"));
     EXPECT_EQ(a.dhRegEvento, QDateTime(QDate(2026, 3, 10), QTime(10, 5)));
     EXPECT_TRUE(a.XML.startsWith(QStringLiteral("<infEvento")));
-    EXPECT_TRUE(a.XML.contains(Chave(35, u'1')));
-    EXPECT_FALSE(a.XML.contains(Chave(41, u'2')));
-    EXPECT_TRUE(b.XML.contains(Chave(41, u'2')));
+    EXPECT_TRUE(a.XML.contains(ChaveDaUf(35, u'1')));
+    EXPECT_FALSE(a.XML.contains(ChaveDaUf(41, u'2')));
+    EXPECT_TRUE(b.XML.contains(ChaveDaUf(41, u'2')));
     EXPECT_TRUE(ret.InfEvento->Id.isEmpty());
 }
 
@@ -140,7 +135,7 @@ TEST(RetEventoNFe, XmlDoResultadoRelidoDaOMesmoResultado)
 {
     TRetEventoNFe primeiro;
     ASSERT_TRUE(
-        Le(primeiro, RetEnvEvento(RetEvento(Chave(35), QStringLiteral("135260000000001")))));
+        Le(primeiro, RetEnvEvento(RetEvento(ChaveDaUf(35), QStringLiteral("135260000000001")))));
     const TRetInfEvento &a = *primeiro.retEvento->Items(0)->RetInfEvento;
     TRetEventoNFe segundo;
     ASSERT_TRUE(Le(segundo, RetEnvEvento(QStringLiteral("<retEvento versao=\"1.00\">") + a.XML +
@@ -159,16 +154,16 @@ TEST(RetEventoNFe, XmlDoResultadoRelidoDaOMesmoResultado)
 TEST(RetEventoNFe, ChavesPendentesDoResultado)
 {
     const QString extra = QStringLiteral("<chNFePend>%1</chNFePend><chNFePend>%2</chNFePend>")
-                              .arg(Chave(35, u'3'), Chave(35, u'4'));
+                              .arg(ChaveDaUf(35, u'3'), ChaveDaUf(35, u'4'));
     TRetEventoNFe ret;
     ASSERT_TRUE(
-        Le(ret, RetEnvEvento(RetEvento(Chave(35), QStringLiteral("135260000000001"), extra) +
-                             RetEvento(Chave(35, u'5'), QStringLiteral("135260000000002")))));
+        Le(ret, RetEnvEvento(RetEvento(ChaveDaUf(35), QStringLiteral("135260000000001"), extra) +
+                             RetEvento(ChaveDaUf(35, u'5'), QStringLiteral("135260000000002")))));
     ASSERT_EQ(ret.retEvento->Count(), 2);
     const auto &pend = *ret.retEvento->Items(0)->RetInfEvento->chNFePend;
     ASSERT_EQ(pend.Count(), 2);
-    EXPECT_EQ(pend.Items(0)->chNFePend, Chave(35, u'3'));
-    EXPECT_EQ(pend.Items(1)->chNFePend, Chave(35, u'4'));
+    EXPECT_EQ(pend.Items(0)->chNFePend, ChaveDaUf(35, u'3'));
+    EXPECT_EQ(pend.Items(1)->chNFePend, ChaveDaUf(35, u'4'));
     EXPECT_EQ(ret.retEvento->Items(1)->RetInfEvento->chNFePend->Count(), 0);
 }
 
@@ -179,11 +174,11 @@ TEST(RetEventoNFe, EventoProcessadoPreencheCabecalhoDetalheEResultado)
     TRetEventoNFe ret;
     ASSERT_TRUE(Le(ret, xml));
     const TInfEvento &inf = *ret.InfEvento;
-    EXPECT_EQ(inf.Id, IdEvento(QStringLiteral("110110"), Chave(35)));
+    EXPECT_EQ(inf.Id, IdEvento(QStringLiteral("110110"), ChaveDaUf(35)));
     EXPECT_EQ(inf.cOrgao, 35);
     EXPECT_EQ(inf.tpAmb, TFisTipoAmbiente::taHomologacao);
     EXPECT_EQ(inf.CNPJ, QStringLiteral("12345678000199"));
-    EXPECT_EQ(inf.chNFe, Chave(35));
+    EXPECT_EQ(inf.chNFe, ChaveDaUf(35));
     EXPECT_EQ(inf.dhEvento, QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
     EXPECT_EQ(inf.tpEvento, TTipoEventoDFe::tevCCe);
     EXPECT_EQ(inf.nSeqEvento, 1);
@@ -203,7 +198,7 @@ TEST(RetEventoNFe, EventoAvulsoPreencheAssinatura)
 {
     TRetEventoNFe ret;
     const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") +
-                        Evento(QStringLiteral("110111"), Chave(35),
+                        Evento(QStringLiteral("110111"), ChaveDaUf(35),
                                QStringLiteral("<descEvento>Cancelamento</descEvento>"
                                               "<nProt>135260000000009</nProt>"
                                               "<xJust>Pedido cancelado pelo cliente</xJust>"),
@@ -214,7 +209,7 @@ TEST(RetEventoNFe, EventoAvulsoPreencheAssinatura)
     EXPECT_EQ(ret.InfEvento->detEvento->xJust, QStringLiteral("Pedido cancelado pelo cliente"));
     EXPECT_EQ(ret.InfEvento->detEvento->xCondUso(), TextoCondicaoUsoPadrao);
     EXPECT_EQ(ret.signature->URI,
-              QStringLiteral("#") + IdEvento(QStringLiteral("110111"), Chave(35)));
+              QStringLiteral("#") + IdEvento(QStringLiteral("110111"), ChaveDaUf(35)));
     EXPECT_EQ(ret.signature->DigestValue, QStringLiteral("ZGlnZXN0ZGlnZXN0ZGlnZXN0ZGk="));
     EXPECT_EQ(ret.signature->SignatureValue, QStringLiteral("c2lnbmF0dXJl"));
     EXPECT_EQ(ret.signature->X509Certificate, QStringLiteral("Y2VydGlmaWNhZG8="));
@@ -226,14 +221,14 @@ TEST(RetEventoNFe, PedidoComTresEventosLeOPrimeiro)
 {
     QString eventos;
     for (const QChar digito : {u'1', u'2', u'3'})
-        eventos += Evento(QStringLiteral("110110"), Chave(35, digito), DetCCe);
+        eventos += Evento(QStringLiteral("110110"), ChaveDaUf(35, digito), DetCCe);
     const QString xml = QStringLiteral("<envEvento xmlns=\"%1\" versao=\"1.00\"><idLote>77</idLote>"
                                        "%2</envEvento>")
-                            .arg(Ns, eventos);
+                            .arg(UriNFe, eventos);
     ValidaSchema(xml, QStringLiteral("envEvento_v1.00.xsd"));
     TRetEventoNFe ret;
     ASSERT_TRUE(Le(ret, xml));
-    EXPECT_EQ(ret.InfEvento->chNFe, Chave(35, u'1'));
+    EXPECT_EQ(ret.InfEvento->chNFe, ChaveDaUf(35, u'1'));
     EXPECT_EQ(ret.idLote, 77);
     EXPECT_EQ(ret.retEvento->Count(), 0);
 }
@@ -267,10 +262,10 @@ TEST(RetEventoNFe, LeituraRecusadaDevolveFalso)
          QStringLiteral("<envEvento versao=\"1.00\"><idLote>5</idLote></envEvento>")},
         {"procEventoNFe sem evento", QStringLiteral("<procEventoNFe versao=\"1.00\"/>")},
         {"indPag desconhecido",
-         Evento(QStringLiteral("110750"), Chave(35),
+         Evento(QStringLiteral("110750"), ChaveDaUf(35),
                 QStringLiteral("<detPag><indPag>7</indPag><tPag>01</tPag></detPag>"), true)},
         {"cCredPres desconhecido",
-         Evento(QStringLiteral("211110"), Chave(35),
+         Evento(QStringLiteral("211110"), ChaveDaUf(35),
                 QStringLiteral("<gCredPresOper nItem=\"1\"><vBCCredPres>1.00</vBCCredPres>"
                                "<cCredPres>99</cCredPres></gCredPresOper>"),
                 true)},
@@ -288,14 +283,14 @@ TEST(RetEventoNFe, AceiteSemIndicadorDevolveFalsoEGuardaOLido)
     const QString tipo = QStringLiteral("211128");
     TRetEventoNFe ret;
     EXPECT_FALSE(
-        Le(ret, Evento(tipo, Chave(35),
+        Le(ret, Evento(tipo, ChaveDaUf(35),
                        QStringLiteral("<cOrgaoAutor>35</cOrgaoAutor><tpAutor>2</tpAutor>"), true)));
     EXPECT_EQ(ret.InfEvento->tpEvento, TTipoEventoDFe::tevAceiteDebitoApuracaoNotaCredito);
     EXPECT_EQ(ret.InfEvento->detEvento->cOrgaoAutor, 35);
 
     TRetEventoNFe aceito;
-    ASSERT_TRUE(Le(
-        aceito, Evento(tipo, Chave(35), QStringLiteral("<indAceitacao>1</indAceitacao>"), true)));
+    ASSERT_TRUE(Le(aceito, Evento(tipo, ChaveDaUf(35),
+                                  QStringLiteral("<indAceitacao>1</indAceitacao>"), true)));
     EXPECT_EQ(aceito.InfEvento->detEvento->indAceitacao(), TIndAceitacao::indAceitacao1);
 }
 
@@ -303,7 +298,7 @@ TEST(RetEventoNFe, ItensDaReformaNumeradosPelaPosicao)
 {
     TRetEventoNFe ret;
     ASSERT_TRUE(
-        Le(ret, Evento(QStringLiteral("211110"), Chave(35),
+        Le(ret, Evento(QStringLiteral("211110"), ChaveDaUf(35),
                        QStringLiteral("<gCredPresOper nItem=\"5\"><vBCCredPres>100.00</vBCCredPres>"
                                       "<cCredPres>01</cCredPres><gIBSCredPres><pCredPres>1.50"
                                       "</pCredPres><vCredPres>1.50</vCredPres></gIBSCredPres>"
@@ -329,7 +324,7 @@ TEST(RetEventoNFe, GruposDeEstoquePorTipo)
 {
     const auto ler = [](const char *tipo, const QString &grupos) {
         auto ret = std::make_unique<TRetEventoNFe>();
-        EXPECT_TRUE(Le(*ret, Evento(QLatin1String(tipo), Chave(35), grupos, true))) << tipo;
+        EXPECT_TRUE(Le(*ret, Evento(QLatin1String(tipo), ChaveDaUf(35), grupos, true))) << tipo;
         return ret;
     };
     const QString valores = QStringLiteral("<vIBS>1.10</vIBS><vCBS>2.20</vCBS>");
@@ -363,11 +358,11 @@ TEST(RetEventoNFe, GruposDeEstoquePorTipo)
                                                     "<uConsumo>LT</uConsumo></gControleEstoque>"
                                                     "<DFeReferenciado><chaveAcesso>%1</chaveAcesso>"
                                                     "<nItem>3</nItem></DFeReferenciado></gConsumo>")
-                                         .arg(Chave(41)));
+                                         .arg(ChaveDaUf(41)));
     const auto &c = *consumo->InfEvento->detEvento;
     ASSERT_EQ(c.gConsumo->Count(), 1);
     EXPECT_DOUBLE_EQ(c.gConsumo->Items(0)->gControleEstoque->qConsumo, 1.25);
-    EXPECT_EQ(c.gConsumo->Items(0)->DFeReferenciado->chaveAcesso, Chave(41));
+    EXPECT_EQ(c.gConsumo->Items(0)->DFeReferenciado->chaveAcesso, ChaveDaUf(41));
     EXPECT_EQ(c.gConsumo->Items(0)->DFeReferenciado->nItem, 3);
 
     auto naoFornecido = ler("112140", QStringLiteral("<gItemNaoFornecido nItem=\"4\">") + valores +
@@ -413,7 +408,7 @@ TEST(RetEventoNFe, DetalhesClassicos)
 {
     // Deadline request: numItem as the request writer puts it (attribute) and as a child.
     TRetEventoNFe prorrog;
-    ASSERT_TRUE(Le(prorrog, Evento(QStringLiteral("111500"), Chave(35),
+    ASSERT_TRUE(Le(prorrog, Evento(QStringLiteral("111500"), ChaveDaUf(35),
                                    QStringLiteral("<nProt>135260000000001</nProt>"
                                                   "<itemPedido numItem=\"5\"><qtdeItem>2.5000"
                                                   "</qtdeItem></itemPedido>"
@@ -428,7 +423,7 @@ TEST(RetEventoNFe, DetalhesClassicos)
 
     // Contingency pre-issue: recipient and totals.
     TRetEventoNFe epec;
-    ASSERT_TRUE(Le(epec, Evento(QStringLiteral("110140"), Chave(35),
+    ASSERT_TRUE(Le(epec, Evento(QStringLiteral("110140"), ChaveDaUf(35),
                                 QStringLiteral("<cOrgaoAutor>35</cOrgaoAutor><tpAutor>1</tpAutor>"
                                                "<verAplic>ORV1</verAplic><tpNF>1</tpNF>"
                                                "<IE>111222333444</IE><dest><UF>PR</UF>"
@@ -444,15 +439,15 @@ TEST(RetEventoNFe, DetalhesClassicos)
 
     // Cancellation by substitution keeps its substitute key; the generic cancellation its target.
     TRetEventoNFe subst;
-    ASSERT_TRUE(
-        Le(subst, Evento(QStringLiteral("110112"), Chave(35),
-                         QStringLiteral("<chNFeRef>%1</chNFeRef>").arg(Chave(35, u'8')), true)));
+    ASSERT_TRUE(Le(subst, Evento(QStringLiteral("110112"), ChaveDaUf(35),
+                                 QStringLiteral("<chNFeRef>%1</chNFeRef>").arg(ChaveDaUf(35, u'8')),
+                                 true)));
     EXPECT_EQ(subst.InfEvento->tpEvento, TTipoEventoDFe::tevCancelamentoPorSubstituicao);
-    EXPECT_EQ(subst.InfEvento->detEvento->chNFeRef, Chave(35, u'8'));
+    EXPECT_EQ(subst.InfEvento->detEvento->chNFeRef, ChaveDaUf(35, u'8'));
 
     // Financial reconciliation payments.
     TRetEventoNFe econf;
-    ASSERT_TRUE(Le(econf, Evento(QStringLiteral("110750"), Chave(35),
+    ASSERT_TRUE(Le(econf, Evento(QStringLiteral("110750"), ChaveDaUf(35),
                                  QStringLiteral("<detPag><indPag>1</indPag><tPag>17</tPag>"
                                                 "<vPag>99.90</vPag><dPag>2026-03-09</dPag>"
                                                 "</detPag>"),

@@ -8,6 +8,7 @@
 #include "documents/core/nfe_model/DistDFeInt.h"
 #include "documents/core/nfe_model/FisProcNFe.h"
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/nfe_model/tests/ConstantesNFeTeste.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "platform/files/Compactacao.h"
 #include "platform/files/XmlSchema.h"
@@ -24,7 +25,6 @@
 
 namespace {
 
-const QString Ns = QStringLiteral("xmlns=\"http://www.portalfiscal.inf.br/nfe\"");
 const QString Schemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
 
 // One call to a service of the mock: the message comes from the test, the answer is the element
@@ -160,7 +160,7 @@ protected:
 
 TEST_F(ServicosFisco, StatusOfTheService)
 {
-    TConsStatServ cons(QStringLiteral("4.00"), Ns, QString(), true);
+    TConsStatServ cons(QStringLiteral("4.00"), AtributoNsNFe, QString(), true);
     cons.tpAmb = TFisTipoAmbiente::taHomologacao;
     cons.cUF = 35;
     TRetConsStatServ ret{QString()};
@@ -191,7 +191,7 @@ TEST_F(ServicosFisco, AsynchronousAuthorisationReceiptAndTheDocumentWithItsProto
     const auto lote = [&](const QString &indSinc, const QStringList &notas) {
         return QStringLiteral("<enviNFe %1 versao=\"4.00\"><idLote>1</idLote><indSinc>%2"
                               "</indSinc>%3</enviNFe>")
-            .arg(Ns, indSinc, notas.join(QString()));
+            .arg(AtributoNsNFe, indSinc, notas.join(QString()));
     };
 
     TretEnvDFe envio;
@@ -203,7 +203,7 @@ TEST_F(ServicosFisco, AsynchronousAuthorisationReceiptAndTheDocumentWithItsProto
     ASSERT_TRUE(QRegularExpression(QStringLiteral("^\\d{15}$")).match(envio.infRec.nRec).hasMatch())
         << envio.infRec.nRec.toStdString();
 
-    TConsReciDFe reci(QStringLiteral("4.00"), Ns, QStringLiteral("NFe"));
+    TConsReciDFe reci(QStringLiteral("4.00"), AtributoNsNFe, QStringLiteral("NFe"));
     reci.tpAmb = TFisTipoAmbiente::taHomologacao;
     reci.nRec = envio.infRec.nRec;
     ASSERT_TRUE(reci.GerarXml());
@@ -419,8 +419,8 @@ TEST_F(ServicosFisco, DistributionByNsuPagesAndFilesEachDocumentInItsFolder)
     arquivos.SepararPorCNPJ = true;
 
     const auto distribuir = [&](const QString &ultNSU, TRetDistDFeInt &ret) {
-        TDistDFeInt dist(QStringLiteral("1.01"), Ns, QString(), QStringLiteral("consChNFe"),
-                         QStringLiteral("chNFe"), true);
+        TDistDFeInt dist(QStringLiteral("1.01"), AtributoNsNFe, QString(),
+                         QStringLiteral("consChNFe"), QStringLiteral("chNFe"), true);
         dist.tpAmb = TFisTipoAmbiente::taHomologacao;
         dist.cUFAutor = 35;
         dist.CNPJCPF = QStringLiteral("12.345.678/0001-95");
@@ -517,7 +517,7 @@ TEST_F(ServicosFisco, CannedRepliesAreValid)
     const auto enviNFe = [&](const char *indSinc) {
         return requisicao(QStringLiteral("<enviNFe %1 versao=\"4.00\"><idLote>1</idLote><indSinc>%2"
                                          "</indSinc>%3</enviNFe>")
-                              .arg(Ns, QLatin1String(indSinc), nota));
+                              .arg(AtributoNsNFe, QLatin1String(indSinc), nota));
     };
     struct TCaso
     {
