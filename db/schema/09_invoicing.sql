@@ -28,6 +28,31 @@ CREATE TABLE opnf (
     opnfestpend varchar(1),                 -- damaged goods are handled
     opnf_nao_mov_est varchar(1),            -- the invoice does not move stock
     opnfbloqest varchar(1),                 -- goods entered go to blocked stock
+    opnfcc integer,                         -- accounting code
+    opnfccpcgcccod integer,                 -- kept as read (older accounting link)
+    opnfccpcgpcgcod integer,
+    opnfpcgcod integer,
+    opnf_ccc_id integer,
+    opnforigem varchar(1),
+    opnf_vende_pra_cpf varchar(1),
+    opnfcorresp integer,
+    opnfpis_cst varchar(4),                 -- PIS tax situation (cstpiscofins)
+    opnfpis double precision,               -- PIS rate, percent
+    opnfpis_aliqvalor double precision,     -- PIS amount per unit
+    opnfpis_percred double precision,       -- reduction of the PIS base, percent
+    opnfcofins_cst varchar(4),
+    opnfcofins double precision,
+    opnfcofins_aliqvalor double precision,
+    opnfcofins_percred double precision,
+    opnfdispfv varchar(1),                  -- sent to the sales-force terminals
+    opnfcstipi varchar(4),                  -- IPI tax situation (cst_ipi)
+    opnfaliqipi double precision,           -- IPI rate, percent
+    opnfipi varchar(1),                     -- the IPI data above override the product's
+    opnfusaentregafutura varchar(1),        -- future-delivery operation
+    opnfusaipinoicms varchar(1),            -- IPI enters the ICMS base
+    opnfnaovalidanfentrada varchar(1),      -- a return is not checked against the sale invoice
+    opnf_fat_auto varchar(1),               -- sales-force orders invoiced at once
+    opnfobs text,                           -- observation, written apart from the row
     CONSTRAINT opnf_pkey PRIMARY KEY (opnfcod)
 );
 
@@ -885,7 +910,9 @@ CREATE TABLE nfod (
     nfodnfnum integer,
     nfodnfserie varchar(4),
     nfodforparcod integer,                  -- supplier of the expense
-    CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq)
+    nfodopnfcod integer,                    -- operation of the expense
+    CONSTRAINT nfod_pkey PRIMARY KEY (nfodnfcod, nfodseq),
+    CONSTRAINT nfod_nfodopnfcod_fkey FOREIGN KEY (nfodopnfcod) REFERENCES opnf (opnfcod)
 );
 CREATE INDEX nfod_nfodforparcod_idx ON nfod (nfodforparcod);
 

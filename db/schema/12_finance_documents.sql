@@ -77,6 +77,7 @@ CREATE TABLE centro_custo (
     cc_descricao varchar(60),
     cc_nivel integer,
     cc_pai_id integer,                      -- superior centre
+    cc_ativo varchar(1) DEFAULT 'S',        -- 'N': no longer offered by the lookups
     CONSTRAINT centro_custo_pkey PRIMARY KEY (cc_id)
 );
 

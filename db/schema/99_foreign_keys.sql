@@ -563,6 +563,7 @@ CREATE INDEX IF NOT EXISTS mun_munufsigla_idx ON mun (munufsigla);
 CREATE INDEX IF NOT EXISTS nf_nfmotivdevolnfcod_idx ON nf (nfmotivdevolnfcod);
 CREATE INDEX IF NOT EXISTS nf_nfopnfcod_idx ON nf (nfopnfcod);
 CREATE INDEX IF NOT EXISTS nf_nfrcaparcod_idx ON nf (nfrcaparcod);
+CREATE INDEX IF NOT EXISTS nfod_nfodopnfcod_idx ON nfod (nfodopnfcod);
 CREATE INDEX IF NOT EXISTS opnf_opnf_conta_id_idx ON opnf (opnf_conta_id);
 CREATE INDEX IF NOT EXISTS opnf_opnfcfopcode_idx ON opnf (opnfcfopcode);
 CREATE INDEX IF NOT EXISTS opnf_opnfcfopcodi_idx ON opnf (opnfcfopcodi);

@@ -24,6 +24,7 @@ void RegistraSubsistemas()
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
     RegistrarTelasVendas();
+    RegistrarTelasFaturamento();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarParesColunasFaturamento();

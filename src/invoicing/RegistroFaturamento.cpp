@@ -1,6 +1,9 @@
 #include "invoicing/RegistroFaturamento.h"
 
 #include "core/data/MontaSQLGravacao.h"
+#include "invoicing/billing/FormEL.h"
+#include "invoicing/operations/FormOpNF.h"
+#include "shell/RegistroTelas.h"
 
 void RegistrarParesColunasFaturamento()
 {
@@ -78,4 +81,10 @@ void RegistrarParesColunasFaturamento()
     };
     for (const auto &p : pares)
         RegistraParColunas(QLatin1String(p[0]), QLatin1String(p[1]), QLatin1String(p[2]));
+}
+
+void RegistrarTelasFaturamento()
+{
+    RegistraTela(QStringLiteral("formopnf"), FormOpNF);
+    RegistraTela(QStringLiteral("formel"), FormEL);
 }

@@ -5,3 +5,6 @@
 // that statements generated from fields never name both. The database side lists the same
 // pairs in `colunas_gemeas`.
 void RegistrarParesColunasFaturamento();
+
+// The invoicing screens the menu opens by form key ("formopnf", "formel").
+void RegistrarTelasFaturamento();

@@ -311,6 +311,7 @@ struct TTextoRestricao
 
 const TTextoRestricao TextosRestricoes[] = {
     {"nf_numero_proprio_key", "Número de nota fiscal já utilizado nesta série: ", true},
+    {"opnf_pkey", "Código de Operação da Nota Fiscal já cadastrado.", false},
 };
 
 } // namespace
