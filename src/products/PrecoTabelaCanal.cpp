@@ -5,6 +5,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 
 #include <QStringList>
 
@@ -123,6 +124,30 @@ TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int li
     return {v[0].AsInteger(), v[1].AsInteger()};
 }
 
+QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna, int plano, int rca)
+{
+    return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
+           QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
+           QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo") +
+           LinhasItens +
+           QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
+                          "i.iprocod and tp.tp_disp = 'S' join ") +
+           TabelaPrecoCanal(canal, cliente) +
+           QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
+                          "and c.tp_cl_ssegcod = i.iembcod "
+                          "join pro on procod = i.iprocod "
+                          "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
+           MontaJoinPromocao(QString::number(plano), QString::number(cliente),
+                             QString::number(rca));
+}
+
+Variant ParametrosPrecosItensTabela(const QString &canal, int livro,
+                                    const std::vector<TItemPrecoTabela> &itens)
+{
+    return VarArrayOf({Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)),
+                       Variant(livro), Variant(canal)});
+}
+
 std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, int livro,
                                              int coluna, int plano, int rca, bool aplicaPromocao,
                                              const std::vector<TItemPrecoTabela> &itens)
@@ -130,23 +155,8 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
     std::vector<double> precos(itens.size(), 0.0);
     if (itens.empty() || !ColunaPrecoExiste(coluna))
         return precos;
-    const QString tabela = TabelaPrecoCanal(canal, cliente);
-    const QString sql =
-        QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
-        QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
-        QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo") +
-        LinhasItens +
-        QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
-                       "i.iprocod and tp.tp_disp = 'S' join ") +
-        tabela +
-        QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
-                       "and c.tp_cl_ssegcod = i.iembcod "
-                       "join pro on procod = i.iprocod "
-                       "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
-        MontaJoinPromocao(QString::number(plano), QString::number(cliente), QString::number(rca));
-    auto q = AbreConsultaSQL(
-        sql, VarArrayOf({Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)),
-                         Variant(livro), Variant(canal)}));
+    auto q = AbreConsultaSQL(SQLPrecosItensTabela(canal, cliente, coluna, plano, rca),
+                             ParametrosPrecosItensTabela(canal, livro, itens));
     for (q->First(); !q->Eof(); q->Next()) {
         const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
         if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class Variant;
+
 #include <vector>
 
 // The price rules of the order screens on the channel price tables (`tabelas_preco` and the
@@ -57,6 +59,13 @@ double RetornaPrecoItemTabela(const QString &canal, int cliente, int livro, int 
 std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, int livro,
                                              int coluna, int plano, int rca, bool aplicaPromocao,
                                              const std::vector<TItemPrecoTabela> &itens);
+
+// The statement of the list form and its parameters (products, packagings, book, channel), for
+// a caller that inspects it (the pricing benchmark reads its plan). The channel table is read
+// for the client as the list form reads it.
+QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna, int plano, int rca);
+Variant ParametrosPrecosItensTabela(const QString &canal, int livro,
+                                    const std::vector<TItemPrecoTabela> &itens);
 
 // A select item named "valor" for product listings that carry the promotion join and `uvemult`:
 // with a promotion, % off the base expression × uvemult, or the fixed value × uvemult; without,

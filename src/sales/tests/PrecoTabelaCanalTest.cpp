@@ -1,7 +1,7 @@
 // The order price rules on the channel price tables, on the sales fixture: the generated views
 // against "f_preco", the item price with and without promotions, the price column and extension
 // of a plan, the discount limits and the repricing of an order's lines.
-#include "VendasTestSupport.h"
+#include "PrecoTabelaCanalTestSupport.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -20,40 +20,6 @@
 namespace {
 
 using F = TFixtureVendas;
-
-class PrecoTabelaCanalTest : public ::testing::Test
-{
-protected:
-    static void SetUpTestSuite() { ConectaBancoVendas(); }
-
-    void SetUp() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-        dbvux().StartTransaction();
-        F(dbvux()).Monta();
-        Sessao.CodigoEmpresa = F::Empresa;
-    }
-
-    void TearDown() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-    }
-
-    static void Executa(const QString &sql) { ExecutaSQL(sql); }
-
-    static bool TemColuna(const QString &tabela, const QString &coluna)
-    {
-        return ExisteRegistroSQL(QStringLiteral("select 1 from information_schema.columns where "
-                                                "table_name = :0 and column_name = :1"),
-                                 VarArrayOf({Variant(tabela), Variant(coluna)}));
-    }
-};
-
-const QString InsercaoPromocao =
-    QStringLiteral("insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, "
-                   "promtipo, promtipovalor, promvalor, promplpgcod) values ");
 
 TEST_F(PrecoTabelaCanalTest, ChannelTablesMatchTheOrderPriceOfEveryColumn)
 {
