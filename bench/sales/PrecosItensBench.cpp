@@ -32,6 +32,7 @@
 #include "sales/RegistroVendas.h"
 
 #include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QStringList>
 #include <cmath>
 #include <cstdio>
@@ -263,14 +264,19 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
         for (plano->First(); !plano->Eof(); plano->Next())
             texto += plano->Fields(0).AsString() + u'\n';
         std::printf("Plan of one item's lookup:\n%s\n", qPrintable(texto));
-        EXPECT_TRUE(texto.contains(QStringLiteral("preco_pkey"))) << "preco's index";
-        EXPECT_TRUE(texto.contains(QStringLiteral("uve_base_pkey")) ||
-                    texto.contains(QStringLiteral("uve_base_uveprocod")))
-            << "uve_base's index";
+        for (const char *tabela : {"preco", "uve_base", "pro"}) {
+            EXPECT_FALSE(
+                texto.contains(QStringLiteral("Seq Scan on ") + QLatin1String(tabela) + u' '))
+                << tabela << " read whole";
+            EXPECT_TRUE(texto.contains(
+                QRegularExpression(QStringLiteral("Index (Only )?Scan using \\w+ on ") +
+                                   QLatin1String(tabela) + u' ')))
+                << tabela << "'s index";
+        }
     }
 
     const int rodadas = RodadasBench(201);
-    std::vector<double> tLista, tNuaPromocao, tRepreco, tNuaColuna;
+    std::vector<double> tLista, tNuaPromocao, tRepreco, tNuaColuna, tColunas;
     quint64 idasLista = 0, idasRepreco = 0;
     for (int r = 0; r < rodadas; ++r) {
         quint64 antes = dbvux().RoundTrips();
@@ -282,6 +288,8 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
         tRepreco.push_back(Cronometra(repreco));
         idasRepreco = dbvux().RoundTrips() - antes;
         tNuaColuna.push_back(Cronometra([&] { nua.Precos("nua_coluna", SQLNuaColuna, itens); }));
+        tColunas.push_back(Cronometra(
+            [&] { RetornaPrecosColunaTabela(LivroBase, QStringLiteral("tp_bl"), Coluna, itens); }));
     }
     const double lista50 = Mediana(tLista), nuaPromocao = Mediana(tNuaPromocao);
     const double repreco50 = Mediana(tRepreco), nuaColuna = Mediana(tNuaColuna);
@@ -289,10 +297,11 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
                 "  list form, 50 items with promotions   %8.3f ms (%llu round trips)\n"
                 "  bare statement with promotions        %8.3f ms  ratio %.2f\n"
                 "  repricing a 50-line order             %8.3f ms (%llu round trips)\n"
-                "  bare statement of the column prices   %8.3f ms  ratio %.2f\n",
+                "  bare statement of the column prices   %8.3f ms  ratio %.2f\n"
+                "  (the repricing's column statement     %8.3f ms)\n",
                 rodadas, lista50, static_cast<unsigned long long>(idasLista), nuaPromocao,
                 lista50 / nuaPromocao, repreco50, static_cast<unsigned long long>(idasRepreco),
-                nuaColuna, repreco50 / nuaColuna);
+                nuaColuna, repreco50 / nuaColuna, Mediana(tColunas));
     PQfinish(conn);
     dbvux().Close();
 }

@@ -1,5 +1,7 @@
 #include "products/DMDescQtde.h"
 
+#include "products/AtualizacaoColunas.h"
+
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -22,22 +24,6 @@ const QStringList ColunasDescQtde = {
     "dqloccod",       "dqplpgcod",    "dqpraccod",      "dqlpcod",      "dqatepzmedio",
     "dqcadusuparcod", "dqcadhorario", "dqaltusuparcod", "dqalthorario", "dqacao"};
 
-QString Lista(const QStringList &colunas, const QString &prefixo)
-{
-    QStringList l;
-    for (const QString &c : colunas)
-        l << prefixo + c;
-    return l.join(QStringLiteral(", "));
-}
-
-QString Atribuicoes(const QStringList &colunas)
-{
-    QStringList l;
-    for (const QString &c : colunas)
-        l << c + QStringLiteral(" = :") + c;
-    return l.join(QStringLiteral(", "));
-}
-
 int Inteiro(const TDataSet &d, const char *campo)
 {
     const TField *f = d.FindField(QString::fromLatin1(campo));
@@ -52,7 +38,7 @@ TDMDescQtde::TDMDescQtde(QObject *owner) : QObject(owner)
     QDescQtde->setObjectName(QStringLiteral("QDescQtde"));
     // The policy's own columns (not the generated keys of its user stamps, which a copy must
     // not carry).
-    QDescQtde->SQL().SetText(QStringLiteral("select ") + Lista(ColunasDescQtde, QString()) +
+    QDescQtde->SQL().SetText(QStringLiteral("select ") + ListaColunasSQL(ColunasDescQtde) +
                              QStringLiteral("\nfrom descqtde\nwhere dqcod=:0 "));
     QDescQtde->AddField(QStringLiteral("dqcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Código"));
@@ -82,14 +68,8 @@ TDMDescQtde::TDMDescQtde(QObject *owner) : QObject(owner)
     QDescQtde->SetCachedUpdates(true);
     UsDescQtde = new TUpdateSQL(this);
     UsDescQtde->setObjectName(QStringLiteral("UsDescQtde"));
-    UsDescQtde->InsertSQL().SetText(
-        QStringLiteral("insert into descqtde (") + Lista(ColunasDescQtde, QString()) +
-        QStringLiteral(") values (") + Lista(ColunasDescQtde, QStringLiteral(":")) + u')');
-    UsDescQtde->ModifySQL().SetText(QStringLiteral("update descqtde set ") +
-                                    Atribuicoes(ColunasDescQtde) +
-                                    QStringLiteral(" where dqcod = :OLD_dqcod"));
-    UsDescQtde->DeleteSQL().SetText(
-        QStringLiteral("delete from descqtde where dqcod = :OLD_dqcod"));
+    MontaAtualizacaoColunas(*UsDescQtde, QStringLiteral("descqtde"), ColunasDescQtde,
+                            QStringLiteral("dqcod = :OLD_dqcod"));
     QDescQtde->SetUpdateObject(UsDescQtde);
     DsDescQtde = CriaFonteCadastro(this, QStringLiteral("DsDescQtde"), QDescQtde);
 

@@ -1,5 +1,7 @@
 #include "products/DMPromocao.h"
 
+#include "products/AtualizacaoColunas.h"
+
 #include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -65,35 +67,6 @@ const QStringList &ColunasItemPromocao()
     return colunas;
 }
 
-QString ListaColunasPromocao(const QStringList &colunas, const QString &prefixo)
-{
-    QStringList l;
-    for (const QString &c : colunas)
-        l << prefixo + c;
-    return l.join(QStringLiteral(", "));
-}
-
-QString AtribuicoesPromocao(const QStringList &colunas)
-{
-    QStringList l;
-    for (const QString &c : colunas)
-        l << c + QStringLiteral(" = :") + c;
-    return l.join(QStringLiteral(", "));
-}
-
-// The three statements of an update object over `tabela`, rows found by `chave`.
-void MontaAtualizacaoPromocao(TUpdateSQL &us, const QString &tabela, const QStringList &colunas,
-                              const QString &chave)
-{
-    us.ModifySQL().SetText(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
-                           AtribuicoesPromocao(colunas) + QStringLiteral(" where ") + chave);
-    us.InsertSQL().SetText(QStringLiteral("insert into ") + tabela + QStringLiteral(" (") +
-                           ListaColunasPromocao(colunas, QString()) + QStringLiteral(") values (") +
-                           ListaColunasPromocao(colunas, QStringLiteral(":")) + u')');
-    us.DeleteSQL().SetText(QStringLiteral("delete from ") + tabela + QStringLiteral(" where ") +
-                           chave);
-}
-
 int CodigoPromocao(const TDataSet &d)
 {
     const TField *f = d.FindField(QStringLiteral("promcod"));
@@ -151,8 +124,8 @@ TDMPromocao::TDMPromocao(QObject *owner) : QObject(owner)
     QPro->SetCachedUpdates(true);
     UsPro = new TUpdateSQL(this);
     UsPro->setObjectName(QStringLiteral("UsPro"));
-    MontaAtualizacaoPromocao(*UsPro, QStringLiteral("promocao"), ColunasPromocao(),
-                             QStringLiteral("promcod = :OLD_promcod"));
+    MontaAtualizacaoColunas(*UsPro, QStringLiteral("promocao"), ColunasPromocao(),
+                            QStringLiteral("promcod = :OLD_promcod"));
     QPro->SetUpdateObject(UsPro);
     DsPro = CriaFonteCadastro(this, QStringLiteral("DsPro"), QPro);
 
@@ -173,7 +146,7 @@ TDMPromocao::TDMPromocao(QObject *owner) : QObject(owner)
     QIPromocao->SetCachedUpdates(true);
     UsIPromocao = new TUpdateSQL(this);
     UsIPromocao->setObjectName(QStringLiteral("UsIPromocao"));
-    MontaAtualizacaoPromocao(
+    MontaAtualizacaoColunas(
         *UsIPromocao, QStringLiteral("promocaoi"), ColunasItemPromocao(),
         QStringLiteral("promipromcod = :OLD_promipromcod and promiprocod = :OLD_promiprocod"));
     QIPromocao->SetUpdateObject(UsIPromocao);

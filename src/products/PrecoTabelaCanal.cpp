@@ -1,6 +1,7 @@
 #include "products/PrecoTabelaCanal.h"
 
 #include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/rules/RegrasNegocio.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -50,6 +51,21 @@ const QString LinhasItens =
     QStringLiteral(" from unnest(string_to_array(cast(:0 as text), ',')::integer[], "
                    "string_to_array(cast(:1 as text), ',')::integer[]) with ordinality as "
                    "i(iprocod, iembcod, iord) ");
+
+// The promotion of each line's product: the join MontaJoinPromocao builds, as a lateral
+// restricted to the line's product (same function, same channel parameter), so the server
+// chooses the promotion of the lines' products only; the plain join chooses one for every
+// product of the catalogue before joining.
+QString JoinPromocaoItens(int plano, int cliente, int rca)
+{
+    return QStringLiteral(" left join lateral (select * from f_retorna_left_join_promocao(cast(:") +
+           ParametroCanalPromocao + QStringLiteral(" as text),") + QString::number(plano) +
+           QLatin1Char(',') + QString::number(cliente) + QLatin1Char(',') + QString::number(rca) +
+           QLatin1Char(',') + QString::number(Sessao.CodigoEmpresa) +
+           QStringLiteral(") as (popprocod integer ,popcod integer,popprioridade integer ,"
+                          "valor_promo numeric,popdescricao varchar(254),pop_tipo integer) "
+                          "where popprocod = i.iprocod) promocao_item on true ");
+}
 
 // The price of one row of the item query: the rule of RetornaPrecoItemTabela.
 double PrecoDaLinha(const TDataSet &q, bool aplicaPromocao)
@@ -137,8 +153,7 @@ QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna, int 
                           "and c.tp_cl_ssegcod = i.iembcod "
                           "join pro on procod = i.iprocod "
                           "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
-           MontaJoinPromocao(QString::number(plano), QString::number(cliente),
-                             QString::number(rca));
+           JoinPromocaoItens(plano, cliente, rca);
 }
 
 Variant ParametrosPrecosItensTabela(const QString &canal, int livro,
