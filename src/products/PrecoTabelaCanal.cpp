@@ -55,7 +55,8 @@ const QString LinhasItens =
 // The promotion of each line's product: the join MontaJoinPromocao builds, as a lateral
 // restricted to the line's product (same function, same channel parameter), so the server
 // chooses the promotion of the lines' products only; the plain join chooses one for every
-// product of the catalogue before joining.
+// product of the catalogue before joining. The limit (one row per product anyway) keeps the
+// planner from turning the lateral back into that join.
 QString JoinPromocaoItens(int plano, int cliente, int rca)
 {
     return QStringLiteral(" left join lateral (select * from f_retorna_left_join_promocao(cast(:") +
@@ -64,7 +65,7 @@ QString JoinPromocaoItens(int plano, int cliente, int rca)
            QLatin1Char(',') + QString::number(Sessao.CodigoEmpresa) +
            QStringLiteral(") as (popprocod integer ,popcod integer,popprioridade integer ,"
                           "valor_promo numeric,popdescricao varchar(254),pop_tipo integer) "
-                          "where popprocod = i.iprocod) promocao_item on true ");
+                          "where popprocod = i.iprocod limit 1) promocao_item on true ");
 }
 
 // The price of one row of the item query: the rule of RetornaPrecoItemTabela.
