@@ -81,7 +81,7 @@ struct ExcecaoReferencia
 const ExcecaoReferencia ExcecoesReferencias[] = {
     {"0 means none, as the order screens write them (sales README)",
      {"cli.cliultpvcod", "pv.pvavalparcod", "pv.pvcliparcod", "pv.pvrcaauxparcod", "pv.pvrcaparcod",
-      "pv.pvtccod"}},
+      "pv.pvrefnfcod", "pv.pvtccod"}},
     {"discount requests: descpv is written while its order may not be saved yet, descontopv's "
      "codes 0 mean any (sales README)",
      {"descontopv.descpvcliparcod", "descontopv.descpvplpgcod", "descontopv.descpvrcaparcod",
@@ -192,7 +192,6 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "fpt.fptprocod",
       "lote.ltempparcod",
       "pv.pvclpcod",
-      "pv.pvrefnfcod",
       "pv.pvsupparcod",
       "pv.pvtranspparcod",
       "pvplpg.pvplpgtccod",
