@@ -122,6 +122,9 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "pvs.pvspvtccod",
       "usuemp.usuempfunparcod",
       "usuonline.usuonlineusuparcod"}},
+    {"the sales-force program's received orders, written outside this system with the device's "
+     "codes (order queries README)",
+     {"tovel.ped.ped_plpgcod", "tovel.pedi.pedi_procod"}},
     {"tables of subsystems not built yet, holding only the columns the built code reads: their "
      "writers key them",
      {"nf.nfpvcod", "nfod.nfodforparcod", "pc.pcempparcod", "pc.pcforparcod", "pc.pcrepparcod",
