@@ -118,7 +118,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormConsultaPV"));
     SetCaption(QStringLiteral("Consulta Pedido de Venda"));
     SetKeyPreview(true);
-    resize(1100, 720);
+    resize(1100, 680);
 
     QueryPV = ConsultaPV(this, "QueryPV");
     QueryPVI = ConsultaPV(

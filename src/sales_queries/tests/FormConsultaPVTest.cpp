@@ -94,7 +94,7 @@ TEST_F(FormConsultaPVTest, SelecionarMostraPedidosTotaisEDetalhes)
     EXPECT_EQ(TFormConsultaPV::CorItem(10, 10), clBlack);
 
     tela->PageControl3->SetActivePageIndex(0);
-    tela->resize(1100, 720);
+    tela->resize(1100, 680);
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FormConsultaPV-resultado.png")));
     tela->PageControl3->SetActivePageIndex(1);
