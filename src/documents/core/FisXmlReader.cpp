@@ -21,7 +21,8 @@ bool NomeQualificadoIgual(xmlNodePtr no, const char *tag)
 {
     if (no->ns && no->ns->prefix)
         return false;
-    return std::strcmp(reinterpret_cast<const char *>(no->name), tag) == 0;
+    const char *nome = reinterpret_cast<const char *>(no->name);
+    return nome[0] == tag[0] && std::strcmp(nome, tag) == 0;
 }
 
 template <typename Igual>

@@ -17,7 +17,11 @@ bool TNFeXmlReader::Desde(double versao) const
 
 Currency TNFeXmlReader::LerValor(TNo pai, const char *tag)
 {
-    return Currency(LerDecimal(pai, tag));
+    // Most value tags a group may hold are absent: their zero needs no conversion.
+    TNo no = Filho(pai, tag);
+    if (!no)
+        return Currency();
+    return Currency(ObterConteudo(no, TTipoCampoXml::ctDecimal4).AsFloat());
 }
 
 QDateTime TNFeXmlReader::LerCompetencia(TNo pai, const char *tag)

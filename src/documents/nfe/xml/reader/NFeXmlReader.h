@@ -10,6 +10,8 @@
 #include "documents/core/FisXmlReader.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 
+struct TTagsContribuicaoLeitura;
+
 class TNFeXmlReader : public TFisXmlReader
 {
 public:
@@ -64,8 +66,10 @@ private:
     void LerICMS(TNo icms, TICMS &c);
     void LerGrupoICMS(TNo g, TICMS &c);
     void LerIPI(TNo ipi, TIPI &ipiModelo);
-    void LerPIS(TNo pis, TPIS &p);
-    void LerCOFINS(TNo cofins, TCOFINS &c);
+    template <typename TGrupo, typename TCST>
+    void LerContribuicao(TNo no, TGrupo &c, const TTagsContribuicaoLeitura &t,
+                         Currency TGrupo::*aliquota, Currency TGrupo::*valor,
+                         TCST (*conversor)(bool &, const QString &));
     void LerISSQN(TNo issqn, TISSQN &i);
     void LerIS(TNo is, TgIS &i);
     void LerIBSCBS(TNo g, TIBSCBS &t);

@@ -5,6 +5,12 @@
 
 #include "documents/core/FisConversao.h"
 
+// The tags of PIS and of COFINS, twins but for their names.
+struct TTagsContribuicaoLeitura
+{
+    const char *aliq, *qtde, *nt, *outr, *aliquota, *valor;
+};
+
 namespace {
 
 // The ICMS groups, in the order they are looked up; a later one overwrites an earlier one.
@@ -12,6 +18,11 @@ constexpr const char *kGruposICMSLeitura[] = {
     "ICMS00",    "ICMS02",    "ICMS10",    "ICMS15",    "ICMS20",    "ICMS30",   "ICMS40",
     "ICMS51",    "ICMS53",    "ICMS60",    "ICMS61",    "ICMS70",    "ICMS90",   "ICMSSN101",
     "ICMSSN102", "ICMSSN201", "ICMSSN202", "ICMSSN500", "ICMSSN900", "ICMSPart", "ICMSST"};
+
+constexpr TTagsContribuicaoLeitura kTagsPISLeitura{"PISAliq", "PISQtde", "PISNT",
+                                                   "PISOutr", "pPIS",    "vPIS"};
+constexpr TTagsContribuicaoLeitura kTagsCOFINSLeitura{"COFINSAliq", "COFINSQtde", "COFINSNT",
+                                                      "COFINSOutr", "pCOFINS",    "vCOFINS"};
 
 } // namespace
 
@@ -40,7 +51,8 @@ void TNFeXmlReader::LerImposto(TNo imposto, TImposto &i)
         i.II.vII = LerValor(g, "vII");
         i.II.vIOF = LerValor(g, "vIOF");
     }
-    LerPIS(Filho(imposto, "PIS"), i.PIS);
+    LerContribuicao(Filho(imposto, "PIS"), i.PIS, kTagsPISLeitura, &TPIS::pPIS, &TPIS::vPIS,
+                    ConverteStrParaCSTPIS);
     if (TNo g = Filho(imposto, "PISST")) {
         i.PISST.vBC = LerValor(g, "vBC");
         i.PISST.pPIS = LerValor(g, "pPIS");
@@ -49,7 +61,8 @@ void TNFeXmlReader::LerImposto(TNo imposto, TImposto &i)
         i.PISST.vPIS = LerValor(g, "vPIS");
         i.PISST.indSomaPISST = LerCodigo(g, "indSomaPISST", ConverteStrParaIndSomaPISST);
     }
-    LerCOFINS(Filho(imposto, "COFINS"), i.COFINS);
+    LerContribuicao(Filho(imposto, "COFINS"), i.COFINS, kTagsCOFINSLeitura, &TCOFINS::pCOFINS,
+                    &TCOFINS::vCOFINS, ConverteStrParaCSTCOFINS);
     if (TNo g = Filho(imposto, "COFINSST")) {
         i.COFINSST.vBC = LerValor(g, "vBC");
         i.COFINSST.pCOFINS = LerValor(g, "pCOFINS");
@@ -182,59 +195,35 @@ void TNFeXmlReader::LerIPI(TNo ipi, TIPI &p)
         p.CST = LerCodigo(nt, "CST", ConverteStrParaCSTIPI);
 }
 
-void TNFeXmlReader::LerPIS(TNo pis, TPIS &p)
+// Its sub-groups in order, each when present: a later one overwrites what an earlier one read.
+template <typename TGrupo, typename TCST>
+void TNFeXmlReader::LerContribuicao(TNo no, TGrupo &c, const TTagsContribuicaoLeitura &t,
+                                    Currency TGrupo::*aliquota, Currency TGrupo::*valor,
+                                    TCST (*conversor)(bool &, const QString &))
 {
-    if (!pis)
+    if (!no)
         return;
-    if (TNo g = Filho(pis, "PISAliq")) {
-        p.CST = LerCodigo(g, "CST", ConverteStrParaCSTPIS);
-        p.vBC = LerValor(g, "vBC");
-        p.pPIS = LerValor(g, "pPIS");
-        p.vPIS = LerValor(g, "vPIS");
-    }
-    if (TNo g = Filho(pis, "PISQtde")) {
-        p.CST = LerCodigo(g, "CST", ConverteStrParaCSTPIS);
-        p.qBCProd = LerValor(g, "qBCProd");
-        p.vAliqProd = LerValor(g, "vAliqProd");
-        p.vPIS = LerValor(g, "vPIS");
-    }
-    if (TNo g = Filho(pis, "PISNT"))
-        p.CST = LerCodigo(g, "CST", ConverteStrParaCSTPIS);
-    if (TNo g = Filho(pis, "PISOutr")) {
-        p.CST = LerCodigo(g, "CST", ConverteStrParaCSTPIS);
-        p.vBC = LerValor(g, "vBC");
-        p.pPIS = LerValor(g, "pPIS");
-        p.qBCProd = LerValor(g, "qBCProd");
-        p.vAliqProd = LerValor(g, "vAliqProd");
-        p.vPIS = LerValor(g, "vPIS");
-    }
-}
-
-void TNFeXmlReader::LerCOFINS(TNo cofins, TCOFINS &c)
-{
-    if (!cofins)
-        return;
-    if (TNo g = Filho(cofins, "COFINSAliq")) {
-        c.CST = LerCodigo(g, "CST", ConverteStrParaCSTCOFINS);
+    if (TNo g = Filho(no, t.aliq)) {
+        c.CST = LerCodigo(g, "CST", conversor);
         c.vBC = LerValor(g, "vBC");
-        c.pCOFINS = LerValor(g, "pCOFINS");
-        c.vCOFINS = LerValor(g, "vCOFINS");
+        c.*aliquota = LerValor(g, t.aliquota);
+        c.*valor = LerValor(g, t.valor);
     }
-    if (TNo g = Filho(cofins, "COFINSQtde")) {
-        c.CST = LerCodigo(g, "CST", ConverteStrParaCSTCOFINS);
+    if (TNo g = Filho(no, t.qtde)) {
+        c.CST = LerCodigo(g, "CST", conversor);
         c.qBCProd = LerValor(g, "qBCProd");
         c.vAliqProd = LerValor(g, "vAliqProd");
-        c.vCOFINS = LerValor(g, "vCOFINS");
+        c.*valor = LerValor(g, t.valor);
     }
-    if (TNo g = Filho(cofins, "COFINSNT"))
-        c.CST = LerCodigo(g, "CST", ConverteStrParaCSTCOFINS);
-    if (TNo g = Filho(cofins, "COFINSOutr")) {
-        c.CST = LerCodigo(g, "CST", ConverteStrParaCSTCOFINS);
+    if (TNo g = Filho(no, t.nt))
+        c.CST = LerCodigo(g, "CST", conversor);
+    if (TNo g = Filho(no, t.outr)) {
+        c.CST = LerCodigo(g, "CST", conversor);
         c.vBC = LerValor(g, "vBC");
-        c.pCOFINS = LerValor(g, "pCOFINS");
+        c.*aliquota = LerValor(g, t.aliquota);
         c.qBCProd = LerValor(g, "qBCProd");
         c.vAliqProd = LerValor(g, "vAliqProd");
-        c.vCOFINS = LerValor(g, "vCOFINS");
+        c.*valor = LerValor(g, t.valor);
     }
 }
 
