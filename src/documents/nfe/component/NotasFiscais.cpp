@@ -7,6 +7,7 @@
 #include "documents/nfe/danfe/FisDFeDANFeReport.h"
 #include "documents/nfe/xml/reader/NFeXmlReader.h"
 #include "documents/nfe/xml/writer/NFeXmlWriter.h"
+#include "platform/rtl/StrUtils.h"
 
 #include <QFile>
 #include <QRegularExpression>
@@ -332,7 +333,13 @@ bool TNotasFiscais::LoadFromFile(const QString &arquivo, bool gerarNFe)
     QFile f(arquivo);
     if (!f.open(QIODevice::ReadOnly))
         throw EFisNFeException(QStringLiteral("Não foi possível abrir o arquivo: ") + arquivo);
-    QString xml = SemBOM(QString::fromUtf8(f.readAll()));
+    const QByteArray bytes = f.readAll();
+    // UTF-8 unless the declaration names another encoding (the legacy files are Windows-1252).
+    static const QRegularExpression outraCodificacao(
+        QStringLiteral("^\\s*<\\?xml[^>]*encoding\\s*=\\s*[\"'](?!utf-8)"),
+        QRegularExpression::CaseInsensitiveOption);
+    const bool utf8 = !outraCodificacao.match(QString::fromLatin1(bytes.left(200))).hasMatch();
+    QString xml = SemBOM(utf8 ? QString::fromUtf8(bytes) : FromWindows1252(bytes));
     const int antes = Count();
     if (!xml.trimmed().startsWith(QStringLiteral("<?xml")))
         xml = kDeclaracaoUTF8 + xml;

@@ -6,6 +6,7 @@
 #include "documents/nfe/tests/EscritaNFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "platform/rtl/StrUtils.h"
 #include "testsupport/TestPki.h"
 
 #include <QFile>
@@ -119,6 +120,19 @@ TEST_F(NotasFiscaisTest, LoadsEveryNoteOfATextOrFile)
     EXPECT_EQ(l.Items(2)->NomeArq, arquivo);
     EXPECT_EQ(l.Items(2)->NFe().det.Count(), 2);
     EXPECT_EQ(l.Items(2)->XMLDocumento(), kDeclaracao + normal);
+
+    // A file that declares Windows-1252 is read in it.
+    const QString legado = pasta.path() + QStringLiteral("/legado.xml");
+    QFile g(legado);
+    ASSERT_TRUE(g.open(QIODevice::WriteOnly));
+    g.write("<?xml version=\"1.0\" encoding=\"windows-1252\"?>" +
+            ToWindows1252(QString(normal).replace(QStringLiteral("<xNome>"),
+                                                  QStringLiteral("<xNome>AÇÚCAR "))));
+    g.close();
+    l.Clear();
+    ASSERT_TRUE(l.LoadFromFile(legado, false));
+    EXPECT_TRUE(l.Items(0)->NFe().emit.xNome.startsWith(QStringLiteral("AÇÚCAR ")))
+        << l.Items(0)->NFe().emit.xNome.toStdString();
 }
 
 TEST_F(NotasFiscaisTest, ReadingAgainNeverDoublesTheLists)
