@@ -4,6 +4,7 @@
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/tests/NFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/xml/reader/NFeXmlReader.h"
 #include "documents/nfe/xml/writer/NFeXmlWriter.h"
 #include "testsupport/TestPki.h"
 
@@ -81,6 +82,47 @@ void BM_GerarAssinarNFeTeste(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_GerarAssinarNFeTeste)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+// The authorised reference note of N items as text (nfeProc).
+QString NotaProcessada(int itens)
+{
+    TNFe nfe;
+    PrepararNFeRegimeNormal(nfe, itens);
+    nfe.procNFe.nProt = QStringLiteral("135240000000001");
+    nfe.procNFe.cStat = 100;
+    nfe.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+    TNFeXmlWriter w(nfe);
+    w.GerarXml();
+    return w.Document().SaveToString();
+}
+
+// The reader: parse + every group into a new model.
+void BM_LerXml(benchmark::State &state)
+{
+    const QString xml = NotaProcessada(int(state.range(0)));
+    for (auto _ : state) {
+        TNFe nfe;
+        TNFeXmlReader r(&nfe);
+        r.Arquivo = xml;
+        r.LerXml();
+        benchmark::DoNotOptimize(nfe.det.Count());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LerXml)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
+
+// The bare baseline: the safe parse of the same text alone.
+void BM_LoadFromString(benchmark::State &state)
+{
+    const QString xml = NotaProcessada(int(state.range(0)));
+    for (auto _ : state) {
+        TFisXmlDocument doc;
+        doc.LoadFromString(xml);
+        benchmark::DoNotOptimize(doc.Root());
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_LoadFromString)->Arg(50)->Arg(990)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -235,6 +235,10 @@ QString TFisXmlNode::GetLocalName() const
 
 QString TFisXmlNode::GetContent() const
 {
+    // An element holding one text node (a field's value) is read in place, without libxml2's copy.
+    const xmlNodePtr filho = node_->type == XML_ELEMENT_NODE ? node_->children : nullptr;
+    if (filho && filho == node_->last && filho->type == XML_TEXT_NODE)
+        return Texto(filho->content);
     xmlChar *conteudo = xmlNodeGetContent(node_);
     const QString resultado = Texto(conteudo);
     xmlFree(conteudo);

@@ -5,6 +5,7 @@
 #include "platform/rtl/SysUtils.h"
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 
 int CasasDecimais(TTipoCampoXml tipo)
@@ -309,8 +310,49 @@ QString FiltraTextoXml(const QString &texto, bool retirarEspacos, bool retirarAc
     return r.trimmed();
 }
 
+namespace {
+
+// The common case without copies: ASCII digits with at most one '.' or ',' (an optional sign and
+// exponent), converted on the stack. False when the text needs the general path.
+bool DecimalSimplesXml(const QString &texto, double &valor)
+{
+    char buffer[64];
+    qsizetype inicio = 0, fim = texto.size();
+    while (inicio < fim && texto.at(inicio).isSpace())
+        ++inicio;
+    while (fim > inicio && texto.at(fim - 1).isSpace())
+        --fim;
+    if (fim == inicio || fim - inicio >= qsizetype(sizeof buffer))
+        return false;
+    int separadores = 0;
+    std::size_t n = 0;
+    for (qsizetype i = inicio; i < fim; ++i) {
+        const char16_t c = texto.at(i).unicode();
+        if (c == u'.' || c == u',') {
+            if (++separadores > 1)
+                return false;
+            buffer[n++] = '.';
+        } else if ((c >= u'0' && c <= u'9') || c == u'-' || c == u'e' || c == u'E') {
+            buffer[n++] = char(c);
+        } else {
+            return false;
+        }
+    }
+    const auto r = std::from_chars(buffer, buffer + n, valor);
+    if (r.ec == std::errc::result_out_of_range || (r.ec == std::errc() && r.ptr != buffer + n)) {
+        valor = 0;
+        return true;
+    }
+    return r.ec == std::errc();
+}
+
+} // namespace
+
 double TextoParaDecimalXml(const QString &texto)
 {
+    double simples = 0;
+    if (DecimalSimplesXml(texto, simples))
+        return simples;
     const QString t = texto.trimmed();
     if (t.isEmpty())
         return 0;

@@ -1,5 +1,6 @@
 #include "documents/core/FisXmlBase.h"
 #include "documents/core/FisXmlDocument.h"
+#include "documents/core/FormatacaoCampoXml.h"
 #include "platform/rtl/DateUtils.h"
 
 #include <QElapsedTimer>
@@ -205,6 +206,33 @@ TEST(XmlBase, ConteudoPorTipo)
     EXPECT_THROW(ObterConteudoNo(no("t"), static_cast<TTipoCampoXml>(26)), Exception);
     EXPECT_EQ(ConverterTextoBooleano("TrUe"), "True");
     EXPECT_EQ(ConverterTextoBooleano("1"), "False");
+}
+
+TEST(XmlBase, DecimaisEConteudoMisto)
+{
+    const std::pair<const char *, double> casos[] = {
+        {"1,50", 1.5},
+        {" 2.5 ", 2.5},
+        {"-3", -3},
+        {"1e3", 1000},
+        {".5", 0.5},
+        {"+1", 1},
+        {"1.234,56", 1234.56},
+        {"1.5.6", 15.6},
+        {"abc", 0},
+        {"1-2", 0},
+        {"1e400", 0},
+        {"", 0},
+        {"1e", 0},
+        {"٣", 0},
+    };
+    for (const auto &[texto, valor] : casos)
+        EXPECT_DOUBLE_EQ(TextoParaDecimalXml(QString::fromUtf8(texto)), valor) << texto;
+    TFisXmlDocument doc;
+    doc.LoadFromString("<r><x>a<y>b</y>c</x><v> 7 </v><w/></r>");
+    EXPECT_EQ(doc.Root()->Childs().FindByName("x")->GetContent(), "abc");
+    EXPECT_EQ(doc.Root()->Childs().FindByName("v")->GetContent(), " 7 ");
+    EXPECT_EQ(doc.Root()->Childs().FindByName("w")->GetContent(), "");
 }
 
 TEST(XmlBase, FiltroDeTexto)

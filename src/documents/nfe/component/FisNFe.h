@@ -41,12 +41,68 @@ enum class TEstadoServicoNFe : std::uint8_t {
     stEnvioWebService = 16
 };
 
-// One note of the list: its document model. The writer, the reader and the XML texts of a note
-// join it with the note list's operations.
+class TNotasFiscais;
+class TNFeXmlWriter;
+class TNFeXmlReader;
+
+// One note of the list: its document model (held by pointer: loading a note reads into a new
+// model, as the model can be neither copied nor reset), its XML texts and its file name.
 class NotaFiscal
 {
 public:
-    TNFe NFe;
+    explicit NotaFiscal(TNotasFiscais *lista = nullptr);
+    ~NotaFiscal();
+    NotaFiscal(const NotaFiscal &) = delete;
+    NotaFiscal &operator=(const NotaFiscal &) = delete;
+
+    TNFe &NFe() { return *nfe_; }
+    const TNFe &NFe() const { return *nfe_; }
+
+    // The model's XML through the writer, with the configuration's options: sets XMLDocumento,
+    // XMLAssinado (the text when it holds a signature, else empty) and Alertas.
+    QString GerarXML();
+    // Checks the issuer against the certificate (unless an AntesDeAssinar handler is set),
+    // signs, reads the signature back, adds the NFC-e QR code and saves when configured.
+    void Assinar();
+    // The NFe element of XMLAssinado (or XMLDocumento) against the schema of its layout; raises
+    // EFisNFeException with ErroValidacao or ErroValidacaoCompleto.
+    void Validar();
+    // Sets XMLDocumento and reads it into a new model; true.
+    bool LerXML(const QString &xml);
+    // Generates first when XMLDocumento is empty; NomeArq becomes the full name. True when saved.
+    bool GravarXML(const QString &nomeArquivo = QString(), const QString &pathArquivo = QString());
+    QString CalcularNomeArquivo() const;
+    QString CalcularPathArquivo();
+    QString CalcularNomeArquivoCompleto(QString nomeArquivo = QString(),
+                                        QString pathArquivo = QString());
+    void Imprimir();
+    void ImprimirPDF();
+
+    // Signs the note first when empty.
+    QString XMLAssinado();
+    QString XMLDocumento() const { return xmlDocumento_; }
+    // Converted to UTF-8 with its declaration; XMLAssinado follows when the text is signed.
+    void SetXMLDocumento(const QString &xml);
+
+    QString ChaveAcesso() const;
+    int StatusProtocolo() const { return nfe_->procNFe.cStat; }
+    QString MotivoProtocolo() const { return nfe_->procNFe.xMotivo; }
+    bool Confirmada() const;
+    bool Processada() const;
+
+    QString Alertas;
+    QString ErroValidacao;
+    QString ErroValidacaoCompleto;
+    QString NomeArq;
+
+private:
+    TFisNFe &Componente() const;
+    TConfiguracoesNFe &Configuracoes() const;
+
+    TNotasFiscais *lista_;
+    std::unique_ptr<TNFe> nfe_;
+    QString xmlDocumento_;
+    QString xmlAssinado_;
 };
 
 // The notes the component works on (owned by the component).
@@ -55,6 +111,22 @@ class TNotasFiscais : public TFisObjectList<NotaFiscal>
 public:
     explicit TNotasFiscais(TFisNFe *owner) : owner_(owner) {}
     TFisNFe *FisNFe() const { return owner_; }
+
+    // A new note at the end, with the defaults of the configuration and of the linked DANFE.
+    NotaFiscal *Add();
+    using TFisObjectList<NotaFiscal>::Add;
+    NotaFiscal *New() { return Add(); }
+    int IndiceDe(const NotaFiscal *nota) const;
+
+    void GerarNFe();
+    void Assinar();
+    void Validar();
+    void Imprimir();
+    void ImprimirPDF();
+    // Every NF-e of the file (bare or inside nfeProc); the notes added get the file's name.
+    bool LoadFromFile(const QString &arquivo, bool gerarNFe = true);
+    // Every NF-e of the text; true when the list holds a note afterwards.
+    bool LoadFromString(const QString &xml, bool gerarNFe = true);
 
 private:
     TFisNFe *owner_;

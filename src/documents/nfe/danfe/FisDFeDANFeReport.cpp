@@ -107,7 +107,7 @@ QString TFisDFeDANFeReport::AplicarSeparadorPathPDF(const QString &pasta)
     // A position outside the list keeps the folder as it is.
     if (indice < 0 || indice >= componente->NotasFiscais().Count())
         return pasta;
-    const TNFe &nfe = componente->NotasFiscais().Items(indice)->NFe;
+    const TNFe &nfe = componente->NotasFiscais().Items(indice)->NFe();
     TArquivosConfNFe &arquivos = componente->Configuracoes().Arquivos();
     const QDateTime data = arquivos.EmissaoPathNFe ? nfe.ide.dhEmi : QDateTime::currentDateTime();
     QString modelo;

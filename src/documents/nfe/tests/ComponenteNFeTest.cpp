@@ -313,7 +313,7 @@ TEST_F(ComponenteNFe, OwnedRequestsLiveWithTheComponent)
     nfe.EventoNFe().idLote = 7;
     nfe.CartaCorrecao().CCe.idLote = 8;
     nfe.InutNFe().nNFIni = 1;
-    nfe.NotasFiscais().New()->NFe.ide.nNF = 5;
+    nfe.NotasFiscais().New()->NFe().ide.nNF = 5;
     EXPECT_EQ(nfe.NotasFiscais().Count(), 1);
     EXPECT_EQ(nfe.NotasFiscais().FisNFe(), &nfe);
     EXPECT_EQ(nfe.WebServices().FisNFe(), &nfe);

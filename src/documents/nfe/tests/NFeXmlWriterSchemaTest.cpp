@@ -6,6 +6,7 @@
 #include "documents/core/FisDFeUtil.h"
 #include "documents/nfe/tests/EscritaNFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/tests/VariantesNotaTeste.h"
 #include "testsupport/TestPki.h"
 
 #include <QFile>
@@ -63,13 +64,6 @@ TValidacao ValidarNota(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &es
 }
 
 using TAjuste = std::function<void(TNFe &, TImposto &)>;
-
-struct TVariante
-{
-    const char *nome;
-    void (*preparar)(TNFe &, int);
-    TAjuste ajuste;
-};
 
 // The ICMS of the item set to a CST with its own values.
 TAjuste Icms(TCSTIcms cst, std::function<void(TICMS &)> f = {})
@@ -132,6 +126,8 @@ TAjuste Ibs(TCSTIBSCBS cst, std::function<void(TNFe &, TIBSCBS &)> f = {})
 }
 
 const QDateTime kMarco2026(QDate(2026, 3, 1), QTime(0, 0));
+
+} // namespace
 
 std::vector<TVariante> VariantesDosImpostos()
 {
@@ -454,6 +450,8 @@ std::vector<TVariante> VariantesDosImpostos()
     };
 }
 
+namespace {
+
 TEST(NFeXmlWriterSchema, EveryItemTaxGroupIsValid)
 {
     ASSERT_TRUE(QFile::exists(kPastaSchemasEscrita + QStringLiteral("/nfe_v4.00.xsd")))
@@ -469,7 +467,8 @@ TEST(NFeXmlWriterSchema, EveryItemTaxGroupIsValid)
     }
 }
 
-// The protocol of an authorised note: the writer then makes nfeProc the root.
+} // namespace
+
 void Autorizar(TNFe &nfe)
 {
     TNFeXmlWriter chave(nfe);
@@ -484,6 +483,8 @@ void Autorizar(TNFe &nfe)
     p.cStat = 100;
     p.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
 }
+
+namespace {
 
 // Written, signed, valid against its schema and accepted by xmlsec1, as NFe and as nfeProc.
 void EsperarValidaEAssinada(TNFe &nfe, const std::function<void(TNFeXmlWriter &)> &escritor = {})
@@ -521,14 +522,9 @@ TEST(NFeXmlWriterSchema, ReferenceNotesAreValidAndSigned)
     }
 }
 
-// Variants of the note groups: totals, billing and payment, transport, closing groups.
-struct TVarianteNota
-{
-    const char *nome;
-    void (*preparar)(TNFe &, int);
-    std::function<void(TNFe &)> ajuste;
-};
+} // namespace
 
+// Variants of the note groups: totals, billing and payment, transport, closing groups.
 std::vector<TVarianteNota> VariantesDaNota()
 {
     auto normal = &PrepararNFeRegimeNormal;
@@ -712,6 +708,8 @@ std::vector<TVarianteNota> VariantesDaNota()
          }},
     };
 }
+
+namespace {
 
 TEST(NFeXmlWriterSchema, EveryNoteGroupIsValid)
 {

@@ -408,7 +408,7 @@ TEST_F(RelatorioDFe, PdfFolderSeparatedByTheNote)
     EXPECT_EQ(d.PathPDF(), pasta.filePath(QStringLiteral("pdf")) + u'/');
 
     for (int i : {0, 1}) {
-        TNFe &n = nfe.NotasFiscais().New()->NFe;
+        TNFe &n = nfe.NotasFiscais().New()->NFe();
         n.ide.mod = i == 0 ? 55 : 65;
         n.ide.dhEmi = QDateTime(QDate(2023 + i, 3, 5), QTime(10, 0), Qt::UTC);
         n.emit.CNPJCPF = QStringLiteral("12345678000195");
