@@ -76,14 +76,6 @@ const QString QuantidadeReservadaLinha = QStringLiteral(
     "coalesce(o.opnfsta,'') <> 'C' then coalesce(i.pviqtdeate,0) else 0 end * "
     "coalesce(i.pviuvemult,1)");
 
-// What the lines of one order hold, by product (the rule above), read by the order's key:
-// rows (procod, qtde). :0 company, :1 order.
-const QString SqlReservaPedidoPorProduto =
-    QStringLiteral("select i.pviprocod as procod, sum(") + QuantidadeReservadaLinha +
-    QStringLiteral(") as qtde from pvi i join pv p on p.pvempparcod = i.pvipvempparcod and "
-                   "p.pvcod = i.pvipvcod left join opnf o on o.opnfcod = p.pvopnfcod where "
-                   "i.pvipvempparcod = :0 and i.pvipvcod = :1 group by i.pviprocod");
-
 // The client's available credit (f_calc_clilimdisp) with this order's own attended total added
 // back when the function counted it (a stock-holding status, no guarantor): a re-saved order
 // is measured against the credit it already uses. :0 company, :1 client, :2 order.
@@ -602,18 +594,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     if (flexivel)
         travas.Vendedores = {p_.Vendedor};
     travas.Produtos = produtos;
-    // Also the products of the lines stored now (a line written before this save and not in
-    // the order's list): the kept reservation of each is corrected below.
-    travas.ProdutosDosPedidos = true;
     travas.Adiciona(leitura);
-    // What this order's lines hold now, by product, as the kept reservation of the stock rows
-    // counts it (every writer of lines or status recounts under these locks): read before the
-    // pending line writes, from the order's own lines by their key.
-    const int iReservaAntes =
-        leitura.Add(QStringLiteral("select coalesce(json_agg(json_build_array(procod, qtde)), "
-                                   "'[]') from (") +
-                        SqlReservaPedidoPorProduto + QStringLiteral(") r"),
-                    VarArrayOf({p_.Empresa, p_.Pedido}));
+    // The screen's pending line writes, under the locks and before the reads below.
     if (escritasPendentes_)
         escritasPendentes_(leitura);
     const int iStatus =
@@ -641,16 +623,23 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     int iSaldo = -1;
     if (flexivel)
         iSaldo = leitura.Add(SqlSaldoFlexivel, VarArrayOf({p_.Vendedor, p_.Pedido, p_.Empresa}));
-    // Free stock less the kept reservation (est.estqtderes); this order's own share is added
-    // back below, so what remains out is the other orders' reservation. One row per product,
-    // whatever the number of open orders.
+    // Free stock less the other orders' reservation, recounted under these locks by product:
+    // each product's lines through the index of lines by product, each line's order by its key
+    // (a subquery per line, never a scan of the company's orders), so the read costs the lines
+    // of the order's own products.
     const int iEstoque = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(e.estprocod, "
                        "coalesce(e.estqtde,0) - coalesce(e.estqtdebloq,0) - "
                        "coalesce(e.estqtdepend,0) - coalesce(e.estqtdediverg,0) - "
-                       "coalesce(e.estqtderes,0), coalesce(e.estqtdecont,0))), '[]') from est e "
-                       "where e.estempparcod = :0 and e.estprocod = any (cast(:1 as integer[]))"),
-        VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
+                       "coalesce(r.qtde,0), coalesce(e.estqtdecont,0))), '[]') from est e left "
+                       "join lateral (select sum((select ") +
+            QuantidadeReservadaLinha +
+            QStringLiteral(" from pv p left join opnf o on o.opnfcod = p.pvopnfcod where "
+                           "p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod)) as qtde "
+                           "from pvi i where i.pviprocod = e.estprocod and i.pvipvempparcod = "
+                           "e.estempparcod and i.pvipvcod <> :0) r on true where e.estempparcod = "
+                           ":1 and e.estprocod = any (cast(:2 as integer[]))"),
+        VarArrayOf({p_.Pedido, p_.Empresa, ListaInteirosSQL(produtos)}));
     const int iEmbalagens = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(uvecod, uvemult)), '[]') from "
                        "uve_base where uvecod = any (cast(:0 as integer[]))"),
@@ -701,20 +690,10 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         const double m = v.toArray().at(1).toDouble();
         multiplicador.insert(v.toArray().at(0).toInt(), m > 0 ? m : 1);
     }
-    // This order's share of the kept reservation before the save, by product.
-    std::map<int, double> reservaAntes;
-    for (const int produto : produtos)
-        reservaAntes[produto] = 0;
-    for (const QJsonValue &v : Linhas(leitura.Value(iReservaAntes))) {
-        const QJsonArray r = v.toArray();
-        reservaAntes[r.at(0).toInt()] = r.at(1).toDouble();
-    }
     QHash<int, double> livre;
     for (const QJsonValue &v : Linhas(leitura.Value(iEstoque))) {
         const QJsonArray e = v.toArray();
-        const int produto = e.at(0).toInt();
-        livre.insert(produto,
-                     contabil ? e.at(2).toDouble() : e.at(1).toDouble() + reservaAntes[produto]);
+        livre.insert(e.at(0).toInt(), contabil ? e.at(2).toDouble() : e.at(1).toDouble());
     }
     const bool mantemAnterior = !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
                                 p_.StatusEscolhido == p_.StatusInicial;
@@ -908,23 +887,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                                "clibloqauto is distinct from 'S'"),
                 p_.Cliente);
     escrita.Add(QStringLiteral("select f_ratear_frete_pedido(:0)"), p_.Pedido);
-    // The kept reservation of the products moves by what this order's lines hold now less
-    // what they held before the save (only the rows that change are written).
-    std::vector<int> produtosReserva;
-    QStringList reservasAntes;
-    for (const auto &[produto, quantidade] : reservaAntes) {
-        produtosReserva.push_back(produto);
-        reservasAntes << NumeroSQL(quantidade);
-    }
-    escrita.Add(
-        QStringLiteral("with n as (") + SqlReservaPedidoPorProduto +
-            QStringLiteral(") update est e set estqtderes = coalesce(e.estqtderes,0) + d.qtde "
-                           "from (select a.procod, coalesce(n.qtde,0) - a.qtde as qtde from "
-                           "unnest(cast(:2 as integer[]), cast(:3 as float8[])) as a(procod, "
-                           "qtde) left join n on n.procod = a.procod) d where e.estempparcod = :0 "
-                           "and e.estprocod = d.procod and d.qtde <> 0"),
-        VarArrayOf(
-            {p_.Empresa, p_.Pedido, ListaInteirosSQL(produtosReserva), lista(reservasAntes)}));
+    escrita.Add(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+                VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
     // The mark is cleared: so is this workstation's hold on the order.
     escrita.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
     transacao.ConfirmaNoLote(escrita);

@@ -51,8 +51,6 @@ protected:
                        "pvivltotal, pvicanal) values (1, :0, 1, 100, 1001, 1, 10, 10, 10, 20, "
                        "20, 200, 'TL'), (1, :0, 2, 102, 1021, 1, 5, 5, 5, 8, 8, 40, 'TL')"),
                    pvcod);
-        // Saved: what it holds is counted in the kept reservation.
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[100, 102])"));
         EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
         TFormPV &tela = *FormPV;
         tela.AbrePedido(pvcod, 1);

@@ -113,11 +113,6 @@ protected:
                                       ":4, :5, 'TL' from uve_base where uvecod = :6"),
                        VarArrayOf({pvcod, ++seq, l.Produto, l.Quantidade, l.Preco,
                                    l.Quantidade * l.Preco, l.Embalagem}));
-        // What the order holds is counted in its products' kept reservation, as every writer
-        // of orders leaves it.
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select pviprocod from pvi "
-                                  "where pvipvcod = :0))"),
-                   pvcod);
         return pvcod;
     }
 
@@ -534,19 +529,11 @@ TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
     ExecutaSQL(QStringLiteral("update est set estqtde = 13 where estprocod = 101"));
     int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"), {{101, 1011, 10, 8}});
     TPedidoGravacaoPV e = Entrada(pvcod, false);
+    ExecutaSQL(QStringLiteral("update pvi set pviqtde = 15, pviqtdeate = 15 where pvipvcod = :0"),
+               pvcod);
     e.Itens[0].Quantidade = 15;
     e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 120;
-    {
-        // The raised line as the screen still holds it, written by the save.
-        TServicoGravacaoPV servico(e);
-        servico.SetEscritasPendentes([pvcod](TCommandBatch &lote) {
-            lote.Add(QStringLiteral("update pvi set pviqtde = 15, pviqtdeate = 15 where "
-                                    "pvipvcod = :0"),
-                     pvcod);
-        });
-        servico.Verificar();
-        servico.Gravar({});
-    }
+    Grava(e);
     EXPECT_EQ(Atendido(pvcod), 13);
     ExecutaSQL(QStringLiteral("update est set estqtde = 30 where estprocod = 100"));
     pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"),
@@ -597,6 +584,7 @@ TEST_F(GravacaoPVTest, EscritasPendentesDentroDaGravacao)
     ExecutaSQL(QStringLiteral("update est set estqtde = 20 where estprocod = 101"));
     const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
                              {{101, 1011, 10, 8}, {101, 1011, 5, 8}});
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
     TPedidoGravacaoPV e = Entrada(pvcod, false);
     e.Itens.pop_back();
     e.Itens[0].Quantidade = 18;
