@@ -13,6 +13,7 @@
 #include "core/listings/CriadorLookupGrid.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
@@ -36,7 +37,6 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
-#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -530,16 +530,13 @@ bool TFormPV::GravarPedido()
                 MostraMensagem(
                     QStringLiteral("Deseja gravar pedido de venda bloqueado para separação?"),
                     MENS_CONFIRMACAO) == mrYes;
-        // Lines the item dataset still holds unwritten go in the same transaction, before the
-        // save reads and cuts them.
-        std::optional<TEscopoTransacao> transacao;
-        if (QueryPVI->Active() && QueryPVI->UpdatesPending()) {
-            transacao.emplace(this);
-            QueryPVI->ApplyUpdates();
-        }
+        // Lines the item dataset still holds unwritten (deleted, changed or added since the
+        // order was loaded) are written by the save itself, after its locks and before it
+        // reads and cuts them, in its transaction.
+        if (QueryPVI->Active())
+            servico.SetEscritasPendentes(
+                [this](TCommandBatch &lote) { QueryPVI->AddUpdatesTo(lote); });
         const TResultadoGravacaoPV resultado = servico.Gravar(respostas, this);
-        if (transacao)
-            transacao->Confirmar();
 
         // Saved: the screen's cached changes are in the database; the order is shown as saved.
         const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();

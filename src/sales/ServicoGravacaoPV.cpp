@@ -595,6 +595,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         travas.Vendedores = {p_.Vendedor};
     travas.Produtos = produtos;
     travas.Adiciona(leitura);
+    // The screen's pending line writes, under the locks and before the reads below.
+    if (escritasPendentes_)
+        escritasPendentes_(leitura);
     const int iStatus =
         leitura.Add(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
                     VarArrayOf({p_.Pedido, p_.Empresa}));

@@ -7,12 +7,14 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <utility>
 #include <vector>
 
 class QJsonArray;
+class TCommandBatch;
 class TDatabase;
 
 // One line of the order as the screen holds it.
@@ -213,6 +215,15 @@ public:
     // commits nor rolls back.
     TResultadoGravacaoPV Gravar(const TRespostasGravacaoPV &respostas, const void *dono = nullptr);
 
+    // The line writes the screen still holds (its item dataset's cached updates): Gravar adds
+    // them to its first batch, after the locks and before the reads taken under them, so that
+    // they are written inside the save's transaction and never before its locks. A refusal of
+    // one of them (another workstation changed the line) rolls the save back.
+    void SetEscritasPendentes(std::function<void(TCommandBatch &)> escritas)
+    {
+        escritasPendentes_ = std::move(escritas);
+    }
+
     // The header columns the save compares with TPedidoGravacaoPV::CabecalhoCarregado.
     static QStringList ColunasConferidas();
 
@@ -246,6 +257,7 @@ private:
     bool verificado_ = false;
     TPerguntasGravacaoPV perguntas_;
     std::shared_ptr<Leituras> leituras_;
+    std::function<void(TCommandBatch &)> escritasPendentes_;
     quint64 viagensVerificacao_ = 0;
     quint64 viagensGravacao_ = 0;
 };

@@ -4,6 +4,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -571,6 +572,51 @@ TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
     EXPECT_TRUE(r.Itens[0].CortadoRestricao);
     EXPECT_FALSE(r.Itens[1].CortadoRestricao);
     EXPECT_EQ(r.AvisoRestricao, TServicoGravacaoPV::AvisoRestricaoVenda());
+}
+
+// The lines the screen still holds unwritten (a line deleted, another raised during an
+// alteration) are written by the save after its locks: what the deleted line held is free again
+// for the raised one, and the kept reservation ends as the recount of the orders. A pending
+// write refused (the line changed elsewhere) rolls the whole save back.
+TEST_F(GravacaoPVTest, EscritasPendentesDentroDaGravacao)
+{
+    ExecutaSQL(QStringLiteral("update conf set conftravaprodutosemestoque = 'S'"));
+    ExecutaSQL(QStringLiteral("update est set estqtde = 20 where estprocod = 101"));
+    const int pvcod = Pedido(QStringLiteral("AA"), QStringLiteral("APROVADO"),
+                             {{101, 1011, 10, 8}, {101, 1011, 5, 8}});
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    e.Itens.pop_back();
+    e.Itens[0].Quantidade = 18;
+    e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 144;
+    auto grava = [&](const QString &condicao) {
+        TServicoGravacaoPV servico(e);
+        servico.SetEscritasPendentes([&](TCommandBatch &lote) {
+            lote.Add(QStringLiteral("delete from pvi where pvipvcod = :0 and pviseq = 2 and ") +
+                         condicao,
+                     pvcod, TUpdateSQL::RecordChangedMessage());
+            lote.Add(QStringLiteral("update pvi set pviqtde = 18 where pvipvcod = :0 and pviseq "
+                                    "= 1"),
+                     pvcod);
+        });
+        servico.Verificar();
+        servico.Gravar({});
+    };
+    EXPECT_THROW(grava(QStringLiteral("pviqtde = 4")), Exception);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(' ', pviseq, pviqtde, "
+                                   "pviqtdeate), ',' order by pviseq) || ' ' || (select "
+                                   "estqtderes from est where estprocod = 101) from pvi where "
+                                   "pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("1 10 10,2 5 5 15"));
+    grava(QStringLiteral("pviqtde = 5"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(' ', pviseq, pviqtde, "
+                                   "pviqtdeate), ',' order by pviseq) || ' ' || (select "
+                                   "estqtderes from est where estprocod = 101) from pvi where "
+                                   "pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("1 18 18 18"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_tratar_reserva(1)")).AsInteger(), 0);
 }
 
 // A failure before the commit undoes every write of the save (the cut included); the retry
