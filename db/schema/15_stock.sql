@@ -22,6 +22,9 @@ CREATE TABLE pci (
     pciseq integer NOT NULL,
     pciprocod integer NOT NULL,             -- product
     pciuvecod integer,                      -- packaging
+    pciqtde double precision,               -- quantity ordered, in the line's packaging
+    pciuvemult double precision,            -- units per packaging of the line
+    pciqtdeent double precision,            -- quantity received so far, in the same packaging
     CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciseq),
     CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
     CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
@@ -186,7 +189,67 @@ CREATE TABLE pc (
     pcempparcod integer,                    -- company
     pcforparcod integer,                    -- supplier
     pcrepparcod integer,                    -- supplier's representative
+    pcsta varchar(2),                       -- AA open, FT received, EX deleted
     CONSTRAINT pc_pkey PRIMARY KEY (pccod)
 );
+CREATE INDEX pc_pcempparcod_pcsta_idx ON pc (pcempparcod, pcsta);
 CREATE INDEX pc_pcforparcod_idx ON pc (pcforparcod);
 CREATE INDEX pc_pcrepparcod_idx ON pc (pcrepparcod);
+
+-- Stock adjustments: entries and exits of a company's products with a reason, written once and
+-- never changed; each item moved the stock through f_insert_estmv at the save. The user stamps
+-- name the session's user (0 before a login), keyed on their generated copies.
+CREATE SEQUENCE ajusteest_ajusteestcod_seq;
+CREATE TABLE ajusteest (
+    ajusteestcod integer NOT NULL DEFAULT nextval('ajusteest_ajusteestcod_seq'),
+    ajusteestempparcod integer NOT NULL,    -- company
+    ajusteestcadusuparcod integer NOT NULL, -- user and server moment of the last post
+    ajusteestcadhorario timestamp NOT NULL,
+    ajusteestmotivo varchar(254) NOT NULL,  -- reason, upper case
+    ajusteestesp varchar(2) NOT NULL,       -- stock adjusted: G, GC or C
+    ajusteestacao varchar(100),             -- text of the last action
+    ajusteestcadusuparcod_chave integer
+        GENERATED ALWAYS AS (NULLIF(ajusteestcadusuparcod, 0)) STORED,
+    CONSTRAINT ajusteest_pkey PRIMARY KEY (ajusteestcod),
+    CONSTRAINT ajusteest_ajusteestesp_check CHECK (ajusteestesp IN ('G', 'GC', 'C')),
+    CONSTRAINT ajusteest_ajusteestempparcod_fkey
+        FOREIGN KEY (ajusteestempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT ajusteest_ajusteestcadusuparcod_chave_fkey
+        FOREIGN KEY (ajusteestcadusuparcod_chave) REFERENCES par (parcod)
+);
+ALTER SEQUENCE ajusteest_ajusteestcod_seq OWNED BY ajusteest.ajusteestcod;
+CREATE INDEX ajusteest_ajusteestempparcod_idx ON ajusteest (ajusteestempparcod);
+CREATE INDEX ajusteest_ajusteestcadusuparcod_chave_idx ON ajusteest (ajusteestcadusuparcod_chave);
+
+-- The items of an adjustment: one per product, the quantity in packages of the item's
+-- packaging, "E" entry or "S" exit.
+CREATE TABLE ajusteesti (
+    ajusteestiajusteestcod integer NOT NULL,
+    ajusteestiprocod integer NOT NULL,
+    ajusteestiuvecod integer NOT NULL,
+    ajusteestiuvedes varchar(60) NOT NULL,
+    ajusteestiuveun varchar(10) NOT NULL,
+    ajusteestiuvemult double precision NOT NULL,
+    ajusteestinatureza char(1) NOT NULL,
+    ajusteestiqtde double precision NOT NULL,
+    ajusteesticadusuparcod integer,
+    ajusteesticadhorario timestamp,
+    ajusteestiacao varchar(100),
+    ajusteesticadusuparcod_chave integer
+        GENERATED ALWAYS AS (NULLIF(ajusteesticadusuparcod, 0)) STORED,
+    CONSTRAINT ajusteesti_pkey PRIMARY KEY (ajusteestiajusteestcod, ajusteestiprocod),
+    CONSTRAINT ajusteesti_ajusteestinatureza_check CHECK (ajusteestinatureza IN ('E', 'S')),
+    CONSTRAINT ajusteesti_ajusteestiqtde_check CHECK (ajusteestiqtde > 0),
+    CONSTRAINT ajusteesti_ajusteestiajusteestcod_fkey
+        FOREIGN KEY (ajusteestiajusteestcod) REFERENCES ajusteest (ajusteestcod),
+    CONSTRAINT ajusteesti_ajusteestiprocod_fkey
+        FOREIGN KEY (ajusteestiprocod) REFERENCES pro (procod),
+    CONSTRAINT ajusteesti_ajusteestiuvecod_fkey
+        FOREIGN KEY (ajusteestiuvecod) REFERENCES uve_base (uvecod),
+    CONSTRAINT ajusteesti_ajusteesticadusuparcod_chave_fkey
+        FOREIGN KEY (ajusteesticadusuparcod_chave) REFERENCES par (parcod)
+);
+CREATE INDEX ajusteesti_ajusteestiprocod_idx ON ajusteesti (ajusteestiprocod);
+CREATE INDEX ajusteesti_ajusteestiuvecod_idx ON ajusteesti (ajusteestiuvecod);
+CREATE INDEX ajusteesti_ajusteesticadusuparcod_chave_idx
+    ON ajusteesti (ajusteesticadusuparcod_chave);

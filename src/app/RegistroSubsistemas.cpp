@@ -14,6 +14,7 @@
 #include "sales/RegistroVendas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
+#include "stock/RegistroTelasEstoque.h"
 
 void RegistraSubsistemas()
 {
@@ -32,4 +33,5 @@ void RegistraSubsistemas()
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();
     RegistrarTelasDocumentos();
+    RegistrarTelasEstoque();
 }
