@@ -201,8 +201,6 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormCRUDDataSet(parent)
 
     TDataSet *itens = dm_->QAjusteItem;
     PainelItens = new TPainelGRID(DBGrid2);
-    EditProCod->OnEnter = {this, &TFormAjusteEst::EditProCodEnter};
-    EditProCod->OnExit = {this, &TFormAjusteEst::EditProCodExit};
     PainelItens->AdicionarCampo(itens->FieldByName(QStringLiteral("ajusteestiprocod")), EditProCod,
                                 false, 0);
     PainelItens->AdicionarCampo(itens->FieldByName(QStringLiteral("ajusteestiuvecod")), EditUVECod,
@@ -218,12 +216,21 @@ TFormAjusteEst::TFormAjusteEst(QWidget *parent) : TFormCRUDDataSet(parent)
     PainelItens->AdicionarCampo(itens->FieldByName(QStringLiteral("ajusteestiqtde")), EditQtde,
                                 false, 2);
     PainelItens->AntesConfirmar = [this] { PainelItensAntesConfirmar(); };
+    // The product code resolves the search mode first, then asks about an existing line; Enter
+    // in the quantity confirms the line (the panel's editors take these after it was built).
+    EditProCod->OnEnter = {this, &TFormAjusteEst::EditProCodEnter};
+    EditProCod->OnExit = {this, &TFormAjusteEst::EditProCodExit};
 
     bbPro->OnClick = {this, &TFormAjusteEst::bbProClick};
     bbseta->OnClick = {this, &TFormAjusteEst::bbsetaClick};
     EditQtde->OnKeyUp = {this, &TFormAjusteEst::EditQtdeKeyUp};
     cbNatureza->OnChange = {this, &TFormAjusteEst::cbNaturezaChange};
     EditQtde->OnKeyPress = {this, [this](QObject *, QChar &key) {
+                                if (key == QChar(u'\r')) {
+                                    key = QChar();
+                                    PainelItens->Confirmar();
+                                    return;
+                                }
                                 FiltraTeclaDecimal(key, EditQtde->Text(), false, false);
                             }};
     EstadoCRUD1->aoMudarDeEstado = [this](TEstadoTela e) { EstadoCRUD1aoMudarDeEstado(e); };

@@ -18,6 +18,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMProduto.h"
 #include "products/FormPro.h"
@@ -31,6 +32,7 @@
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "stock/DMAjusteEst.h"
 #include "stock/FormAjusteEst.h"
 #include "stock/FormManEstPend.h"
 #include "stock/RegistroTelasEstoque.h"
@@ -578,9 +580,9 @@ TEST_F(EstoqueDemoTest, PendenteLiberado)
     Clica(f.tbNovo);
     ASSERT_TRUE(f.QueryEst->Locate(QStringLiteral("estprocod"), Variant(1)));
     f.QueryEst->Edit();
-    f.QueryEst->FieldByName(QStringLiteral("qtde")).SetAsFloat(
-        f.QueryEst->FieldByName(QStringLiteral("estqtdepend")).AsFloat() /
-        f.QueryEst->FieldByName(QStringLiteral("uvemult")).AsFloat());
+    f.QueryEst->FieldByName(QStringLiteral("qtde"))
+        .SetAsFloat(f.QueryEst->FieldByName(QStringLiteral("estqtdepend")).AsFloat() /
+                    f.QueryEst->FieldByName(QStringLiteral("uvemult")).AsFloat());
     f.QueryEst->Post();
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este lançamento?"),
                      mrYes);

@@ -251,3 +251,45 @@ TEST_F(FuncoesEstoqueTest, EstoqueEmCompraConcorrenteSemDeadlock)
     EXPECT_EQ(Estoque(10, "estqtdecompra"), 2);
     EXPECT_EQ(Estoque(11, "estqtdecompra"), 3);
 }
+
+// Counting tables: a company has one open inventory at most, whoever opens it (a second open
+// one is refused by the server, finished ones are many); a collector count cancelled without
+// being finished takes its scans along.
+TEST_F(FuncoesEstoqueTest, ContagensUmInventarioAbertoPorEmpresa)
+{
+    const auto emb = Produto(10, {1});
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+    const QString abre = QStringLiteral("insert into inventario (inv_empparcod, inv_dt, inv_usrid, "
+                                        "inv_sta, inv_parcial) values (:0, now(), :1, :2, :3)");
+    ExecutaSQL(abre, VarArrayOf({Empresa, Usuario, QStringLiteral("FA"), QStringLiteral("N")}));
+    ExecutaSQL(abre, VarArrayOf({Empresa, Usuario, QStringLiteral("FN"), QStringLiteral("N")}));
+    ExecutaSQL(abre, VarArrayOf({Empresa, Usuario, QStringLiteral("AB"), QStringLiteral("S")}));
+    auto outra = OutraConexao();
+    QString recusa;
+    try {
+        outra->Execute(abre,
+                       VarArrayOf({Empresa, Usuario, QStringLiteral("AB"), QStringLiteral("N")}));
+    } catch (const EDatabaseError &e) {
+        recusa = e.SqlState();
+    }
+    EXPECT_EQ(recusa, QStringLiteral("23505"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from inventario where inv_sta = 'AB'")), 1);
+    // The counting slots hold 0 for nobody.
+    EXPECT_EQ(Texto(QStringLiteral("select inv_funparcod_contando_1 || ':' || "
+                                   "inv_funparcod_contando_2 from inventario where inv_sta = "
+                                   "'AB'")),
+              QStringLiteral("0:0"));
+
+    const int contagem = Inteiro(
+        QStringLiteral("insert into contagem (contagempparcod, contagusuparcod, contaginihorario, "
+                       "contagsta) values (:0, :1, now(), 'AB') returning contagcod"),
+        VarArrayOf({Empresa, Usuario}));
+    ExecutaSQL(QStringLiteral("insert into contagemi (contagicontagcod, contagicodbar, "
+                              "contagiprocod, contagiqtde, contagicadhorario, contagiuvecod, "
+                              "contagiuvemult) values (:0, '789', 10, 2, now(), :1, 1.5)"),
+               VarArrayOf({contagem, emb[0]}));
+    EXPECT_EQ(Numero(QStringLiteral("select contagiuvemult from contagemi")), 1.5);
+    ExecutaSQL(QStringLiteral("delete from contagem where contagcod = :0"), contagem);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from contagemi")), 0);
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+}

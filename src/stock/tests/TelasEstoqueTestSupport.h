@@ -25,7 +25,8 @@ inline void LimpaTabelasEstoque()
 {
     if (dbvux().InTransaction())
         dbvux().Rollback();
-    for (const char *tabela : {"ajusteesti", "ajusteest", "pci", "pc", "procorte"})
+    for (const char *tabela : {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi",
+                               "contagem", "ilotes_inventario", "itens_inventario"})
         ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
 }
 
