@@ -10,6 +10,7 @@
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "stock/FormAjusteEst.h"
 #include "stock/FormAvarias.h"
+#include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
 #include "stock/RegistroTelasEstoque.h"
