@@ -1,6 +1,8 @@
 // The stock server functions as the stock screens, goods receipt and the loadings call them.
 #include "TelasEstoqueTestSupport.h"
 
+#include "stock/ServicoInventario.h"
+
 #include "platform/rtl/Exceptions.h"
 
 #include <libpq-fe.h>
@@ -291,5 +293,103 @@ TEST_F(FuncoesEstoqueTest, ContagensUmInventarioAbertoPorEmpresa)
     EXPECT_EQ(Numero(QStringLiteral("select contagiuvemult from contagemi")), 1.5);
     ExecutaSQL(QStringLiteral("delete from contagem where contagcod = :0"), contagem);
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from contagemi")), 0);
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+}
+
+// Opening an inventory: a full one is refused with every reason (orders per status, blocked
+// stock with its entries, divergent stock); a rotating one opens anyway, with one item per
+// product of the filters and every lot of the company; a second open one is refused; no
+// matching product leaves nothing.
+TEST_F(FuncoesEstoqueTest, AberturaDeInventario)
+{
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+    Produto(10, {1});
+    Produto(11, {1});
+    Produto(12, {1});
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (7390, 'FORNECEDOR') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeprocod, fpeforparcod, fpetipo) "
+                              "select :0, g, 7390, 'P' from generate_series(10, 11) g"),
+               Empresa);
+    Lote(1, 12, QStringLiteral("L1"), QStringLiteral("2030-01-01"), 3);
+    for (const auto &[pedido, status, situacao] :
+         {std::tuple{1, "AA", "APROVADO"}, std::tuple{2, "AA", "APROVADO"},
+          std::tuple{3, "SP", "APROVADO"}, std::tuple{4, "MP", "APROVADO"},
+          std::tuple{5, "AA", "DIGITANDO"}})
+        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit) values (:0, "
+                                  ":1, :2, :3)"),
+                   VarArrayOf({Empresa, pedido + 7300, QString::fromLatin1(status),
+                               QString::fromLatin1(situacao)}));
+    ExecutaSQL(QStringLiteral("update est set estqtdebloq = 1 where estprocod = 10"));
+    ExecutaSQL(QStringLiteral("update est set estqtdediverg = 1 where estprocod = 11"));
+    Operacao(7150, "E", "GC");
+    Nota(0, 7150, "NA");
+    EXPECT_EQ(
+        TServicoInventario::VerificaAbertura(Empresa, false),
+        QStringList({QStringLiteral("Inventário não pode ser aberto pois existem pedidos em "
+                                    "andamento.\r\n2: APROVADOS\r\n1: EM SEPARAÇÃO\r\n1: EM "
+                                    "CARREGAMENTO(S)\r\nÉ necessário finalizar os pedidos para "
+                                    "dar andamento ao processo de inventário."),
+                     QStringLiteral("Existem produtos com estoque aguardando atualização da "
+                                    "entrada.\r\n1: NOTAS\r\nÉ necessário primeiro realizar a "
+                                    "liberação do estoque das notas de entrada.\r\nAcesse rotina "
+                                    "\"404 - Atualização de Entrada\"."),
+                     QStringLiteral("Existem produtos com estoque 'DIVERGENTE'.\r\nÉ necessário "
+                                    "analizar os produtos para dar andamento ao processo de "
+                                    "inventário.")}));
+    EXPECT_THROW(TServicoInventario::AbreInventario(Empresa, Usuario, false, {}), Exception);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from inventario")), 0);
+
+    TFiltroInventario semProduto;
+    semProduto.Marca = 99999;
+    EXPECT_THROW(TServicoInventario::AbreInventario(Empresa, Usuario, true, semProduto), Exception);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from inventario")), 0);
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    TFiltroInventario filtro;
+    filtro.Produtos = {10};
+    const int codigo = TServicoInventario::AbreInventario(Empresa, Usuario, true, filtro);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(i_proid::text, ',') from itens_inventario "
+                                   "where i_inv_id = :0"),
+                    codigo),
+              QStringLiteral("10"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(ilprocod || ':' || illotecod, ',') from "
+                                   "ilotes_inventario where ilinvcod = :0"),
+                    codigo),
+              QStringLiteral("12:1"));
+    EXPECT_EQ(TServicoInventario::VerificaAbertura(Empresa, true),
+              QStringList{TServicoInventario::MensagemInventarioAberto()});
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod between 7301 and 7305"));
+    ExecutaSQL(QStringLiteral("delete from fpe where fpeforparcod = 7390"));
+}
+
+// A counting slot is taken by one user at a time (one conditional statement); the holder
+// resumes it; freeing it frees only one's own.
+TEST_F(FuncoesEstoqueTest, VagaDeContagem)
+{
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (7391, 'OUTRO') on "
+                              "conflict do nothing"));
+    const int inv = Inteiro(QStringLiteral("insert into inventario (inv_empparcod, inv_sta, "
+                                           "inv_parcial) values (:0, 'AB', 'S') returning inv_id"),
+                            Empresa);
+    TServicoInventario::TomaContagem(inv, 1, Usuario);
+    TServicoInventario::TomaContagem(inv, 1, Usuario); // resumed
+    QString recusa;
+    try {
+        TServicoInventario::TomaContagem(inv, 1, 7391);
+    } catch (const Exception &e) {
+        recusa = e.Message();
+    }
+    EXPECT_EQ(recusa, QStringLiteral("A contagem 1 já está sendo realizada pelo usuário: %1 - "
+                                     "USUARIO FATURAMENTO")
+                          .arg(Usuario));
+    TServicoInventario::TomaContagem(inv, 2, 7391);
+    TServicoInventario::LiberaContagem(inv, 1, 7391); // not his: stays
+    EXPECT_EQ(Texto(QStringLiteral("select inv_funparcod_contando_1 || ':' || "
+                                   "inv_funparcod_contando_2 from inventario")),
+              QStringLiteral("%1:7391").arg(Usuario));
+    TServicoInventario::LiberaContagem(inv, 1, Usuario);
+    EXPECT_EQ(Inteiro(QStringLiteral("select inv_funparcod_contando_1 from inventario")), 0);
     ExecutaSQL(QStringLiteral("delete from inventario"));
 }

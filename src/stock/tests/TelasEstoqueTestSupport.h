@@ -26,8 +26,9 @@ inline void LimpaTabelasEstoque()
 {
     if (dbvux().InTransaction())
         dbvux().Rollback();
-    for (const char *tabela : {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi",
-                               "contagem", "ilotes_inventario", "itens_inventario"})
+    for (const char *tabela :
+         {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi", "contagem",
+          "ilotes_inventario", "itens_inventario", "inventario", "fpe"})
         ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
 }
 
