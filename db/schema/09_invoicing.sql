@@ -124,6 +124,7 @@ CREATE TABLE nf (
     nfopnfesp varchar(4),                   -- the operation's species when billed
     nfespecie varchar(4),
     nfsta varchar(2),                       -- FT issued, NA entry awaiting update, SA, EX
+    nfdesaghorario timestamp,               -- disaggregated into cut products (f_gerar_desagregacao)
     nftipoemissao varchar(1),               -- "P" own issue, "T" third party
     nfmodelo varchar(2),                    -- fiscal model ("55" NF-e)
     nfdtemi timestamp,                      -- issue date

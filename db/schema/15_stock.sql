@@ -2,7 +2,10 @@
 -- The stock-count screens add their columns to this CREATE TABLE.
 
 -- Stock counts (inventories) of a company. While one is open ("AB") stock-moving screens refuse
--- to open: a full count ("N" in inv_parcial) stops all of them, a partial one only some.
+-- to open: a full count ("N" in inv_parcial) stops all of them, a partial one only some. A
+-- company has at most one open inventory (inventario_aberto_idx), so two users opening at once
+-- get one. The counting slots hold the user counting count 1 / count 2, 0 for nobody (the key is
+-- on their generated copies).
 CREATE TABLE inventario (
     inv_id serial NOT NULL,
     inv_empparcod integer NOT NULL,         -- company
@@ -11,9 +14,26 @@ CREATE TABLE inventario (
     inv_sta varchar(2),                     -- AB open, FA finished and applied, FN not applied
     inv_ultcont integer,
     inv_parcial varchar(1),                 -- "S" rotating (partial), "N" full
+    inv_usrfinid integer,                   -- user who finished it
+    inv_funparcod_contando_1 integer NOT NULL DEFAULT 0,
+    inv_funparcod_contando_2 integer NOT NULL DEFAULT 0,
+    inv_funparcod_contando_1_chave integer
+        GENERATED ALWAYS AS (NULLIF(inv_funparcod_contando_1, 0)) STORED,
+    inv_funparcod_contando_2_chave integer
+        GENERATED ALWAYS AS (NULLIF(inv_funparcod_contando_2, 0)) STORED,
     CONSTRAINT inventario_pkey PRIMARY KEY (inv_id),
-    CONSTRAINT inventario_inv_empparcod_fkey FOREIGN KEY (inv_empparcod) REFERENCES emp (empparcod)
+    CONSTRAINT inventario_inv_empparcod_fkey FOREIGN KEY (inv_empparcod) REFERENCES emp (empparcod),
+    CONSTRAINT inventario_inv_usrfinid_fkey
+        FOREIGN KEY (inv_usrfinid) REFERENCES par (parcod) ON DELETE SET NULL,
+    CONSTRAINT inventario_contando_1_fkey
+        FOREIGN KEY (inv_funparcod_contando_1_chave) REFERENCES par (parcod),
+    CONSTRAINT inventario_contando_2_fkey
+        FOREIGN KEY (inv_funparcod_contando_2_chave) REFERENCES par (parcod)
 );
+CREATE UNIQUE INDEX inventario_aberto_idx ON inventario (inv_empparcod) WHERE inv_sta = 'AB';
+CREATE INDEX inventario_inv_usrfinid_idx ON inventario (inv_usrfinid);
+CREATE INDEX inventario_contando_1_idx ON inventario (inv_funparcod_contando_1_chave);
+CREATE INDEX inventario_contando_2_idx ON inventario (inv_funparcod_contando_2_chave);
 
 -- Purchase-order items, so far the columns the product rules read (is a product or a
 -- packaging on order). The purchase-order screens add theirs.
@@ -22,6 +42,9 @@ CREATE TABLE pci (
     pciseq integer NOT NULL,
     pciprocod integer NOT NULL,             -- product
     pciuvecod integer,                      -- packaging
+    pciqtde double precision,               -- quantity ordered, in the line's packaging
+    pciuvemult double precision,            -- units per packaging of the line
+    pciqtdeent double precision,            -- quantity received so far, in the same packaging
     CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciseq),
     CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
     CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
@@ -186,7 +209,171 @@ CREATE TABLE pc (
     pcempparcod integer,                    -- company
     pcforparcod integer,                    -- supplier
     pcrepparcod integer,                    -- supplier's representative
+    pcsta varchar(2),                       -- AA open, FT received, EX deleted
     CONSTRAINT pc_pkey PRIMARY KEY (pccod)
 );
+CREATE INDEX pc_pcempparcod_pcsta_idx ON pc (pcempparcod, pcsta);
 CREATE INDEX pc_pcforparcod_idx ON pc (pcforparcod);
 CREATE INDEX pc_pcrepparcod_idx ON pc (pcrepparcod);
+
+-- Stock adjustments: entries and exits of a company's products with a reason, written once and
+-- never changed; each item moved the stock through f_insert_estmv at the save. The user stamps
+-- name the session's user (0 before a login), keyed on their generated copies.
+CREATE SEQUENCE ajusteest_ajusteestcod_seq;
+CREATE TABLE ajusteest (
+    ajusteestcod integer NOT NULL DEFAULT nextval('ajusteest_ajusteestcod_seq'),
+    ajusteestempparcod integer NOT NULL,    -- company
+    ajusteestcadusuparcod integer NOT NULL, -- user and server moment of the last post
+    ajusteestcadhorario timestamp NOT NULL,
+    ajusteestmotivo varchar(254) NOT NULL,  -- reason, upper case
+    ajusteestesp varchar(2) NOT NULL,       -- stock adjusted: G, GC or C
+    ajusteestacao varchar(100),             -- text of the last action
+    ajusteestcadusuparcod_chave integer
+        GENERATED ALWAYS AS (NULLIF(ajusteestcadusuparcod, 0)) STORED,
+    CONSTRAINT ajusteest_pkey PRIMARY KEY (ajusteestcod),
+    CONSTRAINT ajusteest_ajusteestesp_check CHECK (ajusteestesp IN ('G', 'GC', 'C')),
+    CONSTRAINT ajusteest_ajusteestempparcod_fkey
+        FOREIGN KEY (ajusteestempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT ajusteest_ajusteestcadusuparcod_chave_fkey
+        FOREIGN KEY (ajusteestcadusuparcod_chave) REFERENCES par (parcod)
+);
+ALTER SEQUENCE ajusteest_ajusteestcod_seq OWNED BY ajusteest.ajusteestcod;
+CREATE INDEX ajusteest_ajusteestempparcod_idx ON ajusteest (ajusteestempparcod);
+CREATE INDEX ajusteest_ajusteestcadusuparcod_chave_idx ON ajusteest (ajusteestcadusuparcod_chave);
+
+-- The items of an adjustment: one per product, the quantity in packages of the item's
+-- packaging, "E" entry or "S" exit.
+CREATE TABLE ajusteesti (
+    ajusteestiajusteestcod integer NOT NULL,
+    ajusteestiprocod integer NOT NULL,
+    ajusteestiuvecod integer NOT NULL,
+    ajusteestiuvedes varchar(60) NOT NULL,
+    ajusteestiuveun varchar(10) NOT NULL,
+    ajusteestiuvemult double precision NOT NULL,
+    ajusteestinatureza char(1) NOT NULL,
+    ajusteestiqtde double precision NOT NULL,
+    ajusteesticadusuparcod integer,
+    ajusteesticadhorario timestamp,
+    ajusteestiacao varchar(100),
+    ajusteesticadusuparcod_chave integer
+        GENERATED ALWAYS AS (NULLIF(ajusteesticadusuparcod, 0)) STORED,
+    CONSTRAINT ajusteesti_pkey PRIMARY KEY (ajusteestiajusteestcod, ajusteestiprocod),
+    CONSTRAINT ajusteesti_ajusteestinatureza_check CHECK (ajusteestinatureza IN ('E', 'S')),
+    CONSTRAINT ajusteesti_ajusteestiqtde_check CHECK (ajusteestiqtde > 0),
+    CONSTRAINT ajusteesti_ajusteestiajusteestcod_fkey
+        FOREIGN KEY (ajusteestiajusteestcod) REFERENCES ajusteest (ajusteestcod),
+    CONSTRAINT ajusteesti_ajusteestiprocod_fkey
+        FOREIGN KEY (ajusteestiprocod) REFERENCES pro (procod),
+    CONSTRAINT ajusteesti_ajusteestiuvecod_fkey
+        FOREIGN KEY (ajusteestiuvecod) REFERENCES uve_base (uvecod),
+    CONSTRAINT ajusteesti_ajusteesticadusuparcod_chave_fkey
+        FOREIGN KEY (ajusteesticadusuparcod_chave) REFERENCES par (parcod)
+);
+CREATE INDEX ajusteesti_ajusteestiprocod_idx ON ajusteesti (ajusteestiprocod);
+CREATE INDEX ajusteesti_ajusteestiuvecod_idx ON ajusteesti (ajusteestiuvecod);
+CREATE INDEX ajusteesti_ajusteesticadusuparcod_chave_idx
+    ON ajusteesti (ajusteesticadusuparcod_chave);
+
+-- The products of an inventory with their two counts (and who entered them), the book count, the
+-- differences stored when each count was entered and the stock snapshot taken when the count is
+-- applied.
+CREATE TABLE itens_inventario (
+    i_inv_id integer NOT NULL,
+    i_proid integer NOT NULL,
+    i_estempparcod integer NOT NULL,
+    i_qtde1 double precision,
+    i_qtde2 double precision,
+    i_usr1 integer,
+    i_usr2 integer,
+    i_qtdecont double precision,
+    i_dif_estoque double precision,         -- i_qtde1 - estqtde when count 1 was entered
+    i_dif_estoque_cont double precision,    -- i_qtdecont - estqtdecont
+    i_estqtde double precision,
+    i_estqtderes double precision,
+    i_estqtdebloq double precision,
+    i_estqtdepend double precision,
+    i_estqtdiverg double precision,
+    i_estqtdecont double precision,
+    CONSTRAINT itens_inventario_pkey PRIMARY KEY (i_inv_id, i_proid, i_estempparcod),
+    CONSTRAINT itens_inventario_i_inv_id_fkey FOREIGN KEY (i_inv_id) REFERENCES inventario (inv_id),
+    CONSTRAINT itens_inventario_i_proid_fkey FOREIGN KEY (i_proid) REFERENCES pro (procod),
+    CONSTRAINT itens_inventario_i_estempparcod_fkey
+        FOREIGN KEY (i_estempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT itens_inventario_i_usr1_fkey
+        FOREIGN KEY (i_usr1) REFERENCES par (parcod) ON DELETE SET NULL,
+    CONSTRAINT itens_inventario_i_usr2_fkey
+        FOREIGN KEY (i_usr2) REFERENCES par (parcod) ON DELETE SET NULL
+);
+CREATE INDEX itens_inventario_i_proid_idx ON itens_inventario (i_proid);
+CREATE INDEX itens_inventario_i_estempparcod_idx ON itens_inventario (i_estempparcod);
+CREATE INDEX itens_inventario_i_usr1_idx ON itens_inventario (i_usr1);
+CREATE INDEX itens_inventario_i_usr2_idx ON itens_inventario (i_usr2);
+
+-- The lots of an inventory: every lot of every stocked product of the company.
+CREATE TABLE ilotes_inventario (
+    ilinvcod integer NOT NULL,
+    ilprocod integer NOT NULL,
+    illotecod integer NOT NULL,
+    ilestempparcod integer NOT NULL,
+    ilqtde1 double precision,
+    ilqtde2 double precision,
+    ilusr1 integer,
+    ilusr2 integer,
+    ilqtdecont double precision,
+    ildifestoque double precision,          -- ilqtde1 - estloteqtde
+    ilestqtde double precision,
+    CONSTRAINT ilotes_inventario_pkey PRIMARY KEY (ilinvcod, ilprocod, illotecod),
+    CONSTRAINT ilotes_inventario_ilinvcod_fkey FOREIGN KEY (ilinvcod) REFERENCES inventario (inv_id),
+    CONSTRAINT ilotes_inventario_ilprocod_fkey FOREIGN KEY (ilprocod) REFERENCES pro (procod),
+    CONSTRAINT ilotes_inventario_illotecod_fkey FOREIGN KEY (illotecod) REFERENCES lote (lotecod),
+    CONSTRAINT ilotes_inventario_ilestempparcod_fkey
+        FOREIGN KEY (ilestempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT ilotes_inventario_ilusr1_fkey
+        FOREIGN KEY (ilusr1) REFERENCES par (parcod) ON DELETE SET NULL,
+    CONSTRAINT ilotes_inventario_ilusr2_fkey
+        FOREIGN KEY (ilusr2) REFERENCES par (parcod) ON DELETE SET NULL
+);
+CREATE INDEX ilotes_inventario_ilprocod_idx ON ilotes_inventario (ilprocod);
+CREATE INDEX ilotes_inventario_illotecod_idx ON ilotes_inventario (illotecod);
+CREATE INDEX ilotes_inventario_ilestempparcod_idx ON ilotes_inventario (ilestempparcod);
+CREATE INDEX ilotes_inventario_ilusr1_idx ON ilotes_inventario (ilusr1);
+CREATE INDEX ilotes_inventario_ilusr2_idx ON ilotes_inventario (ilusr2);
+
+-- Collector counts (online, by barcode): one row per count, one contagemi row per scan; a count
+-- cancelled without scans is deleted.
+CREATE SEQUENCE contagem_contagcod_seq;
+CREATE TABLE contagem (
+    contagcod integer NOT NULL DEFAULT nextval('contagem_contagcod_seq'),
+    contagempparcod integer NOT NULL,       -- company
+    contagusuparcod integer NOT NULL,       -- counter (the user's employee party)
+    contaginihorario timestamp,             -- last write of the row
+    contagfimhorario timestamp,
+    contagsta varchar(2),                   -- AB open, FE finished
+    CONSTRAINT contagem_pkey PRIMARY KEY (contagcod),
+    CONSTRAINT contagem_contagempparcod_fkey FOREIGN KEY (contagempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT contagem_contagusuparcod_fkey FOREIGN KEY (contagusuparcod) REFERENCES par (parcod)
+);
+ALTER SEQUENCE contagem_contagcod_seq OWNED BY contagem.contagcod;
+CREATE INDEX contagem_contagempparcod_idx ON contagem (contagempparcod);
+CREATE INDEX contagem_contagusuparcod_idx ON contagem (contagusuparcod, contagsta);
+
+CREATE TABLE contagemi (
+    contagicod serial NOT NULL,
+    contagicontagcod integer NOT NULL,
+    contagicodbar varchar(30),
+    contagiprocod integer NOT NULL,
+    contagiqtde integer NOT NULL,           -- a whole number
+    contagicadhorario timestamp,
+    contagiuvecod integer,
+    contagiuvedes varchar(60),
+    contagiuveun varchar(10),
+    contagiuvemult double precision,        -- kept as the packaging has it
+    CONSTRAINT contagemi_pkey PRIMARY KEY (contagicod),
+    CONSTRAINT contagemi_contagicontagcod_fkey
+        FOREIGN KEY (contagicontagcod) REFERENCES contagem (contagcod) ON DELETE CASCADE,
+    CONSTRAINT contagemi_contagiprocod_fkey FOREIGN KEY (contagiprocod) REFERENCES pro (procod),
+    CONSTRAINT contagemi_contagiuvecod_fkey FOREIGN KEY (contagiuvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX contagemi_contagicontagcod_idx ON contagemi (contagicontagcod);
+CREATE INDEX contagemi_contagiprocod_idx ON contagemi (contagiprocod);
+CREATE INDEX contagemi_contagiuvecod_idx ON contagemi (contagiuvecod);

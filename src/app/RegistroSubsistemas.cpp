@@ -15,6 +15,7 @@
 #include "sales_queries/RegistroConsultas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
+#include "stock/RegistroTelasEstoque.h"
 
 void RegistraSubsistemas()
 {
@@ -34,4 +35,5 @@ void RegistraSubsistemas()
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();
     RegistrarTelasDocumentos();
+    RegistrarTelasEstoque();
 }

@@ -18,6 +18,7 @@
 #include "platform/ui/Form.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMProduto.h"
 #include "products/FormPro.h"
@@ -31,6 +32,10 @@
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "stock/DMAjusteEst.h"
+#include "stock/FormAjusteEst.h"
+#include "stock/FormManEstPend.h"
+#include "stock/RegistroTelasEstoque.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
@@ -532,6 +537,60 @@ TEST_F(PedidoDemoTest, PedidoGravadoEEncontradoPelaBusca)
     EXPECT_EQ(outra.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
     EXPECT_EQ(outra.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
     EXPECT_EQ(outra.QueryPVI->RecordCount(), 2);
+}
+
+// The stock screens on the demo company, as a new user tries them: an adjustment typed with a
+// product found by its barcode and saved; the demo product's pending units released for sale.
+class EstoqueDemoTest : public PercursoCadastrosDemoTest
+{
+protected:
+    void SetUp() override
+    {
+        PercursoCadastrosDemoTest::SetUp();
+        RegistrarTelasEstoque();
+    }
+};
+
+TEST_F(EstoqueDemoTest, AjusteGravado)
+{
+    auto &f = dynamic_cast<TFormAjusteEst &>(Abre(QStringLiteral("formajusteest")));
+    Clica(f.tbNovo);
+    Executa(f, {"DBEdit3", "INVENTARIO DE ABERTURA"});
+    Executa(f, {"DBRadioGroup1", "#1"});
+    f.bbseta->Click();
+    f.bbseta->Click();
+    ASSERT_EQ(f.bbPro->Caption(), QStringLiteral("C.B."));
+    TypeAndLeave(f.EditProCod, QStringLiteral("7897000000023"));
+    EXPECT_EQ(f.EditProCod->Text(), QStringLiteral("2"));
+    TypeAndLeave(f.EditQtde, QStringLiteral("3"), Qt::Key_Return);
+    ASSERT_EQ(f.DM()->QAjusteItem->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from ajusteest where ajusteestmotivo = 'INVENTARIO DE "
+                    "ABERTURA'"),
+              1)
+        << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from estmv where estmvprocod = 2 and estmvhistorico = "
+                    "'AJUSTE DE ESTOQUE'"),
+              1);
+}
+
+TEST_F(EstoqueDemoTest, PendenteLiberado)
+{
+    auto &f = dynamic_cast<TFormManEstPend &>(Abre(QStringLiteral("formmanestpend")));
+    Clica(f.tbNovo);
+    ASSERT_TRUE(f.QueryEst->Locate(QStringLiteral("estprocod"), Variant(1)));
+    f.QueryEst->Edit();
+    f.QueryEst->FieldByName(QStringLiteral("qtde"))
+        .SetAsFloat(f.QueryEst->FieldByName(QStringLiteral("estqtdepend")).AsFloat() /
+                    f.QueryEst->FieldByName(QStringLiteral("uvemult")).AsFloat());
+    f.QueryEst->Post();
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este lançamento?"),
+                     mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Produtos liberados com sucesso!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from est where estprocod = 1 and estempparcod = 1 and "
+                    "estqtdepend = 0"),
+              1);
 }
 
 } // namespace

@@ -1,0 +1,20 @@
+-- The blocked-stock recompute under the name goods receipt and the loadings call: the body of
+-- f_tratar_bloqueada (the whole company, or only the listed products); plpgsql, so that it loads before
+-- the function it calls.
+CREATE OR REPLACE FUNCTION f_corrige_bloq(p_empresa integer, p_produtos integer[])
+RETURNS integer
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RETURN f_tratar_bloqueada(p_empresa, p_produtos);
+END;
+$$;
+
+CREATE OR REPLACE FUNCTION f_corrige_bloq(p_empresa integer)
+RETURNS integer
+LANGUAGE plpgsql
+AS $$
+BEGIN
+    RETURN f_tratar_bloqueada(p_empresa, NULL::integer[]);
+END;
+$$;

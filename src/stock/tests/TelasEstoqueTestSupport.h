@@ -1,0 +1,103 @@
+#pragma once
+
+// The fixture of the stock screen tests: the invoicing tests' company, user, products and stock
+// rows (FaturamentoTestSupport), the support login, the stock screens registered as the menu
+// knows them, a brand on every product (the screens name products by section, brand and
+// packaging) and the scripted answers to messages.
+#include "invoicing/tests/FaturamentoTestSupport.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Panel.h"
+#include "registrations/tests/CadastrosTestSupport.h"
+#include "stock/FormAjusteEst.h"
+#include "stock/FormAvarias.h"
+#include "stock/FormHoneyWell.h"
+#include "stock/FormManEstPend.h"
+#include "stock/FormMnQtdeDiverg.h"
+#include "stock/RegistroTelasEstoque.h"
+
+#include <QDir>
+
+namespace estoque_teste {
+
+using namespace faturamento_teste;
+
+// The stock tables that refer to products, emptied before the products are.
+inline void LimpaTabelasEstoque()
+{
+    if (dbvux().InTransaction())
+        dbvux().Rollback();
+    for (const char *tabela :
+         {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi", "contagem",
+          "ilotes_inventario", "itens_inventario", "inventario", "fpe"})
+        ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
+}
+
+class TelasEstoqueTest : public FaturamentoTest
+{
+protected:
+    static constexpr int Marca = 7301;
+
+    void SetUp() override
+    {
+        LimpaTabelasEstoque();
+        FaturamentoTest::SetUp();
+        IniciaSessaoTeste();
+        RegistrarTelasEstoque();
+        DefineEmpresaSessao(Empresa);
+        Sessao.CodigoUsuario = Usuario;
+        ExecutaSQL(QStringLiteral("insert into marcas (marcascod, marcasdes) values (:0, 'MARCA') "
+                                  "on conflict do nothing"),
+                   Marca);
+    }
+
+    void TearDown() override
+    {
+        FechaTelasEstoque();
+        EncerraTelasTeste();
+        FaturamentoTest::TearDown();
+    }
+
+    // The stock screens are freed (closing them would ask about what they hold).
+    static void FechaTelasEstoque()
+    {
+        for (QObject *tela :
+             std::initializer_list<QObject *>{FormAjusteEst.data(), FormAvarias.data(),
+                                              FormManEstPend.data(), FormMnQtdeDiverg.data()})
+            delete tela;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // A product with a brand, one packaging and `estoque` units; its packaging code.
+    static int ProdutoMarca(int procod, double mult = 1, double estoque = 10)
+    {
+        const int uve = Produto(procod, {mult}, estoque)[0];
+        ExecutaSQL(
+            QStringLiteral("update pro set promarcascod = :0, proref = :1 where procod = :2"),
+            VarArrayOf({Marca, QStringLiteral("REF%1").arg(procod), procod}));
+        ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'S' where uvecod = :0"), uve);
+        ExecutaSQL(QStringLiteral("update est set estdispven = 'S' where estprocod = :0"), procod);
+        return uve;
+    }
+
+    static void Saldos(int procod, double estoque, double reservado, double bloqueado,
+                       double pendente)
+    {
+        ExecutaSQL(QStringLiteral("update est set estqtde = :0, estqtderes = :1, estqtdebloq = :2, "
+                                  "estqtdepend = :3 where estempparcod = :4 and estprocod = :5"),
+                   VarArrayOf({estoque, reservado, bloqueado, pendente, Empresa, procod}));
+    }
+
+    void Responde(const QString &texto, TModalResult resultado)
+    {
+        RespondeMensagem(dialogs, texto, resultado);
+    }
+
+    static void SalvaImagemEstoque(QWidget &tela, const QString &nome)
+    {
+        tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
+    }
+
+    TScriptedDialogs dialogs;
+};
+
+} // namespace estoque_teste
