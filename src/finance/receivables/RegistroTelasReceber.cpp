@@ -1,7 +1,14 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
+#include "finance/receivables/FormBaiRC.h"
+#include "shell/RegistroTelas.h"
+
 void RegistrarTelasReceber()
 {
-    // Each screen of this folder registers its form key and menu items here when it is built;
-    // until then the dispatcher answers "Tela ainda não disponível nesta versão." for them.
+    // The settlement screen of each mode, from the classic menu ("formbairec" and "formbaipag"
+    // of the tree menu run these items).
+    RegistraItemMenuClassico(QStringLiteral("finnbairc"),
+                             [] { AbreBaixaTitulos(QStringLiteral("RECEBER")); });
+    RegistraItemMenuClassico(QStringLiteral("finnbaipg"),
+                             [] { AbreBaixaTitulos(QStringLiteral("PAGAR")); });
 }
