@@ -68,41 +68,9 @@ QString TiposDocumento(const QString &tipoConta)
     return Pagar(tipoConta) ? QStringLiteral("('CPF','CPO')") : QStringLiteral("('CRC','CRO')");
 }
 
-// The columns of the open documents' grid and whether the user types into them.
 const QList<TColunaGradeBaixa> &ColunasBaiRC()
 {
-    static const QList<TColunaGradeBaixa> colunas{
-        {"check", " ", true},
-        {"docdvenc", "Dt.Venc", false},
-        {"pardes", "Cliente/Fornecedor", false},
-        {"docv", "Valor", false},
-        {"doc_notafiscal", "N.Fiscal", true},
-        {"docnum", "Doc/Cheque", true},
-        {"docdescb", "Desc.B", true},
-        {"docjurosb", "Juros.B", true},
-        {"docmultab", "Multa.B", true},
-        {"valor_pag", "Valor Pag", true},
-        {"docdpag", "Dt.Pag", true},
-        {"dias_atraso", "Dias Atraso", false},
-        {"docbancod", "Cod.Banco", true},
-        {"banco", "Banco", false},
-        {"docag", "Agência", true},
-        {"doccc", "C.Corr", true},
-        {"doc_conta_id", "Cod.Conta", true},
-        {"conta", "Conta", false},
-        {"doctccod", "Cod.Cob", true},
-        {"cobranca", "Cobrança", false},
-        {"cob", "Tipo Doc.", false},
-        {"docsta", "Situação", false},
-        {"docnn", "N.Número", false},
-        {"docobs", "Obs.", false},
-        {"docobsbol", "Obs. Boleto", false},
-        {"vend", "Vendedor", false},
-        {"docdlan", "Dt.Lanc", false},
-        {"docdemi", "Dt.Emi", false},
-        {"doccod", "Código", false},
-    };
-    return colunas;
+    return ColunasDocumentosBaixa(true);
 }
 
 const QList<TColunaGradeBaixa> &ColunasBaixados()
@@ -425,17 +393,12 @@ QString TFormBaiRC::SQLValesFolha()
 void TFormBaiRC::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
-    const Variant conf = RetornaValorSQL(
-        QStringLiteral("select conf_sug_dtpag_venc, conf_sug_dtpag_venc_receber, "
-                       "conf_agrup_doc_baixa, conf_permite_agrup_cob_dist, conf_sug_valor_juros "
-                       "from conf where confempparcod = :0"),
-        Variant(Sessao.CodigoEmpresa));
-    const auto ligado = [&conf](int i) { return conf[i].AsString().trimmed() == u'S'; };
-    sugDtPagVenc_ = ligado(0);
-    sugDtPagVencReceber_ = ligado(1);
-    agrupDocBaixa_ = ligado(2);
-    permiteAgrupCobDist_ = ligado(3);
-    sugValorJuros_ = ligado(4);
+    const TConfBaixa conf = LeConfBaixa();
+    sugDtPagVenc_ = conf.SugDtPagVenc;
+    sugDtPagVencReceber_ = conf.SugDtPagVencReceber;
+    agrupDocBaixa_ = conf.AgrupDocBaixa;
+    permiteAgrupCobDist_ = conf.PermiteAgrupCobDist;
+    sugValorJuros_ = conf.SugValorJuros;
     GradeDoc->SetSugereJuros(sugValorJuros_);
     AcoplaChecksBaixa(CheckAgrupLanc, CheckOutrasCob, CBDescCheque, agrupDocBaixa_,
                       permiteAgrupCobDist_);
@@ -519,21 +482,14 @@ void TFormBaiRC::FormShow(QObject *sender)
     IniciaFormulario(this, DsDoc);
     ConfiguraGrade();
     StatusBar1->Panels()[0].SetText(QStringLiteral("[F9] Atribuir mesmo valor para o campo"));
-    PreencheCaixaUsuario(EditCxCod, EditCxDes);
-    const bool livre = UsuarioSuporte() || PossuiPrivilegioEspecial(PrivilegioCaixa());
-    EditCxCod->SetReadOnly(!livre);
-    bbCx->setEnabled(livre);
+    PreparaCaixaBaixa(EditCxCod, EditCxDes, bbCx, PrivilegioCaixa());
 }
 
 void TFormBaiRC::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == VK_ESCAPE) {
         key = 0;
-        if (QueryDoc->Active() && !QueryDoc->IsEmpty() &&
-            MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-        Close();
+        SaidaTelaBaixa(this, QueryDoc);
         return;
     }
     TFormBase::FormKeyDown(sender, key, shift);

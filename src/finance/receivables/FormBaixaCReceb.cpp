@@ -37,34 +37,7 @@ namespace {
 
 const QList<TColunaGradeBaixa> &ColunasBaixaCReceb()
 {
-    static const QList<TColunaGradeBaixa> colunas{
-        {"docdvenc", "Dt.Venc", false},
-        {"pardes", "Cliente", false},
-        {"docv", "Valor", false},
-        {"doc_notafiscal", "N.Fiscal", true},
-        {"docnum", "Doc/Cheque", true},
-        {"docdescb", "Desc.B", true},
-        {"docjurosb", "Juros.B", true},
-        {"valor_pag", "Valor Pag", true},
-        {"docdpag", "Dt.Pag", true},
-        {"dias_atraso", "Dias Atraso", false},
-        {"docbancod", "Cod.Banco", true},
-        {"banco", "Banco", false},
-        {"docag", "Agência", true},
-        {"doccc", "C.Corr", true},
-        {"doc_conta_id", "Cod.Conta", true},
-        {"conta", "Conta", false},
-        {"doctccod", "Cod.Cob", true},
-        {"cobranca", "Cobrança", false},
-        {"cob", "Tipo Doc.", false},
-        {"docsta", "Situação", false},
-        {"docnn", "N.Número", false},
-        {"docobs", "Obs.", false},
-        {"docobsbol", "Obs. Boleto", false},
-        {"vend", "Vendedor", false},
-        {"doccod", "Código", false},
-    };
-    return colunas;
+    return ColunasDocumentosBaixa(false);
 }
 
 bool ColunaValorBaixaCReceb(const QString &campo)
@@ -169,13 +142,10 @@ void TFormBaixaCReceb::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     Baixou = false;
-    const Variant conf =
-        RetornaValorSQL(QStringLiteral("select conf_agrup_doc_baixa, conf_permite_agrup_cob_dist, "
-                                       "conf_sug_valor_juros from conf where confempparcod = :0"),
-                        Variant(Sessao.CodigoEmpresa));
-    agrupDocBaixa_ = conf[0].AsString().trimmed() == u'S';
-    permiteAgrupCobDist_ = conf[1].AsString().trimmed() == u'S';
-    sugValorJuros_ = conf[2].AsString().trimmed() == u'S';
+    const TConfBaixa conf = LeConfBaixa();
+    agrupDocBaixa_ = conf.AgrupDocBaixa;
+    permiteAgrupCobDist_ = conf.PermiteAgrupCobDist;
+    sugValorJuros_ = conf.SugValorJuros;
     GradeDoc->SetSugereJuros(sugValorJuros_);
     AcoplaChecksBaixa(CheckAgrupLanc, CheckOutrasCob, CBDescCheque, agrupDocBaixa_,
                       permiteAgrupCobDist_);
@@ -193,9 +163,8 @@ void TFormBaixaCReceb::ConfiguraColunasValores()
         if (!ColunaValorBaixaCReceb(coluna->FieldName()))
             continue;
         coluna->SetReadOnly(sugValorJuros_);
+        // The column, not the field: the payment date's recalculation still writes them.
         coluna->SetColor(sugValorJuros_ ? clInfoBk : clWhite);
-        if (TField *campo = coluna->Field())
-            campo->SetReadOnly(sugValorJuros_);
     }
 }
 
@@ -208,22 +177,14 @@ void TFormBaixaCReceb::FormShow(QObject *sender)
     // The list the browser loaded stays: the screen's start leaves the dataset alone.
     IniciaFormulario(this);
     StatusBar1->Panels()[0].SetText(QStringLiteral("[F9] Atribuir mesmo valor para o campo"));
-    PreencheCaixaUsuario(EditCxCod, EditCxDes);
-    const bool livre =
-        UsuarioSuporte() || PossuiPrivilegioEspecial(PrivSelecionarCaixaBaixaReceber);
-    EditCxCod->SetReadOnly(!livre);
-    bbCx->setEnabled(livre);
+    PreparaCaixaBaixa(EditCxCod, EditCxDes, bbCx, PrivSelecionarCaixaBaixaReceber);
 }
 
 void TFormBaixaCReceb::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == VK_ESCAPE) {
         key = 0;
-        if (QueryDoc->Active() && !QueryDoc->IsEmpty() &&
-            MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                           MENS_CONFIRMACAO) != mrYes)
-            return;
-        Close();
+        SaidaTelaBaixa(this, QueryDoc);
         return;
     }
     TFormBase::FormKeyDown(sender, key, shift);

@@ -239,7 +239,10 @@ void TGradeBaixa::PreparaCampos()
     TDataSet *dados = DataSet();
     if (!dados)
         return;
+    // The grid never gains or loses a row: only the settlement writes, and the totals count
+    // the rows as selected.
     dados->BeforeInsert = [](TDataSet &) { Abort(); };
+    dados->BeforeDelete = [](TDataSet &) { Abort(); };
     dados->BeforePost = [this](TDataSet &) {
         if (!SemRecalculo && grid_ && grid_->SelectedField())
             RecalculaValores(grid_->SelectedField()->FieldName());

@@ -1,7 +1,12 @@
 #include "finance/receivables/MontagemBaixa.h"
 
 #include "core/controls/UtilTela.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/rules/RegrasNegocio.h"
 #include "finance/receivables/GradeBaixa.h"
+#include "finance/receivables/PrivilegioEspecial.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TField.h"
 #include "platform/ui/CheckBox.h"
@@ -9,11 +14,93 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/SpeedButton.h"
 
 #include <QGridLayout>
+
+const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos)
+{
+    static const QList<TColunaGradeBaixa> todas{
+        {"check", " ", true},
+        {"docdvenc", "Dt.Venc", false},
+        {"pardes", "Cliente/Fornecedor", false},
+        {"docv", "Valor", false},
+        {"doc_notafiscal", "N.Fiscal", true},
+        {"docnum", "Doc/Cheque", true},
+        {"docdescb", "Desc.B", true},
+        {"docjurosb", "Juros.B", true},
+        {"docmultab", "Multa.B", true},
+        {"valor_pag", "Valor Pag", true},
+        {"docdpag", "Dt.Pag", true},
+        {"dias_atraso", "Dias Atraso", false},
+        {"docbancod", "Cod.Banco", true},
+        {"banco", "Banco", false},
+        {"docag", "Agência", true},
+        {"doccc", "C.Corr", true},
+        {"doc_conta_id", "Cod.Conta", true},
+        {"conta", "Conta", false},
+        {"doctccod", "Cod.Cob", true},
+        {"cobranca", "Cobrança", false},
+        {"cob", "Tipo Doc.", false},
+        {"docsta", "Situação", false},
+        {"docnn", "N.Número", false},
+        {"docobs", "Obs.", false},
+        {"docobsbol", "Obs. Boleto", false},
+        {"vend", "Vendedor", false},
+        {"docdlan", "Dt.Lanc", false},
+        {"docdemi", "Dt.Emi", false},
+        {"doccod", "Código", false},
+    };
+    static const QList<TColunaGradeBaixa> navegador = [] {
+        QList<TColunaGradeBaixa> colunas;
+        for (const TColunaGradeBaixa &c : todas) {
+            const QByteArray campo(c.campo);
+            if (campo == "check" || campo == "docmultab")
+                continue;
+            colunas << (campo == "pardes" ? TColunaGradeBaixa{c.campo, "Cliente", false} : c);
+        }
+        return colunas;
+    }();
+    return titulos ? todas : navegador;
+}
+
+TConfBaixa LeConfBaixa()
+{
+    const Variant conf = RetornaValorSQL(
+        QStringLiteral("select conf_sug_dtpag_venc, conf_sug_dtpag_venc_receber, "
+                       "conf_agrup_doc_baixa, conf_permite_agrup_cob_dist, conf_sug_valor_juros "
+                       "from conf where confempparcod = :0"),
+        Variant(Sessao.CodigoEmpresa));
+    const auto ligado = [&conf](int i) { return conf[i].AsString().trimmed() == u'S'; };
+    TConfBaixa c;
+    c.SugDtPagVenc = ligado(0);
+    c.SugDtPagVencReceber = ligado(1);
+    c.AgrupDocBaixa = ligado(2);
+    c.PermiteAgrupCobDist = ligado(3);
+    c.SugValorJuros = ligado(4);
+    return c;
+}
+
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio)
+{
+    PreencheCaixaUsuario(codigo, descricao);
+    const bool livre = UsuarioSuporte() || PossuiPrivilegioEspecial(privilegio);
+    codigo->SetReadOnly(!livre);
+    botao->setEnabled(livre);
+}
+
+void SaidaTelaBaixa(TForm *tela, TDataSet *documentos)
+{
+    if (documentos && documentos->Active() && !documentos->IsEmpty() &&
+        MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    tela->Close();
+}
 
 void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas)
 {

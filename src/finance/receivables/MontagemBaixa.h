@@ -12,6 +12,7 @@ class TDBGrid;
 class TDataSet;
 class TDateTimePicker;
 class TEdit;
+class TForm;
 class TGradeBaixa;
 class TSpeedButton;
 
@@ -26,6 +27,10 @@ struct TColunaGradeBaixa
     const char *titulo;
     bool editavel;
 };
+
+// The columns of the open documents' grid of TFormBaiRC, or, without the tick and the late
+// fee, of the browser's window.
+const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos);
 
 void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas);
 // The fields of the freshly opened dataset labelled with the columns' titles.
@@ -42,6 +47,25 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
 // the first.
 void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
                        bool agrupaVisivel, bool outrasVisivel);
+
+// The company's settlement flags in conf (each "S").
+struct TConfBaixa
+{
+    bool SugDtPagVenc = false;        // conf_sug_dtpag_venc (payables)
+    bool SugDtPagVencReceber = false; // conf_sug_dtpag_venc_receber
+    bool AgrupDocBaixa = false;       // conf_agrup_doc_baixa
+    bool PermiteAgrupCobDist = false; // conf_permite_agrup_cob_dist
+    bool SugValorJuros = false;       // conf_sug_valor_juros
+};
+TConfBaixa LeConfBaixa();
+
+// The logged user's register in the two edits; the code edit and its list button free only
+// for the support login or a holder of the special privilege `privilegio`.
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio);
+
+// Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
+// rows; the screen closes unless the user says No.
+void SaidaTelaBaixa(TForm *tela, TDataSet *documentos);
 
 // Labelled filter controls laid on a grid of rows and columns (label, then control).
 class TLayoutFiltros

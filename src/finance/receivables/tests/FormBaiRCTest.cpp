@@ -580,7 +580,13 @@ TEST_F(FormBaiRCTest, JanelaDoNavegador)
     EXPECT_EQ(janela->StatusLanc->Panels()[1].Text(), QStringLiteral("3"));
     EXPECT_EQ(janela->StatusLanc->Panels()[3].Text(), QStringLiteral("175,50"));
     EXPECT_EQ(janela->StatusLanc->Panels()[5].Text(), QStringLiteral("175,50"));
-    EXPECT_FALSE(janela->QueryDoc->FieldByName(QStringLiteral("valor_pag")).ReadOnly());
+    const auto coluna = [](TFormBaixaCReceb *f, const char *campo) {
+        for (int i = 0; i < f->DBGrid1->Columns().Count(); ++i)
+            if (f->DBGrid1->Columns().Items(i)->FieldName() == QLatin1String(campo))
+                return f->DBGrid1->Columns().Items(i);
+        return static_cast<TColumn *>(nullptr);
+    };
+    EXPECT_FALSE(coluna(janela, "valor_pag")->ReadOnly());
 
     // No register: nothing settled, still open.
     janela->EditCxCod->SetText(QString());
@@ -613,9 +619,19 @@ TEST_F(FormBaiRCTest, JanelaDoNavegador)
     juros->CarregaDocumentos(QString::number(atrasado));
     EXPECT_DOUBLE_EQ(juros->QueryDoc->FieldByName(QStringLiteral("docjurosb")).AsFloat(), 3.0);
     EXPECT_DOUBLE_EQ(juros->QueryDoc->FieldByName(QStringLiteral("valor_pag")).AsFloat(), 103.0);
-    for (const char *campo : {"docdescb", "docjurosb", "valor_pag"})
-        EXPECT_TRUE(juros->QueryDoc->FieldByName(QString::fromLatin1(campo)).ReadOnly()) << campo;
-    EXPECT_FALSE(juros->QueryDoc->FieldByName(QStringLiteral("docdpag")).ReadOnly());
+    for (const char *campo : {"docdescb", "docjurosb", "valor_pag"}) {
+        EXPECT_TRUE(coluna(juros, campo)->ReadOnly()) << campo;
+        EXPECT_EQ(coluna(juros, campo)->Color(), clInfoBk) << campo;
+    }
+    EXPECT_FALSE(coluna(juros, "docdpag")->ReadOnly());
+    // Changing the payment date still asks the server: 5 days late, 0,50 + 2,00.
+    TQuery *q = juros->QueryDoc;
+    juros->DBGrid1->SetSelectedField(&q->FieldByName(QStringLiteral("docdpag")));
+    q->Edit();
+    q->FieldByName(QStringLiteral("docdpag")).SetAsDateTime(QDateTime(hoje.addDays(-5), QTime()));
+    juros->DBGrid1->SetSelectedField(&q->FieldByName(QStringLiteral("docbancod")));
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("docjurosb")).AsFloat(), 2.5);
+    EXPECT_DOUBLE_EQ(q->FieldByName(QStringLiteral("valor_pag")).AsFloat(), 102.5);
     delete juros;
 }
 
