@@ -1,6 +1,11 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
 #include "finance/receivables/FormBaiRC.h"
+#include "finance/receivables/FormGrupo_Conta.h"
+#include "finance/receivables/FormTB.h"
+#include "finance/receivables/FormTBon.h"
+#include "finance/receivables/FormTCxMV.h"
+#include "finance/receivables/FormTDvCh.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasReceber()
@@ -11,4 +16,12 @@ void RegistrarTelasReceber()
                              [] { AbreBaixaTitulos(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("finnbaipg"),
                              [] { AbreBaixaTitulos(QStringLiteral("PAGAR")); });
+
+    // The finance registers.
+    RegistraTela(QStringLiteral("formtb"), FormTB);
+    RegistraTela(QStringLiteral("formtcxmv"), FormTCxMV);
+    RegistraTela(QStringLiteral("formtbon"), FormTBon);
+    RegistraItemMenuClassico(QStringLiteral("finntdvch"), [] { MostrarForm(FormTDvCh); });
+    RegistraTela(QStringLiteral("formgc"), FormGrupo_Conta);
+    RegistraTela(QStringLiteral("formgrupo_conta"), FormGrupo_Conta);
 }
