@@ -97,11 +97,42 @@ EXCEPTION
 END;
 $$;
 
+-- A mode other than 'J' or 'M': the error, as an integer expression the row form's days can
+-- hold (only an invalid mode ever calls it).
+CREATE OR REPLACE FUNCTION f_calc_juros_modo_invalido(p_modo text)
+RETURNS integer
+LANGUAGE plpgsql IMMUTABLE
+AS $$
+BEGIN
+    RAISE EXCEPTION 'Modo de cálculo de juros inválido: "%" (use J ou M)', coalesce(p_modo, '');
+END;
+$$;
+
+-- The row form is plain SQL, neither strict nor volatile, so the planner inlines it into a
+-- caller's lateral join: a listing of thousands of documents joins conf once instead of calling
+-- a procedure per row. With the literal 'now()' (or a valid mode given as a literal) the checks
+-- fold away at planning; the text is parsed by f_calc_juros_data only when it is not one of the
+-- words for today. Same figures as f_calc_juros_encargos rounded to cents.
 CREATE OR REPLACE FUNCTION f_calc_juros(p_empresa integer, p_dtvenc timestamp, p_valor numeric,
                                         p_modo text, p_dtref text)
 RETURNS TABLE(fcalcjurosvljuros numeric, fcalcjurosvlmora numeric)
 LANGUAGE sql STABLE
 AS $$
-    SELECT round(juros, 2), round(mora, 2)
-    FROM f_calc_juros_encargos(p_empresa, p_dtvenc, p_valor, p_modo, f_calc_juros_data(p_dtref))
+    SELECT round(CASE WHEN e.dias > 0 AND e.valor <> 0
+                      THEN e.valor * coalesce(cast(c.conf_tx_juros as numeric), 0) / 100 / 30 * e.dias
+                      ELSE 0 END, 2),
+           round(CASE WHEN e.dias > 0 AND e.valor <> 0
+                      THEN e.valor * coalesce(cast(c.conf_mora as numeric), 0) / 100
+                      ELSE 0 END, 2)
+    FROM (SELECT coalesce(p_valor, 0) AS valor,
+                 CASE WHEN upper(coalesce(p_modo, '')) NOT IN ('J', 'M')
+                          THEN f_calc_juros_modo_invalido(p_modo)
+                      WHEN p_dtvenc IS NULL THEN 0
+                      ELSE coalesce(CASE WHEN lower(btrim(p_dtref)) IN ('now()', 'now', 'today',
+                                                                        'current_date')
+                                         THEN current_date
+                                         ELSE f_calc_juros_data(p_dtref) END,
+                                    current_date) - cast(p_dtvenc as date)
+                 END AS dias) e
+    LEFT JOIN conf c ON c.confempparcod = p_empresa
 $$;

@@ -377,3 +377,17 @@ CREATE TABLE contagemi (
 CREATE INDEX contagemi_contagicontagcod_idx ON contagemi (contagicontagcod);
 CREATE INDEX contagemi_contagiprocod_idx ON contagemi (contagiprocod);
 CREATE INDEX contagemi_contagiuvecod_idx ON contagemi (contagiuvecod);
+
+-- The bonuses of purchase orders, so far the columns the finance registers check before a
+-- delete (a bonus type, a collection type). The purchase-order screens add theirs.
+CREATE TABLE pctbon (
+    pctbonpccod integer NOT NULL,           -- purchase order
+    pctbontboncod integer NOT NULL,         -- bonus type
+    pctbontccod integer,                    -- collection type
+    CONSTRAINT pctbon_pkey PRIMARY KEY (pctbonpccod, pctbontboncod),
+    CONSTRAINT pctbon_pctbonpccod_fkey FOREIGN KEY (pctbonpccod) REFERENCES pc (pccod),
+    CONSTRAINT pctbon_pctbontboncod_fkey FOREIGN KEY (pctbontboncod) REFERENCES tbon (tboncod),
+    CONSTRAINT pctbon_pctbontccod_fkey FOREIGN KEY (pctbontccod) REFERENCES tc (tccod)
+);
+CREATE INDEX pctbon_pctbontboncod_idx ON pctbon (pctbontboncod);
+CREATE INDEX pctbon_pctbontccod_idx ON pctbon (pctbontccod);

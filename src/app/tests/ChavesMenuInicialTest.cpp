@@ -135,6 +135,17 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formproserv", "TFormProServ"},
         {"formrestrvenda", "TFormRestrVenda"},
     });
+    // Finance: settlement and the registers.
+    construidas.insert(QHash<QString, QString>{
+        {"formbairec", "TFormBaiRC"},
+        {"formbaipag", "TFormBaiRC"},
+        {"formtb", "TFormTB"},
+        {"formtcxmv", "TFormTCxMV"},
+        {"formtbon", "TFormTBon"},
+        {"formtdvch", "TFormTDvCh"},
+        {"formgc", "TFormGrupo_Conta"},
+        {"formgrupo_conta", "TFormGrupo_Conta"},
+    });
 
     QStringList chaves;
     {

@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "finance/receivables/RegistroTelasReceber.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Button.h"
@@ -107,6 +108,7 @@ protected:
     {
         IniciaSessaoTeste();
         RegistrarTelasProdutos();
+        RegistrarTelasReceber();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -345,6 +347,22 @@ const Tela Telas[] = {
     {"formproserv",
      {{"DBEditDes", "FRETE DEMO"}, {"DBEditVl", "15"}},
      "select count(*) from proserv"},
+    // The finance registers.
+    {"formtb",
+     {{"DBEditDescricao", "BAIXA DEMO"}},
+     "select count(*) from tb where tbdes = 'BAIXA DEMO'"},
+    {"formtcxmv",
+     {{"DBEditDescricao", "SUPRIMENTO DEMO"}, {"DBEditSigla", "SD"}},
+     "select count(*) from tcxmv where tcxmvdes = 'SUPRIMENTO DEMO'"},
+    {"formtbon",
+     {{"DBEditDescricao", "BONUS DEMO"}},
+     "select count(*) from tbon where tbondes = 'BONUS DEMO'"},
+    {"formtdvch",
+     {{"DBEditDescricao", "SEM FUNDOS DEMO"}, {"DBEditAlinea", "11"}},
+     "select count(*) from tdvch where tdvchdes = 'SEM FUNDOS DEMO'"},
+    {"formgc",
+     {{"DBEditDescricao", "GRUPO DEMO"}},
+     "select count(*) from grupo_conta where gc_descricao = 'GRUPO DEMO'"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),

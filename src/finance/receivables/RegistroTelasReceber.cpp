@@ -1,7 +1,27 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
+#include "finance/receivables/FormBaiRC.h"
+#include "finance/receivables/FormGrupo_Conta.h"
+#include "finance/receivables/FormTB.h"
+#include "finance/receivables/FormTBon.h"
+#include "finance/receivables/FormTCxMV.h"
+#include "finance/receivables/FormTDvCh.h"
+#include "shell/RegistroTelas.h"
+
 void RegistrarTelasReceber()
 {
-    // Each screen of this folder registers its form key and menu items here when it is built;
-    // until then the dispatcher answers "Tela ainda não disponível nesta versão." for them.
+    // The settlement screen of each mode, from the classic menu ("formbairec" and "formbaipag"
+    // of the tree menu run these items).
+    RegistraItemMenuClassico(QStringLiteral("finnbairc"),
+                             [] { AbreBaixaTitulos(QStringLiteral("RECEBER")); });
+    RegistraItemMenuClassico(QStringLiteral("finnbaipg"),
+                             [] { AbreBaixaTitulos(QStringLiteral("PAGAR")); });
+
+    // The finance registers.
+    RegistraTela(QStringLiteral("formtb"), FormTB);
+    RegistraTela(QStringLiteral("formtcxmv"), FormTCxMV);
+    RegistraTela(QStringLiteral("formtbon"), FormTBon);
+    RegistraItemMenuClassico(QStringLiteral("finntdvch"), [] { MostrarForm(FormTDvCh); });
+    RegistraTela(QStringLiteral("formgc"), FormGrupo_Conta);
+    RegistraTela(QStringLiteral("formgrupo_conta"), FormGrupo_Conta);
 }

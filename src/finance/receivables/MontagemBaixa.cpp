@@ -1,0 +1,236 @@
+#include "finance/receivables/MontagemBaixa.h"
+
+#include "core/controls/UtilTela.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/rules/RegrasNegocio.h"
+#include "finance/receivables/GradeBaixa.h"
+#include "finance/receivables/PrivilegioEspecial.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/SpeedButton.h"
+
+#include <QGridLayout>
+
+const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos)
+{
+    static const QList<TColunaGradeBaixa> todas{
+        {"check", " ", true},
+        {"docdvenc", "Dt.Venc", false},
+        {"pardes", "Cliente/Fornecedor", false},
+        {"docv", "Valor", false},
+        {"doc_notafiscal", "N.Fiscal", true},
+        {"docnum", "Doc/Cheque", true},
+        {"docdescb", "Desc.B", true},
+        {"docjurosb", "Juros.B", true},
+        {"docmultab", "Multa.B", true},
+        {"valor_pag", "Valor Pag", true},
+        {"docdpag", "Dt.Pag", true},
+        {"dias_atraso", "Dias Atraso", false},
+        {"docbancod", "Cod.Banco", true},
+        {"banco", "Banco", false},
+        {"docag", "Agência", true},
+        {"doccc", "C.Corr", true},
+        {"doc_conta_id", "Cod.Conta", true},
+        {"conta", "Conta", false},
+        {"doctccod", "Cod.Cob", true},
+        {"cobranca", "Cobrança", false},
+        {"cob", "Tipo Doc.", false},
+        {"docsta", "Situação", false},
+        {"docnn", "N.Número", false},
+        {"docobs", "Obs.", false},
+        {"docobsbol", "Obs. Boleto", false},
+        {"vend", "Vendedor", false},
+        {"docdlan", "Dt.Lanc", false},
+        {"docdemi", "Dt.Emi", false},
+        {"doccod", "Código", false},
+    };
+    static const QList<TColunaGradeBaixa> navegador = [] {
+        QList<TColunaGradeBaixa> colunas;
+        for (const TColunaGradeBaixa &c : todas) {
+            const QByteArray campo(c.campo);
+            if (campo == "check" || campo == "docmultab")
+                continue;
+            colunas << (campo == "pardes" ? TColunaGradeBaixa{c.campo, "Cliente", false} : c);
+        }
+        return colunas;
+    }();
+    return titulos ? todas : navegador;
+}
+
+TConfBaixa LeConfBaixa()
+{
+    const Variant conf = RetornaValorSQL(
+        QStringLiteral("select conf_sug_dtpag_venc, conf_sug_dtpag_venc_receber, "
+                       "conf_agrup_doc_baixa, conf_permite_agrup_cob_dist, conf_sug_valor_juros "
+                       "from conf where confempparcod = :0"),
+        Variant(Sessao.CodigoEmpresa));
+    const auto ligado = [&conf](int i) { return conf[i].AsString().trimmed() == u'S'; };
+    TConfBaixa c;
+    c.SugDtPagVenc = ligado(0);
+    c.SugDtPagVencReceber = ligado(1);
+    c.AgrupDocBaixa = ligado(2);
+    c.PermiteAgrupCobDist = ligado(3);
+    c.SugValorJuros = ligado(4);
+    return c;
+}
+
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio)
+{
+    PreencheCaixaUsuario(codigo, descricao);
+    const bool livre = UsuarioSuporte() || PossuiPrivilegioEspecial(privilegio);
+    codigo->SetReadOnly(!livre);
+    botao->setEnabled(livre);
+}
+
+void SaidaTelaBaixa(TForm *tela, TDataSet *documentos)
+{
+    if (documentos && documentos->Active() && !documentos->IsEmpty() &&
+        MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    tela->Close();
+}
+
+void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas)
+{
+    for (const TColunaGradeBaixa &c : colunas)
+        AdicionaColuna(grid, c.campo, QString::fromUtf8(c.titulo));
+}
+
+void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas)
+{
+    if (!dados.Active())
+        return;
+    for (const TColunaGradeBaixa &c : colunas)
+        if (TField *campo = dados.FindField(QString::fromLatin1(c.campo)))
+            campo->SetDisplayLabel(QString::fromUtf8(c.titulo).trimmed().isEmpty()
+                                       ? QString::fromLatin1(c.campo)
+                                       : QString::fromUtf8(c.titulo));
+}
+
+void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colunas)
+{
+    TDBGrid *grid = grade.Grid();
+    TDataSet *dados = grid->DataSet();
+    const bool comLinhas = dados && dados->Active() && !dados->IsEmpty();
+    if (dados && dados->Active()) {
+        RotulaCamposBaixa(*dados, colunas);
+        grade.PreparaCampos();
+    }
+    TDBGridOptions opcoes = grid->Options();
+    if (comLinhas) {
+        opcoes &= ~TDBGridOptions(dgRowSelect);
+        opcoes |= dgEditing;
+    } else {
+        opcoes |= dgRowSelect;
+        opcoes &= ~TDBGridOptions(dgEditing);
+    }
+    grid->SetOptions(opcoes);
+    grid->SetReadOnly(!comLinhas);
+    for (int i = 0; i < grid->Columns().Count() && i < colunas.size(); ++i) {
+        TColumn *coluna = grid->Columns().Items(i);
+        const bool editavel = colunas.at(i).editavel;
+        coluna->SetReadOnly(!editavel);
+        if (coluna->Width() > 220)
+            coluna->SetWidth(220);
+        if (editavel)
+            coluna->SetColor(comLinhas ? clWhite : clInfoBk);
+    }
+}
+
+void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
+                       bool agrupaVisivel, bool outrasVisivel)
+{
+    agrupa->setVisible(agrupaVisivel);
+    agrupa->SetChecked(agrupaVisivel);
+    outras->setVisible(outrasVisivel);
+    outras->SetChecked(false);
+    agrupa->OnClick = [agrupa, outras](QObject *) {
+        if (!agrupa->Checked())
+            outras->SetChecked(false);
+    };
+    descontoCheque->OnClick = [descontoCheque, outras](QObject *) {
+        if (!descontoCheque->Checked())
+            outras->SetChecked(false);
+    };
+    outras->OnClick = [agrupa, outras](QObject *) {
+        if (outras->Checked())
+            agrupa->SetChecked(true);
+    };
+}
+
+void TLayoutFiltros::Rotulo(int linha, int coluna, const char *rotulo, QWidget *controle)
+{
+    auto *l = new TLabel(QString::fromUtf8(rotulo), pai_);
+    l->setBuddy(controle);
+    grade_->addWidget(l, linha, coluna);
+}
+
+TComboBox *TLayoutFiltros::Combo(int linha, int coluna, const char *nome, const char *rotulo,
+                                 const QStringList &itens)
+{
+    auto *c = new TComboBox(pai_);
+    c->SetName(QString::fromLatin1(nome));
+    c->SetStyle(csDropDownList);
+    for (const QString &item : itens)
+        c->Items().Add(item);
+    c->SetItemIndex(0);
+    Rotulo(linha, coluna, rotulo, c);
+    grade_->addWidget(c, linha, coluna + 1);
+    return c;
+}
+
+TDateTimePicker *TLayoutFiltros::Data(int linha, int coluna, const char *nome, const char *rotulo)
+{
+    auto *d = new TDateTimePicker(pai_);
+    d->SetName(QString::fromLatin1(nome));
+    Rotulo(linha, coluna, rotulo, d);
+    grade_->addWidget(d, linha, coluna + 1);
+    return d;
+}
+
+TCheckBox *TLayoutFiltros::Check(int linha, int coluna, const char *nome, const char *titulo)
+{
+    auto *c = new TCheckBox(QString::fromUtf8(titulo), pai_);
+    c->SetName(QString::fromLatin1(nome));
+    grade_->addWidget(c, linha, coluna, 1, 2);
+    return c;
+}
+
+TEdit *TLayoutFiltros::Edit(int linha, int coluna, const char *nome, const char *rotulo)
+{
+    auto *e = new TEdit(pai_);
+    e->SetName(QString::fromLatin1(nome));
+    Rotulo(linha, coluna, rotulo, e);
+    grade_->addWidget(e, linha, coluna + 1);
+    return e;
+}
+
+void TLayoutFiltros::Codigo(int linha, int coluna, const char *rotulo, const char *nomeCodigo,
+                            TEdit *&codigo, const char *nomeDescricao, TEdit *&descricao,
+                            const char *nomeBotao, TSpeedButton *&botao)
+{
+    codigo = Edit(linha, coluna, nomeCodigo, rotulo);
+    codigo->setMaximumWidth(80);
+    auto *caixa = new QHBoxLayout;
+    descricao = new TEdit(pai_);
+    descricao->SetName(QString::fromLatin1(nomeDescricao));
+    descricao->SetReadOnly(true);
+    botao = new TSpeedButton(pai_);
+    botao->SetName(QString::fromLatin1(nomeBotao));
+    botao->setText(QStringLiteral("..."));
+    caixa->addWidget(botao);
+    caixa->addWidget(descricao, 1);
+    grade_->addLayout(caixa, linha, coluna + 2, 1, 2);
+}

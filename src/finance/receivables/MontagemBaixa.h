@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+class QGridLayout;
+class QWidget;
+class TCheckBox;
+class TComboBox;
+class TDBGrid;
+class TDataSet;
+class TDateTimePicker;
+class TEdit;
+class TForm;
+class TGradeBaixa;
+class TSpeedButton;
+
+// Building blocks shared by the settlement screens (TFormBaiRC, TFormBaixaCReceb): the filter
+// rows, the grid's columns and the coupling of the grouping check boxes.
+
+// One column of a settlement grid: its field, its title (also the field's label, which "Mesmo
+// valor" and the title search show) and whether the user types into it.
+struct TColunaGradeBaixa
+{
+    const char *campo;
+    const char *titulo;
+    bool editavel;
+};
+
+// The columns of the open documents' grid of TFormBaiRC, or, without the tick and the late
+// fee, of the browser's window.
+const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos);
+
+void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas);
+// The fields of the freshly opened dataset labelled with the columns' titles.
+void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
+// After every open of the grid's dataset: the labels, the field checks of the grid and the
+// look: with rows the grid edits cell by cell, the editable columns white and the others
+// read-only; without rows it is read-only with whole-row selection and the editable columns
+// take the info-background colour.
+void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colunas);
+
+// "Agrupa Lançamento" visible with conf_agrup_doc_baixa and checked exactly when visible;
+// "Permite Agrupamento com Cobranças Distintas" visible with conf_permite_agrup_cob_dist.
+// Unchecking the first or "Desconto de Cheque" unchecks the second; checking the second checks
+// the first.
+void AcoplaChecksBaixa(TCheckBox *agrupa, TCheckBox *outras, TCheckBox *descontoCheque,
+                       bool agrupaVisivel, bool outrasVisivel);
+
+// The company's settlement flags in conf (each "S").
+struct TConfBaixa
+{
+    bool SugDtPagVenc = false;        // conf_sug_dtpag_venc (payables)
+    bool SugDtPagVencReceber = false; // conf_sug_dtpag_venc_receber
+    bool AgrupDocBaixa = false;       // conf_agrup_doc_baixa
+    bool PermiteAgrupCobDist = false; // conf_permite_agrup_cob_dist
+    bool SugValorJuros = false;       // conf_sug_valor_juros
+};
+TConfBaixa LeConfBaixa();
+
+// The logged user's register in the two edits; the code edit and its list button free only
+// for the support login or a holder of the special privilege `privilegio`.
+void PreparaCaixaBaixa(TEdit *codigo, TEdit *descricao, QWidget *botao, const QString &privilegio);
+
+// Esc on a settlement screen: "Deseja realmente desistir da operação?" only while the grid has
+// rows; the screen closes unless the user says No.
+void SaidaTelaBaixa(TForm *tela, TDataSet *documentos);
+
+// Labelled filter controls laid on a grid of rows and columns (label, then control).
+class TLayoutFiltros
+{
+public:
+    TLayoutFiltros(QWidget *pai, QGridLayout *grade) : pai_(pai), grade_(grade) {}
+
+    TComboBox *Combo(int linha, int coluna, const char *nome, const char *rotulo,
+                     const QStringList &itens);
+    TDateTimePicker *Data(int linha, int coluna, const char *nome, const char *rotulo);
+    TCheckBox *Check(int linha, int coluna, const char *nome, const char *titulo);
+    TEdit *Edit(int linha, int coluna, const char *nome, const char *rotulo);
+    // A code edit, its description and its list button (three grid columns after the label).
+    void Codigo(int linha, int coluna, const char *rotulo, const char *nomeCodigo, TEdit *&codigo,
+                const char *nomeDescricao, TEdit *&descricao, const char *nomeBotao,
+                TSpeedButton *&botao);
+
+private:
+    void Rotulo(int linha, int coluna, const char *rotulo, QWidget *controle);
+
+    QWidget *pai_;
+    QGridLayout *grade_;
+};

@@ -1,0 +1,28 @@
+#include "finance/receivables/MontagemRegistros.h"
+
+#include "core/controls/CompCtrl.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Label.h"
+
+#include <QGridLayout>
+
+TDBEdit *EditRegistro(QWidget *pai, QGridLayout *grade, int linha, const char *nome,
+                      const QString &rotulo, TDataSource *fonte, const char *campo, int maximo,
+                      bool maiusculas, bool destaque)
+{
+    auto *label = new TLabel(rotulo, pai);
+    grade->addWidget(label, linha, 0);
+    auto *edit = new TDBEdit(pai);
+    edit->SetName(QString::fromLatin1(nome));
+    edit->SetDataSource(fonte);
+    edit->SetDataField(QString::fromLatin1(campo));
+    if (maximo > 0)
+        edit->SetMaxLength(maximo);
+    if (maiusculas)
+        edit->SetCharCase(ecUpperCase);
+    label->setBuddy(edit);
+    grade->addWidget(edit, linha, 1);
+    if (destaque)
+        TCompCtrl::Cria(edit);
+    return edit;
+}
