@@ -391,9 +391,9 @@ private:
     void QueryCarAfterPost(TDataSet &dataSet);
     void QueryCarBeforeDelete(TDataSet &dataSet);
     void QueryCarCalcFields(TDataSet &dataSet);
+    void DsCarStateChange();
     void PedidosDaNota(int numero, const QString &serie, int empresa, int parceiro,
                        const Variant &carregamento);
-    bool carregamentoPendente_ = false;
 
     void CriaNotas();
     void QueryNFBeforePost(TDataSet &dataSet);

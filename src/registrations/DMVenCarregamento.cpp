@@ -8,6 +8,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/rules/RegrasNegocio.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
@@ -18,6 +19,7 @@
 #include "registrations/DMVen.h"
 
 #include <QSet>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -127,6 +129,65 @@ void TDMVen::CriaCarregamento()
                                      c.AbrirNotas();
                              }};
     QueryCar->OnCalcFields = {this, [this](TDataSet &d) { QueryCarCalcFields(d); }};
+    DsCar->OnStateChange = {this, [this](QObject *) { DsCarStateChange(); }};
+}
+
+void TDMVen::DsCarStateChange()
+{
+    // The screen that subscribed to the loading dataset follows its state by the rules of its
+    // kind (the context's origin), with the rights it subscribed with.
+    const auto inscricao = inscricoes_.constFind(QueryCar);
+    if (inscricao == inscricoes_.cend() || !inscricao->Tela)
+        return;
+    TForm *tela = inscricao->Tela.data();
+    const TContextoCarregamento &c = ContextoCarregamento;
+    const bool ativo = QueryCar->Active();
+    const bool editando = QueryCar->EmEdicao();
+    const bool vazio = !ativo || QueryCar->IsEmpty();
+    const bool usavel = ativo && !editando && !vazio;
+    const auto habilita = [tela](const char *nome, bool valor) {
+        if (auto *controle = tela->findChild<QWidget *>(QString::fromLatin1(nome)))
+            controle->setEnabled(valor);
+    };
+    const auto permiteExcluir = [this, usavel] {
+        return usavel && PermiteExcluirCarregamento(
+                             QueryCar->FieldByName(QStringLiteral("carcod")).AsInteger(),
+                             QueryCar->FieldByName(QStringLiteral("carempparcod")).AsInteger());
+    };
+    if (c.Origem == TContextoCarregamento::Outra) {
+        for (const char *nome : {"tbFaturar", "tbExpedir", "tbReimprimir"})
+            habilita(nome, ativo && !vazio);
+        return;
+    }
+    AtualizaBotoesToolbarPermissoes(DsCar, tela, inscricao->Incluir, inscricao->Excluir,
+                                    inscricao->Alterar);
+    if (c.Origem == TContextoCarregamento::PorPedidos) {
+        if (!c.MapaPorPedidoConfigurado)
+            habilita(
+                "tbImprimir",
+                !editando && !vazio &&
+                    !ExisteRegistroSQL(
+                        QStringLiteral("select carscarcod from cars where carscarsta='MP' "
+                                       "and carscarempparcod=:0 and carscarcod=:1"),
+                        VarArrayOf({Sessao.CodigoEmpresa,
+                                    QueryCar->FieldByName(QStringLiteral("carcod")).Value()})));
+        const bool permite = permiteExcluir();
+        habilita("tbExcluir", permite && inscricao->Excluir);
+        habilita("tbAlterar", permite && inscricao->Alterar);
+        if (auto *grupo = tela->findChild<QWidget *>(QStringLiteral("GroupBox3")))
+            grupo->setVisible(editando);
+        habilita("bbVei", editando);
+        habilita("EditVeiDes", editando);
+        return;
+    }
+    habilita("tbImprimir", !editando && !vazio);
+    habilita("tbImprRom", !editando && !vazio);
+    habilita("tbNovo", ativo && !editando && inscricao->Incluir);
+    habilita("tbGravar", editando);
+    habilita("tbExcluir", permiteExcluir() && inscricao->Excluir);
+    habilita("tbAlterar", usavel && inscricao->Alterar);
+    for (const char *nome : {"bbSelAb", "bbVei", "bbTransp", "bbMot"})
+        habilita(nome, editando);
 }
 
 void TDMVen::QueryCarNewRecord(TDataSet &dataSet)

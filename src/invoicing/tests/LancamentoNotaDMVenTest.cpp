@@ -3,6 +3,10 @@
 // committed; everything read back from the database.
 #include "LancamentoNotaTestSupport.h"
 
+#include <chrono>
+#include <string>
+#include <thread>
+
 using namespace faturamento_teste;
 
 namespace {
@@ -272,4 +276,50 @@ TEST_F(LancamentoNotaTest, FalhaNadaGravadoERepeticaoSemDobrarAcrescimos)
     EXPECT_EQ(Estoque(10), 996);
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pedido),
               QStringLiteral("FT"));
+}
+
+// Postings on this workstation and order saves at the counter of another, on the same two
+// products, both finish: the posting takes its orders and then the stock rows in product order
+// (its items name them in the other order), as the counter does.
+TEST_F(LancamentoNotaTest, LancamentoEPedidoNoBalcaoNaoSeTravam)
+{
+    std::vector<int> pedidos;
+    for (int i = 0; i < 5; ++i)
+        pedidos.push_back(Pedido(960 + i, {{11, 1, 10}, {10, 1, 10}}));
+    std::string erro;
+    std::thread balcao([&erro, embalagem = embalagens_[10]] {
+        try {
+            auto db = OutraConexao(60000);
+            for (int i = 0; i < 5; ++i) {
+                db->StartTransaction();
+                db->Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, "
+                                           "pvopnfcod, pvcliparcod) values (7001, 980 + :0, 'AA', "
+                                           "'APROVADO', 7101, 7002)"),
+                            i);
+                db->Execute(QStringLiteral("select 1 from est where estempparcod = 7001 and "
+                                           "estprocod in (10, 11) order by estprocod for update"));
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+                db->Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                           "pviprocod, pviuvecod, pviqtde, pviqtdeate) values "
+                                           "(7001, 980 + :0, 1, 10, :1, 1, 1)"),
+                            VarArrayOf({i, embalagem}));
+                db->Commit();
+            }
+        } catch (const Exception &x) {
+            erro = x.Message().toStdString();
+        }
+    });
+    std::string falha;
+    try {
+        for (int i = 0; i < 5; ++i)
+            Lanca(740 + i, Contexto(),
+                  {{pedidos[size_t(i)], 11, 1, 10, 10}, {pedidos[size_t(i)], 10, 1, 10, 10}});
+    } catch (const Exception &x) {
+        falha = x.Message().toStdString();
+    }
+    balcao.join();
+    EXPECT_EQ(erro, std::string());
+    EXPECT_EQ(falha, std::string());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pv where pvsta = 'FT'")), 5);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pv where pvcod >= 980")), 5);
 }
