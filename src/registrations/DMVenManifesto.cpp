@@ -9,12 +9,14 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Edit.h"
 #include "registrations/DMVen.h"
 #include "registrations/InsercaoLinhas.h"
 
@@ -174,17 +176,41 @@ void TDMVen::CriaManifesto()
         }};
     QueryNFMF->BeforePost = {this, [this](TDataSet &d) { QueryNFMFBeforePost(d); }};
     QueryNFMF->AfterPost = {this, [this](TDataSet &d) { QueryNFMFAfterPost(d); }};
-    QueryNFMF->AfterScroll = {this, [this](TDataSet &d) {
-                                  if (QueryNFIMF->UpdatesPending() || d.IsEmpty())
-                                      return;
-                                  QueryNFIMF->Close();
-                                  QueryNFIMF->Params().SetValues(VarArrayOf(
-                                      {d.FieldByName(QStringLiteral("nfnum")).Value(),
-                                       d.FieldByName(QStringLiteral("nfserie")).Value(),
-                                       d.FieldByName(QStringLiteral("nfempparcod")).Value(),
-                                       d.FieldByName(QStringLiteral("nfparcod")).Value()}));
-                                  QueryNFIMF->Open();
-                              }};
+    // The manifest screen, subscribed to the header: its toolbar by its rights, the invoice key
+    // edits and the product button only while inserting, the client's name on scroll.
+    DSNFMF->OnStateChange = {
+        this, [this](QObject *) {
+            const auto inscricao = inscricoes_.constFind(QueryNFMF);
+            if (inscricao == inscricoes_.cend() || !inscricao->Tela)
+                return;
+            TForm *tela = inscricao->Tela.data();
+            AtualizaBotoesToolbarPermissoes(DSNFMF, tela, inscricao->Incluir, inscricao->Excluir,
+                                            inscricao->Alterar);
+            const bool inserindo = QueryNFMF->State() == dsInsert;
+            for (const char *nome :
+                 {"Edit1", "Edit2", "Edit3", "Label1", "Label2", "Label3", "bbPro"})
+                if (auto *controle = tela->findChild<QWidget *>(QString::fromLatin1(nome)))
+                    controle->setEnabled(inserindo);
+        }};
+    QueryNFMF->AfterScroll = {
+        this, [this](TDataSet &d) {
+            if (TForm *tela = TelaInscrita(QueryNFMF))
+                if (auto *cliente = tela->findChild<TCustomEdit *>(QStringLiteral("EditCliDes")))
+                    cliente->SetText(
+                        RetornaValorSQL(QStringLiteral("select pardes from par where "
+                                                       "parcod=:0"),
+                                        d.FieldByName(QStringLiteral("nfparcod")).Value())
+                            .AsString());
+            if (QueryNFIMF->UpdatesPending() || d.IsEmpty())
+                return;
+            QueryNFIMF->Close();
+            QueryNFIMF->Params().SetValues(
+                VarArrayOf({d.FieldByName(QStringLiteral("nfnum")).Value(),
+                            d.FieldByName(QStringLiteral("nfserie")).Value(),
+                            d.FieldByName(QStringLiteral("nfempparcod")).Value(),
+                            d.FieldByName(QStringLiteral("nfparcod")).Value()}));
+            QueryNFIMF->Open();
+        }};
 }
 
 void TDMVen::QueryNFMFBeforePost(TDataSet &dataSet)

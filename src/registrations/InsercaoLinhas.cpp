@@ -1,7 +1,6 @@
 #include "registrations/InsercaoLinhas.h"
 
 #include "core/data/ConsultaSQL.h"
-#include "core/data/MontaSQLGravacao.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -29,29 +28,10 @@ void MontaInsercaoLinhas(TQuery &query, TUpdateSQL &us, const QString &tabela)
         for (query.First(); !query.Eof(); query.Next()) {
             if (query.UpdateStatus() != usInserted)
                 continue;
-            bool editou = false;
             for (int i = 0; i < query.FieldCount(); ++i) {
-                TField &f = query.Fields(i);
-                if (f.Calculated())
-                    continue;
-                const QString primeiro = PrimeiroNomeColuna(tabela, f.FieldName());
-                if (primeiro.isEmpty())
-                    continue;
-                TField *p = query.FindField(primeiro);
-                if (p && p->IsNull() && !f.IsNull()) {
-                    if (!editou)
-                        query.Edit();
-                    editou = true;
-                    p->SetValue(f.Value());
-                }
-            }
-            if (editou)
-                query.Post();
-            for (int i = 0; i < query.FieldCount(); ++i) {
-                TField &f = query.Fields(i);
+                const TField &f = query.Fields(i);
                 const QString nome = f.FieldName();
-                if (f.Calculated() || f.IsNull() || vistas.contains(nome) ||
-                    geradas.contains(nome) || !PrimeiroNomeColuna(tabela, nome).isEmpty())
+                if (f.Calculated() || f.IsNull() || vistas.contains(nome) || geradas.contains(nome))
                     continue;
                 vistas.insert(nome);
                 colunas << nome;
@@ -78,8 +58,7 @@ void MontaAlteracaoLinhas(TQuery &query, TUpdateSQL &us, const QString &tabela,
     for (int i = 0; i < query.FieldCount(); ++i) {
         const TField &f = query.Fields(i);
         const QString nome = f.FieldName();
-        if (f.Calculated() || geradas.contains(nome) || chaves.contains(nome) ||
-            !PrimeiroNomeColuna(tabela, nome).isEmpty())
+        if (f.Calculated() || geradas.contains(nome) || chaves.contains(nome))
             continue;
         atribuicoes << nome + QStringLiteral(" = :") + nome;
     }

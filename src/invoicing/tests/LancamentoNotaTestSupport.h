@@ -48,6 +48,8 @@ protected:
                                 "delete from pvi", "delete from pv", "delete from clipp"})
             ExecutaSQL(QString::fromLatin1(sql));
         TelaFaturamentoTest::SetUp();
+        // The column pairs, as start-up registers them.
+        RegistrarParesColunasFaturamento();
         for (const char *sql : {
                  "delete from car",
                  "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
