@@ -213,6 +213,10 @@ CREATE TABLE nf (
     nf_cg_codigo integer,
     nf_tipo_venda varchar(2),
     nf_qtde_cestas double precision,
+    nf_car_ordenacao integer,               -- position of the invoice in its loading
+    nf_trocacar varchar(1),                 -- 'S' once put into a loading by the loading screens
+    nfconhecimento varchar(20),             -- freight bill number
+    nf_numcontrato varchar(30),             -- contract number
     nf_freteret_cod integer,                -- freight ICMS retention (freteret); NULL: none
     nf_freteret_valor numeric(15,4),
     nf_freteret_icms numeric(15,4),
@@ -595,6 +599,13 @@ CREATE TABLE nfi (
     nfigtpautaret numeric(15,4),
     nfigtaliqiva double precision,          -- MVA of the tax group when billed
     nfigtaliqicmsret double precision,      -- ST rate of the tax group when billed
+    nfigtmodbcicmsret integer,              -- ST base mode of the tax group when billed
+    nfipercbonpr double precision,          -- bonus percentages of the order line
+    nfipercbonfi double precision,
+    nfivdescrat numeric(15,4),              -- apportioned / not apportioned discount
+    nfivdescnrat numeric(15,4),
+    nfivendor numeric(15,4),                -- vendor value
+    nfi_lote varchar(254),                  -- lot text of the line
     nfivlcredicmssn numeric(15,4),          -- Simples Nacional credit
     nfivcredicmssn numeric(15,4),           -- = nfivlcredicmssn
     nfialiqcredsn double precision,

@@ -26,6 +26,23 @@ CREATE INDEX car_carparcod_idx ON car (carparcod);
 CREATE INDEX car_carveicod_idx ON car (carveicod);
 CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
 
+-- Status rows of a loading (assembled, mapped, invoiced …), dated and signed by the user.
+CREATE TABLE cars (
+    carscod serial NOT NULL,
+    carscarcod integer NOT NULL,
+    carscarempparcod integer NOT NULL,
+    carscarsta varchar(2) NOT NULL,
+    carsdhi date,
+    carsobs text,
+    carsparcod integer,                     -- user (party code)
+    CONSTRAINT cars_pkey PRIMARY KEY (carscod),
+    CONSTRAINT cars_car_fkey FOREIGN KEY (carscarcod, carscarempparcod)
+        REFERENCES car (carcod, carempparcod),
+    CONSTRAINT cars_carsparcod_fkey FOREIGN KEY (carsparcod) REFERENCES par (parcod)
+);
+CREATE INDEX cars_car_idx ON cars (carscarcod, carscarempparcod);
+CREATE INDEX cars_carsparcod_idx ON cars (carsparcod);
+
 -- CT-e (freight documents): so far what effectivation writes.
 CREATE TABLE cte (
     ctecod serial NOT NULL,                 -- drawn from "cte_ctecod_seq"

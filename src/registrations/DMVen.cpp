@@ -156,6 +156,9 @@ TDMVen::TDMVen(QObject *owner) : QObject(owner)
     CriaConsultas();
     CriaListasCliente();
     CriaLivros();
+    CriaCarregamento();
+    CriaNotas();
+    CriaManifesto();
     // Typing starts no edit by itself, except in the payment plans.
     for (qsizetype i = fontesAntigas; i < fontes_.size(); ++i)
         fontes_[i]->SetAutoEdit(fontes_[i] == DsPP);

@@ -7,7 +7,10 @@
 #include <QString>
 #include <QStringList>
 
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
+
+#include <QDate>
 
 #include <functional>
 
@@ -62,6 +65,69 @@ class TUpdateSQL;
 // "lp_lpcod_seq"). The book and its columns are written in one transaction, a new book's
 // columns taking its code; when the write fails nothing is kept in the database, both caches
 // keep their changes and the failure goes on to the caller.
+// What the loading screen that posts QueryCar hands over (instead of the module asking which
+// screens are open).
+struct TContextoCarregamento
+{
+    // Who edits the loading: the assembly by orders ("MT", VerificarCarregamento), the assembly
+    // by invoices ("FT", its invoice list and date), or another screen (expedition, maps).
+    enum TOrigem { Outra, PorPedidos, PorNotas };
+    TOrigem Origem = Outra;
+
+    // One row of the invoice list of the assembly by invoices (`QNotas`).
+    struct TNota
+    {
+        int Numero = 0;
+        QString Serie;
+        int Empresa = 0;
+        int Parceiro = 0;
+        bool Marcada = false; // `check` = "X"
+        int Ordenacao = 0;    // `nf_car_ordenacao`
+    };
+    QList<TNota> Notas;
+    QDate DtIDataCar; // the date of the status rows
+
+    // TFormCar.VerificarCarregamento: true when the save must stop (its own confirmations
+    // refused).
+    std::function<bool()> VerificarCarregamento;
+    // TFormCarNf.AbrirNotas and TFormCar.MontarArvorePedidos (with the loading code as text).
+    std::function<void()> AbrirNotas;
+    std::function<void(const QString &)> MontarArvorePedidos;
+    // Whether the assembly by invoices found conf.confmappv = "S" at its creation.
+    bool MapaPorPedidoConfigurado = false;
+};
+
+// The invoice posting values the invoicing routine sets before it posts QueryNF.
+struct TContextoFaturamento
+{
+    int PlanoPagamentoFaturamento = 0;
+    int TipoCobrancaFaturamento = 0;
+    int DiasAcrescimoVencimento = 0;
+    int RCAFaturamento = 0;
+    int DevedorFaturamento = 0; // payer when 1 or more, else the invoice's party
+    double FreteFaturamento = 0;
+    double SeguroFaturamento = 0;
+    // The collection type typed in the invoicing screen's EditBol (empty: none); it replaces a
+    // bank slip's type when the type allows it (tc_per_alt_fat = "S").
+    QString EditBol;
+    // Number of items of the invoice (QueryNF.Tag); 0: the rows of QueryNFI.
+    int QuantidadeItens = 0;
+    // The session's flags, taken when the context is made.
+    bool ParcelaDiaSemana;
+    bool ParcelaFeriado;
+    bool EfetivarAutomatico;
+    bool EfetivacaoAutomaticaPermitida;
+    bool FaturarDataSaida;
+    TContextoFaturamento();
+};
+
+// The plan terms chosen by the invoice's before-post: kind and ";" list of days.
+struct TPrazosPlano
+{
+    int Tipo = 0;
+    QString Prazos;
+};
+
 class TDMVen : public QObject
 {
     Q_OBJECT
@@ -215,6 +281,38 @@ public:
     TDataSource *DsPP;
     TUpdateSQL *UsPP;
 
+    // Loadings (one row at a time), posted by the loading screens with their context.
+    TQuery *QueryCar;
+    TDataSource *DsCar;
+    TUpdateSQL *UsCar;
+    TContextoCarregamento ContextoCarregamento;
+    void VinculaNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro,
+                                 int ordenacao);
+    void DesvinculaNotaCarregamento(int numero, const QString &serie, int empresa, int parceiro);
+
+    // Invoice posting: the invoicing routine fills QueryNF, its items QueryNFI and their lots
+    // QueryNFILote, sets ContextoFaturamento and posts QueryNF.
+    TQuery *QueryNF;
+    TDataSource *DsNF;
+    TUpdateSQL *UsNF;
+    TQuery *QueryNFI;
+    TDataSource *DsNFI;
+    TUpdateSQL *UsNFI;
+    TQuery *QueryNFILote;
+    TDataSource *DsNFILote;
+    TUpdateSQL *UsNFILote;
+    TContextoFaturamento ContextoFaturamento;
+    TPrazosPlano PrazosPlanoFaturamento;
+
+    // Manifest invoices (typed by hand), with the manifest screen's sale-type choice.
+    TQuery *QueryNFMF;
+    TDataSource *DSNFMF;
+    TUpdateSQL *USNFMF;
+    TQuery *QueryNFIMF;
+    TDataSource *DSNFIMF;
+    TUpdateSQL *USNFIMF;
+    bool InterEstadual = false;
+
     void QueryPCredNewRecord(TDataSet &dataSet);
     void QueryPCredBeforePost(TDataSet &dataSet);
     void QueryPCredAfterPost(TDataSet &dataSet);
@@ -286,6 +384,34 @@ private:
 
     void QueryLPBeforePost(TDataSet &dataSet);
     void QueryLPAfterPost(TDataSet &dataSet);
+
+    void CriaCarregamento();
+    void QueryCarNewRecord(TDataSet &dataSet);
+    void QueryCarBeforePost(TDataSet &dataSet);
+    void QueryCarAfterPost(TDataSet &dataSet);
+    void QueryCarBeforeDelete(TDataSet &dataSet);
+    void QueryCarCalcFields(TDataSet &dataSet);
+    void DsCarStateChange();
+    void PedidosDaNota(int numero, const QString &serie, int empresa, int parceiro,
+                       const Variant &carregamento);
+
+    void CriaNotas();
+    void QueryNFBeforePost(TDataSet &dataSet);
+    void QueryNFAfterPost(TDataSet &dataSet);
+    void BaixaEstoqueItemNota(int nfcod);
+    void GeraTitulosNota();
+    void MarcaPedidoFaturado(int pedido, int empresa);
+    int GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie);
+    // What the last before-post added to the invoice, taken back when the post is retried.
+    double acrescimoNfvc_ = 0;
+    double acrescimoNfvodesp_ = 0;
+    bool notaPendente_ = false;
+    QList<double> rateioAplicado_;
+
+    void CriaManifesto();
+    void QueryNFMFBeforePost(TDataSet &dataSet);
+    void QueryNFMFAfterPost(TDataSet &dataSet);
+    void TotalizaNotaManifesto();
 
     struct TInscricao
     {

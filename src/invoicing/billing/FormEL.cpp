@@ -14,6 +14,7 @@
 #include "core/listings/BuscaCodigo.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
+#include "core/listings/SQLListagem.h"
 #include "core/text/Texto.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
@@ -360,11 +361,16 @@ void TFormEL::tbNovoClick(QObject *)
 
 void TFormEL::tbBuscarClick(QObject *)
 {
+    // The search dialog, when it shows, sorts by the search column last chosen in any search
+    // (the first one, the layout, by default) and reverses that column's order, whatever the
+    // statement's own order. The sequences are listed by number, ascending: the search starts
+    // on the number column, whose descending order the opening reverses.
+    ColunaBuscaAtual = 3;
     PesquisaRegistro(
         QStringLiteral("select ellaycod as cod,elempparcod, laydes as descrição,elnfnum as "
                        "sequência from el join lay on ellaycod = laycod where cast(elnfnum as "
                        "varchar) like :0 and elempparcod = cast(nullif(current_setting("
-                       "'orvalek.empresa', true), '') as integer) order by elnfnum"),
+                       "'orvalek.empresa', true), '') as integer) order by elnfnum desc"),
         DsEL, QueryEL->FindField(QStringLiteral("elnfnum")), true);
 }
 

@@ -81,7 +81,7 @@ protected:
     }
 };
 
-TEST_F(FormELTest, DISABLED_BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
+TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
 {
     TFormEL &f = AbreTela();
     EXPECT_TRUE(f.Caption().startsWith(QStringLiteral("Sequencia de notas fiscais")));

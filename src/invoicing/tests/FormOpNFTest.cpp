@@ -319,6 +319,18 @@ TEST_F(FormOpNFTest, PrimeiraGravacaoNaEmpresaCriaSeuLayoutEExclusao)
                       Empresa),
               OutroLayout);
 
+    // An operation named only by an other expense of an invoice (of another operation) stays.
+    const int nota = Nota(1, Venda, "FT");
+    ExecutaSQL(QStringLiteral("insert into nfod (nfodnfcod, nfodseq, nfodopnfcod) values (:0, 1, "
+                              "7204)"),
+               nota);
+    Carrega(f, 7204);
+    Responde(QStringLiteral("Exclusão Rejeitada. Operação da Nota está sendo utilizada em Outras "
+                            "Despesas da Nota Fiscal!"));
+    Clica(f.tbExcluir);
+    EXPECT_TRUE(ExisteRegistroSQL(QStringLiteral("select 1 from opnf where opnfcod = 7204")));
+    ExecutaSQL(QStringLiteral("delete from nfod"));
+
     // Deleting takes this company's row with it; one without a row here is deleted alone.
     for (int codigo : {7203, 7204}) {
         Carrega(f, codigo);

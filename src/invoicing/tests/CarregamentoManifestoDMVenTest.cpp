@@ -1,0 +1,259 @@
+// The loading and manifest invoice datasets of the sales data module, driven as their screens
+// drive them (context, insert/edit, post), read back from the database.
+#include "LancamentoNotaTestSupport.h"
+
+#include "platform/db/TField.h"
+
+using namespace faturamento_teste;
+
+namespace {
+
+class CarregamentoTest : public LancamentoNotaBase
+{
+protected:
+    // An invoice of the order, posted; its number.
+    int NotaDoPedido(int numero, std::initializer_list<int> pedidos)
+    {
+        std::vector<TItemNota> itens;
+        for (int p : pedidos)
+            itens.push_back({Pedido(p, {{10, 1, 10}}), 10, 1, 10, 10});
+        Lanca(numero, Contexto(), itens);
+        return numero;
+    }
+
+    static TContextoCarregamento::TNota Linha(int numero, bool marcada, int ordem)
+    {
+        TContextoCarregamento::TNota n;
+        n.Numero = numero;
+        n.Serie = QStringLiteral("1");
+        n.Empresa = Empresa;
+        n.Parceiro = Cliente;
+        n.Marcada = marcada;
+        n.Ordenacao = ordem;
+        return n;
+    }
+
+    TQuery &AbreCarregamento(int codigo)
+    {
+        TQuery &car = *dm_->QueryCar;
+        car.Close();
+        car.Params().SetValues(VarArrayOf({codigo, Empresa}));
+        car.Open();
+        return car;
+    }
+};
+
+class ManifestoTest : public LancamentoNotaBase
+{
+protected:
+    static constexpr int GrupoPauta = 7321;
+    static constexpr int GrupoReducao = 7322;
+    static constexpr int GrupoIsento = 7323;
+    static constexpr int GrupoZero = 7324;
+
+    void SetUp() override
+    {
+        LancamentoNotaBase::SetUp();
+        ExecutaSQL(QStringLiteral(
+            "insert into gt (gtcod, gtdes, gtaliqicms, gtpauta, gtpercrbcicms, gtisento, "
+            "gtcfopcod, gtcst) values (7321, 'PAUTA', 17, 2.5, 0, 'N', 5102, '000'), (7322, "
+            "'REDUCAO', 12, 0, 60, 'N', 5102, '020'), (7323, 'ISENTO', 17, 0, 0, 'S', 5102, "
+            "'040'), (7324, 'ZERO', 0, 0, 0, 'N', 5102, '090') on conflict do nothing"));
+        for (int p : {12, 13, 14, 15, 16})
+            embalagens_[p] = Produto(p, {1}).front();
+    }
+
+    TQuery &NovoManifesto(int numero)
+    {
+        TQuery &nf = *dm_->QueryNFMF;
+        nf.Close();
+        nf.Params().SetValues(VarArrayOf({numero, QStringLiteral("3"), Empresa, Cliente}));
+        nf.Open();
+        dm_->QueryNFIMF->Close();
+        dm_->QueryNFIMF->Params().SetValues(
+            VarArrayOf({numero, QStringLiteral("3"), Empresa, Cliente}));
+        dm_->QueryNFIMF->Open();
+        nf.Append();
+        nf.FieldByName(QStringLiteral("nfnum")).SetAsInteger(numero);
+        nf.FieldByName(QStringLiteral("nfparcod")).SetAsInteger(Cliente);
+        return nf;
+    }
+
+    void Item(int produto, double qtde, double valor)
+    {
+        TQuery &i = *dm_->QueryNFIMF;
+        i.Append();
+        i.FieldByName(QStringLiteral("nfipprocod")).SetAsInteger(produto);
+        i.FieldByName(QStringLiteral("nfipuvessegcod")).SetAsInteger(embalagens_[produto]);
+        i.FieldByName(QStringLiteral("nfiqtde")).SetAsFloat(qtde);
+        i.FieldByName(QStringLiteral("nfivt")).SetAsFloat(valor);
+        i.FieldByName(QStringLiteral("nfippcod")).SetAsInteger(0);
+        i.Post();
+    }
+};
+
+} // namespace
+
+// Made on the assembly by invoices: status "FT", the two status rows on the chosen date, the
+// marked invoices and every order of each linked. Edited later with one invoice unmarked: it
+// and its orders are released (no loading); an invoice of another loading is left alone.
+TEST_F(CarregamentoTest, PorNotasVinculaEDesvincula)
+{
+    NotaDoPedido(801, {901, 902});
+    NotaDoPedido(802, {903});
+    int abrirNotas = 0;
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorNotas;
+    c.DtIDataCar = QDate(2024, 3, 5);
+    c.AbrirNotas = [&abrirNotas] { ++abrirNotas; };
+    c.Notas = {Linha(801, true, 1), Linha(802, true, 2)};
+    TQuery &car = AbreCarregamento(0);
+    car.Append();
+    EXPECT_EQ(car.FieldByName(QStringLiteral("carsta")).AsString(), QStringLiteral("FT"));
+    car.Post();
+    const int codigo = car.FieldByName(QStringLiteral("carcod")).AsInteger();
+    ASSERT_GT(codigo, 0);
+    EXPECT_FALSE(car.UpdatesPending());
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(carscarsta || ' ' || carsdhi || ' ' || "
+                                   "carsobs, ';' order by carscod) from cars where carscarcod = "
+                                   ":0"),
+                    codigo),
+              QStringLiteral("MT 2024-03-05 Carregamento Montado.;FT 2024-03-05 Carregamento "
+                             "faturado."));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || '=' || nfpvcarcod || '/' || "
+                                   "nf_car_ordenacao, ',' order by nfnum) from nf")),
+              QStringLiteral("801=%1/1,802=%1/2").arg(codigo));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pv where pvcarcod = :0"), codigo), 3);
+    EXPECT_GT(abrirNotas, 0);
+    // Totals of the loading, read while the assembly by invoices edits it.
+    AbreCarregamento(codigo);
+    EXPECT_EQ(car.FieldByName(QStringLiteral("Qtde")).AsInteger(), 2);
+
+    c.Notas = {Linha(801, false, 1), Linha(802, true, 1)};
+    car.Edit();
+    car.Post();
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || '=' || coalesce(nfpvcarcod, 0), "
+                                   "',' order by nfnum) from nf")),
+              QStringLiteral("801=0,802=%1").arg(codigo));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvcod || '=' || coalesce(pvcarcod, 0), "
+                                   "',' order by pvcod) from pv")),
+              QStringLiteral("901=0,902=0,903=%1").arg(codigo));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 2);
+}
+
+// Made on the assembly by orders: status "MT", no status rows; VerificarCarregamento answering
+// True stops the save. Edited once it is no longer "MT": refused with its message, nothing
+// changed; deleting it is refused too.
+TEST_F(CarregamentoTest, PorPedidosSoAlteraMontado)
+{
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorPedidos;
+    bool recusa = true;
+    c.VerificarCarregamento = [&recusa] { return recusa; };
+    TQuery &car = AbreCarregamento(0);
+    car.Append();
+    EXPECT_THROW(car.Post(), EAbort);
+    recusa = false;
+    car.Post();
+    const int codigo = car.FieldByName(QStringLiteral("carcod")).AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select carsta from car where carcod = :0"), codigo),
+              QStringLiteral("MT"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 0);
+
+    ExecutaSQL(QStringLiteral("update car set carsta = 'MP' where carcod = :0"), codigo);
+    car.Edit();
+    car.FieldByName(QStringLiteral("carveicod")).SetValue(Variant::Null());
+    car.FieldByName(QStringLiteral("carsta")).SetAsString(QStringLiteral("MT"));
+    Responde(QStringLiteral("Este carregamento não pode ser alterado porque já foi mapeado e/ou "
+                            "faturado!"));
+    EXPECT_THROW(car.Post(), EAbort);
+    EXPECT_EQ(Texto(QStringLiteral("select carsta from car where carcod = :0"), codigo),
+              QStringLiteral("MP"));
+    car.Cancel();
+    ExecutaSQL(QStringLiteral("update car set carsta = 'FT' where carcod = :0"), codigo);
+    Responde(QStringLiteral("Este carregamento não pode ser excluído porque já foi mapeado e/ou "
+                            "faturado!"));
+    EXPECT_THROW(car.Delete(), EAbort);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// A write the database refuses (a driver that does not exist): the user reads why, nothing
+// of the loading or its invoices is kept, and the row stays pending for another try.
+TEST_F(CarregamentoTest, FalhaMostraMensagemENaoGravaNada)
+{
+    NotaDoPedido(811, {911});
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorNotas;
+    c.DtIDataCar = QDate(2024, 3, 5);
+    c.Notas = {Linha(811, true, 1)};
+    TQuery &car = AbreCarregamento(0);
+    car.Append();
+    car.FieldByName(QStringLiteral("carmotparcod")).SetAsInteger(999999);
+    dialogs.AnswerForm("TFormMens", [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(QStringLiteral("não cadastrado")))
+            << mens.DialogText().toStdString();
+        return mrOk;
+    });
+    EXPECT_THROW(car.Post(), EAbort);
+    EXPECT_TRUE(car.UpdatesPending());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfpvcarcod is not null")), 0);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// A new manifest invoice has its defaults before anything is typed; a duplicate number is
+// refused; the ICMS of each kind of tax group (guideline, reduced base, exempt, rate 0, no
+// group) adds up in the header; editing the header alone keeps the totals.
+TEST_F(ManifestoTest, PadroesDuplicidadeICMSETotais)
+{
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0 where estprocod = 12"), GrupoPauta);
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0 where estprocod = 13"), GrupoReducao);
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0 where estprocod = 14"), GrupoIsento);
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0 where estprocod = 15"), GrupoZero);
+    // Product 16 has no tax group.
+    TQuery &nf = NovoManifesto(3001);
+    EXPECT_EQ(nf.FieldByName(QStringLiteral("nfserie")).AsString(), QStringLiteral("3"));
+    EXPECT_EQ(nf.FieldByName(QStringLiteral("nfsta")).AsString(), QStringLiteral("IM"));
+    EXPECT_EQ(nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger(), 212);
+    EXPECT_EQ(nf.FieldByName(QStringLiteral("nftf")).AsString(), QStringLiteral("C"));
+    ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                              "opnfsta, opnfesp) values (212, 'MANIFESTO', 'S', 'VE', 'G', 'NF') "
+                              "on conflict do nothing"));
+    Item(12, 10, 30); // guideline 2,50 x 10 = 25,00 at 17 % = 4,25
+    Item(13, 1, 100); // 60 % of 100,00 = 60,00 at 12 % = 7,20; 40,00 other
+    Item(14, 1, 50);  // exempt
+    Item(15, 1, 20);  // rate 0: other
+    Item(16, 1, 5);   // no group: other
+    nf.Post();
+    const QString totais =
+        QStringLiteral("select nfbcicms || '/' || nfvicms || '/' || nfvisento || '/' || "
+                       "nfvoutros || '/' || nfvp || '/' || nfvc from nf where nfnum = 3001");
+    EXPECT_EQ(Texto(totais), QStringLiteral("85.0000/11.4500/50.0000/65.0000/205.0000/205.00"));
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select string_agg(nfipprocod || ':' || nfivbcicms || ':' || "
+                  "nfialiqicms || ':' || nfivoutros || ':' || coalesce(nfigtcst, ''), ',' "
+                  "order by nfipprocod) from nfi join nf on nfinfcod = nfcod "
+                  "where nfnum = 3001")),
+              QStringLiteral("12:25.0000:17:0.0000:000,13:60.0000:12:40.0000:020,"
+                             "14:0.0000:0:0.0000:040,15:0.0000:0:20.0000:090,"
+                             "16:0.0000:0:5.0000:"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfsnfsta || nftipoemissao from nfs join nf on nfnum = "
+                                   "nfsnfnum and nfserie = nfsnfserie where nfnum = 3001")),
+              QStringLiteral("IMT"));
+    EXPECT_FALSE(dm_->QueryNFMF->UpdatesPending());
+
+    // The header alone edited: the totals stay.
+    nf.Edit();
+    nf.FieldByName(QStringLiteral("nfobs")).SetAsString(QStringLiteral("CONFERIDA"));
+    nf.Post();
+    EXPECT_EQ(Texto(totais), QStringLiteral("85.0000/11.4500/50.0000/65.0000/205.0000/205.00"));
+
+    NovoManifesto(3001);
+    Responde(QStringLiteral("Nota já cadastrada."));
+    EXPECT_THROW(dm_->QueryNFMF->Post(), EAbort);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf where nfnum = 3001")), 1);
+}

@@ -1,0 +1,762 @@
+// Invoice posting through the sales data module: the invoicing routine fills QueryNF with the
+// header, QueryNFI with the items and QueryNFILote with their lots, sets ContextoFaturamento
+// and posts QueryNF. The before-post adds the plan's charges, freight and insurance; the
+// after-post, in one transaction (the caller's, when it holds one), writes the invoice, its
+// state history, the items with their share of expenses, freight and insurance, the stock
+// taken out, the lots, the receivable title, the orders marked invoiced and the simple
+// remittance invoice, and completes every item for the electronic invoice.
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "core/rules/RegrasNegocio.h"
+#include "core/system/Arquivos.h"
+#include "core/text/Valores.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "registrations/DMVen.h"
+#include "registrations/InsercaoLinhas.h"
+#include "shell/Feriados.h"
+
+#include <QMap>
+#include <QSet>
+
+#include <algorithm>
+
+TContextoFaturamento::TContextoFaturamento()
+    : ParcelaDiaSemana(Sessao.ParcelaDiaSemana)
+    , ParcelaFeriado(Sessao.ParcelaFeriado)
+    , EfetivarAutomatico(Sessao.EfetivarAutomatico)
+    , EfetivacaoAutomaticaPermitida(Sessao.EfetivacaoAutomaticaPermitida)
+    , FaturarDataSaida(Sessao.FaturarDataSaida)
+{
+}
+
+namespace {
+
+QString CampoTextoNota(TDataSet &d, const char *nome)
+{
+    return d.FieldByName(QString::fromLatin1(nome)).AsString();
+}
+
+int CampoInteiroNota(TDataSet &d, const char *nome)
+{
+    return d.FieldByName(QString::fromLatin1(nome)).AsInteger();
+}
+
+double CampoValorNota(TDataSet &d, const char *nome)
+{
+    return d.FieldByName(QString::fromLatin1(nome)).AsFloat();
+}
+
+void SomaCampoNota(TDataSet &d, const char *nome, double valor)
+{
+    TField &f = d.FieldByName(QString::fromLatin1(nome));
+    f.SetAsFloat(f.AsFloat() + valor);
+}
+
+// A positive whole number typed in an invoicing screen's collection-type edit, else 0.
+int TipoCobrancaDigitado(const QString &texto)
+{
+    bool ok = false;
+    const int valor = texto.trimmed().toInt(&ok);
+    return ok && valor > 0 ? valor : 0;
+}
+
+} // namespace
+
+void TDMVen::CriaNotas()
+{
+    QueryNF = CriaQuery(QStringLiteral("QueryNF"),
+                        QStringLiteral("select * from nf where nfnum = :0 and nfserie = :1 and "
+                                       "nfparcod = :2 and nfempparcod = :3"));
+    UsNF = new TUpdateSQL(this);
+    UsNF->setObjectName(QStringLiteral("UsNF"));
+    QueryNF->SetUpdateObject(UsNF);
+    DsNF = CriaFonte(QStringLiteral("DsNF"), QueryNF);
+
+    QueryNFI = CriaQuery(QStringLiteral("QueryNFI"),
+                         QStringLiteral("select * from nfi where (nfinfnum=:0) and "
+                                        "(nfinfserie=:1) and (nfinfparcod=:2) and "
+                                        "(nfinfempparcod=:3) order by nfiseq"));
+    QueryNFI->AddCalcField(QStringLiteral("ProDes"), ftString, 40);
+    UsNFI = new TUpdateSQL(this);
+    UsNFI->setObjectName(QStringLiteral("UsNFI"));
+    QueryNFI->SetUpdateObject(UsNFI);
+    DsNFI = CriaFonte(QStringLiteral("DsNFI"), QueryNFI);
+
+    QueryNFILote = CriaQuery(QStringLiteral("QueryNFILote"),
+                             QStringLiteral("select * from nfilote where nfiltnfnum =:0 and "
+                                            "nfiltnfserie =:1 and nfiltnfparcod =:2 and "
+                                            "nfiltnfempparcod =:3 and nfiltprocod=:4 and "
+                                            "nfiltuvessegcod=:5"));
+    UsNFILote = new TUpdateSQL(this);
+    UsNFILote->setObjectName(QStringLiteral("UsNFILote"));
+    QueryNFILote->SetUpdateObject(UsNFILote);
+    DsNFILote = CriaFonte(QStringLiteral("DsNFILote"), QueryNFILote);
+
+    QueryNF->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            for (const char *c : {"nfvc", "nfbcicms", "nfvicms", "nfbcicmssub", "nfvicmssub",
+                                  "nfvp", "nfvf", "nfvs", "nfvodesp", "nfvodesc", "nfvipi",
+                                  "nfvisento", "nfvoutros", "nfpesob", "nfpesol", "nfvol"})
+                d.FieldByName(QString::fromLatin1(c)).SetAsFloat(0);
+            d.FieldByName(QStringLiteral("nfmodelo")).SetAsString(QStringLiteral("55"));
+            notaPendente_ = false;
+            rateioAplicado_.clear();
+        }};
+    QueryNFI->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            d.FieldByName(QStringLiteral("nfinfempparcod"))
+                .SetValue(QueryNF->FieldByName(QStringLiteral("nfempparcod")).Value());
+            d.FieldByName(QStringLiteral("nfinfparcod"))
+                .SetValue(QueryNF->FieldByName(QStringLiteral("nfparcod")).Value());
+            for (const char *c :
+                 {"nfivbcicms", "nfialiqicms", "nfivbcicmsret", "nfivret", "nfivisento",
+                  "nfivoutros", "nfivdesc", "nfi_frete", "nfi_seguro"})
+                d.FieldByName(QString::fromLatin1(c)).SetAsFloat(0);
+        }};
+    QueryNFILote->OnNewRecord = {
+        this, [this](TDataSet &d) {
+            d.FieldByName(QStringLiteral("nfiltnfempparcod"))
+                .SetValue(QueryNF->FieldByName(QStringLiteral("nfempparcod")).Value());
+            d.FieldByName(QStringLiteral("nfiltnfparcod"))
+                .SetValue(QueryNF->FieldByName(QStringLiteral("nfparcod")).Value());
+        }};
+    QueryNFI->OnCalcFields = {
+        this, [](TDataSet &d) {
+            if (d.FieldByName(QStringLiteral("nfipprocod")).IsNull())
+                return;
+            d.FieldByName(QStringLiteral("ProDes"))
+                .SetValue(RetornaValorSQL(
+                    QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as "
+                                   "varchar(254)) as prodes from pro join seg on "
+                                   "segcod=prosegcod join marcas on marcascod=promarcascod join "
+                                   "sseg on ssegcod=:1 where procod = :0"),
+                    VarArrayOf({d.FieldByName(QStringLiteral("nfipprocod")).Value(),
+                                d.FieldByName(QStringLiteral("nfipuvessegcod")).Value()})));
+        }};
+    QueryNF->BeforePost = {this, [this](TDataSet &d) { QueryNFBeforePost(d); }};
+    QueryNF->AfterPost = {this, [this](TDataSet &d) { QueryNFAfterPost(d); }};
+}
+
+void TDMVen::QueryNFBeforePost(TDataSet &dataSet)
+{
+    TContextoFaturamento &c = ContextoFaturamento;
+    // A post tried again starts from the values the caller gave, not from the last try's.
+    if (notaPendente_) {
+        SomaCampoNota(dataSet, "nfvc", -acrescimoNfvc_);
+        SomaCampoNota(dataSet, "nfvodesp", -acrescimoNfvodesp_);
+    }
+    acrescimoNfvc_ = 0;
+    acrescimoNfvodesp_ = 0;
+    TField &desconto = dataSet.FieldByName(QStringLiteral("nfvodesc"));
+    if (desconto.IsNull())
+        desconto.SetAsFloat(0);
+    const int operacao = CampoInteiroNota(dataSet, "nfopnfcod");
+    if (operacao != OpnfAtual.Codigo)
+        CarregaOpnfAtual(operacao);
+    const auto acrescenta = [&](double valor, bool despesa) {
+        SomaCampoNota(dataSet, "nfvc", valor);
+        acrescimoNfvc_ += valor;
+        if (despesa) {
+            SomaCampoNota(dataSet, "nfvodesp", valor);
+            acrescimoNfvodesp_ += valor;
+        }
+    };
+    if (OpnfAtual.GeraConta) {
+        const int parceiro = CampoInteiroNota(dataSet, "nfparcod");
+        const Variant chave = VarArrayOf({parceiro, c.PlanoPagamentoFaturamento});
+        const Variant prazos =
+            ExisteRegistroSQL(QStringLiteral("select clippppcod from clipp where "
+                                             "clippcliparcod=:0 and clippppcod=:1"),
+                              chave)
+                ? RetornaValorSQL(QStringLiteral("select clipptipo,clippparc from clipp where "
+                                                 "clippcliparcod = :0 and clippppcod=:1"),
+                                  chave)
+                : RetornaValorSQL(QStringLiteral("select pptipo,ppparc from pp where ppcod = :0"),
+                                  c.PlanoPagamentoFaturamento);
+        PrazosPlanoFaturamento.Tipo = prazos[0].AsString().trimmed().toInt();
+        PrazosPlanoFaturamento.Prazos = prazos[1].AsString();
+        const int n = ContaPrazos(PrazosPlanoFaturamento.Prazos);
+        const Variant taxas = RetornaValorSQL(
+            QStringLiteral("select clidespbol,cliodesp from cli where cliparcod=:0"), parceiro);
+        if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"),
+                            c.TipoCobrancaFaturamento)
+                .AsString()
+                .trimmed() == QLatin1String("BO")) {
+            const int digitado = TipoCobrancaDigitado(c.EditBol);
+            if (digitado > 0 &&
+                RetornaValorSQL(QStringLiteral("select tc_per_alt_fat from tc where tccod=:0"),
+                                c.TipoCobrancaFaturamento)
+                        .AsString() == QLatin1String("S"))
+                c.TipoCobrancaFaturamento = digitado;
+            if (taxas[0].AsFloat() * n > 0)
+                acrescenta(taxas[0].AsFloat() * n, true);
+        }
+        if (taxas[1].AsFloat() * n > 0)
+            acrescenta(taxas[1].AsFloat() * n, true);
+    }
+    if (c.FreteFaturamento > 0) {
+        acrescenta(c.FreteFaturamento, false);
+        dataSet.FieldByName(QStringLiteral("nfvf")).SetAsFloat(c.FreteFaturamento);
+    }
+    if (c.SeguroFaturamento > 0) {
+        acrescenta(c.SeguroFaturamento, false);
+        dataSet.FieldByName(QStringLiteral("nfvs")).SetAsFloat(c.SeguroFaturamento);
+    }
+    dataSet.FieldByName(QStringLiteral("nfppcod")).SetAsInteger(c.PlanoPagamentoFaturamento);
+    dataSet.FieldByName(QStringLiteral("nftccod")).SetAsInteger(c.TipoCobrancaFaturamento);
+    notaPendente_ = true;
+}
+
+void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
+{
+    const int empresa = CampoInteiroNota(dataSet, "nfempparcod");
+    const int parceiro = CampoInteiroNota(dataSet, "nfparcod");
+    const int numero = CampoInteiroNota(dataSet, "nfnum");
+    const QString serie = CampoTextoNota(dataSet, "nfserie");
+    const bool transfere = OpnfAtual.TipoOperacao == QLatin1String("TF");
+
+    // The orders of the items and the products whose stock moves.
+    QList<int> pedidos;
+    QList<int> produtos;
+    int pedidoPrimeiroItem = 0;
+    if (QueryNFI->Active()) {
+        QueryNFI->DisableControls();
+        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
+            const int pedido = CampoInteiroNota(*QueryNFI, "nfippcod");
+            if (pedidoPrimeiroItem == 0)
+                pedidoPrimeiroItem = pedido;
+            if (pedido > 0 && !pedidos.contains(pedido))
+                pedidos << pedido;
+            const int produto = CampoInteiroNota(*QueryNFI, "nfipprocod");
+            if ((transfere ||
+                 CampoInteiroNota(*QueryNFI, "nfinfempparcod") == Sessao.CodigoEmpresa) &&
+                !produtos.contains(produto))
+                produtos << produto;
+        }
+        QueryNFI->EnableControls();
+    }
+    std::sort(pedidos.begin(), pedidos.end());
+    std::sort(produtos.begin(), produtos.end());
+
+    TEscopoTransacao transacao(this);
+    // The program's lock order: the orders (code order), the invoice, the remittance's number
+    // sequence, the stock rows (product order) — all before anything is written.
+    for (int pedido : pedidos)
+        ExecutaSQL(QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1 for "
+                                  "update"),
+                   VarArrayOf({pedido, empresa}));
+    const bool remessa =
+        pedidoPrimeiroItem > 0 &&
+        RetornaValorSQL(QStringLiteral("select pvacompanhamento from pv where pvcod=:0 and "
+                                       "pvempparcod=:1"),
+                        VarArrayOf({pedidoPrimeiroItem, empresa}))
+                .AsString() == QLatin1String("S");
+    MontaInsercaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"));
+    MontaAlteracaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"),
+                         {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"),
+                          QStringLiteral("nfnum"), QStringLiteral("nfserie")});
+    dataSet.ApplyUpdates();
+    const int nfcod = RetornaValorSQL(QStringLiteral("select nfcod from nf where nfempparcod = "
+                                                     ":0 and nfparcod = :1 and nfnum = :2 and "
+                                                     "nfserie = :3 for update"),
+                                      VarArrayOf({empresa, parceiro, numero, serie}))
+                          .AsInteger();
+    const int operacaoRemessa = CampoInteiroNota(dataSet, "nfopnfcod") == 214 ? 216 : 270;
+    const QString numeroSerieRemessa =
+        remessa ? RetornaValorSQL(QStringLiteral("select f_elseqserie(:0,:1)"),
+                                  VarArrayOf({Sessao.CodigoEmpresa, operacaoRemessa}))
+                      .AsString()
+                : QString();
+    const bool moveEstoque = OpnfAtual.Status == QLatin1String("C") ||
+                             OpnfAtual.Status == QLatin1String("G") ||
+                             OpnfAtual.Status == QLatin1String("GC");
+    if (moveEstoque)
+        for (int produto : produtos)
+            ExecutaSQL(QStringLiteral("select 1 from f_estoque_travar(:0, :1)"),
+                       VarArrayOf({Sessao.CodigoEmpresa, produto}));
+
+    GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
+                           QStringLiteral("FT"));
+
+    if (QueryNFI->Active() && QueryNFI->UpdatesPending()) {
+        const int partes = ContextoFaturamento.QuantidadeItens > 0
+                               ? ContextoFaturamento.QuantidadeItens
+                               : QueryNFI->RecordCount();
+        Variant rateio;
+        DivideValorParcelas(partes, rateio, CampoValorNota(dataSet, "nfvodesp"));
+        const double nfvp = CampoValorNota(dataSet, "nfvp");
+        const double nfvf = CampoValorNota(dataSet, "nfvf");
+        const double nfvs = CampoValorNota(dataSet, "nfvs");
+        QList<double> aplicado;
+        QueryNFI->DisableControls();
+        try {
+            int i = 0;
+            for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next(), ++i) {
+                if (i >= partes)
+                    throw Exception(QStringLiteral("A nota tem mais itens (%1) do que partes na "
+                                                   "divisão das despesas (%2).")
+                                        .arg(QueryNFI->RecordCount())
+                                        .arg(partes));
+                QueryNFI->Edit();
+                QueryNFI->FieldByName(QStringLiteral("nfinfnum")).SetAsInteger(numero);
+                QueryNFI->FieldByName(QStringLiteral("nfinfserie")).SetAsString(serie);
+                // A retried post takes back the share the last try added.
+                const double anterior = i < rateioAplicado_.size() ? rateioAplicado_[i] : 0;
+                const double parte = rateio[i].AsFloat();
+                SomaCampoNota(*QueryNFI, "nfivdesprat", parte - anterior);
+                aplicado << parte;
+                const double valor = CampoValorNota(*QueryNFI, "nfivt");
+                QueryNFI->FieldByName(QStringLiteral("nfi_frete"))
+                    .SetAsFloat(RegraDeTres(nfvp, valor, nfvf));
+                QueryNFI->FieldByName(QStringLiteral("nfi_seguro"))
+                    .SetAsFloat(RegraDeTres(nfvp, valor, nfvs));
+                QueryNFI->Post();
+            }
+        } catch (...) {
+            QueryNFI->EnableControls();
+            throw;
+        }
+        QueryNFI->EnableControls();
+        rateioAplicado_ = aplicado;
+        MontaInsercaoLinhas(*QueryNFI, *UsNFI, QStringLiteral("nfi"));
+        QueryNFI->ApplyUpdates();
+        if (moveEstoque)
+            BaixaEstoqueItemNota(nfcod);
+    }
+
+    if (QueryNFILote->Active()) {
+        QueryNFILote->DisableControls();
+        try {
+            for (QueryNFILote->First(); !QueryNFILote->Eof(); QueryNFILote->Next()) {
+                QueryNFILote->Edit();
+                QueryNFILote->FieldByName(QStringLiteral("nfiltnfnum")).SetAsInteger(numero);
+                QueryNFILote->FieldByName(QStringLiteral("nfiltnfserie")).SetAsString(serie);
+                QueryNFILote->Post();
+                ExecutaSQL(
+                    QStringLiteral("update lote set ltestoque = coalesce(ltestoque, 0) - "
+                                   ":0 where ltid = :1 "),
+                    VarArrayOf({QueryNFILote->FieldByName(QStringLiteral("nfiltqtde")).Value(),
+                                QueryNFILote->FieldByName(QStringLiteral("nfiltid")).Value()}));
+            }
+        } catch (...) {
+            QueryNFILote->EnableControls();
+            throw;
+        }
+        QueryNFILote->EnableControls();
+        MontaInsercaoLinhas(*QueryNFILote, *UsNFILote, QStringLiteral("nfilote"));
+        QueryNFILote->ApplyUpdates();
+    }
+
+    if (OpnfAtual.GeraConta)
+        GeraTitulosNota();
+    for (int pedido : pedidos)
+        MarcaPedidoFaturado(pedido, empresa);
+    ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+    if (remessa)
+        ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"),
+                   GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));
+    transacao.Confirmar();
+
+    notaPendente_ = false;
+    rateioAplicado_.clear();
+    // The caches show the rows as saved only once they are (at once, or when the caller's
+    // transaction commits).
+    TControleTransacao::AposConfirmar([this] {
+        QueryNF->CommitUpdates();
+        if (QueryNFI->Active())
+            QueryNFI->CommitUpdates();
+        if (QueryNFILote->Active())
+            QueryNFILote->CommitUpdates();
+    });
+}
+
+void TDMVen::BaixaEstoqueItemNota(int nfcod)
+{
+    // Per order line (order, product, packaging) the reserved and divergent quantities move
+    // once, however many items the line gave.
+    struct TLinha
+    {
+        int Empresa = 0;
+        int Pedido = 0;
+        int Produto = 0;
+        int Embalagem = 0;
+        double Multiplicador = 1;
+        double Faturado = 0;
+    };
+    QMap<QString, TLinha> linhas;
+    const QString status = OpnfAtual.Status;
+    const bool transfere = OpnfAtual.TipoOperacao == QLatin1String("TF");
+    QueryNFI->DisableControls();
+    try {
+        for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
+            TDataSet &i = *QueryNFI;
+            const int empresa = CampoInteiroNota(i, "nfinfempparcod");
+            if (!transfere && empresa != Sessao.CodigoEmpresa)
+                continue;
+            const double m = i.FieldByName(QStringLiteral("nfipuvemult")).IsNull()
+                                 ? 1
+                                 : CampoValorNota(i, "nfipuvemult");
+            const double q = CampoValorNota(i, "nfiqtde");
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0, :1, :2, null, :3, "
+                                      "cast(:4 as numeric), 'S', :5, cast(:6 as numeric), "
+                                      "'FATURAMENTO', :7, :8, :9, :10, :11, 'NOTA FISCAL')"),
+                       VarArrayOf({empresa, CampoInteiroNota(i, "nfipprocod"),
+                                   i.FieldByName(QStringLiteral("nfipuvessegcod")).Value(),
+                                   i.FieldByName(QStringLiteral("nfipuveun")).Value(), m, status, q,
+                                   QStringLiteral("SAIDA POR NOTA FISCAL ") +
+                                       CampoTextoNota(*QueryNF, "nfnum"),
+                                   nfcod, Sessao.CodigoUsuario,
+                                   CampoInteiroNota(*QueryNF, "nfparcod"), OpnfAtual.Codigo}));
+            if (status == QLatin1String("C"))
+                continue;
+            TLinha l;
+            l.Empresa = empresa;
+            l.Pedido = CampoInteiroNota(i, "nfippcod");
+            l.Produto = CampoInteiroNota(i, "nfipprocod");
+            l.Embalagem = CampoInteiroNota(i, "nfipuvessegcod");
+            l.Multiplicador = m;
+            const QString chave = QStringLiteral("%1/%2/%3/%4")
+                                      .arg(l.Empresa)
+                                      .arg(l.Pedido)
+                                      .arg(l.Produto)
+                                      .arg(l.Embalagem);
+            auto it = linhas.find(chave);
+            if (it == linhas.end())
+                it = linhas.insert(chave, l);
+            it->Faturado += q;
+        }
+    } catch (...) {
+        QueryNFI->EnableControls();
+        throw;
+    }
+    QueryNFI->EnableControls();
+    for (const TLinha &l : std::as_const(linhas)) {
+        const double atendido =
+            RetornaValorSQL(QStringLiteral("Select coalesce(sum(pviqtdeate), 0) from pvi where "
+                                           "pvipvempparcod = :0 and pvipvcod = :1 and pviprocod "
+                                           "= :2 and pviuvessegcod = :3"),
+                            VarArrayOf({l.Empresa, l.Pedido, l.Produto, l.Embalagem}))
+                .AsFloat();
+        ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) - cast(:0 "
+                                  "as numeric), estqtdediverg = coalesce(estqtdediverg, 0) + "
+                                  "cast(:1 as numeric) where estprocod = :2 and estempparcod = "
+                                  ":3"),
+                   VarArrayOf({l.Multiplicador * atendido,
+                               (atendido - l.Faturado) * l.Multiplicador, l.Produto, l.Empresa}));
+    }
+}
+
+void TDMVen::GeraTitulosNota()
+{
+    const TContextoFaturamento &c = ContextoFaturamento;
+    TDataSet &nf = *QueryNF;
+    const int empresa = CampoInteiroNota(nf, "nfempparcod");
+    const int numero = CampoInteiroNota(nf, "nfnum");
+    const QString serie = CampoTextoNota(nf, "nfserie");
+    const QDate emissao = nf.FieldByName(QStringLiteral("nfdemi")).AsDateTime().date();
+    const QDate base =
+        c.FaturarDataSaida ? nf.FieldByName(QStringLiteral("nfdsai")).AsDateTime().date() : emissao;
+    const int devedor =
+        c.DevedorFaturamento >= 1 ? c.DevedorFaturamento : CampoInteiroNota(nf, "nfparcod");
+    const double total = CampoValorNota(nf, "nfvc");
+
+    QList<TParcelaPrazo> parcelas;
+    CalculaParcelasPorPrazos(PrazosPlanoFaturamento.Prazos, PrazosPlanoFaturamento.Tipo, parcelas,
+                             total, base);
+    // A receivable with nothing to collect would be money lost: the whole posting is refused.
+    if (parcelas.isEmpty())
+        throw Exception(QStringLiteral("O plano de pagamento %1 não gera parcelas para o título "
+                                       "da nota fiscal %2.")
+                            .arg(c.PlanoPagamentoFaturamento)
+                            .arg(numero));
+    const QString sequencia = QStringLiteral("seq_cpr") + QString::number(empresa);
+    if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relkind = 'S' and "
+                                          "relname = :0"),
+                           sequencia))
+        throw Exception(QStringLiteral("Sequência de títulos da empresa %1 não encontrada (%2).")
+                            .arg(empresa)
+                            .arg(sequencia));
+    const int titulo =
+        RetornaValorSQL(QStringLiteral("select nextval(cast(:0 as regclass))"), sequencia)
+            .AsInteger();
+    ExecutaSQL(
+        QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
+                       "cprparcod,cprdevparcod,cprdocnum,cprdocserie,cprprev,cprdemi,"
+                       "cprdlan,cprvt,cprobs,cprfunparcod,cprrcaparcod,cpr_cart_codigo,"
+                       "cpr_notafiscal,cpr_cc_id ) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,"
+                       ":10,:11,:12,:13,:14,:15,:16,:17,:18)"),
+        VarArrayOf(
+            {empresa, titulo, QStringLiteral("CRC"),
+             OpnfAtual.ContaContabil > 0 ? Variant(OpnfAtual.ContaContabil) : Variant::Null(),
+             QStringLiteral("FT"), CampoInteiroNota(nf, "nfparcod"), devedor, numero, serie,
+             QStringLiteral("N"), emissao, emissao, total,
+             QStringLiteral("Referente a saida de Mercadoria"),
+             nf.FieldByName(QStringLiteral("nffunparcod")).Value(),
+             c.RCAFaturamento > 0 ? Variant(c.RCAFaturamento) : Variant::Null(), 1,
+             QString::number(numero),
+             OpnfAtual.CentroCusto > 0 ? Variant(OpnfAtual.CentroCusto) : Variant::Null()}));
+    const bool efetiva = c.EfetivacaoAutomaticaPermitida && c.EfetivarAutomatico;
+    int k = 0;
+    for (const TParcelaPrazo &p : parcelas) {
+        ++k;
+        QDate vencimento = p.Vencimento.AsDateTime().date().addDays(c.DiasAcrescimoVencimento);
+        if (c.ParcelaDiaSemana)
+            vencimento = ProximoDiaUtil(c.ParcelaFeriado, vencimento);
+        ExecutaSQL(
+            QStringLiteral(
+                "Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
+                "cprpgdvenc,cprpgtccod,cprpgv,cprpgsta,cprpg_d_lanc,"
+                "cprpg_d_competencia,cprpgdvenco) values (:0,:1,:2,cast(:3 as date),:4,:5,:6,"
+                "now(),now(),cast(:3 as date))"),
+            VarArrayOf({empresa, titulo, k, vencimento, c.TipoCobrancaFaturamento, p.Valor,
+                        efetiva ? QStringLiteral("E") : QStringLiteral("A")}));
+        if (!efetiva)
+            continue;
+        const int documento =
+            RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+        ExecutaSQL(
+            QStringLiteral(
+                "insert into doc ( docempparcod, doccod, doctipo, docsta,docdsta,docfunparcod,"
+                "docdlan,docdvenc,docv,doctccod,docdevparcod,docobs,docdvenco,doc_d_competencia,"
+                "doc_cart_codigo,docnum,doc_notafiscal,doc_conta_id,docdemi,docrcaparcod,"
+                "doc_cc_id ) values ( :0,:1,:2,:3,now(),:4,now(),cast(:5 as date),:6,:7,:8,:9,"
+                "cast(:5 as date),now(),1,:10,:11,:12,:13,:14,:15) "),
+            VarArrayOf(
+                {empresa, documento, QStringLiteral("CRC"), QStringLiteral("LA"),
+                 Sessao.CodigoUsuario, vencimento, p.Valor, c.TipoCobrancaFaturamento, devedor,
+                 QStringLiteral("Referente a saida de Mercadoria"),
+                 QStringLiteral("%1-%2").arg(numero).arg(k),
+                 QStringLiteral("%1-%2").arg(numero).arg(serie),
+                 OpnfAtual.ContaContabil > 0 ? Variant(OpnfAtual.ContaContabil) : Variant::Null(),
+                 emissao, c.RCAFaturamento > 0 ? Variant(c.RCAFaturamento) : Variant::Null(),
+                 OpnfAtual.CentroCusto > 0 ? Variant(OpnfAtual.CentroCusto) : Variant::Null()}));
+        ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,"
+                                  "docsd,docsfunparcod) values (:0,:1,'LA',now(),:2)"),
+                   VarArrayOf({empresa, documento, Sessao.CodigoUsuario}));
+        ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,"
+                                  "cdecprpgcod,cdedoccod) values (:0,:1,:2,:3)"),
+                   VarArrayOf({empresa, titulo, k, documento}));
+    }
+}
+
+void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
+{
+    // The order's row is locked by the posting; its status is read again under the lock.
+    const Variant pv = RetornaValorSQL(QStringLiteral("select pvsta,pvtccod,pvppcod from pv "
+                                                      "where pvcod=:0 and pvempparcod=:1 for "
+                                                      "update"),
+                                       VarArrayOf({pedido, empresa}));
+    const QString anterior = pv[0].AsString();
+    if (anterior == QLatin1String("FT"))
+        return;
+    ExecutaSQL(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
+               VarArrayOf({pedido, empresa}));
+    ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
+                              ":1 and pvsdhf is null and pvspvempparcod = :2"),
+               VarArrayOf({pedido, anterior, empresa}));
+    ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
+                              "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
+                              "'Pedido Faturado pelo sistema.',:3,:4) "),
+               VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
+                           pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
+                           pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
+}
+
+int TDMVen::GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie)
+{
+    TDataSet &nf = *QueryNF;
+    const Variant op = RetornaValorSQL(
+        QStringLiteral("Select opnfcod,opnfgtcode,opnfgtcodi,opnfcfopcode,opnfcfopcodi,"
+                       "opnfcfopcodincontricms from opnf where opnfcod=:0 and (opnfcod <> 216 or "
+                       "opnftopnfcod='AC')"),
+        operacao);
+    if (op[0].AsInteger() <= 0)
+        throw Exception(
+            QStringLiteral("Operação de simples remessa %1 não cadastrada.").arg(operacao));
+    const int numero = numeroSerie.section(u';', 0, 0).toInt();
+    const QString serie = numeroSerie.section(u';', 1);
+    const int parceiro = CampoInteiroNota(nf, "nfparcod");
+    const QString ufCliente = RetornaValorSQL(QStringLiteral("select munufsigla from cli join "
+                                                             "mun on cliparcod=:0 and "
+                                                             "climuncodent=muncod"),
+                                              parceiro)
+                                  .AsString();
+    const QString ufEmpresa = RetornaValorSQL(QStringLiteral("Select munufsigla from par join "
+                                                             "mun on parcod = :0 and "
+                                                             "parmuncod=muncod"),
+                                              Sessao.CodigoEmpresa)
+                                  .AsString();
+    const bool mesmoEstado = ufCliente == ufEmpresa;
+    const Variant gt =
+        RetornaValorSQL(QStringLiteral("select gtcod,gtcst,gtcfopcod from gt where gtcod=:0"),
+                        mesmoEstado ? op[1] : op[2]);
+    int cfop = op[3].AsInteger();
+    if (!mesmoEstado)
+        cfop = RetornaValorSQL(QStringLiteral("select clicontricms from cli where cliparcod=:0"),
+                               parceiro)
+                           .AsString() == QLatin1String("S")
+                   ? op[4].AsInteger()
+                   : op[5].AsInteger();
+    const QDateTime emissao = nf.FieldByName(QStringLiteral("nfdemi")).AsDateTime();
+    const QString texto = QStringLiteral("Nota Fiscal de Simples Remessa Referente a Nota Fiscal "
+                                         "Tributada de Venda \r\nNo.: ") +
+                          CampoTextoNota(nf, "nfnum") + QStringLiteral(" Data: ") +
+                          emissao.toString(QStringLiteral("dd/MM/yyyy"));
+    const double total = CampoValorNota(nf, "nfvp") + CampoValorNota(nf, "nfvf") +
+                         CampoValorNota(nf, "nfvs") - CampoValorNota(nf, "nfvodesc");
+    const auto v = [&nf](const char *c) { return nf.FieldByName(QString::fromLatin1(c)).Value(); };
+    const int nfcod =
+        RetornaValorSQL(
+            QStringLiteral("insert into nf (nfempparcod,nfparcod,nfnum,nfserie,nfsta,nfdemi,"
+                           "nfdsai,nfdlan,nfhlan,nfopnfcod,nfvc,nfbcicms,nfvicms,nfbcicmssub,"
+                           "nfvicmssub,nfvp,nfvf,nfvs,nfvodesp,nfvipi,nfvisento,nfvoutros,nftf,"
+                           "nfpesob,nfpesol,nfvol,nffunparcod,nfvodesc,nfopnfesp,nfpvcarcod,"
+                           "nfobs,nfrcaparcod,nfrcaaltparcod,nftranspcod,nf_tipo_venda,"
+                           "nfconhecimento,nf_qtde_cestas,nfppcod,nfveicod,nfmotcod,nf_p_form,"
+                           "nfsupparcod,nf_av_codigo,nf_cg_codigo,nfhsai,nf_numcontrato,"
+                           "nf_trocacar,nfmodelo) values "
+                           "(:0,:1,:2,:3,'FT',:4,:4,:4,to_char(cast(:4 as timestamp), "
+                           "'HH24:MI:SS'),:5,:6,0,"
+                           "0,:7,:8,:9,:10,:11,:12,:13,:14,:6,:15,:16,:17,:18,:19,:20,'NF',"
+                           ":21,:22,:23,:24,:25,:26,:27,:28,:29,:30,:31,'S',:32,:33,:34,:35,"
+                           ":36,:37,:38) returning nfcod"),
+            VarArrayOf({Sessao.CodigoEmpresa,
+                        parceiro,
+                        numero,
+                        serie,
+                        emissao,
+                        operacao,
+                        total,
+                        v("nfbcicmssub"),
+                        v("nfvicmssub"),
+                        v("nfvp"),
+                        v("nfvf"),
+                        v("nfvs"),
+                        v("nfvodesp"),
+                        v("nfvipi"),
+                        v("nfvisento"),
+                        v("nftf"),
+                        v("nfpesob"),
+                        v("nfpesol"),
+                        v("nfvol"),
+                        Sessao.CodigoUsuario,
+                        v("nfvodesc"),
+                        v("nfpvcarcod"),
+                        texto,
+                        v("nfrcaparcod"),
+                        v("nfrcaaltparcod"),
+                        v("nftranspcod"),
+                        v("nf_tipo_venda"),
+                        v("nfconhecimento"),
+                        v("nf_qtde_cestas"),
+                        v("nfppcod"),
+                        v("nfveicod"),
+                        v("nfmotcod"),
+                        v("nfsupparcod"),
+                        v("nf_av_codigo"),
+                        v("nf_cg_codigo"),
+                        v("nfhsai"),
+                        v("nf_numcontrato"),
+                        v("nf_trocacar"),
+                        v("nfmodelo")}))
+            .AsInteger();
+    // The items, copied from the sale's as written, without tax.
+    static const char *const copiadas[] = {"nfippcod",
+                                           "nfipprocod",
+                                           "nfiqtde",
+                                           "nfivt",
+                                           "nfivbcicmsret",
+                                           "nfivret",
+                                           "nfivipi",
+                                           "nfigtpauta",
+                                           "nfigtpercrbcicms",
+                                           "nfigtpautaret",
+                                           "nfigtaliqiva",
+                                           "nfigtpercrbcicmsret",
+                                           "nfigtaliqicmsret",
+                                           "nfigtmodbcicmsret",
+                                           "nfimodbcicms",
+                                           "nfipis",
+                                           "nfipis_cst",
+                                           "nfipis_aliqvalor",
+                                           "nfipis_percred",
+                                           "nficofins",
+                                           "nficofins_cst",
+                                           "nficofins_aliqvalor",
+                                           "nficofins_percred",
+                                           "nfivdesprat",
+                                           "nfivdespnrat",
+                                           "nfipercbonpr",
+                                           "nfipercbonfi",
+                                           "nfivvsug",
+                                           "nfivdescrat",
+                                           "nfivdescnrat",
+                                           "nfipuvessegcod",
+                                           "nfipuveun",
+                                           "nfipuvemult",
+                                           "nficre",
+                                           "nfipvcme",
+                                           "nfipvcmf",
+                                           "nfipvccb",
+                                           "nfipvcfi",
+                                           "nfivv",
+                                           "nficecod",
+                                           "nfipcrcecrcod",
+                                           "nfipcrceperccom",
+                                           "nfipcrcepercdesc",
+                                           "nfipcrcepercded",
+                                           "nfipcrcepercinter",
+                                           "nfipcrcepercmin",
+                                           "nfipcrcecarencia",
+                                           "nfipaltcrcecrcod",
+                                           "nfipaltcrceperccom",
+                                           "nfipaltcrcepercdesc",
+                                           "nfipaltcrcepercded",
+                                           "nfipaltcrcepercinter",
+                                           "nfipaltcrcepercmin",
+                                           "nfipaltcrcecarencia",
+                                           "nfivdesc",
+                                           "nfiitem",
+                                           "nfialiqtare",
+                                           "nfivodesp",
+                                           "nfivendor",
+                                           "nfivtab",
+                                           "nfi_qtde_bon",
+                                           "nfi_val_vendido",
+                                           "nfi_cesta_id",
+                                           "nfi_lote",
+                                           "nfi_frete",
+                                           "nfi_seguro",
+                                           "nfipcrtcperccom",
+                                           "nfipcrtcpercdesc",
+                                           "nfipcrtcpercded"};
+    QStringList colunas;
+    for (const char *c : copiadas)
+        colunas << QString::fromLatin1(c);
+    const QString lista = colunas.join(u',');
+    ExecutaSQL(
+        QStringLiteral("Insert Into nfi (nfinfcod,nfiseq,nfinfempparcod,nfinfparcod,"
+                       "nfinfnum,nfinfserie,nfivbcicms,nfialiqicms,nfivisento,nfivoutros,"
+                       "nfigtcst,nfigtcod,nfigtcfopcod,nfigtmens,") +
+            lista +
+            QStringLiteral(") select :0,nfiseq,:1,nfinfparcod,:2,:3,0,0,0,nfivt,:4,:5,:6,"
+                           ":7,") +
+            lista + QStringLiteral(" from nfi where nfinfcod = :8 order by nfiseq"),
+        VarArrayOf({nfcod, Sessao.CodigoEmpresa, numero, serie, gt[1], gt[0], cfop, texto.left(250),
+                    RetornaValorSQL(
+                        QStringLiteral("select nfcod from nf where "
+                                       "nfempparcod = :0 and nfparcod = "
+                                       ":1 and nfnum = :2 and nfserie = "
+                                       ":3"),
+                        VarArrayOf({Sessao.CodigoEmpresa, parceiro, v("nfnum"), v("nfserie")}))}));
+    GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
+                           QStringLiteral("FT"));
+    return nfcod;
+}
