@@ -200,7 +200,7 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormAdmProduto"));
     SetCaption(QStringLiteral("Administração de Produtos"));
     SetKeyPreview(true);
-    resize(1000, 640);
+    resize(1040, 760);
 
     PanelTitulo = CriaPainelTitulo(this, QStringLiteral("ADMINISTRAÇÃO DE PRODUTOS [v26.05.13.1]"));
     AdicionaBarraTopo(PanelTitulo);
@@ -452,6 +452,9 @@ void TFormAdmProduto::MontaProdutos()
         TField &campo = QueryPro->AddField(QString::fromLatin1(c.nome), c.tipo, c.tamanho);
         if (c.formato)
             campo.SetDisplayFormat(QString::fromLatin1(c.formato));
+        // Long texts shown narrower than their size; the grid scrolls sideways.
+        if (c.tipo == ftString && c.tamanho > 30)
+            campo.SetDisplayWidth(c.tamanho > 60 ? 40 : 20);
     }
     QueryPro->SetCachedUpdates(true);
     DSPro = new TDataSource(this);

@@ -86,11 +86,11 @@ TEST_F(AdmProdutoDemoTest, FiltraMarcaEAplicaFamilia)
     QCoreApplication::processEvents();
     f.DBGrid1->SetFocus();
     QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {},
-                       f.DBGrid1->CellRect(1, 1).center());
+                       f.DBGrid1->CellRect(0, 1).center());
     QTest::keyClick(f.DBGrid1, Qt::Key_Down);
     QTest::keyClick(f.DBGrid1, Qt::Key_Space);
     QTest::mouseDClick(f.DBGrid1->viewport(), Qt::LeftButton, {},
-                       f.DBGrid1->CellRect(1, 3).center());
+                       f.DBGrid1->CellRect(2, 1).center());
     QList<int> marcados;
     for (f.QueryPro->First(); !f.QueryPro->Eof(); f.QueryPro->Next())
         if (f.QueryPro->FieldByName(QStringLiteral("chk")).AsString() == u"X")
