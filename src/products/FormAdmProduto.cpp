@@ -40,6 +40,8 @@
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
+#include <array>
+
 #include <memory>
 #include <optional>
 
@@ -170,6 +172,60 @@ void LinhaCodigoAdm(QGridLayout *grade, int linha, QWidget *pai, const char *rot
     PoeLinhaCodigo(grade, linha, codigo, botao, nullptr, descricao);
 }
 
+// A titled group of the page's column with a grid inside.
+QGridLayout *GrupoAdm(QWidget *pai, QBoxLayout *coluna, const char *titulo, const QString &nome)
+{
+    auto *grupo = new TGroupBox(QString::fromUtf8(titulo), pai);
+    grupo->SetName(nome);
+    coluna->addWidget(grupo);
+    return new QGridLayout(grupo);
+}
+
+// The department, section, category and subcategory lines of a page ("F" the filter, "A" the
+// apply page): Edit + page + Dep/Secp/Cat/Scat + Cod/Des, in the order of `edits`.
+void GrupoDepartamentosAdm(QWidget *pai, QBoxLayout *coluna, const char *pagina,
+                           const std::array<TEdit **, 8> &edits)
+{
+    const QString p = QString::fromLatin1(pagina);
+    QGridLayout *g = GrupoAdm(pai, coluna, "Departamentalização",
+                              QStringLiteral("gb") + p + QStringLiteral("Departamentalizacao"));
+    static const char *const niveis[][2] = {
+        {"Departamento", "Dep"}, {"Seção", "Secp"}, {"Categoria", "Cat"}, {"SubCategoria", "Scat"}};
+    for (int i = 0; i < 4; ++i) {
+        const QString nome = QStringLiteral("Edit") + p + QString::fromLatin1(niveis[i][1]);
+        LinhaCodigoAdm(g, i, g->parentWidget(), niveis[i][0],
+                       (nome + QStringLiteral("Cod")).toLatin1().constData(),
+                       (nome + QStringLiteral("Des")).toLatin1().constData(), *edits[2 * i],
+                       *edits[2 * i + 1]);
+    }
+}
+
+// A labelled combo box on the next row of the grid.
+TComboBox *LinhaEscolhaAdm(QGridLayout *grade, int &linha, const char *rotulo, const char *nome,
+                           const QStringList &itens)
+{
+    CriaRotuloGrade(grade, linha, QStringLiteral("Label") + QString::fromLatin1(nome),
+                    QString::fromUtf8(rotulo));
+    TComboBox *c = EscolhaAdm(grade->parentWidget(), nome, itens);
+    grade->addWidget(c, linha++, 1, Qt::AlignLeft);
+    return c;
+}
+
+// The group "Endereço" of a page: the summary address and the five numbers, plain edits.
+void GrupoEnderecoAdm(QWidget *pai, QBoxLayout *coluna, const char *nomeGrupo,
+                      const std::array<std::pair<TEdit **, const char *>, 6> &edits)
+{
+    QGridLayout *g = GrupoAdm(pai, coluna, "Endereço", QString::fromLatin1(nomeGrupo));
+    static const char *const rotulos[] = {
+        "Endereço resumido", "Depósito", "Rua", "Prédio", "Nível", "Apto"};
+    for (int i = 0; i < 6; ++i) {
+        CriaRotuloGrade(g, i, QStringLiteral("Label") + QString::fromLatin1(edits[i].second),
+                        QString::fromUtf8(rotulos[i]));
+        *edits[i].first = EditAdm(g->parentWidget(), edits[i].second, i == 0 ? 0 : 90);
+        g->addWidget(*edits[i].first, i, 1, Qt::AlignLeft);
+    }
+}
+
 TBitBtn *BotaoDaLinhaAdm(TEdit *codigo)
 {
     return codigo->parentWidget()->findChild<TBitBtn *>(QStringLiteral("bb") +
@@ -280,18 +336,9 @@ void TFormAdmProduto::MontaFiltro()
                    EditFForDes);
     esquerda->addWidget(gForn);
 
-    auto *gDep = new TGroupBox(QStringLiteral("Departamentalização"), f);
-    gDep->SetName(QStringLiteral("gbFDepartamentalizacao"));
-    auto *ld = new QGridLayout(gDep);
-    LinhaCodigoAdm(ld, 0, gDep, "Departamento", "EditFDepCod", "EditFDepDes", EditFDepCod,
-                   EditFDepDes);
-    LinhaCodigoAdm(ld, 1, gDep, "Seção", "EditFSecpCod", "EditFSecpDes", EditFSecpCod,
-                   EditFSecpDes);
-    LinhaCodigoAdm(ld, 2, gDep, "Categoria", "EditFCatCod", "EditFCatDes", EditFCatCod,
-                   EditFCatDes);
-    LinhaCodigoAdm(ld, 3, gDep, "SubCategoria", "EditFScatCod", "EditFScatDes", EditFScatCod,
-                   EditFScatDes);
-    esquerda->addWidget(gDep);
+    GrupoDepartamentosAdm(f, esquerda, "F",
+                          {&EditFDepCod, &EditFDepDes, &EditFSecpCod, &EditFSecpDes, &EditFCatCod,
+                           &EditFCatDes, &EditFScatCod, &EditFScatDes});
 
     auto *gOut = new TGroupBox(QStringLiteral("Outros"), f);
     gOut->SetName(QStringLiteral("gbFOutros"));
@@ -330,11 +377,7 @@ void TFormAdmProduto::MontaFiltro()
     auto *ls = new QGridLayout(gSit);
     int linha = 0;
     auto combo = [&](const char *rotulo, const char *nome, const QStringList &itens) {
-        CriaRotuloGrade(ls, linha, QStringLiteral("Label") + QString::fromLatin1(nome),
-                        QString::fromUtf8(rotulo));
-        TComboBox *c = EscolhaAdm(gSit, nome, itens);
-        ls->addWidget(c, linha++, 1, Qt::AlignLeft);
-        return c;
+        return LinhaEscolhaAdm(ls, linha, rotulo, nome, itens);
     };
     cbDispVen1 = combo("Disponível Venda", "cbDispVen1", ItensDisponivelAdm());
     cbDispFV1 = combo("Disponível Força de Venda", "cbDispFV1", ItensDisponivelAdm());
@@ -361,27 +404,13 @@ void TFormAdmProduto::MontaFiltro()
     ls->addWidget(EditDiasStatusVenda, linha++, 1, Qt::AlignLeft);
     direita->addWidget(gSit);
 
-    auto *gEnd = new TGroupBox(QStringLiteral("Endereço"), f);
-    gEnd->SetName(QStringLiteral("gbFEndereco"));
-    auto *le = new QGridLayout(gEnd);
-    const struct
-    {
-        TEdit **edit;
-        const char *nome, *rotulo;
-    } enderecos[] = {{&EditFEndereco, "EditFEndereco", "Endereço resumido"},
-                     {&EditFDep, "EditFDep", "Depósito"},
-                     {&EditFRua, "EditFRua", "Rua"},
-                     {&EditFPredio, "EditFPredio", "Prédio"},
-                     {&EditFNivel, "EditFNivel", "Nível"},
-                     {&EditFApto, "EditFApto", "Apto"}};
-    linha = 0;
-    for (const auto &e : enderecos) {
-        CriaRotuloGrade(le, linha, QStringLiteral("Label") + QString::fromLatin1(e.nome),
-                        QString::fromUtf8(e.rotulo));
-        *e.edit = EditAdm(gEnd, e.nome, e.edit == &EditFEndereco ? 0 : 90);
-        le->addWidget(*e.edit, linha++, 1, Qt::AlignLeft);
-    }
-    direita->addWidget(gEnd);
+    GrupoEnderecoAdm(f, direita, "gbFEndereco",
+                     {{{&EditFEndereco, "EditFEndereco"},
+                       {&EditFDep, "EditFDep"},
+                       {&EditFRua, "EditFRua"},
+                       {&EditFPredio, "EditFPredio"},
+                       {&EditFNivel, "EditFNivel"},
+                       {&EditFApto, "EditFApto"}}});
     direita->addStretch(1);
 }
 
@@ -560,18 +589,9 @@ void TFormAdmProduto::MontaAplicar()
     lf->addWidget(cbFornTipo, 1, 1, Qt::AlignLeft);
     esquerda->addWidget(gForn);
 
-    auto *gDep = new TGroupBox(QStringLiteral("Departamentalização"), a);
-    gDep->SetName(QStringLiteral("gbADepartamentalizacao"));
-    auto *ld = new QGridLayout(gDep);
-    LinhaCodigoAdm(ld, 0, gDep, "Departamento", "EditADepCod", "EditADepDes", EditADepCod,
-                   EditADepDes);
-    LinhaCodigoAdm(ld, 1, gDep, "Seção", "EditASecpCod", "EditASecpDes", EditASecpCod,
-                   EditASecpDes);
-    LinhaCodigoAdm(ld, 2, gDep, "Categoria", "EditACatCod", "EditACatDes", EditACatCod,
-                   EditACatDes);
-    LinhaCodigoAdm(ld, 3, gDep, "SubCategoria", "EditAScatCod", "EditAScatDes", EditAScatCod,
-                   EditAScatDes);
-    esquerda->addWidget(gDep);
+    GrupoDepartamentosAdm(a, esquerda, "A",
+                          {&EditADepCod, &EditADepDes, &EditASecpCod, &EditASecpDes, &EditACatCod,
+                           &EditACatDes, &EditAScatCod, &EditAScatDes});
 
     auto *gTrib = new TGroupBox(QStringLiteral("Tributação"), a);
     gTrib->SetName(QStringLiteral("gbATributacao"));
@@ -632,11 +652,7 @@ void TFormAdmProduto::MontaAplicar()
     auto *ls = new QGridLayout(gSit);
     int linha = 0;
     auto combo = [&](const char *rotulo, const char *nome, const QStringList &itens) {
-        CriaRotuloGrade(ls, linha, QStringLiteral("Label") + QString::fromLatin1(nome),
-                        QString::fromUtf8(rotulo));
-        TComboBox *c = EscolhaAdm(gSit, nome, itens);
-        ls->addWidget(c, linha++, 1, Qt::AlignLeft);
-        return c;
+        return LinhaEscolhaAdm(ls, linha, rotulo, nome, itens);
     };
     cbAForadeLinha = combo("Fora de Linha", "cbAForadeLinha",
                            {QStringLiteral("Não se aplica"), QStringLiteral("Ativos"),
@@ -648,27 +664,13 @@ void TFormAdmProduto::MontaAplicar()
         {QStringLiteral("Não se aplica"), QStringLiteral("Vende"), QStringLiteral("Não venda")});
     direita->addWidget(gSit);
 
-    auto *gEnd = new TGroupBox(QStringLiteral("Endereço"), a);
-    gEnd->SetName(QStringLiteral("gbAEndereco"));
-    auto *le = new QGridLayout(gEnd);
-    const struct
-    {
-        TEdit **edit;
-        const char *nome, *rotulo;
-    } enderecos[] = {{&DBEditEndereco, "DBEditEndereco", "Endereço resumido"},
-                     {&DBEditDep, "DBEditDep", "Depósito"},
-                     {&DBEditRua, "DBEditRua", "Rua"},
-                     {&DBEditPredio, "DBEditPredio", "Prédio"},
-                     {&DBEditNivel, "DBEditNivel", "Nível"},
-                     {&DBEditApto, "DBEditApto", "Apto"}};
-    linha = 0;
-    for (const auto &e : enderecos) {
-        CriaRotuloGrade(le, linha, QStringLiteral("Label") + QString::fromLatin1(e.nome),
-                        QString::fromUtf8(e.rotulo));
-        *e.edit = EditAdm(gEnd, e.nome, e.edit == &DBEditEndereco ? 0 : 90);
-        le->addWidget(*e.edit, linha++, 1, Qt::AlignLeft);
-    }
-    direita->addWidget(gEnd);
+    GrupoEnderecoAdm(a, direita, "gbAEndereco",
+                     {{{&DBEditEndereco, "DBEditEndereco"},
+                       {&DBEditDep, "DBEditDep"},
+                       {&DBEditRua, "DBEditRua"},
+                       {&DBEditPredio, "DBEditPredio"},
+                       {&DBEditNivel, "DBEditNivel"},
+                       {&DBEditApto, "DBEditApto"}}});
     direita->addStretch(1);
 
     auto *rodape = new QHBoxLayout;

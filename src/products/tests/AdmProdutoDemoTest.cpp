@@ -3,7 +3,7 @@
 // click and space, a family applied, the message read; a picture of each page beside the test
 // program.
 
-#include "core/data/ConsultaSQL.h"
+#include "ProdutosDemoTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Button.h"
@@ -12,38 +12,15 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "products/FormAdmProduto.h"
-#include "products/RegistroProdutos.h"
-#include "products/RegistroTelasProdutos.h"
-#include "registrations/tests/CadastrosTestSupport.h"
-#include "testsupport/DemoTestSupport.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
 namespace {
 
-class AdmProdutoDemoTest : public ::testing::Test
+class AdmProdutoDemoTest : public ProdutosDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::CarregaDemo();
-        ConectaBancoTeste();
-    }
-
-    void SetUp() override
-    {
-        IniciaSessaoTeste();
-        RegistrarParesColunasProdutos();
-        RegistrarTelasProdutos();
-        Sessao.Login = QStringLiteral("demo");
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 2;
-        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
-    }
-
-    void TearDown() override { EncerraTelasTeste(); }
-
     static void Foto(TFormAdmProduto &f, TTabSheet *pagina, const char *arquivo)
     {
         f.PageControl1->SetActivePage(pagina);
@@ -52,8 +29,6 @@ protected:
             QDir(QCoreApplication::applicationDirPath()).filePath(QString::fromLatin1(arquivo));
         EXPECT_TRUE(f.grab().save(nome)) << nome.toStdString();
     }
-
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(AdmProdutoDemoTest, FiltraMarcaEAplicaFamilia)
