@@ -1,4 +1,5 @@
 #include "CadastrosProdutosTestSupport.h"
+#include "core/listings/CriadorLookup.h"
 #include "core/printing/FormExportaArq.h"
 #include "platform/db/TField.h"
 #include "platform/rtl/StrUtils.h"
@@ -810,6 +811,67 @@ TEST_F(AdmProdutoTest, Exportacoes)
                   "nficstipicod;marcacod;forncod;fornfantasia;fornuf;aliqipi;marcadescricao;"));
     EXPECT_EQ(abertos.size(), 1); // the workbook, opened once
     SetUrlOpener(abridor);
+}
+
+// Every lookup of both pages: the code typed finds its description (kind 1), the listing
+// (kind 2) runs and offers what the page may take.
+TEST_F(AdmProdutoTest, Lookups)
+{
+    TFormAdmProduto &f = Abre();
+    struct Caso
+    {
+        TEdit *TFormAdmProduto::*codigo;
+        const char *valor;
+        const char *descricao;
+        int listagem; // rows of the listing of everything ("%")
+    };
+    const QList<Caso> casos{
+        {&TFormAdmProduto::EditFForCod, "51", "OUTRO FORNECEDOR", 2},
+        {&TFormAdmProduto::EditAForCod, "50", "FORNECEDOR", 2},
+        {&TFormAdmProduto::EditFDepCod, "2", "LIMPEZA", 2},
+        {&TFormAdmProduto::EditASecpCod, "11", "GRAOS", 1},
+        {&TFormAdmProduto::EditFCatCod, "111", "ARROZ", 1},
+        {&TFormAdmProduto::EditAScatCod, "1111", "ARROZ BRANCO", 1},
+        {&TFormAdmProduto::EditFCECod, "2", "PROMOCAO", 2},
+        {&TFormAdmProduto::EditAAppCod, "2", "CONSUMO", 2},
+        {&TFormAdmProduto::EditFFamCod, "2", "LIMPEZA", 2},
+        {&TFormAdmProduto::EditMarcaCod, "2", "OUTRA", 2},
+        {&TFormAdmProduto::EditAMarcaCod, "2", "OUTRA", 2},
+        {&TFormAdmProduto::EditFNCMCod, "10063021", "ARROZ SEMIBRANQUEADO", 1},
+        {&TFormAdmProduto::EditANCMCod, "22029900", "OUTRAS BEBIDAS", 2},
+        {&TFormAdmProduto::EditFGTCod, "902", "SUBSTITUICAO", -1},
+        {&TFormAdmProduto::EditFCSTPISCod, "99", "OUTRAS", 4},
+        {&TFormAdmProduto::EditACSTPisCofinsCod, "02", "ALIQUOTA DIFERENCIADA", 2},
+        {&TFormAdmProduto::EditIPICod, "99", "OUTRAS SAIDAS", 3},
+        {&TFormAdmProduto::EditAIPICod, "00", "ENTRADA", 3},
+        {&TFormAdmProduto::EditFCestCod, "0100100", "AUTOPECAS", -1},
+        {&TFormAdmProduto::EditACestCod, "0100100", "AUTOPECAS", -1},
+    };
+    for (const Caso &c : casos) {
+        TEdit *codigo = f.*c.codigo;
+        SCOPED_TRACE(codigo->objectName().toStdString());
+        auto *lookup = codigo->findChild<TCriadorLookup *>();
+        ASSERT_NE(lookup, nullptr);
+        codigo->SetText(QString::fromLatin1(c.valor));
+        EXPECT_TRUE(lookup->Executar(codigo));
+        auto *descricao = qobject_cast<TEdit *>(lookup->Descricoes().value(0));
+        ASSERT_NE(descricao, nullptr);
+        EXPECT_EQ(descricao->Text(), QString::fromLatin1(c.descricao));
+        if (c.listagem < 0)
+            continue;
+        QString sql;
+        f.RetornaSQLLookup(codigo, 2, sql);
+        EXPECT_EQ(AbreConsultaSQL(sql, Variant(QStringLiteral("%")))->RecordCount(), c.listagem);
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    // Not offered: a brand's NCM that no product uses, an entry-only or other regime's code.
+    for (const auto &[codigo, valor] :
+         {std::pair{f.EditFNCMCod, "22029900"}, std::pair{f.EditACSTPisCofinsCod, "50"},
+          std::pair{f.EditACSTPisCofinsCod, "99"}}) {
+        QString sql;
+        f.RetornaSQLLookup(codigo, 1, sql);
+        EXPECT_TRUE(AbreConsultaSQL(sql, Variant(QString::fromLatin1(valor)))->IsEmpty()) << valor;
+    }
 }
 
 } // namespace
