@@ -19,8 +19,11 @@
 -- Search text: NULL, '' or '%' every product; with '%' a LIKE, without an exact match, on the
 -- code as text, the reference, any packaging's barcode or the description (upper case, without
 -- accents). Row cap: applied when above 1 (rows by product and packaging code).
+--   fprlpcod       the book asked for (last, so readers by position keep their columns)
 -- A NULL or unknown book, an unknown plan, no row. Written as plain SQL so that the planner
 -- inlines it: a caller's condition on fprprocod/fprembcod reaches the indexes.
+-- The five-argument form (book, representative, client, plan, collection type) is the same with
+-- no search text and no cap.
 -- f_sem_acento loads after this file: the bodies are checked at their first call.
 SET check_function_bodies = off;
 
@@ -148,21 +151,36 @@ AS $$
                                WHERE b.uveprocod = pro.procod AND b.uvecodbar = p_texto))))
 $$;
 
-CREATE OR REPLACE FUNCTION f_preco(p_livro integer, p_rca integer, p_cliente integer,
-                                   p_plano integer, p_tc integer, p_texto text, p_limite integer)
+-- The result type gained fprlpcod: an older definition is dropped first.
+DROP FUNCTION IF EXISTS f_preco(integer, integer, integer, integer, integer);
+DROP FUNCTION IF EXISTS f_preco(integer, integer, integer, integer, integer, text, integer);
+
+CREATE FUNCTION f_preco(p_livro integer, p_rca integer, p_cliente integer,
+                        p_plano integer, p_tc integer, p_texto text, p_limite integer)
 RETURNS TABLE (fprprocod integer, fprembcod integer, fprvltab numeric,
                fprpercdesctab double precision, fprvlven numeric, fprpercdesc double precision,
                fprpercaumtab double precision, fprpromcod integer, fprmens text,
-               fprindicest numeric, fprindiceipi numeric)
+               fprindicest numeric, fprindiceipi numeric, fprlpcod integer)
 LANGUAGE sql STABLE PARALLEL SAFE
 AS $$
-    SELECT * FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto)
+    SELECT l.*, p_livro FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
     WHERE coalesce(p_limite, 0) <= 1
     UNION ALL
-    (SELECT * FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto)
+    (SELECT l.*, p_livro FROM f_preco_linhas(p_livro, p_rca, p_cliente, p_plano, p_tc, p_texto) l
      WHERE p_limite > 1
      ORDER BY 1, 2
      LIMIT p_limite)
+$$;
+
+CREATE FUNCTION f_preco(p_livro integer, p_rca integer, p_cliente integer,
+                        p_plano integer, p_tc integer)
+RETURNS TABLE (fprprocod integer, fprembcod integer, fprvltab numeric,
+               fprpercdesctab double precision, fprvlven numeric, fprpercdesc double precision,
+               fprpercaumtab double precision, fprpromcod integer, fprmens text,
+               fprindicest numeric, fprindiceipi numeric, fprlpcod integer)
+LANGUAGE sql STABLE PARALLEL SAFE
+AS $$
+    SELECT * FROM f_preco(p_livro, p_rca, p_cliente, p_plano, p_tc, NULL::text, NULL::integer)
 $$;
 
 RESET check_function_bodies;

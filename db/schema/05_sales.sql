@@ -73,8 +73,8 @@ CREATE TABLE pv (
     pvcliendcod integer,                    -- delivery address (cliend, type "E"), NULL none
     pvpropcod integer,                      -- import proposal the order was made from (pi), NULL none
     pvmetrocubico double precision,
-    pvrefnfcod integer,
-    pvrefpvcod integer,
+    pvrefnfcod integer,                     -- invoice the order was copied from; 0 or NULL none
+    pvrefpvcod integer,                     -- order the order was copied from; 0 or NULL none
     pvobsnf text,                           -- observation for the invoice (twin pvobs)
     pvobs text,
     pvobsmapa text,                         -- observation for the separation map (twin pvobsmap)
@@ -129,6 +129,10 @@ CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
+-- The order and the invoice an order was copied from (0 or NULL: none, so no key): the re-use
+-- checks and the deletion's refusal look orders up by them.
+CREATE INDEX pv_pvrefpvcod_idx ON pv (pvrefpvcod);
+CREATE INDEX pv_pvrefnfcod_idx ON pv (pvrefnfcod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pv', 'pvcanal', 'pvca', NULL),

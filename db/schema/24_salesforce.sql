@@ -59,3 +59,43 @@ CREATE TABLE rcapro (
         ON DELETE CASCADE
 );
 CREATE INDEX rcapro_rcaproprocod_idx ON rcapro (rcaproprocod);
+
+-- Orders as the sales-force program received them from the devices, with their items: written
+-- by that program outside this system, read by the sales-order query. Its codes are the
+-- device's own (no keys towards our tables).
+CREATE SCHEMA IF NOT EXISTS tovel;
+CREATE TABLE tovel.ped (
+    ped_codigo integer NOT NULL,
+    ped_numped integer,                     -- the device's order number (= pv.pvfvcodrem)
+    ped_rcacod integer,                     -- representative
+    ped_dtlan timestamp,
+    ped_importado varchar(1),
+    ped_clicod integer,
+    ped_filcod integer,
+    ped_cobcod integer,
+    ped_plpgcod integer,
+    ped_tvcod integer,
+    ped_numpedcli text,
+    ped_obs text,
+    ped_vltotal numeric(15,2),
+    ped_staretorno varchar(2),
+    ped_obsretorno text,                    -- what the system answers to the device
+    CONSTRAINT ped_pkey PRIMARY KEY (ped_codigo)
+);
+CREATE INDEX ped_numped_rca_idx ON tovel.ped (ped_numped, ped_rcacod);
+
+CREATE TABLE tovel.pedi (
+    pedi_codigo integer NOT NULL,
+    pedi_ped_codigo integer,                -- its order (tovel.ped)
+    pedi_ped_numped integer,
+    pedi_ped_rcacod integer,
+    pedi_ped_clicod integer,
+    pedi_procod integer,
+    pedi_embcod numeric(10,0),
+    pedi_qt double precision,
+    pedi_vltotal numeric(15,2),
+    pedi_staretorno varchar(2),
+    pedi_obsretorno text,
+    CONSTRAINT pedi_pkey PRIMARY KEY (pedi_codigo)
+);
+CREATE INDEX pedi_ped_codigo_rca_idx ON tovel.pedi (pedi_ped_codigo, pedi_ped_rcacod);

@@ -12,6 +12,7 @@
 #include "sales/DMPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "sales_queries/RegistroConsultas.h"
 #include "shell/Inicializacao.h"
 #include "shell/RegistroTelasShell.h"
 
@@ -24,6 +25,7 @@ void RegistraSubsistemas()
     RegistrarTelasCadastros();
     RegistrarTelasProdutos();
     RegistrarTelasVendas();
+    RegistrarTelasConsultas();
     RegistrarTelasFaturamento();
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();

@@ -8,11 +8,16 @@ bool OperacaoEmiteNFe(int operacao)
 {
     RegistroOpnf opnf;
     CarregaOpnf(operacao, opnf);
-    if (opnf.Status == QLatin1String("G"))
+    return OperacaoEmiteNFe(opnf.Status, opnf.Especie, Sessao.CodigoEmpresa);
+}
+
+bool OperacaoEmiteNFe(const QString &status, const QString &especie, int empresa)
+{
+    if (status == QLatin1String("G"))
         return false;
-    if (opnf.Especie != QLatin1String("NF"))
+    if (especie != QLatin1String("NF"))
         return false;
     return RetornaValorSQL(QStringLiteral("select conf_usa_nfe from conf where confempparcod=:0"),
-                           Sessao.CodigoEmpresa)
+                           empresa)
                .AsString() == QLatin1String("S");
 }

@@ -81,7 +81,7 @@ struct ExcecaoReferencia
 const ExcecaoReferencia ExcecoesReferencias[] = {
     {"0 means none, as the order screens write them (sales README)",
      {"cli.cliultpvcod", "pv.pvavalparcod", "pv.pvcliparcod", "pv.pvrcaauxparcod", "pv.pvrcaparcod",
-      "pv.pvtccod"}},
+      "pv.pvrefnfcod", "pv.pvtccod"}},
     {"discount requests: descpv is written while its order may not be saved yet, descontopv's "
      "codes 0 mean any (sales README)",
      {"descontopv.descpvcliparcod", "descontopv.descpvplpgcod", "descontopv.descpvrcaparcod",
@@ -122,6 +122,9 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "pvs.pvspvtccod",
       "usuemp.usuempfunparcod",
       "usuonline.usuonlineusuparcod"}},
+    {"the sales-force program's received orders, written outside this system with the device's "
+     "codes (order queries README)",
+     {"tovel.ped.ped_plpgcod", "tovel.pedi.pedi_procod"}},
     {"tables of subsystems not built yet, holding only the columns the built code reads: their "
      "writers key them",
      {"nf.nfpvcod", "nfod.nfodforparcod", "pc.pcempparcod", "pc.pcforparcod", "pc.pcrepparcod",
@@ -192,7 +195,6 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
       "fpt.fptprocod",
       "lote.ltempparcod",
       "pv.pvclpcod",
-      "pv.pvrefnfcod",
       "pv.pvsupparcod",
       "pv.pvtranspparcod",
       "pvplpg.pvplpgtccod",

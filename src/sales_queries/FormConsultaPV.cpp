@@ -1,0 +1,1052 @@
+#include "sales_queries/FormConsultaPV.h"
+
+#include "core/controls/AreaRolavel.h"
+#include "core/controls/CompCtrl.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/CriadorSQL.h"
+#include "core/printing/RelatorioJasper.h"
+#include "core/text/Texto.h"
+#include "core/text/Valores.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/MaskEdit.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "sales_queries/Pedido.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormConsultaPV> FormConsultaPV;
+
+namespace {
+
+TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql = QString())
+{
+    auto *q = new TQuery(&dbvux(), dono);
+    q->setObjectName(QLatin1String(nome));
+    if (!sql.isEmpty())
+        q->SQL().SetText(sql);
+    q->BeforeInsert = [](TDataSet &) { Abort(); };
+    return q;
+}
+
+TDataSource *FonteConsultaPV(QObject *dono, TQuery *q)
+{
+    auto *ds = new TDataSource(dono);
+    ds->SetDataSet(q);
+    return ds;
+}
+
+TDBGrid *GradeConsultaPV(QWidget *pai, const char *nome, TDataSource *fonte,
+                         const QList<QPair<const char *, const char *>> &colunas)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(QLatin1String(nome));
+    g->SetReadOnly(true);
+    g->SetDataSource(fonte);
+    for (const auto &c : colunas) {
+        TColumn *coluna = g->Columns().Add();
+        coluna->SetFieldName(QLatin1String(c.first));
+        coluna->Title().SetCaption(QString::fromUtf8(c.second));
+    }
+    return g;
+}
+
+TComboBox *ComboConsultaPV(QWidget *pai, const char *nome, const QStringList &itens)
+{
+    auto *c = new TComboBox(pai);
+    c->SetName(QLatin1String(nome));
+    c->SetStyle(csDropDownList);
+    c->Items().AddStrings(itens);
+    c->SetItemIndex(0);
+    return c;
+}
+
+TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto,
+                           bool marcado = false)
+{
+    auto *c = new TCheckBox(pai);
+    c->SetName(QLatin1String(nome));
+    c->SetCaption(texto);
+    c->SetChecked(marcado);
+    return c;
+}
+
+TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura = false)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QLatin1String(nome));
+    if (somenteLeitura) {
+        e->SetReadOnly(true);
+        e->SetTabStop(false);
+    }
+    return e;
+}
+
+const QString StatusVarios = QStringLiteral("VÁRIOS");
+
+} // namespace
+
+TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormConsultaPV"));
+    SetCaption(QStringLiteral("Consulta Pedido de Venda"));
+    SetKeyPreview(true);
+    resize(1100, 680);
+
+    QueryPV = ConsultaPV(this, "QueryPV");
+    QueryPVI = ConsultaPV(
+        this, "QueryPVI",
+        QStringLiteral("select pviprocod, prodes, pviuvedes, pviuveun, proref, pviqtde, "
+                       "pviqtdeate, pviqtdeatecar, pviuvemult, pvivltab, pvivlven, pvivltotal, "
+                       "uvecodbar from pro join marcas on promarcascod=marcascod join pvi on "
+                       "pviprocod = procod join uve on pviprocod=uveprocod and pviuvecod = uvecod "
+                       "join est on estprocod=procod and estempparcod = pvipvempparcod join pv on "
+                       "pvipvcod = pvcod and pvipvempparcod = pvempparcod join par on "
+                       "pvcliparcod = parcod where pvipvcod=:0  and pvipvempparcod=:1 order by "
+                       "prodes"));
+    QueryFVPed = ConsultaPV(
+        this, "QueryFVPed",
+        QStringLiteral("select ped_codigo, ped_numped, ped_rcacod, ped_dtlan, ped_importado, "
+                       "ped_clicod, ped_filcod, ped_cobcod, ped_plpgcod, ped_tvcod, "
+                       "cast(ped_numpedcli as varchar(254)) as ped_numpedcli, cast(ped_obs as "
+                       "varchar(254)) as ped_obs, ped_vltotal, ped_staretorno, ped_obsretorno "
+                       "from tovel.ped where ped_numped = :0 and ped_rcacod = :1"));
+    QueryFVPedi = ConsultaPV(
+        this, "QueryFVPedi",
+        QStringLiteral("select distinct pedi_codigo, pedi_ped_numped, pedi_ped_rcacod, "
+                       "pedi_ped_clicod, pedi_procod, cast(pedi_embcod as integer) as "
+                       "pedi_embcod, pedi_qt, pedi_vltotal, pedi_staretorno, "
+                       "cast(pedi_obsretorno as varchar(254)) as pedi_obsretorno, "
+                       "pedi_ped_codigo, prodes, uvedes from tovel.pedi join pro on pedi_procod "
+                       "= procod join uve on pedi_embcod = uvecod where pedi_ped_codigo=:0 and "
+                       "pedi_ped_rcacod=:1"));
+    QueryAgrupPro = ConsultaPV(this, "QueryAgrupPro");
+    QueryPVS = ConsultaPV(
+        this, "QueryPVS",
+        QStringLiteral("select pvspvcod, pvspvsta, pvsdhi, pvsdhf, pvsobs, pardes as "
+                       "funcionario, tcdes, plpgdes from pvs left join par on parcod = pvsparcod "
+                       "left join tc on tccod = pvspvtccod left join plpg on plpgcod = "
+                       "pvspvppcod where pvspvcod=:0 and pvspvempparcod=:1 order by "
+                       "pvsdhi,pvsdhf"));
+    QueryPVIX = ConsultaPV(
+        this, "QueryPVIX",
+        QStringLiteral("select pvixprocod, prodes, pvixuvessegcod, uvedes, pvixqtde, pvixvv, "
+                       "pardes as funcionario, pvixdatahora from pvix left join pro on procod = "
+                       "pvixprocod left join uve_base on uvecod = pvixuvessegcod left join par on "
+                       "parcod = pvixusuparcod where pvixpvcod=:0 and pvixempparcod=:1 order by "
+                       "pvixdatahora"));
+    QueryPVIOrig = ConsultaPV(
+        this, "QueryPVIOrig",
+        QStringLiteral("select pviprocod, prodes, pvi_orig_uvessegcod, pvi_orig_uveun, "
+                       "pvi_orig_uvemult, pvi_orig_qtde, pvi_orig_qtdeate, pvi_orig_qtdeatecar, "
+                       "pvi_orig_vv, pvi_orig_vvate from pvi join pro on procod = pviprocod where "
+                       "pvipvcod=:0 and pvipvempparcod=:1 and pvi_orig_uvessegcod is not null "
+                       "order by pviseq"));
+    DsPV = FonteConsultaPV(this, QueryPV);
+    DsPVI = FonteConsultaPV(this, QueryPVI);
+    DsFVPed = FonteConsultaPV(this, QueryFVPed);
+    DsFVPedi = FonteConsultaPV(this, QueryFVPedi);
+    DsAgrupPro = FonteConsultaPV(this, QueryAgrupPro);
+    DsPVS = FonteConsultaPV(this, QueryPVS);
+    DsPVIX = FonteConsultaPV(this, QueryPVIX);
+    DsPVIOrig = FonteConsultaPV(this, QueryPVIOrig);
+    QueryPV->AfterScroll = [this](TDataSet &) { QueryPVAfterScroll(); };
+    QueryFVPed->AfterScroll = [this](TDataSet &) { QueryFVPedAfterScroll(); };
+
+    auto *coluna = new QVBoxLayout(Cliente());
+    coluna->setContentsMargins(0, 0, 0, 0);
+    ToolBar1 = new TToolBar(Cliente());
+    ToolBar1->SetName(QStringLiteral("ToolBar1"));
+    ToolBar1->SetShowCaptions(true);
+    ToolBar1->SetButtonWidth(80);
+    ToolBar1->SetButtonHeight(36);
+    tbSelecionar =
+        ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
+    ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("Salvar Como"));
+    tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
+    coluna->addWidget(ToolBar1);
+    PanelTitulo = new TPanel(Cliente());
+    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
+    PanelTitulo->SetCaption(QStringLiteral("CONSULTA PEDIDO DE VENDA [v26.08.18.01]"));
+    PanelTitulo->setMinimumHeight(28);
+    coluna->addWidget(PanelTitulo);
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    coluna->addWidget(PageControl1, 1);
+    TabSheetFiltros = PageControl1->AddPage(QStringLiteral("Filtros"));
+    TabSheetFiltros->SetName(QStringLiteral("TabSheetFiltros"));
+    TabSheetResultado = PageControl1->AddPage(QStringLiteral("Resultado"));
+    TabSheetResultado->SetName(QStringLiteral("TabSheetResultado"));
+    MontaFiltros(TabSheetFiltros);
+    MontaResultado(TabSheetResultado);
+    LigaLookups();
+
+    tbSelecionar->OnClick = [this](QObject *) { Selecionar(); };
+    ToolButton3->OnClick = [this](QObject *) { SalvarComo(); };
+    tbSair->OnClick = [this](QObject *) { Close(); };
+    bbImprimirSintetico->OnClick = [this](QObject *) {
+        Imprimir(QStringLiteral("ov_consulta_pedido_sintetico"), false, rgFormato->ItemIndex());
+    };
+    bbImprimirAnalitico->OnClick = [this](QObject *) {
+        Imprimir(QStringLiteral("ov_consulta_pedido_analitico"), false, rgFormato->ItemIndex());
+    };
+    bbImprimirAgrupPro->OnClick = [this](QObject *) {
+        Imprimir(QStringLiteral("ov_lista_pv_agrup_produto"), true, rgFormatoAgrupPro->ItemIndex());
+    };
+
+    // The operation types as registered.
+    cbTOPNFCod->Items().Add(QStringLiteral("Todos"));
+    const std::unique_ptr<TQuery> tipos =
+        AbreConsultaSQL(QStringLiteral("select distinct topnfcod from topnf "));
+    for (tipos->First(); !tipos->Eof(); tipos->Next())
+        cbTOPNFCod->Items().Add(tipos->Fields(0).AsString());
+    cbTOPNFCod->SetItemIndex(0);
+
+    // A user who may not see other sellers' sales sees his own.
+    if (!ModeloPrivAcaoUsuario::VisualizarVendaDeTerceiros()) {
+        EditRcaCod->SetText(QString::number(Sessao.CodigoUsuario));
+        EditRcaDes->SetText(
+            RetornaValorSQL(QStringLiteral("select pardes as rca from par join rca on rcaparcod "
+                                           "= parcod and rcaparcod =:0 "),
+                            Sessao.CodigoUsuario)
+                .AsString());
+        EditRcaCod->SetReadOnly(true);
+        if (LookupRca && LookupRca->Botao())
+            LookupRca->Botao()->setEnabled(false);
+    }
+    // The totals line needs more than the base form's 50 pixels.
+    StatusBar1->Panels()[2].SetWidth(600);
+    PageControl1->SetActivePageIndex(0);
+    PageControl3->SetActivePageIndex(0);
+    PageControl2->SetActivePageIndex(0);
+}
+
+TFormConsultaPV::~TFormConsultaPV()
+{
+    if (FormConsultaPV == this)
+        FormConsultaPV = nullptr;
+}
+
+void TFormConsultaPV::MontaFiltros(QWidget *pagina)
+{
+    QWidget *p = ConteudoRolavel(pagina);
+    auto *g = new QGridLayout(p);
+    int linha = 0;
+    auto rotulo = [&](const QString &texto, int l, int c) {
+        g->addWidget(new TLabel(texto, p), l, c);
+    };
+
+    // Dates.
+    CheckQData = CheckConsultaPV(p, "CheckQData", QStringLiteral("Qualquer Data"));
+    ComboData = ComboConsultaPV(
+        p, "ComboData",
+        {QStringLiteral("Dt. Lançamento"), QStringLiteral("Dt. Faturamento"), QString()});
+    Dti = new TDateTimePicker(p);
+    Dti->SetName(QStringLiteral("Dti"));
+    Dtf = new TDateTimePicker(p);
+    Dtf->SetName(QStringLiteral("Dtf"));
+    rotulo(QStringLiteral("Data"), linha, 0);
+    g->addWidget(ComboData, linha, 1);
+    g->addWidget(Dti, linha, 2);
+    g->addWidget(Dtf, linha, 3);
+    g->addWidget(CheckQData, linha++, 4);
+
+    // Codes of the order.
+    Editpvcod = EditConsultaPV(p, "Editpvcod");
+    EditpvCodRem = EditConsultaPV(p, "EditpvCodRem");
+    Editpvpedcli = EditConsultaPV(p, "Editpvpedcli");
+    cbBloq = CheckConsultaPV(p, "cbBloq", QStringLiteral("Bloqueados"));
+    rotulo(QStringLiteral("Cod. Pedido"), linha, 0);
+    g->addWidget(Editpvcod, linha, 1);
+    rotulo(QStringLiteral("Cod. Força de Vendas"), linha, 2);
+    g->addWidget(EditpvCodRem, linha, 3);
+    g->addWidget(cbBloq, linha++, 4);
+    rotulo(QStringLiteral("Pedido do Cliente"), linha, 0);
+    g->addWidget(Editpvpedcli, linha, 1);
+    EditCarCod = EditConsultaPV(p, "EditCarCod");
+    rotulo(QStringLiteral("Carregamento"), linha, 2);
+    g->addWidget(EditCarCod, linha++, 3);
+
+    // Value.
+    ComboFlagV = ComboConsultaPV(p, "ComboFlagV",
+                                 {QStringLiteral("Maior ou igual a :"),
+                                  QStringLiteral("Inferior a   :"), QStringLiteral("Entre :")});
+    Edit1 = EditConsultaPV(p, "Edit1");
+    Edit3 = EditConsultaPV(p, "Edit3");
+    LabelE = new TLabel(QStringLiteral("e"), p);
+    LabelE->SetName(QStringLiteral("LabelE"));
+    Edit3->setVisible(false);
+    LabelE->setVisible(false);
+    rotulo(QStringLiteral("Valor do Pedido"), linha, 0);
+    g->addWidget(ComboFlagV, linha, 1);
+    g->addWidget(Edit1, linha, 2);
+    g->addWidget(LabelE, linha, 3, Qt::AlignLeft);
+    g->addWidget(Edit3, linha++, 4);
+    ComboFlagV->OnChange = [this](QObject *) { ComboFlagVChange(); };
+
+    // Lookups: code, button, description.
+    auto lookup = [&](const QString &titulo, TEdit *&codigo, const char *nomeCodigo,
+                      TEdit *&descricao, const char *nomeDescricao) {
+        codigo = EditConsultaPV(p, nomeCodigo);
+        codigo->setMaximumWidth(90);
+        descricao = EditConsultaPV(p, nomeDescricao, true);
+        auto *botao = new TSpeedButton(p);
+        botao->SetName(QLatin1String("bb") + QLatin1String(nomeCodigo));
+        botao->SetCaption(QStringLiteral("..."));
+        rotulo(titulo, linha, 0);
+        g->addWidget(codigo, linha, 1);
+        g->addWidget(botao, linha, 2);
+        g->addWidget(descricao, linha++, 3, 1, 2);
+    };
+    lookup(QStringLiteral("Cliente"), Editcli, "Editcli", EditCliDes, "EditCliDes");
+    EditApelido = EditConsultaPV(p, "EditApelido");
+    rotulo(QStringLiteral("Apelido"), linha, 0);
+    g->addWidget(EditApelido, linha++, 1, 1, 3);
+    lookup(QStringLiteral("R.C.A."), EditRcaCod, "EditRcaCod", EditRcaDes, "EditRcaDes");
+    cbSit = CheckConsultaPV(p, "cbSit", QStringLiteral("Ativo"), true);
+    g->addWidget(cbSit, linha - 1, 5);
+    lookup(QStringLiteral("R.C.A. Alt."), EditRcaAltCod, "EditRcaAltCod", EditRcaAltDes,
+           "EditRcaAltDes");
+    lookup(QStringLiteral("Operação"), EditOpnfCod, "EditOpnfCod", EditOpnfDes, "EditOpnfDes");
+    cbTOPNFCod = ComboConsultaPV(p, "cbTOPNFCod", {});
+    rotulo(QStringLiteral("Tipo Opnf"), linha, 0);
+    g->addWidget(cbTOPNFCod, linha++, 1);
+    lookup(QStringLiteral("Grupo Cliente"), EditGrupoCliCod, "EditGrupoCliCod", EditGrupoCliDes,
+           "EditGrupoCliDes");
+    lookup(QStringLiteral("Área Venda"), EditAVCod, "EditAVCod", EditAVDes, "EditAVDes");
+    lookup(QStringLiteral("Rota"), EditRotaCod, "EditRotaCod", EditRotaDes, "EditRotaDes");
+    lookup(QStringLiteral("Localidade"), EditLoccod, "EditLoccod", EditLocDes, "EditLocDes");
+    lookup(QStringLiteral("Promotor"), EditPromCod, "EditPromCod", EditPromDes, "EditPromDes");
+    lookup(QStringLiteral("Supervisor"), EditSup, "EditSup", EditSupDes, "EditSupDes");
+    lookup(QStringLiteral("Departamento"), EditDepp, "EditDepp", EditDeppDes, "EditDeppDes");
+    lookup(QStringLiteral("Categoria"), EditCat, "EditCat", EditCatDes, "EditCatDes");
+    lookup(QStringLiteral("Produto"), EditProCod, "EditProCod", EditProDes, "EditProDes");
+    lookup(QStringLiteral("Embalagem"), EditUveCod, "EditUveCod", EditUveDes, "EditUveDes");
+
+    // Person.
+    cbPfPj = ComboConsultaPV(p, "cbPfPj",
+                             {QStringLiteral("Todos"), QStringLiteral("Pessoa Física"),
+                              QStringLiteral("Pessoa Juridica")});
+    Label20 = new TLabel(QString(), p);
+    Label20->SetName(QStringLiteral("Label20"));
+    MaskCnpjCpf = new TMaskEdit(p);
+    MaskCnpjCpf->SetName(QStringLiteral("MaskCnpjCpf"));
+    MaskCnpjCpf->setEnabled(false);
+    rotulo(QStringLiteral("Tipo Pessoa"), linha, 0);
+    g->addWidget(cbPfPj, linha, 1);
+    g->addWidget(Label20, linha, 2);
+    g->addWidget(MaskCnpjCpf, linha++, 3);
+    cbPfPj->OnChange = [this](QObject *) { cbPfPjChange(); };
+
+    // Operation and order statuses.
+    ComboSta = ComboConsultaPV(p, "ComboSta",
+                               {QStringLiteral("Todas"), QStringLiteral("GC e C"),
+                                QStringLiteral("GC e G"), QStringLiteral("G e C"),
+                                QStringLiteral("G"), QStringLiteral("GC"), QStringLiteral("C")});
+    rotulo(QStringLiteral("Operações"), linha, 0);
+    g->addWidget(ComboSta, linha++, 1);
+    gbSta = new TGroupBox(QStringLiteral("Status"), p);
+    gbSta->SetName(QStringLiteral("gbSta"));
+    auto *gs = new QGridLayout(gbSta);
+    chkPVAP = CheckConsultaPV(gbSta, "chkPVAP", QStringLiteral("AP - Orçamento"), true);
+    chkPVAB =
+        CheckConsultaPV(gbSta, "chkPVAB", QStringLiteral("AB - Aceito Bloqueado - Reserva"), true);
+    chkPVAA =
+        CheckConsultaPV(gbSta, "chkPVAA", QStringLiteral("AA - Aceito Aprovado - Reserva"), true);
+    chkPVMP = CheckConsultaPV(gbSta, "chkPVMP", QStringLiteral("MP - Mapeado - Reserva"), true);
+    chkPVMT = CheckConsultaPV(gbSta, "chkPVMT", QStringLiteral("MT - Montado - Reserva"), true);
+    chkPVFT = CheckConsultaPV(gbSta, "chkPVFT", QStringLiteral("FT - Faturado"), true);
+    chkPVEX = CheckConsultaPV(gbSta, "chkPVEX", QStringLiteral("EX - Excluído"), true);
+    int i = 0;
+    for (TCheckBox *c : {chkPVAP, chkPVAB, chkPVAA, chkPVMP, chkPVMT, chkPVFT, chkPVEX}) {
+        gs->addWidget(c, i / 2, i % 2);
+        ++i;
+    }
+    g->addWidget(gbSta, linha, 0, 1, 4);
+    cbMarcarTodos = CheckConsultaPV(p, "cbMarcarTodos", QStringLiteral("Marcar todos"), true);
+    g->addWidget(cbMarcarTodos, linha++, 4);
+    cbMarcarTodos->OnClick = [this](QObject *) { cbMarcarTodosClick(); };
+
+    cbCortes = ComboConsultaPV(
+        p, "cbCortes",
+        {QStringLiteral("Todos"), QStringLiteral("Com Cortes"), QStringLiteral("Sem Cortes")});
+    rotulo(QStringLiteral("Cortes"), linha, 0);
+    g->addWidget(cbCortes, linha++, 1);
+    cbCanalAtendimento =
+        ComboConsultaPV(p, "cbCanalAtendimento",
+                        {QStringLiteral("Todos"), QStringLiteral("Telemarketing"),
+                         QStringLiteral("Balcão"), QStringLiteral("Força de Vendas (Palm)")});
+    rotulo(QStringLiteral("Canal de Atendimento"), linha, 0);
+    g->addWidget(cbCanalAtendimento, linha++, 1);
+    ComboBox1 = ComboConsultaPV(p, "ComboBox1",
+                                {QStringLiteral("Dt. Lançamento"), QStringLiteral("Cliente")});
+    cbCrescente = CheckConsultaPV(p, "cbCrescente", QStringLiteral("Crescente"));
+    rotulo(QStringLiteral("Ordenar por"), linha, 0);
+    g->addWidget(ComboBox1, linha, 1);
+    g->addWidget(cbCrescente, linha++, 2);
+    g->setRowStretch(linha, 1);
+    g->setColumnStretch(3, 1);
+
+    TCompCtrl::Cria(Editpvcod)->AceitarNumeros();
+    TCompCtrl::Cria(EditpvCodRem)->AceitarNumeros();
+    TCompCtrl::Cria(Edit1)->AceitarDecimal();
+    TCompCtrl::Cria(Edit3)->AceitarDecimal();
+    TCompCtrl::Cria(EditApelido)->AceitarMaiusculas();
+}
+
+void TFormConsultaPV::MontaResultado(QWidget *pagina)
+{
+    auto *v = new QVBoxLayout(pagina);
+    PageControl3 = new TPageControl(pagina);
+    PageControl3->SetName(QStringLiteral("PageControl3"));
+    v->addWidget(PageControl3);
+    TabSheetPedido = PageControl3->AddPage(QStringLiteral("Pedido"));
+    TabSheetPedido->SetName(QStringLiteral("TabSheetPedido"));
+    TabSheetAgrupado = PageControl3->AddPage(QStringLiteral("Agrupado por Produto"));
+    TabSheetAgrupado->SetName(QStringLiteral("TabSheetAgrupado"));
+
+    auto *vp = new QVBoxLayout(TabSheetPedido);
+    DBGrid2 = GradeConsultaPV(TabSheetPedido, "DBGrid2", DsPV,
+                              {{"pvcod", "Pedido"},
+                               {"pvcliparcod", "Cliente"},
+                               {"cli_pardes", "Razão Social"},
+                               {"cli_parfan", "Fantasia"},
+                               {"pvnomecliente", "Apelido"},
+                               {"pvcadhorario", "Dt. Lançamento"},
+                               {"pvsta", "Sta"},
+                               {"nfnum", "NFe"},
+                               {"pvvltotal", "Vl. Total"},
+                               {"pvvltotalate", "Vl. Atendido"},
+                               {"pvvltotalatecar", "Vl. Carregado"},
+                               {"pvtccod", "TC"},
+                               {"tcdes", "Tipo Cobrança"},
+                               {"pvnumped", "Num. Pedido"},
+                               {"pvcarcod", "Carregamento"},
+                               {"veicod", "Veículo"},
+                               {"veides", "Desc. Veículo"},
+                               {"carmotparcod", "Motorista"},
+                               {"mot_pardes", "Nome Motorista"},
+                               {"pvopnfcod", "Operação"},
+                               {"plpgcod", "Plano"},
+                               {"plpgdes", "Desc. Plano"},
+                               {"loccod", "Localidade"},
+                               {"locdes", "Desc. Localidade"},
+                               {"pvcanal", "Canal"},
+                               {"pvrcaparcod", "R.C.A."},
+                               {"rca_parfan", "Nome R.C.A."},
+                               {"pvcbopcod", "Ordem Produção"},
+                               {"pvcadusuparcod", "Funcionário"},
+                               {"usuarioex", "Funcionário Exclusão"},
+                               {"pvalthorario", "Data Exclusão"},
+                               {"pvacao", "Motivo Exclusão"}});
+    TGridCustomizado::Create(DBGrid2);
+    DBGrid2->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+            DesenhaCelulaGrid(DBGrid2, CorPedido(*QueryPV), rect, this, estado, coluna);
+        }};
+    vp->addWidget(DBGrid2, 3);
+    auto *legenda = new QHBoxLayout;
+    auto *observacao = new TLabel(QStringLiteral("Com Observação"), TabSheetPedido);
+    observacao->SetName(QStringLiteral("LabelComObservacao"));
+    observacao->Font().SetColor(RGB(0, 128, 0));
+    auto *bloqueados = new TLabel(QStringLiteral("Bloqueados/Pendentes"), TabSheetPedido);
+    bloqueados->SetName(QStringLiteral("LabelBloqueados"));
+    bloqueados->Font().SetColor(RGB(255, 0, 0));
+    legenda->addWidget(observacao);
+    legenda->addWidget(bloqueados);
+    legenda->addStretch(1);
+    rgFormato = new TRadioGroup(TabSheetPedido);
+    rgFormato->SetName(QStringLiteral("rgFormato"));
+    rgFormato->Items().AddStrings(
+        {QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
+    rgFormato->SetColumns(3);
+    rgFormato->SetItemIndex(0);
+    bbImprimirSintetico = new TBitBtn(QStringLiteral(" &Imprimir Sintético"), TabSheetPedido);
+    bbImprimirSintetico->SetName(QStringLiteral("bbImprimirSintetico"));
+    bbImprimirAnalitico = new TBitBtn(QStringLiteral(" Imprimir &Analítico"), TabSheetPedido);
+    bbImprimirAnalitico->SetName(QStringLiteral("bbImprimirAnalitico"));
+    legenda->addWidget(rgFormato);
+    legenda->addWidget(bbImprimirSintetico);
+    legenda->addWidget(bbImprimirAnalitico);
+    vp->addLayout(legenda);
+
+    PageControl2 = new TPageControl(TabSheetPedido);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    vp->addWidget(PageControl2, 2);
+    TabSheetItens = PageControl2->AddPage(QStringLiteral("Itens"));
+    TabSheetItens->SetName(QStringLiteral("TabSheetItens"));
+    auto *vi = new QVBoxLayout(TabSheetItens);
+    DBGrid1 = GradeConsultaPV(TabSheetItens, "DBGrid1", DsPVI,
+                              {{"pviprocod", "Código"},
+                               {"prodes", "Descrição"},
+                               {"pviuvedes", "Embalagem"},
+                               {"pviuveun", "Un"},
+                               {"proref", "Referência"},
+                               {"pviqtde", "Qtde"},
+                               {"pviqtdeate", "Qtde At."},
+                               {"pviqtdeatecar", "Qtde Car."},
+                               {"pviuvemult", "Mult."},
+                               {"pvivltab", "Vl. Tabela"},
+                               {"pvivlven", "Vl. Venda"},
+                               {"pvivltotal", "Vl. Total"},
+                               {"uvecodbar", "Cód. Barras"}});
+    TGridCustomizado::Create(DBGrid1);
+    DBGrid1->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+            DesenhaCelulaGrid(
+                DBGrid1,
+                CorItem(QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat(),
+                        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).AsFloat()),
+                rect, this, estado, coluna);
+        }};
+    vi->addWidget(DBGrid1);
+    auto memo = [this](const QString &titulo, const char *nome) {
+        TTabSheet *aba = PageControl2->AddPage(titulo);
+        auto *m = new TMemo(aba);
+        m->SetName(QLatin1String(nome));
+        m->SetReadOnly(true);
+        (new QVBoxLayout(aba))->addWidget(m);
+        return m;
+    };
+    MemoObsNF = memo(QStringLiteral("Observação da Nota Fiscal"), "MemoObsNF");
+    MemoObsPed = memo(QStringLiteral("Observação do Pedido"), "MemoObsPed");
+    MemoObsMapa = memo(QStringLiteral("Obeservação do Mapeamento"), "MemoObsMapa");
+    auto aba = [this](const QString &titulo, const char *nome, TDataSource *fonte,
+                      const QList<QPair<const char *, const char *>> &colunas) {
+        TTabSheet *pagina = PageControl2->AddPage(titulo);
+        TDBGrid *g = GradeConsultaPV(pagina, nome, fonte, colunas);
+        (new QVBoxLayout(pagina))->addWidget(g);
+        return g;
+    };
+    DBGridPVS = aba(QStringLiteral("Histórico "), "DBGridPVS", DsPVS,
+                    {{"pvspvsta", "Sta"},
+                     {"pvsdhi", "Início"},
+                     {"pvsdhf", "Fim"},
+                     {"pvsobs", "Observação"},
+                     {"funcionario", "Funcionário"},
+                     {"tcdes", "Tipo Cobrança"},
+                     {"plpgdes", "Plano"}});
+    DBGridPVIX = aba(QStringLiteral("Itens Excluidos"), "DBGridPVIX", DsPVIX,
+                     {{"pvixprocod", "Código"},
+                      {"prodes", "Descrição"},
+                      {"uvedes", "Embalagem"},
+                      {"pvixqtde", "Qtde"},
+                      {"pvixvv", "Vl. Unit."},
+                      {"funcionario", "Funcionário"},
+                      {"pvixdatahora", "Data/Hora"}});
+    DBGridPVIOrig = aba(QStringLiteral("Emb. Orig."), "DBGridPVIOrig", DsPVIOrig,
+                        {{"pviprocod", "Código"},
+                         {"prodes", "Descrição"},
+                         {"pvi_orig_uveun", "Un"},
+                         {"pvi_orig_qtde", "Qtde"},
+                         {"pvi_orig_qtdeate", "Qtde At."},
+                         {"pvi_orig_qtdeatecar", "Qtde Car."},
+                         {"pvi_orig_vv", "Vl. Venda"},
+                         {"pvi_orig_vvate", "Vl. Atendido"}});
+    TTabSheet *fv = PageControl2->AddPage(QStringLiteral("Informações Força de venda"));
+    auto *vf = new QVBoxLayout(fv);
+    DBGridFVPed = GradeConsultaPV(fv, "DBGridFVPed", DsFVPed,
+                                  {{"ped_codigo", "Código"},
+                                   {"ped_numped", "Pedido"},
+                                   {"ped_rcacod", "R.C.A."},
+                                   {"ped_dtlan", "Data"},
+                                   {"ped_clicod", "Cliente"},
+                                   {"ped_vltotal", "Vl. Total"},
+                                   {"ped_staretorno", "Sta Retorno"}});
+    DBGridFVPedi = GradeConsultaPV(fv, "DBGridFVPedi", DsFVPedi,
+                                   {{"pedi_procod", "Produto"},
+                                    {"prodes", "Descrição"},
+                                    {"pedi_embcod", "Emb."},
+                                    {"uvedes", "Embalagem"},
+                                    {"pedi_qt", "Qtde"},
+                                    {"pedi_vltotal", "Vl. Total"},
+                                    {"pedi_staretorno", "Sta Retorno"},
+                                    {"pedi_obsretorno", "Retorno"}});
+    vf->addWidget(DBGridFVPed);
+    vf->addWidget(DBGridFVPedi);
+    vf->addWidget(
+        new TLabel(QStringLiteral("Retorno ( o que o sistema retorna para o palm )"), fv));
+    MemoRetornoFV = new TMemo(fv);
+    MemoRetornoFV->SetName(QStringLiteral("MemoRetornoFV"));
+    MemoRetornoFV->SetReadOnly(true);
+    vf->addWidget(MemoRetornoFV);
+
+    auto *va = new QVBoxLayout(TabSheetAgrupado);
+    DBGrid6 = GradeConsultaPV(TabSheetAgrupado, "DBGrid6", DsAgrupPro,
+                              {{"pviprocod", "Código"},
+                               {"prodes", "Descrição"},
+                               {"pviuvedes", "Embalagem"},
+                               {"uvecodbar", "Cód. Barras"},
+                               {"pviuveun", "Un"},
+                               {"proref", "Referência"},
+                               {"qtde", "Qtde"},
+                               {"qtdeate", "Qtde At."},
+                               {"qtdecar", "Qtde Car."},
+                               {"corte", "Corte"},
+                               {"vl", "Valor"},
+                               {"vunit", "Vl. Unit."},
+                               {"qtde_pv", "Pedidos"}});
+    TGridCustomizado::Create(DBGrid6);
+    DBGrid6->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+            DesenhaCelulaGrid(
+                DBGrid6,
+                CorItem(QueryAgrupPro->FieldByName(QStringLiteral("qtde")).AsFloat(),
+                        QueryAgrupPro->FieldByName(QStringLiteral("qtdeate")).AsFloat()),
+                rect, this, estado, coluna);
+        }};
+    va->addWidget(DBGrid6);
+    auto *ha = new QHBoxLayout;
+    rgFormatoAgrupPro = new TRadioGroup(TabSheetAgrupado);
+    rgFormatoAgrupPro->SetName(QStringLiteral("rgFormatoAgrupPro"));
+    rgFormatoAgrupPro->Items().AddStrings(
+        {QStringLiteral("Visualização"), QStringLiteral("PDF"), QStringLiteral("Excel(XLS)")});
+    rgFormatoAgrupPro->SetColumns(3);
+    rgFormatoAgrupPro->SetItemIndex(0);
+    bbImprimirAgrupPro = new TBitBtn(QStringLiteral(" &Imprimir"), TabSheetAgrupado);
+    bbImprimirAgrupPro->SetName(QStringLiteral("bbImprimirAgrupPro"));
+    ha->addWidget(rgFormatoAgrupPro);
+    ha->addWidget(bbImprimirAgrupPro);
+    ha->addStretch(1);
+    va->addLayout(ha);
+}
+
+void TFormConsultaPV::LigaLookups()
+{
+    auto botao = [this](TEdit *codigo) {
+        return findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
+    };
+    auto porTabela = [this](const char *tabela, const char *codigo, const char *descricao) {
+        return TCriadorSQL::Create(QString::fromLatin1(tabela), QString::fromLatin1(codigo),
+                                   QString::fromUtf8(descricao), this)
+            ->Callback();
+    };
+    const TSQLLookupEvent proprio = [this](QObject *sender, int tipo, QString &sql) {
+        const bool codigo = tipo == 1;
+        if (sender == Editcli)
+            sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
+                                          "where parcod=:0 and parsit<>'I'")
+                         : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF "
+                                          "from par join cli on cliparcod = parcod  where pardes "
+                                          "like :0 and parsit<>'I' order by pardes;");
+        else if (sender == EditRcaCod || sender == EditRcaAltCod)
+            sql = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
+                                          "parcod and rcaparcod =:0 ")
+                         : QStringLiteral("select rcaparcod,pardes as rca from par join rca on "
+                                          "rcaparcod = parcod and pardes like :0 where parsit = "
+                                          "'%1' order by RCA")
+                               .arg(QLatin1String(cbSit->Checked() ? "A" : "I"));
+        else if (sender == EditProCod)
+            sql = codigo ? QStringLiteral("select prodes from pro where procod = :0")
+                         : QStringLiteral("select procod as Código, prodes as Descricao from pro "
+                                          "where prodes like :0 order by prodes limit 100");
+        else if (sender == EditPromCod)
+            sql = codigo ? QStringLiteral("select pardes from prom join par on promparcod=parcod "
+                                          "where parcod = :0")
+                         : QStringLiteral("select parcod, pardes from prom join par on "
+                                          "promparcod=parcod where pardes like :0 order by pardes "
+                                          "limit 100");
+        else if (sender == EditUveCod) {
+            // The product is a typed code: bound, never pasted.
+            const bool comProduto = !Trim(EditProCod->Text()).isEmpty();
+            const QString produto =
+                comProduto
+                    ? QStringLiteral(" and uveprocod = %1").arg(Trim(EditProCod->Text()).toInt())
+                    : QString();
+            sql = codigo
+                      ? QStringLiteral("select uvedes from uve where uvecod = :0 ") + produto
+                      : QStringLiteral("select uvecod as Codigo,          uvedes as Descrição ") +
+                            (comProduto ? QString() : QStringLiteral(" ,uveprocod as Produto ")) +
+                            QStringLiteral("from uve where uvedes like :0") + produto +
+                            QStringLiteral(" order by uvedes");
+        } else if (sender == EditSup)
+            sql = codigo ? QStringLiteral("select pardes from supervisor join par on parcod = "
+                                          "supparcod where parcod =:0")
+                         : QStringLiteral("select parcod, pardes from supervisor join par on "
+                                          "parcod = supparcod where cast(pardes as varchar(254)) "
+                                          "like :0 order by pardes");
+        else if (sender == EditDepp)
+            sql = codigo ? QStringLiteral("select deppdes from depp where deppcod=:0 order by "
+                                          "deppdes")
+                         : QStringLiteral("select deppcod as Codigo,deppdes as Descrição from "
+                                          "depp where deppdes like :0 order by deppdes");
+        else if (sender == EditCat)
+            sql = codigo ? QStringLiteral("select catdes from cat where catcod = :0 order by "
+                                          "catdes")
+                         : QStringLiteral("select catcod as Codigo, catdes from cat where catdes "
+                                          "like :0 order by catdes");
+    };
+    TCriadorLookup::Create(Editcli, {EditCliDes}, botao(Editcli), proprio);
+    LookupRca = TCriadorLookup::Create(EditRcaCod, {EditRcaDes}, botao(EditRcaCod), proprio);
+    LookupRca->SetSelecaoMultipla(true);
+    TCriadorLookup::Create(EditRcaAltCod, {EditRcaAltDes}, botao(EditRcaAltCod), proprio);
+    TCriadorLookup::Create(EditProCod, {EditProDes}, botao(EditProCod), proprio);
+    TCriadorLookup::Create(EditPromCod, {EditPromDes}, botao(EditPromCod), proprio);
+    TCriadorLookup::Create(EditUveCod, {EditUveDes}, botao(EditUveCod), proprio);
+    TCriadorLookup::Create(EditSup, {EditSupDes}, botao(EditSup), proprio);
+    TCriadorLookup::Create(EditDepp, {EditDeppDes}, botao(EditDepp), proprio);
+    TCriadorLookup::Create(EditCat, {EditCatDes}, botao(EditCat), proprio);
+    TCriadorLookup::Create(EditGrupoCliCod, {EditGrupoCliDes}, botao(EditGrupoCliCod),
+                           porTabela("cliente_grupo", "cg_codigo", " cg_descricao as descricao"));
+    TCriadorLookup::Create(EditAVCod, {EditAVDes}, botao(EditAVCod),
+                           porTabela("area_venda", "av_codigo", " av_descricao as descricao"));
+    TCriadorLookup::Create(
+        EditOpnfCod, {EditOpnfDes}, botao(EditOpnfCod),
+        porTabela("opnf", "opnfcod",
+                  "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254)) as "
+                  "Descrição"));
+    TCriadorLookup::Create(EditRotaCod, {EditRotaDes}, botao(EditRotaCod),
+                           porTabela("rota", "rotacod", " rotades as descricao"));
+    TCriadorLookup::Create(EditLoccod, {EditLocDes}, botao(EditLoccod),
+                           porTabela("loc", "loccod", " locdes as descricao"));
+    // The carrier listing fills the code only.
+    TCriadorLookup::Create(
+        EditCarCod, {}, botao(EditCarCod), [](QObject *, int tipo, QString &sql) {
+            if (tipo == 2)
+                sql = QStringLiteral(
+                    "select carcod as Carregamento, carempparcod as Empresa        , carnum as "
+                    "Numero, pardes as Motorista from car left join par on carparcod=parcod "
+                    "where cast(carcod as varchar(254)) like :0  group by "
+                    "carcod,carempparcod,carnum,pardes order by carcod,pardes ");
+            else
+                sql = QStringLiteral("select carcod from car where carcod = :0");
+        });
+}
+
+QString TFormConsultaPV::StatusMarcados() const
+{
+    return ListaStatusPV(Filtros().StatusPedido);
+}
+
+TFiltrosConsultaPV TFormConsultaPV::Filtros() const
+{
+    TFiltrosConsultaPV f;
+    f.QualquerData = CheckQData->Checked();
+    f.ItemData = ComboData->ItemIndex();
+    f.DataInicial = Dti->Date();
+    f.DataFinal = Dtf->Date();
+    f.Pedido = Editpvcod->Text();
+    f.CodigoForcaVendas = EditpvCodRem->Text();
+    f.Bloqueados = cbBloq->Checked();
+    f.Carregamento = EditCarCod->Text();
+    f.ItemValor = ComboFlagV->ItemIndex();
+    f.Valor1 = Edit1->Text();
+    f.Valor2 = Edit3->Text();
+    f.Cliente = Editcli->Text();
+    f.Apelido = EditApelido->Text();
+    f.Rca = EditRcaCod->Text();
+    f.RcaLista = EditRcaDes->Text();
+    f.RcaAlt = EditRcaAltCod->Text();
+    f.Opnf = EditOpnfCod->Text();
+    f.TipoOpnf =
+        cbTOPNFCod->ItemIndex() > 0 ? cbTOPNFCod->Items()[cbTOPNFCod->ItemIndex()] : QString();
+    f.GrupoCliente = EditGrupoCliCod->Text();
+    f.AreaVenda = EditAVCod->Text();
+    f.Rota = EditRotaCod->Text();
+    f.Localidade = EditLoccod->Text();
+    f.Promotor = EditPromCod->Text();
+    f.Supervisor = EditSup->Text();
+    f.Departamento = EditDepp->Text();
+    f.Categoria = EditCat->Text();
+    f.CnpjCpf = SomenteNumeros(MaskCnpjCpf->Text());
+    f.TipoPessoa = cbPfPj->ItemIndex();
+    f.StatusOperacao = ComboSta->ItemIndex();
+    const QList<QPair<TCheckBox *, const char *>> status{
+        {chkPVAP, "AP"}, {chkPVAB, "AB"}, {chkPVAA, "AA"}, {chkPVMP, "MP"},
+        {chkPVMT, "MT"}, {chkPVFT, "FT"}, {chkPVEX, "EX"}};
+    for (const auto &s : status)
+        if (s.first->Checked())
+            f.StatusPedido.append(QLatin1String(s.second));
+    f.Produto = EditProCod->Text();
+    f.Embalagem = EditUveCod->Text();
+    f.Cortes = cbCortes->ItemIndex();
+    f.Canal = cbCanalAtendimento->ItemIndex();
+    f.Ordem = ComboBox1->ItemIndex();
+    f.Crescente = cbCrescente->Checked();
+    return f;
+}
+
+void TFormConsultaPV::Selecionar()
+{
+    const TFiltrosConsultaPV filtros = Filtros();
+    TSQLParametrizado pedidos;
+    MontaSQLConsultaPV(filtros, Sessao.CodigoEmpresa, pedidos);
+    TSQLParametrizado agrupado;
+    MontaSQLAgrupProConsultaPV(filtros, Sessao.CodigoEmpresa, agrupado);
+    sqlPV_ = pedidos;
+
+    QueryPV->DisableControls();
+    try {
+        QueryPV->Close();
+        QueryPV->SQL().SetText(pedidos.Texto());
+        pedidos.AtribuiParametros(*QueryPV);
+        AbreTabela(*QueryPV);
+        QueryPV->First();
+    } catch (...) {
+        QueryPV->EnableControls();
+        throw;
+    }
+    QueryPV->EnableControls();
+
+    TQuery totais(&dbvux());
+    totais.SQL().SetText(SQLTotaisConsultaPV(pedidos));
+    pedidos.AtribuiParametros(totais);
+    AbreTabela(totais);
+    StatusBar1->Panels()[2].SetText(
+        QStringLiteral("Numero de Pedidos: ") + totais.Fields(2).AsString() +
+        QStringLiteral("    Valor Total: ") + FormataValor(totais.Fields(0).AsFloat()) +
+        QStringLiteral("   Valor Total Atendido: ") + FormataValor(totais.Fields(1).AsFloat()));
+
+    QueryAgrupPro->Close();
+    QueryAgrupPro->SQL().SetText(agrupado.Texto());
+    agrupado.AtribuiParametros(*QueryAgrupPro);
+    AbreTabela(*QueryAgrupPro);
+    QueryAgrupPro->First();
+    PageControl1->SetActivePage(TabSheetResultado);
+}
+
+void TFormConsultaPV::AbreDetalhes()
+{
+    const Variant chave =
+        VarArrayOf({QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
+                    QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()});
+    for (TQuery *q : {QueryPVI, QueryPVS, QueryPVIX, QueryPVIOrig}) {
+        q->Close();
+        q->Params()[0].SetValue(chave[0]);
+        q->Params()[1].SetValue(chave[1]);
+        AbreTabela(*q);
+    }
+}
+
+void TFormConsultaPV::QueryPVAfterScroll()
+{
+    if (QueryPV->IsEmpty())
+        return;
+    AbreDetalhes();
+    QueryFVPed->Close();
+    QueryFVPedi->Close();
+    MemoRetornoFV->Clear();
+    const QString remoto = Trim(QueryPV->FieldByName(QStringLiteral("pvfvcodrem")).AsString());
+    if (!remoto.isEmpty()) {
+        // A device number that is no whole number finds no row.
+        bool ok = false;
+        const int numero = remoto.toInt(&ok);
+        QueryFVPed->Params()[0].SetValue(ok ? Variant(numero) : Variant::Null());
+        QueryFVPed->Params()[1].SetValue(
+            QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger());
+        AbreTabela(*QueryFVPed);
+    }
+    MemoObsNF->Clear();
+    MemoObsPed->Clear();
+    MemoObsMapa->Clear();
+    MemoObsNF->SetText(QueryPV->FieldByName(QStringLiteral("pvobsnf")).AsString());
+    MemoObsPed->SetText(QueryPV->FieldByName(QStringLiteral("pvobsped")).AsString());
+    MemoObsMapa->SetText(QueryPV->FieldByName(QStringLiteral("pvobsmapa")).AsString());
+}
+
+void TFormConsultaPV::QueryFVPedAfterScroll()
+{
+    QueryFVPedi->Close();
+    if (QueryFVPed->IsEmpty())
+        return;
+    QueryFVPedi->Params()[0].SetValue(
+        QueryFVPed->FieldByName(QStringLiteral("ped_codigo")).AsInteger());
+    QueryFVPedi->Params()[1].SetValue(
+        QueryFVPed->FieldByName(QStringLiteral("ped_rcacod")).AsInteger());
+    AbreTabela(*QueryFVPedi);
+    MemoRetornoFV->SetText(QueryFVPed->FieldByName(QStringLiteral("ped_obsretorno")).AsString());
+}
+
+void TFormConsultaPV::SalvarComo()
+{
+    if (!QueryPV->Active() || QueryPV->IsEmpty())
+        return;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    if (pvcod <= 0)
+        return;
+    try {
+        if (MostraMensagem(QStringLiteral("Deseja reaproveitar o pedido: ") +
+                               QString::number(pvcod) + QStringLiteral("\r\ndo cliente: ") +
+                               QueryPV->FieldByName(QStringLiteral("cliparcod")).AsString() +
+                               QStringLiteral(" -  ") +
+                               QueryPV->FieldByName(QStringLiteral("cli_pardes")).AsString() +
+                               QLatin1Char('?'),
+                           MENS_CONFIRMACAO) != mrYes)
+            return;
+        const TPedido pedido(pvcod,
+                             QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
+        if (!pedido.PodeReaproveitar())
+            throw Exception(QStringLiteral("Esse pedido não pode ser reaproveitado"));
+        QString mensagem;
+        pedido.Reaproveitar(mensagem);
+        MostraMensagem(mensagem, MENS_INFORMACAO);
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+QStringList TFormConsultaPV::ParametrosRelatorio(bool agrupado) const
+{
+    const TFiltrosConsultaPV f = Filtros();
+    const QString rca =
+        Trim(EditRcaCod->Text()) == StatusVarios ? EditRcaDes->Text() : EditRcaCod->Text();
+    static const char *const canais[] = {"0", "TL", "BL", "FV"};
+    const int canal = qBound(0, f.Canal, 3);
+    const QString tipoPessoa = f.TipoPessoa == 1   ? QStringLiteral("F")
+                               : f.TipoPessoa == 2 ? QStringLiteral("J")
+                                                   : "0";
+    const QString documento =
+        f.CnpjCpf.isEmpty() ? QStringLiteral("0") : QStringLiteral("CPF:") + f.CnpjCpf;
+    QList<QPair<QString, QString>> p{
+        {"P_DTQD", f.QualquerData ? "S" : "N"},
+        {"P_DTDE", f.DataInicial.toString(QStringLiteral("yyyy-MM-dd"))},
+        {"P_DTATE", f.DataFinal.toString(QStringLiteral("yyyy-MM-dd"))},
+        {"P_EMP", QString::number(Sessao.CodigoEmpresa)},
+        {"P_PVCOD", f.Pedido},
+        {"P_TC", "0"},
+        {"P_CLI", f.Cliente},
+        {"P_GRUPOCLI", f.GrupoCliente},
+        {"P_RCA", rca},
+        {"P_PRO", f.Produto},
+        {"P_AV", f.AreaVenda},
+        {"P_TOPNF", cbTOPNFCod->Text()},
+        {"P_PEDCLI", Editpvpedcli->Text()}};
+    const QList<QPair<QString, QString>> fim{{"P_CARR", f.Carregamento},
+                                             {"P_PVSTA", ListaStatusPV(f.StatusPedido)},
+                                             {"P_LOC", f.Localidade},
+                                             {"P_ROTA", f.Rota},
+                                             {"P_CLASSIF", QString::number(f.Ordem)},
+                                             {"P_CORTE", QString::number(f.Cortes)},
+                                             {"P_SUP", f.Supervisor},
+                                             {"P_DEPP", f.Departamento},
+                                             {"P_CAT", f.Categoria}};
+    if (!agrupado) {
+        p += {{"P_PROM", f.Promotor},
+              {"P_OPNFCOD", f.Opnf},
+              {"P_CANAL", QLatin1String(canais[canal])}};
+        p += fim;
+        p += {{"P_TIPOPESSOA", tipoPessoa}, {"P_CNPJCPF", documento}};
+    } else {
+        p += {{"P_OPNFCOD", f.Opnf},
+              {"P_CANAL", QString::number(canal)},
+              {"P_TIPOPESSOA", tipoPessoa},
+              {"P_CNPJCPF", documento}};
+        p += fim;
+    }
+    TRelatorioJasper relatorio(QStringLiteral("x"));
+    for (const auto &par : p)
+        relatorio.AdicionarParametro(par.first, par.second);
+    QStringList parametros = relatorio.Parametros();
+    parametros.removeFirst(); // P_USU, which every report request starts with
+    return parametros;
+}
+
+void TFormConsultaPV::Imprimir(const QString &nome, bool agrupado, int formato)
+{
+    TRelatorioVisualizador relatorio(nome);
+    for (const QString &p : ParametrosRelatorio(agrupado)) {
+        const int igual = p.indexOf(QLatin1Char('='));
+        relatorio.AdicionarParametro(p.left(igual), p.mid(igual + 1));
+    }
+    relatorio.Gerar(TFormatoRelatorio(qBound(0, formato, 2)));
+}
+
+TColor TFormConsultaPV::CorPedido(const TDataSet &pedido)
+{
+    if (!pedido.Active() || pedido.IsEmpty())
+        return clBlack;
+    for (const char *campo : {"pvobsnf", "pvobsped", "pvobsmapa"})
+        if (!pedido.FieldByName(QLatin1String(campo)).AsString().isEmpty())
+            return RGB(0, 128, 0);
+    if (pedido.FieldByName(QStringLiteral("pvsta")).AsString() == QLatin1String("AP") ||
+        pedido.FieldByName(QStringLiteral("pvbloq")).AsString() == QLatin1String("S"))
+        return RGB(255, 0, 0);
+    return clBlack;
+}
+
+TColor TFormConsultaPV::CorItem(double qtde, double qtdeate)
+{
+    return qtdeate < qtde ? RGB(255, 0, 0) : clBlack;
+}
+
+void TFormConsultaPV::cbPfPjChange()
+{
+    const int item = cbPfPj->ItemIndex();
+    MaskCnpjCpf->setEnabled(item > 0);
+    MaskCnpjCpf->SetText(QString());
+    if (item == 1) {
+        Label20->SetCaption(QStringLiteral("CPF"));
+        MaskCnpjCpf->SetEditMask(QStringLiteral("999.999.999-99;1;_"));
+    } else if (item == 2) {
+        Label20->SetCaption(QStringLiteral("CNPJ"));
+        MaskCnpjCpf->SetEditMask(QStringLiteral("99.999.999/9999-99;1;_"));
+    } else {
+        MaskCnpjCpf->SetEditMask(QString());
+    }
+}
+
+void TFormConsultaPV::ComboFlagVChange()
+{
+    const bool entre = ComboFlagV->ItemIndex() == 2;
+    Edit3->setVisible(entre);
+    LabelE->setVisible(entre);
+}
+
+void TFormConsultaPV::cbMarcarTodosClick()
+{
+    for (TCheckBox *c : gbSta->findChildren<TCheckBox *>())
+        c->SetChecked(cbMarcarTodos->Checked());
+}
+
+void TFormConsultaPV::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this);
+    const QDate hoje = DataHoraServidor().date();
+    Dti->SetDate(hoje);
+    Dtf->SetDate(hoje);
+    PageControl2->SetActivePage(TabSheetItens);
+}
+
+void TFormConsultaPV::FormClose(QObject *sender, TCloseAction &action)
+{
+    QueryPV->Close();
+    QueryPVI->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormConsultaPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    TrataTeclasCadastro(DsPV, key, 54, PageControl1, this, [this, sender, &key, shift] {
+        TFormBase::FormKeyDown(sender, key, shift);
+    });
+}

@@ -1,0 +1,10 @@
+#include "sales_queries/RegistroConsultas.h"
+
+#include "sales_queries/FormConsultaPV.h"
+#include "shell/RegistroTelas.h"
+
+void RegistrarTelasConsultas()
+{
+    RegistraItemMenuClassico(QStringLiteral("VenPedConPv"),
+                             [] { MostrarForm<TFormConsultaPV>(FormConsultaPV); });
+}
