@@ -256,7 +256,7 @@ TFormAdmProduto::TFormAdmProduto(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormAdmProduto"));
     SetCaption(QStringLiteral("Administração de Produtos"));
     SetKeyPreview(true);
-    resize(1040, 760);
+    resize(1040, 680);
 
     PanelTitulo = CriaPainelTitulo(this, QStringLiteral("ADMINISTRAÇÃO DE PRODUTOS [v26.05.13.1]"));
     AdicionaBarraTopo(PanelTitulo);
