@@ -95,3 +95,8 @@ UPDATE uve_base SET uvecodbar = v.codbar
   FROM (VALUES (1, '7897000000016'), (2, '7897000000023'), (3, '7897000000030'),
                (4, '7897000000047')) AS v (procod, codbar)
  WHERE uveprocod = v.procod AND uvetipo = 'P';
+
+-- The suppliers' city (the product administration lists a product with its supplier's state)
+-- and two product families.
+UPDATE par SET parmuncod = 3550308 WHERE parcod IN (70, 71) AND parmuncod IS NULL;
+INSERT INTO fam (famdes) VALUES ('GRAOS'), ('BEBIDAS');

@@ -594,6 +594,9 @@ CREATE TABLE nfi (
     nfivlicmsst numeric(15,4),
     nfivret numeric(15,4),                  -- = nfivlicmsst
     nfipercredbcicmsst double precision,    -- ICMS-ST base reduction
+    nfialiqiva double precision,            -- MVA of the ST of the item
+    nfifcpaliqicms double precision,        -- poverty fund (FCP) rates of ICMS and ICMS-ST
+    nfifcpaliqicmsst double precision,
     nfigtpercrbcicmsret double precision,   -- = nfipercredbcicmsst
     nfivlpautaicmsst numeric(15,4),
     nfigtpautaret numeric(15,4),

@@ -56,6 +56,8 @@ CREATE TABLE gt (
     gtcsosncod varchar(4),                  -- CSOSN
     gtpcredsn double precision,             -- Simples Nacional credit %
     gt_perc_desconto_isencao double precision, -- discount of a conditional exemption %
+    gtfcpaliqicms double precision,         -- poverty fund (FCP) rates of ICMS and ICMS-ST
+    gtfcpaliqicmsst double precision,
     CONSTRAINT gt_pkey PRIMARY KEY (gtcod)
 );
 

@@ -1,6 +1,7 @@
 #include "products/RegistroTelasProdutos.h"
 
 #include "core/forms/PrivilegiosTela.h"
+#include "products/FormAdmProduto.h"
 #include "products/FormAgrup.h"
 #include "products/FormBrinde.h"
 #include "products/FormCat.h"
@@ -71,4 +72,6 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formbrinde", FormBrinde); });
     RegistraItemMenuClassico(QStringLiteral("VenLpTabPreco"),
                              [] { MostraItemClassico("formtabpreco", FormTabPreco); });
+    RegistraItemMenuClassico(QStringLiteral("ComProAdminPro"),
+                             [] { MostraItemClassico("formadmpro", FormAdmProduto); });
 }

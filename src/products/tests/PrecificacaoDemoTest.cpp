@@ -2,6 +2,7 @@
 // from the menu, a brand chosen in the filters, "&Selecionar", "&Alterar", F7 and F8 on the
 // first product, "&Gravar"; the prices are there again after the screen is closed and opened.
 
+#include "ProdutosDemoTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -11,36 +12,12 @@
 #include "platform/ui/ToolBar.h"
 #include "products/FormPrecificacaoLivro.h"
 #include "products/FormPreco.h"
-#include "products/RegistroProdutos.h"
-#include "products/RegistroTelasProdutos.h"
-#include "registrations/tests/CadastrosTestSupport.h"
-#include "testsupport/DemoTestSupport.h"
 
 namespace {
 
-class PrecificacaoDemoTest : public ::testing::Test
+class PrecificacaoDemoTest : public ProdutosDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::CarregaDemo();
-        ConectaBancoTeste();
-    }
-
-    void SetUp() override
-    {
-        IniciaSessaoTeste();
-        RegistrarParesColunasProdutos();
-        RegistrarTelasProdutos();
-        // The demo login in the demo company.
-        Sessao.Login = QStringLiteral("demo");
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 2;
-        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
-    }
-
-    void TearDown() override { EncerraTelasTeste(); }
-
     // Opened from the menu, the demo brand typed into the filters and selected.
     TFormPreco &AbreESeleciona()
     {
@@ -69,8 +46,6 @@ protected:
         f.QueryPreco->First();
         return r;
     }
-
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(PrecificacaoDemoTest, SugeridoEAtualGravadosFicamAoReabrir)
