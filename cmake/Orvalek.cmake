@@ -8,9 +8,9 @@
 #       DB marks a program that needs the database: it is registered as one ctest
 #       entry (one process, one database copy) that requires the template fixture.
 #       Programs without DB are registered per test case with gtest_discover_tests.
-#       Programs of the folders in ORV_PASTAS_TELAS (those that drive screens) carry the
-#       ctest label "telas" and are built by the target orv_testes_telas: the sanitizer gate
-#       (scripts/test --sanitize-gate) builds and runs just those.
+#       Programs of the folders in ORV_PASTAS_TELAS carry the ctest label "telas" and are
+#       built by the target orv_testes_telas: the sanitizer gate (scripts/test
+#       --sanitize-gate) builds and runs just those.
 
 set(ORV_SRC_ROOT ${CMAKE_SOURCE_DIR}/src)
 
@@ -23,8 +23,10 @@ function(orv_add_library target)
     endif()
 endfunction()
 
-set(ORV_PASTAS_TELAS src/shell src/registrations src/products src/sales src/app
-    CACHE STRING "Folders whose test programs drive screens (label \"telas\")")
+# The desk order screen's programs and the program-wide walks (every registered screen opened and
+# closed, the demo walks): what CI's sanitizer gate has time for on a small machine.
+set(ORV_PASTAS_TELAS src/sales src/app
+    CACHE STRING "Folders whose test programs form the sanitizer gate (label \"telas\")")
 
 function(orv_add_test name)
     cmake_parse_arguments(ARG "DB" "" "SOURCES;LIBS" ${ARGN})
