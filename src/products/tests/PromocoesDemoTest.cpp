@@ -2,6 +2,7 @@
 // demonstration company: a policy of a demo product with three ranges, its duplicate refused
 // while the policy stays active, and a campaign made by scanning barcodes.
 
+#include "ProdutosDemoTestSupport.h"
 #include "PromocoesTestSupport.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/listings/FormListagem.h"
@@ -14,46 +15,20 @@
 #include "products/DMDescQtde.h"
 #include "products/FormBrinde.h"
 #include "products/FormDescQtde.h"
-#include "products/RegistroProdutos.h"
-#include "products/RegistroTelasProdutos.h"
-#include "registrations/tests/CadastrosTestSupport.h"
-#include "testsupport/DemoTestSupport.h"
 
 #include <QDir>
 
 namespace {
 
-class PromocoesDemoTest : public ::testing::Test
+class PromocoesDemoTest : public ProdutosDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::CarregaDemo();
-        ConectaBancoTeste();
-    }
-
-    void SetUp() override
-    {
-        IniciaSessaoTeste();
-        RegistrarParesColunasProdutos();
-        RegistrarTelasProdutos();
-        // The demo login in the demo company.
-        Sessao.Login = QStringLiteral("demo");
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 2;
-        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
-    }
-
-    void TearDown() override { EncerraTelasTeste(); }
-
     static void Escreve(QWidget *edit, const QString &texto) { EscreveTexto(edit, texto); }
 
     static void Salva(QWidget &tela, const QString &nome)
     {
         tela.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
     }
-
-    TScriptedDialogs dialogs;
 };
 
 TEST_F(PromocoesDemoTest, PoliticaDeTresFaixasEDuplicataRecusada)
