@@ -3,6 +3,7 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 
+#include "platform/rtl/Event.h"
 #include "platform/rtl/Variant.h"
 
 #include <QHash>
@@ -11,6 +12,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class TDataSet;
 class TDataSource;
@@ -61,6 +63,19 @@ using TTelaTabelaSimples = std::function<TFormTabelaSimples *()>;
 // - State changes: the open screen's toolbar by its rights.
 void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                               const TTabelaSimples &tabela, TTelaTabelaSimples tela);
+
+// A screen's own handler run after the one the event has (the register behaviour's), bound to
+// `dono`.
+template <class... Args>
+void EncadeiaEvento(QObject *dono, TEvent<void(Args...)> &evento,
+                    std::type_identity_t<std::function<void(Args...)>> depois)
+{
+    evento = {dono, [antes = evento, depois](Args... args) {
+                  if (antes)
+                      antes(args...);
+                  depois(args...);
+              }};
+}
 
 // The open screen (in the list of open screens) that edits the data source, if any.
 TFormTabelaSimples *TelaAbertaSobre(const TDataSource *fonte);

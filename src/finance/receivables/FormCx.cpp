@@ -216,21 +216,9 @@ TFormCx::TFormCx(QWidget *parent) : TFormTabelaSimples(parent)
                                QueryCxBeforePost(d);
                                antes(d);
                            }};
-    const TDataSetNotifyEvent novo = QueryCx->OnNewRecord;
-    QueryCx->OnNewRecord = {this, [this, novo](TDataSet &d) {
-                                novo(d);
-                                QueryCxNewRecord(d);
-                            }};
-    const TDataSetNotifyEvent rolagem = QueryCx->AfterScroll;
-    QueryCx->AfterScroll = {this, [this, rolagem](TDataSet &d) {
-                                rolagem(d);
-                                QueryCxAfterScroll(d);
-                            }};
-    const auto estado = DsCx->OnStateChange;
-    DsCx->OnStateChange = {this, [this, estado](QObject *sender) {
-                               estado(sender);
-                               DsCxStateChange(sender);
-                           }};
+    EncadeiaEvento(this, QueryCx->OnNewRecord, [this](TDataSet &d) { QueryCxNewRecord(d); });
+    EncadeiaEvento(this, QueryCx->AfterScroll, [this](TDataSet &d) { QueryCxAfterScroll(d); });
+    EncadeiaEvento(this, DsCx->OnStateChange, [this](QObject *s) { DsCxStateChange(s); });
 }
 
 TFormCx::~TFormCx() = default;

@@ -224,26 +224,10 @@ TFormTC::TFormTC(QWidget *parent) : TFormTabelaSimples(parent)
 
     // The screen's own work after the register behaviour: defaults, the card-fee check (after
     // the key), the bank-slip link and the descriptions with the row, the list buttons.
-    const TDataSetNotifyEvent novo = QueryTC->OnNewRecord;
-    QueryTC->OnNewRecord = {this, [this, novo](TDataSet &d) {
-                                novo(d);
-                                QueryTCNewRecord(d);
-                            }};
-    const TDataSetNotifyEvent antes = QueryTC->BeforePost;
-    QueryTC->BeforePost = {this, [this, antes](TDataSet &d) {
-                               antes(d);
-                               QueryTCBeforePost(d);
-                           }};
-    const TDataSetNotifyEvent rolagem = QueryTC->AfterScroll;
-    QueryTC->AfterScroll = {this, [this, rolagem](TDataSet &d) {
-                                rolagem(d);
-                                QueryTCAfterScroll(d);
-                            }};
-    const auto estado = DsTC->OnStateChange;
-    DsTC->OnStateChange = {this, [this, estado](QObject *sender) {
-                               estado(sender);
-                               DsTCStateChange(sender);
-                           }};
+    EncadeiaEvento(this, QueryTC->OnNewRecord, [this](TDataSet &d) { QueryTCNewRecord(d); });
+    EncadeiaEvento(this, QueryTC->BeforePost, [this](TDataSet &d) { QueryTCBeforePost(d); });
+    EncadeiaEvento(this, QueryTC->AfterScroll, [this](TDataSet &d) { QueryTCAfterScroll(d); });
+    EncadeiaEvento(this, DsTC->OnStateChange, [this](QObject *s) { DsTCStateChange(s); });
     DsTCStateChange(DsTC);
 }
 
