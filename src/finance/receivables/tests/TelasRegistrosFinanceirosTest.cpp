@@ -3,6 +3,7 @@
 #include "registrations/tests/TabelaSimplesTestSupport.h"
 
 #include "core/listings/FormL2.h"
+#include "finance/receivables/DivisaoParcelas.h"
 #include "finance/receivables/FormCx.h"
 #include "finance/receivables/FormDivParc.h"
 #include "finance/receivables/FormGrupo_Conta.h"
@@ -646,5 +647,85 @@ TEST_F(TelasTipoCobrancaCaixaTest, DivisaoDeParcelas)
     });
     EXPECT_EQ(modal->ShowModal(), mrOk);
     EXPECT_EQ(modal->EditTCDes->Text(), QStringLiteral("T DUPLICATA"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The instalments a title screen generates: values in cents with the remainder on the first,
+// dates at the interval or on the same day of the following months (the month's last day when
+// it lacks the day), a client's maximum term asked about (No keeps what was there), a count of 0
+// deleting every instalment.
+TEST_F(TelasTipoCobrancaCaixaTest, DividirParcelasDoTitulo)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (6201, 'CLIENTE PRAZO'), "
+                              "(6202, 'FORNECEDOR') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clipz) values (6201, 60) on conflict "
+                              "do nothing"));
+    TDMFin *dm = ObtemDMFin();
+    TQuery &parcelas = *dm->QueryCPRPg;
+    parcelas.Close();
+    parcelas.Params()[0].SetValue(Variant(0));
+    parcelas.Open();
+    const auto linhas = [&parcelas] {
+        QStringList r;
+        for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+            r << QStringLiteral("%1 %2 %3 %4")
+                     .arg(parcelas.FieldByName(QStringLiteral("cprpgcod")).AsInteger())
+                     .arg(parcelas.FieldByName(QStringLiteral("cprpgv")).AsFloat(), 0, 'f', 2)
+                     .arg(parcelas.FieldByName(QStringLiteral("cprpgdvenc"))
+                              .AsDateTime()
+                              .toString(QStringLiteral("dd/MM/yyyy")))
+                     .arg(parcelas.FieldByName(QStringLiteral("cprpgtccod")).AsInteger());
+        return r.join(QStringLiteral(", "));
+    };
+    struct Caso
+    {
+        int quantidade;
+        double total;
+        const char *primeiro;
+        int intervalo;
+        bool mesmoDia;
+        int parceiro;
+        int resposta; // to the term question; 0 when none is asked
+        bool substitui;
+        const char *esperado;
+    };
+    const Caso casos[] = {
+        {3, 100, "2026-11-15", 30, false, 6202, 0, true,
+         "1 33.34 15/11/2026 87, 2 33.33 15/12/2026 87, 3 33.33 14/01/2027 87"},
+        {4, 10, "2026-11-15", 30, false, 6202, 0, true,
+         "1 2.50 15/11/2026 87, 2 2.50 15/12/2026 87, 3 2.50 14/01/2027 87, "
+         "4 2.50 13/02/2027 87"},
+        {3, 90, "2026-11-15", 30, true, 0, 0, true,
+         "1 30.00 15/11/2026 87, 2 30.00 15/12/2026 87, 3 30.00 15/01/2027 87"},
+        {3, 30, "2027-01-31", 1, true, 6201, 0, true,
+         "1 10.00 31/01/2027 87, 2 10.00 28/02/2027 87, 3 10.00 31/03/2027 87"},
+        {3, 90, "2026-11-15", 30, false, 6201, mrNo, false,
+         "1 10.00 31/01/2027 87, 2 10.00 28/02/2027 87, 3 10.00 31/03/2027 87"},
+        {2, 90, "2026-11-15", 30, false, 6201, 0, true,
+         "1 45.00 15/11/2026 87, 2 45.00 15/12/2026 87"},
+        {3, 90, "2026-11-15", 30, false, 6201, mrYes, true,
+         "1 30.00 15/11/2026 87, 2 30.00 15/12/2026 87, 3 30.00 14/01/2027 87"},
+        {0, 90, "2026-11-15", 30, false, 6201, 0, true, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.esperado);
+        TDivisaoParcelas d;
+        d.Quantidade = c.quantidade;
+        d.Total = c.total;
+        d.Competencia = QDate(2026, 11, 1);
+        d.Parceiro = c.parceiro;
+        d.TipoCobranca = 87;
+        d.PrimeiroVencimento = QDate::fromString(QString::fromLatin1(c.primeiro), Qt::ISODate);
+        d.Intervalo = c.intervalo;
+        d.MesmoDia = c.mesmoDia;
+        if (c.resposta)
+            Responde(QStringLiteral("Prazo calculado : 90 dias\r\nPrazo máximo do cliente: 60 "
+                                    "dias"),
+                     c.resposta);
+        EXPECT_EQ(DividirParcelas(*dm->DsCPRPg, d), c.substitui);
+        EXPECT_EQ(linhas(), QString::fromLatin1(c.esperado));
+    }
+    parcelas.CancelUpdates();
+    parcelas.Close();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
