@@ -13,6 +13,8 @@
 #include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FrmContagemEst.h"
+#include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
 
 #include <QDir>
@@ -60,9 +62,9 @@ protected:
     // The stock screens are freed (closing them would ask about what they hold).
     static void FechaTelasEstoque()
     {
-        for (QObject *tela :
-             std::initializer_list<QObject *>{FormAjusteEst.data(), FormAvarias.data(),
-                                              FormManEstPend.data(), FormMnQtdeDiverg.data()})
+        for (QObject *tela : std::initializer_list<QObject *>{
+                 FormAjusteEst.data(), FormAvarias.data(), FormManEstPend.data(),
+                 FormMnQtdeDiverg.data(), FrmCtrlContagemEst.data(), FrmContagemEst.data()})
             delete tela;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -90,6 +92,15 @@ protected:
     void Responde(const QString &texto, TModalResult resultado)
     {
         RespondeMensagem(dialogs, texto, resultado);
+    }
+
+    // The next message, whose text contains `texto`.
+    void RespondeContendo(const QString &texto, TModalResult resultado)
+    {
+        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return resultado;
+        });
     }
 
     static void SalvaImagemEstoque(QWidget &tela, const QString &nome)
