@@ -18,13 +18,9 @@
 
 #include <QGridLayout>
 
-namespace {
-
-// One filter line: caption, code edit, list button and description, named after `nome`
-// ("Fpe" gives EditFpeCod, bbFpe, EditFpeDes).
-void LinhaFiltroContagem(QWidget *pai, QGridLayout *grade, int linha, int coluna,
-                         const QString &rotulo, const QString &nomeCodigo, const QString &nome,
-                         TEdit *&codigo, TSpeedButton *&botao, TEdit *&descricao)
+void LinhaFiltroEstoque(QWidget *pai, QGridLayout *grade, int linha, int coluna,
+                        const QString &rotulo, const QString &nomeCodigo, const QString &nome,
+                        TEdit *&codigo, TSpeedButton *&botao, TEdit *&descricao)
 {
     grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
     codigo = new TEdit(pai);
@@ -39,8 +35,6 @@ void LinhaFiltroContagem(QWidget *pai, QGridLayout *grade, int linha, int coluna
     grade->addWidget(descricao, linha, coluna + 3);
 }
 
-} // namespace
-
 TFiltrosContagem::TFiltrosContagem(QWidget *pai, bool aplicacaoEProduto) : QObject(pai)
 {
     GroupFiltros = new TGroupBox(pai);
@@ -48,32 +42,36 @@ TFiltrosContagem::TFiltrosContagem(QWidget *pai, bool aplicacaoEProduto) : QObje
     GroupFiltros->SetCaption(QStringLiteral("Filtros"));
     auto *g = new QGridLayout(GroupFiltros);
     QWidget *p = GroupFiltros;
-    LinhaFiltroContagem(p, g, 0, 0, QStringLiteral("Fornecedor"), QStringLiteral("EditFpeCod"),
-                        QStringLiteral("Fpe"), EditFpeCod, bbFpe, EditFpeDes);
-    LinhaFiltroContagem(p, g, 0, 4, QStringLiteral("Marca"), QStringLiteral("EditMarcasCod"),
-                        QStringLiteral("Marcas"), EditMarcasCod, bbMarcas, EditMarcasDes);
-    LinhaFiltroContagem(p, g, 1, 0, QStringLiteral("Departamento"), QStringLiteral("EditDepCod"),
-                        QStringLiteral("Dep"), EditDepCod, bbDep, EditDepDes);
-    LinhaFiltroContagem(p, g, 1, 4, QStringLiteral("Seção"), QStringLiteral("EditSecCod"),
-                        QStringLiteral("Sec"), EditSecCod, bbSec, EditSecDes);
-    LinhaFiltroContagem(p, g, 2, 0, QStringLiteral("Categoria"), QStringLiteral("EditCatCod"),
-                        QStringLiteral("Cat"), EditCatCod, bbCat, EditCatDes);
-    LinhaFiltroContagem(p, g, 2, 4, QStringLiteral("Subcategoria"), QStringLiteral("EditSCatCod"),
-                        QStringLiteral("SCat"), EditSCatCod, bbSCat, EditSCatDes);
-    LinhaFiltroContagem(p, g, 3, 0, QStringLiteral("Família"), QStringLiteral("EditFam"),
-                        QStringLiteral("Fam"), EditFam, bbFam, EditFamDes);
-    int linha = 3;
-    if (aplicacaoEProduto) {
-        LinhaFiltroContagem(p, g, 3, 4, QStringLiteral("Aplicação"), QStringLiteral("EditAppCod"),
-                            QStringLiteral("App"), EditAppCod, bbApp, EditAppDes);
-        LinhaFiltroContagem(p, g, 4, 0, QStringLiteral("Produto"), QStringLiteral("EditProCod"),
-                            QStringLiteral("Pro"), EditProCod, bbPro, EditProDes);
-        linha = 4;
+    struct Linha
+    {
+        const char *rotulo, *codigo, *nome;
+        TEdit **edit;
+        TSpeedButton **botao;
+        TEdit **descricao;
+    };
+    const Linha linhas[] = {
+        {"Fornecedor", "EditFpeCod", "Fpe", &EditFpeCod, &bbFpe, &EditFpeDes},
+        {"Marca", "EditMarcasCod", "Marcas", &EditMarcasCod, &bbMarcas, &EditMarcasDes},
+        {"Departamento", "EditDepCod", "Dep", &EditDepCod, &bbDep, &EditDepDes},
+        {"Seção", "EditSecCod", "Sec", &EditSecCod, &bbSec, &EditSecDes},
+        {"Categoria", "EditCatCod", "Cat", &EditCatCod, &bbCat, &EditCatDes},
+        {"Subcategoria", "EditSCatCod", "SCat", &EditSCatCod, &bbSCat, &EditSCatDes},
+        {"Família", "EditFam", "Fam", &EditFam, &bbFam, &EditFamDes},
+        {"Aplicação", "EditAppCod", "App", &EditAppCod, &bbApp, &EditAppDes},
+        {"Produto", "EditProCod", "Pro", &EditProCod, &bbPro, &EditProDes}};
+    // Application and product only on the control screen.
+    const int quantas = aplicacaoEProduto ? 9 : 7;
+    for (int i = 0; i < quantas; ++i) {
+        const Linha &l = linhas[i];
+        LinhaFiltroEstoque(p, g, i / 2, (i % 2) * 4, QString::fromUtf8(l.rotulo),
+                           QString::fromLatin1(l.codigo), QString::fromLatin1(l.nome), *l.edit,
+                           *l.botao, *l.descricao);
     }
+    const int linha = (quantas - 1) / 2;
     cbDispVenda = new TCheckBox(p);
     cbDispVenda->SetName(QStringLiteral("cbDispVenda"));
     cbDispVenda->SetCaption(QStringLiteral("Somente os disponíveis para venda."));
-    g->addWidget(cbDispVenda, linha, 4, 1, 4);
+    g->addWidget(cbDispVenda, linha, quantas % 2 ? 4 : 0, 1, 4);
     rgEstoque = new TRadioGroup(p);
     rgEstoque->SetName(QStringLiteral("rgEstoque"));
     rgEstoque->SetCaption(QStringLiteral("Estoque"));

@@ -8,6 +8,7 @@
 
 #include <vector>
 
+class QGridLayout;
 class TCheckBox;
 class TCriadorLookUpDepartamentalizacao;
 class TCriadorLookup;
@@ -16,6 +17,12 @@ class TGroupBox;
 class TRadioGroup;
 class TSpeedButton;
 struct TFiltroInventario;
+
+// One filter line of the stock screens at (linha, coluna) of the grid: caption, code edit named
+// `nomeCodigo`, list button "bb" + nome and description "Edit" + nome + "Des".
+void LinhaFiltroEstoque(QWidget *pai, QGridLayout *grade, int linha, int coluna,
+                        const QString &rotulo, const QString &nomeCodigo, const QString &nome,
+                        TEdit *&codigo, TSpeedButton *&botao, TEdit *&descricao);
 
 // The product filters of the stock count screens, in one group box: main supplier,
 // application and product (the control screen only; the product list takes several codes,

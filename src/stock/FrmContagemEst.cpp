@@ -28,6 +28,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/Strings.h"
 #include "platform/ui/ToolBar.h"
+#include "stock/BarraEstoque.h"
 #include "stock/FiltrosContagem.h"
 #include "stock/ServicoInventario.h"
 
@@ -111,18 +112,16 @@ TFrmContagemEst::TFrmContagemEst(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(1020, 680);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Nova"),
-                           QStringLiteral("Inicia a contagem"), 0);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava a contagem"), 1);
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                               QStringLiteral("Imprime a folha de contagem"), 8);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbSair = saida.Sair;
-    saida.Ajuda->OnClick = {this, [](QObject *) { AbreAjuda(ContextoAjudaContagem); }};
+    const TBarraEstoque barra = MontaBarraEstoque(
+        this, Banner, QStringLiteral("Inicia a contagem"), QStringLiteral("Grava a contagem"),
+        QStringLiteral("Imprime a folha de contagem"), ContextoAjudaContagem);
+    ToolBar1 = barra.Barra;
+    tbNovo = barra.Novo;
+    tbGravar = barra.Gravar;
+    tbImprimir = barra.Imprimir;
+    tbSair = barra.Sair;
+    PanelTitulo = barra.Titulo;
     AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, Banner);
     AdicionaBarraTopo(PanelTitulo);
 
     QWidget *c = Cliente();
@@ -336,15 +335,7 @@ bool TFrmContagemEst::Grava()
 
 void TFrmContagemEst::tbGravarClick(QObject *)
 {
-    if (QContagem->EmEdicao()) {
-        try {
-            QContagem->Post();
-        } catch (const EAbort &) {
-            return;
-        }
-    }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar este lançamento?"),
-                       MENS_CONFIRMACAO) != mrYes)
+    if (!ConfirmaGravacaoEstoque(*QContagem))
         return;
     Grava();
 }
@@ -382,15 +373,7 @@ void TFrmContagemEst::FormCloseQuery(QObject *, bool &canClose)
     switch (
         MostraMensagem(QStringLiteral("Deseja salvar alterações antes de sair?"), MENS_GRAVACAO)) {
     case mrYes:
-        if (QContagem->EmEdicao()) {
-            try {
-                QContagem->Post();
-            } catch (const EAbort &) {
-                canClose = false;
-                return;
-            }
-        }
-        canClose = Grava();
+        canClose = GravaEdicaoPendente(*QContagem) && Grava();
         break;
     case mrNo:
         break;

@@ -27,6 +27,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/Strings.h"
 #include "platform/ui/ToolBar.h"
+#include "stock/BarraEstoque.h"
 #include "stock/FiltrosContagem.h"
 #include "stock/ServicoInventario.h"
 
@@ -555,14 +556,8 @@ bool TFrmCtrlContagemEst::Finaliza()
 {
     if (inventario_ <= 0 || Situacao() != QLatin1String("AB"))
         return false;
-    for (TQuery *q : {QItemInv, QLoteInv})
-        if (q->EmEdicao()) {
-            try {
-                q->Post();
-            } catch (const EAbort &) {
-                return false;
-            }
-        }
+    if (!GravaEdicaoPendente(*QItemInv) || !GravaEdicaoPendente(*QLoteInv))
+        return false;
     const int empresa = Sessao.CodigoEmpresa;
     const QString lotes = TServicoInventario::VerificaLotes(inventario_, empresa);
     if (!lotes.isEmpty()) {

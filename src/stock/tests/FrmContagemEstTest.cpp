@@ -74,8 +74,8 @@ TEST_F(FrmContagemEstTest, ContagensUmEDois)
     ExecutaSQL(QStringLiteral("update est set estqtdebloq = 0 where estprocod = 11"));
     f.ListaProdutos(f.Inventario());
     Responde(TServicoInventario::MensagemPiso(false, 4, 3), mrOk);
-    EXPECT_FALSE(DigitaContagem(f.QContagem, "estprocod", 10, "qtde", 3));
-    EXPECT_TRUE(DigitaContagem(f.QContagem, "estprocod", 10, "qtde", 7));
+    EXPECT_FALSE(DigitaLinha(f.QContagem, "estprocod", 10, "qtde", 3));
+    EXPECT_TRUE(DigitaLinha(f.QContagem, "estprocod", 10, "qtde", 7));
     SalvaImagemEstoque(f, QStringLiteral("FrmContagemEst.png"));
     Grava(f);
     EXPECT_FALSE(f.Contando());
@@ -85,15 +85,15 @@ TEST_F(FrmContagemEstTest, ContagensUmEDois)
 
     Nova(f, 2);
     ASSERT_TRUE(f.Contando());
-    EXPECT_TRUE(DigitaContagem(f.QContagem, "estprocod", 10, "qtde", 6));
-    EXPECT_TRUE(DigitaContagem(f.QContagem, "estprocod", 11, "qtde", 10));
+    EXPECT_TRUE(DigitaLinha(f.QContagem, "estprocod", 10, "qtde", 6));
+    EXPECT_TRUE(DigitaLinha(f.QContagem, "estprocod", 11, "qtde", 10));
     Grava(f);
     EXPECT_EQ(Item(10), QStringLiteral("7 %1 -3 6 %1").arg(Usuario));
     EXPECT_EQ(Vagas(), QStringLiteral("0:0:2"));
 
     // Count 1 again, the product emptied: cleared, the user recorded.
     Nova(f, 1);
-    EXPECT_TRUE(DigitaContagem(f.QContagem, "estprocod", 10, "qtde", Variant::Null()));
+    EXPECT_TRUE(DigitaLinha(f.QContagem, "estprocod", 10, "qtde", Variant::Null()));
     Grava(f);
     EXPECT_EQ(Item(10), QStringLiteral("- %1 - 6 %1").arg(Usuario));
 }

@@ -77,22 +77,22 @@ TEST_F(FrmCtrlContagemEstTest, EdicaoEFinalizacao)
     const int inv = TServicoInventario::AbreInventario(Empresa, Usuario, true, {});
     TFrmCtrlContagemEst &f = Abre();
     ASSERT_EQ(f.Inventario(), inv);
-    EXPECT_TRUE(DigitaContagem(f.QItemInv, "i_proid", 10, "i_qtde1", 8));
-    EXPECT_TRUE(DigitaContagem(f.QItemInv, "i_proid", 10, "i_qtdecont", 10));
+    EXPECT_TRUE(DigitaLinha(f.QItemInv, "i_proid", 10, "i_qtde1", 8));
+    EXPECT_TRUE(DigitaLinha(f.QItemInv, "i_proid", 10, "i_qtdecont", 10));
     EXPECT_EQ(Item("i_qtde1, i_dif_estoque, i_qtdecont, i_dif_estoque_cont", 10),
               QStringLiteral("8 -2 10 0"));
     Saldos(10, 10, 3, 0, 1);
     Responde(TServicoInventario::MensagemPiso(false, 4, 2), mrOk);
-    EXPECT_FALSE(DigitaContagem(f.QItemInv, "i_proid", 10, "i_qtde1", 2));
+    EXPECT_FALSE(DigitaLinha(f.QItemInv, "i_proid", 10, "i_qtde1", 2));
     EXPECT_EQ(Item("i_qtde1", 10), QStringLiteral("8"));
     Saldos(10, 10, 0, 0, 0);
 
-    EXPECT_TRUE(DigitaContagem(f.QItemInv, "i_proid", 11, "i_qtde1", 12));
+    EXPECT_TRUE(DigitaLinha(f.QItemInv, "i_proid", 11, "i_qtde1", 12));
     ASSERT_EQ(f.QLoteInv->RecordCount(), 1);
     ExecutaSQL(QStringLiteral("update estlote set estloteqtdepend = 5"));
     Responde(TServicoInventario::MensagemPiso(true, 5, 4), mrOk);
-    EXPECT_FALSE(DigitaContagem(f.QLoteInv, "illotecod", 1, "ilqtde1", 4));
-    EXPECT_TRUE(DigitaContagem(f.QLoteInv, "illotecod", 1, "ilqtde1", 9));
+    EXPECT_FALSE(DigitaLinha(f.QLoteInv, "illotecod", 1, "ilqtde1", 4));
+    EXPECT_TRUE(DigitaLinha(f.QLoteInv, "illotecod", 1, "ilqtde1", 9));
     EXPECT_EQ(Texto(QStringLiteral("select ilqtde1 || ' ' || ildifestoque from ilotes_inventario")),
               QStringLiteral("9 -1"));
 
@@ -102,7 +102,7 @@ TEST_F(FrmCtrlContagemEstTest, EdicaoEFinalizacao)
                             "Produto: 12,00\r\nQtde. Lote   : 9"),
              mrOk);
     EXPECT_FALSE(f.Finaliza());
-    EXPECT_TRUE(DigitaContagem(f.QItemInv, "i_proid", 11, "i_qtde1", 9));
+    EXPECT_TRUE(DigitaLinha(f.QItemInv, "i_proid", 11, "i_qtde1", 9));
 
     Responde(QStringLiteral("Deseja realmente finalizar este processo de contagem?"), mrYes);
     Responde(QStringLiteral("Deseja aplicar esta contagem no estoque?"), mrYes);

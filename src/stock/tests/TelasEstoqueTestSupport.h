@@ -5,6 +5,8 @@
 // knows them, a brand on every product (the screens name products by section, brand and
 // packaging) and the scripted answers to messages.
 #include "invoicing/tests/FaturamentoTestSupport.h"
+#include "platform/db/TDataSet.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Panel.h"
 #include "registrations/tests/CadastrosTestSupport.h"
@@ -32,6 +34,23 @@ inline void LimpaTabelasEstoque()
          {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi", "contagem",
           "ilotes_inventario", "itens_inventario", "inventario", "fpe"})
         ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
+}
+
+// Types `valor` (Null: empties it) into a field of a list's row found by its key, as a user
+// does; true when the row was stored (a refusal leaves it unchanged).
+inline bool DigitaLinha(TDataSet *q, const char *chave, int codigo, const char *campo,
+                        const Variant &valor)
+{
+    EXPECT_TRUE(q->Locate(QString::fromLatin1(chave), Variant(codigo)));
+    q->Edit();
+    q->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    try {
+        q->Post();
+    } catch (const EAbort &) {
+        q->Cancel();
+        return false;
+    }
+    return true;
 }
 
 class TelasEstoqueTest : public FaturamentoTest
