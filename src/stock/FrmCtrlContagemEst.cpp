@@ -81,7 +81,7 @@ TFrmCtrlContagemEst::TFrmCtrlContagemEst(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FrmCtrlContagemEst"));
     SetCaption(QStringLiteral("Controle da Contagem de Estoque"));
     SetKeyPreview(true);
-    resize(1180, 720);
+    resize(1180, 680);
 
     ToolBar1 = CriaBarraBotoes(this);
     tbAbrir = AdicionaBotao(ToolBar1, QStringLiteral("tbAbrir"), QStringLiteral("&Abrir"),

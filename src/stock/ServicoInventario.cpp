@@ -22,6 +22,17 @@ QString ColunaContagem(int contagem)
     return QStringLiteral("inv_funparcod_contando_%1").arg(contagem);
 }
 
+// A read on the connection of the operation.
+std::unique_ptr<TQuery> ConsultaInventario(TDatabase &banco, const QString &sql,
+                                           const Variant &valores)
+{
+    auto q = std::make_unique<TQuery>(&banco);
+    q->SQL().SetText(sql);
+    q->Params().SetValues(valores);
+    q->Open();
+    return q;
+}
+
 } // namespace
 
 QString TServicoInventario::MensagemInventarioAberto()
@@ -136,24 +147,26 @@ int TServicoInventario::AbreInventario(int empresa, int usuario, bool parcial,
     return codigo;
 }
 
-void TServicoInventario::TomaContagem(int inventario, int contagem, int usuario)
+void TServicoInventario::TomaContagem(int inventario, int contagem, int usuario, TDatabase *banco)
 {
+    TDatabase &db = banco ? *banco : dbvux();
     const QString coluna = ColunaContagem(contagem);
-    if (dbvux().Execute(QStringLiteral("update inventario set ") + coluna +
-                            QStringLiteral(" = :0 where inv_id = :1 and inv_sta = 'AB' and ") +
-                            coluna + QStringLiteral(" in (0, :2)"),
-                        VarArrayOf({usuario, inventario, usuario})) > 0)
+    if (db.Execute(QStringLiteral("update inventario set ") + coluna +
+                       QStringLiteral(" = :0 where inv_id = :1 and inv_sta = 'AB' and ") + coluna +
+                       QStringLiteral(" in (0, :2)"),
+                   VarArrayOf({usuario, inventario, usuario})) > 0)
         return;
-    const Variant dono = RetornaValorSQL(
+    auto dono = ConsultaInventario(
+        db,
         QStringLiteral("select i.") + coluna +
             QStringLiteral(", p.pardes from inventario i left join par p on p.parcod = i.") +
             coluna + QStringLiteral(" where i.inv_id = :0"),
         inventario);
-    if (!dono.IsArray() || dono[0].AsInteger() <= 0)
+    if (dono->Eof() || dono->Fields(0).AsInteger() <= 0)
         throw Exception(QStringLiteral("Não há nenhuma contagem em aberto."));
     throw Exception(
         QStringLiteral("A contagem %1 já está sendo realizada pelo usuário: ").arg(contagem) +
-        dono[0].AsString() + QStringLiteral(" - ") + dono[1].AsString());
+        dono->Fields(0).AsString() + QStringLiteral(" - ") + dono->Fields(1).AsString());
 }
 
 void TServicoInventario::LiberaContagem(int inventario, int contagem, int usuario)
@@ -165,17 +178,6 @@ void TServicoInventario::LiberaContagem(int inventario, int contagem, int usuari
 }
 
 namespace {
-
-// A read on the finishing connection.
-std::unique_ptr<TQuery> ConsultaInventario(TDatabase &banco, const QString &sql,
-                                           const Variant &valores)
-{
-    auto q = std::make_unique<TQuery>(&banco);
-    q->SQL().SetText(sql);
-    q->Params().SetValues(valores);
-    q->Open();
-    return q;
-}
 
 bool DiferencaInventario(double d)
 {

@@ -39,8 +39,9 @@ public:
 
     // Takes counting slot `contagem` (1 or 2) of the open inventory for the user, in one
     // conditional statement (free, or already his); held by another user it raises "A contagem
-    // N já está sendo realizada pelo usuário: " + code + " - " + name.
-    static void TomaContagem(int inventario, int contagem, int usuario);
+    // N já está sendo realizada pelo usuário: " + code + " - " + name. On `banco` (the shared
+    // connection when null).
+    static void TomaContagem(int inventario, int contagem, int usuario, TDatabase *banco = nullptr);
     // Frees the slot only when the user holds it.
     static void LiberaContagem(int inventario, int contagem, int usuario);
 

@@ -426,3 +426,42 @@ TEST_F(InventarioTest, FinalizacaoEGravacaoDePedidoSemImpasse)
                                    "in (100, 101, 102)")),
               QStringLiteral("100:%1 101:%1 102:%1").arg(rodadas));
 }
+
+// Two counters taking count 1 at the same moment, each on his own workstation: one holds it,
+// the other is refused with the holder's name.
+TEST_F(InventarioTest, DoisTomadoresDaContagemUm)
+{
+    const int inv = Abre();
+    std::vector<std::unique_ptr<TDatabase>> estacoes;
+    for (int k = 0; k < 2; ++k) {
+        estacoes.push_back(std::make_unique<TDatabase>());
+        estacoes.back()->SetConnectionString(TestDatabase::ConnectionString());
+        estacoes.back()->Open();
+    }
+    const int usuarios[] = {30, 31};
+    std::atomic<bool> largada{false};
+    std::mutex guarda;
+    QStringList recusas;
+    std::vector<std::thread> threads;
+    for (int k = 0; k < 2; ++k)
+        threads.emplace_back([&, k] {
+            while (!largada)
+                std::this_thread::yield();
+            try {
+                TServicoInventario::TomaContagem(inv, 1, usuarios[k], estacoes[size_t(k)].get());
+            } catch (const Exception &e) {
+                std::lock_guard<std::mutex> trava(guarda);
+                recusas << e.Message();
+            }
+        });
+    largada = true;
+    for (std::thread &t : threads)
+        t.join();
+    const int dono = Inteiro(QStringLiteral("select inv_funparcod_contando_1 from inventario"));
+    ASSERT_TRUE(dono == 30 || dono == 31) << dono;
+    EXPECT_EQ(recusas, QStringList{QStringLiteral("A contagem 1 já está sendo realizada pelo "
+                                                  "usuário: %1 - %2")
+                                       .arg(dono)
+                                       .arg(dono == 30 ? QStringLiteral("VENDEDORA ANA")
+                                                       : QStringLiteral("OPERADOR BETO"))});
+}
