@@ -32,6 +32,8 @@
 #include "platform/ui/ToolBar.h"
 #include "products/CriadorLookUpDepartamentalizacao.h"
 #include "shell/MenuDispatcher.h"
+#include "stock/BarraEstoque.h"
+#include "stock/FiltrosContagem.h"
 #include "stock/MovimentoEstoque.h"
 
 #include <QGridLayout>
@@ -44,25 +46,6 @@ namespace {
 
 constexpr int ContextoAjudaEstPend = 108;
 
-// One filter line: caption, code edit, list button and description.
-void LinhaFiltroEstPend(QWidget *pai, QGridLayout *grade, int linha, int coluna,
-                        const QString &rotulo, const QString &nome, TEdit *&codigo,
-                        TSpeedButton *&botao, TEdit *&descricao, const QString &nomeBotao,
-                        const QString &nomeDescricao)
-{
-    grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    codigo = new TEdit(pai);
-    codigo->SetName(nome);
-    codigo->setMaximumWidth(70);
-    grade->addWidget(codigo, linha, coluna + 1);
-    botao = new TSpeedButton(pai);
-    botao->SetName(nomeBotao);
-    botao->SetCaption(QStringLiteral("..."));
-    grade->addWidget(botao, linha, coluna + 2);
-    descricao = CriaEditDescricao(pai, nomeDescricao);
-    grade->addWidget(descricao, linha, coluna + 3);
-}
-
 } // namespace
 
 TFormManEstPend::TFormManEstPend(QWidget *parent) : TFormBase(parent)
@@ -72,18 +55,17 @@ TFormManEstPend::TFormManEstPend(QWidget *parent) : TFormBase(parent)
     SetKeyPreview(true);
     resize(980, 640);
 
-    ToolBar1 = CriaBarraBotoes(this);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Nova"),
-                           QStringLiteral("Carrega os produtos com estoque pendente"), 0);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Grava o lançamento"), 1);
-    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("&Imprimir"),
-                               QStringLiteral("Relação de estoque pendente"), 8);
-    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
-    tbSair = saida.Sair;
-    saida.Ajuda->OnClick = {this, [](QObject *) { AbreAjuda(ContextoAjudaEstPend); }};
+    const TBarraEstoque barra =
+        MontaBarraEstoque(this, Banner, QStringLiteral("Carrega os produtos com estoque pendente"),
+                          QStringLiteral("Grava o lançamento"),
+                          QStringLiteral("Relação de estoque pendente"), ContextoAjudaEstPend);
+    ToolBar1 = barra.Barra;
+    tbNovo = barra.Novo;
+    tbGravar = barra.Gravar;
+    tbImprimir = barra.Imprimir;
+    tbSair = barra.Sair;
+    PanelTitulo = barra.Titulo;
     AdicionaBarraTopo(ToolBar1);
-    PanelTitulo = CriaPainelTitulo(this, Banner);
     AdicionaBarraTopo(PanelTitulo);
 
     QWidget *c = Cliente();
@@ -92,27 +74,25 @@ TFormManEstPend::TFormManEstPend(QWidget *parent) : TFormBase(parent)
     GroupFiltros->SetName(QStringLiteral("GroupFiltros"));
     GroupFiltros->SetCaption(QStringLiteral("Filtros"));
     auto *g = new QGridLayout(GroupFiltros);
-    LinhaFiltroEstPend(GroupFiltros, g, 0, 0, QStringLiteral("Fornecedor"),
-                       QStringLiteral("EditFpeCod"), EditFpeCod, bbFpe, EditFpeDes,
-                       QStringLiteral("bbFpe"), QStringLiteral("EditFpeDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 0, 4, QStringLiteral("Marca"),
-                       QStringLiteral("EditMarcasCod"), EditMarcasCod, bbMarcas, EditMarcasDes,
-                       QStringLiteral("bbMarcas"), QStringLiteral("EditMarcasDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 1, 0, QStringLiteral("Departamento"),
-                       QStringLiteral("EditDepCod"), EditDepCod, bbDep, EditDepDes,
-                       QStringLiteral("bbDep"), QStringLiteral("EditDepDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 1, 4, QStringLiteral("Seção"), QStringLiteral("EditSecCod"),
-                       EditSecCod, bbSec, EditSecDes, QStringLiteral("bbSec"),
-                       QStringLiteral("EditSecDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 2, 0, QStringLiteral("Categoria"),
-                       QStringLiteral("EditCatCod"), EditCatCod, bbCat, EditCatDes,
-                       QStringLiteral("bbCat"), QStringLiteral("EditCatDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 2, 4, QStringLiteral("Subcategoria"),
-                       QStringLiteral("EditSCatCod"), EditSCatCod, bbSCat, EditSCatDes,
-                       QStringLiteral("bbSCat"), QStringLiteral("EditSCatDes"));
-    LinhaFiltroEstPend(GroupFiltros, g, 3, 0, QStringLiteral("Família"), QStringLiteral("EditFam"),
-                       EditFam, bbFam, EditFamDes, QStringLiteral("bbFam"),
-                       QStringLiteral("EditFamDes"));
+    LinhaFiltroEstoque(GroupFiltros, g, 0, 0, QStringLiteral("Fornecedor"),
+                       QStringLiteral("EditFpeCod"), QStringLiteral("Fpe"), EditFpeCod, bbFpe,
+                       EditFpeDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 0, 4, QStringLiteral("Marca"),
+                       QStringLiteral("EditMarcasCod"), QStringLiteral("Marcas"), EditMarcasCod,
+                       bbMarcas, EditMarcasDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 1, 0, QStringLiteral("Departamento"),
+                       QStringLiteral("EditDepCod"), QStringLiteral("Dep"), EditDepCod, bbDep,
+                       EditDepDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 1, 4, QStringLiteral("Seção"), QStringLiteral("EditSecCod"),
+                       QStringLiteral("Sec"), EditSecCod, bbSec, EditSecDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 2, 0, QStringLiteral("Categoria"),
+                       QStringLiteral("EditCatCod"), QStringLiteral("Cat"), EditCatCod, bbCat,
+                       EditCatDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 2, 4, QStringLiteral("Subcategoria"),
+                       QStringLiteral("EditSCatCod"), QStringLiteral("SCat"), EditSCatCod, bbSCat,
+                       EditSCatDes);
+    LinhaFiltroEstoque(GroupFiltros, g, 3, 0, QStringLiteral("Família"), QStringLiteral("EditFam"),
+                       QStringLiteral("Fam"), EditFam, bbFam, EditFamDes);
     cbDispVenda = new TCheckBox(GroupFiltros);
     cbDispVenda->SetName(QStringLiteral("cbDispVenda"));
     cbDispVenda->SetCaption(QStringLiteral("Somente os disponíveis para venda."));
@@ -438,15 +418,7 @@ bool TFormManEstPend::ExecutaDestino()
 
 void TFormManEstPend::tbGravarClick(QObject *)
 {
-    if (QueryEst->EmEdicao()) {
-        try {
-            QueryEst->Post();
-        } catch (const EAbort &) {
-            return;
-        }
-    }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar este lançamento?"),
-                       MENS_CONFIRMACAO) != mrYes)
+    if (!ConfirmaGravacaoEstoque(*QueryEst))
         return;
     try {
         ExecutaDestino();

@@ -7,6 +7,8 @@
 #include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FrmContagemEst.h"
+#include "stock/FrmCtrlContagemEst.h"
 
 #include <optional>
 
@@ -29,9 +31,15 @@ void RegistrarTelasEstoque()
     RegistraTela(QStringLiteral("formajusteest"), FormAjusteEst);
     RegistraTela(QStringLiteral("formmanestpend"), FormManEstPend);
     RegistraTela(QStringLiteral("formavarias"), FormAvarias);
-    // Reached by the keys "formmnqtdediverg" and "formhoneywell" through these items.
+    RegistrarFolhasContagem();
+    // Reached by the keys "formmnqtdediverg", "formhoneywell", "frmctrlcontagemest" and
+    // "frmcontagemest" through these items.
     RegistraItemMenuClassico(QStringLiteral("ManutenodeQuantidadeDivergente1"),
                              [] { MostraItemEstoque("formmnqtdediverg", FormMnQtdeDiverg); });
     RegistraItemMenuClassico(QStringLiteral("venhoneywell"),
                              [] { MostraItemEstoque("formhoneywell", FormHoneyWell); });
+    RegistraItemMenuClassico(QStringLiteral("utilctrlcontagemest"),
+                             [] { MostraItemEstoque("frmctrlcontagemest", FrmCtrlContagemEst); });
+    RegistraItemMenuClassico(QStringLiteral("utilcontagemest"),
+                             [] { MostraItemEstoque("frmcontagemest", FrmContagemEst); });
 }

@@ -11,6 +11,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBComboBox.h"
 #include "platform/ui/DBEdit.h"
@@ -36,6 +37,8 @@
 #include "stock/DMAjusteEst.h"
 #include "stock/FormAjusteEst.h"
 #include "stock/FormManEstPend.h"
+#include "stock/FrmContagemEst.h"
+#include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/NomesCasos.h"
@@ -614,6 +617,48 @@ TEST_F(EstoqueDemoTest, PendenteLiberado)
     Clica(f.tbGravar);
     EXPECT_EQ(Conta("select count(*) from est where estprocod = 1 and estempparcod = 1 and "
                     "estqtdepend = 0"),
+              1);
+}
+
+// A rotating count of one demo product: opened on the control screen, count 1 typed on the
+// count screen one unit above the stock, finished into stock.
+TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
+{
+    auto *ctrl = &dynamic_cast<TFrmCtrlContagemEst &>(Abre(QStringLiteral("frmctrlcontagemest")));
+    ctrl->cbRotativo->SetChecked(true);
+    ctrl->cbRotativoClick(ctrl->cbRotativo);
+    Executa(*ctrl, {"EditProCod", "2"});
+    Clica(ctrl->tbAbrir);
+    ASSERT_GT(ctrl->Inventario(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(ctrl->QItemInv->RecordCount(), 1);
+    delete ctrl;
+
+    const double estoque = RetornaValorSQL(QStringLiteral("select estqtde from est where "
+                                                          "estempparcod = 1 and estprocod = 2"))
+                               .AsFloat();
+    auto *contagem = &dynamic_cast<TFrmContagemEst &>(Abre(QStringLiteral("frmcontagemest")));
+    Clica(contagem->tbNovo);
+    ASSERT_TRUE(contagem->Contando()) << dialogs.LastShown().toStdString();
+    ASSERT_TRUE(contagem->QContagem->Locate(QStringLiteral("estprocod"), Variant(2)));
+    contagem->QContagem->Edit();
+    contagem->QContagem->FieldByName(QStringLiteral("qtde")).SetAsFloat(estoque + 1);
+    contagem->QContagem->Post();
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este lançamento?"),
+                     mrYes);
+    Clica(contagem->tbGravar);
+    EXPECT_FALSE(contagem->Contando()) << dialogs.LastShown().toStdString();
+    delete contagem;
+
+    ctrl = &dynamic_cast<TFrmCtrlContagemEst &>(Abre(QStringLiteral("frmctrlcontagemest")));
+    RespondeMensagem(
+        dialogs, QStringLiteral("Deseja realmente finalizar este processo de contagem?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja aplicar esta contagem no estoque?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente aplicar no estoque a Contagem1?"),
+                     mrYes);
+    Clica(ctrl->tbGravar);
+    EXPECT_EQ(ctrl->Situacao(), QStringLiteral("FA")) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from estmv where estmvprocod = 2 and estmvhistorico = "
+                    "'LANCAMENTO DE CONTAGEM DE ESTOQUE ROTATIVO' and estmvqtde = 1"),
               1);
 }
 

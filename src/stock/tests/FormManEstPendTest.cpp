@@ -32,17 +32,7 @@ protected:
     // The quantity typed in the product's row; true when the row took it.
     static bool Digita(TFormManEstPend &f, int procod, double qtde)
     {
-        TQuery *q = f.QueryEst;
-        EXPECT_TRUE(q->Locate(QStringLiteral("estprocod"), Variant(procod)));
-        q->Edit();
-        q->FieldByName(QStringLiteral("qtde")).SetAsFloat(qtde);
-        try {
-            q->Post();
-        } catch (const EAbort &) {
-            q->Cancel();
-            return false;
-        }
-        return true;
+        return DigitaLinha(f.QueryEst, "estprocod", procod, "qtde", qtde);
     }
 
     // "&Gravar" answered Yes; then the messages that follow, in order.

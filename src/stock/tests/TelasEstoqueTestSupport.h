@@ -5,6 +5,8 @@
 // knows them, a brand on every product (the screens name products by section, brand and
 // packaging) and the scripted answers to messages.
 #include "invoicing/tests/FaturamentoTestSupport.h"
+#include "platform/db/TDataSet.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Panel.h"
 #include "registrations/tests/CadastrosTestSupport.h"
@@ -13,6 +15,8 @@
 #include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FrmContagemEst.h"
+#include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
 
 #include <QDir>
@@ -30,6 +34,23 @@ inline void LimpaTabelasEstoque()
          {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi", "contagem",
           "ilotes_inventario", "itens_inventario", "inventario", "fpe"})
         ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
+}
+
+// Types `valor` (Null: empties it) into a field of a list's row found by its key, as a user
+// does; true when the row was stored (a refusal leaves it unchanged).
+inline bool DigitaLinha(TDataSet *q, const char *chave, int codigo, const char *campo,
+                        const Variant &valor)
+{
+    EXPECT_TRUE(q->Locate(QString::fromLatin1(chave), Variant(codigo)));
+    q->Edit();
+    q->FieldByName(QString::fromLatin1(campo)).SetValue(valor);
+    try {
+        q->Post();
+    } catch (const EAbort &) {
+        q->Cancel();
+        return false;
+    }
+    return true;
 }
 
 class TelasEstoqueTest : public FaturamentoTest
@@ -60,9 +81,9 @@ protected:
     // The stock screens are freed (closing them would ask about what they hold).
     static void FechaTelasEstoque()
     {
-        for (QObject *tela :
-             std::initializer_list<QObject *>{FormAjusteEst.data(), FormAvarias.data(),
-                                              FormManEstPend.data(), FormMnQtdeDiverg.data()})
+        for (QObject *tela : std::initializer_list<QObject *>{
+                 FormAjusteEst.data(), FormAvarias.data(), FormManEstPend.data(),
+                 FormMnQtdeDiverg.data(), FrmCtrlContagemEst.data(), FrmContagemEst.data()})
             delete tela;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
@@ -90,6 +111,15 @@ protected:
     void Responde(const QString &texto, TModalResult resultado)
     {
         RespondeMensagem(dialogs, texto, resultado);
+    }
+
+    // The next message, whose text contains `texto`.
+    void RespondeContendo(const QString &texto, TModalResult resultado)
+    {
+        dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return resultado;
+        });
     }
 
     static void SalvaImagemEstoque(QWidget &tela, const QString &nome)
