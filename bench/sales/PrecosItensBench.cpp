@@ -256,10 +256,11 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
     // The plan of one item's lookup reaches the indexes of preco and uve_base.
     {
         const std::vector<TItemPrecoTabela> um = {itens[1]};
-        auto plano = AbreConsultaSQL(
-            QStringLiteral("explain ") +
-                SQLPrecosItensTabela(QStringLiteral("TL"), Cliente, Coluna, Plano, Vendedor),
-            ParametrosPrecosItensTabela(QStringLiteral("TL"), LivroBase, um));
+        auto plano =
+            AbreConsultaSQL(QStringLiteral("explain ") +
+                                SQLPrecosItensTabela(QStringLiteral("TL"), Cliente, Coluna),
+                            ParametrosPrecosItensTabela(QStringLiteral("TL"), Cliente, LivroBase,
+                                                        Plano, Vendedor, um));
         QString texto;
         for (plano->First(); !plano->Eof(); plano->Next())
             texto += plano->Fields(0).AsString() + u'\n';

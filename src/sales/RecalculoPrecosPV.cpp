@@ -1,6 +1,5 @@
 #include "sales/RecalculoPrecosPV.h"
 
-#include "core/data/ConsultaSQL.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -13,18 +12,13 @@ void RecalculaPrecosItensPV(TDataSource *itens, int cliente, int plano, const QS
     TDataSet *ds = itens ? itens->DataSet() : nullptr;
     if (!ds || !ds->Active())
         return;
-    const QString tabela = TabelaPrecoCanal(canal, cliente);
-    const int coluna = RetornaColunaPrecoPlano(cliente, plano);
-    const int livro =
-        RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0)"), cliente).AsInteger();
-
     ds->DisableControls();
     try {
         std::vector<TItemPrecoTabela> linhas;
         for (ds->First(); !ds->Eof(); ds->Next())
             linhas.push_back({ds->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
                               ds->FieldByName(QStringLiteral("pviuvessegcod")).AsInteger()});
-        const std::vector<double> precos = RetornaPrecosColunaTabela(livro, tabela, coluna, linhas);
+        const std::vector<double> precos = RetornaPrecosPlanoCliente(canal, cliente, plano, linhas);
         std::size_t i = 0;
         for (ds->First(); !ds->Eof() && i < precos.size(); ds->Next(), ++i) {
             ds->Edit();

@@ -96,6 +96,14 @@ std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &param
     return query;
 }
 
+std::unique_ptr<TQuery> AbreConsultaPreparada(const QString &sql, const Variant &params)
+{
+    auto query = NovaQuery(dbvux(), sql, params);
+    query->SetPrepared(true);
+    query->Open();
+    return query;
+}
+
 void ExecutaSQL(const QString &sql, const Variant &params)
 {
     auto query = NovaQuery(dbvux(), sql, params);

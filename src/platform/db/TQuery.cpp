@@ -78,7 +78,7 @@ void TQuery::ExecSQL()
         DatabaseError(QStringLiteral("No SQL statement available"));
     TPgParams bound;
     bound.AddAll(params_);
-    TPgResult r = db.Exec(parsed_.Text, bound);
+    TPgResult r = prepared_ ? db.ExecCached(parsed_.Text, bound) : db.Exec(parsed_.Text, bound);
     rowsAffected_ = QByteArray(PQcmdTuples(r.get())).toInt();
 }
 
@@ -90,7 +90,7 @@ void TQuery::InternalOpen()
         DatabaseError(QStringLiteral("No SQL statement available"));
     TPgParams bound;
     bound.AddAll(params_);
-    TPgResult r = db.Exec(parsed_.Text, bound);
+    TPgResult r = prepared_ ? db.ExecCached(parsed_.Text, bound) : db.Exec(parsed_.Text, bound);
     PGresult *res = r.get();
     if (PQresultStatus(res) != PGRES_TUPLES_OK)
         DatabaseError(QStringLiteral("A instrução não devolve linhas; use ExecSQL."));
