@@ -290,7 +290,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
         idasRepreco = dbvux().RoundTrips() - antes;
         tNuaColuna.push_back(Cronometra([&] { nua.Precos("nua_coluna", SQLNuaColuna, itens); }));
         tColunas.push_back(Cronometra(
-            [&] { RetornaPrecosColunaTabela(LivroBase, QStringLiteral("tp_bl"), Coluna, itens); }));
+            [&] { RetornaPrecosPlanoCliente(QStringLiteral("BL"), Cliente, Plano, itens); }));
     }
     const double lista50 = Mediana(tLista), nuaPromocao = Mediana(tNuaPromocao);
     const double repreco50 = Mediana(tRepreco), nuaColuna = Mediana(tNuaColuna);
@@ -299,7 +299,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
                 "  bare statement with promotions        %8.3f ms  ratio %.2f\n"
                 "  repricing a 50-line order             %8.3f ms (%llu round trips)\n"
                 "  bare statement of the column prices   %8.3f ms  ratio %.2f\n"
-                "  (the repricing's column statement     %8.3f ms)\n",
+                "  (the repricing's reads alone          %8.3f ms)\n",
                 rodadas, lista50, static_cast<unsigned long long>(idasLista), nuaPromocao,
                 lista50 / nuaPromocao, repreco50, static_cast<unsigned long long>(idasRepreco),
                 nuaColuna, repreco50 / nuaColuna, Mediana(tColunas));

@@ -110,15 +110,14 @@ QString SQLPrecosItens(const QString &canal, bool naoContribuinte, int coluna)
 {
     return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
            QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
-           QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo") +
+           QStringLiteral(" as preco_coluna, valor_promo, u.uvepercdifvv, u.uvemult, pop_tipo") +
            LinhasItens +
            QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
                           "i.iprocod and tp.tp_disp = 'S' join ") +
            TabelaCanal(canal, naoContribuinte) +
            QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
                           "and c.tp_cl_ssegcod = i.iembcod "
-                          "join pro on procod = i.iprocod "
-                          "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
+                          "join uve_base u on u.uvecod = i.iembcod and u.uveprocod = i.iprocod") +
            JoinPromocaoItens;
 }
 
@@ -227,11 +226,15 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
     std::vector<double> precos(itens.size(), 0.0);
     if (itens.empty())
         return precos;
-    const TContextoPrecos contexto = LeContextoPrecos(cliente, plano, Variant(coluna));
-    if (!contexto.ColunaExiste)
+    // Whether the client is an ICMS non-contributor and the column has a clp row.
+    auto contexto = AbreConsultaPreparada(
+        QStringLiteral("select coalesce((select clicontricms = 'N' from cli where cliparcod = :0), "
+                       "false), exists (select 1 from clp where clpcod = :1)"),
+        VarArrayOf({Variant(cliente), Variant(coluna)}));
+    if (!contexto->Fields(1).AsBoolean())
         return precos;
     auto q = AbreConsultaPreparada(
-        SQLPrecosItens(canal, contexto.NaoContribuinte, coluna),
+        SQLPrecosItens(canal, contexto->Fields(0).AsBoolean(), coluna),
         ParametrosPrecosItensTabela(canal, cliente, livro, plano, rca, itens));
     for (q->First(); !q->Eof(); q->Next()) {
         const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();

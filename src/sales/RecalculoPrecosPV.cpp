@@ -14,15 +14,17 @@ void RecalculaPrecosItensPV(TDataSource *itens, int cliente, int plano, const QS
         return;
     ds->DisableControls();
     try {
+        const TField &produto = ds->FieldByName(QStringLiteral("pviprocod"));
+        const TField &embalagem = ds->FieldByName(QStringLiteral("pviuvessegcod"));
+        TField &valor = ds->FieldByName(QStringLiteral("pvivv"));
         std::vector<TItemPrecoTabela> linhas;
         for (ds->First(); !ds->Eof(); ds->Next())
-            linhas.push_back({ds->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
-                              ds->FieldByName(QStringLiteral("pviuvessegcod")).AsInteger()});
+            linhas.push_back({produto.AsInteger(), embalagem.AsInteger()});
         const std::vector<double> precos = RetornaPrecosPlanoCliente(canal, cliente, plano, linhas);
         std::size_t i = 0;
         for (ds->First(); !ds->Eof() && i < precos.size(); ds->Next(), ++i) {
             ds->Edit();
-            ds->FieldByName(QStringLiteral("pvivv")).SetAsFloat(precos[i]);
+            valor.SetAsFloat(precos[i]);
             ds->Post();
         }
     } catch (...) {
