@@ -1,5 +1,6 @@
 #include "products/PrecoTabelaCanal.h"
 
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/rules/RegrasNegocio.h"

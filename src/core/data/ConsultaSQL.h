@@ -30,11 +30,6 @@ bool ExisteRegistroSQL(const QString &sql, const Variant &params = Variant());
 // The SELECT, open, handed to the caller. Database errors pass unchanged.
 std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &params = Variant());
 
-// The same with the statement kept prepared on the connection (TQuery::SetPrepared): for a
-// statement run often with other values, planned once instead of at every call.
-std::unique_ptr<TQuery> AbreConsultaPreparada(const QString &sql,
-                                              const Variant &params = Variant());
-
 // Runs a statement that returns no rows (or a server function run as a statement).
 void ExecutaSQL(const QString &sql, const Variant &params = Variant());
 

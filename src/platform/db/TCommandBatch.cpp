@@ -1,5 +1,7 @@
 #include "platform/db/TCommandBatch.h"
 
+#include "platform/db/PreparadoInvalido.h"
+
 #include "platform/db/PgLink.h"
 
 #include "platform/db/PgValues.h"
@@ -201,7 +203,7 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
         Item &item = *items_[s.item];
         if (!ok) {
             // A prepared statement that must be prepared again is forgotten; the batch fails.
-            if (!s.key.isEmpty() && TDatabase::IsStalePrepared(r.get()))
+            if (!s.key.isEmpty() && PreparadoInvalido(r.get()))
                 database_.prepared_.remove(s.key);
             if (!refusal.Any()) {
                 refusal.serverError = std::move(r);

@@ -1,5 +1,6 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/PgLink.h"
+#include "platform/db/PreparadoInvalido.h"
 
 #include "platform/db/SqlParams.h"
 #include "platform/db/TParams.h"
@@ -364,7 +365,7 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
         }
         TPgResult r(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
                                    params.Lengths(), params.Formats(), 0));
-        if (attempt == 0 && IsStalePrepared(r.get())) {
+        if (attempt == 0 && PreparadoInvalido(r.get())) {
             // The statement no longer fits the schema it was prepared on (a table or view changed
             // the columns it returns) or the server no longer has it: forget it. Outside a
             // transaction nothing was lost, so it runs again, prepared afresh; inside one the
@@ -377,16 +378,6 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
         }
         return Check(r.release(), sql);
     }
-}
-
-bool TDatabase::IsStalePrepared(const PGresult *result)
-{
-    if (!result || PQresultStatus(result) != PGRES_FATAL_ERROR)
-        return false;
-    const char *state = PQresultErrorField(result, PG_DIAG_SQLSTATE);
-    // 0A000 "cached plan must not change result type"; 26000 "prepared statement … does not
-    // exist" (a DEALLOCATE or DISCARD run by other code on this connection).
-    return state && (qstrcmp(state, "0A000") == 0 || qstrcmp(state, "26000") == 0);
 }
 
 void TDatabase::RunCommand(const char *sql)

@@ -84,11 +84,7 @@ public:
 
     // For the data layer (PgLink.h has TPgParams and libpq's functions). Exec raises on failure and
     // returns a result holding rows or PGRES_COMMAND_OK. ExecCached keeps the statement prepared on
-    // the connection for the next call with the same text and parameter types (update statements
-    // applied row by row, queries with Prepared set): planned once instead of at every call. The
-    // statements are forgotten when the connection is made or dropped; a prepared statement that
-    // no longer fits the schema ("cached plan must not change result type") or that the server
-    // lost is forgotten and, outside a transaction, run again prepared afresh.
+    // the connection for the next call with the same text (update statements applied row by row).
     pg_conn *Handle() const { return conn_; }
     TPgResult Exec(const QByteArray &sql, const TPgParams &params);
     TPgResult ExecCached(const QByteArray &sql, const TPgParams &params);
@@ -105,8 +101,6 @@ private:
     TPgResult Check(pg_result *result, const QByteArray &sql = QByteArray());
     [[noreturn]] void RaiseError(const pg_result *result, const QByteArray &sql = QByteArray());
     void RunCommand(const char *sql);
-    // True for the failure of a prepared statement that must be prepared again.
-    static bool IsStalePrepared(const pg_result *result);
 
     QByteArray conninfo_;
     TDatabaseParams params_;

@@ -50,12 +50,6 @@ public:
     void ExecSQL();
     int RowsAffected() const { return rowsAffected_; }
 
-    // Off by default. On: the statement is kept prepared on the connection
-    // (TDatabase::ExecCached), planned once and reused by every query with the same text, for
-    // statements run often with other values (parameters, never values pasted into the text).
-    bool Prepared() const { return prepared_; }
-    void SetPrepared(bool value) { prepared_ = value; }
-
     TUpdateSQL *UpdateObject() const { return updateObject_; }
     void SetUpdateObject(TUpdateSQL *updateObject);
 
@@ -79,6 +73,5 @@ private:
     TParsedSql parsed_;
     bool parsedValid_ = false;
     int rowsAffected_ = -1;
-    bool prepared_ = false;
     QPointer<TUpdateSQL> updateObject_;
 };

@@ -2,6 +2,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -54,6 +55,12 @@ protected:
         TQuery q(&db);
         q.SQL().SetText(QString::fromUtf8(sql));
         q.Open();
+        return RowsOf(q);
+    }
+
+    // The rows of an open query from the current one on, as "a|b;a|b".
+    static QString RowsOf(TQuery &q)
+    {
         QStringList rows;
         for (; !q.Eof(); q.Next()) {
             QStringList cells;
@@ -633,21 +640,13 @@ TEST_F(QueryTest, PreparedQueriesArePlannedOnceAndFollowSchemaChanges)
     // The rows as "a|b;a|b" and the round trips the open took.
     const auto abre = [this](const Variant &desde, quint64 *idas = nullptr) {
         const quint64 antes = db.RoundTrips();
-        TQuery q(&db);
-        q.SetPrepared(true);
+        TQueryPreparada q(&db);
         q.SQL().SetText(QStringLiteral("select * from prep_q where a >= :0 order by a"));
         q.Params().SetValues(desde);
         q.Open();
         if (idas)
             *idas = db.RoundTrips() - antes;
-        QStringList rows;
-        for (; !q.Eof(); q.Next()) {
-            QStringList cells;
-            for (int i = 0; i < q.FieldCount(); ++i)
-                cells << (q.Fields(i).IsNull() ? QStringLiteral("null") : q.Fields(i).AsString());
-            rows << cells.join(QLatin1Char('|'));
-        }
-        return rows.join(QLatin1Char(';'));
+        return RowsOf(q);
     };
     quint64 idas = 0;
     EXPECT_EQ(abre(Variant(1), &idas), QStringLiteral("1;2"));
