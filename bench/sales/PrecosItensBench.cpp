@@ -7,6 +7,7 @@
 //     from preco, uve_base, plpg and the promotion rows, through libpq;
 //   - the repricing of a 50-line order (RecalculaPrecosItensPV, channel "BL", plan 2, no
 //     promotion) against the bare statement of the same column prices;
+//   - the repricing's reads alone (RetornaPrecosPlanoCliente), without the dataset writes;
 //   - the plan of a single item's lookup, which must reach the indexes of preco and uve_base.
 // Both sides give the same prices (checked before timing). A GoogleTest program (never
 // registered with ctest); the server is the one libpq finds through the environment, the
