@@ -7,6 +7,7 @@
 //     from preco, uve_base, plpg and the promotion rows, through libpq;
 //   - the repricing of a 50-line order (RecalculaPrecosItensPV, channel "BL", plan 2, no
 //     promotion) against the bare statement of the same column prices;
+//   - the repricing's reads alone (RetornaPrecosPlanoCliente), without the dataset writes;
 //   - the plan of a single item's lookup, which must reach the indexes of preco and uve_base.
 // Both sides give the same prices (checked before timing). A GoogleTest program (never
 // registered with ctest); the server is the one libpq finds through the environment, the
@@ -256,10 +257,11 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
     // The plan of one item's lookup reaches the indexes of preco and uve_base.
     {
         const std::vector<TItemPrecoTabela> um = {itens[1]};
-        auto plano = AbreConsultaSQL(
-            QStringLiteral("explain ") +
-                SQLPrecosItensTabela(QStringLiteral("TL"), Cliente, Coluna, Plano, Vendedor),
-            ParametrosPrecosItensTabela(QStringLiteral("TL"), LivroBase, um));
+        auto plano =
+            AbreConsultaSQL(QStringLiteral("explain ") +
+                                SQLPrecosItensTabela(QStringLiteral("TL"), Cliente, Coluna),
+                            ParametrosPrecosItensTabela(QStringLiteral("TL"), Cliente, LivroBase,
+                                                        Plano, Vendedor, um));
         QString texto;
         for (plano->First(); !plano->Eof(); plano->Next())
             texto += plano->Fields(0).AsString() + u'\n';
@@ -289,7 +291,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
         idasRepreco = dbvux().RoundTrips() - antes;
         tNuaColuna.push_back(Cronometra([&] { nua.Precos("nua_coluna", SQLNuaColuna, itens); }));
         tColunas.push_back(Cronometra(
-            [&] { RetornaPrecosColunaTabela(LivroBase, QStringLiteral("tp_bl"), Coluna, itens); }));
+            [&] { RetornaPrecosPlanoCliente(QStringLiteral("BL"), Cliente, Plano, itens); }));
     }
     const double lista50 = Mediana(tLista), nuaPromocao = Mediana(tNuaPromocao);
     const double repreco50 = Mediana(tRepreco), nuaColuna = Mediana(tNuaColuna);
@@ -298,7 +300,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
                 "  bare statement with promotions        %8.3f ms  ratio %.2f\n"
                 "  repricing a 50-line order             %8.3f ms (%llu round trips)\n"
                 "  bare statement of the column prices   %8.3f ms  ratio %.2f\n"
-                "  (the repricing's column statement     %8.3f ms)\n",
+                "  (the repricing's reads alone          %8.3f ms)\n",
                 rodadas, lista50, static_cast<unsigned long long>(idasLista), nuaPromocao,
                 lista50 / nuaPromocao, repreco50, static_cast<unsigned long long>(idasRepreco),
                 nuaColuna, repreco50 / nuaColuna, Mediana(tColunas));

@@ -1,5 +1,6 @@
 #include "products/PrecoTabelaCanal.h"
 
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/rules/RegrasNegocio.h"
@@ -53,19 +54,92 @@ const QString LinhasItens =
                    "i(iprocod, iembcod, iord) ");
 
 // The promotion of each line's product: the join MontaJoinPromocao builds, as a lateral
-// restricted to the line's product (same function, same channel parameter), so the server
-// chooses the promotion of the lines' products only; the plain join chooses one for every
-// product of the catalogue before joining. The limit (one row per product anyway) keeps the
-// planner from turning the lateral back into that join.
-QString JoinPromocaoItens(int plano, int cliente, int rca)
+// restricted to the line's product (same function; channel, plan, client, RCA and company bound as
+// :3 to :7), so the server chooses the promotion of the lines' products only; the plain join
+// chooses one for every product of the catalogue before joining. The limit (one row per product
+// anyway) keeps the planner from turning the lateral back into that join.
+const QString JoinPromocaoItens = QStringLiteral(
+    " left join lateral (select * from f_retorna_left_join_promocao(cast(:3 as text), "
+    "cast(:4 as integer), cast(:5 as integer), cast(:6 as integer), cast(:7 as integer)) as "
+    "(popprocod integer ,popcod integer,popprioridade integer ,valor_promo numeric,popdescricao "
+    "varchar(254),pop_tipo integer) where popprocod = i.iprocod limit 1) promocao_item on true ");
+
+// What the prices of a client's lines depend on besides the lines, read in one statement: whether
+// the client is an ICMS non-contributor (its channel table is the "_ncontr" twin), the price
+// column (the one given, or without one the client's special column for the plan, else the
+// plan's), whether that column has a clp row, and the client's book.
+struct TContextoPrecos
 {
-    return QStringLiteral(" left join lateral (select * from f_retorna_left_join_promocao(cast(:") +
-           ParametroCanalPromocao + QStringLiteral(" as text),") + QString::number(plano) +
-           QLatin1Char(',') + QString::number(cliente) + QLatin1Char(',') + QString::number(rca) +
-           QLatin1Char(',') + QString::number(Sessao.CodigoEmpresa) +
-           QStringLiteral(") as (popprocod integer ,popcod integer,popprioridade integer ,"
-                          "valor_promo numeric,popdescricao varchar(254),pop_tipo integer) "
-                          "where popprocod = i.iprocod limit 1) promocao_item on true ");
+    bool NaoContribuinte = false;
+    int Coluna = 0;
+    bool ColunaExiste = false;
+    int Livro = 0;
+};
+
+TContextoPrecos LeContextoPrecos(int cliente, int plano, const Variant &coluna)
+{
+    // Parameters are numbered by first appearance: the client, the plan, the column.
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("select coalesce((select clicontricms = 'N' from cli where cliparcod = :0), "
+                       "false), c.coluna, exists (select 1 from clp where clpcod = c.coluna), "
+                       "f_livro_do_cliente(:0) from (select coalesce(nullif((select clippclpcod "
+                       "from clipp where clippcliparcod = :0 and clippppcod = :1), 0), (select "
+                       "ppclpcod from pp where ppcod = :1), 0) as do_plano) p cross join lateral "
+                       "(select coalesce(cast(:2 as integer), p.do_plano) as coluna) c"),
+        VarArrayOf({Variant(cliente), Variant(plano), coluna}));
+    return {q->Fields(0).AsBoolean(), q->Fields(1).AsInteger(), q->Fields(2).AsBoolean(),
+            q->Fields(3).AsInteger()};
+}
+
+QString TabelaCanal(const QString &canal, bool naoContribuinte)
+{
+    QString tabela;
+    if (canal == QLatin1String("TL"))
+        tabela = QStringLiteral("tp_tl");
+    else if (canal == QLatin1String("BL"))
+        tabela = QStringLiteral("tp_bl");
+    else if (canal == QLatin1String("AV"))
+        tabela = QStringLiteral("tp_av");
+    else
+        tabela = QStringLiteral("tp_fv");
+    if (naoContribuinte)
+        tabela += QStringLiteral("_ncontr");
+    return tabela;
+}
+
+QString SQLPrecosItens(const QString &canal, bool naoContribuinte, int coluna)
+{
+    return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
+           QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
+           QStringLiteral(" as preco_coluna, valor_promo, u.uvepercdifvv, u.uvemult, pop_tipo") +
+           LinhasItens +
+           QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
+                          "i.iprocod and tp.tp_disp = 'S' join ") +
+           TabelaCanal(canal, naoContribuinte) +
+           QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
+                          "and c.tp_cl_ssegcod = i.iembcod "
+                          "join uve_base u on u.uvecod = i.iembcod and u.uveprocod = i.iprocod") +
+           JoinPromocaoItens;
+}
+
+// The column prices of the lines in a channel table whose name and column were checked.
+std::vector<double> PrecosColuna(int livro, const QString &tabela, int coluna,
+                                 const std::vector<TItemPrecoTabela> &itens)
+{
+    std::vector<double> precos(itens.size(), 0.0);
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("select iord, c.") + ColunaCanal(coluna) + QStringLiteral(" as preco") +
+            LinhasItens + QStringLiteral("join ") + tabela +
+            QStringLiteral(" c on c.tp_cl_lpcod = :2 and c.tp_cl_procod = i.iprocod and "
+                           "c.tp_cl_ssegcod = i.iembcod"),
+        VarArrayOf(
+            {Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)), Variant(livro)}));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
+        if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
+            precos[ordem - 1] = q->FieldByName(QStringLiteral("preco")).AsFloat();
+    }
+    return precos;
 }
 
 // The price of one row of the item query: the rule of RetornaPrecoItemTabela.
@@ -90,19 +164,10 @@ double PrecoDaLinha(const TDataSet &q, bool aplicaPromocao)
 
 QString TabelaPrecoCanal(const QString &canal, int cliente)
 {
-    QString tabela;
-    if (canal == QLatin1String("TL"))
-        tabela = QStringLiteral("tp_tl");
-    else if (canal == QLatin1String("BL"))
-        tabela = QStringLiteral("tp_bl");
-    else if (canal == QLatin1String("AV"))
-        tabela = QStringLiteral("tp_av");
-    else
-        tabela = QStringLiteral("tp_fv");
-    if (RetornaValorSQL(QStringLiteral("select clicontricms from cli where cliparcod =:0"), cliente)
-            .AsString() == QLatin1String("N"))
-        tabela += QStringLiteral("_ncontr");
-    return tabela;
+    return TabelaCanal(
+        canal,
+        RetornaValorSQL(QStringLiteral("select clicontricms from cli where cliparcod =:0"), cliente)
+                .AsString() == QLatin1String("N"));
 }
 
 QString ColunaBasePrecoCanal(const QString &canal)
@@ -141,27 +206,18 @@ TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int li
     return {v[0].AsInteger(), v[1].AsInteger()};
 }
 
-QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna, int plano, int rca)
+QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna)
 {
-    return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
-           QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
-           QStringLiteral(" as preco_coluna, valor_promo, uvepercdifvv, uvemult, pop_tipo") +
-           LinhasItens +
-           QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
-                          "i.iprocod and tp.tp_disp = 'S' join ") +
-           TabelaPrecoCanal(canal, cliente) +
-           QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
-                          "and c.tp_cl_ssegcod = i.iembcod "
-                          "join pro on procod = i.iprocod "
-                          "join uve on uveestprocod = procod and uvessegcod = c.tp_cl_ssegcod") +
-           JoinPromocaoItens(plano, cliente, rca);
+    return SQLPrecosItens(canal, LeContextoPrecos(cliente, 0, Variant(coluna)).NaoContribuinte,
+                          coluna);
 }
 
-Variant ParametrosPrecosItensTabela(const QString &canal, int livro,
-                                    const std::vector<TItemPrecoTabela> &itens)
+Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int plano,
+                                    int rca, const std::vector<TItemPrecoTabela> &itens)
 {
     return VarArrayOf({Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)),
-                       Variant(livro), Variant(canal)});
+                       Variant(livro), Variant(canal), Variant(plano), Variant(cliente),
+                       Variant(rca), Variant(Sessao.CodigoEmpresa)});
 }
 
 std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, int livro,
@@ -169,10 +225,18 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
                                              const std::vector<TItemPrecoTabela> &itens)
 {
     std::vector<double> precos(itens.size(), 0.0);
-    if (itens.empty() || !ColunaPrecoExiste(coluna))
+    if (itens.empty())
         return precos;
-    auto q = AbreConsultaSQL(SQLPrecosItensTabela(canal, cliente, coluna, plano, rca),
-                             ParametrosPrecosItensTabela(canal, livro, itens));
+    // Whether the client is an ICMS non-contributor and the column has a clp row.
+    auto contexto = AbreConsultaPreparada(
+        QStringLiteral("select coalesce((select clicontricms = 'N' from cli where cliparcod = :0), "
+                       "false), exists (select 1 from clp where clpcod = :1)"),
+        VarArrayOf({Variant(cliente), Variant(coluna)}));
+    if (!contexto->Fields(1).AsBoolean())
+        return precos;
+    auto q = AbreConsultaPreparada(
+        SQLPrecosItens(canal, contexto->Fields(0).AsBoolean(), coluna),
+        ParametrosPrecosItensTabela(canal, cliente, livro, plano, rca, itens));
     for (q->First(); !q->Eof(); q->Next()) {
         const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
         if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
@@ -217,22 +281,21 @@ std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, 
 {
     if (!TabelasCanalValidas().contains(tabela))
         throw Exception(QStringLiteral("Tabela de preço inválida: ") + tabela);
-    std::vector<double> precos(itens.size(), 0.0);
     if (itens.empty() || !ColunaPrecoExiste(coluna))
-        return precos;
-    auto q = AbreConsultaSQL(
-        QStringLiteral("select iord, c.") + ColunaCanal(coluna) + QStringLiteral(" as preco") +
-            LinhasItens + QStringLiteral("join ") + tabela +
-            QStringLiteral(" c on c.tp_cl_lpcod = :2 and c.tp_cl_procod = i.iprocod and "
-                           "c.tp_cl_ssegcod = i.iembcod"),
-        VarArrayOf(
-            {Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)), Variant(livro)}));
-    for (q->First(); !q->Eof(); q->Next()) {
-        const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
-        if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
-            precos[ordem - 1] = q->FieldByName(QStringLiteral("preco")).AsFloat();
-    }
-    return precos;
+        return std::vector<double>(itens.size(), 0.0);
+    return PrecosColuna(livro, tabela, coluna, itens);
+}
+
+std::vector<double> RetornaPrecosPlanoCliente(const QString &canal, int cliente, int plano,
+                                              const std::vector<TItemPrecoTabela> &itens)
+{
+    if (itens.empty())
+        return {};
+    const TContextoPrecos contexto = LeContextoPrecos(cliente, plano, Variant::Null());
+    if (!contexto.ColunaExiste)
+        return std::vector<double>(itens.size(), 0.0);
+    return PrecosColuna(contexto.Livro, TabelaCanal(canal, contexto.NaoContribuinte),
+                        contexto.Coluna, itens);
 }
 
 double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QString &tabela,

@@ -60,12 +60,14 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
                                              int coluna, int plano, int rca, bool aplicaPromocao,
                                              const std::vector<TItemPrecoTabela> &itens);
 
-// The statement of the list form and its parameters (products, packagings, book, channel), for
-// a caller that inspects it (the pricing benchmark reads its plan). The channel table is read
-// for the client as the list form reads it.
-QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna, int plano, int rca);
-Variant ParametrosPrecosItensTabela(const QString &canal, int livro,
-                                    const std::vector<TItemPrecoTabela> &itens);
+// The statement of the list form and its parameters (products, packagings, book, channel, plan,
+// client, RCA, the session's company), for a caller that inspects it (the pricing benchmark reads
+// its plan). The channel table is read for the client as the list form reads it. The list form
+// keeps the statement prepared on the connection: its text depends only on the channel table and
+// the column.
+QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna);
+Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int plano,
+                                    int rca, const std::vector<TItemPrecoTabela> &itens);
 
 // A select item named "valor" for product listings that carry the promotion join and `uvemult`:
 // with a promotion, % off the base expression × uvemult, or the fixed value × uvemult; without,
@@ -85,6 +87,12 @@ double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QSt
 
 // Column prices of many lines in one statement, in order.
 std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, int coluna,
+                                              const std::vector<TItemPrecoTabela> &itens);
+
+// The column prices of many lines of a client's order in a channel, in order: the channel table
+// of the client (TabelaPrecoCanal), the plan's column for the client (RetornaColunaPrecoPlano) in
+// the client's book ("f_livro_do_cliente"), all read in one statement before the prices.
+std::vector<double> RetornaPrecosPlanoCliente(const QString &canal, int cliente, int plano,
                                               const std::vector<TItemPrecoTabela> &itens);
 
 // Whether an item discount is allowed: with a special condition of the client for the plan, up

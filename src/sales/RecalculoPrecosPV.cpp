@@ -1,6 +1,5 @@
 #include "sales/RecalculoPrecosPV.h"
 
-#include "core/data/ConsultaSQL.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -13,22 +12,19 @@ void RecalculaPrecosItensPV(TDataSource *itens, int cliente, int plano, const QS
     TDataSet *ds = itens ? itens->DataSet() : nullptr;
     if (!ds || !ds->Active())
         return;
-    const QString tabela = TabelaPrecoCanal(canal, cliente);
-    const int coluna = RetornaColunaPrecoPlano(cliente, plano);
-    const int livro =
-        RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0)"), cliente).AsInteger();
-
     ds->DisableControls();
     try {
+        const TField &produto = ds->FieldByName(QStringLiteral("pviprocod"));
+        const TField &embalagem = ds->FieldByName(QStringLiteral("pviuvessegcod"));
+        TField &valor = ds->FieldByName(QStringLiteral("pvivv"));
         std::vector<TItemPrecoTabela> linhas;
         for (ds->First(); !ds->Eof(); ds->Next())
-            linhas.push_back({ds->FieldByName(QStringLiteral("pviprocod")).AsInteger(),
-                              ds->FieldByName(QStringLiteral("pviuvessegcod")).AsInteger()});
-        const std::vector<double> precos = RetornaPrecosColunaTabela(livro, tabela, coluna, linhas);
+            linhas.push_back({produto.AsInteger(), embalagem.AsInteger()});
+        const std::vector<double> precos = RetornaPrecosPlanoCliente(canal, cliente, plano, linhas);
         std::size_t i = 0;
         for (ds->First(); !ds->Eof() && i < precos.size(); ds->Next(), ++i) {
             ds->Edit();
-            ds->FieldByName(QStringLiteral("pvivv")).SetAsFloat(precos[i]);
+            valor.SetAsFloat(precos[i]);
             ds->Post();
         }
     } catch (...) {

@@ -1,9 +1,11 @@
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ConsultaPreparada.h"
 
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -92,6 +94,15 @@ bool ExisteRegistroSQL(const QString &sql, const Variant &params)
 std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &params)
 {
     auto query = NovaQuery(dbvux(), sql, params);
+    query->Open();
+    return query;
+}
+
+std::unique_ptr<TQuery> AbreConsultaPreparada(const QString &sql, const Variant &params)
+{
+    std::unique_ptr<TQuery> query = std::make_unique<TQueryPreparada>(&dbvux());
+    query->SQL().SetText(sql);
+    query->Params().SetValues(params);
     query->Open();
     return query;
 }

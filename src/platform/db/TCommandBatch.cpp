@@ -1,5 +1,7 @@
 #include "platform/db/TCommandBatch.h"
 
+#include "platform/db/PreparadoInvalido.h"
+
 #include "platform/db/PgLink.h"
 
 #include "platform/db/PgValues.h"
@@ -129,7 +131,7 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
     {
         size_t item;
         QByteArray prepareName; // non-empty: the answer to a prepare
-        QByteArray key;
+        QByteArray key;         // the statement's key when prepared (or being prepared)
     };
     std::vector<Sent> sent;
     sent.reserve((end - begin) * 2);
@@ -163,7 +165,7 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
             sendFailed = true;
             break;
         }
-        sent.push_back({i, QByteArray(), QByteArray()});
+        sent.push_back({i, QByteArray(), name.isEmpty() ? QByteArray() : key});
     }
     if (sendFailed || !PQpipelineSync(conn)) {
         // The connection broke while sending: nothing of the batch stands.
@@ -200,6 +202,9 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
         }
         Item &item = *items_[s.item];
         if (!ok) {
+            // A prepared statement that must be prepared again is forgotten; the batch fails.
+            if (!s.key.isEmpty() && PreparadoInvalido(r.get()))
+                database_.prepared_.remove(s.key);
             if (!refusal.Any()) {
                 refusal.serverError = std::move(r);
                 refusedAt = int(s.item);

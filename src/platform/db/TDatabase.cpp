@@ -1,5 +1,6 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/PgLink.h"
+#include "platform/db/PreparadoInvalido.h"
 
 #include "platform/db/SqlParams.h"
 #include "platform/db/TParams.h"
@@ -346,26 +347,37 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
     key.append('\0');
     key.append(reinterpret_cast<const char *>(params.Types()),
                qsizetype(params.Count() * sizeof(Oid)));
-    auto it = prepared_.constFind(key);
-    QByteArray name;
-    if (it != prepared_.constEnd()) {
-        name = it.value();
-    } else {
-        if (prepared_.size() >= 200) {
-            // Statements are dropped only between transactions; inside one, run unprepared.
-            if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
-                return Exec(sql, params);
-            RunCommand("DEALLOCATE ALL");
-            prepared_.clear();
+    for (int attempt = 0;; ++attempt) {
+        QByteArray name = prepared_.value(key);
+        if (name.isEmpty()) {
+            if (prepared_.size() >= 200) {
+                // Statements are dropped only between transactions; inside one, run unprepared.
+                if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                    return Exec(sql, params);
+                RunCommand("DEALLOCATE ALL");
+                prepared_.clear();
+            }
+            name = "orv_stmt_" + QByteArray::number(++preparedSerial_);
+            Check(
+                PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()),
+                sql);
+            prepared_.insert(key, name);
         }
-        name = "orv_stmt_" + QByteArray::number(++preparedSerial_);
-        Check(PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()),
-              sql);
-        prepared_.insert(key, name);
+        TPgResult r(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
+                                   params.Lengths(), params.Formats(), 0));
+        if (attempt == 0 && PreparadoInvalido(r.get())) {
+            // The statement no longer fits the schema it was prepared on (a table or view changed
+            // the columns it returns) or the server no longer has it: forget it. Outside a
+            // transaction nothing was lost, so it runs again, prepared afresh; inside one the
+            // transaction has failed and the error goes to the caller.
+            prepared_.remove(key);
+            if (PQtransactionStatus(conn_) == PQTRANS_IDLE) {
+                ++roundTrips_;
+                continue;
+            }
+        }
+        return Check(r.release(), sql);
     }
-    return Check(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
-                                params.Lengths(), params.Formats(), 0),
-                 sql);
 }
 
 void TDatabase::RunCommand(const char *sql)

@@ -1,4 +1,5 @@
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 
 #include "platform/db/PgLink.h"
 
@@ -78,7 +79,8 @@ void TQuery::ExecSQL()
         DatabaseError(QStringLiteral("No SQL statement available"));
     TPgParams bound;
     bound.AddAll(params_);
-    TPgResult r = db.Exec(parsed_.Text, bound);
+    TPgResult r = dynamic_cast<const TQueryPreparada *>(this) ? db.ExecCached(parsed_.Text, bound)
+                                                              : db.Exec(parsed_.Text, bound);
     rowsAffected_ = QByteArray(PQcmdTuples(r.get())).toInt();
 }
 
@@ -90,7 +92,8 @@ void TQuery::InternalOpen()
         DatabaseError(QStringLiteral("No SQL statement available"));
     TPgParams bound;
     bound.AddAll(params_);
-    TPgResult r = db.Exec(parsed_.Text, bound);
+    TPgResult r = dynamic_cast<const TQueryPreparada *>(this) ? db.ExecCached(parsed_.Text, bound)
+                                                              : db.Exec(parsed_.Text, bound);
     PGresult *res = r.get();
     if (PQresultStatus(res) != PGRES_TUPLES_OK)
         DatabaseError(QStringLiteral("A instrução não devolve linhas; use ExecSQL."));

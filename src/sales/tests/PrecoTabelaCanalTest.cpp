@@ -342,6 +342,66 @@ TEST_F(PrecoTabelaCanalTest, RepricingAnOrderWritesEveryLine)
                     .AsFloat(),
                 1e-9);
     EXPECT_GT(vv[2], 0);
+
+    // The client's channel table, plan column and book are read in one statement: the same prices
+    // as the routines that read each of them.
+    struct Caso
+    {
+        const char *nome;
+        const char *preparo;
+        int plano;
+        bool comPreco; // the first line has a price
+    };
+    const Caso casos[] = {
+        {"plan's column", "", F::PlanoColuna3, true},
+        // The channel tables are made again with the new column (and once more by the rollback)
+        // after the statement of column 3 was prepared on them; the later cases run it again.
+        {"special column added since",
+         "insert into clp (clpcod, clpdes) values (11, 'ONZE'); insert into clipp "
+         "(clippcliparcod, clippppcod, clippclpcod) values (20, 2, 11)",
+         F::PlanoColuna3, true},
+        {"non-contributor",
+         "update cli set clicontricms = 'N'; update preco set precopercncontr = 10",
+         F::PlanoColuna3, true},
+        {"client's special column for the plan",
+         "insert into clipp (clippcliparcod, clippppcod, clippclpcod) values (20, 2, 1)",
+         F::PlanoColuna3, true},
+        {"special plan without a column",
+         "insert into clipp (clippcliparcod, clippppcod) values (20, 2)", F::PlanoColuna3, true},
+        {"book of the locality", "update cli set clilpcod = null", F::PlanoColuna1, true},
+        {"a book without the products",
+         "insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (2, 'OUTRO', 'SP', 1); "
+         "update cli set clilpcod = 2",
+         F::PlanoColuna1, false},
+        {"unknown plan", "", 99, false},
+    };
+    for (const Caso &c : casos) {
+        Executa(QStringLiteral("savepoint caso"));
+        for (const QString &sql :
+             QString::fromLatin1(c.preparo).split(QLatin1Char(';'), Qt::SkipEmptyParts))
+            Executa(sql);
+        const QString tabela = TabelaPrecoCanal(QStringLiteral("BL"), F::Cliente);
+        const int coluna = RetornaColunaPrecoPlano(F::Cliente, c.plano);
+        const int livro =
+            RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0)"), F::Cliente)
+                .AsInteger();
+        RecalculaPrecosItensPV(&ds, F::Cliente, c.plano, QStringLiteral("BL"));
+        int linha = 0;
+        for (itens.First(); !itens.Eof(); itens.Next(), ++linha) {
+            const double preco = itens.FieldByName(QStringLiteral("pvivv")).AsFloat();
+            EXPECT_NEAR(preco,
+                        RetornaPrecoColunaTabela(
+                            livro, itens.FieldByName(QStringLiteral("pviprocod")).AsInteger(),
+                            itens.FieldByName(QStringLiteral("pviuvessegcod")).AsInteger(), tabela,
+                            coluna),
+                        1e-9)
+                << c.nome << " line " << linha;
+            if (linha == 0) {
+                EXPECT_EQ(preco > 0, c.comPreco) << c.nome;
+            }
+        }
+        Executa(QStringLiteral("rollback to savepoint caso"));
+    }
 }
 
 } // namespace

@@ -1,6 +1,8 @@
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -53,6 +55,12 @@ protected:
         TQuery q(&db);
         q.SQL().SetText(QString::fromUtf8(sql));
         q.Open();
+        return RowsOf(q);
+    }
+
+    // The rows of an open query from the current one on, as "a|b;a|b".
+    static QString RowsOf(TQuery &q)
+    {
         QStringList rows;
         for (; !q.Eof(); q.Next()) {
             QStringList cells;
@@ -619,6 +627,68 @@ TEST_F(QueryTest, TransactionsFollowTheServersState)
     db.Rollback();
     EXPECT_FALSE(db.InTransaction());
     Exec("drop table tr_a");
+}
+
+// A prepared query is prepared once per connection and text, then run by name with each call's
+// values. A prepared statement that no longer fits its table's columns, or that the server no
+// longer has, is prepared again: outside a transaction unseen by the caller, inside one the
+// transaction fails and the next call works. A reconnect starts afresh.
+TEST_F(QueryTest, PreparedQueriesArePlannedOnceAndFollowSchemaChanges)
+{
+    Exec("create table prep_q (a int)");
+    Exec("insert into prep_q values (1), (2)");
+    // The rows as "a|b;a|b" and the round trips the open took.
+    const auto abre = [this](const Variant &desde, quint64 *idas = nullptr) {
+        const quint64 antes = db.RoundTrips();
+        TQueryPreparada q(&db);
+        q.SQL().SetText(QStringLiteral("select * from prep_q where a >= :0 order by a"));
+        q.Params().SetValues(desde);
+        q.Open();
+        if (idas)
+            *idas = db.RoundTrips() - antes;
+        return RowsOf(q);
+    };
+    quint64 idas = 0;
+    EXPECT_EQ(abre(Variant(1), &idas), QStringLiteral("1;2"));
+    EXPECT_EQ(idas, 2u); // prepared, then run
+    EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2"));
+    EXPECT_EQ(idas, 1u);
+
+    // The columns changed: prepared again outside a transaction.
+    Exec("alter table prep_q add column b text default 'x'");
+    EXPECT_EQ(abre(Variant(1)), QStringLiteral("1|x;2|x"));
+    EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2|x"));
+    EXPECT_EQ(idas, 1u);
+
+    // Inside a transaction the change fails it; after the rollback the query works again.
+    Exec("alter table prep_q drop column b");
+    db.StartTransaction();
+    try {
+        abre(Variant(1));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("0A000")) << e.Message().toStdString();
+    }
+    db.Rollback();
+    EXPECT_EQ(abre(Variant(1)), QStringLiteral("1;2"));
+
+    // Statements the server dropped, and a new connection.
+    TCommandBatch primeiro(db);
+    primeiro.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(3));
+    primeiro.Execute();
+    Exec("deallocate all");
+    EXPECT_EQ(abre(Variant(2)), QStringLiteral("2;3"));
+    TCommandBatch perdido(db);
+    perdido.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
+    EXPECT_THROW(perdido.Execute(), EDBEngineError); // the batch's statement is forgotten
+    TCommandBatch refeito(db);
+    refeito.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
+    refeito.Execute();
+    db.Close();
+    db.Open();
+    EXPECT_EQ(abre(Variant(3), &idas), QStringLiteral("3;4"));
+    EXPECT_EQ(idas, 2u);
+    Exec("drop table prep_q");
 }
 
 struct ErrorCase
