@@ -7,7 +7,8 @@
 // rows, the order's status with its history, the client's purchase dates) by prepared
 // statements, pipelined one order per round trip, without locks, checks or taxes computed (the
 // values come from the lines read before the clock starts). Both sides roll back, so they run on
-// the same orders; they alternate, three rounds each, and the medians count.
+// the same orders (a vacuum before each side clears what the one before left); they alternate,
+// three rounds each, and the medians count.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_faturamento") is dropped and made from
 // the product generator (5,000 products, one company) with PreparaVendas and PreparaFaturamento
@@ -338,7 +339,10 @@ int main()
         std::vector<double> funcoes, nua, decimos, milesimos;
         std::vector<double> porPedido;
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
+            // each side starts without the rows the rounds before rolled back
+            PQclear(Executa(conn, "vacuum"));
             nua.push_back(NuaLibpq(conn, pedidos, estoque));
+            PQclear(Executa(conn, "vacuum"));
             funcoes.push_back(PelasFuncoes(conn, pedidos, porPedido));
             decimos.push_back(MedianaEntre(porPedido, 5, 15));
             milesimos.push_back(MedianaEntre(porPedido, Pedidos - 10, Pedidos));
