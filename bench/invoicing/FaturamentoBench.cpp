@@ -12,11 +12,12 @@
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_faturamento") is dropped and made from
 // the product generator (5,000 products, one company) with PreparaVendas and PreparaFaturamento
-// (the orders spread over 100 clients).
+// (the orders spread over 1,000 clients, after a history of 5,000 invoices).
 //     scripts/pg-local run build/bench/invoicing/invoicing_bench
 // Prints each round, the medians and their ratio (goal: within 2×), and the billing calls of the
 // 10th and the 1,000th order (medians of the ten orders around each, median over the rounds;
-// goal: within 1.5×), with the load average before and after.
+// goal: within 1.5×), each as elapsed time and as the server process's CPU time (which a loaded
+// machine disturbs far less), with the load average before and after.
 
 #include "GeradorProdutos.h"
 
@@ -116,17 +117,36 @@ std::map<int, TEstoque> LeEstoque(PGconn *conn)
     return estoque;
 }
 
-// The server functions, one order after another; per-order milliseconds of the three calls.
-double PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
-                    std::vector<double> &porPedido)
+// Milliseconds the connection's server process has been on a CPU (its /proc schedstat: the
+// server runs on this machine, as with scripts/pg-local); -1 when it cannot be read. On a
+// loaded machine this moves far less than the elapsed time.
+double CpuServidor(PGconn *conn)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(PQbackendPID(conn)));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+struct TTempo
+{
+    double ms = 0;  // elapsed
+    double cpu = 0; // the server process's CPU
+};
+
+// The server functions, one order after another; per order the three calls' time.
+TTempo PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
+                    std::vector<TTempo> &porPedido)
 {
     porPedido.clear();
     Executa(conn, "begin");
     QElapsedTimer total;
     total.start();
+    const double cpu0 = CpuServidor(conn);
     for (const TPedido &p : pedidos) {
         QElapsedTimer um;
         um.start();
+        const double cpu = CpuServidor(conn);
         PQclear(Executa(conn, "select * from f_validar_faturamento(1, $1)", {p.pvcod}));
         PGresult *r =
             Executa(conn,
@@ -137,11 +157,11 @@ double PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
             throw std::runtime_error(std::string("faturamento recusado: ") + PQgetvalue(r, 0, 3));
         PQclear(r);
         PQclear(Executa(conn, "select f_tratar_reserva(1)"));
-        porPedido.push_back(um.nsecsElapsed() / 1e6);
+        porPedido.push_back({um.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu});
     }
-    const double ms = total.nsecsElapsed() / 1e6;
+    const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu0};
     Executa(conn, "rollback");
-    return ms;
+    return tempo;
 }
 
 // The bare statements: every column billing writes on these rows (NULL where it writes NULL
@@ -224,7 +244,7 @@ const char *const Preparados[][2] = {
 };
 
 // The same rows written by bare prepared statements, one pipeline sync per order.
-double NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque)
+TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque)
 {
     for (const auto &p : Preparados) {
         PGresult *r = PQprepare(conn, p[0], p[1], 0, nullptr);
@@ -237,6 +257,7 @@ double NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int,
     Executa(conn, "begin");
     QElapsedTimer total;
     total.start();
+    const double cpu0 = CpuServidor(conn);
     PQenterPipelineMode(conn);
     int numero = 100;
     const auto envia = [&](const char *nome, std::initializer_list<QByteArray> valores) {
@@ -297,11 +318,11 @@ double NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int,
     }
     if (!PQexitPipelineMode(conn))
         throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
-    const double ms = total.nsecsElapsed() / 1e6;
+    const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu0};
     Executa(conn, "rollback");
     for (const auto &p : Preparados)
         PQclear(Executa(conn, (std::string("deallocate ") + p[0]).c_str()));
-    return ms;
+    return tempo;
 }
 
 double Mediana(std::vector<double> v)
@@ -310,9 +331,20 @@ double Mediana(std::vector<double> v)
     return v[v.size() / 2];
 }
 
-double MedianaEntre(const std::vector<double> &v, int inicio, int fim)
+// The median of the orders [inicio, fim) of a round, elapsed and CPU.
+TTempo MedianaEntre(const std::vector<TTempo> &v, int inicio, int fim)
 {
-    return Mediana(std::vector<double>(v.begin() + inicio, v.begin() + fim));
+    std::vector<double> ms, cpu;
+    for (int i = inicio; i < fim; ++i) {
+        ms.push_back(v[i].ms);
+        cpu.push_back(v[i].cpu);
+    }
+    return {Mediana(ms), Mediana(cpu)};
+}
+
+TTempo Mediana(const std::vector<TTempo> &v)
+{
+    return MedianaEntre(v, 0, int(v.size()));
 }
 
 QByteArray Carga()
@@ -336,8 +368,7 @@ int main()
         const std::vector<TPedido> pedidos = LePedidos(conn);
         const std::map<int, TEstoque> estoque = LeEstoque(conn);
         std::printf("carga antes: %s\n", Carga().constData());
-        std::vector<double> funcoes, nua, decimos, milesimos;
-        std::vector<double> porPedido;
+        std::vector<TTempo> funcoes, nua, decimos, milesimos, porPedido;
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             // each side starts without the rows the rounds before rolled back
             PQclear(Executa(conn, "vacuum"));
@@ -346,18 +377,21 @@ int main()
             funcoes.push_back(PelasFuncoes(conn, pedidos, porPedido));
             decimos.push_back(MedianaEntre(porPedido, 5, 15));
             milesimos.push_back(MedianaEntre(porPedido, Pedidos - 10, Pedidos));
-            std::printf("rodada %d: libpq nua %.0f ms, funções %.0f ms (10º %.2f ms, 1.000º "
-                        "%.2f ms)\n",
-                        rodada + 1, nua.back(), funcoes.back(), decimos.back(), milesimos.back());
+            std::printf("rodada %d: libpq nua %.0f ms (CPU do servidor %.0f ms), funções %.0f ms "
+                        "(%.0f ms); 10º pedido %.2f ms (%.2f ms), 1.000º %.2f ms (%.2f ms)\n",
+                        rodada + 1, nua.back().ms, nua.back().cpu, funcoes.back().ms,
+                        funcoes.back().cpu, decimos.back().ms, decimos.back().cpu,
+                        milesimos.back().ms, milesimos.back().cpu);
             std::fflush(stdout);
         }
-        const double f = Mediana(funcoes), b = Mediana(nua);
-        const double d = Mediana(decimos), m = Mediana(milesimos);
+        const TTempo f = Mediana(funcoes), b = Mediana(nua);
+        const TTempo d = Mediana(decimos), m = Mediana(milesimos);
         std::printf("%d pedidos de %d itens (medianas de %d rodadas): funções %.0f ms, libpq nua "
-                    "%.0f ms, razão %.2f (meta 2)\n",
-                    Pedidos, Itens, Rodadas, f, b, f / b);
-        std::printf("por pedido: 10º %.2f ms, 1.000º %.2f ms, razão %.2f (meta 1,5)\n", d, m,
-                    m / d);
+                    "%.0f ms, razão %.2f (meta 2); CPU do servidor %.0f ms e %.0f ms, razão %.2f\n",
+                    Pedidos, Itens, Rodadas, f.ms, b.ms, f.ms / b.ms, f.cpu, b.cpu, f.cpu / b.cpu);
+        std::printf("por pedido: 10º %.2f ms, 1.000º %.2f ms, razão %.2f (meta 1,5); CPU do "
+                    "servidor %.2f ms e %.2f ms, razão %.2f\n",
+                    d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);
         std::printf("carga depois: %s\n", Carga().constData());
         PQfinish(conn);
         return 0;

@@ -411,7 +411,12 @@ BEGIN
                                 THEN f_proximo_dia_util(c.conf_parcferiado = 'S',
                                                         p2.venc + coalesce(v.pvclippprorrog, 0))
                                 ELSE p2.venc + coalesce(v.pvclippprorrog, 0) END AS venc,
-                           p2.tc, trunc(valor * p2.fracao, 2) AS v
+                           p2.tc,
+                           -- the cents the instalments' cut leaves go to the first one
+                           trunc(valor * p2.fracao, 2)
+                           + CASE WHEN p2.k = 1
+                                  THEN valor - sum(trunc(valor * p2.fracao, 2)) OVER ()
+                                  ELSE 0 END AS v
                     FROM partes p2 ORDER BY p2.k
                 LOOP
                     INSERT INTO cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc,
@@ -439,15 +444,6 @@ BEGIN
                         VALUES (p_empresa, conta, l.k, doc_cod);
                     END IF;
                 END LOOP;
-                -- the cents the instalments' cut left go to the first one (and its document)
-                UPDATE cprpg SET cprpgv = cprpgv + valor - (SELECT sum(cprpgv) FROM cprpg
-                                                             WHERE cprpgcprempparcod = p_empresa
-                                                               AND cprpgcprcod = conta)
-                WHERE cprpgcprempparcod = p_empresa AND cprpgcprcod = conta AND cprpgcod = 1;
-                UPDATE doc SET docv = (SELECT cprpgv FROM cprpg WHERE cprpgcprempparcod = p_empresa
-                                         AND cprpgcprcod = conta AND cprpgcod = 1)
-                WHERE doccod = (SELECT cdedoccod FROM cde WHERE cdecprpgcprempparcod = p_empresa
-                                  AND cdecprpgcprcod = conta AND cdecprpgcod = 1);
             END IF;
             INSERT INTO nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi,
                              nfsparcod)
