@@ -203,6 +203,11 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
              "select setseed(0.23)",
              "select f_criar_series_empresa(1)",
              "update cli set climuncodent = 3550308, clicontricms = 'S' where cliparcod = 20",
+             // the orders' clients, 20001 to 21000, as the order book's
+             "insert into par (parcod, pardes, parmuncod) select 20000 + g, 'CLIENTE ' || g, "
+             "3550308 from generate_series(1, 1000) g",
+             "insert into cli (cliparcod, clilpcod, clircaparcod, climuncodent, clicontricms) "
+             "select 20000 + g, 1, 10, 3550308, 'S' from generate_series(1, 1000) g",
              "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
              "conflict do nothing",
              "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (2, 'NORMAL', "
@@ -216,7 +221,9 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
              "insert into tc (tccod, tcdes) values (1, 'CARTEIRA')",
              "update plpg set plpgcondicao = '30;60' where plpgcod = 2",
              "insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, pvcliparcod, "
-             "pvrcaparcod, pvplpgcod, pvtccod) select 1, g, 'AA', 'APROVADO', 1, 20, 10, 2, 1 "
+             "pvrcaparcod, pvplpgcod, pvtccod) select 1, g, 'AA', 'APROVADO', 1, 20001 + (g - 1) % "
+             "1000, "
+             "10, 2, 1 "
              "from generate_series(1, " +
                  p + ") g",
              "insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, pviuvecod, "
@@ -230,7 +237,16 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
              "update pv set pvvltotal = t.v, pvvltotalate = t.v from (select pvipvcod, "
              "sum(pviqtde::numeric * pvivlven) as v from pvi group by pvipvcod) t where pvcod = "
              "t.pvipvcod",
+             "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi) select 1, "
+             "pvcod, 10, 'AA', localtimestamp - interval '1 day' from pv",
              "select f_tratar_reserva(1)",
+             // a history of 5,000 invoices with their titles, as a company billing for a while
+             "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
+             "nftipoemissao, nfmodelo, nfdtemi, nfvl) select 1, 20001 + g % 1000, g, '2', 1, "
+             "'FT', 'P', '55', current_date - 30 + g % 30, 100 from generate_series(1, 5000) g",
+             "insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, cprdevparcod, cprdocnum, "
+             "cprdocserie, cprvt, cprnfcod) select 1, nextval('seq_cpr1'), 'CRC', nfparcod, "
+             "nfparcod, nfnum, nfserie, nfvl, nfcod from nf",
              "commit",
              "analyze",
          })

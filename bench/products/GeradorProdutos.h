@@ -45,12 +45,15 @@ void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &tamanho, int
 // general promotion and a by-product promotion of every 50th product.
 void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 
-// The billing setting, on top of PreparaVendas: client 20 delivering in its company's state, a
-// sale operation (1, status "GC", species "NF", makes titles) numbered by layout 1 from 100,
-// its CFOP and tax group (ICMS 18 %) on every stock row, the company's title sequence, a
-// collection type (1), plan 2 with its terms (30;60), and `pedidos` approved orders of `itens`
-// lines each (random products in their main packaging, 1 to 10 units, as sales_bench makes
-// them), reserved. Repeatable.
+// The billing setting, on top of PreparaVendas: clients 20 and 20001 to 21000 delivering in
+// their company's state (ICMS contributors), a sale operation (1, status "GC", species "NF",
+// makes titles) numbered by layout 1 from 100, its CFOP and tax group (ICMS 18 %) on every
+// stock row, the company's title sequence, a collection type (1), plan 2 with its terms
+// (30;60), and `pedidos` approved orders of `itens` lines each for the clients 20001 to 21000
+// in turn (random products in their main packaging, 1 to 10 units, as sales_bench makes
+// them), reserved, each with its open status row; and a history of 5,000 invoices (series 2)
+// with their titles, so that the planner meets tables of a company that has been billing.
+// Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
 
 // Runs one statement, throwing std::runtime_error with the server's message on failure.

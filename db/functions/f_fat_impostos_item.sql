@@ -22,6 +22,8 @@
 -- - the header's increments: goods, discount, ICMS base and value, exempt, other, IPI, ST base
 --   and value (the ICMS value summed unrounded: the item keeps only base and rate).
 -- Money is computed exactly (numeric) and left unrounded except the ST value.
+-- One SQL statement (the steps as nested subqueries), so that the planner inlines it into the
+-- billing statement that computes every line of an invoice.
 CREATE OR REPLACE FUNCTION f_fat_impostos_item(p_empresa integer, p_opnfcod integer,
                                                p_gtcod integer, p_contribuinte boolean,
                                                p_produto integer, p_livro integer,
@@ -42,159 +44,149 @@ RETURNS TABLE (nfivt numeric, nfivdesc numeric, nfigtcst varchar, nfigtcsosncod 
                nfiitem integer, cab_vp numeric, cab_vodesc numeric, cab_bcicms numeric,
                cab_vicms numeric, cab_visento numeric, cab_voutros numeric, cab_vipi numeric,
                cab_bcicmssub numeric, cab_vicmssub numeric)
-LANGUAGE plpgsql STABLE ROWS 1
+LANGUAGE sql STABLE ROWS 1
 AS $$
-DECLARE
-    g gt%ROWTYPE;
-    o opnf%ROWTYPE;
-    e est%ROWTYPE;
-    valor numeric := coalesce(p_valortotal, 0);
-    qtde numeric := coalesce(p_qtde, 0);
-    reducao numeric;
-    pauta numeric;
-    aliq numeric;
-    aliqipi numeric;
-    st_aliq numeric;
-    st_pauta numeric;
-    st_formula integer;
-    st_parte numeric;
-    st_mva numeric;
-    base_st numeric;
-    desconto numeric := 0;
-BEGIN
-    SELECT * INTO g FROM gt t WHERE t.gtcod = p_gtcod;
-    SELECT * INTO o FROM opnf WHERE opnfcod = p_opnfcod;
-    SELECT * INTO e FROM est WHERE estempparcod = p_empresa AND estprocod = p_produto;
-    IF coalesce(g.gt_perc_desconto_isencao, 0) > 0 THEN
-        desconto := valor * g.gt_perc_desconto_isencao::numeric / 100;
-    END IF;
-    nfivt := valor + desconto;
-    nfivdesc := desconto;
-    cab_vp := valor + desconto;
-    cab_vodesc := desconto;
-    nfigtcst := CASE WHEN p_contribuinte THEN g.gtcst ELSE g.gtcstncontricms END;
-    nfigtcsosncod := g.gtcsosncod;
-    nfigtmens := g.gtmens;
-    nfimodbcicmsret := g.gtmodbcicmsret;
-    nfigtpautaret := g.gtpautaret;
-    nfigtaliqiva := g.gtaliqiva;
-    nfigtpercrbcicmsret := g.gtpercrbcicmsret;
-    nfigtaliqicmsret := g.gtaliqicmsret;
-    IF p_contribuinte THEN
-        nfimodbcicms := g.gtmodbcicms;
-        reducao := coalesce(g.gtpercrbcicms, 0);
-        pauta := coalesce(g.gtpauta, 0);
-        aliq := coalesce(g.gtaliqicms, 0);
-        aliqipi := coalesce(g.gtpercipi, 0);
-        nfiipi_cst := g.gtipi_cst;
-        st_aliq := coalesce(g.gtaliqicmsret, 0);
-        st_pauta := coalesce(g.gtpautaret, 0);
-        st_formula := coalesce(g.gt_formula_st, 0);
-        st_parte := coalesce(g.gtpercrbcicmsret, 0);
-        st_mva := coalesce(g.gtaliqiva, 0);
-    ELSE
-        nfimodbcicms := g.gtmodbcicmsncontr;
-        reducao := coalesce(g.gtpercrbcicmsncontricms, 0);
-        pauta := coalesce(g.gtpautancontricms, 0);
-        aliq := coalesce(g.gtaliqicmsncontricms, 0);
-        aliqipi := coalesce(g.gtpercipincontricms, 0);
-        nfiipi_cst := g.gtipi_cstncontricms;
-        st_aliq := coalesce(g.gtaliqicmsretncontr, 0);
-        st_pauta := coalesce(g.gtpautaretncontr, 0);
-        st_formula := coalesce(g.gt_formula_stncontr, 0);
-        st_parte := coalesce(g.gtpercrbcicmsretncontr, 0);
-        st_mva := coalesce(g.gtaliqivancontr, 0);
-    END IF;
-    nfigtpercrbcicms := reducao;
-    nfigtpauta := pauta;
-    nfivbcicms := 0;
-    nfialiqicms := 0;
-    nfivisento := 0;
-    nfivoutros := 0;
-    nfivipi := 0;
-    nfipercipi := 0;
-    cab_bcicms := 0;
-    cab_vicms := 0;
-    cab_visento := 0;
-    cab_voutros := 0;
-    IF (CASE WHEN p_contribuinte THEN g.gtisento ELSE g.gtisentoncontricms END) = 'S' THEN
-        cab_visento := valor;
-        nfivisento := nfivt;
-    ELSE
-        IF aliq > 0 THEN
-            nfivbcicms := CASE WHEN reducao > 0 THEN reducao / 100 * valor
-                               WHEN pauta > 0 THEN pauta * qtde
-                               ELSE valor END;
-            nfialiqicms := aliq;
-            cab_bcicms := nfivbcicms;
-            cab_vicms := aliq / 100 * nfivbcicms;
-            IF reducao > 0 THEN
-                nfivoutros := valor - nfivbcicms;
-                cab_voutros := valor - nfivbcicms;
-            END IF;
-        ELSE
-            nfivoutros := nfivt;
-            cab_voutros := valor;
-        END IF;
-        nfivipi := aliqipi / 100 * nfivt;
-        nfipercipi := aliqipi;
-    END IF;
-    cab_vipi := nfivipi;
-    nfipcredsn := 0;
-    nfivcredicmssn := 0;
-    nfivbcicmsret := 0;
-    nfivret := 0;
-    IF o.opnfsta IN ('C', 'GC') THEN
-        IF p_contribuinte THEN
-            nfipcredsn := coalesce(g.gtpcredsn, 0);
-            nfivcredicmssn := coalesce(g.gtpcredsn, 0)::numeric * valor / 100;
-        END IF;
-        IF st_aliq > 0 THEN
-            IF st_pauta > 0 THEN
-                base_st := st_pauta;
-            ELSE
-                base_st := valor + CASE WHEN st_formula <> 0 THEN nfivipi ELSE 0 END;
-                IF st_parte > 0 THEN
-                    base_st := base_st * st_parte / 100;
-                END IF;
-                base_st := base_st * (1 + st_mva / 100);
-            END IF;
-            nfivbcicmsret := base_st;
-            nfivret := f_arredonda_par(st_aliq / 100 * base_st
-                                       - nfialiqicms::numeric / 100 * nfivbcicms, 2);
-        END IF;
-    END IF;
-    cab_bcicmssub := nfivbcicmsret;
-    cab_vicmssub := nfivret;
-    IF o.opnfpiscofins = 'S' THEN
-        nfipis := o.opnfpis;
-        nfipis_cst := o.opnfpis_cst;
-        nfipis_aliqvalor := o.opnfpis_aliqvalor;
-        nfipis_percred := o.opnfpis_percred;
-        nficofins := o.opnfcofins;
-        nficofins_cst := o.opnfcofins_cst;
-        nficofins_aliqvalor := o.opnfcofins_aliqvalor;
-        nficofins_percred := o.opnfcofins_percred;
-    ELSE
-        nfipis := e.estpis;
-        nfipis_cst := e.estpis_cst;
-        nfipis_aliqvalor := e.estpis_aliqvalor;
-        nfipis_percred := e.estpis_percred;
-        nficofins := e.estcofins;
-        nficofins_cst := e.estcofins_cst;
-        nficofins_aliqvalor := e.estcofins_aliqvalor;
-        nficofins_percred := e.estcofins_percred;
-    END IF;
-    nficcsa := e.estccsa;
-    nfiitem := e.estitem;
-    SELECT CASE WHEN p_uf_empresa = p_uf_destino THEN t.tare_df_aliq_icms_tare_e
-                ELSE t.tare_df_aliq_icms_tare_i END
-    INTO nfialiqtare FROM tare_df t WHERE t.tare_df_item = e.estitem;
-    nfialiqtare := coalesce(nfialiqtare, 0);
-    SELECT coalesce(p.properccredextra, 0) INTO nfi_tp_perc_cred_extra
-    FROM preco x JOIN pro p ON p.procod = x.precoprocod
-    WHERE x.precolpcod = p_livro AND x.precoprocod = p_produto;
-    nfi_tp_perc_cred_extra := coalesce(nfi_tp_perc_cred_extra, 0);
-    RETURN NEXT;
-END;
+    SELECT c.nfivt, c.desconto, c.cst::varchar, c.gtcsosncod::varchar, c.gtmens::varchar,
+           c.modbc::integer, c.reducao::double precision, c.pauta, c.vbc,
+           c.aliq_item::double precision,
+           CASE WHEN c.isento THEN c.nfivt ELSE 0 END,
+           c.voutros_item, c.vipi, c.ipi_cst::varchar,
+           (CASE WHEN c.isento THEN 0 ELSE c.aliqipi END)::double precision,
+           c.gtmodbcicmsret::integer, c.gtpautaret::numeric, c.gtaliqiva::double precision,
+           c.gtpercrbcicmsret::double precision, c.gtaliqicmsret::double precision,
+           c.vbcst, c.vst, c.pcredsn::double precision, c.vcredsn,
+           c.pis::double precision, c.pis_cst::varchar, c.pis_aliqvalor::numeric,
+           c.pis_percred::double precision, c.cofins::double precision,
+           c.cofins_cst::varchar, c.cofins_aliqvalor::numeric,
+           c.cofins_percred::double precision, c.estccsa::varchar,
+           coalesce((SELECT CASE WHEN p_uf_empresa = p_uf_destino
+                                 THEN t.tare_df_aliq_icms_tare_e
+                                 ELSE t.tare_df_aliq_icms_tare_i END
+                     FROM tare_df t WHERE t.tare_df_item = c.estitem), 0)::double precision,
+           coalesce((SELECT coalesce(p.properccredextra, 0)
+                     FROM preco x JOIN pro p ON p.procod = x.precoprocod
+                     WHERE x.precolpcod = p_livro AND x.precoprocod = p_produto),
+                    0)::double precision,
+           c.estitem::integer,
+           c.nfivt, c.desconto, c.vbc,
+           CASE WHEN c.aliq_item > 0 THEN c.aliq / 100 * c.vbc ELSE 0 END,
+           CASE WHEN c.isento THEN c.valor ELSE 0 END,
+           CASE WHEN c.isento THEN 0
+                WHEN c.aliq > 0 THEN CASE WHEN c.reducao > 0 THEN c.valor - c.vbc ELSE 0 END
+                ELSE c.valor END,
+           c.vipi, c.vbcst, c.vst
+    FROM (
+        -- substitution and the Simples Nacional credit (operation status 'C'/'GC')
+        SELECT b.*,
+               CASE WHEN b.com_st THEN b.base_st ELSE 0 END AS vbcst,
+               CASE WHEN b.com_st
+                    THEN f_arredonda_par(b.st_aliq / 100 * b.base_st
+                                         - (b.aliq_item::double precision)::numeric / 100
+                                           * b.vbc, 2)
+                    ELSE 0 END AS vst,
+               CASE WHEN b.st_op AND p_contribuinte THEN coalesce(b.gtpcredsn, 0) ELSE 0 END
+                   AS pcredsn,
+               CASE WHEN b.st_op AND p_contribuinte
+                    THEN coalesce(b.gtpcredsn, 0)::numeric * b.valor / 100 ELSE 0 END AS vcredsn
+        FROM (
+            SELECT i.*,
+                   i.st_op AND i.st_aliq > 0 AS com_st,
+                   CASE WHEN i.st_pauta > 0 THEN i.st_pauta
+                        ELSE CASE WHEN i.st_parte > 0
+                                  THEN (i.valor + CASE WHEN i.st_formula <> 0 THEN i.vipi
+                                                       ELSE 0 END) * i.st_parte / 100
+                                  ELSE i.valor + CASE WHEN i.st_formula <> 0 THEN i.vipi
+                                                      ELSE 0 END END
+                             * (1 + i.st_mva / 100) END AS base_st
+            FROM (
+                -- ICMS and IPI: exempt, or a reduced base, a pauta or the value as base
+                SELECT h.*,
+                       CASE WHEN h.isento OR NOT h.aliq > 0 THEN 0
+                            WHEN h.reducao > 0 THEN h.reducao / 100 * h.valor
+                            WHEN h.pauta > 0 THEN h.pauta * h.qtde
+                            ELSE h.valor END AS vbc,
+                       CASE WHEN h.isento OR NOT h.aliq > 0 THEN 0 ELSE h.aliq END AS aliq_item,
+                       CASE WHEN h.isento THEN 0
+                            WHEN h.aliq > 0 THEN CASE WHEN h.reducao > 0
+                                                      THEN h.valor - h.reducao / 100 * h.valor
+                                                      ELSE 0 END
+                            ELSE h.nfivt END AS voutros_item,
+                       CASE WHEN h.isento THEN 0 ELSE h.aliqipi / 100 * h.nfivt END AS vipi
+                FROM (
+                    SELECT a.*, a.valor + a.desconto AS nfivt
+                    FROM (
+                        -- the group's figures of the client's variant, the operation's, the
+                        -- stock row's
+                        SELECT v.valor, v.qtde,
+                               CASE WHEN coalesce(g.gt_perc_desconto_isencao, 0) > 0
+                                    THEN v.valor * g.gt_perc_desconto_isencao::numeric / 100
+                                    ELSE 0 END AS desconto,
+                               coalesce((CASE WHEN p_contribuinte THEN g.gtisento
+                                              ELSE g.gtisentoncontricms END) = 'S', false)
+                                   AS isento,
+                               CASE WHEN p_contribuinte THEN g.gtcst ELSE g.gtcstncontricms END
+                                   AS cst,
+                               g.gtcsosncod, g.gtmens, g.gtmodbcicmsret, g.gtpautaret,
+                               g.gtaliqiva, g.gtpercrbcicmsret, g.gtaliqicmsret, g.gtpcredsn,
+                               CASE WHEN p_contribuinte THEN g.gtmodbcicms
+                                    ELSE g.gtmodbcicmsncontr END AS modbc,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtpercrbcicms
+                                             ELSE g.gtpercrbcicmsncontricms END, 0)::numeric
+                                   AS reducao,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtpauta
+                                             ELSE g.gtpautancontricms END, 0)::numeric AS pauta,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtaliqicms
+                                             ELSE g.gtaliqicmsncontricms END, 0)::numeric AS aliq,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtpercipi
+                                             ELSE g.gtpercipincontricms END, 0)::numeric
+                                   AS aliqipi,
+                               CASE WHEN p_contribuinte THEN g.gtipi_cst
+                                    ELSE g.gtipi_cstncontricms END AS ipi_cst,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtaliqicmsret
+                                             ELSE g.gtaliqicmsretncontr END, 0)::numeric
+                                   AS st_aliq,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtpautaret
+                                             ELSE g.gtpautaretncontr END, 0)::numeric
+                                   AS st_pauta,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gt_formula_st
+                                             ELSE g.gt_formula_stncontr END, 0) AS st_formula,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtpercrbcicmsret
+                                             ELSE g.gtpercrbcicmsretncontr END, 0)::numeric
+                                   AS st_parte,
+                               coalesce(CASE WHEN p_contribuinte THEN g.gtaliqiva
+                                             ELSE g.gtaliqivancontr END, 0)::numeric AS st_mva,
+                               coalesce(o.opnfsta IN ('C', 'GC'), false) AS st_op,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis
+                                    ELSE e.estpis END AS pis,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_cst
+                                    ELSE e.estpis_cst END AS pis_cst,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_aliqvalor::numeric
+                                    ELSE e.estpis_aliqvalor::numeric END AS pis_aliqvalor,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_percred
+                                    ELSE e.estpis_percred END AS pis_percred,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins
+                                    ELSE e.estcofins END AS cofins,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins_cst
+                                    ELSE e.estcofins_cst END AS cofins_cst,
+                               CASE WHEN o.opnfpiscofins = 'S'
+                                    THEN o.opnfcofins_aliqvalor::numeric
+                                    ELSE e.estcofins_aliqvalor::numeric END AS cofins_aliqvalor,
+                               CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins_percred
+                                    ELSE e.estcofins_percred END AS cofins_percred,
+                               e.estccsa, e.estitem
+                        FROM (SELECT coalesce(p_valortotal, 0) AS valor,
+                                     coalesce(p_qtde, 0) AS qtde) v
+                        LEFT JOIN gt g ON g.gtcod = p_gtcod
+                        LEFT JOIN opnf o ON o.opnfcod = p_opnfcod
+                        LEFT JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = p_produto
+                        OFFSET 0
+                    ) a
+                    OFFSET 0
+                ) h
+                OFFSET 0
+            ) i
+            OFFSET 0
+        ) b
+        OFFSET 0
+    ) c
 $$;

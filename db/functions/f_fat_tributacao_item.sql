@@ -10,61 +10,67 @@
 -- ("É necessário configurar um grupo de tributação ECF para o produto: " for a coupon
 -- operation, "É necessário configurar um grupo de tributação para o produto: " otherwise),
 -- as does a CFOP that resolves to none.
+-- One SQL statement, so that the planner inlines it into the statements that call it for every
+-- line of an order (validation and billing join it instead of calling it per line).
 CREATE OR REPLACE FUNCTION f_fat_tributacao_item(p_empresa integer, p_opnfcod integer,
                                                  p_produto integer, p_uf_empresa text,
                                                  p_uf_destino text, p_contribuinte boolean,
                                                  p_beneficio integer)
 RETURNS TABLE (gtcod integer, cfop integer, erro text)
-LANGUAGE plpgsql STABLE ROWS 1
+LANGUAGE sql STABLE ROWS 1
 AS $$
-DECLARE
-    o opnf%ROWTYPE;
-    inter boolean := p_uf_empresa IS DISTINCT FROM p_uf_destino;
-    g integer;
-BEGIN
-    SELECT * INTO o FROM opnf WHERE opnfcod = p_opnfcod;
-    IF o.opnfgt = 'S' THEN
-        g := CASE WHEN inter THEN o.opnfgtcodi ELSE o.opnfgtcode END;
-    ELSE
-        IF coalesce(p_beneficio, 0) > 0 THEN
-            SELECT CASE WHEN inter THEN b.ben_trib_gtinter ELSE b.ben_trib_gtest END INTO g
-            FROM ben_trib b WHERE b.ben_trib_pro_id = p_produto AND b.ben_trib_ben_id = p_beneficio;
-        END IF;
-        IF coalesce(g, 0) = 0 THEN
-            SELECT s.estgtgtcod INTO g FROM estgt s
-            WHERE s.estgtestempparcod = p_empresa AND s.estgtestprocod = p_produto
-              AND s.estgtufsiglaorig = p_uf_empresa AND s.estgtufsigladest = p_uf_destino;
-        END IF;
-        IF coalesce(g, 0) = 0 THEN
-            SELECT CASE WHEN o.opnftopnfcod = 'MF'
-                        THEN CASE WHEN inter THEN e.estgtcodmi ELSE e.estgtcodme END
-                        WHEN o.opnfesp = 'CF' THEN e.estgtcodecf
-                        ELSE CASE WHEN inter THEN e.estgtcodi ELSE e.estgtcode END END
-            INTO g FROM est e WHERE e.estempparcod = p_empresa AND e.estprocod = p_produto;
-            IF coalesce(g, 0) = 0 AND o.opnfesp = 'CF' AND o.opnftopnfcod IS DISTINCT FROM 'MF' THEN
-                erro := 'É necessário configurar um grupo de tributação ECF para o produto: '
-                        || p_produto;
-            END IF;
-        END IF;
-    END IF;
-    gtcod := coalesce(g, 0);
-    IF gtcod = 0 THEN
-        erro := coalesce(erro, 'É necessário configurar um grupo de tributação para o produto: '
-                               || p_produto);
-        cfop := 0;
-    ELSIF coalesce(o.opnfcfop, 'N') <> 'S' THEN
-        SELECT CASE WHEN p_contribuinte THEN t.gtcfopcod ELSE t.gtcfopncontricms END INTO cfop
-        FROM gt t WHERE t.gtcod = g;
-    ELSIF inter THEN
-        cfop := CASE WHEN p_contribuinte THEN o.opnfcfopcodi ELSE o.opnfcfopcodincontricms END;
-    ELSE
-        cfop := o.opnfcfopcode;
-    END IF;
-    IF erro IS NULL AND coalesce(cfop, 0) = 0 THEN
-        erro := 'É necessário configurar o CFOP do grupo de tributação ' || gtcod
-                || ' para o produto: ' || p_produto;
-    END IF;
-    cfop := coalesce(cfop, 0);
-    RETURN NEXT;
-END;
+    SELECT r.g,
+           coalesce(r.c, 0)::integer,
+           (CASE WHEN r.g = 0
+                 THEN CASE WHEN r.ecf
+                           THEN 'É necessário configurar um grupo de tributação ECF para o produto: '
+                           ELSE 'É necessário configurar um grupo de tributação para o produto: '
+                      END || p_produto
+                 WHEN coalesce(r.c, 0) = 0
+                 THEN 'É necessário configurar o CFOP do grupo de tributação ' || r.g
+                      || ' para o produto: ' || p_produto END)::text
+    FROM (
+        SELECT s.g, s.ecf,
+               CASE WHEN s.g = 0 THEN 0
+                    WHEN coalesce(s.opnfcfop, 'N') <> 'S'
+                    THEN (SELECT CASE WHEN p_contribuinte THEN t.gtcfopcod
+                                      ELSE t.gtcfopncontricms END
+                          FROM gt t WHERE t.gtcod = s.g)
+                    WHEN s.inter THEN CASE WHEN p_contribuinte THEN s.opnfcfopcodi
+                                           ELSE s.opnfcfopcodincontricms END
+                    ELSE s.opnfcfopcode END AS c
+        FROM (
+            SELECT coalesce(
+                       CASE WHEN o.opnfgt = 'S'
+                            THEN CASE WHEN x.inter THEN o.opnfgtcodi ELSE o.opnfgtcode END
+                            ELSE coalesce(
+                                nullif(CASE WHEN coalesce(p_beneficio, 0) > 0 THEN
+                                           (SELECT CASE WHEN x.inter THEN b.ben_trib_gtinter
+                                                        ELSE b.ben_trib_gtest END
+                                            FROM ben_trib b
+                                            WHERE b.ben_trib_pro_id = p_produto
+                                              AND b.ben_trib_ben_id = p_beneficio) END, 0),
+                                nullif((SELECT z.estgtgtcod FROM estgt z
+                                        WHERE z.estgtestempparcod = p_empresa
+                                          AND z.estgtestprocod = p_produto
+                                          AND z.estgtufsiglaorig = p_uf_empresa
+                                          AND z.estgtufsigladest = p_uf_destino), 0),
+                                (SELECT CASE WHEN o.opnftopnfcod = 'MF'
+                                             THEN CASE WHEN x.inter THEN e.estgtcodmi
+                                                       ELSE e.estgtcodme END
+                                             WHEN o.opnfesp = 'CF' THEN e.estgtcodecf
+                                             ELSE CASE WHEN x.inter THEN e.estgtcodi
+                                                       ELSE e.estgtcode END END
+                                 FROM est e
+                                 WHERE e.estempparcod = p_empresa AND e.estprocod = p_produto))
+                       END, 0)::integer AS g,
+                   (o.opnfgt IS DISTINCT FROM 'S' AND o.opnfesp = 'CF'
+                    AND o.opnftopnfcod IS DISTINCT FROM 'MF') AS ecf,
+                   o.opnfcfop, o.opnfcfopcodi, o.opnfcfopcodincontricms, o.opnfcfopcode, x.inter
+            FROM (SELECT p_uf_empresa IS DISTINCT FROM p_uf_destino AS inter) x
+            LEFT JOIN opnf o ON o.opnfcod = p_opnfcod
+            OFFSET 0 -- each group computed once, not once per use
+        ) s
+        OFFSET 0
+    ) r
 $$;

@@ -70,6 +70,10 @@ DECLARE
     base_venc date;
     doc_cod integer;
     situacao text;
+    sta_estoque text;
+    sem_estoque integer;
+    com_estoque integer;
+    com_lote integer;
 BEGIN
     SELECT string_agg(m, E'\r\n') INTO recusa FROM f_fat_verificacoes(p_empresa, p_pedido, false) m;
     IF recusa IS NOT NULL THEN
@@ -80,6 +84,9 @@ BEGIN
         SELECT * INTO v FROM pv WHERE pvcod = p_pedido AND pvempparcod = p_empresa;
         PERFORM 1 FROM cli WHERE cliparcod = v.pvcliparcod FOR UPDATE;
         SELECT * INTO o FROM opnf WHERE opnfcod = v.pvopnfcod;
+        IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
+            sta_estoque := f_estoque_status(o.opnfsta);
+        END IF;
         SELECT * INTO c FROM conf WHERE confempparcod = p_empresa;
         SELECT * INTO d FROM f_fat_destino(p_empresa, v.pvopnfcod, v.pvcliparcod, v.pvufmf);
         SELECT coalesce(x.tctdoc = 'BO', false),
@@ -99,8 +106,11 @@ BEGIN
             numeros := numeros || s.numero;
             series := series || s.serie::text;
         END LOOP;
-        PERFORM 1 FROM est WHERE estempparcod = p_empresa AND estprocod = ANY (produtos)
-        ORDER BY estprocod FOR UPDATE;
+        SELECT count(*), count(*) FILTER (WHERE x.estusacontrolelote = 'S')
+        INTO com_estoque, com_lote
+        FROM (SELECT e.estusacontrolelote FROM est e
+              WHERE e.estempparcod = p_empresa AND e.estprocod = ANY (produtos)
+              ORDER BY e.estprocod FOR UPDATE) x;
         FOR k IN 1 .. notas LOOP
             INSERT INTO nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfopnfesp, nfespecie,
                             nfsta, nftipoemissao, nfmodelo, nfdtemi, nfdtsai, nfhrsai,
@@ -293,36 +303,79 @@ BEGIN
                                       THEN despesas - tot.itens * trunc(despesas / tot.itens, 2)
                                       ELSE 0 END
             WHERE nfinfcod = nf_cod AND (frete <> 0 OR seguro <> 0 OR despesas <> 0);
-            -- lots and stock
-            IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
-                FOR it IN SELECT i.*, e.estusacontrolelote FROM nfi i
+            -- lots (products kept by lot), then the stock out of every item in a few statements:
+            -- each movement with the balance before it (the earlier lines of its product on
+            -- this invoice counted), each stock row written once with its products' sum
+            IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' AND com_lote > 0 THEN
+                FOR it IN SELECT i.* FROM nfi i
                           JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = i.nfiprocod
-                          WHERE i.nfinfcod = nf_cod ORDER BY i.nfiseq LOOP
-                    IF it.estusacontrolelote = 'S' THEN
-                        FOR l IN SELECT * FROM f_apontar_lote(p_empresa, it.nfiprocod,
-                                                              (it.nfiqtde * coalesce(it.nfiuvemult, 1))::numeric)
-                        LOOP
-                            INSERT INTO nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod,
-                                                 nfiloteprocod, nfiloteuvecod, nfiloteuvedes,
-                                                 nfiloteuveun, nfiloteuvemult, nfiloteqtde,
-                                                 nfilotecadhorario, nfilotecadusuparcod)
-                            VALUES (nf_cod, it.nfiseq, l.faplotecod, it.nfiprocod, it.nfiuvecod,
-                                    it.nfiuvedes, it.nfiuveun, 1, l.faploteqtdeate, p_agora,
-                                    p_funcionario);
-                            PERFORM f_insert_estlotemv(p_empresa, it.nfiprocod, it.nfiuvecod,
-                                                       it.nfiuvedes, it.nfiuveun, 1,
-                                                       l.faplotecod, 'S', o.opnfsta,
-                                                       l.faploteqtdeate, 'FATURAMENTO',
-                                                       'FATURAMENTO PEDIDO DE VENDA', nf_cod,
-                                                       p_funcionario);
-                        END LOOP;
-                    END IF;
-                    PERFORM f_insert_estmv(p_empresa, it.nfiprocod, it.nfiuvecod, it.nfiuvedes,
-                                           it.nfiuveun, it.nfiuvemult::numeric, 'S', o.opnfsta,
-                                           it.nfiqtde::numeric, 'FATURAMENTO',
-                                           'FATURAMENTO PEDIDO DE VENDA', nf_cod, p_funcionario,
-                                           v.pvcliparcod, v.pvopnfcod, 'FATURAMENTO');
+                          WHERE i.nfinfcod = nf_cod AND e.estusacontrolelote = 'S'
+                          ORDER BY i.nfiseq LOOP
+                    FOR l IN SELECT * FROM f_apontar_lote(p_empresa, it.nfiprocod,
+                                                          (it.nfiqtde * coalesce(it.nfiuvemult, 1))::numeric)
+                    LOOP
+                        INSERT INTO nfilote (nfilotenfcod, nfilotenfiseq, nfilotelotecod,
+                                             nfiloteprocod, nfiloteuvecod, nfiloteuvedes,
+                                             nfiloteuveun, nfiloteuvemult, nfiloteqtde,
+                                             nfilotecadhorario, nfilotecadusuparcod)
+                        VALUES (nf_cod, it.nfiseq, l.faplotecod, it.nfiprocod, it.nfiuvecod,
+                                it.nfiuvedes, it.nfiuveun, 1, l.faploteqtdeate, p_agora,
+                                p_funcionario);
+                        PERFORM f_insert_estlotemv(p_empresa, it.nfiprocod, it.nfiuvecod,
+                                                   it.nfiuvedes, it.nfiuveun, 1, l.faplotecod,
+                                                   'S', o.opnfsta, l.faploteqtdeate,
+                                                   'FATURAMENTO', 'FATURAMENTO PEDIDO DE VENDA',
+                                                   nf_cod, p_funcionario);
+                    END LOOP;
                 END LOOP;
+            END IF;
+            IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
+                IF com_estoque < cardinality(produtos) THEN
+                    SELECT min(i.nfiprocod) INTO sem_estoque FROM nfi i
+                    WHERE i.nfinfcod = nf_cod
+                      AND NOT EXISTS (SELECT 1 FROM est e WHERE e.estempparcod = p_empresa
+                                                            AND e.estprocod = i.nfiprocod);
+                    IF sem_estoque IS NOT NULL THEN
+                        RAISE EXCEPTION 'O produto % não tem estoque cadastrado na empresa %.',
+                            sem_estoque, p_empresa USING ERRCODE = 'no_data_found';
+                    END IF;
+                END IF;
+                WITH linhas AS MATERIALIZED (
+                    SELECT i.nfiseq, i.nfiprocod, i.nfiuvecod, i.nfiuvedes, i.nfiuveun,
+                           i.nfiuvemult, i.nfiqtde,
+                           -(coalesce(i.nfiqtde, 0) * coalesce(i.nfiuvemult, 1))::double precision
+                               AS base
+                    FROM nfi i WHERE i.nfinfcod = nf_cod
+                ), movimentos AS (
+                    INSERT INTO estmv (estmvempparcod, estmvprocod, estmvcadhorario,
+                                       estmvcadusuparcod, estmvnatcod, estmvesp, estmvdoccod,
+                                       estmvopnfcod, estmvparcod, estmvuvecod, estmvuvedes,
+                                       estmvuveun, estmvuvemult, estmvqtde, estmvestqtde,
+                                       estmvrotina, estmvhistorico, estmvtipo)
+                    SELECT p_empresa, l2.nfiprocod, now(), p_funcionario, 'S', sta_estoque,
+                           nf_cod, v.pvopnfcod, v.pvcliparcod, l2.nfiuvecod,
+                           left(l2.nfiuvedes, 60), left(l2.nfiuveun, 10),
+                           coalesce(l2.nfiuvemult::numeric, 1), l2.nfiqtde,
+                           coalesce(CASE WHEN sta_estoque = 'C' THEN e.estqtdecont
+                                         ELSE e.estqtde END, 0)
+                               + coalesce(sum(l2.base) OVER (PARTITION BY l2.nfiprocod
+                                                             ORDER BY l2.nfiseq
+                                                             ROWS BETWEEN UNBOUNDED PRECEDING
+                                                                      AND 1 PRECEDING), 0),
+                           'FATURAMENTO', 'FATURAMENTO PEDIDO DE VENDA', 'FATURAMENTO'
+                    FROM linhas l2
+                    JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = l2.nfiprocod
+                    ORDER BY l2.nfiseq
+                )
+                UPDATE est SET estqtde = CASE WHEN sta_estoque <> 'C'
+                                              THEN coalesce(estqtde, 0) + t.base
+                                              ELSE estqtde END,
+                               estqtdecont = CASE WHEN sta_estoque <> 'G'
+                                                  THEN coalesce(estqtdecont, 0) + t.base
+                                                  ELSE estqtdecont END
+                FROM (SELECT l3.nfiprocod, sum(l3.base) AS base FROM linhas l3
+                      GROUP BY l3.nfiprocod) t
+                WHERE estempparcod = p_empresa AND estprocod = t.nfiprocod;
             END IF;
             -- titles
             IF o.opnfcpr = 'S' AND parcelas > 0 THEN
@@ -358,7 +411,12 @@ BEGIN
                                 THEN f_proximo_dia_util(c.conf_parcferiado = 'S',
                                                         p2.venc + coalesce(v.pvclippprorrog, 0))
                                 ELSE p2.venc + coalesce(v.pvclippprorrog, 0) END AS venc,
-                           p2.tc, trunc(valor * p2.fracao, 2) AS v
+                           p2.tc,
+                           -- the cents the instalments' cut leaves go to the first one
+                           trunc(valor * p2.fracao, 2)
+                           + CASE WHEN p2.k = 1
+                                  THEN valor - sum(trunc(valor * p2.fracao, 2)) OVER ()
+                                  ELSE 0 END AS v
                     FROM partes p2 ORDER BY p2.k
                 LOOP
                     INSERT INTO cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc,
@@ -386,15 +444,6 @@ BEGIN
                         VALUES (p_empresa, conta, l.k, doc_cod);
                     END IF;
                 END LOOP;
-                -- the cents the instalments' cut left go to the first one (and its document)
-                UPDATE cprpg SET cprpgv = cprpgv + valor - (SELECT sum(cprpgv) FROM cprpg
-                                                             WHERE cprpgcprempparcod = p_empresa
-                                                               AND cprpgcprcod = conta)
-                WHERE cprpgcprempparcod = p_empresa AND cprpgcprcod = conta AND cprpgcod = 1;
-                UPDATE doc SET docv = (SELECT cprpgv FROM cprpg WHERE cprpgcprempparcod = p_empresa
-                                         AND cprpgcprcod = conta AND cprpgcod = 1)
-                WHERE doccod = (SELECT cdedoccod FROM cde WHERE cdecprpgcprempparcod = p_empresa
-                                  AND cdecprpgcprcod = conta AND cdecprpgcod = 1);
             END IF;
             INSERT INTO nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, nfsdhi,
                              nfsparcod)

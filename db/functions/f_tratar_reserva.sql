@@ -12,7 +12,6 @@
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
-SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
     n integer;
@@ -22,11 +21,8 @@ BEGIN
             USING ERRCODE = 'null_value_not_allowed';
     END IF;
     SET LOCAL lock_timeout = '60s';
-    PERFORM 1 FROM est
-    WHERE estempparcod = p_empresa AND (p_produtos IS NULL OR estprocod = ANY (p_produtos))
-    ORDER BY estprocod
-    FOR UPDATE;
     IF p_produtos IS NULL THEN
+        PERFORM 1 FROM est WHERE estempparcod = p_empresa ORDER BY estprocod FOR UPDATE;
         WITH reserva AS (
             SELECT i.pviprocod AS procod,
                    sum(CASE WHEN p.pvsit = 'DIGITANDO' THEN coalesce(i.pviqtderes, 0)
@@ -47,23 +43,22 @@ BEGIN
           AND e.estempparcod = p_empresa
           AND e.estqtderes IS DISTINCT FROM coalesce(r.qtde, 0);
     ELSE
+        PERFORM 1 FROM est WHERE estempparcod = p_empresa AND estprocod = ANY (p_produtos)
+        ORDER BY estprocod FOR UPDATE;
         UPDATE est e SET estqtderes = r.qtde
         FROM (SELECT pr.procod,
-                     coalesce((SELECT sum((SELECT CASE WHEN p.pvsit = 'DIGITANDO'
-                                                       THEN CASE WHEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
-                                                                 THEN coalesce(i.pviqtderes, 0) ELSE 0 END
-                                                       WHEN p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
-                                                            AND coalesce(o.opnfsta, '') <> 'C'
-                                                       THEN coalesce(i.pviqtdeate, 0)
-                                                       ELSE 0 END * coalesce(i.pviuvemult, 1)
-                                           FROM pv p
-                                           LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
-                                           WHERE p.pvempparcod = i.pvipvempparcod
-                                             AND p.pvcod = i.pvipvcod))
-                               FROM pvi i
-                               WHERE i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa), 0)
-                         AS qtde
-              FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr) r
+                     coalesce(sum(CASE WHEN p.pvsit = 'DIGITANDO'
+                                       THEN CASE WHEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
+                                                 THEN coalesce(i.pviqtderes, 0) ELSE 0 END
+                                       WHEN p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
+                                            AND coalesce(o.opnfsta, '') <> 'C'
+                                       THEN coalesce(i.pviqtdeate, 0)
+                                       ELSE 0 END * coalesce(i.pviuvemult, 1)), 0) AS qtde
+              FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr
+              LEFT JOIN pvi i ON i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa
+              LEFT JOIN pv p ON p.pvempparcod = i.pvipvempparcod AND p.pvcod = i.pvipvcod
+              LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
+              GROUP BY pr.procod) r
         WHERE e.estempparcod = p_empresa AND e.estprocod = r.procod
           AND e.estqtderes IS DISTINCT FROM r.qtde;
     END IF;
@@ -72,20 +67,20 @@ BEGIN
 END;
 $$;
 
--- The one-argument form as billing calls it after every order: when the transaction's billing
--- calls have recorded the products they touched ("f_realizar_faturamento", setting
--- orvalek.faturamento_produtos), only those are recomputed and the record is emptied;
--- otherwise the whole company's reservation.
+-- The one-argument form as billing calls it: when the transaction's billing calls have recorded
+-- the products they touched ("f_realizar_faturamento", setting orvalek.faturamento_produtos),
+-- the record is emptied and nothing is recomputed: billing recomputed those products itself,
+-- under their stock-row locks, which it keeps to the end of the transaction, so no other
+-- writer's change can reach them in between and a second recount would find the same values.
+-- Otherwise the whole company's reservation.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer)
 RETURNS integer
 LANGUAGE plpgsql
 AS $$
-DECLARE
-    produtos text := nullif(current_setting('orvalek.faturamento_produtos', true), '');
 BEGIN
-    IF produtos IS NOT NULL THEN
+    IF nullif(current_setting('orvalek.faturamento_produtos', true), '') IS NOT NULL THEN
         PERFORM set_config('orvalek.faturamento_produtos', '', true);
-        RETURN f_tratar_reserva(p_empresa, string_to_array(produtos, ',')::integer[]);
+        RETURN 0;
     END IF;
     RETURN f_tratar_reserva(p_empresa, NULL::integer[]);
 END;

@@ -201,6 +201,27 @@ TEST_F(FaturamentoPedidoTest, PedidoFaturado)
     EXPECT_EQ(UltimoNumero(), 102);
 }
 
+// Stock out of an order with one product on two lines (units and boxes of 12): a movement per
+// line, each with the balance before it (the earlier line counted), the stock row down by both.
+TEST_F(FaturamentoPedidoTest, MovimentosDeEstoque)
+{
+    Pedido(902, {{10, emb10[0], 1, 3, 5}, {11, emb11[0], 1, 2, 20}, {10, emb10[1], 12, 2, 50}});
+    const int nf = Fatura(902).section(QLatin1Char('|'), 0, 0).toInt();
+    ASSERT_GT(nf, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(':', estmvprocod, estmvnatcod, "
+                                   "estmvesp, estmvqtde, estmvuvemult, estmvestqtde, "
+                                   "estmvparcod, estmvrotina), ',' order by estmvcod) from estmv "
+                                   "where estmvdoccod = :0"),
+                    nf),
+              QStringLiteral("10:S:GC:3:1:1000:7002:FATURAMENTO,"
+                             "10:S:GC:2:12:997:7002:FATURAMENTO,"
+                             "11:S:GC:2:1:1000:7002:FATURAMENTO"));
+    EXPECT_EQ(Estoque(10), 973);
+    EXPECT_EQ(Estoque(10, "estqtdecont"), 973);
+    EXPECT_EQ(Estoque(11), 998);
+    EXPECT_EQ(Estoque(10, "estqtderes"), 0);
+}
+
 // Instalments from the order's own ones (their due dates and collection types, values in
 // proportion to the invoice's total), and without automatic effectivation no documents.
 TEST_F(FaturamentoPedidoTest, ParcelasDoPedido)
@@ -307,9 +328,10 @@ TEST_F(FaturamentoPedidoTest, PedidoDerivadoDoIndice)
     }
 }
 
-// f_tratar_reserva(company) after a billing in the same transaction recomputes only the
-// products billed: another product's stock row held elsewhere does not make it wait; without a
-// billing it recomputes the whole company's and waits for that row.
+// f_tratar_reserva(company) after a billing in the same transaction leaves the products billed
+// as billing recomputed them and touches no other: another product's stock row held elsewhere
+// does not make it wait; without a billing it recomputes the whole company's and waits for
+// that row.
 TEST_F(FaturamentoPedidoTest, ReservaDepoisDoFaturamento)
 {
     Pedido(906, {{11, emb11[0], 1, 2, 10}});
