@@ -2,12 +2,15 @@
 // opening balances and running sums, the four summaries, the OFX check) for one register and one
 // month, over 2,000,000 movements of 20 registers (two years, 5 % reversed), side by side in one
 // run with the bare statements it stands for: that month's movements of the register and one
-// indexed balance sum before the month, both through the data layer (every row fetched).
+// indexed balance sum before the month, both through the data layer (every row fetched), 12
+// rounds each: the data layer prepares each statement once per connection, so the later rounds
+// show what a user pressing "&Selecionar" again meets.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_extrato_caixa" is dropped and rebuilt from the compiled schema. The screen is
 // built offscreen and never shown.
 //     scripts/pg-local run build/bench/finance/finance_extrato_caixa_bench
 
+#include "../common/ExecutaBenchmarks.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ControleTransacao.h"
@@ -15,18 +18,12 @@
 #include "finance/cash/FrmExtrMovCx.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
-#include "platform/rtl/Exceptions.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
-
-#include <clocale>
-#include <cstdio>
-#include <memory>
-#include <stdexcept>
 
 namespace {
 
@@ -77,7 +74,7 @@ void BM_SelecionarExtrato(benchmark::State &state)
     }
     state.counters["linhas"] = LinhasMes;
 }
-BENCHMARK(BM_SelecionarExtrato)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_SelecionarExtrato)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
 
 void BM_MovimentosMesNus(benchmark::State &state)
 {
@@ -107,7 +104,7 @@ void BM_MovimentosMesNus(benchmark::State &state)
         state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
     state.counters["linhas"] = linhas;
 }
-BENCHMARK(BM_MovimentosMesNus)->Unit(benchmark::kMillisecond)->MinTime(2.0)->UseRealTime();
+BENCHMARK(BM_MovimentosMesNus)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
 
 } // namespace
 
@@ -115,19 +112,5 @@ int main(int argc, char **argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    setlocale(LC_NUMERIC, "C");
-    try {
-        Prepara();
-    } catch (const Exception &e) {
-        std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());
-        return 1;
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return ExecutaBenchmarks<void (*)(), QApplication>(argc, argv, Prepara);
 }

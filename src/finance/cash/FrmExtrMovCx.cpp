@@ -81,7 +81,7 @@ QString SQLMeioExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
         "v.conta_id as cxmv_conta_id, v.conta as conta_descricao, v.tipocobranca as tctdoc, "
         "v.numdocumento as doc_notafiscal, v.parc as docparc, v.parceiro as cxmv_par_des, "
         "v.cc_id as cxmv_cc_id, v.cc as cc_descricao, "
-        "cast(left(regexp_replace(coalesce(v.observacao, ''), '[^ -~\\u00a0-\\u00ff]+', ' ', "
+        "cast(left(regexp_replace(coalesce(v.observacao, ''), '[^ -~\u00a0-\u00ff]+', ' ', "
         "'g'), 254) as varchar(254)) as cxmvobs, "
         "v.funcionario as cxmv_fun_des, cast(left(v.tipo_movimento, 30) as varchar(30)) as "
         "historico, v.natureza as cxmv_tipo, v.natureza as tipo, v.checkdt as cxmvcheckdt, "
@@ -565,7 +565,8 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
     // The movements that pass every filter; then, for each register listed, its daily opening
     // balances over the days its movements fall on only: the balance before the first of them
     // plus the net of each earlier day (every movement of the register counts there, filtered
-    // or not).
+    // or not). The day's net is summed from sd.vw_cxmv_dados, whose restriction to one register
+    // and a few days reaches the movements' index (sd.vw_fech_caixa, grouped, does not take it).
     const QString meio = SQLMeioExtrato(f, filtro);
     const QString condicoes = CondicoesExtrato(f, filtro, true);
     const QString colunas =
@@ -586,9 +587,9 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                "unbounded preceding and current row) - f.vlmov as vlsaldoinicial from lim "
                "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(lim.d0) "
                "where fretsaldocxcod = lim.caixa_id) s on true "
-               "cross join lateral (select dtmov, coalesce(vlmov, 0) as vlmov from "
-               "sd.vw_fech_caixa where caixa_id = lim.caixa_id and dtmov between lim.d0 and "
-               "lim.d1) f) "
+               "cross join lateral (select dtconc as dtmov, coalesce(sum(vlnat), 0) as vlmov "
+               "from sd.vw_cxmv_dados where caixa_id = lim.caixa_id and dtconc between lim.d0 "
+               "and lim.d1 group by dtconc) f) "
                "select ") +
            colunas +
            QStringLiteral(

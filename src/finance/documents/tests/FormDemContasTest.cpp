@@ -12,6 +12,8 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
@@ -184,6 +186,15 @@ TEST_F(FormDemContasTest, SelecaoOrdemEFiltros)
               QStringLiteral("CLIENTE DEMONSTRATIVO"));
     EXPECT_EQ(f->QueryCxmv->FieldByName(QStringLiteral("doc_notafiscal")).AsString(),
               QStringLiteral("4455"));
+    // The title search: a prefix of the invoice number finds its row; nothing found says so.
+    f->QueryCxmv->First();
+    dialogs.AnswerInput(QStringLiteral("44"));
+    f->DBGrid3TitleClick(f->DBGrid3->Columns().Items(3));
+    EXPECT_EQ(dialogs.Records().last().Caption, QStringLiteral("Busca de NF"));
+    EXPECT_EQ(f->QueryCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger(), 970001);
+    dialogs.AnswerInput(QStringLiteral("zz"));
+    EsperaMensagem(QStringLiteral("Mov não encontrada."), MENS_INFORMACAO);
+    f->DBGrid3TitleClick(f->DBGrid3->Columns().Items(3));
     f->resize(1000, 500);
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("FormDemContas.png")).isEmpty());
 }
