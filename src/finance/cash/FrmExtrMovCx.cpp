@@ -3,6 +3,7 @@
 #include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
@@ -14,6 +15,7 @@
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "core/text/ValoresSQL.h"
+#include "core/validation/ValidacaoCaixa.h"
 #include "finance/receivables/FiltroSelecao.h"
 #include "finance/receivables/MontagemBaixa.h"
 #include "platform/db/TDataSource.h"
@@ -38,6 +40,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QDir>
 #include <QGridLayout>
@@ -681,6 +684,10 @@ void TFrmExtrMovCx::Selecionar()
     QCxmv->EnableControls();
     if (TColumn *marca = DBGridCXMV->Columns().Items(0))
         marca->Title().SetCaption(QStringLiteral(" "));
+    // The marks vanish with the rows they were on.
+    marcados_ = 0;
+    totalMarcados_ = 0;
+    AtualizaMarcados();
     AbreResumos(f);
     AbreOfx(f);
     PageControl1->SetActivePage(TabMovimentos);
@@ -792,8 +799,112 @@ void TFrmExtrMovCx::ToolButton3Click(QObject *)
 
 void TFrmExtrMovCx::ToolButton8Click(QObject *)
 {
-    // The reconciliation of the marked movements is a screen of its own, not built yet.
-    MostraTelaIndisponivel();
+    if (!QCxmv->Active())
+        return;
+    // The marked rows, whatever the verification filter shows.
+    struct Marcado
+    {
+        int codigo;
+        int empresa;
+        int caixa;
+        QDate conciliacao;
+    };
+    QList<Marcado> marcados;
+    int conciliados = 0;
+    bool variosCaixas = false;
+    bool naturezasDiferentes = false;
+    QString natureza;
+    const QString filtro = QCxmv->Filter();
+    const bool filtrado = QCxmv->Filtered();
+    QCxmv->DisableControls();
+    const auto restaura = [&] {
+        QCxmv->EnableControls();
+        ProgressBar1->setVisible(false);
+        QCxmv->SetFiltered(false);
+        Selecionar();
+        QCxmv->SetFilter(filtro);
+        QCxmv->SetFiltered(filtrado);
+    };
+    try {
+        QCxmv->SetFiltered(false);
+        for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next()) {
+            if (QCxmv->FieldByName(QStringLiteral("check")).AsString() != QStringLiteral("X"))
+                continue;
+            const Marcado m{QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmvempparcod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmv_cx_cod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime().date()};
+            const QString tipo = QCxmv->FieldByName(QStringLiteral("cxmv_tipo")).AsString();
+            if (marcados.isEmpty())
+                natureza = tipo;
+            else {
+                variosCaixas = variosCaixas || m.caixa != marcados.first().caixa;
+                naturezasDiferentes = naturezasDiferentes || tipo != natureza;
+            }
+            if (!QCxmv->FieldByName(QStringLiteral("cxmvcheckdt")).IsNull())
+                ++conciliados;
+            marcados << m;
+        }
+
+        if (conciliados > 0) {
+            if (conciliados != marcados.size()) {
+                MostraMensagem(QStringLiteral("Seleção contem títulos já conciliados e outros "
+                                              "não conciliados. Separe a seleção."),
+                               MENS_ADVERTENCIA);
+            } else if (!ModeloPrivAcaoUsuario::PermiteDesconciliarCxmv()) {
+                MostraMensagem(QStringLiteral("Usuário sem permissão para estornar conciliação."),
+                               MENS_INFORMACAO);
+            } else {
+                // All or nothing; a movement of a closed day keeps its mark.
+                for (const Marcado &m : marcados)
+                    if (CaixaFechadoNaData(m.caixa, m.conciliacao))
+                        throw Exception(QStringLiteral("Data de Conciliação não permitida. "
+                                                       "Caixa fechado."));
+                TEscopoTransacao transacao(this);
+                for (const Marcado &m : marcados)
+                    ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = null, "
+                                              "cxmvcheckusuparcod = null, cxmvcxmvofxcod = null "
+                                              "where cxmvcod = :0 and cxmvempparcod = :1"),
+                               VarArrayOf({Variant(m.codigo), Variant(m.empresa)}));
+                transacao.Confirmar();
+                MostraMensagem(QStringLiteral("Conciliação estornada."), MENS_INFORMACAO);
+            }
+        } else if (marcados.isEmpty()) {
+            MostraMensagem(QStringLiteral("Nenhum título marcado para conciliação."),
+                           MENS_ADVERTENCIA);
+        } else if (naturezasDiferentes) {
+            MostraMensagem(QStringLiteral("Existem títulos com tipos diferentes "
+                                          "(crédito/débito). Marque apenas um tipo antes de "
+                                          "conciliar via OFX."),
+                           MENS_ADVERTENCIA);
+        } else if (!variosCaixas &&
+                   ExisteRegistroSQL(QStringLiteral("select cxtipo from cx where cxcod = :0 and "
+                                                    "cxtipo = 'BANCO' and cxusaofx = 'S'"),
+                                     Variant(marcados.first().caixa))) {
+            // The reconciliation against the bank-statement lines is a screen not built yet.
+            MostraTelaIndisponivel();
+        } else {
+            // One transaction, the server's moment, and only rows nobody stamped meanwhile.
+            const QDateTime momento = DataHoraServidor();
+            const double passo = 100.0 / marcados.size();
+            ProgressBar1->SetPosition(0);
+            ProgressBar1->setVisible(true);
+            TEscopoTransacao transacao(this);
+            for (int i = 0; i < marcados.size(); ++i) {
+                ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = :0, cxmvcheckusuparcod "
+                                          "= :1 where cxmvcod = :2 and cxmvempparcod = :3 and "
+                                          "cxmvcheckdt is null"),
+                           VarArrayOf({Variant(momento), Variant(Sessao.CodigoUsuario),
+                                       Variant(marcados[i].codigo), Variant(marcados[i].empresa)}));
+                ProgressBar1->SetPosition(int(std::lround(passo * (i + 1))));
+            }
+            transacao.Confirmar();
+        }
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
 }
 
 TRelatorioVisualizador TFrmExtrMovCx::RelatorioExtrato(bool resumo) const

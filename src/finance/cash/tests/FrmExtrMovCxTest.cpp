@@ -20,6 +20,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 
 namespace {
@@ -380,4 +381,71 @@ TEST_F(FrmExtrMovCxTest, ResultadoVazioNaoImprimeNemExporta)
     EXPECT_EQ(f->QCxmvRell->FieldByName(QStringLiteral("conta_descricao_1")).AsString(),
               QStringLiteral("VENDAS"));
     EXPECT_EQ(f->QCxmvRell->FieldByName(QStringLiteral("acumulado")).AsFloat(), 50);
+}
+
+// "&Conciliar" on the marked rows: nothing marked, credit and debit together and a mixed
+// selection are refused; the direct road stamps every marked row in one go (the marks vanish
+// with the new selection); undoing needs the right (the support login has it) and refuses a
+// closed day; a bank account that uses bank statements goes to the statement screen.
+TEST_F(FrmExtrMovCxTest, ConciliacaoDireta)
+{
+    Mov(10, Loja, 50, D5);
+    Mov(11, Loja, -30, D5);
+    Mov(12, Loja, 5, D5);
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+    f->Selecionar();
+    const auto marca = [f](std::initializer_list<int> codigos) {
+        for (int c : codigos) {
+            ASSERT_TRUE(f->QCxmv->Locate(QStringLiteral("cxmvcod"), Variant(c)));
+            f->DBGridCXMVDblClick(f->DBGridCXMV);
+        }
+    };
+    const auto conciliados = [] {
+        return RetornaValorSQL(QStringLiteral("select string_agg(cxmvcod::text || ':' || "
+                                              "cxmvcheckusuparcod, ',' order by cxmvcod) from "
+                                              "cxmv where cxmvcheckdt is not null"))
+            .AsString();
+    };
+    Sessao.CodigoUsuario = ClienteB;
+
+    EsperaMensagem(QStringLiteral("Nenhum título marcado para conciliação."));
+    f->ToolButton8->Click();
+    marca({10, 11});
+    EsperaMensagem(QStringLiteral("Marque apenas um tipo antes de conciliar via OFX."));
+    f->ToolButton8->Click();
+    marca({10, 12});
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+    EXPECT_EQ(f->QuantidadeMarcados(), 0);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("0"));
+
+    marca({10, 11});
+    EsperaMensagem(QStringLiteral("Separe a seleção."));
+    f->ToolButton8->Click();
+    marca({10, 12});
+    EsperaMensagem(QStringLiteral("Usuário sem permissão para estornar conciliação."),
+                   MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+
+    Sessao.Login = LoginSuporte;
+    ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
+                              "(5001, 7601, '2026-05-05')"));
+    marca({10, 12});
+    EXPECT_THROW(f->ToolButton8->Click(), Exception);
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+    ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7601"));
+    marca({10, 12});
+    EsperaMensagem(QStringLiteral("Conciliação estornada."), MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QString());
+
+    ExecutaSQL(QStringLiteral("update cx set cxusaofx = 'S' where cxcod = 7602"));
+    Mov(20, Banco, 70, D5);
+    f->EditCxCod->SetText(QString::number(Banco));
+    f->Selecionar();
+    marca({20});
+    EsperaMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QString());
 }
