@@ -71,8 +71,7 @@ CREATE TABLE cxmv (
     CONSTRAINT cxmv_cxmvempparcod_fkey FOREIGN KEY (cxmvempparcod) REFERENCES emp (empparcod),
     CONSTRAINT cxmv_cxmvtcxmvcod_fkey FOREIGN KEY (cxmvtcxmvcod) REFERENCES tcxmv (tcxmvcod),
     CONSTRAINT cxmv_cxmvcxcod_fkey FOREIGN KEY (cxmvcxcod) REFERENCES cx (cxcod),
-    CONSTRAINT cxmv_cxmvtmecod_fkey FOREIGN KEY (cxmvtmecod) REFERENCES tme (tmecod),
-    CONSTRAINT cxmv_cxmvcxmvofxcod_fkey FOREIGN KEY (cxmvcxmvofxcod) REFERENCES cxmvofx (cxmvofxcod)
+    CONSTRAINT cxmv_cxmvtmecod_fkey FOREIGN KEY (cxmvtmecod) REFERENCES tme (tmecod)
 );
 
 ALTER SEQUENCE seq_cxmv OWNED BY cxmv.cxmvcod;
@@ -85,7 +84,13 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);
-CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_idx ON cxmv (cxmvcxmvofxcod);
+-- The bank-statement line a movement was reconciled with, keyed through a copy in which the 0 the
+-- movement's module writes for "none" reads as no line.
+ALTER TABLE cxmv ADD COLUMN cxmvcxmvofxcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cxmvcxmvofxcod, 0)) STORED;
+ALTER TABLE cxmv ADD CONSTRAINT cxmv_cxmvcxmvofxcod_chave_fkey
+    FOREIGN KEY (cxmvcxmvofxcod_chave) REFERENCES cxmvofx (cxmvofxcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_chave_idx ON cxmv (cxmvcxmvofxcod_chave);
 -- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
 -- other half's code here.
 CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);

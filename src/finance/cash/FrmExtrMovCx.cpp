@@ -197,7 +197,7 @@ TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FrmExtrMovCx"));
     SetCaption(QStringLiteral("Extrato de Movimentação de Caixa"));
     SetKeyPreview(true);
-    resize(1100, 700);
+    resize(1100, 680);
     MontaTela();
 }
 
