@@ -1,8 +1,9 @@
 #pragma once
 
-// The main of the database benchmarks without widgets: a QCoreApplication, numbers with a
-// decimal point, the benchmark's own preparation (a refusal printed on stderr ends the run
-// with 1), then Google Benchmark.
+// The main of the database benchmarks: a QCoreApplication (or the application class given, e.g.
+// QApplication for a benchmark that builds screens offscreen), numbers with a decimal point, the
+// benchmark's own preparation (a refusal printed on stderr ends the run with 1), then Google
+// Benchmark.
 
 #include "platform/rtl/Exceptions.h"
 
@@ -13,9 +14,10 @@
 #include <cstdio>
 #include <exception>
 
-template <typename Prepara> int ExecutaBenchmarks(int argc, char **argv, Prepara prepara)
+template <typename Prepara, typename Aplicacao = QCoreApplication>
+int ExecutaBenchmarks(int argc, char **argv, Prepara prepara)
 {
-    QCoreApplication app(argc, argv);
+    Aplicacao app(argc, argv);
     setlocale(LC_NUMERIC, "C");
     try {
         prepara();

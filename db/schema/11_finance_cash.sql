@@ -1,4 +1,5 @@
--- Cash and payables: the cash closings, the cash movements and their status history.
+-- Cash and payables: the cash closings, the bank-statement lines, the cash movements and their
+-- status history.
 
 -- Cash closings: one row per cash register and closed day, with the balance at the end of the
 -- day. A register is closed for every date up to its latest cxfdfech.
@@ -11,6 +12,28 @@ CREATE TABLE cxf (
     cxffunparcod integer,                   -- user who closed
     CONSTRAINT cxf_pkey PRIMARY KEY (cxfcxempparcod, cxfcxcod, cxfdfech)
 );
+
+-- Bank-statement lines of the bank accounts, loaded by another program of the installation (this
+-- one only reads them): the posting moment, the nature 'C' or 'D' (compared with cxmvtipo), the
+-- amount as a positive value, the document number and the description; a line whose description
+-- holds "saldo total" is a balance line.
+CREATE TABLE cxmvofx (
+    cxmvofxcod integer NOT NULL,
+    cxmvofxempparcod integer,               -- company
+    cxmvofxcxcod integer,                   -- cash register (the bank account)
+    cxmvofxdtposted timestamp,
+    cxmvofxtrntype varchar(1),              -- 'C' credit, 'D' debit
+    cxmvofxtrnamt double precision,
+    cxmvofxchecknum char(60),
+    cxmvofxmemo char(254),
+    CONSTRAINT cxmvofx_pkey PRIMARY KEY (cxmvofxcod),
+    CONSTRAINT cxmvofx_cxmvofxempparcod_fkey FOREIGN KEY (cxmvofxempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT cxmvofx_cxmvofxcxcod_fkey FOREIGN KEY (cxmvofxcxcod) REFERENCES cx (cxcod)
+);
+
+-- The lines of a bank account by day (the cash statement's box and the reconciliation).
+CREATE INDEX IF NOT EXISTS cxmvofx_cxmvofxcxcod_idx ON cxmvofx (cxmvofxcxcod, cxmvofxdtposted);
+CREATE INDEX IF NOT EXISTS cxmvofx_cxmvofxempparcod_idx ON cxmvofx (cxmvofxempparcod);
 
 -- Cash movements: positive amounts, the direction in cxmvtipo ("C" money in, "D" money out);
 -- status "B" posted, "X" cancelled. The code comes from the global "seq_cxmv".
@@ -61,6 +84,13 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxcod_idx
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtcxmvcod_idx ON cxmv (cxmvtcxmvcod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmvtmecod_idx ON cxmv (cxmvtmecod);
 CREATE INDEX IF NOT EXISTS cxmv_cxmv_conta_id_idx ON cxmv (cxmv_conta_id);
+-- The bank-statement line a movement was reconciled with, keyed through a copy in which the 0 the
+-- movement's module writes for "none" reads as no line.
+ALTER TABLE cxmv ADD COLUMN cxmvcxmvofxcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cxmvcxmvofxcod, 0)) STORED;
+ALTER TABLE cxmv ADD CONSTRAINT cxmv_cxmvcxmvofxcod_chave_fkey
+    FOREIGN KEY (cxmvcxmvofxcod_chave) REFERENCES cxmvofx (cxmvofxcod);
+CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_chave_idx ON cxmv (cxmvcxmvofxcod_chave);
 -- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
 -- other half's code here.
 CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);

@@ -1,6 +1,7 @@
 #include "app/RegistroSubsistemas.h"
 
 #include "documents/core/FisConversaoNFe.h"
+#include "finance/cash/RegistroTelasCaixa.h"
 #include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroFinanceiro.h"
 #include "finance/receivables/RegistroTelasReceber.h"
@@ -34,6 +35,7 @@ void RegistraSubsistemas()
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();
+    RegistrarTelasCaixa();
     RegistrarTelasDocumentos();
     RegistrarTelasEstoque();
 }

@@ -4,6 +4,8 @@
 #include "core/data/Sessao.h"
 #include "core/printing/AvisosImpressao.h"
 #include "core/validation/Documentos.h"
+#include "platform/db/TDataSet.h"
+#include "platform/db/TField.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TRvSystem.h"
 #include "platform/rtl/Exceptions.h"
@@ -14,6 +16,8 @@
 #include <QFileInfo>
 #include <QImageReader>
 #include <QMap>
+
+#include <memory>
 
 namespace {
 
@@ -96,7 +100,8 @@ bool TDMImpressao::ProjetoRaveRegistrado(const QString &arquivo)
 }
 
 TReportDocument TDMImpressao::GeraProjetoRave(const QString &arquivo, const QStringList &nomes,
-                                              const QStringList &valores)
+                                              const QStringList &valores,
+                                              const TDataSetsRave &dataSets)
 {
     const auto projeto = Projetos().constFind(ChaveProjeto(arquivo));
     if (projeto == Projetos().constEnd())
@@ -109,6 +114,7 @@ TReportDocument TDMImpressao::GeraProjetoRave(const QString &arquivo, const QStr
     for (int i = 0; i < nomes.size(); ++i)
         parametros.Parametros.insert(nomes.at(i), valores.value(i));
     CarregaLogoRave(parametros, QStringLiteral("BitmapLogo"));
+    parametros.DataSets = dataSets;
 
     TReportCanvas canvas = CanvasA4(QPageLayout::Portrait);
     canvas.SetTitle(QFileInfo(arquivo).completeBaseName());
@@ -117,11 +123,34 @@ TReportDocument TDMImpressao::GeraProjetoRave(const QString &arquivo, const QStr
 }
 
 void TDMImpressao::ExecutarProjetoRave(const QString &arquivo, const QStringList &nomes,
-                                       const QStringList &valores)
+                                       const QStringList &valores, const TDataSetsRave &dataSets)
 {
-    const TReportDocument documento = GeraProjetoRave(arquivo, nomes, valores);
+    const TReportDocument documento = GeraProjetoRave(arquivo, nomes, valores, dataSets);
     if (MostraRelatorio)
         MostraRelatorio(documento);
+}
+
+std::function<bool(QStringList &)> LinhasDataSetRave(TDataSet *dataSet, const QStringList &campos)
+{
+    auto primeira = std::make_shared<bool>(true);
+    return [dataSet, campos, primeira](QStringList &celulas) {
+        if (!dataSet || !dataSet->Active())
+            return false;
+        if (*primeira) {
+            *primeira = false;
+            dataSet->First();
+        } else {
+            dataSet->Next();
+        }
+        if (dataSet->Eof())
+            return false;
+        celulas.clear();
+        for (const QString &nome : campos) {
+            const TField *campo = dataSet->FindField(nome);
+            celulas << (campo ? campo->DisplayText() : QString());
+        }
+        return true;
+    };
 }
 
 QString CidadeEmpresa()

@@ -13,14 +13,23 @@
 #include <QStringList>
 #include <functional>
 
-// What a stored report project receives: its named text parameters and its named pictures.
+class TDataSet;
+
+// What a stored report project receives: its named text parameters, its named pictures and the
+// datasets of its connections by name (e.g. "RvQCxmv"), which the project walks itself.
 struct TParametrosRave
 {
     QHash<QString, QString> Parametros;
     QHash<QString, QImage> Imagens;
+    QHash<QString, TDataSet *> DataSets;
 
     QString Parametro(const QString &nome) const { return Parametros.value(nome); }
+    // The dataset of that connection; null when the caller gave none.
+    TDataSet *DataSet(const QString &nome) const { return DataSets.value(nome); }
 };
+
+// The datasets handed to a project, by connection name.
+using TDataSetsRave = QHash<QString, TDataSet *>;
 
 // A stored report project: draws the report on the canvas (A4, centimetres) from its
 // parameters. Projects are registered by file name (RegistrarProjetoRave) by the subsystems
@@ -43,13 +52,15 @@ public:
 
     // Runs the stored project of that file name with the company header parameters ("Data",
     // "EmpDes", "EmpEndereco", "EmpFone", "EmpCNPJ", "EmpIE"), then each name of `nomes` with
-    // the value at the same position of `valores`, and the company logo as "BitmapLogo"; the
-    // result goes to the preview. A project that is not registered raises Exception.
+    // the value at the same position of `valores`, the company logo as "BitmapLogo" and the
+    // datasets of its connections; the result goes to the preview. A project that is not
+    // registered raises Exception. The datasets are read as they stand (the project moves
+    // their cursor).
     void ExecutarProjetoRave(const QString &arquivo, const QStringList &nomes,
-                             const QStringList &valores);
+                             const QStringList &valores, const TDataSetsRave &dataSets = {});
     // The same, giving the pages instead of showing them.
     TReportDocument GeraProjetoRave(const QString &arquivo, const QStringList &nomes,
-                                    const QStringList &valores);
+                                    const QStringList &valores, const TDataSetsRave &dataSets = {});
 
     static void RegistrarProjetoRave(const QString &arquivo, TProjetoRave projeto);
     static bool ProjetoRaveRegistrado(const QString &arquivo);
@@ -59,6 +70,12 @@ public:
 };
 
 extern QPointer<TDMImpressao> DMImpressao;
+
+// The rows of a project's dataset for a band report (TBandReport::NextRow): from the first row,
+// one cell per field name, each the field's display text (a name the dataset lacks gives an
+// empty cell); false after the last row. A missing or closed dataset gives no rows.
+std::function<bool(QStringList &celulas)> LinhasDataSetRave(TDataSet *dataSet,
+                                                            const QStringList &campos);
 
 // The header parameters of the current company (see ExecutarProjetoRave), with "Data" taken
 // from the server's clock.

@@ -74,6 +74,20 @@ void TFiltroSelecao::Periodo(const QString &coluna, const QDate &inicio, const Q
                 Parametro(Variant(fim)) + QStringLiteral(" as date)");
 }
 
+void TFiltroSelecao::Padrao(const QString &coluna, const QString &texto)
+{
+    if (texto.isEmpty())
+        return;
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" like ") + Parametro(Variant(texto));
+}
+
+void TFiltroSelecao::Entre(const QString &coluna, double de, double ate)
+{
+    sql_ += QStringLiteral(" and ") + coluna + QStringLiteral(" between cast(") +
+            Parametro(Variant(de)) + QStringLiteral(" as numeric) and cast(") +
+            Parametro(Variant(ate)) + QStringLiteral(" as numeric)");
+}
+
 void TFiltroSelecao::AplicaParametros(TQuery &query) const
 {
     for (int i = 0; i < valores_.size(); ++i)

@@ -38,6 +38,10 @@ public:
     void Valor(const QString &coluna, const QString &texto);
     // The column's day between the two dates; an invalid date leaves that side open.
     void Periodo(const QString &coluna, const QDate &inicio, const QDate &fim);
+    // The column like the typed text as a pattern (a typed "%" or "_" keeps its meaning).
+    void Padrao(const QString &coluna, const QString &texto);
+    // The column between the two values (both ends included).
+    void Entre(const QString &coluna, double de, double ate);
 
     // The conditions, each starting with " and ".
     QString SQL() const { return sql_; }

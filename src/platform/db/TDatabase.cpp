@@ -239,7 +239,10 @@ void TDatabase::Open()
     ++transactionSerial_;
     prepared_.clear();
     try {
-        RunCommand("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'");
+        // No JIT compilation: the screens' statements are short, and a cost estimate above the
+        // server's threshold (a lateral sum per row of a small set) would spend seconds
+        // compiling a statement that runs in milliseconds.
+        RunCommand("SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; SET jit = off");
         // A statement that meets another station's row lock gives up after a few seconds
         // (SQLSTATE 55P03) instead of freezing the window.
         if (lockTimeout_ > 0)

@@ -1,0 +1,1097 @@
+#include "finance/cash/FrmExtrMovCx.h"
+
+#include "core/controls/CompCtrl.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/printing/Exportacao.h"
+#include "core/system/UtilSistema.h"
+#include "core/text/Texto.h"
+#include "core/text/Valores.h"
+#include "core/text/ValoresSQL.h"
+#include "core/validation/ValidacaoCaixa.h"
+#include "finance/receivables/FiltroSelecao.h"
+#include "finance/receivables/MontagemBaixa.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/Splitter.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/MenuDispatcher.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QDir>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <cmath>
+
+QPointer<TFrmExtrMovCx> FrmExtrMovCx;
+
+namespace {
+
+const QString Varios = QStringLiteral("VÁRIOS");
+const QString FormatoDinheiroExtrato = QStringLiteral("#,##0.00");
+constexpr TColor CorColunaSaldoExtrato = 15780518;
+
+bool VariosCodigos(const QString &codigo)
+{
+    return codigo.trimmed() == Varios;
+}
+
+// The code box's value for a report: the code, or the description's list of codes.
+QString CodigoOuLista(const QString &codigo, const QString &descricao)
+{
+    return VariosCodigos(codigo) ? descricao.trimmed() : codigo.trimmed();
+}
+
+// The columns of the movements, under the names the grid, the marks and the reports use, read
+// from the cash view; the period and the collection type restrict it.
+QString SQLMeioExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
+{
+    QString sql = QStringLiteral(
+        "select cast(' ' as varchar(1)) as \"check\", v.filial_id as c_cxmvempparcod, "
+        "cast(v.caixa || ' (Cód:' || v.caixa_id || ')' as varchar(80)) as cxmv_cx_des, "
+        "v.filial_id as cxmvempparcod, v.id as cxmvcod, v.id as cxmv_cod, v.dtconc as "
+        "cxmv_d_conc, v.dtlan as cxmvdlanc, "
+        "cast(case when v.natureza = 'CREDITO' then v.vl else 0 end as double precision) as "
+        "credito, "
+        "cast(case when v.natureza = 'DEBITO' then v.vl else 0 end as double precision) as "
+        "debito, "
+        "v.conta_id as cxmv_conta_id, v.conta as conta_descricao, v.tipocobranca as tctdoc, "
+        "v.numdocumento as doc_notafiscal, v.parc as docparc, v.parceiro as cxmv_par_des, "
+        "v.cc_id as cxmv_cc_id, v.cc as cc_descricao, "
+        "cast(left(regexp_replace(coalesce(v.observacao, ''), '[^ -~\u00a0-\u00ff]+', ' ', "
+        "'g'), 254) as varchar(254)) as cxmvobs, "
+        "v.funcionario as cxmv_fun_des, cast(left(v.tipo_movimento, 30) as varchar(30)) as "
+        "historico, v.natureza as cxmv_tipo, v.natureza as tipo, v.checkdt as cxmvcheckdt, "
+        "v.chack_funcionario_id as cxmvcheckusuparcod, v.caixa_id as cxmv_cx_cod, "
+        "v.parceiro_id as cxmv_par_cod, v.funcionario as fun_pardes, "
+        "cast(v.vlnat as double precision) as cxmv_vlnat, v.vl as cxmv_vl, "
+        "v.conta_codigo as cxmv_conta_codigo, v.conta_dvenc, v.conta_dtemi, v.conta_contabil "
+        "from sd.vw_cxmv_dados v where ");
+    sql += f.TipoData == 1 ? QStringLiteral("cast(v.dtlan as date) between :dti and :dtf")
+                           : QStringLiteral("cast(v.dtconc as date) between :dti and :dtf");
+    const QString antes = filtro.SQL();
+    filtro.Codigos(QStringLiteral("v.cobranca_id"), f.TcCod, f.TcDes);
+    return sql + filtro.SQL().mid(antes.size());
+}
+
+// The conditions every statement of the screen shares, on the names of the movement columns.
+QString CondicoesExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro, bool centroCusto)
+{
+    const QString antes = filtro.SQL();
+    filtro.Codigos(QStringLiteral("cxmv_cx_cod"), f.CaixaCod, f.CaixaDes);
+    filtro.Codigo(QStringLiteral("cxmv_conta_id"), f.ContaCod);
+    filtro.Codigo(QStringLiteral("cxmv_par_cod"), f.ParCod);
+    filtro.Codigos(QStringLiteral("cxmvempparcod"), f.EmpCod, f.EmpDes);
+    filtro.Padrao(QStringLiteral("doc_notafiscal"), f.DocNum);
+    if (!f.ValorDe.trimmed().isEmpty() && !f.ValorAte.trimmed().isEmpty())
+        filtro.Entre(QStringLiteral("coalesce(cxmv_vl, 0)"), ExtraiValor(f.ValorDe),
+                     StrToFloatDef(f.ValorAte.trimmed(), 0));
+    if (centroCusto)
+        filtro.Codigos(QStringLiteral("cxmv_cc_id"), f.CCCod, f.CCDes);
+    return filtro.SQL().mid(antes.size());
+}
+
+void DeclaraDinheiroExtrato(TQuery &q, std::initializer_list<const char *> campos)
+{
+    for (const char *c : campos)
+        q.AddField(QString::fromLatin1(c), ftFloat)
+            .SetDisplayFormat(FormatoDinheiroExtrato)
+            .SetEditFormat(FormatoDinheiroExtrato);
+}
+
+TQuery *CriaQueryExtrato(QObject *dono, const char *nome)
+{
+    auto *q = new TQuery(&dbvux(), dono);
+    q->setObjectName(QString::fromLatin1(nome));
+    return q;
+}
+
+TDataSource *CriaFonteExtrato(QObject *dono, const char *nome, TQuery *q)
+{
+    auto *ds = new TDataSource(dono);
+    ds->setObjectName(QString::fromLatin1(nome));
+    ds->SetDataSet(q);
+    return ds;
+}
+
+TDBGrid *CriaGradeExtrato(QWidget *pai, const QString &nome, TDataSource *fonte)
+{
+    auto *g = new TDBGrid(pai);
+    g->SetName(nome);
+    g->SetDataSource(fonte);
+    g->SetReadOnly(true);
+    return g;
+}
+
+TColumn *ColunaExtrato(TDBGrid *grade, const char *campo, const char *titulo, int largura = 0)
+{
+    TColumn *c = grade->Columns().Add();
+    c->SetFieldName(QString::fromLatin1(campo));
+    c->Title().SetCaption(QString::fromUtf8(titulo));
+    if (largura > 0)
+        c->SetWidth(largura);
+    return c;
+}
+
+// The cells of the statement's grids: the balance or difference column light blue, the others
+// the hint background; maroon text on a debit (movements) or a negative difference (summaries).
+void PintaGradeExtrato(TDBGrid *grade, const char *campoSaldo, bool movimentos)
+{
+    const QString saldo = QString::fromLatin1(campoSaldo);
+    grade->OnDrawColumnCell = {
+        grade, [grade, saldo, movimentos](QObject *, const QRect &rect, int, TColumn *coluna,
+                                          TGridDrawState estado) {
+            TDataSet *d = grade->DataSet();
+            if (!d || !d->Active() || d->IsEmpty() || !coluna)
+                return;
+            bool vermelho = false;
+            if (movimentos) {
+                const TField *tipo = d->FindField(QStringLiteral("cxmv_tipo"));
+                vermelho = tipo && tipo->AsString() == QStringLiteral("DEBITO");
+            } else {
+                const TField *diferenca = d->FindField(QStringLiteral("diferenca"));
+                vermelho = diferenca && diferenca->AsFloat() < 0;
+            }
+            const bool focado = grade->hasFocus();
+            TColor fundo = coluna->FieldName().compare(saldo, Qt::CaseInsensitive) == 0
+                               ? CorColunaSaldoExtrato
+                               : clInfoBk;
+            if ((estado & gdSelected) && focado)
+                fundo = clHighlight;
+            grade->Canvas().Brush().SetColor(fundo);
+            DesenhaCelulaGrid(grade, vermelho ? clMaroon : clBlack, rect,
+                              qobject_cast<TForm *>(grade->window()), estado, coluna);
+        }};
+}
+
+} // namespace
+
+TFrmExtrMovCx::TFrmExtrMovCx(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FrmExtrMovCx"));
+    SetCaption(QStringLiteral("Extrato de Movimentação de Caixa"));
+    SetKeyPreview(true);
+    resize(1100, 680);
+    MontaTela();
+}
+
+TFrmExtrMovCx::~TFrmExtrMovCx() = default;
+
+void TFrmExtrMovCx::MontaTela()
+{
+    ToolBar1 = CriaBarraBotoes(this);
+    ToolButton3 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton3"),
+                                QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 7);
+    ToolButton8 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton8"),
+                                QStringLiteral("&Conciliar"), QStringLiteral("Conciliar"), 2);
+    ToolButton4 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton4"),
+                                QStringLiteral("&Imprimir"), QStringLiteral("Imprimir"), 5);
+    ToolButton2 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton2"), QStringLiteral("&Resumo"),
+                                QStringLiteral("Resumo"), 5);
+    ToolButton6 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton6"),
+                                QStringLiteral("Exportar Mov"), QStringLiteral("Exportar Mov"), 6);
+    tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
+    AdicionaBarraTopo(ToolBar1);
+    PanelTitulo =
+        CriaPainelTitulo(this, QStringLiteral("EXTRATO DE MOVIMENTAÇÃO DE CAIXA [v26.06.25.02]"));
+    AdicionaBarraTopo(PanelTitulo);
+
+    ToolButton3->OnClick = {this, [this](QObject *s) { ToolButton3Click(s); }};
+    ToolButton8->OnClick = {this, [this](QObject *s) { ToolButton8Click(s); }};
+    ToolButton4->OnClick = {this, [this](QObject *s) { ToolButton4Click(s); }};
+    ToolButton2->OnClick = {this, [this](QObject *s) { ToolButton2Click(s); }};
+    ToolButton6->OnClick = {this, [this](QObject *s) { ToolButton6Click(s); }};
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+
+    auto *coluna = new QVBoxLayout(Cliente());
+    coluna->setContentsMargins(2, 2, 2, 2);
+    GroupBoxConfiguracao = new TGroupBox(QStringLiteral("Configuração"), Cliente());
+    GroupBoxConfiguracao->setObjectName(QStringLiteral("GroupBoxConfiguracao"));
+    MontaConfiguracao(GroupBoxConfiguracao);
+    coluna->addWidget(GroupBoxConfiguracao);
+
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    coluna->addWidget(PageControl1, 1);
+    TabMovimentos = PageControl1->AddPage(QStringLiteral("Movimentos"));
+    TabMovimentos->SetName(QStringLiteral("TabMovimentos"));
+    TabContas = PageControl1->AddPage(QStringLiteral("Contas"));
+    TabContas->SetName(QStringLiteral("TabContas"));
+    TabGrupoContas = PageControl1->AddPage(QStringLiteral("Grupo de Contas"));
+    TabGrupoContas->SetName(QStringLiteral("TabGrupoContas"));
+    TabCentroCusto = PageControl1->AddPage(QStringLiteral("Centro de Custos"));
+    TabCentroCusto->SetName(QStringLiteral("TabCentroCusto"));
+    TabCaixas = PageControl1->AddPage(QStringLiteral("Caixas"));
+    TabCaixas->SetName(QStringLiteral("TabCaixas"));
+    TabFiltros = PageControl1->AddPage(QStringLiteral("Filtros"));
+    TabFiltros->SetName(QStringLiteral("TabFiltros"));
+    MontaMovimentos();
+    DBGridConta = MontaResumo(TabContas, QConta, DsConta, QStringLiteral("Conta"), "cxmv_conta_id",
+                              "Cód.Conta", "conta_descricao", "Conta");
+    DBGridGrupoConta =
+        MontaResumo(TabGrupoContas, QGrupoConta, DsGrupoConta, QStringLiteral("GrupoConta"),
+                    "cxmv_grupoconta_cod", "Cód.Grupo", "cxmv_grupoconta_des", "Grupo de Conta");
+    DBGridCentroCusto =
+        MontaResumo(TabCentroCusto, QCentroCusto, DsCentroCusto, QStringLiteral("CentroCusto"),
+                    "cxmv_cc_cod", "Cód.CC", "cxmv_cc_desc", "Centro de Custo");
+    DBGridCaixa = MontaResumo(TabCaixas, QCaixa, DsCaixa, QStringLiteral("Caixa"), "cxmv_cx_cod",
+                              "Cód.Caixa", "cxmv_cx_des", "Caixa");
+    MontaFiltros();
+
+    QCxmvRell = CriaQueryExtrato(this, "QCxmvRell");
+    DeclaraDinheiroExtrato(
+        *QCxmvRell, {"credito", "debito", "acumulado", "t_acumulado", "t_entrada", "t_saida"});
+}
+
+void TFrmExtrMovCx::MontaConfiguracao(QWidget *pai)
+{
+    auto *h = new QHBoxLayout(pai);
+    auto *filtros = new QGridLayout;
+    h->addLayout(filtros);
+    TLayoutFiltros l(pai, filtros);
+    ComboData = l.Combo(0, 0, "ComboData", "Data", {"Dt. Conciliação", "Dt. Lançamento"});
+    ComboData->SetItemIndex(0);
+    Dti = l.Data(0, 2, "Dti", "De");
+    Dtf = l.Data(0, 4, "Dtf", "Até");
+    l.Codigo(1, 0, "Caixa", "EditCxCod", EditCxCod, "EditCxDes", EditCxDes, "bbCx", bbCx);
+    ComboLayoutImpres =
+        l.Combo(2, 0, "ComboLayoutImpres", "Layout Impressão", {"Layout - 1", "Layout - 2"});
+    ComboLayoutImpres->SetItemIndex(0);
+    ComboBoxTipoCob = new TComboBox(pai);
+    ComboBoxTipoCob->SetName(QStringLiteral("ComboBoxTipoCob"));
+    for (const char *item : {"Todos", "Débito", "Crédito"})
+        ComboBoxTipoCob->Items().Add(QString::fromUtf8(item));
+    ComboBoxTipoCob->SetItemIndex(0);
+    ComboBoxTipoCob->setVisible(false);
+
+    RgVerificado = new TRadioGroup(pai);
+    RgVerificado->SetName(QStringLiteral("RgVerificado"));
+    RgVerificado->SetCaption(QStringLiteral("Movimentos Verificados"));
+    for (const char *item : {"Todos", "Conciliados", "Não Conciliados"})
+        RgVerificado->Items().Add(QString::fromUtf8(item));
+    RgVerificado->SetItemIndex(0);
+    RgVerificado->OnClick = {this, [this](QObject *s) { RgVerificadoClick(s); }};
+    h->addWidget(RgVerificado);
+
+    auto *saldos = new QGridLayout;
+    const auto rotulo = [pai, saldos](int linha, int coluna, const char *texto, const char *nome) {
+        saldos->addWidget(new TLabel(QString::fromUtf8(texto), pai), linha, coluna);
+        auto *valor = new TLabel(QStringLiteral("0,00"), pai);
+        valor->SetName(QString::fromLatin1(nome));
+        valor->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        valor->setMinimumWidth(90);
+        saldos->addWidget(valor, linha, coluna + 1);
+        return valor;
+    };
+    lbSaldoInicial = rotulo(0, 0, "Saldo Inicial:", "lbSaldoInicial");
+    lbSaldoFinal = rotulo(1, 0, "Saldo Final:", "lbSaldoFinal");
+    lbEntradas = rotulo(0, 2, "Entradas:", "lbEntradas");
+    lbSaidas = rotulo(1, 2, "Saídas:", "lbSaidas");
+    lbDiferenca = rotulo(2, 2, "Diferença:", "lbDiferenca");
+    lbUltimoFechamento = new TLabel(QString(), pai);
+    lbUltimoFechamento->SetName(QStringLiteral("lbUltimoFechamento"));
+    lbUltimoFechamento->setVisible(false);
+    h->addLayout(saldos);
+    h->addStretch(1);
+}
+
+void TFrmExtrMovCx::MontaFiltros()
+{
+    auto *v = new QVBoxLayout(TabFiltros);
+    auto *filtros = new QGridLayout;
+    v->addLayout(filtros);
+    v->addStretch(1);
+    TLayoutFiltros l(TabFiltros, filtros);
+    l.Codigo(0, 0, "Parceiro", "Editpar", Editpar, "EditparDes", EditparDes, "bbPar", bbPar);
+    l.Codigo(1, 0, "Conta", "EditConta", EditConta, "EditContaDes", EditContaDes, "bbConta",
+             bbConta);
+    l.Codigo(2, 0, "Tipo de Cobrança", "EditTcCod", EditTcCod, "EditTcDes", EditTcDes, "bbTc",
+             bbTc);
+    l.Codigo(3, 0, "Empresa", "EditEmpCod", EditEmpCod, "EditEmpDes", EditEmpDes, "bbEmp", bbEmp);
+    l.Codigo(4, 0, "Centro de Custo", "EditCCCod", EditCCCod, "EditCCDes", EditCCDes, "bbCC", bbCC);
+    EditDocnum = l.Edit(5, 0, "EditDocnum", "Doc/ Nota Fiscal");
+    Edit1 = l.Edit(6, 0, "Edit1", "Valor do Movimento Entre:");
+    Edit3 = l.Edit(6, 2, "Edit3", "e");
+}
+
+void TFrmExtrMovCx::MontaMovimentos()
+{
+    QCxmv = CriaQueryExtrato(this, "QCxmv");
+    QCxmv->SetCachedUpdates(true);
+    DeclaraDinheiroExtrato(*QCxmv, {"credito", "debito", "acumulado", "fretsaldovlsaldo",
+                                    "t_acumulado", "t_entrada", "t_saida", "valor"});
+    DsCxmv = CriaFonteExtrato(this, "DsCxmv", QCxmv);
+
+    auto *v = new QVBoxLayout(TabMovimentos);
+    SplitterOfx = new TSplitter(Qt::Vertical, TabMovimentos);
+    SplitterOfx->setObjectName(QStringLiteral("SplitterOfx"));
+    v->addWidget(SplitterOfx, 1);
+
+    DBGridCXMV = CriaGradeExtrato(SplitterOfx, QStringLiteral("DBGridCXMV"), DsCxmv);
+    SplitterOfx->AddControl(DBGridCXMV);
+    ColunaExtrato(DBGridCXMV, "check", " ", 20);
+    ColunaExtrato(DBGridCXMV, "c_cxmvempparcod", "Empresa", 55);
+    ColunaExtrato(DBGridCXMV, "cxmv_cx_des", "Caixa", 150);
+    ColunaExtrato(DBGridCXMV, "cxmvcod", "Cod.Mov", 60);
+    ColunaExtrato(DBGridCXMV, "cxmv_d_conc", "Dt.Conc", 75);
+    ColunaExtrato(DBGridCXMV, "cxmvdlanc", "Dt.Lan", 120);
+    ColunaExtrato(DBGridCXMV, "credito", "Crédito", 85);
+    ColunaExtrato(DBGridCXMV, "debito", "Débito", 85);
+    ColunaExtrato(DBGridCXMV, "acumulado", "Acumulado", 95);
+    ColunaExtrato(DBGridCXMV, "cxmv_conta_id", "Cód.Conta", 60);
+    ColunaExtrato(DBGridCXMV, "conta_descricao", "Conta", 150);
+    ColunaExtrato(DBGridCXMV, "tctdoc", "Tipo.Doc", 55);
+    ColunaExtrato(DBGridCXMV, "doc_notafiscal", "NF", 70);
+    ColunaExtrato(DBGridCXMV, "docparc", "Parcela", 50);
+    ColunaExtrato(DBGridCXMV, "cxmv_par_des", "Parceiro", 180);
+    ColunaExtrato(DBGridCXMV, "cxmv_cc_id", "Cód.Centro.Custo", 60);
+    ColunaExtrato(DBGridCXMV, "cc_descricao", "Centro de Custo", 120);
+    ColunaExtrato(DBGridCXMV, "cxmvobs", "Obs", 200);
+    ColunaExtrato(DBGridCXMV, "cxmv_fun_des", "Funcionário", 120);
+    ColunaExtrato(DBGridCXMV, "historico", "Histórico", 150);
+    DBGridCXMV->OnDblClick = {this, [this](QObject *s) { DBGridCXMVDblClick(s); }};
+    DBGridCXMV->OnTitleClick = {this, [this](TColumn *c) { DBGridCXMVTitleClick(c); }};
+    PintaGradeExtrato(DBGridCXMV, "acumulado", true);
+
+    GroupBoxOfx = new TGroupBox(QStringLiteral("Extrato OFX"), SplitterOfx);
+    GroupBoxOfx->setObjectName(QStringLiteral("GroupBoxOfx"));
+    SplitterOfx->AddControl(GroupBoxOfx);
+    auto *ofx = new QHBoxLayout(GroupBoxOfx);
+    QCxmvOfx = CriaQueryExtrato(this, "QCxmvOfx");
+    DeclaraDinheiroExtrato(*QCxmvOfx, {"cxmvofxtrnamt", "conciliado", "restante"});
+    DsCxmvOfx = CriaFonteExtrato(this, "DsCxmvOfx", QCxmvOfx);
+    DBGridOfx = CriaGradeExtrato(GroupBoxOfx, QStringLiteral("DBGridOfx"), DsCxmvOfx);
+    ColunaExtrato(DBGridOfx, "cxmvofxdtposted", "Dt.Doc", 110);
+    ColunaExtrato(DBGridOfx, "cxmvofxtrntype", "Tipo", 35);
+    ColunaExtrato(DBGridOfx, "cxmvofxtrnamt", "Valor", 85);
+    ColunaExtrato(DBGridOfx, "conciliado", "Conciliado", 85);
+    ColunaExtrato(DBGridOfx, "restante", "Restante", 85);
+    ofx->addWidget(DBGridOfx, 1);
+    QCxmvOfxDet = CriaQueryExtrato(this, "QCxmvOfxDet");
+    DeclaraDinheiroExtrato(*QCxmvOfxDet, {"cxmvofxtrnamt"});
+    DsCxmvOfxDet = CriaFonteExtrato(this, "DsCxmvOfxDet", QCxmvOfxDet);
+    DBGridOfxDet = CriaGradeExtrato(GroupBoxOfx, QStringLiteral("DBGridOfxDet"), DsCxmvOfxDet);
+    ColunaExtrato(DBGridOfxDet, "cxmvofxtrnamt", "Valor", 85);
+    ColunaExtrato(DBGridOfxDet, "cxmvofxchecknum", "Documento", 120);
+    ColunaExtrato(DBGridOfxDet, "cxmvofxmemo", "Descrição", 260);
+    ofx->addWidget(DBGridOfxDet, 1);
+    QCxmvOfx->AfterScroll = {this, [this](TDataSet &) { QCxmvOfxAfterScroll(); }};
+    GroupBoxOfx->setVisible(false);
+
+    ProgressBar1 = new TProgressBar(TabMovimentos);
+    ProgressBar1->SetName(QStringLiteral("ProgressBar1"));
+    ProgressBar1->setVisible(false);
+    v->addWidget(ProgressBar1);
+    StatusMovimentos = new TStatusBar(TabMovimentos);
+    StatusMovimentos->SetName(QStringLiteral("StatusMovimentos"));
+    for (const auto &[texto, largura] : std::initializer_list<std::pair<const char *, int>>{
+             {"(Duplo clique no registro para marcar/desmarcar o movimento como 'Verificado')",
+              470},
+             {"Qtde de Registros:", 110},
+             {"0", 80}}) {
+        TStatusPanel &p = StatusMovimentos->Panels().Add();
+        p.SetText(QString::fromUtf8(texto));
+        p.SetWidth(largura);
+    }
+    v->addWidget(StatusMovimentos);
+    StatusMarcados = new TStatusBar(TabMovimentos);
+    StatusMarcados->SetName(QStringLiteral("StatusMarcados"));
+    for (const auto &[texto, largura] : std::initializer_list<std::pair<const char *, int>>{
+             {"Movimentos selecionados:", 150}, {"0", 80}, {"Total R$:", 70}, {"0,00", 110}}) {
+        TStatusPanel &p = StatusMarcados->Panels().Add();
+        p.SetText(QString::fromUtf8(texto));
+        p.SetWidth(largura);
+    }
+    v->addWidget(StatusMarcados);
+}
+
+TDBGrid *TFrmExtrMovCx::MontaResumo(TTabSheet *pagina, TQuery *&query, TDataSource *&fonte,
+                                    const QString &nome, const char *campoCodigo,
+                                    const char *tituloCodigo, const char *campoDescricao,
+                                    const char *tituloDescricao)
+{
+    query = new TQuery(&dbvux(), this);
+    query->setObjectName(QStringLiteral("Q") + nome);
+    DeclaraDinheiroExtrato(*query, {"credito", "debito", "diferenca"});
+    fonte = new TDataSource(this);
+    fonte->setObjectName(QStringLiteral("Ds") + nome);
+    fonte->SetDataSet(query);
+    auto *v = new QVBoxLayout(pagina);
+    TDBGrid *grade = CriaGradeExtrato(pagina, QStringLiteral("DBGrid") + nome, fonte);
+    ColunaExtrato(grade, campoCodigo, tituloCodigo, 70);
+    ColunaExtrato(grade, campoDescricao, tituloDescricao, 260);
+    ColunaExtrato(grade, "credito", "Crédito", 100);
+    ColunaExtrato(grade, "debito", "Débito", 100);
+    ColunaExtrato(grade, "diferenca", "Diferença", 100);
+    PintaGradeExtrato(grade, "diferenca", false);
+    v->addWidget(grade);
+    return grade;
+}
+
+void TFrmExtrMovCx::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    PageControl1->SetActivePage(TabMovimentos);
+    CriaLookups();
+    TCompCtrl::Cria(EditDocnum);
+}
+
+void TFrmExtrMovCx::RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const
+{
+    const bool codigo = tipo == 1;
+    if (sender == EditCxCod || sender == bbCx) {
+        sql = codigo ? QStringLiteral("select cxdes as Descrição from cx where cxcod=:0 and "
+                                      "cxsta = 'A' ")
+                     : QStringLiteral("select cxcod as Código,cxdes as Descrição from cx where "
+                                      "cxdes like :0 and cxsta = 'A' order by Descrição");
+    } else if (sender == Editpar || sender == bbPar) {
+        sql = codigo ? QStringLiteral("select pardes from par where parcod=:0 and parsit<>'I' ")
+                     : QStringLiteral("select parcod as Código,pardes as Descrição,parcnpjcpf as "
+                                      "CPF from par where pardes like :0 and parsit<>'I' order "
+                                      "by pardes");
+    } else if (sender == EditConta || sender == bbConta) {
+        sql = codigo ? QStringLiteral("select conta_descricao as Descrição from conta where "
+                                      "conta_id=:0 ")
+                     : QStringLiteral("select conta_id,conta_descricao as Descrição from conta "
+                                      "where conta_descricao like :0 order by Descrição");
+    } else if (sender == EditTcCod || sender == bbTc) {
+        sql = codigo ? QStringLiteral("select tcdes as Descrição from tc where tccod=:0 ")
+                     : QStringLiteral("select tccod,tcdes as Descrição from tc where tcdes like "
+                                      ":0 order by Descrição");
+    } else if (sender == EditEmpCod || sender == bbEmp) {
+        sql = codigo ? QStringLiteral("select parfan from par join emp on empparcod = parcod "
+                                      "where parcod=:0 and parsit<>'I' ")
+                     : QStringLiteral("select parcod as Código,parfan as Fantasia,pardes as "
+                                      "Razao,parcnpjcpf as CPF from par join emp on empparcod = "
+                                      "parcod where pardes like :0 and parsit<>'I' order by "
+                                      "pardes");
+    } else if (sender == EditCCCod || sender == bbCC) {
+        // The cost centres of the company's deepest level.
+        const QString nivel =
+            QStringLiteral(" and cc_nivel = (select conf_nivel_maximo_cc from conf where "
+                           "confempparcod = ") +
+            QString::number(Sessao.CodigoEmpresa) + QStringLiteral(")");
+        sql = codigo
+                  ? QStringLiteral("select cc_descricao from centro_custo where cc_id=:0 ") + nivel
+                  : QStringLiteral("select cc_id as Código,cc_descricao as Descrição from "
+                                   "centro_custo where cc_descricao like :0") +
+                        nivel + QStringLiteral(" order by Descrição");
+    }
+}
+
+void TFrmExtrMovCx::CriaLookups()
+{
+    const auto sql = [this](QObject *s, int tipo, QString &texto) {
+        RetornaSQLLookup(s, tipo, texto);
+    };
+    TCriadorLookup::Create(EditCxCod, {EditCxDes}, bbCx, sql)->SetSelecaoMultipla(true);
+    TCriadorLookup::Create(Editpar, {EditparDes}, bbPar, sql);
+    TCriadorLookup::Create(EditConta, {EditContaDes}, bbConta, sql);
+    TCriadorLookup::Create(EditTcCod, {EditTcDes}, bbTc, sql)->SetSelecaoMultipla(true);
+    TCriadorLookup::Create(EditEmpCod, {EditEmpDes}, bbEmp, sql)->SetSelecaoMultipla(true);
+    TCriadorLookup::Create(EditCCCod, {EditCCDes}, bbCC, sql)->SetSelecaoMultipla(true);
+}
+
+void TFrmExtrMovCx::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    IniciaFormulario(this);
+    const QDate hoje = DataHoraServidor().date();
+    Dti->SetDate(hoje);
+    Dtf->SetDate(hoje);
+}
+
+void TFrmExtrMovCx::FormClose(QObject *sender, TCloseAction &action)
+{
+    QCxmv->Close();
+    QGrupoConta->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFrmExtrMovCx::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    TrataTeclasCadastro(DsCxmv, key, 54, PageControl1, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+}
+
+TFiltrosExtrato TFrmExtrMovCx::Filtros() const
+{
+    TFiltrosExtrato f;
+    f.TipoData = ComboData->ItemIndex();
+    f.Inicio = Dti->Date();
+    f.Fim = Dtf->Date();
+    f.CaixaCod = EditCxCod->Text();
+    f.CaixaDes = EditCxDes->Text();
+    f.ParCod = Editpar->Text();
+    f.ContaCod = EditConta->Text();
+    f.TcCod = EditTcCod->Text();
+    f.TcDes = EditTcDes->Text();
+    f.EmpCod = EditEmpCod->Text();
+    f.EmpDes = EditEmpDes->Text();
+    f.CCCod = EditCCCod->Text();
+    f.CCDes = EditCCDes->Text();
+    f.DocNum = EditDocnum->Text();
+    f.ValorDe = Edit1->Text();
+    f.ValorAte = Edit3->Text();
+    return f;
+}
+
+QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &filtro,
+                                     bool exportacao)
+{
+    // The movements that pass every filter; then, for each register listed, its daily opening
+    // balances over the days its movements fall on only: the balance before the first of them
+    // plus the net of each earlier day (every movement of the register counts there, filtered
+    // or not). The day's net is summed from sd.vw_cxmv_dados, whose restriction to one register
+    // and a few days reaches the movements' index (sd.vw_fech_caixa, grouped, does not take it).
+    const QString meio = SQLMeioExtrato(f, filtro);
+    const QString condicoes = CondicoesExtrato(f, filtro, true);
+    const QString colunas =
+        exportacao ? QStringLiteral(
+                         "mov.cxmvdlanc, mov.conta_dtemi, mov.conta_dvenc, mov.doc_notafiscal, "
+                         "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
+                         "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
+                         "mov.cxmv_par_des, mov.credito, mov.debito, ")
+                   : QStringLiteral("mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
+                                    "fretsaldovlsaldo, ");
+    return QStringLiteral("with mov as (select m.* from cx join (") + meio +
+           QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
+           QStringLiteral(
+               "), lim as (select cxmv_cx_cod as caixa_id, min(cxmv_d_conc) as d0, "
+               "max(cxmv_d_conc) as d1 from mov group by cxmv_cx_cod), "
+               "fech as (select lim.caixa_id, f.dtmov, coalesce(s.fretsaldovlsaldo, 0) + "
+               "sum(f.vlmov) over (partition by lim.caixa_id order by f.dtmov rows between "
+               "unbounded preceding and current row) - f.vlmov as vlsaldoinicial from lim "
+               "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(lim.d0) "
+               "where fretsaldocxcod = lim.caixa_id) s on true "
+               "cross join lateral (select dtconc as dtmov, coalesce(sum(vlnat), 0) as vlmov "
+               "from sd.vw_cxmv_dados where caixa_id = lim.caixa_id and dtconc between lim.d0 "
+               "and lim.d1 group by dtconc) f) "
+               "select ") +
+           colunas +
+           QStringLiteral(
+               "cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over (partition by "
+               "mov.cxmv_cx_cod, fech.dtmov order by mov.cxmv_d_conc, mov.cxmv_cod) as double "
+               "precision) as acumulado, "
+               "cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over () as double "
+               "precision) as t_acumulado, "
+               "sum(mov.credito) over () as t_entrada, sum(mov.debito) over () as t_saida") +
+           (exportacao ? QString()
+                       : QStringLiteral(", case when mov.credito = 0 then mov.debito else "
+                                        "mov.credito end as valor")) +
+           QStringLiteral(" from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and "
+                          "fech.dtmov = mov.cxmv_d_conc order by mov.cxmv_d_conc, mov.cxmv_cod");
+}
+
+QString TFrmExtrMovCx::SQLResumo(const TFiltrosExtrato &f, TFiltroSelecao &filtro,
+                                 const QString &codigo, const QString &descricao,
+                                 const QString &ordem)
+{
+    // Always by the reconciliation date, whatever the period applies to on the movements.
+    const QString antes = filtro.SQL();
+    filtro.Codigos(QStringLiteral("cxmv_tc_cod"), f.TcCod, f.TcDes);
+    const QString cobranca = filtro.SQL().mid(antes.size());
+    return QStringLiteral("select ") + codigo + QStringLiteral(", ") + descricao +
+           QStringLiteral(
+               ", sum(credito) as credito, sum(debito) as debito, sum(credito)-sum(debito) as "
+               "diferenca from cx left join f_retornar_saldo_anterior(:dti) on "
+               "cxcod=fretsaldocxcod join (select cxmv_cx_cod, cxmv_cx_des, cxmv_conta_cod as "
+               "cxmv_conta_id, cxmv_conta_des as conta_descricao, cxmv_grupoconta_cod, "
+               "cxmv_grupoconta_des, cxmv_cc_cod, cxmv_cc_desc, cxmv_par_cod, cxmv_emp_cod as "
+               "cxmvempparcod, cxmv_numdoc as doc_notafiscal, cxmv_vl, case when cxmv_natureza "
+               "= 'CREDITO' then cxmv_vl else 0 end as credito, case when cxmv_natureza = "
+               "'DEBITO' then cxmv_vl else 0 end as debito from sd.vw_cxmv where cxmv_dtconc "
+               "between :dti and :dtf") +
+           cobranca + QStringLiteral(") as cxmv on cxcod=cxmv_cx_cod where 1=1") +
+           CondicoesExtrato(f, filtro, false) + QStringLiteral(" group by ") + codigo +
+           QStringLiteral(", ") + descricao + QStringLiteral(" order by ") + ordem;
+}
+
+QString TFrmExtrMovCx::SQLOfx(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
+{
+    const QString antes = filtro.SQL();
+    filtro.Codigos(QStringLiteral("o.cxmvofxcxcod"), f.CaixaCod, f.CaixaDes);
+    return QStringLiteral(
+               "select cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrntype, "
+               "sum(cxmvofxtrnamt) as cxmvofxtrnamt, conciliado as conciliado, "
+               "sum(cxmvofxtrnamt) - conciliado as restante from (select o.*, (select "
+               "coalesce(sum(cxmvv),0) from cxmv where cxmvsta <> 'X' and cxmvcheckdt is not "
+               "null and cxmvcxcod = o.cxmvofxcxcod and cxmv_d_conc = date(o.cxmvofxdtposted) "
+               "and cxmvtipo = o.cxmvofxtrntype) as conciliado from cxmvofx o where 1=1") +
+           filtro.SQL().mid(antes.size()) +
+           QStringLiteral(
+               ") a where cast(a.cxmvofxdtposted as date) between :dti and :dtf group by "
+               "cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrntype, conciliado "
+               "order by cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, cxmvofxtrntype, "
+               "conciliado");
+}
+
+namespace {
+
+void AbreConsultaExtrato(TQuery &q, const QString &sql, const TFiltroSelecao &filtro,
+                         const TFiltrosExtrato &f)
+{
+    q.Close();
+    q.SQL().SetText(sql);
+    q.ParamByName(QStringLiteral("dti")).SetAsDate(f.Inicio);
+    q.ParamByName(QStringLiteral("dtf")).SetAsDate(f.Fim);
+    filtro.AplicaParametros(q);
+    AbreTabela(q);
+}
+
+} // namespace
+
+void TFrmExtrMovCx::Selecionar()
+{
+    const TFiltrosExtrato f = Filtros();
+    TFiltroSelecao filtro;
+    const QString sql = SQLMovimentos(f, filtro);
+    QCxmv->DisableControls();
+    try {
+        AbreConsultaExtrato(*QCxmv, sql, filtro, f);
+        QCxmv->First();
+        MostraSaldos(f);
+    } catch (...) {
+        QCxmv->EnableControls();
+        throw;
+    }
+    QCxmv->EnableControls();
+    if (TColumn *marca = DBGridCXMV->Columns().Items(0))
+        marca->Title().SetCaption(QStringLiteral(" "));
+    // The marks vanish with the rows they were on.
+    marcados_ = 0;
+    totalMarcados_ = 0;
+    AtualizaMarcados();
+    AbreResumos(f);
+    AbreOfx(f);
+    PageControl1->SetActivePage(TabMovimentos);
+}
+
+void TFrmExtrMovCx::MostraSaldos(const TFiltrosExtrato &f)
+{
+    const bool temLinha = !QCxmv->IsEmpty();
+    const auto valor = [this, temLinha](const char *campo) {
+        return temLinha ? QCxmv->FieldByName(QString::fromLatin1(campo)).AsFloat() : 0.0;
+    };
+    const QString caixa = f.CaixaCod.trimmed();
+    if (!caixa.isEmpty() && !VariosCodigos(caixa)) {
+        lbSaldoInicial->SetCaption(FormataValor(valor("fretsaldovlsaldo")));
+        lbSaldoFinal->SetCaption(FormataValor(valor("t_acumulado")));
+        lbUltimoFechamento->SetCaption(
+            temLinha
+                ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn"),
+                                 QCxmv->FieldByName(QStringLiteral("fretsaldodt")).AsDateTime())
+                : QString());
+    } else {
+        lbSaldoInicial->SetCaption(QStringLiteral("0,00"));
+        lbSaldoFinal->SetCaption(QStringLiteral("0,00"));
+    }
+    const double entradas = valor("t_entrada");
+    const double saidas = valor("t_saida");
+    lbEntradas->SetCaption(FormataValor(entradas));
+    lbSaidas->SetCaption(FormataValor(saidas));
+    lbDiferenca->SetCaption(FormataValor(entradas - saidas));
+    StatusMovimentos->Panels()[2].SetText(QString::number(QCxmv->RecordCount()));
+}
+
+void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
+{
+    struct Resumo
+    {
+        TQuery *q;
+        const char *codigo;
+        const char *descricao;
+        const char *ordem;
+    };
+    for (const Resumo &r :
+         {Resumo{QConta, "cxmv_conta_id", "conta_descricao", "conta_descricao"},
+          Resumo{QGrupoConta, "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "cxmv_grupoconta_des"},
+          Resumo{QCentroCusto, "cxmv_cc_cod", "cxmv_cc_desc", "cxmv_cc_desc"},
+          Resumo{QCaixa, "cxmv_cx_cod", "cxmv_cx_des", "cxmv_cx_cod"}}) {
+        TFiltroSelecao filtro;
+        const QString sql =
+            SQLResumo(f, filtro, QString::fromLatin1(r.codigo), QString::fromLatin1(r.descricao),
+                      QString::fromLatin1(r.ordem));
+        AbreConsultaExtrato(*r.q, sql, filtro, f);
+    }
+}
+
+void TFrmExtrMovCx::AbreOfx(const TFiltrosExtrato &f)
+{
+    const QString caixa = f.CaixaCod.trimmed();
+    bool ok = false;
+    const int codigo = VariosCodigos(caixa) ? 0 : caixa.toInt(&ok);
+    const bool banco = ExisteRegistroSQL(
+        QStringLiteral("select cxtipo from cx where cxtipo = 'BANCO' and cxcod = :0"),
+        Variant(ok ? codigo : 0));
+    QCxmvOfxDet->Close();
+    if (banco) {
+        TFiltroSelecao filtro;
+        const QString sql = SQLOfx(f, filtro);
+        AbreConsultaExtrato(*QCxmvOfx, sql, filtro, f);
+        QCxmvOfxAfterScroll();
+    } else {
+        QCxmvOfx->Close();
+    }
+    GroupBoxOfx->setVisible(banco);
+}
+
+void TFrmExtrMovCx::QCxmvOfxAfterScroll()
+{
+    QCxmvOfxDet->Close();
+    if (!QCxmvOfx->Active() || QCxmvOfx->IsEmpty())
+        return;
+    const TFiltrosExtrato f = Filtros();
+    TFiltroSelecao filtro;
+    filtro.Codigos(QStringLiteral("cxmvofxcxcod"), f.CaixaCod, f.CaixaDes);
+    QCxmvOfxDet->SQL().SetText(
+        QStringLiteral("select cxmvofxcod, cxmvofxtrntype, cxmvofxdtposted, cxmvofxtrnamt, "
+                       "cxmvofxchecknum, cxmvofxmemo from cxmvofx where cxmvofxmemo not ilike "
+                       "'%saldo total%'") +
+        filtro.SQL() +
+        QStringLiteral(" and cast(cxmvofxdtposted as date) between :dti and :dtf and "
+                       "cxmvofxtrntype = :tipo order by cxmvofxdtposted, cxmvofxcod"));
+    QCxmvOfxDet->ParamByName(QStringLiteral("dti")).SetAsDate(f.Inicio);
+    QCxmvOfxDet->ParamByName(QStringLiteral("dtf")).SetAsDate(f.Fim);
+    QCxmvOfxDet->ParamByName(QStringLiteral("tipo"))
+        .SetAsString(QCxmvOfx->FieldByName(QStringLiteral("cxmvofxtrntype")).AsString());
+    filtro.AplicaParametros(*QCxmvOfxDet);
+    AbreTabela(*QCxmvOfxDet);
+}
+
+void TFrmExtrMovCx::SelecionarRell()
+{
+    const TFiltrosExtrato f = Filtros();
+    TFiltroSelecao filtro;
+    AbreConsultaExtrato(*QCxmvRell, SQLMovimentos(f, filtro, true), filtro, f);
+}
+
+void TFrmExtrMovCx::ToolButton3Click(QObject *)
+{
+    Selecionar();
+}
+
+void TFrmExtrMovCx::ToolButton8Click(QObject *)
+{
+    if (!QCxmv->Active())
+        return;
+    // The marked rows, whatever the verification filter shows.
+    struct Marcado
+    {
+        int codigo;
+        int empresa;
+        int caixa;
+        QDate conciliacao;
+    };
+    QList<Marcado> marcados;
+    int conciliados = 0;
+    bool variosCaixas = false;
+    bool naturezasDiferentes = false;
+    QString natureza;
+    const QString filtro = QCxmv->Filter();
+    const bool filtrado = QCxmv->Filtered();
+    QCxmv->DisableControls();
+    const auto restaura = [&] {
+        QCxmv->EnableControls();
+        ProgressBar1->setVisible(false);
+        QCxmv->SetFiltered(false);
+        Selecionar();
+        QCxmv->SetFilter(filtro);
+        QCxmv->SetFiltered(filtrado);
+    };
+    try {
+        QCxmv->SetFiltered(false);
+        for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next()) {
+            if (QCxmv->FieldByName(QStringLiteral("check")).AsString() != QStringLiteral("X"))
+                continue;
+            const Marcado m{QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmvempparcod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmv_cx_cod")).AsInteger(),
+                            QCxmv->FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime().date()};
+            const QString tipo = QCxmv->FieldByName(QStringLiteral("cxmv_tipo")).AsString();
+            if (marcados.isEmpty())
+                natureza = tipo;
+            else {
+                variosCaixas = variosCaixas || m.caixa != marcados.first().caixa;
+                naturezasDiferentes = naturezasDiferentes || tipo != natureza;
+            }
+            if (!QCxmv->FieldByName(QStringLiteral("cxmvcheckdt")).IsNull())
+                ++conciliados;
+            marcados << m;
+        }
+
+        if (conciliados > 0) {
+            if (conciliados != marcados.size()) {
+                MostraMensagem(QStringLiteral("Seleção contem títulos já conciliados e outros "
+                                              "não conciliados. Separe a seleção."),
+                               MENS_ADVERTENCIA);
+            } else if (!ModeloPrivAcaoUsuario::PermiteDesconciliarCxmv()) {
+                MostraMensagem(QStringLiteral("Usuário sem permissão para estornar conciliação."),
+                               MENS_INFORMACAO);
+            } else {
+                // All or nothing; a movement of a closed day keeps its mark.
+                for (const Marcado &m : marcados)
+                    if (CaixaFechadoNaData(m.caixa, m.conciliacao))
+                        throw Exception(QStringLiteral("Data de Conciliação não permitida. "
+                                                       "Caixa fechado."));
+                TEscopoTransacao transacao(this);
+                for (const Marcado &m : marcados)
+                    ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = null, "
+                                              "cxmvcheckusuparcod = null, cxmvcxmvofxcod = null "
+                                              "where cxmvcod = :0 and cxmvempparcod = :1"),
+                               VarArrayOf({Variant(m.codigo), Variant(m.empresa)}));
+                transacao.Confirmar();
+                MostraMensagem(QStringLiteral("Conciliação estornada."), MENS_INFORMACAO);
+            }
+        } else if (marcados.isEmpty()) {
+            MostraMensagem(QStringLiteral("Nenhum título marcado para conciliação."),
+                           MENS_ADVERTENCIA);
+        } else if (naturezasDiferentes) {
+            MostraMensagem(QStringLiteral("Existem títulos com tipos diferentes "
+                                          "(crédito/débito). Marque apenas um tipo antes de "
+                                          "conciliar via OFX."),
+                           MENS_ADVERTENCIA);
+        } else if (!variosCaixas &&
+                   ExisteRegistroSQL(QStringLiteral("select cxtipo from cx where cxcod = :0 and "
+                                                    "cxtipo = 'BANCO' and cxusaofx = 'S'"),
+                                     Variant(marcados.first().caixa))) {
+            // The reconciliation against the bank-statement lines is a screen not built yet.
+            MostraTelaIndisponivel();
+        } else {
+            // One transaction, the server's moment, and only rows nobody stamped meanwhile.
+            const QDateTime momento = DataHoraServidor();
+            const double passo = 100.0 / marcados.size();
+            ProgressBar1->SetPosition(0);
+            ProgressBar1->setVisible(true);
+            TEscopoTransacao transacao(this);
+            for (int i = 0; i < marcados.size(); ++i) {
+                ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = :0, cxmvcheckusuparcod "
+                                          "= :1 where cxmvcod = :2 and cxmvempparcod = :3 and "
+                                          "cxmvcheckdt is null"),
+                           VarArrayOf({Variant(momento), Variant(Sessao.CodigoUsuario),
+                                       Variant(marcados[i].codigo), Variant(marcados[i].empresa)}));
+                ProgressBar1->SetPosition(int(std::lround(passo * (i + 1))));
+            }
+            transacao.Confirmar();
+        }
+    } catch (...) {
+        restaura();
+        throw;
+    }
+    restaura();
+}
+
+TRelatorioVisualizador TFrmExtrMovCx::RelatorioExtrato(bool resumo) const
+{
+    const bool layout2 = ComboLayoutImpres->ItemIndex() == 1;
+    TRelatorioVisualizador r(layout2  ? QStringLiteral("ov_extrato_cx_layout_II")
+                             : resumo ? QStringLiteral("ov_extrato_caixa_resumo")
+                                      : QStringLiteral("ov_extrato_caixa"));
+    r.AdicionarParametro(QStringLiteral("P_TPDT"), QString::number(ComboData->ItemIndex()));
+    r.AdicionarParametroData(QStringLiteral("P_DTDE"), false, QDateTime(Dti->Date(), QTime(0, 0)));
+    r.AdicionarParametroData(QStringLiteral("P_DTATE"), false, QDateTime(Dtf->Date(), QTime(0, 0)));
+    r.AdicionarParametro(QStringLiteral("P_CX"),
+                         CodigoOuLista(EditCxCod->Text(), EditCxDes->Text()));
+    r.AdicionarParametro(QStringLiteral("P_EMPCOD"),
+                         CodigoOuLista(EditEmpCod->Text(), EditEmpDes->Text()));
+    r.AdicionarParametro(QStringLiteral("P_PARCOD"), Editpar->Text().trimmed());
+    r.AdicionarParametro(QStringLiteral("P_TCCOD"),
+                         CodigoOuLista(EditTcCod->Text(), EditTcDes->Text()));
+    r.AdicionarParametro(QStringLiteral("P_DOCNUM"), EditDocnum->Text());
+    r.AdicionarParametro(QStringLiteral("P_VLRINI"), FormataValorSQL(ExtraiValor(Edit1->Text())));
+    r.AdicionarParametro(QStringLiteral("P_VLRFIM"), FormataValorSQL(ExtraiValor(Edit3->Text())));
+    r.AdicionarParametro(QStringLiteral("P_CONTACOD"), EditConta->Text().trimmed());
+    if (layout2)
+        r.AdicionarParametro(QStringLiteral("P_VISAO"),
+                             QString::number(ComboBoxTipoCob->ItemIndex()));
+    r.AdicionarParametro(QStringLiteral("P_CCCOD"),
+                         CodigoOuLista(EditCCCod->Text(), EditCCDes->Text()));
+    return r;
+}
+
+void TFrmExtrMovCx::ImprimeExtrato(bool resumo)
+{
+    Selecionar();
+    if (QCxmv->IsEmpty()) {
+        MostraMensagem(QStringLiteral("não há o que ser impresso!"), MENS_ADVERTENCIA);
+        return;
+    }
+    RelatorioExtrato(resumo).Gerar(frVisualizar);
+}
+
+void TFrmExtrMovCx::ToolButton4Click(QObject *)
+{
+    ImprimeExtrato(false);
+}
+
+void TFrmExtrMovCx::ToolButton2Click(QObject *)
+{
+    ImprimeExtrato(true);
+}
+
+void TFrmExtrMovCx::ToolButton6Click(QObject *)
+{
+    SelecionarRell();
+    if (QCxmvRell->IsEmpty()) {
+        MostraMensagem(QStringLiteral("não há o que ser exportado!"), MENS_ADVERTENCIA);
+        return;
+    }
+    ExportaParaArquivo(*QCxmvRell, QDir(PastaDesktop())
+                                       .filePath(QStringLiteral("Extrato de Movimentação de "
+                                                                "Caixa")));
+}
+
+double TFrmExtrMovCx::ValorLinha() const
+{
+    const double credito = QCxmv->FieldByName(QStringLiteral("credito")).AsFloat();
+    return credito == 0 ? QCxmv->FieldByName(QStringLiteral("debito")).AsFloat() : credito;
+}
+
+void TFrmExtrMovCx::AtualizaMarcados()
+{
+    StatusMarcados->Panels()[1].SetText(QString::number(marcados_));
+    StatusMarcados->Panels()[3].SetText(FormataValor(totalMarcados_));
+}
+
+void TFrmExtrMovCx::DBGridCXMVDblClick(QObject *)
+{
+    try {
+        if (!QCxmv->Active() || QCxmv->IsEmpty())
+            return;
+        TField &check = QCxmv->FieldByName(QStringLiteral("check"));
+        const double valor = ValorLinha();
+        QCxmv->Edit();
+        if (check.AsString() != QStringLiteral("X")) {
+            check.SetAsString(QStringLiteral("X"));
+            ++marcados_;
+            totalMarcados_ += valor;
+        } else {
+            check.SetAsString(QStringLiteral(" "));
+            --marcados_;
+            totalMarcados_ -= valor;
+        }
+        QCxmv->Post();
+        AtualizaMarcados();
+    } catch (const EAbort &) {
+        throw;
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+}
+
+void TFrmExtrMovCx::DBGridCXMVTitleClick(TColumn *coluna)
+{
+    if (!coluna || !QCxmv->Active())
+        return;
+    if (coluna != DBGridCXMV->Columns().Items(0)) {
+        LocalizaPorColuna(coluna);
+        return;
+    }
+    const bool marcar = coluna->Title().Caption() != QStringLiteral("X");
+    coluna->Title().SetCaption(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+    marcados_ = 0;
+    totalMarcados_ = 0;
+    const int linhas = QCxmv->RecordCount();
+    const double passo = linhas > 0 ? 100.0 / linhas : 0;
+    double progresso = 0;
+    ProgressBar1->SetPosition(0);
+    ProgressBar1->setVisible(true);
+    QCxmv->DisableControls();
+    try {
+        for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next()) {
+            QCxmv->Edit();
+            QCxmv->FieldByName(QStringLiteral("check"))
+                .SetAsString(marcar ? QStringLiteral("X") : QStringLiteral(" "));
+            QCxmv->Post();
+            if (marcar) {
+                ++marcados_;
+                totalMarcados_ += ValorLinha();
+            }
+            progresso += passo;
+            ProgressBar1->SetPosition(int(std::lround(progresso)));
+        }
+    } catch (...) {
+        QCxmv->First();
+        QCxmv->EnableControls();
+        ProgressBar1->setVisible(false);
+        AtualizaMarcados();
+        throw;
+    }
+    QCxmv->First();
+    QCxmv->EnableControls();
+    ProgressBar1->setVisible(false);
+    AtualizaMarcados();
+}
+
+void TFrmExtrMovCx::RgVerificadoClick(QObject *)
+{
+    switch (RgVerificado->ItemIndex()) {
+    case 1:
+        QCxmv->SetFilter(QStringLiteral(" not cxmvcheckdt is null "));
+        QCxmv->SetFiltered(true);
+        ToolButton8->SetCaption(QStringLiteral("&Desconciliar"));
+        break;
+    case 2:
+        QCxmv->SetFilter(QStringLiteral(" cxmvcheckdt is null "));
+        QCxmv->SetFiltered(true);
+        ToolButton8->SetCaption(QStringLiteral("&Conciliar"));
+        break;
+    default:
+        QCxmv->SetFiltered(false);
+        QCxmv->SetFilter(QString());
+        ToolButton8->SetCaption(QStringLiteral("&Conciliar"));
+        break;
+    }
+    RecalculaTotais();
+}
+
+void TFrmExtrMovCx::RecalculaTotais()
+{
+    double entradas = 0;
+    double saidas = 0;
+    marcados_ = 0;
+    totalMarcados_ = 0;
+    if (QCxmv->Active()) {
+        QCxmv->DisableControls();
+        for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next()) {
+            entradas += QCxmv->FieldByName(QStringLiteral("credito")).AsFloat();
+            saidas += QCxmv->FieldByName(QStringLiteral("debito")).AsFloat();
+            if (QCxmv->FieldByName(QStringLiteral("check")).AsString() == QStringLiteral("X")) {
+                ++marcados_;
+                totalMarcados_ += ValorLinha();
+            }
+        }
+        QCxmv->First();
+        QCxmv->EnableControls();
+    }
+    lbEntradas->SetCaption(FormataValor(entradas));
+    lbSaidas->SetCaption(FormataValor(saidas));
+    lbDiferenca->SetCaption(FormataValor(entradas - saidas));
+    AtualizaMarcados();
+}

@@ -1,0 +1,10 @@
+#include "finance/cash/RegistroTelasCaixa.h"
+
+#include "finance/cash/FrmExtrMovCx.h"
+#include "shell/RegistroTelas.h"
+
+void RegistrarTelasCaixa()
+{
+    // The cash statement ("frmextrmovcx" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("FinMvCxExtMvCx"), [] { MostrarForm(FrmExtrMovCx); });
+}

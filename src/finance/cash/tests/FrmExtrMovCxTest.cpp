@@ -1,0 +1,451 @@
+// The cash statement TFrmExtrMovCx driven as a user drives it, offscreen against the test
+// database: running balances per register and day, the filters (bound), the summaries, the OFX
+// box, the marks and the verification filter, the Jasper requests, printing and exporting an
+// empty result, the menu item.
+#include "core/tests/ValidacaoTestSupport.h"
+
+#include "core/data/Sessao.h"
+#include "core/text/Valores.h"
+#include "finance/cash/FrmExtrMovCx.h"
+#include "finance/cash/RegistroTelasCaixa.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
+
+namespace {
+
+constexpr int Loja = 7601;  // a cash register
+constexpr int Banco = 7602; // a bank account
+constexpr int ClienteA = 5601;
+constexpr int ClienteB = 5602;
+
+class FrmExtrMovCxTest : public ValidacaoTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        ValidacaoTest::SetUpTestSuite();
+        for (const char *sql : {
+                 "insert into par (parcod, pardes) values (5601, 'CLIENTE A'), (5602, "
+                 "'CLIENTE B') on conflict do nothing",
+                 "insert into cx (cxcod, cxempparcod, cxdes, cxsta, cxtipo) values (7601, 5001, "
+                 "'LOJA', 'A', 'CAIXA'), (7602, 5001, 'BANCO X', 'A', 'BANCO') on conflict do "
+                 "nothing",
+                 "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9601, 'MANUAL', "
+                 "'MN') on conflict do nothing",
+                 "insert into tc (tccod, tcdes) values (8601, 'DINHEIRO'), (8602, 'BOLETO') on "
+                 "conflict do nothing",
+                 "insert into grupo_conta (gc_id, gc_descricao) values (8651, 'RECEITAS'), "
+                 "(8652, 'DESPESAS') on conflict do nothing",
+                 "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
+                 "(8661, 'VENDAS', 'R', 8651), (8662, 'ALUGUEL', 'D', 8652) on conflict do "
+                 "nothing",
+                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (8671, "
+                 "'LOJA', 3) on conflict do nothing",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    void SetUp() override
+    {
+        ValidacaoTest::SetUp();
+        for (const char *sql : {"update cxmv set cxmvcxmvofxcod = null", "delete from cxmvofx",
+                                "delete from cxmvs", "delete from cxmv"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        LimpaRegistroTelas();
+        RegistrarTelasCaixa();
+    }
+
+    void TearDown() override
+    {
+        delete FrmExtrMovCx.data();
+        ValidacaoTest::TearDown();
+    }
+
+    // A movement of the register: value signed by nature (+ credit, - debit), its value date
+    // (launched at 10:00 of the launch day, the value date unless given), party, account and
+    // collection type; reconciled when `conciliado`.
+    static void Mov(int codigo, int caixa, double valor, const QDate &conc, int parceiro = ClienteA,
+                    const QDate &lanc = QDate(), bool conciliado = false, const char *status = "B",
+                    int tc = 8601, const QString &numdoc = QString())
+    {
+        ExecutaSQL(
+            QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, cxmvsta, "
+                           "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, cxmvparcod, "
+                           "cxmv_conta_id, cxmv_cc_id, cxmvtccod, cxmvcheckdt, cxmvnumdoc) values "
+                           "(:0, 5001, 9601, :1, :2, :3, :4, :5, :6, :7, :8, 8671, :9, :10, :11)"),
+            VarArrayOf(
+                {Variant(codigo), Variant(QString::fromLatin1(status)),
+                 Variant(valor >= 0 ? QStringLiteral("C") : QStringLiteral("D")), Variant(caixa),
+                 Variant(QDateTime(lanc.isValid() ? lanc : conc, QTime(10, 0))), Variant(conc),
+                 Variant(std::abs(valor)), Variant(parceiro), Variant(valor >= 0 ? 8661 : 8662),
+                 Variant(tc), conciliado ? Variant(QDateTime(conc, QTime(18, 0))) : Variant::Null(),
+                 Variant(numdoc.isEmpty() ? QStringLiteral("D%1").arg(codigo) : numdoc)}));
+    }
+
+    TFrmExtrMovCx *Tela(const QDate &de, const QDate &ate, const QString &caixa = QString())
+    {
+        auto acao = AcaoItemMenuClassico(QStringLiteral("FinMvCxExtMvCx"));
+        EXPECT_TRUE(bool(acao));
+        acao();
+        TFrmExtrMovCx *f = FrmExtrMovCx.data();
+        f->Dti->SetDate(de);
+        f->Dtf->SetDate(ate);
+        f->EditCxCod->SetText(caixa);
+        return f;
+    }
+
+    // Each row as "code:acumulado".
+    static QStringList Linhas(TFrmExtrMovCx *f, const char *campo = "acumulado")
+    {
+        QStringList linhas;
+        for (f->QCxmv->First(); !f->QCxmv->Eof(); f->QCxmv->Next())
+            linhas << QStringLiteral("%1:%2")
+                          .arg(f->QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger())
+                          .arg(f->QCxmv->FieldByName(QString::fromLatin1(campo)).AsFloat());
+        f->QCxmv->First();
+        return linhas;
+    }
+
+    static QStringList Resumo(TQuery *q, const char *codigo)
+    {
+        QStringList linhas;
+        for (q->First(); !q->Eof(); q->Next())
+            linhas << QStringLiteral("%1:%2:%3")
+                          .arg(q->FieldByName(QString::fromLatin1(codigo)).AsString(),
+                               FormataValor(q->FieldByName(QStringLiteral("credito")).AsFloat()),
+                               FormataValor(q->FieldByName(QStringLiteral("debito")).AsFloat()));
+        return linhas;
+    }
+};
+
+const QDate D1(2026, 5, 1);
+const QDate D5(2026, 5, 5);
+const QDate D6(2026, 5, 6);
+const QDate D7(2026, 5, 7);
+
+} // namespace
+
+// One register: a period starting on days without movement opens with the balance at its start;
+// three movements of a day over an opening of 100 run 150, 120, 125; the next day starts from
+// its own opening; reversed movements and later days count nowhere.
+TEST_F(FrmExtrMovCxTest, SaldoAcumuladoPorCaixaEDia)
+{
+    Mov(1, Loja, 100, D1);
+    Mov(2, Loja, 999, D1.addDays(1), ClienteA, QDate(), false, "X");
+    Mov(10, Loja, 50, D5);
+    Mov(11, Loja, -30, D5);
+    Mov(12, Loja, 5, D5);
+    Mov(13, Loja, 10, D6);
+    Mov(14, Loja, 1000, D7);
+    TFrmExtrMovCx *f = Tela(QDate(2026, 5, 3), D6, QString::number(Loja));
+    f->Selecionar();
+    EXPECT_EQ(Linhas(f), QStringList({"10:150", "11:120", "12:125", "13:135"}));
+    EXPECT_EQ(Linhas(f, "fretsaldovlsaldo"), QStringList({"10:100", "11:100", "12:100", "13:125"}));
+    EXPECT_EQ(f->lbSaldoInicial->Caption(), QStringLiteral("100,00"));
+    EXPECT_EQ(f->lbSaldoFinal->Caption(), QStringLiteral("135,00"));
+    EXPECT_EQ(f->lbEntradas->Caption(), QStringLiteral("65,00"));
+    EXPECT_EQ(f->lbSaidas->Caption(), QStringLiteral("30,00"));
+    EXPECT_EQ(f->lbDiferenca->Caption(), QStringLiteral("35,00"));
+    EXPECT_EQ(f->StatusMovimentos->Panels()[2].Text(), QStringLiteral("4"));
+    EXPECT_EQ(f->lbUltimoFechamento->Caption(), QStringLiteral("05/05/2026 00:00"));
+    EXPECT_EQ(f->QCxmv->FieldByName(QStringLiteral("cxmv_cx_des")).AsString(),
+              QStringLiteral("LOJA (Cód:7601)"));
+    EXPECT_FALSE(f->GroupBoxOfx->isVisibleTo(f));
+}
+
+// Two registers ("VÁRIOS"): each runs its own sums from its own opening, the balances read
+// "0,00", the OFX box stays hidden and the reports get the list; the register summary has one
+// row per register and the account summary is not multiplied by the balances' join.
+TEST_F(FrmExtrMovCxTest, VariosCaixasSomasProprias)
+{
+    Mov(1, Loja, 100, D1);
+    Mov(2, Banco, 1000, D1);
+    Mov(10, Loja, 50, D5);
+    Mov(11, Banco, -200, D5);
+    Mov(12, Loja, -30, D5);
+    Mov(13, Banco, 20, D5);
+    TFrmExtrMovCx *f = Tela(D5, D5, QStringLiteral("VÁRIOS"));
+    f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
+    f->Selecionar();
+    EXPECT_EQ(Linhas(f), QStringList({"10:150", "11:800", "12:120", "13:820"}));
+    EXPECT_EQ(f->lbSaldoInicial->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->lbSaldoFinal->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->lbEntradas->Caption(), QStringLiteral("70,00"));
+    EXPECT_EQ(f->lbSaidas->Caption(), QStringLiteral("230,00"));
+    EXPECT_FALSE(f->GroupBoxOfx->isVisibleTo(f));
+    EXPECT_EQ(Resumo(f->QCaixa, "cxmv_cx_cod"),
+              QStringList({"7601:50,00:30,00", "7602:20,00:200,00"}));
+    EXPECT_EQ(Resumo(f->QConta, "cxmv_conta_id"),
+              QStringList({"8662:0,00:230,00", "8661:70,00:0,00"}));
+    EXPECT_EQ(Resumo(f->QGrupoConta, "cxmv_grupoconta_cod"),
+              QStringList({"8652:0,00:230,00", "8651:70,00:0,00"}));
+    EXPECT_EQ(Resumo(f->QCentroCusto, "cxmv_cc_cod"), QStringList({"8671:70,00:230,00"}));
+    EXPECT_TRUE(f->RelatorioExtrato(false).Parametros().contains(QStringLiteral("P_CX=7601,7602")));
+
+    // Marking two rows counts them and sums their values.
+    f->QCxmv->First();
+    f->DBGridCXMVDblClick(f->DBGridCXMV);
+    f->QCxmv->Next();
+    f->DBGridCXMVDblClick(f->DBGridCXMV);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("2"));
+    EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("250,00"));
+    f->DBGridCXMVDblClick(f->DBGridCXMV);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("1"));
+    EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("50,00"));
+    // The first title marks every row, then clears them.
+    TColumn *marca = f->DBGridCXMV->Columns().Items(0);
+    f->DBGridCXMVTitleClick(marca);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("4"));
+    EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("300,00"));
+    f->DBGridCXMVTitleClick(marca);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("0"));
+    EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("0,00"));
+}
+
+// The filters: a party keeps the register's full opening balance; "Dt. Lançamento" selects by
+// launch but orders and balances by reconciliation date (the summaries keep the reconciliation
+// date); one value bound alone filters nothing; typed text reaches the server as a value.
+TEST_F(FrmExtrMovCxTest, Filtros)
+{
+    Mov(1, Loja, 100, D1, ClienteB);
+    Mov(10, Loja, 50, D5, ClienteA);
+    Mov(11, Loja, -30, D5, ClienteB);
+    Mov(12, Loja, 5, D5, ClienteA, QDate(), false, "B", 8602, QStringLiteral("NF-77"));
+    Mov(13, Loja, 8, D6, ClienteA, D5);
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> ajusta;
+        QStringList esperado;
+    };
+    const QList<Caso> casos{
+        {"parceiro", [f] { f->Editpar->SetText(QString::number(ClienteA)); }, {"10:150", "12:155"}},
+        {"lançamento",
+         [f] { f->ComboData->SetItemIndex(1); },
+         {"10:150", "11:120", "12:125", "13:133"}},
+        {"um valor só",
+         [f] { f->Edit1->SetText(QStringLiteral("40")); },
+         {"10:150", "11:120", "12:125"}},
+        {"faixa de valor",
+         [f] {
+             f->Edit1->SetText(QStringLiteral("4,00"));
+             f->Edit3->SetText(QStringLiteral("30"));
+         },
+         {"11:70", "12:75"}},
+        {"padrão de documento",
+         [f] { f->EditDocnum->SetText(QStringLiteral("NF-%")); },
+         {"12:105"}},
+        {"texto com aspas", [f] { f->EditDocnum->SetText(QStringLiteral("x' or '1'='1")); }, {}},
+        {"VÁRIOS tipos de cobrança",
+         [f] {
+             f->EditTcCod->SetText(QStringLiteral("VÁRIOS"));
+             f->EditTcDes->SetText(QStringLiteral("8602, 9999"));
+         },
+         {"12:105"}},
+    };
+    for (const Caso &c : casos) {
+        for (TEdit *e : {f->Editpar, f->Edit1, f->Edit3, f->EditDocnum, f->EditTcCod, f->EditTcDes})
+            e->SetText(QString());
+        f->ComboData->SetItemIndex(0);
+        c.ajusta();
+        f->Selecionar();
+        EXPECT_EQ(Linhas(f), c.esperado) << c.nome;
+    }
+    // With "Dt. Lançamento" the summaries still read the reconciliation day.
+    for (TEdit *e : {f->EditTcCod, f->EditTcDes})
+        e->SetText(QString());
+    f->ComboData->SetItemIndex(1);
+    f->Selecionar();
+    EXPECT_EQ(Resumo(f->QCaixa, "cxmv_cx_cod"), QStringList({"7601:55,00:30,00"}));
+}
+
+// "Não Conciliados" with every row reconciled: nothing shown, count 0 and total "0,00"; the
+// reconcile button follows the filter, which stays in force across a new selection.
+TEST_F(FrmExtrMovCxTest, FiltroVerificados)
+{
+    Mov(10, Loja, 50, D5, ClienteA, QDate(), true);
+    Mov(11, Loja, -30, D5, ClienteA, QDate(), true);
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+    f->Selecionar();
+    f->DBGridCXMVDblClick(f->DBGridCXMV);
+    f->RgVerificado->SetItemIndex(2);
+    EXPECT_EQ(f->QCxmv->RecordCount(), 0);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("0"));
+    EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->lbEntradas->Caption(), QStringLiteral("0,00"));
+    EXPECT_EQ(f->ToolButton8->Caption(), QStringLiteral("&Conciliar"));
+    f->RgVerificado->SetItemIndex(1);
+    EXPECT_EQ(f->QCxmv->RecordCount(), 2);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("1"));
+    EXPECT_EQ(f->lbSaidas->Caption(), QStringLiteral("30,00"));
+    EXPECT_EQ(f->ToolButton8->Caption(), QStringLiteral("&Desconciliar"));
+    ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = null where cxmvcod = 11"));
+    f->Selecionar();
+    EXPECT_EQ(Linhas(f), QStringList({"10:50"}));
+    f->RgVerificado->SetItemIndex(0);
+    EXPECT_EQ(f->QCxmv->RecordCount(), 2);
+}
+
+// The OFX box of a bank account: per day and nature the lines' sum, what was reconciled on that
+// day and the rest; the detail leaves out the balance lines.
+TEST_F(FrmExtrMovCxTest, ExtratoOfxDoBanco)
+{
+    Mov(10, Banco, 70, D5, ClienteA, QDate(), true);
+    Mov(11, Banco, 30, D5);
+    ExecutaSQL(QStringLiteral(
+        "insert into cxmvofx (cxmvofxcod, cxmvofxempparcod, cxmvofxcxcod, cxmvofxdtposted, "
+        "cxmvofxtrntype, cxmvofxtrnamt, cxmvofxchecknum, cxmvofxmemo) values "
+        "(1, 5001, 7602, '2026-05-05 00:00', 'C', 70, '123', 'DEPOSITO'), "
+        "(2, 5001, 7602, '2026-05-05 00:00', 'C', 30, '124', 'TED RECEBIDA'), "
+        "(3, 5001, 7602, '2026-05-05 00:00', 'C', 0, '', 'SALDO TOTAL DISPONIVEL'), "
+        "(4, 5001, 7601, '2026-05-05 00:00', 'C', 5, '', 'OUTRA CONTA')"));
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Banco));
+    f->Selecionar();
+    EXPECT_TRUE(f->GroupBoxOfx->isVisibleTo(f));
+    ASSERT_EQ(f->QCxmvOfx->RecordCount(), 1);
+    EXPECT_EQ(f->QCxmvOfx->FieldByName(QStringLiteral("cxmvofxtrnamt")).AsFloat(), 100);
+    EXPECT_EQ(f->QCxmvOfx->FieldByName(QStringLiteral("conciliado")).AsFloat(), 70);
+    EXPECT_EQ(f->QCxmvOfx->FieldByName(QStringLiteral("restante")).AsFloat(), 30);
+    EXPECT_EQ(f->QCxmvOfxDet->RecordCount(), 2);
+    f->resize(1200, 720);
+    f->DBGridCXMVDblClick(f->DBGridCXMV);
+    EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("FrmExtrMovCx.png")).isEmpty());
+}
+
+// The Jasper requests: each button and layout with the parameters in their order, empty values
+// as "0", "VÁRIOS" boxes as their lists.
+TEST_F(FrmExtrMovCxTest, ParametrosDosRelatorios)
+{
+    TFrmExtrMovCx *f = Tela(D5, D6, QString::number(Loja));
+    f->EditEmpCod->SetText(QStringLiteral("VÁRIOS"));
+    f->EditEmpDes->SetText(QStringLiteral("5001,5002"));
+    f->EditDocnum->SetText(QStringLiteral("NF%"));
+    f->Edit1->SetText(QStringLiteral("1.234,5"));
+    f->EditConta->SetText(QStringLiteral("8661"));
+    const QStringList comuns{"P_USU=" + QString::number(Sessao.CodigoUsuario),
+                             "P_TPDT=0",
+                             "P_DTDE=2026-05-05",
+                             "P_DTATE=2026-05-06",
+                             "P_CX=7601",
+                             "P_EMPCOD=5001,5002",
+                             "P_PARCOD=0",
+                             "P_TCCOD=0",
+                             "P_DOCNUM=NF%",
+                             "P_VLRINI=1234.5000",
+                             "P_VLRFIM=.0000",
+                             "P_CONTACOD=8661"};
+    const TRelatorioVisualizador imprimir = f->RelatorioExtrato(false);
+    EXPECT_EQ(imprimir.Relatorio(), QStringLiteral("ov_extrato_caixa"));
+    EXPECT_EQ(imprimir.Parametros(), comuns + QStringList({"P_CCCOD=0"}));
+    const TRelatorioVisualizador resumo = f->RelatorioExtrato(true);
+    EXPECT_EQ(resumo.Relatorio(), QStringLiteral("ov_extrato_caixa_resumo"));
+    EXPECT_EQ(resumo.Parametros(), comuns + QStringList({"P_CCCOD=0"}));
+    f->ComboLayoutImpres->SetItemIndex(1);
+    for (bool botaoResumo : {false, true}) {
+        const TRelatorioVisualizador layout2 = f->RelatorioExtrato(botaoResumo);
+        EXPECT_EQ(layout2.Relatorio(), QStringLiteral("ov_extrato_cx_layout_II"));
+        EXPECT_EQ(layout2.Parametros(), comuns + QStringList({"P_VISAO=0", "P_CCCOD=0"}));
+    }
+}
+
+// Printing, summarising or exporting an empty result says so and produces nothing.
+TEST_F(FrmExtrMovCxTest, ResultadoVazioNaoImprimeNemExporta)
+{
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+    EsperaMensagem(QStringLiteral("não há o que ser impresso!"));
+    f->ToolButton4->Click();
+    EsperaMensagem(QStringLiteral("não há o que ser impresso!"));
+    f->ToolButton2->Click();
+    EsperaMensagem(QStringLiteral("não há o que ser exportado!"));
+    f->ToolButton6->Click();
+    EXPECT_EQ(dialogs.Records().size(), 3);
+
+    // The export's rows carry the launch, the account, the party and the balances.
+    Mov(10, Loja, 50, D5);
+    f->SelecionarRell();
+    ASSERT_EQ(f->QCxmvRell->RecordCount(), 1);
+    EXPECT_EQ(f->QCxmvRell->FieldByName(QStringLiteral("conta_descricao_1")).AsString(),
+              QStringLiteral("VENDAS"));
+    EXPECT_EQ(f->QCxmvRell->FieldByName(QStringLiteral("acumulado")).AsFloat(), 50);
+}
+
+// "&Conciliar" on the marked rows: nothing marked, credit and debit together and a mixed
+// selection are refused; the direct road stamps every marked row in one go (the marks vanish
+// with the new selection); undoing needs the right (the support login has it) and refuses a
+// closed day; a bank account that uses bank statements goes to the statement screen.
+TEST_F(FrmExtrMovCxTest, ConciliacaoDireta)
+{
+    Mov(10, Loja, 50, D5);
+    Mov(11, Loja, -30, D5);
+    Mov(12, Loja, 5, D5);
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+    f->Selecionar();
+    const auto marca = [f](std::initializer_list<int> codigos) {
+        for (int c : codigos) {
+            ASSERT_TRUE(f->QCxmv->Locate(QStringLiteral("cxmvcod"), Variant(c)));
+            f->DBGridCXMVDblClick(f->DBGridCXMV);
+        }
+    };
+    const auto conciliados = [] {
+        return RetornaValorSQL(QStringLiteral("select string_agg(cxmvcod::text || ':' || "
+                                              "cxmvcheckusuparcod, ',' order by cxmvcod) from "
+                                              "cxmv where cxmvcheckdt is not null"))
+            .AsString();
+    };
+    Sessao.CodigoUsuario = ClienteB;
+
+    EsperaMensagem(QStringLiteral("Nenhum título marcado para conciliação."));
+    f->ToolButton8->Click();
+    marca({10, 11});
+    EsperaMensagem(QStringLiteral("Marque apenas um tipo antes de conciliar via OFX."));
+    f->ToolButton8->Click();
+    marca({10, 12});
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+    EXPECT_EQ(f->QuantidadeMarcados(), 0);
+    EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("0"));
+
+    marca({10, 11});
+    EsperaMensagem(QStringLiteral("Separe a seleção."));
+    f->ToolButton8->Click();
+    marca({10, 12});
+    EsperaMensagem(QStringLiteral("Usuário sem permissão para estornar conciliação."),
+                   MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+
+    Sessao.Login = LoginSuporte;
+    ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
+                              "(5001, 7601, '2026-05-05')"));
+    marca({10, 12});
+    EXPECT_THROW(f->ToolButton8->Click(), Exception);
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5602,12:5602"));
+    ExecutaSQL(QStringLiteral("delete from cxf where cxfcxcod = 7601"));
+    marca({10, 12});
+    EsperaMensagem(QStringLiteral("Conciliação estornada."), MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QString());
+
+    ExecutaSQL(QStringLiteral("update cx set cxusaofx = 'S' where cxcod = 7602"));
+    Mov(20, Banco, 70, D5);
+    f->EditCxCod->SetText(QString::number(Banco));
+    f->Selecionar();
+    marca({20});
+    EsperaMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
+    f->ToolButton8->Click();
+    EXPECT_EQ(conciliados(), QString());
+}
