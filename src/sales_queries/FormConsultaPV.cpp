@@ -35,7 +35,9 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales_queries/AjudaEmpresa.h"
 #include "sales_queries/Pedido.h"
+#include "sales_queries/UtilTelasConsulta.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QGridLayout>
@@ -45,69 +47,6 @@
 QPointer<TFormConsultaPV> FormConsultaPV;
 
 namespace {
-
-TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql = QString())
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(QLatin1String(nome));
-    if (!sql.isEmpty())
-        q->SQL().SetText(sql);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    return q;
-}
-
-TDataSource *FonteConsultaPV(QObject *dono, TQuery *q)
-{
-    auto *ds = new TDataSource(dono);
-    ds->SetDataSet(q);
-    return ds;
-}
-
-TDBGrid *GradeConsultaPV(QWidget *pai, const char *nome, TDataSource *fonte,
-                         const QList<QPair<const char *, const char *>> &colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QLatin1String(nome));
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &c : colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(QLatin1String(c.first));
-        coluna->Title().SetCaption(QString::fromUtf8(c.second));
-    }
-    return g;
-}
-
-TComboBox *ComboConsultaPV(QWidget *pai, const char *nome, const QStringList &itens)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetStyle(csDropDownList);
-    c->Items().AddStrings(itens);
-    c->SetItemIndex(0);
-    return c;
-}
-
-TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto,
-                           bool marcado = false)
-{
-    auto *c = new TCheckBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetCaption(texto);
-    c->SetChecked(marcado);
-    return c;
-}
-
-TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura = false)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    if (somenteLeitura) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
 
 const QString StatusVarios = QStringLiteral("VÁRIOS");
 
@@ -221,6 +160,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
         Imprimir(QStringLiteral("ov_lista_pv_agrup_produto"), true, rgFormatoAgrupPro->ItemIndex());
     };
 
+    DefineAjudaEmpresa();
     // The operation types as registered.
     cbTOPNFCod->Items().Add(QStringLiteral("Todos"));
     const std::unique_ptr<TQuery> tipos =
