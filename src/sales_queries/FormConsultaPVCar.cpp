@@ -79,6 +79,13 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
     DsRota = FonteConsultaPV(this, QueryRota);
     DsLoc = FonteConsultaPV(this, QueryLoc);
     DsPV = FonteConsultaPV(this, QueryPV);
+    // Values and weights as "#,##0.00".
+    for (TQuery *q : {QueryRota, QueryLoc, QueryPV})
+        q->AfterOpen = [](TDataSet &d) {
+            for (const char *nome : {"pvvt", "pvvtate", "pvvtatecar", "valor", "peso"})
+                if (TField *f = d.FindField(QLatin1String(nome)))
+                    f->SetDisplayFormat(QStringLiteral("#,##0.00"));
+        };
     QueryRota->AfterScroll = [this](TDataSet &) { QueryRotaAfterScroll(); };
     QueryLoc->AfterScroll = [this](TDataSet &) { QueryLocAfterScroll(); };
 
@@ -130,10 +137,13 @@ TFormConsultaPVCar::~TFormConsultaPVCar()
 
 void TFormConsultaPVCar::MontaFiltros()
 {
-    QWidget *p = gbFiltros;
+    auto *v = new QVBoxLayout(gbFiltros);
+    v->setContentsMargins(4, 0, 4, 0);
+    v->setSpacing(2);
+    QWidget *p = new QWidget(gbFiltros);
+    v->addWidget(p);
     auto *g = new QGridLayout(p);
-    g->setContentsMargins(6, 2, 6, 2);
-    g->setVerticalSpacing(4);
+    g->setContentsMargins(0, 0, 0, 0);
     auto rotulo = [&](const QString &texto, int l, int c) {
         g->addWidget(new TLabel(texto, p), l, c);
     };
@@ -191,7 +201,15 @@ void TFormConsultaPVCar::MontaFiltros()
     bbMaisFiltros->SetName(QStringLiteral("bbMaisFiltros"));
     g->addWidget(bbMaisFiltros, 0, 6);
 
-    // The further filters.
+    // The further filters, shown while the group is open.
+    PainelMaisFiltros = new QWidget(gbFiltros);
+    PainelMaisFiltros->setObjectName(QStringLiteral("PainelMaisFiltros"));
+    PainelMaisFiltros->setVisible(false);
+    v->addWidget(PainelMaisFiltros);
+    v->addStretch(1);
+    p = PainelMaisFiltros;
+    g = new QGridLayout(p);
+    g->setContentsMargins(0, 0, 0, 0);
     TSpeedButton *b = lookup(Editcli, "Editcli", &EditCliDes, "EditCliDes");
     linhaLookup(QStringLiteral("Cliente"), 1, 0, Editcli, b, EditCliDes);
     b = lookup(EditCarCod, "EditCarCod", nullptr, nullptr);
@@ -248,7 +266,6 @@ void TFormConsultaPVCar::MontaFiltros()
     ordem->addWidget(ComboBox1);
     ordem->addWidget(cbCrescente);
     g->addLayout(ordem, 4, 3);
-    g->setRowStretch(5, 1);
     g->setColumnStretch(5, 1);
 
     TCompCtrl::Cria(Edit1)->AceitarDecimal();
@@ -318,6 +335,7 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
                                {"pvsta", "Sta"},
                                {"parcnpjcpf", "CNPJ/CPF"},
                                {"opnfdes", "Operação"}});
+    DBGrid1->Columns()[2]->SetWidth(260);
     vp->addWidget(DBGrid1);
     v->addWidget(pedidos, 2);
 
@@ -452,8 +470,10 @@ void TFormConsultaPVCar::EditProCodExit()
 
 void TFormConsultaPVCar::bbMaisFiltrosClick()
 {
-    gbFiltros->SetHeight(gbFiltros->Height() == AlturaFiltrosAberto ? AlturaFiltrosFechado
-                                                                    : AlturaFiltrosAberto);
+    const bool abrir = gbFiltros->Height() != AlturaFiltrosAberto;
+    gbFiltros->SetHeight(abrir ? AlturaFiltrosAberto : AlturaFiltrosFechado);
+    // What the closed group cuts off is not reachable either.
+    PainelMaisFiltros->setVisible(abrir);
 }
 
 TFiltrosConsultaPVCar TFormConsultaPVCar::Filtros() const

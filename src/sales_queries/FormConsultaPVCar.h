@@ -39,6 +39,7 @@ public:
     // Filters.
     TGroupBox *gbFiltros;
     TBitBtn *bbMaisFiltros;
+    QWidget *PainelMaisFiltros; // the filters below the first line
     TComboBox *ComboSta;
     TEdit *Editcli, *EditCliDes;
     TComboBox *ComboStaPed;

@@ -169,6 +169,7 @@ TEST_F(FormConsultaPVCarTest, RotasLocalidadesPedidosETotais)
     tela->QueryRota->First();
 
     tela->resize(1100, 700);
+    QCoreApplication::processEvents();
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FormConsultaPVCar.png")));
 }
