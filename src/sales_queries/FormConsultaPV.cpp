@@ -121,16 +121,11 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
 
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBar(Cliente());
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(80);
-    ToolBar1->SetButtonHeight(36);
+    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
     tbSelecionar =
         ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
     ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("Salvar Como"));
     tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    coluna->addWidget(ToolBar1);
     PanelTitulo = new TPanel(Cliente());
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetCaption(QStringLiteral("CONSULTA PEDIDO DE VENDA [v26.08.18.01]"));
@@ -580,9 +575,7 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
 
 void TFormConsultaPV::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) {
-        return findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
-    };
+    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
     auto porTabela = [this](const char *tabela, const char *codigo, const char *descricao) {
         return TCriadorSQL::Create(QString::fromLatin1(tabela), QString::fromLatin1(codigo),
                                    QString::fromUtf8(descricao), this)
@@ -591,11 +584,7 @@ void TFormConsultaPV::LigaLookups()
     const TSQLLookupEvent proprio = [this](QObject *sender, int tipo, QString &sql) {
         const bool codigo = tipo == 1;
         if (sender == Editcli)
-            sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
-                                          "where parcod=:0 and parsit<>'I'")
-                         : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF "
-                                          "from par join cli on cliparcod = parcod  where pardes "
-                                          "like :0 and parsit<>'I' order by pardes;");
+            sql = SQLLookupClientePV(codigo);
         else if (sender == EditRcaCod || sender == EditRcaAltCod)
             sql = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
                                           "parcod and rcaparcod =:0 ")

@@ -91,18 +91,13 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
 
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBar(Cliente());
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(80);
-    ToolBar1->SetButtonHeight(36);
+    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
     tbSelecionar =
         ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
     tbExportar = ToolBar1->AddButton(QStringLiteral("tbExportar"), QStringLiteral("Exportar"));
     tbImprimir = ToolBar1->AddButton(QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"));
     tbAjuda = ToolBar1->AddButton(QStringLiteral("tbAjuda"), QStringLiteral("A&juda"));
     tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    coluna->addWidget(ToolBar1);
     gbFiltros = new TGroupBox(QStringLiteral("Filtros"), Cliente());
     gbFiltros->SetName(QStringLiteral("gbFiltros"));
     gbFiltros->SetHeight(AlturaFiltrosFechado);
@@ -347,17 +342,11 @@ void TFormConsultaPVCar::MontaResultado(QWidget *pai)
 
 void TFormConsultaPVCar::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) {
-        return findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
-    };
+    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
     const TSQLLookupEvent sql = [this](QObject *sender, int tipo, QString &texto) {
         const bool codigo = tipo == 1;
         if (sender == Editcli)
-            texto = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = "
-                                            "parcod where parcod=:0 and parsit<>'I'")
-                           : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF "
-                                            "from par join cli on cliparcod = parcod  where "
-                                            "pardes like :0 and parsit<>'I' order by pardes;");
+            texto = SQLLookupClientePV(codigo);
         else if (sender == EditCarCod)
             texto = codigo ? QStringLiteral("select carcod from car where carcod = :0")
                            : QStringLiteral(

@@ -9,6 +9,10 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QVBoxLayout>
 
 TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql)
 {
@@ -70,4 +74,29 @@ TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura)
         e->SetTabStop(false);
     }
     return e;
+}
+
+TToolBar *BarraConsultaPV(QWidget *pai, QVBoxLayout *coluna)
+{
+    auto *barra = new TToolBar(pai);
+    barra->SetName(QStringLiteral("ToolBar1"));
+    barra->SetShowCaptions(true);
+    barra->SetButtonWidth(80);
+    barra->SetButtonHeight(36);
+    coluna->addWidget(barra);
+    return barra;
+}
+
+TSpeedButton *BotaoLookupPV(QWidget *tela, QWidget *codigo)
+{
+    return tela->findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
+}
+
+QString SQLLookupClientePV(bool porCodigo)
+{
+    return porCodigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
+                                      "where parcod=:0 and parsit<>'I'")
+                     : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF from "
+                                      "par join cli on cliparcod = parcod  where pardes like :0 "
+                                      "and parsit<>'I' order by pardes;");
 }

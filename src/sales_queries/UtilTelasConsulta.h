@@ -12,7 +12,10 @@ class TComboBox;
 class TDataSource;
 class TDBGrid;
 class TEdit;
+class QVBoxLayout;
 class TQuery;
+class TSpeedButton;
+class TToolBar;
 
 // Building blocks of the order-query screens.
 
@@ -28,3 +31,9 @@ TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto,
                            bool marcado = false);
 // An edit; a read-only one is skipped by Tab.
 TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura = false);
+// The screen's toolbar, added to `coluna`: captions shown, buttons 80 × 36.
+TToolBar *BarraConsultaPV(QWidget *pai, QVBoxLayout *coluna);
+// The list button beside a code edit of the screen: "bb" + the edit's name.
+TSpeedButton *BotaoLookupPV(QWidget *tela, QWidget *codigo);
+// The client lookup of the order queries: the statement by code, or the listing's.
+QString SQLLookupClientePV(bool porCodigo);
