@@ -38,13 +38,20 @@ QByteArray Banco()
     return NomeBancoBench("orvalek_bench_consulta_pv");
 }
 
-// The billing generator's orders spread over sellers 10 to 19 and a year of entry dates; the
+// The billing generator's orders spread over sellers 10 to 19 and a year of entry dates (client
+// 20 placed in a locality); the
 // orders whose code is not a multiple of 4 invoiced ("FT", one live invoice each), every 40th
 // of them with a second one.
 void EspalhaPedidos(PGconn *conn)
 {
     for (const QByteArray &sql : std::initializer_list<QByteArray>{
              "begin",
+             // The client's locality (the grouped lines join it).
+             "insert into prac (praccod, pracdes) values (1, 'PRACA')",
+             "insert into rota (rotacod, rotades) values (1, 'ROTA')",
+             "insert into loc (loccod, locdes, loclpcod, locmuncod, locpraccod, locrotacod) "
+             "values (1, 'CENTRO', 1, 3550308, 1, 1)",
+             "update cli set cliloccod = 1 where cliparcod = 20",
              "insert into par (parcod, pardes, parfan, parmuncod) select 10 + g, 'VENDEDOR ' || "
              "g, 'V' || g, 3550308 from generate_series(1, 9) g",
              "insert into rca (rcaparcod, rcacrcod, rcausadebcred) select 10 + g, 1, 'N' from "

@@ -71,7 +71,7 @@ TFormConsultaPVCar::TFormConsultaPVCar(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormConsultaPVCar"));
     SetCaption(QStringLiteral("Consulta Pedido de Venda Carregamento"));
     SetKeyPreview(true);
-    resize(1100, 700);
+    resize(1100, 680);
 
     QueryRota = ConsultaPV(this, "QueryRota");
     QueryLoc = ConsultaPV(this, "QueryLoc");

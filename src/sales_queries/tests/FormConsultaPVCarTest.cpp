@@ -168,7 +168,7 @@ TEST_F(FormConsultaPVCarTest, RotasLocalidadesPedidosETotais)
     EXPECT_EQ(Codigos(tela->QueryPV, "pvcod"), QStringLiteral("702"));
     tela->QueryRota->First();
 
-    tela->resize(1100, 700);
+    tela->resize(1100, 680);
     QCoreApplication::processEvents();
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FormConsultaPVCar.png")));
