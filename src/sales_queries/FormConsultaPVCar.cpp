@@ -441,7 +441,10 @@ void TFormConsultaPVCar::EditProCodExit()
         return;
     }
     const int vendidas = produto->FieldByName(QStringLiteral("vendidas")).AsInteger();
-    if (vendidas == 1) {
+    if (vendidas == 0) {
+        // Sold in no packaging: the product alone.
+        EditProDes->SetText(produto->FieldByName(QStringLiteral("descricao")).AsString());
+    } else if (vendidas == 1) {
         EditUveCod->SetText(produto->FieldByName(QStringLiteral("uvessegcod")).AsString());
         EditProDes->SetText(produto->FieldByName(QStringLiteral("descricao")).AsString() +
                             QLatin1Char(' ') +

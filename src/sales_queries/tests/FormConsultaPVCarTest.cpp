@@ -344,6 +344,15 @@ TEST_F(FormConsultaPVCarTest, ProdutoEEmbalagem)
     tela->EditProCodExit();
     EXPECT_TRUE(tela->EditUveCod->Text().isEmpty());
     EXPECT_TRUE(tela->EditProDes->Text().isEmpty());
+
+    // Sold in no packaging: the product's description alone, no listing.
+    ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'N' where uvecod = 1021"));
+    tela->EditProCod->SetText(QString::number(TFixtureVendas::ProdutoIPI));
+    tela->EditProCodExit();
+    ExecutaSQL(QStringLiteral("update uve_base set uvedispven = 'S' where uvecod = 1021"));
+    EXPECT_TRUE(tela->EditUveCod->Text().isEmpty());
+    EXPECT_FALSE(tela->EditProDes->Text().isEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // The route listing: nothing to print says so; 45 orders of one locality put 30 on the first
