@@ -23,9 +23,9 @@ function(orv_add_library target)
     endif()
 endfunction()
 
-# The desk order screen's programs and the program-wide walks (every registered screen opened and
-# closed, the demo walks): what CI's sanitizer gate has time for on a small machine.
-set(ORV_PASTAS_TELAS src/sales src/app
+# The programs that drive screens: the desk order screen's, the shell's, the registers', the
+# products' and the program-wide walks (every registered screen opened and closed, the demo walks).
+set(ORV_PASTAS_TELAS src/sales src/products src/registrations src/shell src/app
     CACHE STRING "Folders whose test programs form the sanitizer gate (label \"telas\")")
 
 function(orv_add_test name)
@@ -55,4 +55,45 @@ function(orv_add_benchmark name)
     cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
+endfunction()
+
+# Programs whose own sources declare no Qt meta-object (most test and benchmark programs) skip the
+# moc step: it scans, writes and compiles a file per program for nothing. A source counts when it
+# or the header of the same name declares one, or it includes a moc output.
+function(orv_automoc_so_onde_precisa dir)
+    get_property(alvos DIRECTORY ${dir} PROPERTY BUILDSYSTEM_TARGETS)
+    foreach(alvo IN LISTS alvos)
+        get_target_property(tipo ${alvo} TYPE)
+        if(NOT tipo STREQUAL "EXECUTABLE")
+            continue()
+        endif()
+        get_target_property(fontes ${alvo} SOURCES)
+        get_target_property(pasta_alvo ${alvo} SOURCE_DIR)
+        set(precisa OFF)
+        foreach(fonte IN LISTS fontes)
+            get_filename_component(caminho ${fonte} ABSOLUTE BASE_DIR ${pasta_alvo})
+            get_filename_component(pasta ${caminho} DIRECTORY)
+            get_filename_component(nome ${caminho} NAME_WE)
+            foreach(arquivo ${caminho} ${pasta}/${nome}.h ${pasta}/${nome}_p.h)
+                if(EXISTS ${arquivo} AND NOT IS_DIRECTORY ${arquivo})
+                    file(STRINGS ${arquivo} achados
+                        REGEX "Q_OBJECT|Q_GADGET|Q_NAMESPACE|Q_PLUGIN_METADATA|#include[ \t]*[\"<](moc_|[^\">]*\\.moc[\">])")
+                    if(achados)
+                        set(precisa ON)
+                        break()
+                    endif()
+                endif()
+            endforeach()
+            if(precisa)
+                break()
+            endif()
+        endforeach()
+        if(NOT precisa)
+            set_target_properties(${alvo} PROPERTIES AUTOMOC OFF)
+        endif()
+    endforeach()
+    get_property(subpastas DIRECTORY ${dir} PROPERTY SUBDIRECTORIES)
+    foreach(subpasta IN LISTS subpastas)
+        orv_automoc_so_onde_precisa(${subpasta})
+    endforeach()
 endfunction()

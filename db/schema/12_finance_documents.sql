@@ -105,3 +105,17 @@ CREATE TABLE pagdoc (
 ALTER SEQUENCE seq_pagdoc OWNED BY pagdoc.pagdoc_id;
 
 CREATE INDEX IF NOT EXISTS pagdoc_pagdoc_parcod_idx ON pagdoc (pagdoc_parcod);
+
+-- Bank-slip settings of the collection side, so far the columns the collection-type register
+-- reads (code, description, bank); the bank-slip screens add theirs. A collection type of a
+-- company points to one through tbe.tbebolcod (keyed in 99_foreign_keys.sql).
+CREATE SEQUENCE seq_boleto;
+
+CREATE TABLE boleto (
+    bolcod integer NOT NULL DEFAULT nextval('seq_boleto'),
+    boldes varchar(60),
+    bolcodban integer,                      -- bank
+    CONSTRAINT boleto_pkey PRIMARY KEY (bolcod)
+);
+
+ALTER SEQUENCE seq_boleto OWNED BY boleto.bolcod;

@@ -391,3 +391,14 @@ CREATE TABLE pctbon (
 );
 CREATE INDEX pctbon_pctbontboncod_idx ON pctbon (pctbontboncod);
 CREATE INDEX pctbon_pctbontccod_idx ON pctbon (pctbontccod);
+
+-- The bonus lines of purchase orders, so far the columns the collection-type register checks
+-- before a delete; the receiving screens add theirs.
+CREATE TABLE pcib (
+    pcibpctbonpccod integer NOT NULL,       -- purchase order
+    pcibpctbontccod integer,                -- collection type
+    CONSTRAINT pcib_pcibpctbonpccod_fkey FOREIGN KEY (pcibpctbonpccod) REFERENCES pc (pccod),
+    CONSTRAINT pcib_pcibpctbontccod_fkey FOREIGN KEY (pcibpctbontccod) REFERENCES tc (tccod)
+);
+CREATE INDEX pcib_pcibpctbonpccod_idx ON pcib (pcibpctbonpccod);
+CREATE INDEX pcib_pcibpctbontccod_idx ON pcib (pcibpctbontccod);

@@ -638,6 +638,8 @@ ALTER TABLE tbon ADD CONSTRAINT tbon_tbon_conta_id_fkey
     FOREIGN KEY (tbon_conta_id) REFERENCES conta (conta_id);
 ALTER TABLE rateio_conta ADD CONSTRAINT rateio_conta_rc_cc_id_fkey
     FOREIGN KEY (rc_cc_id) REFERENCES centro_custo (cc_id);
+ALTER TABLE tbe ADD CONSTRAINT tbe_tbebolcod_fkey
+    FOREIGN KEY (tbebolcod) REFERENCES boleto (bolcod);
 
 -- A document's payment batch; the user stamps of a document's custody, deposit, returned cheque
 -- and protest and of a payment batch, each on a generated copy (0 for nobody).

@@ -536,19 +536,8 @@ void TDMFin::QueryCxNewRecord(TDataSet &dataSet)
 
 void TDMFin::QueryCxBeforePost(TDataSet &dataSet)
 {
-    const auto vazio = [&dataSet](const char *nome) {
-        return dataSet.FieldByName(QString::fromLatin1(nome)).AsString().trimmed().isEmpty();
-    };
     QString falta;
-    if (dataSet.FieldByName(QStringLiteral("cxbancod")).AsInteger() <= 0) {
-        if (!vazio("cxag") || !vazio("cxcc"))
-            falta = QStringLiteral("Informe o banco.");
-    } else if (vazio("cxag")) {
-        falta = QStringLiteral("Informe a agência.");
-    } else if (vazio("cxcc")) {
-        falta = QStringLiteral("Informe a conta corrente.");
-    }
-    if (falta.isEmpty())
+    if (!DadoBancarioFaltante(dataSet, false, falta))
         return;
     MostraMensagem(falta, MENS_ADVERTENCIA);
     Abort();
@@ -628,4 +617,28 @@ void GravaPrimeiroFechamentoCaixa(int empresa, int caixa)
                               "cxffunparcod)values (:0, :1, :2, :3, :4)"),
                VarArrayOf({Variant(empresa), Variant(caixa), Variant(hoje),
                            Variant(hoje.addDays(-1)), Variant(Sessao.CodigoUsuario)}));
+}
+
+TField *DadoBancarioFaltante(TDataSet &caixa, bool contaBancaria, QString &mensagem)
+{
+    TField &banco = caixa.FieldByName(QStringLiteral("cxbancod"));
+    TField &agencia = caixa.FieldByName(QStringLiteral("cxag"));
+    TField &conta = caixa.FieldByName(QStringLiteral("cxcc"));
+    const auto vazio = [](const TField &campo) { return campo.AsString().trimmed().isEmpty(); };
+    if (banco.AsInteger() <= 0) {
+        if (contaBancaria || !vazio(agencia) || !vazio(conta)) {
+            mensagem = QStringLiteral("Informe o banco.");
+            return &banco;
+        }
+        return nullptr;
+    }
+    if (vazio(agencia)) {
+        mensagem = QStringLiteral("Informe a agência.");
+        return &agencia;
+    }
+    if (vazio(conta)) {
+        mensagem = QStringLiteral("Informe a conta corrente.");
+        return &conta;
+    }
+    return nullptr;
 }

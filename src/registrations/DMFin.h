@@ -7,6 +7,7 @@
 
 class TDataSet;
 class TDataSource;
+class TField;
 class TQuery;
 class TUpdateSQL;
 
@@ -165,3 +166,9 @@ TDMFin *ObtemDMFin();
 // of the company and register, run at the server's date and closing yesterday, by the logged
 // user. The register is then closed for every date before the day it was created.
 void GravaPrimeiroFechamentoCaixa(int empresa, int caixa);
+
+// The bank data a cash-register row lacks: the message of the first missing one ("Informe o
+// banco.", "Informe a agência.", "Informe a conta corrente.") and its field, or nullptr when
+// nothing is missing. A bank account (`contaBancaria`) needs all three; another register only
+// what a bank, a branch or an account given implies (a bank needs both, either needs the bank).
+TField *DadoBancarioFaltante(TDataSet &caixa, bool contaBancaria, QString &mensagem);

@@ -2,6 +2,7 @@
 
 #include "core/controls/UtilTela.h"
 #include "core/data/AtualizacoesCache.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/forms/BarraBotoes.h"
@@ -17,6 +18,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/PageControl.h"
@@ -25,12 +27,32 @@
 
 #include <QVBoxLayout>
 
+#include <memory>
+
 namespace {
 
 void AtualizaTela(const TTelaTabelaSimples &tela)
 {
     if (TFormTabelaSimples *form = tela ? tela() : nullptr)
         form->AtualizaToolbar();
+}
+
+// The cached change of the dataset written in a transaction of its own together with the
+// screen's work (`antes` ahead of the rows, `depois` after them), then the cache cleared.
+void GravaComTrabalhoTela(TDataSet &dados, const std::function<void()> &antes,
+                          const std::function<void()> &depois)
+{
+    auto *query = qobject_cast<TQuery *>(&dados);
+    TDatabase &banco = query && query->Database() ? *query->Database() : dbvux();
+    // Refuses an open transaction: never ours to end.
+    TTransactionScope transacao(banco, TTransactionScope::tmNew);
+    if (antes)
+        antes();
+    dados.ApplyUpdates();
+    if (depois)
+        depois();
+    transacao.Commit();
+    dados.CommitUpdates();
 }
 
 } // namespace
@@ -68,9 +90,47 @@ void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                 chave.SetValue(RetornaValorSQL(QStringLiteral("select nextval ('") +
                                                tabela.Sequencia + QStringLiteral("')")));
         }};
-    dados->AfterPost = {dono, [fonte](TDataSet &) { AplicaAtualizacoesPendentes(*fonte, true); }};
-    dados->AfterDelete = {dono, [fonte, tela](TDataSet &d) {
-                              AplicaExclusaoCadastro(*fonte, d, [tela] { AtualizaTela(tela); });
+    dados->AfterPost = {dono, [fonte, tabela](TDataSet &d) {
+                            if (!tabela.AoGravar) {
+                                AplicaAtualizacoesPendentes(*fonte, true);
+                                return;
+                            }
+                            // The work is written even when the row's columns did not change.
+                            const bool nova = d.UpdatesPending() && d.UpdateStatus() == usInserted;
+                            GravaComTrabalhoTela(d, {},
+                                                 [&d, &tabela, nova] { tabela.AoGravar(d, nova); });
+                            if (d.AfterScroll)
+                                d.AfterScroll(d);
+                        }};
+    // The deleted row's values, kept for the work written with its delete.
+    auto excluida = std::make_shared<QHash<QString, Variant>>();
+    if (tabela.AoExcluir) {
+        const TDataSetNotifyEvent antes = dados->BeforeDelete;
+        dados->BeforeDelete = {dono, [antes, excluida](TDataSet &d) {
+                                   if (antes)
+                                       antes(d);
+                                   excluida->clear();
+                                   for (int i = 0; i < d.FieldCount(); ++i)
+                                       excluida->insert(d.Fields(i).FieldName(),
+                                                        d.Fields(i).Value());
+                               }};
+    }
+    dados->AfterDelete = {dono, [fonte, tela, tabela, excluida](TDataSet &d) {
+                              if (!tabela.AoExcluir) {
+                                  AplicaExclusaoCadastro(*fonte, d, [tela] { AtualizaTela(tela); });
+                                  return;
+                              }
+                              try {
+                                  GravaComTrabalhoTela(
+                                      d, [&tabela, excluida] { tabela.AoExcluir(*excluida); }, {});
+                              } catch (...) {
+                                  // Not deleted in the database: the row comes back.
+                                  if (d.UpdatesPending())
+                                      d.CancelUpdates();
+                                  AtualizaTela(tela);
+                                  throw;
+                              }
+                              AtualizaTela(tela);
                           }};
     dados->AfterCancel = {dono, [tela](TDataSet &d) {
                               // Every post is written at once: what is still pending after a cancel

@@ -3,11 +3,16 @@
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
 
+#include "platform/rtl/Event.h"
+#include "platform/rtl/Variant.h"
+
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
 
 #include <functional>
+#include <type_traits>
 
 class TDataSet;
 class TDataSource;
@@ -33,6 +38,12 @@ struct TTabelaSimples
     QString MensagemChaveRepetida;
     // The columns the generated update finds the row by, when more than the key.
     QStringList ChavesGravacao;
+    // Work a screen writes together with its row, inside the transaction that writes the row (a
+    // failure of either undoes both). AoGravar runs after a saved row is written (a new row has
+    // its key; `nova` for an insert); AoExcluir runs before a deleted row is removed, with the
+    // values that row had, by field name.
+    std::function<void(TDataSet &dados, bool nova)> AoGravar;
+    std::function<void(const QHash<QString, Variant> &linha)> AoExcluir;
 };
 
 class TFormTabelaSimples;
@@ -44,13 +55,27 @@ using TTelaTabelaSimples = std::function<TFormTabelaSimples *()>;
 // - Before post: the write statements rebuilt from the changed fields (a required field left
 //   empty is named and the post stops); a typed key that another row has is refused; a new row
 //   takes the next value of the sequence (once: a retried save keeps it).
-// - After post: written and committed at once, then the after-scroll work repeated (the code
-//   panel).
-// - After delete: written and committed at once; when writing fails the row comes back.
+// - After post: written and committed at once (with AoGravar), then the after-scroll work
+//   repeated (the code panel).
+// - After delete: written and committed at once (with AoExcluir); when writing fails the row
+//   comes back.
 // - Cancel: a row whose write failed never reached the database and is dropped.
 // - State changes: the open screen's toolbar by its rights.
 void LigaEventosTabelaSimples(QObject *dono, TQuery *dados, TDataSource *fonte,
                               const TTabelaSimples &tabela, TTelaTabelaSimples tela);
+
+// A screen's own handler run after the one the event has (the register behaviour's), bound to
+// `dono`.
+template <class... Args>
+void EncadeiaEvento(QObject *dono, TEvent<void(Args...)> &evento,
+                    std::type_identity_t<std::function<void(Args...)>> depois)
+{
+    evento = {dono, [antes = evento, depois](Args... args) {
+                  if (antes)
+                      antes(args...);
+                  depois(args...);
+              }};
+}
 
 // The open screen (in the list of open screens) that edits the data source, if any.
 TFormTabelaSimples *TelaAbertaSobre(const TDataSource *fonte);

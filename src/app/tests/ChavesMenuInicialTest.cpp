@@ -140,6 +140,8 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
         {"formbairec", "TFormBaiRC"},
         {"formbaipag", "TFormBaiRC"},
         {"formtb", "TFormTB"},
+        {"formtc", "TFormTC"},
+        {"formcx", "TFormCx"},
         {"formtcxmv", "TFormTCxMV"},
         {"formtbon", "TFormTBon"},
         {"formtdvch", "TFormTDvCh"},

@@ -218,8 +218,8 @@ void TDMCprCprpg::VerificaTotalParcelas()
     for (QCPRPg->First(); !QCPRPg->Eof(); QCPRPg->Next())
         total += Campo(QCPRPg, "cprpgv").AsFloat();
     TField &valor = Campo(QCPR, "cprvt");
-    if (FormatFloat(QStringLiteral("#0.00"), total) !=
-        FormatFloat(QStringLiteral("#0.00"), valor.AsFloat()))
+    // Compared as amounts in cents, not as formatted texts.
+    if (qRound64(total * 100) != qRound64(valor.AsFloat() * 100))
         throw TExcecaoDataSet(
             QStringLiteral("Valor total da conta não confere com o valor total das parcelas."),
             true, &valor);

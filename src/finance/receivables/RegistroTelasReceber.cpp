@@ -1,9 +1,11 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
 #include "finance/receivables/FormBaiRC.h"
+#include "finance/receivables/FormCx.h"
 #include "finance/receivables/FormGrupo_Conta.h"
 #include "finance/receivables/FormTB.h"
 #include "finance/receivables/FormTBon.h"
+#include "finance/receivables/FormTC.h"
 #include "finance/receivables/FormTCxMV.h"
 #include "finance/receivables/FormTDvCh.h"
 #include "shell/RegistroTelas.h"
@@ -19,8 +21,10 @@ void RegistrarTelasReceber()
 
     // The finance registers.
     RegistraTela(QStringLiteral("formtb"), FormTB);
+    RegistraTela(QStringLiteral("formtc"), FormTC);
     RegistraTela(QStringLiteral("formtcxmv"), FormTCxMV);
     RegistraTela(QStringLiteral("formtbon"), FormTBon);
+    RegistraTela(QStringLiteral("formcx"), FormCx);
     RegistraItemMenuClassico(QStringLiteral("finntdvch"), [] { MostrarForm(FormTDvCh); });
     RegistraTela(QStringLiteral("formgc"), FormGrupo_Conta);
     RegistraTela(QStringLiteral("formgrupo_conta"), FormGrupo_Conta);

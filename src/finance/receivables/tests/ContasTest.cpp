@@ -171,6 +171,7 @@ TEST_F(ContasTest, TypedAccountChecks)
     const QList<Caso> casos = {
         {"total within the cent", {{1, 50}, {2, 50.004}}, 100.00, QString()},
         {"total off by a cent", {{1, 50}, {2, 50.006}}, 100.00, total},
+        {"thirds in cents", {{1, 33.34}, {2, 33.33}, {3, 33.33}}, 100.00, QString()},
         {"numbered 1, 2, 4", {{1, 10}, {2, 10}, {4, 10}}, 30, ordem},
         {"numbered 2, 1, 3", {{2, 10}, {1, 10}, {3, 10}}, 30, QString()},
         {"no instalment", {}, 30, QStringLiteral("Uma conta deve ter ao menos uma parcela.")},
