@@ -252,3 +252,14 @@ void PreparaFaturamento(PGconn *conn, int pedidos, int itens)
          })
         ExecutaBench(conn, sql);
 }
+
+size_t LeTodasCelulas(const PGresult *r)
+{
+    const int linhas = PQntuples(r);
+    const int colunas = PQnfields(r);
+    size_t total = 0;
+    for (int i = 0; i < linhas; ++i)
+        for (int j = 0; j < colunas; ++j)
+            total += size_t(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 1 : 0);
+    return total;
+}

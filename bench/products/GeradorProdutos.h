@@ -7,7 +7,10 @@
 
 #include <QByteArray>
 
+#include <cstddef>
+
 typedef struct pg_conn PGconn;
+typedef struct pg_result PGresult;
 
 struct TTamanhoProdutos
 {
@@ -55,6 +58,10 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 // with their titles, so that the planner meets tables of a company that has been billing.
 // Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
+
+// Reads every cell of a result, as a screen that fetches every value does: the sum of the
+// values' lengths, a NULL counting 1 (hand it to benchmark::DoNotOptimize).
+size_t LeTodasCelulas(const PGresult *r);
 
 // Runs one statement, throwing std::runtime_error with the server's message on failure.
 void ExecutaBench(PGconn *conn, const QByteArray &sql);

@@ -184,12 +184,7 @@ int ExecutaPuro(PGconn *conn, const TSQLParametrizado &sql)
         throw std::runtime_error(erro);
     }
     const int linhas = PQntuples(r);
-    const int colunas = PQnfields(r);
-    size_t total = 0;
-    for (int i = 0; i < linhas; ++i)
-        for (int j = 0; j < colunas; ++j)
-            total += size_t(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 1 : 0);
-    benchmark::DoNotOptimize(total);
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
     PQclear(r);
     return linhas;
 }

@@ -95,12 +95,7 @@ void BM_Relacao_SQLPuro(benchmark::State &state)
         if (PQresultStatus(r) != PGRES_TUPLES_OK)
             state.SkipWithError(PQresultErrorMessage(r));
         linhas = PQntuples(r);
-        const int colunas = PQnfields(r);
-        size_t total = 0;
-        for (int i = 0; i < linhas; ++i)
-            for (int j = 0; j < colunas; ++j)
-                total += size_t(PQgetlength(r, i, j)) + (PQgetisnull(r, i, j) ? 1 : 0);
-        benchmark::DoNotOptimize(total);
+        benchmark::DoNotOptimize(LeTodasCelulas(r));
         PQclear(r);
     }
     PQfinish(conn);

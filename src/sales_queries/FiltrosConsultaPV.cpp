@@ -8,35 +8,6 @@ namespace {
 
 const QString Varios = QStringLiteral("VÁRIOS");
 
-int CodigoConsultaPV(const QString &texto)
-{
-    bool ok = false;
-    const int codigo = texto.trimmed().toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: ") + texto);
-    return codigo;
-}
-
-// `linha` with %1 where the parameter goes; nothing for an empty edit.
-void FiltroCodigoPV(TSQLParametrizado &sql, const QString &texto, const char *linha,
-                    const char *nome)
-{
-    if (texto.trimmed().isEmpty())
-        return;
-    sql.Add(QString::fromLatin1(linha).arg(
-        sql.Parametro(QString::fromLatin1(nome), CodigoConsultaPV(texto))));
-}
-
-// The text as a LIKE pattern that finds it anywhere: its own "%", "_" and "\" taken literally.
-QString PadraoContem(const QString &texto)
-{
-    QString escapado = texto;
-    escapado.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
-    escapado.replace(QLatin1Char('%'), QLatin1String("\\%"));
-    escapado.replace(QLatin1Char('_'), QLatin1String("\\_"));
-    return QLatin1Char('%') + escapado + QLatin1Char('%');
-}
-
 const char *const LinhasStatusOperacao[] = {"",
                                             " and opnfsta in ('GC','C') ",
                                             " and opnfsta in ('GC','G') ",
@@ -58,6 +29,59 @@ QStringList StatusOrdenados(const QStringList &status)
 
 } // namespace
 
+int CodigoFiltroConsulta(const QString &texto)
+{
+    bool ok = false;
+    const int codigo = texto.trimmed().toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Código inválido: ") + texto);
+    return codigo;
+}
+
+void FiltroCodigoConsulta(TSQLParametrizado &sql, const QString &texto, const char *linha,
+                          const char *nome)
+{
+    if (texto.trimmed().isEmpty())
+        return;
+    sql.Add(QString::fromLatin1(linha).arg(
+        sql.Parametro(QString::fromLatin1(nome), CodigoFiltroConsulta(texto))));
+}
+
+QString PadraoContem(const QString &texto)
+{
+    QString escapado = texto;
+    escapado.replace(QLatin1Char('\\'), QLatin1String("\\\\"));
+    escapado.replace(QLatin1Char('%'), QLatin1String("\\%"));
+    escapado.replace(QLatin1Char('_'), QLatin1String("\\_"));
+    return QLatin1Char('%') + escapado + QLatin1Char('%');
+}
+
+void FiltroValorConsulta(TSQLParametrizado &sql, const QString &coluna, int item,
+                         const QString &valor1, const QString &valor2)
+{
+    const bool entre = item == 2;
+    if (valor1.trimmed().isEmpty() && !(entre && !valor2.trimmed().isEmpty()))
+        return;
+    const QString valor =
+        QStringLiteral(" and cast(case when %1 is null then 0 else %1 end as numeric(14,4))")
+            .arg(coluna);
+    const QString v1 = QStringLiteral("cast(%1 as numeric)")
+                           .arg(sql.Parametro(QStringLiteral("valor1"), ExtraiValor(valor1)));
+    if (item == 0)
+        sql.Add(valor + QStringLiteral(">=") + v1);
+    else if (item == 1)
+        sql.Add(valor + QStringLiteral("<") + v1);
+    else
+        sql.Add(valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ") +
+                QStringLiteral("cast(%1 as numeric)")
+                    .arg(sql.Parametro(QStringLiteral("valor2"), ExtraiValor(valor2))));
+}
+
+QString LinhaStatusOperacao(int item)
+{
+    return item > 0 && item <= 6 ? QLatin1String(LinhasStatusOperacao[item]) : QString();
+}
+
 QString ListaStatusPV(const QStringList &status)
 {
     const QStringList lista = StatusOrdenados(status);
@@ -75,31 +99,17 @@ void MontaFiltrosConsultaPV(const TFiltrosConsultaPV &f, TSQLParametrizado &sql)
                     .arg(coluna, sql.Parametro(QStringLiteral("dti"), f.DataInicial),
                          sql.Parametro(QStringLiteral("dtf"), f.DataFinal)));
     }
-    FiltroCodigoPV(sql, f.Pedido, " and pvcod          = %1", "pvcod");
+    FiltroCodigoConsulta(sql, f.Pedido, " and pvcod          = %1", "pvcod");
     if (!f.CodigoForcaVendas.trimmed().isEmpty()) {
-        CodigoConsultaPV(f.CodigoForcaVendas);
+        CodigoFiltroConsulta(f.CodigoForcaVendas);
         sql.Add(QStringLiteral(" and pvfvcodrem     = %1")
                     .arg(sql.Parametro(QStringLiteral("fvcodrem"), f.CodigoForcaVendas.trimmed())));
     }
     if (f.Bloqueados)
         sql.Add(QStringLiteral(" and pvbloq = 'S' "));
-    FiltroCodigoPV(sql, f.Carregamento, " and pvcarcod       = %1", "carcod");
-    const bool entre = f.ItemValor == 2;
-    if (!f.Valor1.trimmed().isEmpty() || (entre && !f.Valor2.trimmed().isEmpty())) {
-        const QString valor = QStringLiteral(
-            " and cast(case when pvvltotal is null then 0 else pvvltotal end as numeric(14,4))");
-        const QString v1 = QStringLiteral("cast(%1 as numeric)")
-                               .arg(sql.Parametro(QStringLiteral("valor1"), ExtraiValor(f.Valor1)));
-        if (f.ItemValor == 0)
-            sql.Add(valor + QStringLiteral(">=") + v1);
-        else if (f.ItemValor == 1)
-            sql.Add(valor + QStringLiteral("<") + v1);
-        else
-            sql.Add(valor + QStringLiteral(" between ") + v1 + QStringLiteral(" and ") +
-                    QStringLiteral("cast(%1 as numeric)")
-                        .arg(sql.Parametro(QStringLiteral("valor2"), ExtraiValor(f.Valor2))));
-    }
-    FiltroCodigoPV(sql, f.Cliente, " and pvcliparcod    = %1", "cliente");
+    FiltroCodigoConsulta(sql, f.Carregamento, " and pvcarcod       = %1", "carcod");
+    FiltroValorConsulta(sql, QStringLiteral("pvvltotal"), f.ItemValor, f.Valor1, f.Valor2);
+    FiltroCodigoConsulta(sql, f.Cliente, " and pvcliparcod    = %1", "cliente");
     if (!f.Apelido.isEmpty())
         sql.Add(
             QStringLiteral(" and pvnomecliente  like %1  ")
@@ -108,20 +118,20 @@ void MontaFiltrosConsultaPV(const TFiltrosConsultaPV &f, TSQLParametrizado &sql)
         sql.Add(QStringLiteral(" and pvrcaparcod = any(cast(%1 as integer[])) ")
                     .arg(sql.Parametro(QStringLiteral("rcas"), ArrayInteiros(f.RcaLista))));
     else
-        FiltroCodigoPV(sql, f.Rca, " and pvrcaparcod = %1", "rca");
-    FiltroCodigoPV(sql, f.RcaAlt, " and pvrcaauxparcod = %1", "rcaalt");
-    FiltroCodigoPV(sql, f.Opnf, " and opnfcod = %1", "opnf");
+        FiltroCodigoConsulta(sql, f.Rca, " and pvrcaparcod = %1", "rca");
+    FiltroCodigoConsulta(sql, f.RcaAlt, " and pvrcaauxparcod = %1", "rcaalt");
+    FiltroCodigoConsulta(sql, f.Opnf, " and opnfcod = %1", "opnf");
     if (!f.TipoOpnf.isEmpty() && f.TipoOpnf != QLatin1String("Todos"))
         sql.Add(QStringLiteral(" and opnftopnfcod = %1 ")
                     .arg(sql.Parametro(QStringLiteral("topnf"), f.TipoOpnf)));
-    FiltroCodigoPV(sql, f.GrupoCliente, "and cli_cg_codigo  = %1", "grupocli");
-    FiltroCodigoPV(sql, f.AreaVenda, "and cli_av_codigo  = %1", "areavenda");
-    FiltroCodigoPV(sql, f.Rota, "and locrotacod = %1", "rota");
-    FiltroCodigoPV(sql, f.Localidade, "and loccod = %1", "loc");
-    FiltroCodigoPV(sql, f.Promotor, " and promparcod = %1", "prom");
-    FiltroCodigoPV(sql, f.Supervisor, "and pvsupparcod = %1", "sup");
-    FiltroCodigoPV(sql, f.Departamento, "and deppcod = %1", "depp");
-    FiltroCodigoPV(sql, f.Categoria, " and catcod = %1", "cat");
+    FiltroCodigoConsulta(sql, f.GrupoCliente, "and cli_cg_codigo  = %1", "grupocli");
+    FiltroCodigoConsulta(sql, f.AreaVenda, "and cli_av_codigo  = %1", "areavenda");
+    FiltroCodigoConsulta(sql, f.Rota, "and locrotacod = %1", "rota");
+    FiltroCodigoConsulta(sql, f.Localidade, "and loccod = %1", "loc");
+    FiltroCodigoConsulta(sql, f.Promotor, " and promparcod = %1", "prom");
+    FiltroCodigoConsulta(sql, f.Supervisor, "and pvsupparcod = %1", "sup");
+    FiltroCodigoConsulta(sql, f.Departamento, "and deppcod = %1", "depp");
+    FiltroCodigoConsulta(sql, f.Categoria, " and catcod = %1", "cat");
     const QString documento = SomenteNumeros(f.CnpjCpf);
     if (!documento.isEmpty())
         sql.Add(QStringLiteral(" and par_cli.parcnpjcpf = %1")
@@ -133,7 +143,7 @@ void MontaFiltrosConsultaPV(const TFiltrosConsultaPV &f, TSQLParametrizado &sql)
     else
         sql.Add(QStringLiteral(" and 1=1 "));
     if (f.StatusOperacao > 0 && f.StatusOperacao <= 6)
-        sql.Add(QLatin1String(LinhasStatusOperacao[f.StatusOperacao]));
+        sql.Add(LinhaStatusOperacao(f.StatusOperacao));
     const QStringList status = StatusOrdenados(f.StatusPedido);
     sql.Add(QStringLiteral(" and pvsta = any(cast(%1 as varchar[])) ")
                 .arg(sql.Parametro(
@@ -141,8 +151,8 @@ void MontaFiltrosConsultaPV(const TFiltrosConsultaPV &f, TSQLParametrizado &sql)
                     QLatin1Char('{') +
                         (status.isEmpty() ? QStringLiteral("0") : status.join(QLatin1Char(','))) +
                         QLatin1Char('}'))));
-    FiltroCodigoPV(sql, f.Produto, " and pviprocod  = %1", "procod");
-    FiltroCodigoPV(sql, f.Embalagem, " and pviuvecod  = %1", "uvecod");
+    FiltroCodigoConsulta(sql, f.Produto, " and pviprocod  = %1", "procod");
+    FiltroCodigoConsulta(sql, f.Embalagem, " and pviuvecod  = %1", "uvecod");
     if (f.Cortes == 1)
         sql.Add(QStringLiteral(" and pviqtde <> pviqtdeatecar "));
     else if (f.Cortes == 2)
@@ -200,6 +210,8 @@ QString SQLTotaisConsultaPV(const TSQLParametrizado &consulta)
            consulta.Texto() + QStringLiteral(") as q) as t");
 }
 
+// No invoice join here: no column or filter of the grouped lines reads the invoice, and an order
+// with two live invoices would sum its lines twice.
 void MontaSQLAgrupProConsultaPV(const TFiltrosConsultaPV &filtros, int empresa,
                                 TSQLParametrizado &sql)
 {
@@ -214,7 +226,6 @@ void MontaSQLAgrupProConsultaPV(const TFiltrosConsultaPV &filtros, int empresa,
         "join par par_cli on pvcliparcod = par_cli.parcod join opnf on pvopnfcod = opnfcod "
         "join pvi on pvipvcod = pvcod and pvipvempparcod = pvempparcod "
         "join pro on procod = pviprocod join uve on uvecod = pviuvecod "
-        "left join nf on nfpvcod = pvcod and nfsta <> 'EX' and nfcod > 0 "
         "left join cat on catcod = procatcod left join depp on deppcod = prodeppcod "
         "left join prom on pvrcaparcod = promparcod"));
     sql.Add(QStringLiteral("where pvempparcod = %1")

@@ -35,7 +35,9 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales_queries/AjudaEmpresa.h"
 #include "sales_queries/Pedido.h"
+#include "sales_queries/UtilTelasConsulta.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QGridLayout>
@@ -45,69 +47,6 @@
 QPointer<TFormConsultaPV> FormConsultaPV;
 
 namespace {
-
-TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql = QString())
-{
-    auto *q = new TQuery(&dbvux(), dono);
-    q->setObjectName(QLatin1String(nome));
-    if (!sql.isEmpty())
-        q->SQL().SetText(sql);
-    q->BeforeInsert = [](TDataSet &) { Abort(); };
-    return q;
-}
-
-TDataSource *FonteConsultaPV(QObject *dono, TQuery *q)
-{
-    auto *ds = new TDataSource(dono);
-    ds->SetDataSet(q);
-    return ds;
-}
-
-TDBGrid *GradeConsultaPV(QWidget *pai, const char *nome, TDataSource *fonte,
-                         const QList<QPair<const char *, const char *>> &colunas)
-{
-    auto *g = new TDBGrid(pai);
-    g->SetName(QLatin1String(nome));
-    g->SetReadOnly(true);
-    g->SetDataSource(fonte);
-    for (const auto &c : colunas) {
-        TColumn *coluna = g->Columns().Add();
-        coluna->SetFieldName(QLatin1String(c.first));
-        coluna->Title().SetCaption(QString::fromUtf8(c.second));
-    }
-    return g;
-}
-
-TComboBox *ComboConsultaPV(QWidget *pai, const char *nome, const QStringList &itens)
-{
-    auto *c = new TComboBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetStyle(csDropDownList);
-    c->Items().AddStrings(itens);
-    c->SetItemIndex(0);
-    return c;
-}
-
-TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto,
-                           bool marcado = false)
-{
-    auto *c = new TCheckBox(pai);
-    c->SetName(QLatin1String(nome));
-    c->SetCaption(texto);
-    c->SetChecked(marcado);
-    return c;
-}
-
-TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura = false)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QLatin1String(nome));
-    if (somenteLeitura) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
 
 const QString StatusVarios = QStringLiteral("VÁRIOS");
 
@@ -182,16 +121,11 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
 
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(0, 0, 0, 0);
-    ToolBar1 = new TToolBar(Cliente());
-    ToolBar1->SetName(QStringLiteral("ToolBar1"));
-    ToolBar1->SetShowCaptions(true);
-    ToolBar1->SetButtonWidth(80);
-    ToolBar1->SetButtonHeight(36);
+    ToolBar1 = BarraConsultaPV(Cliente(), coluna);
     tbSelecionar =
         ToolBar1->AddButton(QStringLiteral("tbSelecionar"), QStringLiteral("&Selecionar"));
     ToolButton3 = ToolBar1->AddButton(QStringLiteral("ToolButton3"), QStringLiteral("Salvar Como"));
     tbSair = ToolBar1->AddButton(QStringLiteral("tbSair"), QStringLiteral("&Sair"));
-    coluna->addWidget(ToolBar1);
     PanelTitulo = new TPanel(Cliente());
     PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
     PanelTitulo->SetCaption(QStringLiteral("CONSULTA PEDIDO DE VENDA [v26.08.18.01]"));
@@ -221,6 +155,7 @@ TFormConsultaPV::TFormConsultaPV(QWidget *parent) : TFormBase(parent)
         Imprimir(QStringLiteral("ov_lista_pv_agrup_produto"), true, rgFormatoAgrupPro->ItemIndex());
     };
 
+    DefineAjudaEmpresa();
     // The operation types as registered.
     cbTOPNFCod->Items().Add(QStringLiteral("Todos"));
     const std::unique_ptr<TQuery> tipos =
@@ -640,9 +575,7 @@ void TFormConsultaPV::MontaResultado(QWidget *pagina)
 
 void TFormConsultaPV::LigaLookups()
 {
-    auto botao = [this](TEdit *codigo) {
-        return findChild<TSpeedButton *>(QStringLiteral("bb") + codigo->objectName());
-    };
+    auto botao = [this](TEdit *codigo) { return BotaoLookupPV(this, codigo); };
     auto porTabela = [this](const char *tabela, const char *codigo, const char *descricao) {
         return TCriadorSQL::Create(QString::fromLatin1(tabela), QString::fromLatin1(codigo),
                                    QString::fromUtf8(descricao), this)
@@ -651,11 +584,7 @@ void TFormConsultaPV::LigaLookups()
     const TSQLLookupEvent proprio = [this](QObject *sender, int tipo, QString &sql) {
         const bool codigo = tipo == 1;
         if (sender == Editcli)
-            sql = codigo ? QStringLiteral("select pardes from par join cli on cliparcod = parcod "
-                                          "where parcod=:0 and parsit<>'I'")
-                         : QStringLiteral("select parcod,pardes as Descrição,parcnpjcpf as CPF "
-                                          "from par join cli on cliparcod = parcod  where pardes "
-                                          "like :0 and parsit<>'I' order by pardes;");
+            sql = SQLLookupClientePV(codigo);
         else if (sender == EditRcaCod || sender == EditRcaAltCod)
             sql = codigo ? QStringLiteral("select pardes as rca from par join rca on rcaparcod = "
                                           "parcod and rcaparcod =:0 ")

@@ -1,10 +1,13 @@
 #include "sales_queries/RegistroConsultas.h"
 
 #include "sales_queries/FormConsultaPV.h"
+#include "sales_queries/FormConsultaPVCar.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasConsultas()
 {
     RegistraItemMenuClassico(QStringLiteral("VenPedConPv"),
                              [] { MostrarForm<TFormConsultaPV>(FormConsultaPV); });
+    RegistraItemMenuClassico(QStringLiteral("consultapvcar"),
+                             [] { MostrarForm<TFormConsultaPVCar>(FormConsultaPVCar); });
 }

@@ -4,6 +4,7 @@
 #include "platform/system/Paths.h"
 #include "platform/system/Processes.h"
 
+#include <QDir>
 #include <QFileInfo>
 
 namespace {
@@ -14,7 +15,23 @@ TAbridorAjuda &Abridor()
     return abridor;
 }
 
+QString &ArquivoAjudaAtual()
+{
+    static QString arquivo;
+    return arquivo;
+}
+
 } // namespace
+
+void DefineArquivoAjuda(const QString &arquivo)
+{
+    ArquivoAjudaAtual() = arquivo;
+}
+
+QString ArquivoAjuda()
+{
+    return ArquivoAjudaAtual();
+}
 
 TAbridorAjuda DefineAbridorAjuda(TAbridorAjuda abridor)
 {
@@ -29,7 +46,13 @@ void AbreAjuda(int contexto)
         Abridor()(contexto);
         return;
     }
-    const QString pagina = ProgramFile(QStringLiteral("ajuda/%1.html").arg(contexto));
+    const QString nome = QStringLiteral("ajuda/%1.html").arg(contexto);
+    if (!ArquivoAjuda().isEmpty()) {
+        const QString pagina = QFileInfo(ArquivoAjuda()).dir().filePath(nome);
+        if (QFileInfo::exists(pagina) && OpenDocument(pagina))
+            return;
+    }
+    const QString pagina = ProgramFile(nome);
     if (QFileInfo::exists(pagina) && OpenDocument(pagina))
         return;
     MostraMensagem(QStringLiteral("Ajuda não disponível para este tópico (%1).").arg(contexto),

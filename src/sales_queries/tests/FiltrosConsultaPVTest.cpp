@@ -169,14 +169,19 @@ TEST_F(FiltrosConsultaPVTest, TotaisContamCadaPedidoUmaVez)
     EXPECT_EQ(totais->Fields(1).AsFloat(), 300.5);
     EXPECT_EQ(totais->Fields(2).AsInteger(), 3);
 
-    filtros.Rca = QStringLiteral("11");
-    TSQLParametrizado agrupado;
-    MontaSQLAgrupProConsultaPV(filtros, Empresa, agrupado);
-    auto q = Abre(agrupado, agrupado.Texto());
-    ASSERT_EQ(q->RecordCount(), 1);
-    EXPECT_EQ(q->FieldByName(QStringLiteral("pviprocod")).AsInteger(), 100);
-    EXPECT_EQ(q->FieldByName(QStringLiteral("qtde")).AsFloat(), 2);
-    EXPECT_EQ(q->FieldByName(QStringLiteral("qtde_pv")).AsInteger(), 1);
+    // Order 650 (two live invoices) and 651: each line counted once.
+    for (const char *rca : {"11", "10"}) {
+        SCOPED_TRACE(rca);
+        filtros.Rca = QString::fromLatin1(rca);
+        TSQLParametrizado agrupado;
+        MontaSQLAgrupProConsultaPV(filtros, Empresa, agrupado);
+        auto q = Abre(agrupado, agrupado.Texto());
+        ASSERT_EQ(q->RecordCount(), 1);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("pviprocod")).AsInteger(), 100);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("qtde")).AsFloat(), 2);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("vl")).AsFloat(), 10);
+        EXPECT_EQ(q->FieldByName(QStringLiteral("qtde_pv")).AsInteger(), 1);
+    }
 }
 
 // A code that is not a whole number is refused before anything is read; the status list as the

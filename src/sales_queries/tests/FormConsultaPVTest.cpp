@@ -1,8 +1,13 @@
 #include "ConsultasTestSupport.h"
 
+#include "core/system/Ajuda.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
+#include "platform/system/Registry.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -10,11 +15,14 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/StatusBar.h"
 #include "sales_queries/FormConsultaPV.h"
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -193,4 +201,89 @@ TEST_F(FormConsultaPVTest, ParametrosDosRelatorios)
                              "P_CNPJCPF,P_CARR,P_PVSTA,P_LOC,P_ROTA,P_CLASSIF,P_CORTE,P_SUP,"
                              "P_DEPP,P_CAT"));
     EXPECT_TRUE(agrupado.contains(QStringLiteral("P_CANAL=2")));
+}
+
+// Each print button starts the report viewer with its report, the chosen format and the
+// parameters after P_USU; F1 opens the help kept in the company's installation folder.
+TEST_F(FormConsultaPVTest, RelatoriosPeloVisualizadorEAjudaDaEmpresa)
+{
+    QTemporaryDir pasta;
+    ASSERT_TRUE(pasta.isValid());
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registro.ini")));
+    QList<QStringList> iniciados;
+    QList<QUrl> abertos;
+    const TProgramStarter starterAnterior =
+        SetProgramStarter([&](const QString &p, const QStringList &a, const QString &) {
+            iniciados << (QStringList{p} + a);
+            return true;
+        });
+    const TUrlOpener openerAnterior = SetUrlOpener([&](const QUrl &url) {
+        abertos << url;
+        return true;
+    });
+    struct TRestaura
+    {
+        TProgramStarter starter;
+        TUrlOpener opener;
+        ~TRestaura()
+        {
+            SetProgramStarter(starter);
+            SetUrlOpener(opener);
+            TRegistry::SetStoreFileName(QString());
+            DefineArquivoAjuda(QString());
+            ExecutaSQL(
+                QStringLiteral("update conf set confdirinst = null where confempparcod = 1"));
+        }
+    } restaura{starterAnterior, openerAnterior};
+    for (const char *nome : {"java", "jasperviewer.jar"}) {
+        QFile arquivo(pasta.filePath(QString::fromLatin1(nome)));
+        ASSERT_TRUE(arquivo.open(QIODevice::WriteOnly));
+        arquivo.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    {
+        TRegistry r;
+        ASSERT_TRUE(r.OpenKey(QStringLiteral("\\Software\\Orvalek\\Relatorios"), true));
+        r.WriteString(QStringLiteral("Java"), pasta.filePath(QStringLiteral("java")));
+        r.WriteString(QStringLiteral("Visualizador"),
+                      pasta.filePath(QStringLiteral("jasperviewer.jar")));
+    }
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0 where confempparcod = 1"),
+               pasta.path());
+    ASSERT_TRUE(QDir(pasta.path()).mkpath(QStringLiteral("orvalek/ajuda")));
+    QFile pagina(pasta.filePath(QStringLiteral("orvalek/ajuda/54.html")));
+    ASSERT_TRUE(pagina.open(QIODevice::WriteOnly));
+    pagina.close();
+
+    auto tela = Abre();
+    EXPECT_EQ(ArquivoAjuda(), pasta.filePath(QStringLiteral("orvalek/Orvalek.hlp")));
+    QTest::keyClick(tela.get(), Qt::Key_F1);
+    ASSERT_EQ(abertos.size(), 1);
+    EXPECT_EQ(abertos[0], QUrl::fromLocalFile(pagina.fileName()));
+
+    tela->EditRcaCod->SetText(QStringLiteral("VÁRIOS"));
+    tela->EditRcaDes->SetText(QStringLiteral("10,11"));
+    const QString usuario = QStringLiteral("P_USU=") + QString::number(Sessao.CodigoUsuario);
+    const struct
+    {
+        TBitBtn *botao;
+        const char *relatorio;
+        bool agrupado;
+    } casos[] = {{tela->bbImprimirSintetico, "ov_consulta_pedido_sintetico", false},
+                 {tela->bbImprimirAnalitico, "ov_consulta_pedido_analitico", false},
+                 {tela->bbImprimirAgrupPro, "ov_lista_pv_agrup_produto", true}};
+    for (const auto &caso : casos) {
+        SCOPED_TRACE(caso.relatorio);
+        iniciados.clear();
+        caso.botao->Click();
+        ASSERT_EQ(iniciados.size(), 1);
+        EXPECT_EQ(iniciados[0].mid(0, 2),
+                  QStringList({pasta.filePath(QStringLiteral("java")), QStringLiteral("-jar")}));
+        EXPECT_EQ(iniciados[0].mid(4, 3),
+                  QStringList({QDir(ProgramFolder()).filePath(QStringLiteral("relatorios/")) +
+                                   QLatin1String(caso.relatorio),
+                               "VIS", "N"}));
+        EXPECT_EQ(iniciados[0].mid(7),
+                  QStringList{usuario} + tela->ParametrosRelatorio(caso.agrupado));
+        EXPECT_TRUE(iniciados[0].contains(QStringLiteral("P_RCA=10,11")));
+    }
 }

@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+class QObject;
+class QWidget;
+class TCheckBox;
+class TComboBox;
+class TDataSource;
+class TDBGrid;
+class TEdit;
+class QVBoxLayout;
+class TQuery;
+class TSpeedButton;
+class TToolBar;
+
+// Building blocks of the order-query screens.
+
+// A read-only query on the shared connection (inserting aborts), named, with its statement.
+TQuery *ConsultaPV(QObject *dono, const char *nome, const QString &sql = QString());
+TDataSource *FonteConsultaPV(QObject *dono, TQuery *q);
+// A read-only grid over the source with its columns (field, title).
+TDBGrid *GradeConsultaPV(QWidget *pai, const char *nome, TDataSource *fonte,
+                         const QList<QPair<const char *, const char *>> &colunas);
+// A drop-down list with its items, the first chosen.
+TComboBox *ComboConsultaPV(QWidget *pai, const char *nome, const QStringList &itens);
+TCheckBox *CheckConsultaPV(QWidget *pai, const char *nome, const QString &texto,
+                           bool marcado = false);
+// An edit; a read-only one is skipped by Tab.
+TEdit *EditConsultaPV(QWidget *pai, const char *nome, bool somenteLeitura = false);
+// The screen's toolbar, added to `coluna`: captions shown, buttons 80 × 36.
+TToolBar *BarraConsultaPV(QWidget *pai, QVBoxLayout *coluna);
+// The list button beside a code edit of the screen: "bb" + the edit's name.
+TSpeedButton *BotaoLookupPV(QWidget *tela, QWidget *codigo);
+// The client lookup of the order queries: the statement by code, or the listing's.
+QString SQLLookupClientePV(bool porCodigo);
