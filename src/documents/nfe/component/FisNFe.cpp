@@ -1,4 +1,5 @@
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/webservices/NFeWebServices.h"
 
 #include "core/text/Texto.h"
 #include "documents/core/FisConversao.h"
