@@ -182,6 +182,8 @@ public:
                         const QStringList &bcc = {}) override;
 
     static bool EhServicoAutorizacao(TfisVersaoDF versao, TfisModeloDF modelo, int codigoUF);
+    // The UF text of the address table: "SVC-AN" / "SVC-RS" under those emission types, else uf.
+    static QString UFAutorizador(TFisTipoEmissao forma, const QString &uf);
     QString ObterArquivoSchema(TServicoNFe servico, double versao);
     QString ObterArquivoSchemaEvento(TSchemaNFe schema, double versao);
     QString LerVersaoServico(TServicoNFe servico);

@@ -87,17 +87,8 @@ void TNFeConsulta::DefinirURL()
     if (!ok)
         cUF = 0;
     tpAmb = notas_.Count() > 0 ? notas_.Items(0)->NFe().ide.tpAmb : conf.WebServices().Ambiente();
-    QString uf;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        uf = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        uf = QStringLiteral("SVC-RS");
-        break;
-    default:
-        uf = ConverteCodigoUFParaSigla(cUF);
-    }
+    const QString uf =
+        TFisNFe::UFAutorizador(conf.Geral().FormaEmissao(), ConverteCodigoUFParaSigla(cUF));
     double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
     FisNFe().ObterServicoIni(modelo, uf, tpAmb, QStringLiteral("NfeConsultaProtocolo"),
                              versaoServico, URL, NamespaceServico, SoapAction);
@@ -128,14 +119,7 @@ void TNFeConsulta::DefinirDadosMsg()
 void TNFeConsulta::DefinirParamsIntegrador()
 {
     TNFeWebService::DefinirParamsIntegrador();
-    if (TFisIntegrador *integrador = FisNFe().Integrador()) {
-        integrador->DefinirParametro(
-            QStringLiteral("versaoDados"),
-            VersaoComPonto(ConverteVersaoDFParaNumero(ConfiguracoesNFe().Geral().VersaoDF())));
-        integrador->DefinirParametro(QStringLiteral("NomeMetodo"),
-                                     MetodoIntegrador(ConfiguracoesNFe().WebServices().Ambiente(),
-                                                      QStringLiteral("NfeConsulta2Soap12")));
-    }
+    DefinirMetodoIntegrador(QStringLiteral("NfeConsulta2Soap12"));
 }
 
 bool TNFeConsulta::TratarResposta()
@@ -173,18 +157,9 @@ bool TNFeConsulta::TratarResposta()
         MensagemServico = ret.xMotivo;
     }
 
-    TProcNFe &p = *protNFe_;
-    p.tpAmb = ret.protNFe.tpAmb;
-    p.verAplic = ret.protNFe.verAplic;
-    p.chNFe = ret.protNFe.chDFe;
-    p.dhRecbto = ret.protNFe.dhRecbto;
-    p.nProt = ret.protNFe.nProt;
-    p.digVal = ret.protNFe.digVal;
-    p.cStat = ret.protNFe.cStat;
-    p.xMotivo = ret.protNFe.xMotivo;
-    p.cMsg = ret.protNFe.cMsg;
-    p.xMsg = ret.protNFe.xMsg;
-    p.Versao = versao;
+    CopiarCamposProtocolo(ret.protNFe, *protNFe_);
+    protNFe_->chNFe = ret.protNFe.chDFe;
+    protNFe_->Versao = versao;
 
     if (ret.procEventoNFe && ret.procEventoNFe->Count() > 0) {
         procEventoNFe_ = std::move(ret.procEventoNFe);
@@ -264,16 +239,8 @@ bool TNFeConsulta::TratarResposta()
                 pn.Versao = versao;
                 nota->GerarXML();
             } else {
-                pn.tpAmb = ret.protNFe.tpAmb;
-                pn.verAplic = ret.protNFe.verAplic;
+                CopiarCamposProtocolo(ret.protNFe, pn);
                 pn.chNFe = ret.protNFe.chDFe;
-                pn.dhRecbto = ret.protNFe.dhRecbto;
-                pn.nProt = ret.protNFe.nProt;
-                pn.digVal = ret.protNFe.digVal;
-                pn.cStat = ret.protNFe.cStat;
-                pn.xMotivo = ret.protNFe.xMotivo;
-                pn.cMsg = ret.protNFe.cMsg;
-                pn.xMsg = ret.protNFe.xMsg;
                 pn.Versao = versao;
                 pn.XmlProt = ret.XmlProtNFe;
                 // The protocol goes in as the authority wrote it (already escaped XML).

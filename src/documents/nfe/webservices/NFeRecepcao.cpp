@@ -38,10 +38,6 @@ bool MesmoArquivo(const QString &a, const QString &b)
     return QFileInfo(a).absoluteFilePath() == QFileInfo(b).absoluteFilePath();
 }
 
-const QStringList kElementosRecibo{
-    QStringLiteral("nfeRetAutorizacaoResult"), QStringLiteral("nfeRetAutorizacaoLoteResult"),
-    QStringLiteral("nfeResultMsg"), QStringLiteral("nfeRetRecepcao2Result")};
-
 } // namespace
 
 bool SalvarNotaProcessada(NotaFiscal &nota, TConfiguracoesNFe &conf, TFisNFe &nfe, QString &erro,
@@ -114,17 +110,8 @@ void TNFeServicoLote::DefinirURL()
         TipoServico = autorizacao ? TServicoNFe::snAutorizacao : TServicoNFe::snRecepcao;
     else
         TipoServico = autorizacao ? TServicoNFe::snRetAutorizacao : TServicoNFe::snRetRecepcao;
-    QString uf;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        uf = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        uf = QStringLiteral("SVC-RS");
-        break;
-    default:
-        uf = ConverteCodigoUFParaSigla(codigoUF);
-    }
+    const QString uf =
+        TFisNFe::UFAutorizador(conf.Geral().FormaEmissao(), ConverteCodigoUFParaSigla(codigoUF));
     double versaoServico = ConverteVersaoDFParaNumero(VersaoLote);
     FisNFe().ObterServicoIni(
         modelo == TfisModeloDF::moNFCe ? QStringLiteral("NFCe") : QStringLiteral("NFe"), uf, tpAmb,
@@ -174,18 +161,9 @@ bool TNFeServicoLote::AplicarProtocolo(NotaFiscal &nota, const TProtDFeCollectio
     if (conf.Geral().ValidarDigest && !prot.digVal.isEmpty() &&
         prot.digVal != nfe.Signature.DigestValue)
         return false;
-    TProcNFe &p = nfe.procNFe;
-    p.tpAmb = prot.tpAmb;
-    p.verAplic = prot.verAplic;
-    p.chNFe = prot.chDFe;
-    p.dhRecbto = prot.dhRecbto;
-    p.nProt = prot.nProt;
-    p.digVal = prot.digVal;
-    p.cStat = prot.cStat;
-    p.xMotivo = prot.xMotivo;
-    p.cMsg = prot.cMsg;
-    p.xMsg = prot.xMsg;
-    p.XmlProt = prot.XmlProt;
+    CopiarCamposProtocolo(prot, nfe.procNFe);
+    nfe.procNFe.chNFe = prot.chDFe;
+    nfe.procNFe.XmlProt = prot.XmlProt;
     if (!sempreProc && !TFisNFe::StatusProcessado(prot.cStat))
         return true;
     TProcNFe proc;
@@ -311,9 +289,7 @@ void TNFeRecepcao::DefinirParamsIntegrador()
                                  n.ide.dhEmi.toString(QStringLiteral("yyyyMMddHHmmss")));
     integrador->DefinirParametro(QStringLiteral("ValorNFCe"),
                                  VersaoComPonto(n.total.ICMSTot.vNF.ToDouble()));
-    integrador->DefinirParametro(QStringLiteral("NomeMetodo"),
-                                 MetodoIntegrador(ConfiguracoesNFe().WebServices().Ambiente(),
-                                                  QStringLiteral("NfeAutorizacaoLote12")));
+    DefinirMetodoIntegrador(QStringLiteral("NfeAutorizacaoLote12"), false);
 }
 
 bool TNFeRecepcao::TratarResposta()
@@ -367,16 +343,10 @@ bool TNFeRecepcao::TratarResposta()
     if (!nota)
         return true;
     TProtDFeCollectionItem prot;
+    CopiarCamposProtocolo(r.protNFe, prot);
     prot.tpAmb = r.tpAmb; // the header's, in the synchronous reply
     prot.verAplic = r.verAplic;
     prot.chDFe = r.protNFe.chDFe;
-    prot.dhRecbto = r.protNFe.dhRecbto;
-    prot.nProt = r.protNFe.nProt;
-    prot.digVal = r.protNFe.digVal;
-    prot.cStat = r.protNFe.cStat;
-    prot.xMotivo = r.protNFe.xMotivo;
-    prot.cMsg = r.protNFe.cMsg;
-    prot.xMsg = r.protNFe.xMsg;
     prot.XmlProt = r.XmlProtNFe;
     QString erroGravacao;
     if (!AplicarProtocolo(*nota, prot, true, erroGravacao))
@@ -418,48 +388,75 @@ QString TNFeRecepcao::MontarMensagemLog()
              retSincrono_ ? retSincrono_->protNFe.chDFe : QString());
 }
 
-// Receipt query with retries --------------------------------------------------------------------
+// Receipt queries -------------------------------------------------------------------------------
 
-namespace {
-
-QString ConsultaRecibo(TNFeWebService &servico, const QString &versaoDados,
-                       const QString &atributoNs, TFisTipoAmbiente tpAmb, const QString &recibo)
-{
-    TConsReciDFe cons(versaoDados, atributoNs, QStringLiteral("NFe"));
-    cons.tpAmb = tpAmb;
-    cons.nRec = recibo.trimmed();
-    servico.AplicarOpcoesGerador(cons.Gerador.Opcoes);
-    cons.GerarXml();
-    return cons.Gerador.ArquivoFormatoXML;
-}
-
-// The reply as the authority wrote it: the reader decodes each value once, so an "&amp;" stays
-// escaped in the protocol text that goes into the nfeProc.
-bool LerRespostaRecibo(TRetConsReciDFe &ret, const QString &resposta)
-{
-    ret.Leitor.Arquivo = resposta;
-    return ret.LerXml();
-}
-
-} // namespace
-
-TNFeRetRecepcao::TNFeRetRecepcao(TFisNFe &owner, TNotasFiscais &notas)
+TNFeServicoRecibo::TNFeServicoRecibo(TFisNFe &owner, TNotasFiscais &notas)
     : TNFeServicoLote(owner, notas, false)
     , ret_(std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe")))
 {
 }
 
-void TNFeRetRecepcao::Clear()
+void TNFeServicoRecibo::Clear()
 {
     TNFeServicoLote::Clear();
-    EstadoServico = TEstadoServicoNFe::stNFeRetRecepcao;
     TipoServico = TServicoNFe::snRetRecepcao;
     NomeArquivoEnvio = QStringLiteral("ped-rec");
     NomeArquivoResposta = QStringLiteral("pro-rec");
     cMsg = 0;
     xMsg.clear();
-    ChaveNFe.clear();
-    Protocolo.clear();
+    ret_ = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+}
+
+void TNFeServicoRecibo::DefinirDadosMsg()
+{
+    TConsReciDFe cons(VersaoDados, AtributoNamespace(), QStringLiteral("NFe"));
+    cons.tpAmb = ConfiguracoesNFe().WebServices().Ambiente();
+    cons.nRec = Recibo.trimmed();
+    AplicarOpcoesGerador(cons.Gerador.Opcoes);
+    cons.GerarXml();
+    DadosMsg = cons.Gerador.ArquivoFormatoXML;
+}
+
+void TNFeServicoRecibo::DefinirParamsIntegrador()
+{
+    TNFeServicoLote::DefinirParamsIntegrador();
+    DefinirMetodoIntegrador(QStringLiteral("NfeRetAutorizacaoLote12"));
+}
+
+int TNFeServicoRecibo::LerResposta()
+{
+    ExtrairRespostaServico(
+        {QStringLiteral("nfeRetAutorizacaoResult"), QStringLiteral("nfeRetAutorizacaoLoteResult"),
+         QStringLiteral("nfeResultMsg"), QStringLiteral("nfeRetRecepcao2Result")});
+    // The reply as the authority wrote it: the reader decodes each value once, so an "&amp;"
+    // stays escaped in the protocol text that goes into the nfeProc.
+    ret_->Leitor.Arquivo = RespostaServico;
+    ret_->LerXml();
+    versao = ret_->versao;
+    tpAmb = ret_->tpAmb;
+    verAplic = ret_->verAplic;
+    cStat = ret_->cStat;
+    cUF = ret_->cUF;
+    xMotivo = ret_->xMotivo;
+    cMsg = ret_->cMsg;
+    xMsg = ret_->xMsg;
+    MensagemServico = xMotivo;
+    return cStat;
+}
+
+QString TNFeServicoRecibo::MontarMensagemLog()
+{
+    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
+                          "Recibo: %4 \r\nStatus Código: %5 \r\nStatus Descrição: %6 \r\n"
+                          "UF: %7 \r\n")
+        .arg(versao, CodigoAmbiente(tpAmb), verAplic, Recibo, QString::number(cStat), xMotivo,
+             ConverteCodigoUFParaSigla(cUF));
+}
+
+// With retries ------------------------------------------------------------------------------------
+
+void TNFeRetRecepcao::Clear()
+{
     // The notes of the previous reply's protocols lose them before the reply is read again.
     if (ret_) {
         for (int i = 0; i < ret_->ProtDFe.Count(); ++i) {
@@ -477,7 +474,10 @@ void TNFeRetRecepcao::Clear()
             }
         }
     }
-    ret_ = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
+    TNFeServicoRecibo::Clear();
+    EstadoServico = TEstadoServicoNFe::stNFeRetRecepcao;
+    ChaveNFe.clear();
+    Protocolo.clear();
 }
 
 bool TNFeRetRecepcao::Aguardar(int ms)
@@ -503,11 +503,11 @@ bool TNFeRetRecepcao::Executar()
     if (!Aguardar(int(ws.AguardarConsultaRet)))
         return interrompida();
     const int intervalo = int(qMax<quint32>(1000, ws.IntervaloTentativas()));
-    bool emProcessamento = TNFeServicoLote::Executar();
+    bool emProcessamento = TNFeServicoRecibo::Executar();
     for (int retentativas = 0; emProcessamento && retentativas < ws.Tentativas(); ++retentativas) {
         if (!Aguardar(intervalo))
             return interrompida();
-        emProcessamento = TNFeServicoLote::Executar();
+        emProcessamento = TNFeServicoRecibo::Executar();
     }
     nfe.SetStatus(TEstadoServicoNFe::stIdle);
     if (cStat != 104)
@@ -559,45 +559,16 @@ bool TNFeRetRecepcao::AplicarProtocolos()
     return resultado;
 }
 
-void TNFeRetRecepcao::DefinirDadosMsg()
-{
-    DadosMsg = ConsultaRecibo(*this, VersaoDados, AtributoNamespace(), tpAmb, Recibo);
-}
-
-void TNFeRetRecepcao::DefinirParamsIntegrador()
-{
-    TNFeServicoLote::DefinirParamsIntegrador();
-    if (TFisIntegrador *integrador = FisNFe().Integrador()) {
-        integrador->DefinirParametro(
-            QStringLiteral("versaoDados"),
-            VersaoComPonto(ConverteVersaoDFParaNumero(ConfiguracoesNFe().Geral().VersaoDF())));
-        integrador->DefinirParametro(QStringLiteral("NomeMetodo"),
-                                     MetodoIntegrador(ConfiguracoesNFe().WebServices().Ambiente(),
-                                                      QStringLiteral("NfeRetAutorizacaoLote12")));
-    }
-}
-
 bool TNFeRetRecepcao::TratarResposta()
 {
-    ExtrairRespostaServico(kElementosRecibo);
-    LerRespostaRecibo(*ret_, RespostaServico);
-    versao = ret_->versao;
-    tpAmb = ret_->tpAmb;
-    verAplic = ret_->verAplic;
-    cStat = ret_->cStat;
-    cUF = ret_->cUF;
-    xMotivo = ret_->xMotivo;
-    cMsg = ret_->cMsg;
-    xMsg = ret_->xMsg;
-    MensagemServico = xMotivo;
-    return cStat == 105;
+    return LerResposta() == 105;
 }
 
 void TNFeRetRecepcao::EncerrarServico()
 {
     // The Status stays "receipt" until the loop ends.
     const TEstadoServicoNFe estado = FisNFe().Status();
-    TNFeServicoLote::EncerrarServico();
+    TNFeServicoRecibo::EncerrarServico();
     FisNFe().SetStatus(estado);
 }
 
@@ -608,69 +579,19 @@ QString TNFeRetRecepcao::MontarPrefixoArquivo()
 
 QString TNFeRetRecepcao::MontarMensagemLog()
 {
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
-                          "Recibo: %4 \r\nStatus Código: %5 \r\nStatus Descrição: %6 \r\n"
-                          "UF: %7 \r\ncMsg: %8 \r\nxMsg: %9 \r\n")
-        .arg(versao, CodigoAmbiente(tpAmb), verAplic, Recibo, QString::number(cStat), xMotivo,
-             ConverteCodigoUFParaSigla(cUF), QString::number(cMsg), xMsg);
+    return TNFeServicoRecibo::MontarMensagemLog() +
+           QStringLiteral("cMsg: %1 \r\nxMsg: %2 \r\n").arg(QString::number(cMsg), xMsg);
 }
 
-// Single receipt query --------------------------------------------------------------------------
-
-TNFeRecibo::TNFeRecibo(TFisNFe &owner, TNotasFiscais &notas)
-    : TNFeServicoLote(owner, notas, false)
-    , ret_(std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe")))
-{
-}
+// Single ------------------------------------------------------------------------------------------
 
 void TNFeRecibo::Clear()
 {
-    TNFeServicoLote::Clear();
+    TNFeServicoRecibo::Clear();
     EstadoServico = TEstadoServicoNFe::stNFeRecibo;
-    TipoServico = TServicoNFe::snRetRecepcao;
-    NomeArquivoEnvio = QStringLiteral("ped-rec");
-    NomeArquivoResposta = QStringLiteral("pro-rec");
-    cMsg = 0;
-    xMsg.clear();
-    ret_ = std::make_unique<TRetConsReciDFe>(QStringLiteral("NFe"));
-}
-
-void TNFeRecibo::DefinirDadosMsg()
-{
-    DadosMsg = ConsultaRecibo(*this, VersaoDados, AtributoNamespace(),
-                              ConfiguracoesNFe().WebServices().Ambiente(), Recibo);
-}
-
-void TNFeRecibo::DefinirParamsIntegrador()
-{
-    TNFeServicoLote::DefinirParamsIntegrador();
-    if (TFisIntegrador *integrador = FisNFe().Integrador())
-        integrador->DefinirParametro(QStringLiteral("NomeMetodo"),
-                                     MetodoIntegrador(ConfiguracoesNFe().WebServices().Ambiente(),
-                                                      QStringLiteral("NfeRetAutorizacaoLote12")));
 }
 
 bool TNFeRecibo::TratarResposta()
 {
-    ExtrairRespostaServico(kElementosRecibo);
-    LerRespostaRecibo(*ret_, RespostaServico);
-    versao = ret_->versao;
-    tpAmb = ret_->tpAmb;
-    verAplic = ret_->verAplic;
-    cStat = ret_->cStat;
-    cUF = ret_->cUF;
-    xMotivo = ret_->xMotivo;
-    cMsg = ret_->cMsg;
-    xMsg = ret_->xMsg;
-    MensagemServico = xMotivo;
-    return cStat == 104;
-}
-
-QString TNFeRecibo::MontarMensagemLog()
-{
-    return QStringLiteral("Versão Layout: %1 \r\nAmbiente: %2 \r\nVersão Aplicativo: %3 \r\n"
-                          "Recibo: %4 \r\nStatus Código: %5 \r\nStatus Descrição: %6 \r\n"
-                          "UF: %7 \r\n")
-        .arg(versao, CodigoAmbiente(tpAmb), verAplic, Recibo, QString::number(cStat), xMotivo,
-             ConverteCodigoUFParaSigla(cUF));
+    return LerResposta() == 104;
 }

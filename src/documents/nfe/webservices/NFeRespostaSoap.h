@@ -17,8 +17,6 @@ QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
 QString DataHoraLogNFe(const QDateTime &d);
 // A version as sent to the authorities: "4.00".
 QString VersaoComPonto(double versao);
-// Integrator method names are preceded by "H" in homologation.
-QString MetodoIntegrador(TFisTipoAmbiente ambiente, const QString &metodo);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
 
@@ -34,3 +32,17 @@ bool SalvarNotaProcessada(NotaFiscal &nota, TConfiguracoesNFe &conf, TFisNFe &nf
                           bool apenasProcessadas = true);
 // "DigestValue do documento <chave> não confere." for each key, one per line.
 QString MensagemDigestDivergente(const QStringList &chaves);
+
+// The fields a protocol record shares with another (the key's name differs: copied apart).
+template <class TDe, class TPara> void CopiarCamposProtocolo(const TDe &de, TPara &para)
+{
+    para.tpAmb = de.tpAmb;
+    para.verAplic = de.verAplic;
+    para.dhRecbto = de.dhRecbto;
+    para.nProt = de.nProt;
+    para.digVal = de.digVal;
+    para.cStat = de.cStat;
+    para.xMotivo = de.xMotivo;
+    para.cMsg = de.cMsg;
+    para.xMsg = de.xMsg;
+}

@@ -221,9 +221,20 @@ QString TNFeWebService::CodigoAmbiente(TFisTipoAmbiente a)
     return a == TFisTipoAmbiente::taProducao ? QStringLiteral("1") : QStringLiteral("2");
 }
 
-QString MetodoIntegrador(TFisTipoAmbiente ambiente, const QString &metodo)
+void TNFeWebService::DefinirMetodoIntegrador(const QString &metodo, bool comVersao)
 {
-    return ambiente == TFisTipoAmbiente::taHomologacao ? u'H' + metodo : metodo;
+    TFisIntegrador *integrador = nfe_.Integrador();
+    if (!integrador)
+        return;
+    TConfiguracoesNFe &conf = ConfiguracoesNFe();
+    if (comVersao)
+        integrador->DefinirParametro(
+            QStringLiteral("versaoDados"),
+            VersaoComPonto(ConverteVersaoDFParaNumero(conf.Geral().VersaoDF())));
+    // Preceded by "H" in homologation.
+    integrador->DefinirParametro(
+        QStringLiteral("NomeMetodo"),
+        conf.WebServices().Ambiente() == TFisTipoAmbiente::taHomologacao ? u'H' + metodo : metodo);
 }
 
 // Service status --------------------------------------------------------------------------------
@@ -265,14 +276,7 @@ void TNFeStatusServico::DefinirServicoEAction()
 void TNFeStatusServico::DefinirParamsIntegrador()
 {
     TNFeWebService::DefinirParamsIntegrador();
-    if (TFisIntegrador *integrador = FisNFe().Integrador()) {
-        integrador->DefinirParametro(
-            QStringLiteral("versaoDados"),
-            VersaoComPonto(ConverteVersaoDFParaNumero(ConfiguracoesNFe().Geral().VersaoDF())));
-        integrador->DefinirParametro(QStringLiteral("NomeMetodo"),
-                                     MetodoIntegrador(ConfiguracoesNFe().WebServices().Ambiente(),
-                                                      QStringLiteral("NfeStatusServico2Soap12")));
-    }
+    DefinirMetodoIntegrador(QStringLiteral("NfeStatusServico2Soap12"));
 }
 
 void TNFeStatusServico::DefinirDadosMsg()

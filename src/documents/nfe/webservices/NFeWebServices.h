@@ -58,8 +58,11 @@ protected:
     void ExtrairRespostaServico(const QStringList &elementos);
     // The namespace attribute of the NF-e messages, name and quoted value.
     QString AtributoNamespace();
-    // The environment code text "1" or "2", "H" for homologation in integrator method names.
+    // The environment code text "1" or "2".
     static QString CodigoAmbiente(TFisTipoAmbiente a);
+    // With an integrator linked: its method name (preceded by "H" in homologation) and, with
+    // comVersao, "versaoDados" := the configured layout.
+    void DefinirMetodoIntegrador(const QString &metodo, bool comVersao = true);
 
     QString cabecalhoSalvo_;
 
@@ -169,10 +172,32 @@ private:
     std::unique_ptr<TRetConsSitNFe> retSincrono_;
 };
 
-class TNFeRetRecepcao : public TNFeServicoLote
+// What the two receipt queries share: the request of Recibo, the reading of its reply and the
+// start of the log text.
+class TNFeServicoRecibo : public TNFeServicoLote
 {
 public:
-    TNFeRetRecepcao(TFisNFe &owner, TNotasFiscais &notas);
+    TNFeServicoRecibo(TFisNFe &owner, TNotasFiscais &notas);
+    void Clear() override;
+
+    QString Recibo;
+    int cMsg = 0;
+    QString xMsg;
+
+protected:
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    // RespostaServico read into the fields; the reply's cStat.
+    int LerResposta();
+    QString MontarMensagemLog() override;
+
+    std::unique_ptr<TRetConsReciDFe> ret_;
+};
+
+class TNFeRetRecepcao : public TNFeServicoRecibo
+{
+public:
+    TNFeRetRecepcao(TFisNFe &owner, TNotasFiscais &notas) : TNFeServicoRecibo(owner, notas) {}
     QString ClassName() const override { return QStringLiteral("TNFeRetRecepcao"); }
     void Clear() override;
     // Queries until the batch is processed (at most Tentativas + 1 times), then applies the
@@ -181,16 +206,11 @@ public:
     // Asks a running Executar to stop at its next wait (any thread).
     void Interromper() { interromper_ = true; }
 
-    QString Recibo;
-    int cMsg = 0;
-    QString xMsg;
     QString ChaveNFe;
     QString Protocolo;
     TRetConsReciDFe &NFeRetorno() { return *ret_; }
 
 protected:
-    void DefinirDadosMsg() override;
-    void DefinirParamsIntegrador() override;
     bool TratarResposta() override;
     void EncerrarServico() override;
     QString MontarPrefixoArquivo() override;
@@ -201,30 +221,19 @@ protected:
 private:
     bool AplicarProtocolos();
 
-    std::unique_ptr<TRetConsReciDFe> ret_;
     std::atomic<bool> interromper_{false};
 };
 
-class TNFeRecibo : public TNFeServicoLote
+class TNFeRecibo : public TNFeServicoRecibo
 {
 public:
-    TNFeRecibo(TFisNFe &owner, TNotasFiscais &notas);
+    TNFeRecibo(TFisNFe &owner, TNotasFiscais &notas) : TNFeServicoRecibo(owner, notas) {}
     QString ClassName() const override { return QStringLiteral("TNFeRecibo"); }
     void Clear() override;
-
-    QString Recibo;
-    int cMsg = 0;
-    QString xMsg;
     TRetConsReciDFe &Resposta() { return *ret_; }
 
 protected:
-    void DefinirDadosMsg() override;
-    void DefinirParamsIntegrador() override;
     bool TratarResposta() override;
-    QString MontarMensagemLog() override;
-
-private:
-    std::unique_ptr<TRetConsReciDFe> ret_;
 };
 
 // Protocol query ------------------------------------------------------------------------------
@@ -297,7 +306,6 @@ protected:
     QString GerarVersaoDadosSoap() override;
     bool TratarResposta() override;
     QString MontarMensagemErro(const std::exception &e) override;
-    QString MontarPrefixoArquivo() override { return TDFeWebService::MontarPrefixoArquivo(); }
 };
 
 // The container ------------------------------------------------------------------------------
