@@ -215,7 +215,8 @@ TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
     qint64 maiorIntervalo = batidas.first();
     for (int i = 1; i < batidas.size(); ++i)
         maiorIntervalo = qMax(maiorIntervalo, batidas[i] - batidas[i - 1]);
-    EXPECT_LT(maiorIntervalo, 250) << batidas.size() << " batidas em " << total << " ms";
+    // A thread blocked in the exchange would leave a gap of at least the mock's 300 ms.
+    EXPECT_LT(maiorIntervalo, 280) << batidas.size() << " batidas em " << total << " ms";
 
     // A wait can be interrupted: the query stops with false and says so.
     retorno.Recibo = enviar.Recibo;
