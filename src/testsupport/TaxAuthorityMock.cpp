@@ -1,8 +1,10 @@
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TaxAuthorityMockXml.h"
 
+#include "platform/files/Compactacao.h"
 #include "platform/files/XmlParse.h"
 #include "platform/files/XmlSchema.h"
+#include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
 #include <QFileInfo>
@@ -187,6 +189,23 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
         }
         xmlNode *dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
+        TXmlDocPtr docZip;
+        if (!dados) {
+            // The zipped batch: Base64 of a gzip stream of the message.
+            dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsgZip");
+            if (dados) {
+                r.Zipado = true;
+                try {
+                    docZip = ParseXml(
+                        DescompactarGzip(DecodificarBase64(TextoXml(dados).trimmed().toLatin1())));
+                    mensagem = xmlDocGetRootElement(docZip.get());
+                } catch (const std::exception &e) {
+                    r.ErroSchema = MensagemExcecao(e);
+                    RequisicoesSoap.append(r);
+                    return Fault(r.ErroSchema);
+                }
+            }
+        }
         if (!mensagem) {
             r.ErroSchema = QStringLiteral("nfeDadosMsg ausente ou vazio");
             RequisicoesSoap.append(r);
@@ -212,13 +231,19 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
         if (!r.ErroSchema.isEmpty())
             return Fault(r.ErroSchema);
         const TRespostaSoap resposta = servico(r);
-        if (!resposta.Corpo.isEmpty())
-            return RespostaXml(resposta.Corpo);
-        return RespostaXml(
-            "<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope xmlns:soap=\"" +
-            QByteArray(kSoapNs) + "\"><soap:Body><nfeResultMsg xmlns=\"" +
-            r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
-            "</nfeResultMsg></soap:Body></soap:Envelope>");
+        TTestHttpAnswer http;
+        if (!resposta.Corpo.isEmpty()) {
+            http = RespostaXml(resposta.Corpo);
+        } else {
+            const QByteArray p = PrefixoEnvelope.toUtf8();
+            http = RespostaXml(
+                "<?xml version=\"1.0\" encoding=\"utf-8\"?><" + p + ":Envelope xmlns:" + p + "=\"" +
+                QByteArray(kSoapNs) + "\"><" + p + ":Body><nfeResultMsg xmlns=\"" +
+                r.NamespaceDados.toHtmlEscaped().toUtf8() + "\">" + resposta.Conteudo.toUtf8() +
+                "</nfeResultMsg></" + p + ":Body></" + p + ":Envelope>");
+        }
+        http.DelayMs = AtrasoMs;
+        return http;
     };
 }
 

@@ -38,12 +38,17 @@ public:
     TModo Modo = TModo::Normal;
     QMap<QByteArray, QByteArray> Arquivos; // by path ("/cert/a1.pfx")
     QMap<QByteArray, TServico> Servicos;   // by path
+    // SOAP answers: the envelope's prefix ("soap12", "env" … as other authorities write it) and
+    // a latency, served from the event loop (the mock never blocks the test's thread).
+    QString PrefixoEnvelope = QStringLiteral("soap");
+    int AtrasoMs = 0;
 
     // SOAP 1.2 services ---------------------------------------------------------------------------
     // The envelope is parsed with the program's safe parser; the header (cUF, versaoDados) and the
-    // body (nfeDadosMsg) are read, the message inside nfeDadosMsg is validated against the
-    // service's official schema (a SOAP Fault when it is malformed or invalid), and the answer is
-    // wrapped in nfeResultMsg in the namespace of the request's nfeDadosMsg.
+    // body (nfeDadosMsg, or nfeDadosMsgZip: Base64 of a gzip stream) are read, the message inside
+    // nfeDadosMsg is validated against the service's official schema (a SOAP Fault when it is
+    // malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace of the
+    // request's nfeDadosMsg.
     struct TRequisicaoSoap
     {
         QByteArray Caminho;
@@ -51,8 +56,9 @@ public:
         QString CUF;
         QString VersaoDados;
         QString NamespaceDados;
-        QString Dados;      // the message inside nfeDadosMsg
-        QString ErroSchema; // empty when the message is valid
+        QString Dados;       // the message inside nfeDadosMsg
+        QString ErroSchema;  // empty when the message is valid
+        bool Zipado = false; // sent in nfeDadosMsgZip
     };
     struct TRespostaSoap
     {
@@ -104,7 +110,8 @@ class TFiscoConsultasMock
 public:
     // pastaSchemas: the folder of the official schemas.
     explicit TFiscoConsultasMock(const QString &pastaSchemas);
-    void Registrar(TTaxAuthorityMock &mock);
+    // prefixo: the path of another authority ("/svc-rs") before each service's path.
+    void Registrar(TTaxAuthorityMock &mock, const QByteArray &prefixo = QByteArray());
 
     static inline const QByteArray CaminhoAutorizacao = "/ws/NFeAutorizacao4";
     static inline const QByteArray CaminhoRetAutorizacao = "/ws/NFeRetAutorizacao4";
@@ -115,13 +122,20 @@ public:
     static inline const QByteArray CaminhoDistribuicao = "/ws/NFeDistribuicaoDFe";
 
     // Authorisation and receipt. A note's protocol has the status of its key in StatusPorChave
-    // (100 "Autorizado o uso da NF-e" when absent; any other is a rejection without protocol
-    // number); a batch is refused whole with StatusLote when it is not 0. Synchronous batches
-    // (indSinc 1) get 104 with the protocols at once; the others 103 with a 15-digit receipt,
-    // whose first PollsEmProcessamento queries get 105 and the next ones 104.
+    // (100 "Autorizado o uso da NF-e" when absent; a denial 110, 301 or 302 carries its protocol
+    // number; any other is a rejection without one) and the reason of MotivoPorChave when given
+    // (XML text, written as it stands: "&amp;" reaches the client as sent); a batch is refused
+    // whole with StatusLote when it is not 0. Synchronous batches (indSinc 1) get 104 with the
+    // protocols at once; the others 103 with a 15-digit receipt, whose first
+    // PollsEmProcessamento queries get 105 and the next ones 104, with the protocols in the
+    // batch's order or, with ProtocolosEmOrdemInversa, the other way round. A batch is
+    // authorised when the request arrives, also when its answer comes after the client gave up
+    // (TTaxAuthorityMock::AtrasoMs).
     QMap<QString, int> StatusPorChave;
+    QMap<QString, QString> MotivoPorChave;
     int StatusLote = 0;
     int PollsEmProcessamento = 1;
+    bool ProtocolosEmOrdemInversa = false;
 
     // Situation by key: 100 with the protocol of an authorised note, 101 with protNFe and
     // retCancNFe when the key is in Canceladas, 217 for an unknown key; the processed events of
@@ -150,7 +164,7 @@ public:
 
     // Documents of the test notes.
     static QString ProtNFe(const QString &chave, int cStat, const QString &digVal,
-                           const QString &nProt);
+                           const QString &nProt, const QString &xMotivoXml = QString());
     static QString ResNFe(const QString &chave, const QString &cnpj, const QString &xNome,
                           int cSitNFe);
     static QString ResEvento(const QString &chave, const QString &tpEvento, int nSeqEvento);

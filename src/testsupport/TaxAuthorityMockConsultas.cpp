@@ -50,6 +50,10 @@ QString Motivo(int cStat)
         return QStringLiteral("Uso Denegado");
     case 204:
         return QStringLiteral("Rejeicao: Duplicidade de NF-e");
+    case 301:
+        return QStringLiteral("Uso Denegado: Irregularidade fiscal do emitente");
+    case 302:
+        return QStringLiteral("Uso Denegado: Irregularidade fiscal do destinatario");
     case 225:
         return QStringLiteral("Rejeicao: Falha no Schema XML do lote de NFe");
     case 241:
@@ -82,31 +86,32 @@ TFiscoConsultasMock::TFiscoConsultasMock(const QString &pastaSchemas) : pastaSch
 {
 }
 
-void TFiscoConsultasMock::Registrar(TTaxAuthorityMock &mock)
+void TFiscoConsultasMock::Registrar(TTaxAuthorityMock &mock, const QByteArray &prefixo)
 {
     const auto schema = [this](const char *nome) {
         return pastaSchemas_ + u'/' + QLatin1String(nome);
     };
-    mock.RegistrarServicoSoap(CaminhoAutorizacao, schema("enviNFe_v4.00.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoAutorizacao, schema("enviNFe_v4.00.xsd"),
                               [this](const TRequisicao &r) { return Autorizacao(r); });
-    mock.RegistrarServicoSoap(CaminhoRetAutorizacao, schema("consReciNFe_v4.00.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoRetAutorizacao, schema("consReciNFe_v4.00.xsd"),
                               [this](const TRequisicao &r) { return RetAutorizacao(r); });
-    mock.RegistrarServicoSoap(CaminhoConsultaProtocolo, schema("consSitNFe_v4.00.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoConsultaProtocolo, schema("consSitNFe_v4.00.xsd"),
                               [this](const TRequisicao &r) { return Situacao(r); });
-    mock.RegistrarServicoSoap(CaminhoInutilizacao, schema("inutNFe_v4.00.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoInutilizacao, schema("inutNFe_v4.00.xsd"),
                               [this](const TRequisicao &r) { return Inutilizacao(r); });
-    mock.RegistrarServicoSoap(CaminhoConsultaCadastro, schema("consCad_v2.00.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoConsultaCadastro, schema("consCad_v2.00.xsd"),
                               [this](const TRequisicao &r) { return Cadastro(r); });
-    mock.RegistrarServicoSoap(CaminhoCsc, QString(),
+    mock.RegistrarServicoSoap(prefixo + CaminhoCsc, QString(),
                               [this](const TRequisicao &r) { return Csc(r); });
-    mock.RegistrarServicoSoap(CaminhoDistribuicao, schema("distDFeInt_v1.01.xsd"),
+    mock.RegistrarServicoSoap(prefixo + CaminhoDistribuicao, schema("distDFeInt_v1.01.xsd"),
                               [this](const TRequisicao &r) { return Distribuicao(r); });
 }
 
 QString TFiscoConsultasMock::ProtNFe(const QString &chave, int cStat, const QString &digVal,
-                                     const QString &nProt)
+                                     const QString &nProt, const QString &xMotivoXml)
 {
-    const bool comProtocolo = cStat == 100 || cStat == 110 || cStat == 101;
+    const bool comProtocolo =
+        cStat == 100 || cStat == 110 || cStat == 101 || cStat == 301 || cStat == 302;
     return QStringLiteral("<protNFe versao=\"4.00\"><infProt%1><tpAmb>2</tpAmb>"
                           "<verAplic>%2</verAplic><chNFe>%3</chNFe><dhRecbto>%4</dhRecbto>")
                .arg(comProtocolo ? QStringLiteral(" Id=\"ID%1\"").arg(nProt) : QString(), kVerAplic,
@@ -115,7 +120,7 @@ QString TFiscoConsultasMock::ProtNFe(const QString &chave, int cStat, const QStr
            (digVal.isEmpty() ? QString() : QStringLiteral("<digVal>%1</digVal>").arg(digVal)) +
            QStringLiteral("<cStat>%1</cStat><xMotivo>%2</xMotivo></infProt></protNFe>")
                .arg(cStat)
-               .arg(Motivo(cStat));
+               .arg(xMotivoXml.isEmpty() ? Motivo(cStat) : xMotivoXml);
 }
 
 QString TFiscoConsultasMock::ResNFe(const QString &chave, const QString &cnpj, const QString &xNome,
@@ -194,7 +199,7 @@ QString TFiscoConsultasMock::Protocolo(const QString &chave, const QString &digV
 {
     const int cStat = StatusPorChave.value(chave, 100);
     const QString nProt = QStringLiteral("1352400%1").arg(++sequencia_, 8, 10, QLatin1Char('0'));
-    const QString prot = ProtNFe(chave, cStat, digVal, nProt);
+    const QString prot = ProtNFe(chave, cStat, digVal, nProt, MotivoPorChave.value(chave));
     if (cStat == 100)
         autorizadas_[chave] = prot;
     return prot;
@@ -255,8 +260,10 @@ TResposta TFiscoConsultasMock::RetAutorizacao(const TRequisicao &r)
             QStringLiteral("<cStat>105</cStat><xMotivo>Lote em processamento</xMotivo>") + rodape +
             QStringLiteral("</retConsReciNFe>"));
     QString protocolos;
-    for (const TNotaRecebida &n : lote->Notas)
-        protocolos += Protocolo(n.Chave, n.DigVal);
+    for (const TNotaRecebida &n : lote->Notas) {
+        const QString prot = Protocolo(n.Chave, n.DigVal);
+        protocolos = ProtocolosEmOrdemInversa ? prot + protocolos : protocolos + prot;
+    }
     return Resposta(cabecalho +
                     QStringLiteral("<cStat>104</cStat><xMotivo>Lote processado</xMotivo>") +
                     rodape + protocolos + QStringLiteral("</retConsReciNFe>"));

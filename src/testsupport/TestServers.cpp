@@ -154,6 +154,19 @@ void TTestHttpServer::Read(QTcpSocket *socket)
     const TTestHttpAnswer answer = handler_(request);
     if (answer.Hang)
         return;
+    if (answer.DelayMs > 0) {
+        QPointer<QTcpSocket> guard(socket);
+        QTimer::singleShot(answer.DelayMs, this, [this, guard, answer] {
+            if (guard)
+                Write(guard, answer);
+        });
+        return;
+    }
+    Write(socket, answer);
+}
+
+void TTestHttpServer::Write(QTcpSocket *socket, const TTestHttpAnswer &answer)
+{
     QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.Status) + ' ' + answer.Reason + "\r\n";
     for (const auto &h : answer.Headers)
         out += h.first + ": " + h.second + "\r\n";

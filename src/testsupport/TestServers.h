@@ -37,6 +37,7 @@ struct TTestHttpAnswer
     QByteArray Body;
     bool Hang = false; // never answer (time-out tests)
     bool Cut = false;  // the head and half the body, then the connection is closed
+    int DelayMs = 0;   // answered this long later, from the event loop (the server never blocks)
 };
 
 // The TLS side of a test server: its certificate and key (PEM), the authorities whose client
@@ -72,6 +73,7 @@ public:
 private:
     void Accept(QTcpSocket *socket);
     void Read(QTcpSocket *socket);
+    void Write(QTcpSocket *socket, const TTestHttpAnswer &answer);
 
     THandler handler_;
     std::unique_ptr<QTcpServer> server_;

@@ -249,7 +249,7 @@ QString TFisDFe::LerURLDeParams(const QString &modelo, const QString &uf, TFisTi
 // Files and schemas ----------------------------------------------------------------------------
 
 bool TFisDFe::GravarArquivoXml(const QString &nomeArquivo, const QString &conteudoXML,
-                               const QString &pathArquivo, bool conteudoUTF8)
+                               const QString &pathArquivo, bool conteudoUTF8, QString *erro)
 {
     try {
         QString nome = nomeArquivo.trimmed();
@@ -295,11 +295,15 @@ bool TFisDFe::GravarArquivoXml(const QString &nomeArquivo, const QString &conteu
                                   .arg(pasta + parteArquivo, arquivo.errorString()));
         return true;
     } catch (const EFisDFeException &e) {
+        if (erro)
+            *erro = e.Message();
         bool tratado = false;
         GerarLog(QStringLiteral("ERRO: ") + e.Message(), tratado);
         if (!tratado)
             throw;
     } catch (const std::exception &e) {
+        if (erro)
+            *erro = QStringLiteral("Erro ao salvar.") + kCrLfDFe + MensagemExcecao(e);
         LancarErro(QStringLiteral("Erro ao salvar."), &e);
     }
     return false;

@@ -90,8 +90,10 @@ public:
     }
 
     // Files and schemas.
+    // True when saved; false when the log handler took the failure (its text in erro when given).
     bool GravarArquivoXml(const QString &nomeArquivo, const QString &conteudoXML,
-                          const QString &pathArquivo = QString(), bool conteudoUTF8 = true);
+                          const QString &pathArquivo = QString(), bool conteudoUTF8 = true,
+                          QString *erro = nullptr);
     virtual QString ObterNomeSchema(const QString &servico) const;
     virtual QString ExtrairVersaoSchema(const QString &arquivoSchema) const;
     virtual QString FormatarVersao(double versao) const;

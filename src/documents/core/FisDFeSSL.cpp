@@ -1519,14 +1519,15 @@ bool TDFeSendThread::Terminou() const
     return estado_->terminou;
 }
 
-bool TDFeSendThread::Aguardar(int ms)
+bool AguardarEmPassos(int ms, const std::function<bool()> &pronto,
+                      const std::function<void(int)> &esperarPasso)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
     const bool threadDaAplicacao =
         QCoreApplication::instance() != nullptr &&
         QThread::currentThread() == QCoreApplication::instance()->thread();
     for (;;) {
-        if (Terminou())
+        if (pronto && pronto())
             return true;
         const auto agora = std::chrono::steady_clock::now();
         if (agora >= limite)
@@ -1538,12 +1539,23 @@ bool TDFeSendThread::Aguardar(int ms)
             QEventLoop laco;
             QTimer::singleShot(passo, &laco, &QEventLoop::quit);
             laco.exec(QEventLoop::ExcludeUserInputEvents);
+        } else if (esperarPasso) {
+            esperarPasso(passo);
         } else {
+            std::this_thread::sleep_for(std::chrono::milliseconds(passo));
+        }
+    }
+}
+
+bool TDFeSendThread::Aguardar(int ms)
+{
+    return AguardarEmPassos(
+        ms, [this] { return Terminou(); },
+        [this](int passo) {
             std::unique_lock<std::mutex> guarda(estado_->mutex);
             estado_->fim.wait_for(guarda, std::chrono::milliseconds(passo),
                                   [this] { return estado_->terminou; });
-        }
-    }
+        });
 }
 
 QByteArray TDFeSendThread::Resposta() const

@@ -442,6 +442,12 @@ private:
 
 // A send that runs on a thread of its own so that the caller can give up at TimeOut. The thread
 // owns its back end and its copy of the request; the caller polls it every 50 ms.
+// Waits up to ms in steps of 50 ms and ends early, true, as soon as pronto() holds. On the
+// application's thread the window repaints meanwhile (the user's input is held back); on another
+// thread each step blocks in esperarPasso (a plain sleep when none is given).
+bool AguardarEmPassos(int ms, const std::function<bool()> &pronto,
+                      const std::function<void(int)> &esperarPasso = {});
+
 class TDFeSendThread
 {
 public:

@@ -1,4 +1,5 @@
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/webservices/NFeWebServices.h"
 
 #include "core/text/Texto.h"
 #include "documents/core/FisConversao.h"
@@ -185,22 +186,23 @@ QString TFisNFe::LerVersaoServico(TServicoNFe servico)
     return QString::number(versao, 'f', 2);
 }
 
+QString TFisNFe::UFAutorizador(TFisTipoEmissao forma, const QString &uf)
+{
+    switch (forma) {
+    case TFisTipoEmissao::teSVCAN:
+        return QStringLiteral("SVC-AN");
+    case TFisTipoEmissao::teSVCRS:
+        return QStringLiteral("SVC-RS");
+    default:
+        return uf;
+    }
+}
+
 void TFisNFe::LerServicoDeParams(TServicoNFe servico, double &versao, QString &soapAction,
                                  QString &servicoWsdl, QString &url)
 {
     TConfiguracoesNFe &conf = Configuracoes();
-    QString uf;
-    switch (conf.Geral().FormaEmissao()) {
-    case TFisTipoEmissao::teSVCAN:
-        uf = QStringLiteral("SVC-AN");
-        break;
-    case TFisTipoEmissao::teSVCRS:
-        uf = QStringLiteral("SVC-RS");
-        break;
-    default:
-        uf = conf.WebServices().UF();
-        break;
-    }
+    const QString uf = UFAutorizador(conf.Geral().FormaEmissao(), conf.WebServices().UF());
     versao = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
     soapAction.clear();
     servicoWsdl.clear();

@@ -69,8 +69,10 @@ public:
     void Validar();
     // Sets XMLDocumento and reads it into a new model; true.
     bool LerXML(const QString &xml);
-    // Generates first when XMLDocumento is empty; NomeArq becomes the full name. True when saved.
-    bool GravarXML(const QString &nomeArquivo = QString(), const QString &pathArquivo = QString());
+    // Generates first when XMLDocumento is empty; NomeArq becomes the full name. True when saved;
+    // false when the log handler took the failure, whose text goes to erro when given.
+    bool GravarXML(const QString &nomeArquivo = QString(), const QString &pathArquivo = QString(),
+                   QString *erro = nullptr);
     QString CalcularNomeArquivo() const;
     QString CalcularPathArquivo();
     QString CalcularNomeArquivoCompleto(QString nomeArquivo = QString(),
@@ -132,17 +134,9 @@ private:
     TFisNFe *owner_;
 };
 
-// The container of the tax-authority services (owned by the component); each service object
-// joins it with its service.
-class TWebServices
-{
-public:
-    explicit TWebServices(TFisNFe *owner) : owner_(owner) {}
-    TFisNFe *FisNFe() const { return owner_; }
-
-private:
-    TFisNFe *owner_;
-};
+// The container of the tax-authority services (owned by the component), declared with the
+// services in webservices/NFeWebServices.h.
+class TWebServices;
 
 // Holder of one correction-letter request.
 class TCartaCorrecao
@@ -188,6 +182,8 @@ public:
                         const QStringList &bcc = {}) override;
 
     static bool EhServicoAutorizacao(TfisVersaoDF versao, TfisModeloDF modelo, int codigoUF);
+    // The UF text of the address table: "SVC-AN" / "SVC-RS" under those emission types, else uf.
+    static QString UFAutorizador(TFisTipoEmissao forma, const QString &uf);
     QString ObterArquivoSchema(TServicoNFe servico, double versao);
     QString ObterArquivoSchemaEvento(TSchemaNFe schema, double versao);
     QString LerVersaoServico(TServicoNFe servico);

@@ -196,12 +196,12 @@ bool NotaFiscal::LerXML(const QString &xml)
     return true;
 }
 
-bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquivo)
+bool NotaFiscal::GravarXML(const QString &nomeArquivo, const QString &pathArquivo, QString *erro)
 {
     if (xmlDocumento_.isEmpty())
         GerarXML();
     NomeArq = CalcularNomeArquivoCompleto(nomeArquivo, pathArquivo);
-    return Componente().GravarArquivoXml(NomeArq, xmlDocumento_);
+    return Componente().GravarArquivoXml(NomeArq, xmlDocumento_, QString(), true, erro);
 }
 
 QString NotaFiscal::CalcularNomeArquivo() const

@@ -2,6 +2,7 @@
 #include "documents/core/tests/MensagemExcecaoDFe.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "documents/nfe/webservices/NFeWebServices.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 

@@ -1,0 +1,156 @@
+// A batch of 50 signed NF-e against the tax-authority mock (TLS, no latency): the component's
+// services (TNFeRecepcao, then TNFeRetRecepcao applying the protocols to the notes), plain and
+// zipped, against the bare exchange of the same notes: one enviNFe posted through TDFeSSL, one
+// consReciNFe poll, each protocol joined to its note by TProcNFe::GerarNFeProc.
+
+#include "documents/core/nfe_model/ConsReciDFe.h"
+#include "documents/core/nfe_model/FisProcNFe.h"
+#include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "documents/nfe/webservices/NFeWebServices.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestPki.h"
+
+#include <QRegularExpression>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+const QString kSchemas = QStringLiteral(ORV_PASTA_SCHEMAS_LOTE);
+const QString kNs = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
+constexpr int kNotas = 50;
+
+// The mock, the component and the 50 signed notes, made once.
+struct TAmbienteLote
+{
+    TAmbienteLote()
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        consultas.PollsEmProcessamento = 0;
+        consultas.Registrar(fisco);
+        TConfiguracoesNFe &conf = nfe.Configuracoes();
+        conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+        conf.Arquivos().SetPathSchemas(kSchemas);
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.WebServices().SetUF(QStringLiteral("SP"));
+        conf.WebServices().SetTimeOut(30000);
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        nfe.SSL().SetPastaCA(PkiTeste().PastaCA);
+        for (int i = 1; i <= kNotas; ++i) {
+            NotaFiscal &nota = *nfe.NotasFiscais().Add();
+            PrepararNFeRegimeNormal(nota.NFe(), 1);
+            nota.NFe().emit.CNPJCPF = QString::fromLatin1(TTestPki::Cnpj);
+            nota.NFe().ide.nNF = i;
+            nota.Assinar();
+            Assinadas.append(nota.XMLDocumento());
+        }
+    }
+
+    // The list holds the 50 signed notes again (not measured).
+    void RecarregarNotas()
+    {
+        nfe.NotasFiscais().Clear();
+        nfe.NotasFiscais().LoadFromString(Assinadas.join(QString()), false);
+    }
+
+    QTemporaryDir pasta;
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{kSchemas};
+    TFisNFe nfe;
+    QStringList Assinadas;
+};
+
+TAmbienteLote &Ambiente()
+{
+    static TAmbienteLote *a = new TAmbienteLote;
+    return *a;
+}
+
+// The component: batch assembly (plain or zipped), sending, one receipt query, protocols applied.
+void BM_LoteServicos(benchmark::State &state)
+{
+    TAmbienteLote &a = Ambiente();
+    TNFeRecepcao &enviar = a.nfe.WebServices().Enviar();
+    TNFeRetRecepcao &retorno = a.nfe.WebServices().Retorno();
+    enviar.Zipado = state.range(0) != 0;
+    enviar.Lote = QStringLiteral("1");
+    for (auto _ : state) {
+        state.PauseTiming();
+        a.RecarregarNotas();
+        state.ResumeTiming();
+        if (!enviar.Executar())
+            state.SkipWithError("envio recusado");
+        retorno.Recibo = enviar.Recibo;
+        if (!retorno.Executar())
+            state.SkipWithError("recibo sem notas autorizadas");
+    }
+    state.SetItemsProcessed(state.iterations() * kNotas);
+}
+BENCHMARK(BM_LoteServicos)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+QString EnvelopeSoap(const QString &servico, const QString &dados)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?><soap12:Envelope "
+                          "xmlns:soap12=\"http://www.w3.org/2003/05/soap-envelope\"><soap12:Body>"
+                          "<nfeDadosMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/") +
+           servico + QStringLiteral("\">") + dados +
+           QStringLiteral("</nfeDadosMsg></soap12:Body></soap12:Envelope>");
+}
+
+// The bare exchange of the same notes.
+void BM_LoteDireto(benchmark::State &state)
+{
+    TAmbienteLote &a = Ambiente();
+    TDFeSSL &ssl = a.nfe.SSL();
+    const QString url = a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoAutorizacao));
+    const QString urlRecibo =
+        a.fisco.Url(QString::fromLatin1(TFiscoConsultasMock::CaminhoRetAutorizacao));
+    static const QRegularExpression nRec(QStringLiteral("<nRec>(\\d+)</nRec>"));
+    static const QRegularExpression resultado(
+        QStringLiteral("<nfeResultMsg[^>]*>(.*)</nfeResultMsg>"),
+        QRegularExpression::DotMatchesEverythingOption);
+    for (auto _ : state) {
+        QString notas;
+        for (const QString &n : a.Assinadas)
+            notas += n.mid(n.indexOf(QStringLiteral("<NFe")));
+        QString envio = EnvelopeSoap(QStringLiteral("NFeAutorizacao4"),
+                                     QStringLiteral("<enviNFe xmlns=\"") + kNs +
+                                         QStringLiteral("\" versao=\"4.00\"><idLote>1</idLote>"
+                                                        "<indSinc>0</indSinc>") +
+                                         notas + QStringLiteral("</enviNFe>"));
+        QString resposta;
+        ssl.Enviar(envio, url, QString(), QString(), QString(), true, resposta);
+        const QString recibo = nRec.match(resposta).captured(1);
+
+        TConsReciDFe cons(QStringLiteral("4.00"), QStringLiteral("xmlns=\"") + kNs + u'"',
+                          QStringLiteral("NFe"));
+        cons.tpAmb = TFisTipoAmbiente::taHomologacao;
+        cons.nRec = recibo;
+        cons.GerarXml();
+        QString consulta =
+            EnvelopeSoap(QStringLiteral("NFeRetAutorizacao4"), cons.Gerador.ArquivoFormatoXML);
+        ssl.Enviar(consulta, urlRecibo, QString(), QString(), QString(), true, resposta);
+        TRetConsReciDFe ret(QStringLiteral("NFe"));
+        ret.Leitor.Arquivo = resultado.match(resposta).captured(1);
+        ret.LerXml();
+        if (ret.ProtDFe.Count() != kNotas)
+            state.SkipWithError("protocolos ausentes");
+        for (int i = 0; i < ret.ProtDFe.Count(); ++i) {
+            TProcNFe proc;
+            proc.XmlNFe = a.Assinadas.at(i);
+            proc.XmlProt = ret.ProtDFe.GetItem(i)->XmlProt;
+            proc.Versao = QStringLiteral("4.00");
+            proc.GerarNFeProc();
+            benchmark::DoNotOptimize(proc.Gerador.ArquivoFormatoXML);
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kNotas);
+}
+BENCHMARK(BM_LoteDireto)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
