@@ -1,5 +1,7 @@
 #include "finance/receivables/DMCprCprpg.h"
 
+#include "finance/receivables/ParcelasTitulo.h"
+
 #include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -214,28 +216,12 @@ void TDMCprCprpg::QCPRcprvtValidate(TField &sender)
 
 void TDMCprCprpg::VerificaTotalParcelas()
 {
-    double total = 0;
-    for (QCPRPg->First(); !QCPRPg->Eof(); QCPRPg->Next())
-        total += Campo(QCPRPg, "cprpgv").AsFloat();
-    TField &valor = Campo(QCPR, "cprvt");
-    // Compared as amounts in cents, not as formatted texts.
-    if (qRound64(total * 100) != qRound64(valor.AsFloat() * 100))
-        throw TExcecaoDataSet(
-            QStringLiteral("Valor total da conta não confere com o valor total das parcelas."),
-            true, &valor);
+    ::VerificaTotalParcelas(*QCPRPg, Campo(QCPR, "cprvt"));
 }
 
 void TDMCprCprpg::VerificaOrdemParcelas()
 {
-    QSet<int> numeros;
-    for (QCPRPg->First(); !QCPRPg->Eof(); QCPRPg->Next())
-        numeros.insert(Campo(QCPRPg, "cprpgcod").AsInteger());
-    const int quantidade = QCPRPg->RecordCount();
-    for (int i = 1; i <= quantidade; ++i)
-        if (!numeros.contains(i))
-            throw Exception(QStringLiteral(
-                "As parcelas não estão lançadas em ordem. Observe a coluna Parc da tabela de "
-                "parcelas.\r\nElas devem começar com 1 e ir aumentando de uma em uma."));
+    ::VerificaOrdemParcelas(*QCPRPg);
 }
 
 void TDMCprCprpg::VerificaContaDuplicada()

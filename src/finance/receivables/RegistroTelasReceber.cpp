@@ -1,6 +1,7 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
 #include "finance/receivables/FormBaiRC.h"
+#include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormCx.h"
 #include "finance/receivables/FormGrupo_Conta.h"
 #include "finance/receivables/FormTB.h"
@@ -18,6 +19,10 @@ void RegistrarTelasReceber()
                              [] { AbreBaixaTitulos(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("finnbaipg"),
                              [] { AbreBaixaTitulos(QStringLiteral("PAGAR")); });
+
+    // The receivable titles typed by hand, and their printout.
+    RegistraTela(QStringLiteral("formcprrec"), FormCPRRec);
+    RegistrarProjetoContaReceber();
 
     // The finance registers.
     RegistraTela(QStringLiteral("formtb"), FormTB);

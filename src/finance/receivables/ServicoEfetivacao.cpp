@@ -297,63 +297,57 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
         VerificaCaixaFechado(caixa_, dataMovimento);
         movimento = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
     }
-    ExecutaSQL(
-        QStringLiteral(
-            "insert into doc (docempparcod, doccod, doctipo, docsta, docdvenc, docv, doctccod, "
-            "docnum, docag, doccc, docdlan, docdevparcod, docdsta, docdvenco, docfunparcod, "
-            "docbancod, docrcaparcod, docnn, doc_d_competencia, doc_cart_codigo, doc_conta_id, "
-            "doc_cc_id, doc_notafiscal, doc_arq_remessa, docdemi, doc_cx_ef, docefetcxcod, "
-            "docdonocxcod, docefetusuparcod, docdonousuparcod, docefetdt, docdonodt, doccarcod, "
-            "docparc, docdesc, docbolimpresso, docdbai, docdpag, doccxmvcod) values (:0, :1, :2, "
-            ":3, :4, :5, :6, :7, :8, :9, :10, :11, :12, :13, :14, :15, :16, :17, :18, :19, :20, "
-            ":21, :22, :23, :24, :25, :26, :27, :28, :29, :30, :31, :32, :33, :34, :35, :36, :37, "
-            ":38)"),
-        VarArrayOf({Variant(empresa),
-                    Variant(documento),
-                    v("cprtipo"),
-                    Variant(excluir ? "EX"
-                            : baixa ? "BA"
-                                    : "LA"),
-                    v("cprpgdvenc"),
-                    v("cprpgv"),
-                    v("cprpgtccod"),
-                    grade("cprpgnumdoc"),
-                    grade("cprpgag"),
-                    grade("cprpgcc"),
-                    agora,
-                    v("cprdevparcod"),
-                    agora,
-                    v("cprpgdvenco"),
-                    usuario,
-                    banco > 0 ? Variant(banco) : Variant::Null(),
-                    v("cprrcaparcod"),
-                    v("cprpgnn"),
-                    v("cprdemi"),
-                    v("cpr_cart_codigo"),
-                    v("cpr_conta_id"),
-                    v("cpr_cc_id"),
-                    v("cprdocnum").IsNull() ? Variant::Null() : Variant(v("cprdocnum").AsString()),
-                    v("cprpg_arq_remessa"),
-                    v("cprdemi"),
-                    Variant(caixa_),
-                    Variant(caixa_),
-                    Variant(caixa_),
-                    usuario,
-                    usuario,
-                    agora,
-                    agora,
-                    Variant(carregamento_),
-                    v("cprpgparc"),
-                    v("cprpgdescv"),
-                    v("cprpgbolimpresso"),
-                    baixa ? agora : Variant::Null(),
-                    baixa ? agora : Variant::Null(),
-                    movimenta ? Variant(movimento) : Variant::Null()}));
+    TDocumentoParcela novo;
+    novo.Empresa = empresa;
+    novo.Conta = conta;
+    novo.Parcela = parcela;
+    novo.Documento = documento;
+    novo.DataHistorico = agora;
+    novo.Colunas = {
+        {QStringLiteral("doctipo"), v("cprtipo")},
+        {QStringLiteral("docsta"), Variant(excluir ? "EX"
+                                           : baixa ? "BA"
+                                                   : "LA")},
+        {QStringLiteral("docdvenc"), v("cprpgdvenc")},
+        {QStringLiteral("docv"), v("cprpgv")},
+        {QStringLiteral("doctccod"), v("cprpgtccod")},
+        {QStringLiteral("docnum"), grade("cprpgnumdoc")},
+        {QStringLiteral("docag"), grade("cprpgag")},
+        {QStringLiteral("doccc"), grade("cprpgcc")},
+        {QStringLiteral("docdlan"), agora},
+        {QStringLiteral("docdevparcod"), v("cprdevparcod")},
+        {QStringLiteral("docdsta"), agora},
+        {QStringLiteral("docdvenco"), v("cprpgdvenco")},
+        {QStringLiteral("docfunparcod"), usuario},
+        {QStringLiteral("docbancod"), banco > 0 ? Variant(banco) : Variant::Null()},
+        {QStringLiteral("docrcaparcod"), v("cprrcaparcod")},
+        {QStringLiteral("docnn"), v("cprpgnn")},
+        {QStringLiteral("doc_d_competencia"), v("cprdemi")},
+        {QStringLiteral("doc_cart_codigo"), v("cpr_cart_codigo")},
+        {QStringLiteral("doc_conta_id"), v("cpr_conta_id")},
+        {QStringLiteral("doc_cc_id"), v("cpr_cc_id")},
+        {QStringLiteral("doc_notafiscal"),
+         v("cprdocnum").IsNull() ? Variant::Null() : Variant(v("cprdocnum").AsString())},
+        {QStringLiteral("doc_arq_remessa"), v("cprpg_arq_remessa")},
+        {QStringLiteral("docdemi"), v("cprdemi")},
+        {QStringLiteral("doc_cx_ef"), Variant(caixa_)},
+        {QStringLiteral("docefetcxcod"), Variant(caixa_)},
+        {QStringLiteral("docdonocxcod"), Variant(caixa_)},
+        {QStringLiteral("docefetusuparcod"), usuario},
+        {QStringLiteral("docdonousuparcod"), usuario},
+        {QStringLiteral("docefetdt"), agora},
+        {QStringLiteral("docdonodt"), agora},
+        {QStringLiteral("doccarcod"), Variant(carregamento_)},
+        {QStringLiteral("docparc"), v("cprpgparc")},
+        {QStringLiteral("docdesc"), v("cprpgdescv")},
+        {QStringLiteral("docbolimpresso"), v("cprpgbolimpresso")},
+        {QStringLiteral("docdbai"), baixa ? agora : Variant::Null()},
+        {QStringLiteral("docdpag"), baixa ? agora : Variant::Null()},
+        {QStringLiteral("doccxmvcod"), movimenta ? Variant(movimento) : Variant::Null()}};
+    InsereDocumentoParcela(novo);
     const QString historico =
         QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
                        "docsfunparcod) values (:0,:1,:2,:3,:4)");
-    ExecutaSQL(historico,
-               VarArrayOf({Variant(empresa), Variant(documento), Variant("LA"), agora, usuario}));
     if (excluir || baixa)
         ExecutaSQL(historico, VarArrayOf({Variant(empresa), Variant(documento),
                                           Variant(excluir ? "EX" : "BA"), agora, usuario}));
@@ -363,10 +357,6 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
                                  grade("cprpgnumdoc").IsNull() ? QString()
                                                                : grade("cprpgnumdoc").AsString(),
                                  v("cpr_cc_id"), v("cpr_conta_id"));
-    ExecutaSQL(
-        QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
-                       "cdedoccod) values (:0,:1,:2,:3)"),
-        VarArrayOf({Variant(empresa), Variant(conta), Variant(parcela), Variant(documento)}));
 }
 
 void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
@@ -390,4 +380,28 @@ void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
                VarArrayOf({Variant(empresa), Variant(codigo), Variant("B"), agora, agora,
                            Variant("Movimento referente a Efetivacao de Titulo."),
                            Variant(Sessao.CodigoUsuario)}));
+}
+
+void InsereDocumentoParcela(const TDocumentoParcela &d)
+{
+    QStringList colunas{QStringLiteral("docempparcod"), QStringLiteral("doccod")};
+    QStringList parametros{QStringLiteral(":0"), QStringLiteral(":1")};
+    QList<Variant> valores{Variant(d.Empresa), Variant(d.Documento)};
+    for (const auto &[coluna, valor] : d.Colunas) {
+        parametros << QLatin1Char(':') + QString::number(colunas.size());
+        colunas << coluna;
+        valores << valor;
+    }
+    ExecutaSQL(QStringLiteral("insert into doc (") + colunas.join(QStringLiteral(", ")) +
+                   QStringLiteral(") values (") + parametros.join(QStringLiteral(", ")) +
+                   QLatin1Char(')'),
+               VarArrayOf(valores));
+    ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,docsd,"
+                              "docsfunparcod) values (:0,:1,:2,:3,:4)"),
+               VarArrayOf({Variant(d.Empresa), Variant(d.Documento), Variant("LA"), d.DataHistorico,
+                           Variant(Sessao.CodigoUsuario)}));
+    ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,cdecprpgcod,"
+                              "cdedoccod) values (:0,:1,:2,:3)"),
+               VarArrayOf({Variant(d.Empresa), Variant(d.Conta), Variant(d.Parcela),
+                           Variant(d.Documento)}));
 }

@@ -3,6 +3,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
+#include <QList>
+#include <QPair>
 #include <QString>
 
 #include "platform/rtl/Variant.h"
@@ -91,3 +93,17 @@ private:
     TDataSet *parcelas_ = nullptr;
     QDateTime dataEfetivacao_;
 };
+
+// A new document of an instalment, the one writer of the effectivation and of the title
+// screens: the doc row (docempparcod, doccod, then `Colunas` in their order), its first history
+// row "LA" at `DataHistorico` by the logged user, and its cde link to the instalment.
+struct TDocumentoParcela
+{
+    int Empresa = 0;
+    int Conta = 0;
+    int Parcela = 0;
+    int Documento = 0; // from "seq_doc"
+    Variant DataHistorico;
+    QList<QPair<QString, Variant>> Colunas;
+};
+void InsereDocumentoParcela(const TDocumentoParcela &documento);

@@ -1,0 +1,120 @@
+#pragma once
+
+#include <QDate>
+#include <QObject>
+#include <QString>
+
+#include <functional>
+
+class TDataSet;
+class TDataSource;
+class TDBGrid;
+class TEdit;
+class TField;
+class TLabel;
+class TMaskEdit;
+
+// The instalments and the cost-centre split of the title screens (receivable and payable
+// titles, the account entry): the rules of a title's instalments (cprpg rows of a cached
+// dataset), the instalment panel that types them one by one, and the split of the title's value
+// over cost centres (rateio_conta rows of a cached dataset with the calculated columns
+// cc_descricao and valor).
+
+// The instalments' total and the title's, compared in cents: "Valor total da conta não confere
+// com o valor total das parcelas." (on the total field).
+void VerificaTotalParcelas(TDataSet &parcelas, TField &total);
+// The instalments numbered 1, 2, … up to their count, in any row order.
+void VerificaOrdemParcelas(TDataSet &parcelas);
+
+// The edits of the instalment panel.
+struct TEntradaParcela
+{
+    TEdit *Numero = nullptr;
+    TEdit *Valor = nullptr;
+    TEdit *TipoCobranca = nullptr;
+    TEdit *DescricaoTipo = nullptr;
+    TMaskEdit *Vencimento = nullptr;
+    TMaskEdit *Competencia = nullptr;
+};
+
+// The instalments of the title shown (`titulo`: a cpr dataset; `parcelas`: its cprpg rows).
+// New rows take the title's company and number, status "E" ("A" for a title that carries an
+// invoice), interest and discount 0 and the title's launch date; every post the logged user.
+class TParcelasTitulo : public QObject
+{
+    Q_OBJECT
+public:
+    TParcelasTitulo(QObject *dono, TDataSource *titulo, TDataSource *parcelas,
+                    const TEntradaParcela &entrada);
+
+    // The panel's checks, in order; false (after the message, the focus on the edit to
+    // correct) when one stops.
+    bool ValidaParcela();
+    // The panel's instalment written into its row (edited, or appended) and posted.
+    void GravaParcela();
+    // Enter in the competence date: checks, records, renumbers while inserting, focus back to
+    // the number. A failure is shown as a warning.
+    void LancaParcela();
+    // Number and value empty, both dates the server's date, the collection type empty.
+    void LimpaEntrada();
+    // Leaving the number: when it names an existing instalment, alter (into the panel),
+    // delete or cancel; a settled instalment ("B") is neither.
+    void SaiNumero();
+    // While inserting: the rows renumbered 1..n by due date; the count shown (AoContar).
+    void Renumera();
+    // The row whose cprpgcod is `numero`; false when none (the dataset on its last row).
+    bool LocalizaParcela(int numero);
+
+    // "Qt.Parcelas" shows the count.
+    std::function<void(int)> AoContar;
+
+private:
+    bool Inserindo() const;
+    bool ValidaDataEntrada(TMaskEdit *edit, QDate &data);
+
+    TDataSource *titulo_;
+    TDataSource *parcelas_;
+    TEntradaParcela e_;
+};
+
+// The split rows of the title shown (`rateio`: rc_id, rc_cprcod, rc_cprempparcod, rc_conta_id,
+// rc_cc_id, rc_perc, with the calculated cc_descricao and valor) in their grid, with the two
+// totals under it. Cost centres are those of `nivel` (the company's maximum level).
+class TRateioTitulo : public QObject
+{
+    Q_OBJECT
+public:
+    TRateioTitulo(QObject *dono, TDataSource *titulo, TDataSource *rateio, TDBGrid *grade,
+                  TLabel *totalPercentual, TLabel *totalValor, int nivel);
+
+    // The sums of rc_perc and valor into the labels ("Total: " + "#,##0.00"), unless suspended.
+    void AtualizaTotais();
+    // The percentage total as shown (two decimals), read back.
+    double TotalPercentual() const;
+    // Save: every row gets the title number (when 0), its company and a key from
+    // "seq_rateio_conta" (when 0), posted with the totals suspended.
+    void PreparaRateios();
+    // A row being edited or inserted is posted (its checks may stop the save).
+    void PostaPendente();
+    // Leaving a column of the grid: percentage → value, value → percentage (no total: the
+    // percentage is left as it was), the cost centre resolved when it changed.
+    void SaiColuna();
+    void EntraColuna();
+    void TeclaGrade(QChar &key);
+
+    static QString SQLCentroCusto(int nivel);
+    static QString SQLListagemCentroCusto(int nivel);
+
+private:
+    double TotalTitulo() const;
+    bool Editando() const;
+
+    TDataSource *titulo_;
+    TDataSource *rateio_;
+    TDBGrid *grade_;
+    TLabel *totalPercentual_;
+    TLabel *totalValor_;
+    int nivel_;
+    bool suspenso_ = false;
+    QString centroCustoEntrada_;
+};
