@@ -162,6 +162,33 @@ QString CidadeEmpresa()
         .trimmed();
 }
 
+QString DataExtensoEmpresaRave()
+{
+    const QString cidade = CidadeEmpresa();
+    const QString dia =
+        FormatDateTime(QStringLiteral("dd' de 'mmmm' de 'yyyy"), DataHoraServidor());
+    return cidade.isEmpty() ? dia : cidade + QStringLiteral(", ") + dia;
+}
+
+void CabecalhoEmpresaRave(TReportCanvas &c, const TParametrosRave &p, double &y,
+                          const QString &titulo)
+{
+    c.SetFont(QStringLiteral("Arial"), 11, true);
+    c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpDes")));
+    c.SetFont(QStringLiteral("Arial"), 8);
+    c.PrintRight(20, y, p.Parametro(QStringLiteral("Data")));
+    y += 0.5;
+    c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpEndereco")));
+    y += 0.4;
+    c.PrintLeft(1, y,
+                QStringLiteral("CNPJ: ") + p.Parametro(QStringLiteral("EmpCNPJ")) +
+                    QStringLiteral("   Fone: ") + p.Parametro(QStringLiteral("EmpFone")));
+    y += 0.6;
+    c.SetFont(QStringLiteral("Arial"), 12, true);
+    c.PrintCenter(10.5, y, titulo);
+    c.SetFont(QStringLiteral("Arial"), 8);
+}
+
 QHash<QString, QString> ParametrosEmpresaRave()
 {
     QHash<QString, QString> parametros;

@@ -83,6 +83,14 @@ QHash<QString, QString> ParametrosEmpresaRave();
 
 // The company's city name (its municipality), '' when it has none.
 QString CidadeEmpresa();
+// The "Data" of the finance printouts: the company's city, ", " and the server's date as
+// "dd de mmmm de yyyy"; the date alone when the company has no city.
+QString DataExtensoEmpresaRave();
+// The company header of those printouts at `y` (then below it): the company's name with "Data" on
+// the right, its address, its CNPJ and phone, and `titulo` centred in bold. A4 portrait, 1 to 20
+// cm.
+void CabecalhoEmpresaRave(TReportCanvas &canvas, const TParametrosRave &projeto, double &y,
+                          const QString &titulo);
 
 // Loads the company logo (conf_arq_logo of the company's configuration) into the project's
 // picture of that name. A logo file that does not exist is reported ("O arquivo: <name> não foi

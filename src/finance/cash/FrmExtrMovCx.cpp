@@ -20,6 +20,7 @@
 #include "finance/receivables/MontagemBaixa.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
@@ -91,7 +92,9 @@ QString SQLMeioExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
         "v.chack_funcionario_id as cxmvcheckusuparcod, v.caixa_id as cxmv_cx_cod, "
         "v.parceiro_id as cxmv_par_cod, v.funcionario as fun_pardes, "
         "cast(v.vlnat as double precision) as cxmv_vlnat, v.vl as cxmv_vl, "
-        "v.conta_codigo as cxmv_conta_codigo, v.conta_dvenc, v.conta_dtemi, v.conta_contabil "
+        "v.conta_codigo as cxmv_conta_codigo, v.conta_dvenc, v.conta_dtemi, v.conta_contabil, "
+        "v.grupoconta_id as cxmv_grupoconta_cod, v.grupoconta as cxmv_grupoconta_des, v.caixa as "
+        "cxmv_cx_nome "
         "from sd.vw_cxmv_dados v where ");
     sql += f.TipoData == 1 ? QStringLiteral("cast(v.dtlan as date) between :dti and :dtf")
                            : QStringLiteral("cast(v.dtconc as date) between :dti and :dtf");
@@ -117,7 +120,7 @@ QString CondicoesExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro, bool 
     return filtro.SQL().mid(antes.size());
 }
 
-void DeclaraDinheiroExtrato(TQuery &q, std::initializer_list<const char *> campos)
+void DeclaraDinheiroExtrato(TDataSet &q, std::initializer_list<const char *> campos)
 {
     for (const char *c : campos)
         q.AddField(QString::fromLatin1(c), ftFloat)
@@ -431,17 +434,19 @@ void TFrmExtrMovCx::MontaMovimentos()
     v->addWidget(StatusMarcados);
 }
 
-TDBGrid *TFrmExtrMovCx::MontaResumo(TTabSheet *pagina, TQuery *&query, TDataSource *&fonte,
+TDBGrid *TFrmExtrMovCx::MontaResumo(TTabSheet *pagina, TMemTable *&tabela, TDataSource *&fonte,
                                     const QString &nome, const char *campoCodigo,
                                     const char *tituloCodigo, const char *campoDescricao,
                                     const char *tituloDescricao)
 {
-    query = new TQuery(&dbvux(), this);
-    query->setObjectName(QStringLiteral("Q") + nome);
-    DeclaraDinheiroExtrato(*query, {"credito", "debito", "diferenca"});
+    tabela = new TMemTable(this);
+    tabela->setObjectName(QStringLiteral("Q") + nome);
+    tabela->AddField(QString::fromLatin1(campoCodigo), ftInteger);
+    tabela->AddField(QString::fromLatin1(campoDescricao), ftString, 254);
+    DeclaraDinheiroExtrato(*tabela, {"credito", "debito", "diferenca"});
     fonte = new TDataSource(this);
     fonte->setObjectName(QStringLiteral("Ds") + nome);
-    fonte->SetDataSet(query);
+    fonte->SetDataSet(tabela);
     auto *v = new QVBoxLayout(pagina);
     TDBGrid *grade = CriaGradeExtrato(pagina, QStringLiteral("DBGrid") + nome, fonte);
     ColunaExtrato(grade, campoCodigo, tituloCodigo, 70);
@@ -578,8 +583,12 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                          "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
                          "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
                          "mov.cxmv_par_des, mov.credito, mov.debito, ")
-                   : QStringLiteral("mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
-                                    "fretsaldovlsaldo, ");
+                   : QStringLiteral(
+                         "mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
+                         "fretsaldovlsaldo, dense_rank() over (order by mov.conta_descricao) as "
+                         "ordem_conta, dense_rank() over (order by mov.cxmv_grupoconta_des) as "
+                         "ordem_grupoconta, dense_rank() over (order by mov.cc_descricao) as "
+                         "ordem_cc, ");
     return QStringLiteral("with mov as (select m.* from cx join (") + meio +
            QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
            QStringLiteral(
@@ -720,25 +729,144 @@ void TFrmExtrMovCx::MostraSaldos(const TFiltrosExtrato &f)
     StatusMovimentos->Panels()[2].SetText(QString::number(QCxmv->RecordCount()));
 }
 
+namespace {
+
+// One summary: its table, the summary statement's code and description columns, its order, and
+// where the movements hold the same values (the description's rank by the server's order, or
+// none to order by the code).
+struct TResumoExtrato
+{
+    TMemTable *Tabela;
+    const char *Codigo;
+    const char *Descricao;
+    const char *Ordem;
+    const char *CodigoMov;
+    const char *DescricaoMov;
+    const char *RankMov;
+};
+
+struct TLinhaResumo
+{
+    Variant Codigo;
+    QString Descricao;
+    qint64 Rank = 0;
+    qint64 Credito = 0; // cents
+    qint64 Debito = 0;
+};
+
+void GravaLinhaResumo(TMemTable &tabela, const TResumoExtrato &r, const Variant &codigo,
+                      const Variant &descricao, double credito, double debito)
+{
+    tabela.Append();
+    tabela.FieldByName(QString::fromLatin1(r.Codigo)).SetValue(codigo);
+    tabela.FieldByName(QString::fromLatin1(r.Descricao)).SetValue(descricao);
+    tabela.FieldByName(QStringLiteral("credito")).SetAsFloat(credito);
+    tabela.FieldByName(QStringLiteral("debito")).SetAsFloat(debito);
+    tabela.FieldByName(QStringLiteral("diferenca")).SetAsFloat(credito - debito);
+    tabela.Post();
+}
+
+} // namespace
+
 void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
 {
-    struct Resumo
-    {
-        TQuery *q;
-        const char *codigo;
-        const char *descricao;
-        const char *ordem;
-    };
-    for (const Resumo &r :
-         {Resumo{QConta, "cxmv_conta_id", "conta_descricao", "conta_descricao"},
-          Resumo{QGrupoConta, "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "cxmv_grupoconta_des"},
-          Resumo{QCentroCusto, "cxmv_cc_cod", "cxmv_cc_desc", "cxmv_cc_desc"},
-          Resumo{QCaixa, "cxmv_cx_cod", "cxmv_cx_des", "cxmv_cx_cod"}}) {
-        TFiltroSelecao filtro;
-        const QString sql =
-            SQLResumo(f, filtro, QString::fromLatin1(r.codigo), QString::fromLatin1(r.descricao),
-                      QString::fromLatin1(r.ordem));
-        AbreConsultaExtrato(*r.q, sql, filtro, f);
+    const TResumoExtrato resumos[] = {
+        {QConta, "cxmv_conta_id", "conta_descricao", "conta_descricao", "cxmv_conta_id",
+         "conta_descricao", "ordem_conta"},
+        {QGrupoConta, "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "cxmv_grupoconta_des",
+         "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "ordem_grupoconta"},
+        {QCentroCusto, "cxmv_cc_cod", "cxmv_cc_desc", "cxmv_cc_desc", "cxmv_cc_id", "cc_descricao",
+         "ordem_cc"},
+        {QCaixa, "cxmv_cx_cod", "cxmv_cx_des", "cxmv_cx_cod", "cxmv_cx_cod", "cxmv_cx_nome",
+         nullptr}};
+    for (const TResumoExtrato &r : resumos) {
+        r.Tabela->DisableControls();
+        r.Tabela->Close();
+        r.Tabela->Open();
+    }
+    // The summaries count the movements of the period by reconciliation date, with every filter
+    // but the cost centre's: when the statement selected by that date without a cost centre, the
+    // movements fetched are those rows, and the summaries are their sums.
+    const bool mesmasLinhas = f.TipoData != 1 && f.CCCod.trimmed().isEmpty();
+    try {
+        if (mesmasLinhas) {
+            QList<QHash<QString, TLinhaResumo>> grupos(std::size(resumos));
+            QList<QList<QString>> ordem(std::size(resumos));
+            TQuery &m = *QCxmv;
+            const TBookmark marca = m.GetBookmark();
+            m.DisableControls();
+            for (m.First(); !m.Eof(); m.Next()) {
+                const qint64 credito =
+                    qRound64(m.FieldByName(QStringLiteral("credito")).AsFloat() * 100);
+                const qint64 debito =
+                    qRound64(m.FieldByName(QStringLiteral("debito")).AsFloat() * 100);
+                for (int i = 0; i < int(std::size(resumos)); ++i) {
+                    const TResumoExtrato &r = resumos[i];
+                    const TField &codigo = m.FieldByName(QString::fromLatin1(r.CodigoMov));
+                    const TField &descricao = m.FieldByName(QString::fromLatin1(r.DescricaoMov));
+                    const QString chave =
+                        (codigo.IsNull() ? QStringLiteral("-") : codigo.AsString()) +
+                        QLatin1Char('|') +
+                        (descricao.IsNull() ? QStringLiteral("\x01") : descricao.AsString());
+                    auto it = grupos[i].find(chave);
+                    if (it == grupos[i].end()) {
+                        TLinhaResumo linha;
+                        linha.Codigo = codigo.Value();
+                        linha.Descricao = descricao.AsString();
+                        linha.Rank =
+                            r.RankMov ? m.FieldByName(QString::fromLatin1(r.RankMov)).AsLargeInt()
+                                      : 0;
+                        it = grupos[i].insert(chave, linha);
+                        ordem[i] << chave;
+                    }
+                    it->Credito += credito;
+                    it->Debito += debito;
+                }
+            }
+            if (m.BookmarkValid(marca))
+                m.GotoBookmark(marca);
+            m.EnableControls();
+            for (int i = 0; i < int(std::size(resumos)); ++i) {
+                const TResumoExtrato &r = resumos[i];
+                QList<TLinhaResumo> linhas;
+                for (const QString &chave : std::as_const(ordem[i]))
+                    linhas << grupos[i].value(chave);
+                // The server's order of the descriptions (NULL last), or the code.
+                std::stable_sort(linhas.begin(), linhas.end(),
+                                 [&r](const TLinhaResumo &a, const TLinhaResumo &b) {
+                                     if (r.RankMov)
+                                         return a.Rank < b.Rank;
+                                     return a.Codigo.AsInteger() < b.Codigo.AsInteger();
+                                 });
+                for (const TLinhaResumo &l : std::as_const(linhas))
+                    GravaLinhaResumo(*r.Tabela, r, l.Codigo,
+                                     l.Descricao.isNull() ? Variant::Null() : Variant(l.Descricao),
+                                     double(l.Credito) / 100, double(l.Debito) / 100);
+            }
+        } else {
+            for (const TResumoExtrato &r : resumos) {
+                TFiltroSelecao filtro;
+                const QString sql =
+                    SQLResumo(f, filtro, QString::fromLatin1(r.Codigo),
+                              QString::fromLatin1(r.Descricao), QString::fromLatin1(r.Ordem));
+                TQuery consulta(&dbvux());
+                AbreConsultaExtrato(consulta, sql, filtro, f);
+                for (consulta.First(); !consulta.Eof(); consulta.Next())
+                    GravaLinhaResumo(*r.Tabela, r,
+                                     consulta.FieldByName(QString::fromLatin1(r.Codigo)).Value(),
+                                     consulta.FieldByName(QString::fromLatin1(r.Descricao)).Value(),
+                                     consulta.FieldByName(QStringLiteral("credito")).AsFloat(),
+                                     consulta.FieldByName(QStringLiteral("debito")).AsFloat());
+            }
+        }
+    } catch (...) {
+        for (const TResumoExtrato &r : resumos)
+            r.Tabela->EnableControls();
+        throw;
+    }
+    for (const TResumoExtrato &r : resumos) {
+        r.Tabela->First();
+        r.Tabela->EnableControls();
     }
 }
 

@@ -16,6 +16,7 @@ class TEdit;
 class TFiltroSelecao;
 class TGroupBox;
 class TLabel;
+class TMemTable;
 class TPageControl;
 class TPanel;
 class TProgressBar;
@@ -110,7 +111,9 @@ public:
     TDBGrid *DBGridOfx, *DBGridOfxDet;
 
     // The summaries.
-    TQuery *QConta, *QGrupoConta, *QCentroCusto, *QCaixa;
+    // The four summaries (code, description, credits, debits, difference), filled from the
+    // movements fetched when they select the same rows, else by their own statement.
+    TMemTable *QConta, *QGrupoConta, *QCentroCusto, *QCaixa;
     TDataSource *DsConta, *DsGrupoConta, *DsCentroCusto, *DsCaixa;
     TDBGrid *DBGridConta, *DBGridGrupoConta, *DBGridCentroCusto, *DBGridCaixa;
 
@@ -157,7 +160,7 @@ private:
     void MontaConfiguracao(QWidget *pai);
     void MontaFiltros();
     void MontaMovimentos();
-    TDBGrid *MontaResumo(TTabSheet *pagina, TQuery *&query, TDataSource *&fonte,
+    TDBGrid *MontaResumo(TTabSheet *pagina, TMemTable *&tabela, TDataSource *&fonte,
                          const QString &nome, const char *campoCodigo, const char *tituloCodigo,
                          const char *campoDescricao, const char *tituloDescricao);
     void CriaLookups();

@@ -261,10 +261,7 @@ void TFormDemContas::tbImprimirClick(QObject *)
         MostraMensagem(QStringLiteral("Não há o que ser Impresso!"), MENS_INFORMACAO);
         return;
     }
-    const QString cidade = CidadeEmpresa();
-    const QString dia =
-        FormatDateTime(QStringLiteral("dd' de 'mmmm' de 'yyyy"), DataHoraServidor());
-    const QString data = cidade.isEmpty() ? dia : cidade + QStringLiteral(", ") + dia;
+    const QString data = DataExtensoEmpresaRave();
     TDMImpressao impressao;
     impressao.ExecutarProjetoRave(
         ProjetoDemContas, {QStringLiteral("Data"), QStringLiteral("total"), QStringLiteral("Qtde")},
@@ -293,20 +290,7 @@ void RegistrarProjetoDemContas()
              QStringLiteral("cxmvv"), QStringLiteral("docnum"), QStringLiteral("conta_descricao"),
              QStringLiteral("gc_descricao")});
         relatorio.PageHeader = [&p](TReportCanvas &c, double &y) {
-            c.SetFont(QStringLiteral("Arial"), 11, true);
-            c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpDes")));
-            c.SetFont(QStringLiteral("Arial"), 8);
-            c.PrintRight(20, y, p.Parametro(QStringLiteral("Data")));
-            y += 0.5;
-            c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpEndereco")));
-            y += 0.4;
-            c.PrintLeft(1, y,
-                        QStringLiteral("CNPJ: ") + p.Parametro(QStringLiteral("EmpCNPJ")) +
-                            QStringLiteral("   Fone: ") + p.Parametro(QStringLiteral("EmpFone")));
-            y += 0.6;
-            c.SetFont(QStringLiteral("Arial"), 12, true);
-            c.PrintCenter(10.5, y, QStringLiteral("DEMONSTRATIVO DE CONTAS"));
-            c.SetFont(QStringLiteral("Arial"), 8);
+            CabecalhoEmpresaRave(c, p, y, QStringLiteral("DEMONSTRATIVO DE CONTAS"));
             y += 0.8;
         };
         relatorio.SummaryHeight = 1.2;

@@ -912,16 +912,12 @@ void TFormCPRRec::tbImprimirClick(QObject *)
         titulo->FieldByName(QStringLiteral("cprvt")).SetDisplayFormat(QStringLiteral("#,##0.00"));
         parcelas->FieldByName(QStringLiteral("cprpgv"))
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
-        const QString cidade = CidadeEmpresa();
-        const QString dia =
-            FormatDateTime(QStringLiteral("dd' de 'mmmm' de 'yyyy"), DataHoraServidor());
         TDMImpressao impressao;
-        impressao.ExecutarProjetoRave(
-            ProjetoContaReceber, {QStringLiteral("Data")},
-            {cidade.isEmpty() ? dia : cidade + QStringLiteral(", ") + dia},
-            {{QStringLiteral("RvQRecCPR"), titulo.get()},
-             {QStringLiteral("RvQRecCPRPG"), parcelas.get()},
-             {QStringLiteral("RvQRecRateio"), rateio.get()}});
+        impressao.ExecutarProjetoRave(ProjetoContaReceber, {QStringLiteral("Data")},
+                                      {DataExtensoEmpresaRave()},
+                                      {{QStringLiteral("RvQRecCPR"), titulo.get()},
+                                       {QStringLiteral("RvQRecCPRPG"), parcelas.get()},
+                                       {QStringLiteral("RvQRecRateio"), rateio.get()}});
     } catch (...) {
         tbImprimir->SetEnabled(true);
         throw;
@@ -1268,19 +1264,7 @@ void RegistrarProjetoContaReceber()
                 return titulo ? titulo->FieldByName(QString::fromLatin1(nome)).AsString()
                               : QString();
             };
-            c.SetFont(QStringLiteral("Arial"), 11, true);
-            c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpDes")));
-            c.SetFont(QStringLiteral("Arial"), 8);
-            c.PrintRight(20, y, p.Parametro(QStringLiteral("Data")));
-            y += 0.5;
-            c.PrintLeft(1, y, p.Parametro(QStringLiteral("EmpEndereco")));
-            y += 0.4;
-            c.PrintLeft(1, y,
-                        QStringLiteral("CNPJ: ") + p.Parametro(QStringLiteral("EmpCNPJ")) +
-                            QStringLiteral("   Fone: ") + p.Parametro(QStringLiteral("EmpFone")));
-            y += 0.6;
-            c.SetFont(QStringLiteral("Arial"), 12, true);
-            c.PrintCenter(10.5, y, QStringLiteral("CONTA A RECEBER"));
+            CabecalhoEmpresaRave(c, p, y, QStringLiteral("CONTA A RECEBER"));
             y += 0.7;
             c.SetFont(QStringLiteral("Arial"), 9);
             c.PrintLeft(1, y,

@@ -9,6 +9,7 @@
 #include "finance/cash/FrmExtrMovCx.h"
 #include "finance/cash/RegistroTelasCaixa.h"
 #include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
@@ -22,6 +23,9 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
+
+#include <functional>
+#include <tuple>
 
 namespace {
 
@@ -118,7 +122,7 @@ protected:
         return linhas;
     }
 
-    static QStringList Resumo(TQuery *q, const char *codigo)
+    static QStringList Resumo(TDataSet *q, const char *codigo)
     {
         QStringList linhas;
         for (q->First(); !q->Eof(); q->Next())
@@ -212,6 +216,92 @@ TEST_F(FrmExtrMovCxTest, VariosCaixasSomasProprias)
     f->DBGridCXMVTitleClick(marca);
     EXPECT_EQ(f->StatusMarcados->Panels()[1].Text(), QStringLiteral("0"));
     EXPECT_EQ(f->StatusMarcados->Panels()[3].Text(), QStringLiteral("0,00"));
+}
+
+// The four summaries summed from the movements fetched (the statement by reconciliation date)
+// equal the summaries' own statements (run when the statement selects by launch date; here the
+// same days), filter by filter: rows, order (descriptions as the server orders them, an empty
+// one last), sums; a reversed movement never counted.
+TEST_F(FrmExtrMovCxTest, ResumosDosMovimentosIguaisAosDaConsulta)
+{
+    Mov(1, Loja, 100, D5, ClienteA);
+    Mov(2, Loja, -40, D5, ClienteB);
+    Mov(3, Banco, 300, D6, ClienteA, QDate(), false, "B", 8602);
+    Mov(4, Banco, -25.5, D6, ClienteB);
+    Mov(5, Loja, 12.25, D7, ClienteA);
+    Mov(6, Loja, 999, D7, ClienteA, QDate(), false, "X");
+    ExecutaSQL(QStringLiteral(
+        "update cxmv set cxmv_conta_id = null, cxmv_cc_id = null where cxmvcod = 5"));
+    TFrmExtrMovCx *f = Tela(D5, D7, QStringLiteral("VÁRIOS"));
+    const auto resumos = [f] {
+        QStringList r;
+        for (const auto &[tabela, codigo, descricao] :
+             {std::tuple{static_cast<TDataSet *>(f->QConta), "cxmv_conta_id", "conta_descricao"},
+              std::tuple{static_cast<TDataSet *>(f->QGrupoConta), "cxmv_grupoconta_cod",
+                         "cxmv_grupoconta_des"},
+              std::tuple{static_cast<TDataSet *>(f->QCentroCusto), "cxmv_cc_cod", "cxmv_cc_desc"},
+              std::tuple{static_cast<TDataSet *>(f->QCaixa), "cxmv_cx_cod", "cxmv_cx_des"}}) {
+            QStringList linhas;
+            for (tabela->First(); !tabela->Eof(); tabela->Next())
+                linhas
+                    << tabela->FieldByName(QString::fromLatin1(codigo)).AsString() +
+                           QLatin1Char(':') +
+                           tabela->FieldByName(QString::fromLatin1(descricao)).AsString() +
+                           QLatin1Char(':') +
+                           FormataValor(tabela->FieldByName(QStringLiteral("credito")).AsFloat()) +
+                           QLatin1Char(':') +
+                           FormataValor(tabela->FieldByName(QStringLiteral("debito")).AsFloat()) +
+                           QLatin1Char(':') +
+                           FormataValor(tabela->FieldByName(QStringLiteral("diferenca")).AsFloat());
+            r << linhas.join(QStringLiteral(", "));
+        }
+        return r;
+    };
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> ajusta;
+    };
+    const Caso casos[] = {
+        {"sem filtro", [] {}},
+        {"parceiro", [f] { f->Editpar->SetText(QString::number(ClienteA)); }},
+        {"valores",
+         [f] {
+             f->Edit1->SetText(QStringLiteral("20"));
+             f->Edit3->SetText(QStringLiteral("200"));
+         }},
+        {"documento", [f] { f->EditDocnum->SetText(QStringLiteral("D%")); }},
+        {"cobrança", [f] { f->EditTcCod->SetText(QStringLiteral("8602")); }},
+        {"um caixa",
+         [f] {
+             f->EditCxCod->SetText(QString::number(Loja));
+             f->EditCxDes->SetText(QString());
+         }},
+    };
+    for (const Caso &c : casos) {
+        f->EditCxCod->SetText(QStringLiteral("VÁRIOS"));
+        f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
+        for (TEdit *e : {f->Editpar, f->Edit1, f->Edit3, f->EditDocnum, f->EditTcCod})
+            e->SetText(QString());
+        c.ajusta();
+        f->ComboData->SetItemIndex(0);
+        f->Selecionar();
+        const QStringList dosMovimentos = resumos();
+        f->ComboData->SetItemIndex(1);
+        f->Selecionar();
+        EXPECT_EQ(dosMovimentos, resumos()) << c.nome;
+    }
+    f->ComboData->SetItemIndex(0);
+    f->EditCxCod->SetText(QStringLiteral("VÁRIOS"));
+    f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
+    f->Selecionar();
+    EXPECT_EQ(resumos(),
+              QStringList({"8662:ALUGUEL:0,00:65,50:-65,50, 8661:VENDAS:400,00:0,00:400,00, "
+                           "::12,25:0,00:12,25",
+                           "8652:DESPESAS:0,00:65,50:-65,50, 8651:RECEITAS:400,00:0,00:400,00, "
+                           "::12,25:0,00:12,25",
+                           "8671:LOJA:400,00:65,50:334,50, ::12,25:0,00:12,25",
+                           "7601:LOJA:112,25:40,00:72,25, 7602:BANCO X:300,00:25,50:274,50"}));
 }
 
 // The filters: a party keeps the register's full opening balance; "Dt. Lançamento" selects by

@@ -219,6 +219,21 @@ protected:
         return conta;
     }
 
+    // The document of the title's instalment, anticipated with its 10,00 posted on the register;
+    // its code.
+    static int Antecipado(int conta, int parcela)
+    {
+        const int doc = Numero(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = "
+                                              ":0 and cdecprpgcod = :1"),
+                               VarArrayOf({Variant(conta), Variant(parcela)}));
+        ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
+                                  "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
+                                  "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9631, 'B', "
+                                  "'C', 7631, now(), current_date, 10, :0)"),
+                   Variant(doc));
+        return doc;
+    }
+
     static QString Situacao(int conta)
     {
         return Texto(QStringLiteral("select string_agg(cprpgcod || cprpgsta || ':' || "
@@ -575,14 +590,7 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
     // Renegotiated and anticipated documents excluded; the anticipation's money reversed.
     const int conta =
         TituloGravado({QStringLiteral("RN"), QStringLiteral("AN"), QStringLiteral("LA")});
-    const int antecipado = Numero(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod "
-                                                 "= :0 and cdecprpgcod = 2"),
-                                  Variant(conta));
-    ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, cxmvsta, "
-                              "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, cxmvdoccod) "
-                              "values (nextval('seq_cxmv'), 5001, 9631, 'B', 'C', 7631, now(), "
-                              "current_date, 10, :0)"),
-               Variant(antecipado));
+    const int antecipado = Antecipado(conta, 2);
     // The third instalment's document also belongs to another title (a renegotiation's).
     const int outro = TituloGravado({QStringLiteral("LA")});
     const int compartilhado = Numero(QStringLiteral("select cdedoccod from cde where "
@@ -622,14 +630,7 @@ TEST_F(FormCPRRecTest, ExclusaoEmUmaTransacao)
 {
     TFormCPRRec *f = Tela();
     const int conta = TituloGravado({QStringLiteral("LA"), QStringLiteral("AN")});
-    const int antecipado = Numero(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod "
-                                                 "= :0 and cdecprpgcod = 2"),
-                                  Variant(conta));
-    ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, cxmvsta, "
-                              "cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, cxmvdoccod) "
-                              "values (nextval('seq_cxmv'), 5001, 9631, 'B', 'C', 7631, now(), "
-                              "current_date, 10, :0)"),
-               Variant(antecipado));
+    Antecipado(conta, 2);
     ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
                               "(5001, 7631, current_date + 1)"));
     f->AbreTitulo(conta, EmpresaTeste);
