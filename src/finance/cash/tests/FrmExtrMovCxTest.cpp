@@ -23,8 +23,12 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/TestDatabase.h"
 
+#include <atomic>
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <tuple>
 
 namespace {
@@ -538,4 +542,56 @@ TEST_F(FrmExtrMovCxTest, ConciliacaoDireta)
     EsperaMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
     f->ToolButton8->Click();
     EXPECT_EQ(conciliados(), QString());
+}
+
+// Two workstations stamping one movement: the screen waits for the other's stamp and leaves it
+// (one stamp, the first one); a failure in the middle of a run (a row another workstation holds
+// past the lock timeout) leaves nothing of the run stamped.
+TEST_F(FrmExtrMovCxTest, ConciliacaoDiretaEmDuasEstacoes)
+{
+    Mov(10, Loja, 50, D5);
+    Mov(12, Loja, 5, D5);
+    TFrmExtrMovCx *f = Tela(D5, D5, QString::number(Loja));
+    f->Selecionar();
+    const auto marca = [f] {
+        for (int c : {10, 12}) {
+            ASSERT_TRUE(f->QCxmv->Locate(QStringLiteral("cxmvcod"), Variant(c)));
+            f->DBGridCXMVDblClick(f->DBGridCXMV);
+        }
+    };
+    const auto conciliados = [] {
+        return RetornaValorSQL(QStringLiteral("select string_agg(cxmvcod::text || ':' || "
+                                              "cxmvcheckusuparcod, ',' order by cxmvcod) from "
+                                              "cxmv where cxmvcheckdt is not null"))
+            .AsString();
+    };
+    Sessao.CodigoUsuario = ClienteB;
+    TDatabase &outra = TestDatabase::OutraEstacao();
+
+    marca();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("update cxmv set cxmvcheckdt = now(), cxmvcheckusuparcod = 5601 "
+                                 "where cxmvcod = 10 and cxmvcheckdt is null"));
+    std::atomic<bool> confirmou{false};
+    std::thread outraEstacao([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        confirmou = true;
+        outra.Commit();
+    });
+    f->ToolButton8->Click();
+    outraEstacao.join();
+    EXPECT_TRUE(confirmou.load());
+    EXPECT_EQ(conciliados(), QStringLiteral("10:5601,12:5602"));
+
+    ExecutaSQL(QStringLiteral("update cxmv set cxmvcheckdt = null, cxmvcheckusuparcod = null"));
+    f->Selecionar();
+    marca();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("update cxmv set cxmvobs = 'OUTRA' where cxmvcod = 12"));
+    dbvux().Execute(QStringLiteral("set lock_timeout = '300ms'"));
+    EXPECT_THROW(f->ToolButton8->Click(), std::exception);
+    dbvux().Execute(QStringLiteral("set lock_timeout = '5s'"));
+    outra.Rollback();
+    EXPECT_EQ(conciliados(), QString());
+    EXPECT_FALSE(dbvux().InTransaction());
 }
