@@ -22,6 +22,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"
@@ -345,7 +346,10 @@ void TFrmExtrMovCx::MontaFiltros()
 
 void TFrmExtrMovCx::MontaMovimentos()
 {
-    QCxmv = CriaQueryExtrato(this, "QCxmv");
+    // Kept prepared on the connection: a user pressing "&Selecionar" again with the same filters
+    // (other values) does not have the statement analysed again.
+    QCxmv = new TQueryPreparada(&dbvux(), this);
+    QCxmv->setObjectName(QStringLiteral("QCxmv"));
     QCxmv->SetCachedUpdates(true);
     DeclaraDinheiroExtrato(*QCxmv, {"credito", "debito", "acumulado", "fretsaldovlsaldo",
                                     "t_acumulado", "t_entrada", "t_saida", "valor"});
@@ -583,12 +587,8 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                          "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
                          "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
                          "mov.cxmv_par_des, mov.credito, mov.debito, ")
-                   : QStringLiteral(
-                         "mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
-                         "fretsaldovlsaldo, dense_rank() over (order by mov.conta_descricao) as "
-                         "ordem_conta, dense_rank() over (order by mov.cxmv_grupoconta_des) as "
-                         "ordem_grupoconta, dense_rank() over (order by mov.cc_descricao) as "
-                         "ordem_cc, ");
+                   : QStringLiteral("mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
+                                    "fretsaldovlsaldo, ");
     return QStringLiteral("with mov as (select m.* from cx join (") + meio +
            QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
            QStringLiteral(
@@ -599,9 +599,11 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                "unbounded preceding and current row) - f.vlmov as vlsaldoinicial from lim "
                "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(lim.d0) "
                "where fretsaldocxcod = lim.caixa_id) s on true "
-               "cross join lateral (select dtconc as dtmov, coalesce(sum(vlnat), 0) as vlmov "
-               "from sd.vw_cxmv_dados where caixa_id = lim.caixa_id and dtconc between lim.d0 "
-               "and lim.d1 group by dtconc) f) "
+               "cross join lateral (select coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) as dtmov, "
+               "coalesce(sum(case n.cxmvtipo when 'C' then n.cxmvv when 'D' then -n.cxmvv end), "
+               "0) as vlmov from cxmv n where n.cxmvcxcod = lim.caixa_id and "
+               "coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) between lim.d0 and lim.d1 and "
+               "n.cxmvsta is distinct from 'X' group by 1) f) "
                "select ") +
            colunas +
            QStringLiteral(
@@ -731,9 +733,9 @@ void TFrmExtrMovCx::MostraSaldos(const TFiltrosExtrato &f)
 
 namespace {
 
-// One summary: its table, the summary statement's code and description columns, its order, and
-// where the movements hold the same values (the description's rank by the server's order, or
-// none to order by the code).
+// One summary: its table, the summary statement's code and description columns and order, the
+// movements' columns that hold the same values, and whether it is ordered by description (else
+// by code).
 struct TResumoExtrato
 {
     TMemTable *Tabela;
@@ -742,14 +744,14 @@ struct TResumoExtrato
     const char *Ordem;
     const char *CodigoMov;
     const char *DescricaoMov;
-    const char *RankMov;
+    bool PorDescricao;
 };
 
 struct TLinhaResumo
 {
     Variant Codigo;
     QString Descricao;
-    qint64 Rank = 0;
+    bool SemDescricao = false;
     qint64 Credito = 0; // cents
     qint64 Debito = 0;
 };
@@ -770,15 +772,15 @@ void GravaLinhaResumo(TMemTable &tabela, const TResumoExtrato &r, const Variant 
 
 void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
 {
-    const TResumoExtrato resumos[] = {
-        {QConta, "cxmv_conta_id", "conta_descricao", "conta_descricao", "cxmv_conta_id",
-         "conta_descricao", "ordem_conta"},
-        {QGrupoConta, "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "cxmv_grupoconta_des",
-         "cxmv_grupoconta_cod", "cxmv_grupoconta_des", "ordem_grupoconta"},
-        {QCentroCusto, "cxmv_cc_cod", "cxmv_cc_desc", "cxmv_cc_desc", "cxmv_cc_id", "cc_descricao",
-         "ordem_cc"},
-        {QCaixa, "cxmv_cx_cod", "cxmv_cx_des", "cxmv_cx_cod", "cxmv_cx_cod", "cxmv_cx_nome",
-         nullptr}};
+    const TResumoExtrato resumos[] = {{QConta, "cxmv_conta_id", "conta_descricao",
+                                       "conta_descricao", "cxmv_conta_id", "conta_descricao", true},
+                                      {QGrupoConta, "cxmv_grupoconta_cod", "cxmv_grupoconta_des",
+                                       "cxmv_grupoconta_des", "cxmv_grupoconta_cod",
+                                       "cxmv_grupoconta_des", true},
+                                      {QCentroCusto, "cxmv_cc_cod", "cxmv_cc_desc", "cxmv_cc_desc",
+                                       "cxmv_cc_id", "cc_descricao", true},
+                                      {QCaixa, "cxmv_cx_cod", "cxmv_cx_des", "cxmv_cx_cod",
+                                       "cxmv_cx_cod", "cxmv_cx_nome", false}};
     for (const TResumoExtrato &r : resumos) {
         r.Tabela->DisableControls();
         r.Tabela->Close();
@@ -790,57 +792,64 @@ void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
     const bool mesmasLinhas = f.TipoData != 1 && f.CCCod.trimmed().isEmpty();
     try {
         if (mesmasLinhas) {
-            QList<QHash<QString, TLinhaResumo>> grupos(std::size(resumos));
-            QList<QList<QString>> ordem(std::size(resumos));
+            constexpr int n = int(std::size(resumos));
+            QList<QHash<QString, TLinhaResumo>> grupos(n);
             TQuery &m = *QCxmv;
+            TField &credito = m.FieldByName(QStringLiteral("credito"));
+            TField &debito = m.FieldByName(QStringLiteral("debito"));
+            QList<TField *> codigos;
+            QList<TField *> descricoes;
+            for (const TResumoExtrato &r : resumos) {
+                codigos << &m.FieldByName(QString::fromLatin1(r.CodigoMov));
+                descricoes << &m.FieldByName(QString::fromLatin1(r.DescricaoMov));
+            }
             const TBookmark marca = m.GetBookmark();
             m.DisableControls();
             for (m.First(); !m.Eof(); m.Next()) {
-                const qint64 credito =
-                    qRound64(m.FieldByName(QStringLiteral("credito")).AsFloat() * 100);
-                const qint64 debito =
-                    qRound64(m.FieldByName(QStringLiteral("debito")).AsFloat() * 100);
-                for (int i = 0; i < int(std::size(resumos)); ++i) {
-                    const TResumoExtrato &r = resumos[i];
-                    const TField &codigo = m.FieldByName(QString::fromLatin1(r.CodigoMov));
-                    const TField &descricao = m.FieldByName(QString::fromLatin1(r.DescricaoMov));
+                const qint64 c = qRound64(credito.AsFloat() * 100);
+                const qint64 d = qRound64(debito.AsFloat() * 100);
+                for (int i = 0; i < n; ++i) {
+                    const bool semDescricao = descricoes[i]->IsNull();
+                    const QString descricao = descricoes[i]->AsString();
                     const QString chave =
-                        (codigo.IsNull() ? QStringLiteral("-") : codigo.AsString()) +
-                        QLatin1Char('|') +
-                        (descricao.IsNull() ? QStringLiteral("\x01") : descricao.AsString());
+                        codigos[i]->AsString() + QLatin1Char('|') +
+                        (semDescricao ? QStringLiteral("-") : QStringLiteral("+")) + descricao;
                     auto it = grupos[i].find(chave);
                     if (it == grupos[i].end()) {
                         TLinhaResumo linha;
-                        linha.Codigo = codigo.Value();
-                        linha.Descricao = descricao.AsString();
-                        linha.Rank =
-                            r.RankMov ? m.FieldByName(QString::fromLatin1(r.RankMov)).AsLargeInt()
-                                      : 0;
+                        linha.Codigo = codigos[i]->Value();
+                        linha.Descricao = descricao;
+                        linha.SemDescricao = semDescricao;
                         it = grupos[i].insert(chave, linha);
-                        ordem[i] << chave;
                     }
-                    it->Credito += credito;
-                    it->Debito += debito;
+                    it->Credito += c;
+                    it->Debito += d;
                 }
             }
             if (m.BookmarkValid(marca))
                 m.GotoBookmark(marca);
             m.EnableControls();
-            for (int i = 0; i < int(std::size(resumos)); ++i) {
+            for (int i = 0; i < n; ++i) {
                 const TResumoExtrato &r = resumos[i];
-                QList<TLinhaResumo> linhas;
-                for (const QString &chave : std::as_const(ordem[i]))
-                    linhas << grupos[i].value(chave);
-                // The server's order of the descriptions (NULL last), or the code.
-                std::stable_sort(linhas.begin(), linhas.end(),
-                                 [&r](const TLinhaResumo &a, const TLinhaResumo &b) {
-                                     if (r.RankMov)
-                                         return a.Rank < b.Rank;
-                                     return a.Codigo.AsInteger() < b.Codigo.AsInteger();
-                                 });
+                QList<TLinhaResumo> linhas = grupos[i].values();
+                // By description (an empty one last), then code; the registers by code.
+                std::sort(linhas.begin(), linhas.end(),
+                          [&r](const TLinhaResumo &a, const TLinhaResumo &b) {
+                              if (r.PorDescricao) {
+                                  if (a.SemDescricao != b.SemDescricao)
+                                      return b.SemDescricao;
+                                  const int comparacao =
+                                      QString::localeAwareCompare(a.Descricao, b.Descricao);
+                                  if (comparacao != 0)
+                                      return comparacao < 0;
+                              }
+                              if (a.Codigo.IsNull() != b.Codigo.IsNull())
+                                  return b.Codigo.IsNull();
+                              return a.Codigo.AsInteger() < b.Codigo.AsInteger();
+                          });
                 for (const TLinhaResumo &l : std::as_const(linhas))
                     GravaLinhaResumo(*r.Tabela, r, l.Codigo,
-                                     l.Descricao.isNull() ? Variant::Null() : Variant(l.Descricao),
+                                     l.SemDescricao ? Variant::Null() : Variant(l.Descricao),
                                      double(l.Credito) / 100, double(l.Debito) / 100);
             }
         } else {
