@@ -71,6 +71,10 @@ QStringList TabelaServicosNFeTeste(const QString &urlBase)
     t << Usar(QStringLiteral("NFe"), QStringLiteral("RS"), QStringLiteral("SVRS"));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVRS"),
                 Servicos(base + QStringLiteral("/svrs")));
+    t << Secoes(QStringLiteral("NFe"), QStringLiteral("AN"),
+                Servicos(base + QStringLiteral("/an")));
+    t << Secoes(QStringLiteral("NFCe"), QStringLiteral("AN"),
+                Servicos(base + QStringLiteral("/an-nfce")));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVC-AN"),
                 Servicos(base + QStringLiteral("/svc-an")));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVC-RS"),
