@@ -46,10 +46,10 @@ public:
     // SOAP 1.2 services ---------------------------------------------------------------------------
     // The envelope is parsed with the program's safe parser; the header (cUF, versaoDados) and the
     // body (nfeDadosMsg, or nfeDadosMsgZip: Base64 of a gzip stream; nfeDadosMsg also inside the
-    // service's own body element, as distribution and MT's register query send it) are read, the message inside
-    // nfeDadosMsg is validated against the service's official schema (a SOAP Fault when it is
-    // malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace of the
-    // request's nfeDadosMsg.
+    // service's own body element, as distribution and MT's register query send it) are read, the
+    // message inside nfeDadosMsg is validated against the service's official schema (a SOAP Fault
+    // when it is malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace
+    // of the request's nfeDadosMsg.
     struct TRequisicaoSoap
     {
         QByteArray Caminho;

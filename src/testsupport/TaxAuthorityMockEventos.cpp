@@ -38,13 +38,13 @@ struct TEstadoEventos
 
 } // namespace
 
-TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
-                                                 const QStringList &chavesPendentes,
-                                                 bool ordemInversa)
+TTaxAuthorityMock::TServicoSoap
+ServicoEventoNFe(const QString &pastaSchemas, const QStringList &chavesPendentes, bool ordemInversa)
 {
     RegistrarPastaSchemas(pastaSchemas);
     auto estado = std::make_shared<TEstadoEventos>();
-    return [pastaSchemas, chavesPendentes, ordemInversa, estado](const TTaxAuthorityMock::TRequisicaoSoap &req) {
+    return [pastaSchemas, chavesPendentes, ordemInversa,
+            estado](const TTaxAuthorityMock::TRequisicaoSoap &req) {
         TTaxAuthorityMock::TRespostaSoap resposta;
         TXmlDocPtr doc = ParseXml(req.Dados);
         xmlNode *raiz = xmlDocGetRootElement(doc.get());

@@ -69,6 +69,7 @@ QStringList TabelaServicosNFeTeste(const QString &urlBase)
     QStringList t{QStringLiteral("; tabela de endereços dos testes (serviço simulado)")};
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SP"), Servicos(base));
     t << Usar(QStringLiteral("NFe"), QStringLiteral("RS"), QStringLiteral("SVRS"));
+    t << Usar(QStringLiteral("NFe"), QStringLiteral("MT"), QStringLiteral("SP"));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVRS"),
                 Servicos(base + QStringLiteral("/svrs")));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("AN"),

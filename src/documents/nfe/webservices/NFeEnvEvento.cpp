@@ -140,17 +140,10 @@ void TNFeEnvEvento::DefinirURL()
             uf = QStringLiteral("SVRS");
         } else if (codigo == u"110750" || codigo == u"110751") {
             TipoServico = TServicoNFe::snRecepcaoEvento2;
-            uf = conf.Geral().ModeloDF() == TfisModeloDF::moNFe ? QStringLiteral("SVRS")
-                                                                : ufChave;
+            uf = conf.Geral().ModeloDF() == TfisModeloDF::moNFe ? QStringLiteral("SVRS") : ufChave;
         }
     }
-    URL.clear();
-    NamespaceServico.clear();
-    SoapAction.clear();
-    double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
-    FisNFe().ObterServicoIni(modelo, uf, TpAmb, ConverteServicoNFeParaNome(TipoServico),
-                             versaoServico, URL, NamespaceServico, SoapAction);
-    VersaoDados = VersaoComPonto(versaoServico);
+    LerEnderecoServico(modelo, uf, TpAmb, ConverteServicoNFeParaNome(TipoServico));
 }
 
 void TNFeEnvEvento::DefinirServicoEAction()
@@ -208,8 +201,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
     const double versao = VersaoDados.toDouble();
     QString erro;
     if (!ssl.ValidarSchemaXml(DadosMsg, FisNFe().ObterArquivoSchema(TipoServico, versao), erro))
-        throw EFisNFeException(QStringLiteral("Falha na validação da Mensagem do Evento: ") +
-                               erro);
+        throw EFisNFeException(QStringLiteral("Falha na validação da Mensagem do Evento: ") + erro);
     // Each detail against the schema of its own type.
     const QStringList eventos = ElementosXml(DadosMsg, QStringLiteral("evento"));
     for (int i = 0; i < evento_.Evento->Count(); ++i) {
@@ -222,8 +214,7 @@ void TNFeEnvEvento::DefinirDadosMsg()
                                 QStringLiteral("\" ") + AtributoNamespace() + u'>' +
                                 ConteudoXml(eventos.value(i), QStringLiteral("detEvento")) +
                                 QStringLiteral("</detEvento>");
-        if (!ssl.ValidarSchemaXml(detalhe, FisNFe().ObterArquivoSchemaEvento(schema, versao),
-                                  erro))
+        if (!ssl.ValidarSchemaXml(detalhe, FisNFe().ObterArquivoSchemaEvento(schema, versao), erro))
             throw EFisNFeException(QStringLiteral("Falha na validação dos dados do Evento: ") +
                                    erro);
     }
@@ -318,13 +309,13 @@ bool TNFeEnvEvento::TratarResposta()
             const QString pasta = PastaServicoComBarra(arquivos.GetPathEvento(
                 tipoDoLote, inf.CNPJ, inf.detEvento->IE, QDateTime::currentDateTime()));
             const QString nome = SomenteNumeros(inf.Id) + QStringLiteral("-procEventoNFe.xml");
-            if (erro.isEmpty() &&
-                FisNFe().GravarArquivoXml(nome, documento, pasta, true, &erro)) {
+            if (erro.isEmpty() && FisNFe().GravarArquivoXml(nome, documento, pasta, true, &erro)) {
                 entrada.NomeArquivo = pasta + nome;
                 resposta.NomeArquivo = entrada.NomeArquivo;
             }
         }
-        const QString xml = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + documento;
+        const QString xml =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + documento;
         entrada.XML = xml;
         resposta.XML = xml;
     }

@@ -49,19 +49,12 @@ void TNFeInutilizacao::Clear()
 void TNFeInutilizacao::DefinirURL()
 {
     TConfiguracoesNFe &conf = ConfiguracoesNFe();
-    VersaoDados.clear();
-    URL.clear();
-    NamespaceServico.clear();
-    SoapAction.clear();
     bool ok = false;
     const TfisModeloDF modelo = ConverteStrParaModeloDF(ok, QString::number(Modelo));
     if (!ok)
         throw EFisNFeException(QStringLiteral("Modelo Inválido: ") + QString::number(Modelo));
-    double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
-    FisNFe().ObterServicoIni(ConverteModeloDFParaPrefixo(modelo), conf.WebServices().UF(),
-                             conf.WebServices().Ambiente(), QStringLiteral("NfeInutilizacao"),
-                             versaoServico, URL, NamespaceServico, SoapAction);
-    VersaoDados = VersaoComPonto(versaoServico);
+    LerEnderecoServico(ConverteModeloDFParaPrefixo(modelo), conf.WebServices().UF(),
+                       conf.WebServices().Ambiente(), QStringLiteral("NfeInutilizacao"));
 }
 
 void TNFeInutilizacao::DefinirServicoEAction()
@@ -69,8 +62,7 @@ void TNFeInutilizacao::DefinirServicoEAction()
     TConfiguracoesNFe &conf = ConfiguracoesNFe();
     const TfisVersaoDF layout = conf.Geral().VersaoDF();
     if (layout < TfisVersaoDF::ve400 && conf.WebServices().UFCodigo() == 29 && Modelo == 55 &&
-        layout == TfisVersaoDF::ve310 &&
-        conf.Geral().FormaEmissao() == TFisTipoEmissao::teNormal) {
+        layout == TfisVersaoDF::ve310 && conf.Geral().FormaEmissao() == TFisTipoEmissao::teNormal) {
         if (NamespaceServico.isEmpty())
             NamespaceServico = ObterBaseWsdl() + QStringLiteral("NfeInutilizacao");
         SoapAction = NamespaceServico + QStringLiteral("/NfeInutilizacao");
@@ -214,24 +206,17 @@ void TNFeConsultaCadastro::EncerrarServico()
 void TNFeConsultaCadastro::DefinirURL()
 {
     TConfiguracoesNFe &conf = ConfiguracoesNFe();
-    VersaoDados.clear();
-    URL.clear();
-    NamespaceServico.clear();
-    SoapAction.clear();
     if (UF.isEmpty())
         UF = conf.WebServices().UF();
-    double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
-    FisNFe().ObterServicoIni(FisNFe().GetNomeModeloDFe(), UF.trimmed().toUpper(),
-                             conf.WebServices().Ambiente(), QStringLiteral("NfeConsultaCadastro"),
-                             versaoServico, URL, NamespaceServico, SoapAction);
-    VersaoDados = VersaoComPonto(versaoServico);
+    LerEnderecoServico(FisNFe().GetNomeModeloDFe(), UF.trimmed().toUpper(),
+                       conf.WebServices().Ambiente(), QStringLiteral("NfeConsultaCadastro"));
 }
 
 void TNFeConsultaCadastro::DefinirServicoEAction()
 {
-    DefinirNomesServico(ConfiguracoesNFe().Geral().VersaoDF(),
-                        QStringLiteral("CadConsultaCadastro2"), QString(),
-                        QStringLiteral("CadConsultaCadastro4"), QStringLiteral("/consultaCadastro"));
+    DefinirNomesServico(
+        ConfiguracoesNFe().Geral().VersaoDF(), QStringLiteral("CadConsultaCadastro2"), QString(),
+        QStringLiteral("CadConsultaCadastro4"), QStringLiteral("/consultaCadastro"));
 }
 
 void TNFeConsultaCadastro::DefinirDadosMsg()
@@ -376,17 +361,9 @@ void TDistribuicaoDFe::Clear()
 
 void TDistribuicaoDFe::DefinirURL()
 {
-    TConfiguracoesNFe &conf = ConfiguracoesNFe();
-    VersaoDados.clear();
-    URL.clear();
-    NamespaceServico.clear();
-    SoapAction.clear();
-    double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
-    FisNFe().ObterServicoIni(ConverteModeloDFParaPrefixo(ObterModeloDFDaChave(chNFe)),
-                             QStringLiteral("AN"), conf.WebServices().Ambiente(),
-                             QStringLiteral("NFeDistribuicaoDFe"), versaoServico, URL,
-                             NamespaceServico, SoapAction);
-    VersaoDados = VersaoComPonto(versaoServico);
+    LerEnderecoServico(ConverteModeloDFParaPrefixo(ObterModeloDFDaChave(chNFe)),
+                       QStringLiteral("AN"), ConfiguracoesNFe().WebServices().Ambiente(),
+                       QStringLiteral("NFeDistribuicaoDFe"));
 }
 
 void TDistribuicaoDFe::DefinirServicoEAction()
@@ -441,8 +418,8 @@ bool TDistribuicaoDFe::TratarResposta()
             pasta = arquivos.ObterPathDownloadEvento(doc.procEvento.tpEvento, doc.resDFe.xNome,
                                                      doc.procEvento.CNPJCPF, doc.resDFe.IE, data);
         else if (doc.schema == S::schresNFe || doc.schema == S::schprocNFe)
-            pasta = arquivos.ObterPathDownload(doc.resDFe.xNome, doc.resDFe.CNPJCPF,
-                                               doc.resDFe.IE, data);
+            pasta = arquivos.ObterPathDownload(doc.resDFe.xNome, doc.resDFe.CNPJCPF, doc.resDFe.IE,
+                                               data);
         else
             continue;
         pasta = PastaServicoComBarra(pasta);

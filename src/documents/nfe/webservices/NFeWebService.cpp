@@ -249,6 +249,18 @@ void TNFeWebService::DefinirNomesServico(TfisVersaoDF layout, const QString &nom
         SoapAction = NamespaceServico + acao4;
 }
 
+void TNFeWebService::LerEnderecoServico(const QString &modelo, const QString &uf,
+                                        TFisTipoAmbiente ambiente, const QString &servico)
+{
+    VersaoDados.clear();
+    URL.clear();
+    NamespaceServico.clear();
+    SoapAction.clear();
+    double versao = ConverteVersaoDFParaNumero(ConfiguracoesNFe().Geral().VersaoDF());
+    nfe_.ObterServicoIni(modelo, uf, ambiente, servico, versao, URL, NamespaceServico, SoapAction);
+    VersaoDados = VersaoComPonto(versao);
+}
+
 void TNFeWebService::ExtrairRespostaServico(const QStringList &elementos)
 {
     RespostaServico = ConteudoElementoSoap(RespostaSoap, elementos);

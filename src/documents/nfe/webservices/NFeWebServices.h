@@ -7,10 +7,10 @@
 // generic sender, and the container that holds one object of each.
 
 #include "documents/core/FisDFeWebService.h"
-#include "documents/core/nfe_model/ConsReciDFe.h"
-#include "documents/core/nfe_model/ConsSitNFe.h"
 #include "documents/core/nfe_model/AdmCSCNFCe.h"
 #include "documents/core/nfe_model/ConsCad.h"
+#include "documents/core/nfe_model/ConsReciDFe.h"
+#include "documents/core/nfe_model/ConsSitNFe.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
 #include "documents/core/nfe_model/DistDFeInt.h"
 #include "documents/core/nfe_model/InutNFe.h"
@@ -58,6 +58,10 @@ protected:
     void DefinirNomesServico(TfisVersaoDF layout, const QString &nomeAnterior,
                              const QString &acaoAnterior, const QString &nome4,
                              const QString &acao4);
+    // URL, service namespace, action and VersaoDados from the address table: the section of the
+    // model text, UF text and environment, the service's key asked for the configured layout.
+    void LerEnderecoServico(const QString &modelo, const QString &uf, TFisTipoAmbiente ambiente,
+                            const QString &servico);
     // RespostaServico := the content of the first of the elements found in RespostaSoap (local
     // names, case ignored), trimmed; then the empty-reply check.
     void ExtrairRespostaServico(const QStringList &elementos);
