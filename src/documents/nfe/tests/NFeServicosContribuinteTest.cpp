@@ -117,6 +117,15 @@ TEST_F(ServicosContribuinteNFe, VoidingAcceptedAndDuplicateAreSavedValidAndVerif
     EXPECT_EQ(servico.NomeArquivo, nome);
     EXPECT_TRUE(QFile::exists(nome));
     EXPECT_TRUE(servico.XmlProcInutNFe.contains(QStringLiteral("<cStat>563</cStat>")));
+
+    // A save that fails is no success: a folder stands where the file goes.
+    consultas.StatusInutilizacao = 0;
+    QFile::remove(nome);
+    ASSERT_TRUE(QDir().mkpath(nome));
+    TomarLog();
+    EXPECT_FALSE(servico.Executar());
+    EXPECT_EQ(servico.cStat, 102);
+    EXPECT_FALSE(servico.MensagemServico.isEmpty());
 }
 
 TEST_F(ServicosContribuinteNFe, RegisterQueryIdentifierUfAndMatoGrosso)
