@@ -226,25 +226,9 @@ void TDMCprCprpg::VerificaOrdemParcelas()
 
 void TDMCprCprpg::VerificaContaDuplicada()
 {
-    const bool existe = ExisteRegistroSQL(
-        QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = cprempparcod and "
-                       "cprpgcprcod = cprcod where cprempparcod = :0 and cprdocnum is not "
-                       "distinct from cast(:1 as integer) and cprdocserie is not distinct from "
-                       "cast(:2 as varchar) and cprparcod is not distinct from cast(:3 as "
-                       "integer) and cprvt = :4 and coalesce(cprpgsta, '') <> 'X'"),
-        VarArrayOf({Campo(QCPR, "cprempparcod").Value(), Campo(QCPR, "cprdocnum").Value(),
-                    Campo(QCPR, "cprdocserie").Value(), Campo(QCPR, "cprparcod").Value(),
-                    Campo(QCPR, "cprvt").Value()}));
-    if (existe)
-        throw Exception(QStringLiteral("Já existe um lançamento com essas mesmas "
-                                       "caracteristicas.\r\nParceiro: ") +
-                        Campo(QCPR, "cprparcod").AsString() + QStringLiteral("\r\n") +
-                        QStringLiteral("Num Nota: ") + Campo(QCPR, "cprdocnum").AsString() +
-                        QStringLiteral("\r\n") + QStringLiteral("Série Nota: ") +
-                        Campo(QCPR, "cprdocserie").AsString() + QStringLiteral("\r\n") +
-                        QStringLiteral("Valor: ") +
-                        FormatFloat(QStringLiteral("#,##0.00"), Campo(QCPR, "cprvt").AsFloat()) +
-                        QStringLiteral("\r\n"));
+    const QString texto = TextoContaDuplicada(*QCPR);
+    if (!texto.isEmpty())
+        throw Exception(texto);
 }
 
 void TDMCprCprpg::QCPRBeforePost(TDataSet &dataSet)

@@ -1030,30 +1030,10 @@ void TFormCPRRec::AtualizaTotaisRateio()
 
 bool TFormCPRRec::VerificaDuplicidade()
 {
-    TDataSet &d = *QueryCPR;
-    const bool existe = ExisteRegistroSQL(
-        QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = cprempparcod and "
-                       "cprpgcprcod = cprcod where cprempparcod = :0 and cprdocnum is not "
-                       "distinct from cast(:1 as integer) and cprdocserie is not distinct from "
-                       "cast(:2 as varchar) and cprparcod is not distinct from cast(:3 as "
-                       "integer) and cprvt = :4 and coalesce(cprpgsta, '') <> 'X' limit 1"),
-        VarArrayOf({d.FieldByName(QStringLiteral("cprempparcod")).Value(),
-                    d.FieldByName(QStringLiteral("cprdocnum")).Value(),
-                    d.FieldByName(QStringLiteral("cprdocserie")).Value(),
-                    d.FieldByName(QStringLiteral("cprparcod")).Value(),
-                    d.FieldByName(QStringLiteral("cprvt")).Value()}));
-    if (!existe)
-        return true;
-    const QString texto =
-        Txt("Já existe um lançamento com essas mesmas caracteristicas.\r\nParceiro: ") +
-        d.FieldByName(QStringLiteral("cprparcod")).AsString() + QStringLiteral("\r\n") +
-        QStringLiteral("Num Nota: ") + d.FieldByName(QStringLiteral("cprdocnum")).AsString() +
-        QStringLiteral("\r\n") + Txt("Série Nota: ") +
-        d.FieldByName(QStringLiteral("cprdocserie")).AsString() + QStringLiteral("\r\n") +
-        QStringLiteral("Valor: ") +
-        FormatFloat(QStringLiteral("#,##0.00"), d.FieldByName(QStringLiteral("cprvt")).AsFloat()) +
-        QStringLiteral("\r\n") + QStringLiteral("Gostaria de lançar mesmo assim?");
-    return MostraMensagem(texto, MENS_CONFIRMACAO) == mrYes;
+    const QString texto = TextoContaDuplicada(*QueryCPR);
+    return texto.isEmpty() ||
+           MostraMensagem(texto + QStringLiteral("Gostaria de lançar mesmo assim?"),
+                          MENS_CONFIRMACAO) == mrYes;
 }
 
 void TFormCPRRec::QueryCPRBeforePost(TDataSet &d)

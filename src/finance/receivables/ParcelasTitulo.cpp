@@ -67,6 +67,31 @@ void VerificaOrdemParcelas(TDataSet &parcelas)
                 "parcelas.\r\nElas devem começar com 1 e ir aumentando de uma em uma."));
 }
 
+QString TextoContaDuplicada(TDataSet &t)
+{
+    const auto campo = [&t](const char *nome) -> TField & {
+        return t.FieldByName(QString::fromLatin1(nome));
+    };
+    const bool existe = ExisteRegistroSQL(
+        QStringLiteral("select 1 from cpr join cprpg on cprpgcprempparcod = cprempparcod and "
+                       "cprpgcprcod = cprcod where cprempparcod = :0 and cprdocnum is not "
+                       "distinct from cast(:1 as integer) and cprdocserie is not distinct from "
+                       "cast(:2 as varchar) and cprparcod is not distinct from cast(:3 as "
+                       "integer) and cprvt = :4 and coalesce(cprpgsta, '') <> 'X' limit 1"),
+        VarArrayOf({campo("cprempparcod").Value(), campo("cprdocnum").Value(),
+                    campo("cprdocserie").Value(), campo("cprparcod").Value(),
+                    campo("cprvt").Value()}));
+    if (!existe)
+        return QString();
+    return QStringLiteral(
+               "Já existe um lançamento com essas mesmas caracteristicas.\r\nParceiro: ") +
+           campo("cprparcod").AsString() + QStringLiteral("\r\n") + QStringLiteral("Num Nota: ") +
+           campo("cprdocnum").AsString() + QStringLiteral("\r\n") + QStringLiteral("Série Nota: ") +
+           campo("cprdocserie").AsString() + QStringLiteral("\r\n") + QStringLiteral("Valor: ") +
+           FormatFloat(QStringLiteral("#,##0.00"), campo("cprvt").AsFloat()) +
+           QStringLiteral("\r\n");
+}
+
 // ---------------------------------------------------------------- instalments
 
 TParcelasTitulo::TParcelasTitulo(QObject *dono, TDataSource *titulo, TDataSource *parcelas,

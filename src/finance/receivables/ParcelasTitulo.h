@@ -25,6 +25,10 @@ class TMaskEdit;
 void VerificaTotalParcelas(TDataSet &parcelas, TField &total);
 // The instalments numbered 1, 2, … up to their count, in any row order.
 void VerificaOrdemParcelas(TDataSet &parcelas);
+// Another title of the company with the same document, series, partner and total and an
+// instalment not cancelled ("X"): the text that names it ("Já existe um lançamento com essas
+// mesmas caracteristicas." and its four lines, each ending in CR LF); '' when none.
+QString TextoContaDuplicada(TDataSet &titulo);
 
 // The edits of the instalment panel.
 struct TEntradaParcela
