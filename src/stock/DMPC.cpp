@@ -297,7 +297,7 @@ double TDMPC::ValorAPagar() const
 double TDMPC::SomaParcelas() const
 {
     double soma = 0;
-    if (!QueryPCPg->Active())
+    if (!QueryPCPg->Active() || QueryPCPg->IsEmpty())
         return soma;
     const TBookmark marca = QueryPCPg->GetBookmark();
     QueryPCPg->DisableControls();
@@ -347,7 +347,7 @@ void TDMPC::GeraParcelasPlano(const QString &descricaoCobranca)
 std::vector<int> TDMPC::ProdutosDoPedido() const
 {
     std::vector<int> r;
-    if (!QueryPCI->Active())
+    if (!QueryPCI->Active() || QueryPCI->IsEmpty())
         return r;
     const TBookmark marca = QueryPCI->GetBookmark();
     QueryPCI->DisableControls();
@@ -380,10 +380,12 @@ void TDMPC::Gravar(const void *dono, bool gravaObservacao, const QString &observ
     if (QueryPC->UpdateStatus() != usInserted) {
         const Variant v = RetornaValorSQL(
             QStringLiteral("select pcsta, date_trunc('milliseconds', pcalthorario) is not distinct "
-                           "from date_trunc('milliseconds', cast(:1 as timestamp)) from pc where "
-                           "pccod = :0 for update"),
-            VarArrayOf({pccod, alteracaoCarregada_.isValid() ? Variant(alteracaoCarregada_)
-                                                             : Variant::Null()}));
+                           "from date_trunc('milliseconds', cast(:0 as timestamp)) from pc where "
+                           "pccod = :1 for update"),
+            // Bound in the order the placeholders appear.
+            VarArrayOf({alteracaoCarregada_.isValid() ? Variant(alteracaoCarregada_)
+                                                      : Variant::Null(),
+                        pccod}));
         if (v[0].AsString() != QLatin1String("AA"))
             throw Exception(MensagemPedidoFechado);
         if (!v[1].AsBoolean())

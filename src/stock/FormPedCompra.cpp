@@ -634,7 +634,8 @@ void TFormPedCompra::DBEditQtdeDiasKeyPress(QObject *, QChar &key)
 
 void TFormPedCompra::MostraExcecaoCabecalho(const Exception &e)
 {
-    if (e.Message().isEmpty())
+    const QString texto = TextoExcecao(e);
+    if (texto.isEmpty())
         return;
     if (const auto *d = dynamic_cast<const TExcecaoDataSet *>(&e)) {
         PageControl1->SetActivePage(TabCabecalho);
@@ -646,7 +647,7 @@ void TFormPedCompra::MostraExcecaoCabecalho(const Exception &e)
                 }
         }
     }
-    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    MostraMensagem(texto, MENS_ADVERTENCIA);
 }
 
 void TFormPedCompra::PageControl1Change(QObject *)
@@ -887,7 +888,7 @@ void TFormPedCompra::tbExcluirClick(QObject *)
     try {
         dm_->Exclui(this);
     } catch (const Exception &e) {
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return;
     }
     dm_->AbrePedido(0);

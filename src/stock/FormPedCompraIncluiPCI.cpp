@@ -360,12 +360,13 @@ void TFormPedCompraIncluiPCI::CarregaCreditoPisCofins(int operacao)
             "select case when opnfpiscofins = 'S' then opnfpis_cst else c.cstpiscofins_cstcompra "
             "end, case when opnfpiscofins = 'S' then opnfpis else cc.cstpiscofins_aliq_pis end, "
             "case when opnfpiscofins = 'S' then opnfcofins else cc.cstpiscofins_aliq_cofins end "
-            "from opnf join emp on empparcod = :1 join est on estempparcod = empparcod and "
-            "estprocod = :2 left join cstpiscofins c on c.cstpiscofinscod = estcstpiscofinscod and "
+            "from opnf join emp on empparcod = :0 join est on estempparcod = empparcod and "
+            "estprocod = :1 left join cstpiscofins c on c.cstpiscofinscod = estcstpiscofinscod and "
             "c.cstpiscofins_regtribcod = empregtribcod left join cstpiscofins cc on "
             "cc.cstpiscofinscod = c.cstpiscofins_cstcompra and cc.cstpiscofins_regtribcod = "
-            "empregtribcod where opnfcod = :0"),
-        VarArrayOf({operacao, Sessao.CodigoEmpresa, EditProcod->Text().toInt()}));
+            "empregtribcod where opnfcod = :2"),
+        // Bound in the order the placeholders appear.
+        VarArrayOf({Sessao.CodigoEmpresa, EditProcod->Text().toInt(), operacao}));
     const double perc = v.IsArray() ? v[1].AsFloat() + v[2].AsFloat() : 0;
     EditPercCredPisCofins->SetText(FloatToStr(perc));
     Linhas.back()->AplicaPercentual();
@@ -446,8 +447,12 @@ void TFormPedCompraIncluiPCI::EditQtdeKeyUp(QObject *, int &, TShiftState)
 
 void TFormPedCompraIncluiPCI::cbAproveitaCredClick(QObject *)
 {
-    HabilitaControlesCor({EditPercCredICMS, EditVlCredICMS, EditVlUnCredICMS},
-                         cbAproveitaCred->Checked(), clBtnFace);
+    // Without the credit its three boxes are read-only, in the button-face colour.
+    const bool aproveita = cbAproveitaCred->Checked();
+    for (TEdit *e : {EditPercCredICMS, EditVlCredICMS, EditVlUnCredICMS}) {
+        e->SetReadOnly(!aproveita);
+        e->SetColor(aproveita ? clWindow : clBtnFace);
+    }
     RecalculaCustos();
 }
 
