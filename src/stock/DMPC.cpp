@@ -156,6 +156,14 @@ TDMPC::TDMPC(QObject *parent) : QObject(parent)
         f.SetDisplayLabel(QString::fromUtf8(c.rotulo));
         f.SetRequired(QLatin1String(c.nome) != QLatin1String("pccod"));
     }
+    QueryPC->FieldByName(QStringLiteral("pcvltotal"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    for (const char *c : {"pcvlfrete", "pcvlst", "pcvlipi", "pcvloutrasdesp", "pcvldespforn",
+                          "pcvldesc", "pcvlicms", "pcvlpiscofins"})
+        QueryPC->AddField(QString::fromLatin1(c), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QueryPC->AddField(QStringLiteral("pesototal"), ftFloat)
+        .SetDisplayFormat(QStringLiteral("#,##0.000"));
     UsPC = CriaAtualizacaoPC(this, "UsPC", "pc", CamposPC, {QStringLiteral("pccod")});
     QueryPC->SetUpdateObject(UsPC);
     DsPC = CriaFontePC(this, "DsPC", QueryPC);
@@ -178,6 +186,8 @@ TDMPC::TDMPC(QObject *parent) : QObject(parent)
     QueryPCPg = CriaQueryPC(this, "QueryPCPg",
                             QStringLiteral("Select pcpg.*,tcdes from pcpg left join tc on tccod = "
                                            "pcpgtccod Where pcpgpccod = :0 order by pcpgcod"));
+    QueryPCPg->AddField(QStringLiteral("pcpgvl"), ftFloat)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
     UsPCPg = CriaAtualizacaoPC(this, "UsPCPg", "pcpg", CamposPCPg,
                                {QStringLiteral("pcpgpccod"), QStringLiteral("pcpgcod")});
     QueryPCPg->SetUpdateObject(UsPCPg);

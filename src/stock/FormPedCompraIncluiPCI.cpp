@@ -76,7 +76,7 @@ TFormPedCompraIncluiPCI::TFormPedCompraIncluiPCI(TFormPedCompra *pedido)
     setWindowFlag(Qt::Window);
     SetCaption(QStringLiteral("Incluir Item no Pedido [v19.02.21.01]"));
     SetKeyPreview(true);
-    resize(980, 560);
+    resize(1000, 760);
     QWidget *p = Cliente();
     auto *v = new QVBoxLayout(p);
 

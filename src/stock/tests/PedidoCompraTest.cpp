@@ -571,6 +571,13 @@ TEST_F(PedidoCompraTest, DialogoValoresPercentuaisQuantidadesECores)
     EXPECT_EQ(d.EditVlFrete->Text(), QStringLiteral("12,0000")); // the percentage stays
     EXPECT_EQ(d.EditCustoCompra->Text(), QStringLiteral("22,0000"));
     EXPECT_EQ(d.EditTotCustoCompra->Text(), QStringLiteral("132,00"));
+    d.EditProcod->SetText(QStringLiteral("11"));
+    d.EditProDes->SetText(QStringLiteral("PRODUTO 11"));
+    d.EditUveDes->SetText(QStringLiteral("CAIXA 6"));
+    d.CarregaDadosFiscaisPreco(11);
+    d.EditCustoCompraAtual->SetText(QStringLiteral("25,0000"));
+    d.RecalculaCustos();
+    SalvaImagemEstoque(d, QStringLiteral("pedido_compra_item.png"));
     // Units from packages, halves to even.
     struct TQtde
     {
@@ -618,7 +625,6 @@ TEST_F(PedidoCompraTest, ItemSubstituidoMoveTotaisEProdutoBloqueado)
     EXPECT_NEAR(pc->FieldByName(QStringLiteral("pcvlipi")).AsFloat(), 6, 1e-9);
     EXPECT_NEAR(pc->FieldByName(QStringLiteral("pesototal")).AsFloat(), 6, 1e-9);
     EXPECT_EQ(f.ProdutosDoPedido(), QStringList{QStringLiteral("10")});
-    SalvaImagemEstoque(*f.DialogoItem(), QStringLiteral("pedido_compra_item.png"));
     // A blocked product is refused; the required boxes are named.
     ExecutaSQL(QStringLiteral("update pro set pronaocompra = 'S' where procod = 11"));
     TFormPedCompraIncluiPCI &d = *f.DialogoItem();
