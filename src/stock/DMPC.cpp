@@ -156,8 +156,7 @@ TDMPC::TDMPC(QObject *parent) : QObject(parent)
         f.SetDisplayLabel(QString::fromUtf8(c.rotulo));
         f.SetRequired(QLatin1String(c.nome) != QLatin1String("pccod"));
     }
-    QueryPC->FieldByName(QStringLiteral("pcvltotal"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QueryPC->FieldByName(QStringLiteral("pcvltotal")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     for (const char *c : {"pcvlfrete", "pcvlst", "pcvlipi", "pcvloutrasdesp", "pcvldespforn",
                           "pcvldesc", "pcvlicms", "pcvlpiscofins"})
         QueryPC->AddField(QString::fromLatin1(c), ftFloat)
@@ -393,9 +392,9 @@ void TDMPC::Gravar(const void *dono, bool gravaObservacao, const QString &observ
                            "from date_trunc('milliseconds', cast(:0 as timestamp)) from pc where "
                            "pccod = :1 for update"),
             // Bound in the order the placeholders appear.
-            VarArrayOf({alteracaoCarregada_.isValid() ? Variant(alteracaoCarregada_)
-                                                      : Variant::Null(),
-                        pccod}));
+            VarArrayOf(
+                {alteracaoCarregada_.isValid() ? Variant(alteracaoCarregada_) : Variant::Null(),
+                 pccod}));
         if (v[0].AsString() != QLatin1String("AA"))
             throw Exception(MensagemPedidoFechado);
         if (!v[1].AsBoolean())
