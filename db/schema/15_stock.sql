@@ -190,7 +190,8 @@ CREATE INDEX estlotependmv_estlotependmvlotecod_idx ON estlotependmv (estlotepen
 -- numeric(15,2); pcobs is written by its own statement. The screens require supplier, operation,
 -- plan, charge type, value and delivery date; the columns stay nullable for the registers that
 -- only check whether an order names a party. pcvt and pcfunparcod are the goods receipt's names
--- of pcvltotal and pcaltusuparcod (pairs below).
+-- of pcvltotal and pcaltusuparcod (pairs below). The user stamps (0 before a login) are keyed on
+-- their generated copies.
 CREATE TABLE pc (
     pccod serial NOT NULL,                  -- drawn from "pc_pccod_seq"
     pcempparcod integer,                    -- company
@@ -221,7 +222,11 @@ CREATE TABLE pc (
     pcfunparcod integer,
     pcalthorario timestamp,
     pcacao text,
+    pccadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pccadusuparcod, 0)) STORED,
+    pcaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcaltusuparcod, 0)) STORED,
     CONSTRAINT pc_pkey PRIMARY KEY (pccod),
+    CONSTRAINT pc_pccadusuparcod_fkey FOREIGN KEY (pccadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pc_pcaltusuparcod_fkey FOREIGN KEY (pcaltusuparcod_chave) REFERENCES par (parcod),
     CONSTRAINT pc_pcempparcod_fkey FOREIGN KEY (pcempparcod) REFERENCES emp (empparcod),
     CONSTRAINT pc_pcforparcod_fkey FOREIGN KEY (pcforparcod) REFERENCES par (parcod),
     CONSTRAINT pc_pcrepparcod_fkey FOREIGN KEY (pcrepparcod) REFERENCES par (parcod),
@@ -236,6 +241,8 @@ CREATE INDEX pc_pcrepparcod_idx ON pc (pcrepparcod);
 CREATE INDEX pc_pcopnfcod_idx ON pc (pcopnfcod);
 CREATE INDEX pc_pcplpgcod_idx ON pc (pcplpgcod);
 CREATE INDEX pc_pctccod_idx ON pc (pctccod);
+CREATE INDEX pc_pccadusuparcod_idx ON pc (pccadusuparcod_chave);
+CREATE INDEX pc_pcaltusuparcod_idx ON pc (pcaltusuparcod_chave);
 
 -- Purchase-order items: one row per product per order. Quantities count supplier packages of
 -- pciuvemult units; unit values and costs numeric(15,4). pciseq is a plain column. The goods
@@ -275,13 +282,21 @@ CREATE TABLE pci (
     pcialtusuparcod integer,
     pcialthorario timestamp,
     pciacao text,
+    pcicadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcicadusuparcod, 0)) STORED,
+    pcialtusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcialtusuparcod, 0)) STORED,
     CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciprocod),
+    CONSTRAINT pci_pcipcempparcod_fkey FOREIGN KEY (pcipcempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT pci_pcicadusuparcod_fkey FOREIGN KEY (pcicadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pci_pcialtusuparcod_fkey FOREIGN KEY (pcialtusuparcod_chave) REFERENCES par (parcod),
     CONSTRAINT pci_pcipccod_fkey FOREIGN KEY (pcipccod) REFERENCES pc (pccod) ON DELETE CASCADE,
     CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
     CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
 );
 CREATE INDEX pci_pciprocod_idx ON pci (pciprocod);
 CREATE INDEX pci_pciuvecod_idx ON pci (pciuvecod);
+CREATE INDEX pci_pcipcempparcod_idx ON pci (pcipcempparcod);
+CREATE INDEX pci_pcicadusuparcod_idx ON pci (pcicadusuparcod_chave);
+CREATE INDEX pci_pcialtusuparcod_idx ON pci (pcialtusuparcod_chave);
 
 -- Payable instalments of a purchase order (number from 1). pcpgdvenc and pcpgvalor are the
 -- goods receipt's names of the due date and the value.
@@ -296,8 +311,10 @@ CREATE TABLE pcpg (
     pcpgdvenc date,
     CONSTRAINT pcpg_pkey PRIMARY KEY (pcpgpccod, pcpgcod),
     CONSTRAINT pcpg_pcpgpccod_fkey FOREIGN KEY (pcpgpccod) REFERENCES pc (pccod) ON DELETE CASCADE,
-    CONSTRAINT pcpg_pcpgtccod_fkey FOREIGN KEY (pcpgtccod) REFERENCES tc (tccod)
+    CONSTRAINT pcpg_pcpgtccod_fkey FOREIGN KEY (pcpgtccod) REFERENCES tc (tccod),
+    CONSTRAINT pcpg_pcpgpcempparcod_fkey FOREIGN KEY (pcpgpcempparcod) REFERENCES emp (empparcod)
 );
+CREATE INDEX pcpg_pcpgpcempparcod_idx ON pcpg (pcpgpcempparcod);
 CREATE INDEX pcpg_pcpgtccod_idx ON pcpg (pcpgtccod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
