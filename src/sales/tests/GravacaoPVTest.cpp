@@ -236,6 +236,21 @@ TEST_F(GravacaoPVTest, GravaPedidoAprovadoComParcelas)
                                    "from pvi where pvipvcod = :0"),
                     pvcod),
               QStringLiteral("8.34,1.66"));
+
+    // Saved again with the freight changed on the screen: the lines' shares follow the freight
+    // the header now holds.
+    TPedidoGravacaoPV de = Entrada(pvcod, false);
+    de.Colunas = {{QStringLiteral("pvvlfrete"), Variant(20.0)}};
+    de.ValorFrete = 20;
+    de.ValorTotal = de.ValorTotalAtendido = de.Subtotal = de.TotalExibido = 260;
+    Parcelas(de, {{1, 1, hoje.addDays(30), 86.68},
+                  {2, 1, hoje.addDays(60), 86.66},
+                  {3, CobrancaBoleto, hoje.addDays(90), 86.66}});
+    Grava(de);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvivlfrete::text, ',' order by pviseq) "
+                                   "from pvi where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("16.67,3.33"));
 }
 
 // The checks, each refused with its text, in their order; nothing is written by a refusal.
