@@ -227,12 +227,17 @@ void TFisNFeDANFeRL::RegistrarFormulario(const QString &classe, TFabricaFormular
         FormulariosRegistrados().remove(classe);
 }
 
+void TFisNFeDANFeRL::NaoDisponivel(const QString &classe)
+{
+    throw EFisNFeException(QStringLiteral("Função ainda não disponível: ") + classe);
+}
+
 std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &classe)
 {
     const auto fabrica = FormulariosRegistrados().value(classe);
     std::unique_ptr<TFormularioRL> form = fabrica ? fabrica() : nullptr;
     if (!form)
-        throw EFisNFeException(QStringLiteral("Função ainda não disponível: ") + classe);
+        NaoDisponivel(classe);
     form->DANFeComponente = this;
     form->AplicarEscala();
     ConfigurarRelatorio(form->Relatorio);
@@ -259,12 +264,7 @@ QList<const TNFe *> TFisNFeDANFeRL::NotasDaChamada(const TNFe *nfe)
 std::unique_ptr<TfrlDANFeRL> TFisNFeDANFeRL::CriarDANFE(const TNFe &nfe, bool pdf)
 {
     const QString classe = ClasseLayoutDANFE();
-    std::unique_ptr<TFormularioRL> form = CriarFormulario(classe);
-    auto *danfe = dynamic_cast<TfrlDANFeRL *>(form.get());
-    if (!danfe)
-        throw EFisNFeException(QStringLiteral("Função ainda não disponível: ") + classe);
-    form.release();
-    std::unique_ptr<TfrlDANFeRL> resultado(danfe);
+    std::unique_ptr<TfrlDANFeRL> resultado = CriarFormularioDe<TfrlDANFeRL>(classe);
     resultado->NotaImpressa = &nfe;
     resultado->AjusteLarguraPDF = pdf ? 10 : 0;
     return resultado;
@@ -291,19 +291,26 @@ void TFisNFeDANFeRL::GravarPDF(TFormularioRL &form, QIODevice *stream, const QSt
 
 // DANFE ------------------------------------------------------------------------------------------
 
-void TFisNFeDANFeRL::ImprimirDANFE(const TNFe *nfe)
+std::vector<std::unique_ptr<TfrlDANFeRL>>
+TFisNFeDANFeRL::CriarCadeiaDANFE(const QList<const TNFe *> &notas, bool pdf)
 {
-    const QList<const TNFe *> notas = NotasDaChamada(nfe);
-    if (notas.isEmpty())
-        return;
     std::vector<std::unique_ptr<TfrlDANFeRL>> forms;
     for (const TNFe *nota : notas) {
-        std::unique_ptr<TfrlDANFeRL> form = CriarDANFE(*nota, false);
+        std::unique_ptr<TfrlDANFeRL> form = CriarDANFE(*nota, pdf);
         form->RLNFe.ResetPageNumber = true;
         if (!forms.empty())
             forms.back()->RLNFe.NextReport = &form->RLNFe;
         forms.push_back(std::move(form));
     }
+    return forms;
+}
+
+void TFisNFeDANFeRL::ImprimirDANFE(const TNFe *nfe)
+{
+    const QList<const TNFe *> notas = NotasDaChamada(nfe);
+    if (notas.isEmpty())
+        return;
+    const auto forms = CriarCadeiaDANFE(notas, false);
     TRLReport &primeiro = forms.front()->RLNFe;
     if (MostraPreview) {
         primeiro.SaveFilter = &forms.back()->RLPDFFilter1;
@@ -361,14 +368,7 @@ void TFisNFeDANFeRL::ImprimirDANFEPDFStream(QIODevice *stream, const TNFe *nfe)
     if (notas.isEmpty())
         return;
     // Several notes go into one PDF, each numbering its pages from 1.
-    std::vector<std::unique_ptr<TfrlDANFeRL>> forms;
-    for (const TNFe *nota : notas) {
-        std::unique_ptr<TfrlDANFeRL> form = CriarDANFE(*nota, true);
-        form->RLNFe.ResetPageNumber = true;
-        if (!forms.empty())
-            forms.back()->RLNFe.NextReport = &form->RLNFe;
-        forms.push_back(std::move(form));
-    }
+    const auto forms = CriarCadeiaDANFE(notas, true);
     forms.front()->PreencherInfoDocumentoPDF();
     GravarPDF(*forms.front(), stream, QString());
 }
@@ -404,12 +404,7 @@ std::unique_ptr<TfrlDANFeEventoRL>
 TFisNFeDANFeRL::CriarEvento(const TInfEventoCollectionItem &evento, const TNFe *nfe)
 {
     const QString classe = QStringLiteral("TfrlDANFeEventoRLRetrato");
-    std::unique_ptr<TFormularioRL> form = CriarFormulario(classe);
-    auto *ev = dynamic_cast<TfrlDANFeEventoRL *>(form.get());
-    if (!ev)
-        throw EFisNFeException(QStringLiteral("Função ainda não disponível: ") + classe);
-    form.release();
-    std::unique_ptr<TfrlDANFeEventoRL> resultado(ev);
+    std::unique_ptr<TfrlDANFeEventoRL> resultado = CriarFormularioDe<TfrlDANFeEventoRL>(classe);
     resultado->EventoImpresso = &evento;
     resultado->NotaImpressa = nfe;
     return resultado;
@@ -494,12 +489,7 @@ std::unique_ptr<TfrmNFeDAInutRL> TFisNFeDANFeRL::CriarInutilizacao(const TNFe *n
         throw EFisNFeException(QStringLiteral(
             "Nenhum componente NF-e associado ao DANFE para imprimir a inutilização."));
     const QString classe = QStringLiteral("TfrmNFeDAInutRLRetrato");
-    std::unique_ptr<TFormularioRL> form = CriarFormulario(classe);
-    auto *inut = dynamic_cast<TfrmNFeDAInutRL *>(form.get());
-    if (!inut)
-        throw EFisNFeException(QStringLiteral("Função ainda não disponível: ") + classe);
-    form.release();
-    std::unique_ptr<TfrmNFeDAInutRL> resultado(inut);
+    std::unique_ptr<TfrmNFeDAInutRL> resultado = CriarFormularioDe<TfrmNFeDAInutRL>(classe);
     resultado->InutilizacaoImpressa = &componente->InutNFe();
     resultado->NotaImpressa = nfe;
     if (nfe) {

@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 class TinutNFe;
 namespace EventoNFe {
@@ -156,6 +157,17 @@ private:
     void ConfigurarRelatorio(TRLReport &relatorio);
     QList<const TNFe *> NotasDaChamada(const TNFe *nfe);
     std::unique_ptr<TFormularioRL> CriarFormulario(const QString &classe);
+    // The registered form of the class, which must be of the base T.
+    template <class T> std::unique_ptr<T> CriarFormularioDe(const QString &classe)
+    {
+        std::unique_ptr<TFormularioRL> form = CriarFormulario(classe);
+        if (!dynamic_cast<T *>(form.get()))
+            NaoDisponivel(classe);
+        return std::unique_ptr<T>(static_cast<T *>(form.release()));
+    }
+    [[noreturn]] static void NaoDisponivel(const QString &classe);
+    std::vector<std::unique_ptr<TfrlDANFeRL>> CriarCadeiaDANFE(const QList<const TNFe *> &notas,
+                                                               bool pdf);
     std::unique_ptr<TfrlDANFeRL> CriarDANFE(const TNFe &nfe, bool pdf);
     QString NomeArquivoPDF(const QString &padrao);
     // The events with the note each is printed with.
