@@ -4,7 +4,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "platform/print/TReportDocument.h"
-#include "platform/print/tests/PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QBuffer>

@@ -1,4 +1,4 @@
-#include "PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TReportCanvas.h"
 #include "testsupport/QtPrinters.h"

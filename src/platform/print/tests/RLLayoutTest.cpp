@@ -1,5 +1,5 @@
 #include "BandasTeste.h"
-#include "PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TRLReport.h"
 #include "testsupport/QtPrinters.h"

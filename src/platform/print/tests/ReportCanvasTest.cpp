@@ -1,4 +1,4 @@
-#include "PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/QtPrinters.h"

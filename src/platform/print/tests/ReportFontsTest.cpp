@@ -1,5 +1,5 @@
 #include "platform/print/ReportFonts.h"
-#include "PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 #include "platform/print/TReportCanvas.h"
 
 #include <QProcess>
