@@ -4,8 +4,8 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "platform/print/TReportDocument.h"
-#include "testsupport/PdfProbe.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,5 +1,5 @@
-#include "testsupport/PdfProbe.h"
 #include "platform/print/TBandReport.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QDir>
