@@ -9,10 +9,10 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/TestDatabase.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -20,26 +20,14 @@
 
 namespace {
 
-QString Executa(const QString &programa, const QStringList &argumentos)
-{
-    QProcess p;
-    p.start(programa, argumentos);
-    EXPECT_TRUE(p.waitForFinished(30000)) << programa.toStdString();
-    EXPECT_EQ(p.exitCode(), 0) << p.readAllStandardError().toStdString();
-    return QString::fromUtf8(p.readAllStandardOutput());
-}
-
 int Paginas(const QString &pdf)
 {
-    const QRegularExpression re(QStringLiteral("Pages:\\s+(\\d+)"));
-    return re.match(Executa(QStringLiteral("pdfinfo"), {pdf})).captured(1).toInt();
+    return PdfProbe::PageCount(pdf);
 }
 
 QString TextoPagina(const QString &pdf, int pagina)
 {
-    return Executa(QStringLiteral("pdftotext"),
-                   {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pagina),
-                    QStringLiteral("-l"), QString::number(pagina), pdf, QStringLiteral("-")});
+    return PdfProbe::PageText(pdf, pagina);
 }
 
 // Codes of the rows printed on a page ("Item 007" lines).

@@ -1,5 +1,5 @@
-#include "PdfProbe.h"
 #include "platform/print/TBandReport.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QDir>

@@ -1,6 +1,6 @@
-#include "PdfProbe.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TReportCanvas.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QLabel>

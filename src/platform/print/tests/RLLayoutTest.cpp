@@ -1,7 +1,7 @@
 #include "BandasTeste.h"
-#include "PdfProbe.h"
 #include "platform/print/TFormPreview.h"
 #include "platform/print/TRLReport.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QPrinter>

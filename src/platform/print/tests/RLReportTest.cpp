@@ -1,6 +1,6 @@
 #include "BandasTeste.h"
-#include "PdfProbe.h"
 #include "platform/print/TRLReport.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QBuffer>
 #include <QFile>

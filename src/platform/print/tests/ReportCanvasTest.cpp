@@ -1,6 +1,6 @@
-#include "PdfProbe.h"
 #include "platform/print/TReportCanvas.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 
 #include <QPrinter>

@@ -1,6 +1,6 @@
 #include "platform/print/ReportFonts.h"
-#include "PdfProbe.h"
 #include "platform/print/TReportCanvas.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

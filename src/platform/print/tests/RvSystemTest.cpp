@@ -1,6 +1,6 @@
-#include "PdfProbe.h"
 #include "platform/print/TRvSystem.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QPrinter>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "PdfProbe.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QProcess>
 #include <QRegularExpression>
