@@ -3,6 +3,7 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/Variant.h"
 #include "products/PrecoTabelaCanal.h"
 
 #include <vector>
@@ -21,12 +22,8 @@ void RecalculaPrecosItensPV(TDataSource *itens, int cliente, int plano, const QS
         for (ds->First(); !ds->Eof(); ds->Next())
             linhas.push_back({produto.AsInteger(), embalagem.AsInteger()});
         const std::vector<double> precos = RetornaPrecosPlanoCliente(canal, cliente, plano, linhas);
-        std::size_t i = 0;
-        for (ds->First(); !ds->Eof() && i < precos.size(); ds->Next(), ++i) {
-            ds->Edit();
-            valor.SetAsFloat(precos[i]);
-            ds->Post();
-        }
+        // Each line put in edit, its price set and posted, in one pass over the rows.
+        ds->SetFieldValues(valor, std::vector<Variant>(precos.begin(), precos.end()));
     } catch (...) {
         ds->EnableControls();
         throw;

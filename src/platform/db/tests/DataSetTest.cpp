@@ -656,6 +656,86 @@ TEST(DataSetFields, RequiredCheckComesAfterBeforePost)
     EXPECT_EQ(F(items, "id").AsInteger(), 77);
 }
 
+// Writing one field of many rows at once ends exactly as the Edit/assign/Post/Next loop: the
+// same values, cursor, errors at the same row and, where handlers listen, the same events.
+struct WriteColumnCase
+{
+    const char *name;
+    std::vector<Variant> values;
+    bool controlsDisabled;
+    std::function<void(Items &, QStringList &)> setup; // handlers or field settings
+    const char *expected;                              // qtde of every row, or the error
+};
+
+TEST(DataSetFields, SettingOneFieldOfManyRowsEndsAsTheRowLoop)
+{
+    const auto loop = [](TDataSet &d, TField &f, const std::vector<Variant> &values) {
+        d.First();
+        for (size_t i = 0; i < values.size() && !d.Eof(); ++i) {
+            d.Edit();
+            f.SetValue(values[i]);
+            d.Post();
+            d.Next();
+        }
+    };
+    const std::vector<Variant> four = {1.5, 0.0, 3.0, Variant::Null()};
+    const std::vector<WriteColumnCase> cases = {
+        {"every row, controls disabled", four, true, nullptr, "1,5;0;3;"},
+        {"fewer values than rows", {7.0, 8.0}, true, nullptr, "7;8;;2,5"},
+        {"more values than rows", {1.0, 2.0, 3.0, 4.0, 5.0}, true, nullptr, "1;2;3;4"},
+        {"controls enabled", four, false, nullptr, "1,5;0;3;"},
+        {"handlers hear every row", four, true,
+         [](Items &it, QStringList &log) {
+             it.table.AfterPost = [&log](TDataSet &d) {
+                 log << d.FieldByName(QStringLiteral("id")).AsString();
+             };
+             F(it, "qtde").OnChange = [&log](TField &f) { log << f.AsString(); };
+         },
+         "1,5;0;3;"},
+        {"a value the field refuses", {1.0, QStringLiteral("abc"), 3.0}, true, nullptr,
+         "1;0;;2,5 | 'abc' is not a valid floating point value"},
+        {"a required field left empty", four, true,
+         [](Items &it, QStringList &) { F(it, "dt").SetRequired(true); },
+         "1,5;0;3;2,5 | QItens: Field 'dt' must have a value"},
+    };
+    for (const WriteColumnCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QString outcome[2];
+        QStringList logs[2];
+        int recNo[2] = {0, 0};
+        bool eof[2] = {false, false};
+        for (int way = 0; way < 2; ++way) {
+            QString error;
+            Items items;
+            items.Fill();
+            if (c.setup)
+                c.setup(items, logs[way]);
+            if (c.controlsDisabled)
+                items.table.DisableControls();
+            try {
+                if (way == 0)
+                    loop(items.table, F(items, "qtde"), c.values);
+                else
+                    items.table.SetFieldValues(F(items, "qtde"), c.values);
+            } catch (const Exception &e) {
+                error = e.Message();
+                items.table.Cancel();
+            }
+            recNo[way] = items.table.RecNo();
+            eof[way] = items.table.Eof();
+            QStringList q;
+            for (items.table.First(); !items.table.Eof(); items.table.Next())
+                q << F(items, "qtde").AsString();
+            outcome[way] = q.join(u';') + (error.isEmpty() ? QString() : QStringLiteral(" | ") + error);
+        }
+        EXPECT_EQ(outcome[1], QString::fromUtf8(c.expected));
+        EXPECT_EQ(outcome[1], outcome[0]);
+        EXPECT_EQ(logs[1], logs[0]);
+        EXPECT_EQ(recNo[1], recNo[0]);
+        EXPECT_EQ(eof[1], eof[0]);
+    }
+}
+
 TEST(DataSetFields, CalculatedFieldsFollowTheRowAndAreNeverStored)
 {
     TMemTable t;
