@@ -258,7 +258,7 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
     {
         const std::vector<TItemPrecoTabela> um = {itens[1]};
         auto plano =
-            AbreConsultaSQL(QStringLiteral("explain ") + SQLPrecosItensTabela(QStringLiteral("TL")),
+            AbreConsultaSQL(QStringLiteral("explain ") + SQLPrecosItensTabela(),
                             ParametrosPrecosItensTabela(QStringLiteral("TL"), Cliente, LivroBase,
                                                         Coluna, Plano, Vendedor, um));
         QString texto;

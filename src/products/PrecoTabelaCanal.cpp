@@ -102,19 +102,21 @@ QString TabelaCanal(const QString &canal, bool naoContribuinte)
     return tabela;
 }
 
-// The list form's statement: the book's row, the line's column figure (its column bound as :3,
-// the client's contribution read in the same statement), the packaging and the promotion.
-QString SQLPrecosItens(const QString &canal)
+// The list form's statement: the line's figures in the column (f_tp_precos_coluna, the column
+// bound as :3, with the book's sale price, its availability and the packaging's multiplier and
+// promotion difference), the client's contribution read in the same statement, and the
+// promotion. Every channel's base price is the book's sale price (tabelas_preco holds one price
+// under each channel's name), so the text is the same for all channels.
+QString SQLPrecosItens()
 {
-    return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
-           QStringLiteral(" as preco_precificacao, ") + PrecoColunaCliente +
-           QStringLiteral(" as preco_coluna, valor_promo, u.uvepercdifvv, u.uvemult, pop_tipo") +
+    return QStringLiteral("select iord, popcod, c.tp_cl_preco_venda as preco_precificacao, ") +
+           PrecoColunaCliente +
+           QStringLiteral(" as preco_coluna, valor_promo, c.tp_cl_uvepercdifvv as uvepercdifvv, "
+                          "c.tp_cl_uvemult as uvemult, pop_tipo") +
            LinhasItens +
-           QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
-                          "i.iprocod and tp.tp_disp = 'S' join f_tp_precos_coluna(cast(:2 as "
-                          "integer), cast(:3 as integer)) c on c.tp_cl_procod = i.iprocod and "
-                          "c.tp_cl_ssegcod = i.iembcod "
-                          "join uve_base u on u.uvecod = i.iembcod and u.uveprocod = i.iprocod") +
+           QStringLiteral("join f_tp_precos_coluna(cast(:2 as integer), cast(:3 as integer)) c on "
+                          "c.tp_cl_procod = i.iprocod and c.tp_cl_ssegcod = i.iembcod and "
+                          "c.tp_cl_disp = 'S'") +
            JoinPromocaoItens + QStringLiteral(" cross join (select ") + NaoContribuinteDe(6) +
            QStringLiteral(" as nao_contribuinte) x");
 }
@@ -203,9 +205,9 @@ TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int li
     return {v[0].AsInteger(), v[1].AsInteger()};
 }
 
-QString SQLPrecosItensTabela(const QString &canal)
+QString SQLPrecosItensTabela()
 {
-    return SQLPrecosItens(canal);
+    return SQLPrecosItens();
 }
 
 Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int coluna,
@@ -226,7 +228,7 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
     // One statement for every client and column: a column without clp has no figures, and its
     // lines stay at 0.
     auto q = AbreConsultaPreparada(
-        SQLPrecosItens(canal),
+        SQLPrecosItens(),
         ParametrosPrecosItensTabela(canal, cliente, livro, coluna, plano, rca, itens));
     for (q->First(); !q->Eof(); q->Next()) {
         const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();

@@ -62,10 +62,10 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
 
 // The statement of the list form and its parameters (products, packagings, book, column, channel,
 // plan, client, RCA, the session's company), for a caller that inspects it (the pricing benchmark
-// reads its plan). The list form keeps the statement prepared on the connection: its text
-// depends only on the channel's base price column, and it reads the client's contribution
-// itself, so one round trip prices the lines.
-QString SQLPrecosItensTabela(const QString &canal);
+// reads its plan). The list form keeps the statement prepared on the connection: one text for
+// every channel, client and column; it reads the client's contribution itself, so one round trip
+// prices the lines.
+QString SQLPrecosItensTabela();
 Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int coluna,
                                     int plano, int rca, const std::vector<TItemPrecoTabela> &itens);
 
