@@ -72,8 +72,8 @@ QString NaoContribuinteDe(int p)
 
 // The price of a line in the figures of one column (f_tp_precos_coluna `c`), for a contributor
 // or not (`x.nao_contribuinte`).
-const QString PrecoColunaCliente = QStringLiteral(
-    "case when x.nao_contribuinte then c.tp_cl_preco_ncontr else c.tp_cl_preco end");
+const QString PrecoColunaCliente =
+    QStringLiteral("case when x.nao_contribuinte then c.tp_cl_preco_ncontr else c.tp_cl_preco end");
 
 // The promotion of each line's product: the join MontaJoinPromocao builds, as a lateral
 // restricted to the line's product (same function; channel, plan, client, RCA and company bound as

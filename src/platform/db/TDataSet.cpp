@@ -851,8 +851,8 @@ bool TDataSet::WritesUnobserved(const TField &field, size_t rows) const
 {
     return state_ == dsBrowse && disableCount_ > 0 && !viewFiltered_ && rows > 0 &&
            field.DataSet() == this && !field.Calculated() && !field.ReadOnly() &&
-           !field.OnValidate && !field.OnChange && CanModify() && !BeforeScroll &&
-           !AfterScroll && !BeforeEdit && !AfterEdit && !BeforePost && !AfterPost &&
+           !field.OnValidate && !field.OnChange && CanModify() && !BeforeScroll && !AfterScroll &&
+           !BeforeEdit && !AfterEdit && !BeforePost && !AfterPost &&
            !(hasCalcFields_ && OnCalcFields);
 }
 

@@ -109,7 +109,7 @@ public:
     // empty) the cells are written directly: a changed row is kept as a posted edit (modified
     // for cached updates), an unchanged one as it was. Otherwise the rows go through that loop.
     void SetFieldValues(TField &field, const std::vector<Variant> &values);
-    void UpdateRecord();    // asks the controls to write their text into the fields
+    void UpdateRecord(); // asks the controls to write their text into the fields
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 

@@ -692,7 +692,10 @@ TEST(DataSetFields, SettingOneFieldOfManyRowsEndsAsTheRowLoop)
              F(it, "qtde").OnChange = [&log](TField &f) { log << f.AsString(); };
          },
          "1,5;0;3;"},
-        {"a value the field refuses", {1.0, QStringLiteral("abc"), 3.0}, true, nullptr,
+        {"a value the field refuses",
+         {1.0, QStringLiteral("abc"), 3.0},
+         true,
+         nullptr,
          "1;0;;2,5 | 'abc' is not a valid floating point value"},
         {"a required field left empty", four, true,
          [](Items &it, QStringList &) { F(it, "dt").SetRequired(true); },
@@ -726,7 +729,8 @@ TEST(DataSetFields, SettingOneFieldOfManyRowsEndsAsTheRowLoop)
             QStringList q;
             for (items.table.First(); !items.table.Eof(); items.table.Next())
                 q << F(items, "qtde").AsString();
-            outcome[way] = q.join(u';') + (error.isEmpty() ? QString() : QStringLiteral(" | ") + error);
+            outcome[way] =
+                q.join(u';') + (error.isEmpty() ? QString() : QStringLiteral(" | ") + error);
         }
         EXPECT_EQ(outcome[1], QString::fromUtf8(c.expected));
         EXPECT_EQ(outcome[1], outcome[0]);

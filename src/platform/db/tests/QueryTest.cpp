@@ -565,12 +565,11 @@ TEST_F(CachedUpdates, OneFieldOfEveryRowWrittenAtOnceIsCachedAsPostedEdits)
     EXPECT_TRUE(q.Eof());
     QStringList statuses;
     for (q.First(); !q.Eof(); q.Next())
-        statuses << QString::number(int(q.UpdateStatus())) + u'/' +
-                        VarToStr(F("preco").OldValue());
-    EXPECT_EQ(statuses.join(u';'),
-              QString::number(int(usModified)) + QStringLiteral("/10;") +
-                  QString::number(int(usUnmodified)) + QStringLiteral("/8,5;") +
-                  QString::number(int(usModified)) + u'/');
+        statuses << QString::number(int(q.UpdateStatus())) + u'/' + VarToStr(F("preco").OldValue());
+    EXPECT_EQ(statuses.join(u';'), QString::number(int(usModified)) + QStringLiteral("/10;") +
+                                       QString::number(int(usUnmodified)) +
+                                       QStringLiteral("/8,5;") + QString::number(int(usModified)) +
+                                       u'/');
     Exec("update pro set preco = 9 where procod = 3"); // another station priced Café meanwhile
     try {
         q.ApplyUpdates();
