@@ -188,6 +188,8 @@ void TTaxAuthorityMock::RegistrarServicoSoap(const QByteArray &caminho,
             r.VersaoDados = TextoXml(FilhoXml(cabec, "versaoDados"));
         }
         xmlNode *dados = FilhoXml(FilhoXml(envelope, "Body"), "nfeDadosMsg");
+        if (!dados) // inside the service's own body element
+            dados = FilhoXml(PrimeiroElemento(FilhoXml(envelope, "Body")), "nfeDadosMsg");
         xmlNode *mensagem = PrimeiroElemento(dados);
         TXmlDocPtr docZip;
         if (!dados) {

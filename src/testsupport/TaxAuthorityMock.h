@@ -45,10 +45,11 @@ public:
 
     // SOAP 1.2 services ---------------------------------------------------------------------------
     // The envelope is parsed with the program's safe parser; the header (cUF, versaoDados) and the
-    // body (nfeDadosMsg, or nfeDadosMsgZip: Base64 of a gzip stream) are read, the message inside
-    // nfeDadosMsg is validated against the service's official schema (a SOAP Fault when it is
-    // malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace of the
-    // request's nfeDadosMsg.
+    // body (nfeDadosMsg, or nfeDadosMsgZip: Base64 of a gzip stream; nfeDadosMsg also inside the
+    // service's own body element, as distribution and MT's register query send it) are read, the
+    // message inside nfeDadosMsg is validated against the service's official schema (a SOAP Fault
+    // when it is malformed or invalid), and the answer is wrapped in nfeResultMsg in the namespace
+    // of the request's nfeDadosMsg.
     struct TRequisicaoSoap
     {
         QByteArray Caminho;
@@ -94,9 +95,11 @@ private:
 // type's schema "e<tpEvento>_v1.00.xsd" of pastaSchemas when the package has one (110140 by
 // model: "e110140NFe" / "e110140NFCe"). A good event gets 135 with nProt and dhRegEvento (and
 // chavesPendentes as chNFePend); the same key, type and sequence a second time 573; a bad
-// signature 297; a detail refused by its schema 215 with the schema's message.
+// signature 297; a detail refused by its schema 215 with the schema's message. With ordemInversa
+// the retEvento entries come in the reverse order of the events.
 TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
-                                                 const QStringList &chavesPendentes = {});
+                                                 const QStringList &chavesPendentes = {},
+                                                 bool ordemInversa = false);
 
 // Query and document services of the mock (TaxAuthorityMockConsultas.cpp) ------------------------
 

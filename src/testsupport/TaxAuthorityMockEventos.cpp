@@ -38,12 +38,13 @@ struct TEstadoEventos
 
 } // namespace
 
-TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
-                                                 const QStringList &chavesPendentes)
+TTaxAuthorityMock::TServicoSoap
+ServicoEventoNFe(const QString &pastaSchemas, const QStringList &chavesPendentes, bool ordemInversa)
 {
     RegistrarPastaSchemas(pastaSchemas);
     auto estado = std::make_shared<TEstadoEventos>();
-    return [pastaSchemas, chavesPendentes, estado](const TTaxAuthorityMock::TRequisicaoSoap &req) {
+    return [pastaSchemas, chavesPendentes, ordemInversa,
+            estado](const TTaxAuthorityMock::TRequisicaoSoap &req) {
         TTaxAuthorityMock::TRespostaSoap resposta;
         TXmlDocPtr doc = ParseXml(req.Dados);
         xmlNode *raiz = xmlDocGetRootElement(doc.get());
@@ -121,7 +122,7 @@ TTaxAuthorityMock::TServicoSoap ServicoEventoNFe(const QString &pastaSchemas,
                          QStringLiteral("</chNFePend>");
             }
             r += QStringLiteral("</infEvento></retEvento>");
-            resultados += r;
+            resultados = ordemInversa ? r + resultados : resultados + r;
         }
         const QString idLote = TextoXml(FilhoXml(raiz, "idLote"));
         const QString tpAmb =

@@ -16,40 +16,9 @@ namespace {
 
 const QString kNsNFe = QStringLiteral("http://www.portalfiscal.inf.br/nfe");
 
-QString Envelope(const QString &conteudo)
-{
-    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
-                          "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
-                          "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">") +
-           conteudo + QStringLiteral("</nfeResultMsg></soap:Body></soap:Envelope>");
-}
-
 class ServicosNFe : public ServicosNFeTeste
 {
 protected:
-    // Every call answered with Resposta; the envelope and address sent are kept.
-    void Enlatar()
-    {
-        nfe.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
-                                const QString &, QString &resposta, int &http, int &erro) {
-            Enviados.append(dados);
-            Urls.append(url);
-            Acoes.append(acao);
-            resposta = Resposta;
-            http = 200;
-            erro = 0;
-        };
-    }
-
-    // The log handler takes every line.
-    void TomarLog()
-    {
-        nfe.OnGerarLog = [this](const QString &linha, bool &tratado) {
-            Log.append(linha);
-            tratado = true;
-        };
-    }
-
     // The situation reply of a key: status, the authorisation protocol (when digVal is not
     // null), the events after it.
     static QString Situacao(const QString &chave, int cStat, const QString &digVal,
@@ -67,19 +36,6 @@ protected:
                                                                QStringLiteral("135240000000555"))) +
                eventos.join(QString()) + QStringLiteral("</retConsSitNFe>");
     }
-
-    // The files under a folder, by path relative to it.
-    QStringList Arquivos(const QString &pasta) const
-    {
-        QStringList r;
-        for (QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
-            r << QDir(pasta).relativeFilePath(it.next());
-        r.sort();
-        return r;
-    }
-
-    QString Resposta;
-    QStringList Enviados, Urls, Acoes, Log;
 };
 
 // Status --------------------------------------------------------------------------------------
@@ -96,7 +52,7 @@ TEST_F(ServicosNFe, StatusEnvelopeByLayoutReplyAndLog)
                                        "</cUF><dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto>"
                                        "<tMed>3</tMed></retConsStatServ>")
                             .arg(kNsNFe);
-    Resposta = Envelope(ret);
+    Resposta = EnvelopeRespostaNFe(ret);
     Enlatar();
     TomarLog();
     nfe.Configuracoes().WebServices().AjustaAguardaConsultaRet = true;
@@ -146,7 +102,7 @@ TEST_F(ServicosNFe, StatusEnvelopeByLayoutReplyAndLog)
 
     // An empty result: the raw reply follows the message; the Status is back to idle.
     nfe.OnGerarLog = nullptr;
-    Resposta = Envelope(QString());
+    Resposta = EnvelopeRespostaNFe(QString());
     try {
         status.Executar();
         ADD_FAILURE();
@@ -384,7 +340,7 @@ TEST_F(ServicosNFe, QueryOfANoteCancelledByEvent)
     const QString chave = nota.ChaveAcesso();
     const QString assinado = nota.XMLDocumento();
     const QString digest = nota.NFe().Signature.DigestValue;
-    Resposta = Envelope(
+    Resposta = EnvelopeRespostaNFe(
         Situacao(chave, 101, digest,
                  {TFiscoConsultasMock::ProcEventoNFe(chave, QStringLiteral("110110"), 1, QString()),
                   TFiscoConsultasMock::ProcEventoNFe(chave, QStringLiteral("110111"), 1,
@@ -447,7 +403,7 @@ TEST_F(ServicosNFe, QueryOfANoteCancelledByEvent)
     }
 
     // Without events there is no NFeDFe.
-    Resposta = Envelope(Situacao(chave, 100, digest));
+    Resposta = EnvelopeRespostaNFe(Situacao(chave, 100, digest));
     ASSERT_TRUE(consulta.Executar());
     EXPECT_EQ(consulta.XmlNFeDFe, QString());
 }
@@ -476,7 +432,7 @@ TEST_F(ServicosNFe, QueryDigestIsComparedOnlyWhenBothSidesHaveOne)
         nota.SetXMLDocumento(assinado);
         nota.NFe().procNFe.cStat = 0;
         nota.NFe().Signature.DigestValue = QString::fromLatin1(c.daNota);
-        Resposta = Envelope(Situacao(chave, 100, QString::fromLatin1(c.daResposta)));
+        Resposta = EnvelopeRespostaNFe(Situacao(chave, 100, QString::fromLatin1(c.daResposta)));
         if (!c.levanta) {
             EXPECT_TRUE(consulta.Executar());
             EXPECT_EQ(nota.StatusProtocolo(), 100);
@@ -552,16 +508,16 @@ TEST_F(ServicosNFe, SavedFilesAreNeverOverwrittenAndNamedByDigits)
 
     // A synchronous reply's receipt number names files by its digits only.
     NotaFiscal &nota = NovaNota(1, true);
-    Resposta = Envelope(QStringLiteral("<retEnviNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb>"
-                                       "<verAplic>X</verAplic><cStat>104</cStat><xMotivo>Lote "
-                                       "processado</xMotivo><cUF>35</cUF>"
-                                       "<dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto>"
-                                       "<nRec>../35/0001</nRec>")
-                            .arg(kNsNFe) +
-                        TFiscoConsultasMock::ProtNFe(nota.ChaveAcesso(), 100,
-                                                     nota.NFe().Signature.DigestValue,
-                                                     QStringLiteral("135240000000123")) +
-                        QStringLiteral("</retEnviNFe>"));
+    Resposta = EnvelopeRespostaNFe(
+        QStringLiteral("<retEnviNFe xmlns=\"%1\" versao=\"4.00\"><tpAmb>2</tpAmb>"
+                       "<verAplic>X</verAplic><cStat>104</cStat><xMotivo>Lote "
+                       "processado</xMotivo><cUF>35</cUF>"
+                       "<dhRecbto>2026-01-15T10:00:00-03:00</dhRecbto>"
+                       "<nRec>../35/0001</nRec>")
+            .arg(kNsNFe) +
+        TFiscoConsultasMock::ProtNFe(nota.ChaveAcesso(), 100, nota.NFe().Signature.DigestValue,
+                                     QStringLiteral("135240000000123")) +
+        QStringLiteral("</retEnviNFe>"));
     Enlatar();
     TNFeRecepcao &enviar = nfe.WebServices().Enviar();
     enviar.Lote = QStringLiteral("5");

@@ -12,11 +12,22 @@
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 inline const QString kPastaSchemasServicos = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+
+// A SOAP 1.2 reply holding conteudo in nfeResultMsg.
+inline QString EnvelopeRespostaNFe(const QString &conteudo)
+{
+    return QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?><soap:Envelope "
+                          "xmlns:soap=\"http://www.w3.org/2003/05/soap-envelope\"><soap:Body>"
+                          "<nfeResultMsg xmlns=\"http://www.portalfiscal.inf.br/nfe/wsdl/X\">") +
+           conteudo + QStringLiteral("</nfeResultMsg></soap:Body></soap:Envelope>");
+}
 
 // The receipt query without its waits: each wait is recorded and returns at once.
 class TRetRecepcaoSemEspera : public TNFeRetRecepcao
@@ -78,6 +89,39 @@ protected:
         return nota;
     }
 
+    // Every call answered with Resposta; the envelope and address sent are kept.
+    void Enlatar()
+    {
+        nfe.OnTransmit = [this](const QString &dados, const QString &url, const QString &acao,
+                                const QString &, QString &resposta, int &http, int &erro) {
+            Enviados.append(dados);
+            Urls.append(url);
+            Acoes.append(acao);
+            resposta = Resposta;
+            http = 200;
+            erro = 0;
+        };
+    }
+
+    // The log handler takes every line.
+    void TomarLog()
+    {
+        nfe.OnGerarLog = [this](const QString &linha, bool &tratado) {
+            Log.append(linha);
+            tratado = true;
+        };
+    }
+
+    // The files under a folder, by path relative to it.
+    QStringList Arquivos(const QString &pasta) const
+    {
+        QStringList r;
+        for (QDirIterator it(pasta, QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            r << QDir(pasta).relativeFilePath(it.next());
+        r.sort();
+        return r;
+    }
+
     // The requests the mock received at a path.
     QList<TTaxAuthorityMock::TRequisicaoSoap> Pedidos(const QByteArray &caminho) const
     {
@@ -110,4 +154,6 @@ protected:
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{kPastaSchemasServicos};
     TFisNFe nfe;
+    QString Resposta;
+    QStringList Enviados, Urls, Acoes, Log;
 };

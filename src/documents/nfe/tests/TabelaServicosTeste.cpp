@@ -69,8 +69,13 @@ QStringList TabelaServicosNFeTeste(const QString &urlBase)
     QStringList t{QStringLiteral("; tabela de endereços dos testes (serviço simulado)")};
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SP"), Servicos(base));
     t << Usar(QStringLiteral("NFe"), QStringLiteral("RS"), QStringLiteral("SVRS"));
+    t << Usar(QStringLiteral("NFe"), QStringLiteral("MT"), QStringLiteral("SP"));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVRS"),
                 Servicos(base + QStringLiteral("/svrs")));
+    t << Secoes(QStringLiteral("NFe"), QStringLiteral("AN"),
+                Servicos(base + QStringLiteral("/an")));
+    t << Secoes(QStringLiteral("NFCe"), QStringLiteral("AN"),
+                Servicos(base + QStringLiteral("/an-nfce")));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVC-AN"),
                 Servicos(base + QStringLiteral("/svc-an")));
     t << Secoes(QStringLiteral("NFe"), QStringLiteral("SVC-RS"),

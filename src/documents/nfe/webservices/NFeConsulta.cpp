@@ -75,13 +75,7 @@ void TNFeConsulta::SetChaveAcesso(const QString &chave)
 void TNFeConsulta::DefinirURL()
 {
     TConfiguracoesNFe &conf = ConfiguracoesNFe();
-    VersaoDados.clear();
-    URL.clear();
-    NamespaceServico.clear();
-    SoapAction.clear();
-    const QString modelo = ObterModeloDFDaChave(chave_) == TfisModeloDF::moNFCe
-                               ? QStringLiteral("NFCe")
-                               : QStringLiteral("NFe");
+    const QString modelo = ConverteModeloDFParaPrefixo(ObterModeloDFDaChave(chave_));
     bool ok = false;
     cUF = chave_.left(2).toInt(&ok);
     if (!ok)
@@ -89,10 +83,7 @@ void TNFeConsulta::DefinirURL()
     tpAmb = notas_.Count() > 0 ? notas_.Items(0)->NFe().ide.tpAmb : conf.WebServices().Ambiente();
     const QString uf =
         TFisNFe::UFAutorizador(conf.Geral().FormaEmissao(), ConverteCodigoUFParaSigla(cUF));
-    double versaoServico = ConverteVersaoDFParaNumero(conf.Geral().VersaoDF());
-    FisNFe().ObterServicoIni(modelo, uf, tpAmb, QStringLiteral("NfeConsultaProtocolo"),
-                             versaoServico, URL, NamespaceServico, SoapAction);
-    VersaoDados = VersaoComPonto(versaoServico);
+    LerEnderecoServico(modelo, uf, tpAmb, QStringLiteral("NfeConsultaProtocolo"));
 }
 
 void TNFeConsulta::DefinirServicoEAction()

@@ -17,6 +17,13 @@ QString ConteudoElementoSoap(const QString &xml, const QStringList &elementos,
 QString DataHoraLogNFe(const QDateTime &d);
 // A version as sent to the authorities: "4.00".
 QString VersaoComPonto(double versao);
+// The text without any XML declaration ("<?xml … ?>"), wherever it stands, and trimmed.
+QString SemDeclaracaoXml(const QString &xml);
+// The full text of each element of that name (no prefix), in order: from its start tag through
+// its end tag. Elements of the name must not nest.
+QStringList ElementosXml(const QString &xml, const QString &nome);
+// The content of the first element of that name: between its start tag and its end tag.
+QString ConteudoXml(const QString &xml, const QString &nome);
 // The folder with "/" separators and a final "/".
 QString PastaServicoComBarra(const QString &pasta);
 

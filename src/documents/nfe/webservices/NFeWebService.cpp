@@ -28,6 +28,50 @@ QString VersaoComPonto(double versao)
     return QString::number(versao, 'f', 2);
 }
 
+QString SemDeclaracaoXml(const QString &xml)
+{
+    static const QRegularExpression declaracao(QStringLiteral("<\\?xml[^>]*\\?>"));
+    QString t = xml;
+    return t.remove(declaracao).trimmed();
+}
+
+QStringList ElementosXml(const QString &xml, const QString &nome)
+{
+    QStringList r;
+    const QString fecha = QStringLiteral("</") + nome + u'>';
+    const QRegularExpression abre(u'<' + nome + QStringLiteral("[\\s>/]"));
+    qsizetype pos = 0;
+    for (;;) {
+        const QRegularExpressionMatch m = abre.match(xml, pos);
+        if (!m.hasMatch())
+            break;
+        const qsizetype inicio = m.capturedStart();
+        const qsizetype fimAbertura = xml.indexOf(u'>', inicio);
+        if (fimAbertura < 0)
+            break;
+        if (xml.at(fimAbertura - 1) == u'/') { // empty element
+            r << xml.mid(inicio, fimAbertura + 1 - inicio);
+            pos = fimAbertura + 1;
+            continue;
+        }
+        const qsizetype fim = xml.indexOf(fecha, fimAbertura);
+        if (fim < 0)
+            break;
+        pos = fim + fecha.size();
+        r << xml.mid(inicio, pos - inicio);
+    }
+    return r;
+}
+
+QString ConteudoXml(const QString &xml, const QString &nome)
+{
+    const QString elemento = ElementosXml(xml, nome).value(0);
+    if (elemento.isEmpty() || elemento.endsWith(QStringLiteral("/>")))
+        return QString();
+    const qsizetype inicio = elemento.indexOf(u'>') + 1;
+    return elemento.mid(inicio, elemento.size() - inicio - nome.size() - 3);
+}
+
 QString PastaServicoComBarra(const QString &pasta)
 {
     QString p = pasta.trimmed();
@@ -203,6 +247,18 @@ void TNFeWebService::DefinirNomesServico(TfisVersaoDF layout, const QString &nom
         NamespaceServico = base + nome4;
     if (SoapAction.isEmpty())
         SoapAction = NamespaceServico + acao4;
+}
+
+void TNFeWebService::LerEnderecoServico(const QString &modelo, const QString &uf,
+                                        TFisTipoAmbiente ambiente, const QString &servico)
+{
+    VersaoDados.clear();
+    URL.clear();
+    NamespaceServico.clear();
+    SoapAction.clear();
+    double versao = ConverteVersaoDFParaNumero(ConfiguracoesNFe().Geral().VersaoDF());
+    nfe_.ObterServicoIni(modelo, uf, ambiente, servico, versao, URL, NamespaceServico, SoapAction);
+    VersaoDados = VersaoComPonto(versao);
 }
 
 void TNFeWebService::ExtrairRespostaServico(const QStringList &elementos)
@@ -387,6 +443,11 @@ TWebServices::TWebServices(TFisNFe *owner) : owner_(owner)
     retorno_ = std::make_unique<TNFeRetRecepcao>(*owner, owner->NotasFiscais());
     consultaRecibo_ = std::make_unique<TNFeRecibo>(*owner, owner->NotasFiscais());
     consulta_ = std::make_unique<TNFeConsulta>(*owner, owner->NotasFiscais());
+    inutilizacao_ = std::make_unique<TNFeInutilizacao>(*owner);
+    consultaCadastro_ = std::make_unique<TNFeConsultaCadastro>(*owner);
+    envEvento_ = std::make_unique<TNFeEnvEvento>(*owner, owner->EventoNFe());
+    administrarCSCNFCe_ = std::make_unique<TAdministrarCSCNFCe>(*owner);
+    distribuicaoDFe_ = std::make_unique<TDistribuicaoDFe>(*owner);
     envioWebService_ = std::make_unique<TNFeEnvioWebService>(*owner);
 }
 
@@ -398,5 +459,10 @@ TWebServices::~TWebServices()
     retorno_.reset();
     consultaRecibo_.reset();
     consulta_.reset();
+    inutilizacao_.reset();
+    consultaCadastro_.reset();
+    envEvento_.reset();
+    administrarCSCNFCe_.reset();
+    distribuicaoDFe_.reset();
     envioWebService_.reset();
 }

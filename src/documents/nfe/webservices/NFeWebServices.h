@@ -7,9 +7,14 @@
 // generic sender, and the container that holds one object of each.
 
 #include "documents/core/FisDFeWebService.h"
+#include "documents/core/nfe_model/AdmCSCNFCe.h"
+#include "documents/core/nfe_model/ConsCad.h"
 #include "documents/core/nfe_model/ConsReciDFe.h"
 #include "documents/core/nfe_model/ConsSitNFe.h"
 #include "documents/core/nfe_model/ConsStatServ.h"
+#include "documents/core/nfe_model/DistDFeInt.h"
+#include "documents/core/nfe_model/InutNFe.h"
+#include "documents/core/nfe_model/RetEventoNFe.h"
 #include "documents/nfe/component/FisNFe.h"
 
 #include <QDateTime>
@@ -53,6 +58,10 @@ protected:
     void DefinirNomesServico(TfisVersaoDF layout, const QString &nomeAnterior,
                              const QString &acaoAnterior, const QString &nome4,
                              const QString &acao4);
+    // URL, service namespace, action and VersaoDados from the address table: the section of the
+    // model text, UF text and environment, the service's key asked for the configured layout.
+    void LerEnderecoServico(const QString &modelo, const QString &uf, TFisTipoAmbiente ambiente,
+                            const QString &servico);
     // RespostaServico := the content of the first of the elements found in RespostaSoap (local
     // names, case ignored), trimmed; then the empty-reply check.
     void ExtrairRespostaServico(const QStringList &elementos);
@@ -284,6 +293,187 @@ private:
     std::unique_ptr<EventoNFe::TRetEventoNFeCollection> procEventoNFe_;
 };
 
+// Number voiding -------------------------------------------------------------------------------
+
+// Voids a range of numbers of one series: the signed inutNFe, the reply and its ProcInutNFe. The
+// request and the reply are also left in the component's InutNFe (the voiding print reads them).
+class TNFeInutilizacao : public TNFeWebService
+{
+public:
+    explicit TNFeInutilizacao(TFisNFe &owner) : TNFeWebService(owner) {}
+    QString ClassName() const override { return QStringLiteral("TNFeInutilizacao"); }
+    // The reply members only: the inputs, ID and NomeArquivo stay.
+    void Clear() override;
+
+    QString CNPJ;
+    int Modelo = 0;
+    int Serie = 0;
+    int Ano = 0;
+    int NumeroInicial = 0;
+    int NumeroFinal = 0;
+    QString Justificativa;
+
+    QString ID;
+    QString versao;
+    TFisTipoAmbiente tpAmb = TFisTipoAmbiente::taHomologacao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhRecbto = DataHoraNaoInformada();
+    QString Protocolo;
+    QString NomeArquivo;
+    QString XmlProcInutNFe;
+
+protected:
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarPrefixoArquivo() override;
+};
+
+// Taxpayer register query ----------------------------------------------------------------------
+
+class TNFeConsultaCadastro : public TNFeWebService
+{
+public:
+    explicit TNFeConsultaCadastro(TFisNFe &owner);
+    ~TNFeConsultaCadastro() override;
+    QString ClassName() const override { return QStringLiteral("TNFeConsultaCadastro"); }
+    void Clear() override;
+
+    QString UF;
+    QString IE;
+    QString CNPJ;
+    QString CPF;
+
+    QString versao;
+    QString verAplic;
+    int cStat = 0;
+    QString xMotivo;
+    int cUF = 0;
+    QDateTime dhCons = DataHoraNaoInformada();
+    TRetConsCad &RetConsCad() { return *retConsCad_; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirURL() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    bool TratarResposta() override;
+    void EncerrarServico() override;
+    QString MontarMensagemLog() override;
+    QString MontarUFSoap() override;
+
+private:
+    // MT under layout 4.00 takes the message inside nfeDadosMsg within "consultaCadastro".
+    bool CorpoMatoGrosso();
+
+    std::unique_ptr<TRetConsCad> retConsCad_;
+    QString corpoSalvo_;
+};
+
+// Event sending ---------------------------------------------------------------------------------
+
+// Sends the events of the component's request in one batch and gives each event its reply and,
+// when registered (135, 136, 155), its procEventoNFe.
+class TNFeEnvEvento : public TNFeWebService
+{
+public:
+    TNFeEnvEvento(TFisNFe &owner, EventoNFe::TEventoNFe &evento);
+    ~TNFeEnvEvento() override;
+    QString ClassName() const override { return QStringLiteral("TNFeEnvEvento"); }
+    void Clear() override;
+
+    EventoNFe::TEventoNFe &Evento() { return evento_; }
+    qint64 idLote = 0;
+    int cStat = 0;
+    QString xMotivo;
+    TFisTipoAmbiente TpAmb = TFisTipoAmbiente::taHomologacao;
+    EventoNFe::TRetEventoNFe &EventoRetorno() { return *eventoRetorno_; }
+
+    // The schema kind of an event type's detail (schErro for a type without one).
+    static TSchemaNFe SchemaDoEvento(TTipoEventoDFe tipo);
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    void DefinirParamsIntegrador() override;
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarPrefixoArquivo() override;
+
+private:
+    EventoNFe::TEventoNFe &evento_;
+    std::unique_ptr<EventoNFe::TRetEventoNFe> eventoRetorno_;
+};
+
+// NFC-e CSC administration -------------------------------------------------------------------
+
+class TAdministrarCSCNFCe : public TNFeWebService
+{
+public:
+    explicit TAdministrarCSCNFCe(TFisNFe &owner);
+    ~TAdministrarCSCNFCe() override;
+    QString ClassName() const override { return QStringLiteral("TAdministrarCSCNFCe"); }
+    void Clear() override;
+
+    QString RaizCNPJ;
+    TindOp indOp = TindOp::indOp1;
+    int idCsc = 0;
+    QString codigoCsc;
+    TRetAdmCSCNFCe &RetAdmCSCNFCe() { return *ret_; }
+
+protected:
+    void InicializarServico() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarMensagemErro(const std::exception &e) override;
+
+private:
+    std::unique_ptr<TRetAdmCSCNFCe> ret_;
+};
+
+// Document distribution -------------------------------------------------------------------------
+
+class TDistribuicaoDFe : public TNFeWebService
+{
+public:
+    explicit TDistribuicaoDFe(TFisNFe &owner);
+    ~TDistribuicaoDFe() override;
+    QString ClassName() const override { return QStringLiteral("TDistribuicaoDFe"); }
+    // The inputs stay.
+    void Clear() override;
+
+    int cUFAutor = 0;
+    QString CNPJCPF;
+    QString ultNSU;
+    QString NSU;
+    QString chNFe;
+
+    QString NomeArq;
+    QStringList ListaArqs;
+    TRetDistDFeInt &RetDistDFeInt() { return *ret_; }
+
+protected:
+    void DefinirURL() override;
+    void DefinirServicoEAction() override;
+    void DefinirDadosMsg() override;
+    bool TratarResposta() override;
+    QString MontarMensagemLog() override;
+    QString MontarMensagemErro(const std::exception &e) override;
+
+private:
+    std::unique_ptr<TRetDistDFeInt> ret_;
+};
+
 // Generic sender ------------------------------------------------------------------------------
 
 // Sends a message prepared by the caller to URLEnvio with SoapAction and hands back the content of
@@ -325,6 +515,11 @@ public:
     TNFeRetRecepcao &Retorno() { return *retorno_; }
     TNFeRecibo &ConsultaRecibo() { return *consultaRecibo_; }
     TNFeConsulta &Consulta() { return *consulta_; }
+    TNFeInutilizacao &Inutilizacao() { return *inutilizacao_; }
+    TNFeConsultaCadastro &ConsultaCadastro() { return *consultaCadastro_; }
+    TNFeEnvEvento &EnvEvento() { return *envEvento_; }
+    TAdministrarCSCNFCe &AdministrarCSCNFCe() { return *administrarCSCNFCe_; }
+    TDistribuicaoDFe &DistribuicaoDFe() { return *distribuicaoDFe_; }
     TNFeEnvioWebService &EnvioWebService() { return *envioWebService_; }
 
 private:
@@ -334,5 +529,10 @@ private:
     std::unique_ptr<TNFeRetRecepcao> retorno_;
     std::unique_ptr<TNFeRecibo> consultaRecibo_;
     std::unique_ptr<TNFeConsulta> consulta_;
+    std::unique_ptr<TNFeInutilizacao> inutilizacao_;
+    std::unique_ptr<TNFeConsultaCadastro> consultaCadastro_;
+    std::unique_ptr<TNFeEnvEvento> envEvento_;
+    std::unique_ptr<TAdministrarCSCNFCe> administrarCSCNFCe_;
+    std::unique_ptr<TDistribuicaoDFe> distribuicaoDFe_;
     std::unique_ptr<TNFeEnvioWebService> envioWebService_;
 };
