@@ -3,7 +3,6 @@
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
-#include "platform/rtl/Variant.h"
 #include "products/PrecoTabelaCanal.h"
 
 #include <vector>
@@ -22,8 +21,12 @@ void RecalculaPrecosItensPV(TDataSource *itens, int cliente, int plano, const QS
         for (ds->First(); !ds->Eof(); ds->Next())
             linhas.push_back({produto.AsInteger(), embalagem.AsInteger()});
         const std::vector<double> precos = RetornaPrecosPlanoCliente(canal, cliente, plano, linhas);
-        // Each line put in edit, its price set and posted, in one pass over the rows.
-        ds->SetFieldValues(valor, std::vector<Variant>(precos.begin(), precos.end()));
+        std::size_t i = 0;
+        for (ds->First(); !ds->Eof() && i < precos.size(); ds->Next(), ++i) {
+            ds->Edit();
+            valor.SetAsFloat(precos[i]);
+            ds->Post();
+        }
     } catch (...) {
         ds->EnableControls();
         throw;

@@ -813,105 +813,21 @@ void TDataSet::Edit()
     Fire(AfterEdit);
 }
 
-namespace {
-
-bool RequiredValueMissing(const TField &field, const TRecordData &record)
-{
-    if (!field.Required() || field.ReadOnly() || field.FieldKind() != fkData)
-        return false;
-    const Variant v = record.Value(field.Index());
-    bool missing = isNullish(v);
-    if (!missing && IsTextFieldType(field.DataType()))
-        missing = v.AsString().isEmpty();
-    return missing;
-}
-
-} // namespace
-
 void TDataSet::CheckRequiredFields()
 {
+    TRecordData *rec = editBuffer_;
     for (TField *f : fields_) {
-        if (RequiredValueMissing(*f, *editBuffer_)) {
+        if (!f->Required() || f->ReadOnly() || f->FieldKind() != fkData)
+            continue;
+        const Variant v = rec->Value(f->index_);
+        bool missing = isNullish(v);
+        if (!missing && IsTextFieldType(f->DataType()))
+            missing = v.AsString().isEmpty();
+        if (missing) {
             f->FocusControl();
             DatabaseError(QStringLiteral("Field '%1' must have a value").arg(f->DisplayName()));
         }
     }
-}
-
-bool TDataSet::MissingRequired(const TRecordData &record) const
-{
-    for (TField *f : fields_) {
-        if (RequiredValueMissing(*f, record))
-            return true;
-    }
-    return false;
-}
-
-bool TDataSet::WritesUnobserved(const TField &field, size_t rows) const
-{
-    return state_ == dsBrowse && disableCount_ > 0 && !viewFiltered_ && rows > 0 &&
-           field.DataSet() == this && !field.Calculated() && !field.ReadOnly() &&
-           !field.OnValidate && !field.OnChange && CanModify() && !BeforeScroll && !AfterScroll &&
-           !BeforeEdit && !AfterEdit && !BeforePost && !AfterPost &&
-           !(hasCalcFields_ && OnCalcFields);
-}
-
-void TDataSet::SetFieldValues(TField &field, const std::vector<Variant> &values)
-{
-    CheckActive();
-    const size_t rows = std::min(values.size(), size_t(ViewCount()));
-    // The new cells of every changed row, computed before any row is touched: a value the
-    // field refuses or a required field left empty sends the rows through Edit and Post, where
-    // the error comes at its row as it would in the loop.
-    std::vector<std::pair<TRecordData *, TCell *>> changed;
-    bool direct = WritesUnobserved(field, rows);
-    for (size_t i = 0; direct && i < rows; ++i) {
-        TRecordData *rec = ViewAt(int(i));
-        Variant value;
-        try {
-            value = field.Fit(field.Convert(values[i]));
-        } catch (const Exception &) {
-            direct = false;
-            break;
-        }
-        TCell *cells = store_->CopyCells(rec->values);
-        store_->Set(cells[field.index_], value);
-        TRecordData edited = *rec;
-        edited.values = cells;
-        if (MissingRequired(edited))
-            direct = false;
-        else if (!SameFieldValue(rec->Value(field.index_), cells[field.index_].ToVariant()))
-            changed.emplace_back(rec, cells);
-    }
-    if (!direct) {
-        First();
-        for (size_t i = 0; i < values.size() && !Eof(); ++i) {
-            Edit();
-            field.SetValue(values[i]);
-            Post();
-            Next();
-        }
-        return;
-    }
-    if (!filterKeyField_.isEmpty() &&
-        field.FieldName().compare(filterKeyField_, Qt::CaseInsensitive) == 0)
-        keyOrder_ = 0;
-    for (const auto &[rec, cells] : changed) {
-        if (TracksUpdates() && rec->status == usUnmodified) {
-            rec->original = rec->values;
-            rec->status = usModified;
-        }
-        rec->values = cells;
-        rec->calcValid = false;
-    }
-    // Where the loop leaves the cursor: past the last row (Eof), or on the row after the last
-    // value.
-    const int n = ViewCount();
-    bof_ = false;
-    eof_ = rows == size_t(n);
-    cur_ = eof_ ? n - 1 : int(rows);
-    modified_ = false;
-    DataEvent(deDataSetChange);
 }
 
 void TDataSet::PlaceInserted(TRecordData *record)

@@ -105,13 +105,6 @@ public:
     void UpdateRecord();    // asks the controls to write their text into the fields
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
-    // Writes values[i] into `field` of the i-th visible row as the loop "First; then for each
-    // value: Edit, assign, Post, Next" would, the cursor ending where that loop leaves it. When
-    // nothing could tell the two apart (browse state, controls disabled, no filter, no handler
-    // for scrolling, editing, posting or calculating, none on the field, no required field left
-    // empty) the cells are written directly: a changed row is kept as a posted edit (modified
-    // for cached updates), an unchanged one as it was. Otherwise the rows go through that loop.
-    void SetFieldValues(TField &field, const std::vector<Variant> &values);
 
     // --- Filter: comparisons (= <> < > <= >=), and/or/not, "is [not] null", "[not] in (…)",
     // 'strings', numbers, field names in any case; kept across Close/Open. A NULL field equals
@@ -199,8 +192,6 @@ private:
     void BeginInsertAppend(bool append);
     void CheckCanModify() const;
     void CheckRequiredFields();
-    bool MissingRequired(const TRecordData &record) const;
-    bool WritesUnobserved(const TField &field, size_t rows) const;
     void Fire(const TDataSetNotifyEvent &event);
     void PlaceInserted(TRecordData *record);
     void RemoveFromView(TRecordData *record);

@@ -555,34 +555,6 @@ TEST_F(CachedUpdates, CancelAndRevertUndoTheCache)
     EXPECT_EQ(Table(), QStringLiteral("1|Arroz|10;3|Café|null"));
 }
 
-// One field of every row written at once: changed rows are kept as posted edits (their old
-// values for the update's check), an unchanged one stays unmodified, and the apply writes them.
-TEST_F(CachedUpdates, OneFieldOfEveryRowWrittenAtOnceIsCachedAsPostedEdits)
-{
-    q.DisableControls();
-    q.SetFieldValues(F("preco"), {Variant(11.0), Variant(8.5), Variant(2.0)});
-    q.EnableControls();
-    EXPECT_TRUE(q.Eof());
-    QStringList statuses;
-    for (q.First(); !q.Eof(); q.Next())
-        statuses << QString::number(int(q.UpdateStatus())) + u'/' + VarToStr(F("preco").OldValue());
-    EXPECT_EQ(statuses.join(u';'), QString::number(int(usModified)) + QStringLiteral("/10;") +
-                                       QString::number(int(usUnmodified)) +
-                                       QStringLiteral("/8,5;") + QString::number(int(usModified)) +
-                                       u'/');
-    Exec("update pro set preco = 9 where procod = 3"); // another station priced Café meanwhile
-    try {
-        q.ApplyUpdates();
-        FAIL();
-    } catch (const EDatabaseError &e) {
-        EXPECT_EQ(e.Message(), TUpdateSQL::RecordChangedMessage());
-    }
-    Exec("update pro set preco = null where procod = 3");
-    q.ApplyUpdates();
-    q.CommitUpdates();
-    EXPECT_EQ(Table(), QStringLiteral("1|Arroz|11;2|Feijão|8,5;3|Café|2"));
-}
-
 TEST_F(CachedUpdates, ComputedColumnsAreEditableScratchValues)
 {
     TQuery list(&db);
