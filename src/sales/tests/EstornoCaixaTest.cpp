@@ -5,6 +5,8 @@
 
 #include <QDate>
 
+#include <functional>
+
 namespace {
 
 // Two registers of company 1, a transfer type and a posting type, a reason of kind "L".
@@ -71,10 +73,10 @@ struct CasoEstorno
     const char *nome;
     std::function<void()> prepara;
     int movimento;
-    const char *erro;   // empty: reversed
-    const char *estado; // of the movement
-    int outro;          // the transfer's other half (0: none)
-    const char *estadoOutro;
+    QString erro;   // empty: reversed
+    QString estado; // of the movement
+    int outro;      // the transfer's other half (0: none)
+    QString estadoOutro;
 };
 
 const QString Obs = QStringLiteral("estorno pedido pelo gerente");
@@ -90,40 +92,42 @@ TEST_F(EstornoCaixaTest, ReversalWritesStatusAndHistoryOrNothing)
         QStringLiteral("X|7 A/t/lançado/1;X/t/estorno pedido pelo gerente/4321");
     const QString intacto = QStringLiteral("A A/f/lançado/1");
     const std::vector<CasoEstorno> casos = {
-        {"a posting", [] { Movimento(9101, CaixaA, 902); }, 9101, "", revertido, 0, ""},
+        {"a posting", [] { Movimento(9101, CaixaA, 902); }, 9101, QString(), revertido, 0,
+         QString()},
         {"reversed twice",
          [] {
              Movimento(9101, CaixaA, 902);
              TServicoEstornoLancamentoMovCaixa::Estornar(1, 9101, Obs, 7);
          },
-         9101, "Exclusão Rejeitada. Movimento já estornado.", revertido, 0, ""},
+         9101, QStringLiteral("Exclusão Rejeitada. Movimento já estornado."), revertido, 0,
+         QString()},
         {"register closed on its day",
          [] {
              Movimento(9101, CaixaA, 902);
              Fechamento(CaixaA, QDate(2026, 3, 10));
          },
-         9101, "Exclusão Rejeitada. Caixa fechado.", intacto, 0, ""},
+         9101, QStringLiteral("Exclusão Rejeitada. Caixa fechado."), intacto, 0, QString()},
         {"register closed the day before",
          [] {
              Movimento(9101, CaixaA, 902);
              Fechamento(CaixaA, QDate(2026, 3, 9));
          },
-         9101, "", revertido, 0, ""},
+         9101, QString(), revertido, 0, QString()},
         {"a transfer and its other half",
          [] {
              Movimento(9102, CaixaA, 901, 9103);
              Movimento(9103, CaixaB, 901, 9102);
          },
-         9102, "", revertido, 9103,
-         "X|7 A/t/lançado/1;X/t/estorno pedido pelo gerente Estornado automaticamente pelo "
-         "estorno do movimento: 9102/4321"},
+         9102, QString(), revertido, 9103,
+         QStringLiteral("X|7 A/t/lançado/1;X/t/estorno pedido pelo gerente Estornado "
+                        "automaticamente pelo estorno do movimento: 9102/4321")},
         {"a transfer whose other register is closed",
          [] {
              Movimento(9102, CaixaA, 901, 9103);
              Movimento(9103, CaixaB, 901, 9102);
              Fechamento(CaixaB, QDate(2026, 3, 31));
          },
-         9102, "Exclusão Rejeitada. Caixa fechado.", intacto, 9103, intacto},
+         9102, QStringLiteral("Exclusão Rejeitada. Caixa fechado."), intacto, 9103, intacto},
     };
     for (const CasoEstorno &c : casos) {
         SCOPED_TRACE(c.nome);
@@ -138,8 +142,9 @@ TEST_F(EstornoCaixaTest, ReversalWritesStatusAndHistoryOrNothing)
         EXPECT_FALSE(dbvux().InTransaction());
         EXPECT_EQ(erro, c.erro);
         EXPECT_EQ(Estado(c.movimento), c.estado);
-        if (c.outro)
+        if (c.outro) {
             EXPECT_EQ(Estado(c.outro), c.estadoOutro);
+        }
     }
 }
 
