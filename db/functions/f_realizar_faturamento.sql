@@ -1,28 +1,31 @@
 -- Bills one order into its invoice(s), in the program's lock order: the order's row (status and
--- the other conditions of f_fat_verificacoes checked again under it), the client's row, the
+-- the other conditions of f_fat_verificacoes checked again under it, unless this transaction's
+-- f_validar_faturamento passed on the same row version), the client's row, the
 -- number sequence of the operation's layout (every number the order needs drawn before), the
 -- stock rows of its products in product order. Arguments: the user's employee party code,
 -- company, order, the bank-slip collection type for an order whose bank slip has no bank (0:
 -- none), now, departure (date and time), carrier, vehicle, driver (0: none).
 --
--- Writes, per invoice (one per 990 billed lines, in product order), in the newer vocabulary:
+-- First the order 'FT' with its history row; then, per invoice (one per 990 billed lines, in
+-- product order), in the newer vocabulary:
 -- the header (own issue, model 55, status 'FT'), its items with the item tax rules
 -- (f_fat_destino, f_fat_tributacao_item, f_fat_impostos_item) and the main packaging of the
 -- line (nfipuve* = nfiuve*, 'P'), the totals (goods + IPI + linked IPI + ST − discount, the
 -- freight ICMS retention on that, then the client's bank-slip and other charges per
 -- instalment, and — on the order's first invoice — its freight and insurance, spread over the
 -- items with its other expenses), the notes (the tax groups' messages, and the order's notes
--- on its first invoice), lots (f_apontar_lote, for products kept by lot), stock out
--- (f_insert_estmv, unless the operation moves none), its titles when the operation makes them
+-- on its first invoice), lots (f_apontar_lote, for products kept by lot), stock out (as
+-- f_insert_estmv would, unless the operation moves none; each stock row written once, its
+-- reservation recounted in the same update — f_reserva_produtos, the order already billed, so
+-- its lines no longer hold stock), its titles when the operation makes them
 -- (GeraTitulosNota: the order's own instalments, their values in proportion, else the client's
 -- or the plan's terms from the issue or departure date, moved to working days as the company
 -- says; automatic effectivation: each instalment's document 'LA' with its history and link),
 -- its state row 'FT' and its nfe row; the items are written complete, as f_atualizar_nfidet
--- would leave them (every value the NF-e reads, empty ones 0). Then the order
--- 'FT' with its history row, the client's purchase dates (sale operations), the loading's
--- divergence (lines loaded short of what was attended), the reservation of the products billed
--- recomputed (the order's given back), and those products recorded for the next
--- f_tratar_reserva(company) of the transaction.
+-- would leave them (every value the NF-e reads, empty ones 0). Then the client's purchase
+-- dates (sale operations), the loading's divergence (lines loaded short of what was attended),
+-- the reservation of the products billed recomputed by f_tratar_reserva when no stock moved,
+-- and those products recorded for the next f_tratar_reserva(company) of the transaction.
 --
 -- One row: column 0 the first invoice's code (0 on a refusal or failure), column 1 its number,
 -- column 2 its code again, column 3 the message ("Pedido já faturado." …, the failure's text,
@@ -75,10 +78,16 @@ DECLARE
     com_estoque integer;
     com_lote integer;
 BEGIN
-    SELECT string_agg(m, E'\r\n') INTO recusa FROM f_fat_verificacoes(p_empresa, p_pedido, false) m;
-    IF recusa IS NOT NULL THEN
-        RETURN QUERY SELECT 0, 0, 0, recusa;
-        RETURN;
+    -- checked again under the order's lock, unless f_validar_faturamento of this transaction
+    -- found it billable on the row version it still has (its lock is then held already)
+    IF current_setting('orvalek.faturamento_validado', true)
+       IS DISTINCT FROM f_fat_versao_pedido(p_empresa, p_pedido) THEN
+        SELECT string_agg(m, E'\r\n') INTO recusa
+        FROM f_fat_verificacoes(p_empresa, p_pedido, false) m;
+        IF recusa IS NOT NULL THEN
+            RETURN QUERY SELECT 0, 0, 0, recusa;
+            RETURN;
+        END IF;
     END IF;
     BEGIN
         SELECT * INTO v FROM pv WHERE pvcod = p_pedido AND pvempparcod = p_empresa;
@@ -111,6 +120,16 @@ BEGIN
         FROM (SELECT e.estusacontrolelote FROM est e
               WHERE e.estempparcod = p_empresa AND e.estprocod = ANY (produtos)
               ORDER BY e.estprocod FOR UPDATE) x;
+        -- the order billed before its invoices are written, so that the stock out recounts the
+        -- products' reservation without it in the same update of each stock row
+        UPDATE pvs SET pvsdhf = now()
+        WHERE pvspvcod = p_pedido AND pvspvempparcod = p_empresa AND pvspvsta = v.pvsta
+          AND pvsdhf IS NULL;
+        UPDATE pv SET pvsta = 'FT' WHERE pvcod = p_pedido AND pvempparcod = p_empresa;
+        INSERT INTO pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsobs,
+                         pvspvtccod, pvspvppcod)
+        VALUES (p_empresa, p_pedido, p_funcionario, 'FT', now(), 'Pedido Faturado pelo sistema.',
+                v.pvtccod, v.pvplpgcod);
         FOR k IN 1 .. notas LOOP
             INSERT INTO nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfopnfesp, nfespecie,
                             nfsta, nftipoemissao, nfmodelo, nfdtemi, nfdtsai, nfhrsai,
@@ -372,9 +391,11 @@ BEGIN
                                               ELSE estqtde END,
                                estqtdecont = CASE WHEN sta_estoque <> 'G'
                                                   THEN coalesce(estqtdecont, 0) + t.base
-                                                  ELSE estqtdecont END
+                                                  ELSE estqtdecont END,
+                               estqtderes = r.qtde
                 FROM (SELECT l3.nfiprocod, sum(l3.base) AS base FROM linhas l3
                       GROUP BY l3.nfiprocod) t
+                JOIN f_reserva_produtos(p_empresa, produtos) r ON r.procod = t.nfiprocod
                 WHERE estempparcod = p_empresa AND estprocod = t.nfiprocod;
             END IF;
             -- titles
@@ -452,15 +473,7 @@ BEGIN
             VALUES (nf_cod, now(), p_funcionario) ON CONFLICT (nfenfcod) DO NOTHING;
             texto := texto || CASE WHEN k > 1 THEN ', ' ELSE '' END || numeros[k] || '/' || series[k];
         END LOOP;
-        -- the order, its client, its reservation
-        UPDATE pvs SET pvsdhf = now()
-        WHERE pvspvcod = p_pedido AND pvspvempparcod = p_empresa AND pvspvsta = v.pvsta
-          AND pvsdhf IS NULL;
-        UPDATE pv SET pvsta = 'FT' WHERE pvcod = p_pedido AND pvempparcod = p_empresa;
-        INSERT INTO pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsobs,
-                         pvspvtccod, pvspvppcod)
-        VALUES (p_empresa, p_pedido, p_funcionario, 'FT', now(), 'Pedido Faturado pelo sistema.',
-                v.pvtccod, v.pvplpgcod);
+        -- its client, the loading's divergence, the reservation where no stock moved
         IF o.opnftopnfcod IN ('VE', 'VV') THEN
             UPDATE cli SET clidpcomp = coalesce(clidpcomp, now()), cliducomp = now(),
                            cliultnfnum = numeros[notas], cliultnfserie = series[notas]
@@ -475,7 +488,9 @@ BEGIN
                   GROUP BY i.pviprocod) r
             WHERE e.estempparcod = p_empresa AND e.estprocod = r.pviprocod AND r.divergencia <> 0;
         END IF;
-        PERFORM f_tratar_reserva(p_empresa, produtos);
+        IF coalesce(o.opnf_nao_mov_est, 'N') = 'S' THEN
+            PERFORM f_tratar_reserva(p_empresa, produtos);
+        END IF;
         PERFORM set_config('orvalek.faturamento_produtos',
                            concat_ws(',', nullif(current_setting('orvalek.faturamento_produtos',
                                                                  true), ''),

@@ -7,8 +7,7 @@
 -- rows are locked first, in ascending product order (the lock every writer of estqtderes takes),
 -- so that a relative update in progress is waited for and not overwritten. Only rows whose value
 -- changes are written. Returns the number of rows written. With a product list the work is driven
--- by the products: each one's lines through the index of lines by product and each line's order
--- by its key, never a scan of the company's orders.
+-- by the products (f_reserva_produtos, the same rule), never a scan of the company's orders.
 CREATE OR REPLACE FUNCTION f_tratar_reserva(p_empresa integer, p_produtos integer[])
 RETURNS integer
 LANGUAGE plpgsql
@@ -46,19 +45,7 @@ BEGIN
         PERFORM 1 FROM est WHERE estempparcod = p_empresa AND estprocod = ANY (p_produtos)
         ORDER BY estprocod FOR UPDATE;
         UPDATE est e SET estqtderes = r.qtde
-        FROM (SELECT pr.procod,
-                     coalesce(sum(CASE WHEN p.pvsit = 'DIGITANDO'
-                                       THEN CASE WHEN coalesce(p.pvsta, '') NOT IN ('EX', 'FT')
-                                                 THEN coalesce(i.pviqtderes, 0) ELSE 0 END
-                                       WHEN p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
-                                            AND coalesce(o.opnfsta, '') <> 'C'
-                                       THEN coalesce(i.pviqtdeate, 0)
-                                       ELSE 0 END * coalesce(i.pviuvemult, 1)), 0) AS qtde
-              FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr
-              LEFT JOIN pvi i ON i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa
-              LEFT JOIN pv p ON p.pvempparcod = i.pvipvempparcod AND p.pvcod = i.pvipvcod
-              LEFT JOIN opnf o ON o.opnfcod = p.pvopnfcod
-              GROUP BY pr.procod) r
+        FROM f_reserva_produtos(p_empresa, p_produtos) r
         WHERE e.estempparcod = p_empresa AND e.estprocod = r.procod
           AND e.estqtderes IS DISTINCT FROM r.qtde;
     END IF;

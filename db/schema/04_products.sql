@@ -443,6 +443,7 @@ CREATE TABLE pro (
     propesoliq double precision,
     propesobruto double precision,
     prouvenf varchar(1),                    -- packaging on the invoice: 'V' sold, 'P' main
+    pronaocompra varchar(1),                -- 'S': not to be bought (purchase orders refuse it)
     proarqfoto varchar(120),                -- image file
     probalanca varchar(1),                  -- 'S' sold by the scale
     proqtdiavenc integer,                   -- shelf life in days

@@ -35,23 +35,6 @@ CREATE INDEX inventario_inv_usrfinid_idx ON inventario (inv_usrfinid);
 CREATE INDEX inventario_contando_1_idx ON inventario (inv_funparcod_contando_1_chave);
 CREATE INDEX inventario_contando_2_idx ON inventario (inv_funparcod_contando_2_chave);
 
--- Purchase-order items, so far the columns the product rules read (is a product or a
--- packaging on order). The purchase-order screens add theirs.
-CREATE TABLE pci (
-    pcipccod integer NOT NULL,              -- purchase order
-    pciseq integer NOT NULL,
-    pciprocod integer NOT NULL,             -- product
-    pciuvecod integer,                      -- packaging
-    pciqtde double precision,               -- quantity ordered, in the line's packaging
-    pciuvemult double precision,            -- units per packaging of the line
-    pciqtdeent double precision,            -- quantity received so far, in the same packaging
-    CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciseq),
-    CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
-    CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
-);
-CREATE INDEX pci_pciprocod_idx ON pci (pciprocod);
-CREATE INDEX pci_pciuvecod_idx ON pci (pciuvecod);
-
 -- Lot stock per company and product: moved only through f_insert_estlotemv (estloteqtde)
 -- and f_insert_estlotependmv (estloteqtdepend); f_apontar_lote takes from what is left.
 CREATE TABLE estlote (
@@ -202,19 +185,145 @@ CREATE INDEX estlotependmv_lote_idx
 CREATE INDEX estlotependmv_estlotependmvprocod_idx ON estlotependmv (estlotependmvprocod);
 CREATE INDEX estlotependmv_estlotependmvlotecod_idx ON estlotependmv (estlotependmvlotecod);
 
--- Purchase orders, so far the columns the registers check before a delete. The purchase-order
--- screens add theirs.
+-- Purchase orders of a company (pcsta AA open, FT received by goods receipt, EX deleted). The
+-- number comes from "pc_pccod_seq", one series for every company. Money totals are
+-- numeric(15,2); pcobs is written by its own statement. The screens require supplier, operation,
+-- plan, charge type, value and delivery date; the columns stay nullable for the registers that
+-- only check whether an order names a party. pcvt and pcfunparcod are the goods receipt's names
+-- of pcvltotal and pcaltusuparcod (pairs below). The user stamps (0 before a login) are keyed on
+-- their generated copies.
 CREATE TABLE pc (
     pccod serial NOT NULL,                  -- drawn from "pc_pccod_seq"
     pcempparcod integer,                    -- company
+    pcsta varchar(2),                       -- AA open, FT received, EX deleted
     pcforparcod integer,                    -- supplier
     pcrepparcod integer,                    -- supplier's representative
-    pcsta varchar(2),                       -- AA open, FT received, EX deleted
-    CONSTRAINT pc_pkey PRIMARY KEY (pccod)
+    pcopnfcod integer,                      -- fiscal operation of the expected entry
+    pcplpgcod integer,                      -- payment plan
+    pctccod integer,                        -- charge type
+    pccol integer,
+    pcvltotal numeric(15,2),                -- products value
+    pcvt numeric(15,2),
+    pcdtprog date,                          -- expected delivery
+    pctipofrete varchar(1),                 -- C CIF, F FOB
+    pcqtdedias double precision,
+    pcvlfrete numeric(15,2),
+    pcvlst numeric(15,2),
+    pcvlipi numeric(15,2),
+    pcvloutrasdesp numeric(15,2),
+    pcvldespforn numeric(15,2),
+    pcvldesc numeric(15,2),
+    pcvlicms numeric(15,2),
+    pcvlpiscofins numeric(15,2),
+    pcobs text,
+    pccadusuparcod integer,
+    pccadhorario timestamp,
+    pcaltusuparcod integer,
+    pcfunparcod integer,
+    pcalthorario timestamp,
+    pcacao text,
+    pccadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pccadusuparcod, 0)) STORED,
+    pcaltusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcaltusuparcod, 0)) STORED,
+    CONSTRAINT pc_pkey PRIMARY KEY (pccod),
+    CONSTRAINT pc_pccadusuparcod_fkey FOREIGN KEY (pccadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pc_pcaltusuparcod_fkey FOREIGN KEY (pcaltusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pc_pcempparcod_fkey FOREIGN KEY (pcempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT pc_pcforparcod_fkey FOREIGN KEY (pcforparcod) REFERENCES par (parcod),
+    CONSTRAINT pc_pcrepparcod_fkey FOREIGN KEY (pcrepparcod) REFERENCES par (parcod),
+    CONSTRAINT pc_pcopnfcod_fkey FOREIGN KEY (pcopnfcod) REFERENCES opnf (opnfcod),
+    CONSTRAINT pc_pcplpgcod_fkey FOREIGN KEY (pcplpgcod) REFERENCES plpg (plpgcod),
+    CONSTRAINT pc_pctccod_fkey FOREIGN KEY (pctccod) REFERENCES tc (tccod)
 );
 CREATE INDEX pc_pcempparcod_pcsta_idx ON pc (pcempparcod, pcsta);
+CREATE INDEX pc_pcsta_idx ON pc (pcsta);
 CREATE INDEX pc_pcforparcod_idx ON pc (pcforparcod);
 CREATE INDEX pc_pcrepparcod_idx ON pc (pcrepparcod);
+CREATE INDEX pc_pcopnfcod_idx ON pc (pcopnfcod);
+CREATE INDEX pc_pcplpgcod_idx ON pc (pcplpgcod);
+CREATE INDEX pc_pctccod_idx ON pc (pctccod);
+CREATE INDEX pc_pccadusuparcod_idx ON pc (pccadusuparcod_chave);
+CREATE INDEX pc_pcaltusuparcod_idx ON pc (pcaltusuparcod_chave);
+
+-- Purchase-order items: one row per product per order. Quantities count supplier packages of
+-- pciuvemult units; unit values and costs numeric(15,4). pciseq is a plain column. The goods
+-- receipt's names pciuvessegcod and pciprcompra are pairs of pciuvecod and pcivl.
+CREATE TABLE pci (
+    pcipcempparcod integer,                 -- company
+    pcipccod integer NOT NULL,              -- purchase order
+    pciseq integer,
+    pciprocod integer NOT NULL,             -- product
+    pciuvecod integer,                      -- packaging
+    pciuvessegcod integer,
+    pciuvedes varchar(60),
+    pciuveun varchar(10),
+    pciuvemult double precision,            -- units per supplier package
+    pcimultentr double precision,
+    pciqtde double precision,               -- quantity ordered, in supplier packages
+    pciqtdeent double precision,            -- quantity received so far, in the same packaging
+    pcivl numeric(15,4),                    -- purchase value per supplier package
+    pciprcompra numeric(15,4),
+    pcivlun numeric(15,4),
+    pcipercdesc double precision, pcivldesc numeric(15,4), pcivlundesc numeric(15,4),
+    pcipercipi double precision, pcivlipi numeric(15,4), pcivlunipi numeric(15,4),
+    pciperccredicms double precision, pcivlcredicms numeric(15,4), pcivluncredicms numeric(15,4),
+    pcipercst double precision, pcivlst numeric(15,4), pcivlunst numeric(15,4),
+    pcipercfrete double precision, pcivlfrete numeric(15,4), pcivlunfrete numeric(15,4),
+    pcipercoutrasdesp double precision, pcivloutrasdesp numeric(15,4),
+    pcivlunoutrasdesp numeric(15,4),
+    pcipercoutrasdespforn double precision, pcivloutrasdespforn numeric(15,4),
+    pcivlunoutrasdespforn numeric(15,4),
+    pciperccredpiscofins double precision, pcivlcredpiscofins numeric(15,4),
+    pcivluncredpiscofins numeric(15,4),
+    pcicustocompra numeric(15,4),
+    pcicustoreal numeric(15,4),
+    pcivlvensug numeric(15,4),
+    pcicadusuparcod integer,
+    pcicadhorario timestamp,
+    pcialtusuparcod integer,
+    pcialthorario timestamp,
+    pciacao text,
+    pcicadusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcicadusuparcod, 0)) STORED,
+    pcialtusuparcod_chave integer GENERATED ALWAYS AS (NULLIF(pcialtusuparcod, 0)) STORED,
+    CONSTRAINT pci_pkey PRIMARY KEY (pcipccod, pciprocod),
+    CONSTRAINT pci_pcipcempparcod_fkey FOREIGN KEY (pcipcempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT pci_pcicadusuparcod_fkey FOREIGN KEY (pcicadusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pci_pcialtusuparcod_fkey FOREIGN KEY (pcialtusuparcod_chave) REFERENCES par (parcod),
+    CONSTRAINT pci_pcipccod_fkey FOREIGN KEY (pcipccod) REFERENCES pc (pccod) ON DELETE CASCADE,
+    CONSTRAINT pci_pciprocod_fkey FOREIGN KEY (pciprocod) REFERENCES pro (procod),
+    CONSTRAINT pci_pciuvecod_fkey FOREIGN KEY (pciuvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX pci_pciprocod_idx ON pci (pciprocod);
+CREATE INDEX pci_pciuvecod_idx ON pci (pciuvecod);
+CREATE INDEX pci_pcipcempparcod_idx ON pci (pcipcempparcod);
+CREATE INDEX pci_pcicadusuparcod_idx ON pci (pcicadusuparcod_chave);
+CREATE INDEX pci_pcialtusuparcod_idx ON pci (pcialtusuparcod_chave);
+
+-- Payable instalments of a purchase order (number from 1). pcpgdvenc and pcpgvalor are the
+-- goods receipt's names of the due date and the value.
+CREATE TABLE pcpg (
+    pcpgpcempparcod integer,                -- company
+    pcpgpccod integer NOT NULL,             -- purchase order
+    pcpgcod integer NOT NULL,               -- instalment number
+    pcpgtccod integer,                      -- charge type
+    pcpgvl numeric(15,2),
+    pcpgvalor numeric(15,2),
+    pcpgdtvenc date,
+    pcpgdvenc date,
+    CONSTRAINT pcpg_pkey PRIMARY KEY (pcpgpccod, pcpgcod),
+    CONSTRAINT pcpg_pcpgpccod_fkey FOREIGN KEY (pcpgpccod) REFERENCES pc (pccod) ON DELETE CASCADE,
+    CONSTRAINT pcpg_pcpgtccod_fkey FOREIGN KEY (pcpgtccod) REFERENCES tc (tccod),
+    CONSTRAINT pcpg_pcpgpcempparcod_fkey FOREIGN KEY (pcpgpcempparcod) REFERENCES emp (empparcod)
+);
+CREATE INDEX pcpg_pcpgpcempparcod_idx ON pcpg (pcpgpcempparcod);
+CREATE INDEX pcpg_pcpgtccod_idx ON pcpg (pcpgtccod);
+
+INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
+    ('pc', 'pcvltotal', 'pcvt', NULL),
+    ('pc', 'pcaltusuparcod', 'pcfunparcod', NULL),
+    ('pci', 'pciuvecod', 'pciuvessegcod', NULL),
+    ('pci', 'pcivl', 'pciprcompra', NULL),
+    ('pcpg', 'pcpgdtvenc', 'pcpgdvenc', NULL),
+    ('pcpg', 'pcpgvl', 'pcpgvalor', NULL);
 
 -- Stock adjustments: entries and exits of a company's products with a reason, written once and
 -- never changed; each item moved the stock through f_insert_estmv at the save. The user stamps

@@ -83,6 +83,7 @@ CREATE TABLE cstpiscofins (
     cstpiscofins_aliq_cofins double precision,
     cstpiscofins_regtribcod integer NOT NULL, -- tax regime the code is offered in
     cstpiscofins_nat varchar(1),            -- 'E' entries, 'S' exits
+    cstpiscofins_cstcompra varchar(4),      -- the code a purchase takes (same regime)
     CONSTRAINT cstpiscofins_pkey PRIMARY KEY (cstpiscofinscod, cstpiscofins_regtribcod),
     CONSTRAINT cstpiscofins_cstpiscofins_regtribcod_fkey
         FOREIGN KEY (cstpiscofins_regtribcod) REFERENCES regtrib (regtribcod)

@@ -32,6 +32,7 @@ void RegistraSubsistemas()
     RegistrarParesColunasProdutos();
     RegistrarParesColunasVendas();
     RegistrarParesColunasFaturamento();
+    RegistrarParesColunasEstoque();
     RegistrarConversoresNFe();
     RegistrarServicosContasReceber();
     RegistrarTelasReceber();

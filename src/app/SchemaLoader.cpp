@@ -313,6 +313,18 @@ static QList<QByteArray> column(PGconn *conn, const char *sql)
     return values;
 }
 
+// Whether a database of that name is still there (bound: the name comes from the catalogue, but
+// may hold any character).
+static bool databaseExists(PGconn *conn, const QByteArray &name)
+{
+    const char *values[] = {name.constData()};
+    PGresult *r = PQexecParams(conn, "SELECT 1 FROM pg_database WHERE datname = $1", 1, nullptr,
+                               values, nullptr, nullptr, 0);
+    const bool exists = PQresultStatus(r) == PGRES_TUPLES_OK && PQntuples(r) > 0;
+    PQclear(r);
+    return exists;
+}
+
 static QByteArray identifier(PGconn *conn, const QByteArray &name)
 {
     char *quoted = PQescapeIdentifier(conn, name.constData(), size_t(name.size()));
@@ -357,21 +369,28 @@ void GrantReportReading(PGconn *conn, const QByteArray &role, bool ownCluster)
     if (!ownCluster)
         return;
     // A cluster of the installation's own: no other database admits any role that was not
-    // given it by name (the superuser still enters). A database dropped meanwhile is skipped.
+    // given it by name (the superuser still enters). A database dropped meanwhile is skipped;
+    // one whose row another session changed at the same moment ("tuple concurrently updated")
+    // is tried again.
     for (const QByteArray &other :
          column(conn, "SELECT datname FROM pg_database WHERE datname <> current_database() "
                       "AND datallowconn ORDER BY 1")) {
         const QByteArray d = identifier(conn, other);
         for (const QByteArray &sql : {"REVOKE CONNECT, TEMPORARY ON DATABASE " + d + " FROM PUBLIC",
                                       "REVOKE ALL ON DATABASE " + d + " FROM " + r}) {
-            PGresult *res = PQexec(conn, sql.constData());
-            const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
-            const QByteArray state =
-                ok ? QByteArray() : QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE));
-            const QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
-            PQclear(res);
-            if (!ok && state != "3D000")
-                throw LoadError(where, 0, msg);
+            for (int tentativa = 1;; ++tentativa) {
+                PGresult *res = PQexec(conn, sql.constData());
+                const bool ok = PQresultStatus(res) == PGRES_COMMAND_OK;
+                const QByteArray state =
+                    ok ? QByteArray() : QByteArray(PQresultErrorField(res, PG_DIAG_SQLSTATE));
+                const QString msg = QString::fromUtf8(PQresultErrorMessage(res)).trimmed();
+                PQclear(res);
+                if (ok || state == "3D000" || !databaseExists(conn, other))
+                    break;
+                if (state != "XX000" || !msg.contains(QLatin1String("concurrently")) ||
+                    tentativa == 5)
+                    throw LoadError(where, 0, msg);
+            }
         }
     }
 }

@@ -147,6 +147,13 @@ void TPercValorEditsTotal::SaidaPerc(QObject *sender)
         recalcula_();
 }
 
+void TPercValorEditsTotal::AplicaPercentual()
+{
+    const double perc = Numero(EditPerc);
+    EditValorTotal->SetText(FormatFloat(MascaraValor, Numero(EditBaseTotal) * perc / 100));
+    EditValor->SetText(FormatFloat(MascaraValor, Numero(EditBase) * perc / 100));
+}
+
 void TPercValorEditsTotal::SaidaValor(QObject *sender)
 {
     SaidaRestaurando(sender);

@@ -63,6 +63,9 @@ public:
     void SaidaPerc(QObject *sender);
     void SaidaValor(QObject *sender);
     void SaidaValorTotal(QObject *sender);
+    // The percentage applied to both bases without leaving an edit (after the base changed):
+    // the two values follow, the percentage stays; the screen's recalculation is not run.
+    void AplicaPercentual();
 
 private:
     std::function<void()> recalcula_;

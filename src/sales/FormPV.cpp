@@ -44,10 +44,12 @@
 #include "sales/FormPVBusca.h"
 #include "sales/FormPVImgPro.h"
 #include "sales/RegrasCabecalhoPV.h"
+#include "sales/ReservaEstoque.h"
 #include "sales/RotinasPedido.h"
 #include "sales/SQLLookupPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ServicoExclusaoPV.h"
+#include "sales/TravasPedido.h"
 #include "shell/FormLogin.h"
 #include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -911,10 +913,37 @@ void TFormPV::GravarCabecalhoPedido()
 {
     QueryPV->Post();
     TEscopoTransacao transacao(this);
-    QueryPV->ApplyUpdates();
+    TCommandBatch lote(dbvux());
+    AdicionaEscritasPedido(lote, false);
+    if (lote.Count() > 0)
+        lote.Execute();
     transacao.Confirmar();
     QueryPV->CommitUpdates();
     QueryPV->Edit();
+}
+
+void TFormPV::AdicionaEscritasPedido(TCommandBatch &lote, bool itens)
+{
+    const bool linhas = itens && QueryPVI->Active() && QueryPVI->UpdatesPending();
+    if (!QueryPV->UpdatesPending() && !linhas)
+        return;
+    // The order and its lines locked first (the program's lock order); what the lines hold of
+    // the kept reservation is kept before the writes and the stock rows whose share they change
+    // are moved after them, in the same round trip. A line deleted, or an order's status
+    // changed, releases what it held at once, not at the save.
+    const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    TTravasPedido travas;
+    travas.Empresa = empresa;
+    travas.Pedidos = {pedido};
+    travas.Linhas = true;
+    travas.Adiciona(lote);
+    AdicionaGuardaReservaPedido(lote, empresa, pedido);
+    // The header first, then the items.
+    QueryPV->AddUpdatesTo(lote);
+    if (linhas)
+        QueryPVI->AddUpdatesTo(lote);
+    AdicionaAjusteReservaPedido(lote, empresa, pedido);
 }
 
 void TFormPV::GravarCabecalhoEItens()
@@ -929,12 +958,11 @@ void TFormPV::GravarCabecalhoEItens()
     try {
         QueryPV->Post();
         TEscopoTransacao transacao(this);
-        // The header first, then the items: one round trip for both.
+        // The header and the items: one round trip for both.
         TCommandBatch lote(dbvux());
-        QueryPV->AddUpdatesTo(lote);
-        if (QueryPVI->Active() && QueryPVI->UpdatesPending())
-            QueryPVI->AddUpdatesTo(lote);
-        lote.Execute();
+        AdicionaEscritasPedido(lote, true);
+        if (lote.Count() > 0)
+            lote.Execute();
         // The caches forget their changes once the rows are durable: at this commit, or at the
         // commit of the caller's transaction (a general discount writes inside its own).
         TControleTransacao::AposConfirmar([this] {

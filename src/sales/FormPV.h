@@ -205,6 +205,9 @@ public:
 
     void GravarCabecalhoPedido();
     void GravarCabecalhoEItens();
+    // The pending writes of the header (and of the lines) added to `lote` with the kept
+    // reservation moved by what they change (AdicionaGuardaReservaPedido).
+    void AdicionaEscritasPedido(TCommandBatch &lote, bool itens);
     void HabilitarCamposCabecalho(bool habilita);
     void RecarregarPedido();
     void AtualizarEstado();

@@ -4,9 +4,11 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/ReservaEstoque.h"
 #include "sales/TravasPedido.h"
 
 #include <QStringList>
@@ -45,6 +47,13 @@ void AtualizaPedido(int pedido)
             "from descpv d left join pro p on p.procod = d.descpvpviprocod "
             "where d.descpvpvcod = :0"),
         pedido);
+    // What the order's lines hold of the kept reservation, before its status changes (its
+    // products' stock rows are locked by the caller).
+    {
+        TCommandBatch guarda(dbvux());
+        AdicionaGuardaReservaPedido(guarda, empresa, pedido);
+        guarda.Execute();
+    }
     const bool liberado = resumo[0].AsInteger() < 1 && resumo[1].AsInteger() < 1;
     const QString observacao = liberado ? QString() : resumo[2].AsString();
     ExecutaSQL(
@@ -65,10 +74,10 @@ void AtualizaPedido(int pedido)
             "0)), 0) as atendido from pvi where pvipvempparcod = :0 and pvipvcod = :1) i where "
             "pvempparcod = :0 and pvcod = :1"),
         VarArrayOf({Variant(empresa), Variant(pedido)}));
-    // The status may now hold stock: the order's products are recomputed under their locks.
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod from "
-                              "pvi where pvipvempparcod = :0 and pvipvcod = :1))"),
-               VarArrayOf({Variant(empresa), Variant(pedido)}));
+    // The status may now hold stock: the kept reservation moves by what the lines hold now.
+    TCommandBatch ajuste(dbvux());
+    AdicionaAjusteReservaPedido(ajuste, empresa, pedido);
+    ajuste.Execute();
 }
 
 } // namespace

@@ -10,10 +10,10 @@
 // block from the requests that remain open (unblocked, without note, when none is pending or
 // denied; otherwise blocked with the "product - opinion" texts as note), the status "AA" ("MP"
 // for a counter order, channel "BL") and its totals from its lines (sold total plus freight;
-// attended totals from the attended quantities); the reservation of its products is recomputed
-// under the stock locks. An order already deleted, loaded or billed ("EX", "MT", "FT") keeps
-// status, block and totals: only the opinion is recorded. All in one transaction (the caller's
-// when it holds one); any error leaves nothing written.
+// attended totals from the attended quantities); the kept reservation of its products moves by
+// the order's change under the stock locks. An order already deleted, loaded or billed ("EX", "MT",
+// "FT") keeps status, block and totals: only the opinion is recorded. All in one transaction (the
+// caller's when it holds one); any error leaves nothing written.
 //
 // A denial without text raises "Informe uma observação do parecer" before anything is written;
 // an empty list does nothing.

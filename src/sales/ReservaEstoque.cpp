@@ -4,6 +4,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/text/Valores.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
@@ -447,4 +448,65 @@ void ConverteEmbalagemItensPV(const QString &condicaoJuncao)
                  Variant(campo("pviseq").AsInteger())}));
     }
     transacao.Confirmar();
+}
+
+namespace {
+
+// What the lines of one order hold, by product (f_tratar_reserva's rule): an order being typed
+// holds what its lines held when its typing began (pviqtderes), unless deleted or billed; any
+// other order its attended quantity while its status reserves and its operation's status is not
+// "C"; in stock units. Rows (procod, qtde); :0 company, :1 order.
+const QString SqlReservaPedidoPorProduto = QStringLiteral(
+    "select i.pviprocod as procod, sum(case when p.pvsit = 'DIGITANDO' then case when "
+    "coalesce(p.pvsta,'') not in ('EX','FT') then coalesce(i.pviqtderes,0) else 0 end when "
+    "p.pvsta in ('AA','AB','MP','MT','FN') and coalesce(o.opnfsta,'') <> 'C' then "
+    "coalesce(i.pviqtdeate,0) else 0 end * coalesce(i.pviuvemult,1)) as qtde from pvi i join pv "
+    "p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod left join opnf o on "
+    "o.opnfcod = p.pvopnfcod where i.pvipvempparcod = :0 and i.pvipvcod = :1 group by "
+    "i.pviprocod");
+
+// The share kept by the guard, for the rest of the transaction.
+const QString NomeGuardaReservaPedido = QStringLiteral("orvalek.reserva_pedido");
+
+// The change of the order's share by product since the guard: rows (procod, qtde) of d. A
+// missing guard fails (an empty setting is no JSON), never counts the whole share again.
+QString SqlDiferencaReservaPedido()
+{
+    return QStringLiteral("with a as (select cast(x->>0 as integer) as procod, cast(x->>1 as "
+                          "float8) as qtde from json_array_elements(cast(current_setting('") +
+           NomeGuardaReservaPedido + QStringLiteral("') as json)) x), n as (") +
+           SqlReservaPedidoPorProduto +
+           QStringLiteral("), d as (select coalesce(n.procod, a.procod) as procod, "
+                          "coalesce(n.qtde,0) - coalesce(a.qtde,0) as qtde from a full join n on "
+                          "n.procod = a.procod) ");
+}
+
+} // namespace
+
+int AdicionaGuardaReservaPedido(TCommandBatch &lote, int empresa, int pedido)
+{
+    return lote.Add(QStringLiteral("select set_config('") + NomeGuardaReservaPedido +
+                        QStringLiteral("', cast(coalesce((select json_agg(json_build_array(procod, "
+                                       "qtde)) from (") +
+                        SqlReservaPedidoPorProduto +
+                        QStringLiteral(") r where qtde <> 0), '[]') as text), true)"),
+                    VarArrayOf({empresa, pedido}));
+}
+
+void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido)
+{
+    const Variant chave = VarArrayOf({empresa, pedido});
+    lote.Add(SqlDiferencaReservaPedido() +
+                 QStringLiteral("select 1 from est e join d on d.procod = e.estprocod where "
+                                "e.estempparcod = :0 and d.qtde <> 0 order by e.estprocod for "
+                                "update of e"),
+             chave);
+    lote.Add(SqlDiferencaReservaPedido() +
+                 QStringLiteral("update est e set estqtderes = coalesce(e.estqtderes,0) + d.qtde "
+                                "from d where e.estempparcod = :0 and e.estprocod = d.procod and "
+                                "d.qtde <> 0"),
+             chave);
+    // Spent: an adjustment without a guard of its own fails.
+    lote.Add(QStringLiteral("select set_config('") + NomeGuardaReservaPedido +
+             QStringLiteral("', '', true)"));
 }

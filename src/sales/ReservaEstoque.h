@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+class TCommandBatch;
 class TDataSource;
 
 // Stock availability and the reservation of the orders that are edited on the counter/wholesale
@@ -126,3 +127,18 @@ void GravaItensExcluidosPV(const ListaItensPV &lista, TDataSource &pedido, TData
 // conversion packaging (uve_conv_ssegcod), keeping the totals; the line's earlier packaging,
 // quantities and values go to its pvi_orig_ columns. Each line is updated by its own key.
 void ConverteEmbalagemItensPV(const QString &condicaoJuncao);
+
+// The kept reservation moved by one order's own lines. est.estqtderes holds, per product, what
+// the orders hold as the recount f_tratar_reserva counts it; a writer of an order's lines or
+// status that does not recount keeps it in step by the difference of that order's share:
+//     AdicionaGuardaReservaPedido(lote, empresa, pedido); // after the order and lines locks
+//     ... the writes of the order's header and lines ...
+//     AdicionaAjusteReservaPedido(lote, empresa, pedido);
+// all in one transaction (one batch costs one round trip). The guard keeps what the order's
+// lines hold now, by product, for the rest of the transaction (and returns it: the value read at
+// its index is the JSON array [[product, quantity], ...] of the products holding something);
+// the adjustment locks, in product order, the stock rows whose share changed and moves each by
+// what the lines hold then less what the guard kept. Both read only the order's own lines, by
+// its key: the cost never depends on the other orders of those products.
+int AdicionaGuardaReservaPedido(TCommandBatch &lote, int empresa, int pedido);
+void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido);

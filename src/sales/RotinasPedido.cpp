@@ -14,6 +14,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/ReservaEstoque.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/TravasPedido.h"
 
@@ -92,8 +93,11 @@ void ExcluirPedidoVenda(int pedido, int empresa, int motivo, const QString &text
     leitura.Read();
     if (leitura.Value(iExiste).IsNull())
         return;
+    // What the order's lines held of the kept reservation is released with the deletion.
     TCommandBatch escrita(dbvux());
+    AdicionaGuardaReservaPedido(escrita, empresa, pedido);
     AdicionaExclusaoPedidoVenda(escrita, pedido, empresa, motivo, texto, Sessao.CodigoUsuario);
+    AdicionaAjusteReservaPedido(escrita, empresa, pedido);
     escrita.Execute();
     transacao.Confirmar();
 }
@@ -122,12 +126,6 @@ void TravaPedidoEEstoque(int pedido, int empresa, bool linhas)
     travas.Trava(dbvux());
 }
 
-// :0 the order, :1 the company (parameters take their values in the order they first occur).
-const QString SqlRecalculaReservaPedido = QStringLiteral(
-    "select f_tratar_reserva(p.pvempparcod, array(select distinct pviprocod from pvi where "
-    "pvipvempparcod = p.pvempparcod and pvipvcod = p.pvcod)) from pv p where p.pvcod = :0 and "
-    "p.pvempparcod = :1");
-
 } // namespace
 
 void DesisteAlteracaoPedido(int pedido, int empresa)
@@ -136,6 +134,7 @@ void DesisteAlteracaoPedido(int pedido, int empresa)
     TravaPedidoEEstoque(pedido, empresa, true);
     TCommandBatch escrita(dbvux());
     const Variant chave = VarArrayOf({Variant(pedido), Variant(empresa)});
+    AdicionaGuardaReservaPedido(escrita, empresa, pedido);
     escrita.Add(
         QStringLiteral("update pvi set pviqtdeate = least(coalesce(pvi.pviqtdeate, 0), "
                        "coalesce(pvi.pviqtderes, 0)), pviqtdeatecar = "
@@ -156,7 +155,7 @@ void DesisteAlteracaoPedido(int pedido, int empresa)
                                ":0 and pvipvempparcod = :1) i where pvcod = :0 and pvempparcod = "
                                ":1"),
                 chave);
-    escrita.Add(SqlRecalculaReservaPedido, chave);
+    AdicionaAjusteReservaPedido(escrita, empresa, pedido);
     escrita.Execute();
     transacao.Confirmar();
 }
@@ -166,10 +165,11 @@ void DescartaPedidoDigitado(int pedido, int empresa, const void *dono)
     TEscopoTransacao transacao(dono);
     TravaPedidoEEstoque(pedido, empresa, false);
     TCommandBatch escrita(dbvux());
+    AdicionaGuardaReservaPedido(escrita, empresa, pedido);
     escrita.Add(QStringLiteral("delete from descpv where descpvpvcod = :0"), pedido);
     escrita.Add(QStringLiteral("update pv set pvsta = 'EX' where pvcod = :0 and pvempparcod = :1"),
                 VarArrayOf({Variant(pedido), Variant(empresa)}));
-    escrita.Add(SqlRecalculaReservaPedido, VarArrayOf({Variant(pedido), Variant(empresa)}));
+    AdicionaAjusteReservaPedido(escrita, empresa, pedido);
     escrita.Execute();
     transacao.Confirmar();
 }

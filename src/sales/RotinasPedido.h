@@ -41,13 +41,13 @@ void IniciaDigitacaoPedido(int pedido, int empresa);
 // Giving up the alteration of a saved order (Esc): in one transaction, the order, its lines and
 // its products' stock rows locked, a line of an order that holds stock keeps no more attended
 // than it held when the alteration began (nothing for a line typed since), the attended totals
-// follow, the situation goes back to "APROVADO" and the reservation of its products is
-// recomputed: what the abandoned typing added never holds stock.
+// follow, the situation goes back to "APROVADO" and the kept reservation of its products moves
+// by the order's change: what the abandoned typing added never holds stock.
 void DesisteAlteracaoPedido(int pedido, int empresa);
 
 // Discarding a typed order (Esc on a new or resumed order, the unfinished order declined): in
 // one transaction (owned by `dono`), the order and its products' stock rows locked, its discount
-// requests deleted, status "EX" and the reservation of its products recomputed.
+// requests deleted, status "EX" and what its lines held released from the kept reservation.
 void DescartaPedidoDigitado(int pedido, int empresa, const void *dono = nullptr);
 
 // With the check on and a collection type whose document is a boleto ("BO"): the instalments

@@ -8,6 +8,7 @@
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
+#include "sales/ReservaEstoque.h"
 #include "sales/RotinasPedido.h"
 #include "sales/TravasPedido.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -64,14 +65,14 @@ void ExcluiUmaVez(TDatabase &banco, int pedido, int empresa, int motivo, const Q
     leitura.Read();
     Recusa(leitura.Value(iStatus),
            leitura.Value(iReferente).IsNull() ? 0 : leitura.Value(iReferente).AsInteger());
+    // What the order's lines held of the kept reservation is released by difference.
     TCommandBatch escrita(banco);
+    const bool temLinhas = leitura.Value(iProdutos).AsInteger() > 0;
+    if (temLinhas)
+        AdicionaGuardaReservaPedido(escrita, empresa, pedido);
     AdicionaExclusaoPedidoVenda(escrita, pedido, empresa, motivo, texto, Sessao.CodigoUsuario);
-    if (leitura.Value(iProdutos).AsInteger() > 0)
-        escrita.Add(QStringLiteral("select f_tratar_reserva(p.pvempparcod, array(select distinct "
-                                   "pviprocod from pvi where pvipvempparcod = p.pvempparcod and "
-                                   "pvipvcod = p.pvcod)) from pv p where p.pvcod = :0 and "
-                                   "p.pvempparcod = :1"),
-                    chave);
+    if (temLinhas)
+        AdicionaAjusteReservaPedido(escrita, empresa, pedido);
     escrita.Execute();
     transacao.Confirmar();
 }

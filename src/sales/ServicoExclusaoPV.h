@@ -18,9 +18,9 @@ public:
     // null): locks the order, its client and its products' stock rows in the program's order
     // (TTravasPedido), repeats the refusals on the status stored now (an order mapped, loaded or
     // billed meanwhile is refused), marks the order deleted with the reason and the text
-    // (AdicionaExclusaoPedidoVenda: client's last order, discount requests) and recomputes the
-    // reservation of its products. A failure writes nothing and raises; a deadlock or
-    // serialization refusal of a transaction of its own is repeated once.
+    // (AdicionaExclusaoPedidoVenda: client's last order, discount requests) and releases what its
+    // lines held from the kept reservation of its products. A failure writes nothing and raises; a
+    // deadlock or serialization refusal of a transaction of its own is repeated once.
     static void Excluir(int pedido, int empresa, int motivo, const QString &texto,
                         TDatabase *banco = nullptr);
 };

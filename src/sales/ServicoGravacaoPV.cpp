@@ -65,17 +65,6 @@ bool Igual2(double a, double b)
     return std::llround(a * 100.0) == std::llround(b * 100.0);
 }
 
-// The reservation of the other orders' lines, the rule f_tratar_reserva applies: an order
-// being typed holds what its lines held when its typing began (pviqtderes; nothing for a line
-// typed since, nor for an order never saved), unless deleted or billed; any other order holds
-// its attended quantity while its status reserves and its operation's status is not "C". `p`
-// is the order, `o` its operation, `i` the line; in stock units.
-const QString QuantidadeReservadaLinha = QStringLiteral(
-    "case when p.pvsit = 'DIGITANDO' then case when coalesce(p.pvsta,'') not in ('EX','FT') then "
-    "coalesce(i.pviqtderes,0) else 0 end when p.pvsta in ('AA','AB','MP','MT','FN') and "
-    "coalesce(o.opnfsta,'') <> 'C' then coalesce(i.pviqtdeate,0) else 0 end * "
-    "coalesce(i.pviuvemult,1)");
-
 // The client's available credit (f_calc_clilimdisp) with this order's own attended total added
 // back when the function counted it (a stock-holding status, no guarantor): a re-saved order
 // is measured against the credit it already uses. :0 company, :1 client, :2 order.
@@ -594,7 +583,14 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     if (flexivel)
         travas.Vendedores = {p_.Vendedor};
     travas.Produtos = produtos;
+    // Also the products of the lines stored now, whose share the adjustment below may move.
+    travas.ProdutosDosPedidos = true;
     travas.Adiciona(leitura);
+    // What this order's lines hold of the kept reservation (est.estqtderes) before the save, by
+    // product: every writer of an order's lines keeps that value in step under these locks, so
+    // the other orders' reservation is the kept value less this share. Kept to the end of the
+    // transaction for the adjustment that the writes send.
+    const int iReservaAntes = AdicionaGuardaReservaPedido(leitura, p_.Empresa, p_.Pedido);
     // The screen's pending line writes, under the locks and before the reads below.
     if (escritasPendentes_)
         escritasPendentes_(leitura);
@@ -623,23 +619,15 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     int iSaldo = -1;
     if (flexivel)
         iSaldo = leitura.Add(SqlSaldoFlexivel, VarArrayOf({p_.Vendedor, p_.Pedido, p_.Empresa}));
-    // Free stock less the other orders' reservation, recounted under these locks by product:
-    // each product's lines through the index of lines by product, each line's order by its key
-    // (a subquery per line, never a scan of the company's orders), so the read costs the lines
-    // of the order's own products.
+    // Free stock less the kept reservation, one row per product whatever the number of open
+    // orders; this order's own share is added back below.
     const int iEstoque = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(e.estprocod, "
                        "coalesce(e.estqtde,0) - coalesce(e.estqtdebloq,0) - "
                        "coalesce(e.estqtdepend,0) - coalesce(e.estqtdediverg,0) - "
-                       "coalesce(r.qtde,0), coalesce(e.estqtdecont,0))), '[]') from est e left "
-                       "join lateral (select sum((select ") +
-            QuantidadeReservadaLinha +
-            QStringLiteral(" from pv p left join opnf o on o.opnfcod = p.pvopnfcod where "
-                           "p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod)) as qtde "
-                           "from pvi i where i.pviprocod = e.estprocod and i.pvipvempparcod = "
-                           "e.estempparcod and i.pvipvcod <> :0) r on true where e.estempparcod = "
-                           ":1 and e.estprocod = any (cast(:2 as integer[]))"),
-        VarArrayOf({p_.Pedido, p_.Empresa, ListaInteirosSQL(produtos)}));
+                       "coalesce(e.estqtderes,0), coalesce(e.estqtdecont,0))), '[]') from est e "
+                       "where e.estempparcod = :0 and e.estprocod = any (cast(:1 as integer[]))"),
+        VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
     const int iEmbalagens = leitura.Add(
         QStringLiteral("select coalesce(json_agg(json_build_array(uvecod, uvemult)), '[]') from "
                        "uve_base where uvecod = any (cast(:0 as integer[]))"),
@@ -690,10 +678,21 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         const double m = v.toArray().at(1).toDouble();
         multiplicador.insert(v.toArray().at(0).toInt(), m > 0 ? m : 1);
     }
+    // This order's share of the kept reservation before the save, by product.
+    QHash<int, double> reservaAntes;
+    for (const QJsonValue &v : Linhas(leitura.Value(iReservaAntes))) {
+        const QJsonArray r = v.toArray();
+        reservaAntes.insert(r.at(0).toInt(), r.at(1).toDouble());
+    }
+    // Free stock of each product; the kept value moves by differences, so the sum is taken back
+    // to the sixth decimal before packages are counted from it.
     QHash<int, double> livre;
     for (const QJsonValue &v : Linhas(leitura.Value(iEstoque))) {
         const QJsonArray e = v.toArray();
-        livre.insert(e.at(0).toInt(), contabil ? e.at(2).toDouble() : e.at(1).toDouble());
+        const int produto = e.at(0).toInt();
+        const double quantidade =
+            contabil ? e.at(2).toDouble() : e.at(1).toDouble() + reservaAntes.value(produto);
+        livre.insert(produto, std::round(quantidade * 1e6) / 1e6);
     }
     const bool mantemAnterior = !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
                                 p_.StatusEscolhido == p_.StatusInicial;
@@ -779,34 +778,11 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                                                               p_.TotalExibido);
     }
 
-    // Every write and the commit in one round trip: each line by its key, the header, the
-    // instalments, the consumed pre-authorised discount, the client's automatic block, the
-    // freight and the reservation of the products. A write the server refuses leaves the rest
-    // and the commit unrun: the error reaches the caller and the rollback undoes the save.
+    // Every write and the commit in one round trip: the header, each line by its key with its
+    // share of the freight, the instalments, the consumed pre-authorised discount, the client's
+    // automatic block and the kept reservation of the products. A write the server refuses leaves
+    // the rest and the commit unrun: the error reaches the caller and the rollback undoes the save.
     TCommandBatch escrita(banco_);
-    // The lines in one statement, each by its key (company, order, sequence; locked above),
-    // written only when the save changes them.
-    QStringList quantidades, atendidos, cargas, totais;
-    for (size_t k = 0; k < p_.Itens.size(); ++k) {
-        const TAtendimentoGravacaoPV &a = resultado.Itens[k];
-        quantidades << NumeroSQL(a.Quantidade);
-        atendidos << NumeroSQL(a.Atendido);
-        cargas << NumeroSQL(a.AtendidoCarga);
-        totais << NumeroSQL(a.Atendido * p_.Itens[k].ValorVenda);
-    }
-    auto lista = [](const QStringList &l) {
-        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
-    };
-    escrita.Add(
-        QStringLiteral(
-            "with v as (select * from unnest(cast(:0 as integer[]), cast(:1 as float8[]), "
-            "cast(:2 as float8[]), cast(:3 as float8[]), cast(:4 as numeric[])) as v(seq, qtde, "
-            "ate, atecar, total)) update pvi set pviqtde = v.qtde, pviqtdeate = v.ate, "
-            "pviqtdeatecar = v.atecar, pvivltotal = v.total from v where pvipvempparcod = :5 and "
-            "pvipvcod = :6 and pviseq = v.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
-            "pvivltotal) is distinct from (v.qtde, v.ate, v.atecar, round(v.total, 2))"),
-        VarArrayOf({Variant(listaSequencias), lista(quantidades), lista(atendidos), lista(cargas),
-                    lista(totais), p_.Empresa, p_.Pedido}));
     // Parameters numbered in the order they appear in the statement.
     QList<Variant> valores;
     auto parametro = [&](const Variant &v) {
@@ -872,6 +848,43 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // The order's row is locked and was found above: the update always finds it.
     escrita.Add(QStringLiteral("update pv set ") + atribuicoes.join(QStringLiteral(", ")) + chave,
                 Variant(valores));
+    // The lines in one statement, each by its key (company, order, sequence; locked above),
+    // written only when the save changes them, with the order's freight spread over them as
+    // f_ratear_frete_pedido spreads it (by attended value, cut to cents, the rest on the first
+    // line): after the header, whose freight it reads, and one row version per line.
+    QStringList quantidades, atendidos, cargas, totais;
+    for (size_t k = 0; k < p_.Itens.size(); ++k) {
+        const TAtendimentoGravacaoPV &a = resultado.Itens[k];
+        quantidades << NumeroSQL(a.Quantidade);
+        atendidos << NumeroSQL(a.Atendido);
+        cargas << NumeroSQL(a.AtendidoCarga);
+        totais << NumeroSQL(a.Atendido * p_.Itens[k].ValorVenda);
+    }
+    auto lista = [](const QStringList &l) {
+        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
+    };
+    escrita.Add(
+        QStringLiteral(
+            "with v as (select * from unnest(cast(:0 as integer[]), cast(:1 as float8[]), "
+            "cast(:2 as float8[]), cast(:3 as float8[]), cast(:4 as numeric[])) as v(seq, qtde, "
+            "ate, atecar, total)), l as (select i.pviseq as seq, cast(coalesce(v.ate, "
+            "i.pviqtdeate, 0) as numeric) * coalesce(i.pvivlven, 0) as valor, row_number() over "
+            "(order by i.pviseq) as ordem from pvi i left join v on v.seq = i.pviseq where "
+            "i.pvipvempparcod = :5 and i.pvipvcod = :6), f as (select coalesce(pvvlfrete, 0) as "
+            "frete from pv where pvcod = :6 and pvempparcod = :5), p as (select l.seq, l.ordem, "
+            "case when t.soma > 0 then trunc(f.frete * l.valor / t.soma, 2) else 0 end as parte "
+            "from l cross join (select sum(valor) as soma from l) t cross join f), r as (select "
+            "p.seq, p.parte + case when p.ordem = 1 then f.frete - (select sum(parte) from p) "
+            "else 0 end as vl from p cross join f) update pvi set pviqtde = coalesce(v.qtde, "
+            "pviqtde), pviqtdeate = coalesce(v.ate, pviqtdeate), pviqtdeatecar = "
+            "coalesce(v.atecar, pviqtdeatecar), pvivltotal = coalesce(v.total, pvivltotal), "
+            "pvivlfrete = r.vl from r left join v on v.seq = r.seq where pvipvempparcod = :5 and "
+            "pvipvcod = :6 and pviseq = r.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
+            "pvivltotal, pvivlfrete) is distinct from (coalesce(v.qtde, pviqtde), coalesce(v.ate, "
+            "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
+            "pvivltotal), 2), r.vl)"),
+        VarArrayOf({Variant(listaSequencias), lista(quantidades), lista(atendidos), lista(cargas),
+                    lista(totais), p_.Empresa, p_.Pedido}));
     escrita.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas)
         escrita.Add(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, "
@@ -886,9 +899,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     escrita.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0 and "
                                "clibloqauto is distinct from 'S'"),
                 p_.Cliente);
-    escrita.Add(QStringLiteral("select f_ratear_frete_pedido(:0)"), p_.Pedido);
-    escrita.Add(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-                VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
+    // The kept reservation of the products moves by what this order's lines hold now less what
+    // they held before the save.
+    AdicionaAjusteReservaPedido(escrita, p_.Empresa, p_.Pedido);
     // The mark is cleared: so is this workstation's hold on the order.
     escrita.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
     transacao.ConfirmaNoLote(escrita);

@@ -198,11 +198,13 @@ struct TResultadoGravacaoPV
 // transaction is the save's own.
 //
 // The stock cut serves each line from the free stock of its product: the stock less the
-// reservation of the other orders (the orders f_tratar_reserva counts) and less what this
-// order's lines held when it was loaded; a line keeps what it held and takes the rest from
-// that pool in line order, so two lines of one product, or two orders saved at once, never
-// share the same units. Attended never exceeds ordered. The reservation of the products is
-// recomputed (f_tratar_reserva) inside the transaction.
+// reservation of the other orders (the kept est.estqtderes less this order's own share, as
+// f_tratar_reserva counts them) and less what this order's lines held when it was loaded; a line
+// keeps what it held and takes the rest from that pool in line order, so two lines of one
+// product, or two orders saved at once, never share the same units. Attended never exceeds
+// ordered. The kept reservation of the products moves by the order's change inside the
+// transaction (AdicionaAjusteReservaPedido): the save's cost does not depend on the other open
+// orders holding its products.
 class TServicoGravacaoPV
 {
 public:

@@ -1,5 +1,6 @@
 #include "stock/RegistroTelasEstoque.h"
 
+#include "core/data/MontaSQLGravacao.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "shell/RegistroTelas.h"
 #include "stock/FormAjusteEst.h"
@@ -7,6 +8,7 @@
 #include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormPedCompra.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
 
@@ -31,6 +33,7 @@ void RegistrarTelasEstoque()
     RegistraTela(QStringLiteral("formajusteest"), FormAjusteEst);
     RegistraTela(QStringLiteral("formmanestpend"), FormManEstPend);
     RegistraTela(QStringLiteral("formavarias"), FormAvarias);
+    RegistraTela(QStringLiteral("formpedcompra"), FormPedCompra);
     RegistrarFolhasContagem();
     // Reached by the keys "formmnqtdediverg", "formhoneywell", "frmctrlcontagemest" and
     // "frmcontagemest" through these items.
@@ -42,4 +45,15 @@ void RegistrarTelasEstoque()
                              [] { MostraItemEstoque("frmctrlcontagemest", FrmCtrlContagemEst); });
     RegistraItemMenuClassico(QStringLiteral("utilcontagemest"),
                              [] { MostraItemEstoque("frmcontagemest", FrmContagemEst); });
+}
+
+void RegistrarParesColunasEstoque()
+{
+    static const char *const pares[][3] = {
+        {"pc", "pcvltotal", "pcvt"},           {"pc", "pcaltusuparcod", "pcfunparcod"},
+        {"pci", "pciuvecod", "pciuvessegcod"}, {"pci", "pcivl", "pciprcompra"},
+        {"pcpg", "pcpgdtvenc", "pcpgdvenc"},   {"pcpg", "pcpgvl", "pcpgvalor"},
+    };
+    for (const auto &p : pares)
+        RegistraParColunas(QLatin1String(p[0]), QLatin1String(p[1]), QLatin1String(p[2]));
 }

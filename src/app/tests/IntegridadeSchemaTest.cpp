@@ -127,8 +127,7 @@ const ExcecaoReferencia ExcecoesReferencias[] = {
      {"tovel.ped.ped_plpgcod", "tovel.pedi.pedi_procod"}},
     {"tables of subsystems not built yet, holding only the columns the built code reads: their "
      "writers key them",
-     {"nf.nfpvcod", "nfod.nfodforparcod", "pc.pcempparcod", "pc.pcforparcod", "pc.pcrepparcod",
-      "pci.pcipccod", "servi.serviservempparcod"}},
+     {"nf.nfpvcod", "nfod.nfodforparcod", "servi.serviservempparcod"}},
     {"stock movements: the document is the code of whatever moved the stock (an invoice, an "
      "order, a count), not a finance document; partner and operation 0 mean none; the company "
      "is the stock row's, whose own company is not keyed yet (invoicing README)",

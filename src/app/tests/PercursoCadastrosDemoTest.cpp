@@ -35,8 +35,11 @@
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "stock/DMAjusteEst.h"
+#include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
 #include "stock/FormManEstPend.h"
+#include "stock/FormPedCompra.h"
+#include "stock/FormPedCompraIncluiPCI.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
@@ -618,6 +621,57 @@ TEST_F(EstoqueDemoTest, PendenteLiberado)
     EXPECT_EQ(Conta("select count(*) from est where estprocod = 1 and estempparcod = 1 and "
                     "estqtdepend = 0"),
               1);
+}
+
+// A purchase order for the first demo supplier: its defaults, one item typed in the item
+// dialog, the instalments of its payment condition, saved with the on-order stock.
+TEST_F(EstoqueDemoTest, PedidoCompraGravado)
+{
+    auto &f = dynamic_cast<TFormPedCompra &>(Abre(QStringLiteral("formpedcompra")));
+    Clica(f.tbNovo);
+    TypeAndLeave(f.DBEditFor, QStringLiteral("70"));
+    EXPECT_EQ(f.EditForDes->Text(), QStringLiteral("CEREALISTA PAULISTA LTDA"));
+    TQuery *pc = f.DM()->QueryPC;
+    EXPECT_EQ(pc->FieldByName(QStringLiteral("pctccod")).AsInteger(), 40);
+    EXPECT_EQ(pc->FieldByName(QStringLiteral("pcplpgcod")).AsInteger(), 2);
+    TypeAndLeave(f.DBEditOpnfCod, QStringLiteral("40"));
+    ASSERT_EQ(pc->FieldByName(QStringLiteral("pcopnfcod")).AsInteger(), 40);
+    // The item as the product selection prepares the dialog.
+    TFormPedCompraIncluiPCI &d = *f.DialogoItem();
+    d.LimpaCampos();
+    const Variant emb = RetornaValorSQL(
+        QStringLiteral("select uvecod, uvedes, uveun, uvemult from uve where uveprocod = 2 order "
+                       "by uvecod limit 1"));
+    d.EditProcod->SetText(QStringLiteral("2"));
+    d.EditProDes->SetText(QStringLiteral("PRODUTO 2"));
+    d.EditEmb->SetText(emb[0].AsString());
+    d.EditUveDes->SetText(emb[1].AsString());
+    d.EditUN->SetText(emb[2].AsString());
+    d.EditMult->SetText(emb[3].AsString());
+    d.CarregaDadosFiscaisPreco(2);
+    d.CarregaCreditoPisCofins(40);
+    d.EditVlCompra->SetText(QStringLiteral("45,00"));
+    d.FormShow(&d);
+    d.EditQtdeUnitEnter(d.EditQtde);
+    d.EditQtde->SetText(QStringLiteral("10"));
+    int tecla = 0;
+    d.EditQtdeKeyUp(d.EditQtde, tecla, TShiftState());
+    ASSERT_TRUE(d.IncluiItem()) << dialogs.LastShown().toStdString();
+    f.PageControl1->SetActivePage(f.TabPagamento);
+    f.PageControl1Change(f.PageControl1);
+    EXPECT_EQ(f.DM()->QueryPCPg->RecordCount(), 3);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja informar?"), mrNo);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Tem certeza que deseja gravar esse Pedido de Compra?"), mrYes);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from pc where pcforparcod = 70 and pcsta = 'AA' and "
+                    "pcvltotal = 450"),
+              1)
+        << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from pcpg join pc on pccod = pcpgpccod where pcforparcod = "
+                    "70"),
+              3);
+    EXPECT_GT(Conta("select estqtdecompra from est where estempparcod = 1 and estprocod = 2"), 0);
 }
 
 // A rotating count of one demo product: opened on the control screen, count 1 typed on the

@@ -364,6 +364,47 @@ TEST_F(FaturamentoPedidoTest, ReservaDepoisDoFaturamento)
     EXPECT_GE(esperaReserva(false), 500);
 }
 
+// The reservation after billing is recounted from the orders left: another order's lines on the
+// billed product keep theirs. Under an operation that moves no stock the stock stays and the
+// reservation is recounted all the same.
+TEST_F(FaturamentoPedidoTest, ReservaRecontadaNoFaturamento)
+{
+    Pedido(907, {{11, emb11[0], 1, 2, 10}});
+    Pedido(908, {{11, emb11[0], 1, 5, 10}, {12, emb12[0], 1, 3, 10}});
+    EXPECT_EQ(Estoque(11, "estqtderes"), 7);
+    ASSERT_GT(Fatura(907).section(QLatin1Char('|'), 0, 0).toInt(), 0);
+    EXPECT_EQ(Estoque(11), 998);
+    EXPECT_EQ(Estoque(11, "estqtderes"), 5);
+    EXPECT_EQ(Estoque(12, "estqtderes"), 3);
+    Operacao(7102, "S", "GC", "opnf_nao_mov_est = 'S'");
+    Sequencia(7102, UltimoNumero());
+    ExecutaSQL(QStringLiteral("update pv set pvopnfcod = 7102 where pvcod = 908"));
+    const QString r = Fatura(908);
+    ASSERT_GT(r.section(QLatin1Char('|'), 0, 0).toInt(), 0) << r.toStdString();
+    EXPECT_EQ(Estoque(11), 998);
+    EXPECT_EQ(Estoque(12), 1000);
+    EXPECT_EQ(Estoque(11, "estqtderes"), 0);
+    EXPECT_EQ(Estoque(12, "estqtderes"), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from estmv where estmvopnfcod = 7102")), 0);
+}
+
+// Validation then billing in one transaction: billing skips checking again only while the
+// order's row is the one validated; a change of the order in between is checked and refused.
+TEST_F(FaturamentoPedidoTest, ValidadoEAlteradoNaMesmaTransacao)
+{
+    Pedido(909, {{11, emb11[0], 1, 1, 10}});
+    dbvux().StartTransaction();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from f_validar_faturamento(7001, 909)")), 0);
+    ExecutaSQL(QStringLiteral("update pv set pvsit = 'BLOQUEADO' where pvcod = 909"));
+    EXPECT_EQ(Fatura(909), QStringLiteral("0|0|0|Pedido 909: não está aprovado."));
+    dbvux().Rollback();
+    dbvux().StartTransaction();
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from f_validar_faturamento(7001, 909)")), 0);
+    EXPECT_GT(Fatura(909).section(QLatin1Char('|'), 0, 0).toInt(), 0);
+    EXPECT_EQ(Fatura(909), QStringLiteral("0|0|0|Pedido já faturado."));
+    dbvux().Commit();
+}
+
 // Two workstations billing overlapping sets of orders at once, each order in its own call of
 // one transaction per station, and a third saving a desk order on a billed product meanwhile:
 // every order is billed once, the numbers are distinct and consecutive, the shared orders are

@@ -332,6 +332,7 @@ TEST_F(DMProdutoTest, ExclusaoDoProduto)
     ExecutaSQL(QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod) values "
                               "(:0, 1, 900, 9001)"),
                nf);
+    ExecutaSQL(QStringLiteral("insert into pc (pccod) values (1)"));
     ExecutaSQL(QStringLiteral("insert into pci (pcipccod, pciseq, pciprocod) values (1, 1, 900)"));
     const QString pedidos = QStringLiteral("Exclusão Rejeitada. Produto está sendo utilizado em "
                                            "Pedidos!");

@@ -427,6 +427,7 @@ TEST_F(FormProTest, EditoresDeLinha)
 TEST_F(FormProTest, Exclusao)
 {
     ExecutaSQL(QStringLiteral("insert into cb (cbcod, cbprocod) values ('111', 900)"));
+    ExecutaSQL(QStringLiteral("insert into pc (pccod) values (1)"));
     ExecutaSQL(QStringLiteral("insert into pci (pcipccod, pciseq, pciprocod) values (1, 1, 900)"));
     TFormPro &f = AbrePro();
     f.AbreProduto(900);

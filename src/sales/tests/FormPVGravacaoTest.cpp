@@ -51,6 +51,8 @@ protected:
                        "pvivltotal, pvicanal) values (1, :0, 1, 100, 1001, 1, 10, 10, 10, 20, "
                        "20, 200, 'TL'), (1, :0, 2, 102, 1021, 1, 5, 5, 5, 8, 8, 40, 'TL')"),
                    pvcod);
+        // A saved order holds its attended lines in the kept reservation.
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, null)"));
         EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvpvoa")), TResultadoAbertura::Aberta);
         TFormPV &tela = *FormPV;
         tela.AbrePedido(pvcod, 1);
@@ -213,6 +215,41 @@ TEST_F(FormPVGravacaoTest, GravarPeloBotao)
               QStringLiteral("1 80.00,2 80.00,3 80.00"));
     EXPECT_EQ(tela.QPvPlpg->RecordCount(), 3);
     EXPECT_EQ(tela.StatusInicial, QStringLiteral("AA"));
+}
+
+// The kept reservation stays the recount of the orders while an order is typed: a line deleted
+// on the screen releases what it held when the order's lines are next written (the line 102
+// held 5), and the save then serves from the kept value. Nothing is left for a recount to mend.
+TEST_F(FormPVGravacaoTest, ReservaMantidaNaDigitacao)
+{
+    auto reservas = [] {
+        return Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
+                                    "by estprocod) from est where estqtderes <> 0"));
+    };
+    auto recontagem = [] {
+        return RetornaValorSQL(QStringLiteral("select f_tratar_reserva(1)")).AsInteger();
+    };
+    int pvcod = 0;
+    TFormPV &tela = PedidoEmAlteracao(pvcod);
+    EXPECT_EQ(reservas(), QStringLiteral("100:10,102:5"));
+    ASSERT_TRUE(tela.QueryPVI->Locate(QStringLiteral("pviseq"), 2));
+    tela.QueryPVI->Delete();
+    tela.RecalcularTotaisPedido();
+    tela.AtualizarTotalPedido();
+    tela.GravarCabecalhoEItens();
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from pvi where pvipvcod = :0"), pvcod),
+              QStringLiteral("1"));
+    EXPECT_EQ(reservas(), QStringLiteral("100:10"));
+    EXPECT_EQ(recontagem(), 0);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        tela.tbGravar->Click();
+    }
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_EQ(reservas(), QStringLiteral("100:10"));
+    EXPECT_EQ(recontagem(), 0);
 }
 
 // An order taken as a user takes it: the menu "Pedido - Telemarketing Ativo", "&Novo", the

@@ -88,6 +88,9 @@ protected:
 
     // An order of the fixture's client, seller, operation and cash plan, with its lines typed
     // (attended = ordered, as the line writes store them).
+    // The kept reservation recounted from the stored orders (after rows written by hand).
+    static void Recontagem() { ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, null)")); }
+
     static int Pedido(const QString &sta, const QString &sit, const std::vector<Linha> &linhas,
                       int cliente = Cliente, const QString &horario = QStringLiteral("now()"))
     {
@@ -113,6 +116,9 @@ protected:
                                       ":4, :5, 'TL' from uve_base where uvecod = :6"),
                        VarArrayOf({pvcod, ++seq, l.Produto, l.Quantidade, l.Preco,
                                    l.Quantidade * l.Preco, l.Embalagem}));
+        // What a stored order holds counts in the kept reservation, as every writer of orders
+        // leaves it.
+        Recontagem();
         return pvcod;
     }
 
@@ -230,6 +236,21 @@ TEST_F(GravacaoPVTest, GravaPedidoAprovadoComParcelas)
                                    "from pvi where pvipvcod = :0"),
                     pvcod),
               QStringLiteral("8.34,1.66"));
+
+    // Saved again with the freight changed on the screen: the lines' shares follow the freight
+    // the header now holds.
+    TPedidoGravacaoPV de = Entrada(pvcod, false);
+    de.Colunas = {{QStringLiteral("pvvlfrete"), Variant(20.0)}};
+    de.ValorFrete = 20;
+    de.ValorTotal = de.ValorTotalAtendido = de.Subtotal = de.TotalExibido = 260;
+    Parcelas(de, {{1, 1, hoje.addDays(30), 86.68},
+                  {2, 1, hoje.addDays(60), 86.66},
+                  {3, CobrancaBoleto, hoje.addDays(90), 86.66}});
+    Grava(de);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvivlfrete::text, ',' order by pviseq) "
+                                   "from pvi where pvipvcod = :0"),
+                    pvcod),
+              QStringLiteral("16.67,3.33"));
 }
 
 // The checks, each refused with its text, in their order; nothing is written by a refusal.
@@ -531,6 +552,8 @@ TEST_F(GravacaoPVTest, CorteDeEstoqueERestricao)
     TPedidoGravacaoPV e = Entrada(pvcod, false);
     ExecutaSQL(QStringLiteral("update pvi set pviqtde = 15, pviqtdeate = 15 where pvipvcod = :0"),
                pvcod);
+    // The line written as the screen writes it: the kept reservation follows.
+    Recontagem();
     e.Itens[0].Quantidade = 15;
     e.ValorTotal = e.ValorTotalAtendido = e.Subtotal = e.TotalExibido = 120;
     Grava(e);

@@ -37,6 +37,8 @@ protected:
         Item(pvcod, 1, 10, un10_, 1, 10, 8, 5);
         Item(pvcod, 2, 11, un11_, 1, 2, 2, 20);
         ExecutaSQL(QStringLiteral("update pvi set pvivlven = pvivv where pvipvcod = :0"), pvcod);
+        // What a stored order holds counts in the kept reservation.
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, null)"));
     }
 
     static QString EstadoPedido(int pvcod)

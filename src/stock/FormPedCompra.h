@@ -1,0 +1,144 @@
+#pragma once
+
+#include "core/forms/ControladorCadastro.h"
+#include "core/forms/FormCRUDDataSet.h"
+#include "core/rules/OperacaoFiscal.h"
+
+#include <QPointer>
+#include <QStringList>
+
+#include <memory>
+
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TDMPC;
+class TEdit;
+class TFormPedCompraIncluiPCI;
+class TGroupBox;
+class TMaskEdit;
+class TMemo;
+class TPageControl;
+class TPainelResizer;
+class TPanel;
+class TSpeedButton;
+class TTabSheet;
+
+// "Manutenção de Pedidos de Compra" (form key "formpedcompra"): a purchase order of the current
+// company with its header (supplier, representative, operation, plan, charge type, freight,
+// delivery date, observation, totals), its items and its payable instalments. Saved in one
+// transaction under the order's row lock; deleted logically ("EX").
+class TFormPedCompra : public TFormCRUDDataSet, public TTelaCadastro
+{
+    Q_OBJECT
+public:
+    explicit TFormPedCompra(QWidget *parent = nullptr);
+    ~TFormPedCompra() override;
+
+    TDataSource *ObtemDataSource() override;
+    TDMPC *DM() const { return dm_; }
+    TFormPedCompraIncluiPCI *DialogoItem() const { return dialogoItem_; }
+
+    TToolButton *tbImprimir = nullptr;
+    TPageControl *PageControl1 = nullptr;
+    TTabSheet *TabCabecalho = nullptr;
+    TTabSheet *TabItensBusca = nullptr;
+    TTabSheet *TabItensInseridos = nullptr;
+    TTabSheet *TabPagamento = nullptr;
+    TTabSheet *TabPedidosChegar = nullptr;
+    TDBEdit *DBEditFor = nullptr;
+    TSpeedButton *bbFor = nullptr;
+    TEdit *EditForDes = nullptr;
+    TDBEdit *DBEditOpnfCod = nullptr;
+    TSpeedButton *bbOPNF = nullptr;
+    TEdit *EditOpnfDes = nullptr;
+    TDBEdit *DBEditPlpg = nullptr;
+    TSpeedButton *bbPlpg = nullptr;
+    TEdit *EditPlpgDes = nullptr;
+    TDBEdit *DBEditTcCod = nullptr;
+    TSpeedButton *bbTc = nullptr;
+    TEdit *EditTcDes = nullptr;
+    TDBRadioGroup *DBRGTF = nullptr;
+    TDBEdit *DBEditRep = nullptr;
+    TSpeedButton *bbRep = nullptr;
+    TSpeedButton *sbRep = nullptr;
+    TEdit *EditRepDes = nullptr;
+    TEdit *EditRepCel = nullptr;
+    TEdit *EditRepFone = nullptr;
+    TEdit *EditRepEmail = nullptr;
+    TDBEdit *DBEditSta = nullptr;
+    TDBEdit *DBEdit4 = nullptr; // expected delivery
+    TDBEdit *DBEditCadHorario = nullptr;
+    TDBEdit *DBEditQtdeDias = nullptr;
+    TMemo *MemoObsPC = nullptr;
+    TGroupBox *GroupTotais = nullptr;
+    TGroupBox *GroupFiltro = nullptr;
+    TDBGrid *DBGridPCI = nullptr;
+    TDBGrid *DBGridPCPG = nullptr;
+    TPanel *PanelPCPG = nullptr;
+    TEdit *Edit_pcpg_cod = nullptr;
+    TEdit *Edit_pcpg_tccod = nullptr;
+    TSpeedButton *bb_pcpg_tc = nullptr;
+    TEdit *Edit_pcpg_tcdes = nullptr;
+    TEdit *Edit_pcpg_valor = nullptr;
+    TMaskEdit *Edit_pcpg_venc = nullptr;
+    TGroupBox *GroupTotalGeral = nullptr;
+    TDBEdit *DBEditVlTotal = nullptr;
+    TDBEdit *DBEditPesoTotal = nullptr;
+
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbImprimirClick(QObject *sender);
+    void DBEditForExit(QObject *sender);
+    void bbForClick(QObject *sender);
+    void DBEditOpnfCodExit(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void DBEditRepExit(QObject *sender);
+    void bbRepClick(QObject *sender);
+    void sbRepClick(QObject *sender);
+    void DBEditQtdeDiasKeyPress(QObject *sender, QChar &key);
+    void PageControl1Change(QObject *sender);
+    void EstadoCRUD1aoMudarDeEstado(TEstadoTela estado);
+    void EstadoCRUD1aoMudarDeRegistro();
+    void Edit_pcpg_codEnter(QObject *sender);
+    void Edit_pcpg_codExit(QObject *sender);
+    void Edit_pcpg_vencKeyPress(QObject *sender, QChar &key);
+    void PanelPCPGExit(QObject *sender);
+    void DBGridPCPGDblClick(QObject *sender);
+
+    // The lookups' statements: kind 1 the description by code, kind 2 the listing.
+    void SQLLookupPedCompra(QObject *controle, int tipo, QString &sql) const;
+    void AplicaPadroesFornecedor();
+    void GeraParcelasPlano();
+    void GravaParcela(int numero, int tipoCobranca, const QDate &vencimento, double valor,
+                      const QString &descricaoCobranca);
+    // Checks the typed instalment and records it; false (with the warning shown) when refused.
+    bool IncluiParcelaDigitada();
+    // False when the save must stop (the user answered No).
+    bool ConfereParcelas();
+    bool ConfereValorMinimo();
+    void AtualizaProdutosDoPedido();
+    void HabilitaFornecedorOperacao(bool habilitar);
+    const QStringList &ProdutosDoPedido() const { return produtos_; }
+
+    // The save of "&Gravar" after its questions; true when committed.
+    bool Gravar();
+
+private:
+    void LimpaPainelParcela();
+    void MostraExcecaoCabecalho(const Exception &e);
+    TDMPC *dm_ = nullptr;
+    TFormPedCompraIncluiPCI *dialogoItem_ = nullptr;
+    std::unique_ptr<TPainelResizer> resizerFiltro_;
+    RegistroOpnf opnf_;
+    QString observacao_;
+    QStringList produtos_;
+    QString parcelaEntrada_;
+};
+
+extern QPointer<TFormPedCompra> FormPedCompra;
