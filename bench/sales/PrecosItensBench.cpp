@@ -258,10 +258,9 @@ TEST(PrecosItensBench, ListaEPedidoContraSQLNua)
     {
         const std::vector<TItemPrecoTabela> um = {itens[1]};
         auto plano =
-            AbreConsultaSQL(QStringLiteral("explain ") +
-                                SQLPrecosItensTabela(QStringLiteral("TL"), Cliente, Coluna),
+            AbreConsultaSQL(QStringLiteral("explain ") + SQLPrecosItensTabela(),
                             ParametrosPrecosItensTabela(QStringLiteral("TL"), Cliente, LivroBase,
-                                                        Plano, Vendedor, um));
+                                                        Coluna, Plano, Vendedor, um));
         QString texto;
         for (plano->First(); !plano->Eof(); plano->Next())
             texto += plano->Fields(0).AsString() + u'\n';

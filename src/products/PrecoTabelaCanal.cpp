@@ -48,48 +48,43 @@ QString ListaEmbalagens(const std::vector<TItemPrecoTabela> &itens)
     return l.join(QLatin1Char(','));
 }
 
-const QString LinhasItens =
-    QStringLiteral(" from unnest(string_to_array(cast(:0 as text), ',')::integer[], "
-                   "string_to_array(cast(:1 as text), ',')::integer[]) with ordinality as "
-                   "i(iprocod, iembcod, iord) ");
+// The lines unnested with their order; the products and packagings are parameters :<p> and
+// :<p + 1>.
+QString LinhasItensDe(int p)
+{
+    return QStringLiteral("unnest(string_to_array(cast(:%1 as text), ',')::integer[], "
+                          "string_to_array(cast(:%2 as text), ',')::integer[]) with ordinality as "
+                          "i(iprocod, iembcod, iord) ")
+        .arg(p)
+        .arg(p + 1);
+}
+
+const QString LinhasItens = QStringLiteral(" from ") + LinhasItensDe(0);
+
+// Whether the client (parameter :<p>) is an ICMS non-contributor, whose prices are the
+// "_ncontr" figures.
+QString NaoContribuinteDe(int p)
+{
+    return QStringLiteral("coalesce((select clicontricms = 'N' from cli where cliparcod = cast(:%1 "
+                          "as integer)), false)")
+        .arg(p);
+}
+
+// The price of a line in the figures of one column (f_tp_precos_coluna `c`), for a contributor
+// or not (`x.nao_contribuinte`).
+const QString PrecoColunaCliente =
+    QStringLiteral("case when x.nao_contribuinte then c.tp_cl_preco_ncontr else c.tp_cl_preco end");
 
 // The promotion of each line's product: the join MontaJoinPromocao builds, as a lateral
 // restricted to the line's product (same function; channel, plan, client, RCA and company bound as
-// :3 to :7), so the server chooses the promotion of the lines' products only; the plain join
+// :4 to :8), so the server chooses the promotion of the lines' products only; the plain join
 // chooses one for every product of the catalogue before joining. The limit (one row per product
 // anyway) keeps the planner from turning the lateral back into that join.
 const QString JoinPromocaoItens = QStringLiteral(
-    " left join lateral (select * from f_retorna_left_join_promocao(cast(:3 as text), "
-    "cast(:4 as integer), cast(:5 as integer), cast(:6 as integer), cast(:7 as integer)) as "
+    " left join lateral (select * from f_retorna_left_join_promocao(cast(:4 as text), "
+    "cast(:5 as integer), cast(:6 as integer), cast(:7 as integer), cast(:8 as integer)) as "
     "(popprocod integer ,popcod integer,popprioridade integer ,valor_promo numeric,popdescricao "
     "varchar(254),pop_tipo integer) where popprocod = i.iprocod limit 1) promocao_item on true ");
-
-// What the prices of a client's lines depend on besides the lines, read in one statement: whether
-// the client is an ICMS non-contributor (its channel table is the "_ncontr" twin), the price
-// column (the one given, or without one the client's special column for the plan, else the
-// plan's), whether that column has a clp row, and the client's book.
-struct TContextoPrecos
-{
-    bool NaoContribuinte = false;
-    int Coluna = 0;
-    bool ColunaExiste = false;
-    int Livro = 0;
-};
-
-TContextoPrecos LeContextoPrecos(int cliente, int plano, const Variant &coluna)
-{
-    // Parameters are numbered by first appearance: the client, the plan, the column.
-    auto q = AbreConsultaPreparada(
-        QStringLiteral("select coalesce((select clicontricms = 'N' from cli where cliparcod = :0), "
-                       "false), c.coluna, exists (select 1 from clp where clpcod = c.coluna), "
-                       "f_livro_do_cliente(:0) from (select coalesce(nullif((select clippclpcod "
-                       "from clipp where clippcliparcod = :0 and clippppcod = :1), 0), (select "
-                       "ppclpcod from pp where ppcod = :1), 0) as do_plano) p cross join lateral "
-                       "(select coalesce(cast(:2 as integer), p.do_plano) as coluna) c"),
-        VarArrayOf({Variant(cliente), Variant(plano), coluna}));
-    return {q->Fields(0).AsBoolean(), q->Fields(1).AsInteger(), q->Fields(2).AsBoolean(),
-            q->Fields(3).AsInteger()};
-}
 
 QString TabelaCanal(const QString &canal, bool naoContribuinte)
 {
@@ -107,19 +102,23 @@ QString TabelaCanal(const QString &canal, bool naoContribuinte)
     return tabela;
 }
 
-QString SQLPrecosItens(const QString &canal, bool naoContribuinte, int coluna)
+// The list form's statement: the line's figures in the column (f_tp_precos_coluna, the column
+// bound as :3, with the book's sale price, its availability and the packaging's multiplier and
+// promotion difference), the client's contribution read in the same statement, and the
+// promotion. Every channel's base price is the book's sale price (tabelas_preco holds one price
+// under each channel's name), so the text is the same for all channels.
+QString SQLPrecosItens()
 {
-    return QStringLiteral("select iord, popcod, tp.") + ColunaBasePrecoCanal(canal) +
-           QStringLiteral(" as preco_precificacao, c.") + ColunaCanal(coluna) +
-           QStringLiteral(" as preco_coluna, valor_promo, u.uvepercdifvv, u.uvemult, pop_tipo") +
+    return QStringLiteral("select iord, popcod, c.tp_cl_preco_venda as preco_precificacao, ") +
+           PrecoColunaCliente +
+           QStringLiteral(" as preco_coluna, valor_promo, c.tp_cl_uvepercdifvv as uvepercdifvv, "
+                          "c.tp_cl_uvemult as uvemult, pop_tipo") +
            LinhasItens +
-           QStringLiteral("join tabelas_preco tp on tp.tp_lp_codigo = :2 and tp.tp_pro_codigo = "
-                          "i.iprocod and tp.tp_disp = 'S' join ") +
-           TabelaCanal(canal, naoContribuinte) +
-           QStringLiteral(" c on c.tp_cl_lpcod = tp.tp_lp_codigo and c.tp_cl_procod = i.iprocod "
-                          "and c.tp_cl_ssegcod = i.iembcod "
-                          "join uve_base u on u.uvecod = i.iembcod and u.uveprocod = i.iprocod") +
-           JoinPromocaoItens;
+           QStringLiteral("join f_tp_precos_coluna(cast(:2 as integer), cast(:3 as integer)) c on "
+                          "c.tp_cl_procod = i.iprocod and c.tp_cl_ssegcod = i.iembcod and "
+                          "c.tp_cl_disp = 'S'") +
+           JoinPromocaoItens + QStringLiteral(" cross join (select ") + NaoContribuinteDe(6) +
+           QStringLiteral(" as nao_contribuinte) x");
 }
 
 // The column prices of the lines in a channel table whose name and column were checked.
@@ -206,18 +205,17 @@ TColunaProrrogacao RetornaColunaEProrrogacaoPlano(int cliente, int plano, int li
     return {v[0].AsInteger(), v[1].AsInteger()};
 }
 
-QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna)
+QString SQLPrecosItensTabela()
 {
-    return SQLPrecosItens(canal, LeContextoPrecos(cliente, 0, Variant(coluna)).NaoContribuinte,
-                          coluna);
+    return SQLPrecosItens();
 }
 
-Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int plano,
-                                    int rca, const std::vector<TItemPrecoTabela> &itens)
+Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int coluna,
+                                    int plano, int rca, const std::vector<TItemPrecoTabela> &itens)
 {
     return VarArrayOf({Variant(ListaProdutos(itens)), Variant(ListaEmbalagens(itens)),
-                       Variant(livro), Variant(canal), Variant(plano), Variant(cliente),
-                       Variant(rca), Variant(Sessao.CodigoEmpresa)});
+                       Variant(livro), Variant(coluna), Variant(canal), Variant(plano),
+                       Variant(cliente), Variant(rca), Variant(Sessao.CodigoEmpresa)});
 }
 
 std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, int livro,
@@ -227,16 +225,11 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
     std::vector<double> precos(itens.size(), 0.0);
     if (itens.empty())
         return precos;
-    // Whether the client is an ICMS non-contributor and the column has a clp row.
-    auto contexto = AbreConsultaPreparada(
-        QStringLiteral("select coalesce((select clicontricms = 'N' from cli where cliparcod = :0), "
-                       "false), exists (select 1 from clp where clpcod = :1)"),
-        VarArrayOf({Variant(cliente), Variant(coluna)}));
-    if (!contexto->Fields(1).AsBoolean())
-        return precos;
+    // One statement for every client and column: a column without clp has no figures, and its
+    // lines stay at 0.
     auto q = AbreConsultaPreparada(
-        SQLPrecosItens(canal, contexto->Fields(0).AsBoolean(), coluna),
-        ParametrosPrecosItensTabela(canal, cliente, livro, plano, rca, itens));
+        SQLPrecosItens(),
+        ParametrosPrecosItensTabela(canal, cliente, livro, coluna, plano, rca, itens));
     for (q->First(); !q->Eof(); q->Next()) {
         const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
         if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
@@ -289,13 +282,35 @@ std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, 
 std::vector<double> RetornaPrecosPlanoCliente(const QString &canal, int cliente, int plano,
                                               const std::vector<TItemPrecoTabela> &itens)
 {
+    // Every channel table holds the same figures (the book has one price per product), so the
+    // channel does not change the statement.
+    Q_UNUSED(canal);
+    std::vector<double> precos(itens.size(), 0.0);
     if (itens.empty())
-        return {};
-    const TContextoPrecos contexto = LeContextoPrecos(cliente, plano, Variant::Null());
-    if (!contexto.ColunaExiste)
-        return std::vector<double>(itens.size(), 0.0);
-    return PrecosColuna(contexto.Livro, TabelaCanal(canal, contexto.NaoContribuinte),
-                        contexto.Coluna, itens);
+        return precos;
+    // One statement: the client's contribution, the plan's column for the client (its special
+    // column for the plan, else the plan's) and its book, then the lines' figures in that column.
+    // The book is a subselect so that the server calls f_livro_do_cliente once, not for each
+    // line. Parameters by first appearance: the client, the plan, the products, the packagings.
+    auto q = AbreConsultaPreparada(
+        QStringLiteral("select iord, ") + PrecoColunaCliente +
+            QStringLiteral(" as preco from (select ") + NaoContribuinteDe(0) +
+            QStringLiteral(" as nao_contribuinte, coalesce(nullif((select clippclpcod from clipp "
+                           "where clippcliparcod = cast(:0 as integer) and clippppcod = cast(:1 "
+                           "as integer)), 0), (select ppclpcod from pp where ppcod = cast(:1 as "
+                           "integer)), 0) as coluna, (select f_livro_do_cliente(cast(:0 as "
+                           "integer))) as livro) x cross join ") +
+            LinhasItensDe(2) +
+            QStringLiteral("join lateral f_tp_precos_coluna(x.livro, x.coluna) c on "
+                           "c.tp_cl_procod = i.iprocod and c.tp_cl_ssegcod = i.iembcod"),
+        VarArrayOf({Variant(cliente), Variant(plano), Variant(ListaProdutos(itens)),
+                    Variant(ListaEmbalagens(itens))}));
+    for (q->First(); !q->Eof(); q->Next()) {
+        const int ordem = q->FieldByName(QStringLiteral("iord")).AsInteger();
+        if (ordem >= 1 && ordem <= static_cast<int>(precos.size()))
+            precos[ordem - 1] = q->FieldByName(QStringLiteral("preco")).AsFloat();
+    }
+    return precos;
 }
 
 double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QString &tabela,

@@ -60,14 +60,14 @@ std::vector<double> RetornaPrecosItensTabela(const QString &canal, int cliente, 
                                              int coluna, int plano, int rca, bool aplicaPromocao,
                                              const std::vector<TItemPrecoTabela> &itens);
 
-// The statement of the list form and its parameters (products, packagings, book, channel, plan,
-// client, RCA, the session's company), for a caller that inspects it (the pricing benchmark reads
-// its plan). The channel table is read for the client as the list form reads it. The list form
-// keeps the statement prepared on the connection: its text depends only on the channel table and
-// the column.
-QString SQLPrecosItensTabela(const QString &canal, int cliente, int coluna);
-Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int plano,
-                                    int rca, const std::vector<TItemPrecoTabela> &itens);
+// The statement of the list form and its parameters (products, packagings, book, column, channel,
+// plan, client, RCA, the session's company), for a caller that inspects it (the pricing benchmark
+// reads its plan). The list form keeps the statement prepared on the connection: one text for
+// every channel, client and column; it reads the client's contribution itself, so one round trip
+// prices the lines.
+QString SQLPrecosItensTabela();
+Variant ParametrosPrecosItensTabela(const QString &canal, int cliente, int livro, int coluna,
+                                    int plano, int rca, const std::vector<TItemPrecoTabela> &itens);
 
 // A select item named "valor" for product listings that carry the promotion join and `uvemult`:
 // with a promotion, % off the base expression × uvemult, or the fixed value × uvemult; without,
@@ -89,9 +89,10 @@ double RetornaPrecoColunaTabela(int livro, int produto, int embalagem, const QSt
 std::vector<double> RetornaPrecosColunaTabela(int livro, const QString &tabela, int coluna,
                                               const std::vector<TItemPrecoTabela> &itens);
 
-// The column prices of many lines of a client's order in a channel, in order: the channel table
-// of the client (TabelaPrecoCanal), the plan's column for the client (RetornaColunaPrecoPlano) in
-// the client's book ("f_livro_do_cliente"), all read in one statement before the prices.
+// The column prices of many lines of a client's order in a channel, in order: the figures of the
+// client's channel table (TabelaPrecoCanal) in the plan's column for the client
+// (RetornaColunaPrecoPlano) and the client's book ("f_livro_do_cliente"), read with the prices
+// in one statement (one round trip).
 std::vector<double> RetornaPrecosPlanoCliente(const QString &canal, int cliente, int plano,
                                               const std::vector<TItemPrecoTabela> &itens);
 

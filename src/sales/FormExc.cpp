@@ -17,6 +17,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/EstornoMovimentoCaixa.h"
 #include "sales/ServicoExclusaoPV.h"
 
 #include <QGridLayout>
@@ -182,6 +183,8 @@ void TFormExc::tbConfirmarClick(QObject *)
 
 bool TFormExc::ExecutaExclusao()
 {
+    if (Chave == QLatin1String("formlanccx"))
+        return EstornaLancamentoCaixa();
     if (Chave != QLatin1String("formpv")) {
         MostraMensagem(QStringLiteral("Função ainda não disponível: ") + Chave, MENS_ADVERTENCIA);
         return false;
@@ -200,6 +203,23 @@ bool TFormExc::ExecutaExclusao()
     } catch (const std::exception &e) {
         MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + QString::fromUtf8(e.what()),
                        MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
+bool TFormExc::EstornaLancamentoCaixa()
+{
+    TDataSet *origem = FonteOrigem ? FonteOrigem->DataSet() : nullptr;
+    try {
+        if (!origem || origem->IsEmpty())
+            throw Exception(QStringLiteral("Movimento de caixa não encontrado."));
+        TServicoEstornoLancamentoMovCaixa::Estornar(
+            origem->FieldByName(QStringLiteral("cxmvempparcod")).AsInteger(),
+            origem->FieldByName(QStringLiteral("cxmvcod")).AsInteger(), MemoObs->Text(),
+            EditMotivoCod->Text().trimmed().toInt());
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return false;
     }
     return true;

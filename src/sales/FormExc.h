@@ -19,9 +19,10 @@ class TToolButton;
 // wants a reason of the key's kind and an observation of at least 15 characters, runs the
 // deletion for the key and, when it was made, says "Exclusão efetuada.", closes and reopens the
 // caller's dataset. "formpv" deletes the desk order through TServicoExclusaoPV; a failure shows
-// "Problema na exclusão!" with its text and keeps the dialog open. Keys whose screens this
-// version does not have are refused ("Função ainda não disponível: " + key): no key reports a
-// deletion it did not make. Esc and "Cancela&r" ask before closing.
+// "Problema na exclusão!" with its text and keeps the dialog open. "formlanccx" reverses the cash
+// movement (TServicoEstornoLancamentoMovCaixa); a refusal shows its own text, the dialog stays.
+// Keys whose screens this version does not have are refused ("Função ainda não disponível: " +
+// key): no key reports a deletion it did not make. Esc and "Cancela&r" ask before closing.
 class TFormExc : public TForm
 {
     Q_OBJECT
@@ -57,6 +58,7 @@ private:
     void tbCancelarClick(QObject *sender);
     void MontaSQLLookup(QObject *sender, int tipo, QString &sql) const;
     bool ExecutaExclusao();
+    bool EstornaLancamentoCaixa();
     void AtualizaOrigem();
 
     bool excluiu_ = false;

@@ -17,10 +17,20 @@ const QString MensagemCaixaFechado =
 
 QDate RetornaDataFechamentoCaixa(int caixa)
 {
+    return RetornaDataFechamentoCaixa(Sessao.CodigoEmpresa, caixa);
+}
+
+QDate RetornaDataFechamentoCaixa(int empresa, int caixa)
+{
     return RetornaValorSQL(QStringLiteral("select max(cxfdfech) from cxf where "
                                           "cxfcxempparcod=:0 and cxfcxcod=:1"),
-                           VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(caixa)}))
+                           VarArrayOf({Variant(empresa), Variant(caixa)}))
         .AsDate();
+}
+
+bool CaixaFechadoNaData(int empresa, int caixa, const QDate &data)
+{
+    return !(RetornaDataFechamentoCaixa(empresa, caixa) < data);
 }
 
 bool DataAposFechamentoCaixa(int caixa, const QDate &data, QDate &ultimoFechamento)

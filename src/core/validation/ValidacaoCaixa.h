@@ -22,6 +22,9 @@ bool DataAposFechamentoCaixa(int caixa, const QDateTime &data);
 bool DataAposFechamentoCaixa(int caixa, const QDate &data, QDate &ultimoFechamento);
 // The other side of the same rule: the register has a closing on or after the date (by day).
 bool CaixaFechadoNaData(int caixa, const QDate &data);
+// The same rule for a register of the given company (a movement's own company).
+QDate RetornaDataFechamentoCaixa(int empresa, int caixa);
+bool CaixaFechadoNaData(int empresa, int caixa, const QDate &data);
 
 // True when the date is open; raises "Informe o Caixa." for a register code of 0 or less and
 // "Data de Lançamento não permitida. Caixa fechado." for a closed date. For service code.

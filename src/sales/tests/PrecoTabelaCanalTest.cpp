@@ -64,8 +64,29 @@ TEST_F(PrecoTabelaCanalTest, ChannelTablesMatchTheOrderPriceOfEveryColumn)
                           .AsInteger(),
                       0)
                 << tabela.toStdString() << " plan " << plano;
+            // The same figures with the column as a value, row for row.
+            EXPECT_EQ(
+                RetornaValorSQL(QStringLiteral("select count(*) from (select * from ") + tabela +
+                                    QStringLiteral(" where tp_cl_lpcod = 1) t join ") + tabela +
+                                    QStringLiteral("_ncontr n using (tp_cl_lpcod, "
+                                                   "tp_cl_procod, tp_cl_ssegcod) full join "
+                                                   "f_tp_precos_coluna(1, :0) c using "
+                                                   "(tp_cl_procod, tp_cl_ssegcod) where "
+                                                   "c.tp_cl_preco is distinct from t.") +
+                                    col +
+                                    QStringLiteral(" or c.tp_cl_preco_ncontr is distinct "
+                                                   "from n.") +
+                                    col,
+                                coluna)
+                    .AsInteger(),
+                0)
+                << tabela.toStdString() << " plan " << plano;
         }
     }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from f_tp_precos_coluna(1, 42)"))
+                  .AsInteger(),
+              0)
+        << "a column without clp has no figures";
     // Five sold packagings priced in the book, one row each; the unsold one has none.
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from tp_tl where tp_cl_lpcod = 1"))
                   .AsInteger(),
