@@ -36,6 +36,11 @@ QString PageSize(const QString &pdf)
     return re.match(Run(QStringLiteral("pdfinfo"), {pdf})).captured(1).trimmed();
 }
 
+QString Text(const QString &pdf)
+{
+    return Run(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+}
+
 QString PageText(const QString &pdf, int page)
 {
     return Run(QStringLiteral("pdftotext"),

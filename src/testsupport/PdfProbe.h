@@ -18,6 +18,8 @@ int PageCount(const QString &pdf);
 QString Info(const QString &pdf);
 // "Page size" line of pdfinfo, e.g. "595.276 x 841.89 pts (A4)".
 QString PageSize(const QString &pdf);
+// Plain text of the whole document, laid out as on the page.
+QString Text(const QString &pdf);
 // Plain text of one page (1-based).
 QString PageText(const QString &pdf, int page);
 // Words of one page with their boxes.

@@ -1,4 +1,5 @@
 #include "ConsultasTestSupport.h"
+#include "testsupport/PdfProbe.h"
 
 #include "core/listings/FormL.h"
 #include "core/printing/FormExportaArq.h"
@@ -18,7 +19,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 
@@ -119,12 +119,7 @@ protected:
 
     static QString TextoPdf(const QString &arquivo, int pagina)
     {
-        QProcess p;
-        p.start(QStringLiteral("pdftotext"),
-                {QStringLiteral("-layout"), QStringLiteral("-f"), QString::number(pagina),
-                 QStringLiteral("-l"), QString::number(pagina), arquivo, QStringLiteral("-")});
-        p.waitForFinished(30000);
-        return QString::fromUtf8(p.readAllStandardOutput());
+        return PdfProbe::PageText(arquivo, pagina);
     }
 };
 

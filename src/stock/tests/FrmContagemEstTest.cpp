@@ -1,4 +1,5 @@
 #include "ContagemEstTestSupport.h"
+#include "testsupport/PdfProbe.h"
 
 #include "core/printing/DMImpressao.h"
 #include "platform/ui/CheckBox.h"
@@ -8,7 +9,6 @@
 #include "stock/FiltrosContagem.h"
 #include "stock/ServicoInventario.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 using namespace estoque_teste;
@@ -149,10 +149,8 @@ TEST_F(FrmContagemEstTest, ListaParaImpressaoEFolhaEmPdf)
     f.cbImprimeEstoque->SetChecked(true);
     f.tbImprimirClick(f.tbImprimir);
     TDMImpressao::MostraRelatorio = mostra;
-    QProcess texto;
-    texto.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(texto.waitForFinished(30000));
-    const QString folha = QString::fromUtf8(texto.readAllStandardOutput());
+    const QString folha = PdfProbe::Text(pdf);
+    ASSERT_FALSE(folha.isEmpty());
     EXPECT_TRUE(folha.contains(QStringLiteral("CONTAGEM DE ESTOQUE"))) << folha.toStdString();
     EXPECT_TRUE(folha.contains(QStringLiteral("Fornecedor: 7390 - FORNECEDOR")));
     EXPECT_TRUE(folha.contains(QStringLiteral("Estoque")));

@@ -2,6 +2,7 @@
 // movements only, whole days, the orders, the bound filters, the count and total, and the
 // printout "DemContasDetalhe.RAV" read back from its PDF.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "testsupport/PdfProbe.h"
 
 #include "core/printing/DMImpressao.h"
 #include "finance/documents/FormDemContas.h"
@@ -20,7 +21,6 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -227,11 +227,8 @@ TEST_F(FormDemContasTest, Impressao)
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("demcontas.pdf"));
     gerados.first().SaveToPdf(pdf);
-    QProcess leitor;
-    leitor.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(leitor.waitForFinished(30000));
-    const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
+    const QString texto = PdfProbe::Text(pdf);
+    ASSERT_FALSE(texto.isEmpty());
     for (const char *esperado :
          {"DEMONSTRATIVO DE CONTAS", "EMPRESA TESTE", "CLIENTE DEMONSTRATIVO", "4455", "CH-9",
           "300,00", "700,00", "50,00", "ALUGUEL", "RECEITAS", "Quantidade de Movimentos: 3",

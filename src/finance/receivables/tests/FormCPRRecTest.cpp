@@ -3,6 +3,7 @@
 // split, the save with one document per instalment, the hand-over to settlement, the delete
 // (documents and their money reversed in one transaction) and the printout.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "testsupport/PdfProbe.h"
 
 #include "core/data/Sessao.h"
 #include "core/printing/DMImpressao.h"
@@ -29,7 +30,6 @@
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 
-#include <QProcess>
 #include <QTemporaryDir>
 
 namespace {
@@ -694,11 +694,8 @@ TEST_F(FormCPRRecTest, ImpressaoEImagens)
     QTemporaryDir pasta;
     const QString pdf = pasta.filePath(QStringLiteral("contareceber.pdf"));
     gerados.first().SaveToPdf(pdf);
-    QProcess leitor;
-    leitor.start(QStringLiteral("pdftotext"),
-                 {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    ASSERT_TRUE(leitor.waitForFinished(30000));
-    const QString texto = QString::fromUtf8(leitor.readAllStandardOutput());
+    const QString texto = PdfProbe::Text(pdf);
+    ASSERT_FALSE(texto.isEmpty());
     for (const char *esperado :
          {"CONTA A RECEBER", "EMPRESA TESTE", "CLIENTE PRAZO", "5151", "TITULO DE TESTE",
           "VENDAS A PRAZO", "75,00", "150,00", "DUPLICATA", "FABRICA", "100,00 %"})
