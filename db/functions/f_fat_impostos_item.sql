@@ -2,7 +2,9 @@
 -- tax group, the client's variant (ICMS contributor or not), the operation and the product's
 -- stock row. Arguments: company, operation, tax group, contributor, product, the client's
 -- price book, company state, destination state, quantity and value (quantity x price) of the
--- item. One row:
+-- item, and the product's stock row (NULL when it has none in the company: billing reads the
+-- rows of an invoice's products once, under their lock; the form without it reads the row).
+-- One row:
 -- - the item's value and exemption discount (nfivt, nfivdesc: the group's
 --   gt_perc_desconto_isencao % of the value added to the value and given back as discount);
 -- - the group copies the item keeps (CST of the client's variant, CSOSN, message, ST mode,
@@ -28,7 +30,8 @@ CREATE OR REPLACE FUNCTION f_fat_impostos_item(p_empresa integer, p_opnfcod inte
                                                p_gtcod integer, p_contribuinte boolean,
                                                p_produto integer, p_livro integer,
                                                p_uf_empresa text, p_uf_destino text,
-                                               p_qtde numeric, p_valortotal numeric)
+                                               p_qtde numeric, p_valortotal numeric,
+                                               p_est est)
 RETURNS TABLE (nfivt numeric, nfivdesc numeric, nfigtcst varchar, nfigtcsosncod varchar,
                nfigtmens varchar, nfimodbcicms integer, nfigtpercrbcicms double precision,
                nfigtpauta numeric, nfivbcicms numeric, nfialiqicms double precision,
@@ -157,28 +160,27 @@ AS $$
                                              ELSE g.gtaliqivancontr END, 0)::numeric AS st_mva,
                                coalesce(o.opnfsta IN ('C', 'GC'), false) AS st_op,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis
-                                    ELSE e.estpis END AS pis,
+                                    ELSE p_est.estpis END AS pis,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_cst
-                                    ELSE e.estpis_cst END AS pis_cst,
+                                    ELSE p_est.estpis_cst END AS pis_cst,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_aliqvalor::numeric
-                                    ELSE e.estpis_aliqvalor::numeric END AS pis_aliqvalor,
+                                    ELSE p_est.estpis_aliqvalor::numeric END AS pis_aliqvalor,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfpis_percred
-                                    ELSE e.estpis_percred END AS pis_percred,
+                                    ELSE p_est.estpis_percred END AS pis_percred,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins
-                                    ELSE e.estcofins END AS cofins,
+                                    ELSE p_est.estcofins END AS cofins,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins_cst
-                                    ELSE e.estcofins_cst END AS cofins_cst,
+                                    ELSE p_est.estcofins_cst END AS cofins_cst,
                                CASE WHEN o.opnfpiscofins = 'S'
                                     THEN o.opnfcofins_aliqvalor::numeric
-                                    ELSE e.estcofins_aliqvalor::numeric END AS cofins_aliqvalor,
+                                    ELSE p_est.estcofins_aliqvalor::numeric END AS cofins_aliqvalor,
                                CASE WHEN o.opnfpiscofins = 'S' THEN o.opnfcofins_percred
-                                    ELSE e.estcofins_percred END AS cofins_percred,
-                               e.estccsa, e.estitem
+                                    ELSE p_est.estcofins_percred END AS cofins_percred,
+                               p_est.estccsa AS estccsa, p_est.estitem AS estitem
                         FROM (SELECT coalesce(p_valortotal, 0) AS valor,
                                      coalesce(p_qtde, 0) AS qtde) v
                         LEFT JOIN gt g ON g.gtcod = p_gtcod
                         LEFT JOIN opnf o ON o.opnfcod = p_opnfcod
-                        LEFT JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = p_produto
                         OFFSET 0
                     ) a
                     OFFSET 0
@@ -189,4 +191,34 @@ AS $$
         ) b
         OFFSET 0
     ) c
+$$;
+
+CREATE OR REPLACE FUNCTION f_fat_impostos_item(p_empresa integer, p_opnfcod integer,
+                                               p_gtcod integer, p_contribuinte boolean,
+                                               p_produto integer, p_livro integer,
+                                               p_uf_empresa text, p_uf_destino text,
+                                               p_qtde numeric, p_valortotal numeric)
+RETURNS TABLE (nfivt numeric, nfivdesc numeric, nfigtcst varchar, nfigtcsosncod varchar,
+               nfigtmens varchar, nfimodbcicms integer, nfigtpercrbcicms double precision,
+               nfigtpauta numeric, nfivbcicms numeric, nfialiqicms double precision,
+               nfivisento numeric, nfivoutros numeric, nfivipi numeric, nfiipi_cst varchar,
+               nfipercipi double precision, nfimodbcicmsret integer, nfigtpautaret numeric,
+               nfigtaliqiva double precision, nfigtpercrbcicmsret double precision,
+               nfigtaliqicmsret double precision, nfivbcicmsret numeric, nfivret numeric,
+               nfipcredsn double precision, nfivcredicmssn numeric, nfipis double precision,
+               nfipis_cst varchar, nfipis_aliqvalor numeric, nfipis_percred double precision,
+               nficofins double precision, nficofins_cst varchar, nficofins_aliqvalor numeric,
+               nficofins_percred double precision, nficcsa varchar,
+               nfialiqtare double precision, nfi_tp_perc_cred_extra double precision,
+               nfiitem integer, cab_vp numeric, cab_vodesc numeric, cab_bcicms numeric,
+               cab_vicms numeric, cab_visento numeric, cab_voutros numeric, cab_vipi numeric,
+               cab_bcicmssub numeric, cab_vicmssub numeric)
+LANGUAGE sql STABLE ROWS 1
+AS $$
+    SELECT x.*
+    FROM (SELECT 1) s
+    LEFT JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = p_produto
+    CROSS JOIN LATERAL f_fat_impostos_item(p_empresa, p_opnfcod, p_gtcod, p_contribuinte,
+                                           p_produto, p_livro, p_uf_empresa, p_uf_destino,
+                                           p_qtde, p_valortotal, e) x
 $$;

@@ -12,10 +12,13 @@
 -- as does a CFOP that resolves to none.
 -- One SQL statement, so that the planner inlines it into the statements that call it for every
 -- line of an order (validation and billing join it instead of calling it per line).
+-- The stock row comes as an argument (p_est, NULL when the product has none in the company):
+-- billing reads the rows of an invoice's products once, under their lock, and hands each line
+-- its own. The form without it reads the row.
 CREATE OR REPLACE FUNCTION f_fat_tributacao_item(p_empresa integer, p_opnfcod integer,
                                                  p_produto integer, p_uf_empresa text,
                                                  p_uf_destino text, p_contribuinte boolean,
-                                                 p_beneficio integer)
+                                                 p_beneficio integer, p_est est)
 RETURNS TABLE (gtcod integer, cfop integer, erro text)
 LANGUAGE sql STABLE ROWS 1
 AS $$
@@ -55,14 +58,12 @@ AS $$
                                           AND z.estgtestprocod = p_produto
                                           AND z.estgtufsiglaorig = p_uf_empresa
                                           AND z.estgtufsigladest = p_uf_destino), 0),
-                                (SELECT CASE WHEN o.opnftopnfcod = 'MF'
-                                             THEN CASE WHEN x.inter THEN e.estgtcodmi
-                                                       ELSE e.estgtcodme END
-                                             WHEN o.opnfesp = 'CF' THEN e.estgtcodecf
-                                             ELSE CASE WHEN x.inter THEN e.estgtcodi
-                                                       ELSE e.estgtcode END END
-                                 FROM est e
-                                 WHERE e.estempparcod = p_empresa AND e.estprocod = p_produto))
+                                CASE WHEN o.opnftopnfcod = 'MF'
+                                     THEN CASE WHEN x.inter THEN p_est.estgtcodmi
+                                               ELSE p_est.estgtcodme END
+                                     WHEN o.opnfesp = 'CF' THEN p_est.estgtcodecf
+                                     ELSE CASE WHEN x.inter THEN p_est.estgtcodi
+                                               ELSE p_est.estgtcode END END)
                        END, 0)::integer AS g,
                    (o.opnfgt IS DISTINCT FROM 'S' AND o.opnfesp = 'CF'
                     AND o.opnftopnfcod IS DISTINCT FROM 'MF') AS ecf,
@@ -73,4 +74,18 @@ AS $$
         ) s
         OFFSET 0
     ) r
+$$;
+
+CREATE OR REPLACE FUNCTION f_fat_tributacao_item(p_empresa integer, p_opnfcod integer,
+                                                 p_produto integer, p_uf_empresa text,
+                                                 p_uf_destino text, p_contribuinte boolean,
+                                                 p_beneficio integer)
+RETURNS TABLE (gtcod integer, cfop integer, erro text)
+LANGUAGE sql STABLE ROWS 1
+AS $$
+    SELECT t.*
+    FROM (SELECT 1) s
+    LEFT JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = p_produto
+    CROSS JOIN LATERAL f_fat_tributacao_item(p_empresa, p_opnfcod, p_produto, p_uf_empresa,
+                                             p_uf_destino, p_contribuinte, p_beneficio, e) t
 $$;

@@ -40,8 +40,13 @@ BEGIN
         RETURN NEXT prefixo || 'não tem valor atendido.';
     END IF;
     SELECT * INTO o FROM opnf WHERE opnfcod = v.pvopnfcod;
-    IF NOT EXISTS (SELECT 1 FROM eol JOIN el ON elempparcod = eolempparcod AND ellaycod = eollaycod
-                   WHERE eolempparcod = p_empresa AND eolopnfcod = v.pvopnfcod) THEN
+    -- a sequence this transaction's billing has drawn from is there and held (its row carries a
+    -- version per number drawn, which every read walks)
+    IF current_setting('orvalek.faturamento_sequencia', true)
+           IS DISTINCT FROM concat_ws('/', p_empresa, v.pvopnfcod)
+       AND NOT EXISTS (SELECT 1 FROM eol JOIN el ON elempparcod = eolempparcod
+                                                AND ellaycod = eollaycod
+                       WHERE eolempparcod = p_empresa AND eolopnfcod = v.pvopnfcod) THEN
         RETURN NEXT 'Nenhuma sequência de nota fiscal para a operação ' || coalesce(v.pvopnfcod::text, '')
                     || ' na empresa ' || p_empresa || '.';
     END IF;

@@ -1,8 +1,9 @@
 -- Bills one order into its invoice(s), in the program's lock order: the order's row (status and
 -- the other conditions of f_fat_verificacoes checked again under it, unless this transaction's
 -- f_validar_faturamento passed on the same row version), the client's row, the
--- number sequence of the operation's layout (every number the order needs drawn before), the
--- stock rows of its products in product order. Arguments: the user's employee party code,
+-- number sequence of the operation's layout (every number the order needs drawn before; none
+-- drawn refuses), the stock rows of its products in product order (read there once: the tax
+-- rules, lots and movements of its invoices take each product's row from that read). Arguments: the user's employee party code,
 -- company, order, the bank-slip collection type for an order whose bank slip has no bank (0:
 -- none), now, departure (date and time), carrier, vehicle, driver (0: none).
 --
@@ -38,6 +39,10 @@ CREATE OR REPLACE FUNCTION f_realizar_faturamento(p_funcionario integer, p_empre
 RETURNS TABLE (resultado integer, numero integer, codigo integer, mensagem text)
 LANGUAGE plpgsql ROWS 1
 SET jit = off
+-- generic plans from the start: no plan here is better for knowing the values, and the
+-- statements a custom plan tempts (the instalments' origin, the client's charges) would be
+-- planned again on every call
+SET plan_cache_mode = force_generic_plan
 AS $$
 DECLARE
     recusa text;
@@ -77,6 +82,7 @@ DECLARE
     sem_estoque integer;
     com_estoque integer;
     com_lote integer;
+    estoques est[];
 BEGIN
     -- checked again under the order's lock, unless f_validar_faturamento of this transaction
     -- found it billable on the row version it still has (its lock is then held already)
@@ -112,14 +118,24 @@ BEGIN
         -- every number first (the sequence before the stock rows), then the stock rows
         FOR k IN 1 .. notas LOOP
             SELECT * INTO s FROM f_seqnf(p_empresa, v.pvopnfcod);
+            IF s.numero <= 0 THEN
+                RAISE EXCEPTION 'Nenhuma sequência de nota fiscal para a operação % na empresa %.',
+                    v.pvopnfcod, p_empresa USING ERRCODE = 'no_data_found';
+            END IF;
             numeros := numeros || s.numero;
             series := series || s.serie::text;
         END LOOP;
-        SELECT count(*), count(*) FILTER (WHERE x.estusacontrolelote = 'S')
-        INTO com_estoque, com_lote
-        FROM (SELECT e.estusacontrolelote FROM est e
+        PERFORM set_config('orvalek.faturamento_sequencia', concat_ws('/', p_empresa, v.pvopnfcod),
+                           true);
+        -- locked and read once: the invoices' tax rules, lots and movements take the products'
+        -- stock rows from here (every read of a row updated earlier in the transaction walks
+        -- its versions)
+        SELECT coalesce(array_agg(x.e ORDER BY (x.e).estprocod), '{}') INTO estoques
+        FROM (SELECT e FROM est e
               WHERE e.estempparcod = p_empresa AND e.estprocod = ANY (produtos)
               ORDER BY e.estprocod FOR UPDATE) x;
+        com_estoque := cardinality(estoques);
+        SELECT count(*) INTO com_lote FROM unnest(estoques) u WHERE u.estusacontrolelote = 'S';
         -- the order billed before its invoices are written, so that the stock out recounts the
         -- products' reservation without it in the same update of each stock row
         UPDATE pvs SET pvsdhf = now()
@@ -161,14 +177,16 @@ BEGIN
                 SELECT i.*, g.gtcod, g.cfop, f_fat_recusar(g.erro) AS recusa,
                        i.qtde::numeric * coalesce(i.pvivlven, 0) AS valortotal, x.*
                 FROM itens i
+                LEFT JOIN unnest(estoques) e ON e.estprocod = i.pviprocod
                 CROSS JOIN LATERAL f_fat_tributacao_item(p_empresa, v.pvopnfcod, i.pviprocod,
                                                          d.uf_empresa, d.uf_destino,
-                                                         d.contribuinte, d.beneficio) g
+                                                         d.contribuinte, d.beneficio, e) g
                 CROSS JOIN LATERAL f_fat_impostos_item(p_empresa, v.pvopnfcod, g.gtcod,
                                                        d.contribuinte, i.pviprocod, d.livro,
                                                        d.uf_empresa, d.uf_destino,
                                                        i.qtde::numeric,
-                                                       i.qtde::numeric * coalesce(i.pvivlven, 0)) x
+                                                       i.qtde::numeric * coalesce(i.pvivlven, 0),
+                                                       e) x
                 WHERE i.seq > (k - 1) * 990 AND i.seq <= k * 990
             ), gravados AS (
                 INSERT INTO nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun,
@@ -327,7 +345,7 @@ BEGIN
             -- this invoice counted), each stock row written once with its products' sum
             IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' AND com_lote > 0 THEN
                 FOR it IN SELECT i.* FROM nfi i
-                          JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = i.nfiprocod
+                          JOIN unnest(estoques) e ON e.estprocod = i.nfiprocod
                           WHERE i.nfinfcod = nf_cod AND e.estusacontrolelote = 'S'
                           ORDER BY i.nfiseq LOOP
                     FOR l IN SELECT * FROM f_apontar_lote(p_empresa, it.nfiprocod,
@@ -352,8 +370,8 @@ BEGIN
                 IF com_estoque < cardinality(produtos) THEN
                     SELECT min(i.nfiprocod) INTO sem_estoque FROM nfi i
                     WHERE i.nfinfcod = nf_cod
-                      AND NOT EXISTS (SELECT 1 FROM est e WHERE e.estempparcod = p_empresa
-                                                            AND e.estprocod = i.nfiprocod);
+                      AND NOT EXISTS (SELECT 1 FROM unnest(estoques) e
+                                      WHERE e.estprocod = i.nfiprocod);
                     IF sem_estoque IS NOT NULL THEN
                         RAISE EXCEPTION 'O produto % não tem estoque cadastrado na empresa %.',
                             sem_estoque, p_empresa USING ERRCODE = 'no_data_found';
@@ -383,7 +401,7 @@ BEGIN
                                                                       AND 1 PRECEDING), 0),
                            'FATURAMENTO', 'FATURAMENTO PEDIDO DE VENDA', 'FATURAMENTO'
                     FROM linhas l2
-                    JOIN est e ON e.estempparcod = p_empresa AND e.estprocod = l2.nfiprocod
+                    JOIN unnest(estoques) e ON e.estprocod = l2.nfiprocod
                     ORDER BY l2.nfiseq
                 )
                 UPDATE est SET estqtde = CASE WHEN sta_estoque <> 'C'
@@ -397,6 +415,10 @@ BEGIN
                       GROUP BY l3.nfiprocod) t
                 JOIN f_reserva_produtos(p_empresa, produtos) r ON r.procod = t.nfiprocod
                 WHERE estempparcod = p_empresa AND estprocod = t.nfiprocod;
+                IF k < notas THEN
+                    SELECT array_agg(e ORDER BY e.estprocod) INTO estoques FROM est e
+                    WHERE e.estempparcod = p_empresa AND e.estprocod = ANY (produtos);
+                END IF;
             END IF;
             -- titles
             IF o.opnfcpr = 'S' AND parcelas > 0 THEN

@@ -287,7 +287,7 @@ TEST_F(FaturamentoPedidoTest, RecusasDaValidacao)
 }
 
 // More than 990 lines: one invoice of 990 and one of the rest, two numbers; the order's notes
-// on the first only.
+// on the first only; the second invoice's movements start from the stock the first left.
 TEST_F(FaturamentoPedidoTest, MaisDe990Itens)
 {
     std::vector<TItem> itens;
@@ -301,6 +301,11 @@ TEST_F(FaturamentoPedidoTest, MaisDe990Itens)
                                    "where nfinfcod = nfcod) || ':' || coalesce(nfobs, '-'), ',' "
                                    "order by nfnum) from nf")),
               QStringLiteral("101:990:ENTREGAR PELA MANHA,102:10:-"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(x, ',') from (select nfnum || ':' || "
+                                   "min(estmvestqtde) || '-' || max(estmvestqtde) as x from nf "
+                                   "join estmv on estmvdoccod = nfcod group by nfnum order by "
+                                   "nfnum) t")),
+              QStringLiteral("101:11-1000,102:1-10"));
     EXPECT_EQ(Estoque(11), 0);
 }
 
@@ -389,19 +394,39 @@ TEST_F(FaturamentoPedidoTest, ReservaRecontadaNoFaturamento)
 }
 
 // Validation then billing in one transaction: billing skips checking again only while the
-// order's row is the one validated; a change of the order in between is checked and refused.
+// order's row is the one validated; a change of the order in between is checked and refused,
+// and a number sequence gone in between refuses the billing instead of numbering it 0. After a
+// billing, the next validation takes the billed operation's sequence as there, and only that
+// operation's.
 TEST_F(FaturamentoPedidoTest, ValidadoEAlteradoNaMesmaTransacao)
 {
     Pedido(909, {{11, emb11[0], 1, 1, 10}});
+    Pedido(917, {{11, emb11[0], 1, 1, 10}});
+    const auto valida = [](int pedido) {
+        return Texto(QStringLiteral("select coalesce(string_agg(mensagem, '/'), '') from "
+                                    "f_validar_faturamento(7001, :0)"),
+                     pedido);
+    };
     dbvux().StartTransaction();
-    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from f_validar_faturamento(7001, 909)")), 0);
+    EXPECT_EQ(valida(909), QString());
     ExecutaSQL(QStringLiteral("update pv set pvsit = 'BLOQUEADO' where pvcod = 909"));
     EXPECT_EQ(Fatura(909), QStringLiteral("0|0|0|Pedido 909: não está aprovado."));
     dbvux().Rollback();
     dbvux().StartTransaction();
-    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from f_validar_faturamento(7001, 909)")), 0);
+    EXPECT_EQ(valida(909), QString());
+    ExecutaSQL(QStringLiteral("delete from eol"));
+    EXPECT_EQ(Fatura(909), QStringLiteral("0|0|0|Nenhuma sequência de nota fiscal para a "
+                                          "operação 7101 na empresa 7001."));
+    dbvux().Rollback();
+    dbvux().StartTransaction();
+    EXPECT_EQ(valida(909), QString());
     EXPECT_GT(Fatura(909).section(QLatin1Char('|'), 0, 0).toInt(), 0);
     EXPECT_EQ(Fatura(909), QStringLiteral("0|0|0|Pedido já faturado."));
+    EXPECT_EQ(valida(917), QString());
+    Operacao(7102, "S", "GC");
+    ExecutaSQL(QStringLiteral("update pv set pvopnfcod = 7102 where pvcod = 917"));
+    EXPECT_EQ(valida(917), QStringLiteral("Nenhuma sequência de nota fiscal para a operação "
+                                          "7102 na empresa 7001."));
     dbvux().Commit();
 }
 
