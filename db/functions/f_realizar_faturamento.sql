@@ -48,7 +48,7 @@ DECLARE
     recusa text;
     v pv%ROWTYPE;
     o opnf%ROWTYPE;
-    c conf%ROWTYPE;
+    c record;
     d record;
     s record;
     it record;
@@ -102,7 +102,9 @@ BEGIN
         IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
             sta_estoque := f_estoque_status(o.opnfsta);
         END IF;
-        SELECT * INTO c FROM conf WHERE confempparcod = p_empresa;
+        -- the four settings billing reads (the company's row is wide)
+        SELECT x.conffatdsaid, x.confefetivarauto, x.conf_parcdiasemana, x.conf_parcferiado
+        INTO c FROM conf x WHERE x.confempparcod = p_empresa;
         SELECT * INTO d FROM f_fat_destino(p_empresa, v.pvopnfcod, v.pvcliparcod, v.pvufmf);
         SELECT coalesce(x.tctdoc = 'BO', false),
                coalesce(x.tctdoc = 'BO' AND coalesce(x.tcban, 0) = 0, false)
