@@ -8,6 +8,7 @@
 #include <QStringList>
 
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Colors.h"
 #include "platform/ui/Form.h"
 
 #include <QDate>
@@ -95,6 +96,9 @@ struct TContextoCarregamento
     std::function<void(const QString &)> MontarArvorePedidos;
     // Whether the assembly by invoices found conf.confmappv = "S" at its creation.
     bool MapaPorPedidoConfigurado = false;
+    // TFormCar.HabilitarCapacidade: its capacity edits enabled or not, with their colour (the
+    // window's while the loading is edited, the button face's otherwise).
+    std::function<void(bool, TColor)> HabilitarCapacidade;
 };
 
 // The invoice posting values the invoicing routine sets before it posts QueryNF.
@@ -391,6 +395,8 @@ private:
     void QueryCarAfterPost(TDataSet &dataSet);
     void QueryCarBeforeDelete(TDataSet &dataSet);
     void QueryCarCalcFields(TDataSet &dataSet);
+    void QueryCarAfterScroll(TDataSet &dataSet);
+    void AbreItensDaNota(TDataSet &nota);
     void DsCarStateChange();
     void PedidosDaNota(int numero, const QString &serie, int empresa, int parceiro,
                        const Variant &carregamento);

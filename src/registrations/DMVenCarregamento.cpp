@@ -2,6 +2,7 @@
 // refusal to change a loading already mapped or invoiced, its status rows, the invoices (and
 // their orders) put into or taken out of it, and its totals. The screen that posts it says who
 // it is through ContextoCarregamento.
+#include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/EstadoGravacao.h"
@@ -16,6 +17,9 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/Control.h"
+#include "platform/ui/DBGrid.h"
 #include "registrations/DMVen.h"
 
 #include <QSet>
@@ -118,18 +122,48 @@ void TDMVen::CriaCarregamento()
     };
     QueryCar->AfterDelete = {this, abreNotas};
     QueryCar->AfterCancel = {this, abreNotas};
-    QueryCar->AfterScroll = {this, [this](TDataSet &d) {
-                                 const TContextoCarregamento &c = ContextoCarregamento;
-                                 const QString codigo =
-                                     d.FieldByName(QStringLiteral("carcod")).AsString();
-                                 if (c.Origem == TContextoCarregamento::PorPedidos &&
-                                     c.MontarArvorePedidos && !codigo.isEmpty())
-                                     c.MontarArvorePedidos(codigo);
-                                 if (c.Origem == TContextoCarregamento::PorNotas && c.AbrirNotas)
-                                     c.AbrirNotas();
-                             }};
+    QueryCar->AfterScroll = {this, [this](TDataSet &d) { QueryCarAfterScroll(d); }};
     QueryCar->OnCalcFields = {this, [this](TDataSet &d) { QueryCarCalcFields(d); }};
     DsCar->OnStateChange = {this, [this](QObject *) { DsCarStateChange(); }};
+}
+
+void TDMVen::QueryCarAfterScroll(TDataSet &dataSet)
+{
+    // The screen that follows the loading shows its code and, by its kind, the vehicle's
+    // description (the assembly by invoices also the vehicle's capacity and volume, the
+    // carrier's and the driver's names); then the context's tree of orders or invoice list.
+    const TContextoCarregamento &c = ContextoCarregamento;
+    TForm *tela = TelaInscrita(QueryCar);
+    if (tela)
+        MostraCodigoPainel(tela, &dataSet);
+    if (c.Origem == TContextoCarregamento::PorPedidos) {
+        const QString codigo = dataSet.FieldByName(QStringLiteral("carcod")).AsString();
+        if (c.MontarArvorePedidos && !codigo.isEmpty())
+            c.MontarArvorePedidos(codigo);
+        if (QWidget *veiculo =
+                tela ? tela->findChild<QWidget *>(QStringLiteral("EditVeiDes")) : nullptr)
+            CarregaControlesSQL(QStringLiteral("select veides from vei where veicod=:0"),
+                                dataSet.FieldByName(QStringLiteral("carveicod")).Value(),
+                                {veiculo});
+    } else if (c.Origem == TContextoCarregamento::PorNotas) {
+        if (tela) {
+            QList<QWidget *> edits;
+            for (const char *nome :
+                 {"EditVeiDes", "EditCapacidade", "EditVolume", "EditTranspDes", "EditMotDes"})
+                edits << tela->findChild<QWidget *>(QString::fromLatin1(nome));
+            if (!edits.contains(nullptr))
+                CarregaControlesSQL(
+                    QStringLiteral(
+                        "select (select veides from vei where veicod = carveicod),(select "
+                        "vei_capacidade from vei where veicod = carveicod),(select vei_volume "
+                        "from vei where veicod = carveicod),(select pardes from par where "
+                        "carparcod = parcod), (select pardes from par where carmotparcod = "
+                        "parcod)  from car where carcod =:0"),
+                    dataSet.FieldByName(QStringLiteral("carcod")).Value(), edits);
+        }
+        if (c.AbrirNotas)
+            c.AbrirNotas();
+    }
 }
 
 void TDMVen::DsCarStateChange()
@@ -178,6 +212,10 @@ void TDMVen::DsCarStateChange()
             grupo->setVisible(editando);
         habilita("bbVei", editando);
         habilita("EditVeiDes", editando);
+        if (auto *veiculo = ControlOf(tela->findChild<QWidget *>(QStringLiteral("EditVeiDes"))))
+            veiculo->SetColor(editando ? clInfoBk : clBtnFace);
+        if (c.HabilitarCapacidade)
+            c.HabilitarCapacidade(editando, editando ? clWindow : clBtnFace);
         return;
     }
     habilita("tbImprimir", !editando && !vazio);
@@ -188,6 +226,10 @@ void TDMVen::DsCarStateChange()
     habilita("tbAlterar", usavel && inscricao->Alterar);
     for (const char *nome : {"bbSelAb", "bbVei", "bbTransp", "bbMot"})
         habilita(nome, editando);
+    if (auto *grade =
+            dynamic_cast<TDBGrid *>(tela->findChild<QWidget *>(QStringLiteral("DBGridNotas"))))
+        for (int i = 0; i < std::min(2, grade->Columns().Count()); ++i)
+            grade->Columns()[i]->SetColor(editando ? clWhite : clInfoBk);
 }
 
 void TDMVen::QueryCarNewRecord(TDataSet &dataSet)

@@ -24,6 +24,7 @@
 
 #include <QMap>
 #include <QSet>
+#include <QWidget>
 
 #include <algorithm>
 
@@ -142,6 +143,38 @@ void TDMVen::CriaNotas()
         }};
     QueryNF->BeforePost = {this, [this](TDataSet &d) { QueryNFBeforePost(d); }};
     QueryNF->AfterPost = {this, [this](TDataSet &d) { QueryNFAfterPost(d); }};
+    // A screen that shows the invoices (subscribed to QueryNF) sees the items and lots of the
+    // invoice it is on: both read again after every move (the lots keep their product and
+    // packaging parameters, NULL until one is chosen); with none subscribed they stay as the
+    // caller opened them.
+    QueryNF->AfterScroll = {this, [this](TDataSet &d) {
+                                if (TelaInscrita(QueryNF))
+                                    AbreItensDaNota(d);
+                            }};
+    // The cancelled invoices' stock reversal: its button only while there is an invoice.
+    DsNF->OnStateChange = {
+        this, [this](QObject *) {
+            if (TForm *tela = TelaInscrita(QueryNF))
+                if (auto *estorno = tela->findChild<QWidget *>(QStringLiteral("tbEst")))
+                    estorno->setEnabled(QueryNF->Active() && !QueryNF->IsEmpty());
+        }};
+}
+
+void TDMVen::AbreItensDaNota(TDataSet &nota)
+{
+    const Variant chave[] = {nota.FieldByName(QStringLiteral("nfnum")).Value(),
+                             nota.FieldByName(QStringLiteral("nfserie")).Value(),
+                             nota.FieldByName(QStringLiteral("nfparcod")).Value(),
+                             nota.FieldByName(QStringLiteral("nfempparcod")).Value()};
+    for (TQuery *q : {QueryNFI, QueryNFILote}) {
+        q->Close();
+        for (int i = 0; i < 4; ++i)
+            q->Params()[i].SetValue(chave[i]);
+        for (int i = 4; i < q->Params().Count(); ++i)
+            if (!q->Params()[i].Bound())
+                q->Params()[i].Clear();
+        q->Open();
+    }
 }
 
 void TDMVen::QueryNFBeforePost(TDataSet &dataSet)

@@ -3,6 +3,11 @@
 #include "LancamentoNotaTestSupport.h"
 
 #include "platform/db/TField.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
+
+#include <QMap>
+#include <memory>
 
 using namespace faturamento_teste;
 
@@ -140,6 +145,70 @@ TEST_F(CarregamentoTest, PorNotasVinculaEDesvincula)
                                    "',' order by pvcod) from pv")),
               QStringLiteral("901=0,902=0,903=%1").arg(codigo));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cars")), 2);
+}
+
+// A loading screen subscribed to the loading follows it: on the assembly by invoices the
+// vehicle, its capacity and volume, the carrier and the driver shown for the loading it is on,
+// the invoice grid's first two columns white while editing and info-coloured otherwise; on the
+// assembly by orders the vehicle shown, its edit info-coloured while editing, the capacity
+// edits enabled through the screen with the window's colour while editing.
+TEST_F(CarregamentoTest, TelaInscritaSegueOCarregamento)
+{
+    for (const char *sql :
+         {"insert into par (parcod, pardes) values (7601, 'TRANSPORTES RAPIDO'), (7602, 'JOAO "
+          "MOTORISTA') on conflict do nothing",
+          "insert into mot (motparcod) values (7602) on conflict do nothing",
+          "insert into vei (veicod, veides, veiplaca, vei_capacidade, vei_volume) values (7601, "
+          "'CAMINHAO BAU', 'ABC1234', 5000, 30) on conflict do nothing",
+          "insert into car (carcod, carempparcod, carsta, carparcod, carveicod, carmotparcod) "
+          "values (7601, 7001, 'MT', 7601, 7601, 7602)"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    auto tela = std::make_unique<TForm>();
+    QMap<QString, TEdit *> edits;
+    for (const char *nome :
+         {"EditVeiDes", "EditCapacidade", "EditVolume", "EditTranspDes", "EditMotDes"}) {
+        auto *e = new TEdit(tela.get());
+        e->setObjectName(QString::fromLatin1(nome));
+        edits[QString::fromLatin1(nome)] = e;
+    }
+    auto *grade = new TDBGrid(tela.get());
+    grade->setObjectName(QStringLiteral("DBGridNotas"));
+    for (int i = 0; i < 3; ++i)
+        grade->Columns().Add();
+    TContextoCarregamento &c = dm_->ContextoCarregamento;
+    c = TContextoCarregamento();
+    c.Origem = TContextoCarregamento::PorNotas;
+    dm_->InscreveTela(dm_->QueryCar, tela.get(), true, true, true);
+    TQuery &car = AbreCarregamento(7601);
+    QStringList textos;
+    for (TEdit *e : edits)
+        textos << e->Text();
+    EXPECT_EQ(textos.join(QLatin1Char('|')),
+              QStringLiteral("5.000,00|JOAO MOTORISTA|TRANSPORTES RAPIDO|CAMINHAO BAU|30,00"));
+    car.Edit();
+    EXPECT_EQ(grade->Columns()[0]->Color(), clWhite);
+    EXPECT_EQ(grade->Columns()[1]->Color(), clWhite);
+    car.Cancel();
+    EXPECT_EQ(grade->Columns()[0]->Color(), clInfoBk);
+    EXPECT_EQ(grade->Columns()[1]->Color(), clInfoBk);
+    EXPECT_NE(grade->Columns()[2]->Color(), clInfoBk);
+
+    c.Origem = TContextoCarregamento::PorPedidos;
+    QStringList capacidade;
+    c.HabilitarCapacidade = [&capacidade](bool habilita, TColor cor) {
+        capacidade << QStringLiteral("%1:%2").arg(habilita).arg(cor == clWindow);
+    };
+    edits[QStringLiteral("EditVeiDes")]->Clear();
+    AbreCarregamento(7601);
+    EXPECT_EQ(edits[QStringLiteral("EditVeiDes")]->Text(), QStringLiteral("CAMINHAO BAU"));
+    capacidade.clear();
+    car.Edit();
+    EXPECT_EQ(edits[QStringLiteral("EditVeiDes")]->Color(), clInfoBk);
+    EXPECT_EQ(capacidade.value(capacidade.size() - 1), QStringLiteral("1:1"));
+    car.Cancel();
+    EXPECT_EQ(edits[QStringLiteral("EditVeiDes")]->Color(), clBtnFace);
+    EXPECT_EQ(capacidade.value(capacidade.size() - 1), QStringLiteral("0:0"));
+    dm_->CancelaInscricaoTela(dm_->QueryCar, tela.get());
 }
 
 // Made on the assembly by orders: status "MT", no status rows; VerificarCarregamento answering

@@ -2,8 +2,10 @@
 // header, items and context filled, QueryNF posted inside the caller's transaction, then
 // committed; everything read back from the database.
 #include "LancamentoNotaTestSupport.h"
+#include "platform/ui/ToolBar.h"
 
 #include <chrono>
+#include <memory>
 #include <string>
 #include <thread>
 
@@ -171,6 +173,46 @@ TEST_F(LancamentoNotaTest, PedidosFaturadosItensEEstoque)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pvs where pvspvsta = 'FT' and "
                                      "pvspvcod = 902")),
               1);
+}
+
+// A screen subscribed to the invoices sees the items and lots of the invoice it is on, and its
+// stock-reversal button only while there is one; without a subscriber the items stay as the
+// caller opened them.
+TEST_F(LancamentoNotaTest, TelaInscritaSegueItensDaNota)
+{
+    Lanca(711, Contexto(), {{Pedido(911, {{10, 2, 10}}), 10, 2, 10, 20}});
+    Lanca(712, Contexto(),
+          {{Pedido(912, {{10, 1, 10}, {11, 1, 10}}), 10, 1, 10, 10}, {912, 11, 1, 10, 10}});
+    const auto abreNota = [this](int numero) {
+        dm_->QueryNF->Close();
+        dm_->QueryNF->Params().SetValues(
+            VarArrayOf({numero, QStringLiteral("1"), Cliente, Empresa}));
+        dm_->QueryNF->Open();
+    };
+    const auto itens = [this] {
+        return QStringLiteral("%1:%2")
+            .arg(dm_->QueryNFI->Params()[0].Value().AsString())
+            .arg(dm_->QueryNFI->Active() ? dm_->QueryNFI->RecordCount() : -1);
+    };
+    dm_->QueryNFI->Close();
+    abreNota(711);
+    EXPECT_FALSE(dm_->QueryNFI->Active());
+
+    auto tela = std::make_unique<TForm>();
+    auto *estorno = new TToolButton(tela.get());
+    estorno->setObjectName(QStringLiteral("tbEst"));
+    dm_->InscreveTela(dm_->QueryNF, tela.get(), false, false, false);
+    abreNota(712);
+    EXPECT_EQ(itens(), QStringLiteral("712:2"));
+    EXPECT_EQ(dm_->QueryNFILote->Params()[0].Value().AsInteger(), 712);
+    EXPECT_EQ(dm_->QueryNFILote->Params()[3].Value().AsInteger(), Empresa);
+    EXPECT_TRUE(dm_->QueryNFILote->Active());
+    EXPECT_TRUE(estorno->isEnabled());
+    abreNota(711);
+    EXPECT_EQ(itens(), QStringLiteral("711:1"));
+    abreNota(799);
+    EXPECT_FALSE(estorno->isEnabled());
+    dm_->CancelaInscricaoTela(dm_->QueryNF, tela.get());
 }
 
 // Stock by the operation's status: "C" the accounting stock only, "G" the managerial stock with
