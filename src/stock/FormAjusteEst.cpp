@@ -31,6 +31,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "stock/ControlesEstoque.h"
 #include "stock/DMAjusteEst.h"
 
 #include <QGridLayout>
@@ -485,10 +486,7 @@ void TFormAjusteEst::bbProClick(QObject *)
 
 void TFormAjusteEst::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoProduto(bbPro->Caption()));
 }
 
 void TFormAjusteEst::EditQtdeKeyUp(QObject *, int &, TShiftState)
