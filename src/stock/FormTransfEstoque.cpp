@@ -320,16 +320,17 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     DBGridItens->SetName(QStringLiteral("DBGridItens"));
     DBGridItens->SetDataSource(DsNFI);
     DBGridItens->SetReadOnly(true);
-    for (const auto &[campo, titulo] :
-         std::initializer_list<std::pair<const char *, const char *>>{{"nfiprocod", "Cód.Pro"},
-                                                                      {"proref", "Ref."},
-                                                                      {"prodes", "Produto"},
-                                                                      {"nfiuvedes", "Embalagem"},
-                                                                      {"nfiuveun", "Un"},
-                                                                      {"nfiuvemult", "Mult"},
-                                                                      {"valortotal", "Custo Total"},
-                                                                      {"nfiqtde", "Qtde"}})
-        AdicionaColuna(DBGridItens, campo, QString::fromUtf8(titulo));
+    for (const auto &[campo, titulo, largura] :
+         std::initializer_list<std::tuple<const char *, const char *, int>>{
+             {"nfiprocod", "Cód.Pro", 70},
+             {"proref", "Ref.", 90},
+             {"prodes", "Produto", 300},
+             {"nfiuvedes", "Embalagem", 120},
+             {"nfiuveun", "Un", 40},
+             {"nfiuvemult", "Mult", 50},
+             {"valortotal", "Custo Total", 100},
+             {"nfiqtde", "Qtde", 70}})
+        AdicionaColuna(DBGridItens, campo, QString::fromUtf8(titulo))->SetWidth(largura);
     vt->addWidget(DBGridItens, 1);
 
     // Consultation.
@@ -373,6 +374,16 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     DBGridTransf->SetName(QStringLiteral("DBGridTransf"));
     DBGridTransf->SetDataSource(DsTransf);
     DBGridTransf->SetReadOnly(true);
+    for (const auto &[campo, titulo, largura] :
+         std::initializer_list<std::tuple<const char *, const char *, int>>{
+             {"procod", "Código", 70},
+             {"prodes", "Produto", 320},
+             {"uvedes", "Embalagem", 140},
+             {"uveun", "Un", 40},
+             {"qt_saida", "Saída", 90},
+             {"qt_entrada", "Entrada", 90},
+             {"qt_saldo", "Saldo", 90}})
+        AdicionaColuna(DBGridTransf, campo, QString::fromUtf8(titulo))->SetWidth(largura);
     vc->addWidget(DBGridTransf, 1);
     StatusBarConsulta = new TStatusBar(TabConsulta);
     StatusBarConsulta->SetName(QStringLiteral("StatusBarConsulta"));
@@ -664,6 +675,7 @@ void TFormTransfEstoque::EscolheuEmpresa(TDBEdit *edit)
         return;
     }
     atual = novo;
+    CarregaNomes();
     // Another company: the operation chosen for the former pair no longer holds.
     QueryNF->FieldByName(QStringLiteral("nfopnfcod")).Clear();
     EditOpnfDes->Clear();
@@ -1147,16 +1159,6 @@ bool TFormTransfEstoque::SelecionaConsulta()
     QueryTransf->Params()[2].SetValue(Variant(dtDe->Date()));
     QueryTransf->Params()[3].SetValue(Variant(dtAte->Date()));
     QueryTransf->Open();
-    if (DBGridTransf->Columns().Count() == 0)
-        for (const auto &[campo, titulo] :
-             std::initializer_list<std::pair<const char *, const char *>>{{"procod", "Código"},
-                                                                          {"prodes", "Produto"},
-                                                                          {"uvedes", "Embalagem"},
-                                                                          {"uveun", "Un"},
-                                                                          {"qt_saida", "Saída"},
-                                                                          {"qt_entrada", "Entrada"},
-                                                                          {"qt_saldo", "Saldo"}})
-            AdicionaColuna(DBGridTransf, campo, QString::fromUtf8(titulo));
     StatusBarConsulta->Panels()[0].SetText(QStringLiteral("Registros: ") +
                                            QString::number(QueryTransf->RecordCount()));
     return true;
