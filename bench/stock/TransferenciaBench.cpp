@@ -47,19 +47,19 @@ void MontaBaseTransferencias()
           "tribtransfprincopnfcod) values (1, 2, 50)",
           // 1,000 products under the NCM rule of the fixture, stocked and priced in company 1.
           "insert into pro (procod, prodes, proncm, promarcascod) select g, 'PRODUTO ' || g, "
-          "'10063021', 1 from generate_series(1001, 2000) g",
+          "'10063021', 1 from generate_series(5001, 6000) g",
           "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult) select g, g, "
-          "'P', 'CAIXA', 'CX', 6 from generate_series(1001, 2000) g",
+          "'P', 'CAIXA', 'CX', 6 from generate_series(5001, 6000) g",
           "insert into est (estempparcod, estprocod, estqtde, estcustoreal, estcstpiscofinscod, "
-          "estaliqipi) select 1, g, 1000, 12.5, '01', 5 from generate_series(1001, 2000) g",
+          "estaliqipi) select 1, g, 1000, 12.5, '01', 5 from generate_series(5001, 6000) g",
           "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) select 1, g, "
-          "'S', 30 from generate_series(1001, 2000) g",
+          "'S', 30 from generate_series(5001, 6000) g",
           // A year of transfers: one exit a day on most days and entries back, 100 lines each.
           "insert into nf (nfempparcod, nfparcod, nfopnfcod, nfsta, nfdtemi) select 1, 2, case "
           "when g % 5 = 0 then 51 else 50 end, 'FT', current_date - (g % 365) from "
           "generate_series(1, 2000) g",
           "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, nfiuvemult) select "
-          "nfcod, s, 1000 + ((nfcod + s) % 1000) + 1, 1000 + ((nfcod + s) % 1000) + 1, 2, 6 from "
+          "nfcod, s, 5000 + ((nfcod + s) % 1000) + 1, 5000 + ((nfcod + s) % 1000) + 1, 2, 6 from "
           "nf cross join generate_series(1, 100) s",
           "analyze"})
         ExecutaSQL(QString::fromLatin1(sql));
@@ -132,7 +132,7 @@ TEST(TransferenciaBench, ConsultaETributos)
         double soma = 0;
         t.restart();
         for (int i = 0; i < Itens; ++i) {
-            const auto linha = LeTributacaoTransferencia(50, 1001 + i, 1, 2, 3);
+            const auto linha = LeTributacaoTransferencia(50, 5001 + i, 1, 2, 3);
             ASSERT_TRUE(linha);
             soma += CalculaTributosItemTransferencia(*linha, 3, 6, 12.5).nfivlicms;
         }
@@ -140,7 +140,7 @@ TEST(TransferenciaBench, ConsultaETributos)
         EXPECT_NEAR(soma, Itens * 225 * 0.18, 1e-6);
         t.restart();
         for (int i = 0; i < Itens; ++i)
-            EXPECT_EQ(Executa(conn, tributos, {"3", QByteArray::number(1001 + i), "1", "2", "50"}),
+            EXPECT_EQ(Executa(conn, tributos, {"3", QByteArray::number(5001 + i), "1", "2", "50"}),
                       1);
         tTribNua.push_back(t.nsecsElapsed() / 1e6);
     }
