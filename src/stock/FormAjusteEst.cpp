@@ -53,15 +53,7 @@ TEdit *CaixaAjuste(QWidget *pai, QGridLayout *grade, int linha, int coluna, cons
 {
     if (!rotulo.isEmpty())
         grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    if (somenteLeitura) {
-        e->SetReadOnly(true);
-        e->SetColor(clBtnFace);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    TEdit *e = EditEstoque(pai, nome, largura, somenteLeitura);
     grade->addWidget(e, linha + 1, coluna);
     return e;
 }
