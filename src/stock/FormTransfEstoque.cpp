@@ -526,12 +526,7 @@ void TFormTransfEstoque::CarregaNomes()
     nomes(CampoNF("nfempparcod"), EditEmpOrigDes, EditEmpOrigFan);
     nomes(CampoNF("nfparcod"), EditEmpDestDes, EditEmpDestFan);
     const int operacao = CampoNF("nfopnfcod");
-    EditOpnfDes->SetText(
-        operacao > 0 ? RetornaValorSQL(QStringLiteral("select opnfdes||' - '||coalesce(opnfsta,'') "
-                                                      "from opnf where opnfcod = :0"),
-                                       operacao)
-                           .AsString()
-                     : QString());
+    EditOpnfDes->SetText(DescricaoOperacao(operacao));
     origemAtual_ = CampoNF("nfempparcod");
     destinoAtual_ = CampoNF("nfparcod");
     operacaoAtual_ = operacao;
@@ -709,9 +704,19 @@ void TFormTransfEstoque::bbEmpresaClick(QObject *sender)
         EscolheuEmpresa(edit);
 }
 
+QString TFormTransfEstoque::DescricaoOperacao(int operacao) const
+{
+    return operacao > 0 ? RetornaValorSQL(QStringLiteral("select opnfdes||' - '||coalesce(opnfsta,"
+                                                         "'') from opnf where opnfcod = :0"),
+                                          operacao)
+                              .AsString()
+                        : QString();
+}
+
 void TFormTransfEstoque::EscolheuOperacao()
 {
     operacaoAtual_ = CampoNF("nfopnfcod");
+    EditOpnfDes->SetText(DescricaoOperacao(operacaoAtual_));
     CarregaOpnf(operacaoAtual_, Opnf);
     cbModelo->SetEnabled(Opnf.Status == QLatin1String("G"));
 }
@@ -838,12 +843,8 @@ bool TFormTransfEstoque::ResolveProduto()
         if (q->FieldByName(QStringLiteral("embalagens")).AsInteger() == 1) {
             EditUVECod->SetText(q->FieldByName(QStringLiteral("uvecod")).AsString());
         } else {
-            // Several packagings: the user chooses one (the product is a number of the row).
-            const QString filtroBarra =
-                modo == QLatin1String("C.B.")
-                    ? QStringLiteral(" and uvecodbar = '%1'")
-                          .arg(QString(texto).replace(QLatin1Char('\''), QStringLiteral("''")))
-                    : QString();
+            // Several packagings (a barcode shared by several too): the user chooses one among
+            // the product's (the product is a number of the row, the typed text stays bound).
             if (!MostraListagem(nullptr, {EditProCod, EditUVECod}, false, true, false,
                                 QStringLiteral("select procod as \"Código\", uvecod as "
                                                "\"Emb.Cod.\", prodes as \"Descrição\", uvedes as "
@@ -852,7 +853,6 @@ bool TFormTransfEstoque::ResolveProduto()
                                                "\"Cód.Barras\" from pro join uve on uveprocod = "
                                                "procod where procod = %1")
                                         .arg(produto) +
-                                    filtroBarra +
                                     QStringLiteral(" and uvedes like :0 order by uvecod"),
                                 {}))
                 return false;

@@ -188,6 +188,7 @@ private:
     void LimpaEntrada();
     void CarregaEmbalagemOrigem();
     void CarregaNomes();
+    QString DescricaoOperacao(int operacao) const;
     bool ConfereEmpresasConsulta();
     void GravaItem(double quantidade, double multiplicador, double valor);
     int origemAtual_ = 0;

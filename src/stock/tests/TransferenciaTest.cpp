@@ -267,6 +267,12 @@ TEST_F(TransferenciaTest, EmpresasEOperacaoComItemNaoMudam)
 {
     TFormTransfEstoque &f = Abre();
     Nova(f, 50);
+    // Each company's names in its own fields.
+    EXPECT_EQ(f.EditEmpOrigDes->Text(), QStringLiteral("EMPRESA UM"));
+    EXPECT_EQ(f.EditEmpOrigFan->Text(), QStringLiteral("UM"));
+    EXPECT_EQ(f.EditEmpDestDes->Text(), QStringLiteral("EMPRESA DOIS"));
+    EXPECT_EQ(f.EditEmpDestFan->Text(), QStringLiteral("DOIS"));
+    EXPECT_EQ(f.EditOpnfDes->Text(), QStringLiteral("TRANSF SAIDA - GC"));
     // Without items another origin is taken and clears the operation.
     f.QueryNF->FieldByName(QStringLiteral("nfempparcod")).SetAsInteger(3);
     f.EscolheuEmpresa(f.DBEditEmpOrig);
