@@ -249,6 +249,7 @@ CREATE INDEX nf_nftccod_idx ON nf (nftccod);
 CREATE INDEX nf_nfplpgcod_idx ON nf (nfplpgcod);
 CREATE INDEX nf_nfpvcod_idx ON nf (nfpvcod);
 CREATE INDEX nf_nfpccod_idx ON nf (nfpccod);
+CREATE INDEX nf_empresa_emissao_idx ON nf (nfempparcod, nfdtemi); -- sales of a company by period
 CREATE INDEX nf_nfrcaauxparcod_idx ON nf (nfrcaauxparcod);
 CREATE INDEX nf_nfsupparcod_idx ON nf (nfsupparcod);
 CREATE INDEX nf_nfcadusuparcod_idx ON nf (nfcadusuparcod);
