@@ -146,7 +146,7 @@ QString TFormBuscaTitulo::SQLBusca(const QString &tipos, const QString &colunas,
                                    const QString &juncoes, const QString &filtros)
 {
     return QStringLiteral(
-               "select distinct cprcod, cprempparcod, cast(case when coalesce(cprpgparc, '') = "
+               "select cprcod, cprempparcod, cast(case when coalesce(cprpgparc, '') = "
                "'' then cast(cprdocnum as varchar) else cprdocnum || '-' || cprpgparc end as "
                "varchar(20)) as cprdocnum, cprdocserie, cprdlan, cprparcod, pardes as razao, "
                "parfan as fantasia, round(cprvt, 2) as valor_total, round(cprpgv, 2) as "
