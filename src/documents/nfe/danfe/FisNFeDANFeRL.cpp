@@ -5,6 +5,7 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/danfe/frlDANFeRLRetrato.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -234,7 +235,10 @@ void TFisNFeDANFeRL::NaoDisponivel(const QString &classe)
 
 std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &classe)
 {
-    const auto fabrica = FormulariosRegistrados().value(classe);
+    auto fabrica = FormulariosRegistrados().value(classe);
+    // The layouts built here, unless one was registered in their place.
+    if (!fabrica && classe == QLatin1String("TfrlDANFeRLRetrato"))
+        fabrica = [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
     std::unique_ptr<TFormularioRL> form = fabrica ? fabrica() : nullptr;
     if (!form)
         NaoDisponivel(classe);

@@ -130,6 +130,8 @@ public:
     int RecuoEmpresa = 0;
     int RecuoLogo = 0;
     bool ImprimeContinuacaoDadosAdicionaisPrimeiraPagina = false;
+    // The national NF-e portal's address, on the portrait DANFE's second consultation line.
+    QString EnderecoPortalNacional = QStringLiteral("www.nfe.fazenda.gov.br/portal");
 
     void SetTipoDANFE(TFisTipoImpressao v) override;
 
