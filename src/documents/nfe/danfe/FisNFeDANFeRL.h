@@ -87,6 +87,9 @@ public:
     TfrmNFeDAInutRL();
     TRLReport &RLNFeInut = Relatorio;
     const TinutNFe *InutilizacaoImpressa = nullptr;
+    // Before a PDF is prepared: every rectangle of the layout gets a pen width of 1 (the
+    // layout walks its own bands).
+    virtual void AjustarRetangulosPDF() {}
 };
 
 // Report operations shared by every form.

@@ -33,6 +33,25 @@ constexpr int kTagMemo = 20;
 constexpr int kTagEmitente = 4;
 constexpr int kTagRecebemos = 1;
 
+// A grey box behind captions.
+TRLDraw *FundoCinza(TRLDraw *caixa)
+{
+    caixa->Transparent = false;
+    caixa->Color = kCinzaCaixa;
+    caixa->PenColor = kCinzaCaixa;
+    return caixa;
+}
+
+// White bold text across a grey strip (cancelled or denied, contingency).
+void Faixa(TRLLabel *l)
+{
+    l->Height = 24;
+    l->Transparent = false;
+    l->Color = QColor(0x80, 0x80, 0x80);
+    l->FontColor = Qt::white;
+    l->Layout = TRLLayout::Center;
+}
+
 bool RetratoDataInformada(const QDateTime &data)
 {
     return data.isValid() && data.date() != DataZero();
@@ -524,10 +543,7 @@ void TfrlDANFeRLRetrato::CriarQuadros()
     rlbFaturaReal = RLNFe.AddBand(TRLBandType::Title);
     titulo(*rlbFaturaReal, QStringLiteral("FATURA"));
     {
-        TRLDraw *cinza = Retangulo(*rlbFaturaReal, 0, 12, 740, 11);
-        cinza->Transparent = false;
-        cinza->Color = kCinzaCaixa;
-        cinza->PenColor = kCinzaCaixa;
+        FundoCinza(Retangulo(*rlbFaturaReal, 0, 12, 740, 11));
         controles_.insert(QStringLiteral("rliFatura"), Retangulo(*rlbFaturaReal, 0, 12, 740, 31));
         const char *titulos[] = {"PAGAMENTO", "NÚMERO", "VALOR ORIGINAL", "VALOR DESCONTO",
                                  "VALOR LÍQUIDO"};
@@ -546,39 +562,33 @@ void TfrlDANFeRLRetrato::CriarQuadros()
                                  const QStringList &colunas, const QStringList &nomes, int base) {
         banda = RLNFe.AddBand(TRLBandType::Title);
         titulo(*banda, texto);
-        TRLDraw *cinza = Retangulo(*banda, 0, 12, 740, 13);
-        cinza->Transparent = false;
-        cinza->Color = kCinzaCaixa;
-        cinza->PenColor = kCinzaCaixa;
+        FundoCinza(Retangulo(*banda, 0, 12, 740, 13));
         controles_.insert(texto + QStringLiteral("#moldura"), Retangulo(*banda, 0, 12, 740, 27));
         for (int d = 1; d < 4; ++d)
             controles_.insert(texto + QStringLiteral("#divisor%1").arg(d),
                               LinhaV(*banda, d * 185, 12, 27));
         const int nColunas = int(colunas.size());
-        for (int grupo = 0; grupo < 4; ++grupo) {
-            const int x = grupo * 185;
+        // Row r of cell group g: its column captions (r = -1) or its values.
+        const auto celula = [&](int g, int r, const QString &sufixo) {
+            const int x = g * 185;
             for (int c = 0; c < nColunas; ++c) {
                 const bool ultimo = c == nColunas - 1;
                 const int esquerda =
                     nColunas == 3 ? x + QList<int>{2, 64, 120}[c] : x + QList<int>{2, 110}[c];
                 const int largura = ultimo ? x + 182 - esquerda : (nColunas == 3 ? 60 : 106);
-                Rotulo(*banda, QString(), esquerda, 14, largura, colunas[c], kTagRotulo, 7, true,
-                       ultimo ? TRLAlignment::Right : TRLAlignment::Left);
+                const TRLAlignment a = ultimo ? TRLAlignment::Right : TRLAlignment::Left;
+                if (r < 0)
+                    Rotulo(*banda, QString(), esquerda, 14, largura, colunas[c], kTagRotulo, 7,
+                           true, a);
+                else
+                    Rotulo(*banda, nomes[c] + sufixo, esquerda, 26 + r * 13, largura, QString(),
+                           kTagValor, 9, false, a);
             }
-        }
-        for (int i = 0; i < linhas * 4; ++i) {
-            const int x = (i % 4) * 185;
-            const int y = 26 + (i / 4) * 13;
-            for (int c = 0; c < nColunas; ++c) {
-                const bool ultimo = c == nColunas - 1;
-                const int esquerda =
-                    nColunas == 3 ? x + QList<int>{2, 64, 120}[c] : x + QList<int>{2, 110}[c];
-                const int largura = ultimo ? x + 182 - esquerda : (nColunas == 3 ? 60 : 106);
-                Rotulo(*banda, nomes[c] + QString::number(i + base), esquerda, y, largura,
-                       QString(), kTagValor, 9, false,
-                       ultimo ? TRLAlignment::Right : TRLAlignment::Left);
-            }
-        }
+        };
+        for (int g = 0; g < 4; ++g)
+            celula(g, -1, QString());
+        for (int i = 0; i < linhas * 4; ++i)
+            celula(i % 4, i / 4, QString::number(i + base));
         banda->Height = 44;
     };
     quadroGrade(
@@ -610,10 +620,7 @@ void TfrlDANFeRLRetrato::CriarQuadros()
         for (TCelula &c : linhas_[linhas_.size() - 2 + i].celulas)
             c.valor->Alignment = TRLAlignment::Right;
     {
-        TRLDraw *cinza = Retangulo(*rlbImposto, 574, 0, 166, 29);
-        cinza->Transparent = false;
-        cinza->Color = kCinzaCaixa;
-        cinza->PenColor = kCinzaCaixa;
+        TRLDraw *cinza = FundoCinza(Retangulo(*rlbImposto, 574, 0, 166, 29));
         controles_.insert(QStringLiteral("rliTotalNFCinza"), cinza);
         // Behind the cell's texts.
         auto &controles = rlbImposto->Controls;
@@ -649,28 +656,14 @@ void TfrlDANFeRLRetrato::CriarQuadros()
     // Column headers: cancelled or denied, contingency, items.
     rlbCanceladaDenegada = RLNFe.AddBand(TRLBandType::ColumnHeader);
     rlbCanceladaDenegada->Height = 28;
-    {
-        TRLLabel *l = Rotulo(*rlbCanceladaDenegada, QStringLiteral("rllCanceladaDenegada"), 0, 2,
-                             740, QString(), 0, 16, true, TRLAlignment::Center);
-        l->Height = 24;
-        l->Transparent = false;
-        l->Color = QColor(0x80, 0x80, 0x80);
-        l->FontColor = Qt::white;
-        l->Layout = TRLLayout::Center;
-    }
+    Faixa(Rotulo(*rlbCanceladaDenegada, QStringLiteral("rllCanceladaDenegada"), 0, 2, 740,
+                 QString(), 0, 16, true, TRLAlignment::Center));
     rlbAvisoContingencia = RLNFe.AddBand(TRLBandType::ColumnHeader);
     rlbAvisoContingencia->Height = 40;
-    {
-        TRLLabel *l = Rotulo(*rlbAvisoContingencia, QStringLiteral("rllAvisoContingencia"), 0, 2,
-                             740, QString(), 0, 16, true, TRLAlignment::Center);
-        l->Height = 24;
-        l->Transparent = false;
-        l->Color = QColor(0x80, 0x80, 0x80);
-        l->FontColor = Qt::white;
-        l->Layout = TRLLayout::Center;
-        Rotulo(*rlbAvisoContingencia, QStringLiteral("rllContingencia"), 0, 27, 740,
-               kSemContingencia, 0, 8);
-    }
+    Faixa(Rotulo(*rlbAvisoContingencia, QStringLiteral("rllAvisoContingencia"), 0, 2, 740,
+                 QString(), 0, 16, true, TRLAlignment::Center));
+    Rotulo(*rlbAvisoContingencia, QStringLiteral("rllContingencia"), 0, 27, 740, kSemContingencia,
+           0, 8);
 }
 
 void TfrlDANFeRLRetrato::CriarItens()
@@ -680,10 +673,8 @@ void TfrlDANFeRLRetrato::CriarItens()
     h.Height = 32;
     Rotulo(h, QStringLiteral("rlsTituloItens"), 0, 0, 740,
            QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), kTagTitulo, 8, true);
-    TRLDraw *cinza = Retangulo(h, 0, 12, 740, 19);
-    cinza->Transparent = false;
-    cinza->Color = kCinzaCaixa;
-    controles_.insert(QStringLiteral("rliCabecalhoItens"), cinza);
+    controles_.insert(QStringLiteral("rliCabecalhoItens"),
+                      FundoCinza(Retangulo(h, 0, 12, 740, 19)));
     const auto legenda = [&](const QString &nome, const QString &texto, int topo) {
         TRLLabel *l =
             Rotulo(h, nome, 0, topo, 40, texto, kTagRotulo, 7, false, TRLAlignment::Center);
