@@ -5,6 +5,7 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/danfe/frlDANFeEventoRLRetrato.h"
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
 #include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
 #include "platform/print/Printers.h"
@@ -240,6 +241,8 @@ std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &cl
     // The layouts built here, unless one was registered in their place.
     if (!fabrica && classe == QLatin1String("TfrlDANFeRLRetrato"))
         fabrica = [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
+    if (!fabrica && classe == QLatin1String("TfrlDANFeEventoRLRetrato"))
+        fabrica = [] { return std::make_unique<TfrlDANFeEventoRLRetrato>(); };
     if (!fabrica && classe == QLatin1String("TfrmNFeDAInutRLRetrato"))
         fabrica = [] { return std::make_unique<TfrmNFeDAInutRLRetrato>(); };
     std::unique_ptr<TFormularioRL> form = fabrica ? fabrica() : nullptr;

@@ -1,10 +1,10 @@
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
 
-#include "core/validation/Documentos.h"
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisDFeUtil.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/danfe/ControlesRL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -55,58 +55,6 @@ void Faixa(TRLLabel *l)
 bool RetratoDataInformada(const QDateTime &data)
 {
     return data.isValid() && data.date() != DataZero();
-}
-
-// A font of the design, its height given in pixels at 96 dpi.
-QFont FonteRetrato(const QString &familia, double pixels, bool negrito = false)
-{
-    QFont f(familia);
-    f.setPointSizeF(pixels * 72.0 / 96.0);
-    f.setBold(negrito);
-    return f;
-}
-
-QString SoDigitosRetrato(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
-
-// 11 digits as a CPF, 14 as a CNPJ, anything else as stored.
-QString FormatarCNPJCPFRetrato(const QString &documento)
-{
-    const QString digitos = SoDigitosRetrato(documento);
-    if (digitos.size() == 11 || digitos.size() == 14)
-        return FormataCPFCNPJ(digitos);
-    return documento;
-}
-
-QString FormatarCEPRetrato(int cep)
-{
-    if (cep <= 0)
-        return QString();
-    const QString d = QString::number(cep).rightJustified(8, u'0');
-    return d.left(5) + u'-' + d.mid(5);
-}
-
-QString FormatarFoneRetrato(const QString &fone)
-{
-    const QString d = SoDigitosRetrato(fone);
-    switch (d.size()) {
-    case 8:
-        return d.left(4) + u'-' + d.mid(4);
-    case 9:
-        return d.left(5) + u'-' + d.mid(5);
-    case 10:
-        return u'(' + d.left(2) + u')' + d.mid(2, 4) + u'-' + d.mid(6);
-    case 11:
-        return u'(' + d.left(2) + u')' + d.mid(2, 5) + u'-' + d.mid(7);
-    default:
-        return fone.trimmed();
-    }
 }
 
 QString Dinheiro(const Currency &valor)
@@ -172,7 +120,7 @@ const char *const kValoresItens[cFim] = {
 TfrlDANFeRLRetrato::TfrlDANFeRLRetrato()
 {
     RLNFe.Title = QStringLiteral("Danfe Retrato");
-    RLNFe.DefaultFont = FonteRetrato(QStringLiteral("Arial"), 13);
+    RLNFe.DefaultFont = FonteRL(QStringLiteral("Arial"), 13);
     RLNFe.MarginLeft = RLNFe.MarginRight = RLNFe.MarginTop = RLNFe.MarginBottom = 7;
     RLNFe.PreviewOptions.StayOnTop = true;
     RLNFe.PrintDialog = false;
@@ -248,7 +196,7 @@ TRLLabel *TfrlDANFeRLRetrato::Rotulo(TRLContainer &dono, const QString &nome, in
     l->Height = pixels + 2;
     l->Caption = texto;
     l->Tag = tag;
-    l->Font = FonteRetrato(QStringLiteral("Arial"), pixels, negrito);
+    l->Font = FonteRL(QStringLiteral("Arial"), pixels, negrito);
     l->Alignment = alinhamento;
     return l;
 }
@@ -412,7 +360,7 @@ void TfrlDANFeRLRetrato::CriarEmitente()
     nome->AutoSize = false;
     nome->Alignment = TRLAlignment::Center;
     nome->Tag = kTagEmitente;
-    nome->Font = FonteRetrato(QStringLiteral("Arial"), 11, true);
+    nome->Font = FonteRL(QStringLiteral("Arial"), 11, true);
     auto *endereco = Novo<TRLMemo>(b, QStringLiteral("rlmEndereco"));
     endereco->Left = 81;
     endereco->Top = 43;
@@ -420,7 +368,7 @@ void TfrlDANFeRLRetrato::CriarEmitente()
     endereco->Height = 33;
     endereco->AutoSize = false;
     endereco->Tag = kTagValor;
-    endereco->Font = FonteRetrato(QStringLiteral("Arial"), 9, true);
+    endereco->Font = FonteRL(QStringLiteral("Arial"), 9, true);
 
     // DANFE box.
     controles_.insert(QStringLiteral("rliDANFE"), Retangulo(b, 264, 0, 125, 117));
@@ -449,7 +397,7 @@ void TfrlDANFeRLRetrato::CriarEmitente()
     folha->Width = 121;
     folha->Height = 11;
     folha->Alignment = TRLAlignment::Center;
-    folha->Font = FonteRetrato(QStringLiteral("Arial"), 9);
+    folha->Font = FonteRL(QStringLiteral("Arial"), 9);
 
     // Key box.
     controles_.insert(QStringLiteral("rliChave"), Retangulo(b, 391, 0, 349, 117));
@@ -720,7 +668,7 @@ void TfrlDANFeRLRetrato::CriarItens()
         m->Height = 10;
         m->Alignment = a;
         m->Tag = kTagItem;
-        m->Font = FonteRetrato(QStringLiteral("Arial"), 8);
+        m->Font = FonteRL(QStringLiteral("Arial"), 8);
         return m;
     };
     memo(QStringLiteral("rlmCodProd"), 1, 54, TRLAlignment::Left);
@@ -746,7 +694,7 @@ void TfrlDANFeRLRetrato::CriarItens()
     inf->Top = 1;
     inf->Width = 734;
     inf->Tag = kTagItem;
-    inf->Font = FonteRetrato(QStringLiteral("Arial"), 8);
+    inf->Font = FonteRL(QStringLiteral("Arial"), 8);
     controles_.insert(QStringLiteral("rliInfAdEsq"), LinhaV(*RLBandInfAd, 0, 0, 12));
     controles_.insert(QStringLiteral("rliInfAdDir"), LinhaV(*RLBandInfAd, 739, 0, 12));
     controles_.insert(QStringLiteral("rliInfAdBaixo"), LinhaH(*RLBandInfAd, 0, 11, 740));
@@ -762,7 +710,7 @@ void TfrlDANFeRLRetrato::CriarItens()
     cont->Top = 13;
     cont->Width = 734;
     cont->Tag = kTagMemo;
-    cont->Font = FonteRetrato(QStringLiteral("Times New Roman"), 12);
+    cont->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
     controles_.insert(QStringLiteral("rliContinuacaoTopo"), LinhaH(c, 0, 1, 740));
     controles_.insert(QStringLiteral("rliContinuacaoBaixo"), LinhaH(c, 0, 30, 740));
     controles_.insert(QStringLiteral("rliContinuacaoEsq"), LinhaV(c, 0, 1, 30));
@@ -800,7 +748,7 @@ void TfrlDANFeRLRetrato::CriarRodape()
         m->Height = 120;
         m->AutoSize = false;
         m->Tag = kTagMemo;
-        m->Font = FonteRetrato(QStringLiteral("Times New Roman"), 12);
+        m->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
         return m;
     };
     memo(QStringLiteral("rlmDadosAdicionais"), 3, 458);
@@ -809,7 +757,7 @@ void TfrlDANFeRLRetrato::CriarRodape()
     auto *medida = Novo<TRLMemo>(b, QStringLiteral("rlmDadosAdicionaisAuxiliar"));
     medida->Width = 458;
     medida->Tag = kTagMemo;
-    medida->Font = FonteRetrato(QStringLiteral("Times New Roman"), 12);
+    medida->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
     medida->Visible = false;
     TRLLabel *homologacao =
         Rotulo(b, QStringLiteral("rllHomologacao"), 0, 60, 740,
@@ -1311,7 +1259,7 @@ void TfrlDANFeRLRetrato::PreencherEmitente()
     Texto(QStringLiteral("rllRecebemosDe"), recebemos);
     Texto(QStringLiteral("rllInscricaoEstadual"), n.emit.IE);
     Texto(QStringLiteral("rllInscrEstSubst"), n.emit.IEST);
-    Texto(QStringLiteral("rllCNPJ"), FormatarCNPJCPFRetrato(n.emit.CNPJCPF));
+    Texto(QStringLiteral("rllCNPJ"), FormatarCNPJCPFRL(n.emit.CNPJCPF));
     auto *nome = ControleDe<TRLMemo>(QStringLiteral("rlmEmitente"));
     auto *endereco = ControleDe<TRLMemo>(QStringLiteral("rlmEndereco"));
     auto *logo = ControleDe<TRLImage>(QStringLiteral("rliLogo"));
@@ -1325,11 +1273,11 @@ void TfrlDANFeRLRetrato::PreencherEmitente()
         if (!e.xCpl.trimmed().isEmpty())
             linha1 += e.xCpl.trimmed();
         linha1 += QStringLiteral(" - ") + e.xBairro.trimmed() + QStringLiteral(" - CEP:") +
-                  FormatarCEPRetrato(e.CEP) + QStringLiteral(" - ") + e.xMun +
-                  QStringLiteral(" - ") + e.UF;
+                  FormatarCEPRL(e.CEP) + QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") +
+                  e.UF;
         linhas << linha1;
         if (!e.fone.trimmed().isEmpty())
-            linhas << QStringLiteral("TEL: ") + FormatarFoneRetrato(e.fone);
+            linhas << QStringLiteral("TEL: ") + FormatarFoneRL(e.fone);
         if (!d.Site.isEmpty())
             linhas << d.Site;
         if (!d.Email.isEmpty())
@@ -1345,8 +1293,8 @@ void TfrlDANFeRLRetrato::PreencherEmitente()
     endereco->AutoSize = true;
     endereco->Lines = {e.xLgr + numero + u' ' + e.xCpl + QStringLiteral(" - ") + e.xBairro +
                        QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") + e.UF +
-                       QStringLiteral(" - ") + FormatarCEPRetrato(e.CEP) + QStringLiteral(" - ") +
-                       FormatarFoneRetrato(e.fone) + u' ' + d.Site + u' ' + d.Email};
+                       QStringLiteral(" - ") + FormatarCEPRL(e.CEP) + QStringLiteral(" - ") +
+                       FormatarFoneRL(e.fone) + u' ' + d.Site + u' ' + d.Email};
     logo->Width = d.TamanhoLogoWidth;
     logo->Height = d.TamanhoLogoHeight;
     logo->Left = 4;
@@ -1410,7 +1358,7 @@ void TfrlDANFeRLRetrato::PreencherDestinatario()
     const TEnderDest &e = d.enderDest;
     Texto(QStringLiteral("rllDestNome"), d.xNome);
     Texto(QStringLiteral("rllDestCNPJ"),
-          !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : FormatarCNPJCPFRetrato(d.CNPJCPF));
+          !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : FormatarCNPJCPFRL(d.CNPJCPF));
     QString endereco = e.xLgr;
     if (e.nro != QLatin1String("0"))
         endereco += QStringLiteral(", ") + e.nro;
@@ -1418,9 +1366,9 @@ void TfrlDANFeRLRetrato::PreencherDestinatario()
         endereco += u' ' + e.xCpl;
     Texto(QStringLiteral("rllDestEndereco"), endereco);
     Texto(QStringLiteral("rllDestBairro"), e.xBairro);
-    Texto(QStringLiteral("rllDestCEP"), FormatarCEPRetrato(e.CEP));
+    Texto(QStringLiteral("rllDestCEP"), FormatarCEPRL(e.CEP));
     Texto(QStringLiteral("rllDestCidade"), e.xMun);
-    Texto(QStringLiteral("rllDestFone"), FormatarFoneRetrato(e.fone));
+    Texto(QStringLiteral("rllDestFone"), FormatarFoneRL(e.fone));
     Texto(QStringLiteral("rllDestUF"), e.UF);
     Texto(QStringLiteral("rllDestIE"), d.IE);
 }
@@ -1433,7 +1381,7 @@ void PreencherLocalRetrato(const TLocal &l,
                            const QString &p)
 {
     texto(p + QStringLiteral("Nome"), l.xNome);
-    texto(p + QStringLiteral("CNPJ"), FormatarCNPJCPFRetrato(l.CNPJCPF));
+    texto(p + QStringLiteral("CNPJ"), FormatarCNPJCPFRL(l.CNPJCPF));
     texto(p + QStringLiteral("IE"), l.IE);
     QString endereco = l.xLgr;
     if (l.nro != QLatin1String("0"))
@@ -1442,10 +1390,10 @@ void PreencherLocalRetrato(const TLocal &l,
         endereco += QStringLiteral(" - ") + l.xCpl;
     texto(p + QStringLiteral("Endereco"), endereco);
     texto(p + QStringLiteral("Bairro"), l.xBairro);
-    texto(p + QStringLiteral("CEP"), FormatarCEPRetrato(l.CEP));
+    texto(p + QStringLiteral("CEP"), FormatarCEPRL(l.CEP));
     texto(p + QStringLiteral("Cidade"), l.xMun);
     texto(p + QStringLiteral("UF"), l.UF);
-    texto(p + QStringLiteral("Fone"), FormatarFoneRetrato(l.fone));
+    texto(p + QStringLiteral("Fone"), FormatarFoneRL(l.fone));
 }
 
 } // namespace
@@ -1537,7 +1485,7 @@ void TfrlDANFeRLRetrato::PreencherTransporte()
     Texto(QStringLiteral("rllTransCodigoANTT"), t.veicTransp.RNTC);
     Texto(QStringLiteral("rllTransPlaca"), t.veicTransp.placa);
     Texto(QStringLiteral("rllTransUFPlaca"), t.veicTransp.UF);
-    Texto(QStringLiteral("rllTransCNPJ"), FormatarCNPJCPFRetrato(t.transporta.CNPJCPF));
+    Texto(QStringLiteral("rllTransCNPJ"), FormatarCNPJCPFRL(t.transporta.CNPJCPF));
     Texto(QStringLiteral("rllTransEndereco"), t.transporta.xEnder);
     Texto(QStringLiteral("rllTransCidade"), t.transporta.xMun);
     Texto(QStringLiteral("rllTransUF"), t.transporta.UF);

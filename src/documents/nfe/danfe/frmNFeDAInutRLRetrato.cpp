@@ -1,28 +1,11 @@
 #include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
 
-#include "core/validation/Documentos.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/InutNFe.h"
+#include "documents/nfe/danfe/ControlesRL.h"
 #include "platform/rtl/SysUtils.h"
 
 namespace {
-
-QFont FonteInutilizacao(double pixels, bool negrito)
-{
-    QFont f(QStringLiteral("Times New Roman"));
-    f.setPointSizeF(pixels * 72.0 / 96.0);
-    f.setBold(negrito);
-    return f;
-}
-
-QString DigitosInutilizacao(const QString &texto)
-{
-    QString r;
-    for (const QChar c : texto)
-        if (c.isDigit())
-            r += c;
-    return r;
-}
 
 // The thin frames of the print: drawn 2 pixels wide in the design.
 constexpr int kCanetaDesenho = 2;
@@ -35,7 +18,7 @@ const QString TfrmNFeDAInutRLRetrato::CreditoRodape =
 TfrmNFeDAInutRLRetrato::TfrmNFeDAInutRLRetrato()
 {
     RLNFeInut.Title = QStringLiteral("Inutilização - Retrato");
-    RLNFeInut.DefaultFont = FonteInutilizacao(13, false);
+    RLNFeInut.DefaultFont = FonteRL(QStringLiteral("Times New Roman"), 13, false);
     const auto banda = [this](TRLBandType tipo) {
         TRLBand *b = RLNFeInut.AddBand(tipo);
         bandas_.push_back(b);
@@ -111,7 +94,7 @@ TfrmNFeDAInutRLRetrato::TfrmNFeDAInutRLRetrato()
     memo->Left = 6;
     memo->Top = 94;
     memo->Width = 728;
-    memo->Font = FonteInutilizacao(13, false);
+    memo->Font = FonteRL(QStringLiteral("Times New Roman"), 13, false);
     controles_.insert(QStringLiteral("rlmJustificativa"), memo);
 
     rlb_07_Rodape = banda(TRLBandType::Footer);
@@ -133,14 +116,9 @@ TRLLabel *TfrmNFeDAInutRLRetrato::Rotulo(TRLBand &banda, const QString &nome, in
                                          int topo, int largura, const QString &texto, int pixels,
                                          bool negrito, TRLAlignment alinhamento)
 {
-    auto *l = banda.Add<TRLLabel>();
-    l->Left = esquerda;
-    l->Top = topo;
-    l->Width = largura;
-    l->Height = pixels + 3;
-    l->Caption = texto;
-    l->Font = FonteInutilizacao(pixels, negrito);
-    l->Alignment = alinhamento;
+    TRLLabel *l =
+        RotuloRL(banda, esquerda, topo, largura, texto,
+                 FonteRL(QStringLiteral("Times New Roman"), pixels, negrito), alinhamento);
     if (!nome.isEmpty())
         controles_.insert(nome, l);
     return l;
@@ -149,14 +127,10 @@ TRLLabel *TfrmNFeDAInutRLRetrato::Rotulo(TRLBand &banda, const QString &nome, in
 void TfrmNFeDAInutRLRetrato::Celula(TRLBand &banda, const QString &nome, int esquerda, int topo,
                                     int largura, int altura, const QString &titulo, bool negrito)
 {
-    auto *d = banda.Add<TRLDraw>();
-    d->Left = esquerda;
-    d->Top = topo;
-    d->Width = largura;
-    d->Height = altura;
-    d->PenWidth = kCanetaDesenho;
-    Rotulo(banda, QString(), esquerda + 3, topo + 1, largura - 6, titulo, 7);
-    Rotulo(banda, nome, esquerda + 5, topo + 12, largura - 10, QString(), 13, negrito);
+    const QString familia = QStringLiteral("Times New Roman");
+    controles_.insert(nome,
+                      CelulaRL(banda, esquerda, topo, largura, altura, titulo, FonteRL(familia, 7),
+                               FonteRL(familia, 13, negrito), kCanetaDesenho));
 }
 
 QString TfrmNFeDAInutRLRetrato::Texto(const QString &nome) const
@@ -211,17 +185,13 @@ void TfrmNFeDAInutRLRetrato::RLInutBeforePrint()
     if (const TNFe *n = NotaImpressa) {
         const TenderEmit &e = n->emit.enderEmit;
         Definir(QStringLiteral("rllRazaoSocial"), n->emit.xNome);
-        const QString documento = DigitosInutilizacao(n->emit.CNPJCPF);
-        Definir(QStringLiteral("rllCNPJ"), documento.size() == 11 || documento.size() == 14
-                                               ? FormataCPFCNPJ(documento)
-                                               : n->emit.CNPJCPF);
+        Definir(QStringLiteral("rllCNPJ"), FormatarCNPJCPFRL(n->emit.CNPJCPF));
         Definir(QStringLiteral("rllEndereco"), e.xLgr + QStringLiteral(", ") + e.nro +
                                                    (e.xCpl.isEmpty() ? QString() : u' ' + e.xCpl));
         Definir(QStringLiteral("rllBairro"), e.xBairro);
-        const QString cep = QString::number(e.CEP).rightJustified(8, u'0');
-        Definir(QStringLiteral("rllCEP"), cep.left(5) + u'-' + cep.mid(5));
+        Definir(QStringLiteral("rllCEP"), FormatarCEPRL(e.CEP));
         Definir(QStringLiteral("rllMunicipio"), e.xMun);
-        Definir(QStringLiteral("rllFone"), e.fone);
+        Definir(QStringLiteral("rllFone"), FormatarFoneRL(e.fone));
         Definir(QStringLiteral("rllInscEstadual"), n->emit.IE);
     }
     if (const TinutNFe *inut = InutilizacaoImpressa) {
