@@ -79,3 +79,43 @@ TRLLabel *CelulaRL(TRLContainer &dono, int esquerda, int topo, int largura, int 
     RotuloRL(dono, esquerda + 3, topo + 1, largura - 6, titulo, fonteTitulo);
     return RotuloRL(dono, esquerda + 5, topo + 12, largura - 10, QString(), fonteValor);
 }
+
+QString TextoRL(const TRLControl *controle)
+{
+    if (const auto *l = dynamic_cast<const TRLLabel *>(controle))
+        return l->Caption;
+    if (const auto *m = dynamic_cast<const TRLMemo *>(controle))
+        return m->PrintedText();
+    return QString();
+}
+
+void DefinirTextoRL(TRLControl *controle, const QString &texto)
+{
+    if (auto *l = dynamic_cast<TRLLabel *>(controle))
+        l->Caption = texto;
+    else if (auto *m = dynamic_cast<TRLMemo *>(controle))
+        m->Lines =
+            QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+}
+
+void AplicarNomeFonteRL(const std::vector<TRLBand *> &bandas, TNomeFonte nome)
+{
+    for (TRLBand *b : bandas)
+        for (const auto &c : b->Controls) {
+            QFont &f = c->Font;
+            if (f.family().isEmpty())
+                continue;
+            switch (nome) {
+            case TNomeFonte::nfTimesNewRoman:
+                f.setFamily(QStringLiteral("Times New Roman"));
+                break;
+            case TNomeFonte::nfCourierNew:
+                f.setFamily(QStringLiteral("Courier New"));
+                f.setPointSizeF(f.pointSizeF() - 1);
+                break;
+            case TNomeFonte::nfArial:
+                f.setFamily(QStringLiteral("Arial"));
+                break;
+            }
+        }
+}

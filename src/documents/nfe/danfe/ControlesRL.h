@@ -3,6 +3,7 @@
 // What the band layouts of the document prints share: the design's fonts (heights in pixels at
 // 96 dpi) and the masks of documents, postal codes and telephones.
 
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "platform/print/TRLReport.h"
 
 #include <QFont>
@@ -26,3 +27,11 @@ TRLLabel *RotuloRL(TRLContainer &dono, int esquerda, int topo, int largura, cons
 TRLLabel *CelulaRL(TRLContainer &dono, int esquerda, int topo, int largura, int altura,
                    const QString &titulo, const QFont &fonteTitulo, const QFont &fonteValor,
                    int caneta = 1);
+
+// The text a label or memo prints; empty for another control or none.
+QString TextoRL(const TRLControl *controle);
+// Sets a label's caption, or a memo's lines (split at line breaks).
+void DefinirTextoRL(TRLControl *controle, const QString &texto);
+// The font name setting on every control of the bands that has its own font: Times New Roman,
+// Arial, or Courier New one point smaller.
+void AplicarNomeFonteRL(const std::vector<TRLBand *> &bandas, TNomeFonte nome);

@@ -187,20 +187,12 @@ void TfrlDANFeEventoRLRetrato::Partes(TRLBand &banda, const QString &p)
 
 QString TfrlDANFeEventoRLRetrato::Texto(const QString &nome) const
 {
-    if (const auto *l = dynamic_cast<const TRLLabel *>(Controle(nome)))
-        return l->Caption;
-    if (const auto *m = dynamic_cast<const TRLMemo *>(Controle(nome)))
-        return m->PrintedText();
-    return QString();
+    return TextoRL(Controle(nome));
 }
 
 void TfrlDANFeEventoRLRetrato::Definir(const QString &nome, const QString &texto)
 {
-    if (auto *l = dynamic_cast<TRLLabel *>(Controle(nome)))
-        l->Caption = texto;
-    else if (auto *m = dynamic_cast<TRLMemo *>(Controle(nome)))
-        m->Lines =
-            QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    DefinirTextoRL(Controle(nome), texto);
 }
 
 void TfrlDANFeEventoRLRetrato::PreencherParte(const QString &p, const QString &nome,
@@ -235,26 +227,11 @@ void TfrlDANFeEventoRLRetrato::RLEventoBeforePrint()
     // 1. Set-up.
     TDFeReportFortes::AplicarMargens(RLEvento, d);
     const TFonte &fonte = d.Fonte();
+    AplicarNomeFonteRL(bandas_, fonte.Nome);
     for (TRLBand *b : bandas_)
-        for (const auto &c : b->Controls) {
-            QFont &f = c->Font;
-            if (f.family().isEmpty())
-                continue;
-            switch (fonte.Nome) {
-            case TNomeFonte::nfTimesNewRoman:
-                f.setFamily(QStringLiteral("Times New Roman"));
-                break;
-            case TNomeFonte::nfCourierNew:
-                f.setFamily(QStringLiteral("Courier New"));
-                f.setPointSizeF(f.pointSizeF() - 1);
-                break;
-            case TNomeFonte::nfArial:
-                f.setFamily(QStringLiteral("Arial"));
-                break;
-            }
+        for (const auto &c : b->Controls)
             if (c->Tag == kTagValorEvento)
-                f.setBold(fonte.Negrito);
-        }
+                c->Font.setBold(fonte.Negrito);
     rlbEmitente->Visible = NotaImpressa != nullptr;
     rlbDestinatario->Visible = NotaImpressa != nullptr;
     const bool justificativa =

@@ -135,17 +135,12 @@ void TfrmNFeDAInutRLRetrato::Celula(TRLBand &banda, const QString &nome, int esq
 
 QString TfrmNFeDAInutRLRetrato::Texto(const QString &nome) const
 {
-    if (const auto *l = dynamic_cast<const TRLLabel *>(Controle(nome)))
-        return l->Caption;
-    if (const auto *m = dynamic_cast<const TRLMemo *>(Controle(nome)))
-        return m->PrintedText();
-    return QString();
+    return TextoRL(Controle(nome));
 }
 
 void TfrmNFeDAInutRLRetrato::Definir(const QString &nome, const QString &texto)
 {
-    if (auto *l = dynamic_cast<TRLLabel *>(Controle(nome)))
-        l->Caption = texto;
+    DefinirTextoRL(Controle(nome), texto);
 }
 
 void TfrmNFeDAInutRLRetrato::AjustarRetangulosPDF()
@@ -161,25 +156,7 @@ void TfrmNFeDAInutRLRetrato::RLInutBeforePrint()
 {
     if (DANFeComponente) {
         TDFeReportFortes::AplicarMargens(RLNFeInut, *DANFeComponente);
-        const TNomeFonte nome = DANFeComponente->Fonte().Nome;
-        for (TRLBand *b : bandas_)
-            for (const auto &c : b->Controls) {
-                QFont &f = c->Font;
-                if (f.family().isEmpty())
-                    continue;
-                switch (nome) {
-                case TNomeFonte::nfTimesNewRoman:
-                    f.setFamily(QStringLiteral("Times New Roman"));
-                    break;
-                case TNomeFonte::nfCourierNew:
-                    f.setFamily(QStringLiteral("Courier New"));
-                    f.setPointSizeF(f.pointSizeF() - 1);
-                    break;
-                case TNomeFonte::nfArial:
-                    f.setFamily(QStringLiteral("Arial"));
-                    break;
-                }
-            }
+        AplicarNomeFonteRL(bandas_, DANFeComponente->Fonte().Nome);
     }
     RLNFeInut.Title = QStringLiteral("Inutilização");
     if (const TNFe *n = NotaImpressa) {

@@ -5,6 +5,7 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/frlDANFeEventoRLRetrato.h"
+#include "documents/nfe/tests/DANFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "testsupport/PdfProbe.h"
 
@@ -20,16 +21,12 @@ namespace {
 
 const QString kChaveEvento = QStringLiteral("35241212345678000195550010000001231123456780");
 
-class DANFeEvento : public ::testing::Test
+class DANFeEvento : public DANFeTesteBase
 {
 protected:
     void SetUp() override
     {
-        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        danfe.MostraStatus = false;
-        danfe.MostraPreview = false;
-        danfe.SetPathPDF(pasta.filePath(QStringLiteral("pdf")) + u'/');
-        danfe.SetFisNFe(&componente);
+        DANFeTesteBase::SetUp();
         danfe.Sistema.clear();
     }
 
@@ -52,10 +49,6 @@ protected:
         r.dhRegEvento = QDateTime(QDate(2024, 12, 12), QTime(9, 31, 0));
         return *e;
     }
-
-    QTemporaryDir pasta;
-    TFisNFe componente;
-    TFisNFeDANFeRL danfe;
 };
 
 } // namespace
@@ -125,22 +118,13 @@ TEST_F(DANFeEvento, GoldenPages)
         danfe.ImprimirEVENTOPDF(nota);
         const QString pdf = danfe.ArquivoPDF();
         ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
-        QString texto = PdfProbe::PageText(pdf, 1);
-        texto.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-        qsizetype desde = 0;
-        for (const QString &t : c.esperados) {
-            const qsizetype em = texto.indexOf(t, desde);
-            EXPECT_GE(em, 0) << t.toStdString() << " em " << texto.toStdString();
-            if (em >= 0)
-                desde = em + t.size();
-        }
+        const QString texto = PdfProbe::PageText(pdf, 1);
+        EXPECT_TRUE(TextosEmOrdem(texto, c.esperados));
         for (const QString &t : c.ausentes)
             EXPECT_FALSE(texto.contains(t)) << t.toStdString();
         EXPECT_TRUE(PdfProbe::Barcodes(pdf, 1).contains(kChaveEvento));
         const QString diferenca = PdfProbe::CompareWithGolden(
-            pdf, 1,
-            QDir(QString::fromUtf8(ORV_PASTA_GOLDEN_NFE))
-                .filePath(QStringLiteral("evento-") + QString::fromLatin1(c.nome) + ".png"));
+            pdf, 1, ArquivoGolden(QStringLiteral("evento-") + QString::fromLatin1(c.nome)));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
         PdfProbe::SaveArtefact(pdf, 1,
                                QStringLiteral("danfe-evento-") + QString::fromLatin1(c.nome));

@@ -2,6 +2,7 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
+#include "documents/nfe/tests/DANFeTeste.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "platform/print/TFormPreview.h"
 #include "testsupport/PdfProbe.h"
@@ -18,43 +19,9 @@ namespace {
 
 const QString kChaveRetrato = QStringLiteral("35241212345678000195550010000001231123456780");
 
-QString PastaGolden()
-{
-    return QString::fromUtf8(ORV_PASTA_GOLDEN_NFE);
-}
-
-// The texts appear on the page in this order (reading the page's text top to bottom, left to
-// right); the first one missing or out of order is named.
-::testing::AssertionResult TextosEmOrdem(const QString &texto, const QStringList &esperados)
-{
-    // pdftotext lays a page out in columns: order is checked on the text with its blanks
-    // collapsed, so captions of one row stay together.
-    QString plano = texto;
-    plano.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    qsizetype desde = 0;
-    for (const QString &e : esperados) {
-        const qsizetype em = plano.indexOf(e, desde);
-        if (em < 0)
-            return ::testing::AssertionFailure()
-                   << "\"" << e.toStdString() << "\" não encontrado em ordem em:\n"
-                   << texto.toStdString();
-        desde = em + e.size();
-    }
-    return ::testing::AssertionSuccess();
-}
-
-class DANFeRetrato : public ::testing::Test
+class DANFeRetrato : public DANFeTesteBase
 {
 protected:
-    void SetUp() override
-    {
-        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
-        danfe.MostraStatus = false;
-        danfe.MostraPreview = false;
-        danfe.SetPathPDF(pasta.filePath(QStringLiteral("pdf")) + u'/');
-        danfe.SetFisNFe(&componente);
-    }
-
     // The reference note of the normal regime numbered 123, authorised, with its key.
     TNFe &NotaAutorizada(int itens = 3)
     {
@@ -78,10 +45,6 @@ protected:
         danfe.ImprimirDANFEPDF(&n);
         return danfe.ArquivoPDF();
     }
-
-    QTemporaryDir pasta;
-    TFisNFe componente;
-    TFisNFeDANFeRL danfe;
 };
 
 } // namespace
@@ -324,8 +287,8 @@ TEST_F(DANFeRetrato, GoldenPages)
         }
         for (const QString &t : c.ausentes)
             EXPECT_FALSE(tudo.contains(t)) << t.toStdString();
-        const QString diferenca = PdfProbe::CompareWithGolden(
-            pdf, 1, QDir(PastaGolden()).filePath(QStringLiteral("retrato-") + nome + ".png"));
+        const QString diferenca =
+            PdfProbe::CompareWithGolden(pdf, 1, ArquivoGolden(QStringLiteral("retrato-") + nome));
         EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
         PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-retrato-") + nome);
     }

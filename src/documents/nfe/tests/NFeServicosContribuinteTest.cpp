@@ -4,6 +4,7 @@
 
 #include "documents/core/FisDFeUtil.h"
 #include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
+#include "documents/nfe/tests/DANFeTeste.h"
 #include "documents/nfe/tests/ServicosNFeTeste.h"
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
 #include "testsupport/PdfProbe.h"
@@ -275,32 +276,26 @@ TEST_F(ServicosContribuinteNFe, VoidingPrintShowsWhatTheAuthorityAnswered)
     danfe.ImprimirINUTILIZACAOPDF();
     const QString pdf = danfe.ArquivoPDF();
     ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
-    QString texto = PdfProbe::Text(pdf);
+    const QString texto = PdfProbe::Text(pdf);
     // The justification breaks at the line-break marker.
     EXPECT_TRUE(texto.contains(
         QRegularExpression(QStringLiteral("Numeracao pulada\\s*\\n\\s*por falha do sistema"))))
         << texto.toStdString();
-    texto.replace(QRegularExpression(QStringLiteral("\\s+")), QStringLiteral(" "));
-    qsizetype desde = 0;
-    for (const QString &esperado :
-         {QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"),
-          QStringLiteral("CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA."),
-          QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO"), QStringLiteral("ORGÃO"),
-          QStringLiteral("AMBIENTE"), QStringLiteral("NÚMERAÇÃO INUTILIZADA"), QStringLiteral("35"),
-          QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"), QStringLiteral("25"),
-          QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("10 a 15"),
-          QStringLiteral("STATUS"), QStringLiteral("102 - "),
-          servico.Protocolo + QStringLiteral(" 04/03/2025 10:20:30"),
-          QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Numeracao pulada"),
-          QStringLiteral("DATA E HORA DA IMPRESSÃO: "), TfrmNFeDAInutRLRetrato::CreditoRodape}) {
-        const qsizetype em = texto.indexOf(esperado, desde);
-        EXPECT_GE(em, 0) << esperado.toStdString() << " em " << texto.toStdString();
-        if (em >= 0)
-            desde = em + esperado.size();
-    }
+    EXPECT_TRUE(TextosEmOrdem(
+        texto,
+        {QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"),
+         QStringLiteral("CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA."),
+         QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO"), QStringLiteral("ORGÃO"),
+         QStringLiteral("AMBIENTE"), QStringLiteral("NÚMERAÇÃO INUTILIZADA"), QStringLiteral("35"),
+         QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"), QStringLiteral("25"),
+         QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("10 a 15"),
+         QStringLiteral("STATUS"), QStringLiteral("102 - "),
+         servico.Protocolo + QStringLiteral(" 04/03/2025 10:20:30"),
+         QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Numeracao pulada"),
+         QStringLiteral("DATA E HORA DA IMPRESSÃO: "), TfrmNFeDAInutRLRetrato::CreditoRodape}));
     EXPECT_FALSE(texto.contains(QStringLiteral("EMITENTE")));
-    const QString diferenca = PdfProbe::CompareWithGolden(
-        pdf, 1, QString::fromUtf8(ORV_PASTA_GOLDEN_NFE) + QStringLiteral("/inutilizacao.png"));
+    const QString diferenca =
+        PdfProbe::CompareWithGolden(pdf, 1, ArquivoGolden(QStringLiteral("inutilizacao")));
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-inutilizacao"));
 
     // The footer: the user alone when the system text is empty.
