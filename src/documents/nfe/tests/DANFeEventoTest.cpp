@@ -130,3 +130,49 @@ TEST_F(DANFeEvento, GoldenPages)
                                QStringLiteral("danfe-evento-") + QString::fromLatin1(c.nome));
     }
 }
+
+TEST_F(DANFeEvento, FontsConditionsAndFooter)
+{
+    TInfEventoCollectionItem &e = Evento(TTipoEventoDFe::tevCCe, QStringLiteral("Carta"));
+    e.InfEvento->detEvento->SetxCondUso(QString());
+    e.InfEvento->detEvento->xCorrecao = QStringLiteral("Linha 1|Linha 2");
+    const auto preparado = [&] {
+        auto form = std::make_unique<TfrlDANFeEventoRLRetrato>();
+        form->EventoImpresso = &e;
+        form->DANFeComponente = &danfe;
+        form->RLEventoBeforePrint();
+        return form;
+    };
+    {
+        auto f = preparado();
+        // A break after each ": I": only the first numbered item starts a line.
+        const QStringList condicoes =
+            static_cast<TRLMemo *>(f->Controle(QStringLiteral("rlmCondUso")))->Lines;
+        ASSERT_EQ(condicoes.size(), 2);
+        EXPECT_TRUE(condicoes[0].endsWith(QStringLiteral("relacionado com:")));
+        EXPECT_TRUE(condicoes[1].startsWith(QStringLiteral("I - as variaveis")));
+        EXPECT_TRUE(condicoes[1].contains(QStringLiteral("; II - a correcao")));
+        EXPECT_EQ(f->Texto(QStringLiteral("rlmCorrecao")), QStringLiteral("Linha 1\nLinha 2"));
+        // Plain values without Negrito; an empty footer without Sistema and Usuario.
+        EXPECT_FALSE(f->Controle(QStringLiteral("rllStatus"))->Font.bold());
+        EXPECT_FALSE(f->Controle(QStringLiteral("rllSistema"))->Visible);
+        EXPECT_FALSE(f->Controle(QStringLiteral("rllUsuario"))->Visible);
+        EXPECT_FALSE(f->rlbEmitente->Visible);
+        EXPECT_FALSE(f->rlbJustificativa->Visible);
+        EXPECT_EQ(f->Texto(QStringLiteral("rllNomeEvento")), QStringLiteral("Carta"));
+    }
+    const double tamanho = preparado()->Controle(QStringLiteral("rllStatus"))->Font.pointSizeF();
+    danfe.Fonte().Nome = TNomeFonte::nfCourierNew;
+    danfe.Fonte().Negrito = true;
+    danfe.Sistema = QStringLiteral("SISTEMA X");
+    danfe.Usuario = QStringLiteral("ANA");
+    {
+        auto f = preparado();
+        const QFont fonte = f->Controle(QStringLiteral("rllStatus"))->Font;
+        EXPECT_EQ(fonte.family(), QStringLiteral("Courier New"));
+        EXPECT_DOUBLE_EQ(fonte.pointSizeF(), tamanho - 1);
+        EXPECT_TRUE(fonte.bold());
+        EXPECT_EQ(f->Texto(QStringLiteral("rllSistema")), QStringLiteral("SISTEMA X"));
+        EXPECT_TRUE(f->Texto(QStringLiteral("rllUsuario")).endsWith(QStringLiteral(" - ANA")));
+    }
+}
