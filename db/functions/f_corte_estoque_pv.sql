@@ -32,6 +32,8 @@ DECLARE
     v_mult float8[] := '{}';
     v_restr jsonb := '{}';
     v_guarda json;
+    v_gprod integer[];
+    v_gqtde float8[];
     r record;
     k integer;
     j integer;
@@ -50,6 +52,10 @@ DECLARE
 BEGIN
     v_guarda := cast(coalesce(nullif(current_setting('orvalek.reserva_pedido', true), ''), '[]')
                      AS json);
+    SELECT coalesce(array_agg(cast(g->>0 AS integer)), '{}'),
+           coalesce(array_agg(cast(g->>1 AS float8)), '{}')
+    INTO v_gprod, v_gqtde
+    FROM json_array_elements(v_guarda) g;
     -- Free stock of each product (base units).
     FOR r IN
         SELECT e.estprocod AS procod,
@@ -57,14 +63,15 @@ BEGIN
                     ELSE cast(coalesce(e.estqtde, 0) - coalesce(e.estqtdebloq, 0)
                               - coalesce(e.estqtdepend, 0) - coalesce(e.estqtdediverg, 0)
                               - coalesce(e.estqtderes, 0) AS float8)
-                         + coalesce((SELECT cast(g->>1 AS float8)
-                                     FROM json_array_elements(v_guarda) g
-                                     WHERE cast(g->>0 AS integer) = e.estprocod LIMIT 1), 0)
                END AS livre
         FROM est e
         WHERE e.estempparcod = p_empresa AND e.estprocod = ANY (p_produto)
     LOOP
-        x := r.livre * 1e6;
+        x := r.livre;
+        IF NOT p_contabil THEN
+            x := x + coalesce(v_gqtde[array_position(v_gprod, r.procod)], 0);
+        END IF;
+        x := x * 1e6;
         t := trunc(x);
         IF abs(x - t) >= 0.5 THEN
             t := t + sign(x);

@@ -671,7 +671,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
             const QString sql =
                 ComParametrosPV(SqlCreditoDisponivel, {empresa, parametro(p_.Cliente), pedido});
             origem += QStringLiteral(" cross join (select cast((") + sql +
-                      QStringLiteral(") as float8) as disp) c");
+                      QStringLiteral(") as float8) as disp offset 0) c");
             motivos << QStringLiteral("when cast(") + parametro(p_.Subtotal) +
                            QStringLiteral(" as float8) > c.disp then 'credito'");
             valores[0] = QStringLiteral("c.disp");
@@ -683,7 +683,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                       QStringLiteral(", null, null, null)), 0) as float8) as saldo, "
                                      "cast(coalesce((select pvvldesc from pv where pvcod = ") +
                       pedido + QStringLiteral(" and pvempparcod = ") + empresa +
-                      QStringLiteral("), 0) as float8) as desconto) f");
+                      QStringLiteral("), 0) as float8) as desconto offset 0) f");
             motivos << QStringLiteral("when f.saldo + f.desconto - cast(") +
                            parametro(p_.ValorDesconto) +
                            QStringLiteral(" as float8) < 0 then 'flexivel'");
@@ -895,7 +895,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
              p_.Cliente);
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
-    AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido);
+    // Every stock row whose share may move is locked above already.
+    AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido, false);
     // The mark is cleared: so is this workstation's hold on the order.
     lote.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
     transacao.ConfirmaNoLote(lote);
