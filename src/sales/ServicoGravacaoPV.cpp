@@ -80,6 +80,13 @@ const QString SqlSaldoFlexivel = QStringLiteral(
     "select (select dc_saldo from f_calc_debcred(null,:0,null,null,null)), (Select pvvldesc "
     "from pv where pvcod = :1 and pvempparcod = :2 )");
 
+// The server's plans of the statements that follow: generic (planned once for the session),
+// then back to the mode the save found (kept in orvalek.plano_gravacao_pv at its start).
+const QString SqlPlanoGenericoPV =
+    QStringLiteral("select set_config('plan_cache_mode', 'force_generic_plan', true)");
+const QString SqlPlanoAnteriorPV = QStringLiteral(
+    "select set_config('plan_cache_mode', current_setting('orvalek.plano_gravacao_pv'), true)");
+
 const QString TextoIndisponivel =
     QStringLiteral("Este pedido não está mais disponível para alteração.");
 
@@ -611,6 +618,12 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // on the server (f_recusa_gravacao_pv), so nothing sent behind it runs.
     TCommandBatch lote(banco_);
     transacao.Inicia(lote);
+    // The locks read rows by key: the server plans them once for the session (generic plans)
+    // instead of again at every save, which cost more than taking the locks. Only for them: the
+    // caller's mode is back before anything else of the save.
+    lote.Add(QStringLiteral("select set_config('orvalek.plano_gravacao_pv', "
+                            "current_setting('plan_cache_mode'), true)"));
+    lote.Add(SqlPlanoGenericoPV);
     TTravasPedido travas;
     travas.Empresa = p_.Empresa;
     travas.Pedidos = {p_.Pedido};
@@ -625,6 +638,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // Also the products of the lines stored now, whose share the adjustment below may move.
     travas.ProdutosDosPedidos = true;
     travas.Adiciona(lote);
+    lote.Add(SqlPlanoAnteriorPV);
     // What this order's lines hold of the kept reservation (est.estqtderes) before the save, by
     // product: every writer of an order's lines keeps that value in step under these locks, so
     // the other orders' reservation is the kept value less this share. Kept to the end of the
@@ -895,8 +909,11 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
              p_.Cliente);
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
-    // Every stock row whose share may move is locked above already.
+    // Every stock row whose share may move is locked above already. Planned once for the
+    // session too, as the locks (its plan costs more than its run).
+    lote.Add(SqlPlanoGenericoPV);
     AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido, false);
+    lote.Add(SqlPlanoAnteriorPV);
     // The mark is cleared: so is this workstation's hold on the order.
     lote.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
     transacao.ConfirmaNoLote(lote);
