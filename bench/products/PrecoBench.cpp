@@ -10,8 +10,8 @@
 //  - BM_Preco_Gravacao: "&Gravar" of 1,000 changed price rows (500 products in both books):
 //    for each row the stored price read, its preco, est and fpe rows written, in one
 //    transaction, and the rows unmarked (the changes are made untimed before each run);
-//  - BM_Preco_SQLPuroGravacao: the same preco, est and fpe updates through bare libpq in one
-//    transaction;
+//  - BM_Preco_SQLPuroGravacao: the same preco, est and fpe updates through bare libpq,
+//    pipelined in one transaction;
 //  - BM_Preco_F8InstantaneoSQL: the UPDATE of the instantaneous Ctrl+F8 over a selection of
 //    the base book (50,000 price rows), through the screen's statement and filter;
 //  - BM_Preco_SQLPuroF8: the bare update of those 50,000 rows (same columns, by book);
@@ -20,7 +20,7 @@
 //  - BM_Livro_Seleciona, BM_Livro_SQLPuro: the price-book screen's selection of book 1 and its
 //    derived book (100,000 rows, every calculated column read) against its bare statement;
 //  - BM_Livro_Gravacao, BM_Livro_SQLPuroGravacao: its save of 1,000 changed rows against the
-//    same updates one at a time in one transaction;
+//    same updates pipelined in one transaction;
 //  - BM_Livro_F7, BM_Livro_F11, BM_Livro_LacoPuro: the price-book screen's F7 and F11 (question
 //    answered by a script) over a selection of 20,000 cached rows (the family of 10,000
 //    products in both books), against a plain loop assigning the future price on every row of
@@ -328,9 +328,47 @@ void Executa(PGconn *conn, const char *sql, const std::vector<QByteArray> &valor
     PQclear(r);
 }
 
-// The statements of a save of the first 500 products' rows in both books, one at a time in
-// one transaction. `estoquePorProduto`: the stock and supplier rows once per product (as the
-// shared save now writes them), else once per price row.
+// Statements sent in one libpq pipeline (one round trip), every answer read; the first error
+// raised after all are read.
+struct TEnvioPuro
+{
+    const char *sql;
+    std::vector<QByteArray> valores;
+};
+
+void ExecutaPipeline(PGconn *conn, const std::vector<TEnvioPuro> &envios)
+{
+    if (!PQenterPipelineMode(conn))
+        throw std::runtime_error(PQerrorMessage(conn));
+    for (const TEnvioPuro &e : envios) {
+        std::vector<const char *> ponteiros;
+        for (const QByteArray &v : e.valores)
+            ponteiros.push_back(v.isNull() ? nullptr : v.constData());
+        if (!PQsendQueryParams(conn, e.sql, int(ponteiros.size()), nullptr, ponteiros.data(),
+                               nullptr, nullptr, 0))
+            throw std::runtime_error(PQerrorMessage(conn));
+    }
+    PQpipelineSync(conn);
+    std::string erro;
+    for (size_t i = 0; i < envios.size(); ++i) {
+        PGresult *r = PQgetResult(conn);
+        const ExecStatusType st = PQresultStatus(r);
+        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && erro.empty())
+            erro = PQresultErrorMessage(r);
+        PQclear(r);
+        while (PGresult *fim = PQgetResult(conn))
+            PQclear(fim);
+    }
+    PQclear(PQgetResult(conn)); // the sync
+    PQexitPipelineMode(conn);
+    if (!erro.empty())
+        throw std::runtime_error(erro);
+}
+
+// The statements of a save of the first 500 products' rows in both books, pipelined in one
+// transaction (the floor: the fastest bare way to send the same updates). `estoquePorProduto`: the
+// stock and supplier rows once per product (as the shared save now writes them), else once per
+// price row.
 void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
 {
     PreparaBanco();
@@ -367,39 +405,41 @@ void GravacaoPura(benchmark::State &state, bool estoquePorProduto)
     for (auto _ : state) {
         Executa(conn, "begin", {});
         const QByteArray agora = QDateTime::currentDateTime().toString(Qt::ISODate).toUtf8();
+        std::vector<TEnvioPuro> envios;
         for (const TLinha &l : linhas) {
             const QByteArray futuro = QByteArray::number(l.futuro.toDouble() + delta, 'f', 4);
-            Executa(conn,
-                    "update preco set precodisp = $1, precoperccom = $2, precomargideal = $3, "
-                    "precovlvendafuturo = $4, precovlvendaatual = $5, precodesc = $6, "
-                    "precoaum = $7, precoaltusuparcod = $8, precoalthorario = $9, "
-                    "precoperccomercial = $10, acao = $11, precopercoutrasdespvenda = $12, "
-                    "precopercncontr = $13 where precolpcod = $14 and precoprocod = $15",
-                    {"S", "3", "10", futuro, "10", "0", "0", "20", agora, "1",
-                     "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "0", "0", l.livro, l.produto});
+            envios.push_back(
+                {"update preco set precodisp = $1, precoperccom = $2, precomargideal = $3, "
+                 "precovlvendafuturo = $4, precovlvendaatual = $5, precodesc = $6, "
+                 "precoaum = $7, precoaltusuparcod = $8, precoalthorario = $9, "
+                 "precoperccomercial = $10, acao = $11, precopercoutrasdespvenda = $12, "
+                 "precopercncontr = $13 where precolpcod = $14 and precoprocod = $15",
+                 {"S", "3", "10", futuro, "10", "0", "0", "20", agora, "1",
+                  "ALTERAÇÃO DE PRECO NA TELA DE PRECIFICAÇÃO", "0", "0", l.livro, l.produto}});
             if (estoquePorProduto && l.livro != "1")
                 continue;
             std::vector<QByteArray> estoque = l.estoque;
             estoque.push_back(l.produto);
             estoque.push_back("1");
-            Executa(conn,
-                    "update est set estvlnfultentr = $1, estaprovcredicms = $2, "
-                    "estvlfreteultentr = $3, estvlipiultentr = $4, estvlstultentr = $5, "
-                    "estvloutrosultentr = $6, estvloutrosdespfornultentr = $7, "
-                    "estcustocompra = $8, estvlcredicmsultentr = $9, "
-                    "estperccredicmsultentr = $10, estvlcredpiscofinsultentr = $11, "
-                    "estperccredpiscofinsultentr = $12, estvldescultentr = $13, "
-                    "estcustoreal = $14, estvlcredipiultentr = $15, estperccredipiultentr = "
-                    "$16 where estprocod = $17 and estempparcod = $18",
-                    estoque);
-            Executa(conn,
-                    "update fpe set fpefrete = $1, fpeipi = $2, fpest = $3, fpeoutrasdesp = $4, "
-                    "fpeoutrasdespforn = $5, fpefretetipovalor = $6, fpeipitipovalor = $7, "
-                    "fpesttipovalor = $8, fpeoutrasdesptipovalor = $9, "
-                    "fpeoutrasdespforntipovalor = $10 where fpeforparcod = $11 and fpeprocod = "
-                    "$12 and fpeempparcod = $13",
-                    {"2", "0", "0", "0", "0", "P", "V", "V", "V", "V", "10", l.produto, "1"});
+            envios.push_back(
+                {"update est set estvlnfultentr = $1, estaprovcredicms = $2, "
+                 "estvlfreteultentr = $3, estvlipiultentr = $4, estvlstultentr = $5, "
+                 "estvloutrosultentr = $6, estvloutrosdespfornultentr = $7, "
+                 "estcustocompra = $8, estvlcredicmsultentr = $9, "
+                 "estperccredicmsultentr = $10, estvlcredpiscofinsultentr = $11, "
+                 "estperccredpiscofinsultentr = $12, estvldescultentr = $13, "
+                 "estcustoreal = $14, estvlcredipiultentr = $15, estperccredipiultentr = "
+                 "$16 where estprocod = $17 and estempparcod = $18",
+                 estoque});
+            envios.push_back(
+                {"update fpe set fpefrete = $1, fpeipi = $2, fpest = $3, fpeoutrasdesp = $4, "
+                 "fpeoutrasdespforn = $5, fpefretetipovalor = $6, fpeipitipovalor = $7, "
+                 "fpesttipovalor = $8, fpeoutrasdesptipovalor = $9, "
+                 "fpeoutrasdespforntipovalor = $10 where fpeforparcod = $11 and fpeprocod = "
+                 "$12 and fpeempparcod = $13",
+                 {"2", "0", "0", "0", "0", "P", "V", "V", "V", "V", "10", l.produto, "1"}});
         }
+        ExecutaPipeline(conn, envios);
         Executa(conn, "commit", {});
         delta = -delta;
     }

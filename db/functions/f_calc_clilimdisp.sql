@@ -9,13 +9,16 @@
 -- Callers re-saving an order add its previous attended total back. NULL for a party that is
 -- neither a client nor a representative.
 -- Each sum reads only the party's rows through its index (a condition that chose the column by
--- a CASE made the orders a scan of every order at each call).
+-- a CASE made the orders a scan of every order at each call). PL/pgSQL, so that its plan is kept
+-- for the session: as a SQL function (never inlined, having a FROM) it was planned again at
+-- every call, about 1 ms, more than its reads.
 CREATE OR REPLACE FUNCTION f_calc_clilimdisp(p_empresa integer, p_parcod integer)
 RETURNS numeric
-LANGUAGE sql
+LANGUAGE plpgsql
 STABLE
 AS $$
-    SELECT coalesce(CASE WHEN r.rcaparcod IS NOT NULL THEN r.rcalim ELSE c.clilim END, 0)
+BEGIN
+    RETURN (SELECT coalesce(CASE WHEN r.rcaparcod IS NOT NULL THEN r.rcalim ELSE c.clilim END, 0)
            - coalesce((SELECT sum(d.docv) FROM doc d
                        WHERE d.docdevparcod = p_parcod
                          AND d.doctipo IN ('CRC', 'CRO')
@@ -32,5 +35,6 @@ AS $$
     FROM (SELECT p_parcod AS parcod) x
     LEFT JOIN rca r ON r.rcaparcod = x.parcod
     LEFT JOIN cli c ON c.cliparcod = x.parcod
-    WHERE r.rcaparcod IS NOT NULL OR c.cliparcod IS NOT NULL;
+    WHERE r.rcaparcod IS NOT NULL OR c.cliparcod IS NOT NULL);
+END;
 $$;

@@ -310,6 +310,22 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     const bool moveEstoque = OpnfAtual.Status == QLatin1String("C") ||
                              OpnfAtual.Status == QLatin1String("G") ||
                              OpnfAtual.Status == QLatin1String("GC");
+    // The orders leave the reservation once invoiced: the stock rows of their lines' products
+    // are locked with the invoice's own, in product order, before anything is written.
+    auto lista = [](const QList<int> &codigos) {
+        QStringList textos;
+        for (int c : codigos)
+            textos << QString::number(c);
+        return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    const QString listaPedidos = lista(pedidos);
+    if (!pedidos.isEmpty())
+        ExecutaSQL(QStringLiteral("select 1 from est where estempparcod = :0 and (estprocod = "
+                                  "any (cast(:1 as integer[])) or estprocod in (select pviprocod "
+                                  "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
+                                  "as integer[])))) order by estprocod for update"),
+                   VarArrayOf({empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"),
+                               listaPedidos}));
     if (moveEstoque)
         for (int produto : produtos)
             ExecutaSQL(QStringLiteral("select 1 from f_estoque_travar(:0, :1)"),
@@ -391,6 +407,13 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         GeraTitulosNota();
     for (int pedido : pedidos)
         MarcaPedidoFaturado(pedido, empresa);
+    // Invoiced orders hold nothing: the reservation of their products recounted under the locks
+    // above (whatever the invoice's packagings, items or stock movement).
+    if (!pedidos.isEmpty())
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
+                                  "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
+                                  "as integer[])) and pviprocod is not null))"),
+                   VarArrayOf({empresa, listaPedidos}));
     ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
     if (remessa)
         ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"),
@@ -412,8 +435,8 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
 
 void TDMVen::BaixaEstoqueItemNota(int nfcod)
 {
-    // Per order line (order, product, packaging) the reserved and divergent quantities move
-    // once, however many items the line gave.
+    // Per order line (order, product, packaging) the divergent quantity moves once, however
+    // many items the line gave (the reservation is recounted when the orders are marked).
     struct TLinha
     {
         int Empresa = 0;
@@ -477,12 +500,9 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
                                            "= :2 and pviuvessegcod = :3"),
                             VarArrayOf({l.Empresa, l.Pedido, l.Produto, l.Embalagem}))
                 .AsFloat();
-        ExecutaSQL(QStringLiteral("update est set estqtderes = coalesce(estqtderes, 0) - cast(:0 "
-                                  "as numeric), estqtdediverg = coalesce(estqtdediverg, 0) + "
-                                  "cast(:1 as numeric) where estprocod = :2 and estempparcod = "
-                                  ":3"),
-                   VarArrayOf({l.Multiplicador * atendido,
-                               (atendido - l.Faturado) * l.Multiplicador, l.Produto, l.Empresa}));
+        ExecutaSQL(QStringLiteral("update est set estqtdediverg = coalesce(estqtdediverg, 0) + "
+                                  "cast(:0 as numeric) where estprocod = :1 and estempparcod = :2"),
+                   VarArrayOf({(atendido - l.Faturado) * l.Multiplicador, l.Produto, l.Empresa}));
     }
 }
 

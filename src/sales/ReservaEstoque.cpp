@@ -493,14 +493,15 @@ int AdicionaGuardaReservaPedido(TCommandBatch &lote, int empresa, int pedido)
                     VarArrayOf({empresa, pedido}));
 }
 
-void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido)
+void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido, bool travaEstoque)
 {
     const Variant chave = VarArrayOf({empresa, pedido});
-    lote.Add(SqlDiferencaReservaPedido() +
-                 QStringLiteral("select 1 from est e join d on d.procod = e.estprocod where "
-                                "e.estempparcod = :0 and d.qtde <> 0 order by e.estprocod for "
-                                "update of e"),
-             chave);
+    if (travaEstoque)
+        lote.Add(SqlDiferencaReservaPedido() +
+                     QStringLiteral("select 1 from est e join d on d.procod = e.estprocod where "
+                                    "e.estempparcod = :0 and d.qtde <> 0 order by e.estprocod for "
+                                    "update of e"),
+                 chave);
     lote.Add(SqlDiferencaReservaPedido() +
                  QStringLiteral("update est e set estqtderes = coalesce(e.estqtderes,0) + d.qtde "
                                 "from d where e.estempparcod = :0 and e.estprocod = d.procod and "

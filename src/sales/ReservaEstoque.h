@@ -141,4 +141,7 @@ void ConverteEmbalagemItensPV(const QString &condicaoJuncao);
 // what the lines hold then less what the guard kept. Both read only the order's own lines, by
 // its key: the cost never depends on the other orders of those products.
 int AdicionaGuardaReservaPedido(TCommandBatch &lote, int empresa, int pedido);
-void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido);
+// A caller already holding the stock rows of every product the order's lines held or hold now
+// passes travaEstoque false: the adjustment then takes no lock of its own.
+void AdicionaAjusteReservaPedido(TCommandBatch &lote, int empresa, int pedido,
+                                 bool travaEstoque = true);

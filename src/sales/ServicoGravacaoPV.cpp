@@ -80,14 +80,15 @@ const QString SqlSaldoFlexivel = QStringLiteral(
     "select (select dc_saldo from f_calc_debcred(null,:0,null,null,null)), (Select pvvldesc "
     "from pv where pvcod = :1 and pvempparcod = :2 )");
 
+// The server's plans of the statements that follow: generic (planned once for the session),
+// then back to the mode the save found (kept in orvalek.plano_gravacao_pv at its start).
+const QString SqlPlanoGenericoPV =
+    QStringLiteral("select set_config('plan_cache_mode', 'force_generic_plan', true)");
+const QString SqlPlanoAnteriorPV = QStringLiteral(
+    "select set_config('plan_cache_mode', current_setting('orvalek.plano_gravacao_pv'), true)");
+
 const QString TextoIndisponivel =
     QStringLiteral("Este pedido não está mais disponível para alteração.");
-
-bool StatusRecusado(const QString &status, bool mapeado)
-{
-    return status == QLatin1String("EX") || status == QLatin1String("FT") ||
-           (!mapeado && status == QLatin1String("MP"));
-}
 
 // The save's own transaction: its begin travels in the first batch of the save (with the locks
 // and the reads under them) and its commit behind the writes, so that it costs no round trip of
@@ -158,24 +159,47 @@ private:
     bool terminou_ = false;
 };
 
-// Attended quantity of a line: what it held (A) stays; beyond it, what the free stock of its
-// packaging (D, in packages) allows. Without free stock a line keeps what it held when the
-// company locks sales without stock, else it is served whole. An operation of status "C" always
-// takes A + D. Never more than ordered.
-double Atendimento(double quantidade, double anterior, double disponivel, bool contabil,
-                   bool travaEstoque)
+// The statement's :0, :1 … renamed to the given parameters of a larger statement.
+QString ComParametrosPV(const QString &sql, const QStringList &nomes)
 {
-    if (quantidade <= anterior)
-        return quantidade;
-    if (quantidade - anterior > disponivel || contabil) {
-        const double atendido =
-            disponivel > 0 ? anterior + disponivel : (travaEstoque ? anterior : quantidade);
-        return std::min(atendido, quantidade);
+    static const QRegularExpression marca(QStringLiteral(":(\\d+)"));
+    QString texto;
+    qsizetype inicio = 0;
+    for (auto it = marca.globalMatch(sql); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        texto += sql.mid(inicio, m.capturedStart() - inicio) + nomes.value(m.captured(1).toInt());
+        inicio = m.capturedEnd();
     }
-    return quantidade;
+    return texto + sql.mid(inicio);
 }
 
 } // namespace
+
+// Values of a statement built in pieces, numbered in the order they appear in it.
+struct TServicoGravacaoPV::ParametrosSQL
+{
+    QList<Variant> valores;
+    QString operator()(const Variant &v)
+    {
+        valores << v;
+        return QStringLiteral(":%1").arg(valores.size() - 1);
+    }
+    // The values in the order the statement names them first (the order TParams binds them).
+    Variant Valores(const QString &sql) const
+    {
+        static const QRegularExpression marca(QStringLiteral(":(\\d+)"));
+        QList<Variant> ordem;
+        QSet<int> vistos;
+        for (auto it = marca.globalMatch(sql); it.hasNext();) {
+            const int k = it.next().captured(1).toInt();
+            if (!vistos.contains(k)) {
+                vistos.insert(k);
+                ordem << valores.value(k);
+            }
+        }
+        return Variant(ordem);
+    }
+};
 
 TRecusaGravacaoPV::TRecusaGravacaoPV(const QString &mensagem, TAlvo alvo, const QString &campo,
                                      int parcela)
@@ -499,45 +523,67 @@ QStringList TServicoGravacaoPV::ColunasConferidas()
         QStringLiteral("pvvldesc"),  QStringLiteral("pvindice")};
 }
 
-bool TServicoGravacaoPV::LinhasComoCarregadas(const QJsonArray &linhas) const
+QString TServicoGravacaoPV::SqlLinhasAlteradas(ParametrosSQL &parametro) const
 {
-    if (linhas.size() != qsizetype(p_.Itens.size()))
-        return false;
-    QHash<int, const TItemGravacaoPV *> porSequencia;
-    for (const TItemGravacaoPV &i : p_.Itens)
-        porSequencia.insert(i.Sequencia, &i);
-    for (const QJsonValue &v : linhas) {
-        const QJsonArray l = v.toArray();
-        const TItemGravacaoPV *i = porSequencia.value(l.at(0).toInt());
-        if (!i || i->Produto != l.at(1).toInt() || i->Embalagem != l.at(2).toInt() ||
-            std::fabs(i->Quantidade - l.at(3).toDouble()) > 0.00005 ||
-            std::fabs(i->ValorVenda - l.at(4).toDouble()) > 0.00005)
-            return false;
+    // Every line as handed in, matched by sequence with the lines stored now: one missing on
+    // either side, or another product, packaging, quantity or sale value, is a change.
+    QStringList sequencias, produtos, embalagens, quantidades, valores;
+    for (const TItemGravacaoPV &i : p_.Itens) {
+        sequencias << QString::number(i.Sequencia);
+        produtos << QString::number(i.Produto);
+        embalagens << QString::number(i.Embalagem);
+        quantidades << NumeroSQL(i.Quantidade);
+        valores << NumeroSQL(i.ValorVenda);
     }
-    return true;
+    auto lista = [](const QStringList &l) {
+        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
+    };
+    const QString empresa = parametro(p_.Empresa);
+    const QString pedido = parametro(p_.Pedido);
+    return QStringLiteral("exists (select 1 from (select pviseq, pviprocod, pviuvecod, pviqtde, "
+                          "pvivlven from pvi where pvipvempparcod = ") +
+           empresa + QStringLiteral(" and pvipvcod = ") + pedido +
+           QStringLiteral(") i full join unnest(cast(") + parametro(lista(sequencias)) +
+           QStringLiteral(" as integer[]), cast(") + parametro(lista(produtos)) +
+           QStringLiteral(" as integer[]), cast(") + parametro(lista(embalagens)) +
+           QStringLiteral(" as integer[]), cast(") + parametro(lista(quantidades)) +
+           QStringLiteral(" as float8[]), cast(") + parametro(lista(valores)) +
+           QStringLiteral(" as float8[])) as c(seq, pro, uve, qtde, vlven) on c.seq = i.pviseq "
+                          "where i.pviseq is null or c.seq is null or coalesce(i.pviprocod, 0) "
+                          "<> c.pro or coalesce(i.pviuvecod, 0) <> c.uve or "
+                          "abs(cast(coalesce(i.pviqtde, 0) as float8) - c.qtde) > 0.00005 or "
+                          "abs(cast(coalesce(i.pvivlven, 0) as float8) - c.vlven) > 0.00005)");
 }
 
-bool TServicoGravacaoPV::CabecalhoComoCarregado(const QJsonArray &valores) const
+QString TServicoGravacaoPV::SqlCabecalhoAlterado(ParametrosSQL &parametro) const
 {
-    const QStringList colunas = ColunasConferidas();
-    for (int k = 0; k < colunas.size(); ++k) {
-        const auto c = p_.CabecalhoCarregado.find(colunas.at(k));
+    // The compared columns this workstation loaded: a null on either side must be null on both;
+    // the status compared as text, the codes and values to the cent.
+    QStringList diferencas;
+    for (const QString &coluna : ColunasConferidas()) {
+        const auto c = p_.CabecalhoCarregado.find(coluna);
         if (c == p_.CabecalhoCarregado.end())
             continue;
-        const QJsonValue agora = valores.at(k);
         const Variant &antes = c->second;
-        const bool antesNulo = antes.IsNull() || antes.IsEmpty();
-        if (agora.isNull() || antesNulo) {
-            if (agora.isNull() != antesNulo)
-                return false;
-        } else if (agora.isString()) {
-            if (agora.toString().trimmed() != antes.AsString().trimmed())
-                return false;
-        } else if (std::fabs(agora.toDouble() - antes.AsFloat()) >= 0.005) {
-            return false;
-        }
+        if (antes.IsNull() || antes.IsEmpty())
+            diferencas << coluna + QStringLiteral(" is not null");
+        else if (coluna == QLatin1String("pvsta"))
+            diferencas << QStringLiteral("coalesce(trim(cast(") + coluna +
+                              QStringLiteral(" as text)) <> cast(") +
+                              parametro(antes.AsString().trimmed()) +
+                              QStringLiteral(" as text), true)");
+        else
+            diferencas << QStringLiteral("coalesce(abs(cast(") + coluna +
+                              QStringLiteral(" as float8) - cast(") + parametro(antes.AsFloat()) +
+                              QStringLiteral(" as float8)) >= 0.005, true)");
     }
-    return true;
+    if (diferencas.isEmpty())
+        return QStringLiteral("false");
+    const QString pedido = parametro(p_.Pedido);
+    const QString empresa = parametro(p_.Empresa);
+    return QStringLiteral("exists (select 1 from pv where pvcod = ") + pedido +
+           QStringLiteral(" and pvempparcod = ") + empresa + QStringLiteral(" and (") +
+           diferencas.join(QStringLiteral(" or ")) + QStringLiteral("))");
 }
 
 TResultadoGravacaoPV TServicoGravacaoPV::Gravar(const TRespostasGravacaoPV &respostas,
@@ -559,19 +605,25 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
 
     const quint64 viagens = banco_.RoundTrips();
     const std::vector<int> produtos = Produtos();
-    std::vector<int> embalagens;
-    for (const TItemGravacaoPV &i : p_.Itens)
-        embalagens.push_back(i.Embalagem);
     const bool credito = AplicaCredito(l);
     const bool flexivel = AplicaSaldoFlexivel(l);
     const bool contabil = l.StatusOperacao == QLatin1String("C");
+    const bool requisita = respostas.RequisitarDesconto && !perguntas_.ValorMinimo.isEmpty();
 
     TTransacaoGravacao transacao(banco_, dono ? dono : this);
 
-    // The begin, the locks in the program's order (the order, its lines, the client, the seller,
-    // the stock rows by product) and what is read under them, in one round trip.
-    TCommandBatch leitura(banco_);
-    transacao.Inicia(leitura);
+    // The whole save in one batch: the begin, the locks in the program's order (the order, its
+    // lines, the client, the seller, the stock rows by product), the checks under them, the stock
+    // cut on the server, every write and the commit. A check that fails under the locks raises
+    // on the server (f_recusa_gravacao_pv), so nothing sent behind it runs.
+    TCommandBatch lote(banco_);
+    transacao.Inicia(lote);
+    // The locks read rows by key: the server plans them once for the session (generic plans)
+    // instead of again at every save, which cost more than taking the locks. Only for them: the
+    // caller's mode is back before anything else of the save.
+    lote.Add(QStringLiteral("select set_config('orvalek.plano_gravacao_pv', "
+                            "current_setting('plan_cache_mode'), true)"));
+    lote.Add(SqlPlanoGenericoPV);
     TTravasPedido travas;
     travas.Empresa = p_.Empresa;
     travas.Pedidos = {p_.Pedido};
@@ -585,192 +637,145 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     travas.Produtos = produtos;
     // Also the products of the lines stored now, whose share the adjustment below may move.
     travas.ProdutosDosPedidos = true;
-    travas.Adiciona(leitura);
+    travas.Adiciona(lote);
+    lote.Add(SqlPlanoAnteriorPV);
     // What this order's lines hold of the kept reservation (est.estqtderes) before the save, by
     // product: every writer of an order's lines keeps that value in step under these locks, so
     // the other orders' reservation is the kept value less this share. Kept to the end of the
-    // transaction for the adjustment that the writes send.
-    const int iReservaAntes = AdicionaGuardaReservaPedido(leitura, p_.Empresa, p_.Pedido);
-    // The screen's pending line writes, under the locks and before the reads below.
+    // transaction for the cut and for the adjustment that the writes send.
+    AdicionaGuardaReservaPedido(lote, p_.Empresa, p_.Pedido);
+    // The screen's pending line writes, under the locks and before the checks and the cut. Their
+    // refusal (a line another workstation changed) is the client's: the batch is read up to here
+    // first, so that nothing behind a refused write can be committed.
+    const int antesPendentes = lote.Count();
     if (escritasPendentes_)
-        escritasPendentes_(leitura);
-    const int iStatus =
-        leitura.Add(QStringLiteral("select pvsta from pv where pvcod = :0 and pvempparcod = :1"),
-                    VarArrayOf({p_.Pedido, p_.Empresa}));
-    std::vector<int> sequencias;
-    for (const TItemGravacaoPV &i : p_.Itens)
-        sequencias.push_back(i.Sequencia);
-    const QString listaSequencias = ListaInteirosSQL(sequencias);
-    // The lines and the header as they stand now, to be compared with what this workstation
-    // loaded or last wrote.
-    const int iLinhas = leitura.Add(
-        QStringLiteral("select coalesce(json_agg(json_build_array(pviseq, pviprocod, pviuvecod, "
-                       "pviqtde, pvivlven) order by pviseq), '[]') from pvi where pvipvempparcod "
-                       "= :0 and pvipvcod = :1"),
-        VarArrayOf({p_.Empresa, p_.Pedido}));
-    const int iCabecalho = leitura.Add(
-        QStringLiteral("select json_build_array(") + ColunasConferidas().join(QLatin1Char(',')) +
-            QStringLiteral(") from pv where pvcod = :0 and pvempparcod = :1"),
-        VarArrayOf({p_.Pedido, p_.Empresa}));
-    int iCredito = -1;
-    if (credito)
-        iCredito =
-            leitura.Add(SqlCreditoDisponivel, VarArrayOf({p_.Empresa, p_.Cliente, p_.Pedido}));
-    int iSaldo = -1;
-    if (flexivel)
-        iSaldo = leitura.Add(SqlSaldoFlexivel, VarArrayOf({p_.Vendedor, p_.Pedido, p_.Empresa}));
-    // Free stock less the kept reservation, one row per product whatever the number of open
-    // orders; this order's own share is added back below.
-    const int iEstoque = leitura.Add(
-        QStringLiteral("select coalesce(json_agg(json_build_array(e.estprocod, "
-                       "coalesce(e.estqtde,0) - coalesce(e.estqtdebloq,0) - "
-                       "coalesce(e.estqtdepend,0) - coalesce(e.estqtdediverg,0) - "
-                       "coalesce(e.estqtderes,0), coalesce(e.estqtdecont,0))), '[]') from est e "
-                       "where e.estempparcod = :0 and e.estprocod = any (cast(:1 as integer[]))"),
-        VarArrayOf({p_.Empresa, ListaInteirosSQL(produtos)}));
-    const int iEmbalagens = leitura.Add(
-        QStringLiteral("select coalesce(json_agg(json_build_array(uvecod, uvemult)), '[]') from "
-                       "uve_base where uvecod = any (cast(:0 as integer[]))"),
-        ListaInteirosSQL(embalagens));
-    const int iRestricao = leitura.Add(
-        QStringLiteral(
-            "select coalesce(json_agg(json_build_array(r.restrvendaprocod, r.restrvendauvecod, "
-            "r.restrvendaqtde, coalesce(r.restrvendadias,0), s.qtde, s.dias)), '[]') from "
-            "restrvenda r cross join lateral (select coalesce(sum(coalesce(pviqtde,0)),0) as qtde, "
-            "coalesce((DATE(now())-DATE(min(pvcadhorario))),0) as dias from pvi join pv on pvcod "
-            "= pvipvcod where pvsta not in ('EX','AP') and pvempparcod = r.restrvendaempparcod "
-            "and pviprocod = r.restrvendaprocod and pviuvecod = r.restrvendauvecod and "
-            "DATE(pvcadhorario) between DATE(now()) - coalesce(r.restrvendadias,0) and "
-            "DATE(now()) and pvcliparcod = :0) s where r.restrvendaempparcod = :1 and "
-            "r.restrvendaprocod = any (cast(:2 as integer[])) and coalesce(r.restrvendaqtde,0) > "
-            "0"),
-        VarArrayOf({p_.Cliente, p_.Empresa, ListaInteirosSQL(produtos)}));
+        escritasPendentes_(lote);
+    const bool pendentes = lote.Count() > antesPendentes;
+
+    // Checked again on the rows now locked: the status, an order another workstation changed
+    // since this one loaded or last wrote it, the client's available credit (with this order's
+    // own attended total added back) and the seller's flexible balance.
+    {
+        ParametrosSQL parametro;
+        QStringList motivos;
+        const QString pedido = parametro(p_.Pedido);
+        const QString empresa = parametro(p_.Empresa);
+        QString recusados = QStringLiteral("'EX','FT'");
+        if (!p_.AlterarPedidoMapeado)
+            recusados += QStringLiteral(",'MP'");
+        motivos << QStringLiteral("when s.sta is null") +
+                       (p_.Inserindo
+                            ? QString()
+                            : QStringLiteral(" or s.sta in (") + recusados + QStringLiteral(")")) +
+                       QStringLiteral(" then 'indisponivel'");
+        if (!p_.Inserindo)
+            motivos << QStringLiteral("when ") + SqlLinhasAlteradas(parametro) +
+                           QStringLiteral(" or ") + SqlCabecalhoAlterado(parametro) +
+                           QStringLiteral(" then 'alterado'");
+        QString origem = QStringLiteral(" from (select (select trim(cast(pvsta as text)) from pv "
+                                        "where pvcod = ") +
+                         pedido + QStringLiteral(" and pvempparcod = ") + empresa +
+                         QStringLiteral(") as sta) s");
+        // The values the messages show: the available credit, the flexible balance and the
+        // stored discount (null when not checked).
+        QStringList valores = {QStringLiteral("null"), QStringLiteral("null"),
+                               QStringLiteral("null")};
+        if (credito) {
+            // SqlCreditoDisponivel with its own parameters.
+            const QString sql =
+                ComParametrosPV(SqlCreditoDisponivel, {empresa, parametro(p_.Cliente), pedido});
+            origem += QStringLiteral(" cross join (select cast((") + sql +
+                      QStringLiteral(") as float8) as disp offset 0) c");
+            motivos << QStringLiteral("when cast(") + parametro(p_.Subtotal) +
+                           QStringLiteral(" as float8) > c.disp then 'credito'");
+            valores[0] = QStringLiteral("c.disp");
+        }
+        if (flexivel) {
+            origem += QStringLiteral(" cross join (select cast(coalesce((select dc_saldo from "
+                                     "f_calc_debcred(null, ") +
+                      parametro(p_.Vendedor) +
+                      QStringLiteral(", null, null, null)), 0) as float8) as saldo, "
+                                     "cast(coalesce((select pvvldesc from pv where pvcod = ") +
+                      pedido + QStringLiteral(" and pvempparcod = ") + empresa +
+                      QStringLiteral("), 0) as float8) as desconto offset 0) f");
+            motivos << QStringLiteral("when f.saldo + f.desconto - cast(") +
+                           parametro(p_.ValorDesconto) +
+                           QStringLiteral(" as float8) < 0 then 'flexivel'");
+            valores[1] = QStringLiteral("f.saldo");
+            valores[2] = QStringLiteral("f.desconto");
+        }
+        const QString sql = QStringLiteral("select f_recusa_gravacao_pv(case ") +
+                            motivos.join(QLatin1Char(' ')) + QStringLiteral(" end, cast(array[") +
+                            valores.join(QLatin1Char(',')) + QStringLiteral("] as float8[]))") +
+                            origem;
+        lote.Add(sql, parametro.Valores(sql));
+    }
+
+    // The stock cut, line by line from each product's pool of free stock, on the server: its
+    // result goes back to the client and stays in the transaction for the writes below.
+    const bool mantemAnterior = !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
+                                p_.StatusEscolhido == p_.StatusInicial;
+    QStringList sequencias, produtosLinhas, embalagens, quantidades, anteriores, valoresVenda;
+    for (const TItemGravacaoPV &i : p_.Itens) {
+        double anterior = 0;
+        if (mantemAnterior) {
+            const auto c = p_.LinhasCapturadas.find(i.Sequencia);
+            if (c != p_.LinhasCapturadas.end() && c->second.Produto == i.Produto &&
+                c->second.Embalagem == i.Embalagem)
+                anterior = c->second.Atendido;
+        }
+        sequencias << QString::number(i.Sequencia);
+        produtosLinhas << QString::number(i.Produto);
+        embalagens << QString::number(i.Embalagem);
+        quantidades << NumeroSQL(i.Quantidade);
+        anteriores << NumeroSQL(anterior);
+        valoresVenda << NumeroSQL(i.ValorVenda);
+    }
+    auto lista = [](const QStringList &l) {
+        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
+    };
+    const bool trava = contabil ? l.TravaEstoqueContabil : l.TravaEstoque;
+    const int iCorte = lote.Add(
+        QStringLiteral("select f_corte_estoque_pv(:0, :1, :2, :3, cast(:4 as integer[]), cast(:5 "
+                       "as integer[]), cast(:6 as integer[]), cast(:7 as float8[]), cast(:8 as "
+                       "float8[]), cast(:9 as float8[]), cast(:10 as float8), cast(:11 as "
+                       "float8))"),
+        VarArrayOf({p_.Empresa, p_.Cliente, contabil, trava, lista(sequencias),
+                    lista(produtosLinhas), lista(embalagens), lista(quantidades), lista(anteriores),
+                    lista(valoresVenda), p_.ValorFrete, p_.ValorSeguro}));
     int iRequisicaoPedido = -1;
     int iRequisicaoItem = -1;
     if (p_.UsaSolicitacaoDesconto) {
         iRequisicaoPedido =
-            leitura.Add(TServicoAutorizacaoDesconto::SqlRequisicaoPendentePedido(), p_.Pedido);
+            lote.Add(TServicoAutorizacaoDesconto::SqlRequisicaoPendentePedido(), p_.Pedido);
         iRequisicaoItem =
-            leitura.Add(TServicoAutorizacaoDesconto::SqlRequisicaoPendenteItem(), p_.Pedido);
+            lote.Add(TServicoAutorizacaoDesconto::SqlRequisicaoPendenteItem(), p_.Pedido);
     }
-    const int iSupervisor = leitura.Add(
-        QStringLiteral("select rcasupparcod from rca where rcaparcod = :0"), p_.Vendedor);
-    leitura.Read();
 
-    // Checked again on the rows now locked.
-    const Variant gravado = leitura.Value(iStatus);
-    if (gravado.IsNull() ||
-        (!p_.Inserindo && StatusRecusado(Texto(gravado), p_.AlterarPedidoMapeado)))
-        throw TRecusaGravacaoPV(TextoIndisponivel);
-    // An order another workstation changed since this one loaded or last wrote it refuses the
-    // save: nothing of it is overwritten.
-    if (!p_.Inserindo && (!LinhasComoCarregadas(Linhas(leitura.Value(iLinhas))) ||
-                          !CabecalhoComoCarregado(Linhas(leitura.Value(iCabecalho)))))
-        throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
-    if (credito)
-        VerificaCredito(Numero(leitura.Value(iCredito)));
-    if (flexivel)
-        VerificaSaldoFlexivel(Numero(leitura.Value(iSaldo, 0)), Numero(leitura.Value(iSaldo, 1)));
-
-    // The stock cut, line by line from each product's pool of free stock (base units).
-    QHash<int, double> multiplicador;
-    for (const QJsonValue &v : Linhas(leitura.Value(iEmbalagens))) {
-        const double m = v.toArray().at(1).toDouble();
-        multiplicador.insert(v.toArray().at(0).toInt(), m > 0 ? m : 1);
-    }
-    // This order's share of the kept reservation before the save, by product.
-    QHash<int, double> reservaAntes;
-    for (const QJsonValue &v : Linhas(leitura.Value(iReservaAntes))) {
-        const QJsonArray r = v.toArray();
-        reservaAntes.insert(r.at(0).toInt(), r.at(1).toDouble());
-    }
-    // Free stock of each product; the kept value moves by differences, so the sum is taken back
-    // to the sixth decimal before packages are counted from it.
-    QHash<int, double> livre;
-    for (const QJsonValue &v : Linhas(leitura.Value(iEstoque))) {
-        const QJsonArray e = v.toArray();
-        const int produto = e.at(0).toInt();
-        const double quantidade =
-            contabil ? e.at(2).toDouble() : e.at(1).toDouble() + reservaAntes.value(produto);
-        livre.insert(produto, std::round(quantidade * 1e6) / 1e6);
-    }
-    const bool mantemAnterior = !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
-                                p_.StatusEscolhido == p_.StatusInicial;
-    auto anterior = [&](const TItemGravacaoPV &i) {
-        if (!mantemAnterior)
-            return 0.0;
-        const auto c = p_.LinhasCapturadas.find(i.Sequencia);
-        return c != p_.LinhasCapturadas.end() && c->second.Produto == i.Produto &&
-                       c->second.Embalagem == i.Embalagem
-                   ? c->second.Atendido
-                   : 0.0;
-    };
-    auto mult = [&](const TItemGravacaoPV &i) { return multiplicador.value(i.Embalagem, 1); };
-    // What the order's lines hold already counts as used: each line takes it back below.
-    if (!contabil)
-        for (const TItemGravacaoPV &i : p_.Itens)
-            livre[i.Produto] -= anterior(i) * mult(i);
-    struct Restricao
-    {
-        double Limite = 0;
-        int Dias = 0;
-        double Pedido = 0;
-        int Idade = 0;
-    };
-    QHash<QPair<int, int>, Restricao> restricoes;
-    for (const QJsonValue &v : Linhas(leitura.Value(iRestricao))) {
-        const QJsonArray r = v.toArray();
-        restricoes.insert(
-            {r.at(0).toInt(), r.at(1).toInt()},
-            {r.at(2).toDouble(), r.at(3).toInt(), r.at(4).toDouble(), r.at(5).toInt()});
-    }
-    const bool trava = contabil ? l.TravaEstoqueContabil : l.TravaEstoque;
-
+    // What the client decides, from the answers it has.
     TResultadoGravacaoPV resultado;
     double somaPedido = 0;
-    double somaAtendido = 0;
-    double somaCarga = 0;
-    bool cortou = false;
-    for (const TItemGravacaoPV &i : p_.Itens) {
-        const double m = mult(i);
-        const double a = anterior(i);
-        const double disponivel = std::trunc(livre.value(i.Produto) / m);
-        double atendido = Atendimento(i.Quantidade, a, disponivel, contabil, trava);
-        bool cortadoRestricao = false;
-        const auto r = restricoes.constFind({i.Produto, i.Embalagem});
-        if (r != restricoes.constEnd() && r->Limite > 0 && r->Dias >= r->Idade &&
-            r->Pedido >= r->Limite) {
-            atendido = std::max(0.0, atendido - (r->Pedido - r->Limite));
-            cortadoRestricao = true;
-            cortou = true;
-        }
-        livre[i.Produto] -= (atendido - a) * m;
-        resultado.Itens.push_back(
-            {i.Sequencia, i.Quantidade, atendido, atendido, cortadoRestricao});
+    for (const TItemGravacaoPV &i : p_.Itens)
         somaPedido += i.Quantidade * i.ValorVenda;
-        somaAtendido += atendido * i.ValorVenda;
-        somaCarga += atendido * i.ValorVenda;
-    }
     resultado.ValorTotal = somaPedido + p_.ValorFrete;
-    resultado.ValorTotalAtendido = somaAtendido + p_.ValorFrete;
-    resultado.ValorTotalAtendidoCarga = somaCarga + p_.ValorFrete + p_.ValorSeguro;
-    if (cortou)
-        resultado.AvisoRestricao = AvisoRestricaoVenda();
-
-    const bool requisita = respostas.RequisitarDesconto && !perguntas_.ValorMinimo.isEmpty();
-    if (p_.UsaSolicitacaoDesconto) {
-        const bool aberta = Numero(leitura.Value(iRequisicaoPedido)) > 0 ||
-                            Numero(leitura.Value(iRequisicaoItem)) > 0 || requisita;
-        resultado.Bloqueio = aberta ? QStringLiteral("S") : QStringLiteral("N");
-        if (aberta)
-            resultado.AvisoBloqueio = AvisoBloqueioDesconto();
-    }
     resultado.Status = perguntas_.BloqueioSeparacao && respostas.BloquearSeparacao
                            ? QStringLiteral("AB")
                            : p_.StatusEscolhido;
     resultado.Situacao = SituacaoPVParaTexto(SituacaoPorStatusPV(resultado.Status));
 
-    // The minimum-value request the user asked for (the shared connection's routine).
+    auto le = [&] {
+        try {
+            lote.Read();
+        } catch (const EDatabaseError &e) {
+            if (e.SqlState() == QLatin1String("OV001"))
+                Recusa(e.Message());
+            throw;
+        }
+    };
+    // The minimum-value request the user asked for runs inside the transaction, between the
+    // checks and the writes (the shared connection's routine): the batch is read up to here.
+    if (pendentes || requisita)
+        le();
     if (requisita) {
         if (&banco_ != &dbvux())
             throw Exception(QStringLiteral("A requisição de desconto usa a conexão principal."));
@@ -778,27 +783,25 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                                                               p_.TotalExibido);
     }
 
-    // Every write and the commit in one round trip: the header, each line by its key with its
-    // share of the freight, the instalments, the consumed pre-authorised discount, the client's
-    // automatic block and the kept reservation of the products. A write the server refuses leaves
-    // the rest and the commit unrun: the error reaches the caller and the rollback undoes the save.
-    TCommandBatch escrita(banco_);
-    // Parameters numbered in the order they appear in the statement.
-    QList<Variant> valores;
-    auto parametro = [&](const Variant &v) {
-        valores << v;
-        return QStringLiteral(":%1").arg(valores.size() - 1);
-    };
+    // The header, each line by its key with its share of the freight, the instalments, the
+    // consumed pre-authorised discount, the client's automatic block and the kept reservation of
+    // the products, then the commit. A write the server refuses leaves the rest and the commit
+    // unrun: the error reaches the caller and the rollback undoes the save.
+    ParametrosSQL parametro;
     QStringList atribuicoes;
     auto atribui = [&](const QString &coluna, const Variant &v) {
         const QString p = parametro(v);
         atribuicoes << coluna + QStringLiteral(" = ") + p;
     };
+    // The attended totals, from the cut kept in the transaction.
+    const QString corte = QStringLiteral("cast(current_setting('orvalek.corte_pv') as json)");
     atribui(QStringLiteral("pvsta"), resultado.Status);
     atribui(QStringLiteral("pvsit"), resultado.Situacao);
     atribui(QStringLiteral("pvvltotal"), resultado.ValorTotal);
-    atribui(QStringLiteral("pvvltotalate"), resultado.ValorTotalAtendido);
-    atribui(QStringLiteral("pvvltotalatecar"), resultado.ValorTotalAtendidoCarga);
+    atribuicoes << QStringLiteral("pvvltotalate = cast(") + corte +
+                       QStringLiteral("->>'ate' as numeric)")
+                << QStringLiteral("pvvltotalatecar = cast(") + corte +
+                       QStringLiteral("->>'car' as numeric)");
     // The first alteration is stamped once; the user's own in-use mark is cleared.
     const QString usuario = parametro(p_.Usuario);
     atribuicoes << QStringLiteral("pvaltusuparcod = case when coalesce(pvaltusuparcod,0) > 0 then "
@@ -808,10 +811,25 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                                   "pvalthorario else now() end")
                 << QStringLiteral("pvusuparcodalterando = case when pvusuparcodalterando = ") +
                        usuario + QStringLiteral(" then 0 else pvusuparcodalterando end");
-    if (!resultado.Bloqueio.isEmpty())
-        atribui(QStringLiteral("pvbloq"), resultado.Bloqueio);
+    // Blocked while a discount request of the order or of one of its lines is open.
+    if (p_.UsaSolicitacaoDesconto) {
+        auto existe = [&](const QString &sql) {
+            return QStringLiteral("exists (") + ComParametrosPV(sql, {parametro(p_.Pedido)}) +
+                   QStringLiteral(")");
+        };
+        atribuicoes
+            << QStringLiteral("pvbloq = case when ") +
+                   (requisita
+                        ? QStringLiteral("true")
+                        : existe(TServicoAutorizacaoDesconto::SqlRequisicaoPendentePedido()) +
+                              QStringLiteral(" or ") +
+                              existe(TServicoAutorizacaoDesconto::SqlRequisicaoPendenteItem())) +
+                   QStringLiteral(" then 'S' else 'N' end");
+    }
     if (p_.Vendedor > 0)
-        atribui(QStringLiteral("pvsupparcod"), int(Numero(leitura.Value(iSupervisor))));
+        atribuicoes << QStringLiteral("pvsupparcod = coalesce((select rcasupparcod from rca where "
+                                      "rcaparcod = ") +
+                           parametro(p_.Vendedor) + QStringLiteral("), 0)");
     const char *observacoes[3] = {"pvobsnf", "pvobsped", "pvobsmapa"};
     for (int k = 0; k < 3; ++k)
         if (p_.Observacoes[k] != p_.ObservacoesCarregadas[k])
@@ -843,72 +861,102 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     }
     const QString pedido = parametro(p_.Pedido);
     const QString empresa = parametro(p_.Empresa);
-    const QString chave = QStringLiteral(" where pvcod = ") + pedido +
-                          QStringLiteral(" and pvempparcod = ") + empresa;
     // The order's row is locked and was found above: the update always finds it.
-    escrita.Add(QStringLiteral("update pv set ") + atribuicoes.join(QStringLiteral(", ")) + chave,
-                Variant(valores));
+    const QString atualizacao = QStringLiteral("update pv set ") +
+                                atribuicoes.join(QStringLiteral(", ")) +
+                                QStringLiteral(" where pvcod = ") + pedido +
+                                QStringLiteral(" and pvempparcod = ") + empresa;
+    lote.Add(atualizacao, parametro.Valores(atualizacao));
     // The lines in one statement, each by its key (company, order, sequence; locked above),
     // written only when the save changes them, with the order's freight spread over them as
     // f_ratear_frete_pedido spreads it (by attended value, cut to cents, the rest on the first
     // line): after the header, whose freight it reads, and one row version per line.
-    QStringList quantidades, atendidos, cargas, totais;
-    for (size_t k = 0; k < p_.Itens.size(); ++k) {
-        const TAtendimentoGravacaoPV &a = resultado.Itens[k];
-        quantidades << NumeroSQL(a.Quantidade);
-        atendidos << NumeroSQL(a.Atendido);
-        cargas << NumeroSQL(a.AtendidoCarga);
-        totais << NumeroSQL(a.Atendido * p_.Itens[k].ValorVenda);
-    }
-    auto lista = [](const QStringList &l) {
-        return Variant(QLatin1Char('{') + l.join(QLatin1Char(',')) + QLatin1Char('}'));
-    };
-    escrita.Add(
+    lote.Add(
         QStringLiteral(
-            "with v as (select * from unnest(cast(:0 as integer[]), cast(:1 as float8[]), "
-            "cast(:2 as float8[]), cast(:3 as float8[]), cast(:4 as numeric[])) as v(seq, qtde, "
-            "ate, atecar, total)), l as (select i.pviseq as seq, cast(coalesce(v.ate, "
+            "with v as (select cast(x->>0 as integer) as seq, cast(x->>1 as float8) as qtde, "
+            "cast(x->>2 as float8) as ate, cast(x->>3 as float8) as atecar, cast(x->>4 as "
+            "numeric) as total from json_array_elements(cast(current_setting('orvalek.corte_pv') "
+            "as json)->'itens') x), l as (select i.pviseq as seq, cast(coalesce(v.ate, "
             "i.pviqtdeate, 0) as numeric) * coalesce(i.pvivlven, 0) as valor, row_number() over "
             "(order by i.pviseq) as ordem from pvi i left join v on v.seq = i.pviseq where "
-            "i.pvipvempparcod = :5 and i.pvipvcod = :6), f as (select coalesce(pvvlfrete, 0) as "
-            "frete from pv where pvcod = :6 and pvempparcod = :5), p as (select l.seq, l.ordem, "
+            "i.pvipvempparcod = :0 and i.pvipvcod = :1), f as (select coalesce(pvvlfrete, 0) as "
+            "frete from pv where pvcod = :1 and pvempparcod = :0), p as (select l.seq, l.ordem, "
             "case when t.soma > 0 then trunc(f.frete * l.valor / t.soma, 2) else 0 end as parte "
             "from l cross join (select sum(valor) as soma from l) t cross join f), r as (select "
             "p.seq, p.parte + case when p.ordem = 1 then f.frete - (select sum(parte) from p) "
             "else 0 end as vl from p cross join f) update pvi set pviqtde = coalesce(v.qtde, "
             "pviqtde), pviqtdeate = coalesce(v.ate, pviqtdeate), pviqtdeatecar = "
             "coalesce(v.atecar, pviqtdeatecar), pvivltotal = coalesce(v.total, pvivltotal), "
-            "pvivlfrete = r.vl from r left join v on v.seq = r.seq where pvipvempparcod = :5 and "
-            "pvipvcod = :6 and pviseq = r.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
+            "pvivlfrete = r.vl from r left join v on v.seq = r.seq where pvipvempparcod = :0 and "
+            "pvipvcod = :1 and pviseq = r.seq and (pviqtde, pviqtdeate, pviqtdeatecar, "
             "pvivltotal, pvivlfrete) is distinct from (coalesce(v.qtde, pviqtde), coalesce(v.ate, "
             "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
             "pvivltotal), 2), r.vl)"),
-        VarArrayOf({Variant(listaSequencias), lista(quantidades), lista(atendidos), lista(cargas),
-                    lista(totais), p_.Empresa, p_.Pedido}));
-    escrita.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
+        VarArrayOf({p_.Empresa, p_.Pedido}));
+    lote.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas)
-        escrita.Add(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, "
-                                   "pvplpgdtvenc, pvplpgv) values (:0, :1, :2, :3, :4)"),
-                    VarArrayOf({p_.Pedido, parcela.Numero, parcela.TipoCobranca, parcela.Vencimento,
-                                parcela.Valor}));
+        lote.Add(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, "
+                                "pvplpgdtvenc, pvplpgv) values (:0, :1, :2, :3, :4)"),
+                 VarArrayOf({p_.Pedido, parcela.Numero, parcela.TipoCobranca, parcela.Vencimento,
+                             parcela.Valor}));
     if (p_.DescontoPreAutorizado > 0)
-        escrita.Add(QStringLiteral("update descontopv set descpvsta = 'U' where descpvcod = :0 "),
-                    p_.DescontoPreAutorizado);
+        lote.Add(QStringLiteral("update descontopv set descpvsta = 'U' where descpvcod = :0 "),
+                 p_.DescontoPreAutorizado);
     // Only a client not yet re-armed is written: two orders of one client never wait on each
     // other for it.
-    escrita.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0 and "
-                               "clibloqauto is distinct from 'S'"),
-                p_.Cliente);
+    lote.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0 and "
+                            "clibloqauto is distinct from 'S'"),
+             p_.Cliente);
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
-    AdicionaAjusteReservaPedido(escrita, p_.Empresa, p_.Pedido);
+    // Every stock row whose share may move is locked above already. Planned once for the
+    // session too, as the locks (its plan costs more than its run).
+    lote.Add(SqlPlanoGenericoPV);
+    AdicionaAjusteReservaPedido(lote, p_.Empresa, p_.Pedido, false);
+    lote.Add(SqlPlanoAnteriorPV);
     // The mark is cleared: so is this workstation's hold on the order.
-    escrita.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
-    transacao.ConfirmaNoLote(escrita);
-    escrita.Execute();
+    lote.Add(SqlLiberaEstacaoPedido(), p_.Pedido);
+    transacao.ConfirmaNoLote(lote);
+    le();
     transacao.Confirmada();
     viagensGravacao_ = banco_.RoundTrips() - viagens;
+
+    // The cut as the server made it.
+    const QJsonObject cortado =
+        QJsonDocument::fromJson(Texto(lote.Value(iCorte)).toUtf8()).object();
+    for (const QJsonValue &v : cortado.value(QLatin1String("itens")).toArray()) {
+        const QJsonArray i = v.toArray();
+        resultado.Itens.push_back({i.at(0).toInt(), i.at(1).toDouble(), i.at(2).toDouble(),
+                                   i.at(3).toDouble(), i.at(5).toBool()});
+    }
+    resultado.ValorTotalAtendido = cortado.value(QLatin1String("ate")).toDouble();
+    resultado.ValorTotalAtendidoCarga = cortado.value(QLatin1String("car")).toDouble();
+    if (cortado.value(QLatin1String("cortou")).toBool())
+        resultado.AvisoRestricao = AvisoRestricaoVenda();
+    if (p_.UsaSolicitacaoDesconto) {
+        const bool aberta = Numero(lote.Value(iRequisicaoPedido)) > 0 ||
+                            Numero(lote.Value(iRequisicaoItem)) > 0 || requisita;
+        resultado.Bloqueio = aberta ? QStringLiteral("S") : QStringLiteral("N");
+        if (aberta)
+            resultado.AvisoBloqueio = AvisoBloqueioDesconto();
+    }
     return resultado;
+}
+
+void TServicoGravacaoPV::Recusa(const QString &mensagem) const
+{
+    // "<reason>;<value>;…" from f_recusa_gravacao_pv.
+    const QStringList partes = mensagem.trimmed().split(QLatin1Char(';'));
+    const QString motivo = partes.value(0);
+    auto valor = [&](int k) { return partes.value(k).toDouble(); };
+    if (motivo == QLatin1String("indisponivel"))
+        throw TRecusaGravacaoPV(TextoIndisponivel);
+    if (motivo == QLatin1String("alterado"))
+        throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
+    if (motivo == QLatin1String("credito"))
+        VerificaCredito(valor(1));
+    if (motivo == QLatin1String("flexivel"))
+        VerificaSaldoFlexivel(valor(2), valor(3));
 }
 
 int TServicoGravacaoPV::CriaCarregamentoBalcao(int pedido, int empresa)

@@ -13,7 +13,6 @@
 #include <utility>
 #include <vector>
 
-class QJsonArray;
 class TCommandBatch;
 class TDatabase;
 
@@ -183,12 +182,15 @@ struct TResultadoGravacaoPV
 //
 // Verificar runs the checks in their order and raises TRecusaGravacaoPV at the first that
 // fails; it writes nothing and reads in one round trip. Gravar writes the order in one
-// transaction, in three round trips whatever the number of lines: the begin travels with the
-// locks and the reads taken under them (the order row, the client's and the seller's rows when
-// their checks apply, the stock rows of the order's products — present and removed — in
-// ascending product order), every write goes in one pipelined batch, then the commit. Status,
-// credit and flexible balance are checked again under those locks; any refusal or error rolls
-// everything back and raises (nothing of the save stays).
+// transaction sent as one batch, one round trip whatever the number of lines: the begin, the
+// locks (the order row, its lines, the client's and the seller's rows when their checks apply,
+// the stock rows of the order's products — present and removed — in ascending product order),
+// the checks again under those locks (status, credit and flexible balance, the stale order
+// below: f_recusa_gravacao_pv raises on the server, so nothing sent behind it runs), the stock
+// cut (f_corte_estoque_pv), every write, then the commit. The screen's pending line writes and
+// the minimum-value discount request split it in two round trips (the client decides on their
+// outcome before the writes). Any refusal or error rolls everything back and raises (nothing of
+// the save stays).
 //
 // The save refuses a stale order ("Registro alterado por outro usuário…", nothing written):
 // under the locks the order's lines must be the ones handed in (sequence, product, packaging,
@@ -197,8 +199,8 @@ struct TResultadoGravacaoPV
 // Deadlocks and serialization refusals of the server repeat the whole save once when the
 // transaction is the save's own.
 //
-// The stock cut serves each line from the free stock of its product: the stock less the
-// reservation of the other orders (the kept est.estqtderes less this order's own share, as
+// The stock cut (on the server) serves each line from the free stock of its product: the stock less
+// the reservation of the other orders (the kept est.estqtderes less this order's own share, as
 // f_tratar_reserva counts them) and less what this order's lines held when it was loaded; a line
 // keeps what it held and takes the rest from that pool in line order, so two lines of one
 // product, or two orders saved at once, never share the same units. Attended never exceeds
@@ -251,8 +253,13 @@ private:
     bool AplicaSaldoFlexivel(const Leituras &l) const;
     std::vector<int> Produtos() const;
     TResultadoGravacaoPV GravarUmaVez(const TRespostasGravacaoPV &respostas, const void *dono);
-    bool LinhasComoCarregadas(const QJsonArray &linhas) const;
-    bool CabecalhoComoCarregado(const QJsonArray &valores) const;
+    struct ParametrosSQL;
+    // Conditions true when the order's lines / compared header columns stored now differ from
+    // what this workstation loaded or last wrote.
+    QString SqlLinhasAlteradas(ParametrosSQL &parametro) const;
+    QString SqlCabecalhoAlterado(ParametrosSQL &parametro) const;
+    // Raises the refusal of f_recusa_gravacao_pv's message (returns for another text).
+    void Recusa(const QString &mensagem) const;
 
     TPedidoGravacaoPV p_;
     TDatabase &banco_;

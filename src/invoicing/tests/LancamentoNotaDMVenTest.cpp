@@ -241,6 +241,35 @@ TEST_F(LancamentoNotaTest, EstoquePorStatusDaOperacao)
     }
 }
 
+// Invoiced orders leave the reservation whole, once: a line of a box of 12 invoiced in units, a
+// line left off the invoice, an order invoiced again and an invoice that moves no stock all end
+// with the reservation a full recount gives (nothing held by the invoiced orders).
+TEST_F(LancamentoNotaTest, ReservaDoPedidoFaturado)
+{
+    auto reserva = [](int produto) { return Estoque(produto, "estqtderes"); };
+    // Two boxes of 12 attended on product 10; product 11's line not on the invoice.
+    const int p1 = Pedido(921, {{10, 2, 10}, {11, 3, 10}});
+    ExecutaSQL(QStringLiteral("update pvi set pviuvemult = 12 where pvipvcod = :0 and pviprocod "
+                              "= 10"),
+               p1);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+    const int p2 = Pedido(922, {{10, 1, 10}});
+    ASSERT_EQ(reserva(10), 25);
+    ASSERT_EQ(reserva(11), 3);
+    Lanca(721, Contexto(), {{p1, 10, 24, 10, 240}});
+    EXPECT_EQ(reserva(10), 1);
+    EXPECT_EQ(reserva(11), 0);
+    // The order again on a further invoice: nothing released twice.
+    Lanca(722, Contexto(), {{p1, 10, 1, 10, 10}});
+    EXPECT_EQ(reserva(10), 1);
+    // An operation that moves no stock still takes the order out of the reservation.
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'X' where opnfcod = :0"), Venda);
+    Lanca(723, Contexto(), {{p2, 10, 1, 10, 10}});
+    EXPECT_EQ(reserva(10), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa).AsInteger(),
+              0);
+}
+
 // A sale of operation 214 whose order asks for it gets a remittance of operation 216, numbered
 // by the operation's sequence, with the sale's model, items and the note text; any other
 // operation's remittance is 270.

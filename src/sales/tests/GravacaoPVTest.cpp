@@ -842,9 +842,39 @@ TEST_F(GravacaoPVTest, DuasEstacoes)
               QStringLiteral("APROVADO,APROVADO"));
 }
 
-// An order of 50 lines in three round trips, as many as for one line: the checks in one, the
-// save in two (the begin with the locks and reads, the writes with the commit).
-TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
+// The seller's flexible balance is checked again under the seller's lock: spent elsewhere
+// between the checks and the save, it refuses there with the checks' message and field, and
+// nothing is written.
+TEST_F(GravacaoPVTest, SaldoFlexivelConferidoSobTrava)
+{
+    ExecutaSQL(QStringLiteral("update cli set clilim = 1000, clicalcdebcred = 'S'"));
+    ExecutaSQL(QStringLiteral("update rca set rcausadebcred = 'S', rcadclimite = 100, "
+                              "rca_d_debcred = current_date - 30"));
+    ExecutaSQL(QStringLiteral("update est set estcalcdebcred = 'S' where estprocod = 100"));
+    const int pvcod =
+        Pedido(QStringLiteral("AA"), QStringLiteral("DIGITANDO"), {{100, 1001, 10, 10}});
+    TPedidoGravacaoPV e = Entrada(pvcod, false);
+    e.Plano = TFixtureVendas::PlanoColuna3;
+    e.ValorDesconto = 5;
+    TServicoGravacaoPV servico(e);
+    servico.Verificar();
+    TestDatabase::OutraEstacao().Execute(QStringLiteral("update rca set rcadclimite = 0"));
+    const QString antes = Estado(pvcod);
+    try {
+        servico.Gravar({});
+        ADD_FAILURE() << "gravou";
+    } catch (const TRecusaGravacaoPV &r) {
+        EXPECT_EQ(r.Message(), QStringLiteral("Saldo flexível RCA insuficiente!"));
+        EXPECT_EQ(r.Alvo(), TRecusaGravacaoPV::alCampo);
+        EXPECT_EQ(r.Campo(), QStringLiteral("pvvldesc"));
+    }
+    EXPECT_EQ(Estado(pvcod), antes);
+    EXPECT_FALSE(dbvux().InTransaction());
+}
+
+// An order of 50 lines in two round trips, as many as for one line: the checks in one, the save
+// in one (the begin, the locks, the checks under them, the stock cut, the writes, the commit).
+TEST_F(GravacaoPVTest, CinquentaLinhasEmDuasViagens)
 {
     TFixtureVendas fixture(dbvux());
     std::vector<Linha> linhas;
@@ -870,7 +900,7 @@ TEST_F(GravacaoPVTest, CinquentaLinhasEmTresViagens)
         servico.Verificar();
         servico.Gravar({});
         EXPECT_EQ(servico.ViagensVerificacao(), 1u);
-        EXPECT_EQ(servico.ViagensGravacao(), 2u);
+        EXPECT_EQ(servico.ViagensGravacao(), 1u);
         EXPECT_FALSE(dbvux().InTransaction());
         EXPECT_EQ(
             Numero(QStringLiteral("select sum(pviqtdeate) from pvi where pvipvcod = :0"), pvcod),
