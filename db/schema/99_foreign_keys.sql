@@ -697,6 +697,18 @@ ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
 CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
     ON cliplpg (cliplpgaltusuparcod_chave);
 
+-- Who created and last changed a loading: the session's user, 0 before a login.
+ALTER TABLE car ADD COLUMN carcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(carcadusuparcod, 0)) STORED;
+ALTER TABLE car ADD CONSTRAINT car_carcadusuparcod_chave_fkey
+    FOREIGN KEY (carcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS car_carcadusuparcod_chave_idx ON car (carcadusuparcod_chave);
+ALTER TABLE car ADD COLUMN caraltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(caraltusuparcod, 0)) STORED;
+ALTER TABLE car ADD CONSTRAINT car_caraltusuparcod_chave_fkey
+    FOREIGN KEY (caraltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS car_caraltusuparcod_chave_idx ON car (caraltusuparcod_chave);
+
 -- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
 -- f_colunas_gemeas, compiled: 04_products.sql).
 SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;
