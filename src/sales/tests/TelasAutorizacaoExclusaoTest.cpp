@@ -346,17 +346,20 @@ TEST_F(TelasAutorizacaoExclusaoTest, DialogoDeExclusao)
     EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 10")),
               QStringLiteral("0"));
 
-    // A key whose screen is not in this version deletes nothing and says so.
+    // A loading that is not there (any more) deletes nothing and says so; the dialog stays.
     Pedido(901, QStringLiteral("AA"));
     auto *outro = new TFormExc;
     outro->Chave = QStringLiteral("formcar");
+    outro->Carregamento = 424242;
     outro->FonteOrigem = &fonte;
     outro->Show();
     outro->EditMotivoCod->SetText(QStringLiteral("2"));
     outro->EditMotivoCod->findChild<TCriadorLookup *>()->Executar(outro->EditMotivoCod);
     EXPECT_EQ(outro->EditMotivoDes->Text(), QStringLiteral("SEM ESTOQUE"));
     outro->MemoObs->SetText(QStringLiteral("carregamento desfeito"));
-    Responde(QStringLiteral("Função ainda não disponível: formcar"), mrOk);
+    Responde(QStringLiteral("Exclusão Cancelada! Este carregamento não mais está disponível para "
+                            "exclusão."),
+             mrOk);
     outro->tbConfirmar->Click();
     EXPECT_FALSE(outro->Excluiu());
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
