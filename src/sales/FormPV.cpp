@@ -127,9 +127,11 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     tbAutorizacao->OnClick = {this, &TFormPV::tbAutorizacaoClick};
     tbImportarProposta->OnClick = {this, &TFormPV::tbImportarPropostaClick};
     tbSair->OnClick = {this, &TFormPV::tbSairClick};
-    for (TToolButton *b : {tbImprPed, tbMapear, tbMontarCarregamentoRota,
-                           tbMontarCarregamentoPedido, tbFaturarPedido})
-        b->OnClick = {this, &TFormPV::TelaIndisponivel};
+    tbImprPed->OnClick = {this, &TFormPV::tbImprPedClick};
+    tbMapear->OnClick = {this, &TFormPV::tbMapearClick};
+    tbMontarCarregamentoRota->OnClick = {this, &TFormPV::tbMontarCarregamentoRotaClick};
+    tbMontarCarregamentoPedido->OnClick = {this, &TFormPV::tbMontarCarregamentoPedidoClick};
+    tbFaturarPedido->OnClick = {this, &TFormPV::tbFaturarPedidoClick};
     DBRadioGroupSta->OnClick = {this, &TFormPV::DBRadioGroupStaClick};
     bbDetalheBloqueio->OnClick = {this, &TFormPV::bbDetalheBloqueioClick};
     PageControl1->OnChanging = [this](QObject *s, bool &permite) {
