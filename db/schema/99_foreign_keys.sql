@@ -93,6 +93,7 @@ ALTER TABLE pv ADD CONSTRAINT pv_pvplpgcod_fkey FOREIGN KEY (pvplpgcod) REFERENC
 ALTER TABLE pv ADD CONSTRAINT pv_pvtmecod_fkey FOREIGN KEY (pvtmecod) REFERENCES tme (tmecod);
 -- The import proposal an order was made from (NULL for none).
 ALTER TABLE pv ADD CONSTRAINT pv_pvpropcod_fkey FOREIGN KEY (pvpropcod) REFERENCES pi (picod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvcbopcod_fkey FOREIGN KEY (pvcbopcod) REFERENCES op (opcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcode_fkey
     FOREIGN KEY (opnfcfopcode) REFERENCES cfop (cfopcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcodi_fkey

@@ -656,7 +656,12 @@ void TFormPV::LeConfiguracao()
     DireitoCarregamentoRota = direito("formcar");
     DireitoCarregamentoPedido = direito("formcarpv");
     DireitoFaturarPedido = direito("formfatped");
-    StatusDisponibilidade = Conf(QStringLiteral("confpvstadisp"));
+    // Only the valid codes of the setting, never its text as typed.
+    const QStringList disponiveis = StatusDisponiveisPV(Conf(QStringLiteral("confpvstadisp")));
+    StatusDisponibilidade =
+        disponiveis.isEmpty()
+            ? QString()
+            : QStringLiteral("'") + disponiveis.join(QStringLiteral("','")) + QStringLiteral("'");
     if (AlterarPedidoMapeado)
         StatusDisponibilidade += QStringLiteral(",'MP','SP' ");
 }

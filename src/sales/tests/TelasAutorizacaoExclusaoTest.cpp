@@ -369,5 +369,20 @@ TEST_F(TelasAutorizacaoExclusaoTest, DialogoDeExclusao)
     outro->tbCancelar->Click();
     EXPECT_FALSE(outro->isVisible());
     delete outro;
+
+    // Service notes are not in this version: nothing is cancelled and the dialog stays.
+    auto *servico = new TFormExc;
+    servico->Chave = QStringLiteral("formpvserv");
+    servico->FonteOrigem = &fonte;
+    servico->Show();
+    servico->EditMotivoCod->SetText(QStringLiteral("1"));
+    servico->EditMotivoCod->findChild<TCriadorLookup *>()->Executar(servico->EditMotivoCod);
+    servico->MemoObs->SetText(QStringLiteral("nota emitida errada"));
+    Responde(QStringLiteral("Problema na exclusão!\r\nFunção ainda não disponível: "
+                            "CancelaNotaServico"),
+             mrOk);
+    servico->tbConfirmar->Click();
+    EXPECT_FALSE(servico->Excluiu());
+    delete servico;
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

@@ -335,3 +335,43 @@ TEST_F(TelasCarregamentoTest, EstornoEContagemDePedidos)
     delete FrmQtdePV.data();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
+
+// A driver with a loading older than the company's days and an invoice not yet effectivated is
+// refused for a new loading when he is blocked automatically; a second deletion dialog is never
+// opened.
+TEST_F(TelasCarregamentoTest, MotoristaComPendenciasEUmaExclusaoPorVez)
+{
+    ExecutaSQL(QStringLiteral("update conf set confbloqmotefetpend = 3 where confempparcod = 1"));
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parfan, parsit) values (7001, "
+                              "'MOTORISTA ZE', 'ZE', 'A') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into mot (motparcod, motbloqauto) values (7001, 'S') on "
+                              "conflict (motparcod) do update set motbloqauto = 'S'"));
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta, carmotparcod, "
+                              "carcadhorario) values (nextval('car_carcod_seq'), 1, 'FT', 7001, "
+                              "now() - interval '10 days')"));
+    ExecutaSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfsta, "
+                              "nfcarcod) select 1, 20, 9, '1', 'FT', carcod from car"));
+
+    TScriptedDialogs dialogs;
+    TFormCarPV *tela = MostrarForm(FormCarPV);
+    ASSERT_NE(tela, nullptr);
+    tela->tbNovo->Click();
+    TField &motorista = tela->DMCarregamento()->QCar->FieldByName(QStringLiteral("carmotparcod"));
+    RespondeMensagem(dialogs, QStringLiteral("Este motorista possui pendências de acerto "
+                                             "(efetivação) de 3 dias."));
+    motorista.SetAsInteger(7001);
+    EXPECT_TRUE(motorista.IsNull());
+    // Settled, or not blocked automatically: accepted.
+    ExecutaSQL(QStringLiteral("update mot set motbloqauto = 'N' where motparcod = 7001"));
+    motorista.SetAsInteger(7001);
+    EXPECT_EQ(motorista.AsInteger(), 7001);
+    tela->DMCarregamento()->QCar->Cancel();
+
+    QPointer<TFormExc> aberto = new TFormExc;
+    FormExc = aberto;
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Apenas uma exclusão com motivo pode ser efetuada por vez!"));
+    tela->tbExcluir->Click();
+    delete aberto.data();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
