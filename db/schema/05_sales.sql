@@ -126,6 +126,7 @@ CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
 CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
+CREATE INDEX pv_pvcbopcod_idx ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
