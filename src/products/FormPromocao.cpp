@@ -310,7 +310,8 @@ TFormPromocao::TFormPromocao(QWidget *parent) : TFormCRUDDataSet(parent)
           std::pair{"promiuvecod", "Cod. Emb."}, std::pair{"uvedes", "Embalagem"},
           std::pair{"promivalortab", "Valor Tab."}, std::pair{"promivalor", "Valor"},
           std::pair{"promivalorfinal", "Valor Final"}})
-        AdicionaColuna(DBGridProdutos, campo, QString::fromUtf8(titulo));
+        AdicionaColuna(DBGridProdutos, campo, QString::fromUtf8(titulo))
+            ->SetWidth(QByteArray(campo).endsWith("des") ? 240 : 80);
     porProduto->addWidget(DBGridProdutos, 1);
 
     TCompCtrl::Cria(DBEdit1)->AceitarMaiusculas();
