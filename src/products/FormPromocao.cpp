@@ -2,6 +2,7 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -122,6 +123,21 @@ const QString SQLDescricoesPromocao = QStringLiteral(
     "left join depp on deppcod = promdeppcod left join secp on secpcod = promsecpcod left join "
     "cat on catcod = promcatcod left join scat on scatcod = promscatcod left join cliente_grupo "
     "on cg_codigo = promgrupoclicod where promcod = :0");
+
+// The promotion's status, its row locked until the transaction ends.
+QString StatusPromocaoTravada(int codigo)
+{
+    return RetornaValorSQL(
+               QStringLiteral("select promsta from promocao where promcod = :0 for update"),
+               Variant(codigo))
+        .AsString();
+}
+
+// Locked, then tested: an order line saved meanwhile either waited for the lock or is seen.
+bool PromocaoTravadaEmUso(int codigo)
+{
+    return StatusPromocaoTravada(codigo) != u"P" && TDMPromocao::PedidoUsaPromocao(codigo);
+}
 
 int InteiroPromocao(const TDataSet &d, const char *campo)
 {
@@ -581,15 +597,18 @@ void TFormPromocao::CarregarDadosDoItem()
         livro =
             RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
                             VarArrayOf({cliente, InteiroPromocao(*cabecalho, "promempparcod")}));
+    // An empty condition is bound as NULL: "f_preco" prices nothing for a plan code 0.
+    auto condicao = [cabecalho](const char *campo) {
+        const int codigo = InteiroPromocao(*cabecalho, campo);
+        return codigo > 0 ? Variant(codigo) : Variant::Null();
+    };
     const Variant preco = RetornaValorSQL(
         QStringLiteral("select round(fprvltab,2),round(fprvlven,2) from "
                        "f_preco(:0,:1,:2,:3,:4,:5,null) where fprprocod  = :6 and       "
                        "fprembcod  = :7"),
-        VarArrayOf(
-            {livro.IsNull() ? 0 : livro.AsInteger(), InteiroPromocao(*cabecalho, "promrcaparcod"),
-             InteiroPromocao(*cabecalho, "promcliparcod"),
-             InteiroPromocao(*cabecalho, "promplpgcod"), InteiroPromocao(*cabecalho, "promtccod"),
-             QString::number(produto), produto, InteiroEditPromocao(EditUveCod)}));
+        VarArrayOf({livro.IsNull() ? 0 : livro.AsInteger(), condicao("promrcaparcod"),
+                    condicao("promcliparcod"), condicao("promplpgcod"), condicao("promtccod"),
+                    QString::number(produto), produto, InteiroEditPromocao(EditUveCod)}));
     const double venda = preco.IsArray() && !preco[1].IsNull() ? preco[1].AsFloat() : 0.0;
     if (venda != 0) {
         EditValorTabela->SetText(FormatFloat(QStringLiteral("#0.00"), venda));
@@ -678,40 +697,26 @@ bool TFormPromocao::AplicaPromocao(bool alteracao, bool novaVersao)
         TEscopoTransacao transacao(this);
         if (alteracao) {
             // An order saved on another workstation since "Alterar" keeps its promotion.
-            const Variant status = RetornaValorSQL(
-                QStringLiteral("select promsta from promocao where promcod = :0 for update"),
-                Variant(codigo));
-            if (status.AsString() != u"P" && TDMPromocao::PedidoUsaPromocao(codigo))
+            if (PromocaoTravadaEmUso(codigo))
                 throw Exception(MensagemPromocaoEmUso);
         }
         if (novaVersao) {
             // Of two new versions of one source only the first retires it.
-            const Variant status = RetornaValorSQL(
-                QStringLiteral("select promsta from promocao where promcod = :0 for update"),
-                Variant(origemCopia_));
-            if (status.AsString() != u"A")
+            if (StatusPromocaoTravada(origemCopia_) != u"A")
                 throw Exception(
                     QStringLiteral("A promoção de origem já foi alterada por outro usuário."));
         }
         cabecalho->ApplyUpdates();
         if (cabecalho->FieldByName(QStringLiteral("promtipo")).AsString() == u"G")
             ExcluiTodosRegistros(dm_->DsIPromocao);
-        itens->DisableControls();
-        for (itens->First(); !itens->Eof(); itens->Next())
-            if (InteiroPromocao(*itens, "promipromcod") <= 0) {
-                itens->Edit();
-                itens->FieldByName(QStringLiteral("promipromcod")).SetAsInteger(codigo);
-                itens->Post();
-            }
-        itens->EnableControls();
         if (novaVersao)
             ExecutaSQL(QStringLiteral("update promocao set promsta = 'I' where promcod = :0 "),
                        Variant(origemCopia_));
-        itens->ApplyUpdates();
+        // The items without a promotion get its code, then are written.
+        AplicaAtualizacoesDetalhe(*itens, itens->FieldByName(QStringLiteral("promipromcod")),
+                                  cabecalho->FieldByName(QStringLiteral("promcod")));
         transacao.Confirmar();
     } catch (const Exception &e) {
-        if (itens->ControlsDisabled())
-            itens->EnableControls();
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return false;
     }
@@ -731,7 +736,8 @@ void TFormPromocao::tbGravarClick(QObject *)
     if (cabecalho->State() != dsInsert && cabecalho->State() != dsEdit)
         return;
     const bool inserindo = cabecalho->State() == dsInsert;
-    const bool novaVersao = inserindo && modoCopia_ == mcNovaVersao;
+    // A copy is a new row until it is saved, also when a refused save left it in edit.
+    const bool novaVersao = modoCopia_ == mcNovaVersao;
     try {
         cabecalho->FieldByName(QStringLiteral("promdtini")).SetAsDate(DTPini->Date());
         cabecalho->FieldByName(QStringLiteral("promdtfim")).SetAsDate(DTPfim->Date());
@@ -741,7 +747,8 @@ void TFormPromocao::tbGravarClick(QObject *)
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
     }
-    if (!AplicaPromocao(!inserindo, novaVersao) && cabecalho->UpdatesPending())
+    if (!AplicaPromocao(!inserindo && modoCopia_ == mcNenhum, novaVersao) &&
+        cabecalho->UpdatesPending())
         cabecalho->Edit();
 }
 
@@ -818,11 +825,7 @@ void TFormPromocao::tbExcluirClick(QObject *)
         return;
     try {
         TEscopoTransacao transacao(this);
-        // Locked, then tested: an order saved meanwhile keeps its promotion.
-        const Variant status = RetornaValorSQL(
-            QStringLiteral("select promsta from promocao where promcod = :0 for update"),
-            Variant(codigo));
-        if (status.AsString() != u"P" && TDMPromocao::PedidoUsaPromocao(codigo))
+        if (PromocaoTravadaEmUso(codigo))
             throw Exception(QStringLiteral(
                 "Exclusão Rejeitada. Promoção já foi utilizada em pedido de venda!"));
         ExecutaSQL(QStringLiteral("delete from promocao where promcod = :0"), Variant(codigo));

@@ -5,6 +5,7 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
+#include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
@@ -372,7 +373,8 @@ TEST_F(PromocaoTest, CopiaENovaVersao)
 
 // A second workstation: an order committed after "Alterar" refuses the save (kept in edit,
 // nothing changed); a source retired by another new version refuses this one (nothing
-// written); an order committed before the delete refuses it.
+// written); an order line committed, or still open, before the delete refuses it; a line after
+// the delete is refused.
 TEST_F(PromocaoTest, OutraEstacao)
 {
     TDatabase &outra = TestDatabase::OutraEstacao();
@@ -420,6 +422,36 @@ TEST_F(PromocaoTest, OutraEstacao)
              mrOk);
     f.tbExcluir->Click();
     EXPECT_EQ(Status(livre), QStringLiteral("A"));
+
+    // An order line not yet committed holds the promotion: the delete waits, and gives up
+    // (the database's refusal shown) with the promotion kept.
+    const int pendente = Promocao("A");
+    Mostra(f, pendente);
+    outra.Execute(QStringLiteral("begin"));
+    Pedido(outra, pendente, "AA", 902);
+    ExecutaSQL(QStringLiteral("set lock_timeout = '300ms'"));
+    Responde(QStringLiteral("tem certeza que deseja excluir a Política de Promoção\r\n"
+                            "\"GRAVADA\"?"),
+             mrYes);
+    QString recusa;
+    dialogs.AnswerForm("TFormMens", [&recusa](TForm &mens) {
+        recusa = mens.DialogText();
+        return mrOk;
+    });
+    f.tbExcluir->Click();
+    outra.Execute(QStringLiteral("commit"));
+    ExecutaSQL(QStringLiteral("set lock_timeout = '5s'"));
+    EXPECT_FALSE(recusa.isEmpty());
+    EXPECT_EQ(Status(pendente), QStringLiteral("A"));
+    // A promotion deleted first refuses the other workstation's line.
+    const int apagada = Promocao("A");
+    Mostra(f, apagada);
+    Responde(QStringLiteral("tem certeza que deseja excluir a Política de Promoção\r\n"
+                            "\"GRAVADA\"?"),
+             mrYes);
+    f.tbExcluir->Click();
+    EXPECT_EQ(Status(apagada), QString());
+    EXPECT_THROW(Pedido(outra, apagada, "AA", 903), Exception);
 }
 
 } // namespace
