@@ -11,3 +11,38 @@ INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opn
 INSERT INTO tc (tccod, tcdes, tctdoc, tcdispcompra) VALUES (40, 'BOLETO FORNECEDOR', 'BO', 'S');
 UPDATE forn SET fortforcod = 'CO', fortf = 'F', forpze = 7, fortccod = 40, forcpg = '30;60;90'
 WHERE forparcod = 70;
+
+-- Transfers: a branch of the group (company 3, in the same city) with stock rows of the demo
+-- products, the transfer operations (an exit with its corresponding entry) and the pair rules
+-- that offer them between the two companies.
+INSERT INTO par (parcod, pardes, parfan, parcnpjcpf, parsit, parmuncod, parpaiscod) VALUES
+    (3, 'ORVALEK DISTRIBUIDORA DEMONSTRACAO LTDA - FILIAL', 'FILIAL DEMO', '11222333000262', 'A',
+     3550308, 1);
+INSERT INTO emp (empparcod, empsta, empregtribcod)
+SELECT 3, 'F', empregtribcod FROM emp WHERE empparcod = 1;
+SELECT f_criar_series_empresa(3);
+INSERT INTO conf (confempparcod, confrelease, confmenu, confpvstadisp, confchlimcredpzmaior,
+                  confpercdescpv, conf_trab_sabado, conf_usa_dv_vux_par)
+SELECT 3, confrelease, confmenu, confpvstadisp, confchlimcredpzmaior, confpercdescpv,
+       conf_trab_sabado, conf_usa_dv_vux_par
+  FROM conf WHERE confempparcod = 1;
+INSERT INTO usuemp (usuempfunparcod, usuempempparcod) VALUES (2, 3);
+INSERT INTO lp (lpdes, lpuf, lpempparcod) VALUES ('LIVRO FILIAL', 'SP', 3);
+INSERT INTO preco (precolpcod, precoprocod, precodisp, precovlvendaatual, precodesc, precoaum)
+SELECT f.lpcod, p.precoprocod, 'S', p.precovlvendaatual, 0, 0
+  FROM preco p JOIN lp l ON l.lpcod = p.precolpcod AND l.lpdes = 'LIVRO PADRAO'
+  CROSS JOIN lp f
+ WHERE f.lpdes = 'LIVRO FILIAL';
+INSERT INTO est (estempparcod, estprocod, estqtde, estforalinha, estdispven, estcstpiscofinscod,
+                 estaliqipi, estcustocompra, estcustoreal)
+SELECT 3, estprocod, 10, 'N', 'S', estcstpiscofinscod, estaliqipi, estcustocompra, estcustoreal
+  FROM est WHERE estempparcod = 1 AND estprocod BETWEEN 9101 AND 9105;
+
+INSERT INTO topnf (topnfcod, topnfdes) VALUES ('TF', 'TRANSFERENCIA') ON CONFLICT DO NOTHING;
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES
+    (42, 'TRANSFERENCIA ENTRE FILIAIS - ENTRADA', 'E', 'TF', 'GC', 'A', 'NF');
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp,
+                  opnfcorresp) VALUES
+    (41, 'TRANSFERENCIA ENTRE FILIAIS - SAIDA', 'S', 'TF', 'GC', 'A', 'NF', 42);
+INSERT INTO tribtransf (tribtransforigempparcod, tribtransfdestempparcod, tribtransfprincopnfcod)
+VALUES (1, 3, 41), (3, 1, 41);

@@ -145,6 +145,7 @@ CREATE TABLE nf (
     nfrcaaltparcod integer,                 -- = nfrcaauxparcod
     nfsupparcod integer,                    -- the representative's supervisor
     nfpvcod integer,                        -- the sales order it bills
+    nfpccod integer,                        -- the purchase order a transfer answers (pc)
     nfvl numeric(15,2),                     -- invoice total
     nfvc numeric(15,2),                     -- = nfvl
     nfvlpro numeric(15,4),                  -- goods total
@@ -247,6 +248,8 @@ CREATE INDEX nf_nfparcod_idx ON nf (nfparcod);
 CREATE INDEX nf_nftccod_idx ON nf (nftccod);
 CREATE INDEX nf_nfplpgcod_idx ON nf (nfplpgcod);
 CREATE INDEX nf_nfpvcod_idx ON nf (nfpvcod);
+CREATE INDEX nf_nfpccod_idx ON nf (nfpccod);
+CREATE INDEX nf_empresa_emissao_idx ON nf (nfempparcod, nfdtemi); -- sales of a company by period
 CREATE INDEX nf_nfrcaauxparcod_idx ON nf (nfrcaauxparcod);
 CREATE INDEX nf_nfsupparcod_idx ON nf (nfsupparcod);
 CREATE INDEX nf_nfcadusuparcod_idx ON nf (nfcadusuparcod);
@@ -555,6 +558,8 @@ CREATE TABLE nfi (
     nfivt numeric(15,4),                    -- = nfivl
     nfivltabunit numeric(15,4),             -- list unit price
     nfivlunit numeric(15,4),                -- sold unit price
+    nfipvlunit numeric(15,4),               -- the same per unit of the base packaging (transfers)
+    nfipvltabunit numeric(15,4),
     nfivv numeric(15,4),                    -- gross unit value (older statements)
     nfivltab numeric(15,4),                 -- list value
     nfivtab numeric(15,4),                  -- = nfivltab
@@ -687,6 +692,7 @@ CREATE TABLE nfi (
     nfi_orig_vv numeric(15,4),
     nfi_orig_vvate numeric(15,4),
     nfiinfadprod text,
+    nficbenef varchar(10),                  -- tax benefit code (cBenef) of the tax group
     nficadusuparcod integer,
     nficadhorario timestamp,
     nfialtusuparcod integer,

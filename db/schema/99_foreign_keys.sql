@@ -697,6 +697,9 @@ ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
 CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
     ON cliplpg (cliplpgaltusuparcod_chave);
 
+-- The purchase order a transfer invoice answers (NULL: none).
+ALTER TABLE nf ADD CONSTRAINT nf_nfpccod_fkey FOREIGN KEY (nfpccod) REFERENCES pc (pccod);
+
 -- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
 -- f_colunas_gemeas, compiled: 04_products.sql).
 SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;

@@ -50,8 +50,8 @@ void EstornarMovimento(int empresa, int movimento, const QString &observacao, co
     escopo.Confirmar();
 }
 
-void TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento,
-                                                 const QString &observacao, int motivo)
+int TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento,
+                                                const QString &observacao, const Variant &motivo)
 {
     TEscopoTransacao escopo;
     auto tipo = AbreConsultaSQL(
@@ -65,13 +65,14 @@ void TServicoEstornoLancamentoMovCaixa::Estornar(int empresa, int movimento,
             : 0;
     if (par > 0)
         TravaMovimentos(empresa, movimento, par);
-    EstornarMovimento(empresa, movimento, observacao, Variant(motivo));
+    EstornarMovimento(empresa, movimento, observacao, motivo);
     if (par > 0)
         EstornarMovimento(empresa, par,
                           observacao +
                               QStringLiteral(" Estornado automaticamente pelo estorno do "
                                              "movimento: ") +
                               QString::number(movimento),
-                          Variant(motivo));
+                          motivo);
     escopo.Confirmar();
+    return par;
 }

@@ -20,9 +20,11 @@ void EstornarMovimento(int empresa, int movimento, const QString &observacao,
 // The cash-entry screen's reversal: in a transaction of its own, the movement and, for a
 // transfer ("TR"), its other half (cxmvdoccod) with the observation followed by " Estornado
 // automaticamente pelo estorno do movimento: " and the first code. Both halves are locked in
-// code order before either is written, and a refusal of either reverses neither.
+// code order before either is written, and a refusal of either reverses neither. Returns the
+// other half's code (0 when the movement is not a transfer); `motivo` Null leaves no reason.
 class TServicoEstornoLancamentoMovCaixa
 {
 public:
-    static void Estornar(int empresa, int movimento, const QString &observacao, int motivo);
+    static int Estornar(int empresa, int movimento, const QString &observacao,
+                        const Variant &motivo);
 };

@@ -31,6 +31,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "stock/ControlesEstoque.h"
 #include "stock/DMAjusteEst.h"
 
 #include <QGridLayout>
@@ -52,15 +53,7 @@ TEdit *CaixaAjuste(QWidget *pai, QGridLayout *grade, int linha, int coluna, cons
 {
     if (!rotulo.isEmpty())
         grade->addWidget(new TLabel(rotulo, pai), linha, coluna);
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    if (somenteLeitura) {
-        e->SetReadOnly(true);
-        e->SetColor(clBtnFace);
-        e->setFocusPolicy(Qt::NoFocus);
-    }
+    TEdit *e = EditEstoque(pai, nome, largura, somenteLeitura);
     grade->addWidget(e, linha + 1, coluna);
     return e;
 }
@@ -485,10 +478,7 @@ void TFormAjusteEst::bbProClick(QObject *)
 
 void TFormAjusteEst::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoProduto(bbPro->Caption()));
 }
 
 void TFormAjusteEst::EditQtdeKeyUp(QObject *, int &, TShiftState)

@@ -36,6 +36,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/MenuDispatcher.h"
+#include "stock/ControlesEstoque.h"
 #include "stock/DMPC.h"
 #include "stock/FormPedCompraIncluiPCI.h"
 
@@ -46,18 +47,6 @@
 QPointer<TFormPedCompra> FormPedCompra;
 
 namespace {
-
-TEdit *DescricaoPedCompra(QWidget *pai, const QString &nome, int largura = 0)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    e->SetReadOnly(true);
-    e->SetColor(clBtnFace);
-    e->setFocusPolicy(Qt::NoFocus);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
 
 TDBEdit *CampoPedCompra(QWidget *pai, TDataSource *fonte, const QString &nome, const QString &campo,
                         int largura, bool somenteLeitura = false)
@@ -74,14 +63,6 @@ TDBEdit *CampoPedCompra(QWidget *pai, TDataSource *fonte, const QString &nome, c
         e->setFocusPolicy(Qt::NoFocus);
     }
     return e;
-}
-
-TSpeedButton *BotaoPedCompra(QWidget *pai, const QString &nome, const QString &texto = QString())
-{
-    auto *b = new TSpeedButton(pai);
-    b->SetName(nome);
-    b->SetCaption(texto.isEmpty() ? QStringLiteral("...") : texto);
-    return b;
 }
 
 } // namespace
@@ -140,23 +121,23 @@ TFormPedCompra::TFormPedCompra(QWidget *parent) : TFormCRUDDataSet(parent)
     };
     DBEditFor = CampoPedCompra(TabCabecalho, fonte, QStringLiteral("DBEditFor"),
                                QStringLiteral("pcforparcod"), 90);
-    bbFor = BotaoPedCompra(TabCabecalho, QStringLiteral("bbFor"));
-    EditForDes = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditForDes"));
+    bbFor = BotaoEstoque(TabCabecalho, QStringLiteral("bbFor"));
+    EditForDes = EditEstoque(TabCabecalho, QStringLiteral("EditForDes"), 0, true);
     linhaCodigo(QStringLiteral("Fornecedor"), DBEditFor, bbFor, {EditForDes});
     DBEditOpnfCod = CampoPedCompra(TabCabecalho, fonte, QStringLiteral("DBEditOpnfCod"),
                                    QStringLiteral("pcopnfcod"), 90);
-    bbOPNF = BotaoPedCompra(TabCabecalho, QStringLiteral("bbOPNF"));
-    EditOpnfDes = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditOpnfDes"));
+    bbOPNF = BotaoEstoque(TabCabecalho, QStringLiteral("bbOPNF"));
+    EditOpnfDes = EditEstoque(TabCabecalho, QStringLiteral("EditOpnfDes"), 0, true);
     linhaCodigo(QStringLiteral("Operação"), DBEditOpnfCod, bbOPNF, {EditOpnfDes});
     DBEditPlpg = CampoPedCompra(TabCabecalho, fonte, QStringLiteral("DBEditPlpg"),
                                 QStringLiteral("pcplpgcod"), 90);
-    bbPlpg = BotaoPedCompra(TabCabecalho, QStringLiteral("bbPlpg"));
-    EditPlpgDes = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditPlpgDes"));
+    bbPlpg = BotaoEstoque(TabCabecalho, QStringLiteral("bbPlpg"));
+    EditPlpgDes = EditEstoque(TabCabecalho, QStringLiteral("EditPlpgDes"), 0, true);
     linhaCodigo(QStringLiteral("Plano de Pagamento"), DBEditPlpg, bbPlpg, {EditPlpgDes});
     DBEditTcCod = CampoPedCompra(TabCabecalho, fonte, QStringLiteral("DBEditTcCod"),
                                  QStringLiteral("pctccod"), 90);
-    bbTc = BotaoPedCompra(TabCabecalho, QStringLiteral("bbTc"));
-    EditTcDes = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditTcDes"));
+    bbTc = BotaoEstoque(TabCabecalho, QStringLiteral("bbTc"));
+    EditTcDes = EditEstoque(TabCabecalho, QStringLiteral("EditTcDes"), 0, true);
     linhaCodigo(QStringLiteral("Tipo de Cobrança"), DBEditTcCod, bbTc, {EditTcDes});
     DBRGTF = new TDBRadioGroup(TabCabecalho);
     DBRGTF->SetName(QStringLiteral("DBRGTF"));
@@ -173,12 +154,12 @@ TFormPedCompra::TFormPedCompra(QWidget *parent) : TFormCRUDDataSet(parent)
     g->addWidget(DBRGTF, linha++, 1);
     DBEditRep = CampoPedCompra(TabCabecalho, fonte, QStringLiteral("DBEditRep"),
                                QStringLiteral("pcrepparcod"), 90);
-    bbRep = BotaoPedCompra(TabCabecalho, QStringLiteral("bbRep"));
-    sbRep = BotaoPedCompra(TabCabecalho, QStringLiteral("sbRep"), QStringLiteral("+"));
-    EditRepDes = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditRepDes"));
-    EditRepCel = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditRepCel"), 120);
-    EditRepFone = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditRepFone"), 120);
-    EditRepEmail = DescricaoPedCompra(TabCabecalho, QStringLiteral("EditRepEmail"));
+    bbRep = BotaoEstoque(TabCabecalho, QStringLiteral("bbRep"));
+    sbRep = BotaoEstoque(TabCabecalho, QStringLiteral("sbRep"), QStringLiteral("+"));
+    EditRepDes = EditEstoque(TabCabecalho, QStringLiteral("EditRepDes"), 0, true);
+    EditRepCel = EditEstoque(TabCabecalho, QStringLiteral("EditRepCel"), 120, true);
+    EditRepFone = EditEstoque(TabCabecalho, QStringLiteral("EditRepFone"), 120, true);
+    EditRepEmail = EditEstoque(TabCabecalho, QStringLiteral("EditRepEmail"), 0, true);
     linhaCodigo(QStringLiteral("Representante"), DBEditRep, bbRep,
                 {EditRepDes, EditRepCel, EditRepFone, EditRepEmail, sbRep});
     auto *datas = new QHBoxLayout;
@@ -282,8 +263,8 @@ TFormPedCompra::TFormPedCompra(QWidget *parent) : TFormCRUDDataSet(parent)
     Edit_pcpg_tccod = new TEdit(PanelPCPG);
     Edit_pcpg_tccod->SetName(QStringLiteral("Edit_pcpg_tccod"));
     Edit_pcpg_tccod->setMaximumWidth(70);
-    bb_pcpg_tc = BotaoPedCompra(PanelPCPG, QStringLiteral("bb_pcpg_tc"));
-    Edit_pcpg_tcdes = DescricaoPedCompra(PanelPCPG, QStringLiteral("Edit_pcpg_tcdes"));
+    bb_pcpg_tc = BotaoEstoque(PanelPCPG, QStringLiteral("bb_pcpg_tc"));
+    Edit_pcpg_tcdes = EditEstoque(PanelPCPG, QStringLiteral("Edit_pcpg_tcdes"), 0, true);
     htc->addWidget(Edit_pcpg_tccod);
     htc->addWidget(bb_pcpg_tc);
     htc->addWidget(Edit_pcpg_tcdes, 1);

@@ -9,6 +9,7 @@
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
 #include "stock/FormPedCompra.h"
+#include "stock/FormTransfEstoque.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
 
@@ -43,6 +44,8 @@ void RegistrarTelasEstoque()
                              [] { MostraItemEstoque("formhoneywell", FormHoneyWell); });
     RegistraItemMenuClassico(QStringLiteral("utilctrlcontagemest"),
                              [] { MostraItemEstoque("frmctrlcontagemest", FrmCtrlContagemEst); });
+    RegistraItemMenuClassico(QStringLiteral("transfernciaentreFiliais1"),
+                             [] { MostraItemEstoque("formtransestoque", FormTransfEstoque); });
     RegistraItemMenuClassico(QStringLiteral("utilcontagemest"),
                              [] { MostraItemEstoque("frmcontagemest", FrmContagemEst); });
 }

@@ -1,6 +1,9 @@
 #include "stock/TributosTransferencia.h"
 
+#include "core/data/ConsultaSQL.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/MathUtils.h"
+#include "platform/rtl/Variant.h"
 
 TTributosItemTransferencia CalculaTributosItemTransferencia(const TLinhaTributacaoTransferencia &l,
                                                             double q, double m, double v)
@@ -69,4 +72,141 @@ TTributosItemTransferencia CalculaTributosItemTransferencia(const TLinhaTributac
                                            : duas((t.nfivl - t.nfivldesc) * t.nfialiqcofins / 100);
     t.nficbenef = l.CBenef;
     return t;
+}
+
+namespace {
+
+// The origin's state and the destination's (the origin's price list for that state): the joins
+// both statements share, with the product, the origin and the destination as the parameters
+// numbered from `p` (numbered in the order they appear, as they are bound).
+QString JuncoesTributacaoTransferencia(int p)
+{
+    return QStringLiteral(
+               " join pro on procod = :%1"
+               " join est on estprocod = procod and estempparcod = :%2"
+               " join emp on empparcod = estempparcod"
+               " join par on parcod = empparcod"
+               " join mun on muncod = parmuncod"
+               " join lp on lpempparcod = estempparcod and lpuf = (select md.munufsigla from par pd"
+               " join mun md on md.muncod = pd.parmuncod where pd.parcod = :%3)"
+               " left join regtrib on regtribcod = empregtribcod"
+               " left join trib on tribncm = proncm and tribuforig = munufsigla and tribregtribcod "
+               "= "
+               "regtribcod and tribufdest = lpuf"
+               " left join tribpro on tribproregtribcod = regtribcod and tribprouforig = "
+               "munufsigla "
+               "and tribproufdest = lpuf and tribproprocod = procod")
+        .arg(p)
+        .arg(p + 1)
+        .arg(p + 2);
+}
+
+// The group of the row: forced by the operation (within or between states), else the product's
+// rule before the NCM rule. The states are the origin's and the price list's, which the rules
+// were joined by (a product rule without an NCM rule still has them).
+const QString GrupoTributacaoTransferencia =
+    QStringLiteral("case when opnfgt = 'S' and munufsigla = lpuf then opnfgtcode"
+                   " when opnfgt = 'S' then opnfgtcodi"
+                   " else coalesce(tribprogtcod, tribgtcod) end");
+
+} // namespace
+
+const QString SQLTributacaoTransferencia =
+    QStringLiteral(
+        "select"
+        " case when opnfcfop = 'S' and munufsigla = lpuf then opnfcfopcode"
+        " when opnfcfop = 'S' then opnfcfopcodi else gtcfopcod end as cfopcod,"
+        " gtcst as cst, estvlpautaicms as pauta, gtpercredbc as percrbcicms,"
+        " gtaliqicms as aliqicms, gtisento as isento, estvlpautast as pautaret,"
+        " gtstaliqicms as aliqicmsret, gtstpercredbc as percrbcicmsret, gtstiva as aliqiva,"
+        " case when opnfipi = 'S' then opnfaliqipi else estaliqipi end as percipi,"
+        " case when opnfipi = 'S' then opnfcstipi else estcstipicod end as ipi_cst,"
+        " case when opnfpiscofins = 'S' then opnfpis else cstpiscofins_aliq_pis end as pisaliq,"
+        " case when opnfpiscofins = 'S' then opnfpis_cst else estcstpiscofinscod end as piscst,"
+        " case when opnfpiscofins = 'S' then opnfpis_aliqvalor else estvlpautapis end"
+        " as pisvlpauta,"
+        " case when opnfpiscofins = 'S' then opnfcofins else cstpiscofins_aliq_cofins end"
+        " as cofinsaliq,"
+        " case when opnfpiscofins = 'S' then opnfcofins_aliqvalor else estvlpautacofins end"
+        " as cofinsvlpauta,"
+        " gtcsosncod, gtperccredicmssn as gtpcredsn_transf,"
+        " round(cast(:0 as numeric) * estcustoreal * cast(coalesce(gtperccredicmssn, 0) as "
+        "numeric) / 100, 4) as vcredicmssn,"
+        " opnfsta, ben_cbenef"
+        " from opnf") +
+    JuncoesTributacaoTransferencia(1) +
+    QStringLiteral(" left join cstpiscofins on cstpiscofinscod = estcstpiscofinscod and "
+                   "cstpiscofins_regtribcod = regtribcod"
+                   " left join gt on gtcod = ") +
+    GrupoTributacaoTransferencia +
+    QStringLiteral(" left join beneficios on ben_id = gt_ben_id"
+                   " where opnfcod = :4 order by lpcod limit 1");
+
+std::optional<TLinhaTributacaoTransferencia>
+LeTributacaoTransferencia(int operacao, int produto, int origem, int destino, double quantidade)
+{
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        SQLTributacaoTransferencia, VarArrayOf({quantidade, produto, origem, destino, operacao}));
+    if (q->IsEmpty())
+        return std::nullopt;
+    auto f = [&q](const char *campo) -> TField & {
+        return q->FieldByName(QString::fromLatin1(campo));
+    };
+    TLinhaTributacaoTransferencia l;
+    l.Cfop = f("cfopcod").AsString();
+    l.Cst = f("cst").AsString();
+    l.Pauta = f("pauta").AsFloat();
+    l.PercRbcIcms = f("percrbcicms").AsFloat();
+    l.AliqIcms = f("aliqicms").AsFloat();
+    l.Isento = f("isento").AsString();
+    l.PautaRet = f("pautaret").AsFloat();
+    l.AliqIcmsRet = f("aliqicmsret").AsFloat();
+    l.PercRbcIcmsRet = f("percrbcicmsret").AsFloat();
+    l.AliqIva = f("aliqiva").AsFloat();
+    l.PercIpi = f("percipi").AsFloat();
+    l.IpiCst = f("ipi_cst").AsString();
+    l.PisAliq = f("pisaliq").AsFloat();
+    l.PisCst = f("piscst").AsString();
+    l.PisVlPauta = f("pisvlpauta").AsFloat();
+    l.CofinsAliq = f("cofinsaliq").AsFloat();
+    l.CofinsVlPauta = f("cofinsvlpauta").AsFloat();
+    l.CsosnCod = f("gtcsosncod").AsString();
+    l.PercCredSN = f("gtpcredsn_transf").AsFloat();
+    l.VlCredIcmsSN = f("vcredicmssn").AsFloat();
+    l.OpnfSta = f("opnfsta").AsString().trimmed();
+    l.CBenef = f("ben_cbenef").AsString();
+    return l;
+}
+
+QString ConfereDadosTributacaoTransferencia(int operacao, int produto, int origem, int destino)
+{
+    std::unique_ptr<TQuery> q = AbreConsultaSQL(
+        QStringLiteral("select proncm, ") + GrupoTributacaoTransferencia +
+            QStringLiteral(" as gtcod, empregtribcod, empparcod, par.pardes, exists(select 1 "
+                           "from trib t2 where t2.tribncm = proncm and t2.tribuforig = munufsigla "
+                           "and t2.tribufdest = lpuf) as regra_ncm from opnf") +
+            JuncoesTributacaoTransferencia(0) +
+            QStringLiteral(" join preco on precolpcod = lpcod and precoprocod = procod"
+                           " where opnfcod = :3 order by lpcod limit 1"),
+        VarArrayOf({produto, origem, destino, operacao}));
+    if (q->IsEmpty())
+        return MensagemSemTributacaoTransferencia;
+    const QString ncm = q->FieldByName(QStringLiteral("proncm")).AsString().trimmed();
+    if (ncm.isEmpty() || ncm == QLatin1String("0"))
+        return QStringLiteral("NCM não cadastrado para o produto!");
+    // Without the origin's regime no rule can apply: said first, as it is the cause.
+    if (q->FieldByName(QStringLiteral("empregtribcod")).AsInteger() <= 0)
+        return QStringLiteral("Regime de Tributação não cadastrado para empresa: \r\n") +
+               q->FieldByName(QStringLiteral("empparcod")).AsString() + QStringLiteral(" - ") +
+               q->FieldByName(QStringLiteral("pardes")).AsString();
+    if (q->FieldByName(QStringLiteral("gtcod")).AsInteger() <= 0) {
+        // An NCM rule of these states under another regime only.
+        if (q->FieldByName(QStringLiteral("regra_ncm")).AsBoolean())
+            return QStringLiteral(
+                       "Tributação não cadastrada para o Regime desse produto\r\n NCM: ") +
+                   ncm + QLatin1Char('!');
+        return QStringLiteral("Tributação não cadastrada para esse produto.\r\n NCM: ") + ncm +
+               QLatin1Char('!');
+    }
+    return QString();
 }

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // The tax row of a transfer item (the statement's derived columns) and the item's values and
 // taxes computed from it, as the transfer screen writes them into `nfi`.
 struct TLinhaTributacaoTransferencia
@@ -57,3 +59,23 @@ struct TTributosItemTransferencia
 TTributosItemTransferencia CalculaTributosItemTransferencia(const TLinhaTributacaoTransferencia &l,
                                                             double quantidade, double multiplicador,
                                                             double valorUnitario);
+
+// The tax-row statement: :0 the quantity Q, :1 product, :2 origin company (the stock owner), :3
+// destination company, :4 operation. The tax group is the one the operation forces (within
+// or between states), else the product's rule before the NCM rule; the CFOP the one the
+// operation forces, else the group's. At most one row.
+extern const QString SQLTributacaoTransferencia;
+
+// The tax row of `quantidade` packages of the product moving from `origem` to `destino` under
+// the operation; empty when the statement finds none. Runs on the shared connection.
+std::optional<TLinhaTributacaoTransferencia>
+LeTributacaoTransferencia(int operacao, int produto, int origem, int destino, double quantidade);
+
+// The tax data an item needs before it is added: the product's NCM, its tax group for the pair
+// (the operation's forced group, the product's rule or the NCM rule), the rule's regime and the
+// origin's regime. Empty when all is there, else the refusal text. Runs on the shared
+// connection.
+QString ConfereDadosTributacaoTransferencia(int operacao, int produto, int origem, int destino);
+
+inline const QString MensagemSemTributacaoTransferencia =
+    QStringLiteral("Não foi possível encontrar dados de tributação para esse produto!");

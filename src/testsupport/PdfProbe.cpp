@@ -1,7 +1,10 @@
 #include "testsupport/PdfProbe.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 
 namespace {
 QString Run(const QString &program, const QStringList &args)
@@ -64,6 +67,88 @@ QList<Word> Words(const QString &pdf, int page)
                       m.captured(3).toDouble(), m.captured(4).toDouble()});
     }
     return words;
+}
+
+QImage RenderPage(const QString &pdf, int page, int dpi)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftoppm"),
+            {QStringLiteral("-gray"), QStringLiteral("-png"), QStringLiteral("-r"),
+             QString::number(dpi), QStringLiteral("-f"), QString::number(page),
+             QStringLiteral("-l"), QString::number(page), QStringLiteral("-singlefile"), pdf});
+    if (!p.waitForFinished(60000) || p.exitCode() != 0)
+        return QImage();
+    return QImage::fromData(p.readAllStandardOutput(), "PNG")
+        .convertToFormat(QImage::Format_Grayscale8);
+}
+
+QString CompareWithGolden(const QString &pdf, int page, const QString &golden, double tolerance,
+                          int dpi)
+{
+    const QImage atual = RenderPage(pdf, page, dpi);
+    if (atual.isNull())
+        return QStringLiteral("page %1 of %2 could not be rendered").arg(page).arg(pdf);
+    if (qEnvironmentVariable("ORV_UPDATE_GOLDEN") == QLatin1String("1")) {
+        QDir().mkpath(QFileInfo(golden).path());
+        if (!atual.save(golden, "PNG"))
+            return QStringLiteral("golden %1 could not be written").arg(golden);
+    }
+    QImage esperada(golden);
+    if (esperada.isNull())
+        return QStringLiteral("golden %1 missing (ORV_UPDATE_GOLDEN=1 writes it)").arg(golden);
+    esperada = esperada.convertToFormat(QImage::Format_Grayscale8);
+    if (esperada.size() != atual.size())
+        return QStringLiteral("size %1x%2, golden %3x%4")
+            .arg(atual.width())
+            .arg(atual.height())
+            .arg(esperada.width())
+            .arg(esperada.height());
+    qint64 diferentes = 0;
+    for (int y = 0; y < atual.height(); ++y) {
+        const uchar *a = atual.constScanLine(y);
+        const uchar *e = esperada.constScanLine(y);
+        for (int x = 0; x < atual.width(); ++x)
+            if (qAbs(int(a[x]) - int(e[x])) > 64)
+                ++diferentes;
+    }
+    const double fracao = double(diferentes) / (qint64(atual.width()) * atual.height());
+    if (fracao <= tolerance)
+        return QString();
+    const QString folder = ArtefactFolder();
+    if (!folder.isEmpty())
+        atual.save(QDir(folder).filePath(QFileInfo(golden).completeBaseName() +
+                                         QStringLiteral("-atual.png")));
+    return QStringLiteral("%1 of the pixels differ from %2 (tolerance %3)")
+        .arg(fracao)
+        .arg(golden)
+        .arg(tolerance);
+}
+
+QStringList Barcodes(const QString &pdf, int page)
+{
+    QTemporaryDir dir;
+    const QString png = dir.filePath(QStringLiteral("page.png"));
+    const QImage image = RenderPage(pdf, page, 300);
+    if (image.isNull() || !image.save(png, "PNG"))
+        return {};
+    QProcess p;
+    p.start(QStringLiteral("zbarimg"), {QStringLiteral("--raw"), QStringLiteral("-q"), png});
+    if (!p.waitForFinished(60000))
+        return {};
+    QStringList codes;
+    for (const QString &line : QString::fromUtf8(p.readAllStandardOutput()).split(u'\n'))
+        if (!line.trimmed().isEmpty())
+            codes << line.trimmed();
+    return codes;
+}
+
+void SaveArtefact(const QString &pdf, int page, const QString &name)
+{
+    const QString folder = ArtefactFolder();
+    if (folder.isEmpty())
+        return;
+    QDir().mkpath(folder);
+    RenderPage(pdf, page, 96).save(QDir(folder).filePath(name + QStringLiteral(".png")), "PNG");
 }
 
 QString ArtefactFolder()

@@ -40,6 +40,7 @@
 #include "stock/FormManEstPend.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormPedCompraIncluiPCI.h"
+#include "stock/FormTransfEstoque.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
@@ -672,6 +673,28 @@ TEST_F(EstoqueDemoTest, PedidoCompraGravado)
                     "70"),
               3);
     EXPECT_GT(Conta("select estqtdecompra from est where estempparcod = 1 and estprocod = 2"), 0);
+}
+
+// A transfer from the demo company to its branch under the pair's exit operation: two products
+// typed by code, each with its quantity and Enter.
+TEST_F(EstoqueDemoTest, TransferenciaMontada)
+{
+    auto &f = dynamic_cast<TFormTransfEstoque &>(Abre(QStringLiteral("formtransestoque")));
+    Clica(f.tbNovo);
+    TypeAndLeave(f.DBEditEmpOrig, QStringLiteral("1"));
+    EXPECT_EQ(f.EditEmpOrigFan->Text(), QStringLiteral("DISTRIBUIDORA DEMO"));
+    TypeAndLeave(f.DBEditEmpDest, QStringLiteral("3"));
+    EXPECT_EQ(f.EditEmpDestFan->Text(), QStringLiteral("FILIAL DEMO"));
+    TypeAndLeave(f.DBEditOpnf, QStringLiteral("41"));
+    ASSERT_EQ(f.Opnf.Codigo, 41) << dialogs.LastShown().toStdString();
+    for (const char *produto : {"9101", "9103"}) {
+        TypeAndLeave(f.EditProCod, QString::fromLatin1(produto));
+        TypeAndLeave(f.EditQtde, QStringLiteral("2"), Qt::Key_Return);
+    }
+    ASSERT_EQ(f.QueryNFI->RecordCount(), 2) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f.QtdeItens, 2);
+    EXPECT_GT(f.ValorTotal, 0);
+    f.QueryNF->Cancel();
 }
 
 // A rotating count of one demo product: opened on the control screen, count 1 typed on the

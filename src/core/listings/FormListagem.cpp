@@ -335,7 +335,9 @@ void TFormListagem::DesenhaCelula(const QRect &rect, int dataCol, TColumn *colun
     (void)dataCol;
     (void)estado;
     TCanvas &canvas = DBGridB->Canvas();
-    canvas.Font().SetColor(corDestaque_);
+    // Where the grid highlights the selected row the text keeps the highlight's colour (white),
+    // as on every other row.
+    canvas.Font().SetColor(canvas.Brush().Color() == clHighlight ? clHighlightText : corDestaque_);
     canvas.FillRect(rect);
     TField *celula = coluna->Field();
     const QString texto = celula->DisplayText();

@@ -1,5 +1,7 @@
 #include "finance/cash/FrmExtrMovCx.h"
 
+#include "finance/cash/FormExtOFX.h"
+
 #include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -23,6 +25,7 @@
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TQueryPreparada.h"
+#include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"
@@ -41,7 +44,6 @@
 #include "platform/ui/Splitter.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
-#include "shell/MenuDispatcher.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QDir>
@@ -50,6 +52,7 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <memory>
 
 QPointer<TFrmExtrMovCx> FrmExtrMovCx;
 
@@ -945,6 +948,9 @@ void TFrmExtrMovCx::ToolButton8Click(QObject *)
         int empresa;
         int caixa;
         QDate conciliacao;
+        double valor;
+        QString natureza;
+        QString parceiro;
     };
     QList<Marcado> marcados;
     int conciliados = 0;
@@ -967,11 +973,14 @@ void TFrmExtrMovCx::ToolButton8Click(QObject *)
         for (QCxmv->First(); !QCxmv->Eof(); QCxmv->Next()) {
             if (QCxmv->FieldByName(QStringLiteral("check")).AsString() != QStringLiteral("X"))
                 continue;
+            const QString tipo = QCxmv->FieldByName(QStringLiteral("cxmv_tipo")).AsString();
             const Marcado m{QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger(),
                             QCxmv->FieldByName(QStringLiteral("cxmvempparcod")).AsInteger(),
                             QCxmv->FieldByName(QStringLiteral("cxmv_cx_cod")).AsInteger(),
-                            QCxmv->FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime().date()};
-            const QString tipo = QCxmv->FieldByName(QStringLiteral("cxmv_tipo")).AsString();
+                            QCxmv->FieldByName(QStringLiteral("cxmv_d_conc")).AsDateTime().date(),
+                            ValorLinha(),
+                            tipo,
+                            QCxmv->FieldByName(QStringLiteral("cxmv_par_des")).AsString()};
             if (marcados.isEmpty())
                 natureza = tipo;
             else {
@@ -1018,8 +1027,28 @@ void TFrmExtrMovCx::ToolButton8Click(QObject *)
                    ExisteRegistroSQL(QStringLiteral("select cxtipo from cx where cxcod = :0 and "
                                                     "cxtipo = 'BANCO' and cxusaofx = 'S'"),
                                      Variant(marcados.first().caixa))) {
-            // The reconciliation against the bank-statement lines is a screen not built yet.
-            MostraTelaIndisponivel();
+            if (FormExtOFX) {
+                MostraMensagem(QStringLiteral("A tela de conciliação OFX já está aberta. A nova "
+                                              "seleção não foi adicionada."),
+                               MENS_INFORMACAO);
+                FormExtOFX->showNormal();
+                FormExtOFX->raise();
+                FormExtOFX->activateWindow();
+            } else {
+                QStringList linhas;
+                double total = 0;
+                QDate comparacao;
+                for (const Marcado &m : marcados) {
+                    linhas << TFormExtOFX::LinhaSelecao(m.codigo, m.empresa, m.valor, m.natureza,
+                                                        m.caixa, m.conciliacao, m.parceiro);
+                    total += m.valor;
+                    if (m.conciliacao.isValid() && m.conciliacao != DataZero() &&
+                        (!comparacao.isValid() || m.conciliacao < comparacao))
+                        comparacao = m.conciliacao;
+                }
+                ConciliaPorOfx(linhas, total, natureza, marcados.first().caixa,
+                               comparacao.isValid() ? comparacao : Date());
+            }
         } else {
             // One transaction, the server's moment, and only rows nobody stamped meanwhile.
             const QDateTime momento = DataHoraServidor();
@@ -1042,6 +1071,27 @@ void TFrmExtrMovCx::ToolButton8Click(QObject *)
         throw;
     }
     restaura();
+}
+
+void TFrmExtrMovCx::ConciliaPorOfx(const QStringList &linhas, double total, const QString &natureza,
+                                   int caixa, const QDate &comparacao)
+{
+    std::unique_ptr<TFormExtOFX> tela(CreateForm<TFormExtOFX>());
+    FormExtOFX = tela.get();
+    tela->Selecao = linhas;
+    tela->EditCxmvV->SetText(FormatFloat(QStringLiteral("#,##0.00"), total));
+    tela->EditCxcod->SetText(QString::number(caixa));
+    tela->EditTipo->SetText(natureza);
+    tela->EditParDes->SetText(
+        Format(QStringLiteral("%d títulos selecionados"), {Variant(int(linhas.size()))}));
+    tela->EditDtComp->SetText(FormatDateTime(QStringLiteral("dd/mm/yyyy"), comparacao));
+    tela->EditDtComp2->Clear();
+    tela->EditCob->Clear();
+    tela->EditCxmvCod->Clear();
+    tela->ShowModal();
+    ofxConfirmou_ = tela->Confirmou;
+    ofxCredito_ = tela->TotalCredito;
+    ofxDebito_ = tela->TotalDebito;
 }
 
 TRelatorioVisualizador TFrmExtrMovCx::RelatorioExtrato(bool resumo) const

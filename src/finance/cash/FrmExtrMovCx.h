@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 
 class TColumn;
 class TComboBox;
@@ -152,6 +153,12 @@ public:
                              const QString &codigo, const QString &descricao, const QString &ordem);
     static QString SQLOfx(const TFiltrosExtrato &f, TFiltroSelecao &filtro);
 
+    // The last bank-statement reconciliation: confirmed, and the credit and debit totals it
+    // stamped.
+    bool ConciliacaoOfxConfirmada() const { return ofxConfirmou_; }
+    double CreditoConciliadoOfx() const { return ofxCredito_; }
+    double DebitoConciliadoOfx() const { return ofxDebito_; }
+
     int QuantidadeMarcados() const { return marcados_; }
     double TotalMarcados() const { return totalMarcados_; }
 
@@ -171,9 +178,15 @@ private:
     void AtualizaMarcados();
     void ImprimeExtrato(bool resumo);
     double ValorLinha() const;
+    // The selection on one bank account that uses bank statements: TFormExtOFX, modal.
+    void ConciliaPorOfx(const QStringList &linhas, double total, const QString &natureza, int caixa,
+                        const QDate &comparacao);
 
     int marcados_ = 0;
     double totalMarcados_ = 0;
+    bool ofxConfirmou_ = false;
+    double ofxCredito_ = 0;
+    double ofxDebito_ = 0;
 };
 
 extern QPointer<TFrmExtrMovCx> FrmExtrMovCx;

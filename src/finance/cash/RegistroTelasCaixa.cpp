@@ -1,5 +1,6 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
+#include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -7,4 +8,7 @@ void RegistrarTelasCaixa()
 {
     // The cash statement ("frmextrmovcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("FinMvCxExtMvCx"), [] { MostrarForm(FrmExtrMovCx); });
+    // The bulk reversal of movements ("formestornocaixa" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
+                             [] { MostrarForm(FormEstornoCaixa); });
 }

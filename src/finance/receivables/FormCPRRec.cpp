@@ -1,5 +1,7 @@
 #include "finance/receivables/FormCPRRec.h"
 
+#include "finance/receivables/FormCRecebBusca.h"
+
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -875,8 +877,9 @@ void TFormCPRRec::tbBaixarClick(QObject *)
 
 void TFormCPRRec::ToolButton3Click(QObject *)
 {
-    // The search dialog is built with the title search; until then the screen says so.
-    MostraTelaIndisponivel();
+    std::unique_ptr<TFormCRecebBusca> busca(CreateForm<TFormCRecebBusca>());
+    busca->QueryCPR = QueryCPR;
+    busca->ShowModal();
 }
 
 void TFormCPRRec::tbImprimirClick(QObject *)

@@ -119,15 +119,8 @@ void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas)
                                        : QString::fromUtf8(c.titulo));
 }
 
-void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colunas)
+void ModoGradeLinhas(TDBGrid *grid, bool comLinhas)
 {
-    TDBGrid *grid = grade.Grid();
-    TDataSet *dados = grid->DataSet();
-    const bool comLinhas = dados && dados->Active() && !dados->IsEmpty();
-    if (dados && dados->Active()) {
-        RotulaCamposBaixa(*dados, colunas);
-        grade.PreparaCampos();
-    }
     TDBGridOptions opcoes = grid->Options();
     if (comLinhas) {
         opcoes &= ~TDBGridOptions(dgRowSelect);
@@ -138,6 +131,18 @@ void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colun
     }
     grid->SetOptions(opcoes);
     grid->SetReadOnly(!comLinhas);
+}
+
+void PreparaGradeBaixa(TGradeBaixa &grade, const QList<TColunaGradeBaixa> &colunas)
+{
+    TDBGrid *grid = grade.Grid();
+    TDataSet *dados = grid->DataSet();
+    const bool comLinhas = dados && dados->Active() && !dados->IsEmpty();
+    if (dados && dados->Active()) {
+        RotulaCamposBaixa(*dados, colunas);
+        grade.PreparaCampos();
+    }
+    ModoGradeLinhas(grid, comLinhas);
     for (int i = 0; i < grid->Columns().Count() && i < colunas.size(); ++i) {
         TColumn *coluna = grid->Columns().Items(i);
         const bool editavel = colunas.at(i).editavel;

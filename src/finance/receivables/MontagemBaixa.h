@@ -35,6 +35,9 @@ const QList<TColunaGradeBaixa> &ColunasDocumentosBaixa(bool titulos);
 void AdicionaColunasBaixa(TDBGrid *grid, const QList<TColunaGradeBaixa> &colunas);
 // The fields of the freshly opened dataset labelled with the columns' titles.
 void RotulaCamposBaixa(TDataSet &dados, const QList<TColunaGradeBaixa> &colunas);
+// A marking grid with rows edits cell by cell; without rows it is read-only with whole-row
+// selection.
+void ModoGradeLinhas(TDBGrid *grid, bool comLinhas);
 // After every open of the grid's dataset: the labels, the field checks of the grid and the
 // look: with rows the grid edits cell by cell, the editable columns white and the others
 // read-only; without rows it is read-only with whole-row selection and the editable columns

@@ -1,9 +1,11 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
+#include "core/system/Arquivos.h"
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormCx.h"
 #include "finance/receivables/FormGrupo_Conta.h"
+#include "finance/receivables/FormHistDoc.h"
 #include "finance/receivables/FormTB.h"
 #include "finance/receivables/FormTBon.h"
 #include "finance/receivables/FormTC.h"
@@ -23,6 +25,9 @@ void RegistrarTelasReceber()
     // The receivable titles typed by hand, and their printout.
     RegistraTela(QStringLiteral("formcprrec"), FormCPRRec);
     RegistrarProjetoContaReceber();
+
+    // The history of a financial document, wherever core's MostraHistoricoDocumento is called.
+    DefineAbridorHistoricoDocumento([](int documento) { AbreHistoricoDocumento(documento); });
 
     // The finance registers.
     RegistraTela(QStringLiteral("formtb"), FormTB);

@@ -708,6 +708,11 @@ struct TRLReport::Engine
 
     void Run(TRLReport &r, bool first)
     {
+        bool print = true;
+        if (r.BeforePrint)
+            r.BeforePrint(r, print);
+        if (!print)
+            return;
         report = &r;
         if (first || r.ResetPageNumber) {
             FinishGroup();
@@ -855,13 +860,14 @@ TReportDocument TRLReport::Prepare()
             QPageSize(QSizeF(PageWidth / PixelsPerMm, qMax(PageHeight, PageWidth) / PixelsPerMm),
                       QPageSize::Millimeter, QString(), QPageSize::ExactMatch));
     }
-    canvas.SetTitle(Title);
     Engine engine(canvas);
     bool first = true;
     for (TRLReport *report = this; report; report = report->NextReport) {
         engine.Run(*report, first);
         first = false;
     }
+    // The title as the first report's BeforePrint left it.
+    canvas.SetTitle(Title);
     engine.FinishGroup();
     TReportDocument document = canvas.Document();
     if (PageHeight <= 0)

@@ -287,6 +287,9 @@ public:
     // top-left corner.
     TRLImage Watermark;
 
+    // Runs once before the first page of this report is laid out (the layouts fill and arrange
+    // their bands here); setting `print` false leaves the report out of the document.
+    std::function<void(TRLReport &report, bool &print)> BeforePrint;
     // Data-record event: true when a record is ready for the detail bands, false at the end.
     // Without it the detail bands print once.
     std::function<bool(TRLReport &report)> OnNeedData;

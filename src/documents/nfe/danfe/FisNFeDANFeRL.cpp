@@ -5,6 +5,9 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/danfe/frlDANFeEventoRLRetrato.h"
+#include "documents/nfe/danfe/frlDANFeRLRetrato.h"
+#include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/SysUtils.h"
 
@@ -234,7 +237,14 @@ void TFisNFeDANFeRL::NaoDisponivel(const QString &classe)
 
 std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &classe)
 {
-    const auto fabrica = FormulariosRegistrados().value(classe);
+    auto fabrica = FormulariosRegistrados().value(classe);
+    // The layouts built here, unless one was registered in their place.
+    if (!fabrica && classe == QLatin1String("TfrlDANFeRLRetrato"))
+        fabrica = [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
+    if (!fabrica && classe == QLatin1String("TfrlDANFeEventoRLRetrato"))
+        fabrica = [] { return std::make_unique<TfrlDANFeEventoRLRetrato>(); };
+    if (!fabrica && classe == QLatin1String("TfrmNFeDAInutRLRetrato"))
+        fabrica = [] { return std::make_unique<TfrmNFeDAInutRLRetrato>(); };
     std::unique_ptr<TFormularioRL> form = fabrica ? fabrica() : nullptr;
     if (!form)
         NaoDisponivel(classe);
@@ -518,6 +528,7 @@ void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDF(const TNFe *nfe)
         NomeArquivoPDF(SemPrefixo(form->InutilizacaoImpressa->Id, QStringLiteral("ID")) +
                        QStringLiteral("-procInutNFe.pdf"));
     SetArquivoPDF(arquivo);
+    form->AjustarRetangulosPDF();
     GravarPDF(*form, nullptr, arquivo);
 }
 
@@ -525,5 +536,6 @@ void TFisNFeDANFeRL::ImprimirINUTILIZACAOPDFStream(QIODevice *stream, const TNFe
 {
     PrepararStream(stream, false);
     std::unique_ptr<TfrmNFeDAInutRL> form = CriarInutilizacao(nfe);
+    form->AjustarRetangulosPDF();
     GravarPDF(*form, stream, QString());
 }

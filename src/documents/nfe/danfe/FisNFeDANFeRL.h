@@ -87,6 +87,9 @@ public:
     TfrmNFeDAInutRL();
     TRLReport &RLNFeInut = Relatorio;
     const TinutNFe *InutilizacaoImpressa = nullptr;
+    // Before a PDF is prepared: every rectangle of the layout gets a pen width of 1 (the
+    // layout walks its own bands).
+    virtual void AjustarRetangulosPDF() {}
 };
 
 // Report operations shared by every form.
@@ -130,6 +133,8 @@ public:
     int RecuoEmpresa = 0;
     int RecuoLogo = 0;
     bool ImprimeContinuacaoDadosAdicionaisPrimeiraPagina = false;
+    // The national NF-e portal's address, on the portrait DANFE's second consultation line.
+    QString EnderecoPortalNacional = QStringLiteral("www.nfe.fazenda.gov.br/portal");
 
     void SetTipoDANFE(TFisTipoImpressao v) override;
 

@@ -3,6 +3,7 @@
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "platform/print/TFormPreview.h"
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/PdfProbe.h"
@@ -317,4 +318,112 @@ TEST_F(ComponenteDANFe, EventsMatchedToNotesAndVoiding)
     danfe.ImprimirINUTILIZACAOPDF(&n1);
     EXPECT_TRUE(
         PdfProbe::Info(inut).contains(QStringLiteral("Inutilização - Nota fiscal nº 000.000.007")));
+}
+
+TEST_F(ComponenteDANFe, PreviewShowsTheChainAndSavesThroughTheLastForm)
+{
+    NovaNota(1, 1);
+    NovaNota(2, 3);
+    danfe.MostraPreview = true;
+    danfe.MostraSetup = true;
+    // The factory of the test forms records every form it makes and answers the preview.
+    struct Vista
+    {
+        int paginas = 0;
+        QString titulo, tituloRelatorio;
+        bool sempreNaFrente = false, dialogo = true;
+        QString pdf;
+    };
+    auto vistas = std::make_shared<QList<Vista>>();
+    auto filtros = std::make_shared<QList<const TRLPDFFilter *>>();
+    auto fabricaVista = [&, vistas, filtros](auto criar, const QString &titulo) {
+        return [=, this]() -> std::unique_ptr<TFormularioRL> {
+            std::unique_ptr<TFormularioRL> form = criar();
+            MontarFormularioTeste(*form, titulo);
+            filtros->append(&form->RLPDFFilter1);
+            TRLReport *r = &form->Relatorio;
+            r->ShowPreview = [=, this](TFormPreview &preview) {
+                Vista v;
+                v.paginas = preview.Document().PageCount();
+                v.titulo = preview.windowTitle();
+                v.tituloRelatorio = r->Title;
+                v.sempreNaFrente = preview.windowFlags().testFlag(Qt::WindowStaysOnTopHint);
+                v.dialogo = r->PrintDialog;
+                v.pdf = pasta.filePath(QStringLiteral("vista%1.pdf").arg(vistas->size()));
+                preview.SavePdf(preview.Document(), v.pdf);
+                vistas->append(v);
+            };
+            return form;
+        };
+    };
+    TFisNFeDANFeRL::RegistrarFormulario(
+        QStringLiteral("TfrlDANFeRLRetrato"),
+        fabricaVista([] { return std::make_unique<TfrlDANFeRL>(); }, QStringLiteral("RETRATO")));
+    TFisNFeDANFeRL::RegistrarFormulario(
+        QStringLiteral("TfrlDANFeEventoRLRetrato"),
+        fabricaVista([] { return std::make_unique<TfrlDANFeEventoRL>(); },
+                     QStringLiteral("EVENTO")));
+    TFisNFeDANFeRL::RegistrarFormulario(
+        QStringLiteral("TfrmNFeDAInutRLRetrato"),
+        fabricaVista([] { return std::make_unique<TfrmNFeDAInutRL>(); }, QStringLiteral("INUT")));
+
+    // One preview of both notes (three pages), "Salvar PDF" through the last form's filter.
+    danfe.ImprimirDANFE();
+    ASSERT_EQ(vistas->size(), 1);
+    EXPECT_EQ(vistas->at(0).paginas, 3);
+    EXPECT_EQ(vistas->at(0).titulo, QStringLiteral("DANFe"));
+    EXPECT_FALSE(vistas->at(0).dialogo); // setup is asked only without preview
+    EXPECT_FALSE(vistas->at(0).sempreNaFrente);
+    EXPECT_EQ(PdfProbe::PageCount(vistas->at(0).pdf), 3);
+    ASSERT_EQ(filtros->size(), 2);
+    EXPECT_EQ(gImpressao.trabalhos, 0);
+
+    // An event previewed with its note takes the note's key as the report title.
+    const TNFe &n1 = componente.NotasFiscais().Items(0)->NFe();
+    auto *e1 = componente.EventoNFe().Evento->New();
+    e1->InfEvento->chNFe = n1.infNFe.Id.mid(3);
+    danfe.ImprimirEVENTO();
+    ASSERT_EQ(vistas->size(), 2);
+    EXPECT_EQ(vistas->at(1).tituloRelatorio, n1.infNFe.Id.mid(3));
+    EXPECT_TRUE(PdfProbe::PageText(vistas->at(1).pdf, 1).contains(QStringLiteral("EVENTO NF 1")));
+
+    // The voiding preview stays over the other windows; its form has no print dialog.
+    EXPECT_FALSE(TfrmNFeDAInutRL().RLNFeInut.PrintDialog);
+    EXPECT_TRUE(TfrmNFeDAInutRL().RLNFeInut.PreviewOptions.StayOnTop);
+    danfe.ImprimirINUTILIZACAO();
+    ASSERT_EQ(vistas->size(), 3);
+    EXPECT_TRUE(vistas->at(2).sempreNaFrente);
+    EXPECT_TRUE(PdfProbe::PageText(vistas->at(2).pdf, 1).contains(QStringLiteral("INUT SEM NOTA")));
+}
+
+TEST_F(ComponenteDANFe, LogoFromFileOrBytes)
+{
+    QImage imagem(12, 8, QImage::Format_RGB32);
+    imagem.fill(Qt::red);
+    const QString arquivo = pasta.filePath(QStringLiteral("logo.png"));
+    ASSERT_TRUE(imagem.save(arquivo));
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    // The logo text may hold the picture's bytes, one character per byte.
+    const QString bytes = QString::fromLatin1(f.readAll());
+
+    TRLImage logo;
+    struct
+    {
+        QString texto;
+        bool carregado;
+    } casos[] = {{arquivo, true},
+                 {bytes, true},
+                 {QStringLiteral("   "), false},
+                 {QStringLiteral("não é uma imagem"), false},
+                 {pasta.filePath(QStringLiteral("inexistente.png")), false}};
+    for (const auto &c : casos) {
+        logo.Picture = imagem; // cleared first
+        EXPECT_EQ(TDFeReportFortes::CarregarImagemLogo(logo, c.texto), c.carregado)
+            << c.texto.left(40).toStdString();
+        EXPECT_EQ(logo.Picture.isNull(), !c.carregado);
+        if (c.carregado) {
+            EXPECT_EQ(logo.Picture.size(), QSize(12, 8));
+        }
+    }
 }

@@ -3,11 +3,15 @@
 // administration and the document distribution (names, folders, what is saved).
 
 #include "documents/core/FisDFeUtil.h"
+#include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
+#include "documents/nfe/tests/DANFeTeste.h"
 #include "documents/nfe/tests/ServicosNFeTeste.h"
 #include "documents/nfe/webservices/NFeRespostaSoap.h"
+#include "testsupport/PdfProbe.h"
 
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QUrl>
 
 namespace {
@@ -254,3 +258,65 @@ TEST_F(ServicosContribuinteNFe, DistributionNamesFoldersAndSaves)
 }
 
 } // namespace
+
+TEST_F(ServicosContribuinteNFe, VoidingPrintShowsWhatTheAuthorityAnswered)
+{
+    TNFeInutilizacao &servico = Inutilizacao();
+    servico.NumeroFinal = 15;
+    servico.Justificativa = QStringLiteral("Numeracao pulada|por falha do sistema");
+    ASSERT_TRUE(servico.Executar()) << servico.MensagemServico.toStdString();
+    EXPECT_EQ(nfe.InutNFe().RetInutNFe.nNFFin, 15);
+    // A fixed reply time, so the page matches its golden picture (the print time is small).
+    nfe.InutNFe().RetInutNFe.dhRecbto = QDateTime(QDate(2025, 3, 4), QTime(10, 20, 30));
+    TFisNFeDANFeRL danfe;
+    danfe.MostraStatus = false;
+    danfe.SetPathPDF(pasta.path() + QStringLiteral("/pdf/"));
+    danfe.SetFisNFe(&nfe);
+    danfe.Sistema.clear();
+    danfe.ImprimirINUTILIZACAOPDF();
+    const QString pdf = danfe.ArquivoPDF();
+    ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
+    const QString texto = PdfProbe::Text(pdf);
+    // The justification breaks at the line-break marker.
+    EXPECT_TRUE(texto.contains(
+        QRegularExpression(QStringLiteral("Numeracao pulada\\s*\\n\\s*por falha do sistema"))))
+        << texto.toStdString();
+    EXPECT_TRUE(TextosEmOrdem(
+        texto,
+        {QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO DA NF-E"),
+         QStringLiteral("CONSULTE A AUTENTICIDADE NO SITE DA SEFAZ AUTORIZADORA."),
+         QStringLiteral("INUTILIZAÇÃO DE NUMERAÇÃO"), QStringLiteral("ORGÃO"),
+         QStringLiteral("AMBIENTE"), QStringLiteral("NÚMERAÇÃO INUTILIZADA"), QStringLiteral("35"),
+         QStringLiteral("HOMOLOGAÇÃO - SEM VALOR FISCAL"), QStringLiteral("25"),
+         QStringLiteral("55"), QStringLiteral("1"), QStringLiteral("10 a 15"),
+         QStringLiteral("STATUS"), QStringLiteral("102 - "),
+         servico.Protocolo + QStringLiteral(" 04/03/2025 10:20:30"),
+         QStringLiteral("JUSTIFICATIVA"), QStringLiteral("Numeracao pulada"),
+         QStringLiteral("DATA E HORA DA IMPRESSÃO: "), TfrmNFeDAInutRLRetrato::CreditoRodape}));
+    EXPECT_FALSE(texto.contains(QStringLiteral("EMITENTE")));
+    const QString diferenca =
+        PdfProbe::CompareWithGolden(pdf, 1, ArquivoGolden(QStringLiteral("inutilizacao")));
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-inutilizacao"));
+
+    // The footer: the user alone when the system text is empty.
+    TfrmNFeDAInutRLRetrato form;
+    form.DANFeComponente = &danfe;
+    form.InutilizacaoImpressa = &nfe.InutNFe();
+    danfe.Usuario = QStringLiteral("MARIA");
+    form.RLInutBeforePrint();
+    EXPECT_EQ(form.Texto(QStringLiteral("rllblSistema")), QStringLiteral("MARIA"));
+    // Before the authority answers: zeros, " - " and the zero date.
+    nfe.InutNFe().RetInutNFe = TRetInutNFe();
+    form.RLInutBeforePrint();
+    EXPECT_EQ(form.Texto(QStringLiteral("rllStatus")), QStringLiteral("0 - "));
+    EXPECT_EQ(form.Texto(QStringLiteral("rllNumeracao")), QStringLiteral("0 a 0"));
+    EXPECT_EQ(form.Texto(QStringLiteral("rllProtocolo")), QStringLiteral(" 30/12/1899 00:00:00"));
+    // A PDF's rectangles are drawn with a pen of 1.
+    form.AjustarRetangulosPDF();
+    for (const TRLBand *b : {form.rlb_01_Titulo, form.rlb_03_Inutilizacao})
+        for (const auto &c : b->Controls)
+            if (const auto *d = dynamic_cast<const TRLDraw *>(c.get())) {
+                EXPECT_EQ(d->PenWidth, 1);
+            }
+    EXPECT_TRUE(diferenca.isEmpty()) << diferenca.toStdString();
+}

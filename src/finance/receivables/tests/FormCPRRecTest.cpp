@@ -6,13 +6,16 @@
 #include "testsupport/PdfProbe.h"
 
 #include "core/data/Sessao.h"
+#include "core/listings/SQLListagem.h"
 #include "core/printing/DMImpressao.h"
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormCPRRec.h"
+#include "finance/receivables/FormCRecebBusca.h"
 #include "finance/receivables/FormDivParc.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "platform/db/TField.h"
+#include "platform/db/TParams.h"
 #include "platform/db/TQuery.h"
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/SysUtils.h"
@@ -27,6 +30,7 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
 
@@ -718,3 +722,108 @@ TEST_F(FormCPRRecTest, ChaveDoMenu)
 }
 
 } // namespace
+
+// "&Buscar": the search lists the live instalments of the titles launched in the last week, of
+// every company unless one is chosen; the filters are bound ("12,5" finds 12.5, a document
+// number of letters finds nothing, "VÁRIOS" takes every listed type); typing narrows the
+// current column with the typed pattern as the one parameter; choosing a row loads that title
+// into the screen.
+TEST_F(FormCPRRecTest, BuscaDeTitulos)
+{
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (5002, 'OUTRA EMPRESA') "
+                              "on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into emp (empparcod) values (5002) on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (6304, 'FORNECEDOR DA "
+                              "BUSCA') on conflict do nothing"));
+    const int a = TituloGravado({QStringLiteral("LA"), QStringLiteral("LA")}, 4101);
+    const int b = TituloGravado({QStringLiteral("LA")}, 4102);
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod = :0 and "
+                              "cprpgcod = 2"),
+               Variant(a));
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgv = 12.5, cprpgnn = '00077', cprpgparc = "
+                              "'1 / 1' where cprpgcprcod = :0"),
+               Variant(b));
+    ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprempparcod = 5002 and cprpgcprcod "
+                              "= 1"));
+    ExecutaSQL(QStringLiteral("delete from cpr where cprempparcod = 5002 and cprcod = 1"));
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, "
+                              "cprdevparcod, cprdocnum, cprdocserie, cprdemi, cprdlan, cprvt) "
+                              "values (5002, 1, 'CRC', 'MA', 6304, 6304, 4103, '1', now(), now(), "
+                              "5)"));
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgv, cprpgtccod, cprpgsta, cprpgdvenc) values (5002, 1, 1, 5, "
+                              "631, 'E', current_date)"));
+
+    ExecutaSQL(QStringLiteral("update cpr set cprparcod = 6304 where cprcod in (:0, :1) and "
+                              "cprempparcod = 5001"),
+               VarArrayOf({Variant(a), Variant(b)}));
+    ColunaBuscaAtual = 0;
+    TFormCPRRec *f = Tela();
+    dialogs.AnswerForm(QStringLiteral("FormCRecebBusca"), [&](TForm &form) {
+        auto &t = dynamic_cast<TFormCRecebBusca &>(form);
+        const auto documentos = [&t] {
+            QStringList r;
+            for (t.QueryLoc->First(); !t.QueryLoc->Eof(); t.QueryLoc->Next())
+                r << t.QueryLoc->FieldByName(QStringLiteral("cprdocnum")).AsString();
+            t.QueryLoc->First();
+            return r.join(QLatin1Char(','));
+        };
+        EXPECT_EQ(t.DTPVenc1->Date(), t.DTPVenc2->Date().addDays(-7));
+        // The titles of this test's partner (other tests leave titles of their own).
+        t.EditDev->SetText(QStringLiteral("6304"));
+        t.Selecionar();
+        EXPECT_EQ(documentos(), QStringLiteral("4102-1 / 1,4101,4103"));
+        EXPECT_EQ(t.StatusBar1->Panels()[0].Text(), QStringLiteral("Busca por COD:"));
+        struct Caso
+        {
+            TEdit *edit;
+            QString texto;
+            QString esperado;
+        };
+        const QList<Caso> casos{
+            {t.EditValor, QStringLiteral("12,5"), QStringLiteral("4102-1 / 1")},
+            {t.EditNumDoc, QStringLiteral("ABC"), QString()},
+            {t.EditNumDoc, QStringLiteral("4101"), QStringLiteral("4101")},
+            {t.EditNN, QStringLiteral("00077"), QStringLiteral("4102-1 / 1")},
+            {t.EditNota, QStringLiteral("1'2"), QString()},
+            {t.EditEmp, QStringLiteral("5002"), QStringLiteral("4103")},
+            {t.EditEmp, QStringLiteral("5001"), QStringLiteral("4102-1 / 1,4101")},
+        };
+        for (const Caso &c : casos) {
+            c.edit->SetText(c.texto);
+            t.Selecionar();
+            EXPECT_EQ(documentos(), c.esperado) << c.texto.toStdString();
+            c.edit->Clear();
+        }
+        t.EditCob->SetText(QStringLiteral("VÁRIOS"));
+        t.EditCobDes->SetText(QStringLiteral("999,631"));
+        t.Selecionar();
+        EXPECT_EQ(documentos(), QStringLiteral("4102-1 / 1,4101,4103"));
+        t.EditCob->Clear();
+        t.EditCobDes->Clear();
+
+        // Typing in "Razão": upper case, blanks as "%", the pattern the one parameter.
+        t.Selecionar();
+        t.DBGridB->SetSelectedIndex(5);
+        for (QChar c : QStringLiteral("fo b")) {
+            QChar tecla = c;
+            t.DBGridBKeyPress(t.DBGridB, tecla);
+        }
+        EXPECT_EQ(t.TextoBusca(), QStringLiteral("FO B"));
+        EXPECT_EQ(t.QueryLoc->Params()[0].AsString(), QStringLiteral("%FO%B%"));
+        // Now ordered by the name, which the three share.
+        QStringList porNome = documentos().split(QLatin1Char(','));
+        porNome.sort();
+        EXPECT_EQ(porNome.join(QLatin1Char(',')), QStringLiteral("4101,4102-1 / 1,4103"));
+        EXPECT_FALSE(t.QueryLoc->SQL().Text().contains(QStringLiteral("FO")));
+        t.resize(1000, 600);
+        EXPECT_FALSE(SalvaImagem(t, QStringLiteral("FormCRecebBusca.png")).isEmpty());
+        // Choosing a row loads its title into the screen.
+        EXPECT_TRUE(t.QueryLoc->Locate(QStringLiteral("cprcod"), Variant(b)));
+        t.DBGridBDblClick(t.DBGridB);
+        return mrNone;
+    });
+    f->tbBuscar->Click();
+    EXPECT_EQ(Campo("cprcod").AsInteger(), b);
+    EXPECT_EQ(Campo("cprdocnum").AsInteger(), 4102);
+}

@@ -132,6 +132,37 @@ TEST(TRLReportLayout, ChainedReportsNumberTogetherUnlessTheyReset)
     EXPECT_EQ(Folhas(relatorios[0].Prepare()), (QStringList{"fl. 1/3", "fl. 2/3", "fl. 3/3"}));
 }
 
+TEST(TRLReportLayout, BeforePrintArrangesAReportBeforeItsFirstPageOrLeavesItOut)
+{
+    TRLReport relatorios[2];
+    TRLLabel *rotulos[2];
+    for (int i = 0; i < 2; ++i) {
+        TRLBand *b = relatorios[i].AddBand(TRLBandType::Header);
+        rotulos[i] = b->Add<TRLLabel>();
+        rotulos[i]->Width = 300;
+        Rodape(relatorios[i]);
+    }
+    relatorios[0].NextReport = &relatorios[1];
+    int chamadas = 0;
+    // Runs before the first page: the header already prints what it set, and the title too.
+    relatorios[0].BeforePrint = [&](TRLReport &r, bool &) {
+        ++chamadas;
+        rotulos[0]->Caption = QStringLiteral("PREPARADO");
+        r.Title = QStringLiteral("TITULO");
+        r.MarginTop = 20;
+    };
+    relatorios[1].BeforePrint = [](TRLReport &, bool &imprimir) { imprimir = false; };
+    const TReportDocument doc = relatorios[0].Prepare();
+    EXPECT_EQ(chamadas, 1);
+    ASSERT_EQ(doc.PageCount(), 1);
+    EXPECT_EQ(doc.Title(), QStringLiteral("TITULO"));
+    EXPECT_TRUE(Textos(doc, 0).contains(QStringLiteral("PREPARADO")));
+    for (const TReportItem &item : doc.Page(0))
+        if (item.kind == TReportItem::Kind::Text && item.text == QLatin1String("PREPARADO")) {
+            EXPECT_NEAR(item.rect.y(), 20, 0.5);
+        }
+}
+
 TEST(TRLReportLayout, BandsSizeExpandAlignToBottomAndBreakBefore)
 {
     TRLReport report;

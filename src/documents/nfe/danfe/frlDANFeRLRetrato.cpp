@@ -1,0 +1,1910 @@
+#include "documents/nfe/danfe/frlDANFeRLRetrato.h"
+
+#include "documents/core/FisConversao.h"
+#include "documents/core/FisDFeUtil.h"
+#include "documents/core/nfe_model/FisNFeClasses.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/danfe/ControlesRL.h"
+#include "platform/rtl/DateUtils.h"
+#include "platform/rtl/SysUtils.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+const QColor kCinzaCaixa(0xDD, 0xDD, 0xDD);
+// The stub sentence as designed; "%s" takes the emitter's name.
+const QString kRecebemosDe =
+    QStringLiteral("RECEBEMOS DE %s OS PRODUTOS E/OU SERVIÇOS CONSTANTES DA NOTA FISCAL "
+                   "ELETRÔNICA INDICADA AO LADO");
+const QString kSemContingencia =
+    QStringLiteral("Data / Hora da entrada em contingência: 00/00/0000 00:00:00  Motivo: ");
+
+// Text kinds by Tag.
+constexpr int kTagTitulo = 30;
+constexpr int kTagRotulo = 10;
+constexpr int kTagValor = 703;
+constexpr int kTagConsulta = 704;
+constexpr int kTagItem = 705;
+constexpr int kTagMemo = 20;
+constexpr int kTagEmitente = 4;
+constexpr int kTagRecebemos = 1;
+
+// A grey box behind captions.
+TRLDraw *FundoCinza(TRLDraw *caixa)
+{
+    caixa->Transparent = false;
+    caixa->Color = kCinzaCaixa;
+    caixa->PenColor = kCinzaCaixa;
+    return caixa;
+}
+
+// White bold text across a grey strip (cancelled or denied, contingency).
+void Faixa(TRLLabel *l)
+{
+    l->Height = 24;
+    l->Transparent = false;
+    l->Color = QColor(0x80, 0x80, 0x80);
+    l->FontColor = Qt::white;
+    l->Layout = TRLLayout::Center;
+}
+
+bool RetratoDataInformada(const QDateTime &data)
+{
+    return data.isValid() && data.date() != DataZero();
+}
+
+QString Dinheiro(const Currency &valor)
+{
+    return FormatarNumeroBR(QStringLiteral(",0.00"), valor.ToDouble());
+}
+
+QString DataRetrato(const QDateTime &data)
+{
+    return RetratoDataInformada(data) ? FormatDateTime(QStringLiteral("dd/mm/yyyy"), data)
+                                      : QString();
+}
+
+QString DataHoraRetrato(const QDateTime &data)
+{
+    return RetratoDataInformada(data) ? FormatDateTime(QStringLiteral("dd/mm/yyyy hh:nn:ss"), data)
+                                      : QString();
+}
+
+QString ChaveSemPrefixo(const QString &id)
+{
+    return id.startsWith(QLatin1String("NFe")) ? id.mid(3) : id;
+}
+
+// The lines of a text whose lines end in CR LF, LF or CR.
+QStringList LinhasDe(const QString &texto)
+{
+    QString t = texto;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    t.replace(u'\r', u'\n');
+    return t.split(u'\n');
+}
+
+// Item columns: dividers from the description on (index into the divider lists).
+enum ColunaItem {
+    cDescricao,
+    cNCM,
+    cCST,
+    cCFOP,
+    cUnidade,
+    cQuantidade,
+    cValorUnitario,
+    cValorTotal,
+    cDesconto,
+    cBaseICMS,
+    cValorICMS,
+    cValorIPI,
+    cAliqICMS,
+    cAliqIPI,
+    cFim
+};
+const int kDivisoresItens[cFim] = {56,  243, 282, 307, 330, 359, 404,
+                                   455, 508, 554, 609, 650, 690, 714};
+const char *const kValoresItens[cFim] = {
+    "rlmDescricao",  "txtNCM",           "txtCST",        "txtCFOP",          "txtUnidade",
+    "txtQuantidade", "txtValorUnitario", "txtValorTotal", "txtValorDesconto", "txtBaseICMS",
+    "txtValorICMS",  "txtValorIPI",      "txtAliqICMS",   "txtAliqIPI"};
+
+} // namespace
+
+// Construction --------------------------------------------------------------------------------
+
+TfrlDANFeRLRetrato::TfrlDANFeRLRetrato()
+{
+    RLNFe.Title = QStringLiteral("Danfe Retrato");
+    RLNFe.DefaultFont = FonteRL(QStringLiteral("Arial"), 13);
+    RLNFe.MarginLeft = RLNFe.MarginRight = RLNFe.MarginTop = RLNFe.MarginBottom = 7;
+    RLNFe.PreviewOptions.StayOnTop = true;
+    RLNFe.PrintDialog = false;
+    RLNFe.Watermark.Width = 327;
+    RLNFe.Watermark.Height = 234;
+    RLNFe.Watermark.Left = (740 - 327) / 2;
+    RLNFe.Watermark.Center = true;
+    RLNFe.Watermark.Scaled = true;
+
+    CriarCanhoto(false);
+    CriarEmitente();
+    CriarQuadros();
+    CriarItens();
+    CriarRodape();
+    CriarCanhoto(true);
+
+    RLNFe.BeforePrint = [this](TRLReport &, bool &) { RLNFeBeforePrint(); };
+    RLNFe.OnNeedData = [this, registro = 0](TRLReport &) mutable {
+        return RLNFeDataRecord(++registro);
+    };
+    subItens->OnNeedData = [this](TRLSubDetail &s) { return subItensDataRecord(s.RecordNumber()); };
+    rlbEmitente->BeforePrint = [this](TRLBand &, bool &) { rlbEmitenteBeforePrint(); };
+    rlbItens->BeforePrint = [this](TRLBand &, bool &imprimir) { rlbItensBeforePrint(imprimir); };
+    RLBandInfAd->BeforePrint = [this](TRLBand &, bool &imprimir) {
+        const QString texto = ControleDe<TRLMemo>(QStringLiteral("rlmInfAdProd"))->PrintedText();
+        imprimir = !texto.trimmed().isEmpty() &&
+                   DANFeComponente->ExibeInforAdicProduto == TinfAdcProd::infSeparadamente;
+        if (imprimir) {
+            auto *memo = ControleDe<TRLMemo>(QStringLiteral("rlmInfAdProd"));
+            const int h = std::max(alturaItem_, memo->MeasureHeight(memo->Width) + 2);
+            RLBandInfAd->Height = h;
+            for (TRLControl *c :
+                 {Controle(QStringLiteral("rliInfAdEsq")), Controle(QStringLiteral("rliInfAdDir"))})
+                c->Height = h;
+            Controle(QStringLiteral("rliInfAdBaixo"))->Top = h - 1;
+        }
+    };
+    rlbDadosAdicionais->BeforePrint = [this](TRLBand &, bool &) {
+        rlbDadosAdicionaisBeforePrint();
+    };
+    rlbContinuacaoInformacoesComplementares->BeforePrint = [this](TRLBand &, bool &) {
+        rlbContinuacaoInformacoesComplementaresBeforePrint();
+    };
+    // The footers of page 1 print on page 1 only.
+    const auto somentePagina1 = [this](TRLBand &, bool &imprimir) {
+        imprimir = RLNFe.PageNumber() == 1;
+    };
+    const auto depoisPagina1 = [](TRLBand &banda) {
+        if (banda.BandType == TRLBandType::Footer)
+            banda.Visible = false;
+    };
+    for (auto &conjunto : canhotos_)
+        for (TRLBand *b : conjunto) {
+            b->BeforePrint = somentePagina1;
+            b->AfterPrint = depoisPagina1;
+        }
+    rlbISSQN->AfterPrint = depoisPagina1;
+    rlbDadosAdicionais->AfterPrint = [this](TRLBand &banda) {
+        banda.Visible = false;
+        // From page 2 on the watermark lies at top 300.
+        RLNFe.Watermark.Top = 300;
+    };
+}
+
+TRLLabel *TfrlDANFeRLRetrato::Rotulo(TRLContainer &dono, const QString &nome, int esquerda,
+                                     int topo, int largura, const QString &texto, int tag,
+                                     int pixels, bool negrito, TRLAlignment alinhamento)
+{
+    auto *l = Novo<TRLLabel>(dono, nome);
+    l->Left = esquerda;
+    l->Top = topo;
+    l->Width = largura;
+    l->Height = pixels + 2;
+    l->Caption = texto;
+    l->Tag = tag;
+    l->Font = FonteRL(QStringLiteral("Arial"), pixels, negrito);
+    l->Alignment = alinhamento;
+    return l;
+}
+
+TRLDraw *TfrlDANFeRLRetrato::Retangulo(TRLContainer &dono, int esquerda, int topo, int largura,
+                                       int altura)
+{
+    auto *d = dono.Add<TRLDraw>();
+    d->Left = esquerda;
+    d->Top = topo;
+    d->Width = largura;
+    d->Height = altura;
+    return d;
+}
+
+TRLDraw *TfrlDANFeRLRetrato::LinhaV(TRLContainer &dono, int esquerda, int topo, int altura)
+{
+    TRLDraw *d = Retangulo(dono, esquerda, topo, 1, altura);
+    d->Shape = TRLDraw::TShape::VerticalLine;
+    return d;
+}
+
+TRLDraw *TfrlDANFeRLRetrato::LinhaH(TRLContainer &dono, int esquerda, int topo, int largura)
+{
+    TRLDraw *d = Retangulo(dono, esquerda, topo, largura, 1);
+    d->Shape = TRLDraw::TShape::HorizontalLine;
+    return d;
+}
+
+// A row of a box: its frame, and per cell a caption, a value named after the cell and the
+// divider at the cell's left (none for the first). Cells: (name of the value, left edge); the
+// caption is the name's entry in the row's captions.
+TfrlDANFeRLRetrato::TLinha &
+TfrlDANFeRLRetrato::LinhaQuadro(TRLBand *banda, int topoQuadro, int linha,
+                                const std::vector<std::pair<QString, int>> &celulas, int direita)
+{
+    TLinha l;
+    l.banda = banda;
+    l.linha = linha;
+    l.topoQuadro = topoQuadro;
+    l.moldura = Retangulo(*banda, 0, 0, direita, 30);
+    for (size_t i = 0; i < celulas.size(); ++i) {
+        const QString &nome = celulas[i].first;
+        const int esquerda = celulas[i].second;
+        const int fim = i + 1 < celulas.size() ? celulas[i + 1].second : direita;
+        TCelula c;
+        if (i > 0)
+            c.divisor = LinhaV(*banda, esquerda, 0, 30);
+        const QStringList partes = nome.split(u'|');
+        c.titulo = Rotulo(*banda, QString(), esquerda + 3, 0, fim - esquerda - 4, partes.value(0),
+                          kTagRotulo, 7);
+        c.valor = Rotulo(*banda, partes.value(1), esquerda + 7, 0, fim - esquerda - 10, QString(),
+                         kTagValor, 11, true);
+        l.celulas.push_back(c);
+    }
+    linhas_.push_back(std::move(l));
+    return linhas_.back();
+}
+
+void TfrlDANFeRLRetrato::Texto(const QString &nome, const QString &texto) const
+{
+    if (auto *l = Valor(nome))
+        l->Caption = texto;
+}
+
+void TfrlDANFeRLRetrato::CriarCanhoto(bool rodape)
+{
+    const TRLBandType tipo = rodape ? TRLBandType::Footer : TRLBandType::Header;
+    TRLBand *recibo = nullptr, *barra = nullptr, *divisao = nullptr;
+    if (rodape) {
+        divisao = RLNFe.AddBand(tipo);
+        recibo = RLNFe.AddBand(tipo);
+        barra = RLNFe.AddBand(tipo);
+    } else {
+        recibo = RLNFe.AddBand(tipo);
+        barra = RLNFe.AddBand(tipo);
+        divisao = RLNFe.AddBand(tipo);
+    }
+    canhotos_[rodape ? 1 : 0][0] = recibo;
+    canhotos_[rodape ? 1 : 0][1] = barra;
+    canhotos_[rodape ? 1 : 0][2] = divisao;
+    recibo->Height = 57;
+    barra->Height = 65;
+    divisao->Height = 12;
+    if (rodape) {
+        for (TRLBand *b : {recibo, barra, divisao})
+            b->Visible = false;
+        return;
+    }
+    rlbReciboHeader = recibo;
+    rlbReciboHeaderBarra = barra;
+    rlbDivisaoRecibo = divisao;
+
+    // Standard stub.
+    controles_.insert(QStringLiteral("rliCanhoto"), Retangulo(*recibo, 0, 0, 740, 57));
+    Rotulo(*recibo, QStringLiteral("rllRecebemosDe"), 4, 2, 596, kRecebemosDe, kTagRecebemos, 7);
+    Rotulo(*recibo, QStringLiteral("rllResumo"), 4, 12, 596, QString(), 0, 8, false,
+           TRLAlignment::Center);
+    controles_.insert(QStringLiteral("rliCanhoto1"), LinhaH(*recibo, 0, 25, 602));
+    controles_.insert(QStringLiteral("rliCanhoto2"), LinhaV(*recibo, 102, 25, 32));
+    controles_.insert(QStringLiteral("rliCanhoto3"), LinhaV(*recibo, 602, 0, 57));
+    Rotulo(*recibo, QStringLiteral("rllDataRecebimento"), 4, 28, 96,
+           QStringLiteral("DATA DE RECEBIMENTO"), kTagRotulo, 7);
+    Rotulo(*recibo, QStringLiteral("rllIdentificacao"), 106, 28, 494,
+           QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), kTagRotulo, 7);
+    Rotulo(*recibo, QStringLiteral("rllNFe"), 604, 3, 134, QStringLiteral("NF-e"), 0, 15, false,
+           TRLAlignment::Center);
+    Rotulo(*recibo, QStringLiteral("rllNumNF0"), 604, 22, 134, QString(), 0, 13, true,
+           TRLAlignment::Center);
+    Rotulo(*recibo, QStringLiteral("rllSERIE0"), 604, 38, 134, QString(), 0, 13, false,
+           TRLAlignment::Center);
+
+    // Bar-style stub (laid out by MontarCanhotoBarra).
+    controles_.insert(QStringLiteral("rliBarraCanhoto"), Retangulo(*barra, 0, 0, 740, 65));
+    Rotulo(*barra, QStringLiteral("rlmRecebemosDeBarra"), 4, 1, 440, QString(), kTagRecebemos, 7);
+    Rotulo(*barra, QStringLiteral("rlmResumoBarra"), 4, 16, 440, QString(), 0, 8);
+    controles_.insert(QStringLiteral("rliBarraLinha"), LinhaH(*barra, 0, 30, 740));
+    controles_.insert(QStringLiteral("rliBarraDivisor1"), LinhaV(*barra, 102, 30, 35));
+    controles_.insert(QStringLiteral("rliBarraDivisor2"), LinhaV(*barra, 447, 0, 65));
+    Rotulo(*barra, QStringLiteral("rllDataRecebimentoBarra"), 4, 31, 96,
+           QStringLiteral("DATA DE RECEBIMENTO"), kTagRotulo, 7);
+    Rotulo(*barra, QStringLiteral("rllIdentificacaoBarra"), 106, 31, 340,
+           QStringLiteral("IDENTIFICAÇÃO E ASSINATURA DO RECEBEDOR"), kTagRotulo, 7);
+    Rotulo(*barra, QStringLiteral("rllNFeBarra"), 450, 5, 40, QStringLiteral("NF-e"), 0, 15);
+    Rotulo(*barra, QStringLiteral("rllNumNFBarra"), 490, 5, 110, QString(), 0, 15, true);
+    Rotulo(*barra, QStringLiteral("rllSerieBarra"), 600, 5, 138, QString(), 0, 15);
+    auto *codigo = Novo<TRLBarcode>(*barra, QStringLiteral("rlbCodigoBarrasCanhoto"));
+    codigo->Kind = TBarcodeKind::Code128C;
+    codigo->Left = 452;
+    codigo->Top = 33;
+    codigo->Width = 284;
+    codigo->Height = 28;
+
+    // Dotted separator.
+    TRLDraw *pontilhado = LinhaH(*divisao, 0, 6, 740);
+    pontilhado->Dotted = true;
+    controles_.insert(QStringLiteral("rliDivisao"), pontilhado);
+}
+
+void TfrlDANFeRLRetrato::CriarEmitente()
+{
+    rlbEmitente = RLNFe.AddBand(TRLBandType::Header);
+    TRLBand &b = *rlbEmitente;
+    b.Height = 180;
+    // Emitter box.
+    controles_.insert(QStringLiteral("rliEmitente"), Retangulo(b, 0, 0, 262, 117));
+    Rotulo(b, QStringLiteral("rllIdentificacaoEmitente"), 4, 3, 254,
+           QStringLiteral("IDENTIFICAÇAO DO EMITENTE"), kTagRotulo, 7, false, TRLAlignment::Center);
+    auto *logo = Novo<TRLImage>(b, QStringLiteral("rliLogo"));
+    logo->Left = 8;
+    logo->Top = 48;
+    logo->Width = 67;
+    logo->Height = 63;
+    logo->Center = true;
+    logo->Scaled = true;
+    auto *nome = Novo<TRLMemo>(b, QStringLiteral("rlmEmitente"));
+    nome->Left = 8;
+    nome->Top = 18;
+    nome->Width = 248;
+    nome->Height = 32;
+    nome->AutoSize = false;
+    nome->Alignment = TRLAlignment::Center;
+    nome->Tag = kTagEmitente;
+    nome->Font = FonteRL(QStringLiteral("Arial"), 11, true);
+    auto *endereco = Novo<TRLMemo>(b, QStringLiteral("rlmEndereco"));
+    endereco->Left = 81;
+    endereco->Top = 43;
+    endereco->Width = 175;
+    endereco->Height = 33;
+    endereco->AutoSize = false;
+    endereco->Tag = kTagValor;
+    endereco->Font = FonteRL(QStringLiteral("Arial"), 9, true);
+
+    // DANFE box.
+    controles_.insert(QStringLiteral("rliDANFE"), Retangulo(b, 264, 0, 125, 117));
+    Rotulo(b, QStringLiteral("rllDANFE"), 266, 3, 121, QStringLiteral("DANFE"), 0, 13, true,
+           TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllDocumento1"), 266, 20, 121, QStringLiteral("DOCUMENTO AUXILIAR"),
+           0, 7, true, TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllDocumento2"), 266, 29, 121, QStringLiteral("DA NOTA FISCAL"), 0, 7,
+           true, TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllDocumento3"), 266, 38, 121, QStringLiteral("ELETRÔNICA"), 0, 7,
+           true, TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllTipoEntrada"), 272, 52, 70, QStringLiteral("0 - ENTRADA"), 0, 8);
+    Rotulo(b, QStringLiteral("rllTipoSaida"), 272, 63, 70, QStringLiteral("1 - SAÍDA"), 0, 8);
+    controles_.insert(QStringLiteral("rliEntradaSaida"), Retangulo(b, 350, 50, 25, 25));
+    Rotulo(b, QStringLiteral("rllEntradaSaida"), 350, 55, 25, QString(), 0, 13, true,
+           TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllNumNF1"), 266, 80, 121, QString(), 0, 9, true,
+           TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllSERIE1"), 266, 92, 121, QString(), 0, 8, false,
+           TRLAlignment::Center);
+    auto *folha = Novo<TRLSystemInfo>(b, QStringLiteral("rliFolha"));
+    folha->Info = TRLInfoType::PageAndLast;
+    folha->Text = QStringLiteral("fl. ");
+    folha->Left = 266;
+    folha->Top = 103;
+    folha->Width = 121;
+    folha->Height = 11;
+    folha->Alignment = TRLAlignment::Center;
+    folha->Font = FonteRL(QStringLiteral("Arial"), 9);
+
+    // Key box.
+    controles_.insert(QStringLiteral("rliChave"), Retangulo(b, 391, 0, 349, 117));
+    Rotulo(b, QStringLiteral("rllXmotivo"), 393, 10, 345, QString(), 0, 19, true,
+           TRLAlignment::Center)
+        ->FontColor = Qt::red;
+    auto *barras = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarras"));
+    barras->Left = 405;
+    barras->Top = 4;
+    barras->Width = 321;
+    barras->Height = 38;
+    controles_.insert(QStringLiteral("rliChave2"), LinhaH(b, 391, 44, 349));
+    Rotulo(b, QStringLiteral("rllChaveAcesso"), 395, 46, 200, QStringLiteral("CHAVE DE ACESSO"),
+           kTagRotulo, 7);
+    Rotulo(b, QStringLiteral("rllChave"), 395, 55, 341, QString(), 0, 11, true,
+           TRLAlignment::Center);
+    controles_.insert(QStringLiteral("rliChave3"), LinhaH(b, 391, 70, 349));
+    Rotulo(b, QStringLiteral("rllDadosVariaveis1a"), 393, 74, 345,
+           QStringLiteral("Consulta de autenticidade no portal nacional da NF-e"), kTagConsulta, 9,
+           false, TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllDadosVariaveis1b"), 393, 87, 345, QString(), kTagConsulta, 9,
+           false, TRLAlignment::Center);
+    Rotulo(b, QStringLiteral("rllDadosVariaveis1c"), 393, 100, 345,
+           QStringLiteral("ou no site da Sefaz Autorizadora"), kTagConsulta, 9, false,
+           TRLAlignment::Center);
+    auto *fs = Novo<TRLBarcode>(b, QStringLiteral("rlbCodigoBarrasFS"));
+    fs->Left = 405;
+    fs->Top = 74;
+    fs->Width = 321;
+    fs->Height = 38;
+    fs->Visible = false;
+
+    // Rows under the boxes (placed by AjustarAlturaLinhas).
+    TRLLabel *protocolo =
+        LinhaQuadro(&b, 119, 0,
+                    {{QStringLiteral("NATUREZA DE OPERAÇÃO|rllNatOperacao"), 0},
+                     {QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO|rllDadosVariaveis3"), 391}})
+            .celulas[1]
+            .titulo;
+    controles_.insert(QStringLiteral("rllDadosVariaveis3_Descricao"), protocolo);
+    LinhaQuadro(&b, 119, 1,
+                {{QStringLiteral("INSCRIÇÃO ESTADUAL|rllInscricaoEstadual"), 0},
+                 {QStringLiteral("INSCRIÇÃO ESTADUAL DO SUBST. TRIB.|rllInscrEstSubst"), 248},
+                 {QStringLiteral("CNPJ / CPF|rllCNPJ"), 495}});
+}
+
+void TfrlDANFeRLRetrato::CriarQuadros()
+{
+    const auto titulo = [this](TRLBand &b, const QString &texto) {
+        Rotulo(b, QString(), 0, 0, 740, texto, kTagTitulo, 8, true);
+    };
+    rlbDestinatario = RLNFe.AddBand(TRLBandType::Title);
+    titulo(*rlbDestinatario, QStringLiteral("DESTINATÁRIO / REMETENTE"));
+    LinhaQuadro(rlbDestinatario, 12, 0,
+                {{QStringLiteral("NOME / RAZÃO SOCIAL|rllDestNome"), 0},
+                 {QStringLiteral("CNPJ / CPF|rllDestCNPJ"), 438},
+                 {QStringLiteral("DATA DA EMISSÃO|rllEmissao"), 612}});
+    LinhaQuadro(rlbDestinatario, 12, 1,
+                {{QStringLiteral("ENDEREÇO|rllDestEndereco"), 0},
+                 {QStringLiteral("BAIRRO / DISTRITO|rllDestBairro"), 340},
+                 {QStringLiteral("CEP|rllDestCEP"), 530},
+                 {QStringLiteral("DATA SAÍDA / ENTRADA|rllSaida"), 612}});
+    LinhaQuadro(rlbDestinatario, 12, 2,
+                {{QStringLiteral("MUNICÍPIO|rllDestCidade"), 0},
+                 {QStringLiteral("FONE / FAX|rllDestFone"), 290},
+                 {QStringLiteral("UF|rllDestUF"), 430},
+                 {QStringLiteral("INSCRIÇÃO ESTADUAL|rllDestIE"), 465},
+                 {QStringLiteral("HORA DA SAÍDA|rllHoraSaida"), 612}});
+
+    const auto local = [&](TRLBand *&banda, const QString &texto, const QString &p) {
+        banda = RLNFe.AddBand(TRLBandType::Title);
+        titulo(*banda, texto);
+        LinhaQuadro(banda, 12, 0,
+                    {{QStringLiteral("NOME / RAZÃO SOCIAL|") + p + QStringLiteral("Nome"), 0},
+                     {QStringLiteral("CNPJ / CPF|") + p + QStringLiteral("CNPJ"), 438},
+                     {QStringLiteral("INSCRIÇÃO ESTADUAL|") + p + QStringLiteral("IE"), 612}});
+        LinhaQuadro(banda, 12, 1,
+                    {{QStringLiteral("ENDEREÇO|") + p + QStringLiteral("Endereco"), 0},
+                     {QStringLiteral("BAIRRO / DISTRITO|") + p + QStringLiteral("Bairro"), 438},
+                     {QStringLiteral("CEP|") + p + QStringLiteral("CEP"), 612}});
+        LinhaQuadro(banda, 12, 2,
+                    {{QStringLiteral("MUNICÍPIO|") + p + QStringLiteral("Cidade"), 0},
+                     {QStringLiteral("UF|") + p + QStringLiteral("UF"), 438},
+                     {QStringLiteral("TELEFONE / FAX|") + p + QStringLiteral("Fone"), 612}});
+    };
+    local(rlbRetirada, QStringLiteral("INFORMAÇÕES DO LOCAL DE RETIRADA"),
+          QStringLiteral("rllRet"));
+    local(rlbEntrega, QStringLiteral("INFORMAÇÕES DO LOCAL DE ENTREGA"), QStringLiteral("rllEnt"));
+
+    // Invoice: captions at the top on grey, values at the bottom.
+    rlbFaturaReal = RLNFe.AddBand(TRLBandType::Title);
+    titulo(*rlbFaturaReal, QStringLiteral("FATURA"));
+    {
+        FundoCinza(Retangulo(*rlbFaturaReal, 0, 12, 740, 11));
+        controles_.insert(QStringLiteral("rliFatura"), Retangulo(*rlbFaturaReal, 0, 12, 740, 31));
+        const char *titulos[] = {"PAGAMENTO", "NÚMERO", "VALOR ORIGINAL", "VALOR DESCONTO",
+                                 "VALOR LÍQUIDO"};
+        const int esquerdas[] = {2, 264, 439, 541, 652};
+        for (int i = 0; i < 5; ++i) {
+            Rotulo(*rlbFaturaReal, QStringLiteral("rllFaturaTitulo%1").arg(i), esquerdas[i], 13,
+                   100, QString::fromUtf8(titulos[i]), kTagRotulo, 7);
+            Rotulo(*rlbFaturaReal, QStringLiteral("rllFatura%1").arg(i), esquerdas[i], 27, 180,
+                   QString(), kTagValor, 11, true);
+        }
+        rlbFaturaReal->Height = 45;
+    }
+
+    // Instalments (60 cells) and payments (16 cells), four to a row.
+    const auto quadroGrade = [&](TRLBand *&banda, const QString &texto, int linhas,
+                                 const QStringList &colunas, const QStringList &nomes, int base) {
+        banda = RLNFe.AddBand(TRLBandType::Title);
+        titulo(*banda, texto);
+        FundoCinza(Retangulo(*banda, 0, 12, 740, 13));
+        controles_.insert(texto + QStringLiteral("#moldura"), Retangulo(*banda, 0, 12, 740, 27));
+        for (int d = 1; d < 4; ++d)
+            controles_.insert(texto + QStringLiteral("#divisor%1").arg(d),
+                              LinhaV(*banda, d * 185, 12, 27));
+        const int nColunas = int(colunas.size());
+        // Row r of cell group g: its column captions (r = -1) or its values.
+        const auto celula = [&](int g, int r, const QString &sufixo) {
+            const int x = g * 185;
+            for (int c = 0; c < nColunas; ++c) {
+                const bool ultimo = c == nColunas - 1;
+                const int esquerda =
+                    nColunas == 3 ? x + QList<int>{2, 64, 120}[c] : x + QList<int>{2, 110}[c];
+                const int largura = ultimo ? x + 182 - esquerda : (nColunas == 3 ? 60 : 106);
+                const TRLAlignment a = ultimo ? TRLAlignment::Right : TRLAlignment::Left;
+                if (r < 0)
+                    Rotulo(*banda, QString(), esquerda, 14, largura, colunas[c], kTagRotulo, 7,
+                           true, a);
+                else
+                    Rotulo(*banda, nomes[c] + sufixo, esquerda, 26 + r * 13, largura, QString(),
+                           kTagValor, 9, false, a);
+            }
+        };
+        for (int g = 0; g < 4; ++g)
+            celula(g, -1, QString());
+        for (int i = 0; i < linhas * 4; ++i)
+            celula(i % 4, i / 4, QString::number(i + base));
+        banda->Height = 44;
+    };
+    quadroGrade(
+        rlbFatura, QStringLiteral("DUPLICATAS"), 15,
+        {QStringLiteral("Nº DUPLICATA"), QStringLiteral("VENC."), QStringLiteral("VALOR")},
+        {QStringLiteral("rllFatNum"), QStringLiteral("rllFatData"), QStringLiteral("rllFatValor")},
+        1);
+    quadroGrade(rlbPagamentoReal, QStringLiteral("PAGAMENTO"), 4,
+                {QStringLiteral("DESCRIÇÃO"), QStringLiteral("VALOR")},
+                {QStringLiteral("RLPagDescricao"), QStringLiteral("RLPagValor")}, 0);
+
+    rlbImposto = RLNFe.AddBand(TRLBandType::Title);
+    titulo(*rlbImposto, QStringLiteral("CÁLCULO DO IMPOSTO"));
+    LinhaQuadro(rlbImposto, 12, 0,
+                {{QStringLiteral("BASE DE CÁLCULO DO ICMS|rllBaseICMS"), 0},
+                 {QStringLiteral("VALOR DO ICMS|rllValorICMS"), 112},
+                 {QStringLiteral("BASE CÁLC. ICMS SUBST.|rllBaseICMSST"), 228},
+                 {QStringLiteral("VALOR DO ICMS SUBST.|rllValorICMSST"), 344},
+                 {QStringLiteral("VALOR APROX. DOS TRIBUTOS|rllTotalTributos"), 460},
+                 {QStringLiteral("VALOR TOTAL DOS PRODUTOS|rllTotalProdutos"), 573}});
+    LinhaQuadro(rlbImposto, 12, 1,
+                {{QStringLiteral("VALOR DO FRETE|rllValorFrete"), 0},
+                 {QStringLiteral("VALOR DO SEGURO|rllValorSeguro"), 112},
+                 {QStringLiteral("DESCONTO|rllDescontos"), 228},
+                 {QStringLiteral("OUTRAS DESP. ACESS.|rllAcessorias"), 344},
+                 {QStringLiteral("VALOR DO IPI|rllValorIPI"), 460},
+                 {QStringLiteral("VALOR TOTAL DA NOTA|rllTotalNF"), 573}});
+    for (int i = 0; i < 2; ++i)
+        for (TCelula &c : linhas_[linhas_.size() - 2 + i].celulas)
+            c.valor->Alignment = TRLAlignment::Right;
+    {
+        TRLDraw *cinza = FundoCinza(Retangulo(*rlbImposto, 574, 0, 166, 29));
+        controles_.insert(QStringLiteral("rliTotalNFCinza"), cinza);
+        // Behind the cell's texts.
+        auto &controles = rlbImposto->Controls;
+        auto it = std::find_if(controles.begin(), controles.end(),
+                               [cinza](const auto &c) { return c.get() == cinza; });
+        std::rotate(controles.begin() + 1, it, it + 1);
+    }
+
+    rlbTransp = RLNFe.AddBand(TRLBandType::Title);
+    titulo(*rlbTransp, QStringLiteral("TRANSPORTADOR / VOLUMES TRANSPORTADOS"));
+    LinhaQuadro(rlbTransp, 12, 0,
+                {{QStringLiteral("RAZÃO SOCIAL|rllTransNome"), 0},
+                 {QStringLiteral("FRETE POR CONTA|rllTransModFrete"), 250},
+                 {QStringLiteral("CÓDIGO ANTT|rllTransCodigoANTT"), 385},
+                 {QStringLiteral("PLACA DO VEÍCULO|rllTransPlaca"), 470},
+                 {QStringLiteral("UF|rllTransUFPlaca"), 555},
+                 {QStringLiteral("CNPJ / CPF|rllTransCNPJ"), 590}});
+    LinhaQuadro(rlbTransp, 12, 1,
+                {{QStringLiteral("ENDEREÇO|rllTransEndereco"), 0},
+                 {QStringLiteral("MUNICÍPIO|rllTransCidade"), 385},
+                 {QStringLiteral("UF|rllTransUF"), 555},
+                 {QStringLiteral("INSCRIÇÃO ESTADUAL|rllTransIE"), 590}});
+    LinhaQuadro(rlbTransp, 12, 2,
+                {{QStringLiteral("QUANTIDADE|rllTransQTDE"), 0},
+                 {QStringLiteral("ESPÉCIE|rllTransEspecie"), 90},
+                 {QStringLiteral("MARCA|rllTransMarca"), 230},
+                 {QStringLiteral("NUMERAÇÃO|rllTransNumeracao"), 370},
+                 {QStringLiteral("PESO BRUTO (Kg)|rllTransPesoBruto"), 480},
+                 {QStringLiteral("PESO LÍQUIDO (Kg)|rllTransPesoLiq"), 610}});
+    for (const char *n : {"rllTransQTDE", "rllTransPesoBruto", "rllTransPesoLiq"})
+        Valor(QString::fromLatin1(n))->Alignment = TRLAlignment::Right;
+
+    // Column headers: cancelled or denied, contingency, items.
+    rlbCanceladaDenegada = RLNFe.AddBand(TRLBandType::ColumnHeader);
+    rlbCanceladaDenegada->Height = 28;
+    Faixa(Rotulo(*rlbCanceladaDenegada, QStringLiteral("rllCanceladaDenegada"), 0, 2, 740,
+                 QString(), 0, 16, true, TRLAlignment::Center));
+    rlbAvisoContingencia = RLNFe.AddBand(TRLBandType::ColumnHeader);
+    rlbAvisoContingencia->Height = 40;
+    Faixa(Rotulo(*rlbAvisoContingencia, QStringLiteral("rllAvisoContingencia"), 0, 2, 740,
+                 QString(), 0, 16, true, TRLAlignment::Center));
+    Rotulo(*rlbAvisoContingencia, QStringLiteral("rllContingencia"), 0, 27, 740, kSemContingencia,
+           0, 8);
+}
+
+void TfrlDANFeRLRetrato::CriarItens()
+{
+    rlbCabecalhoItens = RLNFe.AddBand(TRLBandType::ColumnHeader);
+    TRLBand &h = *rlbCabecalhoItens;
+    h.Height = 32;
+    Rotulo(h, QStringLiteral("rlsTituloItens"), 0, 0, 740,
+           QStringLiteral("DADOS DO PRODUTO / SERVIÇOS"), kTagTitulo, 8, true);
+    controles_.insert(QStringLiteral("rliCabecalhoItens"),
+                      FundoCinza(Retangulo(h, 0, 12, 740, 19)));
+    const auto legenda = [&](const QString &nome, const QString &texto, int topo) {
+        TRLLabel *l =
+            Rotulo(h, nome, 0, topo, 40, texto, kTagRotulo, 7, false, TRLAlignment::Center);
+        l->Height = 8;
+        return l;
+    };
+    legenda(QStringLiteral("lblCodigo"), QStringLiteral("CÓDIGO DO PROD. / SERV."), 14);
+    legenda(QStringLiteral("lblDescricao"), QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO"), 18);
+    const char *superiores[cFim] = {nullptr,  "NCM / SH", "CST",       "CFOP",     "UNID.",
+                                    "QUANT.", "VALOR",    "VALOR",     "DESCONTO", "BASE",
+                                    "VALOR",  "VALOR",    "ALÍQUOTAS", nullptr};
+    const char *inferiores[cFim] = {nullptr,    nullptr,    "",      nullptr, nullptr,
+                                    nullptr,    "UNITÁRIO", "TOTAL", "",      "CÁLC. ICMS",
+                                    "I.C.M.S.", "I.P.I.",   "ICMS",  "IPI"};
+    for (int c = cNCM; c < cFim; ++c) {
+        if (superiores[c])
+            legenda(QStringLiteral("lblSup%1").arg(c), QString::fromUtf8(superiores[c]),
+                    inferiores[c] ? 14 : 18);
+        if (inferiores[c])
+            legenda(QStringLiteral("lblInf%1").arg(c), QString::fromUtf8(inferiores[c]), 21);
+    }
+    for (int c = 0; c < cFim; ++c) {
+        const int topo = c == cAliqIPI ? 21 : 12;
+        divisoresCabecalho_.push_back(LinhaV(h, kDivisoresItens[c], topo, 31 - topo));
+    }
+    // "ALÍQUOTAS" spans both rate columns over a line.
+    controles_.insert(QStringLiteral("rliAliquotas"), LinhaH(h, 690, 20, 50));
+
+    subItens = RLNFe.AddSubDetail();
+    rlbItens = subItens->AddBand(TRLBandType::Detail);
+    TRLBand &r = *rlbItens;
+    r.Height = 12;
+    auto *fundo = Novo<TRLLabel>(r, QStringLiteral("rlbFundoItem"));
+    fundo->Width = 740;
+    fundo->Height = 12;
+    fundo->Transparent = false;
+    fundo->Visible = false;
+    const auto memo = [&](const QString &nome, int esquerda, int largura, TRLAlignment a) {
+        auto *m = Novo<TRLMemo>(r, nome);
+        m->Left = esquerda;
+        m->Top = 1;
+        m->Width = largura;
+        m->Height = 10;
+        m->Alignment = a;
+        m->Tag = kTagItem;
+        m->Font = FonteRL(QStringLiteral("Arial"), 8);
+        return m;
+    };
+    memo(QStringLiteral("rlmCodProd"), 1, 54, TRLAlignment::Left);
+    memo(QStringLiteral("rlmDescricao"), 58, 161, TRLAlignment::Left);
+    for (int c = cNCM; c < cFim; ++c) {
+        const int esquerda = kDivisoresItens[c] + 1;
+        const int fim = c + 1 < cFim ? kDivisoresItens[c + 1] : 740;
+        const bool numero = c >= cQuantidade;
+        TRLMemo *m = memo(QString::fromLatin1(kValoresItens[c]), esquerda, fim - esquerda - 2,
+                          numero ? TRLAlignment::Right : TRLAlignment::Center);
+        m->WordWrap = false;
+    }
+    for (int c = 0; c < cFim; ++c)
+        divisoresItens_.push_back(LinhaV(r, kDivisoresItens[c], 0, 12));
+    controles_.insert(QStringLiteral("rliItemEsq"), LinhaV(r, 0, 0, 12));
+    controles_.insert(QStringLiteral("rliItemDir"), LinhaV(r, 739, 0, 12));
+    controles_.insert(QStringLiteral("rliItemBaixo"), LinhaH(r, 0, 11, 740));
+
+    RLBandInfAd = subItens->AddBand(TRLBandType::Detail);
+    RLBandInfAd->Height = 12;
+    auto *inf = Novo<TRLMemo>(*RLBandInfAd, QStringLiteral("rlmInfAdProd"));
+    inf->Left = 3;
+    inf->Top = 1;
+    inf->Width = 734;
+    inf->Tag = kTagItem;
+    inf->Font = FonteRL(QStringLiteral("Arial"), 8);
+    controles_.insert(QStringLiteral("rliInfAdEsq"), LinhaV(*RLBandInfAd, 0, 0, 12));
+    controles_.insert(QStringLiteral("rliInfAdDir"), LinhaV(*RLBandInfAd, 739, 0, 12));
+    controles_.insert(QStringLiteral("rliInfAdBaixo"), LinhaH(*RLBandInfAd, 0, 11, 740));
+
+    rlbContinuacaoInformacoesComplementares = RLNFe.AddBand(TRLBandType::Summary);
+    TRLBand &c = *rlbContinuacaoInformacoesComplementares;
+    c.AutoSize = true;
+    c.Visible = false;
+    Rotulo(c, QStringLiteral("rllContinuacao"), 3, 3, 600,
+           QStringLiteral("CONTINUAÇÃO DAS INFORMAÇÕES COMPLEMENTARES"), kTagRotulo, 7);
+    auto *cont = Novo<TRLMemo>(c, QStringLiteral("rlmContinuacaoDadosAdicionais"));
+    cont->Left = 3;
+    cont->Top = 13;
+    cont->Width = 734;
+    cont->Tag = kTagMemo;
+    cont->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
+    controles_.insert(QStringLiteral("rliContinuacaoTopo"), LinhaH(c, 0, 1, 740));
+    controles_.insert(QStringLiteral("rliContinuacaoBaixo"), LinhaH(c, 0, 30, 740));
+    controles_.insert(QStringLiteral("rliContinuacaoEsq"), LinhaV(c, 0, 1, 30));
+    controles_.insert(QStringLiteral("rliContinuacaoDir"), LinhaV(c, 739, 1, 30));
+}
+
+void TfrlDANFeRLRetrato::CriarRodape()
+{
+    rlbISSQN = RLNFe.AddBand(TRLBandType::Footer);
+    Rotulo(*rlbISSQN, QString(), 0, 0, 740, QStringLiteral("CÁLCULO DO ISSQN"), kTagTitulo, 8,
+           true);
+    LinhaQuadro(rlbISSQN, 12, 0,
+                {{QStringLiteral("INSCRIÇÃO MUNICIPAL|rllISSQNInscricao"), 0},
+                 {QStringLiteral("VALOR TOTAL DOS SERVIÇOS|rllISSQNValorServicos"), 185},
+                 {QStringLiteral("BASE DE CÁLCULO DO ISSQN|rllISSQNBaseCalculo"), 370},
+                 {QStringLiteral("VALOR DO ISSQN|rllISSQNValor"), 555}});
+    for (size_t i = 1; i < 4; ++i)
+        linhas_.back().celulas[i].valor->Alignment = TRLAlignment::Right;
+
+    rlbDadosAdicionais = RLNFe.AddBand(TRLBandType::Footer);
+    rlbDadosAdicionais->AlignToBottom = true;
+    TRLBand &b = *rlbDadosAdicionais;
+    Rotulo(b, QString(), 0, 0, 740, QStringLiteral("DADOS ADICIONAIS"), kTagTitulo, 8, true);
+    controles_.insert(QStringLiteral("rliDadosAdicionais"), Retangulo(b, 0, 12, 740, 134));
+    controles_.insert(QStringLiteral("rliDadosAdicionaisDivisor"), LinhaV(b, 462, 12, 134));
+    Rotulo(b, QStringLiteral("rllInformacoesComplementares"), 3, 13, 300,
+           QStringLiteral("INFORMAÇÕES COMPLEMENTARES"), kTagRotulo, 7);
+    Rotulo(b, QStringLiteral("rllReservadoFisco"), 466, 13, 200,
+           QStringLiteral("RESERVADO AO FISCO"), kTagRotulo, 7);
+    const auto memo = [&](const QString &nome, int esquerda, int largura) {
+        auto *m = Novo<TRLMemo>(b, nome);
+        m->Left = esquerda;
+        m->Top = 23;
+        m->Width = largura;
+        m->Height = 120;
+        m->AutoSize = false;
+        m->Tag = kTagMemo;
+        m->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
+        return m;
+    };
+    memo(QStringLiteral("rlmDadosAdicionais"), 3, 458);
+    memo(QStringLiteral("rlmDadosFisco"), 466, 261);
+    // The measuring memo: same width and font, never printed.
+    auto *medida = Novo<TRLMemo>(b, QStringLiteral("rlmDadosAdicionaisAuxiliar"));
+    medida->Width = 458;
+    medida->Tag = kTagMemo;
+    medida->Font = FonteRL(QStringLiteral("Times New Roman"), 12);
+    medida->Visible = false;
+    TRLLabel *homologacao =
+        Rotulo(b, QStringLiteral("rllHomologacao"), 0, 60, 740,
+               QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL"), 0, 19, true,
+               TRLAlignment::Center);
+    homologacao->FontColor = QColor(0x80, 0x80, 0x80);
+    Rotulo(b, QStringLiteral("rllUsuario"), 0, 148, 440, QString(), 0, 7);
+    Rotulo(b, QStringLiteral("rllSistema"), 440, 148, 300, QString(), 0, 7, false,
+           TRLAlignment::Right);
+    b.Height = 158;
+}
+
+// Preparation ---------------------------------------------------------------------------------
+
+void TfrlDANFeRLRetrato::RLNFeBeforePrint()
+{
+    PrepararRelatorio();
+    if (NotaImpressa)
+        RLNFe.Title = ChaveSemPrefixo(NotaImpressa->infNFe.Id);
+    if (DANFeComponente && DANFeComponente->TamanhoLogoHeight == 0 &&
+        DANFeComponente->TamanhoLogoWidth == 0 && DANFeComponente->LogoemCima)
+        PosicionarLogoEmCima();
+}
+
+void TfrlDANFeRLRetrato::PrepararRelatorio()
+{
+    if (!NotaImpressa || !DANFeComponente)
+        return;
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    const TNFe &n = *NotaImpressa;
+    TDFeReportFortes::AplicarMargens(RLNFe, d);
+    rlbCanceladaDenegada->Visible = false;
+    alturaItem_ = d.EspacoEntreProdutos >= 13 ? d.EspacoEntreProdutos : 12;
+
+    auto *logo = ControleDe<TRLImage>(QStringLiteral("rliLogo"));
+    auto *nome = ControleDe<TRLMemo>(QStringLiteral("rlmEmitente"));
+    auto *endereco = ControleDe<TRLMemo>(QStringLiteral("rlmEndereco"));
+    if (!TDFeReportFortes::CarregarImagemLogo(*logo, d.Logo)) {
+        endereco->Left = nome->Left;
+        endereco->Width = nome->Width;
+    }
+    RLNFe.Watermark.Picture = QImage();
+    if (!d.MarcadAgua.isEmpty() && QFileInfo(d.MarcadAgua).isFile())
+        RLNFe.Watermark.LoadFromFile(d.MarcadAgua);
+
+    auto *resumo = Valor(QStringLiteral("rllResumo"));
+    int linhaCanhoto = 25;
+    if (d.ExibeResumoCanhoto) {
+        resumo->Visible = true;
+        resumo->Caption = !d.TextoResumoCanhoto.isEmpty()
+                              ? d.TextoResumoCanhoto
+                              : QStringLiteral("EMISSÃO: ") + DataRetrato(n.ide.dhEmi) +
+                                    QStringLiteral("  -  DEST. / REM.: ") + n.dest.xNome +
+                                    QStringLiteral("  -  VALOR TOTAL: R$ ") +
+                                    Dinheiro(n.total.ICMSTot.vNF);
+    } else {
+        resumo->Visible = false;
+        linhaCanhoto = 15;
+    }
+    Controle(QStringLiteral("rliCanhoto1"))->Top = linhaCanhoto;
+    Controle(QStringLiteral("rliCanhoto2"))->Top = linhaCanhoto;
+    Controle(QStringLiteral("rliCanhoto2"))->Height = 57 - linhaCanhoto;
+    Controle(QStringLiteral("rllDataRecebimento"))->Top = linhaCanhoto + 3;
+    Controle(QStringLiteral("rllIdentificacao"))->Top = linhaCanhoto + 3;
+
+    auto *sistema = Valor(QStringLiteral("rllSistema"));
+    sistema->Caption = d.Sistema;
+    sistema->Visible = !d.Sistema.isEmpty();
+    auto *usuario = Valor(QStringLiteral("rllUsuario"));
+    usuario->Caption = QStringLiteral("DATA / HORA DA IMPRESSÃO: ") +
+                       DataHoraRetrato(QDateTime::currentDateTime()) + QStringLiteral(" - ") +
+                       d.Usuario;
+    usuario->Visible = !d.Usuario.isEmpty();
+    auto *homologacao = Valor(QStringLiteral("rllHomologacao"));
+    homologacao->Caption = QStringLiteral("AMBIENTE DE HOMOLOGAÇÃO - NF-E SEM VALOR FISCAL");
+    homologacao->Visible = n.ide.tpAmb == TFisTipoAmbiente::taHomologacao;
+
+    AplicarStatus();
+    ConfigurarColunasItens();
+    AjustarColunasValores();
+    if (d.FormularioContinuo)
+        AplicarFormularioContinuo();
+    if (d.ExpandeLogoMarca && d.TamanhoLogoHeight == 0 && d.TamanhoLogoWidth == 0) {
+        nome->Visible = false;
+        endereco->Visible = false;
+        logo->Left = 2;
+        logo->Top = 14;
+        logo->Width = 257;
+        logo->Height = 96;
+        TDFeReportFortes::DimensionarLogo(*logo, d.ExpandeLogoMarcaConfig());
+    }
+
+    AplicarFontes();
+    AjustarAlturaLinhas();
+    CarregarDadosAdicionais();
+    PreencherCabecalho();
+    PreencherEmitente();
+    PreencherDestinatario();
+    PreencherImpostos();
+    PreencherISSQN();
+    PreencherTransporte();
+    PreencherEntrega();
+    PreencherRetirada();
+    PreencherFatura();
+    MontarQuadroDuplicatas();
+    MontarQuadroPagamentos();
+    AjustarRotulosItens();
+    DividirDadosAdicionais();
+    PosicionarCanhoto();
+
+    QuantidadeItens = n.det.Count();
+    if (d.ExpandirDadosAdicionaisAuto) {
+        auto *memo = ControleDe<TRLMemo>(QStringLiteral("rlmDadosAdicionais"));
+        memo->Height = std::max(120, memo->MeasureHeight(memo->Width));
+        const int fundo = memo->Top + memo->Height + 10;
+        Controle(QStringLiteral("rliDadosAdicionais"))->Height = fundo - 12;
+        Controle(QStringLiteral("rliDadosAdicionaisDivisor"))->Height = fundo - 12;
+        Controle(QStringLiteral("rlmDadosFisco"))->Height = memo->Height;
+        usuario->Top = fundo + 2;
+        sistema->Top = fundo + 2;
+        rlbDadosAdicionais->Height = fundo + 12;
+    }
+    PosicionarMarcaDagua();
+}
+
+void TfrlDANFeRLRetrato::AplicarStatus()
+{
+    const TNFe &n = *NotaImpressa;
+    auto *motivo = Valor(QStringLiteral("rllXmotivo"));
+    auto *descricaoProtocolo = Valor(QStringLiteral("rllDadosVariaveis3_Descricao"));
+    auto *protocolo = Valor(QStringLiteral("rllDadosVariaveis3"));
+    auto *faixa = Valor(QStringLiteral("rllCanceladaDenegada"));
+    auto *homologacao = Valor(QStringLiteral("rllHomologacao"));
+    motivo->Visible = true;
+    motivo->Caption.clear();
+    descricaoProtocolo->Visible = true;
+    protocolo->Visible = true;
+    const auto faixaCom = [&](const QString &texto) {
+        rlbCanceladaDenegada->Visible = true;
+        faixa->Caption = texto;
+        motivo->Caption = texto;
+    };
+    const int cStat = n.procNFe.cStat;
+    if (DANFeComponente->Cancelada) {
+        faixaCom(QStringLiteral("NF-e CANCELADA"));
+    } else if (cStat == 100 || cStat == 150) {
+        motivo->Visible = false;
+    } else if (cStat == 101 || cStat == 135 || cStat == 151 || cStat == 155) {
+        faixaCom(QStringLiteral("NF-e CANCELADA"));
+    } else if (cStat == 110 || cStat == 205 || cStat == 301 || cStat == 302) {
+        faixaCom(QStringLiteral("NF-e DENEGADA"));
+    } else if (cStat > 0) {
+        motivo->Caption = n.procNFe.xMotivo;
+        descricaoProtocolo->Visible = false;
+        protocolo->Visible = false;
+    } else if (n.ide.tpEmis == TFisTipoEmissao::teNormal ||
+               n.ide.tpEmis == TFisTipoEmissao::teSCAN) {
+        motivo->Caption = QStringLiteral("NF-E NÃO ENVIADA PARA SEFAZ");
+        descricaoProtocolo->Visible = false;
+        protocolo->Visible = false;
+        homologacao->Visible = true;
+        homologacao->Caption = QStringLiteral("NF-e NÃO PROTOCOLADA NA SEFAZ - SEM VALOR FISCAL");
+    }
+}
+
+void TfrlDANFeRLRetrato::ConfigurarColunasItens()
+{
+    const int largura = DANFeComponente->LarguraCodProd;
+    const int divisor = largura + 2;
+    auto *codigo = ControleDe<TRLMemo>(QStringLiteral("rlmCodProd"));
+    codigo->Width = largura;
+    auto *lblCodigo = Valor(QStringLiteral("lblCodigo"));
+    lblCodigo->Left = 1;
+    lblCodigo->Width = largura;
+    lblCodigo->Top = largura <= 90 ? 14 : 18;
+    lblCodigo->Caption = largura < 114 ? QStringLiteral("CÓDIGO DO PROD. / SERV.")
+                                       : QStringLiteral("CÓDIGO DO PRODUTO / SERVIÇO");
+    if (largura <= 90) {
+        // Two lines: the caption breaks at its " / ".
+        const int corte = lblCodigo->Caption.indexOf(QStringLiteral(" / "));
+        lblCodigo->Caption = lblCodigo->Caption.left(corte);
+        auto *inf = Valor(QStringLiteral("lblCodigo2"));
+        if (!inf) {
+            inf = Rotulo(*rlbCabecalhoItens, QStringLiteral("lblCodigo2"), 1, 21, largura,
+                         QString(), kTagRotulo, 7, false, TRLAlignment::Center);
+            inf->Height = 8;
+        }
+        inf->Width = largura;
+        inf->Caption = largura < 114 ? QStringLiteral("/ SERV.") : QStringLiteral("/ SERVIÇO");
+    }
+    divisoresItens_[cDescricao]->Left = divisor;
+    divisoresCabecalho_[cDescricao]->Left = divisor;
+    const int larguraDescricao = kDivisoresItens[cNCM] - divisor;
+    auto *lblDescricao = Valor(QStringLiteral("lblDescricao"));
+    lblDescricao->Left = divisor + 2;
+    lblDescricao->Width = larguraDescricao - 5;
+    lblDescricao->Caption = larguraDescricao - 5 < 73
+                                ? QStringLiteral("DESCR. PROD. / SERV.")
+                                : QStringLiteral("DESCRIÇÃO DO PRODUTO / SERVIÇO");
+    lblDescricao->Top = larguraDescricao - 5 <= 128 ? 14 : 18;
+    auto *descricao = ControleDe<TRLMemo>(QStringLiteral("rlmDescricao"));
+    descricao->Left = divisor + 2;
+    descricao->Width = std::max(20, larguraDescricao - 24);
+    // Column captions centred over their columns.
+    for (int c = cNCM; c < cFim; ++c) {
+        const int esquerda = kDivisoresItens[c];
+        const int fim = c == cAliqICMS ? 740 : (c + 1 < cFim ? kDivisoresItens[c + 1] : 740);
+        if (auto *sup = Valor(QStringLiteral("lblSup%1").arg(c))) {
+            sup->Left = esquerda + 1;
+            sup->Width = fim - esquerda - 2;
+        }
+        if (auto *inf = Valor(QStringLiteral("lblInf%1").arg(c))) {
+            const int fimInf = c + 1 < cFim ? kDivisoresItens[c + 1] : 740;
+            inf->Left = esquerda + 1;
+            inf->Width = fimInf - esquerda - 2;
+        }
+    }
+}
+
+// Quantity, unit value and total share the discount column's room when it is hidden.
+void TfrlDANFeRLRetrato::AjustarColunasValores()
+{
+    const TNFe &n = *NotaImpressa;
+    const bool desconto = DANFeComponente->ExibirDescAcrescItem(n.total.ICMSTot.vDesc.ToDouble());
+    for (TRLControl *c : {static_cast<TRLControl *>(divisoresItens_[cDesconto]),
+                          static_cast<TRLControl *>(divisoresCabecalho_[cDesconto]),
+                          Controle(QStringLiteral("txtValorDesconto")),
+                          Controle(QStringLiteral("lblSup%1").arg(cDesconto)),
+                          Controle(QStringLiteral("lblInf%1").arg(cDesconto))})
+        if (c)
+            c->Visible = desconto;
+    const int qLeft = kDivisoresItens[cQuantidade] - 1;
+    int qW = 45, uDiv = 404, uLeft = 405, uW = 50, tDiv = 455, tLeft = 455, tW = 52;
+    if (!desconto) {
+        const int borda = kDivisoresItens[cBaseICMS] - 1;
+        qW = int(std::lround((borda - qLeft - 12) / 3.0));
+        uDiv = qLeft + qW + 2;
+        uLeft = qLeft + qW + 4;
+        uW = qW;
+        tDiv = uLeft + uW + 2;
+        tLeft = uLeft + uW + 4;
+        tW = borda - tLeft - 1;
+    }
+    const auto coluna = [&](int c, int divisor, int esquerda, int largura) {
+        if (c != cQuantidade) {
+            divisoresItens_[c]->Left = divisor;
+            divisoresCabecalho_[c]->Left = divisor;
+        }
+        auto *valor = Controle(QString::fromLatin1(kValoresItens[c]));
+        valor->Left = esquerda;
+        valor->Width = largura;
+        for (const QString &nome :
+             {QStringLiteral("lblSup%1").arg(c), QStringLiteral("lblInf%1").arg(c)})
+            if (auto *l = Valor(nome)) {
+                l->Left = esquerda;
+                l->Width = largura;
+            }
+    };
+    coluna(cQuantidade, 0, qLeft + 1, qW);
+    coluna(cValorUnitario, uDiv, uLeft, uW);
+    coluna(cValorTotal, tDiv, tLeft, tW);
+    // Captions by width.
+    Texto(QStringLiteral("lblSup%1").arg(cQuantidade),
+          qW < 48 ? QStringLiteral("QUANT.") : QStringLiteral("QUANTIDADE"));
+    const auto duasLinhas = [&](int c, bool duas, const QString &sup, const QString &inf,
+                                const QString &uma) {
+        auto *s = Valor(QStringLiteral("lblSup%1").arg(c));
+        auto *i = Valor(QStringLiteral("lblInf%1").arg(c));
+        if (duas) {
+            s->Visible = true;
+            s->Caption = sup;
+            s->Top = 14;
+            i->Caption = inf;
+            i->Top = 21;
+        } else {
+            s->Visible = false;
+            i->Caption = uma;
+            i->Top = 18;
+        }
+    };
+    duasLinhas(cValorUnitario, uW < 62, QStringLiteral("VALOR"), QStringLiteral("UNITÁRIO"),
+               QStringLiteral("VALOR UNITÁRIO"));
+    duasLinhas(cValorTotal, tW < 53, QStringLiteral("VALOR"), QStringLiteral("TOTAL"),
+               QStringLiteral("VALOR TOTAL"));
+}
+
+void TfrlDANFeRLRetrato::AplicarFormularioContinuo()
+{
+    for (const char *nome : {"rllRecebemosDe",   "rllResumo",       "rllDataRecebimento",
+                             "rllIdentificacao", "rllNFe",          "rliCanhoto",
+                             "rliCanhoto1",      "rliCanhoto2",     "rliCanhoto3",
+                             "rliDivisao",       "rliEntradaSaida", "rllDANFE",
+                             "rllDocumento1",    "rllDocumento2",   "rllDocumento3",
+                             "rllTipoEntrada",   "rllTipoSaida",    "rllIdentificacaoEmitente",
+                             "rliLogo",          "rlmEmitente",     "rlmEndereco",
+                             "rliEmitente",      "rllChaveAcesso",  "rliChave",
+                             "rliChave2",        "rliChave3"})
+        if (TRLControl *c = Controle(QString::fromLatin1(nome)))
+            c->Visible = false;
+}
+
+void TfrlDANFeRLRetrato::AplicarFontes()
+{
+    const TFonte &f = DANFeComponente->Fonte();
+    const auto pontos = [](QFont &fonte, double pt) { fonte.setPointSizeF(pt); };
+    ControleDe<TRLMemo>(QStringLiteral("rlmEmitente"))
+        ->Font.setPointSizeF(f.TamanhoFonteRazaoSocial);
+    const auto aplicar = [&](TRLControl &c) {
+        QFont &fonte = c.Font;
+        if (fonte.family().isEmpty())
+            fonte = RLNFe.DefaultFont;
+        if (c.Tag == kTagValor) {
+            fonte.setBold(f.Negrito);
+            pontos(fonte, f.TamanhoFonteDemaisCampos);
+        } else if (c.Tag == kTagMemo) {
+            pontos(fonte, f.TamanhoFonteInformacoesComplementares);
+        }
+        switch (f.Nome) {
+        case TNomeFonte::nfCourierNew:
+            fonte.setFamily(QStringLiteral("Courier New"));
+            if (c.Tag == 0 || (c.Tag >= kTagValor && c.Tag <= kTagItem))
+                pontos(fonte, fonte.pointSizeF() - 1);
+            break;
+        case TNomeFonte::nfArial:
+        case TNomeFonte::nfTimesNewRoman:
+            if (c.Tag != kTagMemo)
+                fonte.setFamily(f.Nome == TNomeFonte::nfArial ? QStringLiteral("Arial")
+                                                              : QStringLiteral("Times New Roman"));
+            if (c.Tag == 3)
+                pontos(fonte, fonte.pointSizeF() - 1);
+            break;
+        }
+        if (c.Tag == kTagValor && c.Alignment == TRLAlignment::Left)
+            c.Width = std::max(1, c.Width - AjusteLarguraPDF);
+    };
+    for (TRLBand *b :
+         {canhotos_[0][0], canhotos_[0][1], canhotos_[0][2], rlbEmitente, rlbDestinatario,
+          rlbRetirada, rlbEntrega, rlbFaturaReal, rlbFatura, rlbPagamentoReal, rlbImposto,
+          rlbTransp, rlbCanceladaDenegada, rlbAvisoContingencia, rlbCabecalhoItens,
+          rlbContinuacaoInformacoesComplementares, rlbISSQN, rlbDadosAdicionais})
+        for (const auto &c : b->Controls)
+            aplicar(*c);
+    if (f.Nome == TNomeFonte::nfCourierNew) {
+        auto *numero = Valor(QStringLiteral("rllNumNF1"));
+        pontos(numero->Font, numero->Font.pointSizeF() - 3);
+        numero->Top += 1;
+        auto *chave = Valor(QStringLiteral("rllChave"));
+        pontos(chave->Font, chave->Font.pointSizeF() - 1);
+    }
+    ControleDe<TRLMemo>(QStringLiteral("rlmEndereco"))
+        ->Font.setPointSizeF(f.TamanhoFonteEndereco > 0 ? f.TamanhoFonteEndereco : 7);
+}
+
+void TfrlDANFeRLRetrato::AjustarAlturaLinhas()
+{
+    const int L = DANFeComponente->AltLinhaComun;
+    for (TLinha &l : linhas_) {
+        const int topo = l.topoQuadro + l.linha * L;
+        l.moldura->Top = topo;
+        l.moldura->Height = L;
+        for (TCelula &c : l.celulas) {
+            if (c.divisor) {
+                c.divisor->Top = topo;
+                c.divisor->Height = L;
+            }
+            c.titulo->Top = topo + 1;
+            c.valor->Height = c.valor->Font.pointSizeF() > 0
+                                  ? int(std::ceil(c.valor->Font.pointSizeF() * 96.0 / 72.0 * 1.15))
+                                  : 12;
+            c.valor->Top = topo + L - c.valor->Height;
+        }
+    }
+    alturaLabel_ = Valor(QStringLiteral("rllTransQTDE"))->Height;
+    // Protocol cell caption and the grey cell of the note's total follow their rows.
+    if (auto *cinza = Controle(QStringLiteral("rliTotalNFCinza"))) {
+        cinza->Top = 12 + L + 1;
+        cinza->Height = L - 1;
+    }
+    rlbEmitente->Height = 117 + 2 + 2 * L + 1 + 2;
+    const auto altura = [L](int linhas) { return 12 + linhas * L + 1 + 2; };
+    rlbDestinatario->Height = altura(3);
+    rlbRetirada->Height = altura(3);
+    rlbEntrega->Height = altura(3);
+    rlbImposto->Height = altura(2);
+    rlbTransp->Height = altura(3);
+    rlbISSQN->Height = altura(1);
+}
+
+void TfrlDANFeRLRetrato::CarregarDadosAdicionais()
+{
+    auto *medida = ControleDe<TRLMemo>(QStringLiteral("rlmDadosAdicionaisAuxiliar"));
+    const auto *box = ControleDe<TRLMemo>(QStringLiteral("rlmDadosAdicionais"));
+    medida->Font = box->Font;
+    medida->Width = box->Width;
+    medida->Lines = LinhasDe(DANFeComponente->MontarInformacoesAdicionais(*NotaImpressa));
+}
+
+void TfrlDANFeRLRetrato::PreencherCabecalho()
+{
+    const TNFe &n = *NotaImpressa;
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    auto *chave = Valor(QStringLiteral("rllChave"));
+    chave->Caption = AgruparChaveEmBlocos(ChaveSemPrefixo(n.infNFe.Id));
+    chave->AutoSize = true;
+    // The key shrinks until it fits the key box with 10 pixels to spare.
+    while (chave->Font.pointSizeF() > 4 && chave->PlacedBox().right() + 10 > 740)
+        chave->Font.setPointSizeF(chave->Font.pointSizeF() - 1);
+    auto *barras = ControleDe<TRLBarcode>(QStringLiteral("rlbCodigoBarras"));
+    barras->Visible = true;
+    barras->Value = ChaveSemPrefixo(n.infNFe.Id);
+
+    const QString numero =
+        QStringLiteral("Nº ") + (d.FormatarNumeroDocumento
+                                     ? MascararNumeroDocumento(QString::number(n.ide.nNF))
+                                     : QString::number(n.ide.nNF));
+    Texto(QStringLiteral("rllNumNF0"), numero);
+    Texto(QStringLiteral("rllNumNF1"), numero);
+    const QString serie =
+        QStringLiteral("SÉRIE ") + QString::number(n.ide.serie).rightJustified(3, u'0');
+    Texto(QStringLiteral("rllSERIE0"), serie);
+    Texto(QStringLiteral("rllSERIE1"), serie);
+    Texto(QStringLiteral("rllNatOperacao"), n.ide.natOp);
+    Texto(QStringLiteral("rllEntradaSaida"), ConverteTipoNFParaStr(n.ide.tpNF));
+    Texto(QStringLiteral("rllEmissao"), DataRetrato(n.ide.dhEmi));
+    Texto(QStringLiteral("rllSaida"), DataRetrato(n.ide.dhSaiEnt));
+    QString hora;
+    if (std::abs(n.infNFe.versao - 2.0) < 1e-9) {
+        if (n.ide.hSaiEnt.isValid() && n.ide.hSaiEnt.time() != QTime(0, 0))
+            hora = FormatDateTime(QStringLiteral("hh:nn:ss"), n.ide.hSaiEnt);
+    } else if (RetratoDataInformada(n.ide.dhSaiEnt) && n.ide.dhSaiEnt.time() != QTime(0, 0)) {
+        hora = FormatDateTime(QStringLiteral("hh:nn:ss"), n.ide.dhSaiEnt);
+    }
+    Texto(QStringLiteral("rllHoraSaida"), hora);
+
+    auto *descricao = Valor(QStringLiteral("rllDadosVariaveis3_Descricao"));
+    auto *protocolo = Valor(QStringLiteral("rllDadosVariaveis3"));
+    descricao->Caption = QStringLiteral("PROTOCOLO DE AUTORIZAÇÃO DE USO");
+    auto *fs = ControleDe<TRLBarcode>(QStringLiteral("rlbCodigoBarrasFS"));
+    const TFisTipoEmissao tpEmis = n.ide.tpEmis;
+    fs->Visible = tpEmis == TFisTipoEmissao::teContingencia || tpEmis == TFisTipoEmissao::teFSDA;
+    rlbAvisoContingencia->Visible = tpEmis != TFisTipoEmissao::teNormal;
+    Texto(QStringLiteral("rllAvisoContingencia"),
+          QStringLiteral("DANFE em Contingência - Impresso em decorrência de problemas técnicos"));
+    auto *consulta1 = Valor(QStringLiteral("rllDadosVariaveis1a"));
+    auto *consulta2 = Valor(QStringLiteral("rllDadosVariaveis1b"));
+    auto *consulta3 = Valor(QStringLiteral("rllDadosVariaveis1c"));
+    consulta2->Caption = d.EnderecoPortalNacional;
+    consulta1->Visible = consulta2->Visible = consulta3->Visible = false;
+    const QString protocoloNota = n.procNFe.nProt + u' ' + DataHoraRetrato(n.procNFe.dhRecbto);
+    switch (tpEmis) {
+    case TFisTipoEmissao::teContingencia:
+    case TFisTipoEmissao::teFSDA: {
+        descricao->Caption = QStringLiteral("DADOS DA NF-E");
+        const QString codigo = TFisNFe::MontarChaveContingencia(n);
+        fs->Value = codigo;
+        protocolo->Caption = AgruparChaveEmBlocos(codigo);
+        break;
+    }
+    case TFisTipoEmissao::teDPEC:
+        consulta1->Visible = consulta2->Visible = true;
+        rlbAvisoContingencia->Visible = n.procNFe.nProt.isEmpty();
+        if (rlbAvisoContingencia->Visible) {
+            Texto(QStringLiteral("rllAvisoContingencia"),
+                  QStringLiteral("DANFE impresso em contingência - DPEC regularmente recebida "
+                                 "pela Receita Federal do Brasil"));
+            descricao->Caption = QStringLiteral("NÚMERO DE REGISTRO DO EPEC");
+            if (!d.Protocolo.isEmpty())
+                protocolo->Caption = d.Protocolo;
+        } else {
+            protocolo->Caption = protocoloNota.trimmed();
+        }
+        break;
+    case TFisTipoEmissao::teOffLine:
+        break;
+    default:
+        consulta1->Visible = n.procNFe.cStat > 0;
+        consulta2->Visible = consulta3->Visible = consulta1->Visible;
+        protocolo->Caption = !d.Protocolo.isEmpty() ? d.Protocolo : protocoloNota.trimmed();
+        break;
+    }
+    auto *contingencia = Valor(QStringLiteral("rllContingencia"));
+    if (RetratoDataInformada(n.ide.dhCont) && !n.ide.xJust.isEmpty())
+        contingencia->Caption = QStringLiteral("Data / Hora da entrada em contingência: ") +
+                                DataHoraRetrato(n.ide.dhCont) +
+                                QStringLiteral(" Motivo contingência: ") + n.ide.xJust;
+    else
+        contingencia->Caption = kSemContingencia;
+}
+
+void TfrlDANFeRLRetrato::PreencherEmitente()
+{
+    const TNFe &n = *NotaImpressa;
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    const TenderEmit &e = n.emit.enderEmit;
+    if (ModeloRecebemosDe.isEmpty())
+        ModeloRecebemosDe = Valor(QStringLiteral("rllRecebemosDe"))->Caption;
+    QString recebemos = ModeloRecebemosDe;
+    recebemos.replace(QStringLiteral("%s"), n.emit.xNome);
+    Texto(QStringLiteral("rllRecebemosDe"), recebemos);
+    Texto(QStringLiteral("rllInscricaoEstadual"), n.emit.IE);
+    Texto(QStringLiteral("rllInscrEstSubst"), n.emit.IEST);
+    Texto(QStringLiteral("rllCNPJ"), FormatarCNPJCPFRL(n.emit.CNPJCPF));
+    auto *nome = ControleDe<TRLMemo>(QStringLiteral("rlmEmitente"));
+    auto *endereco = ControleDe<TRLMemo>(QStringLiteral("rlmEndereco"));
+    auto *logo = ControleDe<TRLImage>(QStringLiteral("rliLogo"));
+    const QString numero = e.nro == QLatin1String("0") ? QString() : QStringLiteral(", ") + e.nro;
+    if (d.TamanhoLogoHeight == 0 && d.TamanhoLogoWidth == 0) {
+        nome->AutoSize = false;
+        endereco->AutoSize = false;
+        nome->Lines = {d.ObterNomeEmitenteImpresso(n.emit.xNome, n.emit.xFant)};
+        QStringList linhas;
+        QString linha1 = e.xLgr.trimmed() + numero + u' ';
+        if (!e.xCpl.trimmed().isEmpty())
+            linha1 += e.xCpl.trimmed();
+        linha1 += QStringLiteral(" - ") + e.xBairro.trimmed() + QStringLiteral(" - CEP:") +
+                  FormatarCEPRL(e.CEP) + QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") +
+                  e.UF;
+        linhas << linha1;
+        if (!e.fone.trimmed().isEmpty())
+            linhas << QStringLiteral("TEL: ") + FormatarFoneRL(e.fone);
+        if (!d.Site.isEmpty())
+            linhas << d.Site;
+        if (!d.Email.isEmpty())
+            linhas << d.Email;
+        endereco->Lines = linhas;
+        endereco->Top = nome->Top + nome->Height;
+        endereco->Height = 117 - 15 - endereco->Top;
+        return;
+    }
+    // Custom logo size.
+    const int larguraCaixa = 262;
+    nome->Lines = {n.emit.xNome.trimmed()};
+    endereco->AutoSize = true;
+    endereco->Lines = {e.xLgr + numero + u' ' + e.xCpl + QStringLiteral(" - ") + e.xBairro +
+                       QStringLiteral(" - ") + e.xMun + QStringLiteral(" - ") + e.UF +
+                       QStringLiteral(" - ") + FormatarCEPRL(e.CEP) + QStringLiteral(" - ") +
+                       FormatarFoneRL(e.fone) + u' ' + d.Site + u' ' + d.Email};
+    logo->Width = d.TamanhoLogoWidth;
+    logo->Height = d.TamanhoLogoHeight;
+    logo->Left = 4;
+    logo->Top = 3;
+    nome->Left = logo->Left + logo->Width + 2;
+    nome->Top = 3;
+    nome->Width = larguraCaixa - logo->Width - 8;
+    endereco->Left = 3;
+    endereco->Top = logo->Width == 0 ? nome->Top + nome->Height + 1 : logo->Top + logo->Height + 1;
+    logo->Center = false;
+    logo->Scaled = false;
+    logo->Stretch = true;
+    if (d.LogoemCima) {
+        logo->Left = int(std::lround(larguraCaixa / 2.0)) - int(std::lround(logo->Width / 2.0));
+        logo->Top += d.RecuoLogo;
+        nome->AutoSize = true;
+        nome->Left = 2;
+        nome->Width = larguraCaixa - 4;
+        nome->Top = logo->Top + logo->Height + 3;
+        endereco->Alignment = TRLAlignment::Center;
+        endereco->Left = nome->Left;
+        endereco->Width = nome->Width;
+        endereco->Top = nome->Top + nome->MeasureHeight(nome->Width) + 5;
+    } else {
+        nome->Left = 4;
+        nome->Top = 12 + d.RecuoEmpresa;
+        nome->Width = larguraCaixa - 4;
+        logo->Left = 4;
+        logo->Top = nome->Top + nome->Height + d.RecuoLogo + 5;
+        endereco->Left = logo->Left + logo->Width + 5;
+        endereco->Top = nome->Top + nome->Height + 5;
+        endereco->Width = larguraCaixa - 4 - endereco->Left;
+    }
+    nome->Top += d.RecuoEmpresa;
+    endereco->Top += d.RecuoEndereco;
+}
+
+void TfrlDANFeRLRetrato::PosicionarLogoEmCima()
+{
+    auto *logo = ControleDe<TRLImage>(QStringLiteral("rliLogo"));
+    auto *nome = ControleDe<TRLMemo>(QStringLiteral("rlmEmitente"));
+    auto *endereco = ControleDe<TRLMemo>(QStringLiteral("rlmEndereco"));
+    logo->Left = 4;
+    logo->Top = 16;
+    logo->Width = 252;
+    logo->Height = 41;
+    nome->Left = 8;
+    nome->Top = 58;
+    nome->Width = 255;
+    nome->Height = 28;
+    endereco->Left = 8;
+    endereco->Top = 80;
+    endereco->Width = 255;
+    endereco->Height = 25;
+}
+
+void TfrlDANFeRLRetrato::PreencherDestinatario()
+{
+    const TNFe &n = *NotaImpressa;
+    const TDest &d = n.dest;
+    const TEnderDest &e = d.enderDest;
+    Texto(QStringLiteral("rllDestNome"), d.xNome);
+    Texto(QStringLiteral("rllDestCNPJ"),
+          !d.idEstrangeiro.isEmpty() ? d.idEstrangeiro : FormatarCNPJCPFRL(d.CNPJCPF));
+    QString endereco = e.xLgr;
+    if (e.nro != QLatin1String("0"))
+        endereco += QStringLiteral(", ") + e.nro;
+    if (!e.xCpl.isEmpty())
+        endereco += u' ' + e.xCpl;
+    Texto(QStringLiteral("rllDestEndereco"), endereco);
+    Texto(QStringLiteral("rllDestBairro"), e.xBairro);
+    Texto(QStringLiteral("rllDestCEP"), FormatarCEPRL(e.CEP));
+    Texto(QStringLiteral("rllDestCidade"), e.xMun);
+    Texto(QStringLiteral("rllDestFone"), FormatarFoneRL(e.fone));
+    Texto(QStringLiteral("rllDestUF"), e.UF);
+    Texto(QStringLiteral("rllDestIE"), d.IE);
+}
+
+namespace {
+
+template <class TLocal>
+void PreencherLocalRetrato(const TLocal &l,
+                           const std::function<void(const QString &, const QString &)> &texto,
+                           const QString &p)
+{
+    texto(p + QStringLiteral("Nome"), l.xNome);
+    texto(p + QStringLiteral("CNPJ"), FormatarCNPJCPFRL(l.CNPJCPF));
+    texto(p + QStringLiteral("IE"), l.IE);
+    QString endereco = l.xLgr;
+    if (l.nro != QLatin1String("0"))
+        endereco += QStringLiteral(", ") + l.nro;
+    if (!l.xCpl.isEmpty())
+        endereco += QStringLiteral(" - ") + l.xCpl;
+    texto(p + QStringLiteral("Endereco"), endereco);
+    texto(p + QStringLiteral("Bairro"), l.xBairro);
+    texto(p + QStringLiteral("CEP"), FormatarCEPRL(l.CEP));
+    texto(p + QStringLiteral("Cidade"), l.xMun);
+    texto(p + QStringLiteral("UF"), l.UF);
+    texto(p + QStringLiteral("Fone"), FormatarFoneRL(l.fone));
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::PreencherEntrega()
+{
+    const TEntrega &e = NotaImpressa->entrega;
+    rlbEntrega->Visible = !e.xLgr.isEmpty();
+    PreencherLocalRetrato(
+        e, [this](const QString &n, const QString &t) { Texto(n, t); }, QStringLiteral("rllEnt"));
+}
+
+void TfrlDANFeRLRetrato::PreencherRetirada()
+{
+    const TRetirada &r = NotaImpressa->retirada;
+    rlbRetirada->Visible = !r.xLgr.isEmpty();
+    PreencherLocalRetrato(
+        r, [this](const QString &n, const QString &t) { Texto(n, t); }, QStringLiteral("rllRet"));
+}
+
+void TfrlDANFeRLRetrato::PreencherImpostos()
+{
+    const TICMSTot &t = NotaImpressa->total.ICMSTot;
+    const bool tributos =
+        t.vTotTrib.ToDouble() > 0 && DANFeComponente->ImprimeTributos == TfisTributos::trbNormal;
+    Texto(QStringLiteral("rllBaseICMS"), Dinheiro(t.vBC));
+    Texto(QStringLiteral("rllValorICMS"), Dinheiro(t.vICMS));
+    Texto(QStringLiteral("rllBaseICMSST"), Dinheiro(t.vBCST));
+    Texto(QStringLiteral("rllValorICMSST"), Dinheiro(t.vST));
+    Texto(QStringLiteral("rllTotalTributos"), Dinheiro(t.vTotTrib));
+    Texto(QStringLiteral("rllTotalProdutos"), Dinheiro(t.vProd));
+    Texto(QStringLiteral("rllValorFrete"), Dinheiro(t.vFrete));
+    Texto(QStringLiteral("rllValorSeguro"), Dinheiro(t.vSeg));
+    Texto(QStringLiteral("rllDescontos"), Dinheiro(t.vDesc));
+    Texto(QStringLiteral("rllAcessorias"), Dinheiro(t.vOutro));
+    Texto(QStringLiteral("rllValorIPI"), Dinheiro(t.vIPI));
+    Texto(QStringLiteral("rllTotalNF"), Dinheiro(t.vNF));
+    // Row 1: the last cell starts at 573; the others share the room before it.
+    for (TLinha &l : linhas_) {
+        if (l.banda != rlbImposto || l.linha != 0)
+            continue;
+        const std::vector<int> divisores = tributos ? std::vector<int>{0, 112, 228, 344, 460, 573}
+                                                    : std::vector<int>{0, 141, 285, 429, -1, 573};
+        for (size_t i = 0; i < l.celulas.size(); ++i) {
+            TCelula &c = l.celulas[i];
+            const bool visivel = divisores[i] >= 0;
+            c.titulo->Visible = c.valor->Visible = visivel;
+            if (c.divisor)
+                c.divisor->Visible = visivel;
+            if (!visivel)
+                continue;
+            size_t proximo = i + 1;
+            while (proximo < divisores.size() && divisores[proximo] < 0)
+                ++proximo;
+            const int fim = proximo < divisores.size() ? divisores[proximo] : 740;
+            if (c.divisor)
+                c.divisor->Left = divisores[i];
+            c.titulo->Left = divisores[i] + 3;
+            c.valor->Left = divisores[i] + 7;
+            c.valor->Width = fim - 3 - c.valor->Left;
+        }
+    }
+}
+
+void TfrlDANFeRLRetrato::PreencherISSQN()
+{
+    const TNFe &n = *NotaImpressa;
+    const TISSQNtot &t = n.total.ISSQNtot;
+    Texto(QStringLiteral("rllISSQNInscricao"), n.emit.IM);
+    Texto(QStringLiteral("rllISSQNValorServicos"), Dinheiro(t.vServ));
+    Texto(QStringLiteral("rllISSQNBaseCalculo"), Dinheiro(t.vBC));
+    Texto(QStringLiteral("rllISSQNValor"), Dinheiro(t.vISS));
+    rlbISSQN->Visible =
+        DANFeComponente->ExibeDadosISSQN ||
+        ((t.vServ.ToDouble() + t.vBC.ToDouble() + t.vISS.ToDouble()) > 0 && !n.emit.IM.isEmpty());
+}
+
+void TfrlDANFeRLRetrato::PreencherTransporte()
+{
+    const TNFe &n = *NotaImpressa;
+    const TTransp &t = n.transp;
+    Texto(QStringLiteral("rllTransNome"), t.transporta.xNome);
+    bool ok = false;
+    TfisVersaoDF versao = ConverteNumeroParaVersaoDF(ok, n.infNFe.versao);
+    if (!ok)
+        versao = TfisVersaoDF::ve400;
+    Texto(QStringLiteral("rllTransModFrete"),
+          ConverteModalidadeFreteParaTextoDANFE(t.modFrete, versao));
+    Texto(QStringLiteral("rllTransCodigoANTT"), t.veicTransp.RNTC);
+    Texto(QStringLiteral("rllTransPlaca"), t.veicTransp.placa);
+    Texto(QStringLiteral("rllTransUFPlaca"), t.veicTransp.UF);
+    Texto(QStringLiteral("rllTransCNPJ"), FormatarCNPJCPFRL(t.transporta.CNPJCPF));
+    Texto(QStringLiteral("rllTransEndereco"), t.transporta.xEnder);
+    Texto(QStringLiteral("rllTransCidade"), t.transporta.xMun);
+    Texto(QStringLiteral("rllTransUF"), t.transporta.UF);
+    Texto(QStringLiteral("rllTransIE"), t.transporta.IE);
+
+    const QStringList nomes = {
+        QStringLiteral("rllTransQTDE"),      QStringLiteral("rllTransEspecie"),
+        QStringLiteral("rllTransMarca"),     QStringLiteral("rllTransNumeracao"),
+        QStringLiteral("rllTransPesoBruto"), QStringLiteral("rllTransPesoLiq")};
+    const auto valores = [](const TVolCollectionItem &v) {
+        const auto peso = [](const Currency &p) {
+            return p.ToDouble() > 0 ? FormatarNumeroBR(QStringLiteral(",0.000"), p.ToDouble())
+                                    : QString();
+        };
+        return QStringList{v.qVol > 0 ? QString::number(v.qVol) : QString(),
+                           v.esp,
+                           v.marca,
+                           v.nVol,
+                           peso(v.pesoB),
+                           peso(v.pesoL)};
+    };
+    for (int c = 0; c < nomes.size(); ++c)
+        Texto(nomes[c], QString());
+    for (int k = 0; k < t.vol.Count(); ++k) {
+        const QStringList v = valores(*t.vol.Items(k));
+        for (int c = 0; c < nomes.size(); ++c) {
+            TRLLabel *base = Valor(nomes[c]);
+            if (k == 0) {
+                base->Caption = v[c];
+                continue;
+            }
+            auto *l = Novo<TRLLabel>(*rlbTransp, nomes[c] + QString::number(k));
+            l->Alignment = base->Alignment;
+            l->AutoSize = base->AutoSize;
+            l->Font = base->Font;
+            l->Tag = base->Tag;
+            l->Width = base->Width;
+            l->Height = base->Height;
+            l->Left = base->Left;
+            l->Top = base->Top + k * base->Height;
+            l->Caption = v[c];
+            transporteExtra_.push_back(l);
+        }
+    }
+    // The box grows by one label height per further volume.
+    const int extra = std::max(0, t.vol.Count() - 1) * alturaLabel_;
+    for (TLinha &l : linhas_) {
+        if (l.banda != rlbTransp || l.linha != 2)
+            continue;
+        l.moldura->Height += extra;
+        for (TCelula &c : l.celulas)
+            if (c.divisor)
+                c.divisor->Height += extra;
+    }
+    rlbTransp->Height += extra;
+}
+
+void TfrlDANFeRLRetrato::PreencherFatura()
+{
+    const TNFe &n = *NotaImpressa;
+    const TFat &f = n.cobr.fat;
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    rlbFaturaReal->Visible = d.ExibeCampoFatura;
+    if (n.infNFe.versao >= 4.0 - 1e-9) {
+        Texto(QStringLiteral("rllFaturaTitulo0"), QString());
+        Texto(QStringLiteral("rllFatura0"), QStringLiteral("DADOS DA FATURA"));
+        rlbFaturaReal->Visible = !f.nFat.isEmpty() && d.ExibeCampoFatura;
+    } else {
+        switch (n.ide.indPag) {
+        case TfisIndicadorPagamento::indPag0:
+            Texto(QStringLiteral("rllFatura0"), QStringLiteral("PAGAMENTO A VISTA"));
+            break;
+        case TfisIndicadorPagamento::indPag1:
+            Texto(QStringLiteral("rllFatura0"), QStringLiteral("PAGAMENTO A PRAZO"));
+            break;
+        default:
+            Texto(QStringLiteral("rllFatura0"), QStringLiteral("OUTROS"));
+            rlbFaturaReal->Visible = !f.nFat.isEmpty() && d.ExibeCampoFatura;
+            break;
+        }
+    }
+    const QStringList titulos = {QStringLiteral("NÚMERO"), QStringLiteral("VALOR ORIGINAL"),
+                                 QStringLiteral("VALOR DESCONTO"), QStringLiteral("VALOR LÍQUIDO")};
+    const QStringList valores = {f.nFat, Dinheiro(f.vOrig), Dinheiro(f.vDesc), Dinheiro(f.vLiq)};
+    const int esquerdas[] = {264, 439, 541, 652};
+    for (int i = 0; i < 4; ++i) {
+        auto *t = Valor(QStringLiteral("rllFaturaTitulo%1").arg(i + 1));
+        auto *v = Valor(QStringLiteral("rllFatura%1").arg(i + 1));
+        t->Caption = f.nFat.isEmpty() ? QString() : titulos[i];
+        v->Caption = f.nFat.isEmpty() ? QString() : valores[i];
+        t->Left = v->Left = esquerdas[i];
+    }
+}
+
+namespace {
+
+// Box height of a grid of four cells per row: 27 pixels for one row, 13 more per further row.
+int CalcularAlturaQuadro(int preenchidas)
+{
+    const int linhas = std::max(1, (preenchidas + 3) / 4);
+    return 27 + 13 * (linhas - 1);
+}
+
+} // namespace
+
+void TfrlDANFeRLRetrato::MontarQuadroDuplicatas()
+{
+    const TNFe &n = *NotaImpressa;
+    const int total = n.cobr.dup.Count();
+    rlbFatura->Visible = total > 0 && DANFeComponente->ExibeCampoDuplicata;
+    for (int i = 1; i <= 60; ++i) {
+        const bool tem = i <= total;
+        const TDupCollectionItem *dup = tem ? n.cobr.dup.Items(i - 1) : nullptr;
+        Texto(QStringLiteral("rllFatNum%1").arg(i), tem ? dup->nDup : QString());
+        Texto(QStringLiteral("rllFatData%1").arg(i), tem ? DataRetrato(dup->dVenc) : QString());
+        Texto(QStringLiteral("rllFatValor%1").arg(i), tem ? Dinheiro(dup->vDup) : QString());
+    }
+    const int altura = CalcularAlturaQuadro(std::min(total, 60));
+    Controle(QStringLiteral("DUPLICATAS#moldura"))->Height = altura;
+    for (int d = 1; d < 4; ++d)
+        Controle(QStringLiteral("DUPLICATAS#divisor%1").arg(d))->Height = altura;
+    rlbFatura->Height = altura + 17;
+}
+
+void TfrlDANFeRLRetrato::MontarQuadroPagamentos()
+{
+    const TNFe &n = *NotaImpressa;
+    const int total = n.pag.Count();
+    rlbPagamentoReal->Visible =
+        DANFeComponente->ExibeCampoDePagamento == TfisInformacoesDePagamento::eipQuadro &&
+        total > 0;
+    for (int i = 0; i < 16; ++i) {
+        const bool tem = i < total;
+        const TpagCollectionItem *p = tem ? n.pag.Items(i) : nullptr;
+        Texto(QStringLiteral("RLPagDescricao%1").arg(i),
+              tem ? ConverteFormaPagamentoParaDescricao(p->tPag, p->xPag) : QString());
+        Texto(QStringLiteral("RLPagValor%1").arg(i), tem ? Dinheiro(p->vPag) : QString());
+    }
+    const int altura = CalcularAlturaQuadro(std::min(total, 16));
+    Controle(QStringLiteral("PAGAMENTO#moldura"))->Height = altura;
+    for (int d = 1; d < 4; ++d)
+        Controle(QStringLiteral("PAGAMENTO#divisor%1").arg(d))->Height = altura;
+    rlbPagamentoReal->Height = altura + 17;
+}
+
+void TfrlDANFeRLRetrato::AjustarRotulosItens()
+{
+    const TCRT crt = NotaImpressa->emit.CRT;
+    const bool simples = crt == TCRT::crt1 || crt == TCRT::crt4;
+    auto *sup = Valor(QStringLiteral("lblSup%1").arg(cCST));
+    auto *inf = Valor(QStringLiteral("lblInf%1").arg(cCST));
+    sup->Caption = simples ? QStringLiteral("CSOSN") : QStringLiteral("CST");
+    inf->Caption = simples ? QStringLiteral("/ CST") : QString();
+    sup->Top = simples ? 14 : 18;
+    Texto(QStringLiteral("lblSup%1").arg(cDesconto), QStringLiteral("DESCONTO"));
+    Texto(QStringLiteral("lblInf%1").arg(cDesconto), QString());
+}
+
+int TfrlDANFeRLRetrato::PosicaoCorteDadosAdicionais(const TRLMemo &memo, const QString &texto,
+                                                    int altura)
+{
+    // Break positions in order; the height of the text before a break grows with the break,
+    // so the last one that fits is found by halving.
+    std::vector<int> quebras;
+    for (int i = 0; i < texto.size(); ++i) {
+        const QChar c = texto.at(i);
+        if (c == u' ' || c == u'\r' || c == u'\n')
+            quebras.push_back(i);
+    }
+    TRLMemo medida;
+    medida.Font = memo.Font;
+    medida.Width = memo.Width;
+    const auto cabe = [&](int posicao) {
+        medida.Lines = LinhasDe(texto.left(posicao));
+        return medida.MeasureHeight(medida.Width) <= altura;
+    };
+    int baixo = 0, alto = int(quebras.size()) - 1, achada = -1;
+    while (baixo <= alto) {
+        const int meio = (baixo + alto) / 2;
+        if (cabe(quebras[size_t(meio)])) {
+            achada = quebras[size_t(meio)];
+            baixo = meio + 1;
+        } else {
+            alto = meio - 1;
+        }
+    }
+    return achada;
+}
+
+void TfrlDANFeRLRetrato::DividirDadosAdicionais()
+{
+    auto *box = ControleDe<TRLMemo>(QStringLiteral("rlmDadosAdicionais"));
+    auto *medida = ControleDe<TRLMemo>(QStringLiteral("rlmDadosAdicionaisAuxiliar"));
+    auto *continuacao = ControleDe<TRLMemo>(QStringLiteral("rlmContinuacaoDadosAdicionais"));
+    const QString texto = medida->Lines.join(QStringLiteral("\r\n"));
+    if (DANFeComponente->ExpandirDadosAdicionaisAuto ||
+        box->Height >= medida->MeasureHeight(medida->Width)) {
+        rlbContinuacaoInformacoesComplementares->Visible = false;
+    } else {
+        rlbContinuacaoInformacoesComplementares->Visible = true;
+        const int corte = PosicaoCorteDadosAdicionais(*medida, texto, box->Height);
+        medida->Lines = LinhasDe(texto.left(std::max(0, corte)));
+        continuacao->Lines = LinhasDe(texto.mid(corte + 1));
+        continuacao->Font = medida->Font;
+        // The frame follows the memo.
+        const int fundo = continuacao->Top + continuacao->MeasureHeight(continuacao->Width) + 2;
+        Controle(QStringLiteral("rliContinuacaoBaixo"))->Top = fundo;
+        for (const char *n : {"rliContinuacaoEsq", "rliContinuacaoDir"}) {
+            TRLControl *l = Controle(QString::fromLatin1(n));
+            l->Height = fundo - l->Top;
+        }
+    }
+    box->Lines = medida->Lines;
+    auto *fisco = ControleDe<TRLMemo>(QStringLiteral("rlmDadosFisco"));
+    fisco->Lines = LinhasDe(NotaImpressa->procNFe.xMsg);
+}
+
+void TfrlDANFeRLRetrato::PosicionarCanhoto()
+{
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    const bool barra = d.PosCanhotoLayout == TPosReciboLayout::prlBarra;
+    rlbReciboHeader->Visible = !barra;
+    rlbReciboHeaderBarra->Visible = barra;
+    if (barra) {
+        rlbReciboHeaderBarra->Height = d.ExibeResumoCanhoto ? 85 : 65;
+        MontarCanhotoBarra();
+    }
+    if (d.PosCanhoto != TPosRecibo::prRodape)
+        return;
+    // At the bottom: the controls move to the footer set, after the additional data.
+    for (int i = 0; i < 3; ++i) {
+        TRLBand *de = canhotos_[0][i];
+        TRLBand *para = canhotos_[1][i];
+        para->Controls = std::move(de->Controls);
+        de->Controls.clear();
+        para->Height = de->Height;
+        para->Visible = de->Visible;
+        de->Visible = false;
+    }
+    rlbReciboHeader = canhotos_[1][0];
+    rlbReciboHeaderBarra = canhotos_[1][1];
+    rlbDivisaoRecibo = canhotos_[1][2];
+}
+
+void TfrlDANFeRLRetrato::MontarCanhotoBarra()
+{
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    const int altura = rlbReciboHeaderBarra->Height;
+    Controle(QStringLiteral("rliBarraCanhoto"))->Height = altura;
+    auto *frase = Valor(QStringLiteral("rlmRecebemosDeBarra"));
+    auto *padrao = Valor(QStringLiteral("rllRecebemosDe"));
+    frase->Top = 1;
+    frase->Caption = padrao->Caption;
+    frase->Font = padrao->Font;
+    auto *resumo = Valor(QStringLiteral("rlmResumoBarra"));
+    int linha = 0;
+    if (d.ExibeResumoCanhoto) {
+        resumo->Visible = true;
+        resumo->Top = frase->Top + 15;
+        resumo->Caption = Valor(QStringLiteral("rllResumo"))->Caption;
+        resumo->Font = Valor(QStringLiteral("rllResumo"))->Font;
+        linha = resumo->Top + 20;
+    } else {
+        resumo->Visible = false;
+        linha = 20 + 10;
+    }
+    TRLControl *h = Controle(QStringLiteral("rliBarraLinha"));
+    h->Top = linha;
+    h->Width = 740;
+    Controle(QStringLiteral("rllDataRecebimentoBarra"))->Top = linha + 1;
+    Controle(QStringLiteral("rllIdentificacaoBarra"))->Top = linha + 1;
+    TRLControl *d1 = Controle(QStringLiteral("rliBarraDivisor1"));
+    d1->Top = linha;
+    d1->Height = altura - linha;
+    Controle(QStringLiteral("rliBarraDivisor2"))->Height = altura;
+    auto *codigo = ControleDe<TRLBarcode>(QStringLiteral("rlbCodigoBarrasCanhoto"));
+    const auto *chave = ControleDe<TRLBarcode>(QStringLiteral("rlbCodigoBarras"));
+    codigo->Value = chave->Value;
+    codigo->Height = std::min(chave->Height, altura - linha - 5);
+    codigo->Top = linha + 3;
+    const int topo = int(std::lround(linha / 2.0)) - (d.ExibeResumoCanhoto ? 5 : 1);
+    auto *nfe = Valor(QStringLiteral("rllNFeBarra"));
+    auto *numero = Valor(QStringLiteral("rllNumNFBarra"));
+    auto *serie = Valor(QStringLiteral("rllSerieBarra"));
+    nfe->Top = numero->Top = serie->Top = topo;
+    numero->Caption = Valor(QStringLiteral("rllNumNF0"))->Caption;
+    serie->Caption = Valor(QStringLiteral("rllSERIE0"))->Caption;
+    numero->Font = nfe->Font;
+    numero->Font.setBold(true);
+    serie->Font = nfe->Font;
+}
+
+void TfrlDANFeRLRetrato::PosicionarMarcaDagua()
+{
+    if (RLNFe.Watermark.Picture.isNull())
+        return;
+    // Page 1: midway between the items header and the additional data.
+    int topoItens = rlbEmitente->Height;
+    for (TRLBand *b : {rlbReciboHeader, rlbReciboHeaderBarra, rlbDivisaoRecibo})
+        if (b->Visible && b->BandType == TRLBandType::Header)
+            topoItens += b->Height;
+    for (TRLBand *b :
+         {rlbDestinatario, rlbRetirada, rlbEntrega, rlbFaturaReal, rlbFatura, rlbPagamentoReal,
+          rlbImposto, rlbTransp, rlbCanceladaDenegada, rlbAvisoContingencia})
+        if (b->Visible)
+            topoItens += b->Height;
+    const double util = RLNFe.PageHeight - (RLNFe.MarginTop + RLNFe.MarginBottom) * 96 / 25.4;
+    int rodapes = 0;
+    for (TRLBand *b :
+         {rlbISSQN, rlbDadosAdicionais, canhotos_[1][0], canhotos_[1][1], canhotos_[1][2]})
+        if (b->Visible)
+            rodapes += b->Height;
+    const int topoDados = int(util) - rodapes;
+    RLNFe.Watermark.Top = (topoItens + topoDados) / 2 - RLNFe.Watermark.Height / 2;
+}
+
+// Page handlers -------------------------------------------------------------------------------
+
+bool TfrlDANFeRLRetrato::subItensDataRecord(int registro)
+{
+    IndiceItem = registro - 1;
+    return NotaImpressa && registro <= NotaImpressa->det.Count();
+}
+
+void TfrlDANFeRLRetrato::rlbEmitenteBeforePrint()
+{
+    Controle(QStringLiteral("rlbCodigoBarras"))->BringToFront();
+    if (RLNFe.PageNumber() <= 1)
+        return;
+    rlbISSQN->Visible = false;
+    rlbDadosAdicionais->Visible = false;
+    if (QuantidadeItens < 1) {
+        rlbCabecalhoItens->Visible = false;
+    } else {
+        rlbCabecalhoItens->Visible = true;
+        Texto(QStringLiteral("rlsTituloItens"),
+              QStringLiteral("CONTINUAÇÃO DOS DADOS DO PRODUTO / SERVIÇOS"));
+    }
+}
+
+void TfrlDANFeRLRetrato::rlbItensBeforePrint(bool &imprimir)
+{
+    imprimir = true;
+    TFisNFeDANFeRL &d = *DANFeComponente;
+    const TNFe &n = *NotaImpressa;
+    const TDetCollectionItem &item = *n.det.Items(IndiceItem);
+    const TProd &p = item.prod;
+    const TICMS &icms = item.imposto.ICMS;
+    const auto memo = [this](const char *nome) {
+        return ControleDe<TRLMemo>(QString::fromLatin1(nome));
+    };
+    memo("rlmCodProd")->Lines = {d.ObterCodigoProdutoImpresso(p.cEAN, p.cProd)};
+    memo("rlmDescricao")->Lines = LinhasDe(d.MontarDescricaoProduto(n, IndiceItem));
+    QString infAd = item.infAdProd.trimmed();
+    infAd.replace(d.ObterQuebraDeLinha(), QStringLiteral("\r\n"));
+    memo("rlmInfAdProd")->Lines = infAd.isEmpty() ? QStringList() : LinhasDe(infAd);
+    memo("txtNCM")->Lines = {p.NCM};
+    memo("txtCST")->Lines = {item.imposto.ISSQN.cListServ.isEmpty()
+                                 ? ConverteOrigemMercadoriaParaStr(icms.orig) +
+                                       d.ObterCSTOuCSOSN(n.emit.CRT, icms.CSOSN, icms.CST)
+                                 : QString()};
+    memo("txtCFOP")->Lines = {p.CFOP};
+    QString unidade, quantidade, valor;
+    TImprimirUnidQtdeValor modo = d.ImprimeValor;
+    if (modo == TImprimirUnidQtdeValor::iuComercialETributavel && p.uCom == p.uTrib)
+        modo = TImprimirUnidQtdeValor::iuComercial;
+    switch (modo) {
+    case TImprimirUnidQtdeValor::iuComercial:
+        unidade = p.uCom;
+        quantidade = d.FormatarQuantidade(p.qCom.ToDouble(), true);
+        valor = d.FormatarValorUnitario(p.vUnCom);
+        break;
+    case TImprimirUnidQtdeValor::iuTributavel:
+        unidade = p.uTrib;
+        quantidade = d.FormatarQuantidade(p.qTrib.ToDouble(), true);
+        valor = d.FormatarValorUnitario(p.vUnTrib);
+        break;
+    case TImprimirUnidQtdeValor::iuComercialETributavel:
+        unidade = d.FormatarUnidades(p.uCom, p.uTrib);
+        quantidade = d.FormatarQuantidades(p.qCom.ToDouble(), p.qTrib.ToDouble());
+        valor = d.FormatarValoresUnitarios(p.vUnCom, p.vUnTrib);
+        break;
+    }
+    memo("txtUnidade")->Lines = LinhasDe(unidade);
+    memo("txtQuantidade")->Lines = LinhasDe(quantidade);
+    memo("txtValorUnitario")->Lines = LinhasDe(valor);
+    memo("txtValorTotal")->Lines = {Dinheiro(p.vProd)};
+    memo("txtValorDesconto")->Lines = {Dinheiro(p.vDesc)};
+    memo("txtBaseICMS")->Lines = {Dinheiro(icms.vBC)};
+    memo("txtValorICMS")->Lines = {Dinheiro(icms.vICMS)};
+    memo("txtValorIPI")->Lines = {Dinheiro(item.imposto.IPI.vIPI)};
+    memo("txtAliqICMS")->Lines = {Dinheiro(icms.pICMS)};
+    memo("txtAliqIPI")->Lines = {Dinheiro(item.imposto.IPI.pIPI)};
+
+    // The row is as high as its tallest memo, at least the item row height.
+    int altura = alturaItem_;
+    for (const auto &c : rlbItens->Controls)
+        if (const auto *m = dynamic_cast<const TRLMemo *>(c.get()); m && m->Visible)
+            altura = std::max(altura, m->Top + m->MeasureHeight(m->Width) + 1);
+    rlbItens->Height = altura;
+    for (TRLDraw *div : divisoresItens_)
+        div->Height = altura;
+    Controle(QStringLiteral("rliItemEsq"))->Height = altura;
+    Controle(QStringLiteral("rliItemDir"))->Height = altura;
+    Controle(QStringLiteral("rliItemBaixo"))->Top = altura - 1;
+    auto *fundo = Valor(QStringLiteral("rlbFundoItem"));
+    fundo->Height = altura;
+    fundo->Color = CorDestaque;
+    fundo->Visible = d.AlternaCoresProdutos && IndiceItem % 2 == 1;
+}
+
+void TfrlDANFeRLRetrato::rlbDadosAdicionaisBeforePrint()
+{
+    PosicionarMarcaDagua();
+}
+
+void TfrlDANFeRLRetrato::rlbContinuacaoInformacoesComplementaresBeforePrint()
+{
+    if (!DANFeComponente->ImprimeContinuacaoDadosAdicionaisPrimeiraPagina &&
+        RLNFe.PageNumber() == 1)
+        RLNFe.NewPage();
+}
