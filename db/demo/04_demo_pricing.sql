@@ -83,3 +83,7 @@ SELECT lp.lpcod, v.pro, 'S', 3, 5, v.marg,
                (9105, 22, 335.00, 329.00)) AS v(pro, marg, futuro, atual)
   CROSS JOIN lp
  WHERE lp.lpdes IN ('LIVRO PADRAO', 'LIVRO ATACADO (VINCULADO)');
+
+-- The company's own book (a promotion's items are priced by it when it names no client).
+UPDATE conf SET conflpcod = (SELECT lpcod FROM lp WHERE lpdes = 'LIVRO PADRAO')
+ WHERE confempparcod = 1 AND conflpcod IS NULL;

@@ -126,6 +126,7 @@ CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
 CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
+CREATE INDEX pv_pvcbopcod_idx ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
@@ -498,3 +499,24 @@ CREATE TABLE ordix.ped (
     ped_obsretorno text,
     CONSTRAINT ped_pkey PRIMARY KEY (ped_numped)
 );
+
+-- An order line naming a promotion holds the promotion's row (key share) until its transaction
+-- ends, and a promotion already deleted is refused: the promotion screen's alteration and delete
+-- lock the row and test its use again, so a line saved meanwhile either waits for them or makes
+-- them refuse (pvipromcod 0 means no promotion, so this is not a foreign key).
+CREATE OR REPLACE FUNCTION f_pvi_promocao_existente() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF NEW.pvipromcod IS NULL OR NEW.pvipromcod <= 0
+       OR (TG_OP = 'UPDATE' AND NEW.pvipromcod IS NOT DISTINCT FROM OLD.pvipromcod) THEN
+        RETURN NEW;
+    END IF;
+    PERFORM 1 FROM promocao WHERE promcod = NEW.pvipromcod FOR KEY SHARE;
+    IF NOT FOUND THEN
+        RAISE EXCEPTION 'A promoção % não existe mais.', NEW.pvipromcod
+            USING ERRCODE = 'foreign_key_violation';
+    END IF;
+    RETURN NEW;
+END $$;
+CREATE TRIGGER pvi_promocao_existente BEFORE INSERT OR UPDATE ON pvi
+    FOR EACH ROW EXECUTE FUNCTION f_pvi_promocao_existente();

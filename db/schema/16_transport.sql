@@ -15,6 +15,13 @@ CREATE TABLE car (
     carveicod integer,                      -- vehicle (vei)
     carmotparcod integer,                   -- driver (mot)
     carobs text,
+    carnum integer,                         -- the company's loading number (f_proximo_carnum)
+    caracao varchar(50),                    -- last action ("EXCLUSÃO", "CARREGAMENTO VIA …")
+    carconferenteparcod integer,            -- checker (conferente)
+    carcadusuparcod integer,                -- created by (user's party)
+    carcadhorario timestamp,                -- created at (workstation's clock)
+    caraltusuparcod integer,                -- last changed by
+    caralthorario timestamp,                -- last changed at
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
     CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod),
@@ -25,6 +32,32 @@ ALTER SEQUENCE car_carcod_seq OWNED BY car.carcod;
 CREATE INDEX car_carparcod_idx ON car (carparcod);
 CREATE INDEX car_carveicod_idx ON car (carveicod);
 CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
+CREATE INDEX car_carconferenteparcod_idx ON car (carconferenteparcod);
+-- One number per company: the last guard behind f_proximo_carnum.
+CREATE UNIQUE INDEX car_carempparcod_carnum_idx ON car (carempparcod, carnum);
+
+-- Every new loading is numbered from its company's series when its writer leaves carnum empty.
+CREATE FUNCTION f_car_numerar() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    IF coalesce(NEW.carnum, 0) = 0 THEN
+        NEW.carnum := f_proximo_carnum(NEW.carempparcod);
+    END IF;
+    RETURN NEW;
+END;
+$$;
+CREATE TRIGGER car_numerar BEFORE INSERT ON car
+    FOR EACH ROW EXECUTE FUNCTION f_car_numerar();
+
+-- Checkers of loadings, keyed by their party.
+CREATE TABLE conferente (
+    conferenteparcod integer NOT NULL,
+    CONSTRAINT conferente_pkey PRIMARY KEY (conferenteparcod),
+    CONSTRAINT conferente_conferenteparcod_fkey FOREIGN KEY (conferenteparcod)
+        REFERENCES par (parcod)
+);
+ALTER TABLE car ADD CONSTRAINT car_carconferenteparcod_fkey
+    FOREIGN KEY (carconferenteparcod) REFERENCES conferente (conferenteparcod);
 
 -- Status rows of a loading (assembled, mapped, invoiced …), dated and signed by the user.
 CREATE TABLE cars (

@@ -93,6 +93,7 @@ ALTER TABLE pv ADD CONSTRAINT pv_pvplpgcod_fkey FOREIGN KEY (pvplpgcod) REFERENC
 ALTER TABLE pv ADD CONSTRAINT pv_pvtmecod_fkey FOREIGN KEY (pvtmecod) REFERENCES tme (tmecod);
 -- The import proposal an order was made from (NULL for none).
 ALTER TABLE pv ADD CONSTRAINT pv_pvpropcod_fkey FOREIGN KEY (pvpropcod) REFERENCES pi (picod);
+ALTER TABLE pv ADD CONSTRAINT pv_pvcbopcod_fkey FOREIGN KEY (pvcbopcod) REFERENCES op (opcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcode_fkey
     FOREIGN KEY (opnfcfopcode) REFERENCES cfop (cfopcod);
 ALTER TABLE opnf ADD CONSTRAINT opnf_opnfcfopcodi_fkey
@@ -696,6 +697,18 @@ ALTER TABLE cliplpg ADD CONSTRAINT cliplpg_cliplpgaltusuparcod_chave_fkey
     FOREIGN KEY (cliplpgaltusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS cliplpg_cliplpgaltusuparcod_chave_idx
     ON cliplpg (cliplpgaltusuparcod_chave);
+
+-- Who created and last changed a loading: the session's user, 0 before a login.
+ALTER TABLE car ADD COLUMN carcadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(carcadusuparcod, 0)) STORED;
+ALTER TABLE car ADD CONSTRAINT car_carcadusuparcod_chave_fkey
+    FOREIGN KEY (carcadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS car_carcadusuparcod_chave_idx ON car (carcadusuparcod_chave);
+ALTER TABLE car ADD COLUMN caraltusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(caraltusuparcod, 0)) STORED;
+ALTER TABLE car ADD CONSTRAINT car_caraltusuparcod_chave_fkey
+    FOREIGN KEY (caraltusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS car_caraltusuparcod_chave_idx ON car (caraltusuparcod_chave);
 
 -- The purchase order a transfer invoice answers (NULL: none).
 ALTER TABLE nf ADD CONSTRAINT nf_nfpccod_fkey FOREIGN KEY (nfpccod) REFERENCES pc (pccod);

@@ -18,6 +18,7 @@
 #include "products/FormProServ.h"
 #include "products/FormProduto.h"
 #include "products/FormProdutoAlternativo.h"
+#include "products/FormPromocao.h"
 #include "products/FormRestrVenda.h"
 #include "products/FormSCat.h"
 #include "products/FormSecP.h"
@@ -72,6 +73,8 @@ void RegistrarTelasProdutos()
                              [] { MostraItemClassico("formbrinde", FormBrinde); });
     RegistraItemMenuClassico(QStringLiteral("VenLpTabPreco"),
                              [] { MostraItemClassico("formtabpreco", FormTabPreco); });
+    RegistraItemMenuClassico(QStringLiteral("ComPromocao"),
+                             [] { MostraItemClassico("formpromocao", FormPromocao); });
     RegistraItemMenuClassico(QStringLiteral("ComProAdminPro"),
                              [] { MostraItemClassico("formadmpro", FormAdmProduto); });
 }

@@ -2,6 +2,7 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
+#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/CriadorLookup.h"
@@ -18,6 +19,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/EstornoMovimentoCaixa.h"
+#include "sales/ServicoCarregamento.h"
 #include "sales/ServicoExclusaoPV.h"
 
 #include <QGridLayout>
@@ -185,17 +187,29 @@ bool TFormExc::ExecutaExclusao()
 {
     if (Chave == QLatin1String("formlanccx"))
         return EstornaLancamentoCaixa();
-    if (Chave != QLatin1String("formpv")) {
+    if (Chave == QLatin1String("formcar") || Chave == QLatin1String("formcarpv"))
+        return ExcluiCarregamento();
+    const bool balcao = Chave == QLatin1String("formpvbalcao");
+    const bool servico = Chave == QLatin1String("formpvserv");
+    if (Chave != QLatin1String("formpv") && !balcao && !servico) {
         MostraMensagem(QStringLiteral("Função ainda não disponível: ") + Chave, MENS_ADVERTENCIA);
         return false;
     }
     TDataSet *origem = FonteOrigem ? FonteOrigem->DataSet() : nullptr;
     try {
+        if (servico)
+            throw Exception(QStringLiteral("Função ainda não disponível: CancelaNotaServico"));
         if (!origem || origem->IsEmpty())
             throw Exception(QStringLiteral("Pedido não encontrado."));
-        TServicoExclusaoPV::Excluir(origem->FieldByName(QStringLiteral("pvcod")).AsInteger(),
-                                    origem->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                                    EditMotivoCod->Text().trimmed().toInt(), MemoObs->Text());
+        const int pedido = origem->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        const int motivo = EditMotivoCod->Text().trimmed().toInt();
+        if (balcao)
+            TServicoCarregamento::ExcluirPedidoBalcao(pedido, Sessao.CodigoEmpresa, motivo,
+                                                      MemoObs->Text());
+        else
+            TServicoExclusaoPV::Excluir(
+                pedido, origem->FieldByName(QStringLiteral("pvempparcod")).AsInteger(), motivo,
+                MemoObs->Text());
     } catch (const Exception &e) {
         MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + TextoExcecao(e),
                        MENS_ADVERTENCIA);
@@ -225,11 +239,24 @@ bool TFormExc::EstornaLancamentoCaixa()
     return true;
 }
 
+bool TFormExc::ExcluiCarregamento()
+{
+    try {
+        TServicoCarregamento(Carregamento, Sessao.CodigoEmpresa)
+            .ExcluirCarregamento(EditMotivoCod->Text().trimmed().toInt());
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+    return true;
+}
+
 void TFormExc::AtualizaOrigem()
 {
-    TDataSet *origem = FonteOrigem ? FonteOrigem->DataSet() : nullptr;
-    if (!origem)
-        return;
-    origem->Close();
-    origem->Open();
+    if (TDataSet *origem = FonteOrigem ? FonteOrigem->DataSet() : nullptr) {
+        origem->Close();
+        origem->Open();
+    }
+    if (AoExcluir)
+        AoExcluir();
 }

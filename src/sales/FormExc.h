@@ -4,6 +4,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 class TDataSource;
 class TEdit;
 class TLabel;
@@ -18,9 +20,12 @@ class TToolButton;
 // calls) and FonteOrigem (its record), shows the dialog modally and releases it. "&Confirmar"
 // wants a reason of the key's kind and an observation of at least 15 characters, runs the
 // deletion for the key and, when it was made, says "Exclusão efetuada.", closes and reopens the
-// caller's dataset. "formpv" deletes the desk order through TServicoExclusaoPV; a failure shows
-// "Problema na exclusão!" with its text and keeps the dialog open. "formlanccx" reverses the cash
-// movement (TServicoEstornoLancamentoMovCaixa); a refusal shows its own text, the dialog stays.
+// caller's dataset. "formpv" deletes the desk order through TServicoExclusaoPV, "formpvbalcao"
+// the counter order with its loading when it was the last (TServicoCarregamento); a failure shows
+// "Problema na exclusão!" with its text and keeps the dialog open; "formpvserv" waits for the
+// service notes ("Função ainda não disponível: CancelaNotaServico"). "formcar" and "formcarpv"
+// remove the caller's loading (Carregamento), "formlanccx" reverses the cash movement
+// (TServicoEstornoLancamentoMovCaixa); a refusal shows its own text, the dialog stays.
 // Keys whose screens this version does not have are refused ("Função ainda não disponível: " +
 // key): no key reports a deletion it did not make. Esc and "Cancela&r" ask before closing.
 class TFormExc : public TForm
@@ -31,6 +36,11 @@ public:
 
     QString Chave;
     TDataSource *FonteOrigem = nullptr;
+    // The loading keys ("formcar", "formcarpv"): the calling screen's current loading.
+    int Carregamento = 0;
+    // Called after a deletion was made, to refresh the caller (the loading screens, which have no
+    // FonteOrigem); the FonteOrigem dataset is reopened before it.
+    std::function<void()> AoExcluir;
 
     TPanel *PanelTitulo;
     TToolBar *ToolBar1;
@@ -59,6 +69,7 @@ private:
     void MontaSQLLookup(QObject *sender, int tipo, QString &sql) const;
     bool ExecutaExclusao();
     bool EstornaLancamentoCaixa();
+    bool ExcluiCarregamento();
     void AtualizaOrigem();
 
     bool excluiu_ = false;

@@ -127,9 +127,11 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     tbAutorizacao->OnClick = {this, &TFormPV::tbAutorizacaoClick};
     tbImportarProposta->OnClick = {this, &TFormPV::tbImportarPropostaClick};
     tbSair->OnClick = {this, &TFormPV::tbSairClick};
-    for (TToolButton *b : {tbImprPed, tbMapear, tbMontarCarregamentoRota,
-                           tbMontarCarregamentoPedido, tbFaturarPedido})
-        b->OnClick = {this, &TFormPV::TelaIndisponivel};
+    tbImprPed->OnClick = {this, &TFormPV::tbImprPedClick};
+    tbMapear->OnClick = {this, &TFormPV::tbMapearClick};
+    tbMontarCarregamentoRota->OnClick = {this, &TFormPV::tbMontarCarregamentoRotaClick};
+    tbMontarCarregamentoPedido->OnClick = {this, &TFormPV::tbMontarCarregamentoPedidoClick};
+    tbFaturarPedido->OnClick = {this, &TFormPV::tbFaturarPedidoClick};
     DBRadioGroupSta->OnClick = {this, &TFormPV::DBRadioGroupStaClick};
     bbDetalheBloqueio->OnClick = {this, &TFormPV::bbDetalheBloqueioClick};
     PageControl1->OnChanging = [this](QObject *s, bool &permite) {
@@ -654,7 +656,12 @@ void TFormPV::LeConfiguracao()
     DireitoCarregamentoRota = direito("formcar");
     DireitoCarregamentoPedido = direito("formcarpv");
     DireitoFaturarPedido = direito("formfatped");
-    StatusDisponibilidade = Conf(QStringLiteral("confpvstadisp"));
+    // Only the valid codes of the setting, never its text as typed.
+    const QStringList disponiveis = StatusDisponiveisPV(Conf(QStringLiteral("confpvstadisp")));
+    StatusDisponibilidade =
+        disponiveis.isEmpty()
+            ? QString()
+            : QStringLiteral("'") + disponiveis.join(QStringLiteral("','")) + QStringLiteral("'");
     if (AlterarPedidoMapeado)
         StatusDisponibilidade += QStringLiteral(",'MP','SP' ");
 }

@@ -569,6 +569,12 @@ private:
     void AbreItensEParcelas();
     void CalculaTotais();
     void TelaIndisponivel(QObject *sender);
+    // The toolbar's print, map, loading and billing buttons (FormPVBotoes.cpp).
+    void tbImprPedClick(QObject *sender);
+    void tbMapearClick(QObject *sender);
+    void tbMontarCarregamentoRotaClick(QObject *sender);
+    void tbMontarCarregamentoPedidoClick(QObject *sender);
+    void tbFaturarPedidoClick(QObject *sender);
 
     bool cancelandoEdicao_ = false;
 };

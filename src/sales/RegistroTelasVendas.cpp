@@ -1,7 +1,9 @@
 #include "sales/RegistroTelasVendas.h"
 
 #include "sales/FormAutorizDescEspecial.h"
+#include "sales/FormCarPV.h"
 #include "sales/FormDescPV.h"
+#include "sales/FormEstPed.h"
 #include "sales/FormPV.h"
 #include "shell/RegistroTelas.h"
 
@@ -28,4 +30,11 @@ void RegistrarTelasVendas()
     RegistraTela(QStringLiteral("formpv"), FormPV);
     RegistraTela(QStringLiteral("formautorizdescespecial"), FormAutorizDescEspecial);
     RegistraTela(QStringLiteral("formdescpv"), FormDescPV);
+    RegistraTela(QStringLiteral("formcarpv"), FormCarPV);
+    RegistraItemMenuClassico(QStringLiteral("vencarpv"), [] { MostrarForm(FormCarPV); });
+    RegistraTela(QStringLiteral("formestped"), FormEstPed);
+    RegistraItemMenuClassico(QStringLiteral("venpedvoltarpedidos"),
+                             [] { MostrarForm(FormEstPed); });
+    RegistraTela(QStringLiteral("frmqtdepv"), FrmQtdePV);
+    RegistraItemMenuClassico(QStringLiteral("venpvqtdepv"), [] { MostrarForm(FrmQtdePV); });
 }

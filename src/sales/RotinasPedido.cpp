@@ -223,3 +223,19 @@ void ExibeQtdeEdit(TCustomEdit &edit, double quantidade)
 {
     edit.SetText(FormataQtdePV(quantidade));
 }
+
+QStringList StatusDisponiveisPV(const QString &confpvstadisp)
+{
+    QStringList status;
+    for (const QString &parte : confpvstadisp.split(QLatin1Char(','))) {
+        const QString item = parte.trimmed();
+        if (item.size() != 4 || item.front() != QLatin1Char('\'') ||
+            item.back() != QLatin1Char('\''))
+            continue;
+        const QString codigo = item.mid(1, 2).toUpper();
+        if (codigo.at(0).isLetter() && codigo.at(1).isLetter() && codigo.at(0).unicode() < 128 &&
+            codigo.at(1).unicode() < 128 && !status.contains(codigo))
+            status << codigo;
+    }
+    return status;
+}

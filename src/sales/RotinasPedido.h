@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class TCommandBatch;
 class TCustomEdit;
@@ -65,3 +66,9 @@ bool PedidoLivreParaEdicao(int pedido);
 // shown as zero in the edit.
 void FormataQtdeGradePV(TDBGrid &grade);
 void ExibeQtdeEdit(TCustomEdit &edit, double quantidade);
+
+// The order statuses of a company's confpvstadisp ("'AP','AB','AA'"): each quoted two-letter
+// code (letters only), in order, once; any other entry (a fragment of a statement, a code of
+// another length, a stray quote) is left out, so the list can be bound as an array and never
+// pasted into a statement.
+QStringList StatusDisponiveisPV(const QString &confpvstadisp);

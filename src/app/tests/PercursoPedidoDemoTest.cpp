@@ -19,7 +19,10 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
+#include "products/DMPromocao.h"
+#include "products/FormPromocao.h"
 #include "products/RegistroProdutos.h"
+#include "products/RegistroTelasProdutos.h"
 #include "registrations/DMFin.h"
 #include "registrations/DMVen.h"
 #include "registrations/tests/CadastrosTestSupport.h"
@@ -252,6 +255,51 @@ TEST_F(PercursoPedidoDemoTest, VidaInteiraDoPedido)
     EXPECT_EQ(
         Texto(QStringLiteral("select count(*) from pv where pvsta = 'AA' and pvcod <> :0"), pvcod),
         QStringLiteral("0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A percentage promotion made from "Administrar Promoção" on a demo product prices that product
+// in a new desk order, whose line records the promotion.
+TEST_F(PercursoPedidoDemoTest, PromocaoPrecificaPedido)
+{
+    RegistrarTelasProdutos();
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpromocao")));
+    ASSERT_FALSE(FormPromocao.isNull());
+    TFormPromocao &p = *FormPromocao;
+    QApplication::setActiveWindow(&p);
+    EXPECT_TRUE(QTest::qWaitForWindowActive(&p));
+    p.tbNovo->Click();
+    TypeAndLeave(p.DBEdit1, QStringLiteral("FEIJAO EM OFERTA"));
+    TypeAndLeave(p.DBEditEmp, QStringLiteral("1"));
+    ClickTab(p.PageControl1, p.TabProduto);
+    TypeAndLeave(p.EditProCod, QStringLiteral("9102"));
+    TypeAndLeave(p.EditUveCod, QStringLiteral("9102"));
+    p.EditValor->setFocus(); // clicked: its table value is loaded
+    ASSERT_TRUE(p.EditValor->hasFocus()) << dialogs.LastShown().toStdString();
+    const double tabela = ExtraiValor(p.EditValorTabela->Text());
+    ASSERT_GT(tabela, 0);
+    TypeText(p.EditValor, QStringLiteral("10"));
+    QTest::keyClick(p.EditValor, Qt::Key_Return);
+    ASSERT_EQ(p.DMPromocao()->QIPromocao->RecordCount(), 1);
+    p.tbGravar->Click();
+    const int promocao = RetornaValorSQL(QStringLiteral("select max(promcod) from promocao where "
+                                                        "promdes = 'FEIJAO EM OFERTA'"))
+                             .AsInteger();
+    ASSERT_GT(promocao, 0) << dialogs.LastShown().toStdString();
+    delete FormPromocao.data();
+
+    TFormPV &tela = Abre();
+    const int pvcod = NovoPedido(tela);
+    ClickTab(tela.PageControl1, tela.tsItens);
+    TypeAndLeave(tela.EditProCod, QStringLiteral("9102"));
+    TypeAndLeave(tela.EditQtde, QStringLiteral("1"), Qt::Key_Return);
+    QTest::keyClick(tela.EditPercDescAplicado, Qt::Key_Return);
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    Responde(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"), mrYes);
+    tela.tbGravar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("select pvipromcod from pvi where pvipvcod = :0"), pvcod),
+              QString::number(promocao));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

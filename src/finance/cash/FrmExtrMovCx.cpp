@@ -590,7 +590,7 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                          "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
                          "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
                          "mov.cxmv_par_des, mov.credito, mov.debito, ")
-                   : QStringLiteral("mov.*, fech.dtmov as fretsaldodt, fech.vlsaldoinicial as "
+                   : QStringLiteral("mov.*, w.w_dtmov as fretsaldodt, w.w_saldo as "
                                     "fretsaldovlsaldo, ");
     return QStringLiteral("with mov as (select m.* from cx join (") + meio +
            QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
@@ -606,21 +606,26 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                "coalesce(sum(case n.cxmvtipo when 'C' then n.cxmvv when 'D' then -n.cxmvv end), "
                "0) as vlmov from cxmv n where n.cxmvcxcod = lim.caixa_id and "
                "coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) between lim.d0 and lim.d1 and "
-               "n.cxmvsta is distinct from 'X' group by 1) f) "
-               "select ") +
-           colunas +
-           QStringLiteral(
-               "cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over (partition by "
-               "mov.cxmv_cx_cod, fech.dtmov order by mov.cxmv_d_conc, mov.cxmv_cod) as double "
-               "precision) as acumulado, "
+               "n.cxmvsta is distinct from 'X' group by 1) f), "
+               // The running sums are worked out over the few columns they need and joined
+               // back to the wide rows by the movement's key: the window's sorts then move
+               // narrow rows, and the wide ones are sorted once, for the final order.
+               "w as (select mov.cxmv_cod as w_cod, fech.dtmov as w_dtmov, fech.vlsaldoinicial "
+               "as w_saldo, cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over "
+               "(partition by mov.cxmv_cx_cod, fech.dtmov order by mov.cxmv_d_conc, "
+               "mov.cxmv_cod) as double precision) as acumulado, "
                "cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over () as double "
                "precision) as t_acumulado, "
-               "sum(mov.credito) over () as t_entrada, sum(mov.debito) over () as t_saida") +
+               "sum(mov.credito) over () as t_entrada, sum(mov.debito) over () as t_saida "
+               "from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and "
+               "fech.dtmov = mov.cxmv_d_conc) "
+               "select ") +
+           colunas + QStringLiteral("w.acumulado, w.t_acumulado, w.t_entrada, w.t_saida") +
            (exportacao ? QString()
                        : QStringLiteral(", case when mov.credito = 0 then mov.debito else "
                                         "mov.credito end as valor")) +
-           QStringLiteral(" from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and "
-                          "fech.dtmov = mov.cxmv_d_conc order by mov.cxmv_d_conc, mov.cxmv_cod");
+           QStringLiteral(" from mov join w on w.w_cod = mov.cxmv_cod order by mov.cxmv_d_conc, "
+                          "mov.cxmv_cod");
 }
 
 QString TFrmExtrMovCx::SQLResumo(const TFiltrosExtrato &f, TFiltroSelecao &filtro,

@@ -105,6 +105,7 @@ TEST_F(RotinasPedidoTest, ExclusaoDoPedido)
         Pedido(p.codigo, QString::fromLatin1(p.sta), OpnfGerencial, 5100);
     ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvcliparcod) values (2, "
                               "905, 'AA', 5100)"));
+    ExecutaSQL(QStringLiteral("insert into op (opcod) values (3) on conflict do nothing"));
     ExecutaSQL(QStringLiteral("update pv set pvcbopcod = 3 where pvcod = 903"));
     ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (4, 'DESISTENCIA', "
                               "'P') on conflict do nothing"));
@@ -236,4 +237,23 @@ TEST_F(RotinasPedidoTest, EmissaoDeNFePelaOperacao)
         Conf(QStringLiteral("conf_usa_nfe"), QString::fromLatin1(c.usaNFe));
         EXPECT_EQ(::OperacaoEmiteNFe(c.operacao), c.emite);
     }
+}
+
+// The statuses of confpvstadisp: only quoted two-letter codes, once each, in order; a fragment
+// of a statement or a stray quote never passes.
+TEST(StatusDisponiveisPVTest, SoCodigosValidos)
+{
+    const struct
+    {
+        const char *conf;
+        QStringList status;
+    } casos[] = {
+        {"'AP','AB','AA'", {"AP", "AB", "AA"}},
+        {" 'ap' , 'AA','AP' ", {"AP", "AA"}},
+        {"'AA') or 1=1 --,'MP'", {"MP"}},
+        {"'AA','A','ABC',AB,'A''", {"AA"}},
+        {"", {}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(StatusDisponiveisPV(QString::fromLatin1(c.conf)), c.status) << c.conf;
 }

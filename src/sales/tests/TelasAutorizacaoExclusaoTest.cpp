@@ -346,17 +346,20 @@ TEST_F(TelasAutorizacaoExclusaoTest, DialogoDeExclusao)
     EXPECT_EQ(Valor(QStringLiteral("select estqtderes from est where estprocod = 10")),
               QStringLiteral("0"));
 
-    // A key whose screen is not in this version deletes nothing and says so.
+    // A loading that is not there (any more) deletes nothing and says so; the dialog stays.
     Pedido(901, QStringLiteral("AA"));
     auto *outro = new TFormExc;
     outro->Chave = QStringLiteral("formcar");
+    outro->Carregamento = 424242;
     outro->FonteOrigem = &fonte;
     outro->Show();
     outro->EditMotivoCod->SetText(QStringLiteral("2"));
     outro->EditMotivoCod->findChild<TCriadorLookup *>()->Executar(outro->EditMotivoCod);
     EXPECT_EQ(outro->EditMotivoDes->Text(), QStringLiteral("SEM ESTOQUE"));
     outro->MemoObs->SetText(QStringLiteral("carregamento desfeito"));
-    Responde(QStringLiteral("Função ainda não disponível: formcar"), mrOk);
+    Responde(QStringLiteral("Exclusão Cancelada! Este carregamento não mais está disponível para "
+                            "exclusão."),
+             mrOk);
     outro->tbConfirmar->Click();
     EXPECT_FALSE(outro->Excluiu());
     Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
@@ -366,5 +369,20 @@ TEST_F(TelasAutorizacaoExclusaoTest, DialogoDeExclusao)
     outro->tbCancelar->Click();
     EXPECT_FALSE(outro->isVisible());
     delete outro;
+
+    // Service notes are not in this version: nothing is cancelled and the dialog stays.
+    auto *servico = new TFormExc;
+    servico->Chave = QStringLiteral("formpvserv");
+    servico->FonteOrigem = &fonte;
+    servico->Show();
+    servico->EditMotivoCod->SetText(QStringLiteral("1"));
+    servico->EditMotivoCod->findChild<TCriadorLookup *>()->Executar(servico->EditMotivoCod);
+    servico->MemoObs->SetText(QStringLiteral("nota emitida errada"));
+    Responde(QStringLiteral("Problema na exclusão!\r\nFunção ainda não disponível: "
+                            "CancelaNotaServico"),
+             mrOk);
+    servico->tbConfirmar->Click();
+    EXPECT_FALSE(servico->Excluiu());
+    delete servico;
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

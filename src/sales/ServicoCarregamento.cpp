@@ -1,0 +1,189 @@
+#include "sales/ServicoCarregamento.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
+#include "core/data/TransacaoEstacoes.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
+#include "platform/rtl/Exceptions.h"
+#include "sales/ServicoExclusaoPV.h"
+
+#include <QStringList>
+
+namespace {
+
+// The first column of the first row of one statement on `banco` (Null: no row).
+Variant ValorCarregamento(TDatabase &banco, const QString &sql, const Variant &params)
+{
+    TCommandBatch leitura(banco);
+    const int i = leitura.Add(sql, params);
+    leitura.Read();
+    return leitura.Value(i);
+}
+
+void ExecutaCarregamento(TDatabase &banco, const QString &sql, const Variant &params)
+{
+    TCommandBatch escrita(banco);
+    escrita.Add(sql, params);
+    escrita.Execute();
+}
+
+const QString SqlCarregamentoExcluido =
+    QStringLiteral("update car set carsta='EX',cartmecod=:0,caraltusuparcod=:1,caralthorario=now(),"
+                   "caracao='EXCLUSÃO' where carcod=:2 and carempparcod=:3");
+
+// The list bound as one integer array parameter.
+QString ListaInteiros(const QList<int> &codigos)
+{
+    QStringList partes;
+    for (int c : codigos)
+        partes << QString::number(c);
+    return QStringLiteral("{") + partes.join(QLatin1Char(',')) + QStringLiteral("}");
+}
+
+} // namespace
+
+TServicoCarregamento::TServicoCarregamento(int carregamento, int empresa)
+    : carregamento_(carregamento), empresa_(empresa)
+{
+}
+
+void TServicoCarregamento::ExcluirCarregamento(int motivo, TDatabase *banco) const
+{
+    TDatabase &b = banco ? *banco : dbvux();
+    RepeteSeConflito(b, [&] {
+        TEscopoTransacaoEm transacao(b);
+        const Variant chave = VarArrayOf({Variant(carregamento_), Variant(empresa_)});
+        // The loading first, its availability decided under its lock.
+        const Variant disponivel = ValorCarregamento(
+            b,
+            QStringLiteral("select case when carsta = 'EX' then false "
+                           "when carsta = 'FT' then false "
+                           "when carsta = 'MP' then coalesce((select confexccarmap from conf "
+                           "where confempparcod = carempparcod), '') = 'S' "
+                           "else true end from car where carcod = :0 and carempparcod = :1 "
+                           "for update"),
+            chave);
+        if (disponivel.IsNull() || !disponivel.AsBoolean())
+            throw Exception(QStringLiteral("Exclusão Cancelada! Este carregamento não mais está "
+                                           "disponível para exclusão."));
+        // Then its orders (code order), then the invoices of those billed.
+        TCommandBatch travas(b);
+        travas.Add(QStringLiteral("select count(*) from (select 1 from pv where pvcarcod = :0 "
+                                  "order by pvcod, pvempparcod for update) t"),
+                   carregamento_);
+        travas.Add(QStringLiteral("select count(*) from (select 1 from nf join pv on nfpvcod = "
+                                  "pvcod and nfempparcod = pvempparcod where pvcarcod = :0 and "
+                                  "pvsta = 'FT' and nfcarcod is not null order by nfcod for "
+                                  "update of nf) t"),
+                   carregamento_);
+        travas.Read();
+        TCommandBatch escrita(b);
+        escrita.Add(SqlCarregamentoExcluido,
+                    VarArrayOf({Variant(motivo), Variant(Sessao.CodigoUsuario),
+                                Variant(carregamento_), Variant(empresa_)}));
+        escrita.Add(QStringLiteral("update nf set nfcarcod = null from pv where nfpvcod = pvcod "
+                                   "and nfempparcod = pvempparcod and pvcarcod = :0 and pvsta = "
+                                   "'FT' and nfcarcod is not null"),
+                    carregamento_);
+        escrita.Add(
+            QStringLiteral(
+                "update pv set        pvsta=case        when (select confcarregpvsta from conf "
+                "where confempparcod=pvempparcod)='A' then 'AA'        when (select "
+                "confcarregpvsta from conf where confempparcod=pvempparcod)='M' then 'MP'        "
+                "when (select confcarregpvsta from conf where confempparcod=pvempparcod)='F' then "
+                "'FT'        else case when (select conf_usa_bloq_pv from conf where "
+                "confempparcod = :0) = 'S' then 'AB' else 'AA' end        end,        "
+                "pvcarcodorig=pvcarcod,        pvcarcod=null where pvcarcod = :1"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(carregamento_)}));
+        escrita.Execute();
+        transacao.Confirmar();
+    });
+}
+
+TCarregamentoMontado TServicoCarregamento::MontarCarregamento(const TDadosCarregamento &dados,
+                                                              const QList<int> &pedidos,
+                                                              TDatabase *banco)
+{
+    if (pedidos.isEmpty())
+        throw Exception(QStringLiteral("Selecione pelo menos um pedido."));
+    TDatabase &b = banco ? *banco : dbvux();
+    TCarregamentoMontado montado;
+    RepeteSeConflito(b, [&] {
+        TEscopoTransacaoEm transacao(b);
+        // The new loading: its code from the one series, its number from the company's.
+        TCommandBatch insercao(b);
+        const int iCar = insercao.Add(
+            QStringLiteral("insert into car (carcod, carempparcod, carsta, caracao, cartf, carobs, "
+                           "carveicod, carmotparcod, carconferenteparcod, car_conf_cega_liberado, "
+                           "carcadusuparcod, carcadhorario) values (nextval('car_carcod_seq'), "
+                           ":0, 'MT', 'CARREGAMENTO VIA PEDIDO BALCAO', 'F', :1, :2, :3, :4, 'N', "
+                           ":5, :6) returning carcod, carnum"),
+            VarArrayOf({Variant(dados.Empresa), Variant(dados.Observacao), dados.Veiculo,
+                        dados.Motorista, dados.Conferente, Variant(Sessao.CodigoUsuario),
+                        Variant(dados.Cadastro)}));
+        // Then the marked orders, locked in code order, checked under their locks.
+        const QString lista = ListaInteiros(pedidos);
+        const int iRecusados = insercao.Add(
+            QStringLiteral("select string_agg(case when t.pvcod is null or t.pvsta is distinct "
+                           "from 'AA' or coalesce(t.pvcarcod, 0) <> 0 or coalesce(t.pvbloq, "
+                           "'N') = 'S' then p::text end, ', ' order by p) from (select pvcod, "
+                           "pvsta, pvcarcod, pvbloq from pv where pvempparcod = :0 and pvcod = "
+                           "any(cast(:1 as integer[])) order by pvcod for update) t right join "
+                           "unnest(cast(:1 as integer[])) p on t.pvcod = p"),
+            VarArrayOf({Variant(dados.Empresa), Variant(lista)}));
+        insercao.Execute();
+        const Variant recusa = insercao.Value(iRecusados);
+        const QString recusados = recusa.IsNull() ? QString() : recusa.AsString();
+        if (!recusados.isEmpty())
+            throw Exception(QStringLiteral("Pedidos não mais disponíveis para o carregamento: ") +
+                            recusados);
+        montado.Codigo = insercao.Value(iCar, 0).AsInteger();
+        montado.Numero = insercao.Value(iCar, 1).AsInteger();
+        TCommandBatch escrita(b);
+        const int iPv = escrita.Add(
+            QStringLiteral("update pv set pvaltusuparcod = :0, pvalthorario = :1, pvsta = 'MT', "
+                           "pvcarcod = :2 where pvempparcod = :3 and pvcod = any(cast(:4 as "
+                           "integer[]))"),
+            VarArrayOf({Variant(Sessao.CodigoUsuario), Variant(dados.Cadastro),
+                        Variant(montado.Codigo), Variant(dados.Empresa), Variant(lista)}));
+        escrita.Execute();
+        montado.Pedidos = escrita.RowsAffected(iPv);
+        transacao.Confirmar();
+    });
+    return montado;
+}
+
+void TServicoCarregamento::ExcluirPedidoBalcao(int pedido, int empresa, int motivo,
+                                               const QString &texto, TDatabase *banco)
+{
+    TDatabase &b = banco ? *banco : dbvux();
+    RepeteSeConflito(b, [&] {
+        TEscopoTransacaoEm transacao(b);
+        const Variant chave = VarArrayOf({Variant(pedido), Variant(empresa)});
+        const int carregamento =
+            ValorCarregamento(b,
+                              QStringLiteral("select pvcarcod from pv where pvcod = :0 and "
+                                             "pvempparcod = :1 "),
+                              chave)
+                .AsInteger();
+        if (carregamento > 0)
+            ValorCarregamento(b,
+                              QStringLiteral("select carcod from car where carcod = :0 and "
+                                             "carempparcod = :1 for update"),
+                              VarArrayOf({Variant(carregamento), Variant(empresa)}));
+        TServicoExclusaoPV::Excluir(pedido, empresa, motivo, texto, &b);
+        if (carregamento > 0 &&
+            ValorCarregamento(
+                b,
+                QStringLiteral("select count(pvcod) from pv where pvcarcod = :0 and "
+                               "pvcod <> :1 and pvempparcod = :2 and pvsta "
+                               "is distinct from 'EX'"),
+                VarArrayOf({Variant(carregamento), Variant(pedido), Variant(empresa)}))
+                    .AsInteger() == 0)
+            ExecutaCarregamento(b, SqlCarregamentoExcluido,
+                                VarArrayOf({Variant(motivo), Variant(Sessao.CodigoUsuario),
+                                            Variant(carregamento), Variant(empresa)}));
+        transacao.Confirmar();
+    });
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "platform/rtl/Variant.h"
+
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+class TDatabase;
+
+// A loading built by order: what the loading-by-order screen hands the save.
+struct TDadosCarregamento
+{
+    int Empresa = 0;
+    Variant Veiculo = Variant::Null();    // vei, Null: none
+    Variant Motorista = Variant::Null();  // mot, Null: none
+    Variant Conferente = Variant::Null(); // conferente, Null: none
+    QString Observacao;
+    QDateTime Cadastro; // the workstation's date and time (carcadhorario, the orders' pvalthorario)
+};
+
+struct TCarregamentoMontado
+{
+    int Codigo = 0;
+    int Numero = 0;
+    int Pedidos = 0;
+};
+
+// Loadings of orders, GUI-free, on any workstation's connection (`banco`; the shared one when
+// null). Every transaction takes its rows in the program's lock order: the loading, then its
+// orders (code order), then their invoices.
+class TServicoCarregamento
+{
+public:
+    TServicoCarregamento(int carregamento, int empresa);
+
+    // Removes the loading with the reason: in one transaction, the loading row is locked and its
+    // availability decided under the lock (the loading's company's confexccarmap "S": only "FT"
+    // refuses, else "FT" and "MP"; a loading already removed or unknown refuses too) with
+    // "Exclusão Cancelada! Este carregamento não mais está disponível para exclusão."; its orders
+    // are locked, then their invoices; the loading takes "EX" with the reason, the user and the
+    // action "EXCLUSÃO"; each order takes the status of its company's confcarregpvsta ('A' "AA",
+    // 'M' "MP", 'F' "FT", else "AB" when the user's company blocks orders, "AA" when not), keeps
+    // the loading in pvcarcodorig and leaves it (pvcarcod null); the invoices of its orders that
+    // were billed leave it (nfcarcod null). Raises on refusal or database error; writes nothing
+    // then.
+    void ExcluirCarregamento(int motivo, TDatabase *banco = nullptr) const;
+
+    // The save of a loading by order: in one transaction, a new loading row (code from
+    // car_carcod_seq, number from the company's series, status "MT", cartf "F", action
+    // "CARREGAMENTO VIA PEDIDO BALCAO", the user and dados.Cadastro); then the orders of the
+    // list, locked in code order, must still be "AA", in no loading and not blocked, else
+    // "Pedidos não mais disponíveis para o carregamento: " + their codes and nothing is written;
+    // they take "MT", the loading, the user and dados.Cadastro.
+    static TCarregamentoMontado MontarCarregamento(const TDadosCarregamento &dados,
+                                                   const QList<int> &pedidos,
+                                                   TDatabase *banco = nullptr);
+
+    // The counter order's deletion with a reason: in one transaction, its loading row locked
+    // first, then the order's deletion (TServicoExclusaoPV: the order, its client and stock
+    // locks), then, when no other live order (not "EX") of the company is in that loading, the
+    // loading removed
+    // ("EX", the reason, the user, "EXCLUSÃO").
+    static void ExcluirPedidoBalcao(int pedido, int empresa, int motivo, const QString &texto,
+                                    TDatabase *banco = nullptr);
+
+private:
+    int carregamento_;
+    int empresa_;
+};
