@@ -5,6 +5,8 @@
 #include "sales/FormDescPV.h"
 #include "sales/FormEstPed.h"
 #include "sales/FormPV.h"
+#include "sales/FormPVAprov.h"
+#include "sales/FormPVvarejo.h"
 #include "shell/RegistroTelas.h"
 
 namespace {
@@ -28,8 +30,18 @@ void RegistrarTelasVendas()
     RegistraItemMenuClassico(QStringLiteral("VenPedpvAdmin"),
                              [] { AbrePedido(QStringLiteral("TL"), true); });
     RegistraTela(QStringLiteral("formpv"), FormPV);
+    RegistraTela(QStringLiteral("formpvaprov"), FormPVAprov);
+    RegistraItemMenuClassico(QStringLiteral("venaprov"), [] {
+        MostrarForm<TFormPVAprov>(FormPVAprov,
+                                  [](TFormPVAprov *tela) { tela->Canal = QStringLiteral("TL"); });
+    });
     RegistraTela(QStringLiteral("formautorizdescespecial"), FormAutorizDescEspecial);
     RegistraTela(QStringLiteral("formdescpv"), FormDescPV);
+    RegistraTela(QStringLiteral("formpvvarejo"), FormPVvarejo);
+    RegistraItemMenuClassico(QStringLiteral("venpedvarejo"), [] {
+        MostrarForm<TFormPVvarejo>(FormPVvarejo,
+                                   [](TFormPVvarejo *tela) { tela->Canal = QStringLiteral("BL"); });
+    });
     RegistraTela(QStringLiteral("formcarpv"), FormCarPV);
     RegistraItemMenuClassico(QStringLiteral("vencarpv"), [] { MostrarForm(FormCarPV); });
     RegistraTela(QStringLiteral("formestped"), FormEstPed);

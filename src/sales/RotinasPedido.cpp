@@ -4,6 +4,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/data/TransacaoEstacoes.h"
 #include "core/rules/PlanoPagamento.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
@@ -204,6 +205,39 @@ bool ValidaValorMinimoBoleto(bool verificar, int tipoCobranca, int cliente, int 
 bool PedidoLivreParaEdicao(int pedido)
 {
     return !(UsuarioEditandoRegistro(QStringLiteral("pedido"), pedido) > 0);
+}
+
+QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario, TDatabase *banco)
+{
+    TDatabase &b = banco ? *banco : dbvux();
+    TEscopoTransacaoEm transacao(b);
+    // One round trip: the row locked and its holder read, then the mark taken only while it is
+    // still 0 (with the workstation's hold, as MarcaRegistroEmEdicao takes it).
+    TCommandBatch lote(b);
+    const int iDono = lote.Add(
+        QStringLiteral("select pvusuparcodalterando, (select pardes from par where parcod = "
+                       "pvusuparcodalterando) from pv where pvcod = :0 and pvempparcod = :1 for "
+                       "update"),
+        VarArrayOf({pedido, empresa}));
+    const int iMarca = lote.Add(
+        QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1 and pvempparcod "
+                       "= :2 and pvusuparcodalterando = 0 returning pvcod, case when exists "
+                       "(select 1 from pg_locks where locktype = 'advisory' and classid = 5005 "
+                       "and objid = pvcod and objsubid = 2 and pid = pg_backend_pid()) then true "
+                       "else pg_try_advisory_lock(5005, pvcod) end"),
+        VarArrayOf({usuario, pedido, empresa}));
+    lote.Read();
+    const Variant dono = lote.Value(iDono);
+    if (dono.IsNull())
+        return QStringLiteral("Pedido não encontrado.");
+    if (dono.AsInteger() > 0)
+        return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
+                              "usuário :") +
+               lote.Value(iDono, 1).AsString() + QStringLiteral("!");
+    if (lote.Value(iMarca).IsNull())
+        return QStringLiteral("Pedido não encontrado.");
+    transacao.Confirmar();
+    return QString();
 }
 
 void FormataQtdeGradePV(TDBGrid &grade)

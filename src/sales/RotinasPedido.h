@@ -4,6 +4,7 @@
 #include <QStringList>
 
 class TCommandBatch;
+class TDatabase;
 class TCustomEdit;
 class TDBGrid;
 
@@ -60,6 +61,16 @@ bool ValidaValorMinimoBoleto(bool verificar, int tipoCobranca, int cliente, int 
 
 // Nobody is editing the order (pvusuparcodalterando not above 0).
 bool PedidoLivreParaEdicao(int pedido);
+
+// "&Alterar" of the screens that refuse any mark (the approval and counter/wholesale screens):
+// in one transaction the order row is locked (select … for update) and the in-use mark taken
+// for `usuario` only while it is 0. Otherwise nothing is written and the refusal is returned:
+// "Este pedido não pode ser alterado pois já está sendo pelo usuário :" + the holder's name +
+// "!" (the user himself included). Empty when the mark was taken; an order that does not exist
+// is refused with "Pedido não encontrado.". On `banco` (another workstation's connection), else
+// on the shared one; inside a transaction already open there it leaves the commit to it.
+QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario,
+                                 TDatabase *banco = nullptr);
 
 // Display of quantities by the company's conf_usa_qtde_frac: 'S' "#,##0.00", else whole numbers
 // ("#,##0" in the grid's pviqtde and pviqtdeate fields, "#0" in an edit); a negative quantity is

@@ -1,0 +1,274 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "sales/ReservaEstoque.h"
+
+#include <QDateTime>
+#include <QPointer>
+#include <QString>
+
+class TBitBtn;
+class TDataSet;
+class TDataSource;
+class TDBEdit;
+class TDBGrid;
+class TEdit;
+class TField;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TRadioGroup;
+class TSpeedButton;
+class TStatusBar;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+class TLabel;
+
+// The counter/wholesale order search's statement: the pattern ":0"; the company and, when
+// `soDoRCA`, the user as the order's representative read from the session settings that
+// DefineFiltrosPesquisaVarejo sets with bound values; "MP" orders listed when `mapeados`. "FN"
+// orders (left between finalising and billing) are listed too, so they can be found and saved
+// again.
+QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA);
+void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
+
+// "Manutenção de Pedidos de Venda" (object FormPVvarejo, classic item "venpedvarejo", channel
+// "BL"): the counter/wholesale order, saved, billed and settled in one go. This holds the data
+// of the screen, its creation and states, a new order with the company's defaults, the
+// alteration (any mark refused, the user's own included), the search, the deletion through the
+// deletion dialog and the record events; the save, the billing and the settlement are not
+// built yet and say so. One instance (FormPVvarejo).
+class TFormPVvarejo : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormPVvarejo(QWidget *parent = nullptr);
+    ~TFormPVvarejo() override;
+
+    // Private state.
+    QString Canal = QStringLiteral("BL");
+    bool DireitoIncluir = false;
+    bool DireitoAlterar = false;
+    bool DireitoExcluir = false;
+    bool AlterandoItem = false;
+    int CestaLancada = 0;
+    double TotalAtendidoAnterior = 0;
+    QString TipoImpressora;
+
+    // Screen-wide state.
+    bool UsaGaveta = false;
+    bool TravaSemEstoque = false;
+    bool SugereDesconto = false;
+    bool AlteraRCA = false;
+    bool QtdeFracionada = false;
+    bool UsaEfetivacao = false;
+    bool OrcamentoPadrao = false;
+    int LayoutListaProdutos = 0;
+    int TiposCobrancaCliente = 0;
+    bool AlteraCaixa = false;
+    double DescontoCategoriaUsuario = 0;
+    double DescontoCategoriaRCA = 0;
+    int LivroPreco = 0;
+    int LivroPrecoAnterior = 0;
+    int ColunaPlano = 0;
+    double DescontoColuna = 0;
+    double DescontoPlanoCliente = 0;
+    bool ClienteUsaDesconto = false;
+    double DescontoCliente = 0;
+    QString FiltroOperacaoCPF;
+    RegistroOpnf OperacaoPedido;
+    bool OperacaoManifesto = false;
+    bool CarregaPrecos = true;
+    ListaReservaPV ReservaPV;
+    ListaItensPV ItensPV;
+    ListaAtendimentoPV AtendimentoPV;
+    QString ObservacaoCarregada;
+    int UltimoPedidoFaturado = 0;
+    double TotalParcelas = 0;
+    double TotalDocumentos = 0;
+    QDateTime DataHoraCriacao;
+
+    // Datasets.
+    TQuery *QueryPV;
+    TUpdateSQL *UsPV;
+    TDataSource *DsPV;
+    TQuery *QueryPVI;
+    TUpdateSQL *UsPVI;
+    TDataSource *DsPVI;
+    TQuery *QAuxPV;
+    TDataSource *DsAuxPV;
+    TQuery *QAuxPVI;
+    TDataSource *DsAuxPVI;
+    TQuery *QueryCPRPG;
+    TUpdateSQL *USCPRPG;
+    TDataSource *DSCPRPG;
+    TQuery *QueryDoc;
+    TUpdateSQL *USDoc;
+    TDataSource *DsDoc;
+
+    // Toolbar.
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo;
+    TToolButton *tbAlterar;
+    TToolButton *tbGravar;
+    TToolButton *tbExcluir;
+    TToolButton *tbBuscar;
+    TToolButton *tbImprimir;
+    TToolButton *tbReducaoZ;
+    TToolButton *tbLeituraX;
+    TToolButton *tbCat52;
+    TToolButton *tbAjuda;
+    TToolButton *tbSair;
+
+    // Top panel.
+    TPanel *PanelCodigo;
+    TRadioGroup *RGSituacao;
+    TDBEdit *DBEditProgramado;
+    TDBEdit *DBEdit9;
+
+    TPageControl *PageControl1;
+    TTabSheet *tsCabecalho;
+    TTabSheet *tsItens;
+    TTabSheet *tsEfetivacao;
+    TTabSheet *tsRetornoECF;
+
+    // "Cabeçalho".
+    TLabel *LabelRCA;
+    TDBEdit *DBEdit1;
+    TBitBtn *bbRCA;
+    TEdit *EditRCADes;
+    TDBEdit *DBEdit4;
+    TBitBtn *bbCli;
+    TEdit *EditCliDes;
+    TDBEdit *DBEdit7;
+    TBitBtn *bbPP;
+    TEdit *EditCPDes;
+    TDBEdit *DBEdit6;
+    TBitBtn *bbTC;
+    TEdit *EditTCDes;
+    TDBEdit *DBEdit8;
+    TBitBtn *bbOPNF;
+    TEdit *EditOPNFDes;
+    TDBEdit *DBEdit3;
+    TEdit *EditCNPJCPFDes;
+    TMemo *MemoObs;
+    TMemo *MemoCortes;
+
+    // "Itens".
+    TEdit *EditCodPro;
+    TSpeedButton *bbPro;
+    TSpeedButton *bbseta;
+    TEdit *EditProDes;
+    TEdit *EditEmb;
+    TEdit *EditPromocao;
+    TSpeedButton *sbCesta;
+    TLabel *LabelCesta;
+    TEdit *EditCesta;
+    TEdit *EditEstoque;
+    TEdit *EditVUn;
+    TEdit *EditValor;
+    TEdit *EditVunvend;
+    TEdit *EditDesconto;
+    TEdit *EditQtde;
+    TEdit *Edit_Vl_Unidade_div;
+    TEdit *EditDesc;
+    TEdit *Editaum;
+    TBitBtn *bbJustificar;
+    TDBGrid *DBGrid2;
+
+    // "Efetivação".
+    TEdit *EditCxCod;
+    TEdit *EditCxDes;
+    TBitBtn *bbCx;
+    TEdit *Edit_uti_valorAtendido;
+    TEdit *Edit_uti_valorPago;
+    TEdit *Edit_uti_troco;
+    TDBGrid *DBGridCPRPG;
+    TDBGrid *DBGridDoc;
+    TToolButton *tbGravarEf;
+    TStatusBar *StatusBar2;
+    TStatusBar *StatusBar3;
+    TStatusBar *StatusBar4;
+
+    // "Retorno da impressora ECF".
+    TMemo *MemoRetornoECF;
+
+    // Bottom panel.
+    TPanel *Panel5;
+    TDBEdit *DBEdit5;
+    TDBEdit *DBEdit18;
+    TDBEdit *DBEdit19;
+    TEdit *Edit10;
+    TDBEdit *DBEdit17;
+    TDBEdit *DBEditValor;
+    TEdit *Edit11;
+    TDBEdit *DBEdit2;
+
+    bool Editando() const;
+    // The lookup statement of a header code edit (kind 1 by code, 2 listing).
+    QString MontaSQLBusca(QObject *sender, int tipo) const;
+
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormDestroy(QObject *sender) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void bbProClick(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    void DBEdit19Enter(QObject *sender);
+    void DBEdit19Exit(QObject *sender);
+    void Edit10Enter(QObject *sender);
+    void Edit10Exit(QObject *sender);
+
+    void QueryPVAfterScroll(TDataSet &dataSet);
+    void QueryPVNewRecord(TDataSet &dataSet);
+    void QueryPVINewRecord(TDataSet &dataSet);
+    void QueryPVCalcFields(TDataSet &dataSet);
+    void QueryPVAfterCancel(TDataSet &dataSet);
+    void QueryPVBeforePost(TDataSet &dataSet);
+    void QueryPVAfterPost(TDataSet &dataSet);
+    void DsPVStateChange(QObject *sender);
+
+    // Operations the save and the settlement call.
+    void CarregaObservacaoPedido();
+    void GravaObservacaoPedido();
+    void CarregaDescontoCategoriaRCA();
+    bool ValidaCabecalho();
+    void AbreEfetivacaoPedido();
+    void TotalizaDocumentos();
+    double CreditoDisponivelCliente();
+    void AtualizaDiferencas();
+    QString MontaSQLBuscaEfetivacao(int coluna, int tipo) const;
+
+    void AbrePedido(int pvcod, int empresa);
+
+private:
+    void CriaDados();
+    void MontaTela();
+    void MontaCabecalho();
+    void MontaItens();
+    void MontaEfetivacao();
+    void MontaRodape(QWidget *pai);
+    void LigaLookups();
+    // The book, the plan's column and the discounts of the order on screen.
+    void CarregaDadosComerciais();
+    // Edit11 and Edit10 from the order's lines.
+    void CalculaSubTotal();
+    // A general discount edit left with a new value; `percentual` for Edit10.
+    void AplicaDescontoGeral(bool percentual);
+
+    QString valorEntrada_;
+};
+
+extern QPointer<TFormPVvarejo> FormPVvarejo;
