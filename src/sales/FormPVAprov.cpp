@@ -7,18 +7,18 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
-#include "core/forms/RegistroForms.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/listings/Listagens.h"
-#include "core/text/Texto.h"
-#include "core/text/Valores.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
+#include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
@@ -83,14 +83,14 @@ struct Entrada
     "and clircaparcod=rcaparcod union select cast('ALTERNATIVO' as char(12)) as "                  \
     "STA,clircarcaparcod from clirca where clircacliparcod={CLI}) as rca on parsit='A' and "       \
     "rca.rcaparcod=parcod and "
-#define APROV_RCA_SEM_CLIENTE                                                                      \
-    "select pardes from par join rca on parcod=:0 and parsit='A' and rcaparcod=parcod",            \
+#define APROV_RCA_SEM_CLIENTE                                                                        \
+    "select pardes from par join rca on parcod=:0 and parsit='A' and rcaparcod=parcod",              \
         "select rcaparcod,pardes as Descrição,parcnpjcpf as CPF from par join rca on pardes like " \
         ":0 and parsit='A' and rcaparcod=parcod order by pardes"
 #define APROV_RCA_COM_CLIENTE                                                                      \
     "select pardes,parcnpjcpf as CPF,STA from par join " APROV_RCA_DO_CLIENTE                      \
     "rca.rcaparcod = :0",                                                                          \
-        "select rcaparcod,pardes as Descrição,parcnpjcpf as CPF,STA from par "                     \
+        "select rcaparcod,pardes as Descrição,parcnpjcpf as CPF,STA from par "                   \
         "join " APROV_RCA_DO_CLIENTE "pardes like :0 order by pardes"
 #define APROV_OPERACAO "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))"
 #define APROV_PLANOS_DO_LIVRO                                                                      \
@@ -244,11 +244,13 @@ QString SQLBuscaAprov(TLookupAprov lookup, int tipo, const TContextoLookupAprov 
 QString SQLPesquisaPedidosAprov(int empresa)
 {
     return QStringLiteral(
-        "select pvcod,pvempparcod,par2.pardes as Cliente,par1.pardes as RCA,pvsta,pvvt as "
-        "Valor,pvdlanc,opnftopnfcod as tipo,mundes as Cidade, munufsigla as uf  from pv join "
-        "par as par1  on (pvparcod=par1.parcod) join par as par2 on (pvcliparcod=par2.parcod) "
-        "join cli on pvcliparcod=cliparcod join mun on muncod = climuncodent join opnf on "
-        "opnfcod = pvopnfcod where cast(pvcod as varchar(254)) like :0 and pvempparcod=") +
+               "select pvcod,pvempparcod,par2.pardes as Cliente,par1.pardes as RCA,pvsta,pvvt as "
+               "Valor,pvdlanc,opnftopnfcod as tipo,mundes as Cidade, munufsigla as uf  from pv "
+               "join "
+               "par as par1  on (pvparcod=par1.parcod) join par as par2 on "
+               "(pvcliparcod=par2.parcod) "
+               "join cli on pvcliparcod=cliparcod join mun on muncod = climuncodent join opnf on "
+               "opnfcod = pvopnfcod where cast(pvcod as varchar(254)) like :0 and pvempparcod=") +
            QString::number(empresa) +
            QStringLiteral(" and (pvsta = any(cast(current_setting('orvalek.pvaprov_status') as "
                           "varchar[]))) and (pvca in ('TA','TP','AV','CC','BL')) order by pvcod");
@@ -380,20 +382,25 @@ void TFormPVAprov::CriaDados()
     UsPVI = new TUpdateSQL(this);
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
     // The stored fields of a line; the line's pviseq comes from the insert trigger.
-    static const char *const colunas[] = {
-        "pvipvempparcod",      "pvipvcod",           "pviprocod",
-        "pviuvessegcod",       "pviuveun",           "pviuvemult",
-        "pviqtde",             "pviqtdeate",         "pviqtdeatecar",
-        "pvivv",               "pvivvate",           "pvivcre",
-        "pvivcfi",             "pvivcme",            "pvivcmf",
-        "pvivccb",             "pvicrceperccom",     "pvicrcepercdesc",
-        "pvicrcepercded",      "pvi_val_vendido",    "pvi_cesta_id",
-        "pvicrtcperccom",      "pvicrtcpercdesc",    "pvicrtcpercded",
-        "pvicecod",            "pvicrcecrcod",       "pvicrcepercinter",
-        "pvicrcepercmin",      "pvicrcecarencia",    "pvialtcrcecrcod",
-        "pvialtcrceperccom",   "pvialtcrcepercdesc", "pvialtcrcepercded",
-        "pvialtcrcepercinter", "pvialtcrcepercmin",  "pvialtcrcecarencia",
-        "pvipopcod"};
+    static const char *const colunas[] = {"pvipvempparcod",    "pvipvcod",
+                                          "pviprocod",         "pviuvessegcod",
+                                          "pviuveun",          "pviuvemult",
+                                          "pviqtde",           "pviqtdeate",
+                                          "pviqtdeatecar",     "pvivv",
+                                          "pvivvate",          "pvivcre",
+                                          "pvivcfi",           "pvivcme",
+                                          "pvivcmf",           "pvivccb",
+                                          "pvicrceperccom",    "pvicrcepercdesc",
+                                          "pvicrcepercded",    "pvi_val_vendido",
+                                          "pvi_cesta_id",      "pvicrtcperccom",
+                                          "pvicrtcpercdesc",   "pvicrtcpercded",
+                                          "pvicecod",          "pvicrcecrcod",
+                                          "pvicrcepercinter",  "pvicrcepercmin",
+                                          "pvicrcecarencia",   "pvialtcrcecrcod",
+                                          "pvialtcrceperccom", "pvialtcrcepercdesc",
+                                          "pvialtcrcepercded", "pvialtcrcepercinter",
+                                          "pvialtcrcepercmin", "pvialtcrcecarencia",
+                                          "pvipopcod"};
     QStringList sets;
     QStringList nomes;
     QStringList valores;
@@ -545,8 +552,8 @@ void TFormPVAprov::MontaPaginaPedido()
     auto [wr, gr] = linha("PanelRCA");
     PanelRCA = wr;
     rotulo(wr, gr, "R.C.A.", 0, 0)->SetName(QStringLiteral("LabelRCA"));
-    DBEditRcaCod = aprov::Campo(wr, QStringLiteral("DBEditRcaCod"), DsPV,
-                                QStringLiteral("pvparcod"), 90);
+    DBEditRcaCod =
+        aprov::Campo(wr, QStringLiteral("DBEditRcaCod"), DsPV, QStringLiteral("pvparcod"), 90);
     bbRCA = aprov::Botao(wr, QStringLiteral("bbRCA"));
     bbRCA->SetHint(QStringLiteral("Listagem de Representantes Comerciais de Venda"));
     EditRcaDes = aprov::Descricao(wr, QStringLiteral("EditRcaDes"));
@@ -554,8 +561,8 @@ void TFormPVAprov::MontaPaginaPedido()
     gr->addWidget(bbRCA, 0, 2);
     gr->addWidget(EditRcaDes, 0, 3);
     rotulo(wr, gr, "Data do Pedido", 0, 4);
-    DBEditDataPedido = aprov::Campo(wr, QStringLiteral("DBEditDataPedido"), DsPV,
-                                    QStringLiteral("pvdlanc"), 110);
+    DBEditDataPedido =
+        aprov::Campo(wr, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvdlanc"), 110);
     gr->addWidget(DBEditDataPedido, 0, 5);
     rotulo(wr, gr, "Sta", 0, 6);
     DBEditSta = aprov::Campo(wr, QStringLiteral("DBEditSta"), DsPV, QStringLiteral("pvsta"), 40);
@@ -577,8 +584,8 @@ void TFormPVAprov::MontaPaginaPedido()
     auto [wc, gc] = linha("PanelCliente");
     PanelCliente = wc;
     rotulo(wc, gc, "Cliente", 0, 0);
-    DBEditCliCod = aprov::Campo(wc, QStringLiteral("DBEditCliCod"), DsPV,
-                                QStringLiteral("pvcliparcod"), 90);
+    DBEditCliCod =
+        aprov::Campo(wc, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"), 90);
     bbCli = aprov::Botao(wc, QStringLiteral("bbCli"));
     bbCli->SetHint(QStringLiteral("Listagem de Clientes"));
     EditCliDes = aprov::Descricao(wc, QStringLiteral("EditCliDes"));
@@ -620,8 +627,8 @@ void TFormPVAprov::MontaPaginaPedido()
     gc->addWidget(EditPPDes, 4, 3);
     rotulo(wc, gc, "Avalista", 5, 0);
     // The guarantor's code edit is hidden; its list button works.
-    DBEditAvalCod = aprov::Campo(wc, QStringLiteral("DBEditAvalCod"), DsPV,
-                                 QStringLiteral("pvavalparcod"), 90);
+    DBEditAvalCod =
+        aprov::Campo(wc, QStringLiteral("DBEditAvalCod"), DsPV, QStringLiteral("pvavalparcod"), 90);
     DBEditAvalCod->SetVisible(false);
     bbAval = aprov::Botao(wc, QStringLiteral("bbAval"));
     EditAvalDes = aprov::Descricao(wc, QStringLiteral("EditAvalDes"));
@@ -655,8 +662,8 @@ void TFormPVAprov::MontaPaginaPedido()
     auto [wo, go] = linha("PanelOpnf");
     PanelOpnf = wo;
     rotulo(wo, go, "Operação", 0, 0);
-    DBEditOpnfCod = aprov::Campo(wo, QStringLiteral("DBEditOpnfCod"), DsPV,
-                                 QStringLiteral("pvopnfcod"), 90);
+    DBEditOpnfCod =
+        aprov::Campo(wo, QStringLiteral("DBEditOpnfCod"), DsPV, QStringLiteral("pvopnfcod"), 90);
     bbOpnf = aprov::Botao(wo, QStringLiteral("bbOpnf"));
     bbOpnf->SetHint(QStringLiteral("Listagem de Operações da Nota Fiscal"));
     EditOpnfDes = aprov::Descricao(wo, QStringLiteral("EditOpnfDes"));
@@ -847,9 +854,9 @@ void TFormPVAprov::LigaLookups()
     }
     // The dates, numbers and values highlighted while typed; the values take digits and one
     // comma (the item discount also a minus sign); the observation in upper case.
-    for (QWidget *w : std::initializer_list<QWidget *>{
-             DBEditDataPedido, DBEditDtProg, DBEditCodRem, DBEditPedCli, DBEditIndice,
-             EditPercDesconto, EditValorVenda, EditDesconto, EditQtde}) {
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditDataPedido, DBEditDtProg, DBEditCodRem,
+                                                       DBEditPedCli, DBEditIndice, EditPercDesconto,
+                                                       EditValorVenda, EditDesconto, EditQtde}) {
         if (auto *e = qobject_cast<TCustomEdit *>(w)) {
             e->OnEnter = [](QObject *s) { DestacaControle(s); };
             e->OnExit = [](QObject *s) { RestauraCorControle(s); };
@@ -887,10 +894,11 @@ QString TFormPVAprov::MontaSQLBusca(TLookupAprov lookup, int tipo) const
     TContextoLookupAprov c = ContextoLookup();
     // The plans are those of the client's book, read again for the client on screen.
     if (lookup == TLookupAprov::Plano)
-        c.Livro = c.Cliente > 0 ? RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
-                                                  VarArrayOf({c.Cliente, c.Empresa}))
-                                      .AsInteger()
-                                : 0;
+        c.Livro = c.Cliente > 0
+                      ? RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                                        VarArrayOf({c.Cliente, c.Empresa}))
+                            .AsInteger()
+                      : 0;
     return SQLBuscaAprov(lookup, tipo, c);
 }
 
@@ -993,10 +1001,11 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     const int avalista = d.FieldByName(QStringLiteral("pvavalparcod")).AsInteger();
     const int devedor = avalista >= 1 ? avalista : cliente;
     EditCliLimiteDisp->SetText(
-        devedor > 0 ? aprov::Formata(RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                                     VarArrayOf({empresa, devedor}))
-                                         .AsFloat())
-                    : QString());
+        devedor > 0
+            ? aprov::Formata(RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                                             VarArrayOf({empresa, devedor}))
+                                 .AsFloat())
+            : QString());
     QueryPVI->Close();
     QueryPVI->Params()[0].SetAsInteger(pvcod);
     QueryPVI->Params()[1].SetAsInteger(empresa);
@@ -1004,7 +1013,7 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     CarregaDadosComerciais();
     CalculaPesoTotal();
     const QString sta = d.FieldByName(QStringLiteral("pvsta")).AsString();
-    RadioGroupSituacao->SetItemIndex(sta == QLatin1String("RJ")    ? 2
+    RadioGroupSituacao->SetItemIndex(sta == QLatin1String("RJ")  ? 2
                                      : StatusReservaEstoque(sta) ? 0
                                                                  : 1);
 }
@@ -1044,12 +1053,11 @@ void TFormPVAprov::CalculaPesoTotal()
                                             VarArrayOf({pvcod, empresa}))
                                 .AsFloat()
                           : 0;
-    StatusBar1->Panels()[0].SetText(QStringLiteral("Qtde de Ítens: ") +
-                                    QString::number(QueryPVI->Active() ? QueryPVI->RecordCount()
-                                                                       : 0));
-    StatusBar1->Panels()[2].SetText(pvcod > 0 ? QStringLiteral("PESO TOTAL: ") +
-                                                    FloatToStr(PesoTotal)
-                                              : QString());
+    StatusBar1->Panels()[0].SetText(
+        QStringLiteral("Qtde de Ítens: ") +
+        QString::number(QueryPVI->Active() ? QueryPVI->RecordCount() : 0));
+    StatusBar1->Panels()[2].SetText(
+        pvcod > 0 ? QStringLiteral("PESO TOTAL: ") + FloatToStr(PesoTotal) : QString());
 }
 
 void TFormPVAprov::CarregaDescricoesItens()
@@ -1162,9 +1170,9 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
     d.FieldByName(QStringLiteral("pvca")).SetAsString(QStringLiteral("TA"));
     d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
     d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    for (const char *zero : {"pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod",
-                             "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvfrete",
-                             "pv_seguro"})
+    for (const char *zero :
+         {"pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod", "pvclpcodate",
+          "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
     d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
     const QDateTime agora = DataHoraServidor();
@@ -1181,8 +1189,8 @@ void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
     // The lines typed during the alteration are given up with it.
     if (QueryPVI->Active() && QueryPVI->UpdatesPending())
         QueryPVI->CancelUpdates();
-    const int pvcod = d.Active() && !d.IsEmpty() ? d.FieldByName(QStringLiteral("pvcod")).AsInteger()
-                                                 : 0;
+    const int pvcod =
+        d.Active() && !d.IsEmpty() ? d.FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
     if (pvcod > 0)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
 }
@@ -1224,8 +1232,7 @@ void TFormPVAprov::tbGravarClick(QObject *)
     try {
         // A code typed and not left yet is checked as leaving it would.
         QWidget *foco = QApplication::focusWidget();
-        for (const auto &[edit, lookup] :
-             std::initializer_list<std::pair<TDBEdit *, TLookupAprov>>{
+        for (const auto &[edit, lookup] : std::initializer_list<std::pair<TDBEdit *, TLookupAprov>>{
                  {DBEditRcaCod, TLookupAprov::RCA},
                  {DBEditRcaAltCod, TLookupAprov::RCAAlternativo},
                  {DBEditCliCod, TLookupAprov::Cliente},

@@ -134,13 +134,15 @@ QString SQLPesquisaPedidosVarejo(bool mapeados, bool soDoRCA)
                "as RCA,pvvt as Valor from pv join par as par1  on (pvparcod=par1.parcod) join par "
                "as par2 on (pvcliparcod=par2.parcod) where cast(pvcod as varchar(254)) like :0 and "
                "pvempparcod=cast(current_setting('orvalek.pvvarejo_empresa') as integer) and ") +
-           (mapeados ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
-                                      "pvsta='FN')) ")
-                     : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ")) +
+           (mapeados
+                ? QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='MP')or(pvsta='EP')or("
+                                 "pvsta='FN')) ")
+                : QStringLiteral("((pvsta='AP')or(pvsta='AA')or(pvsta='EP')or(pvsta='FN')) ")) +
            QStringLiteral("and (pvca='BL') ") +
-           (soDoRCA ? QStringLiteral(" and pvparcod = cast(current_setting('orvalek.pvvarejo_usuario') "
-                                     "as integer) ")
-                    : QString()) +
+           (soDoRCA
+                ? QStringLiteral(" and pvparcod = cast(current_setting('orvalek.pvvarejo_usuario') "
+                                 "as integer) ")
+                : QString()) +
            QStringLiteral("order by pvcod");
 }
 
@@ -205,7 +207,9 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     for (TDBEdit *e : {DBEdit5, DBEdit18, DBEdit17}) {
         e->OnEnter = [](QObject *s) { DestacaControle(s); };
         e->OnExit = [](QObject *s) { RestauraCorControle(s); };
-        e->OnKeyPress = [e](QObject *, QChar &k) { FiltraTeclaDecimal(k, e->Text(), false, false); };
+        e->OnKeyPress = [e](QObject *, QChar &k) {
+            FiltraTeclaDecimal(k, e->Text(), false, false);
+        };
     }
     for (TDBEdit *e : {DBEdit2, DBEdit3, DBEditProgramado}) {
         e->OnEnter = [](QObject *s) { DestacaControle(s); };
@@ -293,19 +297,53 @@ void TFormPVvarejo::CriaDados()
     QueryPVI->SetCachedUpdates(true);
     UsPVI = new TUpdateSQL(this);
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
-    static const char *const colunas[] = {
-        "pvipvempparcod",      "pvipvcod",           "pviprocod",         "pviqtde",
-        "pviqtdeate",          "pvivv",              "pvivvate",          "pviqtdeatecar",
-        "pvivcre",             "pvivcfi",            "pvivcme",           "pvivcmf",
-        "pvivccb",             "pviuvessegcod",      "pviuveun",          "pviuvemult",
-        "pvicrceperccom",      "pvicrcepercdesc",    "pvicrcepercded",    "pvi_cesta_id",
-        "pvi_val_vendido",     "pvicrtcperccom",     "pvicrtcpercdesc",   "pvicrtcpercded",
-        "pvicecod",            "pvicrcecrcod",       "pvicrcepercinter",  "pvicrcepercmin",
-        "pvicrcecarencia",     "pvialtcrcecrcod",    "pvialtcrceperccom", "pvialtcrcepercdesc",
-        "pvialtcrcepercded",   "pvialtcrcepercinter", "pvialtcrcepercmin", "pvialtcrcecarencia",
-        "pviprodes",           "pviproref",          "pvivt",             "pvivtate",
-        "pvivunit",            "pvivdesc",           "pvipercdesc",       "pvipesob",
-        "pvi_ca",              "pvifunparcod",       "pvipopcod"};
+    static const char *const colunas[] = {"pvipvempparcod",
+                                          "pvipvcod",
+                                          "pviprocod",
+                                          "pviqtde",
+                                          "pviqtdeate",
+                                          "pvivv",
+                                          "pvivvate",
+                                          "pviqtdeatecar",
+                                          "pvivcre",
+                                          "pvivcfi",
+                                          "pvivcme",
+                                          "pvivcmf",
+                                          "pvivccb",
+                                          "pviuvessegcod",
+                                          "pviuveun",
+                                          "pviuvemult",
+                                          "pvicrceperccom",
+                                          "pvicrcepercdesc",
+                                          "pvicrcepercded",
+                                          "pvi_cesta_id",
+                                          "pvi_val_vendido",
+                                          "pvicrtcperccom",
+                                          "pvicrtcpercdesc",
+                                          "pvicrtcpercded",
+                                          "pvicecod",
+                                          "pvicrcecrcod",
+                                          "pvicrcepercinter",
+                                          "pvicrcepercmin",
+                                          "pvicrcecarencia",
+                                          "pvialtcrcecrcod",
+                                          "pvialtcrceperccom",
+                                          "pvialtcrcepercdesc",
+                                          "pvialtcrcepercded",
+                                          "pvialtcrcepercinter",
+                                          "pvialtcrcepercmin",
+                                          "pvialtcrcecarencia",
+                                          "pviprodes",
+                                          "pviproref",
+                                          "pvivt",
+                                          "pvivtate",
+                                          "pvivunit",
+                                          "pvivdesc",
+                                          "pvipercdesc",
+                                          "pvipesob",
+                                          "pvi_ca",
+                                          "pvifunparcod",
+                                          "pvipopcod"};
     QStringList sets;
     QStringList nomes;
     QStringList valores;
@@ -363,14 +401,15 @@ void TFormPVvarejo::CriaDados()
         ds->SetDataSet(q);
         return q;
     };
-    QAuxPV = leitura(
-        "QAuxPV", "DsAuxPV",
-        QStringLiteral("select pvempparcod, pvcod, pvdlanc, r.pardes as vendedor, tcdes, opnfdes, "
-                       "c.pardes as cliente, c.parfan, c.parcnpjcpf, c.parierg, c.parcod, "
-                       "c.par_inscr_produtor, pvvt from pv join tc on tccod = pvtccod join par c on "
-                       "c.parcod = pvcliparcod join par r on r.parcod = pvparcod join opnf on "
-                       "opnfcod = pvopnfcod where pvcod = :0 and pvempparcod = :1"),
-        DsAuxPV);
+    QAuxPV =
+        leitura("QAuxPV", "DsAuxPV",
+                QStringLiteral(
+                    "select pvempparcod, pvcod, pvdlanc, r.pardes as vendedor, tcdes, opnfdes, "
+                    "c.pardes as cliente, c.parfan, c.parcnpjcpf, c.parierg, c.parcod, "
+                    "c.par_inscr_produtor, pvvt from pv join tc on tccod = pvtccod join par c on "
+                    "c.parcod = pvcliparcod join par r on r.parcod = pvparcod join opnf on "
+                    "opnfcod = pvopnfcod where pvcod = :0 and pvempparcod = :1"),
+                DsAuxPV);
     QAuxPVI = leitura("QAuxPVI", "DsAuxPVI",
                       QStringLiteral("select *\nfrom pvi \nwhere\n pvipvcod = :0 and "
                                      "pvipvempparcod =:1"),
@@ -412,10 +451,11 @@ void TFormPVvarejo::CriaDados()
              {"doc_d_competencia", "Competência"},
              {"doc_cart_codigo", "Carteira"},
              {"doc_conta_id", "Conta"}})
-        QueryDoc->AddField(QString::fromLatin1(nome),
-                           QByteArray(nome) == "docdvenc"            ? ftDateTime
-                           : QByteArray(nome) == "doc_d_competencia" ? ftDate
-                                                                     : ftInteger)
+        QueryDoc
+            ->AddField(QString::fromLatin1(nome), QByteArray(nome) == "docdvenc" ? ftDateTime
+                                                  : QByteArray(nome) == "doc_d_competencia"
+                                                      ? ftDate
+                                                      : ftInteger)
             .SetDisplayLabel(QString::fromUtf8(rotulo))
             .SetRequired(true);
 }
@@ -466,8 +506,8 @@ void TFormPVvarejo::MontaTela()
                                      QStringLiteral("pvdprog"), 130);
     ht->addWidget(DBEditProgramado);
     ht->addWidget(new TLabel(QStringLiteral("Cnpj/CPF ECF"), topo));
-    DBEdit9 = varejo::Campo(topo, QStringLiteral("DBEdit9"), DsPV,
-                            QStringLiteral("pv_cnpjcpf_ecf"), 150);
+    DBEdit9 =
+        varejo::Campo(topo, QStringLiteral("DBEdit9"), DsPV, QStringLiteral("pv_cnpjcpf_ecf"), 150);
     ht->addWidget(DBEdit9);
     v->addWidget(topo);
 
@@ -508,8 +548,8 @@ void TFormPVvarejo::MontaCabecalho()
                       const char *descricao, TBitBtn *&b, TEdit *&d) {
         auto *r = new TLabel(QString::fromUtf8(rotulo), p);
         g->addWidget(r, linha, 0);
-        TDBEdit *e = varejo::Campo(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo),
-                                   90);
+        TDBEdit *e =
+            varejo::Campo(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), 90);
         b = varejo::Botao(p, QString::fromLatin1(botao));
         d = CriaExibicao(p, QString::fromLatin1(descricao));
         g->addWidget(e, linha, 1);
@@ -518,19 +558,19 @@ void TFormPVvarejo::MontaCabecalho()
         ++linha;
         return std::make_pair(e, r);
     };
-    auto [rca, rotuloRCA] = codigo("R.C.A.", "DBEdit1", "pvparcod", "bbRCA", "EditRCADes", bbRCA,
-                                   EditRCADes);
+    auto [rca, rotuloRCA] =
+        codigo("R.C.A.", "DBEdit1", "pvparcod", "bbRCA", "EditRCADes", bbRCA, EditRCADes);
     DBEdit1 = rca;
     LabelRCA = rotuloRCA;
     LabelRCA->SetName(QStringLiteral("LabelRCA"));
-    DBEdit4 = codigo("Cliente", "DBEdit4", "pvcliparcod", "bbCli", "EditCliDes", bbCli, EditCliDes)
-                  .first;
+    DBEdit4 =
+        codigo("Cliente", "DBEdit4", "pvcliparcod", "bbCli", "EditCliDes", bbCli, EditCliDes).first;
     DBEdit7 =
         codigo("Plano Pag.", "DBEdit7", "pvppcod", "bbPP", "EditCPDes", bbPP, EditCPDes).first;
     DBEdit6 = codigo("Cob.", "DBEdit6", "pvtccod", "bbTC", "EditTCDes", bbTC, EditTCDes).first;
-    DBEdit8 = codigo("Operação", "DBEdit8", "pvopnfcod", "bbOPNF", "EditOPNFDes", bbOPNF,
-                     EditOPNFDes)
-                  .first;
+    DBEdit8 =
+        codigo("Operação", "DBEdit8", "pvopnfcod", "bbOPNF", "EditOPNFDes", bbOPNF, EditOPNFDes)
+            .first;
     g->addWidget(new TLabel(QStringLiteral("Apelido"), p), linha, 0);
     DBEdit3 = varejo::Campo(p, QStringLiteral("DBEdit3"), DsPV, QStringLiteral("pv_apelido"));
     g->addWidget(DBEdit3, linha, 1, 1, 3);
@@ -690,15 +730,13 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
     };
     DBEdit5 = varejo::Campo(Panel5, QStringLiteral("DBEdit5"), DsPV, QStringLiteral("pvfrete"));
     coloca("(+)Frete", DBEdit5);
-    DBEdit18 =
-        varejo::Campo(Panel5, QStringLiteral("DBEdit18"), DsPV, QStringLiteral("pv_seguro"));
+    DBEdit18 = varejo::Campo(Panel5, QStringLiteral("DBEdit18"), DsPV, QStringLiteral("pv_seguro"));
     coloca("(+)Seguro", DBEdit18);
     DBEdit19 = varejo::Campo(Panel5, QStringLiteral("DBEdit19"), DsPV, QStringLiteral("pvdesc"));
     coloca("R$ Desc.", DBEdit19);
     Edit10 = varejo::Editavel(Panel5, QStringLiteral("Edit10"), 90);
     coloca("% Desc", Edit10);
-    DBEdit17 =
-        varejo::Campo(Panel5, QStringLiteral("DBEdit17"), DsPV, QStringLiteral("pv_indice"));
+    DBEdit17 = varejo::Campo(Panel5, QStringLiteral("DBEdit17"), DsPV, QStringLiteral("pv_indice"));
     coloca("Índice", DBEdit17);
     DBEditValor =
         varejo::Campo(Panel5, QStringLiteral("DBEditValor"), DsPV, QStringLiteral("pvvt"));
@@ -720,10 +758,9 @@ void TFormPVvarejo::LigaLookups()
              {DBEdit7, EditCPDes, bbPP},
              {DBEdit6, EditTCDes, bbTC},
              {DBEdit8, EditOPNFDes, bbOPNF}})
-        TCriadorLookup::Create(edit, {descricao}, botao,
-                               [this](QObject *s, int tipo, QString &sql) {
-                                   sql = MontaSQLBusca(s, tipo);
-                               });
+        TCriadorLookup::Create(
+            edit, {descricao}, botao,
+            [this](QObject *s, int tipo, QString &sql) { sql = MontaSQLBusca(s, tipo); });
 }
 
 QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
@@ -810,8 +847,8 @@ void TFormPVvarejo::FormCreate(QObject *sender)
     for (QWidget *w : std::initializer_list<QWidget *>{tbGravarEf, EditCxCod, bbCx,
                                                        Edit_uti_valorPago, DBGridCPRPG, DBGridDoc})
         w->setEnabled(false);
-    for (TEdit *e : {EditCxCod, Edit_uti_valorPago, EditCxDes, Edit_uti_valorAtendido,
-                     Edit_uti_troco})
+    for (TEdit *e :
+         {EditCxCod, Edit_uti_valorPago, EditCxDes, Edit_uti_valorAtendido, Edit_uti_troco})
         e->SetColor(clBtnFace);
     AlterandoItem = false;
     DataHoraCriacao = DataHoraServidor();
@@ -851,9 +888,9 @@ void TFormPVvarejo::CarregaObservacaoPedido()
         return;
     }
     MemoObs->SetText(
-        RetornaValorSQL(QStringLiteral("select pvobs from pv where pvcod = :0 and pvempparcod = :1"),
-                        VarArrayOf({pvcod, QueryPV->FieldByName(QStringLiteral("pvempparcod"))
-                                               .AsInteger()}))
+        RetornaValorSQL(
+            QStringLiteral("select pvobs from pv where pvcod = :0 and pvempparcod = :1"),
+            VarArrayOf({pvcod, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}))
             .AsString());
     ObservacaoCarregada = MemoObs->Text();
 }
@@ -862,10 +899,10 @@ void TFormPVvarejo::GravaObservacaoPedido()
 {
     if (MemoObs->Text() == ObservacaoCarregada)
         return;
-    ExecutaSQL(QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = :2"),
-               VarArrayOf({MemoObs->Text(),
-                           QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
-                           QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}));
+    ExecutaSQL(
+        QStringLiteral("update pv set pvobs = :0 where pvcod = :1 and pvempparcod = :2"),
+        VarArrayOf({MemoObs->Text(), QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
+                    QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}));
     ObservacaoCarregada = MemoObs->Text();
 }
 
@@ -930,9 +967,8 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
     QueryDoc->EnableControls();
     const bool temParcelas = QueryCPRPG->Active() && !QueryCPRPG->IsEmpty();
     if (!temParcelas) {
-        for (QWidget *w : std::initializer_list<QWidget *>{tbGravarEf, EditCxCod, bbCx,
-                                                           Edit_uti_valorPago, DBGridCPRPG,
-                                                           DBGridDoc})
+        for (QWidget *w : std::initializer_list<QWidget *>{
+                 tbGravarEf, EditCxCod, bbCx, Edit_uti_valorPago, DBGridCPRPG, DBGridDoc})
             w->setEnabled(false);
         for (TEdit *e : {EditCxCod, Edit_uti_valorPago})
             e->SetColor(clBtnFace);
@@ -951,9 +987,8 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
         EditCxCod->SetFocus();
     else if (Edit_uti_valorPago->isVisible())
         Edit_uti_valorPago->SetFocus();
-    Edit_uti_valorAtendido->SetText(
-        FormatFloat(QStringLiteral("#,##0.0000"),
-                    QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat()));
+    Edit_uti_valorAtendido->SetText(FormatFloat(
+        QStringLiteral("#,##0.0000"), QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat()));
     TotalParcelas = 0;
     TotalDocumentos = 0;
     for (TStatusBar *barra : {StatusBar2, StatusBar3}) {
@@ -998,9 +1033,9 @@ void TFormPVvarejo::AtualizaDiferencas()
 {
     StatusBar4->Panels()[2].SetText(
         FormatFloat(QStringLiteral("##,#00"), ExtraiValor(StatusBar2->Panels()[2].Text()) -
-                                                   ExtraiValor(StatusBar3->Panels()[2].Text())));
-    StatusBar4->Panels()[4].SetText(FormatFloat(QStringLiteral("##,#0.00"),
-                                                ExtraiValor(StatusBar2->Panels()[4].Text()) -
+                                                  ExtraiValor(StatusBar3->Panels()[2].Text())));
+    StatusBar4->Panels()[4].SetText(
+        FormatFloat(QStringLiteral("##,#0.00"), ExtraiValor(StatusBar2->Panels()[4].Text()) -
                                                     ExtraiValor(StatusBar3->Panels()[4].Text())));
 }
 
@@ -1076,9 +1111,9 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     CarregaDadosComerciais();
 
     // Representative: the company's, else the user when he is one.
-    auto rca = varejo::CodigoDescricao(
-        QStringLiteral("select parcod,pardes from par where parcod =:0"),
-        confInteiro("conf_rca_pvvarejo"));
+    auto rca =
+        varejo::CodigoDescricao(QStringLiteral("select parcod,pardes from par where parcod =:0"),
+                                confInteiro("conf_rca_pvvarejo"));
     if (rca.first <= 0)
         rca = varejo::CodigoDescricao(QStringLiteral("select parcod,pardes from par join rca on "
                                                      "rcaparcod = parcod where parcod =:0"),
@@ -1087,7 +1122,8 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     EditRCADes->SetText(rca.second);
 
     // Fiscal operation, else 211.
-    const QString sqlOperacao = QStringLiteral("select opnfcod,opnfdes from opnf where opnfcod =:0");
+    const QString sqlOperacao =
+        QStringLiteral("select opnfcod,opnfdes from opnf where opnfcod =:0");
     auto operacao = varejo::CodigoDescricao(sqlOperacao, confInteiro("conf_opnf_pvvarejo"));
     if (operacao.first <= 0)
         operacao = varejo::CodigoDescricao(sqlOperacao, 211);
@@ -1097,8 +1133,9 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     CarregaOpnf(operacao.first, OperacaoPedido);
 
     // Collection type, else the first selling cash type.
-    auto cobranca = varejo::CodigoDescricao(
-        QStringLiteral("select tccod,tcdes from tc where tccod =:0"), confInteiro("conf_tc_pvvarejo"));
+    auto cobranca =
+        varejo::CodigoDescricao(QStringLiteral("select tccod,tcdes from tc where tccod =:0"),
+                                confInteiro("conf_tc_pvvarejo"));
     if (cobranca.first <= 0)
         cobranca = varejo::CodigoDescricao(
             QStringLiteral("select tccod,tcdes from tc where tctdoc = 'DH' and tccom = 'S' order "
@@ -1108,13 +1145,15 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     EditTCDes->SetText(cobranca.second);
 
     // Payment plan, else the first selling plan of the book's columns, else the first selling.
-    auto plano = varejo::CodigoDescricao(QStringLiteral("select ppcod,ppdes from pp where ppcod =:0"),
-                                         confInteiro("conf_pp_pvvarejo"));
+    auto plano =
+        varejo::CodigoDescricao(QStringLiteral("select ppcod,ppdes from pp where ppcod =:0"),
+                                confInteiro("conf_pp_pvvarejo"));
     if (plano.first <= 0 && LivroPreco > 0)
         plano = varejo::CodigoDescricao(
-            QStringLiteral("select ppcod,ppdes from pp join clp on clpcod = ppclpcod and ppcom ='S' "
-                           "join lpclp on lpclplpcod = :0 and lpclpclpcod = ppclpcod order by "
-                           "clpqtdedias limit 1"),
+            QStringLiteral(
+                "select ppcod,ppdes from pp join clp on clpcod = ppclpcod and ppcom ='S' "
+                "join lpclp on lpclplpcod = :0 and lpclpclpcod = ppclpcod order by "
+                "clpqtdedias limit 1"),
             LivroPreco);
     if (plano.first <= 0)
         plano = varejo::CodigoDescricao(QStringLiteral("select ppcod,ppdes from pp join clp on "
@@ -1290,18 +1329,18 @@ void TFormPVvarejo::CalculaSubTotal()
         RetornaValorSQL(
             QStringLiteral("select coalesce(sum(pvivv * case when :0 = 1 then pviqtdeate else "
                            "pviqtde end),0) from pvi where pvipvempparcod = :1 and pvipvcod = :2"),
-            VarArrayOf({StatusReservaEstoque(QueryPV->FieldByName(QStringLiteral("pvsta")).AsString())
-                            ? 1
-                            : 0,
-                        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                        QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()}))
+            VarArrayOf(
+                {StatusReservaEstoque(QueryPV->FieldByName(QStringLiteral("pvsta")).AsString()) ? 1
+                                                                                                : 0,
+                 QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
+                 QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()}))
             .AsFloat();
     Edit11->SetText(varejo::Formata(subtotal));
     // An order without value has no discount to show (instead of dividing by zero).
     const double atendido = QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat();
-    Edit10->SetText(subtotal > 0 ? FormatFloat(QStringLiteral("#,##0"),
-                                               100 - atendido / subtotal * 100)
-                                 : QStringLiteral("0,00"));
+    Edit10->SetText(subtotal > 0
+                        ? FormatFloat(QStringLiteral("#,##0"), 100 - atendido / subtotal * 100)
+                        : QStringLiteral("0,00"));
 }
 
 // ---- Record events ----
@@ -1351,9 +1390,9 @@ void TFormPVvarejo::QueryPVNewRecord(TDataSet &d)
     d.FieldByName(QStringLiteral("pvca")).SetAsString(Canal);
     d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
     d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    for (const char *zero : {"pvparcod", "pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate",
-                             "pvclpcod", "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas",
-                             "pvfrete", "pv_seguro"})
+    for (const char *zero :
+         {"pvparcod", "pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod",
+          "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
     d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
     const QDateTime agora = DataHoraServidor();
@@ -1436,8 +1475,8 @@ void TFormPVvarejo::DsPVStateChange(QObject *)
     RGSituacao->SetEnabled(
         inserindo || (editando && !StatusReservaEstoque(
                                       QueryPV->FieldByName(QStringLiteral("pvsta")).AsString())));
-    for (TEdit *e : {EditProDes, EditEstoque, EditVUn, Edit_Vl_Unidade_div, EditValor, EditDesc,
-                     Editaum})
+    for (TEdit *e :
+         {EditProDes, EditEstoque, EditVUn, Edit_Vl_Unidade_div, EditValor, EditDesc, Editaum})
         e->SetColor(editando ? clInfoBk : clBtnFace);
     for (TEdit *e : {EditDesconto, EditVunvend, EditQtde, EditCodPro}) {
         e->SetEnabled(editando);

@@ -69,8 +69,7 @@ bool PedidoLivreParaEdicao(int pedido);
 // "!" (the user himself included). Empty when the mark was taken; an order that does not exist
 // is refused with "Pedido não encontrado.". On `banco` (another workstation's connection), else
 // on the shared one; inside a transaction already open there it leaves the commit to it.
-QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario,
-                                 TDatabase *banco = nullptr);
+QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario, TDatabase *banco = nullptr);
 
 // Display of quantities by the company's conf_usa_qtde_frac: 'S' "#,##0.00", else whole numbers
 // ("#,##0" in the grid's pviqtde and pviqtdeate fields, "#0" in an edit); a negative quantity is

@@ -63,10 +63,10 @@ protected:
     static int PedidoAprov(const char *sta, const char *canal = "TA", int cliente = 20)
     {
         const int pvcod = Pedido(QString::fromLatin1(sta));
-        ExecutaSQL(QStringLiteral("update pv set pvca = :0, pvcliparcod = :1, pvrcaparcod = :2 "
-                                  "where pvcod = :3"),
-                   VarArrayOf({QString::fromLatin1(canal), cliente, cliente == 20 ? 10 : 11,
-                               pvcod}));
+        ExecutaSQL(
+            QStringLiteral("update pv set pvca = :0, pvcliparcod = :1, pvrcaparcod = :2 "
+                           "where pvcod = :3"),
+            VarArrayOf({QString::fromLatin1(canal), cliente, cliente == 20 ? 10 : 11, pvcod}));
         return pvcod;
     }
 
@@ -111,8 +111,8 @@ TEST_F(FormPVAprovTest, AberturaUnicaPeloMenu)
 {
     TScriptedDialogs dialogs;
     TFormPVAprov &tela = AbreAprov();
-    EXPECT_TRUE(tela.Caption().startsWith(
-        QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing")));
+    EXPECT_TRUE(
+        tela.Caption().startsWith(QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing")));
     EXPECT_EQ(tela.Canal, QStringLiteral("TL"));
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
     EXPECT_FALSE(tela.tbAlterar->Enabled());
@@ -223,8 +223,8 @@ TEST_F(FormPVAprovTest, PedidoCarregadoTrazDadosDoSeuCliente)
     EXPECT_EQ(tela.EditCliLimite->Text(), QStringLiteral("5.000,00"));
     EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Qtde de Ítens: 1"));
     EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 10"));
-    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(dois, 8, 10,
-                                                                               QLatin1Char('0')));
+    EXPECT_EQ(tela.PanelCodigo->Caption(),
+              QStringLiteral(" Código => %1").arg(dois, 8, 10, QLatin1Char('0')));
     TQuery &itens = *tela.QueryPVI;
     ASSERT_EQ(itens.RecordCount(), 1);
     EXPECT_EQ(itens.FieldByName(QStringLiteral("ProDes")).AsString(),
@@ -235,9 +235,12 @@ TEST_F(FormPVAprovTest, PedidoCarregadoTrazDadosDoSeuCliente)
                                    "procod=100 and uvessegcod=1001")));
     EXPECT_EQ(itens.FieldByName(QStringLiteral("proref")).AsString(),
               Texto(QStringLiteral("select proref from pro where procod=100")));
-    for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, double>>{
-             {"ValorTotal", 36}, {"VlTotalAte", 27}, {"ValorUnit", 9}, {"Desconto", 1},
-             {"DescontoPerc", 10}})
+    for (const auto &[campo, valor] :
+         std::initializer_list<std::pair<const char *, double>>{{"ValorTotal", 36},
+                                                                {"VlTotalAte", 27},
+                                                                {"ValorUnit", 9},
+                                                                {"Desconto", 1},
+                                                                {"DescontoPerc", 10}})
         EXPECT_DOUBLE_EQ(itens.FieldByName(QString::fromLatin1(campo)).AsFloat(), valor) << campo;
 }
 
@@ -318,8 +321,7 @@ TEST_F(FormPVAprovTest, NovoPedido)
     EXPECT_EQ(pv.FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
     EXPECT_EQ(pv.FieldByName(QStringLiteral("pvca")).AsString(), QStringLiteral("TA"));
     EXPECT_EQ(pv.FieldByName(QStringLiteral("pvempparcod")).AsInteger(), 1);
-    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvacompanhamento")).AsString(),
-              QStringLiteral("N"));
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvacompanhamento")).AsString(), QStringLiteral("N"));
     for (const char *zero : {"pvvt", "pvvtate", "pvqtdetitens", "pvfrete", "pv_seguro"})
         EXPECT_EQ(pv.FieldByName(QString::fromLatin1(zero)).AsFloat(), 0) << zero;
     EXPECT_EQ(tela.RadioGroupSituacao->ItemIndex(), 0);

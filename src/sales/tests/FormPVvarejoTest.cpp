@@ -138,11 +138,25 @@ TEST_F(FormPVvarejoTest, NovoPedidoComPadroesDaEmpresa)
           "insert into fun (funparcod, funcxcod) values (30, 901)",
           "update conf set conf_cx_pvvarejo = 902, confsubpvap = 'S', conf_efetiva_pvvarejo = "
           "'N', conf_cestabasica = 'N'"},
-         0, 30, 211, 4, "901", 1, false, false},
+         0,
+         30,
+         211,
+         4,
+         "901",
+         1,
+         false,
+         false},
         {"padrões da empresa",
          {"update conf set conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, conf_opnf_pvvarejo = 5, "
           "conf_tc_pvvarejo = 1, conf_cx_pvvarejo = 902"},
-         20, 10, 5, 1, "902", 0, true, true},
+         20,
+         10,
+         5,
+         1,
+         "902",
+         0,
+         true,
+         true},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
