@@ -177,27 +177,6 @@ QString FragmentoStatus(const QString &lista)
     return validas.contains(compacta) ? compacta : QStringLiteral("('')");
 }
 
-TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo,
-               int largura = 0)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(nome);
-    e->SetDataSource(fonte);
-    e->SetDataField(campo);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
-
-TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStringLiteral("..."))
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(nome);
-    b->SetCaption(caption);
-    b->setMaximumWidth(caption.size() > 3 ? 120 : 26);
-    return b;
-}
-
 TEdit *Descricao(QWidget *pai, const QString &nome)
 {
     TEdit *e = CriaExibicao(pai, nome);
@@ -382,7 +361,7 @@ void TFormPVAprov::CriaDados()
     UsPVI = new TUpdateSQL(this);
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
     // The stored fields of a line; the line's pviseq comes from the insert trigger.
-    static const char *const colunas[] = {"pvipvempparcod",    "pvipvcod",
+    MontaComandosItensPV(*UsPVI, {"pvipvempparcod",    "pvipvcod",
                                           "pviprocod",         "pviuvessegcod",
                                           "pviuveun",          "pviuvemult",
                                           "pviqtde",           "pviqtdeate",
@@ -400,25 +379,7 @@ void TFormPVAprov::CriaDados()
                                           "pvialtcrceperccom", "pvialtcrcepercdesc",
                                           "pvialtcrcepercded", "pvialtcrcepercinter",
                                           "pvialtcrcepercmin", "pvialtcrcecarencia",
-                                          "pvipopcod"};
-    QStringList sets;
-    QStringList nomes;
-    QStringList valores;
-    for (const char *c : colunas) {
-        const QString nome = QString::fromLatin1(c);
-        sets << nome + QStringLiteral(" = :") + nome;
-        nomes << nome;
-        valores << QLatin1Char(':') + nome;
-    }
-    const QString chave =
-        QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-                       "and pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
-    UsPVI->ModifySQL().SetText(QStringLiteral("update pvi set ") + sets.join(QStringLiteral(", ")) +
-                               chave);
-    UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
-                               nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                               valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    UsPVI->DeleteSQL().SetText(QStringLiteral("delete from pvi") + chave);
+                                          "pvipopcod"});
     QueryPVI->SetUpdateObject(UsPVI);
     for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
         QueryPVI->AddField(QString::fromLatin1(codigo), ftInteger)
@@ -553,8 +514,8 @@ void TFormPVAprov::MontaPaginaPedido()
     PanelRCA = wr;
     rotulo(wr, gr, "R.C.A.", 0, 0)->SetName(QStringLiteral("LabelRCA"));
     DBEditRcaCod =
-        aprov::Campo(wr, QStringLiteral("DBEditRcaCod"), DsPV, QStringLiteral("pvparcod"), 90);
-    bbRCA = aprov::Botao(wr, QStringLiteral("bbRCA"));
+        CriaCampoPV(wr, QStringLiteral("DBEditRcaCod"), DsPV, QStringLiteral("pvparcod"), 90);
+    bbRCA = CriaBotaoPV(wr, QStringLiteral("bbRCA"));
     bbRCA->SetHint(QStringLiteral("Listagem de Representantes Comerciais de Venda"));
     EditRcaDes = aprov::Descricao(wr, QStringLiteral("EditRcaDes"));
     gr->addWidget(DBEditRcaCod, 0, 1);
@@ -562,17 +523,17 @@ void TFormPVAprov::MontaPaginaPedido()
     gr->addWidget(EditRcaDes, 0, 3);
     rotulo(wr, gr, "Data do Pedido", 0, 4);
     DBEditDataPedido =
-        aprov::Campo(wr, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvdlanc"), 110);
+        CriaCampoPV(wr, QStringLiteral("DBEditDataPedido"), DsPV, QStringLiteral("pvdlanc"), 110);
     gr->addWidget(DBEditDataPedido, 0, 5);
     rotulo(wr, gr, "Sta", 0, 6);
-    DBEditSta = aprov::Campo(wr, QStringLiteral("DBEditSta"), DsPV, QStringLiteral("pvsta"), 40);
+    DBEditSta = CriaCampoPV(wr, QStringLiteral("DBEditSta"), DsPV, QStringLiteral("pvsta"), 40);
     DBEditSta->SetReadOnly(true);
     DBEditSta->SetTabStop(false);
     gr->addWidget(DBEditSta, 0, 7);
     rotulo(wr, gr, "R.C.A. Alternativo", 1, 0);
-    DBEditRcaAltCod = aprov::Campo(wr, QStringLiteral("DBEditRcaAltCod"), DsPV,
+    DBEditRcaAltCod = CriaCampoPV(wr, QStringLiteral("DBEditRcaAltCod"), DsPV,
                                    QStringLiteral("pvrcaaltparcod"), 90);
-    bbRcaAlt = aprov::Botao(wr, QStringLiteral("bbRcaAlt"));
+    bbRcaAlt = CriaBotaoPV(wr, QStringLiteral("bbRcaAlt"));
     bbRcaAlt->SetHint(QStringLiteral("Listagem de Representantes Comerciais de Venda"));
     EditRcaAltDes = aprov::Descricao(wr, QStringLiteral("EditRcaAltDes"));
     gr->addWidget(DBEditRcaAltCod, 1, 1);
@@ -585,11 +546,11 @@ void TFormPVAprov::MontaPaginaPedido()
     PanelCliente = wc;
     rotulo(wc, gc, "Cliente", 0, 0);
     DBEditCliCod =
-        aprov::Campo(wc, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"), 90);
-    bbCli = aprov::Botao(wc, QStringLiteral("bbCli"));
+        CriaCampoPV(wc, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"), 90);
+    bbCli = CriaBotaoPV(wc, QStringLiteral("bbCli"));
     bbCli->SetHint(QStringLiteral("Listagem de Clientes"));
     EditCliDes = aprov::Descricao(wc, QStringLiteral("EditCliDes"));
-    sbCli = aprov::Botao(wc, QStringLiteral("sbCli"), QStringLiteral("+"));
+    sbCli = CriaBotaoPV(wc, QStringLiteral("sbCli"), QStringLiteral("+"));
     sbCli->setMaximumWidth(26);
     gc->addWidget(DBEditCliCod, 0, 1);
     gc->addWidget(bbCli, 0, 2);
@@ -609,8 +570,8 @@ void TFormPVAprov::MontaPaginaPedido()
     gc->addWidget(EditCliLimiteDisp, 2, 5);
     rotulo(wc, gc, "Cobrança", 3, 0);
     DBEditTCCod =
-        aprov::Campo(wc, QStringLiteral("DBEditTCCod"), DsPV, QStringLiteral("pvtccod"), 90);
-    bbTC = aprov::Botao(wc, QStringLiteral("bbTC"));
+        CriaCampoPV(wc, QStringLiteral("DBEditTCCod"), DsPV, QStringLiteral("pvtccod"), 90);
+    bbTC = CriaBotaoPV(wc, QStringLiteral("bbTC"));
     bbTC->SetHint(QStringLiteral("Listagem de Tipos de Cobrança"));
     EditTcDes = aprov::Descricao(wc, QStringLiteral("EditTcDes"));
     gc->addWidget(DBEditTCCod, 3, 1);
@@ -618,8 +579,8 @@ void TFormPVAprov::MontaPaginaPedido()
     gc->addWidget(EditTcDes, 3, 3);
     rotulo(wc, gc, "Plano", 4, 0);
     DBEditPPCod =
-        aprov::Campo(wc, QStringLiteral("DBEditPPCod"), DsPV, QStringLiteral("pvppcod"), 90);
-    bbPP = aprov::Botao(wc, QStringLiteral("bbPP"));
+        CriaCampoPV(wc, QStringLiteral("DBEditPPCod"), DsPV, QStringLiteral("pvppcod"), 90);
+    bbPP = CriaBotaoPV(wc, QStringLiteral("bbPP"));
     bbPP->SetHint(QStringLiteral("Listagem de Planos de Pagamento"));
     EditPPDes = aprov::Descricao(wc, QStringLiteral("EditPPDes"));
     gc->addWidget(DBEditPPCod, 4, 1);
@@ -628,9 +589,9 @@ void TFormPVAprov::MontaPaginaPedido()
     rotulo(wc, gc, "Avalista", 5, 0);
     // The guarantor's code edit is hidden; its list button works.
     DBEditAvalCod =
-        aprov::Campo(wc, QStringLiteral("DBEditAvalCod"), DsPV, QStringLiteral("pvavalparcod"), 90);
+        CriaCampoPV(wc, QStringLiteral("DBEditAvalCod"), DsPV, QStringLiteral("pvavalparcod"), 90);
     DBEditAvalCod->SetVisible(false);
-    bbAval = aprov::Botao(wc, QStringLiteral("bbAval"));
+    bbAval = CriaBotaoPV(wc, QStringLiteral("bbAval"));
     EditAvalDes = aprov::Descricao(wc, QStringLiteral("EditAvalDes"));
     gc->addWidget(DBEditAvalCod, 5, 1);
     gc->addWidget(bbAval, 5, 2);
@@ -663,17 +624,17 @@ void TFormPVAprov::MontaPaginaPedido()
     PanelOpnf = wo;
     rotulo(wo, go, "Operação", 0, 0);
     DBEditOpnfCod =
-        aprov::Campo(wo, QStringLiteral("DBEditOpnfCod"), DsPV, QStringLiteral("pvopnfcod"), 90);
-    bbOpnf = aprov::Botao(wo, QStringLiteral("bbOpnf"));
+        CriaCampoPV(wo, QStringLiteral("DBEditOpnfCod"), DsPV, QStringLiteral("pvopnfcod"), 90);
+    bbOpnf = CriaBotaoPV(wo, QStringLiteral("bbOpnf"));
     bbOpnf->SetHint(QStringLiteral("Listagem de Operações da Nota Fiscal"));
     EditOpnfDes = aprov::Descricao(wo, QStringLiteral("EditOpnfDes"));
     go->addWidget(DBEditOpnfCod, 0, 1);
     go->addWidget(bbOpnf, 0, 2);
     go->addWidget(EditOpnfDes, 0, 3);
     rotulo(wo, go, "UF", 0, 4);
-    DBEditUF = aprov::Campo(wo, QStringLiteral("DBEditUF"), DsPV, QStringLiteral("pvufmf"), 40);
+    DBEditUF = CriaCampoPV(wo, QStringLiteral("DBEditUF"), DsPV, QStringLiteral("pvufmf"), 40);
     DBEditUF->SetReadOnly(true);
-    bbUF = aprov::Botao(wo, QStringLiteral("bbUF"));
+    bbUF = CriaBotaoPV(wo, QStringLiteral("bbUF"));
     bbUF->SetHint(QStringLiteral("Listagem de UFs"));
     go->addWidget(DBEditUF, 0, 5);
     go->addWidget(bbUF, 0, 6);
@@ -685,7 +646,7 @@ void TFormPVAprov::MontaPaginaPedido()
     auto campoLivre = [&](const char *texto, const char *nome, const char *campo, int largura) {
         gf->addWidget(new TLabel(QString::fromUtf8(texto), p), 0, col);
         TDBEdit *e =
-            aprov::Campo(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), largura);
+            CriaCampoPV(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), largura);
         gf->addWidget(e, 1, col++);
         return e;
     };
@@ -761,7 +722,7 @@ void TFormPVAprov::MontaPaginaItens()
     EditPromocao = edit("Promoção", "EditPromocao", true, 70);
     EditEstoque = edit("Estoque", "EditEstoque", true, 80);
     EditQtde = edit("Quantidade", "EditQtde", false, 80);
-    bbDuvida = aprov::Botao(grupo, QStringLiteral("bbDuvida"), QStringLiteral("?"));
+    bbDuvida = CriaBotaoPV(grupo, QStringLiteral("bbDuvida"), QStringLiteral("?"));
     bbDuvida->setMaximumWidth(26);
     g->addWidget(bbDuvida, 1, col++);
     g->setColumnStretch(col, 1);
@@ -801,23 +762,23 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
     EditPercDesconto->SetName(QStringLiteral("EditPercDesconto"));
     coloca("%Desconto", EditPercDesconto);
     DBEditDesconto =
-        aprov::Campo(painel, QStringLiteral("DBEditDesconto"), DsPV, QStringLiteral("pvdesc"));
+        CriaCampoPV(painel, QStringLiteral("DBEditDesconto"), DsPV, QStringLiteral("pvdesc"));
     DBEditDesconto->SetHint(dica);
     coloca("(-)Desconto", DBEditDesconto);
     EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
     coloca("Sub.Total", EditSubTotal);
     DBEditFrete =
-        aprov::Campo(painel, QStringLiteral("DBEditFrete"), DsPV, QStringLiteral("pvfrete"));
+        CriaCampoPV(painel, QStringLiteral("DBEditFrete"), DsPV, QStringLiteral("pvfrete"));
     DBEditFrete->SetHint(dica);
     coloca("(+)Frete", DBEditFrete);
     DBEditSeguro =
-        aprov::Campo(painel, QStringLiteral("DBEditSeguro"), DsPV, QStringLiteral("pv_seguro"));
+        CriaCampoPV(painel, QStringLiteral("DBEditSeguro"), DsPV, QStringLiteral("pv_seguro"));
     DBEditSeguro->SetHint(dica);
     coloca("(+)Seguro", DBEditSeguro);
     DBEditValorPedido =
-        aprov::Campo(painel, QStringLiteral("DBEditValorPedido"), DsPV, QStringLiteral("pvvt"));
+        CriaCampoPV(painel, QStringLiteral("DBEditValorPedido"), DsPV, QStringLiteral("pvvt"));
     coloca("Valor Pedido", DBEditValorPedido);
-    DBEditValorAtendido = aprov::Campo(painel, QStringLiteral("DBEditValorAtendido"), DsPV,
+    DBEditValorAtendido = CriaCampoPV(painel, QStringLiteral("DBEditValorAtendido"), DsPV,
                                        QStringLiteral("pvvtate"));
     coloca("Valor Atendido", DBEditValorAtendido);
     for (TDBEdit *e : {DBEditValorPedido, DBEditValorAtendido}) {
@@ -825,7 +786,7 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
         e->SetTabStop(false);
     }
     DBEditIndice =
-        aprov::Campo(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pv_indice"));
+        CriaCampoPV(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pv_indice"));
     coloca("Índice", DBEditIndice);
 }
 
@@ -1130,18 +1091,8 @@ void TFormPVAprov::tbAlterarClick(QObject *)
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (pvcod <= 0)
         return;
-    QString recusa;
-    try {
-        recusa = TomaMarcaPedidoExclusiva(pvcod, empresa, Sessao.CodigoUsuario);
-    } catch (const Exception &e) {
-        // A lock held too long by another workstation, a lost connection: nothing was taken.
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    if (!AlteraPedidoExclusivo(pvcod, empresa))
         return;
-    }
-    if (!recusa.isEmpty()) {
-        MostraMensagem(recusa, MENS_INFORMACAO);
-        return;
-    }
     // The row as the transaction left it (the mark), so the write finds its old values.
     AbrePedido(pvcod, empresa);
     StatusAnterior = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();

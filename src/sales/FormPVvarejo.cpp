@@ -81,27 +81,6 @@ bool ConfS(const char *coluna)
     return Conf(coluna) == QLatin1String("S");
 }
 
-TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo,
-               int largura = 0)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(nome);
-    e->SetDataSource(fonte);
-    e->SetDataField(campo);
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
-
-TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStringLiteral("..."))
-{
-    auto *b = new TBitBtn(pai);
-    b->SetName(nome);
-    b->SetCaption(caption);
-    b->setMaximumWidth(caption.size() > 3 ? 120 : 26);
-    return b;
-}
-
 TEdit *Editavel(QWidget *pai, const QString &nome, int largura)
 {
     auto *e = new TEdit(pai);
@@ -297,7 +276,7 @@ void TFormPVvarejo::CriaDados()
     QueryPVI->SetCachedUpdates(true);
     UsPVI = new TUpdateSQL(this);
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
-    static const char *const colunas[] = {"pvipvempparcod",
+    MontaComandosItensPV(*UsPVI, {"pvipvempparcod",
                                           "pvipvcod",
                                           "pviprocod",
                                           "pviqtde",
@@ -343,25 +322,7 @@ void TFormPVvarejo::CriaDados()
                                           "pvipesob",
                                           "pvi_ca",
                                           "pvifunparcod",
-                                          "pvipopcod"};
-    QStringList sets;
-    QStringList nomes;
-    QStringList valores;
-    for (const char *c : colunas) {
-        const QString nome = QString::fromLatin1(c);
-        sets << nome + QStringLiteral(" = :") + nome;
-        nomes << nome;
-        valores << QLatin1Char(':') + nome;
-    }
-    const QString chave =
-        QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-                       "and pviprocod = :OLD_pviprocod and pviuvessegcod = :OLD_pviuvessegcod");
-    UsPVI->ModifySQL().SetText(QStringLiteral("update pvi set ") + sets.join(QStringLiteral(", ")) +
-                               chave);
-    UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
-                               nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                               valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
-    UsPVI->DeleteSQL().SetText(QStringLiteral("delete from pvi") + chave);
+                                          "pvipopcod"});
     QueryPVI->SetUpdateObject(UsPVI);
     for (const auto &[nome, rotulo, formato] :
          std::initializer_list<std::tuple<const char *, const char *, const char *>>{
@@ -502,12 +463,12 @@ void TFormPVvarejo::MontaTela()
     RGSituacao->SetEnabled(false);
     ht->addWidget(RGSituacao, 1);
     ht->addWidget(new TLabel(QStringLiteral("Programado P/"), topo));
-    DBEditProgramado = varejo::Campo(topo, QStringLiteral("DBEditProgramado"), DsPV,
+    DBEditProgramado = CriaCampoPV(topo, QStringLiteral("DBEditProgramado"), DsPV,
                                      QStringLiteral("pvdprog"), 130);
     ht->addWidget(DBEditProgramado);
     ht->addWidget(new TLabel(QStringLiteral("Cnpj/CPF ECF"), topo));
     DBEdit9 =
-        varejo::Campo(topo, QStringLiteral("DBEdit9"), DsPV, QStringLiteral("pv_cnpjcpf_ecf"), 150);
+        CriaCampoPV(topo, QStringLiteral("DBEdit9"), DsPV, QStringLiteral("pv_cnpjcpf_ecf"), 150);
     ht->addWidget(DBEdit9);
     v->addWidget(topo);
 
@@ -549,8 +510,8 @@ void TFormPVvarejo::MontaCabecalho()
         auto *r = new TLabel(QString::fromUtf8(rotulo), p);
         g->addWidget(r, linha, 0);
         TDBEdit *e =
-            varejo::Campo(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), 90);
-        b = varejo::Botao(p, QString::fromLatin1(botao));
+            CriaCampoPV(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo), 90);
+        b = CriaBotaoPV(p, QString::fromLatin1(botao));
         d = CriaExibicao(p, QString::fromLatin1(descricao));
         g->addWidget(e, linha, 1);
         g->addWidget(b, linha, 2);
@@ -572,7 +533,7 @@ void TFormPVvarejo::MontaCabecalho()
         codigo("Operação", "DBEdit8", "pvopnfcod", "bbOPNF", "EditOPNFDes", bbOPNF, EditOPNFDes)
             .first;
     g->addWidget(new TLabel(QStringLiteral("Apelido"), p), linha, 0);
-    DBEdit3 = varejo::Campo(p, QStringLiteral("DBEdit3"), DsPV, QStringLiteral("pv_apelido"));
+    DBEdit3 = CriaCampoPV(p, QStringLiteral("DBEdit3"), DsPV, QStringLiteral("pv_apelido"));
     g->addWidget(DBEdit3, linha, 1, 1, 3);
     EditCNPJCPFDes = CriaExibicao(p, QStringLiteral("EditCNPJCPFDes"));
     EditCNPJCPFDes->SetVisible(false);
@@ -646,7 +607,7 @@ void TFormPVvarejo::MontaItens()
     Editaum = edit("% aum.", "Editaum", true);
     EditDesc->SetVisible(false);
     Editaum->SetVisible(false);
-    bbJustificar = varejo::Botao(dados, QStringLiteral("bbJustificar"), QStringLiteral("?"));
+    bbJustificar = CriaBotaoPV(dados, QStringLiteral("bbJustificar"), QStringLiteral("?"));
     gd->addWidget(bbJustificar, 1, col++);
     gd->setColumnStretch(col, 1);
     v->addWidget(dados);
@@ -670,7 +631,7 @@ void TFormPVvarejo::MontaEfetivacao()
     v->addLayout(g);
     g->addWidget(new TLabel(QStringLiteral("Caixa"), p), 0, 0);
     EditCxCod = varejo::Editavel(p, QStringLiteral("EditCxCod"), 90);
-    bbCx = varejo::Botao(p, QStringLiteral("bbCx"));
+    bbCx = CriaBotaoPV(p, QStringLiteral("bbCx"));
     EditCxDes = CriaExibicao(p, QStringLiteral("EditCxDes"));
     g->addWidget(EditCxCod, 0, 1);
     g->addWidget(bbCx, 0, 2);
@@ -728,22 +689,22 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
         g->addWidget(new TLabel(QString::fromUtf8(rotulo), Panel5), 0, col);
         g->addWidget(w, 1, col++);
     };
-    DBEdit5 = varejo::Campo(Panel5, QStringLiteral("DBEdit5"), DsPV, QStringLiteral("pvfrete"));
+    DBEdit5 = CriaCampoPV(Panel5, QStringLiteral("DBEdit5"), DsPV, QStringLiteral("pvfrete"));
     coloca("(+)Frete", DBEdit5);
-    DBEdit18 = varejo::Campo(Panel5, QStringLiteral("DBEdit18"), DsPV, QStringLiteral("pv_seguro"));
+    DBEdit18 = CriaCampoPV(Panel5, QStringLiteral("DBEdit18"), DsPV, QStringLiteral("pv_seguro"));
     coloca("(+)Seguro", DBEdit18);
-    DBEdit19 = varejo::Campo(Panel5, QStringLiteral("DBEdit19"), DsPV, QStringLiteral("pvdesc"));
+    DBEdit19 = CriaCampoPV(Panel5, QStringLiteral("DBEdit19"), DsPV, QStringLiteral("pvdesc"));
     coloca("R$ Desc.", DBEdit19);
     Edit10 = varejo::Editavel(Panel5, QStringLiteral("Edit10"), 90);
     coloca("% Desc", Edit10);
-    DBEdit17 = varejo::Campo(Panel5, QStringLiteral("DBEdit17"), DsPV, QStringLiteral("pv_indice"));
+    DBEdit17 = CriaCampoPV(Panel5, QStringLiteral("DBEdit17"), DsPV, QStringLiteral("pv_indice"));
     coloca("Índice", DBEdit17);
     DBEditValor =
-        varejo::Campo(Panel5, QStringLiteral("DBEditValor"), DsPV, QStringLiteral("pvvt"));
+        CriaCampoPV(Panel5, QStringLiteral("DBEditValor"), DsPV, QStringLiteral("pvvt"));
     coloca("Total", DBEditValor);
     Edit11 = CriaExibicao(Panel5, QStringLiteral("Edit11"));
     coloca("Sub.Total", Edit11);
-    DBEdit2 = varejo::Campo(Panel5, QStringLiteral("DBEdit2"), DsPV, QStringLiteral("pvvtate"));
+    DBEdit2 = CriaCampoPV(Panel5, QStringLiteral("DBEdit2"), DsPV, QStringLiteral("pvvtate"));
     coloca("Valor Atendido", DBEdit2);
     for (TDBEdit *e : {DBEditValor, DBEdit2})
         e->SetReadOnly(true);
@@ -1197,17 +1158,8 @@ void TFormPVvarejo::tbAlterarClick(QObject *)
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (pvcod <= 0)
         return;
-    QString recusa;
-    try {
-        recusa = TomaMarcaPedidoExclusiva(pvcod, empresa, Sessao.CodigoUsuario);
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    if (!AlteraPedidoExclusivo(pvcod, empresa))
         return;
-    }
-    if (!recusa.isEmpty()) {
-        MostraMensagem(recusa, MENS_INFORMACAO);
-        return;
-    }
     // The row as the transaction left it (the mark), so the save finds its old values.
     AbrePedido(pvcod, empresa);
     TotalAtendidoAnterior = QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat();

@@ -5,6 +5,8 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/data/TransacaoEstacoes.h"
+#include "core/forms/FormMens.h"
+#include "core/validation/Excecoes.h"
 #include "core/rules/PlanoPagamento.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSet.h"
@@ -238,6 +240,20 @@ QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario, TDatabase
         return QStringLiteral("Pedido não encontrado.");
     transacao.Confirmar();
     return QString();
+}
+
+bool AlteraPedidoExclusivo(int pedido, int empresa)
+{
+    QString recusa;
+    try {
+        recusa = TomaMarcaPedidoExclusiva(pedido, empresa, Sessao.CodigoUsuario);
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+    if (!recusa.isEmpty())
+        MostraMensagem(recusa, MENS_INFORMACAO);
+    return recusa.isEmpty();
 }
 
 void FormataQtdeGradePV(TDBGrid &grade)

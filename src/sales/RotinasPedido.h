@@ -70,6 +70,10 @@ bool PedidoLivreParaEdicao(int pedido);
 // is refused with "Pedido não encontrado.". On `banco` (another workstation's connection), else
 // on the shared one; inside a transaction already open there it leaves the commit to it.
 QString TomaMarcaPedidoExclusiva(int pedido, int empresa, int usuario, TDatabase *banco = nullptr);
+// The same for the logged user, telling him: the refusal as information, a failure (a lock
+// held too long elsewhere, a lost connection) as a warning in Portuguese; true when the mark
+// was taken.
+bool AlteraPedidoExclusivo(int pedido, int empresa);
 
 // Display of quantities by the company's conf_usa_qtde_frac: 'S' "#,##0.00", else whole numbers
 // ("#,##0" in the grid's pviqtde and pviqtdeate fields, "#0" in an edit); a negative quantity is
