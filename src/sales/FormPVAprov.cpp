@@ -362,24 +362,24 @@ void TFormPVAprov::CriaDados()
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
     // The stored fields of a line; the line's pviseq comes from the insert trigger.
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",    "pvipvcod",
-                                          "pviprocod",         "pviuvessegcod",
-                                          "pviuveun",          "pviuvemult",
-                                          "pviqtde",           "pviqtdeate",
-                                          "pviqtdeatecar",     "pvivv",
-                                          "pvivvate",          "pvivcre",
-                                          "pvivcfi",           "pvivcme",
-                                          "pvivcmf",           "pvivccb",
-                                          "pvicrceperccom",    "pvicrcepercdesc",
-                                          "pvicrcepercded",    "pvi_val_vendido",
-                                          "pvi_cesta_id",      "pvicrtcperccom",
-                                          "pvicrtcpercdesc",   "pvicrtcpercded",
-                                          "pvicecod",          "pvicrcecrcod",
-                                          "pvicrcepercinter",  "pvicrcepercmin",
-                                          "pvicrcecarencia",   "pvialtcrcecrcod",
-                                          "pvialtcrceperccom", "pvialtcrcepercdesc",
-                                          "pvialtcrcepercded", "pvialtcrcepercinter",
-                                          "pvialtcrcepercmin", "pvialtcrcecarencia",
-                                          "pvipopcod"});
+                                  "pviprocod",         "pviuvessegcod",
+                                  "pviuveun",          "pviuvemult",
+                                  "pviqtde",           "pviqtdeate",
+                                  "pviqtdeatecar",     "pvivv",
+                                  "pvivvate",          "pvivcre",
+                                  "pvivcfi",           "pvivcme",
+                                  "pvivcmf",           "pvivccb",
+                                  "pvicrceperccom",    "pvicrcepercdesc",
+                                  "pvicrcepercded",    "pvi_val_vendido",
+                                  "pvi_cesta_id",      "pvicrtcperccom",
+                                  "pvicrtcpercdesc",   "pvicrtcpercded",
+                                  "pvicecod",          "pvicrcecrcod",
+                                  "pvicrcepercinter",  "pvicrcepercmin",
+                                  "pvicrcecarencia",   "pvialtcrcecrcod",
+                                  "pvialtcrceperccom", "pvialtcrcepercdesc",
+                                  "pvialtcrcepercded", "pvialtcrcepercinter",
+                                  "pvialtcrcepercmin", "pvialtcrcecarencia",
+                                  "pvipopcod"});
     QueryPVI->SetUpdateObject(UsPVI);
     for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
         QueryPVI->AddField(QString::fromLatin1(codigo), ftInteger)
@@ -532,7 +532,7 @@ void TFormPVAprov::MontaPaginaPedido()
     gr->addWidget(DBEditSta, 0, 7);
     rotulo(wr, gr, "R.C.A. Alternativo", 1, 0);
     DBEditRcaAltCod = CriaCampoPV(wr, QStringLiteral("DBEditRcaAltCod"), DsPV,
-                                   QStringLiteral("pvrcaaltparcod"), 90);
+                                  QStringLiteral("pvrcaaltparcod"), 90);
     bbRcaAlt = CriaBotaoPV(wr, QStringLiteral("bbRcaAlt"));
     bbRcaAlt->SetHint(QStringLiteral("Listagem de Representantes Comerciais de Venda"));
     EditRcaAltDes = aprov::Descricao(wr, QStringLiteral("EditRcaAltDes"));
@@ -778,8 +778,8 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
     DBEditValorPedido =
         CriaCampoPV(painel, QStringLiteral("DBEditValorPedido"), DsPV, QStringLiteral("pvvt"));
     coloca("Valor Pedido", DBEditValorPedido);
-    DBEditValorAtendido = CriaCampoPV(painel, QStringLiteral("DBEditValorAtendido"), DsPV,
-                                       QStringLiteral("pvvtate"));
+    DBEditValorAtendido =
+        CriaCampoPV(painel, QStringLiteral("DBEditValorAtendido"), DsPV, QStringLiteral("pvvtate"));
     coloca("Valor Atendido", DBEditValorAtendido);
     for (TDBEdit *e : {DBEditValorPedido, DBEditValorAtendido}) {
         e->SetReadOnly(true);

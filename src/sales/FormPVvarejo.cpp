@@ -277,52 +277,52 @@ void TFormPVvarejo::CriaDados()
     UsPVI = new TUpdateSQL(this);
     UsPVI->setObjectName(QStringLiteral("UsPVI"));
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",
-                                          "pvipvcod",
-                                          "pviprocod",
-                                          "pviqtde",
-                                          "pviqtdeate",
-                                          "pvivv",
-                                          "pvivvate",
-                                          "pviqtdeatecar",
-                                          "pvivcre",
-                                          "pvivcfi",
-                                          "pvivcme",
-                                          "pvivcmf",
-                                          "pvivccb",
-                                          "pviuvessegcod",
-                                          "pviuveun",
-                                          "pviuvemult",
-                                          "pvicrceperccom",
-                                          "pvicrcepercdesc",
-                                          "pvicrcepercded",
-                                          "pvi_cesta_id",
-                                          "pvi_val_vendido",
-                                          "pvicrtcperccom",
-                                          "pvicrtcpercdesc",
-                                          "pvicrtcpercded",
-                                          "pvicecod",
-                                          "pvicrcecrcod",
-                                          "pvicrcepercinter",
-                                          "pvicrcepercmin",
-                                          "pvicrcecarencia",
-                                          "pvialtcrcecrcod",
-                                          "pvialtcrceperccom",
-                                          "pvialtcrcepercdesc",
-                                          "pvialtcrcepercded",
-                                          "pvialtcrcepercinter",
-                                          "pvialtcrcepercmin",
-                                          "pvialtcrcecarencia",
-                                          "pviprodes",
-                                          "pviproref",
-                                          "pvivt",
-                                          "pvivtate",
-                                          "pvivunit",
-                                          "pvivdesc",
-                                          "pvipercdesc",
-                                          "pvipesob",
-                                          "pvi_ca",
-                                          "pvifunparcod",
-                                          "pvipopcod"});
+                                  "pvipvcod",
+                                  "pviprocod",
+                                  "pviqtde",
+                                  "pviqtdeate",
+                                  "pvivv",
+                                  "pvivvate",
+                                  "pviqtdeatecar",
+                                  "pvivcre",
+                                  "pvivcfi",
+                                  "pvivcme",
+                                  "pvivcmf",
+                                  "pvivccb",
+                                  "pviuvessegcod",
+                                  "pviuveun",
+                                  "pviuvemult",
+                                  "pvicrceperccom",
+                                  "pvicrcepercdesc",
+                                  "pvicrcepercded",
+                                  "pvi_cesta_id",
+                                  "pvi_val_vendido",
+                                  "pvicrtcperccom",
+                                  "pvicrtcpercdesc",
+                                  "pvicrtcpercded",
+                                  "pvicecod",
+                                  "pvicrcecrcod",
+                                  "pvicrcepercinter",
+                                  "pvicrcepercmin",
+                                  "pvicrcecarencia",
+                                  "pvialtcrcecrcod",
+                                  "pvialtcrceperccom",
+                                  "pvialtcrcepercdesc",
+                                  "pvialtcrcepercded",
+                                  "pvialtcrcepercinter",
+                                  "pvialtcrcepercmin",
+                                  "pvialtcrcecarencia",
+                                  "pviprodes",
+                                  "pviproref",
+                                  "pvivt",
+                                  "pvivtate",
+                                  "pvivunit",
+                                  "pvivdesc",
+                                  "pvipercdesc",
+                                  "pvipesob",
+                                  "pvi_ca",
+                                  "pvifunparcod",
+                                  "pvipopcod"});
     QueryPVI->SetUpdateObject(UsPVI);
     for (const auto &[nome, rotulo, formato] :
          std::initializer_list<std::tuple<const char *, const char *, const char *>>{
@@ -463,8 +463,8 @@ void TFormPVvarejo::MontaTela()
     RGSituacao->SetEnabled(false);
     ht->addWidget(RGSituacao, 1);
     ht->addWidget(new TLabel(QStringLiteral("Programado P/"), topo));
-    DBEditProgramado = CriaCampoPV(topo, QStringLiteral("DBEditProgramado"), DsPV,
-                                     QStringLiteral("pvdprog"), 130);
+    DBEditProgramado =
+        CriaCampoPV(topo, QStringLiteral("DBEditProgramado"), DsPV, QStringLiteral("pvdprog"), 130);
     ht->addWidget(DBEditProgramado);
     ht->addWidget(new TLabel(QStringLiteral("Cnpj/CPF ECF"), topo));
     DBEdit9 =
@@ -699,8 +699,7 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
     coloca("% Desc", Edit10);
     DBEdit17 = CriaCampoPV(Panel5, QStringLiteral("DBEdit17"), DsPV, QStringLiteral("pv_indice"));
     coloca("Índice", DBEdit17);
-    DBEditValor =
-        CriaCampoPV(Panel5, QStringLiteral("DBEditValor"), DsPV, QStringLiteral("pvvt"));
+    DBEditValor = CriaCampoPV(Panel5, QStringLiteral("DBEditValor"), DsPV, QStringLiteral("pvvt"));
     coloca("Total", DBEditValor);
     Edit11 = CriaExibicao(Panel5, QStringLiteral("Edit11"));
     coloca("Sub.Total", Edit11);
