@@ -13,6 +13,11 @@ TfrlDANFeRLEstreito::TfrlDANFeRLEstreito(int largura) : largura_(largura)
     RLNFe.OnNeedData = [this, registro = 0](TRLReport &) mutable {
         return RLNFeDataRecord(++registro);
     };
+    RLNFe.BeforePrint = [this](TRLReport &, bool &) { RLNFeBeforePrint(); };
+    // The footer: a one-pixel line (bands print by kind, so it may come first).
+    rlb05c_Lin_Itens = RLNFe.AddBand(TRLBandType::Footer);
+    rlb05c_Lin_Itens->Height = 2;
+    Linha(*rlb05c_Lin_Itens, 0);
 }
 
 QString TfrlDANFeRLEstreito::Texto(const QString &nome) const
@@ -82,6 +87,11 @@ TRLBand *TfrlDANFeRLEstreito::Banda(TRLBandType tipo, bool linhaNoTopo)
     if (linhaNoTopo)
         Linha(*b, 0);
     return b;
+}
+
+void TfrlDANFeRLEstreito::AoImprimir(TRLBand *banda, std::function<void()> acao)
+{
+    banda->BeforePrint = [acao = std::move(acao)](TRLBand &, bool &) { acao(); };
 }
 
 void TfrlDANFeRLEstreito::CriarChave(TRLBand &banda, int topo)

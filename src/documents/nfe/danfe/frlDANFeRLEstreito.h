@@ -28,6 +28,8 @@ public:
     TRLBand *rlb05c_Lin_Itens = nullptr;
 
     bool RLNFeDataRecord(int registro) const { return registro <= 1; }
+    // The report's before-print handler: fills and arranges the bands from the note.
+    virtual void RLNFeBeforePrint() = 0;
     void rlb01_ChaveBeforePrint();
 
     // "Número: 000.000.123 - Série: 001" (the number plain without FormatarNumeroDocumento).
@@ -53,6 +55,8 @@ protected:
                   int pixels);
     TRLDraw *Linha(TRLContainer &dono, int topo, int esquerda = 0, int largura = -1);
     TRLBand *Banda(TRLBandType tipo, bool linhaNoTopo);
+    // The band's before-print handler.
+    static void AoImprimir(TRLBand *banda, std::function<void()> acao);
     void Definir(const QString &nome, const QString &texto) const;
     // The key block from `topo`: the key in blocks, both barcodes, protocol caption and value.
     void CriarChave(TRLBand &banda, int topo);

@@ -15,9 +15,6 @@ TfrlDANFeRLEtiqueta::TfrlDANFeRLEtiqueta() : TfrlDANFeRLEstreito(kLarguraEtiquet
     RLNFe.Title = QStringLiteral("DANFe - Etiqueta");
     RLNFe.SetCustomPaper(110, 0);
     const int L = kLarguraEtiqueta;
-    const auto antes = [](TRLBand *b, std::function<void()> f) {
-        b->BeforePrint = [f = std::move(f)](TRLBand &, bool &) { f(); };
-    };
 
     RLb02_Emitente = Banda(TRLBandType::Title, true);
     auto *logo = RLb02_Emitente->Add<TRLImage>();
@@ -47,30 +44,24 @@ TfrlDANFeRLEtiqueta::TfrlDANFeRLEtiqueta() : TfrlDANFeRLEstreito(kLarguraEtiquet
     Rotulo(*RLb02_Emitente, QStringLiteral("RLlNumero"), direita, 77, L - direita, QString(), 13);
     Rotulo(*RLb02_Emitente, QStringLiteral("RLlEmissao"), direita, 94, L - direita, QString(), 13);
     Memo(*RLb02_Emitente, QStringLiteral("RLMemo1"), 5, 84, direita - 10, 11);
-    RLb02_Emitente->BeforePrint = [this](TRLBand &, bool &) { RLb02_EmitenteBeforePrint(); };
+    AoImprimir(RLb02_Emitente, [this] { RLb02_EmitenteBeforePrint(); });
 
     rlb01_Chave = Banda(TRLBandType::Title, false);
     Faixa(*rlb01_Chave, QString(), 2, QStringLiteral("Chave de Acesso para Consulta"));
     CriarChave(*rlb01_Chave, 26);
-    antes(rlb01_Chave, [this] { rlb01_ChaveBeforePrint(); });
+    AoImprimir(rlb01_Chave, [this] { rlb01_ChaveBeforePrint(); });
 
     RLb04_Destinatario = Banda(TRLBandType::Detail, true);
     Faixa(*RLb04_Destinatario, QString(), 3, QStringLiteral("Destinatário"));
     CriarDestinatario(*RLb04_Destinatario, 26, 44);
-    antes(RLb04_Destinatario, [this] { RLb04_DestinatarioBeforePrint(); });
+    AoImprimir(RLb04_Destinatario, [this] { RLb04_DestinatarioBeforePrint(); });
 
     RLBand1 = Banda(TRLBandType::Detail, true);
     Faixa(*RLBand1, QString(), 3, QStringLiteral("Dados Adicionais"));
     TRLMemo *memo = Memo(*RLBand1, QStringLiteral("RLMemoInfAd"), 5, 26, L - 10, 13);
     // The last line follows the memo as it grows.
     Rotulo(*RLBand1, QString(), 5, 44, 20, QStringLiteral("."), 13)->Holder = memo;
-    antes(RLBand1, [this] { RLBand1BeforePrint(); });
-
-    rlb05c_Lin_Itens = RLNFe.AddBand(TRLBandType::Footer);
-    rlb05c_Lin_Itens->Height = 2;
-    Linha(*rlb05c_Lin_Itens, 0);
-
-    RLNFe.BeforePrint = [this](TRLReport &, bool &) { RLNFeBeforePrint(); };
+    AoImprimir(RLBand1, [this] { RLBand1BeforePrint(); });
 }
 
 void TfrlDANFeRLEtiqueta::RLNFeBeforePrint()

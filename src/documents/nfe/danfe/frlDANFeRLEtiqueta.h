@@ -10,7 +10,7 @@ class TfrlDANFeRLEtiqueta : public TfrlDANFeRLEstreito
 public:
     TfrlDANFeRLEtiqueta();
 
-    void RLNFeBeforePrint();
+    void RLNFeBeforePrint() override;
     void RLb02_EmitenteBeforePrint();
     void RLb04_DestinatarioBeforePrint();
     void RLBand1BeforePrint();

@@ -25,9 +25,6 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
     RLNFe.SetCustomPaper(90, 0);
     const int L = kLarguraSimplificado;
     const QString arial = QStringLiteral("Arial");
-    const auto antes = [](TRLBand *b, std::function<void()> f) {
-        b->BeforePrint = [f = std::move(f)](TRLBand &, bool &) { f(); };
-    };
 
     rlb01_Chave = Banda(TRLBandType::Title, false);
     Rotulo(*rlb01_Chave, QStringLiteral("RLlTitulo"), 0, 2, L,
@@ -35,7 +32,7 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
     Rotulo(*rlb01_Chave, QString(), 0, 18, L, QStringLiteral("CHAVE DE ACESSO"), 13, true,
            TRLAlignment::Center);
     CriarChave(*rlb01_Chave, 36);
-    antes(rlb01_Chave, [this] { rlb01_ChaveBeforePrint(); });
+    AoImprimir(rlb01_Chave, [this] { rlb01_ChaveBeforePrint(); });
 
     RLb02_Emitente = Banda(TRLBandType::Title, true);
     auto *logo = RLb02_Emitente->Add<TRLImage>();
@@ -47,7 +44,7 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
     logo->Stretch = true;
     controles_.insert(QStringLiteral("rliLogo"), logo);
     Memo(*RLb02_Emitente, QStringLiteral("RLMemo1"), 2, 66, L - 4, 11);
-    antes(RLb02_Emitente, [this] { RLb02_EmitenteBeforePrint(); });
+    AoImprimir(RLb02_Emitente, [this] { RLb02_EmitenteBeforePrint(); });
 
     RLb03_DadosGerais = Banda(TRLBandType::ColumnHeader, true);
     RLb03_DadosGerais->AutoSize = false;
@@ -65,13 +62,13 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
            TRLAlignment::Center);
     Rotulo(*RLb03_DadosGerais, QStringLiteral("RLlNumero"), 112, 26, L - 114, QString(), 11);
     Rotulo(*RLb03_DadosGerais, QStringLiteral("RLlEmissao"), 112, 40, L - 114, QString(), 11);
-    antes(RLb03_DadosGerais, [this] { RLb03_DadosGeraisBeforePrint(); });
+    AoImprimir(RLb03_DadosGerais, [this] { RLb03_DadosGeraisBeforePrint(); });
 
     RLb04_Destinatario = Banda(TRLBandType::ColumnHeader, true);
     Rotulo(*RLb04_Destinatario, QString(), 0, 3, L, QStringLiteral("DESTINATÁRIO"), 13, true,
            TRLAlignment::Center);
     CriarDestinatario(*RLb04_Destinatario, 19, 36);
-    antes(RLb04_Destinatario, [this] { RLb04_DestinatarioBeforePrint(); });
+    AoImprimir(RLb04_Destinatario, [this] { RLb04_DestinatarioBeforePrint(); });
 
     // Item columns: left edge and width of each value of the second row.
     rlb05a_Cab_Itens = Banda(TRLBandType::ColumnHeader, true);
@@ -107,7 +104,7 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
     Rotulo(*rlb05b_Desc_Itens, QStringLiteral("RLlItem"), 2, 1, 28, QString(), 11);
     Rotulo(*rlb05b_Desc_Itens, QStringLiteral("RLlCodigo"), 32, 1, 54, QString(), 11);
     Memo(*rlb05b_Desc_Itens, QStringLiteral("rlmDescricao"), 88, 1, L - 90, 11);
-    antes(rlb05b_Desc_Itens, [this] { rlb05b_Desc_ItensBeforePrint(); });
+    AoImprimir(rlb05b_Desc_Itens, [this] { rlb05b_Desc_ItensBeforePrint(); });
     rlb05b_Desc_Itens_Cont = subItens->AddBand(TRLBandType::Detail);
     rlb05b_Desc_Itens_Cont->Height = 17;
     for (const auto &c : colunas)
@@ -122,7 +119,7 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
     Memo(*rlb06a_Totais, QStringLiteral("RLMemoValores"), 152, 3, L - 154, 13)->Alignment =
         TRLAlignment::Right;
     Linha(*rlb06a_Totais, 53);
-    antes(rlb06a_Totais, [this] { RLb06a_TotaisBeforePrint(); });
+    AoImprimir(rlb06a_Totais, [this] { RLb06a_TotaisBeforePrint(); });
 
     rlbFaturaReal = Banda(TRLBandType::Summary, false);
     rlbFaturaReal->AutoSize = false;
@@ -171,24 +168,18 @@ TfrlDANFeRLSimplificado::TfrlDANFeRLSimplificado() : TfrlDANFeRLEstreito(kLargur
 
     rlb06b_Tributos = Banda(TRLBandType::Summary, true);
     Rotulo(*rlb06b_Tributos, QStringLiteral("RLlTributos"), 2, 3, L - 4, QString(), 11);
-    antes(rlb06b_Tributos, [this] { RLb06b_TributosBeforePrint(); });
+    AoImprimir(rlb06b_Tributos, [this] { RLb06b_TributosBeforePrint(); });
 
     rlb06a_Totais_Etiqueta = Banda(TRLBandType::Summary, true);
     Rotulo(*rlb06a_Totais_Etiqueta, QString(), 2, 3, 200,
            QStringLiteral("VALOR TOTAL DA NOTA FISCAL:"), 13);
     Rotulo(*rlb06a_Totais_Etiqueta, QStringLiteral("RLlValorTotalEtiqueta"), 200, 3, L - 202,
            QString(), 13, false, TRLAlignment::Right);
-    antes(rlb06a_Totais_Etiqueta, [this] { rlb06a_Totais_EtiquetaBeforePrint(); });
+    AoImprimir(rlb06a_Totais_Etiqueta, [this] { rlb06a_Totais_EtiquetaBeforePrint(); });
 
     RLBand1 = Banda(TRLBandType::Summary, true);
     Memo(*RLBand1, QStringLiteral("RLMemoInfAd"), 2, 3, L - 4, 13);
-    antes(RLBand1, [this] { RLBand1BeforePrint(); });
-
-    rlb05c_Lin_Itens = RLNFe.AddBand(TRLBandType::Footer);
-    rlb05c_Lin_Itens->Height = 2;
-    Linha(*rlb05c_Lin_Itens, 0);
-
-    RLNFe.BeforePrint = [this](TRLReport &, bool &) { RLNFeBeforePrint(); };
+    AoImprimir(RLBand1, [this] { RLBand1BeforePrint(); });
 }
 
 void TfrlDANFeRLSimplificado::RLNFeBeforePrint()

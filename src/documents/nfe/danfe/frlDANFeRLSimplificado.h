@@ -27,7 +27,7 @@ public:
     TRLBand *rlb06b_Tributos = nullptr;
     TRLBand *rlb06a_Totais_Etiqueta = nullptr;
 
-    void RLNFeBeforePrint();
+    void RLNFeBeforePrint() override;
     void RLb02_EmitenteBeforePrint();
     void RLb03_DadosGeraisBeforePrint();
     void RLb04_DestinatarioBeforePrint();

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kChaveEvento = QStringLiteral("35241212345678000195550010000001231123456780");
+const QString &kChaveEvento = kChaveDANFeTeste;
 
 class DANFeEvento : public DANFeTesteBase
 {

@@ -14,6 +14,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QSizeF>
 
 #include <gtest/gtest.h>
 
@@ -21,7 +22,7 @@
 
 namespace {
 
-const QString kChaveSimplificado = QStringLiteral("35241212345678000195550010000001231123456780");
+const QString &kChaveSimplificado = kChaveDANFeTeste;
 
 class DANFeSimplificado : public DANFeTesteBase
 {
@@ -32,26 +33,8 @@ protected:
         danfe.SetTipoDANFE(TFisTipoImpressao::tiSimplificado);
     }
 
-    // The homologation reference note numbered 123, authorised, with its key.
-    TNFe &Nota(int itens = 2)
-    {
-        TNFe &n = componente.NotasFiscais().Add()->NFe();
-        PrepararNFeRegimeNormal(n, itens);
-        n.ide.nNF = 123;
-        n.infNFe.Id = QStringLiteral("NFe") + kChaveSimplificado;
-        n.procNFe.cStat = 100;
-        n.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-        n.procNFe.nProt = QStringLiteral("135240000012345");
-        n.procNFe.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 0));
-        return n;
-    }
-
-    QString Pdf(const TNFe &n, const QString &nome)
-    {
-        danfe.SetNomeDocumento(nome + QStringLiteral(".pdf"));
-        danfe.ImprimirDANFEPDF(&n);
-        return danfe.ArquivoPDF();
-    }
+    TNFe &Nota(int itens = 2) { return NotaAutorizadaTeste(itens); }
+    QString Pdf(const TNFe &n, const QString &nome) { return PdfDANFe(n, nome); }
 
     template <class F> std::unique_ptr<F> Form(const TNFe &n)
     {
@@ -73,15 +56,11 @@ void Duplicatas(TNFe &n, int quantas)
     }
 }
 
-// Width of the first page in points, from pdfinfo's "W x H pts".
-double LarguraPagina(const QString &pdf)
+// The first page's width and height in points, from pdfinfo's "W x H pts".
+QSizeF TamanhoPagina(const QString &pdf)
 {
-    return PdfProbe::PageSize(pdf).section(u' ', 0, 0).toDouble();
-}
-
-double AlturaPagina(const QString &pdf)
-{
-    return PdfProbe::PageSize(pdf).section(u' ', 2, 2).toDouble();
+    const QString t = PdfProbe::PageSize(pdf);
+    return {t.section(u' ', 0, 0).toDouble(), t.section(u' ', 2, 2).toDouble()};
 }
 
 } // namespace
@@ -212,7 +191,7 @@ TEST_F(DANFeSimplificado, GoldenPages)
         const QString pdf = Pdf(n, nome);
         danfe.Cancelada = false;
         ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
-        EXPECT_NEAR(LarguraPagina(pdf), 90 / 25.4 * 72, 0.5);
+        EXPECT_NEAR(TamanhoPagina(pdf).width(), 90 / 25.4 * 72, 0.5);
         const QString texto = PdfProbe::PageText(pdf, 1);
         EXPECT_TRUE(TextosEmOrdem(texto, c.esperados));
         for (const QString &t : c.ausentes)
@@ -233,7 +212,7 @@ TEST_F(DANFeSimplificado, LabelLayoutGoldenPages)
     n.dest.enderDest.nro = QStringLiteral("0");
     const QString pdf = Pdf(n, QStringLiteral("etiqueta"));
     ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
-    EXPECT_NEAR(LarguraPagina(pdf), 110 / 25.4 * 72, 0.5);
+    EXPECT_NEAR(TamanhoPagina(pdf).width(), 110 / 25.4 * 72, 0.5);
     const QString texto = PdfProbe::PageText(pdf, 1);
     EXPECT_TRUE(TextosEmOrdem(
         texto,
@@ -412,11 +391,11 @@ TEST_F(DANFeSimplificado, KeyBandItemsInstalmentsAndLogo)
 
 TEST_F(DANFeSimplificado, RollGrowsWithTheItems)
 {
-    const double uma = AlturaPagina(Pdf(Nota(1), QStringLiteral("rolo-1")));
+    const double uma = TamanhoPagina(Pdf(Nota(1), QStringLiteral("rolo-1"))).height();
     componente.NotasFiscais().Clear();
     const QString pdf = Pdf(Nota(30), QStringLiteral("rolo-30"));
     ASSERT_EQ(PdfProbe::PageCount(pdf), 1);
-    EXPECT_GT(AlturaPagina(pdf), uma + 29 * 20);
+    EXPECT_GT(TamanhoPagina(pdf).height(), uma + 29 * 20);
     const QString texto = PdfProbe::PageText(pdf, 1);
     EXPECT_TRUE(TextosEmOrdem(texto, {QStringLiteral("PRODUTO DE TESTE 1"),
                                       QStringLiteral("PRODUTO DE TESTE 30"),
