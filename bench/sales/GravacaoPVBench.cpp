@@ -38,7 +38,8 @@ int Produto(int k)
     return 1 + (k * 37) % 2000;
 }
 
-// An approved order of client 20 with 50 lines, 3 attended each; returns its code.
+// An approved order of client 20 with 50 lines, 3 attended each, as the order screen writes
+// them (no share of the freight yet: 0); returns its code.
 int Pedido()
 {
     const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
@@ -52,9 +53,9 @@ int Pedido()
         VarArrayOf({pvcod, 30.0 * Linhas}));
     ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                               "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                              "pvivltab, pvivlven, pvivltotal, pvicanal) select 1, :0, g, 1 + (g "
-                              "* 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, 10, 30, 'TL' "
-                              "from generate_series(0, :1) g"),
+                              "pvivltab, pvivlven, pvivltotal, pvivlfrete, pvicanal) select 1, "
+                              ":0, g, 1 + (g * 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, "
+                              "10, 30, 0, 'TL' from generate_series(0, :1) g"),
                VarArrayOf({pvcod, Linhas - 1}));
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select pviprocod from pvi where "
                               "pvipvempparcod = 1 and pvipvcod = :0))"),
