@@ -147,7 +147,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     struct Medida
     {
         int Carteira;
-        double Servico, ServicoMin, Piso, PisoMin;
+        double Servico, ServicoMin, Piso, PisoMin, Verificacao;
         quint64 Viagens;
     };
     std::vector<Medida> medidas;
@@ -155,7 +155,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     for (const int carteiraAlvo : {0, 200, 2000}) {
         AcrescentaPedidosAbertos(gerador, carteira, carteiraAlvo - abertos);
         abertos = carteiraAlvo;
-        std::vector<double> servico, piso;
+        std::vector<double> servico, piso, verificacao;
         quint64 viagens = 0;
         for (int r = 0; r < rodadas + 1; ++r) {
             const int pvcod = Pedido();
@@ -163,6 +163,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
             t.start();
             TServicoGravacaoPV s(Entrada(pvcod));
             s.Verificar();
+            const double msVerificacao = double(t.nsecsElapsed()) / 1e6;
             s.Gravar({});
             const double ms = double(t.nsecsElapsed()) / 1e6;
             viagens = s.ViagensVerificacao() + s.ViagensGravacao();
@@ -190,12 +191,14 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
                        QString::fromLatin1(produtosLinhas));
             if (r > 0) { // the first pair warms the caches
                 servico.push_back(ms);
+                verificacao.push_back(msVerificacao);
                 piso.push_back(msPiso);
             }
         }
         medidas.push_back({carteiraAlvo, Mediana(servico),
                            *std::min_element(servico.begin(), servico.end()), Mediana(piso),
-                           *std::min_element(piso.begin(), piso.end()), viagens});
+                           *std::min_element(piso.begin(), piso.end()), Mediana(verificacao),
+                           viagens});
     }
     PQfinish(nua);
     PQfinish(gerador);
@@ -203,10 +206,10 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     std::printf("50 linhas, %d pares alternados por tamanho de carteira (mediana / mínimo, ms)\n",
                 rodadas);
     for (const Medida &m : medidas)
-        std::printf("  %5d pedidos abertos: gravação %.2f / %.2f (%llu viagens), uma instrução "
-                    "%.2f / %.2f, razão das medianas %.2f\n",
+        std::printf("  %5d pedidos abertos: gravação %.2f / %.2f (%llu viagens; verificação "
+                    "%.2f), uma instrução %.2f / %.2f, razão das medianas %.2f\n",
                     m.Carteira, m.Servico, m.ServicoMin, static_cast<unsigned long long>(m.Viagens),
-                    m.Piso, m.PisoMin, m.Servico / m.Piso);
+                    m.Verificacao, m.Piso, m.PisoMin, m.Servico / m.Piso);
     std::printf("  gravação com 2000 / com 0: %.2f (medianas), %.2f (mínimos)\n",
                 medidas.back().Servico / medidas.front().Servico,
                 medidas.back().ServicoMin / medidas.front().ServicoMin);
