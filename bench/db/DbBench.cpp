@@ -263,10 +263,28 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
         }
         Check(PQexec(raw, "commit"));
     };
-    const auto [tq, tp] = Interleaved(rounds, layer, pipelined);
+    // The layer and both pipelines in turns in one loop (the order rotating), so that all three
+    // see the machine alike; then the layer against one statement at a time.
+    layer();
+    pipelined();
+    pipelinedReady();
     applyOnly.clear();
-    [[maybe_unused]] const auto [tq1, tr] = Interleaved(rounds, layer, pipelinedReady);
-    const double ta = Median(applyOnly);
+    std::vector<double> tl, tpv, trv;
+    for (int i = 0; i < rounds; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+            case 0:
+                tl.push_back(Seconds(layer));
+                break;
+            case 1:
+                tpv.push_back(Seconds(pipelined));
+                break;
+            default:
+                trv.push_back(Seconds(pipelinedReady));
+            }
+        }
+    }
+    const double tq = Median(tl), tp = Median(tpv), tr = Median(trv), ta = Median(applyOnly);
     const auto [tq2, to] = Interleaved(rounds, layer, oneByOne);
     std::printf("apply 1000 inserts | TQuery %6.1f ms (%llu round trips with begin/commit) | "
                 "libpq pipelined %6.1f ms | ratio %4.2fx | libpq one by one %6.1f ms | ratio "
