@@ -64,12 +64,16 @@ protected:
     int Pedido(int pvcod, const std::vector<TLinha> &linhas, int cliente = Cliente,
                const char *obs = nullptr, int carregamento = 0)
     {
+        double total = 0;
+        for (const TLinha &l : linhas)
+            total += l.qtde * l.preco;
         ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, "
-                                  "pvcliparcod, pvplpgcod, pvtccod, pvobsnf, pvcarcod) values (:0, "
-                                  ":1, 'AA', 'APROVADO', :2, :3, :4, :5, :6, :7)"),
+                                  "pvcliparcod, pvplpgcod, pvtccod, pvobsnf, pvcarcod, pvvltotal, "
+                                  "pvvltotalate) values (:0, :1, 'AA', 'APROVADO', :2, :3, :4, "
+                                  ":5, :6, :7, :8, :8)"),
                    VarArrayOf({Empresa, pvcod, Venda, cliente, Plano, Cobranca,
                                obs ? Variant(QString::fromUtf8(obs)) : Variant::Null(),
-                               carregamento > 0 ? Variant(carregamento) : Variant::Null()}));
+                               carregamento > 0 ? Variant(carregamento) : Variant::Null(), total}));
         int seq = 0;
         for (const TLinha &l : linhas)
             ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
@@ -278,4 +282,43 @@ TEST_F(FaturaPedidosTest, CarregamentoEDevolucaoDaReserva)
     ASSERT_TRUE(Fatura(QString(), 7602));
     EXPECT_EQ(Estoque(12, "estqtderes"), 6);
     EXPECT_EQ(Estoque(12, "estqtdediverg"), 0);
+}
+
+// The same order billed by FaturaPedidos and, in a copy, by the billing function gives the same
+// invoice: header totals, items (with what the NF-e completion adds), lots and titles, apart
+// from number, dates and free texts (and the expense share, which the invoice post writes 0
+// where the function leaves it empty without expenses).
+TEST_F(FaturaPedidosTest, IgualAoFaturamentoDoServidor)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = :0"), Venda);
+    if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relname = "
+                                          "'seq_cpr7001'")))
+        ExecutaSQL(QStringLiteral("select f_criar_series_empresa(7001)"));
+    ExecutaSQL(QStringLiteral("update est set estpis = 1.65, estpis_cst = '01', estcofins = 7.6, "
+                              "estcofins_cst = '01' where estprocod = 11"));
+    for (int pvcod : {950, 951})
+        Pedido(pvcod, {{10, 3, 5.25}, {11, 2, 20}, {12, 1, 10.5}});
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (950)")));
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral("select * from f_realizar_faturamento(:0, :1, 951, 0, now()::"
+                                   "timestamp, now()::timestamp, 0, 0, 0)"));
+    q.Params().SetValues(VarArrayOf({Usuario, Empresa}));
+    q.Open();
+    ASSERT_GT(q.Fields(0).AsInteger(), 0) << q.Fields(3).AsString().toStdString();
+    const QString cabecalho = QStringLiteral(
+        "select concat_ws(':', nfvl, nfvlpro, nfvldesc, nfbcicms, nfvlicms, nfvlisento, "
+        "nfvloutros, nfvlipi, nfbcicmsst, nfvlicmsst, nfpesobruto, nfpesoliq, nfvol, nfplpgcod, "
+        "nftccod, nfopnfcod, nfopnfesp, nfsta, nfmodelo, nfrcaparcod) from nf where nfpvcod = :0");
+    EXPECT_EQ(Texto(cabecalho, 950), Texto(cabecalho, 951));
+    const QString itens = QStringLiteral(
+        "select string_agg((to_jsonb(i) - array['nfinfcod', 'nfinfnum', 'nfippcod', "
+        "'nficadhorario', 'nficadusuparcod', 'nficadusuparcod_chave', 'nfivdesprat', "
+        "'nfivldesprat'])::text, ',' "
+        "order by nfiseq) from nfi i where nfippcod = :0");
+    EXPECT_EQ(Texto(itens, 950), Texto(itens, 951));
+    const QString titulos = QStringLiteral(
+        "select string_agg(concat_ws(':', cprpgcod, cprpgdvenc - nfdtemi, cprpgv, cprpgsta, "
+        "cprpgtccod), ',' order by cprpgcod) from nf join cpr on cprnfcod = nfcod join cprpg on "
+        "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod where nfpvcod = :0");
+    EXPECT_EQ(Texto(titulos, 950), Texto(titulos, 951));
 }
