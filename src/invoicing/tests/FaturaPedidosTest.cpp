@@ -5,6 +5,10 @@
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
 
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 using namespace faturamento_teste;
 
 namespace {
@@ -321,4 +325,42 @@ TEST_F(FaturaPedidosTest, IgualAoFaturamentoDoServidor)
         "cprpgtccod), ',' order by cprpgcod) from nf join cpr on cprnfcod = nfcod join cprpg on "
         "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod where nfpvcod = :0");
     EXPECT_EQ(Texto(titulos, 950), Texto(titulos, 951));
+}
+
+// Another workstation bills one of the run's orders with the billing function and holds its
+// transaction: the run waits for that order's lock, finds it billed and leaves it alone, bills
+// the other order (sharing a product with it) under the next number, with no deadlock.
+TEST_F(FaturaPedidosTest, OutraEstacaoFaturandoAoMesmoTempo)
+{
+    Pedido(960, {{10, 2, 5}, {11, 1, 5}});
+    Pedido(961, {{11, 1, 5}, {10, 1, 5}});
+    std::atomic<bool> faturado = false;
+    std::string erro;
+    std::thread outra([&faturado, &erro] {
+        try {
+            auto db = OutraConexao();
+            db->StartTransaction();
+            const Variant r =
+                Valor(*db, QStringLiteral("select resultado from "
+                                          "f_realizar_faturamento(7003, 7001, 960, 0, "
+                                          "now()::timestamp, now()::timestamp, 0, 0, "
+                                          "0)"));
+            if (r.AsInteger() <= 0)
+                erro = "não faturou";
+            faturado = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            db->Commit();
+        } catch (const Exception &x) {
+            erro = x.Message().toStdString();
+            faturado = true;
+        }
+    });
+    while (!faturado)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Fatura(QStringLiteral("pvcod in (960, 961)")));
+    outra.join();
+    EXPECT_EQ(erro, std::string());
+    EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
+    EXPECT_EQ(Notas(961), QStringLiteral("102:2"));
+    EXPECT_EQ(Estoque(10), 997);
 }
