@@ -225,12 +225,17 @@ public:
         , dm_(*ObtemDMVen())
     {
         execucao_ = this;
+        // the items' product description is the screens' (one read per item and move): a run
+        // shows none
+        descricaoItem_ = dm_.QueryNFI->OnCalcFields;
+        dm_.QueryNFI->OnCalcFields = nullptr;
     }
     ~TFaturamentoPedidos()
     {
         execucao_ = nullptr;
         for (TQuery *q : {dm_.QueryNF, dm_.QueryNFI, dm_.QueryNFILote})
             q->Close();
+        dm_.QueryNFI->OnCalcFields = descricaoItem_;
     }
 
     // Bills the orders (already filtered by code or loading); the orders still billable after
@@ -254,6 +259,7 @@ private:
     int veiculo_;
     int motorista_;
     TDMVen &dm_;
+    TDataSetNotifyEvent descricaoItem_;
     QDateTime momento_;
     QString pedidosTexto_;
     ListasFaturamento listas_;

@@ -364,3 +364,26 @@ TEST_F(FaturaPedidosTest, OutraEstacaoFaturandoAoMesmoTempo)
     EXPECT_EQ(Notas(961), QStringLiteral("102:2"));
     EXPECT_EQ(Estoque(10), 997);
 }
+
+// The statements of a run grow by the same number per item: orders of 10, 20 and 30 items of
+// distinct products cost round trips in equal steps.
+TEST_F(FaturaPedidosTest, IdasAoServidorPorItemConstantes)
+{
+    for (int p = 13; p < 40; ++p)
+        embalagem_[p] = Produto(p, {1}).front();
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+    std::vector<quint64> idas;
+    for (int n : {10, 20, 30}) {
+        std::vector<TLinha> linhas;
+        for (int i = 0; i < n; ++i)
+            linhas.push_back({10 + i, 1, 5});
+        Pedido(970 + n, linhas);
+        const quint64 antes = dbvux().RoundTrips();
+        ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (%1)").arg(970 + n)));
+        idas.push_back(dbvux().RoundTrips() - antes);
+    }
+    EXPECT_EQ(idas[2] - idas[1], idas[1] - idas[0]);
+    // per item: its product's lots (read once a run), and in the invoice post its stock lock,
+    // movement and divergence (read and write)
+    EXPECT_LE(idas[1] - idas[0], 10u * 5);
+}
