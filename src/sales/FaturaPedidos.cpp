@@ -211,6 +211,23 @@ const char *const SomasCabecalho[][2] = {{"nfvp", "cab_vp"},
                                          {"nfpesol", "pesoliq"},
                                          {"nfvol", "volume"}};
 
+// The invoice group of an item group (its order's index carried).
+NoGN GrupoDoItem(const NoPro &no, double indice)
+{
+    NoGN g;
+    g.pvipvcod = no.pvipvcod;
+    g.pvopnfcod = no.pvopnfcod;
+    g.pvppcod = no.pvppcod;
+    g.pvtccod = no.pvtccod;
+    g.pvclippprorrog = no.pvclippprorrog;
+    g.pvavalparcod = no.pvavalparcod;
+    g.pvparcod = no.pvparcod;
+    g.pv_indice = indice;
+    g.uf = no.uf;
+    g.opnfesp = no.opnfesp;
+    return g;
+}
+
 class TFaturamentoPedidos;
 TFaturamentoPedidos *execucao_ = nullptr;
 
@@ -396,18 +413,7 @@ void TFaturamentoPedidos::FaturaCliente(int cliente)
         no.uf = campo("uf_destino").AsString();
         no.opnfesp = campo("opnfesp").AsString();
         listas_.InsereNoPro(no);
-        NoGN grupo;
-        grupo.pvipvcod = no.pvipvcod;
-        grupo.pvopnfcod = no.pvopnfcod;
-        grupo.pvppcod = no.pvppcod;
-        grupo.pvtccod = no.pvtccod;
-        grupo.pvclippprorrog = no.pvclippprorrog;
-        grupo.pvavalparcod = no.pvavalparcod;
-        grupo.pvparcod = no.pvparcod;
-        grupo.pv_indice = campo("pv_indice").AsFloat();
-        grupo.uf = no.uf;
-        grupo.opnfesp = no.opnfesp;
-        listas_.InsereNoGN(grupo);
+        listas_.InsereNoGN(GrupoDoItem(no, campo("pv_indice").AsFloat()));
         QString uf;
         if (!listas_.RetornaUFPedido(no.pvipvcod, uf))
             listas_.RegistraUFPedido(no.pvipvcod, no.uf);
@@ -424,19 +430,7 @@ void TFaturamentoPedidos::FaturaCliente(int cliente)
         for (itens->First(); !itens->Eof(); itens->Next()) {
             if (campo("pvcod").AsInteger() != pedido)
                 continue;
-            const NoPro *no = NoDoItem(*itens);
-            NoGN g;
-            g.pvipvcod = no->pvipvcod;
-            g.pvopnfcod = no->pvopnfcod;
-            g.pvppcod = no->pvppcod;
-            g.pvtccod = no->pvtccod;
-            g.pvclippprorrog = no->pvclippprorrog;
-            g.pvavalparcod = no->pvavalparcod;
-            g.pvparcod = no->pvparcod;
-            g.pv_indice = campo("pv_indice").AsFloat();
-            g.uf = no->uf;
-            g.opnfesp = no->opnfesp;
-            listas_.InsereNoGN(g);
+            listas_.InsereNoGN(GrupoDoItem(*NoDoItem(*itens), campo("pv_indice").AsFloat()));
         }
         const std::vector<NoGN> doPedido(listas_.ListaNoGN().begin(), listas_.ListaNoGN().end());
         for (const NoGN &g : doPedido)
