@@ -757,7 +757,7 @@ bool FaturaPedidos(int carregamento, int empresa, int transportadora, int veicul
         if (mostraMensagem)
             MostraMensagem(QStringLiteral("Faturamento realizado."), MENS_INFORMACAO);
         return true;
-    } catch (const Exception &e) {
+    } catch (const std::exception &e) {
         try {
             TControleTransacao::Cancelar(&dono);
         } catch (...) {
