@@ -123,15 +123,21 @@ protected:
 } // namespace
 
 // One order of 1,000 items: two invoices of 990 and 10 items numbered apart, the order's notes
-// on the first only; the order billed, its stock and reservation down, the taxes computed.
+// and freight on the first only; the order billed, its stock and reservation down, the taxes
+// computed.
 TEST_F(FaturaPedidosTest, MilItensEmDuasNotas)
 {
     std::vector<TLinha> linhas;
     for (int i = 0; i < 1000; ++i)
         linhas.push_back({10 + i % 3, 1, 10});
     Pedido(900, linhas, Cliente, "ENTREGAR CEDO");
+    ExecutaSQL(QStringLiteral("update pv set pvvlfrete = 30 where pvcod = 900"));
     ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (900)")));
     EXPECT_EQ(Notas(900), QStringLiteral("101:990,102:10"));
+    // the order's freight once, on its first invoice
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfvlfrete || ':' || nfvl, ',' order by "
+                                   "nfnum) from nf")),
+              QStringLiteral("30.0000:9930.00,0.0000:100.00"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || ':' || coalesce(nfobs, '-'), ',' "
                                    "order by nfnum) from nf")),
               QStringLiteral("101:ENTREGAR CEDO,102:-"));
