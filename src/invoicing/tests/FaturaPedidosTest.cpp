@@ -137,7 +137,7 @@ TEST_F(FaturaPedidosTest, MilItensEmDuasNotas)
     // the order's freight once, on its first invoice
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfvlfrete || ':' || nfvl, ',' order by "
                                    "nfnum) from nf")),
-              QStringLiteral("30.0000:9930.00,0.0000:100.00"));
+              QStringLiteral("30.00:9930.00,0.00:100.00"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || ':' || coalesce(nfobs, '-'), ',' "
                                    "order by nfnum) from nf")),
               QStringLiteral("101:ENTREGAR CEDO,102:-"));
