@@ -37,6 +37,8 @@ CREATE TABLE cbprop (
     cbpropobsnf text,                       -- for the invoice
     CONSTRAINT cbprop_pkey PRIMARY KEY (cbpropcod),
     CONSTRAINT cbprop_cbpropsta_check CHECK (cbpropsta IN ('P', 'A')),
+    CONSTRAINT cbprop_cbpropcadusuparcod_fkey FOREIGN KEY (cbpropcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT cbprop_cbpropaltusuparcod_fkey FOREIGN KEY (cbpropaltusuparcod) REFERENCES par (parcod),
     CONSTRAINT cbprop_cbproplpcod_fkey FOREIGN KEY (cbproplpcod) REFERENCES lp (lpcod),
     CONSTRAINT cbprop_cbpropplpgcod_fkey FOREIGN KEY (cbpropplpgcod) REFERENCES plpg (plpgcod),
     CONSTRAINT cbprop_cbpropcliparcod_fkey FOREIGN KEY (cbpropcliparcod) REFERENCES cli (cliparcod),
@@ -44,6 +46,8 @@ CREATE TABLE cbprop (
     CONSTRAINT cbprop_cbpropcbprocod_fkey FOREIGN KEY (cbpropcbprocod) REFERENCES pro (procod)
 );
 ALTER SEQUENCE cbprop_cbpropcod_seq OWNED BY cbprop.cbpropcod;
+CREATE INDEX cbprop_cbpropcadusuparcod_idx ON cbprop (cbpropcadusuparcod);
+CREATE INDEX cbprop_cbpropaltusuparcod_idx ON cbprop (cbpropaltusuparcod);
 CREATE INDEX cbprop_cbproplpcod_idx ON cbprop (cbproplpcod);
 CREATE INDEX cbprop_cbpropplpgcod_idx ON cbprop (cbpropplpgcod);
 CREATE INDEX cbprop_cbproptccod_idx ON cbprop (cbproptccod);
