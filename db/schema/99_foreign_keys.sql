@@ -713,6 +713,10 @@ CREATE INDEX IF NOT EXISTS car_caraltusuparcod_chave_idx ON car (caraltusuparcod
 -- The purchase order a transfer invoice answers (NULL: none).
 ALTER TABLE nf ADD CONSTRAINT nf_nfpccod_fkey FOREIGN KEY (nfpccod) REFERENCES pc (pccod);
 
+-- Basket proposals -> collection types (finance registers load after them).
+ALTER TABLE cbprop ADD CONSTRAINT cbprop_cbproptccod_fkey
+    FOREIGN KEY (cbproptccod) REFERENCES tc (tccod);
+
 -- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
 -- f_colunas_gemeas, compiled: 04_products.sql).
 SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;

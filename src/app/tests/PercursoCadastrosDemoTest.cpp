@@ -34,6 +34,8 @@
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "sales_queries/RegistroConsultas.h"
+#include "sales_queries/basket/FormCestaProp.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -740,3 +742,42 @@ TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
 }
 
 } // namespace
+
+// A basket proposal for the first demo client, priced from the demo book: the demo basket's
+// items loaded as the reference basket's composition and saved pending.
+class CestaDemoTest : public PercursoCadastrosDemoTest
+{
+};
+
+TEST_F(CestaDemoTest, PropostaGravada)
+{
+    RegistrarTelasConsultas();
+    auto &f = dynamic_cast<TFormCestaProp &>(Abre(QStringLiteral("formcestaprop")));
+    Clica(f.tbNovo);
+    auto campo = [&f](const char *nome, const Variant &valor) {
+        f.QueryCBProp->FieldByName(QString::fromLatin1(nome)).SetValue(valor);
+    };
+    campo("cbpropdes", QStringLiteral("CESTA PARA O DIA DAS MAES"));
+    campo("cbproplpcod", Conta("select lpcod from lp where lpdes = 'LIVRO PADRAO'"));
+    campo("cbpropplpgcod", 1);
+    campo("cbproptccod", 1);
+    campo("cbpropcliparcod", Conta("select min(cliparcod) from cli join par on parcod = "
+                                   "cliparcod where parsit = 'A'"));
+    campo("cbpropcbprocod", 9500);
+    ASSERT_TRUE(f.CarregarItensCestaReferencia()) << dialogs.LastShown().toStdString();
+    f.CalcularTotaisProposta();
+    ASSERT_EQ(f.QueryCBPropI->RecordCount(), 3);
+    // The demo stock may not cover the basket: the stock critique is then answered yes.
+    if (Conta("select count(*) from cbi join est on estprocod = cbiitemprocod and estempparcod = "
+              "1 join uve on uveprocod = cbiitemprocod and uvetipo = 'P' where cbicbprocod = "
+              "9500 and trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) "
+              "< cbiqtde") > 0)
+        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar mesmo assim?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Proposta gravada com sucesso!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from cbprop where cbpropdes = 'CESTA PARA O DIA DAS MAES' "
+                    "and cbpropsta = 'P' and cbpropvl > 0"),
+              1)
+        << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
+}
