@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
@@ -118,6 +119,7 @@ protected:
         IniciaSessaoTeste();
         RegistrarTelasProdutos();
         RegistrarTelasReceber();
+        RegistrarTelasDocumentos();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -378,6 +380,19 @@ const Tela Telas[] = {
     {"formgc",
      {{"DBEditDescricao", "GRUPO DEMO"}},
      "select count(*) from grupo_conta where gc_descricao = 'GRUPO DEMO'"},
+    {"formgrupo_princ",
+     {{"DBEdit1", "GRUPO PRINCIPAL DEMO"}, {"DBEdit2", "9"}},
+     "select count(*) from grupo_princ where gp_descricao = 'GRUPO PRINCIPAL DEMO'"},
+    {"formconta",
+     {{"DBEdit1", "CONTA DEMO"},
+      {"DBEdit3", "9.99"},
+      {"DBRadioGroup1", "#1"},
+      {"DBRadioGroup2", "#0"},
+      {"DBEdit2", "sql:select min(gc_id) from grupo_conta"}},
+     "select count(*) from conta where conta_descricao = 'CONTA DEMO'"},
+    {"frmcentro_custo",
+     {{"DBEditDescricao", "CENTRO DEMO"}, {"DBEditCodigo", "DEMO"}},
+     "select count(*) from centro_custo where cc_descricao = 'CENTRO DEMO' and cc_nivel = 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),
