@@ -1,6 +1,7 @@
 -- Why an order may not be billed, one text a reason (none: it may): its row is locked first
 -- (the order's place in the program's lock order; waits up to 60 s) and checked under the
--- lock — status ('FT': "Pedido já faturado.", alone; only AA and MP bill), approval, the
+-- lock — status ('FT': "Pedido já faturado.", alone; AA and MP bill, and MT when the order is
+-- on a loading, the status the loading screens give their orders), approval, the
 -- discount block, an attended value above 0, a number sequence for its operation in the
 -- company, the client's delivery municipality and destination state, the payment terms when
 -- the operation makes titles (the order's own instalments, else the client's or the plan's
@@ -26,7 +27,8 @@ BEGIN
         RETURN NEXT 'Pedido já faturado.';
         RETURN;
     END IF;
-    IF coalesce(v.pvsta, '') NOT IN ('AA', 'MP') THEN
+    IF coalesce(v.pvsta, '') NOT IN ('AA', 'MP')
+       AND NOT (v.pvsta = 'MT' AND coalesce(v.pvcarcod, 0) > 0) THEN
         RETURN NEXT prefixo || 'a situação ' || coalesce(v.pvsta, '') || ' não pode ser faturada.';
     END IF;
     IF v.pvsit IS DISTINCT FROM 'APROVADO' THEN

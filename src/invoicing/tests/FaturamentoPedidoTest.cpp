@@ -254,6 +254,7 @@ TEST_F(FaturamentoPedidoTest, RecusasDaValidacao)
     };
     const Caso casos[] = {
         {"update pv set pvsta = 'AP'", "Pedido 903: a situação AP não pode ser faturada."},
+        {"update pv set pvsta = 'MT'", "Pedido 903: a situação MT não pode ser faturada."},
         {"update pv set pvsit = 'BLOQUEADO'", "Pedido 903: não está aprovado."},
         {"update pv set pvbloq = 'S'",
          "Pedido 903: está bloqueado aguardando autorização de desconto."},
@@ -280,8 +281,18 @@ TEST_F(FaturamentoPedidoTest, RecusasDaValidacao)
         EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
         EXPECT_EQ(UltimoNumero(), 100);
         EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 903")),
-                  QString::fromLatin1(QByteArray(c.ajuste).contains("'AP'") ? "AP" : "AA"));
+                  QString::fromLatin1(QByteArray(c.ajuste).contains("'AP'")   ? "AP"
+                                      : QByteArray(c.ajuste).contains("'MT'") ? "MT"
+                                                                              : "AA"));
     }
+    // An order a loading put in "MT" bills.
+    SetUp();
+    Pedido(903, {{11, emb11[0], 1, 1, 10}});
+    ExecutaSQL(QStringLiteral("insert into car (carempparcod, carsta) values (7001, 'MT')"));
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = (select max(carcod) from "
+                              "car), pvvltotalatecar = pvvltotalate where pvcod = 903"));
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from f_validar_faturamento(7001, 903)")),
+              QStringLiteral("0"));
     EXPECT_EQ(Texto(QStringLiteral("select count(*) from f_validar_faturamento(7001, 9999)")),
               QStringLiteral("1"));
 }
