@@ -138,8 +138,15 @@ void TDMVen::QueryCarAfterScroll(TDataSet &dataSet)
         MostraCodigoPainel(tela, &dataSet);
     if (c.Origem == TContextoCarregamento::PorPedidos) {
         const QString codigo = dataSet.FieldByName(QStringLiteral("carcod")).AsString();
-        if (c.MontarArvorePedidos && !codigo.isEmpty())
-            c.MontarArvorePedidos(codigo);
+        if (!codigo.isEmpty()) {
+            if (c.MontarArvorePedidos)
+                c.MontarArvorePedidos(codigo);
+        } else {
+            if (c.LimparCarregamento)
+                c.LimparCarregamento();
+            if (c.HabilitarCapacidade)
+                c.HabilitarCapacidade(false, clBtnFace);
+        }
         if (QWidget *veiculo =
                 tela ? tela->findChild<QWidget *>(QStringLiteral("EditVeiDes")) : nullptr)
             CarregaControlesSQL(QStringLiteral("select veides from vei where veicod=:0"),
