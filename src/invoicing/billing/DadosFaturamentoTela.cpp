@@ -2,15 +2,21 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "shell/Login.h"
 
 #include <QGridLayout>
+#include <QVBoxLayout>
 
 void LinhaLookupFaturamento(QWidget *pai, QGridLayout *grade, int linha, const QString &rotulo,
                             const QString &nome, TEdit *&codigo, TEdit *&descricao,
@@ -177,4 +183,48 @@ void TGrupoDadosFaturamento::Habilita(bool habilitado)
         e->SetReadOnly(!habilitado);
     for (TSpeedButton *b : {bbT, bbV, bbM, bbBol})
         b->SetEnabled(habilitado);
+}
+
+TPaginasFaturamento CriaPaginasFaturamento(QWidget *pai, QVBoxLayout *coluna, const QString &titulo,
+                                           const QString &primeira, const QString &nomePrimeira,
+                                           const QString &segunda, const QString &nomeSegunda)
+{
+    TPaginasFaturamento p;
+    p.Titulo = new TPanel(pai);
+    p.Titulo->SetName(QStringLiteral("PanelTitulo"));
+    p.Titulo->SetCaption(titulo);
+    p.Titulo->setMinimumHeight(28);
+    coluna->addWidget(p.Titulo);
+    p.Paginas = new TPageControl(pai);
+    p.Paginas->SetName(QStringLiteral("PageControl1"));
+    coluna->addWidget(p.Paginas, 1);
+    p.Primeira = p.Paginas->AddPage(primeira);
+    p.Primeira->SetName(nomePrimeira);
+    p.Segunda = p.Paginas->AddPage(segunda);
+    p.Segunda->SetName(nomeSegunda);
+    return p;
+}
+
+void LigaServicoTela(TServicoFaturamentoPedidos &servico, TMemo *memo, TPageControl *paginas,
+                     TTabSheet *resultado)
+{
+    servico.Registra = [memo](const QString &linha) { memo->Lines().Add(linha); };
+    servico.Pergunta = [](const QString &pergunta) {
+        return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
+    };
+    servico.MostraResultado = [paginas, resultado] { paginas->SetActivePage(resultado); };
+    memo->Clear();
+}
+
+bool PodeFecharSemFaturar(bool perguntar, const std::function<void()> &faturar)
+{
+    if (!perguntar)
+        return true;
+    const int resposta =
+        MostraMensagem(QStringLiteral("Deseja faturar antes de sair?"), MENS_GRAVACAO);
+    if (resposta == mrCancel)
+        return false;
+    if (resposta == mrYes)
+        faturar();
+    return true;
 }

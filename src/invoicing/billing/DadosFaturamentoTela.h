@@ -4,9 +4,15 @@
 
 #include <QList>
 #include <QString>
+#include <functional>
 
 class QGridLayout;
+class QVBoxLayout;
 class QWidget;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TTabSheet;
 class TCriadorLookup;
 class TDateTimePicker;
 class TEdit;
@@ -48,3 +54,25 @@ void LinhaLookupFaturamento(QWidget *pai, QGridLayout *grade, int linha, const Q
                             const QString &nome, TEdit *&codigo, TEdit *&descricao,
                             TSpeedButton *&botao, const QString &nomeDescricao = QString(),
                             const QString &nomeBotao = QString());
+
+// The top of both billing screens in `coluna`: the title panel and the page control with its
+// two pages (the first shown).
+struct TPaginasFaturamento
+{
+    TPanel *Titulo;
+    TPageControl *Paginas;
+    TTabSheet *Primeira;
+    TTabSheet *Segunda;
+};
+TPaginasFaturamento CriaPaginasFaturamento(QWidget *pai, QVBoxLayout *coluna, const QString &titulo,
+                                           const QString &primeira, const QString &nomePrimeira,
+                                           const QString &segunda, const QString &nomeSegunda);
+
+// The run wired to a screen: its log into the memo, the questions as yes/no messages, the
+// result page shown when the first order passes.
+void LigaServicoTela(TServicoFaturamentoPedidos &servico, TMemo *memo, TPageControl *paginas,
+                     TTabSheet *resultado);
+
+// The closing question of both screens ("Deseja faturar antes de sair?", Yes/No/Cancel) when
+// `perguntar`: Yes runs `faturar`; false (keep the screen open) on Cancel.
+bool PodeFecharSemFaturar(bool perguntar, const std::function<void()> &faturar);

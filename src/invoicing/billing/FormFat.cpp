@@ -92,22 +92,18 @@ TFormFat::TFormFat(QWidget *parent) : TFormBase(parent)
 
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(0, 0, 0, 0);
-    PanelTitulo = new TPanel(Cliente());
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("FATURAR CARREGAMENTO [v25.12.15.01]"));
-    PanelTitulo->setMinimumHeight(28);
-    coluna->addWidget(PanelTitulo);
+    const TPaginasFaturamento paginas = CriaPaginasFaturamento(
+        Cliente(), coluna, QStringLiteral("FATURAR CARREGAMENTO [v25.12.15.01]"),
+        QStringLiteral("Carregamento"), QStringLiteral("TabSheetCarregamento"),
+        QStringLiteral("Processamento"), QStringLiteral("TabSheetProcessamento"));
+    PanelTitulo = paginas.Titulo;
+    PageControl1 = paginas.Paginas;
+    TabSheetCarregamento = paginas.Primeira;
+    TabSheetProcessamento = paginas.Segunda;
     PanelCodigo = new TPanel(Cliente());
     PanelCodigo->SetName(QStringLiteral("PanelCodigo"));
     PanelCodigo->setMinimumHeight(24);
-    coluna->addWidget(PanelCodigo);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    coluna->addWidget(PageControl1, 1);
-    TabSheetCarregamento = PageControl1->AddPage(QStringLiteral("Carregamento"));
-    TabSheetCarregamento->SetName(QStringLiteral("TabSheetCarregamento"));
-    TabSheetProcessamento = PageControl1->AddPage(QStringLiteral("Processamento"));
-    TabSheetProcessamento->SetName(QStringLiteral("TabSheetProcessamento"));
+    coluna->insertWidget(1, PanelCodigo);
 
     auto *pagina = new QVBoxLayout(TabSheetCarregamento);
     Dados = std::make_unique<TGrupoDadosFaturamento>(TabSheetCarregamento, true);
@@ -244,12 +240,7 @@ void TFormFat::tbFaturarClick(QObject *)
         return;
     const int carcod = QueryCar->FieldByName(QStringLiteral("carcod")).AsInteger();
     TServicoFaturamentoPedidos servico(Dados->Dados(), nullptr, this);
-    servico.Registra = [this](const QString &linha) { MemoMensagem->Lines().Add(linha); };
-    servico.Pergunta = [](const QString &pergunta) {
-        return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
-    };
-    servico.MostraResultado = [this] { PageControl1->SetActivePage(TabSheetProcessamento); };
-    MemoMensagem->Clear();
+    LigaServicoTela(servico, MemoMensagem, PageControl1, TabSheetProcessamento);
     try {
         const TResultadoFaturamento r = servico.FaturarCarregamento(carcod);
         if (!r.Validacao)
@@ -280,16 +271,10 @@ void TFormFat::tbImprRomaneioClick(QObject *)
 
 void TFormFat::FormCloseQuery(QObject *, bool &podeFechar)
 {
-    if (QueryCar->Active() && !QueryCar->IsEmpty() && !Dados->EditT->Text().trimmed().isEmpty() &&
-        !Dados->EditV->Text().trimmed().isEmpty()) {
-        const int resposta =
-            MostraMensagem(QStringLiteral("Deseja faturar antes de sair?"), MENS_GRAVACAO);
-        if (resposta == mrCancel) {
-            podeFechar = false;
-            return;
-        }
-        if (resposta == mrYes)
-            tbFaturarClick(this);
-    }
-    QueryCar->Close();
+    podeFechar = PodeFecharSemFaturar(QueryCar->Active() && !QueryCar->IsEmpty() &&
+                                          !Dados->EditT->Text().trimmed().isEmpty() &&
+                                          !Dados->EditV->Text().trimmed().isEmpty(),
+                                      [this] { tbFaturarClick(this); });
+    if (podeFechar)
+        QueryCar->Close();
 }

@@ -86,18 +86,14 @@ TFormFatPed::TFormFatPed(QWidget *parent) : TFormBase(parent)
 
     auto *coluna = new QVBoxLayout(Cliente());
     coluna->setContentsMargins(0, 0, 0, 0);
-    PanelTitulo = new TPanel(Cliente());
-    PanelTitulo->SetName(QStringLiteral("PanelTitulo"));
-    PanelTitulo->SetCaption(QStringLiteral("FATURAR PEDIDO [v26.05.21.01]"));
-    PanelTitulo->setMinimumHeight(28);
-    coluna->addWidget(PanelTitulo);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    coluna->addWidget(PageControl1, 1);
-    TabSheetFaturamento = PageControl1->AddPage(QStringLiteral("Faturamento"));
-    TabSheetFaturamento->SetName(QStringLiteral("TabSheetFaturamento"));
-    TabSheetResultado = PageControl1->AddPage(QStringLiteral("Resultado"));
-    TabSheetResultado->SetName(QStringLiteral("TabSheetResultado"));
+    const TPaginasFaturamento paginas =
+        CriaPaginasFaturamento(Cliente(), coluna, QStringLiteral("FATURAR PEDIDO [v26.05.21.01]"),
+                               QStringLiteral("Faturamento"), QStringLiteral("TabSheetFaturamento"),
+                               QStringLiteral("Resultado"), QStringLiteral("TabSheetResultado"));
+    PanelTitulo = paginas.Titulo;
+    PageControl1 = paginas.Paginas;
+    TabSheetFaturamento = paginas.Primeira;
+    TabSheetResultado = paginas.Segunda;
 
     auto *pagina = new QVBoxLayout(TabSheetFaturamento);
     auto *topo = new QHBoxLayout;
@@ -362,13 +358,14 @@ void TFormFatPed::bbFaturarClick(QObject *)
             QPv->SetRecNo(linha);
         QPv->EnableControls();
     }
+    if (marcados.isEmpty()) {
+        // Nothing else happens: no page change, no log.
+        MostraMensagem(QStringLiteral("Selecione pelo menos um pedido para ser faturado."),
+                       MENS_ADVERTENCIA);
+        return;
+    }
     TServicoFaturamentoPedidos servico(Dados->Dados(), nullptr, this);
-    servico.Registra = [this](const QString &linha) { MemoLog->Lines().Add(linha); };
-    servico.Pergunta = [](const QString &pergunta) {
-        return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
-    };
-    servico.MostraResultado = [this] { PageControl1->SetActivePage(TabSheetResultado); };
-    MemoLog->Clear();
+    LigaServicoTela(servico, MemoLog, PageControl1, TabSheetResultado);
     try {
         servico.FaturarPedidos(marcados);
     } catch (const TExcecaoBoleto &e) {
@@ -397,16 +394,10 @@ void TFormFatPed::FormCloseQuery(QObject *, bool &podeFechar)
     if (!dm)
         return;
     TQuery &car = *dm->QueryCar;
-    if (car.Active() && !car.IsEmpty() && !Dados->EditT->Text().trimmed().isEmpty() &&
-        !Dados->EditV->Text().trimmed().isEmpty()) {
-        const int resposta =
-            MostraMensagem(QStringLiteral("Deseja faturar antes de sair?"), MENS_GRAVACAO);
-        if (resposta == mrCancel) {
-            podeFechar = false;
-            return;
-        }
-        if (resposta == mrYes)
-            bbFaturarClick(this);
-    }
-    car.Close();
+    podeFechar = PodeFecharSemFaturar(car.Active() && !car.IsEmpty() &&
+                                          !Dados->EditT->Text().trimmed().isEmpty() &&
+                                          !Dados->EditV->Text().trimmed().isEmpty(),
+                                      [this] { bbFaturarClick(this); });
+    if (podeFechar)
+        car.Close();
 }

@@ -289,7 +289,7 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarPedidos(const QList<int
 TResultadoFaturamento TServicoFaturamentoPedidos::FaturarCarregamento(int carregamento)
 {
     const Variant chave = VarArrayOf({Variant(dados_.Empresa), Variant(carregamento)});
-    ConfereBoleto(QStringLiteral("pvcarcod = :1 and pvempparcod = :0"), Variant(carregamento));
+    ConfereBoleto(PedidosDoCarregamento, Variant(carregamento));
     ConfereDatas(Hoje(), dados_.Emissao, dados_.Saida);
     if (dados_.Transportadora <= 0 &&
         !(Pergunta && Pergunta(QStringLiteral("Esse faturamento não tem uma transportadora, deseja "
@@ -322,7 +322,7 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarCarregamento(int carreg
     const auto mensagens = ConsultaFaturamento(
         *banco_,
         QStringLiteral("select f_validar_faturamento(pvempparcod,pvcod) as mensagem from pv "
-                       "where pvcarcod = :1 and pvempparcod = :0"),
+                       "where pvempparcod = :0 and pvcarcod = :1"),
         chave);
     if (!mensagens->IsEmpty()) {
         for (mensagens->First(); !mensagens->Eof(); mensagens->Next())
@@ -336,8 +336,8 @@ TResultadoFaturamento TServicoFaturamentoPedidos::FaturarCarregamento(int carreg
     {
         const auto q = ConsultaFaturamento(*banco_,
                                            QStringLiteral("select pvcod, coalesce(pvindice, 0) > "
-                                                          "0 from pv where pvcarcod = :1 and "
-                                                          "pvempparcod = :0 order by pvcod"),
+                                                          "0 from pv where pvempparcod = :0 and "
+                                                          "pvcarcod = :1 order by pvcod"),
                                            chave);
         for (q->First(); !q->Eof(); q->Next()) {
             pedidos << q->Fields(0).AsInteger();

@@ -350,28 +350,8 @@ TEST_F(FaturamentoPedidoTest, DuasEstacoesFaturamSemRepetir)
                 erros[e] = x.Message().toStdString();
             }
         });
-    estacoes[2] = std::thread([&erros, uve = emb10[0]] {
-        try {
-            auto db = OutraConexao(60000);
-            for (int i = 0; i < 5; ++i) {
-                db->StartTransaction();
-                db->Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, "
-                                           "pvopnfcod, pvcliparcod) values (7001, 920 + :0, 'AA', "
-                                           "'APROVADO', 7101, 7002)"),
-                            i);
-                db->Execute(QStringLiteral("select 1 from est where estempparcod = 7001 and "
-                                           "estprocod in (10, 11) order by estprocod for update"));
-                db->Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
-                                           "pviprocod, pviuvecod, pviqtde, pviqtdeate) values "
-                                           "(7001, 920 + :0, 1, 10, :1, 1, 1)"),
-                            VarArrayOf({i, uve}));
-                Valor(*db, QStringLiteral("select f_tratar_reserva(7001, array[10, 11])"));
-                db->Commit();
-            }
-        } catch (const Exception &x) {
-            erros[2] = x.Message().toStdString();
-        }
-    });
+    estacoes[2] =
+        std::thread([&erros, uve = emb10[0]] { erros[2] = GravaPedidosBalcao(920, uve); });
     for (auto &t : estacoes)
         t.join();
     for (const std::string &erro : erros)

@@ -4,6 +4,9 @@
 // payment plan and charge type, three products, approved orders with their lines reserved,
 // and the billing call as the billing screens make it.
 #include "FaturamentoTestSupport.h"
+#include "platform/rtl/Exceptions.h"
+
+#include <string>
 
 namespace faturamento_teste {
 
@@ -108,5 +111,35 @@ protected:
         return Inteiro(QStringLiteral("select elnfnum from el where elempparcod = 7001"));
     }
 };
+
+// A workstation saving five desk orders (codes from `primeiro`, one line of product 10) with
+// the desk save's locks in the program's order (the new order, its client, the stock rows of
+// products 10 and 11) and the reservation recount, each in its own transaction; the error
+// text, empty when all went through.
+inline std::string GravaPedidosBalcao(int primeiro, int uve)
+{
+    try {
+        auto db = OutraConexao(60000);
+        for (int i = 0; i < 5; ++i) {
+            db->StartTransaction();
+            db->Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, "
+                                       "pvopnfcod, pvcliparcod) values (7001, :0, 'AA', "
+                                       "'APROVADO', 7101, 7002)"),
+                        primeiro + i);
+            db->Execute(QStringLiteral("select 1 from cli where cliparcod = 7002 for update"));
+            db->Execute(QStringLiteral("select 1 from est where estempparcod = 7001 and estprocod "
+                                       "in (10, 11) order by estprocod for update"));
+            db->Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                       "pviprocod, pviuvecod, pviqtde, pviqtdeate) values (7001, "
+                                       ":0, 1, 10, :1, 1, 1)"),
+                        VarArrayOf({primeiro + i, uve}));
+            Valor(*db, QStringLiteral("select f_tratar_reserva(7001, array[10, 11])"));
+            db->Commit();
+        }
+    } catch (const Exception &x) {
+        return x.Message().toStdString();
+    }
+    return std::string();
+}
 
 } // namespace faturamento_teste

@@ -52,6 +52,13 @@ protected:
         return s;
     }
 
+    // Every order loaded whole (as the desk save leaves an order it cuts for loading).
+    static void Carregados()
+    {
+        ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = pviqtdeate"));
+        ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = pvvltotalate"));
+    }
+
     static int NotasDe(int pvcod)
     {
         return Inteiro(QStringLiteral("select count(*) from nf where nfpvcod = :0"), pvcod);
@@ -181,7 +188,7 @@ TEST_F(ServicoFaturamentoTest, CarregamentoPorPedidoEDerivado)
     ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'A' where confempparcod = 7001"));
     Pedido(936, {{10, emb10[0], 1, 2, 5}});
     Pedido(937, {{11, emb11[0], 1, 2, 10}});
-    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = pviqtdeate"));
+    Carregados();
     ExecutaSQL(QStringLiteral("update pv set pvindice = 0.5 where pvcod = 937"));
     const TResultadoFaturamento r = Servico().FaturarPedidos({936, 937});
     ASSERT_EQ(r.Carregamentos.size(), 2);
@@ -212,7 +219,7 @@ TEST_F(ServicoFaturamentoTest, CarregamentoInteiro)
                               "7001, 'MT')"));
     // (the billing function bills orders "AA" and "MP" only)
     ExecutaSQL(QStringLiteral("update pv set pvcarcod = 7901 where pvcod in (938, 939)"));
-    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = pviqtdeate"));
+    Carregados();
     resposta = false;
     try {
         Servico().FaturarCarregamento(7901);
@@ -266,31 +273,8 @@ TEST_F(ServicoFaturamentoTest, DuasEstacoesETerceiraGravando)
                 erros[e] = x.Message().toStdString();
             }
         });
-    estacoes[2] = std::thread([&erros, uve = emb10[0]] {
-        try {
-            // the desk order save's locks in the program's order: the order, its client, the
-            // stock rows of its products
-            auto db = OutraConexao(60000);
-            for (int i = 0; i < 5; ++i) {
-                db->StartTransaction();
-                db->Execute(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, "
-                                           "pvopnfcod, pvcliparcod) values (7001, 950 + :0, 'AA', "
-                                           "'APROVADO', 7101, 7002)"),
-                            i);
-                db->Execute(QStringLiteral("select 1 from cli where cliparcod = 7002 for update"));
-                db->Execute(QStringLiteral("select 1 from est where estempparcod = 7001 and "
-                                           "estprocod in (10, 11) order by estprocod for update"));
-                db->Execute(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
-                                           "pviprocod, pviuvecod, pviqtde, pviqtdeate) values "
-                                           "(7001, 950 + :0, 1, 10, :1, 1, 1)"),
-                            VarArrayOf({i, uve}));
-                Valor(*db, QStringLiteral("select f_tratar_reserva(7001, array[10, 11])"));
-                db->Commit();
-            }
-        } catch (const Exception &x) {
-            erros[2] = x.Message().toStdString();
-        }
-    });
+    estacoes[2] =
+        std::thread([&erros, uve = emb10[0]] { erros[2] = GravaPedidosBalcao(950, uve); });
     for (auto &t : estacoes)
         t.join();
     for (const std::string &erro : erros)
@@ -306,7 +290,7 @@ TEST_F(ServicoFaturamentoTest, DuasEstacoesETerceiraGravando)
     ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'A' where confempparcod = 7001"));
     for (int p = 960; p < 965; ++p)
         Pedido(p, {{12, emb12[0], 1, 1, 5}});
-    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = pviqtdeate where pvipvcod >= 960"));
+    Carregados();
     std::string erroRun;
     std::thread run([&erroRun, dados] {
         try {

@@ -50,6 +50,8 @@ protected:
     void TearDown() override
     {
         DefineLancadorModulos({});
+        delete FormFatPed.data();
+        delete FormFat.data();
         TelaFaturamentoTestBase<FaturamentoPedidoTest>::TearDown();
     }
 
@@ -111,6 +113,7 @@ TEST_F(TelasFaturamentoPedidosTest, FaturarPedidosMarcados)
     Responde(QStringLiteral("Selecione pelo menos um pedido para ser faturado."));
     tela.bbFaturar->Click();
     EXPECT_TRUE(iniciados.isEmpty());
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabSheetFaturamento);
 
     tela.QPv->First();
     tela.DBGrid1DblClick(tela.DBGrid1);
@@ -121,6 +124,7 @@ TEST_F(TelasFaturamentoPedidosTest, FaturarPedidosMarcados)
     tela.DBGrid1TitleClick(tela.DBGrid1->Columns()[0]);
     EXPECT_EQ(tela.StatusBar1->Panels()[1].Text(), QStringLiteral("Valor Total: 50,00"));
     EXPECT_EQ(tela.DBGrid1->Columns()[0]->Title().Caption(), QStringLiteral("X"));
+    tela.PageControl1->SetActivePage(tela.TabSheetFaturamento);
     Grava(tela, QStringLiteral("FormFatPed.png"));
 
     tela.bbFaturar->Click();
@@ -176,6 +180,8 @@ TEST_F(TelasFaturamentoPedidosTest, FaturarCarregamento)
     for (const char *sql :
          {"insert into par (parcod, pardes) values (7611, 'TRANSPORTADORA FAT') on conflict do "
           "nothing",
+          "insert into tforn (tforcod, tfordes) values ('TR', 'TRANSPORTADORA') on conflict do "
+          "nothing",
           "insert into forn (forparcod, fortforcod) values (7611, 'TR') on conflict do nothing",
           "insert into vei (veicod, veides, veiplaca) values (7611, 'TRUCK FAT', 'FAT1234') on "
           "conflict do nothing",
@@ -215,6 +221,7 @@ TEST_F(TelasFaturamentoPedidosTest, FaturarCarregamento)
     EXPECT_EQ(tela.Dados->EditVDes->Text(), QStringLiteral("TRUCK FAT"));
     EXPECT_EQ(tela.Dados->EditTDes->Text(), QStringLiteral("TRANSPORTADORA FAT"));
     EXPECT_EQ(tela.QueryCar->FieldByName(QStringLiteral("qtde")).AsInteger(), 1);
+    Grava(tela, QStringLiteral("FormFat-carregamento.png"));
 
     tela.tbFaturar->Click();
     EXPECT_EQ(tela.MemoMensagem->Lines().Text().trimmed(), QStringLiteral("Pedido já faturado."));
