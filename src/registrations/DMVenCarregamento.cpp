@@ -137,7 +137,10 @@ void TDMVen::QueryCarAfterScroll(TDataSet &dataSet)
     if (tela)
         MostraCodigoPainel(tela, &dataSet);
     if (c.Origem == TContextoCarregamento::PorPedidos) {
-        const QString codigo = dataSet.FieldByName(QStringLiteral("carcod")).AsString();
+        // A new loading's code reads 0 until it is saved: no loading yet.
+        const TField &carcod = dataSet.FieldByName(QStringLiteral("carcod"));
+        const QString codigo =
+            carcod.IsNull() || carcod.AsInteger() == 0 ? QString() : carcod.AsString();
         if (!codigo.isEmpty()) {
             if (c.MontarArvorePedidos)
                 c.MontarArvorePedidos(codigo);

@@ -208,17 +208,19 @@ TEST_F(CarregamentoTest, TelaInscritaSegueOCarregamento)
     car.Cancel();
     EXPECT_EQ(edits[QStringLiteral("EditVeiDes")]->Color(), clBtnFace);
     EXPECT_EQ(capacidade.value(capacidade.size() - 1), QStringLiteral("0:0"));
-    // A move to no loading (the empty row of a new search) empties the screen's own parts and
-    // disables the capacity edits; a loading builds its tree.
+    // A move to a row without code (a new loading, code 0 until saved) empties the screen's
+    // own parts and disables the capacity edits (the insert state then enables them); a
+    // loading builds its tree.
     QStringList arvore;
     c.LimparCarregamento = [&arvore] { arvore << QStringLiteral("limpa"); };
     c.MontarArvorePedidos = [&arvore](const QString &codigo) { arvore << codigo; };
     capacidade.clear();
-    AbreCarregamento(0);
+    car.Append();
     EXPECT_EQ(arvore, QStringList{QStringLiteral("limpa")});
-    EXPECT_EQ(capacidade, QStringList{QStringLiteral("0:0")});
+    EXPECT_TRUE(capacidade.contains(QStringLiteral("0:0")));
+    car.Cancel();
     AbreCarregamento(7601);
-    EXPECT_EQ(arvore.value(1), QStringLiteral("7601"));
+    EXPECT_EQ(arvore.value(arvore.size() - 1), QStringLiteral("7601"));
     dm_->CancelaInscricaoTela(dm_->QueryCar, tela.get());
 }
 
