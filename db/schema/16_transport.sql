@@ -22,16 +22,19 @@ CREATE TABLE car (
     carcadhorario timestamp,                -- created at (workstation's clock)
     caraltusuparcod integer,                -- last changed by
     caralthorario timestamp,                -- last changed at
+    cartranspparcod integer,                -- carrier (forn of type 'TR') the loading billing shows
     CONSTRAINT car_pkey PRIMARY KEY (carcod, carempparcod),
     CONSTRAINT car_carempparcod_fkey FOREIGN KEY (carempparcod) REFERENCES emp (empparcod),
     CONSTRAINT car_cartmecod_fkey FOREIGN KEY (cartmecod) REFERENCES tme (tmecod),
     CONSTRAINT car_carparcod_fkey FOREIGN KEY (carparcod) REFERENCES par (parcod),
-    CONSTRAINT car_carmotparcod_fkey FOREIGN KEY (carmotparcod) REFERENCES mot (motparcod)
+    CONSTRAINT car_carmotparcod_fkey FOREIGN KEY (carmotparcod) REFERENCES mot (motparcod),
+    CONSTRAINT car_cartranspparcod_fkey FOREIGN KEY (cartranspparcod) REFERENCES forn (forparcod)
 );
 ALTER SEQUENCE car_carcod_seq OWNED BY car.carcod;
 CREATE INDEX car_carparcod_idx ON car (carparcod);
 CREATE INDEX car_carveicod_idx ON car (carveicod);
 CREATE INDEX car_carmotparcod_idx ON car (carmotparcod);
+CREATE INDEX car_cartranspparcod_idx ON car (cartranspparcod);
 CREATE INDEX car_carconferenteparcod_idx ON car (carconferenteparcod);
 -- One number per company: the last guard behind f_proximo_carnum.
 CREATE UNIQUE INDEX car_carempparcod_carnum_idx ON car (carempparcod, carnum);
@@ -98,6 +101,7 @@ CREATE TABLE vei (
     vei_volume double precision,
     veiufplaca varchar(2),
     vei_rntc varchar(50),                   -- RNTRC registration
+    veiativo varchar(1) DEFAULT 'A',        -- 'A' active (offered by the loading billing)
     CONSTRAINT vei_pkey PRIMARY KEY (veicod),
     CONSTRAINT vei_veimotcod_fkey FOREIGN KEY (veimotcod) REFERENCES mot (motparcod),
     CONSTRAINT vei_veiufplaca_fkey FOREIGN KEY (veiufplaca) REFERENCES uf (ufsigla)

@@ -2,6 +2,8 @@
 
 #include "core/data/MontaSQLGravacao.h"
 #include "invoicing/billing/FormEL.h"
+#include "invoicing/billing/FormFat.h"
+#include "invoicing/billing/FormFatPed.h"
 #include "invoicing/operations/FormOpNF.h"
 #include "shell/RegistroTelas.h"
 
@@ -87,4 +89,8 @@ void RegistrarTelasFaturamento()
 {
     RegistraTela(QStringLiteral("formopnf"), FormOpNF);
     RegistraTela(QStringLiteral("formel"), FormEL);
+    RegistraTela(QStringLiteral("formfatped"), FormFatPed);
+    RegistraTela(QStringLiteral("formfat"), FormFat);
+    RegistraItemMenuClassico(QStringLiteral("venfatfatPed"), [] { MostrarForm(FormFatPed); });
+    RegistraItemMenuClassico(QStringLiteral("venfatfat"), [] { MostrarForm(FormFat); });
 }

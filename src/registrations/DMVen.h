@@ -99,6 +99,10 @@ struct TContextoCarregamento
     // TFormCar.HabilitarCapacidade: its capacity edits enabled or not, with their colour (the
     // window's while the loading is edited, the button face's otherwise).
     std::function<void(bool, TColor)> HabilitarCapacidade;
+    // The assembly by orders' own parts of a move to no loading (an empty code): its node
+    // details and totals hidden (MostrarDetalhesNo, MostrarTotais with False), its order list
+    // closed and its tree emptied.
+    std::function<void()> LimparCarregamento;
 };
 
 // The invoice posting values the invoicing routine sets before it posts QueryNF.
@@ -306,6 +310,9 @@ public:
     TDataSource *DsNFILote;
     TUpdateSQL *UsNFILote;
     TContextoFaturamento ContextoFaturamento;
+    // Screens open that read invoice items without their product descriptions (the loading
+    // billing counts itself in and out): while above 0, QueryNFI's ProDes is not looked up.
+    int TelasSemDescricaoItens = 0;
     TPrazosPlano PrazosPlanoFaturamento;
 
     // Manifest invoices (typed by hand), with the manifest screen's sale-type choice.

@@ -137,9 +137,19 @@ void TDMVen::QueryCarAfterScroll(TDataSet &dataSet)
     if (tela)
         MostraCodigoPainel(tela, &dataSet);
     if (c.Origem == TContextoCarregamento::PorPedidos) {
-        const QString codigo = dataSet.FieldByName(QStringLiteral("carcod")).AsString();
-        if (c.MontarArvorePedidos && !codigo.isEmpty())
-            c.MontarArvorePedidos(codigo);
+        // A new loading's code reads 0 until it is saved: no loading yet.
+        const TField &carcod = dataSet.FieldByName(QStringLiteral("carcod"));
+        const QString codigo =
+            carcod.IsNull() || carcod.AsInteger() == 0 ? QString() : carcod.AsString();
+        if (!codigo.isEmpty()) {
+            if (c.MontarArvorePedidos)
+                c.MontarArvorePedidos(codigo);
+        } else {
+            if (c.LimparCarregamento)
+                c.LimparCarregamento();
+            if (c.HabilitarCapacidade)
+                c.HabilitarCapacidade(false, clBtnFace);
+        }
         if (QWidget *veiculo =
                 tela ? tela->findChild<QWidget *>(QStringLiteral("EditVeiDes")) : nullptr)
             CarregaControlesSQL(QStringLiteral("select veides from vei where veicod=:0"),

@@ -129,8 +129,8 @@ void TDMVen::CriaNotas()
                 .SetValue(QueryNF->FieldByName(QStringLiteral("nfparcod")).Value());
         }};
     QueryNFI->OnCalcFields = {
-        this, [](TDataSet &d) {
-            if (d.FieldByName(QStringLiteral("nfipprocod")).IsNull())
+        this, [this](TDataSet &d) {
+            if (TelasSemDescricaoItens > 0 || d.FieldByName(QStringLiteral("nfipprocod")).IsNull())
                 return;
             d.FieldByName(QStringLiteral("ProDes"))
                 .SetValue(RetornaValorSQL(

@@ -76,16 +76,10 @@ bool ProgramaEmExecucao(const QString &executavel)
     return ProgramIsRunning(executavel);
 }
 
-QStringList ArgumentosModulo(const TDadosConexao &dados, const QString &extra)
+QStringList ArgumentosModulo(const QString &extra)
 {
-    QStringList argumentos{dados.Servidor,
-                           QString::number(dados.Porta),
-                           dados.Usuario,
-                           dados.Senha,
-                           dados.Banco,
-                           QString::number(Sessao.CodigoEmpresa),
-                           QString::number(Sessao.CodigoUsuario),
-                           Sessao.Login};
+    QStringList argumentos{AliasBanco(), QString::number(Sessao.CodigoEmpresa),
+                           QString::number(Sessao.CodigoUsuario), Sessao.Login};
     if (!extra.isEmpty())
         argumentos << extra;
     return argumentos;
@@ -108,7 +102,7 @@ QString CaminhoModulo(const QString &executavel)
 
 bool ExecutarModulo(const QString &executavel, const QString &extra)
 {
-    const TDadosConexao &dados = DadosConexao();
-    return StartProgram(CaminhoModulo(executavel), ArgumentosModulo(dados, extra),
+    DadosConexao(); // the data source the program will read must be complete
+    return StartProgram(CaminhoModulo(executavel), ArgumentosModulo(extra),
                         QCoreApplication::applicationDirPath());
 }

@@ -36,15 +36,16 @@ void DescartaDadosConexao();
 // True when a process running an executable of that name exists on this computer (case ignored).
 bool ProgramaEmExecucao(const QString &executavel);
 
-// The argument list a companion program receives: server, port, database user, password,
-// database, company, user code, login, then the extra text when it is not empty. Each value is
-// one argument, whatever blanks it holds.
-QStringList ArgumentosModulo(const TDadosConexao &dados, const QString &extra = QString());
+// The argument list a companion program receives: the alias of the data source (AliasBanco();
+// the program reads aliases.ini itself, so no password ever shows in the process list), the
+// session's company, user code and login, then the extra text when it is not empty. Each value
+// is one argument, whatever blanks it holds.
+QStringList ArgumentosModulo(const QString &extra = QString());
 
 // Where a companion program lives: beside the program's executable.
 QString CaminhoModulo(const QString &executavel);
 
-// Starts the companion program with the connection data, the session's company, user and login
-// (and the extra text), without waiting for it. The connection data's exceptions reach the
-// caller; false when the program could not be started.
+// Starts the companion program with ArgumentosModulo, without waiting for it. The data source
+// is read first, so a missing or incomplete one raises its message and starts nothing; false
+// when the program could not be started.
 bool ExecutarModulo(const QString &executavel, const QString &extra = QString());

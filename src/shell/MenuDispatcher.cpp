@@ -713,3 +713,10 @@ TResultadoAbertura MostraTelaIndisponivel()
     MostraMensagem(MensagemTelaIndisponivel, MENS_INFORMACAO);
     return TResultadoAbertura::Indisponivel;
 }
+
+bool IniciaModuloSeParado(const QString &executavel)
+{
+    if (moduloEmExecucao(executavel) || !moduloInstalado(executavel))
+        return false;
+    return executaModulo(executavel);
+}

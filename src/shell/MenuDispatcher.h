@@ -83,3 +83,7 @@ struct TLancadorModulos
     std::function<bool(const QString &executavel)> Instalado;
 };
 void DefineLancadorModulos(TLancadorModulos lancador);
+
+// Starts the companion program (through the launcher above) unless a process of it runs or it
+// is not installed, silently: true when it was started now.
+bool IniciaModuloSeParado(const QString &executavel);

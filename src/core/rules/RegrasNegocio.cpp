@@ -1,5 +1,6 @@
 #include "core/rules/RegrasNegocio.h"
 
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
@@ -62,14 +63,20 @@ bool NCMValido(const QString &ncm)
 
 } // namespace
 
-QString ValidaNCMPedidos(const QString &filtro, TCustomMemo *memo)
+QStringList LinhasNCMPedidos(TDatabase &banco, int empresa, const QString &filtro,
+                             const Variant &parametro)
 {
-    QString erros;
-    if (RetornaValorSQL(QStringLiteral("select conf_valida_pv_nfe from conf where "
-                                       "confempparcod =:0 "),
-                        Sessao.CodigoEmpresa)
-            .AsString() != QLatin1String("S"))
-        return erros;
+    QStringList linhas;
+    const auto valor = [&banco](const QString &sql, const Variant &params) {
+        TQuery q(&banco);
+        q.SQL().SetText(sql);
+        q.Params().SetValues(params);
+        q.Open();
+        return q.Eof() ? QString() : q.Fields(0).AsString();
+    };
+    if (valor(QStringLiteral("select conf_valida_pv_nfe from conf where confempparcod =:0 "),
+              Variant(empresa)) != QLatin1String("S"))
+        return linhas;
 
     const QString sql = QStringLiteral("select ") + QStringLiteral("procod,proncm") +
                         QStringLiteral(" ") + QStringLiteral("from pv ") +
@@ -82,30 +89,37 @@ QString ValidaNCMPedidos(const QString &filtro, TCustomMemo *memo)
                                        "pviuvecod ") +
                         QStringLiteral("where pvempparcod =:0 ") + filtro + QStringLiteral(" ") +
                         QStringLiteral("group by ") + QStringLiteral("procod,proncm");
+    TQuery query(&banco);
+    query.SQL().SetText(sql);
+    query.Params().SetValues(parametro.IsEmpty() ? Variant(empresa)
+                                                 : VarArrayOf({Variant(empresa), parametro}));
+    query.Open();
+    for (query.First(); !query.Eof(); query.Next()) {
+        const QString ncm = query.FieldByName(QStringLiteral("proncm")).AsString();
+        if (NCMValido(ncm))
+            continue;
+        const int produto = query.FieldByName(QStringLiteral("procod")).AsInteger();
+        const QString descricao =
+            valor(QStringLiteral("select prodes          from pro        where procod = :0"),
+                  Variant(produto));
+        linhas << QStringLiteral("Produto: ") + QString::number(produto) + QStringLiteral(" - ") +
+                      descricao;
+        linhas << QStringLiteral("Erro código NCM: ") + ncm;
+    }
+    return linhas;
+}
 
-    auto informa = [&](const QString &linha) {
+QString ValidaNCMPedidos(const QString &filtro, TCustomMemo *memo, const Variant &parametro)
+{
+    QString erros;
+    for (const QString &linha :
+         LinhasNCMPedidos(dbvux(), Sessao.CodigoEmpresa, filtro, parametro)) {
         if (memo) {
             memo->Lines().Add(linha);
             erros = QStringLiteral("erro");
         } else {
             erros += QStringLiteral("\r\n") + linha;
         }
-    };
-
-    auto query = AbreConsultaSQL(sql, Sessao.CodigoEmpresa);
-    for (query->First(); !query->Eof(); query->Next()) {
-        const QString ncm = query->FieldByName(QStringLiteral("proncm")).AsString();
-        if (NCMValido(ncm))
-            continue;
-        const int produto = query->FieldByName(QStringLiteral("procod")).AsInteger();
-        const QString descricao =
-            RetornaValorSQL(QStringLiteral("select prodes          from pro        where procod "
-                                           "= :0"),
-                            produto)
-                .AsString();
-        informa(QStringLiteral("Produto: ") + QString::number(produto) + QStringLiteral(" - ") +
-                descricao);
-        informa(QStringLiteral("Erro código NCM: ") + ncm);
     }
     return erros;
 }

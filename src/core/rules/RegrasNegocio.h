@@ -1,7 +1,12 @@
 #pragma once
 
+#include "platform/rtl/Variant.h"
+
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
+
+class TDatabase;
 
 class TCustomEdit;
 class TCustomMemo;
@@ -38,8 +43,13 @@ QString MontaJoinPromocao(const QString &plano, const QString &cliente, const QS
 // A valid NCM has exactly eight digits. For each invalid one two lines are reported:
 // "Produto: <code> - <description>" and "Erro código NCM: <ncm>". With a memo the lines go to
 // the memo and the result is "erro"; without one the result is the lines, each preceded by
-// CR LF. An empty result means nothing to report.
-QString ValidaNCMPedidos(const QString &filtro, TCustomMemo *memo = nullptr);
+// CR LF. An empty result means nothing to report. A `parametro` that is not empty is bound as
+// ":1" of the filter (e.g. " and pvcod = any(cast(:1 as integer[]))" with "{12,15}").
+QString ValidaNCMPedidos(const QString &filtro, TCustomMemo *memo = nullptr,
+                         const Variant &parametro = Variant());
+// The same check on any connection for a company: the lines reported, none when valid.
+QStringList LinhasNCMPedidos(TDatabase &banco, int empresa, const QString &filtro,
+                             const Variant &parametro = Variant());
 
 // True when the loading may still be deleted: it is not invoiced (FT) and, unless the current
 // company's configuration allows deleting mapped loadings (confexccarmap = "S"), not mapped

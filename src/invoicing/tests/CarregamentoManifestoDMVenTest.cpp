@@ -208,6 +208,19 @@ TEST_F(CarregamentoTest, TelaInscritaSegueOCarregamento)
     car.Cancel();
     EXPECT_EQ(edits[QStringLiteral("EditVeiDes")]->Color(), clBtnFace);
     EXPECT_EQ(capacidade.value(capacidade.size() - 1), QStringLiteral("0:0"));
+    // A move to a row without code (a new loading, code 0 until saved) empties the screen's
+    // own parts and disables the capacity edits (the insert state then enables them); a
+    // loading builds its tree.
+    QStringList arvore;
+    c.LimparCarregamento = [&arvore] { arvore << QStringLiteral("limpa"); };
+    c.MontarArvorePedidos = [&arvore](const QString &codigo) { arvore << codigo; };
+    capacidade.clear();
+    car.Append();
+    EXPECT_EQ(arvore, QStringList{QStringLiteral("limpa")});
+    EXPECT_TRUE(capacidade.contains(QStringLiteral("0:0")));
+    car.Cancel();
+    AbreCarregamento(7601);
+    EXPECT_EQ(arvore.value(arvore.size() - 1), QStringLiteral("7601"));
     dm_->CancelaInscricaoTela(dm_->QueryCar, tela.get());
 }
 

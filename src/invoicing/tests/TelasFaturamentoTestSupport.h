@@ -24,12 +24,14 @@
 
 namespace faturamento_teste {
 
-class TelaFaturamentoTest : public FaturamentoTest
+// On any invoicing fixture (the plain one by default; the billing screens take the one with
+// orders).
+template <class Base = FaturamentoTest> class TelaFaturamentoTestBase : public Base
 {
 protected:
     void SetUp() override
     {
-        FaturamentoTest::SetUp();
+        Base::SetUp();
         TScriptedDialogs::SetDefaultFailureHandler(
             [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
         Application().OnException = [](QObject *, const Exception &e) {
@@ -47,7 +49,7 @@ protected:
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         Application().OnException = nullptr;
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
-        FaturamentoTest::TearDown();
+        Base::TearDown();
     }
 
     // Opened by its form key as the menu opens it, active so that focus and keys behave as
@@ -95,5 +97,7 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+using TelaFaturamentoTest = TelaFaturamentoTestBase<>;
 
 } // namespace faturamento_teste

@@ -52,6 +52,8 @@ TEST_F(ConexaoDadosTest, CadaValorFaltandoTemSuaMensagem)
     EXPECT_EQ(DadosConexao().Banco, QStringLiteral("d"));
 }
 
+// A companion program gets the alias (never the password), company, user code and login, then
+// the extra text when given, each value one argument; a missing data source starts nothing.
 TEST_F(ConexaoDadosTest, ModuloRecebeUmArgumentoPorValor)
 {
     EscreveFonte(QStringLiteral("Database=orvalek\nServername=10.0.0.5\nUID=orvalek\n"
@@ -70,21 +72,32 @@ TEST_F(ConexaoDadosTest, ModuloRecebeUmArgumentoPorValor)
             ++chamadas;
             return true;
         });
+    const struct
+    {
+        const char *alias;
+        const char *extra;
+        QStringList esperado;
+    } casos[] = {
+        {"Orvalek", "", {"Orvalek", "3", "17", "maria silva"}},
+        {"Orvalek", "extra com espaço", {"Orvalek", "3", "17", "maria silva", "extra com espaço"}},
+        {"Orvalek_Ext", "", {"Orvalek_Ext", "3", "17", "maria silva"}},
+    };
+    const QString aliasAnterior = AliasBanco();
+    for (const auto &caso : casos) {
+        DefineAliasBanco(QString::fromLatin1(caso.alias));
+        EXPECT_EQ(ArgumentosModulo(QString::fromUtf8(caso.extra)), caso.esperado) << caso.alias;
+    }
+    DefineAliasBanco(aliasAnterior);
     EXPECT_TRUE(ExecutarModulo(QStringLiteral("NFe.exe")));
     EXPECT_EQ(programa, QCoreApplication::applicationDirPath() + QStringLiteral("/NFe.exe"));
-    EXPECT_EQ(argumentos, (QStringList{QStringLiteral("10.0.0.5"), QStringLiteral("5432"),
-                                       QStringLiteral("orvalek"), QStringLiteral("com espaço"),
-                                       QStringLiteral("orvalek"), QStringLiteral("3"),
-                                       QStringLiteral("17"), QStringLiteral("maria silva")}));
-    EXPECT_TRUE(ExecutarModulo(QStringLiteral("NFe.exe"), QStringLiteral("extra")));
-    EXPECT_EQ(argumentos.size(), 9);
-    EXPECT_EQ(argumentos.last(), QStringLiteral("extra"));
+    EXPECT_EQ(argumentos, ArgumentosModulo());
+    EXPECT_FALSE(argumentos.contains(QStringLiteral("com espaço")));
 
     // Missing data source: nothing is started.
     QFile::remove(ArquivoPasta(QStringLiteral("aliases.ini")));
     DescartaDadosConexao();
     EXPECT_THROW(ExecutarModulo(QStringLiteral("NFe.exe")), Exception);
-    EXPECT_EQ(chamadas, 2);
+    EXPECT_EQ(chamadas, 1);
     SetProgramStarter(anterior);
 }
 
