@@ -79,3 +79,14 @@ void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisa
                             pesquisar();
                         }};
 }
+
+bool TeclaBuscaGradeAceita(QChar c, bool colunaTexto)
+{
+    const char16_t u = c.unicode();
+    if (u == 8 || u == 13 || u == 27 || c.isDigit() || u == u',' || u == u'.')
+        return true;
+    if (!colunaTexto)
+        return false;
+    return c.isLetter() || u == u' ' || u == u'"' || u == u'&' || u == u'-' || u == u'/' ||
+           u == u'\\' || u == u'_';
+}

@@ -36,3 +36,8 @@ TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listage
 // (TCompCtrl), Enter runs `pesquisar` instead of moving on (the screen's own key preview leaves
 // the edit alone).
 void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisar);
+
+// The keys a grid's typed search takes, by the kind of the searched column: Backspace, Enter,
+// Esc, digits, "," and "." always; on text columns also letters, the blank, '"', "&", "-",
+// "/", "\" and "_".
+bool TeclaBuscaGradeAceita(QChar c, bool colunaTexto);

@@ -63,18 +63,6 @@ bool ConfiguracaoExibe(const char *coluna)
                .AsString() != u"N";
 }
 
-// The keys the grid's typed search takes, by the kind of the searched column.
-bool TeclaBuscaAceita(QChar c, bool colunaTexto)
-{
-    const char16_t u = c.unicode();
-    if (u == 8 || u == 13 || u == 27 || c.isDigit() || u == u',' || u == u'.')
-        return true;
-    if (!colunaTexto)
-        return false;
-    return c.isLetter() || u == u' ' || u == u'"' || u == u'&' || u == u'-' || u == u'/' ||
-           u == u'\\' || u == u'_';
-}
-
 } // namespace
 
 TFormListaPrecoProduto::TFormListaPrecoProduto(QWidget *parent) : TFormBase(parent)
@@ -252,7 +240,7 @@ void TFormListaPrecoProduto::DBGridPrecoKeyPress(QObject *, QChar &key)
 {
     QChar c = key;
     key = QChar();
-    if (c.isNull() || !TeclaBuscaAceita(c, ColunaTextoListaPreco))
+    if (c.isNull() || !TeclaBuscaGradeAceita(c, ColunaTextoListaPreco))
         return;
     if (c == u'\x1b') {
         QueryListaPreco->Close();
