@@ -18,6 +18,8 @@
 #include <QHash>
 #include <QStringList>
 
+#include <cstdio>
+#include <cstdlib>
 #include <libpq-fe.h>
 #include <stdexcept>
 #include <string>
@@ -26,6 +28,8 @@
 namespace {
 
 const QList<int> ColunasBench = {1, 2, 3, 4, 5};
+
+void MostraPlanos(PGconn *conn);
 
 struct Fixture
 {
@@ -41,6 +45,7 @@ struct Fixture
                            "generate_series(1, 5) g");
         ExecutaBench(conn, "analyze");
         ExecutaBench(conn, "select set_config('orvalek.empresa', '1', false)");
+        MostraPlanos(conn);
     }
     ~Fixture() { PQfinish(conn); }
 
@@ -94,7 +99,7 @@ QString SemVisao(PGconn *conn)
 {
     QString sql = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
     const QString juncao = QStringLiteral("join tp_tl on tp_cl_lpcod=tp_lp_codigo and "
-                                          "tp_cl_procod = procod and tp_cl_ssegcod = ssegcod");
+                                          "tp_cl_ssegcod = ssegcod");
     if (!sql.contains(juncao))
         throw std::runtime_error("the channel join is not in the statement");
     sql.replace(juncao, QStringLiteral("join preco pc on pc.precolpcod = tp_lp_codigo and "
@@ -108,7 +113,35 @@ QString SemVisao(PGconn *conn)
     return sql;
 }
 
+QString SemVisao(PGconn *conn);
+void MostraPlano(PGconn *conn, const QString &sql);
+
+void MostraPlanos(PGconn *conn)
+{
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_EXPLAIN"))
+        return;
+    MostraPlano(conn, TFormLLP::MontaSQL(ColunasBench, 0, true, false, false));
+    MostraPlano(conn, SemVisao(conn));
+    std::exit(0);
+}
+
 const QHash<QString, QByteArray> ValoresCotacao = {{"empresa", "1"}, {"livro", "1"}, {"0", "%"}};
+
+// With ORVALEK_BENCH_EXPLAIN set, the plans of both statements on stderr first.
+void MostraPlano(PGconn *conn, const QString &sql)
+{
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_EXPLAIN"))
+        return;
+    QString texto = QStringLiteral("explain (analyze, buffers) ") + sql;
+    texto.replace(QStringLiteral(":empresa"), QStringLiteral("1"))
+        .replace(QStringLiteral(":livro"), QStringLiteral("1"))
+        .replace(QStringLiteral(":0"), QStringLiteral("'%'"));
+    PGresult *r = PQexec(conn, texto.toUtf8().constData());
+    for (int i = 0; i < PQntuples(r); ++i)
+        fprintf(stderr, "%s\n", PQgetvalue(r, i, 0));
+    fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    PQclear(r);
+}
 
 void BM_Cotacao(benchmark::State &state)
 {

@@ -50,7 +50,7 @@ struct TColunaFixaCotacao
 };
 
 const TColunaFixaCotacao ColunasFixasCotacao[] = {
-    {"procod", "Produto", taLeftJustify, 0},       {"proref", "Referencia", taLeftJustify, 0},
+    {"procod", "Produto", taLeftJustify, 60},      {"proref", "Referencia", taLeftJustify, 90},
     {"des", "Descrição", taLeftJustify, 350},      {"uveun", "UN", taCenter, 0},
     {"qtde", "Estoque", taRightJustify, 0},        {"reservada", "Est.Res.", taRightJustify, 0},
     {"bloqueada", "Est.Bloq.", taRightJustify, 0}, {"qtdedisp", "Est. Disp.", taRightJustify, 0},
@@ -217,10 +217,15 @@ QString TFormLLP::MontaSQL(const QList<int> &colunas, int canal, bool contribuin
                             "where faeforparcod = :fornecedor) as f) as f2 on procod=fpeprocod ");
     l << QStringLiteral("join tabelas_preco on tp_lp_codigo=:livro and tp_pro_codigo=estprocod "
                         "and tp_disp = 'S' ")
+      // A packaging code names its product: the channel row is found by book and packaging
+      // (the product's equality as well made the planner expect a handful of rows and hash
+      // the whole catalogue before sorting).
       << QStringLiteral("join ") + TabelaCanal(canal, contribuinte) +
-             QStringLiteral(" on tp_cl_lpcod=tp_lp_codigo and tp_cl_procod = procod and "
-                            "tp_cl_ssegcod = ssegcod")
-      << QStringLiteral("where ") + DescricaoProdutoCotacao + QStringLiteral(" like :0 ");
+             QStringLiteral(" on tp_cl_lpcod=tp_lp_codigo and tp_cl_ssegcod = ssegcod")
+      // The whole list ('%') skips the condition, so that the planner does not take it for a
+      // narrow one and join the 150,000 packagings of a large catalogue row by row.
+      << QStringLiteral("where (:0 = '%' or ") + DescricaoProdutoCotacao +
+             QStringLiteral(" like :0) ");
     if (comProduto)
         l << QStringLiteral("and procod = :produto and ssegcod = coalesce(:embalagem, ssegcod)");
     l << QStringLiteral("order by segdes,marcasdes,uveseq ") << QStringLiteral("limit 100 ");

@@ -4,6 +4,7 @@
 #include "products/FormAdmProduto.h"
 #include "products/FormAgrup.h"
 #include "products/FormAtuPre.h"
+#include "products/FormAtualCusto.h"
 #include "products/FormBrinde.h"
 #include "products/FormCLP.h"
 #include "products/FormCat.h"
@@ -65,6 +66,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formclp"), FormCLP);
     RegistraTela(QStringLiteral("formatupre"), FormAtuPre);
     RegistraTela(QStringLiteral("formllp"), FormLLP);
+    RegistraTela(QStringLiteral("formatualcusto"), FormAtualCusto);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),
