@@ -90,3 +90,21 @@ bool TeclaBuscaGradeAceita(QChar c, bool colunaTexto)
     return c.isLetter() || u == u' ' || u == u'"' || u == u'&' || u == u'-' || u == u'/' ||
            u == u'\\' || u == u'_';
 }
+
+TAcaoTeclaBusca TeclaBuscaGrade(QChar tecla, bool colunaTexto, QString &texto)
+{
+    if (tecla.isNull() || !TeclaBuscaGradeAceita(tecla, colunaTexto) || tecla == u'\r')
+        return TAcaoTeclaBusca::Nenhuma;
+    if (tecla == u'\x1b')
+        return TAcaoTeclaBusca::Fechar;
+    if (tecla == u'\b') {
+        texto.chop(1);
+        return TAcaoTeclaBusca::Buscar;
+    }
+    if (tecla == u' ' && texto.isEmpty())
+        return TAcaoTeclaBusca::Nenhuma;
+    if (tecla == u',' && !colunaTexto)
+        tecla = u'.';
+    texto += tecla.toUpper();
+    return TAcaoTeclaBusca::Buscar;
+}

@@ -452,25 +452,19 @@ void TFormLLP::DBGridBColEnter(QObject *)
 
 void TFormLLP::DBGridBKeyPress(QObject *, QChar &key)
 {
-    QChar c = key;
+    const QChar c = key;
     key = QChar();
-    if (c.isNull() || !QueryLoc->Active() || !TeclaBuscaGradeAceita(c, colunaTexto_))
+    if (!QueryLoc->Active())
         return;
-    if (c == u'\x1b') {
+    switch (TeclaBuscaGrade(c, colunaTexto_, textoBusca_)) {
+    case TAcaoTeclaBusca::Nenhuma:
+        return;
+    case TAcaoTeclaBusca::Fechar:
         QueryLoc->Close();
         Close();
         return;
-    }
-    if (c == u'\r')
-        return;
-    if (c == u'\b') {
-        textoBusca_.chop(1);
-    } else {
-        if (c == u' ' && textoBusca_.isEmpty())
-            return;
-        if (c == u',' && !colunaTexto_)
-            c = u'.';
-        textoBusca_ += c.toUpper();
+    case TAcaoTeclaBusca::Buscar:
+        break;
     }
     StatusBar1->Panels()[1].SetText(textoBusca_);
     const int indice = DBGridB->SelectedIndex();

@@ -238,25 +238,17 @@ void TFormListaPrecoProduto::rgEstoqueClick(QObject *)
 
 void TFormListaPrecoProduto::DBGridPrecoKeyPress(QObject *, QChar &key)
 {
-    QChar c = key;
+    const QChar c = key;
     key = QChar();
-    if (c.isNull() || !TeclaBuscaGradeAceita(c, ColunaTextoListaPreco))
+    switch (TeclaBuscaGrade(c, ColunaTextoListaPreco, textoBusca_)) {
+    case TAcaoTeclaBusca::Nenhuma:
         return;
-    if (c == u'\x1b') {
+    case TAcaoTeclaBusca::Fechar:
         QueryListaPreco->Close();
         Close();
         return;
-    }
-    if (c == u'\r')
-        return;
-    if (c == u'\b') {
-        textoBusca_.chop(1);
-    } else {
-        if (c == u' ' && textoBusca_.isEmpty())
-            return;
-        if (c == u',' && !ColunaTextoListaPreco)
-            c = u'.';
-        textoBusca_ += c.toUpper();
+    case TAcaoTeclaBusca::Buscar:
+        break;
     }
     StatusBar1->Panels()[1].SetText(textoBusca_);
     const int indice = DBGridPreco->SelectedIndex();
