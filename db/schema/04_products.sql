@@ -121,6 +121,7 @@ CREATE TABLE est (
     estdispfv varchar(1),                   -- 'S' when offered to the sales force
     estdispven varchar(1),                  -- 'S' when the product may be sold in the company
     estforalinha varchar(1),                -- 'S' out of line
+    estdisplp varchar(1) DEFAULT 'S',       -- 'S' shown in the price books and quotations
     estdispb2b varchar(1),                  -- 'S' offered in the B2B store
     estdisppdv varchar(1),
     estusacontrolelote varchar(1),          -- 'S' stock kept by lot

@@ -79,3 +79,32 @@ void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisa
                             pesquisar();
                         }};
 }
+
+bool TeclaBuscaGradeAceita(QChar c, bool colunaTexto)
+{
+    const char16_t u = c.unicode();
+    if (u == 8 || u == 13 || u == 27 || c.isDigit() || u == u',' || u == u'.')
+        return true;
+    if (!colunaTexto)
+        return false;
+    return c.isLetter() || u == u' ' || u == u'"' || u == u'&' || u == u'-' || u == u'/' ||
+           u == u'\\' || u == u'_';
+}
+
+TAcaoTeclaBusca TeclaBuscaGrade(QChar tecla, bool colunaTexto, QString &texto)
+{
+    if (tecla.isNull() || !TeclaBuscaGradeAceita(tecla, colunaTexto) || tecla == u'\r')
+        return TAcaoTeclaBusca::Nenhuma;
+    if (tecla == u'\x1b')
+        return TAcaoTeclaBusca::Fechar;
+    if (tecla == u'\b') {
+        texto.chop(1);
+        return TAcaoTeclaBusca::Buscar;
+    }
+    if (tecla == u' ' && texto.isEmpty())
+        return TAcaoTeclaBusca::Nenhuma;
+    if (tecla == u',' && !colunaTexto)
+        tecla = u'.';
+    texto += tecla.toUpper();
+    return TAcaoTeclaBusca::Buscar;
+}

@@ -36,3 +36,15 @@ TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listage
 // (TCompCtrl), Enter runs `pesquisar` instead of moving on (the screen's own key preview leaves
 // the edit alone).
 void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisar);
+
+// The keys a grid's typed search takes, by the kind of the searched column: Backspace, Enter,
+// Esc, digits, "," and "." always; on text columns also letters, the blank, '"', "&", "-",
+// "/", "\" and "_".
+bool TeclaBuscaGradeAceita(QChar c, bool colunaTexto);
+
+// One key of a grid's typed search on `texto`: a key the column's kind refuses, Enter and a blank
+// on an empty text do nothing; Esc asks the screen to close; Backspace drops the last character;
+// any other key is appended in upper case ("," as "." on a numeric column), and the list is to be
+// searched again.
+enum class TAcaoTeclaBusca { Nenhuma, Fechar, Buscar };
+TAcaoTeclaBusca TeclaBuscaGrade(QChar tecla, bool colunaTexto, QString &texto);

@@ -63,18 +63,6 @@ bool ConfiguracaoExibe(const char *coluna)
                .AsString() != u"N";
 }
 
-// The keys the grid's typed search takes, by the kind of the searched column.
-bool TeclaBuscaAceita(QChar c, bool colunaTexto)
-{
-    const char16_t u = c.unicode();
-    if (u == 8 || u == 13 || u == 27 || c.isDigit() || u == u',' || u == u'.')
-        return true;
-    if (!colunaTexto)
-        return false;
-    return c.isLetter() || u == u' ' || u == u'"' || u == u'&' || u == u'-' || u == u'/' ||
-           u == u'\\' || u == u'_';
-}
-
 } // namespace
 
 TFormListaPrecoProduto::TFormListaPrecoProduto(QWidget *parent) : TFormBase(parent)
@@ -250,25 +238,17 @@ void TFormListaPrecoProduto::rgEstoqueClick(QObject *)
 
 void TFormListaPrecoProduto::DBGridPrecoKeyPress(QObject *, QChar &key)
 {
-    QChar c = key;
+    const QChar c = key;
     key = QChar();
-    if (c.isNull() || !TeclaBuscaAceita(c, ColunaTextoListaPreco))
+    switch (TeclaBuscaGrade(c, ColunaTextoListaPreco, textoBusca_)) {
+    case TAcaoTeclaBusca::Nenhuma:
         return;
-    if (c == u'\x1b') {
+    case TAcaoTeclaBusca::Fechar:
         QueryListaPreco->Close();
         Close();
         return;
-    }
-    if (c == u'\r')
-        return;
-    if (c == u'\b') {
-        textoBusca_.chop(1);
-    } else {
-        if (c == u' ' && textoBusca_.isEmpty())
-            return;
-        if (c == u',' && !ColunaTextoListaPreco)
-            c = u'.';
-        textoBusca_ += c.toUpper();
+    case TAcaoTeclaBusca::Buscar:
+        break;
     }
     StatusBar1->Panels()[1].SetText(textoBusca_);
     const int indice = DBGridPreco->SelectedIndex();

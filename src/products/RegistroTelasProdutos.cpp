@@ -3,12 +3,16 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "products/FormAdmProduto.h"
 #include "products/FormAgrup.h"
+#include "products/FormAtuPre.h"
+#include "products/FormAtualCusto.h"
 #include "products/FormBrinde.h"
+#include "products/FormCLP.h"
 #include "products/FormCat.h"
 #include "products/FormCesta.h"
 #include "products/FormConsultaPrecoProduto.h"
 #include "products/FormDescQtde.h"
 #include "products/FormFam.h"
+#include "products/FormLLP.h"
 #include "products/FormListaPrecoProduto.h"
 #include "products/FormLote.h"
 #include "products/FormMarcas.h"
@@ -59,6 +63,10 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formlistaprecoproduto"), FormListaPrecoProduto);
     RegistraTela(QStringLiteral("formconsultaprecoproduto"), FormConsultaPrecoProduto);
     RegistraTela(QStringLiteral("formdescqtde"), FormDescQtde);
+    RegistraTela(QStringLiteral("formclp"), FormCLP);
+    RegistraTela(QStringLiteral("formatupre"), FormAtuPre);
+    RegistraTela(QStringLiteral("formllp"), FormLLP);
+    RegistraTela(QStringLiteral("formatualcusto"), FormAtualCusto);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),

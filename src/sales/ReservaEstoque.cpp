@@ -84,12 +84,6 @@ void AlteraReserva(const QString &sql, double quantidade, int produto, int empre
 
 } // namespace
 
-QString ExprQtdeDisponivelEmbalagem()
-{
-    return QStringLiteral(
-        "((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)/uvemult) ");
-}
-
 QString ExprQtdeDisponivel()
 {
     return QStringLiteral("((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)) ");

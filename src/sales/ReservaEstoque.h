@@ -1,5 +1,7 @@
 #pragma once
 
+#include "products/EstoqueDisponivel.h"
+
 #include <QString>
 
 #include <map>
@@ -13,8 +15,7 @@ class TDataSource;
 // base units; an order holds it while its status reserves and its fiscal operation is not "C".
 
 // SQL fragments embedded by the stock listings, exactly as they read.
-QString ExprQtdeDisponivelEmbalagem(); // free quantity in packages of the joined uve
-QString ExprQtdeDisponivel();          // free quantity in base units
+QString ExprQtdeDisponivel(); // free quantity in base units
 QString ExprQtdeDisponivelSemPendente();
 QString ExprStatusReservaEstoque(); // " ('AA','FN','MT','MP','AB') "
 

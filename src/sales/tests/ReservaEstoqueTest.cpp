@@ -40,9 +40,6 @@ struct LinhaCaso
 TEST_F(ReservaEstoqueTest, StatusQueReservam)
 {
     EXPECT_EQ(ExprStatusReservaEstoque(), QStringLiteral(" ('AA','FN','MT','MP','AB') "));
-    EXPECT_EQ(ExprQtdeDisponivelEmbalagem(),
-              QStringLiteral(
-                  "((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)/uvemult) "));
     struct Caso
     {
         const char *opnfsta;

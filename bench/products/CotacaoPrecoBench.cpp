@@ -1,0 +1,175 @@
+// The price quotation on the order benchmarks' pricing data (GeradorProdutos, PreparaVendas:
+// 50,000 products, three sellable packagings each), for a book of five price columns:
+//   - TFormLLP's statement over the telemarketing channel view (tp_tl, its columns computed by
+//     the view from preco and the plans' factors), 100 rows, every cell read;
+//   - the same statement with the view replaced by the prices computed straight from preco
+//     (the five factors written in as numbers).
+// The server is the one libpq finds through the environment; the database $ORVALEK_BENCH_DB
+// (default "orvalek_bench_cotacao") is dropped and recreated.
+//     scripts/pg-local run build-rel/bench/products/products_cotacao_preco_bench
+
+#include "GeradorProdutos.h"
+
+#include "platform/db/SqlParams.h"
+#include "products/FormLLP.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QHash>
+#include <QStringList>
+
+#include <cstdio>
+#include <cstdlib>
+#include <libpq-fe.h>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QList<int> ColunasBench = {1, 2, 3, 4, 5};
+
+void MostraPlanos(PGconn *conn);
+
+struct Fixture
+{
+    PGconn *conn = nullptr;
+
+    Fixture()
+    {
+        conn = CriaBancoBench(NomeBancoBench("orvalek_bench_cotacao"));
+        TTamanhoProdutos tamanho;
+        GeraProdutos(conn, tamanho);
+        PreparaVendas(conn, tamanho);
+        ExecutaBench(conn, "insert into lpclp (lpclplpcod, lpclpclpcod) select 1, g from "
+                           "generate_series(1, 5) g");
+        ExecutaBench(conn, "analyze");
+        ExecutaBench(conn, "select set_config('orvalek.empresa', '1', false)");
+        MostraPlanos(conn);
+    }
+    ~Fixture() { PQfinish(conn); }
+
+    static Fixture &Get()
+    {
+        static Fixture f;
+        return f;
+    }
+};
+
+// Runs a statement written with named parameters, every cell read; returns the row count.
+int Consulta(PGconn *conn, const QString &sql, const QHash<QString, QByteArray> &valores)
+{
+    const TParsedSql parsed = ParseSqlParams(sql);
+    std::vector<QByteArray> textos;
+    std::vector<const char *> ponteiros;
+    for (const QString &nome : parsed.Names) {
+        if (!valores.contains(nome))
+            throw std::runtime_error("parameter without value: " + nome.toStdString());
+        textos.push_back(valores.value(nome));
+    }
+    for (const QByteArray &t : textos)
+        ponteiros.push_back(t.constData());
+    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
+                               ponteiros.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(erro);
+    }
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
+    const int linhas = PQntuples(r);
+    PQclear(r);
+    return linhas;
+}
+
+// The factor of a column as the channel views take it (its first principal plan's, else 1).
+QString FatorColuna(PGconn *conn, int coluna)
+{
+    const QByteArray sql = "select coalesce((select case when plpgpercfin > 0 then plpgpercfin "
+                           "else 1 end from plpg where plpgtipo = 'P' and plpgcol = " +
+                           QByteArray::number(coluna) + " order by plpgcod limit 1), 1)::text";
+    PGresult *r = PQexec(conn, sql.constData());
+    const QString fator = QString::fromUtf8(PQgetvalue(r, 0, 0));
+    PQclear(r);
+    return fator;
+}
+
+// The quotation's statement with the channel view replaced by the prices from preco.
+QString SemVisao(PGconn *conn)
+{
+    QString sql = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
+    const QString juncao = QStringLiteral("join tp_tl on tp_cl_lpcod=tp_lp_codigo and "
+                                          "tp_cl_ssegcod = ssegcod");
+    if (!sql.contains(juncao))
+        throw std::runtime_error("the channel join is not in the statement");
+    sql.replace(juncao, QStringLiteral("join preco pc on pc.precolpcod = tp_lp_codigo and "
+                                       "pc.precoprocod = procod"));
+    for (int coluna : ColunasBench)
+        sql.replace(QStringLiteral("to_char(tp_cl_") + QString::number(coluna) + u',',
+                    QStringLiteral("to_char(round(round(pc.precovlvendaatual * "
+                                   "uvemult::numeric * (1 + coalesce(uvepercdifpreco, "
+                                   "0)::numeric / 100), 4) * ") +
+                        FatorColuna(conn, coluna) + QStringLiteral(", 4),"));
+    return sql;
+}
+
+QString SemVisao(PGconn *conn);
+void MostraPlano(PGconn *conn, const QString &sql);
+
+void MostraPlanos(PGconn *conn)
+{
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_EXPLAIN"))
+        return;
+    MostraPlano(conn, TFormLLP::MontaSQL(ColunasBench, 0, true, false, false));
+    MostraPlano(conn, SemVisao(conn));
+    std::exit(0);
+}
+
+const QHash<QString, QByteArray> ValoresCotacao = {{"empresa", "1"}, {"livro", "1"}, {"0", "%"}};
+
+// With ORVALEK_BENCH_EXPLAIN set, the plans of both statements on stderr first.
+void MostraPlano(PGconn *conn, const QString &sql)
+{
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_EXPLAIN"))
+        return;
+    QString texto = QStringLiteral("explain (analyze, buffers) ") + sql;
+    texto.replace(QStringLiteral(":empresa"), QStringLiteral("1"))
+        .replace(QStringLiteral(":livro"), QStringLiteral("1"))
+        .replace(QStringLiteral(":0"), QStringLiteral("'%'"));
+    PGresult *r = PQexec(conn, texto.toUtf8().constData());
+    for (int i = 0; i < PQntuples(r); ++i)
+        fprintf(stderr, "%s\n", PQgetvalue(r, i, 0));
+    fprintf(stderr, "%s\n", PQresultErrorMessage(r));
+    PQclear(r);
+}
+
+void BM_Cotacao(benchmark::State &state)
+{
+    Fixture &f = Fixture::Get();
+    const QString sql = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
+    for (auto _ : state)
+        if (Consulta(f.conn, sql, ValoresCotacao) != 100) {
+            state.SkipWithError("the quotation did not give 100 rows");
+            return;
+        }
+}
+
+void BM_CotacaoDoPreco(benchmark::State &state)
+{
+    Fixture &f = Fixture::Get();
+    const QString sql = SemVisao(f.conn);
+    for (auto _ : state)
+        if (Consulta(f.conn, sql, ValoresCotacao) != 100) {
+            state.SkipWithError("the statement from preco did not give 100 rows");
+            return;
+        }
+}
+
+} // namespace
+
+BENCHMARK(BM_Cotacao)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_CotacaoDoPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_Cotacao)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+BENCHMARK(BM_CotacaoDoPreco)->Unit(benchmark::kMillisecond)->Iterations(20)->UseRealTime();
+
+BENCHMARK_MAIN();

@@ -1,0 +1,7 @@
+#include "products/EstoqueDisponivel.h"
+
+QString ExprQtdeDisponivelEmbalagem()
+{
+    return QStringLiteral(
+        "((estqtde - estqtderes - estqtdebloq - estqtdepend - estqtdediverg)/uvemult) ");
+}
