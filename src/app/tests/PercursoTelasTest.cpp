@@ -454,6 +454,9 @@ QList<Resultado> PercorreEmFilhos(const QStringList &ids, const OpcoesPercurso &
 
     QHash<QString, Resultado> resultados;
     std::vector<std::unique_ptr<Filho>> filhos;
+    // The children's temporary files go under a folder of this process: a child that ends without
+    // running its destructors (killed, or a key that quits the program) leaves nothing in /tmp.
+    QTemporaryDir temporarios;
     const auto inicia = [&](const QStringList &lote) {
         auto f = std::make_unique<Filho>();
         f->ids = lote;
@@ -461,6 +464,8 @@ QList<Resultado> PercorreEmFilhos(const QStringList &ids, const OpcoesPercurso &
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("ORVALEK_TEST_TEMPLATE"), QString::fromUtf8(modelo));
         env.insert(QString::fromLatin1(VarLote), lote.join(u','));
+        if (temporarios.isValid())
+            env.insert(QStringLiteral("TMPDIR"), temporarios.path());
         if (opcoes.quebradas)
             env.insert(QString::fromLatin1(VarQuebradas), QStringLiteral("1"));
         else
