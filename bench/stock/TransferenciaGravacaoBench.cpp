@@ -245,7 +245,9 @@ TEST(TransferenciaGravacaoBench, GravacaoEAtualizacaoDaEntrada)
         TControleTransacao::Cancelar(&dono);
 
         cronometro.restart();
-        std::vector<TEnvio> envios{{"begin", {}}};
+        std::vector<TEnvio> envios;
+        envios.reserve(ItensEntrada + 6);
+        envios.push_back({"begin", {}});
         envios.push_back(
             {"select nfsta from nf where nfcod = $1 for update", {QByteArray::number(entrada)}});
         envios.push_back({"select estprocod, estcustocompra, estcustoreal, estqtde from est where "

@@ -274,14 +274,18 @@ TTransferenciaGravada GravaTransferencia(const TTransferencia &t, const void *do
                                 {QStringLiteral("nfserie"), r.Serie},
                                 {QStringLiteral("nfsta"), QStringLiteral("FT")},
                                 {QStringLiteral("nftipoemissao"), QStringLiteral("P")}}));
-    InsereColunasTransf(lote, QStringLiteral("nfe"),
-                        {{QStringLiteral("nfenfcod"), r.Saida},
-                         {QStringLiteral("nfenfempparcod"), t.Origem},
-                         {QStringLiteral("nfenfparcod"), t.Destino},
-                         {QStringLiteral("nfenfnum"), r.Numero},
-                         {QStringLiteral("nfenfserie"), r.Serie},
-                         {QStringLiteral("nfecadusuparcod"), t.Usuario},
-                         {QStringLiteral("nfecadhorario"), agora}});
+    // An invoice's NF-e row, its key columns those of the invoice.
+    const auto insereNFe = [&](int codigo, int empresa, int parceiro) {
+        InsereColunasTransf(lote, QStringLiteral("nfe"),
+                            {{QStringLiteral("nfenfcod"), codigo},
+                             {QStringLiteral("nfenfempparcod"), empresa},
+                             {QStringLiteral("nfenfparcod"), parceiro},
+                             {QStringLiteral("nfenfnum"), r.Numero},
+                             {QStringLiteral("nfenfserie"), r.Serie},
+                             {QStringLiteral("nfecadusuparcod"), t.Usuario},
+                             {QStringLiteral("nfecadhorario"), agora}});
+    };
+    insereNFe(r.Saida, t.Origem, t.Destino);
     const auto movimento = [&](int empresa, const TColunasTransferencia &item, bool saida,
                                double multiplicador, int documento) {
         const auto v = [&item](const char *nome) {
@@ -400,14 +404,7 @@ TTransferenciaGravada GravaTransferencia(const TTransferencia &t, const void *do
                                        {QStringLiteral("nftranspcod"), 0},
                                        {QStringLiteral("nfveicod"), 0},
                                        {QStringLiteral("nfmotparcod"), 0}}));
-    InsereColunasTransf(lote, QStringLiteral("nfe"),
-                        {{QStringLiteral("nfenfcod"), r.Entrada},
-                         {QStringLiteral("nfenfempparcod"), t.Destino},
-                         {QStringLiteral("nfenfparcod"), t.Origem},
-                         {QStringLiteral("nfenfnum"), r.Numero},
-                         {QStringLiteral("nfenfserie"), r.Serie},
-                         {QStringLiteral("nfecadusuparcod"), t.Usuario},
-                         {QStringLiteral("nfecadhorario"), agora}});
+    insereNFe(r.Entrada, t.Destino, t.Origem);
     // The entry's lines: copies of the exit's, the multipliers whole, the entry's CFOP and
     // PIS/COFINS CST, one statement.
     {

@@ -707,7 +707,7 @@ TEST_F(EstoqueDemoTest, TransferenciaMontada)
              {"1", "3", "qt_saida"}, {"3", "1", "qt_entrada"}}) {
         f.EditConsOrig->SetText(QString::fromLatin1(origem));
         f.EditConsDest->SetText(QString::fromLatin1(destino));
-        Clica(f.bbSelAb);
+        f.bbSelAb->Click();
         ASSERT_EQ(f.QueryTransf->RecordCount(), 2) << dialogs.LastShown().toStdString();
         EXPECT_GT(f.QueryTransf->FieldByName(QString::fromLatin1(coluna)).AsFloat(), 0);
     }
