@@ -254,7 +254,11 @@ TEST(TransferenciaGravacaoBench, GravacaoEAtualizacaoDaEntrada)
                           "estempparcod = 2 and estprocod in (select nfiprocod from nfi where "
                           "nfinfcod = $1) order by estprocod for update",
                           {QByteArray::number(entrada)}});
-        envios.push_back({"select * from nfi where nfinfcod = $1", {QByteArray::number(entrada)}});
+        envios.push_back({"select nfiprocod, nfdtemi, nfparcod, nfinfnum, nficadhorario, nfiqtde, "
+                          "nfiuvemult, nfinfserie, nficustoreal, nficustocompra, nfivlunit, "
+                          "nfivloutrasdespforn, nfivlipi, nfivlpis, nfivlcofins from nfi join nf "
+                          "on nfinfcod = nfcod where nfinfcod = $1 order by nfiseq",
+                          {QByteArray::number(entrada)}});
         for (int i = 0; i < ItensEntrada; ++i)
             envios.push_back(
                 {"update est set estqtdebloq = coalesce(estqtdebloq,0) - $1, estdtultcompra = "
