@@ -386,13 +386,21 @@ void TFormConsultaPC::SQLLookupConsultaPC(QObject *s, int tipo, QString &sql) co
                                          "100");
 }
 
-QString TFormConsultaPC::ListaStatus() const
+QStringList TFormConsultaPC::StatusMarcados() const
 {
     QStringList r;
     for (auto [caixa, codigo] : std::initializer_list<std::pair<TCheckBox *, const char *>>{
              {cbStaAA, "AA"}, {cbStaFT, "FT"}, {cbStaEX, "EX"}})
         if (caixa->Checked())
-            r << QLatin1Char('\'') + QString::fromLatin1(codigo) + QLatin1Char('\'');
+            r << QString::fromLatin1(codigo);
+    return r;
+}
+
+QString TFormConsultaPC::ListaStatus() const
+{
+    QStringList r;
+    for (const QString &codigo : StatusMarcados())
+        r << QLatin1Char('\'') + codigo + QLatin1Char('\'');
     return r.join(QLatin1Char(','));
 }
 
@@ -400,11 +408,7 @@ bool TFormConsultaPC::Selecionar()
 {
     TSQLParametrizado sql;
     try {
-        QStringList status;
-        for (auto [caixa, codigo] : std::initializer_list<std::pair<TCheckBox *, const char *>>{
-                 {cbStaAA, "AA"}, {cbStaFT, "FT"}, {cbStaEX, "EX"}})
-            if (caixa->Checked())
-                status << QString::fromLatin1(codigo);
+        const QStringList status = StatusMarcados();
         if (status.isEmpty())
             throw Exception(QStringLiteral("Selecione pelo menos um status."));
         sql.Add(SQLColunasConsultaPC);

@@ -105,6 +105,7 @@ public:
 private:
     void QPCAfterScroll();
     void ComboFlagVChange();
+    QStringList StatusMarcados() const;
     TSQLParametrizado sql_;
 };
 
