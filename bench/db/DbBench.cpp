@@ -6,8 +6,10 @@
 //     the time per row, and the memory each holds per row (the store against the libpq
 //     result, PQresultMemorySize).
 //   - 1,000 rows appended to a cached TQuery and applied through TUpdateSQL in one
-//     transaction (a pipelined batch) against the same inserts sent by bare libpq in
-//     pipeline mode (the floor) and one by one as prepared statements.
+//     transaction (a pipelined batch) against the same prepared inserts sent by bare libpq in
+//     pipeline mode from the same values (the floor: each value written out as text, then sent),
+//     and one by one; and the apply alone (begin, ApplyUpdates, commit) against the pipeline
+//     with its texts made beforehand.
 // The server is the one libpq finds through the environment (PGHOST, PGPORT, PGUSER); the
 // database is $ORVALEK_BENCH_DB (default "postgres"); ORVALEK_BENCH_ROUNDS rounds (default 7;
 // 3 for a million rows), ORVALEK_BENCH_MAX_ROWS caps the sizes. Only temporary tables are made.
@@ -180,6 +182,7 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
     q.SetUpdateObject(&us);
     q.SQL().SetText(QStringLiteral("select id, des, qtde, preco, dt from bench_ins where false"));
     quint64 trips = 0;
+    std::vector<double> applyOnly; // the layer's begin, apply and commit, per run
     auto layer = [&] {
         db.Execute(QStringLiteral("truncate bench_ins"));
         q.Open();
@@ -198,24 +201,29 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
             q.Post();
         }
         const quint64 before = db.RoundTrips();
-        db.StartTransaction();
-        q.ApplyUpdates();
-        db.Commit();
+        applyOnly.push_back(Seconds([&] {
+            db.StartTransaction();
+            q.ApplyUpdates();
+            db.Commit();
+        }));
         trips = db.RoundTrips() - before;
         q.CommitUpdates();
         q.Close();
     };
-    auto pipelined = [&] {
+    // The bare pipeline of prepared inserts, its parameters given as texts (`values` builds them
+    // for each row).
+    auto pipeline = [&](const std::function<Row(int)> &values) {
         Check(PQexec(raw, "truncate bench_ins"));
         Check(PQexec(raw, "begin"));
         PQenterPipelineMode(raw);
-        for (const Row &r : rows) {
-            const char *values[] = {r.id.constData(), r.des.constData(), r.qtde.constData(),
-                                    r.preco.constData(), r.dt.constData()};
-            PQsendQueryPrepared(raw, "ins", 5, values, nullptr, nullptr, 0);
+        for (int i = 1; i <= 1000; ++i) {
+            const Row r = values(i);
+            const char *texts[] = {r.id.constData(), r.des.constData(), r.qtde.constData(),
+                                   r.preco.constData(), r.dt.constData()};
+            PQsendQueryPrepared(raw, "ins", 5, texts, nullptr, nullptr, 0);
         }
         PQpipelineSync(raw);
-        for (size_t i = 0; i < rows.size(); ++i) {
+        for (int i = 0; i < 1000; ++i) {
             Check(PQgetResult(raw));
             PQgetResult(raw);
         }
@@ -223,6 +231,28 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
         PQexitPipelineMode(raw);
         Check(PQexec(raw, "commit"));
     };
+    // The floor does the same work as the layer: from the program's values (a number, a text,
+    // two quantities, a date) to the committed rows, each value written out as the text libpq
+    // sends.
+    auto pipelined = [&] {
+        pipeline([](int i) {
+            char buffer[64];
+            Row r;
+            r.id = QByteArray::number(i);
+            std::snprintf(buffer, sizeof buffer, "Item nº %d", i);
+            r.des = buffer;
+            std::snprintf(buffer, sizeof buffer, "%.15g", i * 0.5);
+            r.qtde = buffer;
+            std::snprintf(buffer, sizeof buffer, "%.15g", i * 1.99);
+            r.preco = buffer;
+            const QDate d = QDate(2024, 1, 1).addDays(i % 300);
+            std::snprintf(buffer, sizeof buffer, "%04d-%02d-%02d", d.year(), d.month(), d.day());
+            r.dt = buffer;
+            return r;
+        });
+    };
+    // The rows' texts made beforehand: the statements alone, against the layer's apply alone.
+    auto pipelinedReady = [&] { pipeline([&rows](int i) { return rows[size_t(i - 1)]; }); };
     auto oneByOne = [&] {
         Check(PQexec(raw, "truncate bench_ins"));
         Check(PQexec(raw, "begin"));
@@ -233,14 +263,37 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
         }
         Check(PQexec(raw, "commit"));
     };
-    // The layer's time includes appending the rows to the cache (about a third of it).
-    const auto [tq, tp] = Interleaved(rounds, layer, pipelined);
+    // The layer and both pipelines in turns in one loop (the order rotating), so that all three
+    // see the machine alike; then the layer against one statement at a time.
+    layer();
+    pipelined();
+    pipelinedReady();
+    applyOnly.clear();
+    std::vector<double> tl, tpv, trv;
+    for (int i = 0; i < rounds; ++i) {
+        for (int k = 0; k < 3; ++k) {
+            switch ((i + k) % 3) {
+            case 0:
+                tl.push_back(Seconds(layer));
+                break;
+            case 1:
+                tpv.push_back(Seconds(pipelined));
+                break;
+            default:
+                trv.push_back(Seconds(pipelinedReady));
+            }
+        }
+    }
+    const double tq = Median(tl), tp = Median(tpv), tr = Median(trv), ta = Median(applyOnly);
     const auto [tq2, to] = Interleaved(rounds, layer, oneByOne);
     std::printf("apply 1000 inserts | TQuery %6.1f ms (%llu round trips with begin/commit) | "
                 "libpq pipelined %6.1f ms | ratio %4.2fx | libpq one by one %6.1f ms | ratio "
                 "%4.2fx\n",
                 tq * 1e3, static_cast<unsigned long long>(trips), tp * 1e3, tq / tp, to * 1e3,
                 tq2 / to);
+    std::printf("apply alone       | TQuery begin+ApplyUpdates+commit %6.1f ms | libpq pipelined, "
+                "texts made beforehand %6.1f ms | ratio %4.2fx\n",
+                ta * 1e3, tr * 1e3, ta / tr);
     std::fflush(stdout);
 }
 

@@ -1,5 +1,7 @@
 // Build + sign + serialise of an NF-e with our signer, against the xmlsec1 command signing the
-// same document; schema validation timed apart.
+// same document; schema validation timed apart. Where libxmlsec1 (OpenSSL) is installed, the
+// fair floor of signing a text: the library itself in this process (parse, sign, serialise),
+// against our signer's BM_Assinar.
 
 #include "documents/core/FisDFeSSL.h"
 #include "documents/core/tests/NFeTeste.h"
@@ -12,6 +14,16 @@
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
+
+#if defined(ORV_XMLSEC_BIBLIOTECA)
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/valid.h>
+#include <xmlsec/crypto.h>
+#include <xmlsec/xmldsig.h>
+#include <xmlsec/xmlsec.h>
+#include <xmlsec/xmltree.h>
+#endif
 
 namespace {
 
@@ -117,6 +129,68 @@ void BM_ValidarSchema(benchmark::State &state)
     }
 }
 BENCHMARK(BM_ValidarSchema)->Arg(50)->Unit(benchmark::kMicrosecond);
+
+#if defined(ORV_XMLSEC_BIBLIOTECA)
+// The same template-bearing document as the command's, signed by libxmlsec1 in this process:
+// parsed, its infNFe's Id registered, signed with the key and certificate loaded once, written
+// out. Registered last: the library's start-up sets libxml2's global state.
+void BM_Xmlsec1Biblioteca(benchmark::State &state)
+{
+    static const bool iniciada = [] {
+        return xmlSecInit() == 0 && xmlSecCryptoAppInit(nullptr) == 0 && xmlSecCryptoInit() == 0;
+    }();
+    if (!iniciada) {
+        state.SkipWithError("libxmlsec1 não iniciou");
+        return;
+    }
+    const TTestPki &pki = PkiTeste();
+    QString xml = GerarNFeTeste(int(state.range(0)));
+    xml.insert(xml.lastIndexOf(QStringLiteral("</NFe>")),
+               MontarModeloAssinatura(ObterIdParaURI(xml, "NFe"), true));
+    const QByteArray texto = xml.toUtf8();
+    xmlSecKeyPtr chave = xmlSecCryptoAppKeyLoad(pki.ClienteChave.toLocal8Bit().constData(),
+                                                xmlSecKeyDataFormatPem, nullptr, nullptr, nullptr);
+    if (!chave || xmlSecCryptoAppKeyCertLoad(chave, pki.ClienteCert.toLocal8Bit().constData(),
+                                             xmlSecKeyDataFormatPem) != 0) {
+        state.SkipWithError("chave ou certificado não carregados");
+        return;
+    }
+    const auto *nfe = reinterpret_cast<const xmlChar *>("http://www.portalfiscal.inf.br/nfe");
+    for (auto _ : state) {
+        xmlDocPtr doc = xmlReadMemory(texto.constData(), int(texto.size()), nullptr, nullptr, 0);
+        xmlNodePtr raiz = doc ? xmlDocGetRootElement(doc) : nullptr;
+        xmlNodePtr inf =
+            raiz ? xmlSecFindNode(raiz, reinterpret_cast<const xmlChar *>("infNFe"), nfe) : nullptr;
+        xmlAttrPtr id = inf ? xmlHasProp(inf, reinterpret_cast<const xmlChar *>("Id")) : nullptr;
+        xmlNodePtr assinatura =
+            raiz ? xmlSecFindNode(raiz, xmlSecNodeSignature, xmlSecDSigNs) : nullptr;
+        bool ok = id && assinatura;
+        if (ok) {
+            xmlChar *valor = xmlNodeListGetString(doc, id->children, 1);
+            xmlAddID(nullptr, doc, valor, id);
+            xmlFree(valor);
+            xmlSecDSigCtxPtr contexto = xmlSecDSigCtxCreate(nullptr);
+            contexto->signKey = xmlSecKeyDuplicate(chave);
+            ok = xmlSecDSigCtxSign(contexto, assinatura) == 0;
+            xmlSecDSigCtxDestroy(contexto);
+        }
+        xmlChar *saida = nullptr;
+        int tamanho = 0;
+        if (ok)
+            xmlDocDumpMemory(doc, &saida, &tamanho);
+        benchmark::DoNotOptimize(tamanho);
+        xmlFree(saida);
+        xmlFreeDoc(doc);
+        if (!ok) {
+            state.SkipWithError("libxmlsec1 não assinou");
+            break;
+        }
+    }
+    xmlSecKeyDestroy(chave);
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Xmlsec1Biblioteca)->Arg(10)->Arg(50)->Unit(benchmark::kMicrosecond);
+#endif
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // Login to the main window painted, on the demonstration company group: the user's click on
 // "Entrar" to the first paint of the maximised main form, with the news feed on a server that
 // accepts the request and never answers. Each round is a whole start-up (main data module,
-// login, shared data modules, main form); the median and the slowest are printed.
+// login, shared data modules, main form); the median and the slowest are printed. Its floor,
+// timed in turns with it: a bare QMainWindow with a menu bar of the same menus and items (the
+// texts copied from the main form's), maximised, from its construction to its first paint.
 
 #include "app/RegistroSubsistemas.h"
 #include "app/SchemaLoader.h"
@@ -27,6 +29,9 @@
 #include <QElapsedTimer>
 #include <QEvent>
 #include <QFile>
+#include <QMainWindow>
+#include <QMenu>
+#include <QMenuBar>
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
@@ -51,6 +56,55 @@ protected:
         return QObject::eventFilter(objeto, evento);
     }
 };
+
+// A menu's items as texts, with their sub-menus.
+struct TItemMenu
+{
+    QString Texto;
+    bool Separador = false;
+    std::vector<TItemMenu> Itens;
+};
+
+std::vector<TItemMenu> CopiaItens(const QList<QAction *> &acoes)
+{
+    std::vector<TItemMenu> itens;
+    for (QAction *acao : acoes) {
+        TItemMenu item{acao->text(), acao->isSeparator(), {}};
+        if (acao->menu())
+            item.Itens = CopiaItens(acao->menu()->actions());
+        itens.push_back(std::move(item));
+    }
+    return itens;
+}
+
+void MontaMenu(QMenu *menu, const std::vector<TItemMenu> &itens)
+{
+    for (const TItemMenu &item : itens) {
+        if (item.Separador)
+            menu->addSeparator();
+        else if (item.Itens.empty())
+            menu->addAction(item.Texto);
+        else
+            MontaMenu(menu->addMenu(item.Texto), item.Itens);
+    }
+}
+
+// The floor: a bare window with the same menu bar, shown maximised; milliseconds to its first
+// paint.
+double JanelaNua(const std::vector<TItemMenu> &barra)
+{
+    QElapsedTimer relogio;
+    relogio.start();
+    TPrimeiraPintura pintura;
+    pintura.Relogio = &relogio;
+    auto janela = std::make_unique<QMainWindow>();
+    janela->installEventFilter(&pintura);
+    for (const TItemMenu &item : barra)
+        MontaMenu(janela->menuBar()->addMenu(item.Texto), item.Itens);
+    janela->showMaximized();
+    EXPECT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
+    return pintura.Pintado / 1e6;
+}
 
 TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
 {
@@ -90,6 +144,8 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
                             ? qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS")
                             : 7;
     QList<double> tempos;
+    QList<double> nua;
+    std::vector<TItemMenu> barra;
     for (int rodada = 0; rodada < rodadas; ++rodada) {
         DescartaDadosConexao();
         DefineAliasBanco(QStringLiteral("Orvalek"));
@@ -128,15 +184,25 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         tempos << pintura.Pintado / 1e6;
         std::printf("login %d: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
                     tempos.last(), static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
+        if (barra.empty())
+            if (const QMenuBar *menu = principal->findChild<QMenuBar *>())
+                barra = CopiaItens(menu->actions());
         EncerraSessao();
         delete principal.data();
         const QObjectList filhos = dono->children();
         for (qsizetype i = filhos.size() - 1; i >= 0; --i)
             delete filhos[i];
+        nua << JanelaNua(barra);
+        std::printf("bare window %d: %.1f ms\n", rodada + 1, nua.last());
     }
     std::sort(tempos.begin(), tempos.end());
+    std::sort(nua.begin(), nua.end());
     std::printf("login to main window painted: median %.1f ms, slowest %.1f ms (%d rounds)\n",
                 tempos[tempos.size() / 2], tempos.last(), rodadas);
+    std::printf("bare QMainWindow, same menu bar (%zu menus): median %.1f ms, slowest %.1f ms; "
+                "ratio of medians %.2f\n",
+                barra.size(), nua[nua.size() / 2], nua.last(),
+                tempos[tempos.size() / 2] / nua[nua.size() / 2]);
 }
 
 } // namespace

@@ -38,7 +38,8 @@ int Produto(int k)
     return 1 + (k * 37) % 2000;
 }
 
-// An approved order of client 20 with 50 lines, 3 attended each; returns its code.
+// An approved order of client 20 with 50 lines, 3 attended each, as the order screen writes
+// them (no share of the freight yet: 0); returns its code.
 int Pedido()
 {
     const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
@@ -52,9 +53,9 @@ int Pedido()
         VarArrayOf({pvcod, 30.0 * Linhas}));
     ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                               "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
-                              "pvivltab, pvivlven, pvivltotal, pvicanal) select 1, :0, g, 1 + (g "
-                              "* 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, 10, 30, 'TL' "
-                              "from generate_series(0, :1) g"),
+                              "pvivltab, pvivlven, pvivltotal, pvivlfrete, pvicanal) select 1, "
+                              ":0, g, 1 + (g * 37) % 2000, 1 + (g * 37) % 2000, 1, 3, 3, 3, 10, "
+                              "10, 30, 0, 'TL' from generate_series(0, :1) g"),
                VarArrayOf({pvcod, Linhas - 1}));
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select pviprocod from pvi where "
                               "pvipvempparcod = 1 and pvipvcod = :0))"),
@@ -146,7 +147,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     struct Medida
     {
         int Carteira;
-        double Servico, ServicoMin, Piso, PisoMin;
+        double Servico, ServicoMin, Piso, PisoMin, Verificacao;
         quint64 Viagens;
     };
     std::vector<Medida> medidas;
@@ -154,7 +155,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     for (const int carteiraAlvo : {0, 200, 2000}) {
         AcrescentaPedidosAbertos(gerador, carteira, carteiraAlvo - abertos);
         abertos = carteiraAlvo;
-        std::vector<double> servico, piso;
+        std::vector<double> servico, piso, verificacao;
         quint64 viagens = 0;
         for (int r = 0; r < rodadas + 1; ++r) {
             const int pvcod = Pedido();
@@ -162,6 +163,7 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
             t.start();
             TServicoGravacaoPV s(Entrada(pvcod));
             s.Verificar();
+            const double msVerificacao = double(t.nsecsElapsed()) / 1e6;
             s.Gravar({});
             const double ms = double(t.nsecsElapsed()) / 1e6;
             viagens = s.ViagensVerificacao() + s.ViagensGravacao();
@@ -189,12 +191,14 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
                        QString::fromLatin1(produtosLinhas));
             if (r > 0) { // the first pair warms the caches
                 servico.push_back(ms);
+                verificacao.push_back(msVerificacao);
                 piso.push_back(msPiso);
             }
         }
         medidas.push_back({carteiraAlvo, Mediana(servico),
                            *std::min_element(servico.begin(), servico.end()), Mediana(piso),
-                           *std::min_element(piso.begin(), piso.end()), viagens});
+                           *std::min_element(piso.begin(), piso.end()), Mediana(verificacao),
+                           viagens});
     }
     PQfinish(nua);
     PQfinish(gerador);
@@ -202,10 +206,10 @@ TEST(GravacaoPVBench, GravacaoContraUmaInstrucaoComACarteiraCrescendo)
     std::printf("50 linhas, %d pares alternados por tamanho de carteira (mediana / mínimo, ms)\n",
                 rodadas);
     for (const Medida &m : medidas)
-        std::printf("  %5d pedidos abertos: gravação %.2f / %.2f (%llu viagens), uma instrução "
-                    "%.2f / %.2f, razão das medianas %.2f\n",
+        std::printf("  %5d pedidos abertos: gravação %.2f / %.2f (%llu viagens; verificação "
+                    "%.2f), uma instrução %.2f / %.2f, razão das medianas %.2f\n",
                     m.Carteira, m.Servico, m.ServicoMin, static_cast<unsigned long long>(m.Viagens),
-                    m.Piso, m.PisoMin, m.Servico / m.Piso);
+                    m.Verificacao, m.Piso, m.PisoMin, m.Servico / m.Piso);
     std::printf("  gravação com 2000 / com 0: %.2f (medianas), %.2f (mínimos)\n",
                 medidas.back().Servico / medidas.front().Servico,
                 medidas.back().ServicoMin / medidas.front().ServicoMin);

@@ -100,3 +100,28 @@ UPDATE uve_base SET uvecodbar = v.codbar
 -- and two product families.
 UPDATE par SET parmuncod = 3550308 WHERE parcod IN (70, 71) AND parmuncod IS NULL;
 INSERT INTO fam (famdes) VALUES ('GRAOS'), ('BEBIDAS');
+
+-- The basic-basket line: application "CB", the company's defaults for new baskets and one basket
+-- of the priced rice, beans and oil, the reference basket of the demo's proposals.
+INSERT INTO app (appdes, appsigla) VALUES ('CESTA BASICA', 'CB');
+INSERT INTO confcb (confcbempparcod, confcbpromarcascod, confcbproemb, confcbproun,
+                    confcbproembmaster, confcbproncm, confcbuvedes, confcbuveun, confcbuvemult,
+                    confcbuvedivunit, confcbestappcod, confcbestcecod, contcbfpeforparcod,
+                    contcbestdispven, contcbestdispfv)
+SELECT 1, (SELECT marcascod FROM marcas WHERE marcasdes = 'CAMIL'), 'CESTA', 'UN', 1, '19059090',
+       'CESTA', 'UN', 1, 1, (SELECT max(appcod) FROM app WHERE appsigla = 'CB'), 1, 70, 'S', 'S';
+INSERT INTO pro (procod, prodes, prodesreduzida, promarcascod, proncm, prouvenf, protipo,
+                 procadhorario, procadusuparcod)
+SELECT 9500, 'CESTA BASICA ESCOLAR', 'CESTA ESCOLAR', marcascod, '19059090', 'V', 'PR', now(), 2
+  FROM marcas WHERE marcasdes = 'CAMIL';
+INSERT INTO est (estempparcod, estprocod, estappcod, estcecod, estdispven, estdispfv,
+                 estforalinha, estusacontrolelote, estqtde, estqtdemin, estqtdepontoped,
+                 estcstpiscofinscod, estaprovcredicms)
+SELECT 1, 9500, (SELECT max(appcod) FROM app WHERE appsigla = 'CB'), 1, 'S', 'S', 'N', 'N', 0, 0,
+       0, '01', 'S';
+INSERT INTO uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, uvepesoliq,
+                 uvepesobruto, uvevolume, uvelitro, uvepercdifpreco, uvedispven, uvedispfv,
+                 uvedispentr, uvedispetiq, uvepermitirvendafracionada)
+VALUES (9500, 'P', 'CESTA', 'UN', 1, 1, 0, 0, 0, 0, 0, 'S', 'S', 'S', 'N', 'N');
+INSERT INTO cbi (cbicbprocod, cbiitemprocod, cbiqtde) VALUES (9500, 9101, 1), (9500, 9102, 2),
+    (9500, 9103, 1);

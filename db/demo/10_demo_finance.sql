@@ -30,3 +30,20 @@ FROM (VALUES ('9.01', 'ESTORNO BAIXA', 'E'),
              ('9.05', 'RETORNO DE VALE', 'E')) AS v(codigo, descricao, tipo)
 CROSS JOIN grupo_conta g
 WHERE g.gc_descricao = 'MOVIMENTACAO FINANCEIRA';
+
+-- The account configuration's accounts without an input on its screen: the simple payroll's
+-- payable title, the vouchers and the reversal of returned cheques.
+INSERT INTO conta (conta_codigo, conta_descricao, conta_tipo, conta_tipo_conta, conta_gc_id)
+SELECT v.codigo, v.descricao, 'S', 'V', g.gc_id
+FROM (VALUES ('9.06', 'FOLHA DE PAGAMENTO'),
+             ('9.07', 'VALES'),
+             ('9.08', 'CHEQUES DEVOLVIDOS')) AS v(codigo, descricao)
+CROSS JOIN grupo_conta g
+WHERE g.gc_descricao = 'MOVIMENTACAO FINANCEIRA';
+
+INSERT INTO confconta (confcontacod, confcontafolhacontacod, confcontavalecontacod,
+                       confcontaestornocheqdev)
+SELECT 1,
+       (SELECT conta_id FROM conta WHERE conta_codigo = '9.06'),
+       (SELECT conta_id FROM conta WHERE conta_codigo = '9.07'),
+       (SELECT conta_id FROM conta WHERE conta_codigo = '9.08');

@@ -8,9 +8,67 @@ CREATE SEQUENCE cbprop_cbpropcod_seq;
 CREATE TABLE cbprop (
     cbpropcod integer NOT NULL DEFAULT nextval('cbprop_cbpropcod_seq'),
     cbpropdes varchar(100),
-    CONSTRAINT cbprop_pkey PRIMARY KEY (cbpropcod)
+    cbpropcadusuparcod integer,             -- creation: user's party and server time
+    cbpropcadhorario timestamp,
+    cbpropaltusuparcod integer,             -- last change
+    cbpropalthorario timestamp,
+    cbpropacao varchar(100),                -- last action ("INSERT-Tela Proposta Cesta Básica" …)
+    cbpropsta varchar(2) NOT NULL DEFAULT 'P', -- "P" pending, "A" approved
+    cbpropdtprog date,                      -- programmed for
+    cbproplpcod integer,                    -- price book the items were priced from
+    cbpropplpgcod integer,                  -- payment plan
+    cbproptccod integer,                    -- collection type
+    cbpropcadcli varchar(1) NOT NULL DEFAULT 'N', -- "N" registered client, "S" prospective one
+    cbpropcliparcod integer,                -- registered client (NULL for a prospective one)
+    cbpropclinome varchar(80),              -- prospective client's data
+    cbpropclicnpj varchar(18),
+    cbpropcliuf varchar(2),
+    cbpropclimuncod integer,
+    cbpropecliemail varchar(80),
+    cbpropclifone varchar(15),
+    cbpropclicontato varchar(80),
+    cbpropcadpro varchar(1) NOT NULL DEFAULT 'A', -- approval: "C" registers a basket, "A" updates the reference
+    cbpropcbprocod integer,                 -- reference basket product (NULL: none)
+    cbpropvl numeric(15,2) NOT NULL DEFAULT 0,     -- items at their prices
+    cbproppercdesc double precision NOT NULL DEFAULT 0,
+    cbpropvlven numeric(15,2) NOT NULL DEFAULT 0,  -- sale value after the discount
+    cbpropobs varchar(254),                 -- for the client
+    cbpropobssep text,                      -- for separation
+    cbpropobsnf text,                       -- for the invoice
+    CONSTRAINT cbprop_pkey PRIMARY KEY (cbpropcod),
+    CONSTRAINT cbprop_cbpropsta_check CHECK (cbpropsta IN ('P', 'A')),
+    CONSTRAINT cbprop_cbpropcadusuparcod_fkey FOREIGN KEY (cbpropcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT cbprop_cbpropaltusuparcod_fkey FOREIGN KEY (cbpropaltusuparcod) REFERENCES par (parcod),
+    CONSTRAINT cbprop_cbproplpcod_fkey FOREIGN KEY (cbproplpcod) REFERENCES lp (lpcod),
+    CONSTRAINT cbprop_cbpropplpgcod_fkey FOREIGN KEY (cbpropplpgcod) REFERENCES plpg (plpgcod),
+    CONSTRAINT cbprop_cbpropcliparcod_fkey FOREIGN KEY (cbpropcliparcod) REFERENCES cli (cliparcod),
+    CONSTRAINT cbprop_cbpropclimuncod_fkey FOREIGN KEY (cbpropclimuncod) REFERENCES mun (muncod),
+    CONSTRAINT cbprop_cbpropcbprocod_fkey FOREIGN KEY (cbpropcbprocod) REFERENCES pro (procod)
 );
 ALTER SEQUENCE cbprop_cbpropcod_seq OWNED BY cbprop.cbpropcod;
+CREATE INDEX cbprop_cbpropcadusuparcod_idx ON cbprop (cbpropcadusuparcod);
+CREATE INDEX cbprop_cbpropaltusuparcod_idx ON cbprop (cbpropaltusuparcod);
+CREATE INDEX cbprop_cbproplpcod_idx ON cbprop (cbproplpcod);
+CREATE INDEX cbprop_cbpropplpgcod_idx ON cbprop (cbpropplpgcod);
+CREATE INDEX cbprop_cbproptccod_idx ON cbprop (cbproptccod);
+CREATE INDEX cbprop_cbpropcliparcod_idx ON cbprop (cbpropcliparcod);
+CREATE INDEX cbprop_cbpropclimuncod_idx ON cbprop (cbpropclimuncod);
+CREATE INDEX cbprop_cbpropcbprocod_idx ON cbprop (cbpropcbprocod);
+
+-- Items of a proposal: one row per product.
+CREATE TABLE cbpropi (
+    cbpropicbpropcod integer NOT NULL,
+    cbpropiprocod integer NOT NULL,
+    cbpropivl numeric(15,4),                -- unit price (NULL: no price found)
+    cbpropiqtde double precision NOT NULL DEFAULT 0, -- whole units
+    cbpropipercdesc double precision NOT NULL DEFAULT 0, -- the header's discount at the save
+    cbpropivlven numeric(15,4),             -- unit sale value after the discount
+    CONSTRAINT cbpropi_pkey PRIMARY KEY (cbpropicbpropcod, cbpropiprocod),
+    CONSTRAINT cbpropi_cbpropicbpropcod_fkey FOREIGN KEY (cbpropicbpropcod)
+        REFERENCES cbprop (cbpropcod) ON DELETE CASCADE,
+    CONSTRAINT cbpropi_cbpropiprocod_fkey FOREIGN KEY (cbpropiprocod) REFERENCES pro (procod)
+);
+CREATE INDEX cbpropi_cbpropiprocod_idx ON cbpropi (cbpropiprocod);
 
 -- Production orders of the basket line, each of one proposal.
 CREATE SEQUENCE op_opcod_seq;
@@ -18,6 +76,7 @@ CREATE SEQUENCE op_opcod_seq;
 CREATE TABLE op (
     opcod integer NOT NULL DEFAULT nextval('op_opcod_seq'),
     opcbpropcod integer,                    -- the proposal (cbprop)
+    opsta varchar(2) NOT NULL DEFAULT 'AA', -- "AA" open, "PD" produced, "EX" voided
     CONSTRAINT op_pkey PRIMARY KEY (opcod),
     CONSTRAINT op_opcbpropcod_fkey FOREIGN KEY (opcbpropcod) REFERENCES cbprop (cbpropcod)
 );

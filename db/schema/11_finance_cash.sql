@@ -112,3 +112,36 @@ CREATE TABLE cxmvs (
 );
 
 CREATE INDEX IF NOT EXISTS cxmvs_cxmvscxmvcod_idx ON cxmvs (cxmvscxmvcod);
+
+-- The accounts and collection types the automatic postings use: one row for the installation,
+-- key 1. Every other column is a code of the chart of accounts (conta) except the three
+-- collection types (confconta_tc_sobra, confconta_tc_falta, cfcfolhatccod); keyed in
+-- 99_foreign_keys.sql, once conta exists.
+CREATE TABLE confconta (
+    confcontacod integer NOT NULL,
+    confcontafolhacontacod integer,         -- simple payroll's payable title
+    confcontavalecontacod integer,          -- vouchers
+    confcontaestornocheqdev integer,        -- reversal of returned cheques
+    confcontaanteciptittaxa integer,        -- anticipation fee
+    cfcfolhasalariocontacod integer,        -- payroll: salary
+    cfcfolhasalariofamcontacod integer,     -- family allowance
+    cfcfolhagratificacaocontacod integer,   -- bonus
+    cfcfolhaquinqueniocontacod integer,     -- five-year allowance
+    cfcfolhainsalubridadecontacod integer,  -- unhealthy-work allowance
+    cfcfolhainssempregadorcontacod integer, -- employer's social security
+    cfcfolhavtempregadorcontacod integer,   -- transport allowance
+    cfcfolhavrempregadorcontacod integer,   -- meal allowance
+    cfcfolhavaempregadorcontacod integer,   -- food allowance
+    cfcfolhafgtscontacod integer,           -- severance fund
+    confcontadifcxcontrcontacod integer,    -- cash adjustments
+    confcontatransfcxcontacod integer,      -- transfers
+    confcontaboliof integer,                -- bank slips: IOF
+    confcontaboljuros integer,              -- bank slips: interest, fine and charges
+    confcontaboltaxa integer,               -- bank slips: fee
+    confconta_tc_sobra integer,             -- collection type of cash surpluses
+    confconta_tc_falta integer,             -- collection type of cash shortfalls
+    confcontataxacartao integer,            -- card fee
+    cfcfolhainssfuncionariocontacod integer, -- employee's social security
+    cfcfolhatccod integer,                  -- collection type of the payroll
+    CONSTRAINT confconta_pkey PRIMARY KEY (confcontacod)
+);

@@ -84,6 +84,9 @@ CREATE TABLE centro_custo (
 ALTER SEQUENCE seq_centro_custo OWNED BY centro_custo.cc_id;
 
 CREATE INDEX IF NOT EXISTS centro_custo_cc_pai_id_idx ON centro_custo (cc_pai_id);
+-- A code names one centre: two stations saving the same new code at once cannot both pass the
+-- register's check.
+CREATE UNIQUE INDEX IF NOT EXISTS centro_custo_cc_codigo_key ON centro_custo (cc_codigo);
 
 CREATE TRIGGER centro_custo_sequencias AFTER INSERT ON centro_custo
     FOR EACH ROW EXECUTE FUNCTION f_sequencias_irmas('cc_id', 'seq_centro_custo', 'seq_cc');

@@ -713,6 +713,36 @@ CREATE INDEX IF NOT EXISTS car_caraltusuparcod_chave_idx ON car (caraltusuparcod
 -- The purchase order a transfer invoice answers (NULL: none).
 ALTER TABLE nf ADD CONSTRAINT nf_nfpccod_fkey FOREIGN KEY (nfpccod) REFERENCES pc (pccod);
 
+-- Basket proposals -> collection types (finance registers load after them).
+ALTER TABLE cbprop ADD CONSTRAINT cbprop_cbproptccod_fkey
+    FOREIGN KEY (cbproptccod) REFERENCES tc (tccod);
+
 -- Every table with column pairs gets its pair trigger written out for its pairs (the rules of
 -- f_colunas_gemeas, compiled: 04_products.sql).
 SELECT f_colunas_gemeas_compilar(tabela) FROM (SELECT DISTINCT tabela FROM colunas_gemeas) t;
+
+-- Cash -> chart of accounts and collection types: every code of the account configuration
+-- (confconta), each with its index.
+DO $$
+DECLARE
+    c text;
+    alvo text;
+BEGIN
+    FOREACH c IN ARRAY ARRAY['confcontafolhacontacod', 'confcontavalecontacod',
+        'confcontaestornocheqdev', 'confcontaanteciptittaxa', 'cfcfolhasalariocontacod',
+        'cfcfolhasalariofamcontacod', 'cfcfolhagratificacaocontacod', 'cfcfolhaquinqueniocontacod',
+        'cfcfolhainsalubridadecontacod', 'cfcfolhainssempregadorcontacod',
+        'cfcfolhavtempregadorcontacod', 'cfcfolhavrempregadorcontacod',
+        'cfcfolhavaempregadorcontacod', 'cfcfolhafgtscontacod', 'confcontadifcxcontrcontacod',
+        'confcontatransfcxcontacod', 'confcontaboliof', 'confcontaboljuros', 'confcontaboltaxa',
+        'confcontataxacartao', 'cfcfolhainssfuncionariocontacod', 'confconta_tc_sobra',
+        'confconta_tc_falta', 'cfcfolhatccod']
+    LOOP
+        alvo := CASE WHEN c IN ('confconta_tc_sobra', 'confconta_tc_falta', 'cfcfolhatccod')
+                     THEN 'tc (tccod)' ELSE 'conta (conta_id)' END;
+        EXECUTE format('ALTER TABLE confconta ADD CONSTRAINT %I FOREIGN KEY (%I) REFERENCES %s',
+                       'confconta_' || c || '_fkey', c, alvo);
+        EXECUTE format('CREATE INDEX IF NOT EXISTS %I ON confconta (%I)',
+                       'confconta_' || c || '_idx', c);
+    END LOOP;
+END $$;

@@ -338,8 +338,13 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         const int partes = ContextoFaturamento.QuantidadeItens > 0
                                ? ContextoFaturamento.QuantidadeItens
                                : QueryNFI->RecordCount();
-        Variant rateio;
-        DivideValorParcelas(partes, rateio, CampoValorNota(dataSet, "nfvodesp"));
+        // the expenses spread over the items as instalments are divided (the total / items
+        // cut to cents, the first with the remainder), for any number of items: an invoice
+        // holds up to 990, more than an instalment list
+        const double despesas = CampoValorNota(dataSet, "nfvodesp");
+        const double parteDespesa = TruncaDuasCasas(despesas / partes);
+        QList<double> rateio(partes, parteDespesa);
+        rateio[0] = parteDespesa + (despesas - partes * parteDespesa);
         const double nfvp = CampoValorNota(dataSet, "nfvp");
         const double nfvf = CampoValorNota(dataSet, "nfvf");
         const double nfvs = CampoValorNota(dataSet, "nfvs");
@@ -358,7 +363,7 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                 QueryNFI->FieldByName(QStringLiteral("nfinfserie")).SetAsString(serie);
                 // A retried post takes back the share the last try added.
                 const double anterior = i < rateioAplicado_.size() ? rateioAplicado_[i] : 0;
-                const double parte = rateio[i].AsFloat();
+                const double parte = rateio[i];
                 SomaCampoNota(*QueryNFI, "nfivdesprat", parte - anterior);
                 aplicado << parte;
                 const double valor = CampoValorNota(*QueryNFI, "nfivt");

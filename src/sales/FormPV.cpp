@@ -252,7 +252,7 @@ void TFormPV::CriaDados()
             "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
             "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
             "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
-            "pvivcme",         "pvivcmf",        "pvivccb"};
+            "pvivcme",         "pvivcmf",        "pvivccb",         "pvivlfrete"};
         QStringList valores;
         QStringList atribuicoes;
         QStringList nomes;

@@ -322,6 +322,9 @@ void TFormPV::QueryPVINewRecord(TDataSet &d)
     for (const char *zero : {"pvipvempparcod", "pvipvcod", "pviseq"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
     d.FieldByName(QStringLiteral("pvicanal")).SetAsString(Origem);
+    // No share of the freight until the save spreads it: written as 0, so that a save of an order
+    // without freight has no line to write for it.
+    d.FieldByName(QStringLiteral("pvivlfrete")).SetAsFloat(0);
 }
 
 void TFormPV::QueryPVIBeforePost(TDataSet &d)

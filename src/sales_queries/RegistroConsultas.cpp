@@ -2,6 +2,7 @@
 
 #include "sales_queries/FormConsultaPV.h"
 #include "sales_queries/FormConsultaPVCar.h"
+#include "sales_queries/basket/FormCestaProp.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasConsultas()
@@ -10,4 +11,6 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormConsultaPV>(FormConsultaPV); });
     RegistraItemMenuClassico(QStringLiteral("consultapvcar"),
                              [] { MostrarForm<TFormConsultaPVCar>(FormConsultaPVCar); });
+    RegistraItemMenuClassico(QStringLiteral("coprocestaprop"),
+                             [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
 }

@@ -115,7 +115,7 @@ const TChaveTela ChavesTelas[] = {
     {"formgce", "TFormGCE"},
     {"formgerencial", "TFormGerencial"},
     {"formgrupo_conta", "TFormGrupo_Conta"},
-    {"formgrupo_princ", "TFormGrupo_Conta"},
+    {"formgrupo_princ", "TFormGrupoPrinc"},
     {"formgt", "TFormGT"},
     {"formimprbol", "TFormImprBol"},
     {"formimprrascnf", "TFormImprRascNF"},

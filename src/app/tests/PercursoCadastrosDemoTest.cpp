@@ -7,6 +7,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/listings/FormL2.h"
+#include "finance/documents/RegistroTelasDocumentos.h"
 #include "finance/receivables/RegistroTelasReceber.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Variant.h"
@@ -34,6 +35,8 @@
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
+#include "sales_queries/RegistroConsultas.h"
+#include "sales_queries/basket/FormCestaProp.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -116,6 +119,7 @@ protected:
         IniciaSessaoTeste();
         RegistrarTelasProdutos();
         RegistrarTelasReceber();
+        RegistrarTelasDocumentos();
         // The demo login in the demo company.
         Sessao.Login = QStringLiteral("demo");
         Sessao.CodigoEmpresa = 1;
@@ -376,6 +380,19 @@ const Tela Telas[] = {
     {"formgc",
      {{"DBEditDescricao", "GRUPO DEMO"}},
      "select count(*) from grupo_conta where gc_descricao = 'GRUPO DEMO'"},
+    {"formgrupo_princ",
+     {{"DBEdit1", "GRUPO PRINCIPAL DEMO"}, {"DBEdit2", "9"}},
+     "select count(*) from grupo_princ where gp_descricao = 'GRUPO PRINCIPAL DEMO'"},
+    {"formconta",
+     {{"DBEdit1", "CONTA DEMO"},
+      {"DBEdit3", "9.99"},
+      {"DBRadioGroup1", "#1"},
+      {"DBRadioGroup2", "#0"},
+      {"DBEdit2", "sql:select min(gc_id) from grupo_conta"}},
+     "select count(*) from conta where conta_descricao = 'CONTA DEMO'"},
+    {"frmcentro_custo",
+     {{"DBEditDescricao", "CENTRO DEMO"}, {"DBEditCodigo", "DEMO"}},
+     "select count(*) from centro_custo where cc_descricao = 'CENTRO DEMO' and cc_nivel = 0"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Demo, PercursoCadastrosDemoTest, ::testing::ValuesIn(Telas),
@@ -756,3 +773,42 @@ TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
 }
 
 } // namespace
+
+// A basket proposal for the first demo client, priced from the demo book: the demo basket's
+// items loaded as the reference basket's composition and saved pending.
+class CestaDemoTest : public PercursoCadastrosDemoTest
+{
+};
+
+TEST_F(CestaDemoTest, PropostaGravada)
+{
+    RegistrarTelasConsultas();
+    auto &f = dynamic_cast<TFormCestaProp &>(Abre(QStringLiteral("formcestaprop")));
+    Clica(f.tbNovo);
+    auto campo = [&f](const char *nome, const Variant &valor) {
+        f.QueryCBProp->FieldByName(QString::fromLatin1(nome)).SetValue(valor);
+    };
+    campo("cbpropdes", QStringLiteral("CESTA PARA O DIA DAS MAES"));
+    campo("cbproplpcod", Conta("select lpcod from lp where lpdes = 'LIVRO PADRAO'"));
+    campo("cbpropplpgcod", 1);
+    campo("cbproptccod", 1);
+    campo("cbpropcliparcod", Conta("select min(cliparcod) from cli join par on parcod = "
+                                   "cliparcod where parsit = 'A'"));
+    campo("cbpropcbprocod", 9500);
+    ASSERT_TRUE(f.CarregarItensCestaReferencia()) << dialogs.LastShown().toStdString();
+    f.CalcularTotaisProposta();
+    ASSERT_EQ(f.QueryCBPropI->RecordCount(), 3);
+    // The demo stock may not cover the basket: the stock critique is then answered yes.
+    if (Conta("select count(*) from cbi join est on estprocod = cbiitemprocod and estempparcod = "
+              "1 join uve on uveprocod = cbiitemprocod and uvetipo = 'P' where cbicbprocod = "
+              "9500 and trunc((estqtde-estqtderes-estqtdebloq-estqtdepend-estqtdediverg)/uvemult) "
+              "< cbiqtde") > 0)
+        RespondeMensagem(dialogs, QStringLiteral("Deseja continuar mesmo assim?"), mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Proposta gravada com sucesso!"), mrOk);
+    Clica(f.tbGravar);
+    EXPECT_EQ(Conta("select count(*) from cbprop where cbpropdes = 'CESTA PARA O DIA DAS MAES' "
+                    "and cbpropsta = 'P' and cbpropvl > 0"),
+              1)
+        << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
+}

@@ -171,6 +171,18 @@ void TRelatorioJasper::AdicionarParametro(const QString &nome, const QString &va
     parametros_ << nome + QLatin1Char('=') + (valor.isEmpty() ? QStringLiteral("0") : valor);
 }
 
+void TRelatorioJasper::DefinirParametro(const QString &nome, const QString &valor)
+{
+    const QString prefixo = nome + QLatin1Char('=');
+    for (QString &p : parametros_) {
+        if (p.startsWith(prefixo)) {
+            p = prefixo + (valor.isEmpty() ? QStringLiteral("0") : valor);
+            return;
+        }
+    }
+    AdicionarParametro(nome, valor);
+}
+
 void TRelatorioJasper::AdicionarParametroInteiro(const QString &nome, qint64 valor)
 {
     AdicionarParametro(nome, QString::number(valor));

@@ -40,6 +40,8 @@ public:
     // NAME=value; an empty value is sent as "0".
     void AdicionarParametro(const QString &nome, const QString &valor);
     void AdicionarParametroInteiro(const QString &nome, qint64 valor);
+    // Replaces the value of a parameter already added (in its place), else adds it.
+    void DefinirParametro(const QString &nome, const QString &valor);
     // The date as yyyy-mm-dd, followed by "T" and hh:mm:ss when comHora.
     void AdicionarParametroData(const QString &nome, bool comHora, const QDateTime &valor);
 

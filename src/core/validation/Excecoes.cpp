@@ -312,6 +312,7 @@ struct TTextoRestricao
 const TTextoRestricao TextosRestricoes[] = {
     {"nf_numero_proprio_key", "Número de nota fiscal já utilizado nesta série: ", true},
     {"opnf_pkey", "Código de Operação da Nota Fiscal já cadastrado.", false},
+    {"centro_custo_cc_codigo_key", "Esse código de Centro de Custo já está sendo utilizado", false},
 };
 
 } // namespace

@@ -590,8 +590,18 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                          "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
                          "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
                          "mov.cxmv_par_des, mov.credito, mov.debito, ")
-                   : QStringLiteral("mov.*, w.w_dtmov as fretsaldodt, w.w_saldo as "
-                                    "fretsaldovlsaldo, ");
+                   // The columns the grid, the marks, the summaries and the totals read, not
+                   // every column of the movements: each one more is formatted and sent for
+                   // every row.
+                   : QStringLiteral(
+                         "mov.\"check\", mov.c_cxmvempparcod, mov.cxmv_cx_des, mov.cxmvempparcod, "
+                         "mov.cxmvcod, mov.cxmv_d_conc, mov.cxmvdlanc, mov.credito, mov.debito, "
+                         "mov.cxmv_conta_id, mov.conta_descricao, mov.tctdoc, mov.doc_notafiscal, "
+                         "mov.docparc, mov.cxmv_par_des, mov.cxmv_cc_id, mov.cc_descricao, "
+                         "mov.cxmvobs, mov.cxmv_fun_des, mov.historico, mov.cxmv_tipo, mov.tipo, "
+                         "mov.cxmvcheckdt, mov.cxmv_cx_cod, mov.cxmv_par_cod, "
+                         "mov.cxmv_grupoconta_cod, mov.cxmv_grupoconta_des, mov.cxmv_cx_nome, "
+                         "w.w_dtmov as fretsaldodt, w.w_saldo as fretsaldovlsaldo, ");
     return QStringLiteral("with mov as (select m.* from cx join (") + meio +
            QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
            QStringLiteral(

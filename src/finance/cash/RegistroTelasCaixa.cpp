@@ -1,5 +1,6 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
+#include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
@@ -11,4 +12,5 @@ void RegistrarTelasCaixa()
     // The bulk reversal of movements ("formestornocaixa" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
                              [] { MostrarForm(FormEstornoCaixa); });
+    RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
 }

@@ -1,6 +1,10 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
+#include "finance/documents/FormConta.h"
 #include "finance/documents/FormDemContas.h"
+#include "finance/documents/FormGrupoPrinc.h"
+#include "finance/documents/FrmCentro_Custo.h"
+#include "finance/documents/ProjetosPlanoGerencial.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasDocumentos()
@@ -9,4 +13,11 @@ void RegistrarTelasDocumentos()
     // until then the dispatcher answers "Tela ainda não disponível nesta versão." for them.
     RegistraItemMenuClassico(QStringLiteral("FinDemContas"), [] { MostrarForm(FormDemContas); });
     RegistrarProjetoDemContas();
+    // The managerial chart: accounts ("formconta") and cost centres ("frmcentro_custo") by
+    // their classic items, main groups by their key.
+    RegistraItemMenuClassico(QStringLiteral("fincontas"), [] { MostrarForm(FormConta); });
+    RegistraItemMenuClassico(QStringLiteral("fin_centro_custos"),
+                             [] { MostrarForm(FrmCentro_Custo); });
+    RegistraTela(QStringLiteral("formgrupo_princ"), FormGrupoPrinc);
+    RegistrarProjetosPlanoGerencial();
 }

@@ -369,6 +369,13 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
     EXPECT_EQ(tela.lbDiferenca->Caption(), QStringLiteral("0,00"));
     SalvaImagem(tela, QStringLiteral("FormPV_percurso_plano_negociado.png"));
     const double total = tela.TotalPedidoExibido();
+    // The lines the screen wrote hold no freight share yet (0): the save of an order without
+    // freight, whose lines the stock attends whole, writes none of them again.
+    const QString linhasEscritas = QStringLiteral(
+        "select string_agg(pvivlfrete || ':' || xmin, ',' order by pviseq) from pvi where "
+        "pvipvcod = :0");
+    const QString antes = Texto(linhasEscritas, pvcod);
+    EXPECT_TRUE(antes.startsWith(QStringLiteral("0.00:"))) << antes.toStdString();
     {
         TScriptedDialogs dialogs;
         RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
@@ -386,6 +393,7 @@ TEST_F(FormPVGravacaoTest, PedidoPeloMenuComoUsuario)
                                    ":0"),
                     pvcod),
               QStringLiteral("102:5/5,100:4/4"));
+    EXPECT_EQ(Texto(linhasEscritas, pvcod), antes);
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ',' order "
                                    "by estprocod) from est where estqtderes <> 0")),
               QStringLiteral("100:4,102:5"));

@@ -2,6 +2,9 @@
 
 #include "core/validation/Documentos.h"
 
+#include <algorithm>
+#include <cmath>
+
 QFont FonteRL(const QString &familia, double pixels, bool negrito)
 {
     QFont f(familia);
@@ -118,4 +121,28 @@ void AplicarNomeFonteRL(const std::vector<TRLBand *> &bandas, TNomeFonte nome)
                 break;
             }
         }
+}
+
+int AlturaBandaRL(const TRLBand &banda)
+{
+    double alcance = 0;
+    for (const auto &c : banda.Controls)
+        if (c->Visible)
+            alcance = std::max(alcance, c->PlacedBox().bottom());
+    const int altura = int(std::ceil(alcance - 1e-6));
+    if (banda.AutoSize)
+        return altura;
+    return banda.AutoExpand ? std::max(banda.Height, altura) : banda.Height;
+}
+
+int TopoBandaRL(const std::vector<TRLBand *> &bandas, const TRLBand *banda)
+{
+    int topo = 0;
+    for (const TRLBand *b : bandas) {
+        if (b == banda)
+            break;
+        if (b->Visible)
+            topo += AlturaBandaRL(*b);
+    }
+    return topo;
 }

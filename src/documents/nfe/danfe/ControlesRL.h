@@ -35,3 +35,8 @@ void DefinirTextoRL(TRLControl *controle, const QString &texto);
 // The font name setting on every control of the bands that has its own font: Times New Roman,
 // Arial, or Courier New one point smaller.
 void AplicarNomeFonteRL(const std::vector<TRLBand *> &bandas, TNomeFonte nome);
+// The height a band takes as laid out (its own, or what its visible controls reach when it
+// sizes itself), and where it starts on page 1 when the visible bands before it in `bandas`
+// (in printing order) go first.
+int AlturaBandaRL(const TRLBand &banda);
+int TopoBandaRL(const std::vector<TRLBand *> &bandas, const TRLBand *banda);

@@ -6,7 +6,9 @@
 #include "documents/core/nfe_model/InutNFe.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/frlDANFeEventoRLRetrato.h"
+#include "documents/nfe/danfe/frlDANFeRLEtiqueta.h"
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
+#include "documents/nfe/danfe/frlDANFeRLSimplificado.h"
 #include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
 #include "platform/print/Printers.h"
 #include "platform/rtl/SysUtils.h"
@@ -241,6 +243,10 @@ std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &cl
     // The layouts built here, unless one was registered in their place.
     if (!fabrica && classe == QLatin1String("TfrlDANFeRLRetrato"))
         fabrica = [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
+    if (!fabrica && classe == QLatin1String("TfrlDANFeRLSimplificado"))
+        fabrica = [] { return std::make_unique<TfrlDANFeRLSimplificado>(); };
+    if (!fabrica && classe == QLatin1String("TfrlDANFeRLEtiqueta"))
+        fabrica = [] { return std::make_unique<TfrlDANFeRLEtiqueta>(); };
     if (!fabrica && classe == QLatin1String("TfrlDANFeEventoRLRetrato"))
         fabrica = [] { return std::make_unique<TfrlDANFeEventoRLRetrato>(); };
     if (!fabrica && classe == QLatin1String("TfrmNFeDAInutRLRetrato"))

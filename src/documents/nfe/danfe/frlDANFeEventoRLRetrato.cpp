@@ -264,7 +264,6 @@ void TfrlDANFeEventoRLRetrato::RLEventoBeforePrint()
     if (!d.MarcadAgua.isEmpty() && QFileInfo(d.MarcadAgua).isFile())
         RLEvento.Watermark.LoadFromFile(d.MarcadAgua);
     RLEvento.Watermark.Left = 740 / 2 - RLEvento.Watermark.Width / 2;
-    RLEvento.Watermark.Top = 300;
 
     const QString chave = ev.chNFe;
     Definir(QStringLiteral("rllModelo"), chave.mid(20, 2));
@@ -388,6 +387,18 @@ void TfrlDANFeEventoRLRetrato::RLEventoBeforePrint()
     Controle(QStringLiteral("RLLabel6"))->Top = memo->Top + memo->MeasureHeight(memo->Width) + 8;
     auto *correcao = static_cast<TRLMemo *>(Controle(QStringLiteral("rlmCorrecao")));
     rlbCorrecao->Controls.front()->Height = correcao->MeasureHeight(correcao->Width) + 8;
+
+    // The watermark: centred on the top half of the page down to the correction band's end
+    // (correction letter, EPEC) or the recipient band's end (justified events); elsewhere at
+    // its design place.
+    RLEvento.Watermark.Top = 300;
+    TRLBand *referencia = tipo == T::tevCCe || tipo == T::tevEPECNFe ? rlbCorrecao
+                          : justificativa                            ? rlbDestinatario
+                                                                     : nullptr;
+    if (referencia)
+        RLEvento.Watermark.Top =
+            (TopoBandaRL(bandas_, referencia) + AlturaBandaRL(*referencia)) / 2 -
+            RLEvento.Watermark.Height / 2;
 
     auto *sistema = Controle(QStringLiteral("rllSistema"));
     Definir(QStringLiteral("rllSistema"), d.Sistema);

@@ -19,7 +19,7 @@
 
 namespace {
 
-const QString kChaveEvento = QStringLiteral("35241212345678000195550010000001231123456780");
+const QString &kChaveEvento = kChaveDANFeTeste;
 
 class DANFeEvento : public DANFeTesteBase
 {
@@ -175,4 +175,69 @@ TEST_F(DANFeEvento, FontsConditionsAndFooter)
         EXPECT_EQ(f->Texto(QStringLiteral("rllSistema")), QStringLiteral("SISTEMA X"));
         EXPECT_TRUE(f->Texto(QStringLiteral("rllUsuario")).endsWith(QStringLiteral(" - ANA")));
     }
+}
+
+// The watermark by event type: a correction letter centres it on the top half of the page down
+// to the end of its correction box (measured on the printed page); a justified event down to
+// the recipient's block, so printing it with its note moves it down; other events keep it at
+// its design place.
+TEST_F(DANFeEvento, WatermarkPlacedByEventType)
+{
+    const QString arquivo = pasta.filePath(QStringLiteral("marca.png"));
+    QImage marca(353, 245, QImage::Format_RGB32);
+    marca.fill(QColor(0x80, 0x80, 0x80));
+    ASSERT_TRUE(marca.save(arquivo));
+    danfe.MarcadAgua = arquivo;
+
+    TInfEventoCollectionItem &e = Evento(TTipoEventoDFe::tevCCe, QStringLiteral("Carta"));
+    e.InfEvento->detEvento->SetxCondUso(QString());
+    e.InfEvento->detEvento->xCorrecao = QStringLiteral("Onde se le 10 caixas leia-se 12 caixas");
+    danfe.SetNomeDocumento(QStringLiteral("evento-marca"));
+    danfe.ImprimirEVENTOPDF();
+    const QString pdf = danfe.ArquivoPDF();
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("danfe-evento-marca"));
+    double fimCorrecao = 0;
+    for (const PdfProbe::Word &w : PdfProbe::Words(pdf, 1))
+        if (w.Text == QLatin1String("Onde"))
+            fimCorrecao = w.YMax * 96 / 72;
+    ASSERT_GT(fimCorrecao, 0);
+    // The watermark's rows on the page at 96 dpi: those holding a run of at least 40 grey
+    // pixels (text and lines break it up but leave such runs; anti-aliased text has none).
+    const QImage pagina = PdfProbe::RenderPage(pdf, 1, 96);
+    int primeira = -1, ultima = -1;
+    for (int y = 0; y < pagina.height(); ++y) {
+        int corrida = 0, maior = 0;
+        for (int x = 0; x < pagina.width(); ++x) {
+            corrida = std::abs(qGray(pagina.pixel(x, y)) - 0x80) < 24 ? corrida + 1 : 0;
+            maior = std::max(maior, corrida);
+        }
+        if (maior >= 40) {
+            if (primeira < 0)
+                primeira = y;
+            ultima = y;
+        }
+    }
+    ASSERT_NEAR(ultima - primeira + 1, 245, 3);
+    const double margem = danfe.MargemSuperior * 96 / 25.4;
+    // The correction box ends about 5 pixels under its text.
+    EXPECT_NEAR((primeira + ultima) / 2.0, margem + (fimCorrecao + 5 - margem) / 2, 6);
+
+    const auto topo = [&](TTipoEventoDFe tipo, const TNFe *nota) {
+        e.InfEvento->tpEvento = tipo;
+        TfrlDANFeEventoRLRetrato f;
+        f.EventoImpresso = &e;
+        f.NotaImpressa = nota;
+        f.DANFeComponente = &danfe;
+        f.RLEventoBeforePrint();
+        return f.RLEvento.Watermark.Top;
+    };
+    TNFe &nota = componente.NotasFiscais().Add()->NFe();
+    PrepararNFeRegimeNormal(nota, 1);
+    const int semNota = topo(TTipoEventoDFe::tevCancelamento, nullptr);
+    const int comNota = topo(TTipoEventoDFe::tevCancelamento, &nota);
+    // The emitter's block (114 pixels) lies above the recipient's only with the note.
+    EXPECT_EQ(comNota - semNota, 114 / 2);
+    // A manifestation: the same reference, without the cancellation's (empty) justification line.
+    EXPECT_NEAR(topo(TTipoEventoDFe::tevManifDestCiencia, &nota), comNota, 8);
+    EXPECT_EQ(topo(TTipoEventoDFe::tevComprEntregaNFe, &nota), 300);
 }

@@ -17,34 +17,21 @@
 
 namespace {
 
-const QString kChaveRetrato = QStringLiteral("35241212345678000195550010000001231123456780");
+const QString &kChaveRetrato = kChaveDANFeTeste;
 
 class DANFeRetrato : public DANFeTesteBase
 {
 protected:
-    // The reference note of the normal regime numbered 123, authorised, with its key.
+    // The reference note authorised in production, left on 11/12/2024 08:15:30.
     TNFe &NotaAutorizada(int itens = 3)
     {
-        TNFe &n = componente.NotasFiscais().Add()->NFe();
-        PrepararNFeRegimeNormal(n, itens);
-        n.ide.nNF = 123;
+        TNFe &n = NotaAutorizadaTeste(itens);
         n.ide.tpAmb = TFisTipoAmbiente::taProducao;
         n.ide.dhSaiEnt = QDateTime(QDate(2024, 12, 11), QTime(8, 15, 30));
-        n.infNFe.Id = QStringLiteral("NFe") + kChaveRetrato;
-        n.procNFe.cStat = 100;
-        n.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
-        n.procNFe.nProt = QStringLiteral("135240000012345");
-        n.procNFe.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 0));
         return n;
     }
 
-    // The note's DANFE as a PDF file named after the case.
-    QString Pdf(const TNFe &n, const QString &nome)
-    {
-        danfe.SetNomeDocumento(nome + QStringLiteral(".pdf"));
-        danfe.ImprimirDANFEPDF(&n);
-        return danfe.ArquivoPDF();
-    }
+    QString Pdf(const TNFe &n, const QString &nome) { return PdfDANFe(n, nome); }
 };
 
 } // namespace

@@ -4,8 +4,10 @@
 // and writing its PDFs under a temporary folder, the check that texts appear in order on a page,
 // and the golden pictures' folder.
 
+#include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "documents/nfe/tests/NotasReferencia.h"
 
 #include <QDir>
 #include <QRegularExpression>
@@ -38,9 +40,36 @@ inline QString ArquivoGolden(const QString &nome)
     return QDir(QString::fromUtf8(ORV_PASTA_GOLDEN_NFE)).filePath(nome + QStringLiteral(".png"));
 }
 
+// The access key of the print tests' notes.
+inline const QString kChaveDANFeTeste =
+    QStringLiteral("35241212345678000195550010000001231123456780");
+
 class DANFeTesteBase : public ::testing::Test
 {
 protected:
+    // The reference note of the normal regime (homologation) numbered 123, authorised, with
+    // its key, added to the component.
+    TNFe &NotaAutorizadaTeste(int itens)
+    {
+        TNFe &n = componente.NotasFiscais().Add()->NFe();
+        PrepararNFeRegimeNormal(n, itens);
+        n.ide.nNF = 123;
+        n.infNFe.Id = QStringLiteral("NFe") + kChaveDANFeTeste;
+        n.procNFe.cStat = 100;
+        n.procNFe.xMotivo = QStringLiteral("Autorizado o uso da NF-e");
+        n.procNFe.nProt = QStringLiteral("135240000012345");
+        n.procNFe.dhRecbto = QDateTime(QDate(2024, 12, 10), QTime(10, 5, 0));
+        return n;
+    }
+
+    // The note's DANFE as a PDF file named after the case.
+    QString PdfDANFe(const TNFe &n, const QString &nome)
+    {
+        danfe.SetNomeDocumento(nome + QStringLiteral(".pdf"));
+        danfe.ImprimirDANFEPDF(&n);
+        return danfe.ArquivoPDF();
+    }
+
     void SetUp() override
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());

@@ -1,0 +1,395 @@
+// Invoices generated from orders inside the program (FaturaPedidos), called as the counter
+// screens call it: the order committed, no transaction open, the filter "pvcod in (…)".
+#include "TelasFaturamentoTestSupport.h"
+
+#include "registrations/DMVen.h"
+#include "sales/FaturaPedidos.h"
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+using namespace faturamento_teste;
+
+namespace {
+
+constexpr int Grupo = 7301; // ICMS 12 %, CFOP 5102
+constexpr int Plano = 7201;
+constexpr int Cobranca = 7201;
+
+struct TLinha
+{
+    int procod;
+    double qtde;
+    double preco;
+};
+
+class FaturaPedidosTest : public TelaFaturamentoTest
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *sql : {"delete from pvplpg", "delete from pvs", "delete from pvi",
+                                "delete from pv", "delete from car"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        TelaFaturamentoTest::SetUp();
+        RegistrarParesColunasFaturamento();
+        for (const char *sql : {
+                 "insert into mun (muncod, mundes, munufsigla) values (5208707, 'GOIANIA', "
+                 "'GO') on conflict do nothing",
+                 "insert into par (parcod, pardes) values (7005, 'CLIENTE B'), (7006, "
+                 "'CLIENTE C') on conflict do nothing",
+                 "insert into cli (cliparcod) values (7005), (7006) on conflict do nothing",
+                 "update par set parmuncod = 5208707 where parcod in (7001, 7002, 7005, 7006)",
+                 "update cli set climuncodent = 5208707, clicontricms = 'S', cliodesp = 0, "
+                 "clidespbol = 0, clidpcomp = null, cliducomp = null, cliloccod = null where "
+                 "cliparcod in (7002, 7005, 7006)",
+                 "delete from loc where loccod in (7401, 7402)",
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+                 "conflict do nothing",
+                 "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (7301, "
+                 "'NORMAL 12', 12, 5102, '000') on conflict do nothing",
+                 "update gt set gt_perc_desconto_isencao = null where gtcod = 7301",
+                 "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgcol) values (7201, "
+                 "'30/60', '30;60', 1) on conflict do nothing",
+                 "insert into tc (tccod, tcdes) values (7201, 'CARTEIRA') on conflict do nothing",
+                 "update opnf set opnfcpr = 'N', opnfsta = 'GC' where opnfcod = 7101",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+        for (int p : {10, 11, 12})
+            embalagem_[p] = Produto(p, {1}).front();
+        ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+        TDMVen *dm = ObtemDMVen();
+        for (TQuery *q : {dm->QueryNF, dm->QueryNFI, dm->QueryNFILote})
+            q->Close();
+    }
+
+    // An approved order of the client, its lines attended as ordered, reserved; its code.
+    int Pedido(int pvcod, const std::vector<TLinha> &linhas, int cliente = Cliente,
+               const char *obs = nullptr, int carregamento = 0)
+    {
+        double total = 0;
+        for (const TLinha &l : linhas)
+            total += l.qtde * l.preco;
+        ExecutaSQL(QStringLiteral("insert into pv (pvempparcod, pvcod, pvsta, pvsit, pvopnfcod, "
+                                  "pvcliparcod, pvplpgcod, pvtccod, pvobsnf, pvcarcod, pvvltotal, "
+                                  "pvvltotalate) values (:0, :1, 'AA', 'APROVADO', :2, :3, :4, "
+                                  ":5, :6, :7, :8, :8)"),
+                   VarArrayOf({Empresa, pvcod, Venda, cliente, Plano, Cobranca,
+                               obs ? Variant(QString::fromUtf8(obs)) : Variant::Null(),
+                               carregamento > 0 ? Variant(carregamento) : Variant::Null(), total}));
+        int seq = 0;
+        for (const TLinha &l : linhas)
+            ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                      "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+                                      "pviqtdeatecar, pvivlven, pvivltab) values (:0, :1, :2, "
+                                      ":3, :4, 1, :5, :5, :6, :7, :7)"),
+                       VarArrayOf({Empresa, pvcod, ++seq, l.procod, embalagem_[l.procod], l.qtde,
+                                   carregamento > 0 ? Variant(0) : Variant(l.qtde), l.preco}));
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+        return pvcod;
+    }
+
+    static bool Fatura(const QString &filtro, int carregamento = 0)
+    {
+        return FaturaPedidos(carregamento, Empresa, 0, 0, 0, filtro,
+                             QStringLiteral("balcao_pvvarejo"), false);
+    }
+
+    // The invoices of an order as the callers find them (by their items): "number:items" each.
+    static QString Notas(int pedido)
+    {
+        return Texto(QStringLiteral("select string_agg(nfnum || ':' || (select count(*) from nfi "
+                                    "i where i.nfinfcod = n.nfcod), ',' order by nfnum) from nf "
+                                    "n where exists (select 1 from nfi i where i.nfinfcod = "
+                                    "n.nfcod and i.nfippcod = :0)"),
+                     pedido);
+    }
+
+    // A lot of the product in the company with `qtde` units left (as the lots query reads it).
+    static void LoteEmpresa(int id, int procod, const char *numero, const char *validade,
+                            double qtde)
+    {
+        ExecutaSQL(QStringLiteral("insert into lote (lotecod, loteprocod, lotedes, lotedtvenc, "
+                                  "ltempparcod, ltestoque) values (:0, :1, :2, cast(:3 as date), "
+                                  ":4, :5)"),
+                   VarArrayOf({id, procod, QString::fromLatin1(numero),
+                               QString::fromLatin1(validade), Empresa, qtde}));
+    }
+
+    std::map<int, int> embalagem_;
+};
+
+} // namespace
+
+// One order of 1,000 items: two invoices of 990 and 10 items numbered apart, the order's notes
+// and freight on the first only; the order billed, its stock and reservation down, the taxes
+// computed.
+TEST_F(FaturaPedidosTest, MilItensEmDuasNotas)
+{
+    std::vector<TLinha> linhas;
+    for (int i = 0; i < 1000; ++i)
+        linhas.push_back({10 + i % 3, 1, 10});
+    Pedido(900, linhas, Cliente, "ENTREGAR CEDO");
+    ExecutaSQL(QStringLiteral("update pv set pvvlfrete = 30 where pvcod = 900"));
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (900)")));
+    EXPECT_EQ(Notas(900), QStringLiteral("101:990,102:10"));
+    // the order's freight once, on its first invoice
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfvlfrete || ':' || nfvl, ',' order by "
+                                   "nfnum) from nf")),
+              QStringLiteral("30.00:9930.00,0.00:100.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfnum || ':' || coalesce(nfobs, '-'), ',' "
+                                   "order by nfnum) from nf")),
+              QStringLiteral("101:ENTREGAR CEDO,102:-"));
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', nfvlpro, nfvlicms, nfsta, nfpvcod) from "
+                                   "nf where nfnum = 101")),
+              QStringLiteral("9900.0000:1188.0000:FT:900"));
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', nficfopcod, nficstcod, nfialiqicms, "
+                                   "nfivlicms, nfiqtde, nfivl) from nfi where nfiprocod = 10 "
+                                   "order by nfinfcod, nfiseq limit 1")),
+              QStringLiteral("5102:000:12:1.2000:1:10.0000"));
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 900")),
+              QStringLiteral("FT"));
+    EXPECT_EQ(Estoque(10), 666);
+    EXPECT_EQ(Estoque(10, "estqtderes"), 0);
+    EXPECT_EQ(Texto(QStringLiteral("select cliultnfnum || ':' || (clidpcomp is not null) from "
+                                   "cli where cliparcod = :0"),
+                    Cliente),
+              QStringLiteral("102:true"));
+}
+
+// Clients in route, locality-sequence and client order, a client without route last; an order
+// with a product twice is invoiced after the client's other orders, both lines kept; lots of 5
+// and 8 for 10 units give 5 + 5 and the next item of the product the 3 left.
+TEST_F(FaturaPedidosTest, OrdemDosClientesProdutoRepetidoELotes)
+{
+    for (const char *sql : {
+             "insert into prac (praccod, pracdes) values (7401, 'PRACA') on conflict do nothing",
+             "insert into rota (rotacod, rotades) values (7401, 'ROTA 1'), (7402, 'ROTA 2') on "
+             "conflict do nothing",
+             "insert into lp (lpcod, lpdes, lpuf) values (7401, 'LIVRO', 'GO') on conflict do "
+             "nothing",
+             "insert into loc (loccod, locdes, locpraccod, locmuncod, locrotacod, loclpcod, "
+             "locseq) values (7401, 'LOCAL 2', 7401, 5208707, 7402, 7401, 1), (7402, 'LOCAL 1', "
+             "7401, 5208707, 7401, 7401, 5)",
+             "update cli set cliloccod = 7401 where cliparcod = 7005",
+             "update cli set cliloccod = 7402 where cliparcod = 7006",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    LoteEmpresa(7501, 10, "L2", "2031-01-01", 8);
+    LoteEmpresa(7502, 10, "L1", "2030-01-01", 5);
+    Pedido(910, {{10, 10, 5}, {11, 1, 5}, {10, 10, 5}}); // product 10 twice: after 911
+    Pedido(911, {{10, 2, 5}});
+    Pedido(912, {{11, 1, 5}}, 7005); // route 7402
+    Pedido(913, {{12, 1, 5}}, 7006); // route 7401
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (910, 911,912 ,913)")));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfparcod || ':' || nfnum || ':' || "
+                                   "(select string_agg(distinct nfippcod::text, '/') from nfi "
+                                   "where nfinfcod = nfcod), ',' order by nfnum) from nf")),
+              QStringLiteral("7006:101:913,7005:102:912,7002:103:911,7002:104:910"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiprocod || 'x' || nfiqtde, ',' order by "
+                                   "nfiseq) from nfi where nfippcod = 910")),
+              QStringLiteral("10x10,10x10,11x1"));
+    // 911 (billed first) took 2 from L1; 910's first line the 3 left and 7 of L2, its second
+    // the 1 left: what remains without lot is no failure
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfippcod || ':' || nfiltid || ':' || "
+                                   "nfiltqtde, ',' order by nfippcod desc, l.nfilotenfiseq, "
+                                   "nfiltvalidade) from nfilote l join nfi i on i.nfinfcod = "
+                                   "l.nfilotenfcod and i.nfiseq = l.nfilotenfiseq")),
+              QStringLiteral("911:7502:2,910:7502:3,910:7501:7,910:7501:1"));
+    EXPECT_EQ(Numero(QStringLiteral("select sum(ltestoque) from lote where lotecod in (7501, "
+                                    "7502)")),
+              0);
+}
+
+// The exemption discount: 10 % on an item of 100.00 gives 110.00 with a discount of 10.00, on
+// the item and in the header; a sale keeps the client's first purchase and moves the last.
+TEST_F(FaturaPedidosTest, DescontoDeIsencaoEDatasDoCliente)
+{
+    ExecutaSQL(QStringLiteral("update gt set gt_perc_desconto_isencao = 10 where gtcod = 7301"));
+    ExecutaSQL(QStringLiteral("update cli set clidpcomp = '2020-01-01' where cliparcod = :0"),
+               Cliente);
+    Pedido(920, {{11, 1, 100}});
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (920)")));
+    EXPECT_EQ(Texto(QStringLiteral("select nfivl || ':' || nfivldesc from nfi where nfippcod = "
+                                   "920")),
+              QStringLiteral("110.0000:10.0000"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfvlpro || ':' || nfvldesc || ':' || nfvl from nf")),
+              QStringLiteral("110.0000:10.0000:100.00"));
+    EXPECT_EQ(Texto(QStringLiteral("select to_char(clidpcomp, 'YYYY-MM-DD') || ':' || (cliducomp "
+                                   "is not null) || ':' || cliultnfnum from cli where cliparcod "
+                                   "= :0"),
+                    Cliente),
+              QStringLiteral("2020-01-01:true:101"));
+}
+
+// Refusals and failures: a failure rolls everything back (the number unused, the order still
+// approved), shows its text and answers False; an open transaction is refused, never joined; a
+// filter of another form is refused; an order already billed is left alone; a loading no longer
+// available answers its text and True.
+TEST_F(FaturaPedidosTest, FalhasERecusas)
+{
+    Pedido(930, {{10, 1, 5}, {11, 1, 5}});
+    ExecutaSQL(QStringLiteral("update est set estgtcode = 0, estgtcodi = 0 where estprocod = "
+                              "11"));
+    Responde(QStringLiteral("É necessário configurar um grupo de tributação para o produto: 11"));
+    EXPECT_FALSE(Fatura(QStringLiteral("pvcod in (930)")));
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select elnfnum from el where elempparcod = :0"), Empresa),
+              100);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 930")),
+              QStringLiteral("AA"));
+
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+    Responde(QStringLiteral("Filtro de pedidos inválido para o faturamento: \"pvcod in (930) or "
+                            "true\". Informe \"pvcod in (...)\" com os códigos dos pedidos."));
+    EXPECT_FALSE(Fatura(QStringLiteral("pvcod in (930) or true")));
+
+    dbvux().StartTransaction();
+    Responde(QStringLiteral("Há uma transação aberta no banco de dados: o faturamento precisa de "
+                            "uma transação própria."));
+    EXPECT_FALSE(Fatura(QStringLiteral("pvcod in (930)")));
+    EXPECT_TRUE(dbvux().InTransaction());
+    dbvux().Rollback();
+
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (930)")));
+    EXPECT_EQ(Notas(930), QStringLiteral("101:2"));
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (930)")));
+    EXPECT_EQ(Notas(930), QStringLiteral("101:2"));
+
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (7601, :0, "
+                              "'FT')"),
+               Empresa);
+    for (int carregamento : {7601, 7699}) {
+        Responde(QStringLiteral("Este carregamento não mais está disponível para faturamento."));
+        EXPECT_TRUE(Fatura(QString(), carregamento));
+    }
+}
+
+// A loading's orders: the lines loaded are billed; an order with nothing loaded gives the
+// reservation of its lines back into the divergence, unless its operation has status 'C'.
+TEST_F(FaturaPedidosTest, CarregamentoEDevolucaoDaReserva)
+{
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (7602, :0, "
+                              "'MT')"),
+               Empresa);
+    Pedido(940, {{10, 4, 5}, {11, 3, 5}}, Cliente, nullptr, 7602);
+    ExecutaSQL(QStringLiteral("update pvi set pviqtdeatecar = 4 where pvipvcod = 940 and "
+                              "pviprocod = 10"));
+    Pedido(941, {{12, 6, 5}}, Cliente, nullptr, 7602);
+    EXPECT_EQ(Estoque(12, "estqtderes"), 6);
+    ASSERT_TRUE(Fatura(QString(), 7602));
+    EXPECT_EQ(Notas(940), QStringLiteral("101:1"));
+    EXPECT_EQ(Notas(941), QString());
+    EXPECT_EQ(Estoque(12, "estqtderes"), 0);
+    EXPECT_EQ(Estoque(12, "estqtdediverg"), 6);
+    EXPECT_EQ(Estoque(10), 996);
+
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 6, estqtdediverg = 0 where estprocod "
+                              "= 12"));
+    ExecutaSQL(QStringLiteral("update opnf set opnfsta = 'C' where opnfcod = :0"), Venda);
+    ASSERT_TRUE(Fatura(QString(), 7602));
+    EXPECT_EQ(Estoque(12, "estqtderes"), 6);
+    EXPECT_EQ(Estoque(12, "estqtdediverg"), 0);
+}
+
+// The same order billed by FaturaPedidos and, in a copy, by the billing function gives the same
+// invoice: header totals, items (with what the NF-e completion adds), lots and titles, apart
+// from number, dates and free texts (and the expense share, which the invoice post writes 0
+// where the function leaves it empty without expenses).
+TEST_F(FaturaPedidosTest, IgualAoFaturamentoDoServidor)
+{
+    ExecutaSQL(QStringLiteral("update opnf set opnfcpr = 'S' where opnfcod = :0"), Venda);
+    if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relname = "
+                                          "'seq_cpr7001'")))
+        ExecutaSQL(QStringLiteral("select f_criar_series_empresa(7001)"));
+    ExecutaSQL(QStringLiteral("update est set estpis = 1.65, estpis_cst = '01', estcofins = 7.6, "
+                              "estcofins_cst = '01' where estprocod = 11"));
+    for (int pvcod : {950, 951})
+        Pedido(pvcod, {{10, 3, 5.25}, {11, 2, 20}, {12, 1, 10.5}});
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (950)")));
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral("select * from f_realizar_faturamento(:0, :1, 951, 0, now()::"
+                                   "timestamp, now()::timestamp, 0, 0, 0)"));
+    q.Params().SetValues(VarArrayOf({Usuario, Empresa}));
+    q.Open();
+    ASSERT_GT(q.Fields(0).AsInteger(), 0) << q.Fields(3).AsString().toStdString();
+    const QString cabecalho = QStringLiteral(
+        "select concat_ws(':', nfvl, nfvlpro, nfvldesc, nfbcicms, nfvlicms, nfvlisento, "
+        "nfvloutros, nfvlipi, nfbcicmsst, nfvlicmsst, nfpesobruto, nfpesoliq, nfvol, nfplpgcod, "
+        "nftccod, nfopnfcod, nfopnfesp, nfsta, nfmodelo, nfrcaparcod) from nf where nfpvcod = :0");
+    EXPECT_EQ(Texto(cabecalho, 950), Texto(cabecalho, 951));
+    const QString itens = QStringLiteral(
+        "select string_agg((to_jsonb(i) - array['nfinfcod', 'nfinfnum', 'nfippcod', "
+        "'nficadhorario', 'nficadusuparcod', 'nficadusuparcod_chave', 'nfivdesprat', "
+        "'nfivldesprat'])::text, ',' "
+        "order by nfiseq) from nfi i where nfippcod = :0");
+    EXPECT_EQ(Texto(itens, 950), Texto(itens, 951));
+    const QString titulos = QStringLiteral(
+        "select string_agg(concat_ws(':', cprpgcod, cprpgdvenc - nfdtemi, cprpgv, cprpgsta, "
+        "cprpgtccod), ',' order by cprpgcod) from nf join cpr on cprnfcod = nfcod join cprpg on "
+        "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod where nfpvcod = :0");
+    EXPECT_EQ(Texto(titulos, 950), Texto(titulos, 951));
+}
+
+// Another workstation bills one of the run's orders with the billing function and holds its
+// transaction: the run waits for that order's lock, finds it billed and leaves it alone, bills
+// the other order (sharing a product with it) under the next number, with no deadlock.
+TEST_F(FaturaPedidosTest, OutraEstacaoFaturandoAoMesmoTempo)
+{
+    Pedido(960, {{10, 2, 5}, {11, 1, 5}});
+    Pedido(961, {{11, 1, 5}, {10, 1, 5}});
+    std::atomic<bool> faturado = false;
+    std::string erro;
+    std::thread outra([&faturado, &erro] {
+        try {
+            auto db = OutraConexao();
+            db->StartTransaction();
+            const Variant r =
+                Valor(*db, QStringLiteral("select resultado from "
+                                          "f_realizar_faturamento(7003, 7001, 960, 0, "
+                                          "now()::timestamp, now()::timestamp, 0, 0, "
+                                          "0)"));
+            if (r.AsInteger() <= 0)
+                erro = "não faturou";
+            faturado = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(500));
+            db->Commit();
+        } catch (const Exception &x) {
+            erro = x.Message().toStdString();
+            faturado = true;
+        }
+    });
+    while (!faturado)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(Fatura(QStringLiteral("pvcod in (960, 961)")));
+    outra.join();
+    EXPECT_EQ(erro, std::string());
+    EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
+    EXPECT_EQ(Notas(961), QStringLiteral("102:2"));
+    EXPECT_EQ(Estoque(10), 997);
+}
+
+// The statements of a run grow by the same number per item: orders of 10, 20 and 30 items of
+// distinct products cost round trips in equal steps.
+TEST_F(FaturaPedidosTest, IdasAoServidorPorItemConstantes)
+{
+    for (int p = 13; p < 40; ++p)
+        embalagem_[p] = Produto(p, {1}).front();
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+    std::vector<quint64> idas;
+    for (int n : {10, 20, 30}) {
+        std::vector<TLinha> linhas;
+        for (int i = 0; i < n; ++i)
+            linhas.push_back({10 + i, 1, 5});
+        Pedido(970 + n, linhas);
+        const quint64 antes = dbvux().RoundTrips();
+        ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (%1)").arg(970 + n)));
+        idas.push_back(dbvux().RoundTrips() - antes);
+    }
+    EXPECT_EQ(idas[2] - idas[1], idas[1] - idas[0]);
+    // per item: its product's lots (read once a run), and in the invoice post its stock lock,
+    // movement and divergence (read and write)
+    EXPECT_LE(idas[1] - idas[0], 10u * 5);
+}
