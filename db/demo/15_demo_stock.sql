@@ -39,10 +39,16 @@ SELECT 3, estprocod, 10, 'N', 'S', estcstpiscofinscod, estaliqipi, estcustocompr
   FROM est WHERE estempparcod = 1 AND estprocod BETWEEN 9101 AND 9105;
 
 INSERT INTO topnf (topnfcod, topnfdes) VALUES ('TF', 'TRANSFERENCIA') ON CONFLICT DO NOTHING;
-INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES
-    (42, 'TRANSFERENCIA ENTRE FILIAIS - ENTRADA', 'E', 'TF', 'GC', 'A', 'NF');
+INSERT INTO cfop (cfopcod, cfopdes) VALUES (1152, 'ENTRADA DE TRANSFERENCIA'),
+    (2152, 'ENTRADA DE TRANSFERENCIA DE OUTRO ESTADO') ON CONFLICT DO NOTHING;
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp,
+                  opnfcfopcode, opnfcfopcodi, opnfpis_cst, opnfbloqest) VALUES
+    (42, 'TRANSFERENCIA ENTRE FILIAIS - ENTRADA', 'E', 'TF', 'GC', 'A', 'NF', 1152, 2152, '50',
+     'S');
 INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp,
                   opnfcorresp) VALUES
     (41, 'TRANSFERENCIA ENTRE FILIAIS - SAIDA', 'S', 'TF', 'GC', 'A', 'NF', 42);
 INSERT INTO tribtransf (tribtransforigempparcod, tribtransfdestempparcod, tribtransfprincopnfcod)
 VALUES (1, 3, 41), (3, 1, 41);
+-- The transfer exit is numbered in the demo company's NF-e sequence.
+INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod) VALUES (1, 41, 1);

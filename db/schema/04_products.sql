@@ -177,6 +177,7 @@ CREATE TABLE est (
     estaprovcredipi varchar(1),
     estcustocompra numeric(15,4),           -- purchase cost
     estcustocompramedio numeric(15,4),      -- average purchase cost
+    estcustorealmedio numeric(15,4),        -- average real (accounting) cost
     estcustoreal numeric(15,4),             -- real (accounting) cost
     estcre numeric(15,4),                   -- = estcustoreal
     estcfi numeric(15,4),

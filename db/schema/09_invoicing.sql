@@ -842,6 +842,12 @@ CREATE TABLE nfilote (
     nfiloteqtde double precision,           -- quantity, in that packaging
     nfiltqtde double precision,             -- = nfiloteqtde
     nfiloteqtdedevolpend double precision,  -- returned quantity going to damaged lot stock
+    nfilotepuvecod integer,                 -- the line's main packaging (copies of the line's)
+    nfilotepuvedes varchar(60),
+    nfilotepuveun varchar(2),
+    nfilotepuvemult double precision,
+    nfilotepqtde double precision,          -- quantity in the main packaging
+    nfiloteuvenf varchar(1),
     nfiltnumero varchar(200),               -- the lot's number and expiry, copied
     nfiltvalidade date,
     nfiltclassificacao varchar(40),

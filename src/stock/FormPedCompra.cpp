@@ -362,18 +362,37 @@ void TFormPedCompra::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     }
 }
 
+QString SQLLookupFornecedorCompra(int tipo)
+{
+    return tipo == 1 ? QStringLiteral("select pardes from forn join par on parcod = forparcod "
+                                      "where forparcod = :0 and fortforcod in ('RE','SE','CO') "
+                                      "and coalesce(parsit,'A') <> 'I'")
+                     : QStringLiteral("select forparcod as \"Codigo\", pardes as "
+                                      "\"Descrição\", parcnpjcpf as \"CNPJ\" from forn join "
+                                      "par on parcod = forparcod where fortforcod in "
+                                      "('RE','SE','CO') and coalesce(parsit,'A') <> 'I' and "
+                                      "pardes like :0 order by pardes");
+}
+
+QString SQLLookupOperacaoCompra(int tipo)
+{
+    const QString descricao =
+        QStringLiteral("Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
+    const QString condicao =
+        QStringLiteral(" from opnf where coalesce(opnfsit,'A') <> 'I' and opnfnat = 'E' and "
+                       "opnftopnfcod in ('CO','BO','CI','MP','IN') ");
+    return tipo == 1 ? QStringLiteral("select ") + descricao + condicao +
+                           QStringLiteral("and opnfcod = :0")
+                     : QStringLiteral("select opnfcod as \"Codigo\", ") + descricao +
+                           QStringLiteral(" as \"Descrição\"") + condicao +
+                           QStringLiteral("and opnfdes like :0 order by 2");
+}
+
 void TFormPedCompra::SQLLookupPedCompra(QObject *controle, int tipo, QString &sql) const
 {
     sql.clear();
     if (controle == DBEditFor || controle == bbFor) {
-        sql = tipo == 1 ? QStringLiteral("select pardes from forn join par on parcod = forparcod "
-                                         "where forparcod = :0 and fortforcod in ('RE','SE','CO') "
-                                         "and coalesce(parsit,'A') <> 'I'")
-                        : QStringLiteral("select forparcod as \"Codigo\", pardes as "
-                                         "\"Descrição\", parcnpjcpf as \"CNPJ\" from forn join "
-                                         "par on parcod = forparcod where fortforcod in "
-                                         "('RE','SE','CO') and coalesce(parsit,'A') <> 'I' and "
-                                         "pardes like :0 order by pardes");
+        sql = SQLLookupFornecedorCompra(tipo);
     } else if (controle == DBEditRep || controle == bbRep) {
         // The order's supplier is a number of the row, never typed text.
         const QString fornecedor = QString::number(
@@ -396,16 +415,7 @@ void TFormPedCompra::SQLLookupPedCompra(QObject *controle, int tipo, QString &sq
                                          "\"E-mail\", parcnpjcpf as \"CPF\"") +
                               base + QStringLiteral("and pardes like :0 order by pardes");
     } else if (controle == DBEditOpnfCod || controle == bbOPNF) {
-        const QString descricao = QStringLiteral(
-            "Cast(opnfdes||' '||'-'||' '||Cast(opnfsta as varchar(2)) as varchar(254))");
-        const QString condicao =
-            QStringLiteral(" from opnf where coalesce(opnfsit,'A') <> 'I' and opnfnat = 'E' and "
-                           "opnftopnfcod in ('CO','BO','CI','MP','IN') ");
-        sql = tipo == 1 ? QStringLiteral("select ") + descricao + condicao +
-                              QStringLiteral("and opnfcod = :0")
-                        : QStringLiteral("select opnfcod as \"Codigo\", ") + descricao +
-                              QStringLiteral(" as \"Descrição\"") + condicao +
-                              QStringLiteral("and opnfdes like :0 order by 2");
+        sql = SQLLookupOperacaoCompra(tipo);
     } else if (controle == DBEditPlpg || controle == bbPlpg) {
         sql = tipo == 1 ? QStringLiteral("select plpgdes                from plpg                "
                                          "   where plpgcod = :0                and (plpgdisp = "

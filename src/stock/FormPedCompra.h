@@ -142,3 +142,9 @@ private:
 };
 
 extern QPointer<TFormPedCompra> FormPedCompra;
+
+// The lookups' statements (kind 1 a code's description, kind 2 the listing) of the purchase
+// order's supplier (types "RE", "SE", "CO", active) and entry operation (types "CO", "BO", "CI",
+// "MP", "IN", active); the purchase order query uses them too.
+QString SQLLookupFornecedorCompra(int tipo);
+QString SQLLookupOperacaoCompra(int tipo);

@@ -15,6 +15,7 @@
 #include "core/printing/RelatorioJasper.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Valores.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -38,8 +39,8 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/ReservaEstoque.h"
-#include "shell/MenuDispatcher.h"
 #include "stock/ControlesEstoque.h"
+#include "stock/GravacaoTransferencia.h"
 #include "stock/TributosTransferencia.h"
 
 #include <QGridLayout>
@@ -256,11 +257,14 @@ TFormTransfEstoque::TFormTransfEstoque(QWidget *parent) : TFormBase(parent)
     DBRGTipoFrete = new TDBRadioGroup(grupoNF);
     DBRGTipoFrete->SetName(QStringLiteral("DBRGTipoFrete"));
     DBRGTipoFrete->SetCaption(QStringLiteral("Frete por conta"));
+    // The freight payer as the invoice stores it: its index as text.
     DBRGTipoFrete->Items().Add(QStringLiteral("Emitente"));
-    DBRGTipoFrete->Values().Add(QStringLiteral("C"));
+    DBRGTipoFrete->Values().Add(QStringLiteral("0"));
     DBRGTipoFrete->Items().Add(QStringLiteral("Destinatário"));
-    DBRGTipoFrete->Values().Add(QStringLiteral("F"));
-    DBRGTipoFrete->SetColumns(2);
+    DBRGTipoFrete->Values().Add(QStringLiteral("1"));
+    DBRGTipoFrete->Items().Add(QStringLiteral("Terceiros"));
+    DBRGTipoFrete->Values().Add(QStringLiteral("2"));
+    DBRGTipoFrete->SetColumns(3);
     DBRGTipoFrete->SetDataSource(DsNF);
     DBRGTipoFrete->SetDataField(QStringLiteral("nftipofrete"));
     g->addWidget(DBRGTipoFrete, 0, 2, 2, 1);
@@ -569,7 +573,7 @@ void TFormTransfEstoque::tbNovoClick(QObject *)
     nf->FieldByName(QStringLiteral("nfcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
     nf->FieldByName(QStringLiteral("nfdtemi")).SetAsDateTime(agora);
     nf->FieldByName(QStringLiteral("nfdtsai")).SetAsDateTime(agora);
-    nf->FieldByName(QStringLiteral("nftipofrete")).SetAsString(QStringLiteral("C"));
+    nf->FieldByName(QStringLiteral("nftipofrete")).SetAsString(QStringLiteral("0"));
     nf->FieldByName(QStringLiteral("nftipoemissao")).SetAsString(QStringLiteral("T"));
     nf->FieldByName(QStringLiteral("nfvlpro")).SetAsFloat(0);
     nf->FieldByName(QStringLiteral("nfvl")).SetAsFloat(0);
@@ -592,7 +596,121 @@ void TFormTransfEstoque::tbNovoClick(QObject *)
 
 void TFormTransfEstoque::tbGravarClick(QObject *)
 {
-    MostraTelaIndisponivel();
+    if (!Editando())
+        return;
+    try {
+        Grava();
+    } catch (const EAbort &) {
+    } catch (const std::exception &e) {
+        MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
+    }
+}
+
+namespace {
+
+// The data columns of the current row that hold a value (calculated and joined ones left out).
+TColunasTransferencia ColunasRegistroTransf(const TDataSet *d, const QStringList &fora = {})
+{
+    TColunasTransferencia colunas;
+    for (int i = 0; i < d->FieldCount(); ++i) {
+        const TField &f = d->Fields(i);
+        if (f.Calculated() || f.IsNull() || fora.contains(f.FieldName(), Qt::CaseInsensitive))
+            continue;
+        colunas.emplace_back(f.FieldName(), f.Value());
+    }
+    return colunas;
+}
+
+} // namespace
+
+bool TFormTransfEstoque::Grava()
+{
+    const auto recusa = [](const QString &texto) {
+        MostraMensagem(texto, MENS_ADVERTENCIA);
+        return false;
+    };
+    // The focused code must exist.
+    ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+        SQLLookupTransf(s, tipo, sql);
+    });
+    TDataSet *nf = QueryNF;
+    const auto campo = [nf](const char *nome) -> TField & {
+        return nf->FieldByName(QString::fromLatin1(nome));
+    };
+    campo("nftipofrete").SetAsString(QString::number(std::max(0, DBRGTipoFrete->ItemIndex())));
+    const QDateTime agora = DataHoraServidor();
+    const int origem = CampoNF("nfempparcod");
+    const int destino = CampoNF("nfparcod");
+    const int operacao = CampoNF("nfopnfcod");
+    campo("nfespecie").SetAsString(Opnf.Especie);
+    campo("nfmodelo").SetAsString(cbModelo->Text().left(2));
+    if (campo("nfopnfcod").IsNull() || operacao <= 0)
+        return recusa(QStringLiteral("Informe a operação da nota fiscal."));
+    const TOperacoesTransferencia operacoes = LeOperacoesTransferencia(operacao, origem, destino);
+    const QString falta = RecusaOperacoesTransferencia(operacoes);
+    if (!falta.isEmpty())
+        return recusa(falta);
+    if (QueryNFI->IsEmpty())
+        return recusa(QStringLiteral("Informe os itens da nota fiscal."));
+    const QDateTime emissao = campo("nfdtemi").AsDateTime();
+    const QDateTime saida = campo("nfdtsai").AsDateTime();
+    if (saida < emissao)
+        return recusa(QStringLiteral("Data de emissão não pode ser posterior à data de saída."));
+    if (emissao > agora)
+        return recusa(QStringLiteral("Data de emissão não pode ser posterior à data atual."));
+    if (saida > agora)
+        return recusa(QStringLiteral("A data de saída não pode ser posterior à data atual."));
+    const qint64 dias = emissao.date().daysTo(saida.date());
+    if (dias >= 11 &&
+        MostraMensagem(QStringLiteral("A data de saída não pode exceder em mais de dez dias a data "
+                                      "de emissão! Deseja lançar mesmo assim?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    if (dias > 3 && dias < 11 &&
+        MostraMensagem(QStringLiteral("A data de saída pode estar errada. Ela supera em três dias "
+                                      "a data de emissão. Deseja continuar?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+
+    // Totals and the lines as typed.
+    TTransferencia t;
+    t.Origem = origem;
+    t.Destino = destino;
+    t.Operacoes = operacoes;
+    t.Usuario = Sessao.CodigoUsuario;
+    t.Horario = agora;
+    t.Rotina = Banner;
+    double produtos = 0;
+    double total = 0;
+    for (QueryNFI->First(); !QueryNFI->Eof(); QueryNFI->Next()) {
+        const auto v = [this](const char *nome) {
+            return QueryNFI->FieldByName(QString::fromLatin1(nome)).AsFloat();
+        };
+        produtos += v("nfivl");
+        total += v("nfivl") + v("nfivlfrete") + v("nfivlseguro") + v("nfivlicmsst") +
+                 v("nfivlipi") + v("nfivloutrasdesp") - v("nfivldesc");
+        t.Itens.push_back(
+            ColunasRegistroTransf(QueryNFI, {QStringLiteral("prodes"), QStringLiteral("proref")}));
+    }
+    campo("nfvlpro").SetAsFloat(produtos);
+    campo("nfvl").SetAsFloat(total);
+    campo("nftipoemissao").SetAsString(QStringLiteral("P"));
+    t.Cabecalho = ColunasRegistroTransf(QueryNF);
+
+    const TTransferenciaGravada r = GravaTransferencia(t, this);
+
+    // Saved: the caches emptied and the exit shown again.
+    QueryNF->Cancel();
+    QueryNF->CancelUpdates();
+    QueryNF->Close();
+    QueryNF->Params()[0].SetAsInteger(r.Saida);
+    QueryNF->Open();
+    ReabreDetalhes();
+    LimpaEntrada();
+    AtualizaTela();
+    if (!r.Aviso.isEmpty())
+        MostraMensagem(r.Aviso, MENS_ADVERTENCIA);
+    return true;
 }
 
 void TFormTransfEstoque::tbSairClick(QObject *)

@@ -169,6 +169,9 @@ public:
     // existing-item question, then the packaging's data in the origin; false when no product
     // and packaging were set.
     bool ResolveProduto();
+    // The save (tbGravar): the header checks with their warnings and questions, then the exit
+    // and entry invoices written (GravaTransferencia); true when saved. Errors of the save raise.
+    bool Grava();
     // The consultation's statement run for the two companies and dates; false when a check
     // refused (shown).
     bool SelecionaConsulta();

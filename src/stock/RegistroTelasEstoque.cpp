@@ -5,6 +5,7 @@
 #include "shell/RegistroTelas.h"
 #include "stock/FormAjusteEst.h"
 #include "stock/FormAvarias.h"
+#include "stock/FormConsultaPC.h"
 #include "stock/FormHoneyWell.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
@@ -35,6 +36,7 @@ void RegistrarTelasEstoque()
     RegistraTela(QStringLiteral("formmanestpend"), FormManEstPend);
     RegistraTela(QStringLiteral("formavarias"), FormAvarias);
     RegistraTela(QStringLiteral("formpedcompra"), FormPedCompra);
+    RegistraTela(QStringLiteral("formconsultapc"), FormConsultaPC);
     RegistrarFolhasContagem();
     // Reached by the keys "formmnqtdediverg", "formhoneywell", "frmctrlcontagemest" and
     // "frmcontagemest" through these items.

@@ -711,7 +711,23 @@ TEST_F(EstoqueDemoTest, TransferenciaMontada)
     ASSERT_EQ(f.QueryNFI->RecordCount(), 2) << dialogs.LastShown().toStdString();
     EXPECT_EQ(f.QtdeItens, 2);
     EXPECT_GT(f.ValorTotal, 0);
-    f.QueryNF->Cancel();
+    // Saved: the exit shown again; its entry waits at the branch.
+    Clica(f.tbGravar);
+    ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Conta("select count(*) from nf where nfempparcod = 3 and nfparcod = 1 and nfsta = "
+                    "'NA'"),
+              1);
+    // The consultation: the exit seen from the demo company, the entry from the branch.
+    f.PageControl1->SetActivePage(f.TabConsulta);
+    for (const auto &[origem, destino, coluna] :
+         std::initializer_list<std::tuple<const char *, const char *, const char *>>{
+             {"1", "3", "qt_saida"}, {"3", "1", "qt_entrada"}}) {
+        f.EditConsOrig->SetText(QString::fromLatin1(origem));
+        f.EditConsDest->SetText(QString::fromLatin1(destino));
+        f.bbSelAb->Click();
+        ASSERT_EQ(f.QueryTransf->RecordCount(), 2) << dialogs.LastShown().toStdString();
+        EXPECT_GT(f.QueryTransf->FieldByName(QString::fromLatin1(coluna)).AsFloat(), 0);
+    }
 }
 
 // A rotating count of one demo product: opened on the control screen, count 1 typed on the

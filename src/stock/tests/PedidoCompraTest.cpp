@@ -2,12 +2,14 @@
 
 #include "platform/db/TQuery.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "products/PercValorEdits.h"
 #include "stock/DMPC.h"
+#include "stock/FormConsultaPC.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormPedCompraIncluiPCI.h"
 #include "stock/ParcelamentoPlano.h"
@@ -643,6 +645,144 @@ TEST_F(PedidoCompraTest, ItemSubstituidoMoveTotaisEProdutoBloqueado)
     Responde(QStringLiteral("Selecione o Produto."), mrOk);
     EXPECT_FALSE(d.IncluiItem());
     EXPECT_EQ(f.DM()->QueryPCI->RecordCount(), 1);
+}
+
+// ---------------------------------------------------------------- purchase order query
+
+// Orders of the test supplier written directly: A 100,00 today (no representative, product 10,
+// two instalments), B 99,99 yesterday (FT), C 1.234,56 today at 23:30 (EX), D 50,00 ten days ago.
+TEST_F(PedidoCompraTest, ConsultaPedidos)
+{
+    ExecutaSQL(QStringLiteral("delete from pc"));
+    const auto pedido = [](double valor, const char *sta, const QString &quando) {
+        return RetornaValorSQL(
+                   QStringLiteral("insert into pc (pcsta, pcforparcod, pcopnfcod, pcplpgcod, "
+                                  "pctccod, pcvltotal, pccadhorario, pcempparcod, pcdtprog, "
+                                  "pcobs) values (:0, :1, :2, :3, :4, :5, cast(:6 as timestamp), "
+                                  ":7, current_date, 'OBS') returning pccod"),
+                   VarArrayOf({QString::fromLatin1(sta), Fornecedor, Entrada, Plano3, Cobranca,
+                               valor, quando, Empresa}))
+            .AsInteger();
+    };
+    const QDate hoje = DataHoraServidor().date();
+    const auto dia = [&hoje](int dias, const char *hora) {
+        return hoje.addDays(dias).toString(Qt::ISODate) + QLatin1Char(' ') +
+               QString::fromLatin1(hora);
+    };
+    const int a = pedido(100, "AA", dia(0, "10:00"));
+    const int b = pedido(99.99, "FT", dia(-1, "10:00"));
+    const int c = pedido(1234.56, "EX", dia(0, "23:30"));
+    const int d = pedido(50, "AA", dia(-10, "10:00"));
+    ExecutaSQL(QStringLiteral("insert into pci (pcipccod, pciuvecod, pcipcempparcod, pciprocod, "
+                              "pciqtde) values (:0, :1, :2, 10, 5)"),
+               VarArrayOf({a, embalagem10_, Empresa}));
+    ExecutaSQL(QStringLiteral("insert into pcpg (pcpgpccod, pcpgtccod, pcpgpcempparcod, pcpgcod, "
+                              "pcpgvl, pcpgdtvenc) values (:0, :1, :2, 1, 50, current_date), (:0, "
+                              ":1, :2, 2, 50, current_date + 30)"),
+               VarArrayOf({a, Cobranca, Empresa}));
+
+    TFormConsultaPC *f = nullptr;
+    AbreTelaAtiva(QStringLiteral("formconsultapc"), FormConsultaPC);
+    f = FormConsultaPC.data();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->ListaStatus(), QStringLiteral("'AA','FT','EX'"));
+    f->cbStaFT->SetChecked(false);
+    EXPECT_EQ(f->ListaStatus(), QStringLiteral("'AA','EX'"));
+    f->cbStaFT->SetChecked(true);
+    const auto achados = [f] {
+        QList<int> r;
+        for (f->QPC->First(); !f->QPC->Eof(); f->QPC->Next())
+            r << f->QPC->FieldByName(QStringLiteral("pccod")).AsInteger();
+        std::sort(r.begin(), r.end());
+        return r;
+    };
+    struct Caso
+    {
+        const char *nome;
+        bool qualquerData;
+        int condicao;
+        const char *v1;
+        const char *v2;
+        QList<int> esperados;
+        QString recusa;
+    };
+    const std::vector<Caso> casos = {
+        {"maior ou igual", true, 0, "100", "", {a, c}, {}},
+        {"inferior", true, 1, "100", "", {b, d}, {}},
+        {"entre só o segundo", true, 2, "", "100", {a, b, d}, {}},
+        {"milhar", true, 0, "1.234,56", "", {c}, {}},
+        {"sem dígito", true, 0, "abc", "", {}, QStringLiteral("Valor inválido: abc")},
+        {"período de hoje", false, 0, "", "", {a, c}, {}},
+    };
+    for (const Caso &k : casos) {
+        SCOPED_TRACE(k.nome);
+        f->CheckQData->SetChecked(k.qualquerData);
+        f->ComboFlagV->SetItemIndex(k.condicao);
+        f->Edit1->SetText(QString::fromLatin1(k.v1));
+        f->Edit3->SetText(QString::fromLatin1(k.v2));
+        if (!k.recusa.isEmpty())
+            Responde(k.recusa, mrOk);
+        EXPECT_EQ(f->Selecionar(), k.recusa.isEmpty());
+        if (k.recusa.isEmpty()) {
+            EXPECT_EQ(achados(), k.esperados);
+        }
+    }
+    // Filtering by product lists the order once; the order without representative is listed;
+    // its items and instalments follow it.
+    f->CheckQData->SetChecked(true);
+    f->Edit1->Clear();
+    f->Edit3->Clear();
+    f->EditProCod->SetText(QStringLiteral("10"));
+    ASSERT_TRUE(f->Selecionar());
+    EXPECT_EQ(achados(), QList<int>({a}));
+    f->QPC->First();
+    EXPECT_EQ(f->QPCI->RecordCount(), 1);
+    EXPECT_EQ(f->QPCpg->RecordCount(), 2);
+    EXPECT_EQ(f->PageControl1->ActivePage(), f->TabResultado);
+    f->grab().save(QDir(QCoreApplication::applicationDirPath())
+                       .filePath(QStringLiteral("consulta_pedido_compra.png")));
+    // No status.
+    f->EditProCod->Clear();
+    for (TCheckBox *cb : {f->cbStaAA, f->cbStaFT, f->cbStaEX})
+        cb->SetChecked(false);
+    Responde(QStringLiteral("Selecione pelo menos um status."), mrOk);
+    EXPECT_FALSE(f->Selecionar());
+    f->cbStaAA->SetChecked(true);
+    // The report's parameters.
+    f->Editforn->SetText(QString::number(Fornecedor));
+    f->Edit1->SetText(QStringLiteral("1.234,5"));
+    EXPECT_EQ(f->Relatorio().Relatorio(), QStringLiteral("ov_relacao_pedido_compra"));
+    const QString data = hoje.toString(Qt::ISODate);
+    EXPECT_EQ(f->Relatorio().Parametros(),
+              QStringList({QStringLiteral("P_USU=%1").arg(Sessao.CodigoUsuario),
+                           QStringLiteral("P_DTQD=S"), QStringLiteral("P_DTDE=") + data,
+                           QStringLiteral("P_DTATE=") + data,
+                           QStringLiteral("P_EMP=%1").arg(Empresa), QStringLiteral("P_PCCOD=0"),
+                           QStringLiteral("P_FORN=%1").arg(Fornecedor), QStringLiteral("P_REPR=0"),
+                           QStringLiteral("P_PRO=0"), QStringLiteral("P_TIPOVL=1"),
+                           QStringLiteral("P_VLINI=1234.5000"), QStringLiteral("P_VLFIN=0.00"),
+                           QStringLiteral("P_STA='AA'"), QStringLiteral("P_ORDEM=0")}));
+    EXPECT_TRUE(f->NomeExportacao().contains(QStringLiteral("/Consulta de Pedidos ")));
+    // "&Salvar Como" on order A: a new open order with its items and instalments.
+    f->Edit1->Clear();
+    f->Editforn->Clear();
+    f->Editpccod->SetText(QString::number(a));
+    ASSERT_TRUE(f->Selecionar());
+    Responde(QStringLiteral("Tem certeza que deseja copiar o pedido: %1?").arg(a), mrYes);
+    RespondeContendo(QStringLiteral("O pedido %1 foi copiado com sucesso.").arg(a), mrOk);
+    const int novo = f->SalvarComo();
+    ASSERT_GT(novo, 0);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select pcsta from pc where pccod = :0"), novo).AsString(),
+        QStringLiteral("AA"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pci where pcipccod = :0"), novo)
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from pcpg where pcpgpccod = :0"), novo)
+            .AsInteger(),
+        2);
+    delete f;
 }
 
 } // namespace

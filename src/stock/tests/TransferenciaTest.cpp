@@ -12,6 +12,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/PageControl.h"
@@ -23,14 +24,20 @@
 #include "shell/MenuClassico.h"
 #include "shell/RegistroTelas.h"
 #include "stock/FormTransfEstoque.h"
+#include "stock/GravacaoTransferencia.h"
 #include "stock/RegistroTelasEstoque.h"
 #include "stock/TributosTransferencia.h"
 
 #include <QApplication>
 #include <QDir>
+#include <QThread>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <future>
+#include <memory>
+#include <thread>
 
 namespace {
 
@@ -104,6 +111,40 @@ protected:
               "values (2, 'SP', 'SP', '22222222', 1)",
               "delete from preco where precoprocod = 112"})
             ExecutaSQL(QString::fromLatin1(sql));
+        // For the save: products 120 (a box of 2.4 too) and 121, the stock rows of the
+        // destinations, the entry operations, their CFOPs and the exit's number sequence.
+        for (int codigo : {120, 121})
+            fixture.Produto({codigo,
+                             QStringLiteral("PRODUTO %1").arg(codigo),
+                             QStringLiteral("P%1").arg(codigo),
+                             QStringLiteral("10063021"),
+                             10,
+                             0,
+                             0,
+                             100,
+                             0,
+                             {{codigo * 10 + 1, QStringLiteral("UNIDADE"), 1, 0, QString()},
+                              {codigo * 10 + 2, QStringLiteral("CAIXA"), 2.4, 0, QString()}}});
+        for (const char *sql :
+             {"insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values "
+              "(2, 120, 'S', 20), (2, 121, 'S', 20)",
+              "insert into est (estempparcod, estprocod, estqtde, estqtdecont) select e, p, 0, 0 "
+              "from unnest(array[2,3]) e, unnest(array[100,120,121]) p",
+              "insert into cfop (cfopcod, cfopdes) values (1152, 'ENTRADA TRANSF'), (2152, "
+              "'ENTRADA TRANSF FORA')",
+              "update opnf set opnfesp = 'NF' where opnfcod in (50, 57)",
+              "update opnf set opnfesp = 'NF', opnfcfopcode = 1152, opnfcfopcodi = 2152, "
+              "opnfpis_cst = '50', opnfbloqest = 'S' where opnfcod = 51",
+              "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+              "opnfesp, opnfcfopcode, opnfcfopcodi, opnfpis_cst, opnfbloqest, opnfestpend) values "
+              "(59, 'TRANSF ENTRADA PENDENTE', 'E', 'TF', 'GC', 'A', 'NF', 1152, 2152, '50', "
+              "'S', 'S')",
+              "update opnf set opnfcorresp = 59 where opnfcod = 57",
+              "insert into lay (laycod, laydes, laymodelo) values (50, 'TRANSF', '55')",
+              "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 50, 0, '1')",
+              "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 50, 50), (1, 57, "
+              "50)"})
+            ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void SetUp() override
@@ -120,6 +161,15 @@ protected:
         LimpaRegistroTelas();
         RegistrarTelasEstoque();
         ExecutaSQL(QStringLiteral("update est set estqtdepend = 0 where estempparcod = 1"));
+        for (const char *sql :
+             {"delete from nf", "delete from estlote", "delete from estmv",
+              "update el set elnfnum = 0",
+              "update est set estqtde = case estprocod when 100 then 500 else 100 end, "
+              "estqtdecont = case estprocod when 100 then 500 else 100 end, estqtdebloq = 0, "
+              "estusacontrolelote = 'N' where estempparcod = 1 and estprocod in (100, 120, 121)",
+              "update est set estqtde = 0, estqtdecont = 0, estqtdebloq = 0, estqtdepend = 0, "
+              "estqtdeultentr = null where estempparcod in (2, 3)"})
+            ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void TearDown() override
@@ -520,6 +570,332 @@ TEST_F(TransferenciaTest, Consulta)
     f.grab().save(QDir(QCoreApplication::applicationDirPath())
                       .filePath(QStringLiteral("transferencia_consulta.png")));
     ExecutaSQL(QStringLiteral("delete from nf"));
+}
+
+// The number of rows of a statement (or its first value as an integer).
+int Conta(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsInteger();
+}
+
+QString Linha(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+double EstoqueEmpresa(int empresa, int produto, const char *coluna = "estqtde")
+{
+    return RetornaValorSQL(QStringLiteral("select ") + QString::fromLatin1(coluna) +
+                               QStringLiteral(" from est where estempparcod = :0 and estprocod = "
+                                              ":1"),
+                           VarArrayOf({empresa, produto}))
+        .AsFloat();
+}
+
+TEST_F(TransferenciaTest, GravaNotasDeSaidaEEntrada)
+{
+    TFormTransfEstoque &f = Abre();
+    struct Caso
+    {
+        int destino;
+        const char *cfop;
+    };
+    int numero = 0;
+    for (const Caso &c : {Caso{2, "1152"}, Caso{3, "2152"}}) {
+        SCOPED_TRACE(c.destino);
+        Nova(f, 50, c.destino);
+        f.DBRGTipoFrete->SetItemIndex(1);
+        ASSERT_TRUE(Item(f, 100, 1002, QStringLiteral("1")));
+        ASSERT_TRUE(Item(f, 120, 1202, QStringLiteral("2")));
+        const double total = f.QueryNF->FieldByName(QStringLiteral("nfvlpro")).AsFloat();
+        f.tbGravar->Click();
+        ++numero;
+        ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+        const int saida = f.QueryNF->FieldByName(QStringLiteral("nfcod")).AsInteger();
+        EXPECT_EQ(f.QueryNFI->RecordCount(), 2);
+        EXPECT_EQ(Linha(QStringLiteral("select concat_ws('|', nfsta, nfnum, nfserie, nfempparcod, "
+                                       "nfparcod, nfespecie, nfmodelo, nftipofrete, "
+                                       "nftipoemissao) from nf where nfcod = :0"),
+                        saida),
+                  QStringLiteral("FT|%1|1|1|%2|NF|55|1|P").arg(numero).arg(c.destino));
+        EXPECT_DOUBLE_EQ(
+            RetornaValorSQL(QStringLiteral("select nfvlpro from nf where nfcod = :0"), saida)
+                .AsFloat(),
+            total);
+        // The entry: same number and series, under the corresponding operation, awaiting its
+        // update; its lines with the entry CFOP, the entry CST and whole multipliers.
+        const int entrada =
+            Conta(QStringLiteral("select nfcod from nf where nfempparcod = :0 and nfnum = :1"),
+                  VarArrayOf({c.destino, numero}));
+        EXPECT_EQ(Linha(QStringLiteral("select concat_ws('|', nfsta, nfparcod, nfserie, "
+                                       "nfopnfcod, nfespecie, nftipoemissao, nftipofrete) from "
+                                       "nf where nfcod = :0"),
+                        entrada),
+                  QStringLiteral("NA|1|1|51|NF|T|0"));
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from nfe where nfenfcod in (:0, :1)"),
+                        VarArrayOf({saida, entrada})),
+                  2);
+        EXPECT_EQ(
+            Linha(QStringLiteral("select string_agg(concat_ws('/', nfiseq, nfiprocod, "
+                                 "nficfopcod, nficstpiscofinscod, nfiuvemult, nfiqtde), ' ' "
+                                 "order by nfiseq) from nfi where nfinfcod = :0"),
+                  entrada),
+            QStringLiteral("1/100/%1/50/6/1 2/120/%1/50/2/2").arg(QString::fromLatin1(c.cfop)));
+        // Stock: out of the origin, into the destination and blocked there.
+        EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 100), 6);
+        EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 100, "estqtdebloq"), 6);
+        EXPECT_DOUBLE_EQ(EstoqueEmpresa(c.destino, 120), 4);
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from estmv where estmvhistorico = 'SAIDA "
+                                       "DE TRANSFERENCIA ENTRE FILIAIS' and estmvdoccod = :0"),
+                        saida),
+                  2);
+    }
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(1, 100), 500 - 12);
+    EXPECT_NEAR(EstoqueEmpresa(1, 120), 100 - 9.6, 1e-9);
+    f.grab().save(QDir(QCoreApplication::applicationDirPath())
+                      .filePath(QStringLiteral("transferencia_gravada.png")));
+}
+
+TEST_F(TransferenciaTest, EstoquePendenteEEntradaAtualizada)
+{
+    ExecutaSQL(QStringLiteral("update est set estqtdepend = 450 where estempparcod = 1 and "
+                              "estprocod = 100"));
+    TFormTransfEstoque &f = Abre();
+    Nova(f, 57);
+    ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("10")));
+    f.tbGravar->Click();
+    ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(1, 100, "estqtdepend"), 440);
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(2, 100, "estqtdepend"), 10);
+    // The entry was updated at once: "SA", nothing left blocked, its last entry recorded.
+    EXPECT_EQ(Linha(QStringLiteral("select nfsta from nf where nfempparcod = 2")),
+              QStringLiteral("SA"));
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(2, 100, "estqtdebloq"), 0);
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(2, 100, "estqtdeultentr"), 10);
+}
+
+TEST_F(TransferenciaTest, LotesDeSaidaEEntrada)
+{
+    for (const char *sql :
+         {"update est set estusacontrolelote = 'S' where estempparcod = 1 and estprocod in (100, "
+          "120)",
+          "insert into lote (lotecod, loteprocod, lotedes, lotedtvenc) values (951, 100, 'A1', "
+          "'2027-01-01'), (952, 100, 'A2', '2027-06-01'), (953, 120, 'B1', null), (954, 121, "
+          "'C1', null) on conflict do nothing",
+          "insert into estlote (estloteempparcod, estloteprocod, estlotelotecod, estloteqtde) "
+          "values (1, 100, 951, 4), (1, 100, 952, 10), (1, 120, 953, 20), (1, 121, 954, 50)"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    TFormTransfEstoque &f = Abre();
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 100, 1002, QStringLiteral("1")));
+    ASSERT_TRUE(Item(f, 120, 1201, QStringLiteral("2")));
+    ASSERT_TRUE(Item(f, 121, 1211, QStringLiteral("1")));
+    f.tbGravar->Click();
+    ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+    const QString lotes = QStringLiteral(
+        "select string_agg(concat_ws('/', nfilotenfiseq, nfiloteprocod, nfiloteuvecod, "
+        "nfilotelotecod, round(nfiloteqtde::numeric, 4), nfilotenfempparcod, nfilotenfparcod, "
+        "nfilotepuvecod), ' ' order by nfilotenfiseq, nfilotelotecod) from nfilote join nf on "
+        "nfcod = nfilotenfcod where nfempparcod = :0");
+    EXPECT_EQ(Linha(lotes, 1), QStringLiteral("1/100/1002/951/0.6667/1/2/1001 "
+                                              "1/100/1002/952/0.3333/1/2/1001 "
+                                              "2/120/1201/953/2.0000/1/2/1201"));
+    EXPECT_EQ(Linha(lotes, 2), QStringLiteral("1/100/1002/951/0.6667/2/1/1001 "
+                                              "1/100/1002/952/0.3333/2/1/1001 "
+                                              "2/120/1201/953/2.0000/2/1/1201"));
+    EXPECT_EQ(Linha(QStringLiteral("select string_agg(concat_ws(':', estloteempparcod, "
+                                   "estlotelotecod, round(estloteqtde::numeric, 4)), ' ' order by "
+                                   "estloteempparcod, estlotelotecod) from estlote")),
+              QStringLiteral("1:951:0.0000 1:952:8.0000 1:953:18.0000 1:954:50.0000 2:951:4.0000 "
+                             "2:952:2.0000 2:953:2.0000"));
+
+    // Lots that do not cover the quantity: refused, nothing written.
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 120, 1201, QStringLiteral("30")));
+    Responde(QStringLiteral("Lotes insuficientes para o produto: 120 - PRODUTO 120."));
+    f.tbGravar->Click();
+    EXPECT_TRUE(f.QueryNF->EmEdicao());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from nf")), 2);
+    EXPECT_EQ(Conta(QStringLiteral("select elnfnum from el where ellaycod = 50")), 1);
+}
+
+TEST_F(TransferenciaTest, RecusasAntesDeGravar)
+{
+    TFormTransfEstoque &f = Abre();
+    const auto nf = [&f](const char *campo) -> TField & {
+        return f.QueryNF->FieldByName(QString::fromLatin1(campo));
+    };
+    const auto sql = [](const char *texto) {
+        return [texto] { ExecutaSQL(QString::fromUtf8(texto)); };
+    };
+    const QDateTime agora = QDateTime::currentDateTime();
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> antes;
+        const char *depois; // restores what `antes` changed
+        QString mensagem;
+        bool pergunta = false; // answered No
+        bool semItem = false;
+    };
+    const std::vector<Caso> casos = {
+        {"sem operação", [&] { nf("nfopnfcod").Clear(); }, "",
+         QStringLiteral("Informe a operação da nota fiscal.")},
+        {"saída sem espécie", sql("update opnf set opnfesp = null where opnfcod = 50"),
+         "update opnf set opnfesp = 'NF' where opnfcod = 50",
+         QStringLiteral("A operação de Saída: 50 não possui Espécie.")},
+        {"sem correspondente", sql("update opnf set opnfcorresp = null where opnfcod = 50"),
+         "update opnf set opnfcorresp = 51 where opnfcod = 50",
+         QStringLiteral("Não foi encontrada uma operação de Entrada correspondente à operação: "
+                        "50")},
+        {"entrada sem espécie", sql("update opnf set opnfesp = '' where opnfcod = 51"),
+         "update opnf set opnfesp = 'NF' where opnfcod = 51",
+         QStringLiteral("A operação de Entrada correspondente: 51 não possui Espécie.")},
+        {"sem CFOP de entrada", sql("update opnf set opnfcfopcode = null where opnfcod = 51"),
+         "update opnf set opnfcfopcode = 1152 where opnfcod = 51",
+         QStringLiteral("Não foi encontrada um CFOP de Entrada na operação: 51")},
+        {"sem CST de entrada", sql("update opnf set opnfpis_cst = ' ' where opnfcod = 51"),
+         "update opnf set opnfpis_cst = '50' where opnfcod = 51",
+         QStringLiteral("Não foi encontrada um CST Pis/Cofins de Entrada na operação: 51")},
+        {"sem itens", {}, "", QStringLiteral("Informe os itens da nota fiscal."), false, true},
+        {"saída antes da emissão", [&] { nf("nfdtsai").SetAsDateTime(agora.addDays(-1)); }, "",
+         QStringLiteral("Data de emissão não pode ser posterior à data de saída.")},
+        {"emissão futura",
+         [&] {
+             nf("nfdtemi").SetAsDateTime(agora.addDays(2));
+             nf("nfdtsai").SetAsDateTime(agora.addDays(2));
+         },
+         "", QStringLiteral("Data de emissão não pode ser posterior à data atual.")},
+        {"saída futura", [&] { nf("nfdtsai").SetAsDateTime(agora.addDays(1)); }, "",
+         QStringLiteral("A data de saída não pode ser posterior à data atual.")},
+        {"mais de dez dias", [&] { nf("nfdtemi").SetAsDateTime(agora.addDays(-12)); }, "",
+         QStringLiteral("A data de saída não pode exceder em mais de dez dias a data de emissão! "
+                        "Deseja lançar mesmo assim?"),
+         true},
+        {"mais de três dias", [&] { nf("nfdtemi").SetAsDateTime(agora.addDays(-5)); }, "",
+         QStringLiteral("A data de saída pode estar errada. Ela supera em três dias a data de "
+                        "emissão. Deseja continuar?"),
+         true},
+        {"sem numeração", sql("delete from eol where eolopnfcod = 50"),
+         "insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, 50, 50)",
+         QStringLiteral("Não foi encontrado um número de nota para a operação :50 e Empresa: 1 - "
+                        "EMPRESA UM")},
+        {"disponível consumido",
+         sql("update est set estqtderes = 499 where estempparcod = 1 and estprocod = 100"),
+         "update est set estqtderes = 0 where estempparcod = 1 and estprocod = 100",
+         MensagemDisponivelTransferencia},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Nova(f, 50);
+        if (!c.semItem) {
+            ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("2")));
+        }
+        if (c.antes)
+            c.antes();
+        Responde(c.mensagem, c.pergunta ? mrNo : mrOk);
+        f.tbGravar->Click();
+        if (*c.depois)
+            ExecutaSQL(QString::fromUtf8(c.depois));
+        EXPECT_TRUE(f.QueryNF->EmEdicao());
+        EXPECT_EQ(Conta(QStringLiteral("select count(*) from nf")), 0);
+        EXPECT_EQ(Conta(QStringLiteral("select elnfnum from el where ellaycod = 50")), 0);
+        EXPECT_FALSE(dbvux().InTransaction());
+    }
+}
+
+TEST_F(TransferenciaTest, FalhaNoUltimoItemNaoGastaNumero)
+{
+    TFormTransfEstoque &f = Abre();
+    // Product 102 has no stock row in company 2: its entry movement fails, the last one.
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("1")));
+    ASSERT_TRUE(Item(f, TFixtureVendas::ProdutoIPI, 1021, QStringLiteral("1")));
+    Responde(QString());
+    f.tbGravar->Click();
+    EXPECT_TRUE(f.QueryNF->EmEdicao());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from nf")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from estmv where estmvempparcod = 1 and "
+                                   "estmvprocod = 100")),
+              0);
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(1, 100), 500);
+    // The next transfer takes the number the failed one drew.
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("1")));
+    f.tbGravar->Click();
+    ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), 1);
+}
+
+// Another station's statements, on a connection of its own, in a thread: in one transaction that
+// lasts a while, the number and stock locks a transfer from `origem` to `destino` takes (company
+// then product) and then `acao`. Returns once the locks are held.
+std::thread OutraEstacao(int origem, int destino, int produto, const QString &acao, QString &erro)
+{
+    auto travado = std::make_shared<std::promise<void>>();
+    std::future<void> pronto = travado->get_future();
+    std::thread t([=, &erro] {
+        try {
+            auto db = std::make_unique<TDatabase>();
+            db->SetConnectionString(TestDatabase::ConnectionString());
+            db->SetLockTimeout(5000);
+            db->Open();
+            db->StartTransaction();
+            db->Execute(QStringLiteral("select * from f_seqnf(:0, 50)"), Variant(origem));
+            for (int empresa : {std::min(origem, destino), std::max(origem, destino)})
+                db->Execute(QStringLiteral("select 1 from est where estempparcod = :0 and "
+                                           "estprocod = :1 for update"),
+                            VarArrayOf({empresa, produto}));
+            db->Execute(acao);
+            travado->set_value();
+            std::this_thread::sleep_for(std::chrono::milliseconds(400));
+            db->Commit();
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+            travado->set_value();
+        }
+    });
+    pronto.wait();
+    return t;
+}
+
+TEST_F(TransferenciaTest, DuasEstacoes)
+{
+    TFormTransfEstoque &f = Abre();
+    // The last 5 units of product 120: the other station takes them first; this save waits for
+    // its locks and is then refused.
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 95 where estempparcod = 1 and "
+                              "estprocod = 120"));
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 120, 1201, QStringLiteral("5")));
+    QString erro;
+    std::thread outra =
+        OutraEstacao(1, 2, 120,
+                     QStringLiteral("update est set estqtde = estqtde - 5 where estempparcod = 1 "
+                                    "and estprocod = 120"),
+                     erro);
+    Responde(MensagemDisponivelTransferencia);
+    f.tbGravar->Click();
+    outra.join();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_TRUE(f.QueryNF->EmEdicao());
+    EXPECT_EQ(Conta(QStringLiteral("select count(*) from nf")), 0);
+    EXPECT_EQ(Conta(QStringLiteral("select elnfnum from el where ellaycod = 50")), 1);
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 0 where estprocod = 120"));
+
+    // A transfer from 2 to 1 holding its locks (company 1 first, as every transfer takes them)
+    // while this one goes from 1 to 2: both finish.
+    Nova(f, 50);
+    ASSERT_TRUE(Item(f, 100, 1001, QStringLiteral("3")));
+    outra = OutraEstacao(2, 1, 100,
+                         QStringLiteral("update est set estqtde = estqtde + 1 where "
+                                        "estempparcod = 2 and estprocod = 100"),
+                         erro);
+    f.tbGravar->Click();
+    outra.join();
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    ASSERT_FALSE(f.QueryNF->EmEdicao()) << dialogs.LastShown().toStdString();
+    EXPECT_DOUBLE_EQ(EstoqueEmpresa(2, 100), 4);
 }
 
 } // namespace

@@ -1,0 +1,538 @@
+#include "stock/FormConsultaPC.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/printing/Exportacao.h"
+#include "core/system/UtilSistema.h"
+#include "core/text/Texto.h"
+#include "core/text/ValoresSQL.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DBMemo.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "stock/ControlesEstoque.h"
+#include "stock/FormPedCompra.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+QPointer<TFormConsultaPC> FormConsultaPC;
+
+namespace {
+
+const QString SQLColunasConsultaPC = QStringLiteral(
+    "select pcempparcod, pccod, pccadhorario, pcsta, pcvlfrete, pcvlst, pcvlipi, "
+    "pcvloutrasdesp, pcvldespforn, pcvldesc, pcvlicms, pcvlpiscofins, pcdtprog, pctipofrete, "
+    "pcvltotal, cast(pcobs as varchar(254)) as pcobs, opnfcod, opnfdes, forn.parcod as "
+    "forn_parcod, forn.pardes as forn_pardes, forn.parcnpjcpf as forn_parcnpjcpf, forn.parierg "
+    "as forn_parierg, plpgcod, plpgdes, tccod, tcdes, r.parcod as r_parcod, r.pardes as "
+    "r_pardes, coalesce(r.pardddcel,'')||coalesce(r.parcel,'') as r_cel, "
+    "coalesce(r.pardddfone,'')||coalesce(r.parfone,'') as r_fone, r.paremail as r_email, "
+    "fun.parcod as fun_parcod, fun.pardes as fun_pardes from pc left join opnf on opnfcod = "
+    "pcopnfcod left join par forn on forn.parcod = pcforparcod left join par fun on fun.parcod "
+    "= pccadusuparcod left join par r on r.parcod = pcrepparcod left join plpg on plpgcod = "
+    "pcplpgcod left join tc on tccod = pctccod");
+
+TEdit *CodigoConsultaPC(QGridLayout *g, int linha, QWidget *pai, const QString &rotulo,
+                        const QString &nome, TSpeedButton *&botao, TEdit *&descricao)
+{
+    g->addWidget(new TLabel(rotulo, pai), linha, 0);
+    auto *h = new QHBoxLayout;
+    TEdit *codigo = EditEstoque(pai, nome, 80, false);
+    codigo->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
+    botao = BotaoEstoque(pai, QStringLiteral("bb") + nome.mid(4));
+    descricao = EditEstoque(pai, nome + QStringLiteral("Des"), 0, true);
+    h->addWidget(codigo);
+    h->addWidget(botao);
+    h->addWidget(descricao, 1);
+    g->addLayout(h, linha, 1);
+    return codigo;
+}
+
+// A typed code as a whole number bound under `nome`; nothing when the edit is empty.
+void FiltroCodigoPC(TSQLParametrizado &sql, const TEdit *edit, const QString &linha,
+                    const char *nome)
+{
+    const QString texto = edit->Text().trimmed();
+    if (texto.isEmpty())
+        return;
+    bool ok = false;
+    const int codigo = texto.toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Código inválido: ") + texto);
+    sql.Add(linha.arg(sql.Parametro(QString::fromLatin1(nome), codigo)));
+}
+
+// A typed value: thousands separators ignored; a text with no digit is refused.
+double ValorFiltroPC(const QString &texto)
+{
+    if (!texto.contains(QRegularExpression(QStringLiteral("\\d"))))
+        throw Exception(QStringLiteral("Valor inválido: ") + texto);
+    return ExtraiValor(texto);
+}
+
+} // namespace
+
+TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormConsultaPC"));
+    SetCaption(QStringLiteral("Consulta Pedido de Compra"));
+    SetKeyPreview(true);
+    resize(1040, 680);
+
+    QPC = new TQuery(&dbvux(), this);
+    QPC->setObjectName(QStringLiteral("QPC"));
+    QPCI = new TQuery(&dbvux(), this);
+    QPCI->setObjectName(QStringLiteral("QPCI"));
+    QPCI->SQL().SetText(
+        QStringLiteral("select pci.*,prodes,uvedes,proref,uvecodbar,uveun from pci join pro on "
+                       "procod = pciprocod join uve on uvecod = pciuvecod where pcipccod = :0 "
+                       "and pcipcempparcod = :1 order by prodes,pciprocod"));
+    QPCpg = new TQuery(&dbvux(), this);
+    QPCpg->setObjectName(QStringLiteral("QPCpg"));
+    QPCpg->SQL().SetText(
+        QStringLiteral("Select pcpg.*,tcdes,tctdoc from pcpg left join tc on tccod = pcpgtccod "
+                       "where pcpgpccod = :0 and pcpgpcempparcod = :1 order by pcpgcod"));
+    const auto fonte = [this](TQuery *q, const char *nome) {
+        auto *d = new TDataSource(this);
+        d->setObjectName(QString::fromLatin1(nome));
+        d->SetDataSet(q);
+        return d;
+    };
+    DsPC = fonte(QPC, "DsPC");
+    DsPCI = fonte(QPCI, "DsPCI");
+    DsPCpg = fonte(QPCpg, "DsPCpg");
+
+    ToolBar1 = CriaBarraBotoes(this);
+    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
+                                 QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 4);
+    ToolButton5 = AdicionaBotao(ToolBar1, QStringLiteral("ToolButton5"), QStringLiteral("Exportar"),
+                                QStringLiteral("Exportar"), 12);
+    tbImprimir = AdicionaBotao(ToolBar1, QStringLiteral("tbImprimir"), QStringLiteral("Imprimir"),
+                               QStringLiteral("Imprimir"), 6);
+    tbSalvar = AdicionaBotao(ToolBar1, QStringLiteral("tbSalvar"), QStringLiteral("&Salvar Como"),
+                             QStringLiteral("Copiar o pedido"), 1);
+    tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
+    PanelTitulo = CriaPainelTitulo(this, Banner);
+    AdicionaBarraTopo(ToolBar1);
+    AdicionaBarraTopo(PanelTitulo);
+
+    auto *v = new QVBoxLayout(Cliente());
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    TabFiltros = new TTabSheet(PageControl1);
+    TabFiltros->SetName(QStringLiteral("TabFiltros"));
+    TabFiltros->SetCaption(QStringLiteral("Filtros"));
+    TabResultado = new TTabSheet(PageControl1);
+    TabResultado->SetName(QStringLiteral("TabResultado"));
+    TabResultado->SetCaption(QStringLiteral("Resultado"));
+    v->addWidget(PageControl1);
+
+    // Filters.
+    auto *vf = new QVBoxLayout(TabFiltros);
+    auto *g = new QGridLayout;
+    g->addWidget(new TLabel(QStringLiteral("Cod. Pedido"), TabFiltros), 0, 0);
+    Editpccod = EditEstoque(TabFiltros, QStringLiteral("Editpccod"), 80, false);
+    Editpccod->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
+    g->addWidget(Editpccod, 0, 1, Qt::AlignLeft);
+    Editforn = CodigoConsultaPC(g, 1, TabFiltros, QStringLiteral("Fornecedor"),
+                                QStringLiteral("Editforn"), bbForn, EditFornDes);
+    EditRepCod = CodigoConsultaPC(g, 2, TabFiltros, QStringLiteral("Representante"),
+                                  QStringLiteral("EditRepCod"), bbRep, EditRepDes);
+    EditOpnfCod = CodigoConsultaPC(g, 3, TabFiltros, QStringLiteral("Operação"),
+                                   QStringLiteral("EditOpnfCod"), bbOpnf, EditOpnfDes);
+    EditProCod = CodigoConsultaPC(g, 4, TabFiltros, QStringLiteral("Produto"),
+                                  QStringLiteral("EditProCod"), bbPro, EditProDes);
+    g->addWidget(new TLabel(QStringLiteral("Ordenação:"), TabFiltros), 5, 0);
+    cbOrdem = new TComboBox(TabFiltros);
+    cbOrdem->SetName(QStringLiteral("cbOrdem"));
+    cbOrdem->SetStyle(csDropDownList);
+    for (const char *o : {"Nº Pedido", "Dt.Emissão", "Dt.Programação", "Vl.Total"})
+        cbOrdem->Items().Add(QString::fromUtf8(o));
+    cbOrdem->SetItemIndex(0);
+    g->addWidget(cbOrdem, 5, 1, Qt::AlignLeft);
+    g->setColumnStretch(1, 1);
+    vf->addLayout(g);
+
+    auto *periodo = new TGroupBox(TabFiltros);
+    periodo->SetName(QStringLiteral("gbPeriodo"));
+    periodo->SetCaption(QStringLiteral("Período"));
+    auto *hp = new QHBoxLayout(periodo);
+    Dti = new TDateTimePicker(periodo);
+    Dti->SetName(QStringLiteral("Dti"));
+    Dtf = new TDateTimePicker(periodo);
+    Dtf->SetName(QStringLiteral("Dtf"));
+    CheckQData = new TCheckBox(periodo);
+    CheckQData->SetName(QStringLiteral("CheckQData"));
+    CheckQData->SetCaption(QStringLiteral("Qualquer Data"));
+    hp->addWidget(Dti);
+    hp->addWidget(new TLabel(QStringLiteral("a"), periodo));
+    hp->addWidget(Dtf);
+    hp->addWidget(CheckQData);
+    hp->addStretch(1);
+    vf->addWidget(periodo);
+
+    auto *valor = new TGroupBox(TabFiltros);
+    valor->SetName(QStringLiteral("gbValor"));
+    valor->SetCaption(QStringLiteral("Valor do Pedido"));
+    auto *hv = new QHBoxLayout(valor);
+    ComboFlagV = new TComboBox(valor);
+    ComboFlagV->SetName(QStringLiteral("ComboFlagV"));
+    ComboFlagV->SetStyle(csDropDownList);
+    for (const char *o : {"Maior ou igual a :", "Inferior a   :", "Entre :"})
+        ComboFlagV->Items().Add(QString::fromUtf8(o));
+    ComboFlagV->SetItemIndex(0);
+    Edit1 = EditEstoque(valor, QStringLiteral("Edit1"), 110, false);
+    LabelE = new TLabel(QStringLiteral("e"), valor);
+    LabelE->setObjectName(QStringLiteral("LabelE"));
+    Edit3 = EditEstoque(valor, QStringLiteral("Edit3"), 110, false);
+    hv->addWidget(ComboFlagV);
+    hv->addWidget(Edit1);
+    hv->addWidget(LabelE);
+    hv->addWidget(Edit3);
+    hv->addStretch(1);
+    vf->addWidget(valor);
+
+    auto *status = new TGroupBox(TabFiltros);
+    status->SetName(QStringLiteral("gbStatus"));
+    status->SetCaption(QStringLiteral("Status"));
+    auto *hs = new QHBoxLayout(status);
+    for (auto [caixa, nome, texto] :
+         std::initializer_list<std::tuple<TCheckBox **, const char *, const char *>>{
+             {&cbStaAA, "cbStaAA", "AA - Aceito Aprovado"},
+             {&cbStaFT, "cbStaFT", "FT - Faturado"},
+             {&cbStaEX, "cbStaEX", "EX - Excluído"}}) {
+        *caixa = new TCheckBox(status);
+        (*caixa)->SetName(QString::fromLatin1(nome));
+        (*caixa)->SetCaption(QString::fromUtf8(texto));
+        (*caixa)->SetChecked(true);
+        hs->addWidget(*caixa);
+    }
+    hs->addStretch(1);
+    vf->addWidget(status);
+    vf->addStretch(1);
+
+    // Result.
+    auto *vr = new QVBoxLayout(TabResultado);
+    DBGridPC = new TDBGrid(TabResultado);
+    DBGridPC->SetName(QStringLiteral("DBGridPC"));
+    DBGridPC->SetDataSource(DsPC);
+    DBGridPC->SetReadOnly(true);
+    for (const auto &[campo, titulo, largura] :
+         std::initializer_list<std::tuple<const char *, const char *, int>>{
+             {"pccod", "Código", 70},
+             {"pccadhorario", "Dt.Lanc.", 120},
+             {"pcsta", "Sta", 40},
+             {"forn_pardes", "Fornecedor", 240},
+             {"r_pardes", "Representante", 180},
+             {"opnfdes", "Operação", 160},
+             {"pcdtprog", "Dt. Prog.", 90},
+             {"pcvltotal", "Vl.Total", 100},
+             {"fun_pardes", "Usuário", 140}})
+        AdicionaColuna(DBGridPC, campo, QString::fromUtf8(titulo))->SetWidth(largura);
+    vr->addWidget(DBGridPC, 2);
+    PageControl2 = new TPageControl(TabResultado);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    auto *tabItens = new TTabSheet(PageControl2);
+    tabItens->SetName(QStringLiteral("TabItens"));
+    tabItens->SetCaption(QStringLiteral("Itens"));
+    auto *tabObs = new TTabSheet(PageControl2);
+    tabObs->SetName(QStringLiteral("TabObs"));
+    tabObs->SetCaption(QStringLiteral("Observação do Pedido"));
+    auto *tabParcelas = new TTabSheet(PageControl2);
+    tabParcelas->SetName(QStringLiteral("TabParcelas"));
+    tabParcelas->SetCaption(QStringLiteral("Parcelas"));
+    DBGridPCI = new TDBGrid(tabItens);
+    DBGridPCI->SetName(QStringLiteral("DBGridPCI"));
+    DBGridPCI->SetDataSource(DsPCI);
+    DBGridPCI->SetReadOnly(true);
+    for (const auto &[campo, titulo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"pciprocod", "Código"},
+                                                                      {"proref", "Ref."},
+                                                                      {"prodes", "Produto"},
+                                                                      {"uvedes", "Embalagem"},
+                                                                      {"uveun", "Un"},
+                                                                      {"pciqtde", "Qtde"},
+                                                                      {"pcivlunit", "Vl.Unit."},
+                                                                      {"pcivltotal", "Vl.Total"}})
+        AdicionaColuna(DBGridPCI, campo, QString::fromUtf8(titulo));
+    (new QVBoxLayout(tabItens))->addWidget(DBGridPCI);
+    DBMemoObs = new TDBMemo(tabObs);
+    DBMemoObs->SetName(QStringLiteral("DBMemoObs"));
+    DBMemoObs->SetDataSource(DsPC);
+    DBMemoObs->SetDataField(QStringLiteral("pcobs"));
+    DBMemoObs->SetReadOnly(true);
+    (new QVBoxLayout(tabObs))->addWidget(DBMemoObs);
+    DBGridPCpg = new TDBGrid(tabParcelas);
+    DBGridPCpg->SetName(QStringLiteral("DBGridPCpg"));
+    DBGridPCpg->SetDataSource(DsPCpg);
+    DBGridPCpg->SetReadOnly(true);
+    for (const auto &[campo, titulo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"pcpgcod", "Parcela"},
+                                                                      {"pcpgdtvenc", "Vencimento"},
+                                                                      {"pcpgvl", "Valor"},
+                                                                      {"tcdes", "Cobrança"}})
+        AdicionaColuna(DBGridPCpg, campo, QString::fromUtf8(titulo));
+    (new QVBoxLayout(tabParcelas))->addWidget(DBGridPCpg);
+    vr->addWidget(PageControl2, 1);
+
+    // Lookups and handlers.
+    auto sql = [this](QObject *s, int tipo, QString &texto) {
+        SQLLookupConsultaPC(s, tipo, texto);
+    };
+    for (auto [codigo, descricao, botao] :
+         std::initializer_list<std::tuple<TEdit *, TEdit *, TSpeedButton *>>{
+             {Editforn, EditFornDes, bbForn},
+             {EditRepCod, EditRepDes, bbRep},
+             {EditOpnfCod, EditOpnfDes, bbOpnf},
+             {EditProCod, EditProDes, bbPro}})
+        TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+    tbSelecionar->OnClick = [this](QObject *) { Selecionar(); };
+    ToolButton5->OnClick = [this](QObject *) {
+        if (!QPC->Active() || QPC->IsEmpty()) {
+            MostraMensagem(QStringLiteral("Não há o que ser Exportado!"), MENS_ADVERTENCIA);
+            return;
+        }
+        ExportaParaArquivo(*QPC, NomeExportacao());
+    };
+    tbImprimir->OnClick = [this](QObject *) { Relatorio().Gerar(frVisualizar); };
+    tbSalvar->OnClick = [this](QObject *) { SalvarComo(); };
+    tbSair->OnClick = [this](QObject *) { Close(); };
+    ComboFlagV->OnChange = [this](QObject *) { ComboFlagVChange(); };
+    cbOrdem->OnChange = [this](QObject *) { ComboFlagVChange(); };
+    QPC->AfterScroll = {this, [this](TDataSet &) { QPCAfterScroll(); }};
+    DBGridPC->OnTitleClick = [](TColumn *coluna) {
+        LocalizaPorColuna(coluna, QStringLiteral("Busca de NF"),
+                          QStringLiteral("NF não encontrada."));
+    };
+    const QDate hoje = DataHoraServidor().date();
+    Dti->SetDate(hoje);
+    Dtf->SetDate(hoje);
+    ComboFlagVChange();
+}
+
+TFormConsultaPC::~TFormConsultaPC() = default;
+
+void TFormConsultaPC::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    PageControl1->SetActivePage(TabFiltros);
+}
+
+void TFormConsultaPC::FormClose(QObject *sender, TCloseAction &action)
+{
+    for (TQuery *q : {QPC, QPCI, QPCpg})
+        q->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormConsultaPC::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    TrataTeclasCadastro(DsPC, key, 0, PageControl1, this,
+                        [&] { TFormBase::FormKeyDown(sender, key, shift); });
+}
+
+void TFormConsultaPC::ComboFlagVChange()
+{
+    const bool entre = ComboFlagV->ItemIndex() == 2;
+    LabelE->SetVisible(entre);
+    Edit3->SetVisible(entre);
+}
+
+void TFormConsultaPC::SQLLookupConsultaPC(QObject *s, int tipo, QString &sql) const
+{
+    sql.clear();
+    if (s == Editforn || s == bbForn)
+        sql = SQLLookupFornecedorCompra(tipo);
+    else if (s == EditOpnfCod || s == bbOpnf)
+        sql = SQLLookupOperacaoCompra(tipo);
+    else if (s == EditRepCod || s == bbRep)
+        sql = tipo == 1 ? QStringLiteral("select pardes, coalesce(pardddcel,'')||coalesce(parcel,"
+                                         "''), coalesce(pardddfone,'')||coalesce(parfone,''), "
+                                         "paremail from rep join par on parcod = repparcod where "
+                                         "coalesce(parsit,'A') <> 'I' and repparcod = :0")
+                        : QStringLiteral("select repparcod as \"Codigo\", pardes as \"Nome\", "
+                                         "coalesce(pardddcel,'')||coalesce(parcel,'') as "
+                                         "\"Celular\", coalesce(pardddfone,'')||coalesce(parfone,"
+                                         "'') as \"Telefone\", paremail as \"E-mail\", parcnpjcpf "
+                                         "as \"CPF\" from rep join par on parcod = repparcod "
+                                         "where coalesce(parsit,'A') <> 'I' and pardes like :0 "
+                                         "order by pardes");
+    else if (s == EditProCod || s == bbPro)
+        sql = tipo == 1 ? QStringLiteral("select prodes from pro where procod = :0")
+                        : QStringLiteral("select procod as \"Codigo\", prodes as \"Descrição\" "
+                                         "from pro where prodes like :0 order by prodes limit "
+                                         "100");
+}
+
+QStringList TFormConsultaPC::StatusMarcados() const
+{
+    QStringList r;
+    for (auto [caixa, codigo] : std::initializer_list<std::pair<TCheckBox *, const char *>>{
+             {cbStaAA, "AA"}, {cbStaFT, "FT"}, {cbStaEX, "EX"}})
+        if (caixa->Checked())
+            r << QString::fromLatin1(codigo);
+    return r;
+}
+
+QString TFormConsultaPC::ListaStatus() const
+{
+    QStringList r;
+    for (const QString &codigo : StatusMarcados())
+        r << QLatin1Char('\'') + codigo + QLatin1Char('\'');
+    return r.join(QLatin1Char(','));
+}
+
+bool TFormConsultaPC::Selecionar()
+{
+    TSQLParametrizado sql;
+    try {
+        const QStringList status = StatusMarcados();
+        if (status.isEmpty())
+            throw Exception(QStringLiteral("Selecione pelo menos um status."));
+        sql.Add(SQLColunasConsultaPC);
+        sql.Add(QStringLiteral(" where 1 = 1"));
+        if (!CheckQData->Checked())
+            sql.Add(QStringLiteral(" and cast(pccadhorario as date) between %1 and %2")
+                        .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
+                             sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
+        FiltroCodigoPC(sql, Editpccod, QStringLiteral(" and pccod = %1"), "pccod");
+        FiltroCodigoPC(sql, Editforn, QStringLiteral(" and pcforparcod = %1"), "forn");
+        FiltroCodigoPC(sql, EditRepCod, QStringLiteral(" and pcrepparcod = %1"), "rep");
+        FiltroCodigoPC(sql, EditOpnfCod, QStringLiteral(" and pcopnfcod = %1"), "opnf");
+        // An order holds a product once; the order is listed once anyway.
+        FiltroCodigoPC(sql, EditProCod,
+                       QStringLiteral(" and exists (select 1 from pci where pcipccod = pccod and "
+                                      "pcipcempparcod = pcempparcod and pciprocod = %1)"),
+                       "pro");
+        sql.Add(QStringLiteral(" and pcsta = any (cast(%1 as varchar[]))")
+                    .arg(sql.Parametro(QStringLiteral("sta"), QLatin1Char('{') +
+                                                                  status.join(QLatin1Char(',')) +
+                                                                  QLatin1Char('}'))));
+        const int condicao = ComboFlagV->ItemIndex();
+        const QString v1 = Edit1->Text().trimmed();
+        const QString v2 = Edit3->Text().trimmed();
+        if (!v1.isEmpty() || (condicao == 2 && !v2.isEmpty())) {
+            const QString coluna =
+                QStringLiteral(" and cast(coalesce(pcvltotal,0) as numeric(14,4))");
+            const double valor1 = v1.isEmpty() ? 0 : ValorFiltroPC(v1);
+            const QString p1 = sql.Parametro(QStringLiteral("v1"), valor1);
+            if (condicao == 2)
+                sql.Add(coluna +
+                        QStringLiteral(" between %1 and %2")
+                            .arg(p1, sql.Parametro(QStringLiteral("v2"),
+                                                   v2.isEmpty() ? 0.0 : ValorFiltroPC(v2))));
+            else
+                sql.Add(coluna + (condicao == 1 ? QStringLiteral(" < ") : QStringLiteral(" >= ")) +
+                        p1);
+        }
+        static const char *const ordens[] = {" order by pccod desc", " order by pccadhorario desc",
+                                             " order by pcdtprog desc", " order by pcvltotal desc"};
+        sql.Add(QString::fromLatin1(ordens[std::clamp(cbOrdem->ItemIndex(), 0, 3)]));
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return false;
+    }
+    sql_ = sql;
+    QPC->Close();
+    QPC->SQL().SetText(sql.Texto());
+    sql.AtribuiParametros(*QPC);
+    QPC->Open();
+    QPCAfterScroll();
+    PageControl1->SetActivePage(TabResultado);
+    return true;
+}
+
+void TFormConsultaPC::QPCAfterScroll()
+{
+    const bool linha = QPC->Active() && !QPC->IsEmpty();
+    for (TQuery *q : {QPCI, QPCpg}) {
+        q->Close();
+        q->Params()[0].SetAsInteger(linha ? QPC->FieldByName(QStringLiteral("pccod")).AsInteger()
+                                          : 0);
+        q->Params()[1].SetAsInteger(
+            linha ? QPC->FieldByName(QStringLiteral("pcempparcod")).AsInteger() : 0);
+        q->Open();
+    }
+}
+
+QString TFormConsultaPC::NomeExportacao() const
+{
+    return PastaDesktop() + QStringLiteral("/Consulta de Pedidos ") +
+           DataHoraServidor().toString(QStringLiteral("dd-MM-yyyy HHmmss"));
+}
+
+TRelatorioVisualizador TFormConsultaPC::Relatorio() const
+{
+    TRelatorioVisualizador r(QStringLiteral("ov_relacao_pedido_compra"));
+    r.AdicionarParametro(QStringLiteral("P_DTQD"),
+                         CheckQData->Checked() ? QStringLiteral("S") : QStringLiteral("N"));
+    r.AdicionarParametroData(QStringLiteral("P_DTDE"), false, QDateTime(Dti->Date(), QTime(0, 0)));
+    r.AdicionarParametroData(QStringLiteral("P_DTATE"), false, QDateTime(Dtf->Date(), QTime(0, 0)));
+    r.AdicionarParametroInteiro(QStringLiteral("P_EMP"), Sessao.CodigoEmpresa);
+    for (auto [nome, edit] :
+         std::initializer_list<std::pair<const char *, TEdit *>>{{"P_PCCOD", Editpccod},
+                                                                 {"P_FORN", Editforn},
+                                                                 {"P_REPR", EditRepCod},
+                                                                 {"P_PRO", EditProCod}})
+        r.AdicionarParametroInteiro(QString::fromLatin1(nome), edit->Text().trimmed().toInt());
+    r.AdicionarParametroInteiro(QStringLiteral("P_TIPOVL"), ComboFlagV->ItemIndex() + 1);
+    const auto valor = [](const TEdit *e) {
+        return e->Text().trimmed().isEmpty() ? QStringLiteral("0.00")
+                                             : FormataValorSQL(ExtraiValor(e->Text()));
+    };
+    r.AdicionarParametro(QStringLiteral("P_VLINI"), valor(Edit1));
+    r.AdicionarParametro(QStringLiteral("P_VLFIN"), valor(Edit3));
+    r.AdicionarParametro(QStringLiteral("P_STA"), ListaStatus());
+    r.AdicionarParametroInteiro(QStringLiteral("P_ORDEM"), cbOrdem->ItemIndex());
+    return r;
+}
+
+int TFormConsultaPC::SalvarComo()
+{
+    if (!QPC->Active() || QPC->IsEmpty()) {
+        MostraMensagem(QStringLiteral("Selecione pelo menos um pedido de compra"),
+                       MENS_ADVERTENCIA);
+        return 0;
+    }
+    const int pedido = QPC->FieldByName(QStringLiteral("pccod")).AsInteger();
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja copiar o pedido: ") +
+                           QString::number(pedido) + QLatin1Char('?'),
+                       MENS_CONFIRMACAO) != mrYes)
+        return 0;
+    try {
+        const int novo =
+            RetornaValorSQL(QStringLiteral("select f_pedido_compra_salvar_como(:0, :1)"),
+                            VarArrayOf({pedido, Sessao.CodigoUsuario}))
+                .AsInteger();
+        MostraMensagem(QStringLiteral("O pedido ") + QString::number(pedido) +
+                           QStringLiteral(" foi copiado com sucesso.\r\nPedido Novo:") +
+                           QString::number(novo),
+                       MENS_INFORMACAO);
+        return novo;
+    } catch (const std::exception &e) {
+        MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
+        return 0;
+    }
+}
