@@ -182,7 +182,8 @@ TEST_F(FaturamentoPedidoTest, RecusasDaValidacao)
     // An order a loading put in "MT" bills.
     SetUp();
     Pedido(903, {{11, emb11[0], 1, 1, 10}});
-    ExecutaSQL(QStringLiteral("insert into car (carempparcod, carsta) values (7001, 'MT')"));
+    ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values "
+                              "(nextval('car_carcod_seq'), 7001, 'MT')"));
     ExecutaSQL(QStringLiteral("update pv set pvsta = 'MT', pvcarcod = (select max(carcod) from "
                               "car), pvvltotalatecar = pvvltotalate where pvcod = 903"));
     EXPECT_EQ(Texto(QStringLiteral("select count(*) from f_validar_faturamento(7001, 903)")),
