@@ -1312,15 +1312,7 @@ void TFormPVAprov::FormKeyPress(QObject *sender, QChar &key)
 
 void TFormPVAprov::FormClose(QObject *sender, TCloseAction &action)
 {
-    const int pvcod = QueryPV->Active() && !QueryPV->IsEmpty()
-                          ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()
-                          : 0;
-    // The question about a pending edit first: "Cancelar" keeps the screen open, and the
-    // order its mark.
-    FechaFormularioDataSet(this, QueryPV);
-    if (pvcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
-    QueryPVI->Close();
+    FechaTelaPedidoMarcado(this, QueryPV, QueryPVI);
     TFormBase::FormClose(sender, action);
 }
 

@@ -6,6 +6,7 @@
 #include "core/data/Sessao.h"
 #include "core/data/TransacaoEstacoes.h"
 #include "core/forms/FormMens.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/rules/PlanoPagamento.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
@@ -288,4 +289,15 @@ QStringList StatusDisponiveisPV(const QString &confpvstadisp)
             status << codigo;
     }
     return status;
+}
+
+void FechaTelaPedidoMarcado(TForm *form, TDataSet *pedido, TDataSet *linhas)
+{
+    const int pvcod = pedido->Active() && !pedido->IsEmpty()
+                          ? pedido->FieldByName(QStringLiteral("pvcod")).AsInteger()
+                          : 0;
+    FechaFormularioDataSet(form, pedido);
+    if (pvcod > 0)
+        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+    linhas->Close();
 }

@@ -4,7 +4,9 @@
 #include <QStringList>
 
 class TCommandBatch;
+class TDataSet;
 class TDatabase;
+class TForm;
 class TCustomEdit;
 class TDBGrid;
 
@@ -86,3 +88,8 @@ void ExibeQtdeEdit(TCustomEdit &edit, double quantidade);
 // another length, a stray quote) is left out, so the list can be bound as an array and never
 // pasted into a statement.
 QStringList StatusDisponiveisPV(const QString &confpvstadisp);
+
+// The close of an order screen that marks the order it alters: the question about a pending edit
+// first (FechaFormularioDataSet: "Cancelar" keeps the screen open, and the order its mark), then
+// the logged user's mark on the order released and the lines closed.
+void FechaTelaPedidoMarcado(TForm *form, TDataSet *pedido, TDataSet *linhas);

@@ -553,17 +553,8 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     // The reference basket: the same requirements as the product search, then its items.
     bbCB->OnClick = {
         this, [this, cesta](QObject *) {
-            if (!Editando())
+            if (!Editando() || !ExigeLivroCobrancaPlano())
                 return;
-            for (const auto &[campo, texto] :
-                 std::initializer_list<std::pair<const char *, const char *>>{
-                     {"cbproplpcod", "Informe o Livro de Preço."},
-                     {"cbproptccod", "Informe a Cobrança."},
-                     {"cbpropplpgcod", "Informe o Plano de Pagamento."}})
-                if (QueryCBProp->FieldByName(QString::fromLatin1(campo)).AsInteger() == 0) {
-                    MostraMensagem(QString::fromUtf8(texto), MENS_INFORMACAO);
-                    return;
-                }
             const int antes =
                 QueryCBProp->FieldByName(QStringLiteral("cbpropcbprocod")).AsInteger();
             if (!cesta->Executar(bbCB))
@@ -948,7 +939,7 @@ void TFormCestaProp::LimpaEntradaItem()
         e->SetText(QString());
 }
 
-void TFormCestaProp::BuscarProduto()
+bool TFormCestaProp::ExigeLivroCobrancaPlano()
 {
     RegistraDigitado(QueryCBProp);
     for (const auto &[campo, texto] : std::initializer_list<std::pair<const char *, const char *>>{
@@ -957,8 +948,15 @@ void TFormCestaProp::BuscarProduto()
              {"cbpropplpgcod", "Informe o Plano de Pagamento."}})
         if (QueryCBProp->FieldByName(QString::fromLatin1(campo)).AsInteger() == 0) {
             MostraMensagem(QString::fromUtf8(texto), MENS_INFORMACAO);
-            return;
+            return false;
         }
+    return true;
+}
+
+void TFormCestaProp::BuscarProduto()
+{
+    if (!ExigeLivroCobrancaPlano())
+        return;
     if (!Editando())
         return;
     // The proposal product search is not in this version.
@@ -1383,7 +1381,7 @@ void TFormCestaProp::Imprime(const QString &relatorio, const QString &parametro,
     r.Gerar(frVisualizar);
 }
 
-void TFormCestaProp::tbImprPropClick(QObject *)
+void TFormCestaProp::ImprimeProposta(bool comValores)
 {
     if (Editando()) {
         MostraMensagem(QStringLiteral("É necessário gravar os dados antes de imprimir proposta."),
@@ -1394,21 +1392,17 @@ void TFormCestaProp::tbImprPropClick(QObject *)
         MostraMensagem(QStringLiteral("Busque uma proposta."), MENS_INFORMACAO);
         return;
     }
-    Imprime(QStringLiteral("kq_cb_proposta"), QStringLiteral("P_CBPROP"), false);
+    Imprime(QStringLiteral("kq_cb_proposta"), QStringLiteral("P_CBPROP"), comValores);
+}
+
+void TFormCestaProp::tbImprPropClick(QObject *)
+{
+    ImprimeProposta(false);
 }
 
 void TFormCestaProp::tbImprPropVlClick(QObject *)
 {
-    if (Editando()) {
-        MostraMensagem(QStringLiteral("É necessário gravar os dados antes de imprimir proposta."),
-                       MENS_INFORMACAO);
-        return;
-    }
-    if (!TemProposta()) {
-        MostraMensagem(QStringLiteral("Busque uma proposta."), MENS_INFORMACAO);
-        return;
-    }
-    Imprime(QStringLiteral("kq_cb_proposta"), QStringLiteral("P_CBPROP"), true);
+    ImprimeProposta(true);
 }
 
 void TFormCestaProp::tbImprProdClick(QObject *)

@@ -149,6 +149,10 @@ private:
     // when a check stopped it or the write failed (shown; the header stays in edit).
     bool PostaProposta(TMudancaStatus mudanca);
     void Imprime(const QString &relatorio, const QString &parametro, bool comValores);
+    // The proposal's print, refused while editing or without a proposal.
+    void ImprimeProposta(bool comValores);
+    // A price book, a collection type and a payment plan, in that order (the missing one said).
+    bool ExigeLivroCobrancaPlano();
     void MudaStatus(TMudancaStatus mudanca);
 
     QString obsCarregada_, obsSepCarregada_, obsNFCarregada_;
