@@ -62,40 +62,20 @@ void OcultaComRotulo(QWidget *controle)
 
 const QList<TColunaGradeBaixa> &ColunasEstornoTitulos()
 {
-    static const QList<TColunaGradeBaixa> colunas{
-        {"check", " ", false},
-        {"doctipo", "Tipo", false},
-        {"docdlan", "Dt.Emissão", false},
-        {"docdvenc", "Dt.Venc", false},
-        {"pardes", "Devedor", false},
-        {"cob", "Cob", false},
-        {"doc_notafiscal", "Nota Fiscal", false},
-        {"docv", "Valor", false},
-        {"docdescb", "Desc.B", false},
-        {"docjurosb", "Juros.B", false},
-        {"valor_pag", "Valor.Pag", false},
-        {"docdpag", "D.Pag", false},
-        {"dias_atraso", "Dias.Atraso", false},
-        {"docnum", "Documento", false},
-        {"docbancod", "Cód.Banco", false},
-        {"banco", "Banco", false},
-        {"docag", "Agência", false},
-        {"doccc", "C.Corr", false},
-        {"doc_conta_id", "ID.Conta", false},
-        {"conta", "Conta", false},
-        {"doctccod", "ID.Cobrança", false},
-        {"cobranca", "Cobrança", false},
-        {"docsta", "docsta", false},
-        {"docdesc", "docdesc", false},
-        {"docjuros", "docjuros", false},
-        {"docdbai", "docdbai", false},
-        {"docdevparcod", "docdevparcod", false},
-        {"docdsta", "docdsta", false},
-        {"docfunparcod", "docfunparcod", false},
-        {"doccod", "doccod", false},
-        {"docdonocxcod", "ID.Caixa", false},
-        {"cxdes", "Caixa", false},
-    };
+    // The columns of the counter-movement reversal without its reversal date and slip number,
+    // then the document's own columns.
+    static const QList<TColunaGradeBaixa> colunas = [] {
+        QList<TColunaGradeBaixa> lista;
+        for (const TColunaGradeBaixa &c : ColunasEstornoBaixa())
+            if (QByteArray(c.campo) != "dtconciliacao" && QByteArray(c.campo) != "docnn")
+                lista << TColunaGradeBaixa{c.campo, c.titulo, false};
+        for (const char *campo : {"docsta", "docdesc", "docjuros", "docdbai", "docdevparcod",
+                                  "docdsta", "docfunparcod", "doccod"})
+            lista << TColunaGradeBaixa{campo, campo, false};
+        lista << TColunaGradeBaixa{"docdonocxcod", "ID.Caixa", false}
+              << TColunaGradeBaixa{"cxdes", "Caixa", false};
+        return lista;
+    }();
     return colunas;
 }
 
