@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QList>
 #include <QString>
 
 // The approval of payable titles and the delete of a payable title typed by hand: what the
@@ -60,3 +61,14 @@ struct TAutorizacaoCPag
 // TDMDoc::ExcluirDocumento (an anticipated or custody document's money reversed); every
 // instalment becomes "X". The cpr row is kept.
 void ExcluiTituloPagar(int conta, int empresa);
+
+// The documents of a stored payable title, in the caller's transaction (one of its own when
+// none is open): for every instalment not "D" nor "X", in instalment order, a "LA" document
+// (kind, launch, partner, observation, portfolio, account, issue date, cost centre,
+// representative and provision flag of the title; due date, value, collection type, discount,
+// daily interest, original due date, competence and instalment text of the instalment; the
+// title's document number as number and invoice) with its "LA" history row at the title's
+// launch date and its link (cde); every split row of the title is pointed at it (so they end
+// on the last one) and "f_tratar_cpr" runs for it. Any refusal rolls back everything of the
+// call. The new documents' codes.
+QList<int> GeraDocumentosTituloPagar(int conta, int empresa);

@@ -158,3 +158,51 @@ TEST_F(TituloPagarTest, ExclusaoEmUmaTransacao)
               1);
     EXPECT_EQ(Inteiro("select count(*) from cpr where cprcod = 3"), 1);
 }
+
+// An approved title's documents: one "LA" document per live instalment with the title's and the
+// instalment's values, its history and link, every split row pointing at the last; a refusal
+// of "f_tratar_cpr" for the second instalment leaves nothing of the call.
+TEST_F(TituloPagarTest, DocumentosDoTitulo)
+{
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, cprparcod, "
+                              "cprdevparcod, cprdocnum, cprdocserie, cprdemi, cprdlan, cprvt, "
+                              "cprsta, cprobs, cpr_conta_id, cprprovisionado) values (5001, 10, "
+                              "'CPO', 'MA', 5403, 5403, 4100, '1', '2026-03-01', '2026-03-02 "
+                              "09:00', 100, 'A', 'ALUGUEL', 844, 'S')"));
+    for (const char *sql :
+         {"insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgv, cprpgtccod, "
+          "cprpgsta, cprpgdvenc, cprpgdvenco, cprpgparc) values (5001, 10, 1, 60, 8401, 'E', "
+          "'2026-04-10', '2026-04-10', '1 / 2'), (5001, 10, 2, 40, 8401, 'E', '2026-05-10', "
+          "'2026-05-10', '2 / 2'), (5001, 10, 3, 99, 8401, 'X', '2026-06-10', '2026-06-10', '3 "
+          "/ 3')",
+          "insert into rateio_conta (rc_cprcod, rc_cprempparcod, rc_conta_id, rc_perc) values "
+          "(10, 5001, 844, 70), (10, 5001, 844, 30)"})
+        ExecutaSQL(QString::fromLatin1(sql));
+
+    // The server refuses the second instalment's document: nothing is left.
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_tratar_cpr(p_doccod integer) returns void language plpgsql "
+        "as $$ begin if (select docparc from doc where doccod = p_doccod) like '2 %' then raise "
+        "exception 'recusado pelo servidor'; end if; end $$"));
+    EXPECT_THROW(GeraDocumentosTituloPagar(10, 5001), Exception);
+    EXPECT_EQ(Inteiro("select count(*) from doc"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cde"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from rateio_conta where rc_doccod is not null"), 0);
+    ExecutaSQL(QStringLiteral(
+        "create or replace function f_tratar_cpr(p_doccod integer) returns void language plpgsql "
+        "as $$ begin end $$"));
+
+    const QList<int> docs = GeraDocumentosTituloPagar(10, 5001);
+    ASSERT_EQ(docs.size(), 2);
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select string_agg(concat_ws('|', d.doctipo, d.docsta, d.docv, d.docdvenc::date, "
+                  "d.docnum, d.doc_notafiscal, d.docparc, d.docprovisionado, d.docobs, "
+                  "d.docdevparcod, d.docdlan, c.cdecprpgcod, s.docsd), ';' order by d.doccod) "
+                  "from doc d join cde c on c.cdedoccod = d.doccod join docs s on s.docsdoccod = "
+                  "d.doccod and s.docsdocsta = 'LA'")),
+              QStringLiteral("CPO|LA|60.00|2026-04-10|4100|4100|1 / 2|S|ALUGUEL|5403|2026-03-02 "
+                             "09:00:00|1|2026-03-02 09:00:00;CPO|LA|40.00|2026-05-10|4100|4100|2 "
+                             "/ 2|S|ALUGUEL|5403|2026-03-02 09:00:00|2|2026-03-02 09:00:00"));
+    EXPECT_EQ(
+        Inteiro("select count(*) from rateio_conta where rc_doccod = :0", Variant(docs.at(1))), 2);
+}
