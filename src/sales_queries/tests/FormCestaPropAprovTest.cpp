@@ -76,15 +76,6 @@ protected:
         return tela;
     }
 
-    void Responde(const QString &texto, TModalResult resposta = mrOk)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, resposta](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().contains(texto))
-                << mens.DialogText().toStdString() << "\n/ esperado: " << texto.toStdString();
-            return resposta;
-        });
-    }
-
     // A saved proposal: its header, entered by `autor` (last changed by `alterou`, 0: never),
     // and its items (product, quantity, list value).
     static int Proposta(const QString &descricao, int autor, int alterou, const QString &cadpro,

@@ -91,16 +91,6 @@ protected:
         return tela;
     }
 
-    // The next message box must contain `texto`; answered with `resposta`.
-    void Responde(const QString &texto, TModalResult resposta = mrOk)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, resposta](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().contains(texto))
-                << mens.DialogText().toStdString() << "\n/ esperado: " << texto.toStdString();
-            return resposta;
-        });
-    }
-
     static void Campo(TFormCestaProp &t, const char *nome, const Variant &valor)
     {
         t.QueryCBProp->FieldByName(QString::fromLatin1(nome)).SetValue(valor);
@@ -138,6 +128,17 @@ protected:
         ASSERT_TRUE(t.QueryCBPropI->Locate(QStringLiteral("cbpropiprocod"), produto));
         t.QueryCBPropI->Delete();
         t.CalcularTotaisProposta();
+    }
+
+    // A saved proposal of the reference basket: 2 × 510 at 10,00 and 3 × 514 at 3,50.
+    void SalvaArrozEMacarrao(TFormCestaProp &t)
+    {
+        NovaDaCesta(t);
+        RemoveItem(t, 511);
+        RemoveItem(t, 512);
+        Lanca(t, 514, QStringLiteral("MACARRAO 500G"), QStringLiteral("3,50"), 3, 25);
+        Responde(QStringLiteral("Proposta gravada com sucesso!"));
+        t.tbGravarClick(nullptr);
     }
 
     static QString Itens(int proposta)
@@ -555,12 +556,7 @@ TEST_F(FormCestaPropTest, AprovacaoCadastraNovaCesta)
 TEST_F(FormCestaPropTest, AprovacaoAtualizaCestaReferencia)
 {
     auto tela = Abre();
-    NovaDaCesta(*tela);
-    RemoveItem(*tela, 511);
-    RemoveItem(*tela, 512);
-    Lanca(*tela, 514, QStringLiteral("MACARRAO 500G"), QStringLiteral("3,50"), 3, 25);
-    Responde(QStringLiteral("Proposta gravada com sucesso!"));
-    tela->tbGravarClick(nullptr);
+    SalvaArrozEMacarrao(*tela);
     Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
     Responde(QStringLiteral("Proposta aprovada com sucesso."));
     tela->tbAprovarClick(nullptr);
@@ -625,12 +621,7 @@ TEST_F(FormCestaPropTest, AprovacaoQueFalhaNaoGravaNada)
 TEST_F(FormCestaPropTest, ProducaoDaProposta)
 {
     auto tela = Abre();
-    NovaDaCesta(*tela);
-    RemoveItem(*tela, 511);
-    RemoveItem(*tela, 512);
-    Lanca(*tela, 514, QStringLiteral("MACARRAO 500G"), QStringLiteral("3,50"), 3, 25);
-    Responde(QStringLiteral("Proposta gravada com sucesso!"));
-    tela->tbGravarClick(nullptr);
+    SalvaArrozEMacarrao(*tela);
     const int codigo = tela->QueryCBProp->FieldByName(QStringLiteral("cbpropcod")).AsInteger();
     Responde(QStringLiteral("Proposta ainda não foi aprovada."));
     tela->tbProduzirClick(nullptr);
