@@ -203,7 +203,7 @@ TEST_F(FormCestaPropAprovTest, ListaMarcacaoEQuantidade)
 // nothing to produce); "C" registers a new basket and, with 3 to produce, its order — item
 // quantities 2.5 → 2 and 3.5 → 4 in the composition and the order, the items reserved; a
 // proposal whose reference basket is missing fails alone, is said, stays pending and is not
-// counted.
+// counted; one approved by another station after the list was read is refused, untouched.
 TEST_F(FormCestaPropAprovTest, AprovacaoEmLote)
 {
     const int referencia = Proposta(QStringLiteral("REFERENCIA"), Usuario, 0, QString(), CestaAprov,
@@ -212,8 +212,17 @@ TEST_F(FormCestaPropAprovTest, AprovacaoEmLote)
                               Variant::Null(), {{521, 2.5, 10}, {522, 3.5, 4}});
     const int falha = Proposta(QStringLiteral("SEM CESTA"), Usuario, 0, QStringLiteral("A"),
                                Variant::Null(), {{521, 1, 10}});
+    const int outraEstacao = Proposta(QStringLiteral("APROVADA NA OUTRA"), Usuario, 0,
+                                      QStringLiteral("C"), Variant::Null(), {{522, 1, 4}});
     auto tela = Abre();
     tela->DBGridCBPropTitleClick(Coluna(*tela, "check"));
+    {
+        // Approved by another station after the list was read.
+        TDatabase outra;
+        TestDatabase::Conecta(outra);
+        outra.Execute(QStringLiteral("update cbprop set cbpropsta = 'A' where cbpropcod = :0"),
+                      outraEstacao);
+    }
     Vai(*tela, nova);
     dialogs.AnswerInput(QStringLiteral("3"));
     tela->DBGridCBPropCellClick(Coluna(*tela, "qtproduz"));
@@ -224,17 +233,20 @@ TEST_F(FormCestaPropAprovTest, AprovacaoEmLote)
 
     Responde(QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"), mrYes);
     Responde(QStringLiteral("Informe a cesta de referência!"));
+    Responde(QStringLiteral("Proposta já aprovada ou excluída por outro usuário."));
     Responde(QStringLiteral("Número de propostas aprovadas: 2"));
     tela->tbAplicarClick(nullptr);
     EXPECT_EQ(Listadas(*tela), QStringList{QStringLiteral("%1:0").arg(falha)});
 
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(cbpropcod || ':' || cbpropsta || ':' || "
-                                   "coalesce(cbpropacao, '-'), ' ' order by cbpropcod) from "
-                                   "cbprop")),
-              QStringLiteral("%1:A:UPDATE-APROVACAO PROPOSTA %2:A:UPDATE-APROVACAO PROPOSTA %3:P:-")
+                                   "coalesce(cbpropacao, '-') || ':' || coalesce(cbpropcbprocod, "
+                                   "0), ' ' order by cbpropcod) from cbprop where cbpropcod <> "
+                                   ":0"),
+                    nova),
+              QStringLiteral("%1:A:UPDATE-APROVACAO PROPOSTA:520 %2:P:-:0 %3:A:-:0")
                   .arg(referencia)
-                  .arg(nova)
-                  .arg(falha));
+                  .arg(falha)
+                  .arg(outraEstacao));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(cbiitemprocod || ':' || cbiqtde, ' ' order "
                                    "by cbiitemprocod) || '|' || (select precovlvendaatual from "
                                    "preco where precolpcod = 1 and precoprocod = 520) from cbi "
