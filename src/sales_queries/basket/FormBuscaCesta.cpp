@@ -15,6 +15,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Timer.h"
+#include "sales_queries/UtilTelasConsulta.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -205,9 +206,7 @@ TFormBuscaProdutoCesta::TFormBuscaProdutoCesta(QWidget *parent) : TFormBuscaCest
     legenda_ = new QHBoxLayout(faixa);
     legenda_->setContentsMargins(4, 2, 4, 2);
     auto caixa = [&](const char *nome, const char *texto, TColor cor) {
-        auto *c = new TCheckBox(faixa);
-        c->SetName(QString::fromLatin1(nome));
-        c->SetCaption(QString::fromUtf8(texto));
+        TCheckBox *c = CheckConsultaPV(faixa, nome, QString::fromUtf8(texto));
         QPalette paleta = c->palette();
         paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
         paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));
@@ -222,6 +221,11 @@ TFormBuscaProdutoCesta::TFormBuscaProdutoCesta(QWidget *parent) : TFormBuscaCest
     cbCampanha = caixa("cbCampanha", "Campanha", clTeal);
     legenda_->addStretch(1);
     Layout()->insertWidget(0, faixa);
+    // Prices as money, also where the row colour paints the cell.
+    for (const char *valor : {"vlven", "vlvenunit"})
+        QueryLoc->AddField(QString::fromLatin1(valor), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"))
+            .SetEditFormat(QStringLiteral("#,##0.00"));
     // No column searched yet: the first key re-targets the statement on the current column.
     ColunaBuscaAtual = 10;
     OnShow = {this, &TFormBuscaProdutoCesta::FormShow};

@@ -11,6 +11,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Panel.h"
+#include "sales_queries/UtilTelasConsulta.h"
 #include "shell/Login.h"
 
 #include <QGridLayout>
@@ -37,14 +38,9 @@ TFormCestaPropBusca::TFormCestaPropBusca(QWidget *parent) : TFormBuscaCesta(pare
     filtros->setObjectName(QStringLiteral("PanelFiltros"));
     auto *grade = new QGridLayout(filtros);
     grade->setContentsMargins(6, 4, 6, 4);
-    cbMinhasPropostas = new TCheckBox(filtros);
-    cbMinhasPropostas->SetName(QStringLiteral("cbMinhasPropostas"));
-    cbMinhasPropostas->SetCaption(QStringLiteral("Minhas propostas"));
-    cbMinhasPropostas->SetChecked(true);
-    cbPendente = new TCheckBox(filtros);
-    cbPendente->SetName(QStringLiteral("cbPendente"));
-    cbPendente->SetCaption(QStringLiteral("Pendente"));
-    cbPendente->SetChecked(true);
+    cbMinhasPropostas =
+        CheckConsultaPV(filtros, "cbMinhasPropostas", QStringLiteral("Minhas propostas"), true);
+    cbPendente = CheckConsultaPV(filtros, "cbPendente", QStringLiteral("Pendente"), true);
     grade->addWidget(cbMinhasPropostas, 0, 1, 1, 2);
     grade->addWidget(cbPendente, 0, 3);
     auto sql = [this](QObject *s, int tipo, QString &q) { MontarSQLLookup(s, tipo, q); };

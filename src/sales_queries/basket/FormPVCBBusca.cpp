@@ -13,6 +13,7 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
+#include "sales_queries/UtilTelasConsulta.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -40,11 +41,7 @@ TFormPVCBBusca::TFormPVCBBusca(QWidget *parent) : TFormBuscaCesta(parent)
     auto *grade = new QGridLayout(filtros);
     grade->setContentsMargins(6, 4, 6, 4);
     auto caixa = [filtros](const char *nome, const char *texto, bool marcada) {
-        auto *c = new TCheckBox(filtros);
-        c->SetName(QString::fromLatin1(nome));
-        c->SetCaption(QString::fromUtf8(texto));
-        c->SetChecked(marcada);
-        return c;
+        return CheckConsultaPV(filtros, nome, QString::fromUtf8(texto), marcada);
     };
     cbAP = caixa("cbAP", "Orçamento", false);
     cbAA = caixa("cbAA", "Venda", true);
@@ -212,18 +209,18 @@ void TFormPVCBBusca::MontarSQLLookup(QObject *controle, int tipo, QString &sql) 
 {
     if (tipo != 1 && tipo != 2)
         return;
+    // Clients and representatives: parties of that role.
+    auto parceiros = [tipo](const QString &papel) {
+        return tipo == 1 ? QStringLiteral("select pardes, parfan from par join ") + papel +
+                               QStringLiteral(" and parcod = :0 order by pardes")
+                         : QStringLiteral("select parcod, pardes as Descrição, parfan as "
+                                          "Fantasia, parcnpjcpf as CNPJ from par join ") +
+                               papel + QStringLiteral(" where pardes like :0 order by pardes");
+    };
     if (controle == EditDev || controle == bbDev)
-        sql = tipo == 1 ? QStringLiteral("select pardes, parfan from par join cli on parcod = "
-                                         "cliparcod and parcod = :0 order by pardes")
-                        : QStringLiteral("select parcod, pardes as Descrição, parfan as Fantasia, "
-                                         "parcnpjcpf as CNPJ from par join cli on parcod = "
-                                         "cliparcod where pardes like :0 order by pardes");
+        sql = parceiros(QStringLiteral("cli on parcod = cliparcod"));
     else if (controle == EditRca || controle == bbRCA)
-        sql = tipo == 1 ? QStringLiteral("select pardes, parfan from par join rca on parcod = "
-                                         "rcaparcod and parcod = :0 order by pardes")
-                        : QStringLiteral("select parcod, pardes as Descrição, parfan as Fantasia, "
-                                         "parcnpjcpf as CNPJ from par join rca on parcod = "
-                                         "rcaparcod where pardes like :0 order by pardes");
+        sql = parceiros(QStringLiteral("rca on parcod = rcaparcod"));
     else if (controle == EditCarCod || controle == bbCar)
         sql = tipo == 1 ? QStringLiteral("select pardes, parfan from car left join par on parcod = "
                                          "carmotparcod where carcod = :0 order by pardes")

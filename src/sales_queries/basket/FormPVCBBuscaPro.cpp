@@ -25,9 +25,6 @@ TFormPVCBBuscaPro::TFormPVCBBuscaPro(QWidget *parent) : TFormBuscaProdutoCesta(p
                  {"vlven", "Pr.Venda", 70},
                  {"vlvenunit", "Pr.Unit", 70},
                  {"percdesc", "%Flex", 50}});
-    for (const char *valor : {"vlven", "vlvenunit"})
-        QueryLoc->AddField(QString::fromLatin1(valor), ftFloat)
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
 }
 
 TFormPVCBBuscaPro::~TFormPVCBBuscaPro() = default;
