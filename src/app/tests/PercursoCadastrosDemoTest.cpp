@@ -37,6 +37,7 @@
 #include "sales/RegistroVendas.h"
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
+#include "sales_queries/basket/FormCestaPropBusca.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -812,6 +813,19 @@ TEST_F(CestaDemoTest, PropostaGravada)
               1)
         << dialogs.LastShown().toStdString();
     EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
+
+    // Found again through "&Buscar" among the user's pending proposals.
+    f.AbrirProposta(0);
+    dialogs.AnswerForm(QStringLiteral("TFormCestaPropBusca"), [](TForm &form) {
+        auto &busca = dynamic_cast<TFormCestaPropBusca &>(form);
+        EXPECT_TRUE(busca.QueryLoc->Locate(QStringLiteral("cbpropdes"),
+                                           QStringLiteral("CESTA PARA O DIA DAS MAES")));
+        busca.DBGridBDblClick(busca.DBGridB);
+        return mrOk;
+    });
+    Clica(f.tbBuscar);
+    EXPECT_EQ(f.QueryCBProp->FieldByName(QStringLiteral("cbpropdes")).AsString(),
+              QStringLiteral("CESTA PARA O DIA DAS MAES"));
 
     // Approved (the reference basket's composition follows it) and sent to production.
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),

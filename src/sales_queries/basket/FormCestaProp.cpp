@@ -39,6 +39,9 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "sales_queries/basket/FormCestaPropBusca.h"
+#include "sales_queries/basket/FormCestaPropBuscaPro.h"
+#include "sales_queries/basket/FormCestaPropEtiq.h"
 #include "sales_queries/basket/ServicoCestaPropCopiarProposta.h"
 #include "sales_queries/basket/ServicoCestaProposta.h"
 #include "shell/Login.h"
@@ -961,8 +964,24 @@ void TFormCestaProp::BuscarProduto()
         return;
     if (!Editando())
         return;
-    // The proposal product search is not in this version.
-    MostraTelaIndisponivel();
+    auto *busca = CreateForm<TFormCestaPropBuscaPro>();
+    auto codigo = [this](const char *nome) {
+        return QueryCBProp->FieldByName(QString::fromLatin1(nome)).AsInteger();
+    };
+    busca->Proposta = {codigo("cbproplpcod"), codigo("cbpropcliparcod"), codigo("cbpropplpgcod"),
+                       codigo("cbproptccod")};
+    busca->ShowModal();
+    if (busca->Selecionado) {
+        TQuery &pro = *busca->QueryLoc;
+        EditProCod->SetText(pro.FieldByName(QStringLiteral("procod")).AsString());
+        EditProDes->SetText(pro.FieldByName(QStringLiteral("prodes")).AsString());
+        EditValor->SetText(FormataValor(pro.FieldByName(QStringLiteral("vlven")).AsFloat()));
+        EditEstQtdeDisp->SetText(pro.FieldByName(QStringLiteral("estdisp")).AsString());
+        TratarItemNoPedido();
+        if (EditQt->CanFocus())
+            EditQt->SetFocus();
+    }
+    busca->Release();
 }
 
 void TFormCestaProp::TratarItemNoPedido()
@@ -1349,8 +1368,13 @@ void TFormCestaProp::tbExcluirClick(QObject *)
 
 void TFormCestaProp::tbBuscarClick(QObject *)
 {
-    // The proposal search is not in this version.
-    MostraTelaIndisponivel();
+    if (Editando())
+        return;
+    auto *busca = CreateForm<TFormCestaPropBusca>();
+    busca->ShowModal();
+    if (busca->Selecionado)
+        AbrirProposta(busca->QueryLoc->FieldByName(QStringLiteral("cbpropcod")).AsInteger());
+    busca->Release();
 }
 
 void TFormCestaProp::tbSalvComoClick(QObject *)
@@ -1547,6 +1571,10 @@ void TFormCestaProp::tbProduzirClick(QObject *)
 
 void TFormCestaProp::tbEtiquetaClick(QObject *)
 {
-    // The label printing dialog is not in this version.
-    MostraTelaIndisponivel();
+    if (!TemProposta() || Editando())
+        return;
+    // The dialog frees itself when it closes.
+    auto *etiquetas = CreateForm<TFormCestaPropEtiq>();
+    etiquetas->EditCBProCod->SetText(QString::number(CodigoProposta()));
+    etiquetas->ShowModal();
 }
