@@ -354,3 +354,28 @@ TEST_F(FormPVvarejoItensTest, CestaLancada)
     RespondeMensagem(dialogs, QStringLiteral("Esta cesta não está lançada!"));
     EXPECT_FALSE(tela.ValidaItem());
 }
+
+// The product list of layout 1 (the channel column's price): the list button opens it with every
+// sellable packaging and its price; a picked line settles the product.
+TEST_F(FormPVvarejoItensTest, ListaDeProdutosComPreco)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update conf set conf_lay_col_disp_pvi = 1"});
+    TFormPVvarejo &tela = NovoPedido();
+    dialogs.AnswerForm("TFormL4", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL4 &>(form);
+        TQuery &q = *lista.Consulta();
+        EXPECT_EQ(q.RecordCount(), 5);
+        EXPECT_NE(q.FindField(QStringLiteral("valor")), nullptr);
+        EXPECT_TRUE(q.Locate(QStringLiteral("Embalagem"), 1021));
+        EXPECT_GT(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0);
+        form.resize(900, 400);
+        SalvaImagem(form, QStringLiteral("FormPVvarejoListaProdutos.png"));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    tela.bbProClick(tela.bbPro);
+    EXPECT_EQ(tela.EditCodPro->Text(), QStringLiteral("102"));
+    EXPECT_EQ(tela.EditEmb->Text(), QStringLiteral("1021"));
+    EXPECT_GT(ExtraiValor(tela.EditValor->Text()), 0);
+}
