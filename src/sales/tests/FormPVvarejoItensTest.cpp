@@ -379,3 +379,38 @@ TEST_F(FormPVvarejoItensTest, ListaDeProdutosComPreco)
     EXPECT_EQ(tela.EditEmb->Text(), QStringLiteral("1021"));
     EXPECT_GT(ExtraiValor(tela.EditValor->Text()), 0);
 }
+
+// The header's code edits as the user leaves them: a plan or collection type before a client is
+// refused; a typed boleto type found by its code runs the commission check.
+TEST_F(FormPVvarejoItensTest, CodigosDoCabecalhoDigitados)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into tc (tccod, tcdes, tccom, tctdoc) values (63, 'BOLETO DIGITADO', 'S', "
+             "'BO')",
+             "insert into boleto (bolcod) values (6)",
+             "insert into tbe (tbeempparcod, tbetccod, tbebolcod) values (1, 63, 6)",
+             "update rca set rca_tipo_comissao = 'C' where rcaparcod = 10"});
+    TFormPVvarejo &tela = NovoPedido();
+    tela.PageControl1->SetActivePage(tela.tsCabecalho);
+    auto sai = [&tela](TDBEdit *e, const char *campo, const Variant &valor) {
+        e->OnEnter(e);
+        if (valor.IsNull())
+            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).Clear();
+        else
+            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor.AsInteger());
+        e->OnExit(e);
+    };
+    sai(tela.DBEdit4, "pvcliparcod", Variant::Null());
+    EXPECT_TRUE(tela.EditCliDes->Text().isEmpty());
+    RespondeMensagem(dialogs, QStringLiteral("Informe o cliente."));
+    sai(tela.DBEdit6, "pvtccod", 63);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    sai(tela.DBEdit4, "pvcliparcod", F::Cliente);
+    EXPECT_EQ(tela.LivroPreco, F::Livro);
+    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    sai(tela.DBEdit6, "pvtccod", 63);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    sai(tela.DBEdit6, "pvtccod", F::TipoCobranca);
+    EXPECT_EQ(tela.EditTCDes->Text(), QStringLiteral("CARTEIRA"));
+    Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
+}
