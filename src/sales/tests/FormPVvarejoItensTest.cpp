@@ -414,3 +414,41 @@ TEST_F(FormPVvarejoItensTest, CodigosDoCabecalhoDigitados)
     EXPECT_EQ(tela.EditTCDes->Text(), QStringLiteral("CARTEIRA"));
     Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
 }
+
+// Recalculating for a client of another book: a line keeps its discount on the new list price,
+// and a line whose old list price was 0 takes the new price with no discount.
+TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (3, 'TERCEIRO', 'SP', 1)",
+             "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values "
+             "(3, 102, 'S', 50), (3, 101, 'S', 40)",
+             "insert into par (parcod, pardes, parmuncod, parsit, parcnpjcpf) values (22, "
+             "'CLIENTE TERCEIRO LIVRO', 3550308, 'A', '12345678000100')",
+             "insert into cli (cliparcod, clilpcod, cliloccod, clircaparcod, clicontricms, clipz, "
+             "clibloq, cli_usa_juros_desc, cli_pv_desc) values (22, 3, 1, 10, 'S', 60, 'N', 'N', "
+             "0)"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "2");
+    Lanca(tela, 101, "1");
+    TQuery &i = *tela.QueryPVI;
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 101));
+    const double tabela101 = Campo(i, "pvivv");
+    i.Edit();
+    i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(tabela101 * 0.9);
+    i.Post();
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
+    i.Edit();
+    i.FieldByName(QStringLiteral("pvivv")).SetAsFloat(0);
+    i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(3);
+    i.Post();
+    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrYes);
+    tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(22);
+    tela.TrataMudancaCliente();
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
+    EXPECT_GT(Campo(i, "pvivv"), 0);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivvate"), Campo(i, "pvivv"));
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 101));
+    EXPECT_NE(Campo(i, "pvivv"), tabela101);
+    EXPECT_NEAR(Campo(i, "pvivvate"), Campo(i, "pvivv") * 0.9, 0.0001);
+}
