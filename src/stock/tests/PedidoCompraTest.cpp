@@ -1,6 +1,10 @@
 #include "TelasEstoqueTestSupport.h"
 
+#include "core/printing/FormExportaArq.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
@@ -8,12 +12,19 @@
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/ToolBar.h"
 #include "products/PercValorEdits.h"
 #include "stock/DMPC.h"
 #include "stock/FormConsultaPC.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormPedCompraIncluiPCI.h"
 #include "stock/ParcelamentoPlano.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cmath>
 
@@ -877,6 +888,61 @@ TEST_F(PedidoCompraTest, ConsultaPedidos)
         RetornaValorSQL(QStringLiteral("select count(*) from pcpg where pcpgpccod = :0"), novo)
             .AsInteger(),
         2);
+
+    // Export: the warning without a selection; the selection as the text file and the
+    // spreadsheet on the desktop, one line a listed order under the titles.
+    const auto abridor = SetUrlOpener([](const QUrl &) { return true; });
+    const QDir desktop(DesktopFolder());
+    const auto exporta = [&](int tipo) -> QString {
+        for (const QString &a :
+             desktop.entryList({QStringLiteral("Consulta de Pedidos *")}, QDir::Files))
+            QFile::remove(desktop.filePath(a));
+        dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [tipo](TForm &form) {
+            auto &e = dynamic_cast<TFormExportaArq &>(form);
+            e.RadioGroup1->SetItemIndex(tipo);
+            e.bbSelAb->Click();
+            return mrNone;
+        });
+        dialogs.AnswerForm("TFormMens", [](TForm &) { return mrOk; });
+        f->ToolButton5->Click();
+        const QStringList arquivos =
+            desktop.entryList({QStringLiteral("Consulta de Pedidos *")}, QDir::Files);
+        EXPECT_EQ(arquivos.size(), 1);
+        return arquivos.isEmpty() ? QString() : desktop.filePath(arquivos.first());
+    };
+    f->Editpccod->Clear();
+    ASSERT_TRUE(f->Selecionar());
+    const int pedidos = f->QPC->RecordCount();
+    ASSERT_GT(pedidos, 1);
+    const QString txt = exporta(1);
+    ASSERT_TRUE(txt.endsWith(QStringLiteral(".txt"))) << txt.toStdString();
+    QFile arquivo(txt);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        FromWindows1252(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(),
+        pedidos + 1);
+    arquivo.remove();
+    const QString xlsx = exporta(0);
+    ASSERT_TRUE(xlsx.endsWith(QStringLiteral(".xlsx"))) << xlsx.toStdString();
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                     ? QStringLiteral("/usr/bin/python3")
+                     : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print(len(list(ws.iter_rows(values_only=True))))\n"),
+                  xlsx});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    QFile::remove(xlsx);
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QString::number(pedidos + 1))
+        << python.readAllStandardError().toStdString();
+    f->QPC->Close();
+    Responde(QStringLiteral("Não há o que ser Exportado!"), mrOk);
+    f->ToolButton5->Click();
+    SetUrlOpener(abridor);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     delete f;
 }
 
