@@ -1,9 +1,16 @@
+// Two benchmarks of the purchase order screens, side by side in one run.
+//
 // The purchase order's suggestion list on the product generator's 50,000 products (ten
 // suppliers of 5,000 products each) and a year of sales (one million invoice items): the
 // statement the screen builds (MontaSQLSugestaoCompra over the stock and invoicing views), opened
 // through the program's query with every cell read, against one hand-written aggregate over
-// est, fpe, forn, nf and nfi that returns the same figures, sent through bare libpq. Side by side
-// in one run. A GoogleTest program (never registered with ctest) on the server libpq finds
+// est, fpe, forn, nf and nfi that returns the same figures, sent through bare libpq.
+//
+// The purchase order query over 100,000 orders: "Selecionar" of TFormConsultaPC (every date,
+// open and received orders: the statement built, opened, the first order's items and
+// instalments loaded) against its own statement through bare libpq with every cell read.
+//
+// A GoogleTest program (never registered with ctest) on the server libpq finds
 // through the environment; the database is $ORVALEK_BENCH_DB (default
 // "orvalek_bench_sugestao"), dropped and created again:
 //     scripts/pg-local run build/bench/stock/stock_sugestao_compra_bench
@@ -15,6 +22,8 @@
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/CheckBox.h"
+#include "stock/FormConsultaPC.h"
 #include "stock/SugestaoCompra.h"
 
 #include <QElapsedTimer>
@@ -95,7 +104,20 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
     const QByteArray fornecedor = QByteArray::number(Fornecedor);
     const char *parametros[] = {empresa.constData(), fornecedor.constData()};
 
-    std::vector<double> nossa, nua;
+    // The screen's statement through bare libpq too: how much is the statement, how much the
+    // program's query.
+    QString textoNosso = sql;
+    for (int i = int(valores.size()) - 1; i >= 0; --i)
+        textoNosso.replace(QStringLiteral(":%1").arg(i), QStringLiteral("$%1").arg(i + 1));
+    const QByteArray sqlNosso = textoNosso.toUtf8();
+    QList<QByteArray> textos;
+    for (const Variant &v : valores)
+        textos << v.AsString().toUtf8();
+    std::vector<const char *> parametrosNossos;
+    for (const QByteArray &t : textos)
+        parametrosNossos.push_back(t.constData());
+
+    std::vector<double> nossa, nua, nossaNua;
     int linhas = 0, linhasNuas = 0;
     double sugestao = 0, sugestaoNua = 0;
     for (int r = 0; r < rodadas; ++r) {
@@ -118,6 +140,14 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
         sugestao = soma;
 
         t.restart();
+        PGresult *nosso = PQexecParams(conn, sqlNosso.constData(), int(parametrosNossos.size()),
+                                       nullptr, parametrosNossos.data(), nullptr, nullptr, 0);
+        ASSERT_EQ(PQresultStatus(nosso), PGRES_TUPLES_OK) << PQerrorMessage(conn);
+        Lidos = Lidos + LeTodasCelulas(nosso);
+        nossaNua.push_back(t.nsecsElapsed() / 1e6);
+        PQclear(nosso);
+
+        t.restart();
         PGresult *res =
             PQexecParams(conn, SugestaoNua, 2, nullptr, parametros, nullptr, nullptr, 0);
         ASSERT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(conn);
@@ -133,11 +163,71 @@ TEST(SugestaoCompraBench, SugestaoDeUmFornecedor)
     PQfinish(conn);
 
     const double m = Mediana(nossa), b = Mediana(nua);
-    std::printf("Suggestion for a supplier of %d products: %.1f ms; hand-written aggregate %.1f "
-                "ms; %.2fx\n",
-                linhas, m, b, m / b);
+    std::printf("Suggestion for a supplier of %d products: %.1f ms (its statement alone through "
+                "libpq %.1f ms); hand-written aggregate %.1f ms; %.2fx\n",
+                linhas, m, Mediana(nossaNua), b, m / b);
     EXPECT_EQ(linhas, 5000);
     EXPECT_EQ(linhas, linhasNuas);
     EXPECT_NEAR(sugestao, sugestaoNua, 1e-6 * std::max(1.0, sugestaoNua));
+    EXPECT_LE(m, 2 * b);
+}
+
+// Runs after the suggestion, on its database: 100,000 orders of the ten suppliers.
+TEST(SugestaoCompraBench, ConsultaDePedidos)
+{
+    ASSERT_TRUE(dbvux().Connected());
+    const QByteArray banco = NomeBancoBench("orvalek_bench_sugestao");
+    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
+    ExecutaBench(conn, "insert into pc (pcempparcod, pcsta, pcforparcod, pccadhorario, pcdtprog, "
+                       "pcvltotal) select 1, case when g % 3 = 0 then 'FT' else 'AA' end, 1001 + "
+                       "g % 10, now() - g * interval '5 minutes', current_date + g % 30, g % "
+                       "1000 + 0.5 from generate_series(1, 100000) g");
+    ExecutaBench(conn, "analyze");
+    const int rodadas = RodadasBench(5);
+    TFormConsultaPC tela;
+    tela.CheckQData->SetChecked(true);
+    tela.cbStaAA->SetChecked(true);
+    tela.cbStaFT->SetChecked(true);
+    tela.cbStaEX->SetChecked(false);
+    std::vector<double> nossa, nua;
+    int linhas = 0, linhasNuas = 0;
+    for (int r = 0; r < rodadas; ++r) {
+        QElapsedTimer t;
+        t.start();
+        ASSERT_TRUE(tela.Selecionar());
+        // Every cell read as the grid paints it: without moving the screen's current order
+        // (each move loads that order's items and instalments).
+        const auto aoRolar = tela.QPC->AfterScroll;
+        tela.QPC->AfterScroll = {};
+        size_t lidos = 0;
+        for (tela.QPC->First(); !tela.QPC->Eof(); tela.QPC->Next())
+            for (int i = 0; i < tela.QPC->FieldCount(); ++i)
+                lidos += tela.QPC->Fields(i).AsString().size();
+        tela.QPC->AfterScroll = aoRolar;
+        nossa.push_back(t.nsecsElapsed() / 1e6);
+        Lidos = Lidos + lidos;
+        linhas = tela.QPC->RecordCount();
+
+        // The same statement, its one parameter (the statuses) sent as text.
+        QString texto = tela.QPC->SQL().Text();
+        texto.replace(QStringLiteral(":sta"), QStringLiteral("$1"));
+        const QByteArray sql = texto.toUtf8();
+        const char *status[] = {"{AA,FT}"};
+        t.restart();
+        PGresult *res =
+            PQexecParams(conn, sql.constData(), 1, nullptr, status, nullptr, nullptr, 0);
+        ASSERT_EQ(PQresultStatus(res), PGRES_TUPLES_OK) << PQerrorMessage(conn);
+        Lidos = Lidos + LeTodasCelulas(res);
+        nua.push_back(t.nsecsElapsed() / 1e6);
+        linhasNuas = PQntuples(res);
+        PQclear(res);
+    }
+    PQfinish(conn);
+    const double m = Mediana(nossa), b = Mediana(nua);
+    std::printf("Purchase order query over %d orders: %.1f ms; bare statement %.1f ms; %.2fx\n",
+                linhas, m, b, m / b);
+    EXPECT_EQ(linhas, 100000);
+    EXPECT_EQ(linhas, linhasNuas);
     EXPECT_LE(m, 2 * b);
 }
