@@ -1,6 +1,7 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
 #include "finance/cash/FormConfConta.h"
+#include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
@@ -13,4 +14,7 @@ void RegistrarTelasCaixa()
     RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
                              [] { MostrarForm(FormEstornoCaixa); });
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
+    // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
+                             [] { MostrarForm(FormEstFechCX); });
 }

@@ -48,7 +48,7 @@ protected:
     {
         ValidacaoTest::SetUp();
         for (const char *sql : {"update cxmv set cxmvcxmvofxcod = null", "delete from cxmvofx",
-                                "delete from cxmvs", "delete from cxmv", "delete from cxf",
+                                "delete from cxf", "delete from cxmvs", "delete from cxmv",
                                 "update cx set cxusaofx = 'N' where cxcod in (7601, 7602)"})
             ExecutaSQL(QString::fromLatin1(sql));
         LimpaRegistroTelas();
