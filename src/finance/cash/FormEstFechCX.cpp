@@ -40,7 +40,7 @@ void TFormEstFechCX::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
     tbGerar = AdicionaBotao(ToolBar1, QStringLiteral("tbGerar"), QStringLiteral("&Estornar"),
-                            QStringLiteral("Estornar"), 2);
+                            QStringLiteral("Estornar"), 1);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
     tbAjuda->SetVisible(false);

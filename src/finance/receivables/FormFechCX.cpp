@@ -98,7 +98,7 @@ void TFormFechCX::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
     tbGerar = AdicionaBotao(ToolBar1, QStringLiteral("tbGerar"), QStringLiteral("&Fechar"),
-                            QStringLiteral("Fechar"), 2);
+                            QStringLiteral("Fechar"), 1);
     const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
     tbAjuda = saida.Ajuda;
     tbSair = saida.Sair;
@@ -399,7 +399,8 @@ void TFormFechCX::bbSelAbClick(QObject *)
             QueryFech->ParamByName(QStringLiteral("caixa")).SetAsInteger(caixa);
         AbreTabela(*QueryFech);
         QueryFech->FieldByName(QStringLiteral("cxfsaldo"))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+            .SetDisplayFormat(QStringLiteral("#,##0.00"))
+            .SetEditFormat(QStringLiteral("#,##0.00"));
     } catch (...) {
         QueryFech->EnableControls();
         throw;
