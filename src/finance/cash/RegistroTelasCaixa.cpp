@@ -3,6 +3,7 @@
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
+#include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -14,6 +15,7 @@ void RegistrarTelasCaixa()
     RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
                              [] { MostrarForm(FormEstornoCaixa); });
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
+    RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
