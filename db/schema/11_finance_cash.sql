@@ -114,6 +114,8 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_chave_idx ON cxmv (cxmvcxmvofxcod
 -- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
 -- other half's code here.
 CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);
+-- The cheque a transfer half was paid with (cheque.cheq_id); 0 means none, so it has no key.
+CREATE INDEX IF NOT EXISTS cxmv_cxmv_cheq_id_transf_idx ON cxmv (cxmv_cheq_id_transf);
 -- The live movements still waiting for reconciliation, by register and counted day: the cash
 -- closing refuses while any lies in the days it closes.
 CREATE INDEX IF NOT EXISTS cxmv_nao_conciliado_idx

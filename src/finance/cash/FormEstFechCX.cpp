@@ -9,19 +9,15 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/FormFechCX.h"
-#include "finance/receivables/MontagemBaixa.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/Colors.h"
 #include "platform/ui/DateTimePicker.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
-
-#include <QGridLayout>
 
 QPointer<TFormEstFechCX> FormEstFechCX;
 
@@ -52,22 +48,8 @@ void TFormEstFechCX::MontaTela()
     tbGerar->OnClick = {this, &TFormEstFechCX::tbGerarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
 
-    auto *g = new QGridLayout(Cliente());
-    TLayoutFiltros l(Cliente(), g);
-    DTFech = l.Data(0, 0, "DTFech", "Data de Fechamento");
-    l.Codigo(1, 0, "Caixa", "EditCaixa", EditCaixa, "EditCaixaDes", EditCaixaDes, "bbCaixa",
-             bbCaixa);
-    EditBanco = l.Edit(2, 0, "EditBanco", "Número do Banco");
-    EditAgencia = l.Edit(3, 0, "EditAgencia", "Agência");
-    EditConta = l.Edit(4, 0, "EditConta", "Conta Corrente");
-    EditSigla = l.Edit(5, 0, "EditSigla", "Sigla");
-    for (TEdit *e : {EditCaixaDes, EditBanco, EditAgencia, EditConta, EditSigla}) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-    }
-    g->setColumnStretch(4, 1);
-    g->setRowStretch(6, 1);
+    MontaCaixaFechamento(Cliente(), DTFech, EditCaixa, EditCaixaDes, EditBanco, EditAgencia,
+                         EditConta, EditSigla, bbCaixa);
 }
 
 void TFormEstFechCX::FormCreate(QObject *sender)

@@ -4,6 +4,7 @@
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FormLancCXMV.h"
+#include "finance/cash/FormTransfCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -16,6 +17,7 @@ void RegistrarTelasCaixa()
                              [] { MostrarForm(FormEstornoCaixa); });
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
     RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
+    RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });

@@ -116,22 +116,8 @@ void TFormFechCX::MontaTela()
 
     TabFechar = PageControl1->AddPage(QStringLiteral("Fechar"));
     TabFechar->setObjectName(QStringLiteral("TabFechar"));
-    auto *gf = new QGridLayout(TabFechar);
-    TLayoutFiltros lf(TabFechar, gf);
-    DTFech = lf.Data(0, 0, "DTFech", "Data de Fechamento");
-    lf.Codigo(1, 0, "Caixa", "EditCaixa", EditCaixa, "EditCaixaDes", EditCaixaDes, "bbCaixa",
-              bbCaixa);
-    EditBanco = lf.Edit(2, 0, "EditBanco", "Número do Banco");
-    EditAgencia = lf.Edit(3, 0, "EditAgencia", "Agência");
-    EditConta = lf.Edit(4, 0, "EditConta", "Conta Corrente");
-    EditSigla = lf.Edit(5, 0, "EditSigla", "Sigla");
-    for (TEdit *e : {EditCaixaDes, EditBanco, EditAgencia, EditConta, EditSigla}) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-        e->SetColor(clBtnFace);
-    }
-    gf->setColumnStretch(4, 1);
-    gf->setRowStretch(6, 1);
+    MontaCaixaFechamento(TabFechar, DTFech, EditCaixa, EditCaixaDes, EditBanco, EditAgencia,
+                         EditConta, EditSigla, bbCaixa);
 
     TabRelacao = PageControl1->AddPage(QStringLiteral("Relação de Fechamentos"));
     TabRelacao->setObjectName(QStringLiteral("TabRelacao"));
@@ -212,6 +198,27 @@ void TFormFechCX::FormShow(QObject *sender)
 {
     TFormBase::FormShow(sender);
     PageControl1->SetActivePage(TabFechar);
+}
+
+void MontaCaixaFechamento(QWidget *pai, TDateTimePicker *&data, TEdit *&caixa, TEdit *&descricao,
+                          TEdit *&banco, TEdit *&agencia, TEdit *&conta, TEdit *&sigla,
+                          TSpeedButton *&botao)
+{
+    auto *g = new QGridLayout(pai);
+    TLayoutFiltros l(pai, g);
+    data = l.Data(0, 0, "DTFech", "Data de Fechamento");
+    l.Codigo(1, 0, "Caixa", "EditCaixa", caixa, "EditCaixaDes", descricao, "bbCaixa", botao);
+    banco = l.Edit(2, 0, "EditBanco", "Número do Banco");
+    agencia = l.Edit(3, 0, "EditAgencia", "Agência");
+    conta = l.Edit(4, 0, "EditConta", "Conta Corrente");
+    sigla = l.Edit(5, 0, "EditSigla", "Sigla");
+    for (TEdit *e : {descricao, banco, agencia, conta, sigla}) {
+        e->SetReadOnly(true);
+        e->SetTabStop(false);
+        e->SetColor(clBtnFace);
+    }
+    g->setColumnStretch(4, 1);
+    g->setRowStretch(6, 1);
 }
 
 void SQLLookupCaixaFechamento(int tipo, QString &sql, bool detalhes)

@@ -93,6 +93,12 @@ private:
 
 extern QPointer<TFormFechCX> FormFechCX;
 
+// The date and register boxes of the closing screens on a grid of their own in `pai`: "Data de
+// Fechamento", "Caixa" with its list button and the read-only description, bank, branch,
+// account and sigla.
+void MontaCaixaFechamento(QWidget *pai, TDateTimePicker *&data, TEdit *&caixa, TEdit *&descricao,
+                          TEdit *&banco, TEdit *&agencia, TEdit *&conta, TEdit *&sigla,
+                          TSpeedButton *&botao);
 // The register lookup of the closing screens: the current company's registers by code (kind 1,
 // ":0" the code) and listed by the code's text (kind 2), with the description alone or with
 // bank, branch, account and sigla (`detalhes`).

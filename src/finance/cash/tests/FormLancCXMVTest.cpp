@@ -25,12 +25,9 @@ protected:
     static void SetUpTestSuite()
     {
         CaixaTest::SetUpTestSuite();
+        CriaTiposTransferencia();
         for (const char *sql :
-             {"insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9602, "
-              "'TRANSFERENCIA', 'TR') on conflict do nothing",
-              "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
-              "(8663, 'ENTRADA', 'E', 8651), (8664, 'SAIDA', 'S', 8652) on conflict do nothing",
-              "insert into tme (tmecod, tmedes, tmettme) values (9611, 'ERRO DE DIGITACAO', 'L') "
+             {"insert into tme (tmecod, tmedes, tmettme) values (9611, 'ERRO DE DIGITACAO', 'L') "
               "on conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
