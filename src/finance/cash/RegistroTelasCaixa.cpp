@@ -1,5 +1,6 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
+#include "finance/cash/FormAcertoCX.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
@@ -18,6 +19,7 @@ void RegistrarTelasCaixa()
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
     RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
     RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
+    RegistraTela(QStringLiteral("formacertocx"), FormAcertoCX);
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
