@@ -127,7 +127,7 @@ void TFormAcertoCX::MontaTela()
     tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
                            QStringLiteral("Novo"), 0);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Acertar"),
-                             QStringLiteral("Acertar"), 2);
+                             QStringLiteral("Acertar"), 1);
     tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
     AdicionaBarraTopo(ToolBar1);
     tbNovo->OnClick = {this, &TFormAcertoCX::tbNovoClick};
@@ -220,6 +220,7 @@ void TFormAcertoCX::MontaTela()
         TColumn *c = DBGrid1->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(80);
     }
     auto *documentos = new TGroupBox(QStringLiteral("Documentos"), Cliente());
     auto *vd = new QVBoxLayout(documentos);

@@ -61,7 +61,7 @@ void TFormTransfCaixa::MontaTela()
     tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
                            QStringLiteral("Novo"), 0);
     tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Gravar"), 2);
+                             QStringLiteral("Gravar"), 1);
     AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     tbNovo->OnClick = {this, &TFormTransfCaixa::tbNovoClick};
