@@ -124,10 +124,10 @@ TFormAcertoCX::~TFormAcertoCX() = default;
 void TFormAcertoCX::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Novo"), 0);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Acertar"),
-                             QStringLiteral("Acertar"), 1);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, false, false);
+    tbNovo = edicao.Novo;
+    tbGravar = edicao.Gravar;
+    tbGravar->SetCaption(QStringLiteral("&Acertar"));
     tbSair = AdicionaBotoesSaida(ToolBar1).Sair;
     AdicionaBarraTopo(ToolBar1);
     tbNovo->OnClick = {this, &TFormAcertoCX::tbNovoClick};

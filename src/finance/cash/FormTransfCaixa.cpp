@@ -58,10 +58,9 @@ TFormTransfCaixa::~TFormTransfCaixa() = default;
 void TFormTransfCaixa::MontaTela()
 {
     ToolBar1 = CriaBarraBotoes(this);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Novo"), 0);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Gravar"), 1);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, false, false);
+    tbNovo = edicao.Novo;
+    tbGravar = edicao.Gravar;
     AdicionaBotoesSaida(ToolBar1, tbAjuda, tbSair);
     AdicionaBarraTopo(ToolBar1);
     tbNovo->OnClick = {this, &TFormTransfCaixa::tbNovoClick};
