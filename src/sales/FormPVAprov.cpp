@@ -976,6 +976,7 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     QueryPVI->Open();
     CarregaDadosComerciais();
     CalculaPesoTotal();
+    EditSubTotal->SetText(aprov::Formata(SubTotalItens()));
     const QString sta = d.FieldByName(QStringLiteral("pvsta")).AsString();
     RadioGroupSituacao->SetItemIndex(sta == QLatin1String("RJ")  ? 2
                                      : StatusReservaEstoque(sta) ? 0

@@ -525,14 +525,15 @@ bool TFormPVAprov::VerificaCodigoRemoto()
 double TFormPVAprov::SubTotalItens() const
 {
     double soma = 0;
-    if (!QueryPVI->Active())
+    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
         return 0;
     TBookmark marca = QueryPVI->GetBookmark();
     QueryPVI->DisableControls();
     for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next())
         soma += QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat() *
                 QueryPVI->FieldByName(QStringLiteral("pvivv")).AsFloat();
-    QueryPVI->GotoBookmark(marca);
+    if (QueryPVI->BookmarkValid(marca))
+        QueryPVI->GotoBookmark(marca);
     QueryPVI->EnableControls();
     return ArredondaDuasCasas(soma);
 }

@@ -3,6 +3,7 @@
 // "&Alterar" against the in-use mark, on one and on two workstations, and a new order.
 #include "FormPVTestSupport.h"
 
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
 #include "core/text/Valores.h"
 #include "platform/ui/RadioGroup.h"
@@ -564,6 +565,37 @@ TEST_F(FormPVAprovRevisaoTest, OperacaoManifestoECodigoRemoto)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
+// A typed collection type that is not a bank slip is taken without the commission check; the
+// same type chosen from its list is checked and, without the representative's commission for
+// it, refused and cleared.
+TEST_F(FormPVAprovRevisaoTest, CobrancaDigitadaOuEscolhida)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update rca set rca_tipo_comissao = 'C' where rcaparcod = 10"});
+    TFormPVAprov &tela = Novo();
+    TQuery &pv = *tela.QueryPV;
+    pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
+    tela.bbTCClick(tela.DBEditTCCod);
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), TFixtureVendas::TipoCobranca);
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), TFixtureVendas::TipoCobranca));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    RespondeMensagem(dialogs, QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
+                                             "não se configurar a comissão para a categoria deste "
+                                             "R.C.A. e deste tipo de cobrança!"));
+    tela.bbTC->Click();
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    pv.Cancel();
+    Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
+}
+
 // The general discount: 10 % on lines of 10,00 and 20,00 gives 9,00 and 18,00, a discount of
 // 3,00 and an order of 27,00; 100 % and a value not below the subtotal are refused with the
 // previous value back; an amount gives its percentage.
@@ -604,6 +636,8 @@ TEST_F(FormPVAprovRevisaoTest, DescontoGeral)
     const QList<double> vendas = Vendas(tela);
     EXPECT_NEAR(vendas[0] + vendas[1], 29, 0.005);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    SalvaImagem(tela, QStringLiteral("FormPVAprovItens.png"));
 }
 
 // A plan change answered Yes reprices every line in one statement: a promoted line takes its
