@@ -29,7 +29,7 @@
 #include "products/PrecoTabelaCanal.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/CreditoPrazo.h"
-#include "sales/FormExc.h"
+#include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExt.h"
 #include "sales/RotinasPedido.h"
 
@@ -655,28 +655,8 @@ void TFormPVAprov::tbExcluirClick(QObject *)
     const int pvcod = aprovcab::Inteiro(QueryPV, "pvcod");
     if (pvcod <= 0)
         return;
-    if (!PedidoLivreParaEdicao(pvcod)) {
-        MostraMensagem(
-            QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :") +
-                RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                                UsuarioEditandoRegistro(QStringLiteral("pedido"), pvcod))
-                    .AsString() +
-                QStringLiteral("!"),
-            MENS_INFORMACAO);
+    if (!ExcluiPedidoPeloDialogo(DsPV, pvcod))
         return;
-    }
-    // The dialog deletes the order under its lock (stored-status refusals, the reservation
-    // released) in one transaction.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    try {
-        dialogo->ShowModal();
-    } catch (...) {
-        dialogo->Release();
-        throw;
-    }
-    dialogo->Release();
     AbrePedido(0, 0);
     tbExcluir->SetEnabled(false);
 }
