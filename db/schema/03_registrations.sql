@@ -774,6 +774,7 @@ CREATE TABLE crce (
     crcepercinter double precision,
     crcepercmin double precision,
     crcepercdesc double precision,
+    crcecarencia integer,                   -- grace days of the commission
     CONSTRAINT crce_pkey PRIMARY KEY (crceempparcod, crcecrcod, crcececod),
     CONSTRAINT crce_crceempparcod_fkey FOREIGN KEY (crceempparcod) REFERENCES emp (empparcod),
     CONSTRAINT crce_crcecrcod_fkey FOREIGN KEY (crcecrcod) REFERENCES cr (crcod),

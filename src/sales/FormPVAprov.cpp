@@ -792,6 +792,8 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
 
 void TFormPVAprov::LigaLookups()
 {
+    // The buttons' handlers first: leaving a code edit with a code then runs them.
+    LigaCabecalho();
     const std::initializer_list<
         std::tuple<TDBEdit *, QList<QWidget *>, TBitBtn *, TLookupAprov, bool>>
         lookups = {
@@ -810,14 +812,15 @@ void TFormPVAprov::LigaLookups()
             edit, descricoes, botao,
             [this, qual](QObject *, int tipo, QString &sql) { sql = MontaSQLBusca(qual, tipo); });
         l->SetFiltrarNumeros(numeros);
+        lookups_.insert(static_cast<int>(qual), l);
         if (qual == TLookupAprov::Cliente)
             l->DefinirDestaque(QStringLiteral("clibloq"), QStringLiteral("S"), clRed);
     }
     // The dates, numbers and values highlighted while typed; the values take digits and one
     // comma (the item discount also a minus sign); the observation in upper case.
     for (QWidget *w : std::initializer_list<QWidget *>{DBEditDataPedido, DBEditDtProg, DBEditCodRem,
-                                                       DBEditPedCli, DBEditIndice, EditPercDesconto,
-                                                       EditValorVenda, EditDesconto, EditQtde}) {
+                                                       DBEditPedCli, DBEditIndice, EditValorVenda,
+                                                       EditDesconto, EditQtde}) {
         if (auto *e = qobject_cast<TCustomEdit *>(w)) {
             e->OnEnter = [](QObject *s) { DestacaControle(s); };
             e->OnExit = [](QObject *s) { RestauraCorControle(s); };
@@ -973,6 +976,7 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     QueryPVI->Open();
     CarregaDadosComerciais();
     CalculaPesoTotal();
+    EditSubTotal->SetText(aprov::Formata(SubTotalItens()));
     const QString sta = d.FieldByName(QStringLiteral("pvsta")).AsString();
     RadioGroupSituacao->SetItemIndex(sta == QLatin1String("RJ")  ? 2
                                      : StatusReservaEstoque(sta) ? 0
@@ -1099,6 +1103,9 @@ void TFormPVAprov::tbAlterarClick(QObject *)
     StatusOperacaoAnterior = OperacaoPedido.Status;
     TotalAtendidoAnterior = QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat();
     CapturaReservaPV(ReservaPV, *DsPV, *DsPVI, OperacaoPedido.Status);
+    CalculaAtendimentoPV(ReservaPV, AtendimentoPV, pvcod, OperacaoPedido.Status,
+                         OperacaoPedido.TipoOperacao);
+    PedidoNovo = false;
     QueryPV->Edit();
     QueryPV->FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(DataHoraServidor());
 }
@@ -1109,6 +1116,12 @@ void TFormPVAprov::tbNovoClick(QObject *)
     if (!QueryPV->Active())
         QueryPV->Open();
     QueryPV->Insert();
+    // A new order has no status before: it is judged as never having held stock.
+    StatusAnterior.clear();
+    StatusOperacaoAnterior.clear();
+    PedidoNovo = true;
+    LiberaListaReservaPV(ReservaPV);
+    LiberaListaAtendimentoPV(AtendimentoPV);
     TotalAtendidoAnterior = 0;
     MemoCorte->Clear();
     MemoCorte->SetVisible(false);
@@ -1134,6 +1147,7 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
 
 void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
 {
+    PedidoNovo = false;
     DsPVStateChange(DsPV);
     LiberaListaReservaPV(ReservaPV);
     LiberaListaAtendimentoPV(AtendimentoPV);
@@ -1163,9 +1177,7 @@ void TFormPVAprov::QueryPVBeforePost(TDataSet &)
 
 void TFormPVAprov::QueryPVAfterPost(TDataSet &)
 {
-    // The order, its history, its lines and its reservation are written here in one
-    // transaction; until that write exists nothing is reported as saved.
-    throw Exception(QStringLiteral("Função ainda não disponível: QueryPVAfterPost"));
+    // The write runs in GravaAprovacao, inside its transaction, after this post to the cache.
 }
 
 void TFormPVAprov::QueryPVINewRecord(TDataSet &d)
@@ -1174,7 +1186,8 @@ void TFormPVAprov::QueryPVINewRecord(TDataSet &d)
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
     d.FieldByName(QStringLiteral("pvipvcod"))
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar", "pvi_cesta_id"})
+    // A typed line comes from no basket (pvi_cesta_id stays NULL: 0 is no basket's code).
+    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
 }
 
@@ -1196,7 +1209,11 @@ void TFormPVAprov::tbGravarClick(QObject *)
                     sql = MontaSQLBusca(qual, tipo);
                 });
             }
-        PostaVoltandoAEditar(QueryPV);
+        if (!Editando())
+            return;
+        QueryPV->UpdateRecord();
+        ValidaGravacao();
+        GravaAprovacao();
     } catch (const EAbort &) {
     } catch (const TExcecaoDataSet &e) {
         MostraExcecaoDataSet(e, PageControl1);
@@ -1205,20 +1222,10 @@ void TFormPVAprov::tbGravarClick(QObject *)
     }
 }
 
-void TFormPVAprov::tbExcluirClick(QObject *)
-{
-    MostraMensagem(QStringLiteral("Função ainda não disponível: tbExcluirClick"), MENS_ADVERTENCIA);
-}
-
 void TFormPVAprov::tbImprimirClick(QObject *)
 {
     MostraMensagem(QStringLiteral("Função ainda não disponível: tbImprimirClick"),
                    MENS_ADVERTENCIA);
-}
-
-void TFormPVAprov::tbAnaliseClick(QObject *)
-{
-    MostraMensagem(QStringLiteral("Função ainda não disponível: tbAnaliseClick"), MENS_ADVERTENCIA);
 }
 
 void TFormPVAprov::DsPVStateChange(QObject *)
@@ -1300,6 +1307,15 @@ void TFormPVAprov::FormKeyPress(QObject *sender, QChar &key)
 {
     QWidget *foco = QApplication::focusWidget();
     if (key == QChar(13)) {
+        // Enter in the state, the client's order number and the totals checks the header.
+        const bool checaCabecalho = foco == DBEditUF || foco == DBEditPedCli ||
+                                    foco == DBEditDesconto || foco == DBEditFrete ||
+                                    foco == DBEditSeguro || foco == DBEditValorPedido ||
+                                    foco == DBEditValorAtendido;
+        if (checaCabecalho && Editando() && !ValidaCabecalho()) {
+            key = QChar();
+            return;
+        }
         if (foco == EditQtde)
             return;
         if (foco == DBEditPedCli && !OperacaoManifesto)

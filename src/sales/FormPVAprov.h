@@ -10,6 +10,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 class TBitBtn;
 class TCheckBox;
 class TDataSet;
@@ -68,6 +70,32 @@ QString SQLPesquisaPedidosAprov(int empresa);
 QStringList StatusPesquisaAprov(int empresa);
 void DefineStatusPesquisaAprov(const QStringList &status);
 
+// The approver's decision ("Situação": 0 Aprovado, 1 Pendente, 2 Rejeitado) and the order's
+// status before the alteration give the status written: "AP" pending, "RJ" rejected; approved
+// "AA" when the order held stock before or some line is served, otherwise "RE".
+QString StatusAprovacao(int situacao, const QString &statusAnterior, int itensAtendidos);
+
+// One line as the margin and the cut report see it.
+struct TLinhaAprov
+{
+    int Produto = 0;
+    QString Descricao;
+    double Quantidade = 0; // pviqtde
+    double Atendida = 0;   // pviqtdeate
+    double Lista = 0;      // pvivv
+    double Venda = 0;      // pvivvate
+};
+
+// The discount of the order over its list values, in percent: Σ qty × (list − sale) over
+// Σ qty × sale (0 without a sale value). Counted over the lines' values, so a cheap line bought
+// in bulk weighs by what it sells.
+double MargemPedidoAprov(const std::vector<TLinhaAprov> &linhas);
+
+// The cut report of an approval: the refusal, the lines whose served quantity differs from the
+// ordered one, the value served. It is shown when the order's value exceeds the value served.
+QStringList RelatorioCorteAprov(const std::vector<TLinhaAprov> &linhas, double valorTotal,
+                                double valorAtendido);
+
 // "Aprovação de Pedidos de Venda - Telemarketing" (object FormPVAprov, classic item "venaprov",
 // channel "TL"): a supervisor reviews the telesales orders, changes them and decides approved,
 // pending or rejected. The order (QueryPV) and its lines (QueryPVI) are held in cached datasets
@@ -89,6 +117,8 @@ public:
     QString StatusAnterior;
     QString StatusOperacaoAnterior;
     double TotalAtendidoAnterior = 0;
+    // The order on screen was created by "&Novo" and is not saved yet.
+    bool PedidoNovo = false;
     QString FiltroOperacaoCPF;
     QString TipoImpressora;
 
@@ -102,7 +132,9 @@ public:
     double DescontoCategoriaUsuario = 0;
     double DescontoPlanoCliente = 0;
     int LayoutListaProdutos = 0;
-    QString RestricaoProdutoRCA;
+    // The representative whose product list restricts the listing (rcapro), 0 for none: the
+    // listing binds it instead of joining a text.
+    int RestricaoProdutoRCA = 0;
     QString ObservacaoCarregada;
     double PesoTotal = 0;
     struct
@@ -243,6 +275,46 @@ public:
     void sbCliClick(QObject *sender);
     void bbsetaClick(QObject *sender);
 
+    // The header's code edits (leaving the edit with a code runs them with the edit as sender).
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbAvalClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbOpnfClick(QObject *sender);
+
+    // The client of the order changed (found or chosen): its checks, data, representative and
+    // book. LimpaCliente clears the client and what came with it.
+    void TrataMudancaCliente();
+    void LimpaCliente();
+    void CarregaLimitesAvalista();
+    void TrataMudancaPlano();
+    // Every line priced again for the order's plan (promotion applied), keeping its discount
+    // percentage; one statement for all lines.
+    void RecalculaPrecosItens();
+    bool ValidaComissaoTipoCobranca();
+    void VerificaOperacaoMF();
+    bool ValidaCabecalho();
+    // True when another order of the client, not deleted, has the remote number of this one
+    // (the order itself excluded); shows "Código Remoto já cadastrado.".
+    bool VerificaCodigoRemoto();
+
+    // The general discount: Σ quantity × list value, the two exits, the spread over the lines.
+    double SubTotalItens() const;
+    void EditPercDescontoExit(QObject *sender);
+    void DBEditDescontoExit(QObject *sender);
+    void RateiaDescontoGeral(double valor, double percentual);
+
+    // The save: the checks before the write (a refusal shows its message and raises EAbort,
+    // nothing written), the served quantities, the transaction, the result.
+    void ValidaGravacao();
+    // The lines' served quantities and the served totals, from the free stock read now.
+    void CalculaAtendimentoItens();
+    void GravaAprovacao();
+    // The cut report of an approval (`situacao` 0) that did not serve the whole value, else
+    // "Pedido gravado com sucesso.".
+    void MostraResultadoGravacao(int situacao);
+
     void QueryPVAfterScroll(TDataSet &dataSet);
     void QueryPVNewRecord(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet);
@@ -263,6 +335,11 @@ private:
     void MontaPaginaItens();
     void MontaTotais(QWidget *pai);
     void LigaLookups();
+    void LigaCabecalho();
+    // The code edit's lookup: the listing from its button, the code's search from the edit.
+    bool Escolhe(TLookupAprov lookup, QObject *sender);
+    // The field and its description cleared and the edit focused.
+    void LimpaCodigo(TDBEdit *edit, TEdit *descricao);
     // The book and the discount limits of the order's client, representative and plan.
     void CarregaDadosComerciais();
     // Σ quantity × gross weight of the lines, one statement.
@@ -272,6 +349,10 @@ private:
 
     // (product, packaging) → (description, reference) of the lines shown.
     QHash<QPair<int, int>, QPair<QString, QString>> descricoes_;
+    QHash<int, class TCriadorLookup *> lookups_;
+    // The general discount's texts when their edits were entered.
+    QString percDescontoAnterior_;
+    double descontoAnterior_ = 0;
 };
 
 extern QPointer<TFormPVAprov> FormPVAprov;

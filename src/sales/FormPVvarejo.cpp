@@ -47,6 +47,7 @@
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExc.h"
 #include "sales/RotinasPedido.h"
 #include "shell/Login.h"
@@ -1174,28 +1175,10 @@ void TFormPVvarejo::tbExcluirClick(QObject *)
         return;
     const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    if (!PedidoLivreParaEdicao(pvcod)) {
-        MostraMensagem(
-            QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado pelo usuário :") +
-                RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                                UsuarioEditandoRegistro(QStringLiteral("pedido"), pvcod))
-                    .AsString() +
-                QStringLiteral("!"),
-            MENS_INFORMACAO);
-        return;
-    }
     // The dialog deletes the order under its lock (stored-status refusals, the reservation
     // released) in one transaction.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    try {
-        dialogo->ShowModal();
-    } catch (...) {
-        dialogo->Release();
-        throw;
-    }
-    dialogo->Release();
+    if (!ExcluiPedidoPeloDialogo(DsPV, pvcod))
+        return;
     AbrePedido(pvcod, empresa);
     tbExcluir->SetEnabled(false);
 }

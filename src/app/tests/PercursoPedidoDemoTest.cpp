@@ -8,6 +8,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/FormL2.h"
 #include "core/text/Texto.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
@@ -17,6 +18,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMPromocao.h"
@@ -29,6 +31,7 @@
 #include "sales/DMPVBuscaPro.h"
 #include "sales/FormExc.h"
 #include "sales/FormPV.h"
+#include "sales/FormPVAprov.h"
 #include "sales/FormPVBusca.h"
 #include "sales/FormPVBuscaPro.h"
 #include "sales/RegistroTelasVendas.h"
@@ -40,6 +43,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 #include <QScreen>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -88,6 +92,10 @@ protected:
     {
         if (FormPV)
             delete FormPV.data();
+        if (FormPVAprov) {
+            FormPVAprov->QueryPV->Close();
+            delete FormPVAprov.data();
+        }
         EncerraTelasTeste();
     }
 
@@ -304,3 +312,54 @@ TEST_F(PercursoPedidoDemoTest, PromocaoPrecificaPedido)
 }
 
 } // namespace
+
+// A pending telesales order of the demo supermarket reviewed on the approval screen: the menu
+// entry, "&Buscar" with the company's statuses, "&Alterar" and "Aprovado": approved, its history
+// row written and its stock reserved as the recount counts it.
+TEST_F(PercursoPedidoDemoTest, AprovacaoDePedidoPendente)
+{
+    const int pvcod = RetornaValorSQL(QStringLiteral("select nextval('pv_pvcod_seq')")).AsInteger();
+    ExecutaSQL(QStringLiteral(
+                   "insert into pv (pvempparcod, pvcod, pvnumped, pvsta, pvsit, pvcanal, "
+                   "pvcliparcod, pvrcaparcod, pvopnfcod, pvplpgcod, pvtccod, pvcadusuparcod, "
+                   "pvcadhorario, pvvltotal, pvbloq, pvdtprog) select 1, :0, :0, 'AP', 'APROVADO', "
+                   "'TA', 30, 22, 1, cli_plano_pagamento, coalesce(clitccod, (select "
+                   "clitctccod from clitc where clitccliparcod = 30 order by clitcseq limit 1)), "
+                   "2, now(), 20, 'N', now() from cli where cliparcod = 30"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
+                              "pvivltab, pvivlven) select 1, :0, 1, 9101, uvecod, "
+                              "coalesce(uvemult, 1), 2, 0, 0, 10, 10 from uve_base where "
+                              "uveprocod = 9101 order by uvecod limit 1"),
+               pvcod);
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpvaprov")));
+    ASSERT_FALSE(FormPVAprov.isNull());
+    TFormPVAprov &tela = *FormPVAprov;
+    dialogs.AnswerForm("TFormL2", [pvcod](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("pvcod"), pvcod));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela.tbBuscar->Click();
+    ASSERT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
+    tela.tbAlterar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsEdit) << dialogs.LastShown().toStdString();
+    tela.RadioGroupSituacao->SetItemIndex(0);
+    Responde(dialogs, QStringLiteral("Pedido gravado com sucesso."));
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AA"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvspvsta, ',') from pvs where pvspvcod = "
+                                   ":0"),
+                    pvcod),
+              QStringLiteral("AA"));
+    const QString reserva =
+        QStringLiteral("select estqtderes from est where estprocod = 9101 and estempparcod = 1");
+    const QString antes = Texto(reserva);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[9101])"));
+    EXPECT_EQ(Texto(reserva), antes);
+}

@@ -3,8 +3,11 @@
 // "&Alterar" against the in-use mark, on one and on two workstations, and a new order.
 #include "FormPVTestSupport.h"
 
+#include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
+#include "core/text/Valores.h"
 #include "platform/ui/RadioGroup.h"
+#include "products/PrecoTabelaCanal.h"
 #include "sales/FormPVAprov.h"
 #include "sales/RotinasPedido.h"
 
@@ -309,8 +312,7 @@ TEST_F(FormPVAprovTest, DuasEstacoesAlterandoOMesmoPedido)
 }
 
 // A new order starts approved in the telesales attendance channel with zero totals, "Situação"
-// on "Aprovado"; its representative and client are chosen from their lists; "&Gravar" reports
-// that the write is not available yet and keeps the order in edit.
+// on "Aprovado"; "&Gravar" without a line refuses and keeps the order in edit.
 TEST_F(FormPVAprovTest, NovoPedido)
 {
     TScriptedDialogs dialogs;
@@ -334,7 +336,7 @@ TEST_F(FormPVAprovTest, NovoPedido)
     pv.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(TFixtureVendas::Cliente);
     pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
     pv.FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(TFixtureVendas::Operacao);
-    RespondeMensagem(dialogs, QStringLiteral("Função ainda não disponível"));
+    RespondeMensagem(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
     tela.tbGravar->Click();
     EXPECT_TRUE(tela.Editando());
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from pv")), 0);
@@ -369,4 +371,685 @@ TEST(SQLBuscaAprov, CodigosDoPedidoEFragmentosFixos)
     EXPECT_FALSE(SQLBuscaAprov(TLookupAprov::RCA, 1, c).contains("cliparcod="));
     EXPECT_TRUE(SQLBuscaAprov(TLookupAprov::Cliente, 2, c).contains("clibloq"));
     EXPECT_TRUE(SQLBuscaAprov(TLookupAprov::UF, 3, c).isEmpty());
+}
+
+namespace {
+
+// The approval screen's header and totals while an order is reviewed.
+class FormPVAprovRevisaoTest : public FormPVAprovTest
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        // The suites of this file share one database: the rows are written once.
+        ConectaBancoVendas();
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from par where parcod = 21")))
+            FormPVAprovTest::SetUpTestSuite();
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from par where parcod = 22")))
+            return;
+        // Clients 22 to 25: automatic block (an overdue title, a returned cheque), blocked, and a
+        // person (11 digits), each with the fixture's representative and collection type.
+        Executa({"insert into par (parcod, pardes, parmuncod, parsit, parcnpjcpf) values (22, "
+                 "'CLIENTE ATRASO', 3550308, 'A', '12345678000276'), (23, 'CLIENTE CHEQUE', "
+                 "3550308, 'A', '12345678000357'), (24, 'CLIENTE BLOQUEADO', 3550308, 'A', "
+                 "'12345678000438'), (25, 'CLIENTE PESSOA', 3550308, 'A', '39053344705')",
+                 "insert into cli (cliparcod, clilpcod, cliloccod, clircaparcod, clicontricms, "
+                 "cli_plano_pagamento, clitccod, clipz, clibloq, clibloqauto, cli_usa_juros_desc, "
+                 "cli_pv_desc, clilim, climuncodent) select c, 1, 1, 10, 'S', 1, 1, 60, case when "
+                 "c = 24 then 'S' else 'N' end, case when c in (22, 23) then 'S' else 'N' end, "
+                 "'N', 0, 800, 3550308 from unnest(array[22, 23, 24, 25]) as c",
+                 "insert into clitc (clitccliparcod, clitctccod, clitcseq) select c, 1, 1 from "
+                 "unnest(array[21, 22, 23, 24, 25]) as c",
+                 "insert into doc (docempparcod, docdevparcod, doctipo, docsta, docdvenc, docv, "
+                 "doctccod) values (1, 22, 'CRC', 'LA', current_date - 10, 100, 1), (1, 23, "
+                 "'CRC', 'DD', current_date, 50, 1)",
+                 "update conf set confdiasatraso = 5"});
+    }
+
+    // "&Novo" with the fixture's representative, client, plan and operation.
+    static TFormPVAprov &Novo()
+    {
+        TFormPVAprov &tela = AbreAprov();
+        tela.tbNovo->Click();
+        TQuery &pv = *tela.QueryPV;
+        pv.FieldByName(QStringLiteral("pvparcod")).SetAsInteger(TFixtureVendas::Vendedor);
+        pv.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(TFixtureVendas::Cliente);
+        pv.FieldByName(QStringLiteral("pvppcod")).SetAsInteger(TFixtureVendas::PlanoColuna1);
+        pv.FieldByName(QStringLiteral("pvopnfcod")).SetAsInteger(TFixtureVendas::Operacao);
+        return tela;
+    }
+
+    // An order of client 20 on plan 1 with lines (product, packaging, quantity, list, sale),
+    // loaded and put into alteration.
+    struct TLinhaAprov
+    {
+        int produto;
+        int embalagem;
+        double qtde;
+        double lista;
+        double venda;
+    };
+    static TFormPVAprov &Altera(std::initializer_list<TLinhaAprov> linhas, int *codigo = nullptr)
+    {
+        const int pvcod = PedidoAprov("AP");
+        ExecutaSQL(QStringLiteral("update pv set pvppcod = 1, pvvt = 0 where pvcod = :0"), pvcod);
+        int seq = 0;
+        for (const TLinhaAprov &l : linhas)
+            ExecutaSQL(
+                QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                               "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+                               "pviqtdeatecar, pvivv, pvivvate) values (1, :0, :1, :2, :3, "
+                               "1, :4, 0, 0, :5, :6)"),
+                VarArrayOf({pvcod, ++seq, l.produto, l.embalagem, l.qtde, l.lista, l.venda}));
+        ExecutaSQL(QStringLiteral("update pv set pvvt = coalesce((select sum(pviqtde * pvivvate) "
+                                  "from pvi where pvipvcod = pvcod), 0) where pvcod = :0"),
+                   pvcod);
+        TFormPVAprov &tela = AbreAprov();
+        tela.AbrePedido(pvcod, 1);
+        tela.tbAlterar->Click();
+        EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+        if (codigo)
+            *codigo = pvcod;
+        return tela;
+    }
+
+    static QList<double> Vendas(TFormPVAprov &tela, const char *campo = "pvivvate")
+    {
+        QList<double> valores;
+        TQuery &itens = *tela.QueryPVI;
+        for (itens.First(); !itens.Eof(); itens.Next())
+            valores << itens.FieldByName(QString::fromLatin1(campo)).AsFloat();
+        return valores;
+    }
+};
+
+} // namespace
+
+// Choosing the client on a new order: an automatic block by an overdue title or a returned
+// cheque shows its text and the client analysis and clears the client; a blocked client is
+// refused; an accepted client brings his main representative, collection type, book and the
+// operation filter of his document (a person's 11 digits sell only where eol_vende_cpf is 'S').
+TEST_F(FormPVAprovRevisaoTest, ClienteEscolhido)
+{
+    struct Caso
+    {
+        int cliente;
+        const char *texto;
+        bool analise;
+        int representante; // 0: refused
+        int livro;
+        const char *filtro;
+    };
+    const Caso casos[] = {
+        {22,
+         "Recepção de Pedido bloqueada automaticamente devido parcela em atraso. Verifique a "
+         "movimentação do cliente.",
+         true, 0, 0, ""},
+        {23,
+         "Recepção de Pedido bloqueada automaticamente devido devolução de cheque. Verifique a "
+         "movimentação do cliente.",
+         true, 0, 0, ""},
+        {24, "Cliente Bloqueado.", false, 0, 0, ""},
+        {21, nullptr, false, Vendedor2, Livro2, ""},
+        {25, nullptr, false, TFixtureVendas::Vendedor, TFixtureVendas::Livro,
+         " and eol_vende_cpf= 'S' "},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.cliente);
+        TFormPVAprov &tela = Novo();
+        TQuery &pv = *tela.QueryPV;
+        pv.FieldByName(QStringLiteral("pvparcod")).Clear();
+        {
+            TScriptedDialogs dialogs;
+            if (c.texto)
+                RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+            if (c.analise)
+                dialogs.AnswerForm("TFormExt", [&c](TForm &f) {
+                    EXPECT_EQ(static_cast<TFormExt &>(f).EditCodigo->Text().toInt(), c.cliente);
+                    return mrOk;
+                });
+            pv.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(c.cliente);
+            tela.TrataMudancaCliente();
+            EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        }
+        EXPECT_EQ(pv.FieldByName(QStringLiteral("pvcliparcod")).AsInteger(),
+                  c.representante ? c.cliente : 0);
+        EXPECT_EQ(pv.FieldByName(QStringLiteral("pvparcod")).AsInteger(), c.representante);
+        EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), c.representante ? 1 : 0);
+        EXPECT_EQ(tela.LivroPrecoCliente, c.livro);
+        EXPECT_EQ(tela.FiltroOperacaoCPF, QString::fromLatin1(c.filtro));
+        if (c.representante)
+            EXPECT_FALSE(tela.EditCliLimiteDisp->Text().isEmpty());
+        else
+            EXPECT_TRUE(tela.EditCliCNPJCPF->Text().isEmpty());
+        pv.Cancel();
+    }
+}
+
+// An operation of type "MF" opens "UF" and the header check requires it; another type empties
+// the state. The remote number: the order itself is not another order with it; another order of
+// the client with the number is shown (the check goes on).
+TEST_F(FormPVAprovRevisaoTest, OperacaoManifestoECodigoRemoto)
+{
+    TScriptedDialogs dialogs;
+    TFormPVAprov &tela = Novo();
+    TQuery &pv = *tela.QueryPV;
+    Executa({"update opnf set opnftopnfcod = 'MF' where opnfcod = 1"});
+    tela.VerificaOperacaoMF();
+    EXPECT_TRUE(tela.OperacaoManifesto);
+    EXPECT_FALSE(tela.DBEditUF->ReadOnly());
+    EXPECT_TRUE(tela.bbUF->Enabled());
+    RespondeMensagem(dialogs, QStringLiteral("Informe a UF."));
+    EXPECT_FALSE(tela.ValidaCabecalho());
+    pv.FieldByName(QStringLiteral("pvufmf")).SetAsString(QStringLiteral("SP"));
+    EXPECT_TRUE(tela.ValidaCabecalho());
+    Executa({"update opnf set opnftopnfcod = 'VE' where opnfcod = 1"});
+    tela.VerificaOperacaoMF();
+    EXPECT_FALSE(tela.OperacaoManifesto);
+    EXPECT_TRUE(pv.FieldByName(QStringLiteral("pvufmf")).IsNull());
+    EXPECT_TRUE(tela.DBEditUF->ReadOnly());
+    EXPECT_TRUE(tela.ValidaCabecalho());
+    pv.Cancel();
+
+    int pvcod = 0;
+    TFormPVAprov &altera = Altera({{100, 1001, 1, 10, 10}}, &pvcod);
+    ExecutaSQL(QStringLiteral("update pv set pvcodrem = 'R-7' where pvcod = :0"), pvcod);
+    altera.QueryPV->FieldByName(QStringLiteral("pvcodrem")).SetAsString(QStringLiteral("R-7"));
+    EXPECT_FALSE(altera.VerificaCodigoRemoto());
+    EXPECT_TRUE(altera.ValidaCabecalho());
+    EXPECT_EQ(dialogs.Shown().size(), 1);
+    const int outro = PedidoAprov("AA");
+    ExecutaSQL(QStringLiteral("update pv set pvcodrem = 'R-7' where pvcod = :0"), outro);
+    RespondeMensagem(dialogs, QStringLiteral("Código Remoto já cadastrado."));
+    EXPECT_TRUE(altera.ValidaCabecalho());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A typed collection type that is not a bank slip is taken without the commission check; the
+// same type chosen from its list is checked and, without the representative's commission for
+// it, refused and cleared.
+TEST_F(FormPVAprovRevisaoTest, CobrancaDigitadaOuEscolhida)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update rca set rca_tipo_comissao = 'C' where rcaparcod = 10"});
+    TFormPVAprov &tela = Novo();
+    TQuery &pv = *tela.QueryPV;
+    pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
+    tela.bbTCClick(tela.DBEditTCCod);
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), TFixtureVendas::TipoCobranca);
+    EXPECT_TRUE(dialogs.Shown().isEmpty());
+
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL &>(form);
+        TQuery &q = *lista.QueryLoc;
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), TFixtureVendas::TipoCobranca));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    RespondeMensagem(dialogs, QStringLiteral("Este tipo de cobrança não pode ser vendido enquanto "
+                                             "não se configurar a comissão para a categoria deste "
+                                             "R.C.A. e deste tipo de cobrança!"));
+    tela.bbTC->Click();
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvtccod")).AsInteger(), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    pv.Cancel();
+    Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
+}
+
+// The general discount: 10 % on lines of 10,00 and 20,00 gives 9,00 and 18,00, a discount of
+// 3,00 and an order of 27,00; 100 % and a value not below the subtotal are refused with the
+// previous value back; an amount gives its percentage.
+TEST_F(FormPVAprovRevisaoTest, DescontoGeral)
+{
+    TScriptedDialogs dialogs;
+    TFormPVAprov &tela = Altera({{100, 1001, 1, 10, 10}, {102, 1021, 1, 20, 19}});
+    TQuery &pv = *tela.QueryPV;
+    auto percentual = [&tela](const char *texto) {
+        tela.EditPercDesconto->OnEnter(tela.EditPercDesconto);
+        tela.EditPercDesconto->SetText(QString::fromLatin1(texto));
+        tela.EditPercDesconto->OnExit(tela.EditPercDesconto);
+    };
+    percentual("10");
+    EXPECT_EQ(Vendas(tela), QList<double>({9, 18}));
+    EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvdesc")).AsFloat(), 3);
+    EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvvt")).AsFloat(), 27);
+    EXPECT_EQ(tela.EditSubTotal->Text(), QStringLiteral("30,00"));
+
+    RespondeMensagem(dialogs, QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    percentual("100");
+    EXPECT_EQ(tela.EditPercDesconto->Text(), QStringLiteral("10"));
+    EXPECT_EQ(Vendas(tela), QList<double>({9, 18}));
+
+    auto valor = [&tela](const char *texto) {
+        tela.DBEditDesconto->OnEnter(tela.DBEditDesconto);
+        tela.DBEditDesconto->SetText(QString::fromLatin1(texto));
+        tela.DBEditDesconto->OnExit(tela.DBEditDesconto);
+    };
+    RespondeMensagem(
+        dialogs, QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
+    valor("30,00");
+    EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvdesc")).AsFloat(), 3);
+    // 1,00 of 30,00 is 3,33 %: the rounding's rest goes to the first line.
+    valor("1,00");
+    EXPECT_EQ(tela.EditPercDesconto->Text(), QStringLiteral("3,33"));
+    EXPECT_DOUBLE_EQ(pv.FieldByName(QStringLiteral("pvvt")).AsFloat(), 29);
+    const QList<double> vendas = Vendas(tela);
+    EXPECT_NEAR(vendas[0] + vendas[1], 29, 0.005);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    SalvaImagem(tela, QStringLiteral("FormPVAprovItens.png"));
+}
+
+// A plan change answered Yes reprices every line in one statement: a promoted line takes its
+// promoted price as list value and keeps its discount percentage; a line stored without a list
+// value takes the new price; 100 lines cost the same round trips.
+TEST_F(FormPVAprovRevisaoTest, PlanoRecalculaPrecos)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, "
+             "promtipovalor, promvalor, promplpgcod) values (1, 'DEZ', 'A', current_date, "
+             "current_date, 'G', 'P', 10, null)"});
+    TFormPVAprov &tela = Altera({{100, 1001, 2, 20, 19}, {102, 1021, 1, 0, 5}});
+    const double preco102 =
+        RetornaPrecoItemTabela(QStringLiteral("TL"), TFixtureVendas::Cliente, TFixtureVendas::Livro,
+                               1, 102, 1021, 1, TFixtureVendas::Vendedor, true);
+    ASSERT_GT(preco102, 0);
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano "
+                                    "de pagamento selecionado?"),
+                     mrYes);
+    quint64 viagens = dbvux().RoundTrips();
+    tela.TrataMudancaPlano();
+    viagens = dbvux().RoundTrips() - viagens;
+    EXPECT_EQ(Vendas(tela, "pvivv"), QList<double>({18, preco102}));
+    const QList<double> vendas = Vendas(tela);
+    EXPECT_NEAR(vendas[0], 17.1, 1e-9);
+    EXPECT_NEAR(vendas[1], preco102, 1e-9);
+    EXPECT_NEAR(tela.QueryPV->FieldByName(QStringLiteral("pvvt")).AsFloat(),
+                ArredondaDuasCasas(2 * 17.1 + preco102), 1e-9);
+    tela.QueryPV->Cancel();
+
+    // 100 lines: the repricing's statements do not grow with the lines.
+    int pvcod = 0;
+    TFormPVAprov &cem = Altera({}, &pvcod);
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivv, "
+                              "pvivvate) select 1, :0, s, 100, 1001, 1, 1, 0, 0, 20, 19 from "
+                              "generate_series(1, 100) as s"),
+               pvcod);
+    cem.QueryPVI->Close();
+    cem.QueryPVI->Open();
+    const quint64 antes = dbvux().RoundTrips();
+    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular"), mrYes);
+    cem.TrataMudancaPlano();
+    EXPECT_EQ(dbvux().RoundTrips() - antes, viagens);
+    EXPECT_EQ(Vendas(cem).count(17.1), 100);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "&Excluir": an order another user holds is refused with his name; a free approved order goes
+// through the reason dialog: deleted, its reservation released, the screen emptied. "Análise"
+// opens the client analysis of the order's client.
+TEST_F(FormPVAprovRevisaoTest, ExclusaoEAnalise)
+{
+    TScriptedDialogs dialogs;
+    ExecutaSQL(QStringLiteral("insert into tme (tmecod, tmedes, tmettme) values (901, "
+                              "'DESISTENCIA', 'P') on conflict do nothing"));
+    TFormPVAprov &tela = AbreAprov();
+    const int pvcod = PedidoAprov("AA");
+    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivv, "
+                              "pvivvate) values (1, :0, 1, 100, 1001, 1, 5, 5, 5, 10, 10)"),
+               pvcod);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[100])"));
+    const QString reserva =
+        QStringLiteral("select estqtderes from est where estprocod = 100 and estempparcod = 1");
+    ASSERT_EQ(Numero(reserva), 5);
+
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = :0 where pvcod = :1"),
+               VarArrayOf({OutroUsuario, pvcod}));
+    tela.AbrePedido(pvcod, 1);
+    RespondeMensagem(dialogs, QStringLiteral("Exclusão Rejeitada. Pedido está sendo manipulado "
+                                             "pelo usuário :OPERADOR BETO!"));
+    tela.tbExcluir->Click();
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AA"));
+
+    dialogs.AnswerForm("TFormExt", mrOk);
+    tela.tbAnalise->Click();
+
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0"), pvcod);
+    tela.AbrePedido(pvcod, 1);
+    dialogs.AnswerForm("TFormExc", [](TForm &f) {
+        auto &exc = static_cast<TFormExc &>(f);
+        EXPECT_EQ(exc.Chave, QStringLiteral("formpv"));
+        exc.EditMotivoCod->SetText(QStringLiteral("901"));
+        exc.EditMotivoDes->SetText(QStringLiteral("DESISTENCIA"));
+        exc.MemoObs->SetText(QStringLiteral("CLIENTE DESISTIU"));
+        exc.tbConfirmar->Click();
+        return exc.Excluiu() ? mrOk : mrCancel;
+    });
+    RespondeMensagem(dialogs, QStringLiteral("Exclusão efetuada."));
+    tela.tbExcluir->Click();
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("EX"));
+    EXPECT_EQ(Numero(reserva), 0);
+    EXPECT_TRUE(tela.QueryPV->IsEmpty());
+    EXPECT_FALSE(tela.tbExcluir->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+namespace {
+
+// The approver's save on the screen: stock of product 100 (packaging 1001, multiplier 1) set by
+// each test, a margin the fixture's lines pass, the fixture's operation sold to persons.
+class FormPVAprovGravacaoTest : public FormPVAprovRevisaoTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVAprovRevisaoTest::SetUp();
+        Executa({"delete from pvs",
+                 "update est set estqtderes = 0, estqtdebloq = 0, estqtdepend "
+                 "= 0, estqtdediverg = 0",
+                 "update rca set rcamargempedido = 50",
+                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S') on "
+                 "conflict (eolempparcod, eolopnfcod) do update set eol_vende_cpf = 'S'",
+                 "update opnf set opnfsta = 'G', opnftopnfcod = 'VE' where opnfcod = 1",
+                 "update cli set clibloqauto = 'N' where cliparcod = 20"});
+    }
+
+    static void Estoque(double qtde)
+    {
+        ExecutaSQL(QStringLiteral("update est set estqtde = :0 where estprocod = 100 and "
+                                  "estempparcod = 1"),
+                   qtde);
+    }
+
+    static double Reserva()
+    {
+        return Numero(QStringLiteral("select estqtderes from est where estprocod = 100 and "
+                                     "estempparcod = 1"));
+    }
+
+    static QString Historico(int pvcod)
+    {
+        return Texto(QStringLiteral("select string_agg(pvspvsta || ':' || pvsobs || ':' || "
+                                    "case when pvsdhf is null then 'aberto' else 'fechado' end, "
+                                    "',' order by pvscod) from pvs where pvspvcod = :0"),
+                     pvcod);
+    }
+
+    // "&Gravar" with the decision (0 approved, 1 pending, 2 rejected); the messages expected.
+    static void Grava(TFormPVAprov &tela, int situacao, std::initializer_list<QString> textos)
+    {
+        TScriptedDialogs dialogs;
+        for (const QString &t : textos)
+            RespondeMensagem(dialogs, t);
+        tela.RadioGroupSituacao->SetItemIndex(situacao);
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0)
+            << dialogs.Shown().join(" | ").toStdString() << " estado " << tela.QueryPV->State()
+            << " situacao " << situacao << " anterior " << tela.StatusAnterior.toStdString();
+    }
+};
+
+} // namespace
+
+// The status written for each decision and status before the alteration.
+TEST(StatusAprovacao, TabelaDeDecisoes)
+{
+    const std::tuple<int, const char *, int, const char *> casos[] = {
+        {1, "AA", 3, "AP"}, {1, "", 0, "AP"},   {2, "AA", 3, "RJ"}, {2, "AP", 0, "RJ"},
+        {0, "AA", 0, "AA"}, {0, "MP", 0, "AA"}, {0, "FN", 0, "AA"}, {0, "AP", 2, "AA"},
+        {0, "AP", 0, "RE"}, {0, "RJ", 1, "AA"}, {0, "RE", 0, "RE"}, {0, "", 0, "RE"},
+    };
+    for (const auto &[situacao, anterior, atendidos, esperado] : casos)
+        EXPECT_EQ(StatusAprovacao(situacao, QString::fromLatin1(anterior), atendidos),
+                  QString::fromLatin1(esperado))
+            << situacao << anterior << atendidos;
+}
+
+// The margin counts the lines' values: 100 units at 1 % under list and one unit at 20 % under
+// stay within 5 %; counted by unit prices (the two lines alike) they would not.
+TEST(MargemPedidoAprov, PorValorDasLinhas)
+{
+    const std::vector<TLinhaAprov> emVolume = {{1, "", 100, 0, 10, 9.9}, {2, "", 1, 0, 10, 8}};
+    EXPECT_LT(MargemPedidoAprov(emVolume), 5);
+    EXPECT_NEAR(MargemPedidoAprov(emVolume), (1010.0 - 998) / 998 * 100, 1e-9);
+    EXPECT_GT(MargemPedidoAprov({{1, "", 1, 0, 10, 9.9}, {2, "", 1, 0, 10, 8}}), 5);
+    EXPECT_EQ(MargemPedidoAprov({{1, "", 3, 0, 10, 0}}), 0);
+    EXPECT_LT(MargemPedidoAprov({{1, "", 1, 0, 10, 11}}), 0);
+}
+
+// Approving a pending order as the stock allows: whole, in part (the cut report instead of the
+// success), nothing (refused), and under an operation "C" (whole, nothing reserved). The open
+// pending period is closed and the approval's row written; the kept reservation ends equal to
+// its recount.
+TEST_F(FormPVAprovGravacaoTest, AprovacaoConformeEstoque)
+{
+    struct Caso
+    {
+        const char *nome;
+        double estoque;
+        const char *opnfsta;
+        const char *status;
+        double atendida;
+        double reserva;
+        const char *historico;
+        bool relatorio;
+    };
+    const Caso casos[] = {
+        {"inteiro", 50, "G", "AA", 5, 5,
+         "AP:Pedido Aceito Pendente:fechado,AA:Pedido Aceito e Aprovado:aberto", false},
+        {"parte", 3, "G", "AA", 3, 3,
+         "AP:Pedido Aceito Pendente:fechado,AA:Pedido Aceito e Aprovado:aberto", true},
+        {"nada", 0, "G", "RE", 0, 0, "AP:Pedido Aceito Pendente:fechado,RE:Pedido Recusado:aberto",
+         true},
+        {"operação C", 0, "C", "AA", 5, 0,
+         "AP:Pedido Aceito Pendente:fechado,AA:Pedido Aceito e Aprovado:aberto", false},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Estoque(c.estoque);
+        ExecutaSQL(QStringLiteral("update est set estqtdecont = 100 where estprocod = 100"));
+        ExecutaSQL(QStringLiteral("update opnf set opnfsta = :0 where opnfcod = 1"),
+                   QString::fromLatin1(c.opnfsta));
+        int pvcod = 0;
+        TFormPVAprov &tela = Altera({{100, 1001, 5, 10, 10}}, &pvcod);
+        ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                  "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'AP', now(), "
+                                  "'Pedido Aceito Pendente')"),
+                   pvcod);
+        std::initializer_list<QString> textos =
+            QString::fromLatin1(c.status) == QLatin1String("RE")
+                ? std::initializer_list<QString>{QStringLiteral(
+                      "Nenhum item foi atendido. Pedido recusado.")}
+            : c.relatorio
+                ? std::initializer_list<QString>{}
+                : std::initializer_list<QString>{QStringLiteral("Pedido gravado com sucesso.")};
+        Grava(tela, 0, textos);
+        EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+                  QString::fromLatin1(c.status));
+        EXPECT_EQ(Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"), pvcod),
+                  c.atendida);
+        EXPECT_EQ(Historico(pvcod), QString::fromUtf8(c.historico));
+        EXPECT_EQ(Marca(pvcod), 0);
+        EXPECT_EQ(tela.MemoCorte->isVisibleTo(&tela), c.relatorio);
+        if (c.relatorio) {
+            const QString relatorio = tela.MemoCorte->Text();
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("Valor Atendido : ")))
+                << relatorio.toStdString();
+            EXPECT_TRUE(relatorio.contains(QStringLiteral("100       ")))
+                << relatorio.toStdString();
+            EXPECT_EQ(relatorio.contains(QStringLiteral("Pedido Recusado.")), c.atendida == 0);
+            if (c.atendida == 3)
+                SalvaImagem(tela, QStringLiteral("FormPVAprovCorte.png"));
+        }
+        EXPECT_EQ(Reserva(), c.reserva);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[100])"));
+        EXPECT_EQ(Reserva(), c.reserva);
+        Executa({"update est set estqtderes = 0", "delete from pvs", "delete from pvi",
+                 "delete from pv"});
+    }
+}
+
+// "Pendente" and "Rejeitado" write their row once; re-approving an approved order writes no
+// history and moves the kept reservation by the line's change; the representative equal to the
+// alternative and a discount beyond the representative's margin stop every decision.
+TEST_F(FormPVAprovGravacaoTest, HistoricoUnicoEReaprovacao)
+{
+    Estoque(50);
+    int pvcod = 0;
+    for (int vez = 0; vez < 2; ++vez) {
+        TFormPVAprov &tela = Altera({{100, 1001, 5, 10, 10}}, &pvcod);
+        if (vez == 1)
+            ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                      "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'RJ', now(), "
+                                      "'Pedido Rejeitado!'), (1, :0, 30, 'AP', now(), 'X')"),
+                       pvcod);
+        Grava(tela, vez == 0 ? 1 : 2, {QStringLiteral("Pedido gravado com sucesso.")});
+        if (vez == 0) {
+            EXPECT_EQ(Historico(pvcod), QStringLiteral("AP:Pedido Aceito Pendente:aberto"));
+            // Pending again: still one row.
+            tela.tbAlterar->Click();
+            Grava(tela, 1, {QStringLiteral("Pedido gravado com sucesso.")});
+            EXPECT_EQ(Historico(pvcod), QStringLiteral("AP:Pedido Aceito Pendente:aberto"));
+        } else {
+            EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+                      QStringLiteral("RJ"));
+            EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvs where pvspvcod = :0 and "
+                                            "pvspvsta = 'RJ'"),
+                             pvcod),
+                      1);
+        }
+        Executa({"delete from pvs"});
+    }
+    EXPECT_EQ(Reserva(), 0);
+
+    // An approved order holding 5 re-approved with 3: no history, 2 released.
+    TFormPVAprov &tela = Altera({{100, 1001, 5, 10, 10}}, &pvcod);
+    Grava(tela, 0, {QStringLiteral("Pedido gravado com sucesso.")});
+    ASSERT_EQ(Reserva(), 5);
+    Executa({"delete from pvs"});
+    tela.tbAlterar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_EQ(tela.StatusAnterior, QStringLiteral("AA"));
+    tela.QueryPVI->First();
+    tela.QueryPVI->Edit();
+    tela.QueryPVI->FieldByName(QStringLiteral("pviqtde")).SetAsFloat(3);
+    tela.QueryPVI->Post();
+    tela.QueryPV->FieldByName(QStringLiteral("pvvt")).SetAsFloat(30);
+    Grava(tela, 0, {QStringLiteral("Pedido gravado com sucesso.")});
+    EXPECT_EQ(Reserva(), 3);
+    EXPECT_EQ(Historico(pvcod), QString());
+
+    // The stops: nothing written, the order in edit.
+    struct Parada
+    {
+        int margem;
+        int alternativo;
+        int situacao;
+        const char *texto;
+    };
+    const char *margem = "Esse desconto não é permitido devido a margem de pedido deste esse "
+                         "R.C.A. .";
+    const Parada paradas[] = {
+        {5, 0, 0, margem},
+        {5, 0, 1, margem},
+        {5, 0, 2, margem},
+        {50, 10, 0, "O RCA Principal não pode ser igual ao RCA Alternativo ."},
+    };
+    for (const Parada &p : paradas) {
+        SCOPED_TRACE(p.texto);
+        ExecutaSQL(QStringLiteral("update rca set rcamargempedido = :0"), p.margem);
+        TFormPVAprov &t = Altera({{100, 1001, 2, 10, 8}}, &pvcod);
+        if (p.alternativo)
+            t.QueryPV->FieldByName(QStringLiteral("pvrcaaltparcod")).SetAsInteger(p.alternativo);
+        Grava(t, p.situacao, {QString::fromUtf8(p.texto)});
+        EXPECT_EQ(t.QueryPV->State(), dsEdit);
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+                  QStringLiteral("AP"));
+        EXPECT_EQ(Historico(pvcod), QString());
+        t.QueryPV->Cancel();
+    }
+}
+
+// A new order typed on the screen takes its code from the company's series, its supervisor from
+// the representative, its sales area and client group from the client.
+TEST_F(FormPVAprovGravacaoTest, NovoPedidoGravado)
+{
+    Estoque(50);
+    Executa({"insert into par (parcod, pardes) values (33, 'SUPERVISORA DINA') on conflict do "
+             "nothing",
+             "insert into supervisor (sup_parcod) values (33) on conflict do nothing",
+             "insert into area_venda (av_codigo, av_descricao) values (7, 'NORTE') on conflict do "
+             "nothing",
+             "insert into cliente_grupo (cg_codigo, cg_descricao, cg_sigla) values (8, 'REDE', "
+             "'RD') on conflict do nothing",
+             "update rca set rcasupparcod = 33 where rcaparcod = 10",
+             "update cli set cli_av_codigo = 7, cli_cg_codigo = 8 where cliparcod = 20",
+             "select f_criar_series_empresa(1) where not exists (select 1 from pg_sequences "
+             "where sequencename = 'seq_pv1')"});
+    const int esperado = Numero(QStringLiteral(
+        "select case when is_called then last_value + 1 else last_value end from seq_pv1"));
+    TFormPVAprov &tela = Novo();
+    TQuery &pv = *tela.QueryPV;
+    pv.FieldByName(QStringLiteral("pvtccod")).SetAsInteger(TFixtureVendas::TipoCobranca);
+    if (!tela.QueryPVI->Active())
+        tela.QueryPVI->Open();
+    tela.QueryPVI->Append();
+    for (const auto &[campo, valor] :
+         std::initializer_list<std::pair<const char *, double>>{{"pviprocod", 100},
+                                                                {"pviuvessegcod", 1001},
+                                                                {"pviuvemult", 1},
+                                                                {"pviqtde", 4},
+                                                                {"pvivv", 10},
+                                                                {"pvivvate", 10}})
+        tela.QueryPVI->FieldByName(QString::fromLatin1(campo)).SetAsFloat(valor);
+    tela.QueryPVI->Post();
+    pv.FieldByName(QStringLiteral("pvvt")).SetAsFloat(40);
+    Grava(tela, 1, {QStringLiteral("Pedido gravado com sucesso.")});
+    EXPECT_EQ(pv.State(), dsBrowse);
+    const int pvcod = pv.FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(pvcod, esperado);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', pvsta, pvsupparcod, pv_av_codigo, "
+                                   "pv_cg_codigo, pvqtdetitensate) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AP:33:7:8:0"));
+    EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvi where pvipvcod = :0"), pvcod), 1);
+    EXPECT_EQ(Historico(pvcod), QStringLiteral("AP:Pedido Aceito Pendente:aberto"));
+}
+
+// A write that fails inside the transaction is shown; nothing is written (the client's automatic
+// block neither), the order stays in edit with its mark; the retry writes it once.
+TEST_F(FormPVAprovGravacaoTest, FalhaNaTransacaoMantemOPedido)
+{
+    Estoque(50);
+    Executa({"create or replace function pg_temp.falha_pvs() returns trigger language plpgsql as "
+             "$$ begin if current_setting('orvalek.teste_falha', true) = 'S' then raise "
+             "exception 'falha forcada'; end if; return new; end $$",
+             "create trigger falha_pvs before insert on pvs for each row execute function "
+             "pg_temp.falha_pvs()",
+             "select set_config('orvalek.teste_falha', 'S', false)"});
+    int pvcod = 0;
+    TFormPVAprov &tela = Altera({{100, 1001, 5, 10, 10}}, &pvcod);
+    Grava(tela, 0, {QStringLiteral("falha forcada")});
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_EQ(Marca(pvcod), Usuario);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ':' || clibloqauto from pv join cli on "
+                                   "cliparcod = pvcliparcod where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AP:N"));
+    EXPECT_EQ(Reserva(), 0);
+    ExecutaSQL(QStringLiteral("select set_config('orvalek.teste_falha', 'N', false)"));
+    Grava(tela, 0, {QStringLiteral("Pedido gravado com sucesso.")});
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ':' || clibloqauto from pv join cli on "
+                                   "cliparcod = pvcliparcod where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA:S"));
+    EXPECT_EQ(Historico(pvcod), QStringLiteral("AA:Pedido Aceito e Aprovado:aberto"));
+    EXPECT_EQ(Reserva(), 5);
+    Executa({"drop trigger falha_pvs on pvs"});
 }
