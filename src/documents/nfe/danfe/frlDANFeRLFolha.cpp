@@ -150,8 +150,10 @@ TfrlDANFeRLFolha::LinhaQuadro(TRLBand *banda, int topoQuadro, int linha,
 
 void TfrlDANFeRLFolha::Texto(const QString &nome, const QString &texto) const
 {
-    if (auto *l = Valor(nome))
-        l->Caption = texto;
+    // Labels, rotated ones included; a name the layout lacks is left alone.
+    TRLControl *c = Controle(nome);
+    if (dynamic_cast<TRLLabel *>(c) || dynamic_cast<TRLAngleLabel *>(c))
+        DefinirTextoRL(c, texto);
 }
 
 void TfrlDANFeRLFolha::AplicarStatus()
@@ -306,7 +308,7 @@ void TfrlDANFeRLFolha::PreencherEmitente()
     TFisNFeDANFeRL &d = *DANFeComponente;
     const TenderEmit &e = n.emit.enderEmit;
     if (ModeloRecebemosDe.isEmpty())
-        ModeloRecebemosDe = Valor(QStringLiteral("rllRecebemosDe"))->Caption;
+        ModeloRecebemosDe = TextoRL(Controle(QStringLiteral("rllRecebemosDe")));
     QString recebemos = ModeloRecebemosDe;
     recebemos.replace(QStringLiteral("%s"), n.emit.xNome);
     Texto(QStringLiteral("rllRecebemosDe"), recebemos);
@@ -773,12 +775,12 @@ void TfrlDANFeRLFolha::PreencherItemComum(const TDetCollectionItem &item)
 }
 
 int TfrlDANFeRLFolha::AjustarAlturaItem(int minimo, const std::vector<TRLDraw *> &verticais,
-                                        TRLControl *baixo)
+                                        TRLControl *baixo, int folga)
 {
     int altura = minimo;
     for (const auto &c : rlbItens->Controls)
         if (const auto *m = dynamic_cast<const TRLMemo *>(c.get()); m && m->Visible)
-            altura = std::max(altura, m->Top + m->MeasureHeight(m->Width) + 1);
+            altura = std::max(altura, m->Top + m->MeasureHeight(m->Width) + folga);
     rlbItens->Height = altura;
     for (TRLDraw *linha : verticais)
         linha->Height = altura;
@@ -790,15 +792,14 @@ void TfrlDANFeRLFolha::PrepararTextosGerais()
 {
     TFisNFeDANFeRL &d = *DANFeComponente;
     const TNFe &n = *NotaImpressa;
-    auto *resumo = Valor(QStringLiteral("rllResumo"));
-    resumo->Visible = d.ExibeResumoCanhoto;
+    Controle(QStringLiteral("rllResumo"))->Visible = d.ExibeResumoCanhoto;
     if (d.ExibeResumoCanhoto)
-        resumo->Caption = !d.TextoResumoCanhoto.isEmpty()
-                              ? d.TextoResumoCanhoto
-                              : QStringLiteral("EMISSÃO: ") + DataFolha(n.ide.dhEmi) +
-                                    QStringLiteral("  -  DEST. / REM.: ") + n.dest.xNome +
-                                    QStringLiteral("  -  VALOR TOTAL: R$ ") +
-                                    Dinheiro(n.total.ICMSTot.vNF);
+        Texto(QStringLiteral("rllResumo"),
+              !d.TextoResumoCanhoto.isEmpty()
+                  ? d.TextoResumoCanhoto
+                  : QStringLiteral("EMISSÃO: ") + DataFolha(n.ide.dhEmi) +
+                        QStringLiteral("  -  DEST. / REM.: ") + n.dest.xNome +
+                        QStringLiteral("  -  VALOR TOTAL: R$ ") + Dinheiro(n.total.ICMSTot.vNF));
     auto *sistema = Valor(QStringLiteral("rllSistema"));
     sistema->Caption = d.Sistema;
     sistema->Visible = !d.Sistema.isEmpty();

@@ -155,9 +155,10 @@ protected:
     // The item texts both layouts print alike (description, additional information, NCM,
     // CFOP, unit, quantity, unit value, ICMS and IPI values and rates).
     void PreencherItemComum(const TDetCollectionItem &item);
-    // The row as high as its tallest visible memo, at least `minimo`; the row's vertical lines
-    // and its bottom line follow it. Returns the height.
-    int AjustarAlturaItem(int minimo, const std::vector<TRLDraw *> &verticais, TRLControl *baixo);
+    // The row as high as its tallest visible memo (+ `folga`), at least `minimo`; the row's
+    // vertical lines and its bottom line follow it. Returns the height.
+    int AjustarAlturaItem(int minimo, const std::vector<TRLDraw *> &verticais, TRLControl *baixo,
+                          int folga = 1);
 
     // Hooks where the layouts' geometry differs.
     virtual bool LogoPersonalizado() const { return false; }

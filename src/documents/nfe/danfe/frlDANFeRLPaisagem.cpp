@@ -160,7 +160,7 @@ TfrlDANFeRLPaisagem::TFaixaTitulo &TfrlDANFeRLPaisagem::FaixaTitulo(TRLBand *ban
     const int largura = (kFaixaPaisagem - 2) / int(titulos.size());
     for (int i = 0; i < titulos.size(); ++i) {
         TRLAngleLabel *l =
-            Girado(*banda, QString(), 1 + i * largura, 1, largura, 27, titulos[i], 11, true);
+            Girado(*banda, QString(), 1 + i * largura, 1, largura, 27, titulos[i], 8, true);
         l->Tag = kTagTituloPaisagem;
         f.titulos.push_back(l);
     }
@@ -1152,8 +1152,7 @@ void TfrlDANFeRLPaisagem::rlbItensBeforePrint(bool &imprimir)
     // The CST also for items with ISSQN.
     memo("txtCST")->Lines = {ConverteOrigemMercadoriaParaStr(icms.orig) +
                              d.ObterCSTOuCSOSN(n.emit.CRT, icms.CSOSN, icms.CST)};
-    const double desconto =
-        d.ValorDescontoItem(p.qCom.ToDouble(), p.vUnCom.ToDouble(), p.vDesc.ToDouble());
+    const double desconto = d.ValorDescontoItem(p.qCom.ToDouble(), p.vUnCom, p.vDesc.ToDouble());
     const QString textoDesconto = FormatarNumeroBR(QStringLiteral(",0.00"), desconto);
     if (totalLiquido_) {
         memo("txtValorTotal")->Lines = {textoDesconto};
@@ -1167,7 +1166,7 @@ void TfrlDANFeRLPaisagem::rlbItensBeforePrint(bool &imprimir)
     memo("txtValorICMSST")->Lines = {Dinheiro(icms.vICMSST)};
 
     const int altura =
-        AjustarAlturaItem(alturaItem_, verticaisItem_, Controle(QStringLiteral("rliItemBaixo")));
+        AjustarAlturaItem(alturaItem_, verticaisItem_, Controle(QStringLiteral("rliItemBaixo")), 0);
     for (const char *nome : {"rlbFundoItem", "rlbFundoItemDireita"}) {
         auto *fundo = Valor(QString::fromLatin1(nome));
         fundo->Height = altura;
@@ -1218,8 +1217,9 @@ void TfrlDANFeRLPaisagem::RemoverCanhoto()
     // barcode and the status text move by half.
     for (const char *nome : {"rliChave", "rliChave2", "rliChave3"})
         mais(nome, w, 0);
+    // (The registration row under it as well, so the header keeps one right edge.)
     for (const TLinha &l : linhas_)
-        if (l.banda == rlbEmitente && l.linha == 0) {
+        if (l.banda == rlbEmitente) {
             l.moldura->Width += w;
             l.celulas.back().titulo->Width += w;
             l.celulas.back().valor->Width += w;
