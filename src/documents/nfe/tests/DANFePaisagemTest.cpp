@@ -19,14 +19,7 @@ protected:
         danfe.SetTipoDANFE(TFisTipoImpressao::tiPaisagem);
     }
 
-    // The reference note authorised in production, left on 11/12/2024 08:15:30.
-    TNFe &NotaAutorizada(int itens = 3)
-    {
-        TNFe &n = NotaAutorizadaTeste(itens);
-        n.ide.tpAmb = TFisTipoAmbiente::taProducao;
-        n.ide.dhSaiEnt = QDateTime(QDate(2024, 12, 11), QTime(8, 15, 30));
-        return n;
-    }
+    TNFe &NotaAutorizada(int itens = 3) { return NotaAutorizadaProducao(itens); }
 
     // A landscape form prepared for the note (what RLNFeBeforePrint leaves) without printing.
     std::unique_ptr<TfrlDANFeRLPaisagem> Preparado(const TNFe &n)
