@@ -1,7 +1,9 @@
 -- The reserved quantity of each listed product in a company, in stock units (x pviuvemult), by
 -- the rule of f_tratar_reserva: a line of an order being typed ("DIGITANDO", unless deleted or
 -- invoiced) holds pviqtderes; a line of any other order holds pviqtdeate while the order's
--- status is AA, AB, MP, MT or FN and its operation's status is not "C"; 0 where none. One row
+-- status is AA, AB, MP, MT or FN and its operation's status is not "C"; an open production order
+-- (op "AA" or "SP") its baskets still to produce times the item's quantity per basket (through
+-- the index of order items by product); 0 where none. One row
 -- per distinct product. Plain SQL, so the planner folds it into the statement that joins it:
 -- driven by the products (each one's lines through the index of lines by product, each line's
 -- order by its key), never a scan of the company's orders. Writes nothing and locks nothing:
@@ -18,6 +20,14 @@ AS $$
                                   AND coalesce(o.opnfsta, '') <> 'C'
                              THEN coalesce(i.pviqtdeate, 0)
                              ELSE 0 END * coalesce(i.pviuvemult, 1)), 0)
+           + coalesce((SELECT sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0), 0)
+                                  * coalesce(m.opimpqtde, 0))
+                       FROM opimp m
+                       JOIN opi oi ON oi.opiopcod = m.opimpopiopcod
+                                  AND oi.opiprocod = m.opimpopiprocod
+                       JOIN op o2 ON o2.opcod = oi.opiopcod
+                       WHERE m.opimpprocod = pr.procod AND o2.opempparcod = p_empresa
+                         AND o2.opsta IN ('AA', 'SP')), 0)
     FROM (SELECT DISTINCT unnest(p_produtos) AS procod) pr
     LEFT JOIN pvi i ON i.pviprocod = pr.procod AND i.pvipvempparcod = p_empresa
     LEFT JOIN pv p ON p.pvempparcod = i.pvipvempparcod AND p.pvcod = i.pvipvcod

@@ -3,7 +3,10 @@
 -- of an order being typed ("DIGITANDO", unless deleted or invoiced) holds pviqtderes, what it held
 -- when the order's alteration began (nothing for a line typed since, nor for an order never
 -- saved); a line of any other order holds its attended quantity pviqtdeate while the order's
--- status is AA, AB, MP, MT or FN and its operation's status is not "C"; 0 where none. The stock
+-- status is AA, AB, MP, MT or FN and its operation's status is not "C"; an open production order
+-- of the company (op "AA" or "SP") holds, for each item of each basket, the baskets still to
+-- produce (opiqtde - opiqtdeate, NULL as 0, never below 0) times the item's quantity per basket
+-- (opimpqtde); 0 where none. The stock
 -- rows are locked first, in ascending product order (the lock every writer of estqtderes takes),
 -- so that a relative update in progress is waited for and not overwritten. Only rows whose value
 -- changes are written. Returns the number of rows written. With a product list the work is driven
@@ -34,10 +37,21 @@ BEGIN
                        ELSE p.pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN')
                             AND coalesce(o.opnfsta, '') <> 'C' END
             GROUP BY i.pviprocod
+            UNION ALL
+            SELECT m.opimpprocod,
+                   sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0), 0)
+                       * coalesce(m.opimpqtde, 0))
+            FROM op o2
+            JOIN opi oi ON oi.opiopcod = o2.opcod
+            JOIN opimp m ON m.opimpopiopcod = oi.opiopcod AND m.opimpopiprocod = oi.opiprocod
+            WHERE o2.opempparcod = p_empresa AND o2.opsta IN ('AA', 'SP')
+            GROUP BY m.opimpprocod
+        ), total AS (
+            SELECT procod, sum(qtde) AS qtde FROM reserva GROUP BY procod
         )
         UPDATE est e SET estqtderes = coalesce(r.qtde, 0)
         FROM est e2
-        LEFT JOIN reserva r ON r.procod = e2.estprocod
+        LEFT JOIN total r ON r.procod = e2.estprocod
         WHERE e2.estempparcod = e.estempparcod AND e2.estprocod = e.estprocod
           AND e.estempparcod = p_empresa
           AND e.estqtderes IS DISTINCT FROM coalesce(r.qtde, 0);

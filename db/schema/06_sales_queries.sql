@@ -70,15 +70,60 @@ CREATE TABLE cbpropi (
 );
 CREATE INDEX cbpropi_cbpropiprocod_idx ON cbpropi (cbpropiprocod);
 
--- Production orders of the basket line, each of one proposal.
+-- Production orders of the basket line (status "AA" open, "PD" produced, "EX" voided): one
+-- series of codes for every company. While open, an order holds its items' stock: the remaining
+-- baskets (planned less produced) times each item's quantity per basket, counted by
+-- f_tratar_reserva. The stock subsystem's general orders add their columns here.
 CREATE SEQUENCE op_opcod_seq;
 
 CREATE TABLE op (
     opcod integer NOT NULL DEFAULT nextval('op_opcod_seq'),
-    opcbpropcod integer,                    -- the proposal (cbprop)
+    opempparcod integer,                    -- company
+    opcadusuparcod integer,                 -- creation: user's party and server time
+    opcadhorario timestamp,
+    opaltusuparcod integer,                 -- last change
+    opalthorario timestamp,
+    opacao varchar(100),                    -- last action
     opsta varchar(2) NOT NULL DEFAULT 'AA', -- "AA" open, "PD" produced, "EX" voided
+    opobs text,
+    opcbpropcod integer,                    -- the proposal (cbprop; NULL: none)
     CONSTRAINT op_pkey PRIMARY KEY (opcod),
+    CONSTRAINT op_opcod_opempparcod_key UNIQUE (opcod, opempparcod),
+    CONSTRAINT op_opempparcod_fkey FOREIGN KEY (opempparcod) REFERENCES emp (empparcod),
+    CONSTRAINT op_opcadusuparcod_fkey FOREIGN KEY (opcadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT op_opaltusuparcod_fkey FOREIGN KEY (opaltusuparcod) REFERENCES par (parcod),
     CONSTRAINT op_opcbpropcod_fkey FOREIGN KEY (opcbpropcod) REFERENCES cbprop (cbpropcod)
 );
 ALTER SEQUENCE op_opcod_seq OWNED BY op.opcod;
 CREATE INDEX op_opcbpropcod_idx ON op (opcbpropcod);
+CREATE INDEX op_opempparcod_opsta_idx ON op (opempparcod, opsta);
+CREATE INDEX op_opcadusuparcod_idx ON op (opcadusuparcod);
+CREATE INDEX op_opaltusuparcod_idx ON op (opaltusuparcod);
+
+-- The baskets of an order: planned and produced quantities (NULL produced: nothing yet).
+CREATE TABLE opi (
+    opiopcod integer NOT NULL,
+    opiprocod integer NOT NULL,             -- the basket product
+    opiqtde double precision NOT NULL DEFAULT 0,
+    opiqtdeate double precision,
+    CONSTRAINT opi_pkey PRIMARY KEY (opiopcod, opiprocod),
+    CONSTRAINT opi_opiopcod_fkey FOREIGN KEY (opiopcod) REFERENCES op (opcod) ON DELETE CASCADE,
+    CONSTRAINT opi_opiprocod_fkey FOREIGN KEY (opiprocod) REFERENCES pro (procod)
+);
+CREATE INDEX opi_opiprocod_idx ON opi (opiprocod);
+
+-- The items of each basket of an order: quantity per basket, list value, discount, sale value.
+CREATE TABLE opimp (
+    opimpopiopcod integer NOT NULL,
+    opimpopiprocod integer NOT NULL,
+    opimpprocod integer NOT NULL,           -- the item product
+    opimpqtde double precision NOT NULL DEFAULT 0,
+    opimpvl numeric(15,4),
+    opimppercdesc double precision,
+    opimpvlven numeric(15,4),
+    CONSTRAINT opimp_pkey PRIMARY KEY (opimpopiopcod, opimpopiprocod, opimpprocod),
+    CONSTRAINT opimp_opi_fkey FOREIGN KEY (opimpopiopcod, opimpopiprocod)
+        REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,
+    CONSTRAINT opimp_opimpprocod_fkey FOREIGN KEY (opimpprocod) REFERENCES pro (procod)
+);
+CREATE INDEX opimp_opimpprocod_idx ON opimp (opimpprocod);

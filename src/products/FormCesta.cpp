@@ -1,4 +1,5 @@
 #include "products/FormCesta.h"
+#include "products/ProdutoCesta.h"
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
@@ -450,29 +451,16 @@ void TFormCesta::QueryCestaBeforePost(TDataSet &dataSet)
             DBEdit10->SetFocus();
         Abort();
     }
-    TQuery conf(&dbvux());
-    conf.SQL().SetText(QStringLiteral(
-        "select confcbempparcod, confcbprodepcod, confcbprosecpcod, confcbprocatcod, "
-        "confcbproscatcod, confcbpromarcascod, confcbproemb, confcbproun, confcbproembmaster, "
-        "confcbproncm, confcbuvedes, confcbuveun, confcbuvemult, confcbuvedivunit, "
-        "confcbestappcod, confcbestcecod, contcbfpeforparcod, contcbestdispven, contcbestdispfv, "
-        "contcbprecolpcod, contcbprecodisp, contcbprecoperccom, contcbprecomargideal, "
-        "contcbprecodesc, contcbprecoaum from confcb where confcbempparcod=:0"));
-    conf.Params()[0].SetValue(Variant(Sessao.CodigoEmpresa));
-    conf.Open();
-    auto cfg = [&conf](const char *nome) {
-        return conf.FieldByName(QString::fromLatin1(nome)).Value();
-    };
+    const TConfiguracaoCesta conf(Sessao.CodigoEmpresa);
+    auto cfg = [&conf](const char *nome) { return conf.Valor(nome); };
     auto campo = [&dataSet](const char *nome) -> TField & {
         return dataSet.FieldByName(QString::fromLatin1(nome));
     };
     const QDateTime agora = DataHoraServidor();
     const bool nova = dataSet.State() == dsInsert || dataSet.UpdateStatus() == usInserted;
     if (nova) {
-        if (conf.IsEmpty()) {
-            MostraMensagem(QStringLiteral("A empresa não tem a configuração da cesta básica: "
-                                          "nenhuma cesta pode ser criada."),
-                           MENS_ADVERTENCIA);
+        if (!conf.Existe()) {
+            MostraMensagem(TConfiguracaoCesta::MensagemSemConfiguracaoCesta, MENS_ADVERTENCIA);
             Abort();
         }
         campo("procadusuparcod").SetAsInteger(Sessao.CodigoUsuario);
@@ -520,11 +508,8 @@ void TFormCesta::QueryCestaBeforePost(TDataSet &dataSet)
             uve("uveprocod").SetValue(cesta);
             uve("uvedes").SetValue(cfg("confcbuvedes"));
             uve("uveun").SetValue(cfg("confcbuveun"));
-            uve("uvemult").SetAsFloat(
-                std::trunc(conf.FieldByName(QStringLiteral("confcbuvemult")).AsFloat()));
-            uve("uvedivunit")
-                .SetAsFloat(
-                    std::trunc(conf.FieldByName(QStringLiteral("confcbuvedivunit")).AsFloat()));
+            uve("uvemult").SetAsFloat(std::trunc(conf.Numero("confcbuvemult")));
+            uve("uvedivunit").SetAsFloat(std::trunc(conf.Numero("confcbuvedivunit")));
             uve("uvevolume").SetAsFloat(1);
             uve("uvepercdifpreco").SetAsFloat(0);
             uve("uvedispven").SetAsString(QStringLiteral("S"));

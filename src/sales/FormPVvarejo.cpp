@@ -144,6 +144,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     CriaDados();
     MontaTela();
     LigaLookups();
+    LigaItens();
 
     tbNovo->OnClick = {this, &TFormPVvarejo::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVvarejo::tbAlterarClick};
@@ -709,55 +710,26 @@ void TFormPVvarejo::MontaRodape(QWidget *pai)
         e->SetReadOnly(true);
 }
 
-void TFormPVvarejo::LigaLookups()
-{
-    for (const auto &[edit, descricao, botao] :
-         std::initializer_list<std::tuple<TDBEdit *, TEdit *, TBitBtn *>>{
-             {DBEdit1, EditRCADes, bbRCA},
-             {DBEdit4, EditCliDes, bbCli},
-             {DBEdit7, EditCPDes, bbPP},
-             {DBEdit6, EditTCDes, bbTC},
-             {DBEdit8, EditOPNFDes, bbOPNF}})
-        TCriadorLookup::Create(
-            edit, {descricao}, botao,
-            [this](QObject *s, int tipo, QString &sql) { sql = MontaSQLBusca(s, tipo); });
-}
-
 QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
 {
-    // The header's own statements; the order's codes written as numbers.
-    const bool codigo = tipo == 1;
+    TLookupVarejo lookup;
     if (sender == DBEdit1 || sender == bbRCA)
-        return codigo ? QStringLiteral("select pardes from par join rca on parcod=:0 and "
-                                       "parsit='A' and rcaparcod=parcod")
-                      : QStringLiteral("select rcaparcod,pardes as Descrição from par join rca "
-                                       "on pardes like :0 and parsit='A' and rcaparcod=parcod "
-                                       "order by pardes");
-    if (sender == DBEdit4 || sender == bbCli)
-        return codigo ? QStringLiteral("select pardes from par join cli on cliparcod=:0 and "
-                                       "cliparcod=parcod")
-                      : QStringLiteral("select cliparcod,pardes as Descrição,parcnpjcpf as "
-                                       "CNPJCPF,parfan as Fantasia from par join cli on "
-                                       "cliparcod=parcod where pardes like :0 order by pardes");
-    if (sender == DBEdit7 || sender == bbPP)
-        return codigo ? QStringLiteral("select ppdes from pp where ppcod=:0 and ppcom='S'")
-                      : QStringLiteral("select ppcod,ppdes as Descrição from pp where ppcom='S' "
-                                       "and ppdes like :0 order by ppdes");
-    if (sender == DBEdit6 || sender == bbTC)
-        return codigo ? QStringLiteral("select tcdes from tc where tccod=:0")
-                      : QStringLiteral("select tccod,tcdes as Descrição from tc where tcdes like "
-                                       ":0 order by tcdes");
-    if (sender == DBEdit8 || sender == bbOPNF)
-        return codigo ? QStringLiteral("select opnfdes from opnf join eol on eolopnfcod = opnfcod "
-                                       "and eolempparcod = ") +
-                            QString::number(Sessao.CodigoEmpresa) +
-                            QStringLiteral(" where opnfcod=:0 and opnfsit='A' and opnfnat='S'")
-                      : QStringLiteral("select opnfcod,opnfdes as Descrição from opnf join eol on "
-                                       "eolopnfcod = opnfcod and eolempparcod = ") +
-                            QString::number(Sessao.CodigoEmpresa) +
-                            QStringLiteral(" where opnfdes like :0 and opnfsit='A' and "
-                                           "opnfnat='S' order by opnfdes");
-    return QString();
+        lookup = TLookupVarejo::RCA;
+    else if (sender == DBEdit4 || sender == bbCli)
+        lookup = TLookupVarejo::Cliente;
+    else if (sender == DBEdit7 || sender == bbPP)
+        lookup = TLookupVarejo::Plano;
+    else if (sender == DBEdit6 || sender == bbTC)
+        lookup = TLookupVarejo::TipoCobranca;
+    else if (sender == DBEdit8 || sender == bbOPNF)
+        lookup = TLookupVarejo::Operacao;
+    else if (sender == EditCxCod || sender == bbCx)
+        lookup = TLookupVarejo::Caixa;
+    else if (sender == EditCodPro || sender == bbPro)
+        lookup = TLookupVarejo::Produtos;
+    else
+        return QString();
+    return SQLBuscaVarejo(lookup, tipo, ContextoVarejo());
 }
 
 bool TFormPVvarejo::Editando() const
@@ -1122,6 +1094,7 @@ void TFormPVvarejo::tbNovoClick(QObject *)
                                         Variant());
     pv.FieldByName(QStringLiteral("pvppcod")).SetAsInteger(plano.first);
     EditCPDes->SetText(plano.second);
+    CarregaDadosComerciais();
 
     // Cash register: the user's employee's, else the company's.
     EditCxCod->Clear();
@@ -1261,13 +1234,25 @@ void TFormPVvarejo::CarregaDadosComerciais()
                        "coalesce((select ppclpcod from pp where ppcod=:2),0) as coluna, "
                        "coalesce((select cli_usa_juros_desc from cli where cliparcod=:1),'N') as "
                        "usadesc, coalesce((select cli_pv_desc from cli where cliparcod=:1),0) as "
-                       "desccli"),
-        VarArrayOf({rca > 0 ? Variant(rca) : Variant::Null(), cliente, plano}));
+                       "desccli, f_livro_do_cliente(:1,:3) as livrocli, coalesce((select "
+                       "clippclpcod from clipp where clippcliparcod=:1 and clippppcod=:2 and "
+                       "clippclpcod <> 0),(select ppclpcod from pp where ppcod=:2),0) as "
+                       "colunapreco, coalesce((select parcnpjcpf from par where parcod=:1),'') as "
+                       "documento"),
+        VarArrayOf(
+            {rca > 0 ? Variant(rca) : Variant::Null(), cliente, plano, Sessao.CodigoEmpresa}));
     LivroPreco = d->FieldByName(QStringLiteral("livro")).AsInteger();
     DescontoPlanoCliente = d->FieldByName(QStringLiteral("descplano")).AsFloat();
     ColunaPlano = d->FieldByName(QStringLiteral("coluna")).AsInteger();
     ClienteUsaDesconto = d->FieldByName(QStringLiteral("usadesc")).AsString() == QLatin1String("S");
-    DescontoCliente = d->FieldByName(QStringLiteral("desccli")).AsFloat();
+    // A client without its own discount has none (never the previous client's).
+    DescontoCliente = ClienteUsaDesconto ? d->FieldByName(QStringLiteral("desccli")).AsFloat() : 0;
+    LivroCliente = d->FieldByName(QStringLiteral("livrocli")).AsInteger();
+    ColunaPrecoPlano = d->FieldByName(QStringLiteral("colunapreco")).AsInteger();
+    if (cliente > 0)
+        FiltroOperacaoCPF = d->FieldByName(QStringLiteral("documento")).AsString().size() > 11
+                                ? QString()
+                                : QStringLiteral(" and eol_vende_cpf= 'S' ");
     DescontoColuna = RetornaValorSQL(QStringLiteral("select lpclpdesc from lpclp where "
                                                     "lpclplpcod=:0 and lpclpclpcod=:1"),
                                      VarArrayOf({LivroPreco, ColunaPlano}))
@@ -1522,8 +1507,12 @@ void TFormPVvarejo::AplicaDescontoGeral(bool percentual)
                    : QStringLiteral("Não é possível conceder esse desconto para esse cliente"));
         return;
     }
-    // The spread over the lines belongs to the item entry, not built yet: nothing is given.
-    recusa(QStringLiteral("Função ainda não disponível: RateiaDescontoGeral"));
+    RateiaDescontoGeral(valor, perc);
+    if (percentual)
+        QueryPV->FieldByName(QStringLiteral("pvdesc")).SetAsFloat(ArredondaDuasCasas(valor));
+    else
+        Edit10->SetText(FormatFloat(QStringLiteral("#,##0.00"), perc));
+    valorEntrada_.clear();
 }
 
 // ---- Product search buttons, keys, closing ----
@@ -1544,9 +1533,19 @@ void TFormPVvarejo::bbProClick(QObject *)
             DBEdit4->setFocus();
         return;
     }
-    if (Editando())
-        MostraMensagem(QStringLiteral("Função ainda não disponível: MontaSQLBusca"),
-                       MENS_ADVERTENCIA);
+    if (!Editando())
+        return;
+    const QString sql = MontaSQLBusca(bbPro, 2);
+    if (sql.isEmpty())
+        return;
+    // Promotions in green.
+    if (MostraListagemDestaqueCache(nullptr, {EditCodPro, EditEmb}, true, clGreen,
+                                    QStringLiteral("S"), QStringLiteral("Tem_Promocao"), true,
+                                    false, sql, {EditProDes}) ||
+        !EditEmb->Text().isEmpty()) {
+        codigoProdutoEntrada_.clear();
+        EditCodProExit(EditCodPro);
+    }
 }
 
 void TFormPVvarejo::bbsetaClick(QObject *)

@@ -2,6 +2,8 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/FormAddCesta.h"
+#include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
 #include <QDateTime>
@@ -40,9 +42,11 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // "BL"): the counter/wholesale order, saved, billed and settled in one go. This holds the data
 // of the screen, its creation and states, a new order with the company's defaults, the
 // alteration (any mark refused, the user's own included), the search, the deletion through the
-// deletion dialog and the record events; the save, the billing and the settlement are not
-// built yet and say so. One instance (FormPVvarejo).
-class TFormPVvarejo : public TFormBase
+// deletion dialog, the record events and the item entry (ItemPVVarejo.h: the lines typed in
+// plain edits and written into the cached lines on Enter in the quantity); the save, the billing
+// and the settlement are not built yet and say so. One instance (FormPVvarejo). The basket
+// dialog adds its lines here (IAlvoCesta) and sets the launched basket.
+class TFormPVvarejo : public TFormBase, public IAlvoCesta
 {
     Q_OBJECT
 public:
@@ -55,7 +59,7 @@ public:
     bool DireitoAlterar = false;
     bool DireitoExcluir = false;
     bool AlterandoItem = false;
-    int CestaLancada = 0;
+    int CodigoCestaLancada = 0;
     double TotalAtendidoAnterior = 0;
     QString TipoImpressora;
 
@@ -83,6 +87,9 @@ public:
     RegistroOpnf OperacaoPedido;
     bool OperacaoManifesto = false;
     bool CarregaPrecos = true;
+    int LivroCliente = 0;     // the client's own book, for the plan lookups
+    int ColunaPrecoPlano = 0; // the plan's price column for the client (RetornaColunaPrecoPlano)
+    TDadosProdutoPV ProdutoCarregado; // what CarregaDadosProduto read for the typed line
     ListaReservaPV ReservaPV;
     ListaItensPV ItensPV;
     ListaAtendimentoPV AtendimentoPV;
@@ -253,6 +260,49 @@ public:
 
     void AbrePedido(int pvcod, int empresa);
 
+    // Header changes and the item entry.
+    TContextoVarejo ContextoVarejo() const;
+    void TrataMudancaCliente();
+    bool TrataMudancaPlano();
+    // A collection type found (`lista` false: typed) or chosen from the list.
+    void TrataTipoCobranca(bool lista);
+    bool ValidaComissaoTipoCobranca();
+    bool VerificaOperacaoMF();
+    void EditCodProEnter(QObject *sender);
+    void EditCodProExit(QObject *sender);
+    // The typed product settled into EditCodPro and EditEmb; false when none.
+    bool BuscaProduto();
+    void VerificaItemRepetido();
+    void CarregaDadosProduto();
+    void EditVunvendExit(QObject *sender);
+    void EditDescontoExit(QObject *sender);
+    void AcoplaPrecoDesconto(bool porDesconto);
+    void AtualizaValorUnidade();
+    void AtualizaValorUnidadeDiv();
+    bool ValidaItem();
+    void IncluiItem();
+    void GravaItem();
+    void PreencheItem();
+    void CarregaCustosItem();
+    void LimpaItem();
+    void RecalculaTotaisPedido();
+    void RecalculaPedido(const QString &modo);
+    void RateiaDescontoGeral(double valor, double percentual);
+    double SomaDiferencaPrecos();
+    void sbCestaClick(QObject *sender);
+
+    // IAlvoCesta.
+    TDataSet &ItensCesta() override;
+    TDataSet &CabecalhoCesta() override;
+    const TColunasAlvoCesta &ColunasCesta() const override { return colunasCesta_; }
+    double PesoCesta() const override;
+    void DefinePesoCesta(double peso) override;
+    int CestaLancada() const override { return CodigoCestaLancada; }
+    void DefineCestaLancada(int cesta) override { CodigoCestaLancada = cesta; }
+    void PrecificaItensCesta(QList<TItemCestaPreco> &itens) override;
+    void CompletaItemCesta(TDataSet &itens) override;
+    void GravaItensCesta() override;
+
 private:
     void CriaDados();
     void MontaTela();
@@ -261,6 +311,9 @@ private:
     void MontaEfetivacao();
     void MontaRodape(QWidget *pai);
     void LigaLookups();
+    void LigaItens();
+    // Statuses, panels and the subtotal after a line changed.
+    void MostraPesoEItens();
     // The book, the plan's column and the discounts of the order on screen.
     void CarregaDadosComerciais();
     // Edit11 and Edit10 from the order's lines.
@@ -269,6 +322,8 @@ private:
     void AplicaDescontoGeral(bool percentual);
 
     QString valorEntrada_;
+    QString codigoProdutoEntrada_;
+    TColunasAlvoCesta colunasCesta_;
 };
 
 extern QPointer<TFormPVvarejo> FormPVvarejo;

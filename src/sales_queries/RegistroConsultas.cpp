@@ -3,6 +3,7 @@
 #include "sales_queries/FormConsultaPV.h"
 #include "sales_queries/FormConsultaPVCar.h"
 #include "sales_queries/basket/FormCestaProp.h"
+#include "sales_queries/basket/FormCestaPropAprov.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasConsultas()
@@ -13,4 +14,6 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormConsultaPVCar>(FormConsultaPVCar); });
     RegistraItemMenuClassico(QStringLiteral("coprocestaprop"),
                              [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
+    RegistraItemMenuClassico(QStringLiteral("vencestapropaprov"),
+                             [] { MostrarForm<TFormCestaPropAprov>(FormCestaPropAprov); });
 }

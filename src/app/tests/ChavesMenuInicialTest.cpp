@@ -139,6 +139,8 @@ TEST_F(ChavesMenuInicialTest, CadaChaveAbreSuaTelaOuDizQueNaoEstaDisponivel)
     construidas.insert(QHash<QString, QString>{
         {"formbairec", "TFormBaiRC"},
         {"formbaipag", "TFormBaiRC"},
+        {"formbaiestrec", "TFormBaiEstCR"},
+        {"formbaiestpag", "TFormBaiEstCP"},
         {"formtb", "TFormTB"},
         {"formtc", "TFormTC"},
         {"formcx", "TFormCx"},

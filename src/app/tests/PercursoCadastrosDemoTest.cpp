@@ -37,6 +37,7 @@
 #include "sales/RegistroVendas.h"
 #include "sales_queries/RegistroConsultas.h"
 #include "sales_queries/basket/FormCestaProp.h"
+#include "sales_queries/basket/FormCestaPropBusca.h"
 #include "stock/DMAjusteEst.h"
 #include "stock/DMPC.h"
 #include "stock/FormAjusteEst.h"
@@ -775,7 +776,8 @@ TEST_F(EstoqueDemoTest, ContagemRotativaAplicada)
 } // namespace
 
 // A basket proposal for the first demo client, priced from the demo book: the demo basket's
-// items loaded as the reference basket's composition and saved pending.
+// items loaded as the reference basket's composition, saved pending, approved and sent to
+// production.
 class CestaDemoTest : public PercursoCadastrosDemoTest
 {
 };
@@ -811,4 +813,32 @@ TEST_F(CestaDemoTest, PropostaGravada)
               1)
         << dialogs.LastShown().toStdString();
     EXPECT_EQ(Conta("select count(*) from cbpropi join cbprop on cbpropcod = cbpropicbpropcod"), 3);
+
+    // Found again through "&Buscar" among the user's pending proposals.
+    f.AbrirProposta(0);
+    dialogs.AnswerForm(QStringLiteral("TFormCestaPropBusca"), [](TForm &form) {
+        auto &busca = dynamic_cast<TFormCestaPropBusca &>(form);
+        EXPECT_TRUE(busca.QueryLoc->Locate(QStringLiteral("cbpropdes"),
+                                           QStringLiteral("CESTA PARA O DIA DAS MAES")));
+        busca.DBGridBDblClick(busca.DBGridB);
+        return mrOk;
+    });
+    Clica(f.tbBuscar);
+    EXPECT_EQ(f.QueryCBProp->FieldByName(QStringLiteral("cbpropdes")).AsString(),
+              QStringLiteral("CESTA PARA O DIA DAS MAES"));
+
+    // Approved (the reference basket's composition follows it) and sent to production.
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),
+                     mrYes);
+    RespondeMensagem(dialogs, QStringLiteral("Proposta aprovada com sucesso."), mrOk);
+    Clica(f.tbAprovar);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
+    dialogs.AnswerInput(QStringLiteral("1"));
+    RespondeMensagem(dialogs, QStringLiteral("Proposta enviada pra produção com sucesso!"), mrOk);
+    Clica(f.tbProduzir);
+    EXPECT_EQ(Conta("select count(*) from op join opi on opiopcod = opcod join cbprop on "
+                    "cbpropcod = opcbpropcod where cbpropsta = 'A' and opsta = 'AA' and "
+                    "opiprocod = 9500"),
+              1)
+        << dialogs.LastShown().toStdString();
 }

@@ -313,7 +313,10 @@ void TFormListagem::ReabreComPadrao(const QString &padrao)
     query->DisableControls();
     try {
         query->Close();
-        if (query->ParamCount() > 0)
+        // The search pattern is :0 (a statement may bind other values before it).
+        if (TParam *parametro = query->Params().FindParam(QStringLiteral("0")))
+            parametro->SetAsString(padrao);
+        else if (query->ParamCount() > 0)
             query->Params()[0].SetAsString(padrao);
         query->Open();
     } catch (...) {

@@ -1,5 +1,6 @@
 #include "finance/documents/RegistroTelasDocumentos.h"
 
+#include "finance/documents/FormBaiEstTitulos.h"
 #include "finance/documents/FormConta.h"
 #include "finance/documents/FormDemContas.h"
 #include "finance/documents/FormGrupoPrinc.h"
@@ -20,4 +21,7 @@ void RegistrarTelasDocumentos()
                              [] { MostrarForm(FrmCentro_Custo); });
     RegistraTela(QStringLiteral("formgrupo_princ"), FormGrupoPrinc);
     RegistrarProjetosPlanoGerencial();
+    // The settlement reversals of each side, which the settlement screen's "Estornar" opens.
+    RegistraTela(QStringLiteral("formbaiestrec"), FormBaiEstCR);
+    RegistraTela(QStringLiteral("formbaiestpag"), FormBaiEstCP);
 }

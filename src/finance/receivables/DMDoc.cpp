@@ -250,6 +250,21 @@ bool TDMDoc::MovimentoLancado(int &codigo, QDateTime &dataConciliacao, int &caix
     return true;
 }
 
+bool TDMDoc::MovimentoDaBaixa(TMovimentoBaixa &movimento)
+{
+    double valor = 0;
+    movimento = TMovimentoBaixa{};
+    if (!MovimentoLancado(movimento.Codigo, movimento.DataConciliacao, movimento.Caixa, valor))
+        return false;
+    movimento.Agrupado =
+        RetornaValorSQL(QStringLiteral("select coalesce(cxmvdoccod, 0) from cxmv where cxmvcod = "
+                                       ":0 and cxmvempparcod = :1"),
+                        VarArrayOf({Variant(movimento.Codigo),
+                                    Q().FieldByName(QStringLiteral("docempparcod")).Value()}))
+            .AsInteger() != Q().FieldByName(QStringLiteral("doccod")).AsInteger();
+    return true;
+}
+
 int TDMDoc::LancaMovimentoCaixa(int caixa, int empresa, const QString &status,
                                 const QString &observacao, const QString &tipo, double valor,
                                 const QDateTime &dataConciliacao, const QDateTime &dataLancamento,

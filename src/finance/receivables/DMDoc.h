@@ -106,6 +106,18 @@ public:
                             const QDateTime &dataConciliacao, const QDateTime &dataLancamento,
                             int conta, int tipoMovimento);
 
+    // The loaded document's movement by the rule of MovimentoLancado (below): its code, value
+    // date and register, and whether it belongs to a group (its cxmvdoccod is not this
+    // document). False when the document has none.
+    struct TMovimentoBaixa
+    {
+        int Codigo = 0;
+        QDateTime DataConciliacao;
+        int Caixa = 0;
+        bool Agrupado = false;
+    };
+    bool MovimentoDaBaixa(TMovimentoBaixa &movimento);
+
     // The code of the movement type with the sigla (the lowest code when several types share
     // it); raises "Não existe um tipo de movimentação com a sigla \"XX\"." when there is none.
     static int TipoMovimentoPelaSigla(const QString &sigla);

@@ -803,53 +803,10 @@ void TFormCPRRec::tbExcluirClick(QObject *)
 
 void TFormCPRRec::ExcluiTitulo(const Variant &conta, const Variant &empresa)
 {
-    const Variant chave = VarArrayOf({conta, empresa});
-    TControleTransacao::Iniciar(this);
-    try {
-        // The lock order: the title's instalments, then its documents.
-        AbreConsultaSQL(QStringLiteral("select cprpgcod from cprpg where cprpgcprcod=:0 and "
-                                       "cprpgcprempparcod=:1 order by cprpgcod for update"),
-                        chave);
-        QList<int> codigos;
-        {
-            // A document also linked to another title's instalments (a renegotiation's) is that
-            // title's too and stays as it is.
-            const std::unique_ptr<TQuery> docs = AbreConsultaSQL(
-                QStringLiteral(
-                    "select distinct cdedoccod from cde where cdecprpgcprcod=:0 and "
-                    "cdecprpgcprempparcod=:1 and not exists (select 1 from cde outro where "
-                    "outro.cdedoccod = cde.cdedoccod and (outro.cdecprpgcprcod <> "
-                    "cde.cdecprpgcprcod or outro.cdecprpgcprempparcod <> "
-                    "cde.cdecprpgcprempparcod)) order by cdedoccod"),
-                chave);
-            for (docs->First(); !docs->Eof(); docs->Next())
-                codigos << docs->FieldByName(QStringLiteral("cdedoccod")).AsInteger();
-        }
-        const QHash<int, TDMDoc::TSituacaoDocumento> situacao = TDMDoc::TravaDocumentos(codigos);
-        for (int codigo : std::as_const(codigos))
-            if (situacao.value(codigo).Status == QLatin1String("BA"))
-                throw Exception(Txt("Exclusão cancelada!\r\nEsta conta possui parcelas que já "
-                                    "foram baixadas; primeiro, deve-se estornar a baixa destas "
-                                    "parcelas !"));
-        TDMDoc doc(this);
-        for (int codigo : std::as_const(codigos)) {
-            if (!situacao.contains(codigo) || situacao.value(codigo).Status == QLatin1String("EX"))
-                continue;
-            doc.Abrir(VarArrayOf({Variant(codigo), empresa}));
-            doc.ExcluirDocumento();
-            ExecutaSQL(QStringLiteral("update doc set docobs=coalesce(docobs,'')||' * Documento "
-                                      "excluído pela tela Manutenção de contas' where doccod=:0 "
-                                      "and docempparcod=:1"),
-                       VarArrayOf({Variant(codigo), empresa}));
-        }
-        ExecutaSQL(QStringLiteral("update cprpg set cprpgsta='X' where cprpgcprcod=:0 and "
-                                  "cprpgcprempparcod=:1"),
-                   chave);
-        TControleTransacao::Confirmar(this);
-    } catch (...) {
-        TControleTransacao::Cancelar(this);
-        throw;
-    }
+    ExcluiTituloDigitado(conta.AsInteger(), empresa.AsInteger(), {QStringLiteral("BA")},
+                         Txt("Exclusão cancelada!\r\nEsta conta possui parcelas que já foram "
+                             "baixadas; primeiro, deve-se estornar a baixa destas parcelas !"),
+                         QStringLiteral(" * Documento excluído pela tela Manutenção de contas"));
 }
 
 void TFormCPRRec::tbBaixarClick(QObject *)

@@ -2,6 +2,7 @@
 
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/BuscaCodigo.h"
@@ -10,9 +11,11 @@
 #include "core/text/Valores.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacoesTela.h"
+#include "finance/receivables/DMDoc.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrid.h"
@@ -21,6 +24,8 @@
 #include "platform/ui/MaskEdit.h"
 
 #include <QSet>
+
+#include <memory>
 
 namespace {
 
@@ -499,4 +504,46 @@ void TRateioTitulo::TeclaGrade(QChar &key)
             }
         }
     }
+}
+
+void ExcluiTituloDigitado(int conta, int empresa, const QStringList &recusados,
+                          const QString &mensagem, const QString &observacao)
+{
+    const Variant chave = VarArrayOf({Variant(conta), Variant(empresa)});
+    TEscopoTransacao transacao(&chave);
+    // The lock order: the title's instalments, then its documents.
+    AbreConsultaSQL(QStringLiteral("select cprpgcod from cprpg where cprpgcprcod=:0 and "
+                                   "cprpgcprempparcod=:1 order by cprpgcod for update"),
+                    chave);
+    QList<int> codigos;
+    {
+        const std::unique_ptr<TQuery> docs = AbreConsultaSQL(
+            QStringLiteral("select distinct cdedoccod from cde where cdecprpgcprcod=:0 and "
+                           "cdecprpgcprempparcod=:1 and not exists (select 1 from cde outro where "
+                           "outro.cdedoccod = cde.cdedoccod and (outro.cdecprpgcprcod <> "
+                           "cde.cdecprpgcprcod or outro.cdecprpgcprempparcod <> "
+                           "cde.cdecprpgcprempparcod)) order by cdedoccod"),
+            chave);
+        for (docs->First(); !docs->Eof(); docs->Next())
+            codigos << docs->FieldByName(QStringLiteral("cdedoccod")).AsInteger();
+    }
+    const QHash<int, TDMDoc::TSituacaoDocumento> situacao = TDMDoc::TravaDocumentos(codigos);
+    for (const int codigo : std::as_const(codigos))
+        if (recusados.contains(situacao.value(codigo).Status))
+            throw Exception(mensagem);
+    TDMDoc doc;
+    for (const int codigo : std::as_const(codigos)) {
+        if (!situacao.contains(codigo) || situacao.value(codigo).Status == QLatin1String("EX"))
+            continue;
+        doc.Abrir(VarArrayOf({Variant(codigo), Variant(empresa)}));
+        doc.ExcluirDocumento();
+        if (!observacao.isEmpty())
+            ExecutaSQL(QStringLiteral("update doc set docobs=coalesce(docobs,'')||:0 where "
+                                      "doccod=:1 and docempparcod=:2"),
+                       VarArrayOf({Variant(observacao), Variant(codigo), Variant(empresa)}));
+    }
+    ExecutaSQL(QStringLiteral("update cprpg set cprpgsta='X' where cprpgcprcod=:0 and "
+                              "cprpgcprempparcod=:1"),
+               chave);
+    transacao.Confirmar();
 }

@@ -3,6 +3,7 @@
 #include <QDate>
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -29,6 +30,16 @@ void VerificaOrdemParcelas(TDataSet &parcelas);
 // instalment not cancelled ("X"): the text that names it ("Já existe um lançamento com essas
 // mesmas caracteristicas." and its four lines, each ending in CR LF); '' when none.
 QString TextoContaDuplicada(TDataSet &titulo);
+
+// The delete of a typed title (:conta, :empresa), in one transaction (the caller's when open):
+// the title's instalments locked, then its documents (the program's lock order); a document
+// whose status is one of `recusados` refuses the whole delete with `mensagem`, nothing written;
+// every other live document goes through TDMDoc::ExcluirDocumento (its money reversed), with
+// `observacao` appended to its docobs when given; then every instalment becomes "X". A document
+// also linked to another title's instalments (a renegotiation's) belongs to that title too and
+// stays as it is. The cpr row is kept.
+void ExcluiTituloDigitado(int conta, int empresa, const QStringList &recusados,
+                          const QString &mensagem, const QString &observacao);
 
 // The edits of the instalment panel.
 struct TEntradaParcela

@@ -1,6 +1,7 @@
 #include "finance/receivables/RegistroTelasReceber.h"
 
 #include "core/system/Arquivos.h"
+#include "finance/receivables/FormBaiEst.h"
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormCx.h"
@@ -21,6 +22,11 @@ void RegistrarTelasReceber()
                              [] { AbreBaixaTitulos(QStringLiteral("RECEBER")); });
     RegistraItemMenuClassico(QStringLiteral("finnbaipg"),
                              [] { AbreBaixaTitulos(QStringLiteral("PAGAR")); });
+    // The settlement reversal with a counter-movement, one screen for both modes.
+    RegistraItemMenuClassico(QStringLiteral("fin_estbairc"),
+                             [] { AbreEstornoBaixa(QStringLiteral("RECEBER")); });
+    RegistraItemMenuClassico(QStringLiteral("fin_estbaicp"),
+                             [] { AbreEstornoBaixa(QStringLiteral("PAGAR")); });
 
     // The receivable titles typed by hand, and their printout.
     RegistraTela(QStringLiteral("formcprrec"), FormCPRRec);

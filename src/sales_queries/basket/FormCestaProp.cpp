@@ -30,6 +30,7 @@
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -38,7 +39,11 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "sales_queries/basket/FormCestaPropBusca.h"
+#include "sales_queries/basket/FormCestaPropBuscaPro.h"
+#include "sales_queries/basket/FormCestaPropEtiq.h"
 #include "sales_queries/basket/ServicoCestaPropCopiarProposta.h"
+#include "sales_queries/basket/ServicoCestaProposta.h"
 #include "shell/Login.h"
 #include "shell/MenuDispatcher.h"
 
@@ -959,8 +964,24 @@ void TFormCestaProp::BuscarProduto()
         return;
     if (!Editando())
         return;
-    // The proposal product search is not in this version.
-    MostraTelaIndisponivel();
+    auto *busca = CreateForm<TFormCestaPropBuscaPro>();
+    auto codigo = [this](const char *nome) {
+        return QueryCBProp->FieldByName(QString::fromLatin1(nome)).AsInteger();
+    };
+    busca->Proposta = {codigo("cbproplpcod"), codigo("cbpropcliparcod"), codigo("cbpropplpgcod"),
+                       codigo("cbproptccod")};
+    busca->ShowModal();
+    if (busca->Selecionado) {
+        TQuery &pro = *busca->QueryLoc;
+        EditProCod->SetText(pro.FieldByName(QStringLiteral("procod")).AsString());
+        EditProDes->SetText(pro.FieldByName(QStringLiteral("prodes")).AsString());
+        EditValor->SetText(FormataValor(pro.FieldByName(QStringLiteral("vlven")).AsFloat()));
+        EditEstQtdeDisp->SetText(pro.FieldByName(QStringLiteral("estdisp")).AsString());
+        TratarItemNoPedido();
+        if (EditQt->CanFocus())
+            EditQt->SetFocus();
+    }
+    busca->Release();
 }
 
 void TFormCestaProp::TratarItemNoPedido()
@@ -1215,6 +1236,9 @@ void TFormCestaProp::GravaProposta()
                 "cbpropicbpropcod=:0 order by cbpropivlven desc limit 1 ) as a where "
                 "cbpropiprocod=b_cbpropiprocod and cbpropicbpropcod=b_cbpropicbpropcod"),
             codigo);
+        // An approval writes its basket (a new one or the reference's composition) with it.
+        if (mudanca_ == TMudancaStatus::Aprovacao)
+            TServicoCestaProposta::RegistrarCesta(codigo, Sessao.CodigoEmpresa, {});
         transacao.Commit();
     }
     QueryCBProp->CommitUpdates();
@@ -1344,8 +1368,13 @@ void TFormCestaProp::tbExcluirClick(QObject *)
 
 void TFormCestaProp::tbBuscarClick(QObject *)
 {
-    // The proposal search is not in this version.
-    MostraTelaIndisponivel();
+    if (Editando())
+        return;
+    auto *busca = CreateForm<TFormCestaPropBusca>();
+    busca->ShowModal();
+    if (busca->Selecionado)
+        AbrirProposta(busca->QueryLoc->FieldByName(QStringLiteral("cbpropcod")).AsInteger());
+    busca->Release();
 }
 
 void TFormCestaProp::tbSalvComoClick(QObject *)
@@ -1434,10 +1463,15 @@ void TFormCestaProp::MudaStatus(TMudancaStatus mudanca)
     if (!aprovando)
         QueryCBProp->FieldByName(QStringLiteral("cbpropcadpro")).SetAsString(QStringLiteral("A"));
     if (!PostaProposta(mudanca)) {
-        // A check or the write stopped it: the proposal stays as stored.
+        // A check or the write stopped it: the proposal is shown again as stored (a write
+        // rolled back leaves the posted change in the cache).
         if (Editando())
             QueryCBProp->Cancel();
-        return;
+        if (QueryCBProp->UpdatesPending())
+            QueryCBProp->CancelUpdates();
+        if (QueryCBPropI->UpdatesPending())
+            QueryCBPropI->CancelUpdates();
+        AbrirProposta(CodigoProposta());
     }
 }
 
@@ -1454,22 +1488,11 @@ void TFormCestaProp::tbAprovarClick(QObject *)
     if (MostraMensagem(QStringLiteral("Tem certeza que deseja aprovar a(s) proposta(s)?"),
                        MENS_CONFIRMACAO) != mrYes)
         return;
-    // The save's checks first (an incomplete prospective client stops here, still pending); then
-    // registering or updating the basket, not in this version: refused before writing.
-    QueryCBProp->Edit();
-    try {
-        ConfereCabecalho();
-    } catch (const EAbort &) {
-        QueryCBProp->Cancel();
-        return;
-    }
-    QueryCBProp->Cancel();
-    MostraMensagem(QStringLiteral("Função ainda não disponível: ") +
-                       (QueryCBProp->FieldByName(QStringLiteral("cbpropcadpro")).AsString() ==
-                                QLatin1String("C")
-                            ? QStringLiteral("CadastrarCesta")
-                            : QStringLiteral("AtualizarCestaReferencia")),
-                   MENS_ADVERTENCIA);
+    // The save path with the basket's registration or update, in one transaction: a failure
+    // is shown and the proposal stays pending.
+    MudaStatus(TMudancaStatus::Aprovacao);
+    if (!Editando() && StatusProposta() == QLatin1String("A"))
+        MostraMensagem(QStringLiteral("Proposta aprovada com sucesso."), MENS_INFORMACAO);
 }
 
 void TFormCestaProp::tbDesaprovarClick(QObject *)
@@ -1496,12 +1519,62 @@ void TFormCestaProp::tbDesaprovarClick(QObject *)
 
 void TFormCestaProp::tbProduzirClick(QObject *)
 {
-    MostraMensagem(QStringLiteral("Função ainda não disponível: GerarOrdemProducao"),
-                   MENS_ADVERTENCIA);
+    if (!TemProposta()) {
+        MostraMensagem(QStringLiteral("Seleciona a proposta."), MENS_INFORMACAO);
+        return;
+    }
+    if (StatusProposta() != QLatin1String("A")) {
+        MostraMensagem(QStringLiteral("Proposta ainda não foi aprovada."), MENS_INFORMACAO);
+        return;
+    }
+    if (TemOrdemProducaoViva()) {
+        MostraMensagem(TServicoCestaProposta::MensagemJaEnviada, MENS_INFORMACAO);
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja produzir a proposta?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    // Cancel cancels; the answer is the next default.
+    QString resposta = qtdeProducao_;
+    if (!InputQuery(QStringLiteral("Produção"), QStringLiteral("Informe a qtde a ser produzida:"),
+                    resposta))
+        return;
+    qtdeProducao_ = resposta;
+    bool inteiro = false;
+    const int quantidade = resposta.trimmed().toInt(&inteiro);
+    if (!inteiro || quantidade <= 0)
+        return;
+    // The checks repeat under the proposal's and the items' stock locks, with the order.
+    TServicoCestaProposta::TResultadoProducao r;
+    DBGridCP->SetEnabled(false);
+    try {
+        r = TServicoCestaProposta::Produzir(CodigoProposta(), Sessao.CodigoEmpresa, quantidade);
+    } catch (const Exception &e) {
+        DBGridCP->SetEnabled(true);
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return;
+    }
+    DBGridCP->SetEnabled(true);
+    if (!r.Recusa.isEmpty()) {
+        MostraMensagem(r.Recusa, MENS_INFORMACAO);
+        return;
+    }
+    if (!r.Critica.isEmpty()) {
+        MostraMensagem(QStringLiteral("Crítica: \r\n") + r.Critica +
+                           QStringLiteral("\r\nÉ necessário substituir o item para prosseguir."),
+                       MENS_INFORMACAO);
+        return;
+    }
+    MostraMensagem(QStringLiteral("Proposta enviada pra produção com sucesso!"), MENS_INFORMACAO);
+    AtualizaEstado();
 }
 
 void TFormCestaProp::tbEtiquetaClick(QObject *)
 {
-    // The label printing dialog is not in this version.
-    MostraTelaIndisponivel();
+    if (!TemProposta() || Editando())
+        return;
+    // The dialog frees itself when it closes.
+    auto *etiquetas = CreateForm<TFormCestaPropEtiq>();
+    etiquetas->EditCBProCod->SetText(QString::number(CodigoProposta()));
+    etiquetas->ShowModal();
 }

@@ -157,6 +157,7 @@ private:
 
     QString obsCarregada_, obsSepCarregada_, obsNFCarregada_;
     TMudancaStatus mudanca_ = TMudancaStatus::Nenhuma;
+    QString qtdeProducao_; // the production dialog's last answer
 };
 
 extern QPointer<TFormCestaProp> FormCestaProp;

@@ -81,6 +81,16 @@ protected:
         });
     }
 
+    // The next message box must contain `texto`; answered with `resposta`.
+    void Responde(const QString &texto, TModalResult resposta = mrOk)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, resposta](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto))
+                << mens.DialogText().toStdString() << "\n/ esperado: " << texto.toStdString();
+            return resposta;
+        });
+    }
+
     static QString Texto(const QString &sql, const Variant &p = Variant())
     {
         return RetornaValorSQL(sql, p).AsString();

@@ -53,21 +53,32 @@ protected:
         produto(511, "FEIJAO 1KG", 7.5, 2);
         produto(512, "OLEO 900ML", 0, 50);
         produto(513, "ACUCAR 2KG", 4, 50, false);
+        produto(514, "MACARRAO 500G", 3.5, 25);
         for (const char *sql :
              {"insert into app (appcod, appdes, appsigla) values (90, 'CESTA BASICA', 'CB')",
               "insert into usu (usulogin, ususenha, usufunparcod) values ('maria', 'x', 10) on "
               "conflict do nothing",
               "update est set estappcod = 90 where estprocod = 500",
               "delete from preco where precoprocod = 512",
-              "insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (500, 510, 2), "
-              "(500, 511, 5), (500, 512, 1)"})
+              "update uve_base set uvepesoliq = 0.5, uvepesobruto = 0.6 where uveprocod = 514",
+              "update uve_base set uvepesoliq = 5, uvepesobruto = 5.2 where uveprocod = 510"})
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
     void SetUp() override
     {
         ConsultasTest::SetUp();
-        for (const char *sql : {"delete from op", "delete from cbpropi", "delete from cbprop"})
+        // The reference basket's composition and the items' prices as the fixture made them (an
+        // approval and the copy change them), no production order and no basket configuration.
+        for (const char *sql :
+             {"delete from op", "delete from cbpropi", "delete from cbprop", "delete from confcb",
+              "delete from cbi where cbicbprocod = 500",
+              "insert into cbi (cbicbprocod, cbiitemprocod, cbiqtde) values (500, 510, 2), "
+              "(500, 511, 5), (500, 512, 1)",
+              "delete from preco where precolpcod = 1 and precoprocod in (510, 511)",
+              "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual, "
+              "precodesc, precoaum) values (1, 510, 'S', 10, 0, 0), (1, 511, 'S', 7.5, 0, 0)",
+              "select f_tratar_reserva(1)"})
             ExecutaSQL(QString::fromLatin1(sql));
         Application().OnException = nullptr;
     }
@@ -78,16 +89,6 @@ protected:
         tela->PodeIncluir = tela->PodeAlterar = tela->PodeExcluir = true;
         tela->Show();
         return tela;
-    }
-
-    // The next message box must contain `texto`; answered with `resposta`.
-    void Responde(const QString &texto, TModalResult resposta = mrOk)
-    {
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, resposta](TForm &mens) {
-            EXPECT_TRUE(mens.DialogText().contains(texto))
-                << mens.DialogText().toStdString() << "\n/ esperado: " << texto.toStdString();
-            return resposta;
-        });
     }
 
     static void Campo(TFormCestaProp &t, const char *nome, const Variant &valor)
@@ -127,6 +128,17 @@ protected:
         ASSERT_TRUE(t.QueryCBPropI->Locate(QStringLiteral("cbpropiprocod"), produto));
         t.QueryCBPropI->Delete();
         t.CalcularTotaisProposta();
+    }
+
+    // A saved proposal of the reference basket: 2 × 510 at 10,00 and 3 × 514 at 3,50.
+    void SalvaArrozEMacarrao(TFormCestaProp &t)
+    {
+        NovaDaCesta(t);
+        RemoveItem(t, 511);
+        RemoveItem(t, 512);
+        Lanca(t, 514, QStringLiteral("MACARRAO 500G"), QStringLiteral("3,50"), 3, 25);
+        Responde(QStringLiteral("Proposta gravada com sucesso!"));
+        t.tbGravarClick(nullptr);
     }
 
     static QString Itens(int proposta)
@@ -296,7 +308,7 @@ TEST_F(FormCestaPropTest, DescontoValorVendaETabela)
 // Delete, alteration and the status changes: a pending proposal is deleted with its items; an
 // approved one is neither altered nor deleted, a late save of one approved meanwhile by
 // another station is refused with nothing written; approval stops at the header's checks
-// (still pending) and otherwise at the basket registration, not in this version; disapproval is
+// (still pending) and otherwise approves; disapproval is
 // refused while a live production order exists, and the labels need one.
 TEST_F(FormCestaPropTest, ExclusaoEStatus)
 {
@@ -365,10 +377,13 @@ TEST_F(FormCestaPropTest, ExclusaoEStatus)
                codigo);
     tela->AbrirProposta(codigo);
     Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
-    Responde(QStringLiteral("Função ainda não disponível: AtualizarCestaReferencia"));
+    Responde(QStringLiteral("Proposta aprovada com sucesso."));
     tela->tbAprovarClick(nullptr);
     EXPECT_EQ(Texto(QStringLiteral("select cbpropsta from cbprop where cbpropcod = :0"), codigo),
-              QStringLiteral("P"));
+              QStringLiteral("A"));
+    Responde(QStringLiteral("desaprovação"), mrYes);
+    Responde(QStringLiteral("Proposta desaprovada com sucesso."));
+    tela->tbDesaprovarClick(nullptr);
 
     Responde(QStringLiteral("Confirmar exclusão?"), mrYes);
     tela->tbExcluirClick(nullptr);
@@ -466,4 +481,207 @@ TEST_F(FormCestaPropTest, FalhaNaGravacaoNaoDeixaMetade)
                     codigo),
               QStringLiteral("NOVA DESCRICAO ENTREGAR PELA MANHA"));
     EXPECT_EQ(Itens(codigo), QStringLiteral("510:7:10.0000:0:10.0000"));
+}
+
+namespace {
+
+// The company's basket defaults (the supplier party given: an unknown one makes the supplier
+// row fail half-way through a registration).
+void ConfiguraCesta(int fornecedor)
+{
+    ExecutaSQL(QStringLiteral(
+                   "insert into confcb (confcbempparcod, confcbpromarcascod, confcbproemb, "
+                   "confcbproun, confcbproembmaster, confcbproncm, confcbuvedes, confcbuveun, "
+                   "confcbuvemult, confcbuvedivunit, confcbestappcod, contcbfpeforparcod, "
+                   "contcbestdispven, contcbestdispfv, contcbprecodisp, contcbprecoperccom) values "
+                   "(1, 1, 'CX', 'CX', 1, '19059090', 'CESTA', 'CX', 1, 1, 90, :0, 'S', 'N', 'S', "
+                   "2)"),
+               fornecedor);
+}
+
+} // namespace
+
+// Approval with "C": a new basket product from the company's defaults — one stock row, one
+// main packaging of volume 1 with the items' weights, a supplier row whose product code is the
+// new code, the composition at whole quantities, both prices of the proposal's book at
+// 2 × 3,50 + 1 × 10,00 = 17,00 — and the proposal naming it, all with the approval.
+TEST_F(FormCestaPropTest, AprovacaoCadastraNovaCesta)
+{
+    ConfiguraCesta(Usuario);
+    auto tela = Abre();
+    tela->tbNovoClick(nullptr);
+    Campo(*tela, "cbpropdes", QStringLiteral("CESTA FESTA"));
+    Campo(*tela, "cbproplpcod", TFixtureVendas::Livro);
+    Campo(*tela, "cbpropplpgcod", TFixtureVendas::PlanoColuna1);
+    Campo(*tela, "cbproptccod", TFixtureVendas::TipoCobranca);
+    Campo(*tela, "cbpropcliparcod", Cliente);
+    Campo(*tela, "cbpropcadpro", QStringLiteral("C"));
+    Lanca(*tela, 514, QStringLiteral("MACARRAO 500G"), QStringLiteral("3,50"), 2, 25);
+    Lanca(*tela, 510, QStringLiteral("ARROZ 5KG"), QStringLiteral("10,00"), 1, 100);
+    Responde(QStringLiteral("Proposta gravada com sucesso!"));
+    tela->tbGravarClick(nullptr);
+    const int codigo = tela->QueryCBProp->FieldByName(QStringLiteral("cbpropcod")).AsInteger();
+    Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
+    Responde(QStringLiteral("Proposta aprovada com sucesso."));
+    tela->tbAprovarClick(nullptr);
+
+    const int cesta =
+        RetornaValorSQL(QStringLiteral("select cbpropcbprocod from cbprop where cbpropcod = :0"),
+                        codigo)
+            .AsInteger();
+    EXPECT_EQ(cesta, RetornaValorSQL(QStringLiteral("select last_value from seq_pro")).AsInteger());
+    EXPECT_EQ(
+        Texto(QStringLiteral(
+                  "select concat_ws('|', p.prodes, p.proemb, (select count(*) from est where "
+                  "estprocod = p.procod and estempparcod = 1), (select string_agg(uvetipo || ':' "
+                  "|| uvevolume || ':' || uvepesoliq || ':' || uvepesobruto, ' ') from uve_base "
+                  "where uveprocod = p.procod), (select string_agg(fpeforparcod || ':' || "
+                  "fpecodproforn, ' ') from fpe where fpeprocod = p.procod), (select "
+                  "string_agg(cbiitemprocod || ':' || cbiqtde, ' ' order by cbiitemprocod) from "
+                  "cbi where cbicbprocod = p.procod), (select string_agg(precolpcod || ':' || "
+                  "precovlvendaatual || ':' || precovlvendafuturo, ' ') from preco where "
+                  "precoprocod = p.procod)) from pro p where procod = :0"),
+              cesta),
+        QStringLiteral("CESTA FESTA|CX|1|P:1:6:6.4|%1:%2|510:1 514:2|1:17.0000:17.0000")
+            .arg(Usuario)
+            .arg(cesta));
+    EXPECT_EQ(tela->QueryCBProp->FieldByName(QStringLiteral("cbpropcbprocod")).AsInteger(), cesta);
+    EXPECT_EQ(tela->EditCBDes->Text(), QStringLiteral("CESTA FESTA"));
+    EXPECT_TRUE(tela->tbProduzir->Enabled());
+}
+
+// Approval with "A": the reference basket's composition replaced (items no longer in the
+// proposal leave it), its price in the proposal's book Σ list value × quantity
+// (2 × 10,00 + 3 × 3,50 = 30,50) and its weights from the new composition.
+TEST_F(FormCestaPropTest, AprovacaoAtualizaCestaReferencia)
+{
+    auto tela = Abre();
+    SalvaArrozEMacarrao(*tela);
+    Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
+    Responde(QStringLiteral("Proposta aprovada com sucesso."));
+    tela->tbAprovarClick(nullptr);
+    EXPECT_EQ(Texto(QStringLiteral(
+                  "select concat_ws('|', (select string_agg(cbiitemprocod || ':' || cbiqtde, ' ' "
+                  "order by cbiitemprocod) from cbi where cbicbprocod = 500), (select "
+                  "precovlvendaatual || ':' || precovlvendafuturo from preco where precolpcod = 1 "
+                  "and precoprocod = 500), (select uvepesoliq || ':' || uvepesobruto from uve_base "
+                  "where uveprocod = 500))")),
+              QStringLiteral("510:2 514:3|30.5000:30.5000|11.5:12.2"));
+    EXPECT_EQ(tela->QueryCBProp->FieldByName(QStringLiteral("cbpropsta")).AsString(),
+              QStringLiteral("A"));
+}
+
+// A registration that fails — the company without basket defaults, or the supplier row refused
+// after the product, stock row and packaging were written — leaves nothing of the approval: the
+// proposal still pending with its header as it was, no new product, the failure's text shown.
+TEST_F(FormCestaPropTest, AprovacaoQueFalhaNaoGravaNada)
+{
+    struct Caso
+    {
+        int fornecedor; // 0: no configuration
+        const char *mensagem;
+    };
+    for (const Caso &c : {Caso{0, "A empresa não tem a configuração da cesta básica"},
+                          Caso{99999, "Código informado não cadastrado em"}}) {
+        SCOPED_TRACE(c.fornecedor);
+        ExecutaSQL(QStringLiteral("delete from confcb"));
+        if (c.fornecedor)
+            ConfiguraCesta(c.fornecedor);
+        const QString contagem =
+            QStringLiteral("select (select count(*) from pro) || ' ' || (select count(*) from "
+                           "cbi) || ' ' || (select count(*) from preco)");
+        const QString antes = Texto(contagem);
+        auto tela = Abre();
+        NovaDaCesta(*tela);
+        RemoveItem(*tela, 512);
+        Campo(*tela, "cbpropcadpro", QStringLiteral("C"));
+        Responde(QStringLiteral("com estoque insuficiente"), mrYes);
+        Responde(QStringLiteral("Proposta gravada com sucesso!"));
+        tela->tbGravarClick(nullptr);
+        const int codigo = tela->QueryCBProp->FieldByName(QStringLiteral("cbpropcod")).AsInteger();
+        Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
+        Responde(QString::fromUtf8(c.mensagem));
+        tela->tbAprovarClick(nullptr);
+        EXPECT_FALSE(tela->QueryCBProp->EmEdicao());
+        EXPECT_EQ(Texto(QStringLiteral("select concat_ws('|', cbpropsta, cbpropcbprocod, "
+                                       "cbpropacao) from cbprop where cbpropcod = :0"),
+                        codigo),
+                  QStringLiteral("P|500|INSERT-Tela Proposta Cesta Básica"));
+        EXPECT_EQ(Texto(contagem), antes);
+        EXPECT_TRUE(tela->tbAprovar->Enabled());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
+// "Produzir": the stock critique (10 baskets of 3 × 514 need 30 with 25 available) writes
+// nothing; 0, a negative number, text or Cancel end silently; 5 baskets write the order ("AA",
+// the proposal's basket and items at whole quantities) and reserve its items; a second one is
+// refused, also when another station's order arrives between the question and the write (the
+// re-check under the proposal's lock).
+TEST_F(FormCestaPropTest, ProducaoDaProposta)
+{
+    auto tela = Abre();
+    SalvaArrozEMacarrao(*tela);
+    const int codigo = tela->QueryCBProp->FieldByName(QStringLiteral("cbpropcod")).AsInteger();
+    Responde(QStringLiteral("Proposta ainda não foi aprovada."));
+    tela->tbProduzirClick(nullptr);
+    Responde(QStringLiteral("aprovar a(s) proposta(s)"), mrYes);
+    Responde(QStringLiteral("Proposta aprovada com sucesso."));
+    tela->tbAprovarClick(nullptr);
+
+    Responde(QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
+    dialogs.AnswerInput(QStringLiteral("10"));
+    Responde(QStringLiteral("Crítica: \r\n** Produto (514) MACARRAO 500G com estoque "
+                            "insuficiente.\r\n[Qt.Ven: 30, Qt.Estoque: 25]\r\n\r\nÉ necessário "
+                            "substituir o item para prosseguir."));
+    tela->tbProduzirClick(nullptr);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from op")), QStringLiteral("0"));
+    for (const char *resposta : std::initializer_list<const char *>{"0", "-2", "CINCO", nullptr}) {
+        Responde(QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
+        if (resposta)
+            dialogs.AnswerInput(QString::fromLatin1(resposta));
+        else
+            dialogs.CancelInput();
+        tela->tbProduzirClick(nullptr);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from op")), QStringLiteral("0"));
+
+    Responde(QStringLiteral("Tem certeza que deseja produzir a proposta?"), mrYes);
+    dialogs.AnswerInput(QStringLiteral("5"));
+    Responde(QStringLiteral("Proposta enviada pra produção com sucesso!"));
+    tela->tbProduzirClick(nullptr);
+    EXPECT_EQ(
+        Texto(QStringLiteral(
+                  "select concat_ws('|', opempparcod, opsta, opacao, opobs, opcadusuparcod, "
+                  "(select string_agg(opiprocod || ':' || opiqtde || ':' || coalesce(opiqtdeate, "
+                  "-1), ' ') from opi where opiopcod = opcod), (select string_agg(opimpprocod || "
+                  "':' || opimpqtde || ':' || opimpvl, ' ' order by opimpprocod) from opimp where "
+                  "opimpopiopcod = opcod)) from op where opcbpropcod = :0"),
+              codigo),
+        QStringLiteral("1|AA|INSERT - AUTOMATICO POR APROVACAO DA PROPOSTA|LANCADO "
+                       "AUTOMATICAMENTE|%1|500:5:-1|510:2:10.0000 514:3:3.5000")
+            .arg(Usuario));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(estprocod || ':' || estqtderes, ' ' order "
+                                   "by estprocod) from est where estprocod in (510, 514)")),
+              QStringLiteral("510:10 514:15"));
+    EXPECT_TRUE(tela->tbEtiqueta->Enabled());
+    Responde(QStringLiteral("Proposta já enviada para produção!"));
+    tela->tbProduzirClick(nullptr);
+
+    // Voided: another try, while a second station sends the proposal meanwhile.
+    ExecutaSQL(QStringLiteral("update op set opsta = 'EX'"));
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [codigo](TForm &) {
+        TDatabase outra;
+        TestDatabase::Conecta(outra);
+        outra.Execute(QStringLiteral("insert into op (opempparcod, opsta, opcbpropcod) values (1, "
+                                     "'AA', :0)"),
+                      codigo);
+        return mrYes;
+    });
+    dialogs.AnswerInput(QStringLiteral("1"));
+    Responde(QStringLiteral("Proposta já enviada para produção!"));
+    tela->tbProduzirClick(nullptr);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from op where opsta = 'AA'")),
+              QStringLiteral("1"));
 }

@@ -1,0 +1,454 @@
+// The counter/wholesale order's item entry driven offscreen on the sales fixture: the product
+// typed by code, reference or bar code, the repeated line, the quantity and stock checks, the
+// promotion, the general discount's spread, the header changes (client of another book, boleto
+// types) and the basket check.
+#include "FormPVTestSupport.h"
+
+#include "core/listings/FormL.h"
+#include "core/listings/FormL4.h"
+#include "core/text/Texto.h"
+#include "core/text/Valores.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
+#include "sales/FormPVvarejo.h"
+#include "sales/ItemPVVarejo.h"
+
+namespace {
+
+using F = TFixtureVendas;
+
+class FormPVvarejoItensTest : public FormPVTestBase
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        FormPVTestBase::SetUpTestSuite();
+        Executa({"insert into priv (privusulogin, priva, privi, prive, privmenuform) values "
+                 "('ANA', 'S', 'S', 'S', 'formpvvarejo')",
+                 "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G')",
+                 "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) values (1, "
+                 "1, 1, 2)",
+                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456"});
+    }
+
+    void SetUp() override
+    {
+        FormPVTestBase::SetUp();
+        Executa({"update conf set conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, "
+                 "conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1, conf_pp_pvvarejo = 1, "
+                 "conf_cestabasica = 'S', confsubpvap = 'N', conf_ecf_usa_gaveta = 'N', "
+                 "conftravaprodutosemestoque = 'N', conf_usa_qtde_frac = 'N', "
+                 "conf_sug_desc_pvi = 'N', conf_lay_col_disp_pvi = 0, conf_pvvarejo_tc_disp = 0",
+                 "update est set estqtde = 500, estqtderes = 0 where estprocod = 100",
+                 "update est set estqtde = 120, estqtderes = 0 where estprocod = 102"});
+    }
+
+    void TearDown() override
+    {
+        if (FormPVvarejo) {
+            if (FormPVvarejo->Editando())
+                FormPVvarejo->QueryPV->Cancel();
+            FormPVvarejo->QueryPV->Close();
+            delete FormPVvarejo.data();
+        }
+        FormPVTestBase::TearDown();
+    }
+
+    // A new order with the company's defaults, on the items page.
+    static TFormPVvarejo &NovoPedido()
+    {
+        EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")),
+                  TResultadoAbertura::Aberta);
+        TFormPVvarejo &tela = *FormPVvarejo;
+        tela.tbNovo->Click();
+        EXPECT_EQ(tela.QueryPV->State(), dsInsert);
+        tela.PageControl1->SetActivePage(tela.tsItens);
+        tela.bbPro->SetCaption(QStringLiteral("Pro."));
+        return tela;
+    }
+
+    // The product typed and the edit left.
+    static void Digita(TFormPVvarejo &tela, const QString &codigo, const char *modo = "Pro.")
+    {
+        tela.bbPro->SetCaption(QString::fromLatin1(modo));
+        tela.EditCodProEnter(tela.EditCodPro);
+        tela.EditCodPro->SetText(codigo);
+        tela.EditCodProExit(tela.EditCodPro);
+    }
+
+    // A line typed and added with Enter in the quantity.
+    static void Lanca(TFormPVvarejo &tela, int produto, const char *qtde, const char *venda = "")
+    {
+        Digita(tela, QString::number(produto));
+        if (*venda)
+            tela.EditVunvend->SetText(QString::fromLatin1(venda));
+        tela.EditQtde->SetText(QString::fromLatin1(qtde));
+        QChar enter(13);
+        tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
+    }
+
+    static double Campo(TDataSet &d, const char *nome)
+    {
+        return d.FieldByName(QString::fromLatin1(nome)).AsFloat();
+    }
+
+    // The packaging listing answered with `embalagem` (0: cancelled); its codes recorded.
+    static void EscolheNaLista(TScriptedDialogs &dialogs, const char *classe, int embalagem,
+                               QStringList *listados = nullptr)
+    {
+        dialogs.AnswerForm(classe, [=](TForm &form) -> TModalResult {
+            auto &lista = dynamic_cast<TFormListagem &>(form);
+            TQuery &q = *lista.Consulta();
+            if (listados)
+                for (q.First(); !q.Eof(); q.Next())
+                    *listados << q.Fields(1).AsString();
+            if (embalagem <= 0)
+                return mrCancel;
+            EXPECT_TRUE(q.Locate(QStringLiteral("Embalagem"), embalagem));
+            if (auto *l = dynamic_cast<TFormL *>(&form))
+                l->DBGridBDblClick(l->DBGridB);
+            return mrNone;
+        });
+    }
+};
+
+} // namespace
+
+// The product typed by code, reference or bar code: one sellable packaging settles it, several
+// open the packaging list even by code, an unknown or hostile text opens the product list and
+// breaks nothing.
+TEST_F(FormPVvarejoItensTest, ProdutoPorCodigoReferenciaECodigoDeBarras)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = NovoPedido();
+    struct Caso
+    {
+        const char *modo, *texto;
+        const char *lista; // the listing that opens (none: "")
+        int escolha;
+        const char *produto, *embalagem;
+    };
+    const Caso casos[] = {
+        {"Ref.", "FJC1", "", 0, "101", "1011"},
+        {"C.B.", "7891000101014", "", 0, "101", "1011"},
+        {"C.B.", "7891000100024", "", 0, "100", "1002"},
+        {"Pro.", "100", "TFormL", 1002, "100", "1002"},
+        {"C.B.", "78'; drop table pv; --", "TFormL", 0, "", ""},
+        {"Pro.", "ABC", "TFormL", 0, "", ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(std::string(c.modo) + " " + c.texto);
+        QStringList listados;
+        if (*c.lista)
+            EscolheNaLista(dialogs, c.lista, c.escolha, &listados);
+        Digita(tela, QString::fromUtf8(c.texto), c.modo);
+        if (c.escolha) {
+            listados.sort();
+            EXPECT_EQ(listados, QStringList({"1001", "1002", "1003"}));
+        }
+        EXPECT_EQ(tela.EditCodPro->Text(), QString::fromLatin1(c.produto));
+        EXPECT_EQ(tela.EditEmb->Text(), QString::fromLatin1(c.embalagem));
+        if (*c.embalagem) {
+            EXPECT_FALSE(tela.EditValor->Text().isEmpty());
+            EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("1"));
+        }
+        tela.LimpaItem();
+    }
+    EXPECT_TRUE(
+        ExisteRegistroSQL(QStringLiteral("select 1 from pg_tables where tablename = 'pv'")));
+}
+
+// Leaving the product code fills the line in a few round trips; adding it writes nothing; the
+// line carries the product's data and the totals follow.
+TEST_F(FormPVvarejoItensTest, LinhaPreenchidaSemGravarNada)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = NovoPedido();
+    quint64 antes = dbvux().RoundTrips();
+    Digita(tela, QStringLiteral("102"));
+    EXPECT_LE(dbvux().RoundTrips() - antes, 4u);
+    ASSERT_EQ(tela.EditEmb->Text(), QStringLiteral("1021"));
+    const double preco = ExtraiValor(tela.EditValor->Text());
+    EXPECT_GT(preco, 0);
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("120"));
+    const int linhas = RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger();
+    tela.EditQtde->SetText(QStringLiteral("3"));
+    QChar enter(13);
+    tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), linhas);
+    TQuery &i = *tela.QueryPVI;
+    ASSERT_EQ(i.RecordCount(), 1);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pviproref")).AsString(), QStringLiteral("OLS9"));
+    EXPECT_DOUBLE_EQ(Campo(i, "pviqtdeate"), 3);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivcre"), 3.46);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pvi_ca")).AsString(), QStringLiteral("BL"));
+    EXPECT_NEAR(Campo(*tela.QueryPV, "pvvt"), preco * 3, 0.005);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
+    EXPECT_TRUE(tela.EditCodPro->Text().isEmpty());
+    Lanca(tela, 101, "2");
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    SalvaImagem(tela, QStringLiteral("FormPVvarejoItensLinhas.png"));
+}
+
+// A product already in the order: "alter" brings the stored prices back, "delete" takes the
+// line out with its weight, value and count.
+TEST_F(FormPVvarejoItensTest, ItemRepetidoAlterarOuExcluir)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = NovoPedido();
+    Executa({"update uve_base set uvepesobruto = 2 where uvecod = 1021"});
+    Lanca(tela, 102, "3", "5,00");
+    Lanca(tela, 101, "1");
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 2);
+    EXPECT_DOUBLE_EQ(Campo(*tela.QueryPV, "pvpesob"), 6);
+    // The book's price changes meanwhile: alter keeps what the line holds.
+    Executa({"update preco set precovlvendaatual = 99 where precoprocod = 102"});
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrYes);
+    Digita(tela, QStringLiteral("102"));
+    EXPECT_EQ(tela.EditVunvend->Text(), QStringLiteral("5,0000"));
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("3"));
+    tela.LimpaItem();
+
+    const double total = Campo(*tela.QueryPV, "pvvt");
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    Digita(tela, QStringLiteral("102"));
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Campo(*tela.QueryPV, "pvpesob"), 0);
+    EXPECT_NEAR(Campo(*tela.QueryPV, "pvvt"), total - 15, 0.005);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
+    EXPECT_TRUE(tela.EditCodPro->Text().isEmpty());
+    Executa({"update preco set precovlvendaatual = 7.9 where precoprocod = 102"});
+}
+
+// The quantity and stock checks: "1,5" with and without fractional quantities; with the stock
+// lock on an order (not a budget) and a non-"C" operation, a product without stock empties the
+// line at once and a quantity above the shown stock is refused at Enter.
+TEST_F(FormPVvarejoItensTest, QuantidadeEEstoque)
+{
+    TScriptedDialogs dialogs;
+    {
+        TFormPVvarejo &tela = NovoPedido();
+        RespondeMensagem(dialogs, QStringLiteral("somente quantidades inteiras"));
+        Lanca(tela, 102, "1,5");
+        EXPECT_EQ(tela.QueryPVI->RecordCount(), 0);
+        tela.QueryPV->Cancel();
+        delete FormPVvarejo.data();
+    }
+    Executa({"update conf set conf_usa_qtde_frac = 'S', conftravaprodutosemestoque = 'S'"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "1,5");
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Campo(*tela.QueryPVI, "pviqtde"), 1.5);
+
+    RespondeMensagem(dialogs, QStringLiteral("Estoque insuficiente!"));
+    Lanca(tela, 101, "201");
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
+    tela.LimpaItem();
+
+    Executa({"update est set estqtde = 0 where estprocod = 100"});
+    EscolheNaLista(dialogs, "TFormL", 1001);
+    RespondeMensagem(dialogs, QStringLiteral("Não existe estoque deste produto."));
+    Digita(tela, QStringLiteral("100"));
+    EXPECT_TRUE(tela.EditCodPro->Text().isEmpty());
+    EXPECT_TRUE(tela.EditValor->Text().isEmpty());
+}
+
+// A promotion's price and discount are read-only; a general discount of 10 % puts the rounding
+// rest on the first line so the lines add up to the order's total.
+TEST_F(FormPVvarejoItensTest, PromocaoEDescontoGeral)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, promtipo, "
+             "promtipovalor, promvalor, promplpgcod) values (71, 'OLEO', 'A', current_date - 1, "
+             "current_date + 1, 'P', 'P', 10, null)",
+             "insert into promocaoi (promipromcod, promiprocod, promiuvecod, promivalor) values "
+             "(71, 102, 1021, 10)"});
+    TFormPVvarejo &tela = NovoPedido();
+    Digita(tela, QStringLiteral("102"));
+    EXPECT_GE(tela.EditPromocao->Text().toInt(), 1);
+    EXPECT_TRUE(tela.EditVunvend->isReadOnly());
+    EXPECT_TRUE(tela.EditDesconto->isReadOnly());
+    tela.LimpaItem();
+    Executa({"delete from promocaoi where promipromcod = 71",
+             "delete from promocao where promcod = 71"});
+    Lanca(tela, 102, "3", "3,33");
+    Lanca(tela, 101, "7", "1,11");
+    tela.RecalculaTotaisPedido();
+    const double subtotal = ExtraiValor(tela.Edit11->Text());
+    const double valor = ArredondaDuasCasas(subtotal * 0.1);
+    tela.RateiaDescontoGeral(valor, 10);
+    const double alvo = Campo(*tela.QueryPV, "pvvt");
+    EXPECT_NEAR(alvo, subtotal - valor, 0.001);
+    double soma = 0;
+    for (tela.QueryPVI->First(); !tela.QueryPVI->Eof(); tela.QueryPVI->Next())
+        soma += Campo(*tela.QueryPVI, "pvivvate") * Campo(*tela.QueryPVI, "pviqtde");
+    EXPECT_NEAR(soma, alvo, 0.001);
+    tela.QueryPVI->Last();
+    EXPECT_NEAR(Campo(*tela.QueryPVI, "pvivvate"), Campo(*tela.QueryPVI, "pvivv") * 0.9, 0.0001);
+}
+
+// The header: a client of another book with lines asks to recalculate (No keeps the prices); a
+// typed boleto type checks the commission, a non-boleto typed type does not, the list always
+// does; a boleto type without a bank-slip setting of the company is not offered.
+TEST_F(FormPVvarejoItensTest, ClienteLivroECobranca)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (2, 'OUTRO', 'SP', 1)",
+             "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values "
+             "(2, 102, 'S', 50)",
+             "insert into par (parcod, pardes, parmuncod, parsit, parcnpjcpf) values (21, "
+             "'CLIENTE OUTRO LIVRO', 3550308, 'A', '12345678000199')",
+             "insert into cli (cliparcod, clilpcod, cliloccod, clircaparcod, clicontricms, clipz, "
+             "clibloq, cli_usa_juros_desc, cli_pv_desc) values (21, 2, 1, 10, 'S', 60, 'N', 'N', "
+             "0)",
+             "insert into tc (tccod, tcdes, tccom, tctdoc) values (61, 'BOLETO SEM BANCO', 'S', "
+             "'BO'), (62, 'BOLETO COM BANCO', 'S', 'BO')",
+             "insert into boleto (bolcod) values (5)",
+             "insert into tbe (tbeempparcod, tbetccod, tbebolcod) values (1, 62, 5)",
+             "update rca set rca_tipo_comissao = 'C' where rcaparcod = 10"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "2");
+    const double preco = Campo(*tela.QueryPVI, "pvivv");
+    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrNo);
+    tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(21);
+    tela.TrataMudancaCliente();
+    EXPECT_EQ(tela.LivroPreco, 2);
+    EXPECT_DOUBLE_EQ(Campo(*tela.QueryPVI, "pvivv"), preco);
+    EXPECT_TRUE(tela.FiltroOperacaoCPF.isEmpty()) << "a CNPJ sees every operation";
+
+    const QString listagem = tela.MontaSQLBusca(tela.bbTC, 2);
+    auto tipos = AbreConsultaSQL(listagem, QStringLiteral("%BOLETO%"));
+    QStringList codigos;
+    for (; !tipos->Eof(); tipos->Next())
+        codigos << tipos->Fields(0).AsString();
+    EXPECT_EQ(codigos, QStringList({"62"}));
+
+    // No commission row for any collection type: a typed boleto is refused, a typed other type
+    // passes, the same type from the list is refused.
+    tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(62);
+    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    tela.TrataTipoCobranca(false);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(F::TipoCobranca);
+    tela.TrataTipoCobranca(false);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger(), F::TipoCobranca);
+    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    tela.TrataTipoCobranca(true);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
+}
+
+// Check 13: a basket added through the dialog is the launched one; another basket code is
+// refused with its text.
+TEST_F(FormPVvarejoItensTest, CestaLancada)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = NovoPedido();
+    tela.DefineCestaLancada(7);
+    Digita(tela, QStringLiteral("102"));
+    tela.EditCesta->SetText(QStringLiteral("7"));
+    tela.EditQtde->SetText(QStringLiteral("1"));
+    EXPECT_TRUE(tela.ValidaItem());
+    tela.EditCesta->SetText(QStringLiteral("8"));
+    RespondeMensagem(dialogs, QStringLiteral("Esta cesta não está lançada!"));
+    EXPECT_FALSE(tela.ValidaItem());
+}
+
+// The product list of layout 1 (the channel column's price): the list button opens it with every
+// sellable packaging and its price; a picked line settles the product.
+TEST_F(FormPVvarejoItensTest, ListaDeProdutosComPreco)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update conf set conf_lay_col_disp_pvi = 1"});
+    TFormPVvarejo &tela = NovoPedido();
+    dialogs.AnswerForm("TFormL4", [](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL4 &>(form);
+        TQuery &q = *lista.Consulta();
+        EXPECT_EQ(q.RecordCount(), 5);
+        EXPECT_NE(q.FindField(QStringLiteral("valor")), nullptr);
+        EXPECT_TRUE(q.Locate(QStringLiteral("Embalagem"), 1021));
+        EXPECT_GT(q.FieldByName(QStringLiteral("valor")).AsFloat(), 0);
+        form.resize(900, 400);
+        SalvaImagem(form, QStringLiteral("FormPVvarejoListaProdutos.png"));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    tela.bbProClick(tela.bbPro);
+    EXPECT_EQ(tela.EditCodPro->Text(), QStringLiteral("102"));
+    EXPECT_EQ(tela.EditEmb->Text(), QStringLiteral("1021"));
+    EXPECT_GT(ExtraiValor(tela.EditValor->Text()), 0);
+}
+
+// The header's code edits as the user leaves them: a plan or collection type before a client is
+// refused; a typed boleto type found by its code runs the commission check.
+TEST_F(FormPVvarejoItensTest, CodigosDoCabecalhoDigitados)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into tc (tccod, tcdes, tccom, tctdoc) values (63, 'BOLETO DIGITADO', 'S', "
+             "'BO')",
+             "insert into boleto (bolcod) values (6)",
+             "insert into tbe (tbeempparcod, tbetccod, tbebolcod) values (1, 63, 6)",
+             "update rca set rca_tipo_comissao = 'C' where rcaparcod = 10"});
+    TFormPVvarejo &tela = NovoPedido();
+    tela.PageControl1->SetActivePage(tela.tsCabecalho);
+    auto sai = [&tela](TDBEdit *e, const char *campo, const Variant &valor) {
+        e->OnEnter(e);
+        if (valor.IsNull())
+            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).Clear();
+        else
+            tela.QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor.AsInteger());
+        e->OnExit(e);
+    };
+    sai(tela.DBEdit4, "pvcliparcod", Variant::Null());
+    EXPECT_TRUE(tela.EditCliDes->Text().isEmpty());
+    RespondeMensagem(dialogs, QStringLiteral("Informe o cliente."));
+    sai(tela.DBEdit6, "pvtccod", 63);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    sai(tela.DBEdit4, "pvcliparcod", F::Cliente);
+    EXPECT_EQ(tela.LivroPreco, F::Livro);
+    RespondeMensagem(dialogs, QStringLiteral("este tipo de cobrança!"));
+    sai(tela.DBEdit6, "pvtccod", 63);
+    EXPECT_TRUE(tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).IsNull());
+    sai(tela.DBEdit6, "pvtccod", F::TipoCobranca);
+    EXPECT_EQ(tela.EditTCDes->Text(), QStringLiteral("CARTEIRA"));
+    Executa({"update rca set rca_tipo_comissao = null where rcaparcod = 10"});
+}
+
+// Recalculating for a client of another book: a line keeps its discount on the new list price,
+// and a line whose old list price was 0 takes the new price with no discount.
+TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into lp (lpcod, lpdes, lpuf, lpempparcod) values (3, 'TERCEIRO', 'SP', 1)",
+             "insert into preco (precolpcod, precoprocod, precodisp, precovlvendaatual) values "
+             "(3, 102, 'S', 50), (3, 101, 'S', 40)",
+             "insert into par (parcod, pardes, parmuncod, parsit, parcnpjcpf) values (22, "
+             "'CLIENTE TERCEIRO LIVRO', 3550308, 'A', '12345678000100')",
+             "insert into cli (cliparcod, clilpcod, cliloccod, clircaparcod, clicontricms, clipz, "
+             "clibloq, cli_usa_juros_desc, cli_pv_desc) values (22, 3, 1, 10, 'S', 60, 'N', 'N', "
+             "0)"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "2");
+    Lanca(tela, 101, "1");
+    TQuery &i = *tela.QueryPVI;
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 101));
+    const double tabela101 = Campo(i, "pvivv");
+    i.Edit();
+    i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(tabela101 * 0.9);
+    i.Post();
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
+    i.Edit();
+    i.FieldByName(QStringLiteral("pvivv")).SetAsFloat(0);
+    i.FieldByName(QStringLiteral("pvivvate")).SetAsFloat(3);
+    i.Post();
+    RespondeMensagem(dialogs, QStringLiteral("Deseja recalcular os preços dos itens?"), mrYes);
+    tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(22);
+    tela.TrataMudancaCliente();
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 102));
+    EXPECT_GT(Campo(i, "pvivv"), 0);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivvate"), Campo(i, "pvivv"));
+    ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 101));
+    EXPECT_NE(Campo(i, "pvivv"), tabela101);
+    EXPECT_NEAR(Campo(i, "pvivvate"), Campo(i, "pvivv") * 0.9, 0.0001);
+}

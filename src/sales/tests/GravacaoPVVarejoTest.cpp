@@ -1,0 +1,73 @@
+// The counter/wholesale save's pieces without database: the served quantities of the lines by
+// the order's kind, stock lock and operation, and the report of the cut lines.
+#include "sales/GravacaoPVVarejo.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Two lines: 3 of product 100 at 10,00 (2,6 free) and 2 of product 102 at 5,00 (none free).
+std::vector<TItemAtendimentoPV> Itens()
+{
+    return {{100, 1001, 3, 1, 10, 2.6, 0}, {102, 1021, 2, 1, 5, 0, 0}};
+}
+
+} // namespace
+
+TEST(GravacaoPVVarejo, AtendimentoPorSituacaoTravaEOperacao)
+{
+    struct Caso
+    {
+        const char *nome, *operacao, *status;
+        bool trava;
+        double atendida1, atendida2;
+        int itens;
+        double total;
+    };
+    const Caso casos[] = {
+        {"orçamento", "G", "AP", true, 0, 0, 0, 0},
+        {"pedido com trava", "G", "AA", true, 2.6, 0, 1, 26},
+        {"pedido sem trava", "G", "AA", false, 3, 2, 2, 40},
+        {"operação C", "C", "AA", true, 3, 2, 2, 40},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        std::vector<TItemAtendimentoPV> itens = Itens();
+        const TAtendimentoPedidoPV r = CalculaAtendimentoItensPV(
+            itens, QString::fromLatin1(c.operacao), QString::fromLatin1(c.status), c.trava, {}, {});
+        EXPECT_DOUBLE_EQ(itens[0].QtdeAtendida, c.atendida1);
+        EXPECT_DOUBLE_EQ(itens[1].QtdeAtendida, c.atendida2);
+        EXPECT_EQ(r.ItensAtendidos, c.itens);
+        EXPECT_DOUBLE_EQ(r.TotalAtendido, c.total);
+    }
+}
+
+TEST(GravacaoPVVarejo, RelatorioDeCortes)
+{
+    const std::vector<TLinhaCortePV> linhas = {{100, QStringLiteral("ARROZ"), 3, 2.6},
+                                               {102, QStringLiteral("OLEO"), 2, 1}};
+    // A budget reports nothing; 2,6 of 3 rounds to 3 and is not a cut.
+    EXPECT_TRUE(RelatorioCortesPV(true, linhas, 36, 0).Linhas.isEmpty());
+    const TRelatorioCortesPV cortes = RelatorioCortesPV(false, linhas, 40, 31);
+    ASSERT_EQ(cortes.Linhas.size(), 8);
+    EXPECT_TRUE(cortes.Mostra);
+    EXPECT_EQ(cortes.Linhas[1],
+              QStringLiteral("Este pedido apresentou o(s) seguinte(s) corte(s) :"));
+    EXPECT_EQ(cortes.Linhas[3],
+              QStringLiteral("Cod.      Descrição                                 "
+                             "Qtde.Pedida Qtde.Atend. "));
+    EXPECT_EQ(cortes.Linhas[5],
+              QStringLiteral("102       OLEO                                      "
+                             "2           1           "));
+    EXPECT_EQ(cortes.Linhas[7],
+              QStringLiteral("Valor Atendido :              31,00                    "));
+    // Nothing served: "Pedido Recusado." and every line, without the heading block.
+    const TRelatorioCortesPV recusado =
+        RelatorioCortesPV(false, {{100, QStringLiteral("ARROZ"), 3, 0}}, 30, 0);
+    EXPECT_EQ(recusado.Linhas.mid(0, 3),
+              QStringList({QString(), QStringLiteral("Pedido Recusado."), QString()}));
+    EXPECT_TRUE(recusado.Linhas[3].startsWith(QStringLiteral("100       ARROZ")));
+    EXPECT_TRUE(recusado.Mostra);
+    // Everything served: nothing shown.
+    EXPECT_FALSE(RelatorioCortesPV(false, {{100, QStringLiteral("ARROZ"), 3, 3}}, 30, 30).Mostra);
+}
