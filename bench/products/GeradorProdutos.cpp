@@ -2,6 +2,7 @@
 
 #include "app/SchemaLoader.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <initializer_list>
 #include <libpq-fe.h>
@@ -143,6 +144,30 @@ void GeraFornecedoresProdutos(PGconn *conn, const TTamanhoProdutos &t, int forne
                        "fpecodproforn, fpeqtmaster) select e.empparcod, p, 1001 + p % " +
                            f + ", 'P', 1, 'F' || p, 1 from emp e cross join generate_series(1, " +
                            n + ") p order by e.empparcod, p");
+    ExecutaBench(conn, "commit");
+    ExecutaBench(conn, "analyze");
+}
+
+void GeraVendasAno(PGconn *conn, const TTamanhoProdutos &t, int itens)
+{
+    const QByteArray n = QByteArray::number(t.Produtos);
+    const QByteArray notas = QByteArray::number(std::max(1, itens / 10));
+    ExecutaBench(conn, "begin");
+    ExecutaBench(conn, "select setseed(" + QByteArray::number(t.Semente) + ")");
+    ExecutaBench(conn, "insert into par (parcod, pardes) values (20, 'CLIENTE VENDAS') on "
+                       "conflict do nothing");
+    ExecutaBench(conn, "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, "
+                       "opnfsit) values (90, 'VENDA', 'S', 'VE', 'G', 'A') on conflict do nothing");
+    ExecutaBench(conn, "insert into nf (nfcod, nfempparcod, nfparcod, nfopnfcod, nfsta, nfdtemi, "
+                       "nfvl) select g, 1, 20, 90, 'FT', current_date - (g % 365), 100 from "
+                       "generate_series(1, " +
+                           notas + ") g");
+    ExecutaBench(conn, "select setval('nf_nfcod_seq', (select max(nfcod) from nf))");
+    ExecutaBench(conn, "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiqtde, "
+                       "nfiuvemult) select n, s, p, p, 1 + floor(random() * 10), 1 from (select "
+                       "n, s, 1 + floor(random() * " +
+                           n + ")::integer as p from generate_series(1, " + notas +
+                           ") n cross join generate_series(1, 10) s) x");
     ExecutaBench(conn, "commit");
     ExecutaBench(conn, "analyze");
 }

@@ -59,6 +59,11 @@ void PreparaVendas(PGconn *conn, const TTamanhoProdutos &tamanho);
 // Repeatable.
 void PreparaFaturamento(PGconn *conn, int pedidos, int itens);
 
+// A year of sales of company 1 on top of GeraProdutos: `itens` invoice items (ten an invoice,
+// random products, 1 to 10 units of the main packaging) under a sale operation of type "VE"
+// (90) for party 20, issued over the last 365 days. Repeatable.
+void GeraVendasAno(PGconn *conn, const TTamanhoProdutos &tamanho, int itens = 1000000);
+
 // Reads every cell of a result, as a screen that fetches every value does: the sum of the
 // values' lengths, a NULL counting 1 (hand it to benchmark::DoNotOptimize).
 size_t LeTodasCelulas(const PGresult *r);

@@ -353,6 +353,45 @@ void TDMPC::GeraParcelasPlano(const QString &descricaoCobranca)
     QueryPCPg->First();
 }
 
+namespace {
+
+// The purchase order totals and the item's columns that contribute to each.
+const std::pair<const char *, const char *> TotaisItemPC[] = {
+    {"pcvltotal", "pcivl"},
+    {"pcvlfrete", "pcivlfrete"},
+    {"pcvlipi", "pcivlipi"},
+    {"pcvlst", "pcivlst"},
+    {"pcvloutrasdesp", "pcivloutrasdesp"},
+    {"pcvldespforn", "pcivloutrasdespforn"},
+    {"pcvldesc", "pcivldesc"},
+    {"pcvlicms", "pcivlcredicms"},
+    {"pcvlpiscofins", "pcivlcredpiscofins"}};
+
+} // namespace
+
+void TDMPC::MoveTotaisItem(double sinal)
+{
+    if (!QueryPC->EmEdicao())
+        QueryPC->Edit();
+    const double qtde = QueryPCI->FieldByName(QStringLiteral("pciqtde")).AsFloat();
+    for (const auto &[total, coluna] : TotaisItemPC) {
+        TField &f = QueryPC->FieldByName(QString::fromLatin1(total));
+        f.SetAsFloat(f.AsFloat() +
+                     sinal * QueryPCI->FieldByName(QString::fromLatin1(coluna)).AsFloat() * qtde);
+    }
+    TField &peso = QueryPC->FieldByName(QStringLiteral("pesototal"));
+    peso.SetAsFloat(peso.AsFloat() +
+                    sinal * QueryPCI->FieldByName(QStringLiteral("pesototal")).AsFloat());
+}
+
+void TDMPC::RemoveItem()
+{
+    if (!QueryPCI->Active() || QueryPCI->IsEmpty())
+        return;
+    MoveTotaisItem(-1);
+    QueryPCI->Delete();
+}
+
 std::vector<int> TDMPC::ProdutosDoPedido() const
 {
     std::vector<int> r;

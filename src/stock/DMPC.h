@@ -83,6 +83,13 @@ public:
     // (else MensagemExclusaoCancelada) and recomputes its products' on-order stock.
     void Exclui(const void *dono);
 
+    // Adds (sinal 1) or subtracts (-1) the current item's contribution to the order's totals
+    // and its weight to the order's gross weight.
+    void MoveTotaisItem(double sinal);
+    // Removes the current item from the order's cached items, its contribution taken out of
+    // the totals first.
+    void RemoveItem();
+
     // The products of the order's items (cache), ascending.
     std::vector<int> ProdutosDoPedido() const;
 

@@ -208,15 +208,8 @@ TFormPedCompra::TFormPedCompra(QWidget *parent) : TFormCRUDDataSet(parent)
     g->addWidget(GroupTotais, linha++, 0, 1, 2);
     g->setRowStretch(linha, 1);
 
-    // Items (the selection of products comes with the suggestion screens).
-    auto *vb = new QVBoxLayout(TabItensBusca);
-    GroupFiltro = new TGroupBox(TabItensBusca);
-    GroupFiltro->SetName(QStringLiteral("GroupFiltro"));
-    GroupFiltro->SetCaption(QStringLiteral("Filtro"));
-    GroupFiltro->setMinimumHeight(12);
-    vb->addWidget(GroupFiltro);
-    vb->addStretch(1);
-    resizerFiltro_ = std::make_unique<TPainelResizer>(GroupFiltro, 174, 12);
+    // Items.
+    MontaItensBusca();
     auto *vi = new QVBoxLayout(TabItensInseridos);
     DBGridPCI = new TDBGrid(TabItensInseridos);
     DBGridPCI->SetName(QStringLiteral("DBGridPCI"));
@@ -234,6 +227,8 @@ TFormPedCompra::TFormPedCompra(QWidget *parent) : TFormCRUDDataSet(parent)
              {"pcicustoreal", "Custo Contábil"}})
         AdicionaColuna(DBGridPCI, campo, QString::fromUtf8(titulo));
     vi->addWidget(DBGridPCI);
+    DBGridPCI->OnDblClick = {this, &TFormPedCompra::DBGridPCIDblClick};
+    MontaPedidosAChegar();
 
     // Payment.
     auto *vp = new QVBoxLayout(TabPagamento);
@@ -416,6 +411,29 @@ void TFormPedCompra::SQLLookupPedCompra(QObject *controle, int tipo, QString &sq
                               base + QStringLiteral("and pardes like :0 order by pardes");
     } else if (controle == DBEditOpnfCod || controle == bbOPNF) {
         sql = SQLLookupOperacaoCompra(tipo);
+    } else if (controle == EditPro || controle == bbPro) {
+        // The products the order's supplier delivers in the company (its own or alternative
+        // rows, or its entries), with stock there; the codes are numbers of the rows.
+        const QString fornecedor = QString::number(
+            dm_->QueryPC->Active()
+                ? dm_->QueryPC->FieldByName(QStringLiteral("pcforparcod")).AsInteger()
+                : 0);
+        const QString empresa = QString::number(Sessao.CodigoEmpresa);
+        const QString base =
+            QStringLiteral(" from pro where procod in (select fpeprocod from fpe where "
+                           "fpeforparcod = ") +
+            fornecedor + QStringLiteral(" and fpeempparcod = ") + empresa +
+            QStringLiteral(" union select faeprocod from fae where faeforparcod = ") + fornecedor +
+            QStringLiteral(" and faeempparcod = ") + empresa +
+            QStringLiteral(") and exists (select 1 from est where estprocod = procod and "
+                           "estempparcod = ") +
+            empresa + QStringLiteral(") ");
+        sql = tipo == 1 ? QStringLiteral("select prodes") + base + QStringLiteral("and procod = :0")
+                        : QStringLiteral("select procod as \"Codigo\", prodes as "
+                                         "\"Descrição\", proref as \"Referencia\"") +
+                              base +
+                              QStringLiteral("and cast(procod as varchar(254)) like :0 order by "
+                                             "procod");
     } else if (controle == DBEditPlpg || controle == bbPlpg) {
         sql = tipo == 1 ? QStringLiteral("select plpgdes                from plpg                "
                                          "   where plpgcod = :0                and (plpgdisp = "
@@ -435,8 +453,11 @@ void TFormPedCompra::SQLLookupPedCompra(QObject *controle, int tipo, QString &sq
 void TFormPedCompra::EstadoCRUD1aoMudarDeEstado(TEstadoTela estado)
 {
     const bool editando = estado != tetConsulta;
-    for (QWidget *w : std::initializer_list<QWidget *>{GroupFiltro, PanelPCPG, DBGridPCI})
+    for (QWidget *w : std::initializer_list<QWidget *>{
+             gbFiltros, gbSelecionar, DBGrid_ListaProdutos, GBFichaTecnica, PanelPCPG, DBGridPCI})
         w->setEnabled(editando);
+    if (!editando && TabPedidosChegar->TabVisible())
+        AlternaPedidosAChegar(false);
     tbImprimir->SetEnabled(!editando && dm_->QueryPC->Active() && !dm_->QueryPC->IsEmpty() &&
                            dm_->QueryPC->FieldByName(QStringLiteral("pccod")).AsInteger() > 0);
     MemoObsPC->SetReadOnly(!dm_->QueryPC->EmEdicao());
@@ -465,6 +486,7 @@ void TFormPedCompra::EstadoCRUD1aoMudarDeRegistro()
     TDataSet *pc = dm_->QueryPC;
     const bool temPedido = pc->Active() && !pc->IsEmpty();
     CarregaOpnf(temPedido ? pc->FieldByName(QStringLiteral("pcopnfcod")).AsInteger() : 0, opnf_);
+    QProd->Close();
     AtualizaProdutosDoPedido();
     const int pccod = temPedido ? pc->FieldByName(QStringLiteral("pccod")).AsInteger() : 0;
     const int empresa = temPedido ? pc->FieldByName(QStringLiteral("pcempparcod")).AsInteger() : 0;
@@ -603,8 +625,10 @@ void TFormPedCompra::bbRepClick(QObject *sender)
         return;
     }
     auto *lookup = DBEditRep->findChild<TCriadorLookup *>();
-    if (lookup && lookup->Executar(sender))
+    if (lookup && lookup->Executar(sender)) {
         PageControl1->SetActivePage(TabItensBusca);
+        SelecionaProdutos();
+    }
 }
 
 void TFormPedCompra::sbRepClick(QObject *)

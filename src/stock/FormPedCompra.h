@@ -9,12 +9,17 @@
 
 #include <memory>
 
+class TBitBtn;
+class TCheckBox;
+class TComboBox;
 class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
 class TDMPC;
 class TEdit;
 class TFormPedCompraIncluiPCI;
+class TFrameValorMinMax;
+class TQuery;
 class TGroupBox;
 class TMaskEdit;
 class TMemo;
@@ -22,6 +27,8 @@ class TPageControl;
 class TPainelResizer;
 class TPanel;
 class TSpeedButton;
+class TColumn;
+class TDataSource;
 class TTabSheet;
 
 // "Manutenção de Pedidos de Compra" (form key "formpedcompra"): a purchase order of the current
@@ -72,7 +79,32 @@ public:
     TDBEdit *DBEditQtdeDias = nullptr;
     TMemo *MemoObsPC = nullptr;
     TGroupBox *GroupTotais = nullptr;
-    TGroupBox *GroupFiltro = nullptr;
+    // "Itens/Busca": the filters, the search and the suggestion list with the product sheet.
+    TGroupBox *gbFiltros = nullptr;
+    TEdit *EditDepCod = nullptr, *EditDepDes = nullptr, *EditSecCod = nullptr,
+          *EditSecDes = nullptr, *EditCatCod = nullptr, *EditCatDes = nullptr,
+          *EditSCatCod = nullptr, *EditSCatDes = nullptr;
+    TSpeedButton *bbDep = nullptr, *bbSec = nullptr, *bbCat = nullptr, *bbSCat = nullptr;
+    TEdit *EditPro = nullptr, *EditProDes = nullptr;
+    TSpeedButton *bbPro = nullptr;
+    TComboBox *cbTipoFornecedor = nullptr, *cbOrdem = nullptr, *cbCondicao = nullptr;
+    TCheckBox *cbDesc = nullptr;
+    TFrameValorMinMax *FrameEstMin = nullptr, *FrameSugestao = nullptr;
+    TGroupBox *gbSelecionar = nullptr;
+    TBitBtn *bbSelPro = nullptr;
+    TEdit *EditBusca = nullptr;
+    TDBGrid *DBGrid_ListaProdutos = nullptr;
+    TGroupBox *GBFichaTecnica = nullptr;
+    TBitBtn *bbJustificar = nullptr, *bbJustificarForn = nullptr;
+    TDBEdit *DBEdit14 = nullptr;
+    TQuery *QProd = nullptr;
+    TDataSource *DsProd = nullptr;
+    // "Pedidos a Chegar".
+    TEdit *EditPACCod = nullptr, *EditPACDes = nullptr, *EditPACEmb = nullptr;
+    TDBGrid *DBGridPCAChegar = nullptr;
+    TBitBtn *bbJustificarChegar = nullptr, *bbOk = nullptr;
+    TQuery *QPCAChegar = nullptr;
+    TDataSource *DsPCAChegar = nullptr;
     TDBGrid *DBGridPCI = nullptr;
     TDBGrid *DBGridPCPG = nullptr;
     TPanel *PanelPCPG = nullptr;
@@ -129,7 +161,35 @@ public:
     // The save of "&Gravar" after its questions; true when committed.
     bool Gravar();
 
+    // The suggestion list for the order's supplier and operation with the filters on screen
+    // (nothing without both).
+    void SelecionaProdutos();
+    // Shows only "Pedidos a Chegar" for the list's current product, or every other tab again.
+    void AlternaPedidosAChegar(bool mostrar);
+    void CarregaPedidosAChegar();
+    // Marks the list's row of the product present ('S') or not.
+    void MarcaPresente(int produto, bool presente);
+    // Change or removal of the current item ("Itens/Inseridos").
+    void TrataItemExistente();
+    void bbSelProClick(QObject *sender);
+    void EditBuscaKeyPress(QObject *sender, QChar &key);
+    void EditBuscaExit(QObject *sender);
+    void DBGrid_ListaProdutosDblClick(QObject *sender);
+    void DBGrid_ListaProdutosKeyPress(QObject *sender, QChar &key);
+    void DBGrid_ListaProdutosTitleClick(TColumn *coluna);
+    void DBGridPCIDblClick(QObject *sender);
+    void EditProExit(QObject *sender);
+    void EditProKeyPress(QObject *sender, QChar &key);
+    void bbProClick(QObject *sender);
+    void bbJustificarClick(QObject *sender);
+    void bbOkClick(QObject *sender);
+    void DBEdit14Exit(QObject *sender);
+
 private:
+    void MontaItensBusca();
+    void MontaPedidosAChegar();
+    // The product lookup needs the order's supplier: false (with the message) without one.
+    bool ExigeFornecedorProduto();
     void LimpaPainelParcela();
     void MostraExcecaoCabecalho(const Exception &e);
     TDMPC *dm_ = nullptr;
@@ -139,6 +199,7 @@ private:
     QString observacao_;
     QStringList produtos_;
     QString parcelaEntrada_;
+    QString produtoFiltro_, produtoFiltroDes_; // the product filter last found
 };
 
 extern QPointer<TFormPedCompra> FormPedCompra;

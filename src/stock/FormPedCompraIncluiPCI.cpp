@@ -55,18 +55,6 @@ double NumeroItemPC(const TEdit *e)
     return ExtraiValor(e->Text());
 }
 
-// The purchase order totals and the item's columns that contribute to each.
-const std::pair<const char *, const char *> TotaisItemPC[] = {
-    {"pcvltotal", "pcivl"},
-    {"pcvlfrete", "pcivlfrete"},
-    {"pcvlipi", "pcivlipi"},
-    {"pcvlst", "pcivlst"},
-    {"pcvloutrasdesp", "pcivloutrasdesp"},
-    {"pcvldespforn", "pcivloutrasdespforn"},
-    {"pcvldesc", "pcivldesc"},
-    {"pcvlicms", "pcivlcredicms"},
-    {"pcvlpiscofins", "pcivlcredpiscofins"}};
-
 } // namespace
 
 TFormPedCompraIncluiPCI::TFormPedCompraIncluiPCI(TFormPedCompra *pedido)
@@ -522,23 +510,10 @@ void TFormPedCompraIncluiPCI::GravaItem()
     const int embalagem = EditEmb->Text().toInt();
     if (!pc->EmEdicao())
         pc->Edit();
-    auto contribuicao = [pci](const char *coluna) {
-        return pci->FieldByName(QString::fromLatin1(coluna)).AsFloat() *
-               pci->FieldByName(QStringLiteral("pciqtde")).AsFloat();
-    };
-    auto move = [&](double sinal) {
-        for (const auto &[total, coluna] : TotaisItemPC) {
-            TField &f = pc->FieldByName(QString::fromLatin1(total));
-            f.SetAsFloat(f.AsFloat() + sinal * contribuicao(coluna));
-        }
-        TField &peso = pc->FieldByName(QStringLiteral("pesototal"));
-        peso.SetAsFloat(peso.AsFloat() +
-                        sinal * pci->FieldByName(QStringLiteral("pesototal")).AsFloat());
-    };
     // One line per product: the product's line is replaced, whatever its packaging was.
     const QDateTime agora = DataHoraServidor();
     if (pci->Locate(QStringLiteral("pciprocod"), Variant(produto))) {
-        move(-1);
+        dm->MoveTotaisItem(-1);
         pci->Edit();
         pci->FieldByName(QStringLiteral("pcialthorario")).SetAsDateTime(agora);
         pci->FieldByName(QStringLiteral("pcialtusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
@@ -592,7 +567,7 @@ void TFormPedCompraIncluiPCI::GravaItem()
             .AsFloat();
     grava("pesototal", qtde * mult * peso);
     pci->Post();
-    move(1);
+    dm->MoveTotaisItem(1);
     pedido_->AtualizaProdutosDoPedido();
 }
 
@@ -610,6 +585,7 @@ bool TFormPedCompraIncluiPCI::IncluiItem()
         GravaItem();
         pedido_->HabilitaFornecedorOperacao(true);
         LimpaCampos();
+        pedido_->MarcaPresente(produto, true);
         return true;
     }
     if (produto <= 0)

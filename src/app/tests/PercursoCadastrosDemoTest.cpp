@@ -655,27 +655,30 @@ TEST_F(EstoqueDemoTest, PedidoCompraGravado)
     EXPECT_EQ(pc->FieldByName(QStringLiteral("pcplpgcod")).AsInteger(), 2);
     TypeAndLeave(f.DBEditOpnfCod, QStringLiteral("40"));
     ASSERT_EQ(pc->FieldByName(QStringLiteral("pcopnfcod")).AsInteger(), 40);
-    // The item as the product selection prepares the dialog.
-    TFormPedCompraIncluiPCI &d = *f.DialogoItem();
-    d.LimpaCampos();
-    const Variant emb = RetornaValorSQL(
-        QStringLiteral("select uvecod, uvedes, uveun, uvemult from uve where uveprocod = 2 order "
-                       "by uvecod limit 1"));
-    d.EditProcod->SetText(QStringLiteral("2"));
-    d.EditProDes->SetText(QStringLiteral("PRODUTO 2"));
-    d.EditEmb->SetText(emb[0].AsString());
-    d.EditUveDes->SetText(emb[1].AsString());
-    d.EditUN->SetText(emb[2].AsString());
-    d.EditMult->SetText(emb[3].AsString());
-    d.CarregaDadosFiscaisPreco(2);
-    d.CarregaCreditoPisCofins(40);
-    d.EditVlCompra->SetText(QStringLiteral("45,00"));
-    d.FormShow(&d);
-    d.EditQtdeUnitEnter(d.EditQtde);
-    d.EditQtde->SetText(QStringLiteral("10"));
-    int tecla = 0;
-    d.EditQtdeKeyUp(d.EditQtde, tecla, TShiftState());
-    ASSERT_TRUE(d.IncluiItem()) << dialogs.LastShown().toStdString();
+    // The supplier's products in "Itens/Busca"; product 2 chosen from the list and typed in
+    // the item dialog the list filled.
+    ClickTab(f.PageControl1, f.TabItensBusca);
+    ASSERT_EQ(f.PageControl1->ActivePage(), f.TabItensBusca);
+    QTest::mouseClick(f.bbSelPro, Qt::LeftButton);
+    ASSERT_GT(f.QProd->RecordCount(), 0);
+    ASSERT_TRUE(f.QProd->Locate(QStringLiteral("est_pro_cod"), Variant(2)));
+    bool incluido = false;
+    dialogs.AnswerForm(QStringLiteral("FormPedCompraIncluiPCI"), [&](TForm &) {
+        TFormPedCompraIncluiPCI &d = *f.DialogoItem();
+        EXPECT_EQ(d.EditProcod->Text(), QStringLiteral("2"));
+        EXPECT_EQ(d.EditFPECodProForn->Text(), QStringLiteral("F0002"));
+        d.EditVlCompra->SetText(QStringLiteral("45,00"));
+        d.FormShow(&d);
+        d.EditQtdeUnitEnter(d.EditQtde);
+        d.EditQtde->SetText(QStringLiteral("10"));
+        int tecla = 0;
+        d.EditQtdeKeyUp(d.EditQtde, tecla, TShiftState());
+        incluido = d.IncluiItem();
+        return incluido ? mrOk : mrCancel;
+    });
+    QTest::keyClick(f.DBGrid_ListaProdutos, Qt::Key_Return);
+    ASSERT_TRUE(incluido) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(f.QProd->FieldByName(QStringLiteral("presente")).AsString(), QStringLiteral("S"));
     f.PageControl1->SetActivePage(f.TabPagamento);
     f.PageControl1Change(f.PageControl1);
     EXPECT_EQ(f.DM()->QueryPCPg->RecordCount(), 3);

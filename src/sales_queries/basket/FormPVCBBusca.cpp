@@ -4,6 +4,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/grids/GridCustomizado.h"
+#include "core/listings/SQLListagem.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"

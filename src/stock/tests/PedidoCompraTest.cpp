@@ -1,18 +1,30 @@
 #include "TelasEstoqueTestSupport.h"
 
+#include "core/printing/FormExportaArq.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/MaskEdit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/ToolBar.h"
 #include "products/PercValorEdits.h"
 #include "stock/DMPC.h"
 #include "stock/FormConsultaPC.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormPedCompraIncluiPCI.h"
 #include "stock/ParcelamentoPlano.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
 
 #include <cmath>
 
@@ -651,6 +663,100 @@ TEST_F(PedidoCompraTest, ItemSubstituidoMoveTotaisEProdutoBloqueado)
 
 // Orders of the test supplier written directly: A 100,00 today (no representative, product 10,
 // two instalments), B 99,99 yesterday (FT), C 1.234,56 today at 23:30 (EX), D 50,00 ten days ago.
+// The suggestion list of "Itens/Busca": the proposed packages (halves to even), the green mark
+// of a product in the order, the change-or-remove question, and the open orders of a product.
+TEST_F(PedidoCompraTest, SugestaoEscolhaRemocaoEPedidosAChegar)
+{
+    ExecutaSQL(QStringLiteral("insert into fpe (fpeempparcod, fpeforparcod, fpeprocod, fpetipo, "
+                              "fpemult, fpecodproforn) values (:0, :1, 10, 'P', 12, 'F10'), (:0, "
+                              ":1, 11, 'P', 6, 'F11')"),
+               VarArrayOf({Empresa, Fornecedor}));
+    // Product 10: minimum 40, 10 in stock → 30 units suggested, 2.5 packages of 12 → 2.
+    ExecutaSQL(QStringLiteral("update est set estforalinha = 'N', estvlnfultentr = 2.5, "
+                              "estqtdemin = case when estprocod = 10 then 40 else 0 end where "
+                              "estempparcod = :0 and estprocod in (10, 11)"),
+               Empresa);
+    // An open order already brings product 11.
+    {
+        TFormPedCompra &a = Novo();
+        Item(a, 11, embalagem11_, 6, 1, 90);
+        a.PageControl1->SetActivePage(a.TabPagamento);
+        a.PageControl1Change(a.PageControl1);
+        Grava(a);
+        ASSERT_FALSE(a.Editando());
+    }
+    TFormPedCompra &f = Novo();
+    TQuery *prod = f.QProd;
+    f.PageControl1->SetActivePage(f.TabItensBusca);
+    f.SelecionaProdutos();
+    ASSERT_EQ(prod->RecordCount(), 2);
+    const auto presente = [prod](int produto) {
+        EXPECT_TRUE(prod->Locate(QStringLiteral("est_pro_cod"), Variant(produto)));
+        return prod->FieldByName(QStringLiteral("presente")).AsString();
+    };
+    const auto escolhe = [&](int produto) {
+        ASSERT_TRUE(prod->Locate(QStringLiteral("est_pro_cod"), Variant(produto)));
+        f.DBGrid_ListaProdutosDblClick(f.DBGrid_ListaProdutos);
+    };
+    dialogs.AnswerForm(QStringLiteral("FormPedCompraIncluiPCI"), [&](TForm &) {
+        TFormPedCompraIncluiPCI &d = *f.DialogoItem();
+        EXPECT_EQ(d.EditQtdeUnit->Text(), QStringLiteral("30"));
+        EXPECT_EQ(d.EditQtde->Text(), QStringLiteral("2"));
+        EXPECT_EQ(d.EditMult->Text(), QStringLiteral("12"));
+        EXPECT_EQ(d.EditFPECodProForn->Text(), QStringLiteral("F10"));
+        EXPECT_EQ(d.EditVlCompra->Text(), QStringLiteral("30,00"));
+        d.FormShow(&d);
+        d.bbIncluirItemClick(d.bbIncluirItem);
+        return mrNone;
+    });
+    escolhe(10);
+    ASSERT_EQ(f.DM()->QueryPCI->RecordCount(), 1);
+    EXPECT_EQ(presente(10), QStringLiteral("S"));
+    EXPECT_EQ(presente(11), QStringLiteral(" "));
+    TDataSet *pc = f.DM()->QueryPC;
+    EXPECT_NEAR(pc->FieldByName(QStringLiteral("pcvltotal")).AsFloat(), 60, 1e-9);
+    EXPECT_TRUE(f.TabPedidosChegar->isHidden() || !f.TabPedidosChegar->TabVisible());
+    SalvaImagemEstoque(f, QStringLiteral("pedido_compra_sugestao.png"));
+
+    // Chosen again: the item's change, with the item's own figures.
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    dialogs.AnswerForm(QStringLiteral("FormPedCompraIncluiPCI"), [&](TForm &) {
+        EXPECT_EQ(f.DialogoItem()->EditQtde->Text(), QStringLiteral("2"));
+        EXPECT_EQ(f.DialogoItem()->EditVlCompra->Text(), QStringLiteral("30,0000"));
+        return mrCancel;
+    });
+    escolhe(10);
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabItensInseridos);
+    // Removed from "Itens/Inseridos": totals back to zero, the mark cleared now and after the
+    // next selection.
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    f.DBGridPCIDblClick(f.DBGridPCI);
+    EXPECT_EQ(f.DM()->QueryPCI->RecordCount(), 0);
+    EXPECT_NEAR(pc->FieldByName(QStringLiteral("pcvltotal")).AsFloat(), 0, 1e-9);
+    EXPECT_NEAR(pc->FieldByName(QStringLiteral("pesototal")).AsFloat(), 0, 1e-9);
+    EXPECT_EQ(presente(10), QStringLiteral(" "));
+    EXPECT_TRUE(f.DBEditFor->isEnabled());
+    f.SelecionaProdutos();
+    EXPECT_EQ(presente(10), QStringLiteral(" "));
+
+    // "Pedidos a Chegar" of product 11: only that tab until "&OK".
+    ASSERT_TRUE(prod->Locate(QStringLiteral("est_pro_cod"), Variant(11)));
+    EXPECT_DOUBLE_EQ(prod->FieldByName(QStringLiteral("est_qtcompra")).AsFloat(), 6);
+    f.bbJustificarClick(f.bbJustificar);
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabPedidosChegar);
+    EXPECT_FALSE(f.TabItensBusca->TabVisible());
+    ASSERT_EQ(f.QPCAChegar->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(f.QPCAChegar->FieldByName(QStringLiteral("qtde")).AsFloat(), 6);
+    EXPECT_EQ(f.EditPACCod->Text(), QStringLiteral("11"));
+    SalvaImagemEstoque(f, QStringLiteral("pedido_compra_a_chegar.png"));
+    f.bbOkClick(f.bbOk);
+    EXPECT_EQ(f.PageControl1->ActivePage(), f.TabItensBusca);
+    EXPECT_TRUE(f.TabCabecalho->TabVisible());
+    EXPECT_FALSE(f.TabPedidosChegar->TabVisible());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
 TEST_F(PedidoCompraTest, ConsultaPedidos)
 {
     ExecutaSQL(QStringLiteral("delete from pc"));
@@ -782,6 +888,61 @@ TEST_F(PedidoCompraTest, ConsultaPedidos)
         RetornaValorSQL(QStringLiteral("select count(*) from pcpg where pcpgpccod = :0"), novo)
             .AsInteger(),
         2);
+
+    // Export: the warning without a selection; the selection as the text file and the
+    // spreadsheet on the desktop, one line a listed order under the titles.
+    const auto abridor = SetUrlOpener([](const QUrl &) { return true; });
+    const QDir desktop(DesktopFolder());
+    const auto exporta = [&](int tipo) -> QString {
+        for (const QString &a :
+             desktop.entryList({QStringLiteral("Consulta de Pedidos *")}, QDir::Files))
+            QFile::remove(desktop.filePath(a));
+        dialogs.AnswerForm(QStringLiteral("TFormExportaArq"), [tipo](TForm &form) {
+            auto &e = dynamic_cast<TFormExportaArq &>(form);
+            e.RadioGroup1->SetItemIndex(tipo);
+            e.bbSelAb->Click();
+            return mrNone;
+        });
+        dialogs.AnswerForm("TFormMens", [](TForm &) { return mrOk; });
+        f->ToolButton5->Click();
+        const QStringList arquivos =
+            desktop.entryList({QStringLiteral("Consulta de Pedidos *")}, QDir::Files);
+        EXPECT_EQ(arquivos.size(), 1);
+        return arquivos.isEmpty() ? QString() : desktop.filePath(arquivos.first());
+    };
+    f->Editpccod->Clear();
+    ASSERT_TRUE(f->Selecionar());
+    const int pedidos = f->QPC->RecordCount();
+    ASSERT_GT(pedidos, 1);
+    const QString txt = exporta(1);
+    ASSERT_TRUE(txt.endsWith(QStringLiteral(".txt"))) << txt.toStdString();
+    QFile arquivo(txt);
+    ASSERT_TRUE(arquivo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(
+        FromWindows1252(arquivo.readAll()).split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).size(),
+        pedidos + 1);
+    arquivo.remove();
+    const QString xlsx = exporta(0);
+    ASSERT_TRUE(xlsx.endsWith(QStringLiteral(".xlsx"))) << xlsx.toStdString();
+    QProcess python;
+    python.start(QFileInfo::exists(QStringLiteral("/usr/bin/python3"))
+                     ? QStringLiteral("/usr/bin/python3")
+                     : QStringLiteral("python3"),
+                 {QStringLiteral("-c"),
+                  QStringLiteral("import openpyxl,sys\n"
+                                 "ws = openpyxl.load_workbook(sys.argv[1]).active\n"
+                                 "print(len(list(ws.iter_rows(values_only=True))))\n"),
+                  xlsx});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    QFile::remove(xlsx);
+    EXPECT_EQ(QString::fromUtf8(python.readAllStandardOutput()).trimmed(),
+              QString::number(pedidos + 1))
+        << python.readAllStandardError().toStdString();
+    f->QPC->Close();
+    Responde(QStringLiteral("Não há o que ser Exportado!"), mrOk);
+    f->ToolButton5->Click();
+    SetUrlOpener(abridor);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     delete f;
 }
 

@@ -2,7 +2,12 @@
 // fixture's company 1: product 100 sold over the last 90 days (and outside them, excluded,
 // bonus and older sales that do not count), suppliers 41 (main) and 42 (alternative) of product
 // 100, 43 (alternative only) of product 102; product 101 with no supplier and no sale.
+#include "platform/db/TQuery.h"
 #include "sales/tests/GravacaoPVTestSupport.h"
+#include "stock/SugestaoCompra.h"
+
+#include <functional>
+#include <set>
 
 namespace {
 
@@ -124,6 +129,130 @@ TEST_F(VisaoEstoqueTest, FaturamentoPorItem)
                               notaTres)
                   .AsInteger(),
               41);
+}
+
+// The purchase suggestion's statement: the figures of one product and the rows each filter keeps.
+TEST_F(VisaoEstoqueTest, SugestaoDeCompra)
+{
+    ExecutaSQL(QStringLiteral("update est set estqtde = 30, estqtderes = 0, estqtdebloq = 0, "
+                              "estqtdepend = 0, estqtdediverg = 0, estqtdecompra = 0, "
+                              "estforalinha = 'N' where estempparcod = 1 and estprocod = 102"));
+    ExecutaSQL(QStringLiteral("update est set estforalinha = 'N' where estempparcod = 1 and "
+                              "estprocod = 100"));
+    const auto abre = [](const TFiltroSugestaoCompra &f) {
+        QList<Variant> valores;
+        const QString sql = MontaSQLSugestaoCompra(f, valores);
+        return AbreConsultaSQL(sql, VarArrayOf(valores));
+    };
+    const auto filtro = [](int fornecedor) {
+        TFiltroSugestaoCompra f;
+        f.Empresa = 1;
+        f.Fornecedor = fornecedor;
+        f.ProdutosDoPedido = {QStringLiteral("0")};
+        return f;
+    };
+
+    // Product 100 for its main supplier: minimum 0, lead time 10, turnover 3.5, margin 2,
+    // available 20, on order 5, twelve units a package.
+    TFiltroSugestaoCompra f = filtro(41);
+    f.ProdutosDoPedido << QStringLiteral("100");
+    auto q = abre(f);
+    ASSERT_EQ(q->RecordCount(), 1);
+    const auto n = [&q](const char *c) { return q->FieldByName(QString::fromLatin1(c)).AsFloat(); };
+    for (const auto &[coluna, valor] :
+         std::initializer_list<std::pair<const char *, double>>{{"est_qtmin", 35},
+                                                                {"qtideal", 42},
+                                                                {"qtsug", 17},
+                                                                {"qtexesso", 0},
+                                                                {"for_est_qtmin", 3},
+                                                                {"for_qtideal", 4},
+                                                                {"for_qtsug", 2},
+                                                                {"for_qtexesso", 0},
+                                                                {"for_est_qtdisp", 20.0 / 12},
+                                                                {"fpemult", 12},
+                                                                {"forpze", 10},
+                                                                {"formargsegest", 2}}) {
+        SCOPED_TRACE(coluna);
+        EXPECT_NEAR(n(coluna), valor, 1e-9);
+    }
+    EXPECT_EQ(q->FieldByName(QStringLiteral("presente")).AsString(), QStringLiteral("S"));
+    EXPECT_EQ(q->FieldByName(QStringLiteral("est_uve_des")).AsString(),
+              QStringLiteral("12 X ") +
+                  RetornaValorSQL(QStringLiteral("select uvedes from uve_base where uvecod = "
+                                                 "1001"))
+                      .AsString());
+    // Sales by calendar month: 260 units ten days ago, 55 thirty days ago, 1000 a hundred days
+    // ago; the cancelled invoice and the bonus operation do not count.
+    const QDate hoje = DataHoraServidor().date();
+    double esperado[4] = {0, 0, 0, 0};
+    for (const auto &[dias, qtde] :
+         std::initializer_list<std::pair<int, double>>{{10, 260}, {30, 55}, {100, 1000}}) {
+        const QDate d = hoje.addDays(-dias);
+        const int meses = (hoje.year() * 12 + hoje.month()) - (d.year() * 12 + d.month());
+        if (meses <= 3)
+            esperado[meses] += qtde;
+    }
+    EXPECT_DOUBLE_EQ(n("qtatual"), esperado[0]);
+    EXPECT_DOUBLE_EQ(n("qtant1"), esperado[1]);
+    EXPECT_DOUBLE_EQ(n("qtant2"), esperado[2]);
+    EXPECT_DOUBLE_EQ(n("qtant3"), esperado[3]);
+    EXPECT_DOUBLE_EQ(n("for_qtant1"), esperado[1] / 12);
+    EXPECT_FALSE(q->FieldByName(QStringLiteral("des_mes_ant3")).AsString().isEmpty());
+
+    const int departamento =
+        RetornaValorSQL(QStringLiteral("select coalesce(prodeppcod, 0) from pro where procod = "
+                                       "100"))
+            .AsInteger();
+    struct TCaso
+    {
+        const char *nome;
+        int fornecedor;
+        std::function<void(TFiltroSugestaoCompra &)> ajusta;
+        std::set<int> produtos;
+    };
+    using F = TFiltroSugestaoCompra;
+    const TCaso casos[] = {
+        {"todos", 41, [](F &) {}, {100}},
+        {"principal", 41, [](F &x) { x.Tipo = F::Principal; }, {100}},
+        {"so alternativo", 41, [](F &x) { x.Tipo = F::Alternativo; }, {}},
+        {"alternativo", 42, [](F &x) { x.Tipo = F::Alternativo; }, {100}},
+        {"alternativo como principal", 42, [](F &x) { x.Tipo = F::Principal; }, {}},
+        {"outro fornecedor", 43, [](F &) {}, {102}},
+        {"com sugestao", 41, [](F &x) { x.Situacao = F::ComSugestao; }, {100}},
+        {"sem excesso", 41, [](F &x) { x.Situacao = F::ComExcesso; }, {}},
+        {"com excesso", 43, [](F &x) { x.Situacao = F::ComExcesso; }, {102}},
+        {"excesso sem sugestao", 43, [](F &x) { x.Situacao = F::ComSugestao; }, {}},
+        {"busca no codigo", 41, [](F &x) { x.Busca = QStringLiteral("10"); }, {100}},
+        {"curinga literal", 41, [](F &x) { x.Busca = QStringLiteral("1%"); }, {}},
+        {"apostrofo", 41, [](F &x) { x.Busca = QStringLiteral("'"); }, {}},
+        {"outro produto", 41, [](F &x) { x.Produto = 101; }, {}},
+        {"departamento", 41,
+         [&](F &x) { x.Departamento = departamento > 0 ? departamento : 999999; },
+         departamento > 0 ? std::set<int>{100} : std::set<int>{}},
+        {"outro departamento", 41, [&](F &x) { x.Departamento = departamento + 1; }, {}},
+        {"estoque minimo",
+         41,
+         [](F &x) { x.FiltroEstoqueMinimo = QStringLiteral(" and est_qtmin >= 36"); },
+         {}},
+        {"sem ordem", 41, [](F &x) { x.Ordenacao = F::SemOrdem; }, {100}},
+    };
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TFiltroSugestaoCompra x = filtro(c.fornecedor);
+        c.ajusta(x);
+        std::set<int> achados;
+        auto r = abre(x);
+        for (r->First(); !r->Eof(); r->Next())
+            achados.insert(r->FieldByName(QStringLiteral("est_pro_cod")).AsInteger());
+        EXPECT_EQ(achados, c.produtos);
+    }
+    // Excess of product 102: ideal 8 against 30 available, one unit a package.
+    TFiltroSugestaoCompra x = filtro(43);
+    auto r = abre(x);
+    ASSERT_EQ(r->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(r->FieldByName(QStringLiteral("qtexesso")).AsFloat(), 22);
+    EXPECT_DOUBLE_EQ(r->FieldByName(QStringLiteral("for_qtexesso")).AsFloat(), 22);
+    EXPECT_EQ(r->FieldByName(QStringLiteral("presente")).AsString(), QStringLiteral(" "));
 }
 
 } // namespace
