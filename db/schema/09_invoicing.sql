@@ -320,7 +320,8 @@ BEGIN
     IF NEW.nfdevolnfcod IS NULL AND coalesce(NEW.nfdevolnum, 0) > 0 THEN
         SELECT d.nfcod INTO NEW.nfdevolnfcod FROM nf d
         WHERE d.nfempparcod = NEW.nfempparcod AND d.nfparcod = coalesce(NEW.nfdevpar, NEW.nfparcod)
-          AND d.nfnum = NEW.nfdevolnum AND d.nfserie = coalesce(NEW.nfdevolserie, '')
+          AND d.nfnum = NEW.nfdevolnum AND d.nfnum > 0
+          AND d.nfserie = coalesce(NEW.nfdevolserie, '')
         ORDER BY d.nfcod DESC LIMIT 1;
     END IF;
     IF NEW.nfdevolnfcod IS NOT NULL AND NEW.nfdevpar IS NULL THEN
@@ -761,9 +762,10 @@ BEGIN
     IF p_nfcod IS NOT NULL THEN
         SELECT * INTO n FROM nf WHERE nfcod = p_nfcod;
     ELSIF coalesce(p_numero, 0) > 0 THEN
+        -- "nfnum > 0" written out: the cached plan then reads the partial unique index
         SELECT * INTO n FROM nf
         WHERE nfempparcod = p_empresa AND nfparcod = p_parceiro AND nfnum = p_numero
-          AND nfserie = coalesce(p_serie, '');
+          AND nfnum > 0 AND nfserie = coalesce(p_serie, '');
     END IF;
     IF n.nfcod IS NULL THEN
         RAISE EXCEPTION 'Nota fiscal não encontrada: %.',

@@ -13,6 +13,26 @@ CREATE TABLE cxf (
     CONSTRAINT cxf_pkey PRIMARY KEY (cxfcxempparcod, cxfcxcod, cxfdfech)
 );
 
+-- Closing rows taken back by the closing reversal: a copy of each deleted cxf row with who
+-- reversed it and when. A history: it outlives the register and the users it names.
+CREATE SEQUENCE seq_hcxf;
+
+CREATE TABLE hcxf (
+    hcxfid integer NOT NULL DEFAULT nextval('seq_hcxf'),
+    hcxfcxempparcod integer,                -- copies of the cxf row
+    hcxfcxcod integer,
+    hcxfdlanc timestamp,
+    hcxfdfech date,
+    hcxfsaldo numeric(15,2),
+    hcxffunparcod integer,
+    hcxffun_estornou integer,               -- user who reversed
+    hcxfdata_estorno timestamp,             -- when (server time)
+    CONSTRAINT hcxf_pkey PRIMARY KEY (hcxfid)
+);
+
+ALTER SEQUENCE seq_hcxf OWNED BY hcxf.hcxfid;
+CREATE INDEX IF NOT EXISTS hcxf_hcxfcxcod_idx ON hcxf (hcxfcxcod, hcxfdfech);
+
 -- Bank-statement lines of the bank accounts, loaded by another program of the installation (this
 -- one only reads them): the posting moment, the nature 'C' or 'D' (compared with cxmvtipo), the
 -- amount as a positive value, the document number and the description; a line whose description
@@ -94,6 +114,65 @@ CREATE INDEX IF NOT EXISTS cxmv_cxmvcxmvofxcod_chave_idx ON cxmv (cxmvcxmvofxcod
 -- The movements of a document (settlement, reversal, effectivation); a transfer half holds its
 -- other half's code here.
 CREATE INDEX IF NOT EXISTS cxmv_cxmvdoccod_idx ON cxmv (cxmvdoccod);
+-- The cheque a transfer half was paid with (cheque.cheq_id); 0 means none, so it has no key.
+CREATE INDEX IF NOT EXISTS cxmv_cxmv_cheq_id_transf_idx ON cxmv (cxmv_cheq_id_transf);
+-- The live movements still waiting for reconciliation, by register and counted day: the cash
+-- closing refuses while any lies in the days it closes.
+CREATE INDEX IF NOT EXISTS cxmv_nao_conciliado_idx
+    ON cxmv (cxmvcxcod, (coalesce(cxmv_d_conc, cxmvdlanc::date)))
+    WHERE cxmvcheckdt IS NULL AND cxmvsta IS DISTINCT FROM 'X';
+
+-- A closed day stays closed: a movement may not be inserted, deleted, or have its value,
+-- nature, status, register or counted day changed when the day it counts on (the value date,
+-- else the posting day) lies on or before its register's last closed day (max(cxfdfech), by
+-- register alone), before or after the change. Reconciliation marks, observations and the
+-- legacy flag stay free. The register's cx row is locked (key share) before the closing is
+-- read: a closing holds that row exclusively while it reads and writes, so a posting and a
+-- closing of one register never interleave (the insert's own foreign-key lock comes too late,
+-- after the row). Screens and services check first with their own messages; this is the
+-- guarantee behind them.
+CREATE OR REPLACE FUNCTION f_cxmv_caixa_fechado() RETURNS trigger
+LANGUAGE plpgsql AS $$
+DECLARE
+    v_caixa_antes integer;
+    v_dia_antes date;
+    v_caixa_depois integer;
+    v_dia_depois date;
+BEGIN
+    IF TG_OP <> 'INSERT' THEN
+        v_caixa_antes := OLD.cxmvcxcod;
+        v_dia_antes := coalesce(OLD.cxmv_d_conc, OLD.cxmvdlanc::date);
+    END IF;
+    IF TG_OP <> 'DELETE' THEN
+        v_caixa_depois := NEW.cxmvcxcod;
+        v_dia_depois := coalesce(NEW.cxmv_d_conc, NEW.cxmvdlanc::date);
+    END IF;
+    IF TG_OP = 'UPDATE'
+       AND NEW.cxmvv IS NOT DISTINCT FROM OLD.cxmvv
+       AND NEW.cxmvtipo IS NOT DISTINCT FROM OLD.cxmvtipo
+       AND NEW.cxmvsta IS NOT DISTINCT FROM OLD.cxmvsta
+       AND v_caixa_depois IS NOT DISTINCT FROM v_caixa_antes
+       AND v_dia_depois IS NOT DISTINCT FROM v_dia_antes THEN
+        RETURN NEW;
+    END IF;
+    PERFORM 1 FROM cx WHERE cxcod IN (v_caixa_antes, v_caixa_depois) ORDER BY cxcod
+        FOR KEY SHARE;
+    IF (v_dia_antes IS NOT NULL
+        AND v_dia_antes <= (SELECT max(cxfdfech) FROM cxf WHERE cxfcxcod = v_caixa_antes))
+       OR (v_dia_depois IS NOT NULL
+           AND v_dia_depois <= (SELECT max(cxfdfech) FROM cxf WHERE cxfcxcod = v_caixa_depois))
+    THEN
+        RAISE EXCEPTION 'Data de Lançamento não permitida. Caixa fechado.';
+    END IF;
+    IF TG_OP = 'DELETE' THEN
+        RETURN OLD;
+    END IF;
+    RETURN NEW;
+END;
+$$;
+
+CREATE TRIGGER cxmv_caixa_fechado BEFORE INSERT OR UPDATE OR DELETE ON cxmv
+    FOR EACH ROW EXECUTE FUNCTION f_cxmv_caixa_fechado();
 
 -- Status history of the cash movements: every save closes the open row (cxmvsdhf null) and
 -- opens one. Statements insert by position: keep the column order. A movement's history is

@@ -122,3 +122,35 @@ CREATE TABLE boleto (
 );
 
 ALTER SEQUENCE seq_boleto OWNED BY boleto.bolcod;
+
+-- Cheques issued on the company's bank accounts (transfers between registers, payments):
+-- inserted by position, keep the column order. The number holds digits only; the issuing user's
+-- stamp is 0 before a login, so its key is on the generated copy.
+CREATE SEQUENCE seq_cheque;
+
+CREATE TABLE cheque (
+    cheq_id integer NOT NULL DEFAULT nextval('seq_cheque'),
+    cheq_dlanc timestamp,                   -- when it was issued (server time)
+    cheq_funparcod integer,                 -- user who issued it
+    cheq_numero varchar(10),                -- cheque number, digits
+    cheq_valor numeric(15,2),
+    cheq_ban_id integer,                    -- bank (ban) of the account
+    cheq_agencia varchar(10),
+    cheq_ccorr varchar(10),
+    cheq_emitente varchar(40),
+    cheq_nominal varchar(254),              -- payee
+    cheq_juros numeric(15,2),               -- interest included
+    CONSTRAINT cheque_pkey PRIMARY KEY (cheq_id),
+    CONSTRAINT cheque_cheq_ban_id_fkey FOREIGN KEY (cheq_ban_id) REFERENCES ban (bancod)
+);
+
+ALTER SEQUENCE seq_cheque OWNED BY cheque.cheq_id;
+ALTER TABLE cheque ADD COLUMN cheq_funparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(cheq_funparcod, 0)) STORED;
+ALTER TABLE cheque ADD CONSTRAINT cheque_cheq_funparcod_chave_fkey
+    FOREIGN KEY (cheq_funparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS cheque_cheq_funparcod_chave_idx ON cheque (cheq_funparcod_chave);
+CREATE INDEX IF NOT EXISTS cheque_cheq_ban_id_idx ON cheque (cheq_ban_id);
+-- A number already issued on an account (bank, branch, account) is found by this index.
+CREATE INDEX IF NOT EXISTS cheque_conta_numero_idx
+    ON cheque (cheq_ban_id, cheq_agencia, cheq_ccorr, cheq_numero);

@@ -144,7 +144,8 @@ CREATE INDEX IF NOT EXISTS pro_prosegcod_idx ON pro (prosegcod);
 -- A cash closing's register (closings are read by company and register code; register codes
 -- are one series across companies).
 ALTER TABLE cxf ADD CONSTRAINT cxf_cxfcxcod_fkey FOREIGN KEY (cxfcxcod) REFERENCES cx (cxcod);
-CREATE INDEX IF NOT EXISTS cxf_cxfcxcod_idx ON cxf (cxfcxcod);
+-- The register's closings by day: its last closed day is one index probe (the movements' guard).
+CREATE INDEX IF NOT EXISTS cxf_cxfcxcod_idx ON cxf (cxfcxcod, cxfdfech);
 
 -- The configuration's codes of other registers (none is NULL).
 ALTER TABLE conf ADD CONSTRAINT conf_conf_cli_pvvarejo_fkey

@@ -117,6 +117,20 @@ TGroupBox *PainelFicha(QWidget *pai, TDataSource *fonte, const QString &titulo,
     return g;
 }
 
+// The item dialog's current costs and stock boxes from the suggestion list's current row.
+void PreencheSituacaoProduto(TFormPedCompraIncluiPCI &d, TDataSet &prod)
+{
+    const auto numero = [&prod](const char *c) {
+        return FormatFloat(MascaraDuasPC, prod.FieldByName(QString::fromLatin1(c)).AsFloat());
+    };
+    d.EditCustoContabilAtual->SetText(numero("est_custoreal"));
+    d.EditCustoCompraAtual->SetText(numero("est_custocompra"));
+    d.EditEstFisico->SetText(numero("est_qtdisp"));
+    d.EditEstIdeal->SetText(numero("qtideal"));
+    d.EditEstSugestao->SetText(numero("qtsug"));
+    d.EditEstDias->SetText(numero("est_duracaodisp"));
+}
+
 } // namespace
 
 void TFormPedCompra::MontaItensBusca()
@@ -469,12 +483,7 @@ void TFormPedCompra::DBGrid_ListaProdutosDblClick(QObject *)
     d.EditUltValor->SetText(FormatFloat(MascaraDuasPC, numero("for_est_vlultentr")));
     d.EditUltCusto->SetText(FormatFloat(MascaraDuasPC, numero("for_est_custocompra")));
     d.CarregaDadosFiscaisPreco(produto);
-    d.EditCustoContabilAtual->SetText(FormatFloat(MascaraDuasPC, numero("est_custoreal")));
-    d.EditCustoCompraAtual->SetText(FormatFloat(MascaraDuasPC, numero("est_custocompra")));
-    d.EditEstFisico->SetText(FormatFloat(MascaraDuasPC, numero("est_qtdisp")));
-    d.EditEstIdeal->SetText(FormatFloat(MascaraDuasPC, numero("qtideal")));
-    d.EditEstSugestao->SetText(FormatFloat(MascaraDuasPC, numero("qtsug")));
-    d.EditEstDias->SetText(FormatFloat(MascaraDuasPC, numero("est_duracaodisp")));
+    PreencheSituacaoProduto(d, *QProd);
     d.cbAproveitaCred->SetChecked(texto("est_aprovcredicms") == QLatin1String("S"));
     const double sugestao = numero("qtsug");
     d.EditQtdeUnit->SetText(FormatFloat(MascaraInteiraPC, sugestao));
@@ -502,6 +511,11 @@ void TFormPedCompra::TrataItemExistente()
     if (resposta == QLatin1String("mrAlterar")) {
         TFormPedCompraIncluiPCI &d = *dialogoItem_;
         d.LimpaCampos();
+        // The product's taxes, price simulation and stock as the selection loads them.
+        const int produto = pci->FieldByName(QStringLiteral("pciprocod")).AsInteger();
+        d.CarregaDadosFiscaisPreco(produto);
+        if (QProd->Active() && QProd->Locate(QStringLiteral("est_pro_cod"), Variant(produto)))
+            PreencheSituacaoProduto(d, *QProd);
         d.EditProcod->SetText(pci->FieldByName(QStringLiteral("pciprocod")).AsString());
         d.EditProDes->SetText(pci->FieldByName(QStringLiteral("prodes")).AsString());
         d.EditEmb->SetText(pci->FieldByName(QStringLiteral("pciuvecod")).AsString());

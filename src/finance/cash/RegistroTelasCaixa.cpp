@@ -1,7 +1,11 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
+#include "finance/cash/FormAcertoCX.h"
 #include "finance/cash/FormConfConta.h"
+#include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
+#include "finance/cash/FormLancCXMV.h"
+#include "finance/cash/FormTransfCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -13,4 +17,10 @@ void RegistrarTelasCaixa()
     RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
                              [] { MostrarForm(FormEstornoCaixa); });
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
+    RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
+    RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
+    RegistraTela(QStringLiteral("formacertocx"), FormAcertoCX);
+    // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
+    RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
+                             [] { MostrarForm(FormEstFechCX); });
 }

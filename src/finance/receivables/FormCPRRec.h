@@ -2,6 +2,7 @@
 
 #include "core/forms/ControladorCadastro.h"
 #include "core/forms/FormBase.h"
+#include "platform/rtl/Variant.h"
 
 #include <QPointer>
 #include <QString>

@@ -5,6 +5,7 @@
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormCPRRec.h"
 #include "finance/receivables/FormCx.h"
+#include "finance/receivables/FormFechCX.h"
 #include "finance/receivables/FormGrupo_Conta.h"
 #include "finance/receivables/FormHistDoc.h"
 #include "finance/receivables/FormTB.h"
@@ -44,4 +45,8 @@ void RegistrarTelasReceber()
     RegistraItemMenuClassico(QStringLiteral("finntdvch"), [] { MostrarForm(FormTDvCh); });
     RegistraTela(QStringLiteral("formgc"), FormGrupo_Conta);
     RegistraTela(QStringLiteral("formgrupo_conta"), FormGrupo_Conta);
+
+    // The daily cash closing (also the main form's link of pending closings) and its listing.
+    RegistraTela(QStringLiteral("formfechcx"), FormFechCX);
+    RegistrarProjetoRelFechamentos();
 }

@@ -2,8 +2,10 @@
 // screens call it: the order committed, no transaction open, the filter "pvcod in (…)".
 #include "TelasFaturamentoTestSupport.h"
 
+#include "invoicing/RegistroFaturamento.h"
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <atomic>
 #include <chrono>
@@ -16,6 +18,10 @@ namespace {
 constexpr int Grupo = 7301; // ICMS 12 %, CFOP 5102
 constexpr int Plano = 7201;
 constexpr int Cobranca = 7201;
+// The two-station tests' barrier, company and user (the fixture's).
+constexpr int BarreiraFaturamento = 74020;
+constexpr int EmpresaEstacao = 7001;
+constexpr int UsuarioEstacao = 7003;
 
 struct TLinha
 {
@@ -27,6 +33,8 @@ struct TLinha
 class FaturaPedidosTest : public TelaFaturamentoTest
 {
 protected:
+    static_assert(Empresa == EmpresaEstacao && Usuario == UsuarioEstacao);
+
     void SetUp() override
     {
         for (const char *sql : {"delete from pvplpg", "delete from pvs", "delete from pvi",
@@ -294,6 +302,69 @@ TEST_F(FaturaPedidosTest, CarregamentoEDevolucaoDaReserva)
     EXPECT_EQ(Estoque(12, "estqtdediverg"), 0);
 }
 
+// With the company's automatic packaging conversion on, a loading's served line of boxes of 12
+// is billed in its conversion packaging (6): twice the quantity at half the price, the earlier
+// packaging and quantities kept on the item, the same units out of stock; with it off the line
+// is billed as ordered.
+TEST_F(FaturaPedidosTest, ConversaoDeEmbalagemDoCarregamento)
+{
+    const std::vector<int> emb = Produto(13, {6, 12});
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+    ExecutaSQL(QStringLiteral("update uve_base set uve_conv_ssegcod = :0, uveun = 'CX' where "
+                              "uvecod = :1"),
+               VarArrayOf({emb[0], emb[1]}));
+    ExecutaSQL(QStringLiteral("update uve_base set uveun = 'MC' where uvecod = :0"), emb[0]);
+    struct TCaso
+    {
+        const char *conversao;
+        int carregamento;
+        int embalagem;    // the item's packaging: 0 the 6, 1 the 12
+        const char *item; // unit, multiplier, quantity, unit value, total; the earlier unit,
+                          // multiplier, quantities and value
+    };
+    const TCaso casos[] = {
+        {"S", 7611, 0, "MC:6:8:60.0000:480.0000:CX:12:4:4:4:120.0000"},
+        {"N", 7612, 1, "CX:12:4:120.0000:480.0000"},
+    };
+    double estoque = 1000;
+    for (const TCaso &c : casos) {
+        SCOPED_TRACE(c.conversao);
+        ExecutaSQL(QStringLiteral("update conf set conf_conversao_de_emb_auto = :0 where "
+                                  "confempparcod = :1"),
+                   VarArrayOf({QString::fromLatin1(c.conversao), Empresa}));
+        ExecutaSQL(QStringLiteral("insert into car (carcod, carempparcod, carsta) values (:0, :1, "
+                                  "'MT')"),
+                   VarArrayOf({c.carregamento, Empresa}));
+        const int pedido = c.carregamento - 7611 + 985;
+        embalagem_[13] = emb[1];
+        Pedido(pedido, {{13, 4, 120}}, Cliente, nullptr, c.carregamento);
+        ExecutaSQL(QStringLiteral("update pvi set pviuvemult = 12, pviuveun = 'CX', "
+                                  "pviqtdeatecar = 4, pvivv = 120, pvivvate = 120 where "
+                                  "pvipvcod = :0"),
+                   pedido);
+        ExecutaSQL(QStringLiteral("update pv set pvvltotalatecar = 480 where pvcod = :0"), pedido);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+        ASSERT_TRUE(Fatura(QString(), c.carregamento));
+        EXPECT_EQ(
+            Inteiro(QStringLiteral("select nfipuvessegcod from nfi where nfippcod = :0"), pedido),
+            emb[c.embalagem]);
+        EXPECT_EQ(Inteiro(QStringLiteral("select coalesce(nfi_orig_uvessegcod, 0) from nfi where "
+                                         "nfippcod = :0"),
+                          pedido),
+                  c.embalagem == 0 ? emb[1] : 0);
+        EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', nfipuveun, "
+                                       "nfipuvemult, nfiqtde, nfivlunit, nfivl, "
+                                       "nfi_orig_uveun, nfi_orig_uvemult, "
+                                       "nfi_orig_qtde, nfi_orig_qtdeate, nfi_orig_qtdeatecar, "
+                                       "nfi_orig_vv) from nfi where nfippcod = :0"),
+                        pedido),
+                  QString::fromLatin1(c.item));
+        estoque -= 48;
+        EXPECT_EQ(Estoque(13), estoque);
+        EXPECT_EQ(Estoque(13, "estqtderes"), 0);
+    }
+}
+
 // The same order billed by FaturaPedidos and, in a copy, by the billing function gives the same
 // invoice: header totals, items (with what the NF-e completion adds), lots and titles, apart
 // from number, dates and free texts (and the expense share, which the invoice post writes 0
@@ -392,4 +463,66 @@ TEST_F(FaturaPedidosTest, IdasAoServidorPorItemConstantes)
     // per item: its product's lots (read once a run), and in the invoice post its stock lock,
     // movement and divergence (read and write)
     EXPECT_LE(idas[1] - idas[0], 10u * 5);
+}
+
+namespace {
+
+// One workstation of the two-station test, run by it as a child process of this program: on
+// the parent's database it waits at the barrier, then runs FaturaPedidos over the filter
+// ORVALEK_ESTACAO_FILTRO as a counter screen does and prints "RESULTADO:" with its answer and
+// the message it showed, if any.
+TEST(FaturaPedidosEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    RegistrarParesColunasFaturamento();
+    DefineEmpresaSessao(EmpresaEstacao);
+    Sessao.CodigoUsuario = UsuarioEstacao;
+    TScriptedDialogs dialogs;
+    QString mensagem;
+    dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagem](TForm &mens) {
+        mensagem = QStringLiteral(" ") + mens.DialogText();
+        return mrOk;
+    });
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraFaturamento);
+    const bool faturou = FaturaPedidos(0, EmpresaEstacao, 0, 0, 0,
+                                       QString::fromUtf8(qgetenv("ORVALEK_ESTACAO_FILTRO")),
+                                       QStringLiteral("balcao_pv"), false);
+    estacoes_teste::InformaResultado(QString::fromLatin1(faturou ? "true" : "false") + mensagem);
+}
+
+} // namespace
+
+// Two workstations (two processes) run FaturaPedidos at the same moment over overlapping
+// orders of three clients sharing a product: both succeed, each order is invoiced once, the
+// three invoices get consecutive distinct numbers, the stock goes down once per order.
+TEST_F(FaturaPedidosTest, DuasEstacoesFaturandoAoMesmoTempo)
+{
+    Pedido(990, {{10, 2, 5}, {11, 1, 5}});
+    Pedido(991, {{10, 3, 5}}, 7005);
+    Pedido(992, {{12, 1, 5}, {10, 4, 5}}, 7006);
+    const auto filtro = [](const char *texto) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_FILTRO"), QString::fromLatin1(texto)}};
+    };
+    EXPECT_EQ(estacoes_teste::RodaEstacoes(
+                  QStringLiteral("FaturaPedidosEstacao.Estacao"), BarreiraFaturamento,
+                  {filtro("pvcod in (990, 991)"), filtro("pvcod in (991, 992)")}),
+              QStringList({QStringLiteral("true"), QStringLiteral("true")}));
+    QStringList numeros;
+    for (int pedido : {990, 991, 992}) {
+        const QString notas = Notas(pedido);
+        EXPECT_EQ(notas.count(QLatin1Char(',')), 0) << pedido << ": " << notas.toStdString();
+        numeros << notas.section(QLatin1Char(':'), 0, 0);
+    }
+    numeros.sort();
+    EXPECT_EQ(numeros,
+              QStringList({QStringLiteral("101"), QStringLiteral("102"), QStringLiteral("103")}));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 3);
+    EXPECT_EQ(Estoque(10), 991);
+    EXPECT_EQ(Estoque(10, "estqtderes"), 0);
 }

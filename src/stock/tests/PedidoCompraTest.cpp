@@ -723,6 +723,8 @@ TEST_F(PedidoCompraTest, SugestaoEscolhaRemocaoEPedidosAChegar)
     dialogs.AnswerForm(QStringLiteral("FormPedCompraIncluiPCI"), [&](TForm &) {
         EXPECT_EQ(f.DialogoItem()->EditQtde->Text(), QStringLiteral("2"));
         EXPECT_EQ(f.DialogoItem()->EditVlCompra->Text(), QStringLiteral("30,0000"));
+        // The stock boxes reloaded for the item's product.
+        EXPECT_EQ(f.DialogoItem()->EditEstSugestao->Text(), QStringLiteral("30,00"));
         return mrCancel;
     });
     escolhe(10);

@@ -44,11 +44,22 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
+    // The transfer movement type ("TR") and an income ("E") and an outgoing ("S") account.
+    static void CriaTiposTransferencia()
+    {
+        for (const char *sql :
+             {"insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9602, "
+              "'TRANSFERENCIA', 'TR') on conflict do nothing",
+              "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values "
+              "(8663, 'ENTRADA', 'E', 8651), (8664, 'SAIDA', 'S', 8652) on conflict do nothing"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
     void SetUp() override
     {
         ValidacaoTest::SetUp();
         for (const char *sql : {"update cxmv set cxmvcxmvofxcod = null", "delete from cxmvofx",
-                                "delete from cxmvs", "delete from cxmv", "delete from cxf",
+                                "delete from cxf", "delete from cxmvs", "delete from cxmv",
                                 "update cx set cxusaofx = 'N' where cxcod in (7601, 7602)"})
             ExecutaSQL(QString::fromLatin1(sql));
         LimpaRegistroTelas();

@@ -49,8 +49,8 @@ inline void Cadastros()
 inline void Limpa()
 {
     for (const char *sql :
-         {"delete from cxmvs", "update doc set doccxmvcod = null", "delete from cxmv",
-          "delete from cxf", "delete from cde", "delete from docs", "delete from clicred",
+         {"delete from cxf", "delete from cxmvs", "update doc set doccxmvcod = null",
+          "delete from cxmv", "delete from cde", "delete from docs", "delete from clicred",
           "delete from rateio_conta", "delete from doc", "delete from tcxmv",
           "update conf set confcontaestornoantecip = null", "delete from conta"})
         ExecutaSQL(QString::fromLatin1(sql));

@@ -9,6 +9,7 @@
 #include "core/validation/Excecoes.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/FiltroSelecao.h"
+#include "finance/receivables/tests/FechamentoTestSupport.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
@@ -250,8 +251,10 @@ TEST_F(DMDocBaixaTest, EstornoDeBaixas)
     ExecutaSQL(
         QStringLiteral("update doc set doccxmvcod = :0 where doccod = :1"),
         VarArrayOf({Variant(NovoMovimento(fechado, 9401, 40, "2026-03-10")), Variant(fechado)}));
-    ExecutaSQL(QStringLiteral("update cxmv set cxmvcxcod = 7401 where cxmvdoccod = :0"),
-               Variant(fechado));
+    EscreveAntesDoFechamento(7401, [&] {
+        ExecutaSQL(QStringLiteral("update cxmv set cxmvcxcod = 7401 where cxmvdoccod = :0"),
+                   Variant(fechado));
+    });
     grade.Edit();
     grade.FieldByName(QStringLiteral("dtconciliacao"))
         .SetAsDateTime(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));

@@ -2,6 +2,7 @@
 
 #include "core/data/Sessao.h"
 #include "finance/receivables/DMDoc.h"
+#include "finance/receivables/tests/FechamentoTestSupport.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -47,7 +48,7 @@ protected:
         ValidacaoTest::SetUp();
         Sessao.CodigoUsuario = Usuario;
         for (const char *sql :
-             {"delete from cxmvs", "delete from cxmv", "delete from cxf", "delete from cde",
+             {"delete from cxf", "delete from cxmvs", "delete from cxmv", "delete from cde",
               "delete from docs", "delete from clicred", "delete from doc",
               "delete from tcxmv where tcxmvsigla = 'EL'",
               "update conf set confcontaestornoantecip = null", "delete from conta"})
@@ -84,13 +85,16 @@ protected:
                       const QString &legado = QString(), const QString &status = "B")
     {
         const int mv = Conta(QStringLiteral("select nextval('seq_cxmv')"));
-        ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
-                                  "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
-                                  "cxmvdoccod, cxmv_legado) values (:0, 5001, :1, :2, 'C', :3, "
-                                  "cast(:4 as timestamp), cast(:4 as date), :5, :6, "
-                                  "nullif(:7, ''))"),
-                   VarArrayOf({Variant(mv), Variant(tipoMovimento), Variant(status), Variant(caixa),
-                               Variant(data), Variant(valor), Variant(doc), Variant(legado)}));
+        EscreveAntesDoFechamento(caixa, [&] {
+            ExecutaSQL(
+                QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
+                               "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, "
+                               "cxmvv, cxmvdoccod, cxmv_legado) values (:0, 5001, :1, :2, "
+                               "'C', :3, cast(:4 as timestamp), cast(:4 as date), :5, :6, "
+                               "nullif(:7, ''))"),
+                VarArrayOf({Variant(mv), Variant(tipoMovimento), Variant(status), Variant(caixa),
+                            Variant(data), Variant(valor), Variant(doc), Variant(legado)}));
+        });
         return mv;
     }
 

@@ -48,7 +48,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        for (const char *sql : {"delete from cxmvs", "delete from cxmv", "delete from cxf",
+        for (const char *sql : {"delete from cxf", "delete from cxmvs", "delete from cxmv",
                                 "delete from cde", "delete from docs", "delete from doc"})
             ExecutaSQL(QString::fromLatin1(sql));
     }

@@ -1,0 +1,276 @@
+// The bare side of the billing benchmarks (see FaturamentoNua.h).
+#include "FaturamentoNua.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QString>
+
+#include <algorithm>
+#include <stdexcept>
+#include <string>
+
+namespace faturamento_bench {
+
+PGresult *Executa(PGconn *conn, const char *sql, std::initializer_list<QByteArray> valores)
+{
+    std::vector<const char *> p;
+    for (const QByteArray &v : valores)
+        p.push_back(v.constData());
+    PGresult *r = PQexecParams(conn, sql, int(p.size()), nullptr, p.data(), nullptr, nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const std::string erro = std::string(PQresultErrorMessage(r)) + PQerrorMessage(conn);
+        PQclear(r);
+        throw std::runtime_error(erro + " in: " + sql);
+    }
+    return r;
+}
+
+std::vector<TPedido> LePedidos(PGconn *conn)
+{
+    PGresult *r = Executa(
+        conn, "select i.pvipvcod, p.pvcliparcod, i.pviprocod, i.pviuvecod, u.uvedes, u.uveun, "
+              "i.pviuvemult, i.pviqtde, i.pvivlven, i.pviqtde::numeric * i.pvivlven, "
+              "round(i.pviqtde::numeric * i.pvivlven * 0.18, 2), i.pviqtde * i.pviuvemult "
+              "from pvi i join pv p on p.pvempparcod = i.pvipvempparcod and p.pvcod = i.pvipvcod "
+              "join uve_base u on u.uvecod = i.pviuvecod order by i.pvipvcod, i.pviprocod, "
+              "i.pviseq");
+    std::vector<TPedido> pedidos;
+    for (int i = 0; i < PQntuples(r); ++i) {
+        const QByteArray pvcod = PQgetvalue(r, i, 0);
+        if (pedidos.empty() || pedidos.back().pvcod != pvcod)
+            pedidos.push_back({pvcod, PQgetvalue(r, i, 1), "0", "0", {}});
+        TLinha l{QByteArray(PQgetvalue(r, i, 2)).toInt(),
+                 PQgetvalue(r, i, 2),
+                 PQgetvalue(r, i, 3),
+                 PQgetvalue(r, i, 4),
+                 PQgetvalue(r, i, 5),
+                 PQgetvalue(r, i, 6),
+                 PQgetvalue(r, i, 7),
+                 PQgetvalue(r, i, 8),
+                 PQgetvalue(r, i, 9),
+                 PQgetvalue(r, i, 10),
+                 QByteArray(PQgetvalue(r, i, 11)).toDouble()};
+        TPedido &p = pedidos.back();
+        p.total = QByteArray::number(p.total.toDouble() + l.total.toDouble(), 'f', 4);
+        p.icms = QByteArray::number(p.icms.toDouble() + l.total.toDouble() * 0.18, 'f', 4);
+        p.linhas.push_back(l);
+    }
+    PQclear(r);
+    return pedidos;
+}
+
+std::map<int, TEstoque> LeEstoque(PGconn *conn)
+{
+    std::map<int, TEstoque> estoque;
+    PGresult *r = Executa(conn, "select estprocod, estqtde, estqtdecont from est "
+                                "where estempparcod = 1");
+    for (int i = 0; i < PQntuples(r); ++i)
+        estoque[QByteArray(PQgetvalue(r, i, 0)).toInt()] = {
+            QByteArray(PQgetvalue(r, i, 1)).toDouble(), QByteArray(PQgetvalue(r, i, 2)).toDouble()};
+    PQclear(r);
+    return estoque;
+}
+
+double CpuServidor(PGconn *conn)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(PQbackendPID(conn)));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    return f.readAll().split(' ').value(0).toDouble() / 1e6;
+}
+
+namespace {
+
+// The bare statements: every column billing writes on these rows (NULL where it writes NULL
+// for these orders), the values given or constant.
+const char *const Preparados[][2] = {
+    {"el", "update el set elnfnum = $1 where elempparcod = 1 and ellaycod = 1"},
+    {"nf",
+     "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfopnfesp, nfespecie, "
+     "nfsta, nftipoemissao, nfmodelo, nfdtemi, nfdtsai, nfhrsai, nfcadhorario, nfcadusuparcod, "
+     "nfrcaparcod, nfrcaauxparcod, nfsupparcod, nfpvcod, nftccod, nfplpgcod, nftranspcod, "
+     "nfveicod, nfmotparcod, nfcarcod, nftipofrete, nf_apelido, nf_cnpjcpf_ecf, nf_numserieecf, "
+     "nf_av_codigo, nf_cg_codigo, nf_tipo_venda, nf_qtde_cestas, nf_p_form, nfqtdediasp, "
+     "nfvlpro, nfvldesc, nfbcicms, nfvlicms, nfvlisento, nfvloutros, nfvlipi, nfbcicmsst, "
+     "nfvlicmsst, nf_vvinculado, nfpesobruto, nfpesoliq, nfvol, nf_freteret_cod, "
+     "nf_freteret_valor, nf_freteret_icms, nfvloutrasdesp, nfvlfrete, nfvlseguro, nfvl, nfobs) "
+     "values (1, $1, $2, '1', 1, 'NF', 'NF', 'FT', 'P', '55', current_date, current_date, "
+     "localtime, localtimestamp, 10, 10, null, null, $3, 1, 2, 0, 0, 0, null, 'C', null, null, "
+     "null, null, null, null, null, 'S', 0, $4, 0, $4, $5, 0, 0, 0, 0, 0, 0, 0, 0, 0, null, 0, "
+     "0, 0, 0, 0, $4, null)"},
+    {"nfi",
+     "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvedes, nfiuveun, nfiuvemult, "
+     "nfiuvenf, nfipuvecod, nfipuvedes, nfipuveun, nfipuvemult, nfipqtde, nfiqtde, nfippcod, "
+     "nfiforparcod, nficfopcod, nficstcod, nficsosncod, nfigtcod, nfigtmens, nfivl, nfivlunit, "
+     "nfivltabunit, nfivv, nfivldesc, nfimodbcicms, nfibcicms, nfialiqicms, nfivlicms, "
+     "nfipercredbcicms, nfigtpauta, nfivlpautaicms, nfivlisento, nfivloutros, nfivlipi, "
+     "nfiipi_cst, nficstipicod, nfialiqipi, nfimodbcicmsret, nfigtpautaret, nfivlpautaicmsst, "
+     "nfigtaliqiva, nfipercredbcicmsst, nfigtaliqicmsret, nfibcicmsst, nfivlicmsst, "
+     "nfialiqicmsst, nfialiqcredsn, nfivlcredicmssn, nfialiqpis, nficstpiscofinscod, "
+     "nfipis_aliqvalor, nfipis_percred, nfivlpautapis, nfibcpis, nfivlpis, nfialiqcofins, "
+     "nficofins_cst, nficofins_aliqvalor, nficofins_percred, nfivlpautacofins, nfibccofins, "
+     "nfivlcofins, nfivlfrete, nfivlseguro, nfivloutrasdesp, nficcsa, nfialiqtare, "
+     "nfi_tp_perc_cred_extra, nfiitem, nfi_vvinculado, nfi_val_vendido, nfi_qtde_bon, "
+     "nfi_cesta_id, nficustoreal, nfipvcfi, nfipvcme, nfipvcmf, nfipvccb, nficecod, "
+     "nfipcrcecrcod, nfipcrceperccom, nfipcrcepercdesc, nfipcrcepercded, nfipcrcepercinter, "
+     "nfipcrcepercmin, nfipcrcecarencia, nfipaltcrcecrcod, nfipaltcrceperccom, "
+     "nfipaltcrcepercdesc, nfipaltcrcepercded, nfipaltcrcepercinter, nfipaltcrcepercmin, "
+     "nfipaltcrcecarencia, nfipcrtcperccom, nfipcrtcpercdesc, nfipcrtcpercded, "
+     "nfi_lpclp_perc_com, nfi_orig_uvessegcod, nfi_orig_uveun, nfi_orig_uvemult, "
+     "nfi_orig_qtde, nfi_orig_qtdeate, nfi_orig_qtdeatecar, nfi_orig_vv, nfi_orig_vvate, "
+     "nfibasedebcred, nficadusuparcod, nficadhorario) "
+     "values (currval('nf_nfcod_seq'), $1, $2, $3, $4, $5, $6, 'P', $3, $4, $5, $6, $7, $7, $8, "
+     "0, 5102, '000', null, 2, null, $9, $10, $10, $10, 0, null, $9, 18, $11, 0, 0, 0, 0, 0, "
+     "0, null, null, 0, null, null, 0, null, 0, null, 0, 0, 0, 0, 0, 0, null, null, null, 0, 0, "
+     "0, 0, null, null, null, 0, 0, 0, 0, 0, 0, null, 0, 0, null, 0, null, null, null, null, "
+     "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+     "null, null, null, null, null, null, null, null, null, null, null, null, null, null, null, "
+     "null, null, 10, localtimestamp)"},
+    {"est", "update est set estqtde = estqtde - $1::float8, estqtdecont = estqtdecont - "
+            "$1::float8, estqtderes = estqtderes - $1::float8 where estempparcod = 1 and "
+            "estprocod = $2"},
+    {"estmv", "insert into estmv (estmvempparcod, estmvprocod, estmvcadhorario, "
+              "estmvcadusuparcod, estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, "
+              "estmvuvecod, estmvuvedes, estmvuveun, estmvuvemult, estmvqtde, estmvestqtde, "
+              "estmvrotina, estmvhistorico, estmvtipo) values (1, $1, now(), 10, 'S', 'GC', "
+              "currval('nf_nfcod_seq'), 1, $2, $3, $4, $5, $6, $7, $8, 'FATURAMENTO', "
+              "'FATURAMENTO PEDIDO DE VENDA', 'FATURAMENTO')"},
+    {"cpr",
+     "insert into cpr (cprempparcod, cprcod, cprtipo, cpr_conta_id, cprmodg, cprparcod, "
+     "cprdevparcod, cprdocnum, cprdocserie, cprprev, cprdemi, cprdlan, cprvt, cprobs, "
+     "cprfunparcod, cprrcaparcod, cpr_cart_codigo, cpr_notafiscal, cpr_cc_id, cprnfcod) "
+     "values (1, nextval('seq_cpr1'), 'CRC', null, 'FT', $1, $1, $2::integer, '1', 'N', "
+     "current_date, current_date, $3, 'Referente a saida de Mercadoria', 10, 10, 1, $2::text, "
+     "null, currval('nf_nfcod_seq'))"},
+    {"cprpg", "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, "
+              "cprpgtccod, cprpgv, cprpgsta, cprpg_d_lanc, cprpg_d_competencia, cprpgdvenco, "
+              "cprpgfunparcod) values (1, currval('seq_cpr1'), $1, current_date + $2::integer, "
+              "1, $3, 'A', current_date, current_date, current_date + $2::integer, 10)"},
+    {"nfs", "insert into nfs (nfsnfempparcod, nfsnfparcod, nfsnfnum, nfsnfserie, nfsnfsta, "
+            "nfsdhi, nfsparcod) values (1, $1, $2, '1', 'FT', localtimestamp, 10)"},
+    {"nfe", "insert into nfe (nfenfcod, nfecadhorario, nfecadusuparcod) values "
+            "(currval('nf_nfcod_seq'), now(), 10)"},
+    {"pvsf", "update pvs set pvsdhf = now() where pvspvcod = $1 and pvspvempparcod = 1 and "
+             "pvspvsta = 'AA' and pvsdhf is null"},
+    {"pv", "update pv set pvsta = 'FT' where pvempparcod = 1 and pvcod = $1"},
+    {"pvs", "insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, pvsdhi, pvsobs, "
+            "pvspvtccod, pvspvppcod) values (1, $1, 10, 'FT', now(), 'Pedido Faturado pelo "
+            "sistema.', 1, 2)"},
+    {"cli", "update cli set clidpcomp = coalesce(clidpcomp, now()), cliducomp = now(), "
+            "cliultnfnum = $2, cliultnfserie = '1' where cliparcod = $1"},
+};
+
+} // namespace
+
+// The same rows written by bare prepared statements, one pipeline sync per order.
+TTempo NuaLibpq(PGconn *conn, const std::vector<TPedido> &pedidos, std::map<int, TEstoque> estoque)
+{
+    for (const auto &p : Preparados) {
+        PGresult *r = PQprepare(conn, p[0], p[1], 0, nullptr);
+        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        if (!ok)
+            throw std::runtime_error(std::string(p[0]) + ": " + erro);
+    }
+    Executa(conn, "begin");
+    QElapsedTimer total;
+    total.start();
+    const double cpu0 = CpuServidor(conn);
+    PQenterPipelineMode(conn);
+    int numero = 100;
+    const auto envia = [&](const char *nome, std::initializer_list<QByteArray> valores) {
+        std::vector<const char *> p;
+        for (const QByteArray &v : valores)
+            p.push_back(v.constData());
+        PQsendQueryPrepared(conn, nome, int(p.size()), p.data(), nullptr, nullptr, 0);
+    };
+    const auto n = [](double v) { return QByteArray::number(v, 'g', 17); };
+    for (const TPedido &p : pedidos) {
+        const QByteArray num = QByteArray::number(++numero);
+        envia("el", {num});
+        envia("nf", {p.cliente, num, p.pvcod, p.total, p.icms});
+        int seq = 0;
+        std::map<int, double> saidas;
+        for (const TLinha &l : p.linhas) {
+            envia("nfi", {QByteArray::number(++seq), l.procodTexto, l.uvecod, l.uvedes, l.uveun,
+                          l.mult, l.qtde, p.pvcod, l.total, l.preco, l.icms});
+            saidas[l.procod] += l.base;
+        }
+        for (const auto &[procod, base] : saidas)
+            envia("est", {n(base), QByteArray::number(procod)});
+        for (const TLinha &l : p.linhas) {
+            TEstoque &e = estoque[l.procod];
+            envia("estmv", {l.procodTexto, p.cliente, l.uvecod, l.uvedes, l.uveun, l.mult, l.qtde,
+                            n(e.qtde)});
+            e.qtde -= l.base;
+            e.cont -= l.base;
+        }
+        const double valor = QByteArray::number(p.total.toDouble(), 'f', 2).toDouble();
+        const double metade = int(valor * 100 / 2) / 100.0;
+        envia("cpr", {p.cliente, num, QByteArray::number(valor, 'f', 2)});
+        envia("cprpg", {"1", "30", QByteArray::number(valor - metade, 'f', 2)});
+        envia("cprpg", {"2", "60", QByteArray::number(metade, 'f', 2)});
+        envia("nfs", {p.cliente, num});
+        envia("nfe", {});
+        envia("pvsf", {p.pvcod});
+        envia("pv", {p.pvcod});
+        envia("pvs", {p.pvcod});
+        envia("cli", {p.cliente, num});
+        PQpipelineSync(conn);
+        for (;;) {
+            PGresult *r = PQgetResult(conn);
+            if (!r)
+                continue;
+            const ExecStatusType st = PQresultStatus(r);
+            if (st == PGRES_PIPELINE_SYNC) {
+                PQclear(r);
+                break;
+            }
+            if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+                const std::string erro = PQresultErrorMessage(r);
+                PQclear(r);
+                throw std::runtime_error(erro);
+            }
+            PQclear(r);
+        }
+    }
+    if (!PQexitPipelineMode(conn))
+        throw std::runtime_error(std::string("pipeline: ") + PQerrorMessage(conn));
+    const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu0};
+    Executa(conn, "rollback");
+    for (const auto &p : Preparados)
+        PQclear(Executa(conn, (std::string("deallocate ") + p[0]).c_str()));
+    return tempo;
+}
+
+double Mediana(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+// The median of the orders [inicio, fim) of a round, elapsed and CPU.
+TTempo MedianaEntre(const std::vector<TTempo> &v, int inicio, int fim)
+{
+    std::vector<double> ms, cpu;
+    for (int i = inicio; i < fim; ++i) {
+        ms.push_back(v[i].ms);
+        cpu.push_back(v[i].cpu);
+    }
+    return {Mediana(ms), Mediana(cpu)};
+}
+
+TTempo Mediana(const std::vector<TTempo> &v)
+{
+    return MedianaEntre(v, 0, int(v.size()));
+}
+
+QByteArray Carga()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    return f.open(QIODevice::ReadOnly) ? f.readAll().trimmed() : QByteArray("?");
+}
+
+} // namespace faturamento_bench

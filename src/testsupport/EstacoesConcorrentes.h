@@ -1,0 +1,103 @@
+#pragma once
+
+// Concurrency tests where each workstation is a child process of the test program (the program's
+// shared connection, dbvux(), is one per process): the parent starts one child per workstation
+// on its own database, holds a barrier (an advisory lock) until every child waits at it, then
+// lets them all go at once and collects what each printed after "RESULTADO:".
+#include "platform/db/TDatabase.h"
+#include "platform/db/TQuery.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QList>
+#include <QMap>
+#include <QProcess>
+#include <QString>
+#include <QStringList>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <memory>
+
+namespace estacoes_teste {
+
+// The child's database (the parent's), or empty when the test runs on its own.
+inline QByteArray BancoEstacao()
+{
+    return qgetenv("ORVALEK_ESTACAO_BANCO");
+}
+
+// In the child: waits on `db` until the parent opens the barrier.
+inline void EsperaBarreira(TDatabase &db, int barreira)
+{
+    db.StartTransaction();
+    TQuery espera(&db);
+    espera.SQL().SetText(QStringLiteral("select set_config('lock_timeout', '0', true), "
+                                        "pg_advisory_xact_lock_shared(%1)")
+                             .arg(barreira));
+    espera.Open();
+    db.Commit();
+}
+
+// In the child: the result the parent collects.
+inline void InformaResultado(const QString &resultado)
+{
+    std::printf("RESULTADO:%s\n", resultado.toUtf8().constData());
+    std::fflush(stdout);
+}
+
+// In the parent: one child per environment (variables added to this process's, with
+// ORVALEK_ESTACAO_BANCO set to this process's database) running the test `teste`
+// ("Suite.Caso"); all released at once from the barrier; the results in start order.
+inline QStringList RodaEstacoes(const QString &teste, int barreira,
+                                const QList<QMap<QString, QString>> &ambientes)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    const auto executa = [&outra](const QString &sql) {
+        TQuery q(&outra);
+        q.SQL().SetText(sql);
+        q.Open();
+        return q.Fields(0).AsInteger();
+    };
+    executa(QStringLiteral("select 1 from pg_advisory_lock(%1)").arg(barreira));
+    std::vector<std::unique_ptr<QProcess>> estacoes;
+    for (const auto &variaveis : ambientes) {
+        auto p = std::make_unique<QProcess>();
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ORVALEK_ESTACAO_BANCO"),
+                        QString::fromUtf8(TestDatabase::DatabaseName()));
+        for (auto v = variaveis.begin(); v != variaveis.end(); ++v)
+            ambiente.insert(v.key(), v.value());
+        p->setProcessEnvironment(ambiente);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=") + teste});
+        estacoes.push_back(std::move(p));
+    }
+    // every child waits at the barrier before it opens
+    QDeadlineTimer limite(120000);
+    int esperando = 0;
+    while (esperando < int(estacoes.size()) && !limite.hasExpired()) {
+        esperando = executa(QStringLiteral("select count(*)::integer from pg_locks where locktype "
+                                           "= 'advisory' and objid = %1 and not granted")
+                                .arg(barreira));
+        if (esperando < int(estacoes.size()))
+            QThread::msleep(20);
+    }
+    EXPECT_EQ(esperando, int(estacoes.size()));
+    executa(QStringLiteral("select 1 from pg_advisory_unlock(%1)").arg(barreira));
+    QStringList resultados;
+    for (const auto &p : estacoes) {
+        EXPECT_TRUE(p->waitForFinished(120000));
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        const qsizetype inicio = saida.indexOf(QStringLiteral("RESULTADO:"));
+        resultados << (inicio < 0
+                           ? saida + QString::fromUtf8(p->readAllStandardError())
+                           : saida.mid(inicio + 10, saida.indexOf(u'\n', inicio) - inicio - 10));
+    }
+    return resultados;
+}
+
+} // namespace estacoes_teste
