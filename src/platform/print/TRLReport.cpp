@@ -656,6 +656,9 @@ struct TRLReport::Engine
             if (!flowPlaced)
                 break; // taller than a page: printed as it is
             BreakPage();
+            // Moved whole to the new page: laid out again, as the page's handlers left the
+            // controls (a footer of the last page may have rearranged them).
+            shape = ResolveBand(band);
         }
         Draw(shape, x0, y);
         y += shape.height;

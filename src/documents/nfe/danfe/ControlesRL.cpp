@@ -89,6 +89,8 @@ QString TextoRL(const TRLControl *controle)
         return l->Caption;
     if (const auto *m = dynamic_cast<const TRLMemo *>(controle))
         return m->PrintedText();
+    if (const auto *a = dynamic_cast<const TRLAngleLabel *>(controle))
+        return a->Caption;
     return QString();
 }
 
@@ -99,6 +101,8 @@ void DefinirTextoRL(TRLControl *controle, const QString &texto)
     else if (auto *m = dynamic_cast<TRLMemo *>(controle))
         m->Lines =
             QString(texto).replace(QStringLiteral("\r\n"), QStringLiteral("\n")).split(u'\n');
+    else if (auto *a = dynamic_cast<TRLAngleLabel *>(controle))
+        a->Caption = texto;
 }
 
 void AplicarNomeFonteRL(const std::vector<TRLBand *> &bandas, TNomeFonte nome)

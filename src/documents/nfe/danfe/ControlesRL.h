@@ -28,9 +28,9 @@ TRLLabel *CelulaRL(TRLContainer &dono, int esquerda, int topo, int largura, int 
                    const QString &titulo, const QFont &fonteTitulo, const QFont &fonteValor,
                    int caneta = 1);
 
-// The text a label or memo prints; empty for another control or none.
+// The text a label, rotated label or memo prints; empty for another control or none.
 QString TextoRL(const TRLControl *controle);
-// Sets a label's caption, or a memo's lines (split at line breaks).
+// Sets a label's or rotated label's caption, or a memo's lines (split at line breaks).
 void DefinirTextoRL(TRLControl *controle, const QString &texto);
 // The font name setting on every control of the bands that has its own font: Times New Roman,
 // Arial, or Courier New one point smaller.

@@ -7,6 +7,7 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/danfe/frlDANFeEventoRLRetrato.h"
 #include "documents/nfe/danfe/frlDANFeRLEtiqueta.h"
+#include "documents/nfe/danfe/frlDANFeRLPaisagem.h"
 #include "documents/nfe/danfe/frlDANFeRLRetrato.h"
 #include "documents/nfe/danfe/frlDANFeRLSimplificado.h"
 #include "documents/nfe/danfe/frmNFeDAInutRLRetrato.h"
@@ -243,6 +244,8 @@ std::unique_ptr<TFormularioRL> TFisNFeDANFeRL::CriarFormulario(const QString &cl
     // The layouts built here, unless one was registered in their place.
     if (!fabrica && classe == QLatin1String("TfrlDANFeRLRetrato"))
         fabrica = [] { return std::make_unique<TfrlDANFeRLRetrato>(); };
+    if (!fabrica && classe == QLatin1String("TfrlDANFeRLPaisagem"))
+        fabrica = [] { return std::make_unique<TfrlDANFeRLPaisagem>(); };
     if (!fabrica && classe == QLatin1String("TfrlDANFeRLSimplificado"))
         fabrica = [] { return std::make_unique<TfrlDANFeRLSimplificado>(); };
     if (!fabrica && classe == QLatin1String("TfrlDANFeRLEtiqueta"))

@@ -114,8 +114,9 @@ protected:
     }
     void TearDown() override
     {
-        for (const char *classe : {"TfrlDANFeRLRetrato", "TfrlDANFeRLEtiqueta",
-                                   "TfrlDANFeEventoRLRetrato", "TfrmNFeDAInutRLRetrato"})
+        for (const char *classe :
+             {"TfrlDANFeRLRetrato", "TfrlDANFeRLEtiqueta", "TfrlDANFeRLPaisagem",
+              "TfrlDANFeEventoRLRetrato", "TfrmNFeDAInutRLRetrato"})
             TFisNFeDANFeRL::RegistrarFormulario(QString::fromLatin1(classe), {});
     }
 
@@ -161,7 +162,10 @@ TEST_F(ComponenteDANFe, LayoutChoiceAndEan)
         danfe.Etiqueta = c.etiqueta;
         EXPECT_EQ(danfe.ClasseLayoutDANFE(), QString::fromLatin1(c.classe)) << int(c.tipo);
     }
-    // A layout not built yet is refused by name.
+    // A layout registered with a form of another kind is refused by name.
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLPaisagem"), [] {
+        return std::unique_ptr<TFormularioRL>(std::make_unique<TfrlDANFeEventoRL>());
+    });
     danfe.SetTipoDANFE(TFisTipoImpressao::tiPaisagem);
     NovaNota(1, 1);
     EXPECT_EQ(MensagemErroDANFe([&] { danfe.ImprimirDANFE(); }),
@@ -199,6 +203,9 @@ TEST_F(ComponenteDANFe, PrintsEveryNoteInOneJobNumberedPerNote)
     }
 
     // The cancelled mark holds only while the print runs, also when it fails.
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLPaisagem"), [] {
+        return std::unique_ptr<TFormularioRL>(std::make_unique<TfrlDANFeEventoRL>());
+    });
     danfe.SetTipoDANFE(TFisTipoImpressao::tiPaisagem);
     EXPECT_THROW(danfe.ImprimirDANFECancelado(), EFisNFeException);
     EXPECT_FALSE(danfe.Cancelada);

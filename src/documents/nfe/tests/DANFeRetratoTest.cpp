@@ -22,14 +22,7 @@ const QString &kChaveRetrato = kChaveDANFeTeste;
 class DANFeRetrato : public DANFeTesteBase
 {
 protected:
-    // The reference note authorised in production, left on 11/12/2024 08:15:30.
-    TNFe &NotaAutorizada(int itens = 3)
-    {
-        TNFe &n = NotaAutorizadaTeste(itens);
-        n.ide.tpAmb = TFisTipoAmbiente::taProducao;
-        n.ide.dhSaiEnt = QDateTime(QDate(2024, 12, 11), QTime(8, 15, 30));
-        return n;
-    }
+    TNFe &NotaAutorizada(int itens = 3) { return NotaAutorizadaProducao(itens); }
 
     QString Pdf(const TNFe &n, const QString &nome) { return PdfDANFe(n, nome); }
 };

@@ -62,6 +62,15 @@ protected:
         return n;
     }
 
+    // The same note authorised in production, left on 11/12/2024 08:15:30.
+    TNFe &NotaAutorizadaProducao(int itens)
+    {
+        TNFe &n = NotaAutorizadaTeste(itens);
+        n.ide.tpAmb = TFisTipoAmbiente::taProducao;
+        n.ide.dhSaiEnt = QDateTime(QDate(2024, 12, 11), QTime(8, 15, 30));
+        return n;
+    }
+
     // The note's DANFE as a PDF file named after the case.
     QString PdfDANFe(const TNFe &n, const QString &nome)
     {
