@@ -781,7 +781,7 @@ protected:
     }
 
     // "&Gravar" with the decision (0 approved, 1 pending, 2 rejected); the messages expected.
-    static void Grava(TFormPVAprov &tela, int situacao, std::initializer_list<QString> textos)
+    static void Grava(TFormPVAprov &tela, int situacao, const QStringList &textos)
     {
         TScriptedDialogs dialogs;
         for (const QString &t : textos)
@@ -861,13 +861,11 @@ TEST_F(FormPVAprovGravacaoTest, AprovacaoConformeEstoque)
                                   "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'AP', now(), "
                                   "'Pedido Aceito Pendente')"),
                    pvcod);
-        std::initializer_list<QString> textos =
+        QStringList textos =
             QString::fromLatin1(c.status) == QLatin1String("RE")
-                ? std::initializer_list<QString>{QStringLiteral(
-                      "Nenhum item foi atendido. Pedido recusado.")}
-            : c.relatorio
-                ? std::initializer_list<QString>{}
-                : std::initializer_list<QString>{QStringLiteral("Pedido gravado com sucesso.")};
+                ? QStringList{QStringLiteral("Nenhum item foi atendido. Pedido recusado.")}
+            : c.relatorio ? QStringList{}
+                          : QStringList{QStringLiteral("Pedido gravado com sucesso.")};
         Grava(tela, 0, textos);
         EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
         EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
