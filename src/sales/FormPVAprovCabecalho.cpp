@@ -31,6 +31,7 @@
 #include "sales/CreditoPrazo.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExt.h"
+#include "sales/Protegido.h"
 #include "sales/RotinasPedido.h"
 
 #include <cmath>
@@ -38,17 +39,6 @@
 
 namespace {
 namespace aprovcab {
-
-// A handler's work, its errors shown as warnings.
-template <class Acao> void Protegido(Acao acao)
-{
-    try {
-        acao();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
-}
 
 void Foca(QWidget *w)
 {
@@ -152,7 +142,7 @@ void TFormPVAprov::bbCliClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         if (Escolhe(TLookupAprov::Cliente, sender))
             TrataMudancaCliente();
     });
@@ -267,7 +257,7 @@ void TFormPVAprov::bbRCAClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         const bool daLista = sender == bbRCA;
         if (!Escolhe(TLookupAprov::RCA, sender) || !daLista)
             return;
@@ -287,7 +277,7 @@ void TFormPVAprov::bbAvalClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         if (Escolhe(TLookupAprov::Avalista, sender) &&
             aprovcab::Inteiro(QueryPV, "pvavalparcod") > 0)
             CarregaLimitesAvalista();
@@ -311,7 +301,7 @@ void TFormPVAprov::bbTCClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         const bool daLista = sender == bbTC;
         if (aprovcab::Inteiro(QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(daLista ? QStringLiteral("Informe o cliente")
@@ -361,7 +351,7 @@ void TFormPVAprov::bbPPClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         if (aprovcab::Inteiro(QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(QStringLiteral("Informe o cliente."), MENS_ADVERTENCIA);
             LimpaCodigo(DBEditPPCod, EditPPDes);
@@ -442,7 +432,7 @@ void TFormPVAprov::bbOpnfClick(QObject *sender)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         if (!Escolhe(TLookupAprov::Operacao, sender))
             return;
         CarregaOpnf(aprovcab::Inteiro(QueryPV, "pvopnfcod"), OperacaoPedido);
@@ -542,7 +532,7 @@ void TFormPVAprov::EditPercDescontoExit(QObject *)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         TField &desconto = QueryPV->FieldByName(QStringLiteral("pvdesc"));
         if (!QueryPVI->Active() || QueryPVI->IsEmpty()) {
             EditPercDesconto->Clear();
@@ -571,7 +561,7 @@ void TFormPVAprov::DBEditDescontoExit(QObject *)
 {
     if (!Editando())
         return;
-    aprovcab::Protegido([&] {
+    Protegido([&] {
         TField &desconto = QueryPV->FieldByName(QStringLiteral("pvdesc"));
         const double valor = ExtraiValor(DBEditDesconto->Text());
         if (!QueryPVI->Active() || QueryPVI->IsEmpty()) {

@@ -26,6 +26,7 @@
 #include "sales/FormInfoGrupoCliente.h"
 #include "sales/OperacaoNFe.h"
 #include "sales/ParecerDesconto.h"
+#include "sales/Protegido.h"
 #include "sales/RegrasCabecalhoPV.h"
 #include "sales/RotinasPedido.h"
 #include "sales/SQLLookupPV.h"
@@ -159,17 +160,6 @@ namespace {
 bool Escolhe(TCriadorLookup *lookup, QObject *sender)
 {
     return lookup->Executar(sender == lookup->Botao() ? sender : lookup->EditCodigo());
-}
-
-// A handler's work, its database errors shown as warnings.
-template <class Acao> void Protegido(Acao acao)
-{
-    try {
-        acao();
-    } catch (const EAbort &) {
-    } catch (const Exception &e) {
-        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
-    }
 }
 
 } // namespace
