@@ -286,6 +286,8 @@ void TFormFatPed::bbImprimirClick(QObject *)
                QString::number(valores.size() + 1) + QStringLiteral(")");
         valores << Variant(PVDti->Date()) << Variant(PVDtf->Date());
     }
+    // Listed in order number, the same way at every selection.
+    sql += QStringLiteral(" order by pvcod");
     QPv->SQL().SetText(sql);
     QPv->Params().SetValues(VarArrayOf(valores));
     QPv->Open();
