@@ -1,0 +1,35 @@
+#pragma once
+
+// Small routines of the NF-e work of invoicing: the access-key check, the "NFe" prefix of an
+// infNFe identifier, the authorisation protocol of an invoice in table `nfe`, and the DANFE of
+// a saved XML file (printed or saved as PDF).
+
+#include <QDateTime>
+#include <QString>
+
+class TFisNFe;
+
+// True when the key has exactly 44 digits and the last one is the check digit of the others.
+// Any other text (a letter among the digits too) is simply invalid: never raises.
+bool ValidaChaveNFe(const QString &chave);
+
+// The text from its fourth character on ("NFe" + key gives the key); empty for three
+// characters or fewer.
+QString RetiraPrefixoChave(const QString &texto);
+
+// Writes the authorisation protocol into the `nfe` row of the invoice `nfcod` (only that row).
+// `nfe_infprot_id` and `nfe_infprot_recibo` are left as they are. Database errors reach the
+// caller.
+void AtualizaProtocoloNFe(int nfcod, const QString &tpAmb, const QString &verAplic,
+                          const QDateTime &dhRecbto, const QString &digVal, const QString &cStat,
+                          const QString &nProt, const QString &xMotivo);
+
+// Reads the status of the invoice of the party, number, series and company; gives nothing
+// back (kept for its callers).
+void NotaExcluida(int numero, const QString &serie, int parceiro, int empresa);
+
+// The NF-e of the XML file (bare or inside nfeProc) printed through the component's DANFE, or
+// saved as PDF into the DANFE's PDF folder. The component's own note list is not touched.
+// Raises when the file cannot be read, holds no NF-e, or the component has no DANFE.
+void ImprimeDANFEArquivo(TFisNFe &componente, const QString &arquivo);
+void SalvaPDFArquivo(TFisNFe &componente, const QString &arquivo);

@@ -1,0 +1,882 @@
+// TDMNFe.CarregarNotas: invoices in the tables become NF-e documents in the component's list.
+#include "invoicing/nfe/DMNFe.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "documents/core/nfe_model/FisNFeClasses.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/tests/NotasReferencia.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+#include <memory>
+
+namespace {
+
+constexpr int Empresa = 8701;
+constexpr int Cliente = 8702;
+constexpr int Fornecedor = 8703;
+constexpr int Consumidor = 8704; // a party without CPF or CNPJ
+constexpr int Motorista = 8705;
+constexpr int Venda = 8711;       // 'VE', 'GC', 'NF', receivables
+constexpr int Gerencial = 8712;   // status 'G'
+constexpr int DevCliente = 8713;  // client return 'DC', entry
+constexpr int DevForn = 8714;     // supplier return 'DF'
+constexpr int Complemento = 8715; // 'IC'
+constexpr int Cupom = 8716;       // species 'CF'
+constexpr int Boleto = 8721;      // tc of kind BOLETO
+
+double Num(const Currency &c)
+{
+    return c.ToDouble();
+}
+
+class CarregarNotasTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"), Empresa))
+            return;
+        for (const char *sql : {
+                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', "
+                 "'SP'), (3304557, 'RIO DE JANEIRO', 'RJ') on conflict (muncod) do update set "
+                 "mundes = "
+                 "excluded.mundes, munufsigla = excluded.munufsigla",
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA'), "
+                 "(6102, 'S', 'VENDA'), (6661, 'S', 'COMBUSTIVEL'), (1202, 'E', 'DEVOLUCAO'), "
+                 "(5202, 'S', 'DEVOLUCAO') on conflict do nothing",
+                 "insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parrua, parbai, "
+                 "parcep, parfone, pardddfone, parierg) values "
+                 "(8701, 'EMPRESA EMISSORA LTDA', 'EMISSORA', '12345678000195', 3550308, "
+                 "'RUA DAS FLORES', 'CENTRO', '01001-000', '33334444', '11', '111.111.111.119'), "
+                 "(8702, 'CLIENTE DESTINO LTDA', 'MERCADO AÇAÍ', '11222333000181', 3304557, "
+                 "'AVENIDA BRASIL', 'CENTRO', '20040-002', '22223333', '21', '12345678'), "
+                 "(8703, 'FORNECEDOR LTDA', 'FORNECEDOR', '11222333000262', 3550308, 'RUA B', "
+                 "'BAIRRO', '01002-000', '33335555', '11', '222222222222'), "
+                 "(8704, 'CONSUMIDOR', 'CONSUMIDOR', '*', 3550308, 'RUA C', 'BAIRRO', "
+                 "'01003-000', null, null, null), "
+                 "(8705, 'JOSÉ MOTORISTA', 'ZE', '12345678909', 3550308, 'RUA D', 'BAIRRO', "
+                 "'01004-000', null, null, null)",
+                 "insert into emp (empparcod, emp_crt) values (8701, '3')",
+                 "insert into conf (confempparcod, conf_usa_nfe) values (8701, 'S')",
+                 "insert into cli (cliparcod, climuncodent, cli_ie_ent) values (8702, 3304557, "
+                 "'12345678')",
+                 "insert into mot (motparcod) values (8705)",
+                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+                 "opnfcpr) values (8711, 'VENDA DE MERCADORIA', 'S', 'VE', 'GC', 'NF', 'S'), "
+                 "(8712, 'VENDA GERENCIAL', 'S', 'VE', 'G', 'NF', 'S'), "
+                 "(8713, 'DEVOLUÇÃO DE CLIENTE', 'E', 'DC', 'GC', 'NF', 'N'), "
+                 "(8714, 'DEVOLUÇÃO A FORNECEDOR', 'S', 'DF', 'GC', 'NF', 'N'), "
+                 "(8715, 'COMPLEMENTO DE ICMS', 'S', 'IC', 'GC', 'NF', 'N'), "
+                 "(8716, 'VENDA AO CONSUMIDOR', 'S', 'VE', 'GC', 'CF', 'S')",
+                 "insert into tc (tccod, tcdes, tctipo) values (8721, 'BOLETO BANCARIO', "
+                 "'BOLETO'), (8722, 'CARTEIRA', 'CARTEIRA') on conflict do nothing",
+             })
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    void SetUp() override
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        DefineEmpresaSessao(Empresa);
+        for (const char *sql : {"delete from cprpg where cprpgcprempparcod = 8701",
+                                "delete from cpr where cprempparcod = 8701",
+                                "delete from nf where nfempparcod = 8701 and nfdevolnfcod is "
+                                "not null",
+                                "delete from nf where nfempparcod = 8701",
+                                "delete from uve_base where uveprocod between 8700 and 8799",
+                                "delete from pro where procod between 8700 and 8799"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        ExecutaSQL(QStringLiteral("update emp set emp_crt = '3' where empparcod = 8701"));
+        ExecutaSQL(QStringLiteral("update conf set conf_nfe_ordem_default = 0, "
+                                  "conf_mostra_desc_itens_nfe = 'N', conf_danfe_lay = 0, "
+                                  "conf_nfe_cof_ref_prod = '0', conf_nfe_uf = 'SP' where "
+                                  "confempparcod = 8701"));
+        Produto(8701, "PRODUTO BETA", "7891000315507");
+        Produto(8702, "PRODUTO ALFA", "");
+        Produto(8703, "COMBUSTIVEL", "");
+    }
+
+    static void Produto(int procod, const char *descricao, const char *ean)
+    {
+        ExecutaSQL(QStringLiteral("insert into pro (procod, prodes, proncm, proref) values (:0, "
+                                  ":1, '22021000', :2)"),
+                   VarArrayOf({procod, QString::fromLatin1(descricao),
+                               QStringLiteral("REF%1").arg(procod)}));
+        ExecutaSQL(QStringLiteral("insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, "
+                                  "uveun, uvemult, uvecodbar, uvepesobruto, uvepesoliq) values "
+                                  "(:0, :0, 'P', 'CX 12', 'CX', 12, :1, 2.5, 2)"),
+                   VarArrayOf({procod, QString::fromLatin1(ean)}));
+    }
+
+    // An invoice of the company; its code. `extras` sets further columns (fixed texts).
+    static int Nota(int numero, int operacao = Venda, int parceiro = Cliente,
+                    const char *extras = nullptr)
+    {
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, "
+                                           "nfhrsai, nftipofrete, nfvl, nfobs) values (:0, :1, "
+                                           ":2, '1', :3, 'FT', '2024-03-03 09:30', "
+                                           "'2024-03-03', '10:15', 'C', 0, null) returning nfcod"),
+                            VarArrayOf({Empresa, parceiro, numero, operacao}))
+                .AsInteger();
+        if (extras)
+            ExecutaSQL(QStringLiteral("update nf set ") + QString::fromUtf8(extras) +
+                           QStringLiteral(" where nfcod = :0"),
+                       nfcod);
+        return nfcod;
+    }
+
+    // A line of 2 boxes at 50.00 under ICMS 00 (18%), PIS/COFINS 01; the invoice's total
+    // grows by the line.
+    static void Item(int nfcod, int seq, int procod, const char *extras = nullptr)
+    {
+        ExecutaSQL(QStringLiteral(
+                       "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, "
+                       "nfiuveun, nfiuvedes, nfiqtde, nfivlunit, nfivl, nfivldesc, nficfopcod, "
+                       "nficstcod, nfibcicms, nfialiqicms, nfivlicms, nficstpiscofinscod, "
+                       "nfialiqpis, nfivlpis, nfialiqcofins, nfivlcofins, nfivlipi) values (:0, "
+                       ":1, :2, :2, 12, 'CX', 'CX 12', 2, 50, 100, 0, 5102, '000', 100, 18, 18, "
+                       "'01', 1.65, 1.65, 7.6, 7.6, 0)"),
+                   VarArrayOf({nfcod, seq, procod}));
+        if (extras)
+            ExecutaSQL(QStringLiteral("update nfi set ") + QString::fromUtf8(extras) +
+                           QStringLiteral(" where nfinfcod = :0 and nfiseq = :1"),
+                       VarArrayOf({nfcod, seq}));
+        ExecutaSQL(QStringLiteral("update nf set nfvl = (select sum(nfivl) + sum(coalesce("
+                                  "nfivlipi,0)) from nfi where nfinfcod = :0) where nfcod = :0"),
+                   nfcod);
+    }
+
+    // The module, with the .ini's environment index written first (0 production).
+    std::unique_ptr<TDMNFe> Modulo(int ambiente = 0, const QString &copias = QStringLiteral("0"))
+    {
+        const QString ini = TDMNFe::ArquivoIni();
+        QFile f(ini);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ini.toStdString();
+        f.write(QStringLiteral("[WebService]\nAmbiente=%1\n[DANFE]\nnum_copias=%2\n")
+                    .arg(ambiente)
+                    .arg(copias)
+                    .toUtf8());
+        f.close();
+        auto dm = std::make_unique<TDMNFe>();
+        dm->EsperaDefinirTelaMs = 0;
+        return dm;
+    }
+
+    // The caller's list: every invoice of the company, the given ones checked.
+    std::unique_ptr<TQuery> Lista(std::initializer_list<int> marcadas)
+    {
+        QStringList codigos;
+        for (int c : marcadas)
+            codigos << QString::number(c);
+        auto q = std::make_unique<TQuery>(&dbvux());
+        q->SQL().SetText(QStringLiteral(
+            "select case when nfcod = any(cast(:0 as integer[])) then 'X' else '' end as "
+            "\"check\", nfcod, nfnum from nf where nfempparcod = :1 or nfcod = any(cast(:0 as "
+            "integer[])) order by nfcod"));
+        q->Params().SetValues(
+            VarArrayOf({QStringLiteral("{") + codigos.join(u',') + QStringLiteral("}"), Empresa}));
+        q->Open();
+        return q;
+    }
+
+    // Loads the given invoices; the notes built.
+    TNotasFiscais &Carregar(TDMNFe &dm, std::initializer_list<int> marcadas)
+    {
+        auto lista = Lista(marcadas);
+        dm.CarregarNotas(*lista, 0, false, QDateTime(), QString());
+        return dm.FisNFe1->NotasFiscais();
+    }
+
+    TNFe &Unica(TDMNFe &dm, int nfcod)
+    {
+        TNotasFiscais &l = Carregar(dm, {nfcod});
+        EXPECT_EQ(l.Count(), 1);
+        return l.Items(0)->NFe();
+    }
+
+    // A message of MostraMensagem expected next, answered with OK.
+    void Espera(const QString &texto)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return mrOk;
+        });
+    }
+
+    QTemporaryDir pasta;
+    TScriptedDialogs dialogs;
+};
+
+// Two checked invoices: two notes in the statement's order, items by description
+// (conf_nfe_ordem_default 1); invoices of other operations or kinds and work copies give none.
+TEST_F(CarregarNotasTest, OneNotePerCheckedInvoiceInStatementOrder)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_nfe_ordem_default = 1 where confempparcod = "
+                              "8701"));
+    const int b = Nota(21);
+    Item(b, 1, 8701);
+    const int a = Nota(20);
+    Item(a, 1, 8701);
+    Item(a, 2, 8702);
+    const int gerencial = Nota(22, Gerencial);
+    Item(gerencial, 1, 8701);
+    const int terceiros = Nota(23, Venda, Cliente, "nftipoemissao = 'T'");
+    Item(terceiros, 1, 8701);
+    const int copia = RetornaValorSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, "
+                                                     "nfparcod, nfnum, nfserie, nfopnfcod, "
+                                                     "nfsta, nfdtemi) values (-5, :0, :1, 0, "
+                                                     "'1', :2, 'FT', now()) returning nfcod"),
+                                      VarArrayOf({Empresa, Cliente, Venda}))
+                          .AsInteger();
+    Item(copia, 1, 8701);
+
+    auto dm = Modulo();
+    TNotasFiscais &l = Carregar(*dm, {b, a, gerencial, terceiros, copia});
+    ASSERT_EQ(l.Count(), 2);
+    const TNFe &n1 = l.Items(0)->NFe();
+    const TNFe &n2 = l.Items(1)->NFe();
+    EXPECT_EQ(n1.ide.nNF, 20);
+    EXPECT_EQ(n2.ide.nNF, 21);
+    ASSERT_EQ(n1.det.Count(), 2);
+    EXPECT_EQ(n1.det.Items(0)->prod.xProd, QStringLiteral("PRODUTO ALFA CX 12"));
+    EXPECT_EQ(n1.det.Items(0)->prod.nItem, 1);
+    EXPECT_EQ(n1.det.Items(1)->prod.xProd, QStringLiteral("PRODUTO BETA CX 12"));
+    EXPECT_EQ(n1.det.Items(1)->prod.cEAN, QStringLiteral("7891000315507"));
+    EXPECT_EQ(n1.det.Items(0)->prod.cEAN, QStringLiteral("SEM GTIN"));
+    EXPECT_EQ(n1.det.Items(1)->prod.cProd, QStringLiteral("8701"));
+
+    // Header, emitter and recipient of the first.
+    EXPECT_EQ(n1.ide.cUF, 35);
+    EXPECT_EQ(n1.ide.cMunFG, 3550308);
+    EXPECT_EQ(n1.ide.serie, 1);
+    EXPECT_EQ(n1.ide.cNF, 20);
+    EXPECT_EQ(n1.ide.natOp, QStringLiteral("VENDA DE MERCADORIA"));
+    EXPECT_EQ(n1.ide.tpNF, TtpNF::tpNFSaida);
+    EXPECT_EQ(n1.ide.idDest, TidDest::idDest2); // SP to RJ
+    EXPECT_EQ(n1.ide.dhSaiEnt, QDateTime(QDate(2024, 3, 3), QTime(10, 15)));
+    EXPECT_EQ(n1.emit.CNPJCPF, QStringLiteral("12345678000195"));
+    EXPECT_EQ(n1.emit.IE, QStringLiteral("111111111119"));
+    EXPECT_EQ(n1.emit.enderEmit.xMun, QStringLiteral("SAO PAULO"));
+    EXPECT_EQ(n1.emit.enderEmit.CEP, 1001000);
+    EXPECT_EQ(n1.emit.enderEmit.fone, QStringLiteral("1133334444"));
+    EXPECT_EQ(n1.dest.CNPJCPF, QStringLiteral("11222333000181"));
+    EXPECT_EQ(n1.dest.xNome, QStringLiteral("CLIENTE DESTINO LTDA"));
+    EXPECT_EQ(n1.dest.IE, QStringLiteral("12345678"));
+    EXPECT_EQ(n1.dest.indIEDest, TindIEDest::indIEDest1);
+    EXPECT_EQ(n1.dest.enderDest.cMun, 3304557);
+    EXPECT_EQ(n1.dest.enderDest.UF, QStringLiteral("RJ"));
+    // Totals equal the invoice's.
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vProd), 200);
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vBC), 200);
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vICMS), 36);
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vPIS), 3.3);
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vCOFINS), 15.2);
+    EXPECT_DOUBLE_EQ(Num(n1.total.ICMSTot.vNF), 200);
+    // One volume: the packagings' weights, one volume per line.
+    ASSERT_EQ(n1.transp.vol.Count(), 1);
+    EXPECT_EQ(n1.transp.vol.Items(0)->qVol, 2);
+    EXPECT_EQ(n1.transp.vol.Items(0)->esp, QStringLiteral("VOLUMES"));
+    EXPECT_DOUBLE_EQ(Num(n1.transp.vol.Items(0)->pesoB), 5);
+    EXPECT_EQ(n1.transp.modFrete, TmodFrete::modFrete0);
+}
+
+TEST_F(CarregarNotasTest, RefusesNothingCheckedNoRowsAndASeriesThatIsNotANumber)
+{
+    const int gerencial = Nota(30, Gerencial);
+    Item(gerencial, 1, 8701);
+    auto dm = Modulo();
+    dm->FisNFe1->NotasFiscais().Add();
+
+    Espera(QStringLiteral("Selecione a(s) NF(s) para gerar o arquivo!"));
+    auto lista = Lista({});
+    dm->CarregarNotas(*lista, 0, false, QDateTime(), QString());
+    EXPECT_EQ(dm->FisNFe1->NotasFiscais().Count(), 1); // untouched
+
+    const auto mensagem = [&](std::initializer_list<int> notas) {
+        try {
+            Carregar(*dm, notas);
+        } catch (const Exception &e) {
+            return e.Message();
+        }
+        return QStringLiteral("<sem erro>");
+    };
+    EXPECT_EQ(mensagem({gerencial}),
+              QStringLiteral("Nenhuma nota fiscal encontrada para gerar a NF-e."));
+    const int letra = Nota(31, Venda, Cliente, "nfserie = 'A'");
+    Item(letra, 1, 8701);
+    EXPECT_EQ(mensagem({letra}), QStringLiteral("Série inválida para NF-e: A"));
+}
+
+TEST_F(CarregarNotasTest, HomologationGivesTheFixedTestRecipient)
+{
+    const int nf = Nota(40);
+    Item(nf, 1, 8701);
+    auto dm = Modulo(1);
+    const TNFe &n = Unica(*dm, nf);
+    EXPECT_EQ(n.dest.CNPJCPF, QStringLiteral("99.999.999/0001-91"));
+    EXPECT_EQ(n.dest.xNome,
+              QStringLiteral("NF-E EMITIDA EM AMBIENTE DE HOMOLOGACAO - SEM VALOR FISCAL"));
+    EXPECT_TRUE(n.dest.IE.isEmpty());
+    EXPECT_EQ(n.dest.enderDest.xMun, QStringLiteral("RIO DE JANEIRO"));
+}
+
+// Item taxes and values, one invoice line per case.
+TEST_F(CarregarNotasTest, ItemTaxGroups)
+{
+    const int nf = Nota(50);
+    Item(nf, 1, 8703, "nficfopcod = 6661");
+    Item(nf, 2, 8701,
+         "nficstpiscofinscod = '03', nfivlpautapis = 0.1234, nfivlpautacofins = 0.5678, "
+         "nfivlipi = 5, nfialiqipi = 5");
+    Item(nf, 3, 8702,
+         "nficstcod = '010', nfibcicmsst = 150, nfialiqicmsst = 18, nfivlicmsst = 9, "
+         "nfipercredbcicmsst = 0, nficstpiscofinscod = '99'");
+    auto dm = Modulo();
+    const TNFe &n = Unica(*dm, nf);
+    ASSERT_EQ(n.det.Count(), 3);
+
+    const TDetCollectionItem &comb = *n.det.Items(2); // items by product code
+    EXPECT_EQ(comb.prod.CFOP, QStringLiteral("6661"));
+    EXPECT_EQ(comb.prod.comb.cProdANP, 650101001);
+    EXPECT_EQ(comb.prod.comb.UFCons, QStringLiteral("RJ"));
+    EXPECT_EQ(comb.imposto.ICMS.CST, TCSTIcms::cst00);
+    EXPECT_EQ(comb.imposto.ICMS.modBC, TmodBC::modBC3);
+    EXPECT_DOUBLE_EQ(Num(comb.imposto.ICMS.vICMS), 18);
+    EXPECT_EQ(comb.imposto.PIS.CST, TCSTPis::pis01);
+    EXPECT_DOUBLE_EQ(Num(comb.imposto.PIS.vBC), 100);
+    EXPECT_DOUBLE_EQ(Num(comb.imposto.PIS.pPIS), 1.65);
+    EXPECT_DOUBLE_EQ(Num(comb.imposto.IPI.vIPI), 0); // no IPI at 0
+    EXPECT_TRUE(comb.imposto.IPI.cEnq.isEmpty());
+
+    const TDetCollectionItem &qtde = *n.det.Items(0);
+    EXPECT_EQ(qtde.prod.comb.cProdANP, 0);
+    EXPECT_EQ(qtde.imposto.PIS.CST, TCSTPis::pis03);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.PIS.qBCProd), 2);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.PIS.vAliqProd), 0.1234);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.PIS.vBC), 0);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.COFINS.qBCProd), 2);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.COFINS.vAliqProd), 0.5678);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.COFINS.vCOFINS), 7.6);
+    EXPECT_EQ(qtde.imposto.IPI.cEnq, QStringLiteral("999"));
+    EXPECT_EQ(qtde.imposto.IPI.CST, TCSTIpi::ipi50);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.IPI.vBC), 100);
+    EXPECT_DOUBLE_EQ(Num(qtde.imposto.IPI.vIPI), 5);
+
+    const TDetCollectionItem &st = *n.det.Items(1);
+    EXPECT_EQ(st.imposto.ICMS.CST, TCSTIcms::cst10);
+    EXPECT_EQ(st.imposto.ICMS.modBCST, TmodBCST::modBCST4);
+    EXPECT_DOUBLE_EQ(Num(st.imposto.ICMS.vBCST), 150);
+    EXPECT_DOUBLE_EQ(Num(st.imposto.ICMS.vICMSST), 9);
+    EXPECT_EQ(st.imposto.PIS.CST, TCSTPis::pis99);
+    EXPECT_DOUBLE_EQ(Num(st.imposto.PIS.vBC), 0);
+
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vBCST), 150);
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vST), 9);
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vIPI), 5);
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vNF), 305);
+}
+
+// Simples Nacional: the line's CSOSN; a supplier return with an ICMS CST and no CSOSN goes out
+// with 900; an unknown CSOSN stops the load after its message. An empty CST carries no ICMS
+// values into the totals.
+TEST_F(CarregarNotasTest, SimplesNacionalCsosn)
+{
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '1' where empparcod = 8701"));
+    const int venda = Nota(60);
+    Item(venda, 1, 8701,
+         "nficstcod = null, nficsosncod = '101', nfialiqcredsn = 1.25, nfivlcredicmssn = 1.25");
+    const int devolucao = Nota(61, DevForn, Fornecedor);
+    Item(devolucao, 1, 8701, "nficsosncod = null");
+    auto dm = Modulo();
+
+    const TNFe &n = Unica(*dm, venda);
+    const TICMS &icms = n.det.Items(0)->imposto.ICMS;
+    EXPECT_EQ(n.emit.CRT, TCRT::crt1);
+    EXPECT_EQ(icms.CSOSN, TCSOSNIcms::csosn101);
+    EXPECT_DOUBLE_EQ(Num(icms.pCredSN), 1.25);
+    EXPECT_DOUBLE_EQ(Num(icms.vCredICMSSN), 1.25);
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vBC), 0);
+
+    const TNFe &d = Unica(*dm, devolucao);
+    EXPECT_EQ(d.det.Items(0)->imposto.ICMS.CSOSN, TCSOSNIcms::csosn900);
+    EXPECT_DOUBLE_EQ(Num(d.det.Items(0)->imposto.ICMS.vBC), 100);
+
+    ExecutaSQL(QStringLiteral("update nfi set nficsosncod = '999' where nfinfcod = :0"), venda);
+    Espera(QStringLiteral("Erro ao obter CSOSN: 999?"));
+    EXPECT_THROW(Carregar(*dm, {venda}), EAbort);
+}
+
+TEST_F(CarregarNotasTest, ObservationsKeepTheFirstNineAndSkipEmptyValues)
+{
+    ExecutaSQL(QStringLiteral("insert into plpg (plpgcod, plpgdes) values (8731, '30/60 DIAS') "
+                              "on conflict do nothing"));
+    const int cheia = Nota(70, Venda, Cliente,
+                           "nfcarcod = null, nfmotparcod = 8705, nfplpgcod = 8731, nfobs = "
+                           "'ENTREGAR NO PERÍODO DA MANHÃ, PORTÃO DOS FUNDOS, FALAR COM O "
+                           "SENHOR JOÃO DA EXPEDIÇÃO, TELEFONE NA NOTA'");
+    Item(cheia, 1, 8701);
+    auto dm = Modulo();
+    const TNFe &n = Unica(*dm, cheia);
+    QStringList campos;
+    for (const auto &o : n.infAdic.obsCont)
+        campos << o->xCampo;
+    // No loading (0) and no client order ('0'): the rest in order, at most nine.
+    // No titles: no payment-type description either.
+    EXPECT_EQ(campos, (QStringList{QStringLiteral("Fantasia"), QStringLiteral("Obs1"),
+                                   QStringLiteral("Obs2"), QStringLiteral("Motorista"),
+                                   QStringLiteral("PlanoPag")}));
+    EXPECT_EQ(n.infAdic.obsCont.Items(0)->xTexto, QStringLiteral("8702 - MERCADO AÇAÍ"));
+    EXPECT_EQ(n.infAdic.obsCont.Items(1)->xTexto,
+              QStringLiteral("ENTREGAR NO PERIODO DA MANHA, PORTAO DOS FUNDOS, FALAR"));
+    EXPECT_EQ(n.infAdic.obsCont.Items(3)->xTexto,
+              QStringLiteral("JOSE MOTORISTA - CPF: 12345678909"));
+
+    // Layout 7: the observation alone, in lines of 55; ten lines keep nine.
+    ExecutaSQL(QStringLiteral("update conf set conf_danfe_lay = 7 where confempparcod = 8701"));
+    QString longa;
+    for (int i = 1; i <= 10; ++i)
+        longa +=
+            QStringLiteral("LINHA %1 ").arg(i, 2, 10, QLatin1Char('0')) + QString(44, u'X') + u' ';
+    ExecutaSQL(QStringLiteral("update nf set nfobs = :0 where nfcod = :1"),
+               VarArrayOf({longa, cheia}));
+    auto dm7 = Modulo();
+    const TNFe &n7 = Unica(*dm7, cheia);
+    ASSERT_EQ(n7.infAdic.obsCont.Count(), 9);
+    EXPECT_EQ(n7.infAdic.obsCont.Items(0)->xCampo, QStringLiteral("Obs1"));
+    EXPECT_EQ(n7.infAdic.obsCont.Items(8)->xCampo, QStringLiteral("Obs9"));
+    EXPECT_TRUE(n7.infAdic.obsCont.Items(8)->xTexto.startsWith(QStringLiteral("LINHA 09")));
+}
+
+TEST_F(CarregarNotasTest, TablePriceAndDiscountWhenTheCompanyShowsThem)
+{
+    const int nf = Nota(80);
+    Item(nf, 1, 8701, "nfivv = 60, nfivlunit = 50, nfivl = 100, nfivt = 100");
+    auto dm = Modulo();
+    const TProd &sem = Unica(*dm, nf).det.Items(0)->prod;
+    EXPECT_DOUBLE_EQ(sem.vUnCom, 50);
+    EXPECT_DOUBLE_EQ(Num(sem.vProd), 100);
+    EXPECT_DOUBLE_EQ(Num(sem.vDesc), 0);
+
+    ExecutaSQL(QStringLiteral("update conf set conf_mostra_desc_itens_nfe = 'S' where "
+                              "confempparcod = 8701"));
+    const TNFe &n = Unica(*dm, nf);
+    const TProd &com = n.det.Items(0)->prod;
+    EXPECT_DOUBLE_EQ(com.vUnCom, 60);
+    EXPECT_DOUBLE_EQ(Num(com.vProd), 120);
+    EXPECT_DOUBLE_EQ(Num(com.vDesc), 20);
+    EXPECT_DOUBLE_EQ(Num(n.total.ICMSTot.vDesc), 20);
+}
+
+// Both encodings of the freight payer; the invoice's own volumes and weights count once.
+TEST_F(CarregarNotasTest, FreightModalityAndVolume)
+{
+    const struct
+    {
+        const char *tipo;
+        TmodFrete modFrete;
+    } casos[] = {{"C", TmodFrete::modFrete0}, {"0", TmodFrete::modFrete0},
+                 {"F", TmodFrete::modFrete1}, {"1", TmodFrete::modFrete1},
+                 {"2", TmodFrete::modFrete2}, {"9", TmodFrete::modFrete9}};
+    const int nf = Nota(90, Venda, Cliente, "nfpesobruto = 10, nfpesoliq = 8, nfnumvol = 4");
+    Item(nf, 1, 8701);
+    Item(nf, 2, 8702);
+    Item(nf, 3, 8703);
+    auto dm = Modulo();
+    for (const auto &c : casos) {
+        ExecutaSQL(QStringLiteral("update nf set nftipofrete = :0 where nfcod = :1"),
+                   VarArrayOf({QString::fromLatin1(c.tipo), nf}));
+        const TNFe &n = Unica(*dm, nf);
+        EXPECT_EQ(n.transp.modFrete, c.modFrete) << c.tipo;
+        const TVolCollectionItem &v = *n.transp.vol.Items(0);
+        EXPECT_EQ(v.qVol, 4);
+        EXPECT_DOUBLE_EQ(Num(v.pesoB), 10);
+        EXPECT_DOUBLE_EQ(Num(v.pesoL), 8);
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nftipofrete from nf where nfcod = :0"), nf)
+                  .AsString(),
+              QStringLiteral("9")); // stored value unchanged
+}
+
+// Purpose and payment: returns and complements refer to their invoice; a bank-slip sale pays
+// by slip with its instalments; a return pays nothing.
+TEST_F(CarregarNotasTest, PurposeReferenceAndPayment)
+{
+    const int venda = Nota(100, Venda, Cliente, "nftccod = 8721");
+    Item(venda, 1, 8701);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave) values (:0, "
+                              "'NFe35240312345678000195550010000001001000001009')"),
+               venda);
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdocnum, cprdocserie, cprnfcod) values (8701, 1, 'CRC', 8702, "
+                              "100, '1', :0)"),
+               venda);
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgdvenc, cprpgv, cprpgtccod) values (8701, 1, 2, "
+                              "'2024-05-02', 40, 8721), (8701, 1, 1, '2024-04-02', 60, 8721)"));
+    const int semChave = Nota(101, Venda);
+    Item(semChave, 1, 8701);
+    const int devCliente = Nota(102, DevCliente, Cliente, nullptr);
+    ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
+               VarArrayOf({venda, devCliente}));
+    Item(devCliente, 1, 8701, "nficfopcod = 1202");
+    const int devForn = Nota(103, DevForn, Fornecedor);
+    ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
+               VarArrayOf({semChave, devForn}));
+    Item(devForn, 1, 8701, "nficfopcod = 5202");
+    const int complemento = Nota(104, Complemento);
+    ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
+               VarArrayOf({venda, complemento}));
+    Item(complemento, 1, 8701);
+
+    auto dm = Modulo();
+    const TNFe &v = Unica(*dm, venda);
+    EXPECT_EQ(v.ide.finNFe, TfinNFe::finNFe1);
+    EXPECT_EQ(v.ide.NFref.Count(), 0);
+    ASSERT_EQ(v.pag.Count(), 1);
+    EXPECT_EQ(v.pag.Items(0)->tPag, TFormaPagamento::fpBoletoBancario);
+    EXPECT_DOUBLE_EQ(Num(v.pag.Items(0)->vPag), 100);
+    ASSERT_EQ(v.cobr.dup.Count(), 2);
+    EXPECT_EQ(v.cobr.dup.Items(0)->nDup, QStringLiteral("100/1"));
+    EXPECT_DOUBLE_EQ(Num(v.cobr.dup.Items(0)->vDup), 60);
+    EXPECT_EQ(v.cobr.dup.Items(1)->dVenc.date(), QDate(2024, 5, 2));
+    EXPECT_DOUBLE_EQ(Num(v.cobr.fat.vOrig), 100);
+    EXPECT_DOUBLE_EQ(Num(v.cobr.fat.vLiq), 100);
+    EXPECT_EQ(v.infAdic.obsCont.Items(0)->xCampo, QStringLiteral("Cobranca"));
+    EXPECT_EQ(v.infAdic.obsCont.Items(0)->xTexto, QStringLiteral("BOLETO BANCARIO"));
+
+    const TNFe &dc = Unica(*dm, devCliente);
+    EXPECT_EQ(dc.ide.finNFe, TfinNFe::finNFe4);
+    EXPECT_EQ(dc.ide.tpNF, TtpNF::tpNFEntrada);
+    ASSERT_EQ(dc.ide.NFref.Count(), 1);
+    EXPECT_EQ(dc.ide.NFref.Items(0)->refNFe,
+              QStringLiteral("35240312345678000195550010000001001000001009"));
+    EXPECT_EQ(dc.pag.Items(0)->tPag, TFormaPagamento::fpSemPagamento);
+    EXPECT_DOUBLE_EQ(Num(dc.pag.Items(0)->vPag), 0);
+
+    const TNFe &df = Unica(*dm, devForn);
+    EXPECT_EQ(df.ide.finNFe, TfinNFe::finNFe4);
+    ASSERT_EQ(df.ide.NFref.Count(), 1);
+    const TRefNF &papel = df.ide.NFref.Items(0)->refNF; // no key: the model-1 reference
+    EXPECT_EQ(papel.mod, 1);
+    EXPECT_EQ(papel.nNF, 101);
+    EXPECT_EQ(papel.serie, 1);
+    EXPECT_EQ(papel.AAMM, QStringLiteral("2403"));
+    EXPECT_EQ(papel.cUF, 33);
+    EXPECT_EQ(papel.CNPJ, QStringLiteral("11222333000181"));
+
+    const TNFe &ic = Unica(*dm, complemento);
+    EXPECT_EQ(ic.ide.finNFe, TfinNFe::finNFe2);
+    EXPECT_EQ(ic.ide.NFref.Count(), 1);
+    EXPECT_EQ(ic.pag.Items(0)->tPag, TFormaPagamento::fpSemPagamento);
+}
+
+// Built notes pass the component's generation, signature and schema validation: a sale with
+// instalments under the normal regime, a Simples Nacional sale, a return and an NFC-e.
+class EmissaoNotasTest : public CarregarNotasTest
+{
+protected:
+    void Configurar(TDMNFe &dm)
+    {
+        TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+        conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
+        conf.WebServices().Params = TabelaServicosNFeTeste(QStringLiteral("https://127.0.0.1:9"));
+        conf.Arquivos().PathNFe = pasta.path() + QStringLiteral("/notas");
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.Geral().SetIdCSC(QStringLiteral("000001"));
+        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    }
+};
+
+TEST_F(EmissaoNotasTest, BuiltNotesAreSignedAndValidAgainstTheSchema)
+{
+    const int venda = Nota(110, Venda, Cliente, "nftccod = 8721, nfmotparcod = 8705");
+    Item(venda, 1, 8701);
+    Item(venda, 2, 8702, "nficstcod = '060'");
+    ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
+                              "cprdocnum, cprdocserie, cprnfcod) values (8701, 2, 'CRC', 8702, "
+                              "110, '1', :0)"),
+               venda);
+    ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
+                              "cprpgdvenc, cprpgv, cprpgtccod) values (8701, 2, 1, '2024-04-02', "
+                              "200, 8721)"));
+    const int devolucao = Nota(111, DevCliente);
+    ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
+               VarArrayOf({venda, devolucao}));
+    Item(devolucao, 1, 8701, "nficfopcod = 1202");
+    const int cupom = Nota(112, Cupom, Consumidor);
+    Item(cupom, 1, 8701, "nficfopcod = 5102");
+    const int impresso = Nota(113, Cupom, Consumidor, "nf_numserieecf = 'BE0123'");
+    Item(impresso, 1, 8701);
+
+    auto dm = Modulo();
+    Configurar(*dm);
+    TNotasFiscais &l = Carregar(*dm, {venda, devolucao, cupom, impresso});
+    ASSERT_EQ(l.Count(), 3); // a coupon a fiscal printer documented is never a note
+    l.GerarNFe();
+    l.Assinar();
+    EXPECT_NO_THROW(l.Validar());
+    const TNFe &nfce = l.Items(2)->NFe();
+    EXPECT_EQ(nfce.ide.mod, 65);
+    EXPECT_EQ(nfce.ide.tpImp, TFisTipoImpressao::tiNFCe);
+    EXPECT_EQ(nfce.ide.indFinal, TindFinal::indFinal1);
+    EXPECT_EQ(nfce.ide.indPres, TindPres::indPres1);
+    EXPECT_TRUE(nfce.dest.CNPJCPF.isEmpty()); // a consumer without CPF or CNPJ
+    EXPECT_EQ(nfce.pag.Items(0)->tPag, TFormaPagamento::fpOutro);
+    EXPECT_FALSE(nfce.infNFeSupl.qrCode.isEmpty());
+    EXPECT_TRUE(l.Items(2)->XMLAssinado().contains(QStringLiteral("<infNFeSupl>")));
+    EXPECT_EQ(l.Items(0)->NFe().ide.mod, 55);
+    EXPECT_TRUE(l.Items(0)->XMLAssinado().contains(QStringLiteral("<tPag>15</tPag>")));
+    EXPECT_TRUE(l.Items(1)->XMLAssinado().contains(QStringLiteral("<finNFe>4</finNFe>")));
+
+    // Simples Nacional.
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '1' where empparcod = 8701"));
+    ExecutaSQL(QStringLiteral("update nfi set nficsosncod = '102' where nfinfcod = :0"), venda);
+    TNotasFiscais &s = Carregar(*dm, {venda});
+    ASSERT_EQ(s.Count(), 1);
+    s.GerarNFe();
+    s.Assinar();
+    EXPECT_NO_THROW(s.Validar());
+    EXPECT_TRUE(s.Items(0)->XMLAssinado().contains(QStringLiteral("<CSOSN>102</CSOSN>")));
+}
+
+// Issuing against the tax-authority mock ----------------------------------------------------
+
+// Records every report of the module, in order; answers situation 6 with 6.
+class TelaTeste : public IObserverNFE
+{
+public:
+    struct Resultado
+    {
+        QString numero, chave, status, motivo;
+        int cStat = 0;
+    };
+    QStringList Chamadas;
+    QList<Resultado> Envios;
+    QList<Resultado> Consultas;
+
+    int Mensagem(const QString &texto, int botoes, int situacao) override
+    {
+        Chamadas << QStringLiteral("Mensagem %1/%2: %3").arg(situacao).arg(botoes).arg(texto);
+        return situacao == 6 ? 6 : 0;
+    }
+    void Informar(const QString &texto) override
+    {
+        Chamadas << QStringLiteral("Informar: ") + texto;
+    }
+    void SelecionarNota(const QString &numero) override
+    {
+        Chamadas << QStringLiteral("SelecionarNota: ") + numero;
+    }
+    void Progresso(const QString &texto) override
+    {
+        Chamadas << QStringLiteral("Progresso: ") + texto;
+    }
+    void ResultadoDPEC(const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    void ResultadoEnvio(const QString &numero, const QString &chave, const QString &status,
+                        const QString &motivo, int cStat) override
+    {
+        Envios.append({numero, chave, status, motivo, cStat});
+    }
+    void RegistrarLog(const QString &) override {}
+    void ResultadoConsulta(const QString &numero, const QString &chave, const QString &status,
+                           const QString &motivo, const QString &, const QString &,
+                           const QString &) override
+    {
+        Consultas.append({numero, chave, status, motivo, 0});
+    }
+};
+
+class EmissaoNFeTest : public EmissaoNotasTest
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoNotasTest::SetUp();
+        consultas.Registrar(fisco);
+        consultas.PollsEmProcessamento = 0;
+        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                       QStringLiteral("/consStatServ_v4.00.xsd"),
+                                   TTaxAuthorityMock::ServicoStatus());
+        for (const char *p : {"inst", "xml", "pdf"})
+            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                                  "conf_dir_arq_pdf = :2, conf_grava_xml_bd = 'S' where "
+                                  "confempparcod = 8701"),
+                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
+                               pasta.filePath(QStringLiteral("xml")),
+                               pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+    }
+
+    // A module in homologation on the mock, reporting to `tela`.
+    std::unique_ptr<TDMNFe> ModuloMock()
+    {
+        auto dm = Modulo(1);
+        Configurar(*dm);
+        TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
+        conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+        conf.WebServices().SetTimeOut(5000);
+        dm->FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+        dm->DefinirTela(&tela);
+        return dm;
+    }
+
+    // The caller's list with the module's columns, in cached updates.
+    std::unique_ptr<TQuery> ListaEmissao(std::initializer_list<int> marcadas)
+    {
+        QStringList codigos;
+        for (int c : marcadas)
+            codigos << QString::number(c);
+        auto q = std::make_unique<TQuery>(&dbvux());
+        q->SetCachedUpdates(true);
+        q->SQL().SetText(QStringLiteral(
+            "select case when nf.nfcod = any(cast(:0 as integer[])) then 'X' else '' end as "
+            "\"check\", nf.nfcod, cast(nf.nfnum as text)||'-'||nf.nfserie as nfnum, 'RJ' as "
+            "ufsigla, 'ISENTO' as inscricao, nfe.nfechave, nfe.nfe_xml_id, "
+            "nfe.nfe_infprot_dhrecbto, "
+            "nfe.nfe_infprot_nprot, nfe.nfe_infprot_msg, nfe.nfe_infdeneg_dhrecbto, "
+            "nfe.nfe_infdeneg_nprot, nfe.nfe_infdeneg_msg, nfe.nfe_infcanc_dhrecbto, "
+            "nfe.nfe_infcanc_nprot, nfe.nfe_infcanc_msg from nf left join nfe on nfenfcod = "
+            "nfcod where nf.nfempparcod = :1 order by nf.nfnum"));
+        q->Params().SetValues(
+            VarArrayOf({QStringLiteral("{") + codigos.join(u',') + QStringLiteral("}"), Empresa}));
+        q->Open();
+        return q;
+    }
+
+    static QString Coluna(const char *coluna, int nfcod)
+    {
+        return RetornaValorSQL(QStringLiteral("select %1 from nfe where nfenfcod = :0")
+                                   .arg(QString::fromLatin1(coluna)),
+                               nfcod)
+            .AsString();
+    }
+
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    TelaTeste tela;
+};
+
+// Three notes: two authorised, one rejected; the protocols come in reverse order and land on
+// their own invoices; keys are recorded in homologation (fixed recipient) by invoice code.
+TEST_F(EmissaoNFeTest, GeneratesSendsAndRecordsEachNoteByKey)
+{
+    const int a = Nota(120);
+    Item(a, 1, 8701);
+    const int b = Nota(121);
+    Item(b, 1, 8702);
+    const int c = Nota(122);
+    Item(c, 1, 8701);
+    auto dm = ModuloMock();
+    auto lista = ListaEmissao({a, b, c});
+
+    ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()))
+        << tela.Chamadas.join(u'\n').toStdString();
+    EXPECT_TRUE(
+        tela.Chamadas.contains(QStringLiteral("Mensagem 7/8: \r\nNúmero de NFs geradas: 3")))
+        << tela.Chamadas.join(u'\n').toStdString();
+    const QString idC = Coluna("nfechave", c);
+    ASSERT_EQ(idC.size(), 47);
+    EXPECT_EQ(Coluna("nfe_xml_id", c), idC);
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("inst/XML_AUTOMATICO/8701/2024/"
+                                                                "Março/")) +
+                                  idC + QStringLiteral("-nfe.xml")));
+    ASSERT_TRUE(lista->Locate(QStringLiteral("nfcod"), c));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("nfechave")).AsString(), idC);
+
+    consultas.ProtocolosEmOrdemInversa = true;
+    consultas.StatusPorChave[idC.mid(3)] = 539;
+    consultas.MotivoPorChave[idC.mid(3)] = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+    ASSERT_TRUE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()))
+        << tela.Chamadas.join(u'\n').toStdString();
+    ASSERT_EQ(tela.Envios.size(), 3);
+    EXPECT_EQ(tela.Envios.at(0).status, QStringLiteral("confirmada"));
+    EXPECT_EQ(tela.Envios.at(1).status, QStringLiteral("confirmada"));
+    EXPECT_EQ(tela.Envios.at(2).status, QStringLiteral("não confirmada"));
+    EXPECT_EQ(tela.Envios.at(2).cStat, 539);
+    for (int nfcod : {a, b}) {
+        const QString id = Coluna("nfechave", nfcod);
+        EXPECT_FALSE(Coluna("nfe_infprot_nprot", nfcod).isEmpty()) << nfcod;
+        EXPECT_EQ(Coluna("nfe_infprot_cstat", nfcod), QStringLiteral("100"));
+        EXPECT_EQ(Coluna("nfe_infprot_tpamb", nfcod), QStringLiteral("2"));
+        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + id.mid(3) +
+                                      QStringLiteral("-nfe.pdf")))
+            << id.toStdString();
+    }
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", c).isEmpty());
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", c), QStringLiteral("539"));
+    EXPECT_EQ(Coluna("nfe_infprot_msg", c), QStringLiteral("Rejeicao: Duplicidade de NF-e"));
+    EXPECT_EQ(tela.Chamadas.last(), QStringLiteral("SelecionarNota: "));
+}
+
+// A denial records the denial columns and prints nothing; a situation query reports a row
+// without a key, and an authorised note later cancelled as "cancelada" with both protocols.
+TEST_F(EmissaoNFeTest, DenialAndSituationQuery)
+{
+    const int a = Nota(130);
+    Item(a, 1, 8701);
+    const int b = Nota(131);
+    Item(b, 1, 8702);
+    const int semChave = Nota(132);
+    Item(semChave, 1, 8702);
+    auto dm = ModuloMock();
+    auto lista = ListaEmissao({a, b});
+    ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()))
+        << tela.Chamadas.join(u'\n').toStdString();
+    const QString idA = Coluna("nfechave", a);
+    consultas.StatusPorChave[idA.mid(3)] = 302;
+    ASSERT_TRUE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()));
+    ASSERT_EQ(tela.Envios.size(), 2);
+    EXPECT_EQ(tela.Envios.at(0).status, QStringLiteral("denegada"));
+    EXPECT_FALSE(Coluna("nfe_infdeneg_nprot", a).isEmpty());
+    EXPECT_FALSE(Coluna("nfe_infdeneg_dhrecbto", a).isEmpty());
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", a).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + idA.mid(3) +
+                                   QStringLiteral("-nfe.pdf")));
+
+    const QString negada = Coluna("nfe_infdeneg_nprot", a);
+    const QString idB = Coluna("nfechave", b);
+    consultas.Canceladas.insert(idB.mid(3));
+    auto todas = ListaEmissao({});
+    ASSERT_TRUE(dm->ConsultarSituacaoNFe(*todas));
+    ASSERT_EQ(tela.Consultas.size(), 3);
+    EXPECT_EQ(tela.Consultas.at(1).status, QStringLiteral("cancelada"));
+    EXPECT_EQ(tela.Consultas.at(2).status, QStringLiteral("não confirmada"));
+    EXPECT_EQ(tela.Consultas.at(2).motivo, QStringLiteral("CHAVE INVÁLIDA / SEM XML"));
+    EXPECT_EQ(Coluna("nfe_infdeneg_nprot", a), negada);
+    EXPECT_FALSE(Coluna("nfe_infcanc_nprot", b).isEmpty());
+    EXPECT_FALSE(Coluna("nfe_infprot_nprot", b).isEmpty());
+}
+
+} // namespace
