@@ -879,4 +879,66 @@ TEST_F(EmissaoNFeTest, DenialAndSituationQuery)
     EXPECT_FALSE(Coluna("nfe_infprot_nprot", b).isEmpty());
 }
 
+// The checks before generating: nothing checked, emission types, the justification.
+TEST_F(EmissaoNFeTest, ValidationRefusesWithItsSituation)
+{
+    const int a = Nota(140);
+    Item(a, 1, 8701);
+    auto dm = ModuloMock();
+    const QString quinze = QStringLiteral("CONTINGENCIA OK");
+    ASSERT_EQ(quinze.size(), 15);
+    const struct
+    {
+        bool marcada;
+        int tipo;
+        QString justificativa;
+        int situacao; // 0: accepted
+    } casos[] = {
+        {false, 0, QString(), 9},      {true, 1, quinze, 2}, {true, 2, quinze, 2},
+        {true, 3, quinze.left(14), 3}, {true, 4, quinze, 0}, {true, 3, quinze, 0},
+        {true, 0, QString(), 0},
+    };
+    for (const auto &c : casos) {
+        tela.Chamadas.clear();
+        auto lista =
+            ListaEmissao(c.marcada ? std::initializer_list<int>{a} : std::initializer_list<int>{});
+        EXPECT_EQ(dm->ValidarNotas(*lista, c.tipo, c.justificativa), c.situacao == 0)
+            << c.tipo << " " << c.justificativa.toStdString();
+        if (c.situacao != 0) {
+            ASSERT_EQ(tela.Chamadas.size(), 1);
+            EXPECT_TRUE(
+                tela.Chamadas.at(0).startsWith(QStringLiteral("Mensagem %1/4: ").arg(c.situacao)))
+                << tela.Chamadas.at(0).toStdString();
+        } else {
+            EXPECT_TRUE(tela.Chamadas.isEmpty());
+        }
+    }
+}
+
+// FS-DA: the key goes to its own pair of columns and nothing is sent.
+TEST_F(EmissaoNFeTest, SecurityFormStoresItsKeyAndSendsNothing)
+{
+    const int a = Nota(150);
+    Item(a, 1, 8701);
+    auto dm = ModuloMock();
+    auto lista = ListaEmissao({a});
+    const QString justificativa = QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ");
+    const QDateTime entrada(QDate(2024, 3, 3), QTime(9, 0));
+    ASSERT_TRUE(dm->GerarNFe(*lista, 4, false, entrada, justificativa))
+        << tela.Chamadas.join(u'\n').toStdString();
+    const QString id = Coluna("nfechave_fsda", a);
+    EXPECT_EQ(id.size(), 47);
+    EXPECT_EQ(Coluna("nfe_xml_id_fsda", a), id);
+    EXPECT_TRUE(Coluna("nfechave", a).isEmpty());
+    const TNFe &n = dm->FisNFe1->NotasFiscais().Items(0)->NFe();
+    EXPECT_EQ(n.ide.tpEmis, TFisTipoEmissao::teFSDA);
+    EXPECT_EQ(n.ide.xJust, justificativa);
+    EXPECT_EQ(n.ide.dhCont, entrada);
+
+    const int pedidos = fisco.Requisicoes().size();
+    EXPECT_TRUE(dm->EnviarNFe(*lista, 4, false, entrada, justificativa));
+    EXPECT_EQ(fisco.Requisicoes().size(), pedidos);
+    EXPECT_TRUE(tela.Envios.isEmpty());
+}
+
 } // namespace
