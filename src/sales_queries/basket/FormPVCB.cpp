@@ -11,6 +11,8 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/text/Texto.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -140,6 +142,7 @@ TFormPVCB::TFormPVCB(QWidget *parent) : TFormBase(parent)
         UsaQtdeFrac = conf->Fields(2).AsString() == QLatin1String("S");
     }
     LePrivilegiosTela(QStringLiteral("formpvcb"), PodeIncluir, PodeAlterar, PodeExcluir);
+    LigaLookupsCabecalho();
     FormPVCB = this;
 }
 
@@ -378,6 +381,34 @@ void TFormPVCB::CriaTela()
     g->setColumnStretch(1, 1);
     vp->addWidget(grupo);
 
+    // The client's data, the price book and the seller's flexible balance (read only).
+    auto *grupoCli = new TGroupBox(tsPedido);
+    grupoCli->SetName(QStringLiteral("GroupBox2"));
+    grupoCli->SetCaption(QStringLiteral("Dados do Cliente"));
+    auto *gc = new QGridLayout(grupoCli);
+    int coluna = 0, linhaCli = 0;
+    auto dado = [&](const char *rotulo, TEdit *&edit, const char *nome) {
+        gc->addWidget(new TLabel(QString::fromUtf8(rotulo), grupoCli), linhaCli, coluna);
+        edit = CriaEditDescricao(grupoCli, QString::fromLatin1(nome));
+        gc->addWidget(edit, linhaCli, coluna + 1);
+        coluna += 2;
+        if (coluna >= 8) {
+            coluna = 0;
+            ++linhaCli;
+        }
+    };
+    dado("Cliente", EditClides2, "EditClides2");
+    dado("C.N.P.J./C.P.F.", EditCNPJCPFDes, "EditCNPJCPFDes");
+    dado("Nome Fantasia", EditFantDes, "EditFantDes");
+    dado("Livro", Editlpcod, "Editlpcod");
+    dado("Limite", EditLimDes, "EditLimDes");
+    dado("Limite Disponível", EditLimDispDes, "EditLimDispDes");
+    dado("Saldo", EditFlexSaldo, "EditFlexSaldo");
+    dado("Disponível", EditFlexDisponivel, "EditFlexDisponivel");
+    Editlpdes = CriaEditDescricao(grupoCli, QStringLiteral("Editlpdes"));
+    gc->addWidget(Editlpdes, linhaCli, 0, 1, 8);
+    vp->addWidget(grupoCli);
+
     PanelObs = new TPanel(tsPedido);
     PanelObs->SetName(QStringLiteral("PanelObs"));
     auto *vo = new QVBoxLayout(PanelObs);
@@ -482,6 +513,15 @@ void TFormPVCB::FormClose(QObject *sender, TCloseAction &action)
 
 void TFormPVCB::FormKeyPress(QObject *sender, QChar &key)
 {
+    // Enter in a value edit moves on only when the header passes its check.
+    const QWidget *ativo = ActiveControl();
+    if (key == QChar(u'\r') && Editando() &&
+        (ativo == EditPercDesc || ativo == DBEditFrete || ativo == DBEditSeguro ||
+         ativo == EditTotal) &&
+        !CabecalhoValido()) {
+        key = QChar();
+        return;
+    }
     TFormBase::FormKeyPress(sender, key);
 }
 
@@ -588,6 +628,11 @@ void TFormPVCB::tbNovoClick(QObject *)
         RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod=:0"),
                         OperacaoNovoPedido)
             .AsString());
+    MemorizaDescricoes(LookupOPNF->Descricoes(), u'm');
+    CarregaOpnf(OperacaoNovoPedido, OperacaoAtual);
+    DefinirRestricaoProdutosRCA();
+    FiltroOperacaoCPF = FiltroOperacaoCPFPedidoCesta();
+    LerSaldoFlexivel();
     DBEdit4->SetFocus();
     DsPVStateChange();
 }
@@ -649,7 +694,7 @@ TPedidoGravacaoPVCB TFormPVCB::DadosGravacao() const
     p.Livro = p.Cliente > 0 ? RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0, :1)"),
                                               VarArrayOf({p.Cliente, p.Empresa}))
                                   .AsInteger()
-                            : 0;
+                            : 0; // read again: the client may have changed since it was shown
     p.ValorFrete = campo("pvvlfrete").AsFloat();
     p.ValorSeguro = campo("pvvlseguro").AsFloat();
     p.Indice = campo("pvindice").AsFloat();
@@ -768,23 +813,7 @@ void TFormPVCB::QueryPVAfterScroll()
     const int pvcod = CodigoPedido();
     CarregarObservacoesPedido();
     MostraCodigoPainel(this, QueryPV);
-    auto descricao = [](TEdit *edit, const QString &sql, int codigo) {
-        edit->SetText(codigo > 0 ? RetornaValorSQL(sql, codigo).AsString() : QString());
-    };
-    auto codigo = [this](const char *nome) {
-        return QueryPV->Active() && !QueryPV->IsEmpty()
-                   ? QueryPV->FieldByName(QString::fromLatin1(nome)).AsInteger()
-                   : 0;
-    };
-    descricao(EditRCADes, QStringLiteral("select pardes from par where parcod=:0"),
-              codigo("pvrcaparcod"));
-    descricao(EditCliDes, QStringLiteral("select pardes from par where parcod=:0"),
-              codigo("pvcliparcod"));
-    descricao(EditCPDes, QStringLiteral("select plpgdes from plpg where plpgcod=:0"),
-              codigo("pvplpgcod"));
-    descricao(EditTCDes, QStringLiteral("select tcdes from tc where tccod=:0"), codigo("pvtccod"));
-    descricao(EditOPNFDes, QStringLiteral("select opnfdes from opnf where opnfcod=:0"),
-              codigo("pvopnfcod"));
+    CarregarCabecalhoPedido();
     MemoRetorno->Clear();
     MemoRetorno->SetText(
         RetornaValorSQL(QStringLiteral("select pvfvresposta from pv where pvcod=:0 and "
@@ -910,6 +939,10 @@ void TFormPVCB::RecalcularTotaisPedido()
                  QueryPV->FieldByName(QStringLiteral("pvvlseguro")).AsFloat();
     EditSubTotal->SetText(TextoValor(antes));
     EditTotal->SetText(TextoValor(depois + extras));
+    if (Editando()) {
+        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(Arredonda2(antes - depois));
+        MostraSaldoFlexivel();
+    }
     StatusBar1->Panels()[2].SetText(
         QStringLiteral("Qtde de Ítens: ") +
         QString::number(QueryPVICB->Active() ? QueryPVICB->RecordCount() : 0));

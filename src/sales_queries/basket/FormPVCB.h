@@ -1,11 +1,13 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
 
 #include <QPointer>
 #include <QString>
 
 class TCheckBox;
+class TCriadorLookup;
 class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
@@ -22,6 +24,29 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 struct TPedidoGravacaoPVCB;
+
+// The lookups of the basket order's header.
+enum class TPesquisaPedidoCesta { Vendedor, Cliente, Plano, TipoCobranca, Operacao };
+
+// What the header's statements depend on, from the order on screen.
+struct TContextoPesquisaPedidoCesta
+{
+    int Empresa = 0;
+    int Cliente = 0;
+    int Vendedor = 0;
+    QString StatusOperacao;    // the "opnfsta in" list (MontaListaOpnfStaPV)
+    QString FiltroOperacaoCPF; // empty, or the condition of operations sold to persons
+};
+
+// The statement of kind `tipo` (1 by code as :0, 2 the listing with the pattern as :0) of one
+// header lookup. The representative's statements keep to the client's representatives (main
+// and alternative) once the order has a client, the client's to the representative's clients
+// once it has one, the plan's to terms within the client's, the collection types to the
+// client's (a boleto only with a bank account of the company), the operations to the
+// company's active sale operations of the status list. Only the order's integer codes written
+// as numbers and fixed fragments of the program go into the text; nothing typed.
+QString SQLPesquisaPedidoCesta(TPesquisaPedidoCesta pesquisa, int tipo,
+                               const TContextoPesquisaPedidoCesta &contexto);
 
 // "Pedido de Venda Cesta Básica": a sales order of the basic-basket line (pv, channel "BR")
 // whose sale is one basket line kept in pvicb — a basket product (application "CB", its
@@ -62,6 +87,11 @@ public:
     TDBEdit *DBEdit6; // pvtccod
     TDBEdit *DBEdit8; // pvopnfcod
     TEdit *EditRCADes, *EditCliDes, *EditCPDes, *EditTCDes, *EditOPNFDes;
+    // The client's data, the price book and the seller's flexible balance.
+    TEdit *EditCNPJCPFDes, *EditFantDes, *EditLimDes, *EditLimDispDes, *EditClides2;
+    TEdit *Editlpcod, *Editlpdes, *EditFlexSaldo, *EditFlexDisponivel;
+    TCriadorLookup *LookupRCA = nullptr, *LookupCli = nullptr, *LookupPP = nullptr,
+                   *LookupTC = nullptr, *LookupOPNF = nullptr;
     TSpeedButton *bbRCA, *bbCli, *bbPP, *bbTC, *bbOPNF;
     TDBEdit *DBEditProgramado, *DBEditPedCli, *DBEditFrete, *DBEditSeguro, *DBEditIndice;
     TDBEdit *EditOPCod;
@@ -81,6 +111,14 @@ public:
     TMemo *MemoRetorno;
 
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+    // What the header loaded for the order: the operation, the client's price book, the
+    // representative's product restriction (a join on rcapro with the representative as the
+    // named parameter :rca, empty without one), the operation filter, the flexible balance.
+    RegistroOpnf OperacaoAtual;
+    int LivroPreco = 0;
+    QString RestricaoProdutosRCA;
+    QString FiltroOperacaoCPF;
+    double SaldoFlexivel = 0;
     // conf_usa_cortes, conf_altera_pp, conf_usa_qtde_frac of the company.
     bool UsaCortes = false, AlteraPlano = false, UsaQtdeFrac = false;
 
@@ -89,6 +127,29 @@ public:
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
+
+    // The header (page "Pedido").
+    void MontarSQLPesquisaPedido(QObject *controle, int tipo, QString &sql) const;
+    TContextoPesquisaPedidoCesta ContextoPesquisa() const;
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void LimparDadosCliente();
+    void DefinirRestricaoProdutosRCA();
+    void VerificarComissaoCobranca();
+    void AtualizarPlanoPagamento();
+    void ValidarClientePedido();
+    void CarregarCabecalhoPedido();
+    void CarregarLivroCliente();
+    void LerSaldoFlexivel();
+    void MostraSaldoFlexivel();
+    // Raises TExcecaoDataSet on the first header field missing ("Informe …").
+    void ValidarCabecalhoPedido();
+    // The same, shown with its field focused; true when the header passes.
+    bool CabecalhoValido();
+    static QString FiltroOperacaoCPFPedidoCesta();
 
     // Opens the order of that code in the current company (0: none).
     void AbrirPedido(int pvcod);
@@ -118,6 +179,12 @@ private:
     void QueryPVICBCalcFields();
     void CarregarObservacoesPedido();
     void LimpaMarca();
+    void LigaLookupsCabecalho();
+    void RecusaCodigo(const char *campo, const QString &mensagem, TDBEdit *foco, TEdit *descricao);
+    void RecusaCliente();
+    int Inteiro(const char *campo) const;
+    bool TemLinhaCesta() const;
+    static QString Digitos(const QString &texto);
 
     QString obsCarregadas_[3];
     bool gravando_ = false;

@@ -5,18 +5,22 @@
 // checks, a failure before the commit, a production order's basket and deletion.
 #include "sales_queries/basket/FormPVCB.h"
 #include "core/data/ControleTransacao.h"
+#include "core/listings/FormL.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "sales/ServicoGravacaoPV.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -28,6 +32,34 @@ namespace {
 constexpr int Cesta = 500;
 constexpr int EmbalagemCesta = 5001;
 constexpr int OutroUsuario = 30;
+constexpr int BarreiraCesta = 7131;
+
+// A saved order's values as the screen hands them to the save: `qtde` baskets of 500 at 46,00.
+TPedidoGravacaoPVCB PedidoCesta(int pvcod, double qtde)
+{
+    TPedidoGravacaoPVCB p;
+    p.Pedido = pvcod;
+    p.Empresa = TFixtureVendas::Empresa;
+    p.Inserindo = pvcod == 0;
+    p.Cliente = TFixtureVendas::Cliente;
+    p.Vendedor = TFixtureVendas::Vendedor;
+    p.Operacao = 213;
+    p.Plano = TFixtureVendas::PlanoColuna3;
+    p.TipoCobranca = TFixtureVendas::TipoCobranca;
+    p.Livro = TFixtureVendas::Livro;
+    p.Usuario = TFixtureVendas::Vendedor;
+    TLinhaPVCB l;
+    l.Produto = Cesta;
+    l.Embalagem = EmbalagemCesta;
+    l.Multiplicador = 1;
+    l.Quantidade = qtde;
+    l.ValorTabela = 57.5;
+    l.ValorVenda = 46;
+    l.ValorTotal = qtde * 57.5;
+    l.Aplicacao = QStringLiteral("CB");
+    p.Linhas.push_back(l);
+    return p;
+}
 
 class FormPVCBTest : public ConsultasTest
 {
@@ -508,6 +540,323 @@ TEST_F(FormPVCBTest, TelaDoPedidoSalvaImagem)
     const QString arquivo = QDir::current().filePath(QStringLiteral("FormPVCB.png"));
     EXPECT_TRUE(t->grab().save(arquivo));
     EXPECT_EQ(t->DBEdit4->Text(), QString::number(Cliente));
+}
+
+// ---- The header ----------------------------------------------------------------------------
+
+class FormPVCBCabecalhoTest : public FormPVCBTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVCBTest::SetUp();
+        for (const char *sql :
+             {"delete from doc", "delete from clitc where clitctccod <> 1", "delete from crtc",
+              "delete from eol",
+              "insert into plpg (plpgcod, plpgdes, plpgcondicao, plpgnumparc, plpgpzmedio, "
+              "plpgcol, plpgtipo, plpgpercfin, plpgdisp) values (3, '90 DIAS', '90', 1, 90, 3, "
+              "'P', 1, 'S') on conflict do nothing",
+              "insert into tc (tccod, tcdes, tccom, tctdoc) values (2, 'BOLETO', 'S', 'BO') on "
+              "conflict do nothing",
+              "insert into clitc (clitccliparcod, clitctccod, clitcseq) values (20, 2, 2)",
+              "insert into boleto (bolcod, boldes) values (1, 'BANCO') on conflict do nothing",
+              "insert into tbe (tbeempparcod, tbetccod, tbebolcod) values (1, 2, 1) on conflict "
+              "do nothing",
+              "update cli set clibloqauto = 'N', clinegociacao = 'N', clidespbol = 2.5, clibloq "
+              "= 'N'",
+              "update conf set confdiasatraso = 10", "update rca set rca_tipo_comissao = 'N'",
+              "update par set parcnpjcpf = '52998224725', parfan = 'CLIENTE FANTASIA' where "
+              "parcod = 20",
+              "update opnf set opnfsit = 'A' where opnfcod in (213, 9003)",
+              "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 213, 'S'), "
+              "(1, 9003, 'N')"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    static int Codigo(TFormPVCB &t, const char *campo)
+    {
+        return t.QueryPV->FieldByName(QString::fromLatin1(campo)).AsInteger();
+    }
+
+    // A new order whose representative and client were typed.
+    void NovoComCliente(TFormPVCB &t)
+    {
+        t.tbNovoClick(nullptr);
+        Campo(t, "pvcliparcod", Cliente);
+        t.ValidarClientePedido();
+    }
+
+    // The next listing: its codes, then the row of `escolhido` chosen (0: cancelled).
+    void Lista(QStringList &codigos, int escolhido)
+    {
+        dialogs.AnswerForm(QString(), [&codigos, escolhido](TForm &form) -> TModalResult {
+            auto *lista = dynamic_cast<TFormL *>(&form);
+            if (!lista) {
+                ADD_FAILURE() << "not a listing: " << form.metaObject()->className();
+                return mrCancel;
+            }
+            TQuery &q = *lista->QueryLoc;
+            for (q.First(); !q.Eof(); q.Next())
+                codigos << q.Fields(0).AsString();
+            if (escolhido <= 0)
+                return mrCancel;
+            EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), escolhido));
+            lista->DBGridBDblClick(lista->DBGridB);
+            return mrNone;
+        });
+    }
+};
+
+TEST_F(FormPVCBCabecalhoTest, PlanoForaDoPrazoDoClienteAbreALista)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    ASSERT_EQ(Codigo(*t, "pvplpgcod"), TFixtureVendas::PlanoColuna1); // the client's own plan
+    Campo(*t, "pvplpgcod", 3);
+    QStringList listados;
+    Lista(listados, TFixtureVendas::PlanoColuna3);
+    t->bbPPClick(t->DBEdit7);
+    EXPECT_EQ(listados, QStringList({QStringLiteral("2"), QStringLiteral("1")}));
+    EXPECT_EQ(Codigo(*t, "pvplpgcod"), TFixtureVendas::PlanoColuna3);
+    EXPECT_EQ(t->EditCPDes->Text(), QStringLiteral("30 DIAS"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+TEST_F(FormPVCBCabecalhoTest, BloqueioAutomaticoDoCliente)
+{
+    struct Caso
+    {
+        const char *nome;
+        const char *negociacao;
+        int diasAtraso; // 0: none
+        bool cheque;
+        const char *mensagem; // the refusal's text; nullptr: accepted after the question
+    };
+    const Caso casos[] = {
+        {"atraso de exatamente confdiasatraso dias", "N", 10, false,
+         "Recepção de Pedido bloqueada automaticamente devido parcela em atraso."},
+        {"atraso e cheque devolvido", "N", 12, true,
+         "Recepção de Pedido bloqueada automaticamente devido devolução de cheque."},
+        {"aceita negociação", "S", 10, false, nullptr},
+        {"atraso menor que o limite", "N", 9, false, nullptr},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'S', clinegociacao = :0"),
+                   QString::fromLatin1(c.negociacao));
+        if (c.diasAtraso > 0)
+            ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, "
+                                      "docdevparcod, docdvenc, docv) values (1, 'CRC', 'LA', 20, "
+                                      "current_date - :0, 100)"),
+                       c.diasAtraso);
+        if (c.cheque)
+            ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, "
+                                      "docdevparcod, docdvenc, docv) values (1, 'CRC', 'DD', 20, "
+                                      "current_date, 50)"));
+        auto t = Abre();
+        bool analise = false;
+        if (c.mensagem) {
+            EsperaMensagem(QString::fromUtf8(c.mensagem) +
+                           QStringLiteral(" Verifique a movimentação do cliente."));
+            dialogs.AnswerForm(QStringLiteral("TFormExt"), [&analise](TForm &) {
+                analise = true;
+                return mrOk;
+            });
+        } else if (c.negociacao[0] == 'S')
+            Responde(QStringLiteral("Esse cliente possui pendencias financeiras mas está "
+                                    "configurado para aceitar pedidos nessa situação. Deseja "
+                                    "continuar?"),
+                     mrYes);
+        NovoComCliente(*t);
+        EXPECT_EQ(analise, c.mensagem != nullptr);
+        EXPECT_EQ(Codigo(*t, "pvcliparcod"), c.mensagem ? 0 : Cliente);
+        EXPECT_EQ(Codigo(*t, "pvtccod"), c.mensagem ? 0 : TFixtureVendas::TipoCobranca);
+        EXPECT_EQ(t->EditFantDes->Text(),
+                  c.mensagem ? QString() : QStringLiteral("CLIENTE FANTASIA"));
+        EXPECT_EQ(t->EditLimDes->Text(), c.mensagem ? QString() : QStringLiteral("100.000,00"));
+        EXPECT_EQ(t->Editlpcod->Text(),
+                  c.mensagem ? QString() : QString::number(TFixtureVendas::Livro));
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+}
+
+TEST_F(FormPVCBCabecalhoTest, TrocaDoRepresentanteLimpaClientePlanoECobranca)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    ASSERT_EQ(Codigo(*t, "pvtccod"), TFixtureVendas::TipoCobranca);
+    Campo(*t, "pvrcaparcod", TFixtureVendas::Vendedor);
+    t->bbRCAClick(t->DBEdit1);
+    EXPECT_EQ(Codigo(*t, "pvrcaparcod"), TFixtureVendas::Vendedor);
+    for (const char *campo : {"pvcliparcod", "pvplpgcod", "pvtccod"})
+        EXPECT_EQ(Codigo(*t, campo), 0) << campo;
+    EXPECT_EQ(t->EditCliDes->Text(), QString());
+    // Without a representative the client is refused.
+    Campo(*t, "pvrcaparcod", Variant::Null());
+    Campo(*t, "pvcliparcod", Cliente);
+    EsperaMensagem(QStringLiteral("Informe o R.C.A.."));
+    t->bbCliClick(t->DBEdit4);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), 0);
+}
+
+TEST_F(FormPVCBCabecalhoTest, OperacoesDePessoaFisicaEDeEmpresa)
+{
+    auto operacoes = [](TFormPVCB &t) {
+        QString sql;
+        t.MontarSQLPesquisaPedido(t.bbOPNF, 2, sql);
+        QStringList codigos;
+        for (auto q = AbreConsultaSQL(sql, QStringLiteral("%")); !q->Eof(); q->Next())
+            codigos << q->Fields(0).AsString();
+        codigos.sort();
+        return codigos;
+    };
+    auto t = Abre();
+    // A new order without a client, then an 11-digit CPF: only operations sold to persons.
+    t->tbNovoClick(nullptr);
+    EXPECT_EQ(operacoes(*t), QStringList({QStringLiteral("213")}));
+    Campo(*t, "pvcliparcod", Cliente);
+    t->ValidarClientePedido();
+    EXPECT_EQ(operacoes(*t), QStringList({QStringLiteral("213")}));
+    t->QueryPV->Cancel();
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '60746948000112' where parcod = 20"));
+    NovoComCliente(*t);
+    EXPECT_EQ(operacoes(*t), QStringList({QStringLiteral("213"), QStringLiteral("9003")}));
+}
+
+TEST_F(FormPVCBCabecalhoTest, CobrancaDigitadaOuEscolhida)
+{
+    ExecutaSQL(QStringLiteral("update rca set rca_tipo_comissao = 'C'"));
+    const QString semComissao = QStringLiteral(
+        "Este tipo de cobrança não pode ser vendido enquanto não se configurar a comissão para a "
+        "categoria deste R.C.A. e deste tipo de cobrança!");
+    auto t = Abre();
+    NovoComCliente(*t);
+    Campo(*t, "pvplpgcod", TFixtureVendas::PlanoColuna3);
+    // "BO" typed: the boleto's minimum, then the commission.
+    Campo(*t, "pvtccod", 2);
+    Responde(QStringLiteral("Valor mínimo para boleto: 02,50"));
+    Responde(semComissao);
+    t->bbTCClick(t->DBEdit6);
+    EXPECT_EQ(Codigo(*t, "pvtccod"), 0);
+    // Another kind typed: no commission check.
+    Campo(*t, "pvtccod", 1);
+    t->bbTCClick(t->DBEdit6);
+    EXPECT_EQ(Codigo(*t, "pvtccod"), 1);
+    // The same chosen from the list: checked.
+    QStringList listados;
+    Lista(listados, 1);
+    Responde(semComissao);
+    t->bbTCClick(t->bbTC);
+    EXPECT_EQ(Codigo(*t, "pvtccod"), 0);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+TEST_F(FormPVCBCabecalhoTest, TrocaDePlanoRecalculaALinha)
+{
+    for (TModalResult resposta : {mrYes, mrNo}) {
+        SCOPED_TRACE(resposta == mrYes ? "Sim" : "Não");
+        auto t = Abre();
+        NovoComCliente(*t);
+        // The demo basket at 60,00 in plan 1, 10 % off.
+        LancaCesta(*t, 2, 60, 54);
+        Campo(*t, "pvplpgcod", TFixtureVendas::PlanoColuna3);
+        Responde(QStringLiteral("Deseja recalcular os preços dos itens de acordo com o plano de "
+                                "pagamento selecionado?"),
+                 resposta);
+        t->bbPPClick(t->DBEdit7);
+        const double tabela = resposta == mrYes ? 62.1 : 60; // × 1.035 in column 3
+        EXPECT_NEAR(t->QueryPVICB->FieldByName(QStringLiteral("pvivltab")).AsFloat(), tabela,
+                    0.0001);
+        EXPECT_NEAR(t->QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat(), tabela * 0.9,
+                    0.0001);
+        EXPECT_NEAR(t->QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).AsFloat(), tabela * 2,
+                    0.001);
+        EXPECT_EQ(t->EditTotal->Text(),
+                  resposta == mrYes ? QStringLiteral("111,78") : QStringLiteral("108,00"));
+        EXPECT_NEAR(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), tabela * 0.2,
+                    0.001);
+        t->QueryPV->Cancel();
+    }
+}
+
+TEST_F(FormPVCBCabecalhoTest, ChecagemDoCabecalho)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    struct Caso
+    {
+        const char *campo;
+        Variant valor;
+        const char *mensagem;
+    };
+    const Caso casos[] = {
+        {"pvrcaparcod", Variant::Null(), "Informe o R.C.A.."},
+        {"pvcliparcod", Variant::Null(), "Informe o Cliente."},
+        {"pvdtprog", Variant::Null(), "Informe a Data de Programação."},
+        {"pvplpgcod", Variant::Null(), "Informe o Plano de Pagamento."},
+        {"pvplpgcod", 3, "Prazo maior que o permitido."},
+        {"pvopnfcod", Variant::Null(), "Informe a Operação da Nota Fiscal."},
+    };
+    for (const Caso &c : casos) {
+        Campo(*t, "pvrcaparcod", TFixtureVendas::Vendedor);
+        Campo(*t, "pvcliparcod", Cliente);
+        Campo(*t, "pvdtprog", QDateTime::currentDateTime());
+        Campo(*t, "pvplpgcod", TFixtureVendas::PlanoColuna3);
+        Campo(*t, "pvopnfcod", 213);
+        Campo(*t, c.campo, c.valor);
+        EsperaMensagem(QString::fromUtf8(c.mensagem));
+        EXPECT_FALSE(t->CabecalhoValido()) << c.mensagem;
+    }
+    Campo(*t, "pvopnfcod", 213);
+    EXPECT_TRUE(t->CabecalhoValido());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// One workstation of the two-station test, run by it as a child process: on the parent's
+// database it waits at the barrier, then saves the order ORVALEK_ESTACAO_PEDIDO with five
+// baskets and prints "RESULTADO:" with "ok" or the error's text.
+TEST(FormPVCBEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(TFixtureVendas::Empresa);
+    Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
+    TServicoGravacaoPVCB servico(
+        PedidoCesta(qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO"), 5));
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraCesta);
+    try {
+        servico.Gravar(&servico);
+        estacoes_teste::InformaResultado(QStringLiteral("ok"));
+    } catch (const Exception &e) {
+        estacoes_teste::InformaResultado(e.Message());
+    }
+}
+
+// Two workstations save two basket orders holding the same components at the same moment:
+// both saves pass (the locks are taken in one order), and the reservation is the recount.
+TEST_F(FormPVCBTest, DuasEstacoesGravandoCestasComOsMesmosComponentes)
+{
+    const int a = TServicoGravacaoPVCB(PedidoCesta(0, 1)).Gravar(this);
+    const int b = TServicoGravacaoPVCB(PedidoCesta(0, 2)).Gravar(this);
+    const auto pedido = [](int pvcod) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pvcod)}};
+    };
+    EXPECT_EQ(estacoes_teste::RodaEstacoes(QStringLiteral("FormPVCBEstacao.Estacao"), BarreiraCesta,
+                                           {pedido(a), pedido(b), pedido(a)}),
+              QStringList({QStringLiteral("ok"), QStringLiteral("ok"), QStringLiteral("ok")}));
+    for (int pvcod : {a, b})
+        EXPECT_TRUE(Itens(pvcod).startsWith(QStringLiteral("1 510 10 ")))
+            << Itens(pvcod).toStdString();
+    EXPECT_TRUE(ReservaEmDia());
+    EXPECT_EQ(Texto(QStringLiteral("select estqtderes from est where estprocod = 511 and "
+                                   "estempparcod = 1")),
+              QStringLiteral("50"));
 }
 
 } // namespace
