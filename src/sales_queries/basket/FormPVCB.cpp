@@ -628,7 +628,7 @@ void TFormPVCB::tbNovoClick(QObject *)
         RetornaValorSQL(QStringLiteral("select opnfdes from opnf where opnfcod=:0"),
                         OperacaoNovoPedido)
             .AsString());
-    MemorizaDescricoes(LookupOPNF->Descricoes(), u'm');
+    MemorizaDescricoes(LookupOPNF->Descricoes(), u'r');
     CarregaOpnf(OperacaoNovoPedido, OperacaoAtual);
     DefinirRestricaoProdutosRCA();
     FiltroOperacaoCPF = FiltroOperacaoCPFPedidoCesta();
@@ -736,7 +736,8 @@ TPedidoGravacaoPVCB TFormPVCB::DadosGravacao() const
             l.CadHorario = c("pvicadhorario").Value();
             p.Linhas.push_back(l);
         }
-        QueryPVICB->GotoBookmark(marca);
+        if (QueryPVICB->BookmarkValid(marca))
+            QueryPVICB->GotoBookmark(marca);
     }
     return p;
 }
@@ -931,7 +932,8 @@ void TFormPVCB::RecalcularTotaisPedido()
             depois += Arredonda2(QueryPVICB->FieldByName(QStringLiteral("pviqtde")).AsFloat() *
                                  QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat());
         }
-        QueryPVICB->GotoBookmark(marca);
+        if (QueryPVICB->BookmarkValid(marca))
+            QueryPVICB->GotoBookmark(marca);
     }
     double extras = 0;
     if (QueryPV->Active() && !QueryPV->IsEmpty())

@@ -375,7 +375,8 @@ void TFormPVCB::AtualizarPlanoPagamento()
         c("pvivltotal").SetAsFloat(std::round(c("pviqtde").AsFloat() * tabela * 100.0) / 100.0);
         QueryPVICB->Post();
     }
-    QueryPVICB->GotoBookmark(marca);
+    if (QueryPVICB->BookmarkValid(marca))
+        QueryPVICB->GotoBookmark(marca);
     RecalcularTotaisPedido();
 }
 
@@ -414,11 +415,12 @@ void TFormPVCB::ValidarClientePedido()
                                          Sessao.CodigoEmpresa)
                              .AsInteger();
         QString motivo;
-        if (RetornaValorSQL(QStringLiteral("select 'ATRASOU' from doc where docsta not in "
-                                           "('BA','EX','RN') and docdevparcod=:0 and "
-                                           "doctipo='CRC' group by docdvenc having "
-                                           "(cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
-                            VarArrayOf({cliente, dias}))
+        if (RetornaValorSQL(
+                QStringLiteral("select 'ATRASOU' from doc where docsta not in "
+                               "('BA','EX','RN') and docdevparcod=:0 and "
+                               "doctipo='CRC' group by docdvenc having "
+                               "(cast(now() as date) - cast(docdvenc as date))>=:1 limit 1"),
+                VarArrayOf({cliente, dias}))
                 .AsString() == QLatin1String("ATRASOU"))
             motivo = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela "
                                     "em atraso. Verifique a movimentação do cliente.");

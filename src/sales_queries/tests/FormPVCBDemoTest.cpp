@@ -26,6 +26,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -136,11 +138,16 @@ TEST_F(FormPVCBDemoTest, PedidoDaCestaDemoCriadoAlteradoERegravado)
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcanal, "
                                    "pvusuparcodalterando, (select count(*) from pvi where "
                                    "pvipvcod = pvcod), (select string_agg(pviqtde::text, ',' "
-                                   "order by pviseq) from pvi where pvipvcod = pvcod), (select "
-                                   "sum(pvivltotal) from pvi where pvipvcod = pvcod) = "
-                                   "round(cast(2 * :1 as numeric), 2)) from pv where pvcod = :0"),
-                    VarArrayOf({pvcod, valor})),
-              QStringLiteral("AA BR 0 3 2,4,2 t"));
+                                   "order by pviseq) from pvi where pvipvcod = pvcod)) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA BR 0 3 2,4,2"));
+    // The items add up to the basket line's value.
+    EXPECT_NEAR(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod "
+                                               "= :0"),
+                                pvcod)
+                    .AsFloat(),
+                std::round(2 * valor * 100) / 100, 0.001);
 
     // Another user holds it.
     ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 20 where pvcod = :0"), pvcod);

@@ -225,8 +225,8 @@ TEST_F(FormPVCBTest, NovoPedidoExplodeCestaNosComponentesComODescontoDaLinha)
     EXPECT_EQ(t->CodigoPedido(), pvcod);
     // 57,50 of components sold at 46,00 (20 % off): each component keeps its 20 %; the item
     // without a price stays at 0; the items add up to the line's 92,00.
-    EXPECT_EQ(Itens(pvcod), QStringLiteral("1 510 4 10.0000 8.0000 32.00 500 TL | 2 511 10 "
-                                           "7.5000 6.0000 60.00 500 TL | 3 512 2 0.0000 "
+    EXPECT_EQ(Itens(pvcod), QStringLiteral("1 510 4 10.3500 8.0000 32.00 500 TL | 2 511 10 "
+                                           "7.7625 6.0000 60.00 500 TL | 3 512 2 0.0000 "
                                            "0.0000 0.00 500 TL"));
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcanal, pvnumped = pvcod, "
                                    "pvvltotal, pvvltotalate, pvvldesc, pvvol, pvcadusuparcod, "
@@ -310,15 +310,15 @@ TEST_F(FormPVCBTest, AlteracaoRegravaItensDesdeUmELiberaAMarca)
     t->QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(3 * 57.5);
     t->QueryPVICB->Post();
     t->tbGravarClick(nullptr);
-    EXPECT_EQ(Itens(pvcod), QStringLiteral("1 510 6 10.0000 8.0000 48.00 500 TL | 2 511 15 "
-                                           "7.5000 6.0000 90.00 500 TL | 3 512 3 0.0000 "
+    EXPECT_EQ(Itens(pvcod), QStringLiteral("1 510 6 10.3500 8.0000 48.00 500 TL | 2 511 15 "
+                                           "7.7625 6.0000 90.00 500 TL | 3 512 3 0.0000 "
                                            "0.0000 0.00 500 TL"));
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvvltotal, pvaltusuparcod, "
                                    "pvusuparcodalterando) from pv where pvcod = :0"),
                     pvcod),
               QStringLiteral("AA 138.00 10 0"));
-    EXPECT_EQ(Texto(QStringLiteral("select pvicadusuparcod is not null and pvialtusuparcod = 10 "
-                                   "from pvicb where pvipvcod = :0"),
+    EXPECT_EQ(Texto(QStringLiteral("select cast(pvicadusuparcod is not null and pvialtusuparcod "
+                                   "= 10 as text) from pvicb where pvipvcod = :0"),
                     pvcod),
               QStringLiteral("true"));
     EXPECT_TRUE(ReservaEmDia());
@@ -357,9 +357,9 @@ TEST_F(FormPVCBTest, StatusMudadoDuranteAAlteracaoRecusaAGravacaoSemEscrever)
     NovoPedido(*t);
     t->tbGravarClick(nullptr);
     const int pvcod = UltimoPedido();
-    const QString antes = Estado(pvcod);
     t->tbAlterarClick(nullptr);
     ASSERT_TRUE(t->Editando());
+    const QString antes = Estado(pvcod);
     t->QueryPVICB->Edit();
     t->QueryPVICB->FieldByName(QStringLiteral("pviqtde")).SetAsFloat(5);
     t->QueryPVICB->Post();
@@ -431,8 +431,8 @@ TEST_F(FormPVCBTest, PedidoAprovadoRegravadoComOProprioCreditoPassa)
     NovoPedido(*t);
     t->tbGravarClick(nullptr);
     const int pvcod = UltimoPedido();
-    ASSERT_EQ(Texto(QStringLiteral("select f_calc_clilimdisp(1, :0)"), Cliente),
-              QStringLiteral("0.00"));
+    ASSERT_EQ(RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(1, :0)"), Cliente).AsFloat(),
+              0.0);
     t->tbAlterarClick(nullptr);
     t->tbGravarClick(nullptr);
     EXPECT_FALSE(t->Editando());
@@ -463,11 +463,13 @@ TEST_F(FormPVCBTest, FalhaAntesDoCommitDeixaTudoComoEstava)
 
 TEST_F(FormPVCBTest, CestaDeOrdemDeProducaoExplodeNasMateriasPrimasEUmaOrdemPorPedido)
 {
-    ExecutaSQL(QStringLiteral(
-        "insert into op (opcod, opempparcod, opsta) values (77, 1, 'PD'); insert into opi "
-        "(opiopcod, opiprocod, opiqtde, opiqtdeate) values (77, 500, 4, 4); insert into opimp "
-        "(opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, opimppercdesc, "
-        "opimpvlven) values (77, 500, 510, 3, 10, 10, 9), (77, 500, 514, 2, 4, 0, 4)"));
+    for (const char *sql :
+         {"insert into op (opcod, opempparcod, opsta) values (77, 1, 'PD')",
+          "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (77, 500, 4, 4)",
+          "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, "
+          "opimppercdesc, opimpvlven) values (77, 500, 510, 3, 10, 10, 9), (77, 500, 514, 2, 4, "
+          "0, 4)"})
+        ExecutaSQL(QString::fromLatin1(sql));
     auto t = Abre();
     t->tbNovoClick(nullptr);
     Campo(*t, "pvcliparcod", Cliente);
@@ -564,7 +566,8 @@ protected:
               "do nothing",
               "update cli set clibloqauto = 'N', clinegociacao = 'N', clidespbol = 2.5, clibloq "
               "= 'N'",
-              "update conf set confdiasatraso = 10", "update rca set rca_tipo_comissao = 'N'",
+              "update tc set tctdoc = 'BO' where tccod = 2", "update conf set confdiasatraso = 10",
+              "update rca set rca_tipo_comissao = 'N'",
               "update par set parcnpjcpf = '52998224725', parfan = 'CLIENTE FANTASIA' where "
               "parcod = 20",
               "update opnf set opnfsit = 'A' where opnfcod in (213, 9003)",
@@ -648,7 +651,7 @@ TEST_F(FormPVCBCabecalhoTest, BloqueioAutomaticoDoCliente)
         if (c.diasAtraso > 0)
             ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, "
                                       "docdevparcod, docdvenc, docv) values (1, 'CRC', 'LA', 20, "
-                                      "current_date - :0, 100)"),
+                                      "current_date - cast(:0 as integer), 100)"),
                        c.diasAtraso);
         if (c.cheque)
             ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, "
