@@ -603,8 +603,7 @@ void TFormPVCB::QueryPVNewRecord()
     campo("pvbloq").SetAsString(QStringLiteral("N"));
     campo("pvtipofrete").SetAsString(QStringLiteral("C"));
     campo("pvcod").SetAsInteger(0);
-    Panel2->SetCaption(QString());
-    StatusBar1->Panels()[2].SetText(QString());
+    StatusBar1->Panels()[0].SetText(QString());
 }
 
 void TFormPVCB::tbNovoClick(QObject *)
