@@ -944,7 +944,7 @@ void TFormPVCB::RecalcularTotaisPedido()
         QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(Arredonda2(antes - depois));
         MostraSaldoFlexivel();
     }
-    StatusBar1->Panels()[2].SetText(
+    StatusBar1->Panels()[0].SetText(
         QStringLiteral("Qtde de Ítens: ") +
         QString::number(QueryPVICB->Active() ? QueryPVICB->RecordCount() : 0));
 }
