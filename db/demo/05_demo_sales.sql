@@ -46,3 +46,16 @@ INSERT INTO cesta (cesta_id, cesta_descricao) VALUES (1, 'CESTA MERCEARIA');
 INSERT INTO cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, ci_qtde) VALUES
     (1, 9101, 9101, 1), (1, 9102, 9102, 2), (1, 9103, 9103, 1), (1, 9104, 9104, 1);
 SELECT setval('cesta_cesta_id_seq', 1);
+
+-- The basket sales order: its operation (a new basket order takes 213) and the demo basket's
+-- price in both books (a little under the sum of its components' prices).
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp) VALUES
+    (213, 'VENDA DE CESTA BASICA', 'S', 'VE', 'G', 'A', 'NF');
+INSERT INTO eol (eolempparcod, eolopnfcod, eol_vende_cpf) VALUES (1, 213, 'S');
+INSERT INTO preco (precolpcod, precoprocod, precodisp, precoperccom, precopercncontr,
+                   precomargideal, precovlvendafuturo, precovlvendaatual, precodesc, precoaum,
+                   acao, precocadusuparcod, precocadhorario)
+SELECT lpcod, 9500, 'S', 3, 5, 10, 6000.00, 6000.00, 0, 0,
+       'INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO', 2, TIMESTAMP '2026-11-25 09:00'
+  FROM lp WHERE lpdes IN ('LIVRO PADRAO', 'LIVRO ATACADO (VINCULADO)');
+UPDATE est SET estqtde = 20 WHERE estempparcod = 1 AND estprocod = 9500;

@@ -86,9 +86,9 @@ CREATE TABLE pv (
     pvpesob double precision,
     pvpesoliq double precision,
     pvvol double precision,
-    pvcbopcod integer,
-    pvfvenvio timestamp,
-    pvfvresposta timestamp,
+    pvcbopcod integer,                      -- basket production order the order came from, NULL none
+    pvfvenvio text,                         -- what was sent to / answered by the order server
+    pvfvresposta text,
     pvacao text,
     pvnumautorizacao varchar(60),
     pvdtentrega timestamp,
@@ -126,7 +126,8 @@ CREATE INDEX pv_pvtmecod_idx ON pv (pvtmecod);
 CREATE INDEX pv_pvopnfcod_idx ON pv (pvopnfcod);
 CREATE INDEX pv_pvsupparcod_idx ON pv (pvsupparcod);
 CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
-CREATE INDEX pv_pvcbopcod_idx ON pv (pvcbopcod);
+-- One order per basket production order (a deleted order gives its production order up).
+CREATE UNIQUE INDEX pv_pvcbopcod_key ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
@@ -352,16 +353,19 @@ CREATE TABLE pvi (
     pviqtdest double precision,
     pviprocodst integer,
     pviuvessegcodst integer,
+    pvicbprocod integer,                    -- basket product the line was exploded from, NULL none
     CONSTRAINT pvi_pkey PRIMARY KEY (pvipvempparcod, pvipvcod, pviseq),
     CONSTRAINT pvi_pv_fkey FOREIGN KEY (pvipvempparcod, pvipvcod)
         REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE,
     CONSTRAINT pvi_pviprocod_fkey FOREIGN KEY (pviprocod) REFERENCES pro (procod),
     CONSTRAINT pvi_pviuvecod_fkey FOREIGN KEY (pviuvecod) REFERENCES uve_base (uvecod),
-    CONSTRAINT pvi_pvi_cesta_id_fkey FOREIGN KEY (pvi_cesta_id) REFERENCES cesta (cesta_id)
+    CONSTRAINT pvi_pvi_cesta_id_fkey FOREIGN KEY (pvi_cesta_id) REFERENCES cesta (cesta_id),
+    CONSTRAINT pvi_pvicbprocod_fkey FOREIGN KEY (pvicbprocod) REFERENCES pro (procod)
 );
 CREATE INDEX pvi_pviprocod_idx ON pvi (pviprocod);
 CREATE INDEX pvi_pviuvecod_idx ON pvi (pviuvecod);
 CREATE INDEX pvi_pvi_cesta_id_idx ON pvi (pvi_cesta_id);
+CREATE INDEX pvi_pvicbprocod_idx ON pvi (pvicbprocod);
 
 INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('pvi', 'pviuvecod', 'pviuvessegcod', NULL),

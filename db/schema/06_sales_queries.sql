@@ -127,3 +127,37 @@ CREATE TABLE opimp (
     CONSTRAINT opimp_opimpprocod_fkey FOREIGN KEY (opimpprocod) REFERENCES pro (procod)
 );
 CREATE INDEX opimp_opimpprocod_idx ON opimp (opimpprocod);
+
+-- Basket lines of a basket sales order (channel "BR"): one row per product and sold packaging.
+-- The order's items (pvi) are rebuilt from them at every save: a basket product ("CB") becomes
+-- one item per component, any other product one item.
+CREATE TABLE pvicb (
+    pvipvempparcod integer NOT NULL,
+    pvipvcod integer NOT NULL,
+    pviprocod integer NOT NULL,             -- product
+    pviuvecod integer NOT NULL,             -- sold packaging
+    pviuvedes varchar(60),
+    pviuveun varchar(2),
+    pviuvemult double precision,            -- stock units per package
+    pviqtde double precision,               -- ordered
+    pviqtdeate double precision,            -- attended
+    pviqtdeatecar double precision,         -- attended on a loading
+    pvivltab numeric(15,4),                 -- table value per package
+    pvivlven numeric(15,4),                 -- sale value per package
+    pvivltotal numeric(15,2),               -- line value before the order's discount
+    pvicustocompra numeric(15,4),
+    pvicustoreal numeric(15,4),
+    pvipromcod integer,
+    pvicanal varchar(2),
+    pvicadusuparcod integer,
+    pvicadhorario timestamp,
+    pvialtusuparcod integer,
+    pvialthorario timestamp,
+    CONSTRAINT pvicb_pkey PRIMARY KEY (pvipvempparcod, pvipvcod, pviprocod, pviuvecod),
+    CONSTRAINT pvicb_pv_fkey FOREIGN KEY (pvipvempparcod, pvipvcod)
+        REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED,
+    CONSTRAINT pvicb_pviprocod_fkey FOREIGN KEY (pviprocod) REFERENCES pro (procod),
+    CONSTRAINT pvicb_pviuvecod_fkey FOREIGN KEY (pviuvecod) REFERENCES uve_base (uvecod)
+);
+CREATE INDEX pvicb_pviprocod_idx ON pvicb (pviprocod);
+CREATE INDEX pvicb_pviuvecod_idx ON pvicb (pviuvecod);

@@ -4,6 +4,7 @@
 #include "sales_queries/FormConsultaPVCar.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropAprov.h"
+#include "sales_queries/basket/FormPVCB.h"
 #include "shell/RegistroTelas.h"
 
 void RegistrarTelasConsultas()
@@ -16,4 +17,6 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
     RegistraItemMenuClassico(QStringLiteral("vencestapropaprov"),
                              [] { MostrarForm<TFormCestaPropAprov>(FormCestaPropAprov); });
+    // The classic menu refuses it during a full stock count before this runs.
+    RegistraItemMenuClassico(QStringLiteral("venpvcb"), [] { MostrarForm<TFormPVCB>(FormPVCB); });
 }

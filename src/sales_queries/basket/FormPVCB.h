@@ -1,0 +1,193 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+
+#include <QPointer>
+#include <QString>
+
+class TCheckBox;
+class TCriadorLookup;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TDataSource;
+class TEdit;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TSpeedButton;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+struct TPedidoGravacaoPVCB;
+
+// The lookups of the basket order's header.
+enum class TPesquisaPedidoCesta { Vendedor, Cliente, Plano, TipoCobranca, Operacao };
+
+// What the header's statements depend on, from the order on screen.
+struct TContextoPesquisaPedidoCesta
+{
+    int Empresa = 0;
+    int Cliente = 0;
+    int Vendedor = 0;
+    QString StatusOperacao;    // the "opnfsta in" list (MontaListaOpnfStaPV)
+    QString FiltroOperacaoCPF; // empty, or the condition of operations sold to persons
+};
+
+// The statement of kind `tipo` (1 by code as :0, 2 the listing with the pattern as :0) of one
+// header lookup. The representative's statements keep to the client's representatives (main
+// and alternative) once the order has a client, the client's to the representative's clients
+// once it has one, the plan's to terms within the client's, the collection types to the
+// client's (a boleto only with a bank account of the company), the operations to the
+// company's active sale operations of the status list. Only the order's integer codes written
+// as numbers and fixed fragments of the program go into the text; nothing typed.
+QString SQLPesquisaPedidoCesta(TPesquisaPedidoCesta pesquisa, int tipo,
+                               const TContextoPesquisaPedidoCesta &contexto);
+
+// "Pedido de Venda Cesta Básica": a sales order of the basic-basket line (pv, channel "BR")
+// whose sale is one basket line kept in pvicb — a basket product (application "CB", its
+// composition in cbi), a basket produced for a proposal (its production order's raw materials)
+// or any other product. Every save rebuilds the order's items (pvi) from the basket line, so
+// separation, reservation and billing see an ordinary order. Opened by the classic item
+// "venpvcb" (form key "formpvcb"); one instance (FormPVCB), which the search dialogs reopen.
+class TFormPVCB : public TFormBase
+{
+    Q_OBJECT
+public:
+    explicit TFormPVCB(QWidget *parent = nullptr);
+    ~TFormPVCB() override;
+
+    static const QString Titulo;
+
+    TQuery *QueryPV;
+    TDataSource *DsPV;
+    TQuery *QueryPVICB;
+    TDataSource *DsPVICB;
+    TQuery *QueryCBI;
+    TDataSource *DsCBI;
+    TQuery *QueryOpiMP;
+    TDataSource *DsOpiMP;
+
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportarOP, *tbBuscar;
+    TToolButton *tbImprimir, *tbMapear, *tbReservar, *tbAjuda, *tbSair;
+    TPanel *Panel2; // title
+    TPanel *PanelCodigo;
+    TPageControl *PageControl1;
+    TTabSheet *tsPedido, *tsItens, *tsCesta, *tsDebCred, *tsExtrato, *tsHistorico, *tsMensagem;
+
+    // Header.
+    TDBEdit *DBEdit1; // pvrcaparcod
+    TDBEdit *DBEdit4; // pvcliparcod
+    TDBEdit *DBEdit7; // pvplpgcod
+    TDBEdit *DBEdit6; // pvtccod
+    TDBEdit *DBEdit8; // pvopnfcod
+    TEdit *EditRCADes, *EditCliDes, *EditCPDes, *EditTCDes, *EditOPNFDes;
+    // The client's data, the price book and the seller's flexible balance.
+    TEdit *EditCNPJCPFDes, *EditFantDes, *EditLimDes, *EditLimDispDes, *EditClides2;
+    TEdit *Editlpcod, *Editlpdes, *EditFlexSaldo, *EditFlexDisponivel;
+    TCriadorLookup *LookupRCA = nullptr, *LookupCli = nullptr, *LookupPP = nullptr,
+                   *LookupTC = nullptr, *LookupOPNF = nullptr;
+    TSpeedButton *bbRCA, *bbCli, *bbPP, *bbTC, *bbOPNF;
+    TDBEdit *DBEditProgramado, *DBEditPedCli, *DBEditFrete, *DBEditSeguro, *DBEditIndice;
+    TDBEdit *EditOPCod;
+    TDBRadioGroup *DBRadioGroup1; // "Tipo Pedido"
+    TDBRadioGroup *DBRadioGroup2; // "Tipo de Frete"
+    TDBCheckBox *DBCheckBox74;    // "Bloqueado"
+    TPanel *PanelObs;
+    TPageControl *PageControlObs;
+    TTabSheet *tsObsPed, *tsObsMapa, *tsObsNF;
+    TMemo *MemoObsPed, *MemoObsMap, *MemoObsNF;
+
+    // Basket line and totals.
+    TDBGrid *DBGrid2; // "Cestas Básicas"
+    TEdit *EditPercDesc, *EditSubTotal, *EditTotal;
+    TDBGrid *DBGrid6; // composition of a basket product
+    TDBGrid *DBGrid5; // raw materials of a production order's basket
+    TMemo *MemoRetorno;
+
+    bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
+    // What the header loaded for the order: the operation, the client's price book, the
+    // representative's product restriction (a join on rcapro with the representative as the
+    // named parameter :rca, empty without one), the operation filter, the flexible balance.
+    RegistroOpnf OperacaoAtual;
+    int LivroPreco = 0;
+    QString RestricaoProdutosRCA;
+    QString FiltroOperacaoCPF;
+    double SaldoFlexivel = 0;
+    // conf_usa_cortes, conf_altera_pp, conf_usa_qtde_frac of the company.
+    bool UsaCortes = false, AlteraPlano = false, UsaQtdeFrac = false;
+
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbGravarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+
+    // The header (page "Pedido").
+    void MontarSQLPesquisaPedido(QObject *controle, int tipo, QString &sql) const;
+    TContextoPesquisaPedidoCesta ContextoPesquisa() const;
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void LimparDadosCliente();
+    void DefinirRestricaoProdutosRCA();
+    void VerificarComissaoCobranca();
+    void AtualizarPlanoPagamento();
+    void ValidarClientePedido();
+    void CarregarCabecalhoPedido();
+    void CarregarLivroCliente();
+    void LerSaldoFlexivel();
+    void MostraSaldoFlexivel();
+    // Raises TExcecaoDataSet on the first header field missing ("Informe …").
+    void ValidarCabecalhoPedido();
+    // The same, shown with its field focused; true when the header passes.
+    bool CabecalhoValido();
+    static QString FiltroOperacaoCPFPedidoCesta();
+
+    // Opens the order of that code in the current company (0: none).
+    void AbrirPedido(int pvcod);
+    // The save's plain values from the datasets and controls.
+    TPedidoGravacaoPVCB DadosGravacao() const;
+    // The order total and discount shown ("Sub.Total", "Total").
+    void RecalcularTotaisPedido();
+    // The composition of the current basket line in DBGrid6 or DBGrid5.
+    void QueryPVICBAfterScroll();
+
+    bool Editando() const;
+    int CodigoPedido() const;
+    QString StatusPedido() const;
+
+protected:
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+
+private:
+    void CriaDados();
+    void CriaTela();
+    void DsPVStateChange();
+    void QueryPVNewRecord();
+    void QueryPVAfterScroll();
+    void QueryPVICBCalcFields();
+    void CarregarObservacoesPedido();
+    void LimpaMarca();
+    void LigaLookupsCabecalho();
+    void RecusaCodigo(const char *campo, const QString &mensagem, TDBEdit *foco, TEdit *descricao);
+    void RecusaCliente();
+    int Inteiro(const char *campo) const;
+    bool TemLinhaCesta() const;
+    static QString Digitos(const QString &texto);
+
+    QString obsCarregadas_[3];
+    bool gravando_ = false;
+};
+
+extern QPointer<TFormPVCB> FormPVCB;

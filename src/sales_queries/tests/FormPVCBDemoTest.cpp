@@ -1,0 +1,161 @@
+// The basket sales order on the demonstration company, as a user meets it: the classic menu
+// opens the screen (and refuses it while a full stock count is open), a new order of the demo
+// basket for the demo supermarket is saved, put into alteration, its quantity changed and saved
+// again ("AA", one item per component, the mark cleared), and another user's mark refuses the
+// alteration with his name.
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/ToolBar.h"
+#include "sales_queries/RegistroConsultas.h"
+#include "sales_queries/basket/FormPVCB.h"
+#include "shell/MenuClassico.h"
+#include "shell/MenuDispatcher.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/DemoTestSupport.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <cmath>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString Texto(const QString &sql, const Variant &params = Variant())
+{
+    return VarToStr(RetornaValorSQL(sql, params));
+}
+
+class FormPVCBDemoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::CarregaDemo();
+        TestDatabase::Conecta(dbvux());
+        TControleTransacao::DefinirBanco(&dbvux());
+    }
+
+    void SetUp() override
+    {
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = nullptr;
+        Sessao.CodigoEmpresa = 1;
+        Sessao.CodigoUsuario = 2;
+        Sessao.Login = QStringLiteral("demo");
+        ExecutaSQL(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        LimpaRegistroTelas();
+        RegistrarTelasConsultas();
+    }
+
+    void TearDown() override
+    {
+        if (FormPVCB)
+            delete FormPVCB.data();
+        LimpaRegistroTelas();
+    }
+
+    // The next message must hold `texto`.
+    void Responde(const QString &texto, TModalResult resposta = mrOk)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto, resposta](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return resposta;
+        });
+    }
+
+    TScriptedDialogs dialogs;
+};
+
+TEST_F(FormPVCBDemoTest, PedidoDaCestaDemoCriadoAlteradoERegravado)
+{
+    // A full stock count of the company refuses the menu item.
+    ExecutaSQL(QStringLiteral("insert into inventario (inv_empparcod, inv_sta, inv_parcial) "
+                              "values (1, 'AB', 'N')"));
+    Responde(QStringLiteral("Esta tela não pode ser aberta!"));
+    EXPECT_NE(ExecutaItemMenuClassico(QStringLiteral("venpvcb")), TResultadoAbertura::Aberta);
+    EXPECT_TRUE(FormPVCB.isNull());
+    ExecutaSQL(QStringLiteral("delete from inventario"));
+
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvcb")), TResultadoAbertura::Aberta);
+    ASSERT_FALSE(FormPVCB.isNull());
+    TFormPVCB &t = *FormPVCB;
+    t.PodeIncluir = t.PodeAlterar = t.PodeExcluir = true;
+
+    t.tbNovoClick(nullptr);
+    ASSERT_TRUE(t.Editando());
+    t.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(22);
+    t.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(30);
+    t.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(1);
+    t.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+    // The demo basket at its book price, as the entry line posts it.
+    const auto preco = AbreConsultaSQL(
+        QStringLiteral("select fprembcod, fprvltab from f_preco(f_livro_do_cliente(30, 1), 22, "
+                       "30, 1, 1) where fprprocod = 9500"));
+    ASSERT_FALSE(preco->Eof());
+    const double valor = preco->Fields(1).AsFloat();
+    TQuery &l = *t.QueryPVICB;
+    l.Append();
+    l.FieldByName(QStringLiteral("pviprocod")).SetAsInteger(9500);
+    l.FieldByName(QStringLiteral("pviuvecod")).SetAsInteger(preco->Fields(0).AsInteger());
+    l.FieldByName(QStringLiteral("pviuvedes")).SetAsString(QStringLiteral("CESTA"));
+    l.FieldByName(QStringLiteral("pviuveun")).SetAsString(QStringLiteral("UN"));
+    l.FieldByName(QStringLiteral("pviuvemult")).SetAsFloat(1);
+    l.FieldByName(QStringLiteral("pviqtde")).SetAsFloat(1);
+    l.FieldByName(QStringLiteral("pvivltab")).SetAsFloat(valor);
+    l.FieldByName(QStringLiteral("pvivlven")).SetAsFloat(valor);
+    l.FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(valor);
+    l.FieldByName(QStringLiteral("appsigla")).SetAsString(QStringLiteral("CB"));
+    l.Post();
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = t.CodigoPedido();
+    ASSERT_GT(pvcod, 0);
+    QCoreApplication::processEvents();
+    t.PageControl1->SetActivePage(t.tsPedido);
+    t.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormPVCB_demo.png"));
+
+    t.tbAlterar->Click();
+    ASSERT_TRUE(t.Editando());
+    t.QueryPVICB->Edit();
+    t.QueryPVICB->FieldByName(QStringLiteral("pviqtde")).SetAsFloat(2);
+    t.QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(2 * valor);
+    t.QueryPVICB->Post();
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.Editando()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcanal, "
+                                   "pvusuparcodalterando, (select count(*) from pvi where "
+                                   "pvipvcod = pvcod), (select string_agg(pviqtde::text, ',' "
+                                   "order by pviseq) from pvi where pvipvcod = pvcod)) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA BR 0 3 2,4,2"));
+    // The items add up to the basket line's value.
+    EXPECT_NEAR(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvi where pvipvcod "
+                                               "= :0"),
+                                pvcod)
+                    .AsFloat(),
+                std::round(2 * valor * 100) / 100, 0.001);
+
+    // Another user holds it.
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 20 where pvcod = :0"), pvcod);
+    Responde(QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário "
+                            ":CARLOS ALBERTO MENDES!"));
+    t.tbAlterar->Click();
+    EXPECT_FALSE(t.Editando());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
