@@ -131,6 +131,10 @@ CREATE TABLE opimp (
     opimppercdesc double precision,
     opimpvlven numeric(15,4),
     opimpreprocesso varchar(1),             -- reprocessing mark of the item entry
+    opimpcustocompra numeric(15,4),         -- costs of the row for one batch
+    opimpcustoreal numeric(15,4),
+    opimpcustomediocompra numeric(15,4),
+    opimpcustomedioreal numeric(15,4),
     CONSTRAINT opimp_pkey PRIMARY KEY (opimpopiopcod, opimpopiprocod, opimpprocod),
     CONSTRAINT opimp_opi_fkey FOREIGN KEY (opimpopiopcod, opimpopiprocod)
         REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,

@@ -66,7 +66,7 @@ TDMComposicaoPro::TDMComposicaoPro(QObject *parent) : QObject(parent)
         "select m.prompprocod, m.prompmpcod, m.prompmpqtde, p.prodes, u.uvedes, p.proref, "
         "e.estcustoreal as custo, u.uvepesobruto from promp m join pro p on p.procod = "
         "m.prompmpcod left join uve u on u.uveprocod = p.procod and u.uvetipo = 'P' left join "
-        "est e on e.estprocod = p.procod and e.estempparcod = :1 where m.prompprocod = :0 order "
+        "est e on e.estprocod = p.procod and e.estempparcod = :0 where m.prompprocod = :1 order "
         "by m.prompmpcod"));
     QProMP->AddField(QStringLiteral("prompprocod"), ftInteger);
     QProMP->AddField(QStringLiteral("prompmpcod"), ftInteger)
@@ -150,7 +150,9 @@ void TDMComposicaoPro::Abre(int produto)
         q->Close();
         q->Params()[0].SetAsInteger(produto);
     }
-    QProMP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    // The raw materials' statement names the company first.
+    QProMP->Params()[0].SetAsInteger(Sessao.CodigoEmpresa);
+    QProMP->Params()[1].SetAsInteger(produto);
     for (TQuery *q : {QProAcab, QProMP, QProICP})
         q->Open();
 }

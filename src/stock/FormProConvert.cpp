@@ -57,7 +57,7 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
         "select p.procod, p.prodes, u.uvedes, u.uvecod, u.uveun, u.uvemult, p.proref, "
         "e.estqtde, e.estcustocompra, e.estcustoreal from pro p join uve u on u.uveprocod = "
         "p.procod and u.uvetipo = 'P' join est e on e.estprocod = p.procod and e.estempparcod = "
-        ":1 where p.procod = :0"));
+        ":0 where p.procod = :1"));
     for (const char *c : {"procod", "uvecod"})
         QueryPro->AddField(QString::fromLatin1(c), ftInteger);
     for (const char *c : {"prodes", "uvedes", "uveun", "proref"})
@@ -75,7 +75,7 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
         "c.proconvertmult, 0.0000 as qtde, e.estcustocompra, e.estcustoreal, e.estvlnfultentr "
         "from proconvert c join pro p on p.procod = c.proconvertmpprocod join uve u on "
         "u.uveprocod = p.procod and u.uvetipo = 'P' join est e on e.estprocod = p.procod and "
-        "e.estempparcod = :1 where c.proconvertprocod = :0 order by p.procod"));
+        "e.estempparcod = :0 where c.proconvertprocod = :1 order by p.procod"));
     QProConvert->AddField(QStringLiteral("procod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Código"));
     QProConvert->AddField(QStringLiteral("proref"), ftString, 60)
@@ -256,8 +256,8 @@ void TFormProConvert::CarregaProduto(int produto)
 {
     for (TQuery *q : {QueryPro, QProConvert}) {
         q->Close();
-        q->Params()[0].SetAsInteger(produto);
-        q->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+        q->Params()[0].SetAsInteger(Sessao.CodigoEmpresa);
+        q->Params()[1].SetAsInteger(produto);
         q->Open();
     }
     EditProCod->SetText(QueryPro->FieldByName(QStringLiteral("procod")).AsString());

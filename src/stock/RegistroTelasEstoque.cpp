@@ -13,6 +13,7 @@
 #include "stock/FormICustoPro.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormOP.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormProConvert.h"
 #include "stock/FormTransfEstoque.h"
@@ -60,6 +61,7 @@ void RegistrarTelasEstoque()
                              [] { MostraItemEstoque("frmcontagemest", FrmContagemEst); });
     RegistraItemMenuClassico(QStringLiteral("ProdCompPro"),
                              [] { MostraItemEstoque("formcomppro", FormCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("ProdOP"), [] { MostraItemEstoque("formop", FormOP); });
     RegistraItemMenuClassico(QStringLiteral("ProdICP"),
                              [] { MostraItemEstoque("formicustoprod", FormICustoPro); });
 }

@@ -19,6 +19,7 @@
 #include "stock/FormICustoPro.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormOP.h"
 #include "stock/FormProConvert.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
