@@ -215,7 +215,8 @@ TOrdemProducao::TOrdemProducao(QObject *parent) : QObject(parent)
         QStringLiteral("select m.prompmpcod, m.prompmpqtde, p.prodes, p.proref, u.uvedes, ") +
         ExprQtdeDisponivel() +
         QStringLiteral(" as estdisp, e.estcustocompra, e.estcustoreal, cast('S' as varchar(1)) "
-                       "as \"fazParteDaComposicao\" from promp m join pro p on p.procod = "
+                       "as \"fazParteDaComposicao\", cast(0 as double precision) as "
+                       "\"qtdeFin\" from promp m join pro p on p.procod = "
                        "m.prompmpcod join marcas on marcascod = p.promarcascod left join uve u on "
                        "u.uveprocod = p.procod and u.uvetipo = 'P' join est e on e.estprocod = "
                        "p.procod and e.estempparcod = :0 where m.prompprocod = :1 order by "
@@ -616,25 +617,56 @@ int TOrdemProducao::GravaPostada(bool novo, const QString &observacao)
     }
     const QHash<int, double> antes = NecessidadeOrdem(opcod);
     QueryOP->ApplyUpdates();
+    // The items and their raw materials as the caches hold them now: the raw-material rows
+    // rewritten, removed items deleted (their cost items with them), the others written in
+    // place (what the production entry wrote of them kept), new ones inserted.
     TCommandBatch lote(dbvux());
+    lote.Add(QStringLiteral("delete from opimp where opimpopiopcod = :0"), opcod);
+    lote.Add(QStringLiteral("delete from opi where opiopcod = :0 and not (opiprocod = any (cast(:1 "
+                            "as integer[])))"),
+             VarArrayOf({opcod, ListaInteirosSQL(itens)}));
+    for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
+        QStringList colunas = {QStringLiteral("opiopcod")};
+        for (const char *c :
+             {"opiprocod", "opiqtde", "opiqtdeate", "opiproacabqtde", "opicustocompra",
+              "opicustoreal", "opicustomediocompra", "opicustomedioreal"})
+            colunas << QString::fromLatin1(c);
+        QStringList marcadores, atualiza;
+        QList<Variant> v;
+        for (int i = 0; i < colunas.size(); ++i) {
+            marcadores << QStringLiteral(":") + QString::number(i);
+            v << (i == 0 ? Variant(opcod) : QueryOPI->FieldByName(colunas[i]).Value());
+            if (i > 1 && colunas[i] != QLatin1String("opiqtdeate"))
+                atualiza << colunas[i] + QStringLiteral(" = excluded.") + colunas[i];
+        }
+        lote.Add(QStringLiteral("insert into opi (") + colunas.join(u',') +
+                     QStringLiteral(") values (") + marcadores.join(u',') +
+                     QStringLiteral(") on conflict (opiopcod, opiprocod) do update set ") +
+                     atualiza.join(QStringLiteral(", ")),
+                 VarArrayOf(v));
+    }
+    for (QOpiMp->First(); !QOpiMp->Eof(); QOpiMp->Next()) {
+        QList<Variant> v = {opcod};
+        for (const char *c : {"opimpopiprocod", "opimpprocod", "opimpqtde", "opimpvl",
+                              "opimppercdesc", "opimpvlven", "opimpreprocesso", "opimpcustocompra",
+                              "opimpcustoreal", "opimpcustomediocompra", "opimpcustomedioreal"})
+            v << QOpiMp->FieldByName(QString::fromLatin1(c)).Value();
+        lote.Add(QStringLiteral("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, "
+                                "opimpqtde, opimpvl, opimppercdesc, opimpvlven, opimpreprocesso, "
+                                "opimpcustocompra, opimpcustoreal, opimpcustomediocompra, "
+                                "opimpcustomedioreal) values (:0,:1,:2,:3,:4,:5,:6,:7,:8,:9,:10,"
+                                ":11)"),
+                 VarArrayOf(v));
+    }
+    // Cost items: those of the composition for the items the order did not have.
     for (int produto : itens)
         if (novo || !anteriores.contains(produto))
             lote.Add(QStringLiteral("insert into opiicp (opiicpopiopcod,opiicpopiprocod,"
                                     "opiicpicpcod,opiicpicpv) select :0, :1, proicpicpcod, "
-                                    "proicpv from proicp where proicpprocod = :1"),
+                                    "proicpv from proicp where proicpprocod = :1 on conflict do "
+                                    "nothing"),
                      VarArrayOf({opcod, produto}));
-    for (int produto : anteriores)
-        if (std::find(itens.begin(), itens.end(), produto) == itens.end())
-            lote.Add(QStringLiteral("delete from opiicp where opiicpopiopcod = :0 and "
-                                    "opiicpopiprocod = :1"),
-                     VarArrayOf({opcod, produto}));
-    // Items removed go first (their raw materials with them), so a product removed and
-    // entered again is written anew.
     lote.Execute();
-    if (QueryOPI->UpdatesPending())
-        QueryOPI->ApplyUpdates();
-    if (QOpiMp->UpdatesPending())
-        QOpiMp->ApplyUpdates();
     ExecutaSQL(QStringLiteral("update op set opobs = :0,opacao = :1  where opcod = :2 and "
                               "opempparcod = :3"),
                VarArrayOf({observacao, QueryOP->FieldByName(QStringLiteral("opacao")).AsString(),
@@ -675,8 +707,9 @@ int TOrdemProducao::GravaPostada(bool novo, const QString &observacao)
     if (novo)
         EnviaAviso(opcod, observacao);
     transacao.Confirmar();
-    for (TQuery *q : {QueryOP, QueryOPI, QOpiMp})
-        q->CommitUpdates();
+    QueryOP->CommitUpdates();
+    QueryOPI->CancelUpdates();
+    QOpiMp->CancelUpdates();
     Consumo.Limpar();
     anterior_.clear();
     Abre(opcod);

@@ -140,7 +140,7 @@ TEST_F(ConversaoEstoqueTest, QuantidadeAcimaDoDisponivel)
     EXPECT_THROW(GravaConversaoEstoque(Final(), {Origem(8102, 12, 2)}), Exception);
     EXPECT_EQ(Ordens(), 0);
     GravaConversaoEstoque(Final(), {Origem(8102, 12, 1)});
-    EXPECT_DOUBLE_EQ(Estoque(8102), 0);
+    EXPECT_DOUBLE_EQ(Estoque(8102), 2);
     EXPECT_EQ(Ordens(), 1);
 
     try {

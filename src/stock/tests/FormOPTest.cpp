@@ -53,6 +53,7 @@ protected:
 TEST_F(FormOPTest, NovaOrdemPeloPainel)
 {
     TFormOP &f = Abre();
+    f.bbPro->SetCaption(QStringLiteral("Pro."));
     EXPECT_EQ(f.PanelTitulo->Caption(),
               QStringLiteral("MANUTENÇÃO DE ORDENS DE PRODUÇÃO [23.09.11.1]"));
     f.tbNovoClick(f.tbNovo);

@@ -71,17 +71,20 @@ protected:
                                   "1)"),
                    VarArrayOf({Pao, Bolo}));
         ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formnfep'"));
-        ExecutaSQL(QStringLiteral("delete from usu where usufunparcod in (:0, :1, :2)"),
-                   VarArrayOf({Usuario, OutroUsuario, TerceiroUsuario}));
         ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (:0, 'OUTRO'), (:1, "
                                   "'TERCEIRO') on conflict do nothing"),
                    VarArrayOf({OutroUsuario, TerceiroUsuario}));
-        ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) values ('PRODUTOR', "
-                                  ":0), ('OUTRO', :1), ('TERCEIRO', :2)"),
+        ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) select v.l, v.p from "
+                                  "(values ('PRODUTOR', :0), ('OUTROPROD', :1), ('TERCEIROPROD', "
+                                  ":2)) v (l, p) where not exists (select 1 from usu where "
+                                  "usulogin = v.l or usufunparcod = v.p)"),
                    VarArrayOf({Usuario, OutroUsuario, TerceiroUsuario}));
-        ExecutaSQL(QStringLiteral("insert into priv (privusulogin, privmenuform) values "
-                                  "('PRODUTOR', 'formnfep'), ('OUTRO', 'formnfep')"));
-        Sessao.Login = QStringLiteral("PRODUTOR");
+        // The saver and another user have a right on the production entry; a third has none.
+        ExecutaSQL(QStringLiteral("insert into priv (privusulogin, privmenuform) select usulogin, "
+                                  "'formnfep' from usu where usufunparcod in (:0, :1)"),
+                   VarArrayOf({Usuario, OutroUsuario}));
+        Sessao.Login = faturamento_teste::Texto(
+            QStringLiteral("select usulogin from usu where usufunparcod = :0"), Usuario);
         ExecutaSQL(QStringLiteral("delete from mens_para"));
         ExecutaSQL(QStringLiteral("delete from mensagem"));
     }
