@@ -109,7 +109,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     auto *vi = new QVBoxLayout(TabIncluir);
     auto *g = new QGridLayout;
     g->addWidget(new TLabel(QStringLiteral("Produto"), TabIncluir), 0, 0);
-    Editcodpro = EditEstoque(TabIncluir, QStringLiteral("Editcodpro"), 110, false);
+    Editcodpro = ::EditEstoque(TabIncluir, QStringLiteral("Editcodpro"), 110, false);
     g->addWidget(Editcodpro, 1, 0);
     bbPro = BotaoEstoque(TabIncluir, QStringLiteral("bbPro"), QStringLiteral("Pro."));
     g->addWidget(bbPro, 1, 1);
@@ -120,7 +120,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
                          QStringLiteral("Referência"), 100, true);
     EditEmbDes = CaixaOP(TabIncluir, g, 0, 5, QStringLiteral("EditEmbDes"),
                          QStringLiteral("Embalagem"), 120, true);
-    EditEmb = EditEstoque(TabIncluir, QStringLiteral("EditEmb"), 0, true);
+    EditEmb = ::EditEstoque(TabIncluir, QStringLiteral("EditEmb"), 0, true);
     EditEmb->setVisible(false);
     EditEstoque = CaixaOP(TabIncluir, g, 2, 0, QStringLiteral("EditEstoque"),
                           QStringLiteral("Estoque"), 90, true);
@@ -134,7 +134,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
                               QStringLiteral("Qtde. Produto Acabado"), 100, true);
     EditQtde = CaixaOP(TabIncluir, g, 2, 5, QStringLiteral("EditQtde"),
                        QStringLiteral("Quantidade"), 100, false);
-    EditQtdeAte = EditEstoque(TabIncluir, QStringLiteral("EditQtdeAte"), 0, true);
+    EditQtdeAte = ::EditEstoque(TabIncluir, QStringLiteral("EditQtdeAte"), 0, true);
     EditQtdeAte->setVisible(false);
     g->setColumnStretch(3, 1);
     vi->addLayout(g);

@@ -96,9 +96,10 @@ TFormProConvert::TFormProConvert(QWidget *parent) : TFormBase(parent)
         QProConvert->AddField(QString::fromLatin1(c), ftFloat);
     QProConvert->AddCalcField(QStringLiteral("estCalculado"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde Calculada"));
-    for (TField *f : QProConvert->DeclaredFields())
-        if (f->FieldName() != QLatin1String("qtde"))
-            f->SetReadOnly(true);
+    for (const char *c :
+         {"procod", "proref", "prodes", "uvedes", "uvecod", "uveun", "uvemult", "estqtde",
+          "proconvertmult", "estcustocompra", "estcustoreal", "estvlnfultentr"})
+        QProConvert->FieldByName(QString::fromLatin1(c)).SetReadOnly(true);
     QProConvert->SetCachedUpdates(true);
     QProConvert->OnCalcFields = {this, &TFormProConvert::QProConvertCalcFields};
     QProConvert->BeforeInsert = [](TDataSet &) { Abort(); };
