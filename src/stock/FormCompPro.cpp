@@ -462,7 +462,7 @@ void TFormCompPro::IncluiMateriaPrima()
     const int codigo = CodigoMP();
     const Variant v =
         RetornaValorSQL(TDMComposicaoPro::SQLMateriaPrima(1, EditProTipo->Text()), codigo);
-    if (!v.IsArray()) {
+    if (!v.IsArray() || v[0].AsString().isEmpty()) { // no row: every column empty
         MostraMensagem(QStringLiteral("Informe a Matéria Prima."), MENS_ADVERTENCIA);
         EditMP->SetFocus();
         return;

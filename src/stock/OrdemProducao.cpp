@@ -645,6 +645,7 @@ int TOrdemProducao::GravaPostada(bool novo, const QString &observacao)
                      atualiza.join(QStringLiteral(", ")),
                  VarArrayOf(v));
     }
+    QOpiMp->SetFiltered(false); // every item's rows (walking the items filtered them)
     for (QOpiMp->First(); !QOpiMp->Eof(); QOpiMp->Next()) {
         QList<Variant> v = {opcod};
         for (const char *c : {"opimpopiprocod", "opimpprocod", "opimpqtde", "opimpvl",

@@ -25,7 +25,12 @@ protected:
     {
         ExecutaSQL(QStringLiteral("delete from mens_para"));
         ExecutaSQL(QStringLiteral("delete from mensagem"));
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (:0, 'REMETENTE'), "
+                                  "(:1, 'PARA A'), (:2, 'PARA B') on conflict do nothing"),
+                   VarArrayOf({Remetente, ParaA, ParaB}));
     }
+
+    static constexpr int Remetente = 7801, ParaA = 7802, ParaB = 7803;
 
     static int Conta(const char *tabela)
     {
@@ -37,12 +42,12 @@ protected:
 
 TEST_F(MensagemTest, UmaMensagemUmDestinatarioCadaVez)
 {
-    TMensagem m(QStringLiteral("Ordem de Produção"), 1002);
+    TMensagem m(QStringLiteral("Ordem de Produção"), Remetente);
     m.SetTexto(1, QStringLiteral("Existe uma nova Ordem de Produção."));
     m.SetTexto(3, QStringLiteral("\"OBS\""));
-    m.AdicionarDestinatario(2001);
-    m.AdicionarDestinatario(2002);
-    m.AdicionarDestinatario(2001);
+    m.AdicionarDestinatario(ParaA);
+    m.AdicionarDestinatario(ParaB);
+    m.AdicionarDestinatario(ParaA);
     const int codigo = m.Enviar();
     EXPECT_EQ(Conta("mensagem"), 1);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select string_agg(menspara_para::text, ' ' order by "
@@ -50,20 +55,20 @@ TEST_F(MensagemTest, UmaMensagemUmDestinatarioCadaVez)
                                              "menspara_mens_cod = :0"),
                               codigo)
                   .AsString(),
-              QStringLiteral("2001 2002"));
+              QStringLiteral("7802 7803"));
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select mens_assunto || '|' || mens_texto1 || '|' || "
                                              "coalesce(mens_texto2, '') || '|' || mens_texto3 "
                                              "|| '|' || mens_de from mensagem"))
                   .AsString(),
-              QStringLiteral("Ordem de Produção|Existe uma nova Ordem de Produção.||\"OBS\"|1002"));
+              QStringLiteral("Ordem de Produção|Existe uma nova Ordem de Produção.||\"OBS\"|7801"));
 }
 
 TEST_F(MensagemTest, TransacaoDesfeitaNadaGrava)
 {
     {
         TEscopoTransacao transacao(this);
-        TMensagem m(QStringLiteral("Assunto"), 1);
-        m.AdicionarDestinatario(7);
+        TMensagem m(QStringLiteral("Assunto"), Remetente);
+        m.AdicionarDestinatario(ParaA);
         m.Enviar();
         EXPECT_TRUE(dbvux().InTransaction()); // joined, not committed
     }

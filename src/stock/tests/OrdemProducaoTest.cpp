@@ -65,8 +65,8 @@ protected:
                                   "(2, 'ENERGIA'), (3, 'FORNO')"));
         ExecutaSQL(QStringLiteral("insert into proacabado values (:0, 12), (:1, 1)"),
                    VarArrayOf({Pao, Bolo}));
-        ExecutaSQL(QStringLiteral("insert into promp values (:0, :2, 2), (:0, :3, 1), (:1, :2, 1)"),
-                   VarArrayOf({Pao, Bolo, Farinha, Acucar}));
+        ExecutaSQL(QStringLiteral("insert into promp values (:0, :1, 2), (:0, :2, 1), (:3, :1, 1)"),
+                   VarArrayOf({Pao, Farinha, Acucar, Bolo}));
         ExecutaSQL(QStringLiteral("insert into proicp values (:0, 1, 0.5), (:0, 2, 0.25), (:1, 3, "
                                   "1)"),
                    VarArrayOf({Pao, Bolo}));
@@ -75,8 +75,9 @@ protected:
                                   "'TERCEIRO') on conflict do nothing"),
                    VarArrayOf({OutroUsuario, TerceiroUsuario}));
         ExecutaSQL(QStringLiteral("insert into usu (usulogin, usufunparcod) select v.l, v.p from "
-                                  "(values ('PRODUTOR', :0), ('OUTROPROD', :1), ('TERCEIROPROD', "
-                                  ":2)) v (l, p) where not exists (select 1 from usu where "
+                                  "(values ('PRODUTOR', cast(:0 as integer)), ('OUTROPROD', "
+                                  "cast(:1 as integer)), ('TERCEIROPROD', cast(:2 as integer))) "
+                                  "v (l, p) where not exists (select 1 from usu where "
                                   "usulogin = v.l or usufunparcod = v.p)"),
                    VarArrayOf({Usuario, OutroUsuario, TerceiroUsuario}));
         // The saver and another user have a right on the production entry; a third has none.
@@ -120,8 +121,8 @@ TEST_F(OrdemProducaoTest, NovaOrdemDeDoisItens)
 {
     TOrdemProducao op;
     op.Novo();
-    Item(op, Pao, 5);  // 10 kg of flour
-    Item(op, Bolo, 4); // 4 kg more
+    Item(op, Pao, 5);     // 10 kg of flour
+    Item(op, Bolo, 4, 1); // 4 kg more
     const int opcod = op.Gravar(QStringLiteral("URGENTE"));
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from op")), 1);
     EXPECT_EQ(

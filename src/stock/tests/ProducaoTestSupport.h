@@ -47,8 +47,9 @@ protected:
             TQuery &q = *lista.QueryLoc;
             for (q.First(); !q.Eof(); q.Next())
                 codigos << q.Fields(0).AsString();
-            if (!codigosListados.isNull())
+            if (!codigosListados.isNull()) {
                 EXPECT_EQ(codigos.join(u' '), codigosListados);
+            }
             if (escolhido <= 0)
                 return mrCancel;
             EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), escolhido));
