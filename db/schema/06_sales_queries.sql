@@ -86,6 +86,7 @@ CREATE TABLE op (
     opacao varchar(100),                    -- last action
     opsta varchar(2) NOT NULL DEFAULT 'AA', -- "AA" open, "PD" produced, "EX" voided
     opobs text,
+    opobsentrada text,                      -- observation of the production entry
     opcbpropcod integer,                    -- the proposal (cbprop; NULL: none)
     CONSTRAINT op_pkey PRIMARY KEY (opcod),
     CONSTRAINT op_opcod_opempparcod_key UNIQUE (opcod, opempparcod),
@@ -100,12 +101,20 @@ CREATE INDEX op_opempparcod_opsta_idx ON op (opempparcod, opsta);
 CREATE INDEX op_opcadusuparcod_idx ON op (opcadusuparcod);
 CREATE INDEX op_opaltusuparcod_idx ON op (opaltusuparcod);
 
--- The baskets of an order: planned and produced quantities (NULL produced: nothing yet).
+-- The items of an order (baskets, or the finished products of a general order): planned,
+-- produced and lost batches (NULL produced: nothing yet), the units one batch yields and the
+-- costs of one batch (raw materials plus cost items).
 CREATE TABLE opi (
     opiopcod integer NOT NULL,
-    opiprocod integer NOT NULL,             -- the basket product
+    opiprocod integer NOT NULL,             -- the basket or finished product
     opiqtde double precision NOT NULL DEFAULT 0,
     opiqtdeate double precision,
+    opiproacabqtde double precision,
+    opiqtdeperda double precision,
+    opicustocompra numeric(15,4),
+    opicustoreal numeric(15,4),
+    opicustomediocompra numeric(15,4),
+    opicustomedioreal numeric(15,4),
     CONSTRAINT opi_pkey PRIMARY KEY (opiopcod, opiprocod),
     CONSTRAINT opi_opiopcod_fkey FOREIGN KEY (opiopcod) REFERENCES op (opcod) ON DELETE CASCADE,
     CONSTRAINT opi_opiprocod_fkey FOREIGN KEY (opiprocod) REFERENCES pro (procod)
@@ -121,6 +130,11 @@ CREATE TABLE opimp (
     opimpvl numeric(15,4),
     opimppercdesc double precision,
     opimpvlven numeric(15,4),
+    opimpreprocesso varchar(1),             -- reprocessing mark of the item entry
+    opimpcustocompra numeric(15,4),         -- costs of the row for one batch
+    opimpcustoreal numeric(15,4),
+    opimpcustomediocompra numeric(15,4),
+    opimpcustomedioreal numeric(15,4),
     CONSTRAINT opimp_pkey PRIMARY KEY (opimpopiopcod, opimpopiprocod, opimpprocod),
     CONSTRAINT opimp_opi_fkey FOREIGN KEY (opimpopiopcod, opimpopiprocod)
         REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,

@@ -511,3 +511,57 @@ CREATE TABLE pcib (
 );
 CREATE INDEX pcib_pcibpctbonpccod_idx ON pcib (pcibpctbonpccod);
 CREATE INDEX pcib_pcibpctbontccod_idx ON pcib (pcibpctbontccod);
+
+-- Production cost items (labour, energy, packaging services …), charged per batch.
+CREATE SEQUENCE seq_icp;
+CREATE TABLE icp (
+    icpcod integer NOT NULL DEFAULT nextval('seq_icp'),
+    icpdes varchar(40),
+    CONSTRAINT icp_pkey PRIMARY KEY (icpcod)
+);
+ALTER SEQUENCE seq_icp OWNED BY icp.icpcod;
+
+-- A product's composition: finished units one batch yields …
+CREATE TABLE proacabado (
+    proacabprocod integer NOT NULL,
+    proacabqtde double precision NOT NULL DEFAULT 1,
+    CONSTRAINT proacabado_pkey PRIMARY KEY (proacabprocod),
+    CONSTRAINT proacabado_proacabprocod_fkey FOREIGN KEY (proacabprocod) REFERENCES pro (procod),
+    CONSTRAINT proacabado_proacabqtde_check CHECK (proacabqtde > 0)
+);
+
+-- … the raw materials one batch consumes (base units) …
+CREATE TABLE promp (
+    prompprocod integer NOT NULL,
+    prompmpcod integer NOT NULL,
+    prompmpqtde double precision,
+    CONSTRAINT promp_pkey PRIMARY KEY (prompprocod, prompmpcod),
+    CONSTRAINT promp_prompprocod_fkey FOREIGN KEY (prompprocod) REFERENCES pro (procod),
+    CONSTRAINT promp_prompmpcod_fkey FOREIGN KEY (prompmpcod) REFERENCES pro (procod)
+);
+CREATE INDEX promp_prompmpcod_idx ON promp (prompmpcod);
+
+-- … and the cost items charged per batch.
+CREATE TABLE proicp (
+    proicpprocod integer NOT NULL,
+    proicpicpcod integer NOT NULL,
+    proicpv numeric(15,4),
+    CONSTRAINT proicp_pkey PRIMARY KEY (proicpprocod, proicpicpcod),
+    CONSTRAINT proicp_proicpprocod_fkey FOREIGN KEY (proicpprocod) REFERENCES pro (procod),
+    CONSTRAINT proicp_proicpicpcod_fkey FOREIGN KEY (proicpicpcod) REFERENCES icp (icpcod)
+);
+CREATE INDEX proicp_proicpicpcod_idx ON proicp (proicpicpcod);
+
+-- The cost items charged to an item of a production order (copied from the composition when
+-- the item is entered).
+CREATE TABLE opiicp (
+    opiicpopiopcod integer NOT NULL,
+    opiicpopiprocod integer NOT NULL,
+    opiicpicpcod integer NOT NULL,
+    opiicpicpv numeric(15,4),
+    CONSTRAINT opiicp_pkey PRIMARY KEY (opiicpopiopcod, opiicpopiprocod, opiicpicpcod),
+    CONSTRAINT opiicp_opi_fkey FOREIGN KEY (opiicpopiopcod, opiicpopiprocod)
+        REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,
+    CONSTRAINT opiicp_opiicpicpcod_fkey FOREIGN KEY (opiicpicpcod) REFERENCES icp (icpcod)
+);
+CREATE INDEX opiicp_opiicpicpcod_idx ON opiicp (opiicpicpcod);

@@ -6,6 +6,10 @@ CREATE TABLE mensagem (
     mens_de integer,                        -- sender's party code
     mens_assunto varchar(100),
     mens_texto1 varchar(254),
+    mens_texto2 varchar(254),
+    mens_texto3 varchar(254),
+    mens_texto4 varchar(254),
+    mens_texto5 varchar(254),
     CONSTRAINT mensagem_pkey PRIMARY KEY (mens_cod)
 );
 

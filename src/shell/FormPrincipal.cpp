@@ -10,6 +10,7 @@
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
+#include "core/rules/Mensagem.h"
 #include "core/system/Arquivos.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Texto.h"
@@ -1276,21 +1277,10 @@ void TFormPrincipal::enviaContasAPagar()
                               .arg(quantidade)
                               .arg(FormatFloat(QStringLiteral("0.00"), titulos[1].AsFloat()));
     // The message and its recipient are written together or not at all.
-    TEscopoTransacao transacao(this);
-    const int codigo =
-        RetornaValorSQL(QStringLiteral("SELECT nextval('mensagem_mens_cod_seq') AS mens_cod"))
-            .AsInteger();
-    ExecutaSQL(QStringLiteral("INSERT INTO mensagem (mens_cod, mens_dtlan, mens_de, mens_assunto, "
-                              "mens_texto1) VALUES (:0, now(), :1, :2, :3)"),
-               VarArrayOf({Variant(codigo), Variant(100),
-                           Variant(QStringLiteral("Boletos em Aberto")), Variant(texto)}));
-    if (!ExisteRegistroSQL(QStringLiteral("SELECT menspara_mens_cod FROM mens_para WHERE "
-                                          "menspara_mens_cod = :0 AND menspara_para = :1"),
-                           VarArrayOf({Variant(codigo), Variant(Sessao.CodigoUsuario)})))
-        ExecutaSQL(QStringLiteral("INSERT INTO mens_para (menspara_mens_cod, menspara_para, "
-                                  "menspara_dtreceb, menspara_dtexc) VALUES (:0, :1, NULL, NULL)"),
-                   VarArrayOf({Variant(codigo), Variant(Sessao.CodigoUsuario)}));
-    transacao.Confirmar();
+    TMensagem mensagem(QStringLiteral("Boletos em Aberto"), 100);
+    mensagem.SetTexto(1, texto);
+    mensagem.AdicionarDestinatario(Sessao.CodigoUsuario);
+    mensagem.Enviar();
 }
 
 // ---------------------------------------------------------------------------------------------

@@ -4,12 +4,18 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "shell/RegistroTelas.h"
 #include "stock/FormAjusteEst.h"
+#include "stock/FormApp.h"
 #include "stock/FormAvarias.h"
+#include "stock/FormCompPro.h"
 #include "stock/FormConsultaPC.h"
+#include "stock/FormDesagregacao.h"
 #include "stock/FormHoneyWell.h"
+#include "stock/FormICustoPro.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormOP.h"
 #include "stock/FormPedCompra.h"
+#include "stock/FormProConvert.h"
 #include "stock/FormTransfEstoque.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
@@ -37,6 +43,9 @@ void RegistrarTelasEstoque()
     RegistraTela(QStringLiteral("formavarias"), FormAvarias);
     RegistraTela(QStringLiteral("formpedcompra"), FormPedCompra);
     RegistraTela(QStringLiteral("formconsultapc"), FormConsultaPC);
+    RegistraTela(QStringLiteral("formapp"), FormApp);
+    RegistraTela(QStringLiteral("formdesagregacao"), FormDesagregacao);
+    RegistraTela(QStringLiteral("formproconvert"), FormProConvert);
     RegistrarFolhasContagem();
     // Reached by the keys "formmnqtdediverg", "formhoneywell", "frmctrlcontagemest" and
     // "frmcontagemest" through these items.
@@ -50,6 +59,11 @@ void RegistrarTelasEstoque()
                              [] { MostraItemEstoque("formtransestoque", FormTransfEstoque); });
     RegistraItemMenuClassico(QStringLiteral("utilcontagemest"),
                              [] { MostraItemEstoque("frmcontagemest", FrmContagemEst); });
+    RegistraItemMenuClassico(QStringLiteral("ProdCompPro"),
+                             [] { MostraItemEstoque("formcomppro", FormCompPro); });
+    RegistraItemMenuClassico(QStringLiteral("ProdOP"), [] { MostraItemEstoque("formop", FormOP); });
+    RegistraItemMenuClassico(QStringLiteral("ProdICP"),
+                             [] { MostraItemEstoque("formicustoprod", FormICustoPro); });
 }
 
 void RegistrarParesColunasEstoque()

@@ -262,11 +262,12 @@ void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador)
     Gerenciador() = std::move(gerenciador);
 }
 
-void AbreGerenciadorImpressao(const QString &operacao, const QString &parametros)
+bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros)
 {
     if (!Gerenciador()) {
         MostraAviso(QStringLiteral("Tela ainda não disponível nesta versão."));
-        return;
+        return false;
     }
     Gerenciador()(operacao, parametros);
+    return true;
 }

@@ -107,8 +107,9 @@ void ImprimeTextoRelatorio(TReportCanvas &canvas, const QString &texto, const QS
 
 // Opens the print manager with an operation key and its parameter text. The print manager
 // registers itself (RegistrarGerenciadorImpressao); until then the request is answered with
-// "Tela ainda não disponível nesta versão.".
-void AbreGerenciadorImpressao(const QString &operacao, const QString &parametros);
+// "Tela ainda não disponível nesta versão.". True when a registered manager took the request
+// (what a caller marks as printed waits for it).
+bool AbreGerenciadorImpressao(const QString &operacao, const QString &parametros);
 using TGerenciadorImpressao =
     std::function<void(const QString &operacao, const QString &parametros)>;
 void RegistrarGerenciadorImpressao(TGerenciadorImpressao gerenciador);

@@ -11,10 +11,16 @@
 #include "platform/ui/Panel.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "stock/FormAjusteEst.h"
+#include "stock/FormApp.h"
 #include "stock/FormAvarias.h"
+#include "stock/FormCompPro.h"
+#include "stock/FormDesagregacao.h"
 #include "stock/FormHoneyWell.h"
+#include "stock/FormICustoPro.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormOP.h"
+#include "stock/FormProConvert.h"
 #include "stock/FrmContagemEst.h"
 #include "stock/FrmCtrlContagemEst.h"
 #include "stock/RegistroTelasEstoque.h"
@@ -30,9 +36,27 @@ inline void LimpaTabelasEstoque()
 {
     if (dbvux().InTransaction())
         dbvux().Rollback();
-    for (const char *tabela :
-         {"ajusteesti", "ajusteest", "pci", "pc", "procorte", "contagemi", "contagem",
-          "ilotes_inventario", "itens_inventario", "inventario", "fpe"})
+    for (const char *tabela : {"ajusteesti",
+                               "ajusteest",
+                               "pci",
+                               "pc",
+                               "procorte",
+                               "contagemi",
+                               "contagem",
+                               "ilotes_inventario",
+                               "itens_inventario",
+                               "inventario",
+                               "fpe",
+                               "opiicp",
+                               "opimp",
+                               "opi",
+                               "op",
+                               "promp",
+                               "proicp",
+                               "proacabado",
+                               "icp",
+                               "proconvert",
+                               "preco"})
         ExecutaSQL(QStringLiteral("delete from ") + QString::fromLatin1(tabela));
 }
 
@@ -83,7 +107,9 @@ protected:
     {
         for (QObject *tela : std::initializer_list<QObject *>{
                  FormAjusteEst.data(), FormAvarias.data(), FormManEstPend.data(),
-                 FormMnQtdeDiverg.data(), FrmCtrlContagemEst.data(), FrmContagemEst.data()})
+                 FormMnQtdeDiverg.data(), FrmCtrlContagemEst.data(), FrmContagemEst.data(),
+                 FormCompPro.data(), FormICustoPro.data(), FormApp.data(), FormDesagregacao.data(),
+                 FormProConvert.data()})
             delete tela;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
