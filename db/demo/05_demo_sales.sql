@@ -46,3 +46,9 @@ INSERT INTO cesta (cesta_id, cesta_descricao) VALUES (1, 'CESTA MERCEARIA');
 INSERT INTO cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, ci_qtde) VALUES
     (1, 9101, 9101, 1), (1, 9102, 9102, 2), (1, 9103, 9103, 1), (1, 9104, 9104, 1);
 SELECT setval('cesta_cesta_id_seq', 1);
+
+-- The counter/wholesale order screen's defaults: the route's seller, the sale operation, cash and
+-- the cash plan (the client is typed).
+UPDATE conf SET conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1,
+                conf_pp_pvvarejo = 1
+ WHERE confempparcod = 1;
