@@ -1369,7 +1369,8 @@ void TFormPVvarejo::QueryPVINewRecord(TDataSet &d)
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
     d.FieldByName(QStringLiteral("pvipvcod"))
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar", "pvi_cesta_id"})
+    // A new line comes from no basket: pvi_cesta_id stays NULL.
+    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
 }
 

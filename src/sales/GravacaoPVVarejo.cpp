@@ -558,10 +558,13 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
             atribui("pv_cg_codigo", CodigoOuNulo(v_.GrupoCliente));
             atribui("pvsupparcod", CodigoOuNulo(v_.Supervisor));
         }
+        // Named one after the other: the parameters bind in the order they are written.
+        const QString chavePedido = par(pvcod);
+        const QString chaveEmpresa = par(p_.Empresa);
         const QString sql = QStringLiteral("update pv set ") +
                             atribuicoes.join(QStringLiteral(", ")) +
-                            QStringLiteral(" where pvcod = ") + par(pvcod) +
-                            QStringLiteral(" and pvempparcod = ") + par(p_.Empresa);
+                            QStringLiteral(" where pvcod = ") + chavePedido +
+                            QStringLiteral(" and pvempparcod = ") + chaveEmpresa;
         escrita.Add(sql, par.Valores());
     }
     // Every line's served quantity and, for an order, the commissions of its product.

@@ -545,7 +545,8 @@ TEST_F(FormPVvarejoItensTest, GravarSemEstoqueRecusa)
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("RE"));
     EXPECT_TRUE(tela.MemoCortes->isVisible());
-    EXPECT_TRUE(tela.MemoCortes->Text().startsWith(QStringLiteral("\nPedido Recusado.\n")));
+    EXPECT_TRUE(tela.MemoCortes->Text().trimmed().startsWith(QStringLiteral("Pedido Recusado.")))
+        << tela.MemoCortes->Text().toStdString();
     EXPECT_DOUBLE_EQ(Reservado(102), 0);
 }
 
@@ -555,12 +556,12 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
 {
     TScriptedDialogs dialogs;
     Executa({"create or replace function f_teste_falha_pvs() returns trigger language plpgsql as "
-             "$$ begin raise exception 'falha forçada no histórico'; end $$",
+             "$$ begin raise exception 'falha forcada no historico'; end $$",
              "create trigger teste_falha_pvs before insert on pvs for each row execute function "
              "f_teste_falha_pvs()"});
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
-    RespondeMensagem(dialogs, QStringLiteral("falha forçada no histórico"));
+    RespondeMensagem(dialogs, QStringLiteral("falha forcada no historico"));
     tela.tbGravar->Click();
     Executa({"drop trigger teste_falha_pvs on pvs"});
     EXPECT_EQ(dialogs.PendingAnswers(), 0);

@@ -35,6 +35,7 @@ protected:
               "insert into rca (rcaparcod, rcacrcod, rcausadebcred) values (11, 1, 'N')",
               "create sequence if not exists seq_pv1",
               // Commission category 7 of the first product; the seller's rows for it.
+              "insert into ce (cecod, cedes, cesigla) values (7, 'GERAL', 'G')",
               "update est set estcecod = 7 where estprocod = 100",
               "insert into crce (crcecrcod, crcececod, crceempparcod, crceperccom, crcepercdesc, "
               "crcepercded, crcepercinter, crcepercmin, crcecarencia) values (1, 7, 1, 3, 1, 0.5, "
@@ -168,7 +169,8 @@ protected:
     // What f_tratar_reserva makes of the committed orders.
     static double Recontado(int produto)
     {
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[:0])"), produto);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[cast(:0 as integer)])"),
+                   produto);
         return Reservado(produto);
     }
 
@@ -451,14 +453,17 @@ TEST_F(ServicoGravacaoVarejoTest, FalhaNaTransacaoNadaGrava)
 // The round trips do not grow with the lines: the checks in one, the transaction in two.
 TEST_F(ServicoGravacaoVarejoTest, ViagensIndependemDasLinhas)
 {
-    for (int i = 0; i < 50; ++i)
+    for (int i = 0; i < 50; ++i) {
+        ExecutaSQL(QStringLiteral("insert into pro (procod, prodes) values (:0, :1) on conflict "
+                                  "do nothing"),
+                   VarArrayOf({5000 + i, QStringLiteral("PRODUTO %1").arg(5000 + i)}));
         for (const char *sql :
-             {"insert into pro (procod, prodes) values (:0, 'PRODUTO') on conflict do nothing",
-              "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uvemult) values (:0, :0, "
+             {"insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uvemult) values (:0, :0, "
               "'P', 'UN', 1) on conflict do nothing",
               "insert into est (estempparcod, estprocod, estqtde, estqtderes) values (1, :0, 100, "
               "0) on conflict do nothing"})
             ExecutaSQL(QString::fromLatin1(sql), 5000 + i);
+    }
     std::vector<quint64> viagens;
     for (int linhas : {1, 50}) {
         std::vector<TItemGravacaoPVVarejo> itens;
@@ -496,8 +501,8 @@ TEST_F(ServicoGravacaoVarejoTest, NumeroSerieDaImpressora)
     EXPECT_TRUE(v.CupomFiscal);
     EXPECT_TRUE(v.PerguntaCnpjCpf);
     const TResultadoGravacaoPVVarejo r = s.Gravar(serie, Escritas(s.Pedido()));
-    EXPECT_EQ(Texto(QStringLiteral("select pv_numserieecf || '|' || pvecfnumserie from pv where "
-                                   "pvcod = :0"),
+    EXPECT_EQ(Texto(QStringLiteral("select coalesce(pv_numserieecf, '-') || '|' || "
+                                   "coalesce(pvecfnumserie, '-') from pv where pvcod = :0"),
                     r.Pedido),
               QStringLiteral("SIMULADOR00000000001|SIMULADOR00000000001"));
 
