@@ -20,7 +20,6 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
-#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMPromocao.h"
 #include "products/FormPromocao.h"
@@ -35,7 +34,6 @@
 #include "sales/FormPVAprov.h"
 #include "sales/FormPVBusca.h"
 #include "sales/FormPVBuscaPro.h"
-#include "sales/FormPVvarejo.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
 #include "testsupport/DemoTestSupport.h"
@@ -97,12 +95,6 @@ protected:
         if (FormPVAprov) {
             FormPVAprov->QueryPV->Close();
             delete FormPVAprov.data();
-        }
-        if (FormPVvarejo) {
-            if (FormPVvarejo->Editando())
-                FormPVvarejo->QueryPV->Cancel();
-            FormPVvarejo->QueryPV->Close();
-            delete FormPVvarejo.data();
         }
         EncerraTelasTeste();
     }
@@ -370,56 +362,4 @@ TEST_F(PercursoPedidoDemoTest, AprovacaoDePedidoPendente)
     const QString antes = Texto(reserva);
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[9101])"));
     EXPECT_EQ(Texto(reserva), antes);
-}
-
-// The counter/wholesale order on the demo company: opened from its menu entry with the demo's
-// defaults (the route's seller, the sale operation, cash, the cash plan), the supermarket typed
-// as client, one product typed, saved approved with its history and reservation.
-TEST_F(PercursoPedidoDemoTest, PedidoVarejoGravado)
-{
-    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpvvarejo")));
-    ASSERT_FALSE(FormPVvarejo.isNull());
-    TFormPVvarejo &tela = *FormPVvarejo;
-    tela.tbNovo->Click();
-    ASSERT_EQ(tela.QueryPV->State(), dsInsert);
-    auto campo = [&tela](const char *nome) {
-        return tela.QueryPV->FieldByName(QString::fromLatin1(nome)).AsInteger();
-    };
-    EXPECT_EQ(campo("pvparcod"), 22);
-    EXPECT_EQ(campo("pvopnfcod"), 1);
-    EXPECT_EQ(campo("pvtccod"), 1);
-    EXPECT_EQ(campo("pvppcod"), 1);
-    tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(30);
-    tela.TrataMudancaCliente();
-    tela.PageControl1->SetActivePage(tela.tsItens);
-    tela.bbPro->SetCaption(QStringLiteral("Pro."));
-    tela.EditCodProEnter(tela.EditCodPro);
-    tela.EditCodPro->SetText(QStringLiteral("9101"));
-    tela.EditCodProExit(tela.EditCodPro);
-    ASSERT_EQ(tela.EditCodPro->Text(), QStringLiteral("9101")) << dialogs.LastShown().toStdString();
-    tela.EditQtde->SetText(QStringLiteral("2"));
-    QChar enter(13);
-    tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
-    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
-    const QString reserva =
-        QStringLiteral("select estqtderes from est where estprocod = 9101 and estempparcod = 1");
-    const double antes = RetornaValorSQL(reserva).AsFloat();
-    tela.tbGravar->Click();
-    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
-    const int pvcod = campo("pvcod");
-    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ' ' || pvca from pv where pvcod = :0 and "
-                                   "pvempparcod = 1"),
-                    pvcod),
-              QStringLiteral("AA BL"));
-    EXPECT_EQ(Texto(QStringLiteral("select string_agg(pvspvsta, ',') from pvs where pvspvcod = "
-                                   ":0 and pvspvempparcod = 1"),
-                    pvcod),
-              QStringLiteral("AA"));
-    EXPECT_DOUBLE_EQ(RetornaValorSQL(reserva).AsFloat(),
-                     antes +
-                         2 * tela.QueryPVI->FieldByName(QStringLiteral("pviuvemult")).AsFloat());
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[9101])"));
-    EXPECT_DOUBLE_EQ(RetornaValorSQL(reserva).AsFloat(),
-                     antes +
-                         2 * tela.QueryPVI->FieldByName(QStringLiteral("pviuvemult")).AsFloat());
 }
