@@ -59,3 +59,9 @@ SELECT lpcod, 9500, 'S', 3, 5, 10, 6000.00, 6000.00, 0, 0,
        'INSERCAO DE PRECO NA TELA DE PRECIFICAÇÃO', 2, TIMESTAMP '2026-11-25 09:00'
   FROM lp WHERE lpdes IN ('LIVRO PADRAO', 'LIVRO ATACADO (VINCULADO)');
 UPDATE est SET estqtde = 20 WHERE estempparcod = 1 AND estprocod = 9500;
+
+-- The counter/wholesale order screen's defaults: the route's seller, the sale operation, cash and
+-- the cash plan (the client is typed).
+UPDATE conf SET conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1,
+                conf_pp_pvvarejo = 1
+ WHERE confempparcod = 1;

@@ -23,10 +23,12 @@
 #include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
+#include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/rtl/Variant.h"
@@ -49,6 +51,7 @@
 #include "sales/CreditoPrazo.h"
 #include "sales/ExclusaoPedidoTela.h"
 #include "sales/FormExc.h"
+#include "sales/GravacaoPVVarejo.h"
 #include "sales/RotinasPedido.h"
 #include "shell/Login.h"
 
@@ -206,6 +209,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
     QueryPV->OnCalcFields = {this, [this](TDataSet &d) { QueryPVCalcFields(d); }};
     QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
+    QueryPV->BeforeEdit = {this, [this](TDataSet &d) { QueryPVBeforeEdit(d); }};
     QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterPost = {this, [this](TDataSet &d) { QueryPVAfterPost(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
@@ -1029,7 +1033,15 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     if (!QueryPV->Active())
         QueryPV->Open();
     QueryPV->Insert();
+    // A new order: nothing held before, nothing to capture.
     TotalAtendidoAnterior = 0;
+    StatusAnterior.clear();
+    StatusOperacaoAnterior.clear();
+    LiberaListaReservaPV(ReservaPV);
+    LiberaListaItensPV(ItensPV);
+    LiberaListaAtendimentoPV(AtendimentoPV);
+    edicaoCapturada_ = true;
+    PedidoNovo = true;
     TQuery &pv = *QueryPV;
     auto confInteiro = [](const char *coluna) { return varejo::Conf(coluna).toInt(); };
 
@@ -1133,12 +1145,28 @@ void TFormPVvarejo::tbAlterarClick(QObject *)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
         return;
-    // The row as the transaction left it (the mark), so the save finds its old values.
+    // The row as the transaction left it (the mark), so the save finds its old values; the
+    // edit captures what the order held (QueryPVBeforeEdit).
     AbrePedido(pvcod, empresa);
-    TotalAtendidoAnterior = QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat();
-    CapturaReservaPV(ReservaPV, *DsPV, *DsPVI, OperacaoPedido.Status);
-    CapturaItensPV(ItensPV, *DsPVI);
+    edicaoCapturada_ = false;
+    PedidoNovo = false;
     QueryPV->Edit();
+}
+
+void TFormPVvarejo::QueryPVBeforeEdit(TDataSet &d)
+{
+    // Taken once per alteration: an edit resumed after a failed save keeps the first capture.
+    if (edicaoCapturada_)
+        return;
+    StatusAnterior = d.FieldByName(QStringLiteral("pvsta")).AsString().trimmed();
+    StatusOperacaoAnterior = OperacaoPedido.Status;
+    TotalAtendidoAnterior = d.FieldByName(QStringLiteral("pvvtate")).AsFloat();
+    CapturaItensPV(ItensPV, *DsPVI);
+    CapturaReservaPV(ReservaPV, *DsPV, *DsPVI, OperacaoPedido.Status);
+    CalculaAtendimentoPV(ReservaPV, AtendimentoPV,
+                         d.FieldByName(QStringLiteral("pvcod")).AsInteger(), OperacaoPedido.Status,
+                         OperacaoPedido.TipoOperacao);
+    edicaoCapturada_ = true;
 }
 
 void TFormPVvarejo::tbGravarClick(QObject *)
@@ -1158,10 +1186,25 @@ void TFormPVvarejo::tbGravarClick(QObject *)
                 return;
             }
         }
-        PostaVoltandoAEditar(QueryPV);
+        gravado_.reset();
+        tbGravar->SetEnabled(false);
+        try {
+            PostaVoltandoAEditar(QueryPV);
+        } catch (...) {
+            tbGravar->SetEnabled(Editando());
+            throw;
+        }
+        if (gravado_) {
+            const TResultadoGravacaoPVVarejo resultado = *gravado_;
+            gravado_.reset();
+            ConcluiGravacao(resultado);
+        }
         if (!UsaEfetivacao)
             PageControl1->SetActivePage(tsCabecalho);
     } catch (const EAbort &) {
+    } catch (const TRecusaGravacaoPVVarejo &e) {
+        // Refused under the save's locks: nothing written, the order still in edit.
+        MostraMensagem(e.Message(), e.Tipo());
     } catch (const TExcecaoDataSet &e) {
         MostraExcecaoDataSet(e, PageControl1);
     } catch (const Exception &e) {
@@ -1326,7 +1369,8 @@ void TFormPVvarejo::QueryPVINewRecord(TDataSet &d)
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
     d.FieldByName(QStringLiteral("pvipvcod"))
         .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar", "pvi_cesta_id"})
+    // A new line comes from no basket: pvi_cesta_id stays NULL.
+    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
 }
 
@@ -1363,19 +1407,202 @@ void TFormPVvarejo::QueryPVAfterCancel(TDataSet &d)
     LiberaListaReservaPV(ReservaPV);
     ItensPV = ListaItensPV();
     LiberaListaAtendimentoPV(AtendimentoPV);
+    edicaoCapturada_ = false;
+    PedidoNovo = false;
+    gravacao_.reset();
 }
 
-void TFormPVvarejo::QueryPVBeforePost(TDataSet &)
+TPedidoGravacaoPVVarejo TFormPVvarejo::DadosGravacao() const
 {
+    TQuery &pv = *QueryPV;
+    auto inteiro = [&pv](const char *c) {
+        return pv.FieldByName(QString::fromLatin1(c)).AsInteger();
+    };
+    auto texto = [&pv](const char *c) { return pv.FieldByName(QString::fromLatin1(c)).AsString(); };
+    TPedidoGravacaoPVVarejo p;
+    p.Pedido = inteiro("pvcod");
+    p.Empresa = Sessao.CodigoEmpresa;
+    p.Usuario = Sessao.CodigoUsuario;
+    p.Inserindo = PedidoNovo;
+    p.Orcamento = RGSituacao->ItemIndex() == 1;
+    p.StatusAnterior = StatusAnterior;
+    p.StatusOperacaoAnterior = StatusOperacaoAnterior;
+    p.TotalAtendidoAnterior = TotalAtendidoAnterior;
+    p.Reserva = ReservaPV;
+    p.Atendimento = AtendimentoPV;
+    p.ItensAnteriores = ItensPV;
+    p.Rca = inteiro("pvparcod");
+    p.RcaAlternativo = inteiro("pvrcaaltparcod");
+    p.Cliente = inteiro("pvcliparcod");
+    p.Plano = inteiro("pvppcod");
+    p.TipoCobranca = inteiro("pvtccod");
+    p.Operacao = inteiro("pvopnfcod");
+    p.LivroPreco = LivroPreco;
+    p.ValorTotal = pv.FieldByName(QStringLiteral("pvvt")).AsFloat();
+    p.DataProgramada = pv.FieldByName(QStringLiteral("pvdprog")).AsDateTime();
+    p.OperacaoManifesto = OperacaoManifesto;
+    p.UfManifesto = texto("pvufmf");
+    p.Apelido = texto("pv_apelido");
+    p.CnpjCpfCliente = EditCNPJCPFDes->Text();
+    p.CnpjCpfECF = texto("pv_cnpjcpf_ecf");
+    p.SomaDiferencaPrecos = SomaDiferencaPrecosPV(*QueryPVI);
+    p.ObservacaoAlterada = MemoObs->Text() != ObservacaoCarregada;
+    p.Observacao = MemoObs->Text();
+    const TBookmark posicao = QueryPVI->GetBookmark();
+    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
+        auto f = [this](const char *c) -> TField & {
+            return QueryPVI->FieldByName(QString::fromLatin1(c));
+        };
+        p.Itens.push_back({f("pviprocod").AsInteger(), f("pviuvessegcod").AsInteger(),
+                           f("pviqtde").AsFloat(), f("pviuvemult").AsFloat(), f("pvivv").AsFloat(),
+                           f("pvivvate").AsFloat(), f("pviprodes").AsString()});
+    }
+    QueryPVI->GotoBookmark(posicao);
+    return p;
+}
+
+void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
+{
+    // The status chosen and the operation reloaded.
+    d.FieldByName(QStringLiteral("pvsta"))
+        .SetAsString(RGSituacao->ItemIndex() == 1 ? QStringLiteral("AP") : QStringLiteral("AA"));
+    CarregaOpnf(d.FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoPedido);
+    gravacao_ = std::make_unique<TServicoGravacaoPVVarejo>(DadosGravacao());
+    TVerificacaoPVVarejo v;
+    try {
+        v = gravacao_->Verificar();
+    } catch (const TRecusaGravacaoPVVarejo &e) {
+        gravacao_.reset();
+        MostraMensagem(e.Message(), e.Tipo());
+        QWidget *foco = nullptr;
+        switch (e.Alvo()) {
+        case TRecusaGravacaoPVVarejo::alValorAtendido:
+            foco = DBEdit2;
+            break;
+        case TRecusaGravacaoPVVarejo::alApelido:
+            PageControl1->SetActivePageIndex(0);
+            foco = DBEdit3;
+            break;
+        default:
+            break;
+        }
+        if (foco && foco->isVisible() && foco->isEnabled())
+            foco->setFocus();
+        throw EAbort();
+    }
+
+    // The served quantities into the lines, with a new order's code.
+    const int pvcod = v.Pedido;
+    QueryPVI->DisableControls();
+    std::size_t i = 0;
+    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
+        const double atendida = i < v.Atendidas.size() ? v.Atendidas[i] : 0.0;
+        QueryPVI->Edit();
+        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(atendida);
+        QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(atendida);
+        if (PedidoNovo) {
+            QueryPVI->FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(pvcod);
+            QueryPVI->FieldByName(QStringLiteral("pvipvempparcod"))
+                .SetAsInteger(Sessao.CodigoEmpresa);
+        }
+        QueryPVI->Post();
+    }
+    QueryPVI->First();
+    QueryPVI->EnableControls();
+    d.FieldByName(QStringLiteral("pvqtdetitensate")).SetAsInteger(v.Atendimento.ItensAtendidos);
+    d.FieldByName(QStringLiteral("pvvtate"))
+        .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
+    d.FieldByName(QStringLiteral("pvvtatecar"))
+        .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
+    RecalculaPedido(QStringLiteral("Item"));
+    // The plan's columns, the status, the discount.
+    d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
+    d.FieldByName(QStringLiteral("pvclpcodate")).SetAsInteger(v.ColunaAtendimento);
+    if (v.DefineProrrogacao)
+        d.FieldByName(QStringLiteral("pvclippprorrog")).SetAsInteger(v.Prorrogacao);
+    d.FieldByName(QStringLiteral("pvsta")).SetAsString(v.Status);
+    if (d.FieldByName(QStringLiteral("pvdesc")).IsNull())
+        d.FieldByName(QStringLiteral("pvdesc")).SetAsFloat(0);
+
+    // The fiscal coupon: the consumer's document, then the printer's serial number, both before
+    // the transaction (no dialog and no device call while the save holds its locks).
+    numeroSerieECF_.clear();
+    if (v.CupomFiscal) {
+        if (v.PerguntaCnpjCpf &&
+            MostraMensagem(QStringLiteral("Deseja informar o CNPJ/CPF do cliente."),
+                           MENS_CONFIRMACAO) == mrYes) {
+            gravacao_.reset();
+            if (DBEdit9->isVisible() && DBEdit9->isEnabled())
+                DBEdit9->setFocus();
+            throw EAbort();
+        }
+        if (!LeNumeroSerieECF(WorkstationFiscalPrinter(), numeroSerieECF_)) {
+            gravacao_.reset();
+            throw EAbort();
+        }
+        d.FieldByName(QStringLiteral("pv_numserieecf")).SetAsString(numeroSerieECF_);
+    }
+
+    // A new order: its code, sales area, client group and supervisor.
+    if (PedidoNovo) {
+        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
+        for (const auto &[coluna, valor] :
+             {std::pair{"pv_av_codigo", v.Area}, std::pair{"pv_cg_codigo", v.GrupoCliente},
+              std::pair{"pvsupparcod", v.Supervisor}}) {
+            TField &f = d.FieldByName(QString::fromLatin1(coluna));
+            if (valor > 0)
+                f.SetAsInteger(valor);
+            else
+                f.Clear();
+        }
+    }
     MontaComandosGravacao(DsPV, QStringLiteral("pv"),
                           VarArrayOf({QStringLiteral("pvcod"), QStringLiteral("pvempparcod")}));
+    EstadoAoGravar = d.State();
 }
 
 void TFormPVvarejo::QueryPVAfterPost(TDataSet &)
 {
-    // The save, the billing and the settlement write here in one transaction; until they exist
-    // nothing is reported as saved.
-    throw Exception(QStringLiteral("Função ainda não disponível: QueryPVAfterPost"));
+    if (!gravacao_)
+        throw Exception(QStringLiteral("Verifique o pedido antes de gravá-lo."));
+    // One transaction: the screen's header and lines written by their update objects with the
+    // service's own writes. A refusal or a failure leaves nothing written; the caller puts the
+    // order back in edit with its pending changes and shows the error.
+    std::unique_ptr<TServicoGravacaoPVVarejo> servico = std::move(gravacao_);
+    Panel5->SetCaption(QString());
+    gravado_ = servico->Gravar(numeroSerieECF_, [this](TCommandBatch &lote, int) {
+        QueryPV->AddUpdatesTo(lote);
+        QueryPVI->AddUpdatesTo(lote);
+    });
+    QueryPV->CommitUpdates();
+    QueryPVI->CommitUpdates();
+}
+
+void TFormPVvarejo::ConcluiGravacao(const TResultadoGravacaoPVVarejo &r)
+{
+    ObservacaoCarregada = MemoObs->Text();
+    LiberaListaReservaPV(ReservaPV);
+    LiberaListaItensPV(ItensPV);
+    LiberaListaAtendimentoPV(AtendimentoPV);
+    edicaoCapturada_ = false;
+    PedidoNovo = false;
+    StatusAnterior.clear();
+    StatusOperacaoAnterior.clear();
+    TotalAtendidoAnterior = 0;
+    MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), r.Pedido, Sessao.CodigoUsuario);
+    AbrePedido(r.Pedido, Sessao.CodigoEmpresa);
+    if (r.Recusado)
+        MostraMensagem(QStringLiteral("Nenhum Item foi atendido. Pedido Recusado."),
+                       MENS_INFORMACAO);
+    MemoCortes->Clear();
+    if (r.Cortes.Mostra) {
+        MemoCortes->SetText(r.Cortes.Linhas.join(QLatin1Char('\n')));
+        MemoCortes->SetVisible(true);
+    } else {
+        MemoCortes->SetVisible(false);
+        StatusBar1->Panels()[0].SetText(QStringLiteral("Pedido gravado com sucesso."));
+    }
+    tbGravar->SetEnabled(false);
 }
 
 void TFormPVvarejo::DsPVStateChange(QObject *)

@@ -2,13 +2,18 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "platform/db/DBTypes.h"
 #include "sales/FormAddCesta.h"
+#include "sales/GravacaoPVVarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
 #include <QDateTime>
 #include <QPointer>
 #include <QString>
+
+#include <memory>
+#include <optional>
 
 class TBitBtn;
 class TDataSet;
@@ -42,9 +47,10 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // "BL"): the counter/wholesale order, saved, billed and settled in one go. This holds the data
 // of the screen, its creation and states, a new order with the company's defaults, the
 // alteration (any mark refused, the user's own included), the search, the deletion through the
-// deletion dialog, the record events and the item entry (ItemPVVarejo.h: the lines typed in
-// plain edits and written into the cached lines on Enter in the quantity); the save, the billing
-// and the settlement are not built yet and say so. One instance (FormPVvarejo). The basket
+// deletion dialog, the record events, the item entry (ItemPVVarejo.h: the lines typed in
+// plain edits and written into the cached lines on Enter in the quantity) and the save
+// (TServicoGravacaoPVVarejo, from the order dataset's post); the billing after the save and the
+// settlement are not built yet and say so. One instance (FormPVvarejo). The basket
 // dialog adds its lines here (IAlvoCesta) and sets the launched basket.
 class TFormPVvarejo : public TFormBase, public IAlvoCesta
 {
@@ -61,6 +67,13 @@ public:
     bool AlterandoItem = false;
     int CodigoCestaLancada = 0;
     double TotalAtendidoAnterior = 0;
+    QString StatusAnterior;
+    QString StatusOperacaoAnterior;
+    // The state of QueryPV when its post was checked, for the transaction after it.
+    TDataSetState EstadoAoGravar = dsBrowse;
+    // The order on screen is new and not saved yet (its row stays an insertion in the cache
+    // until a save commits, also after a failed one).
+    bool PedidoNovo = false;
     QString TipoImpressora;
 
     // Screen-wide state.
@@ -243,6 +256,7 @@ public:
     void QueryPVINewRecord(TDataSet &dataSet);
     void QueryPVCalcFields(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet);
+    void QueryPVBeforeEdit(TDataSet &dataSet);
     void QueryPVBeforePost(TDataSet &dataSet);
     void QueryPVAfterPost(TDataSet &dataSet);
     void DsPVStateChange(QObject *sender);
@@ -259,6 +273,10 @@ public:
     QString MontaSQLBuscaEfetivacao(int coluna, int tipo) const;
 
     void AbrePedido(int pvcod, int empresa);
+    // What the save needs, from the datasets and the screen's state.
+    TPedidoGravacaoPVVarejo DadosGravacao() const;
+    // After a committed save: the order read again, the cut report or the status bar's text.
+    void ConcluiGravacao(const TResultadoGravacaoPVVarejo &resultado);
 
     // Header changes and the item entry.
     TContextoVarejo ContextoVarejo() const;
@@ -321,6 +339,12 @@ private:
     // A general discount edit left with a new value; `percentual` for Edit10.
     void AplicaDescontoGeral(bool percentual);
 
+    // The lists of the alteration were captured (QueryPVBeforeEdit) and stay until the save
+    // commits or the edit is given up.
+    bool edicaoCapturada_ = false;
+    std::unique_ptr<TServicoGravacaoPVVarejo> gravacao_;
+    QString numeroSerieECF_;
+    std::optional<TResultadoGravacaoPVVarejo> gravado_;
     QString valorEntrada_;
     QString codigoProdutoEntrada_;
     TColunasAlvoCesta colunasCesta_;

@@ -770,7 +770,11 @@ void TFormPVvarejo::PreencheItem()
     campo("pviuvemult").SetAsFloat(d.Multiplicador);
     campo("pviqtde").SetAsFloat(qtde);
     campo("pviqtdeate").SetAsFloat(qtde);
-    campo("pvi_cesta_id").SetAsInteger(StrToIntDef(EditCesta->Text().trimmed(), 0));
+    // A line typed outside a basket names none (NULL: 0 is no basket's code).
+    if (const int cesta = StrToIntDef(EditCesta->Text().trimmed(), 0); cesta > 0)
+        campo("pvi_cesta_id").SetAsInteger(cesta);
+    else
+        campo("pvi_cesta_id").Clear();
     campo("pviprodes").SetAsString(EditProDes->Text());
     campo("pviproref").SetAsString(d.Referencia);
     DefineMoeda(campo("pvivt"), campo("pvivv").AsFloat() * qtde);

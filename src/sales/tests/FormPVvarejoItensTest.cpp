@@ -8,10 +8,17 @@
 #include "core/listings/FormL4.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
+#include "platform/devices/FiscalPrinterFactory.h"
+#include "platform/devices/SimulatedFiscalPrinter.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "sales/FormPVvarejo.h"
 #include "sales/ItemPVVarejo.h"
+#include "sales/RotinasPedido.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -28,7 +35,10 @@ protected:
                  "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G')",
                  "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) values (1, "
                  "1, 1, 2)",
-                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456"});
+                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456",
+                 // The save: the company's order series and the sale operation sold to persons.
+                 "create sequence if not exists seq_pv1",
+                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')"});
     }
 
     void SetUp() override
@@ -40,7 +50,9 @@ protected:
                  "conftravaprodutosemestoque = 'N', conf_usa_qtde_frac = 'N', "
                  "conf_sug_desc_pvi = 'N', conf_lay_col_disp_pvi = 0, conf_pvvarejo_tc_disp = 0",
                  "update est set estqtde = 500, estqtderes = 0 where estprocod = 100",
-                 "update est set estqtde = 120, estqtderes = 0 where estprocod = 102"});
+                 "update est set estqtde = 120, estqtderes = 0 where estprocod = 102",
+                 "update est set estqtde = 200, estqtderes = 0 where estprocod = 101",
+                 "delete from pvs", "delete from pvix"});
     }
 
     void TearDown() override
@@ -85,6 +97,19 @@ protected:
         tela.EditQtde->SetText(QString::fromLatin1(qtde));
         QChar enter(13);
         tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
+    }
+
+    static double Reservado(int produto)
+    {
+        return RetornaValorSQL(QStringLiteral("select estqtderes from est where estprocod = :0 "
+                                              "and estempparcod = 1"),
+                               produto)
+            .AsFloat();
+    }
+
+    static QString Valor(const char *sql, int pvcod)
+    {
+        return RetornaValorSQL(QString::fromLatin1(sql), pvcod).AsString();
     }
 
     static double Campo(TDataSet &d, const char *nome)
@@ -451,4 +476,172 @@ TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
     ASSERT_TRUE(i.Locate(QStringLiteral("pviprocod"), 101));
     EXPECT_NE(Campo(i, "pvivv"), tabela101);
     EXPECT_NEAR(Campo(i, "pvivvate"), Campo(i, "pvivv") * 0.9, 0.0001);
+}
+
+// "&Gravar" of a new order: saved "AA" in one transaction with its lines served, its history,
+// its reservation and its code from the company's series; the screen shows the order as stored,
+// "Pedido gravado com sucesso." and a disabled "&Gravar". Altered and saved without a line: the
+// line is logged as removed and its reservation released, no second history row.
+TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "3");
+    Lanca(tela, 101, "2");
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(pvcod, RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger());
+    EXPECT_EQ(Valor("select pvsta || pvqtdetitensate from pv where pvcod = :0", pvcod),
+              QStringLiteral("AA2"));
+    EXPECT_EQ(Valor("select count(*) from pvi where pvipvcod = :0 and pviqtdeate = pviqtde and "
+                    "pviqtdeatecar = pviqtde",
+                    pvcod),
+              QStringLiteral("2"));
+    EXPECT_EQ(Valor("select string_agg(pvspvsta || ':' || pvsobs, ',') from pvs where pvspvcod "
+                    "= :0",
+                    pvcod),
+              QStringLiteral("AA:Pedido Aceito e Aprovado"));
+    EXPECT_DOUBLE_EQ(Reservado(102), 3);
+    EXPECT_DOUBLE_EQ(Reservado(101), 2);
+    EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Pedido gravado com sucesso."));
+    EXPECT_FALSE(tela.MemoCortes->isVisible());
+    EXPECT_FALSE(tela.tbGravar->Enabled());
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+    EXPECT_FALSE(tela.QueryPVI->UpdatesPending());
+
+    tela.tbAlterar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsEdit);
+    EXPECT_EQ(Marca(pvcod), Usuario);
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    Digita(tela, QStringLiteral("102"));
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+    EXPECT_DOUBLE_EQ(Reservado(101), 2);
+    EXPECT_EQ(Valor("select pvixprocod || ':' || pvixqtde from pvix where pvixpvcod = :0", pvcod),
+              QStringLiteral("102:3"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0", pvcod), QStringLiteral("1"));
+    EXPECT_EQ(Marca(pvcod), 0);
+}
+
+// With the stock lock on and the stock gone since the lines were typed: "RE", the message, and
+// the cut report beginning "Pedido Recusado." on the header page.
+TEST_F(FormPVvarejoItensTest, GravarSemEstoqueRecusa)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update conf set conftravaprodutosemestoque = 'S'"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "3");
+    Executa({"update est set estqtde = 0 where estprocod = 102"});
+    RespondeMensagem(dialogs, QStringLiteral("Nenhum Item foi atendido. Pedido Recusado."));
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("RE"));
+    EXPECT_TRUE(tela.MemoCortes->isVisible());
+    EXPECT_TRUE(tela.MemoCortes->Text().trimmed().startsWith(QStringLiteral("Pedido Recusado.")))
+        << tela.MemoCortes->Text().toStdString();
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+}
+
+// A failure inside the transaction: its text shown, nothing written, the order still in edit
+// with its lines; the next "&Gravar" saves it once.
+TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
+{
+    TScriptedDialogs dialogs;
+    Executa({"create or replace function f_teste_falha_pvs() returns trigger language plpgsql as "
+             "$$ begin raise exception 'falha forcada no historico'; end $$",
+             "create trigger teste_falha_pvs before insert on pvs for each row execute function "
+             "f_teste_falha_pvs()"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "3");
+    RespondeMensagem(dialogs, QStringLiteral("falha forcada no historico"));
+    tela.tbGravar->Click();
+    Executa({"drop trigger teste_falha_pvs on pvs"});
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 0);
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
+    EXPECT_TRUE(tela.tbGravar->Enabled());
+    EXPECT_FALSE(dbvux().InTransaction());
+
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), 1);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvs")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(Reservado(102), 3);
+}
+
+// A fiscal-coupon operation: the consumer's document asked (No goes on), the printer's serial
+// number stored; a printer that does not answer aborts the save and nothing is written.
+TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
+             "opnfesp) values (6, 'CUPOM FISCAL', 'S', 'VE', 'G', 'A', 'CF') on conflict do "
+             "nothing",
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 6, 'S') on "
+             "conflict do nothing",
+             "update conf set conf_opnf_pvvarejo = 6"});
+    QTemporaryDir pasta;
+    auto simulador = std::make_unique<SimulatedFiscalPrinter>(pasta.path());
+    ASSERT_EQ(simulador->AbrePorta(), RetornoECF::Ok);
+    SimulatedFiscalPrinter &ecf = *simulador;
+    SetWorkstationFiscalPrinter(std::move(simulador));
+
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "1");
+    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Valor("select pv_numserieecf from pv where pvcod = :0",
+                    tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()),
+              QStringLiteral("SIMULADOR00000000001"));
+
+    ecf.SetDesligada(true);
+    tela.tbNovo->Click();
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    Lanca(tela, 102, "1");
+    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    dialogs.Answer(mrOk, QStringLiteral("Impressora Desligada ou Desconectada"));
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(tela.Editando());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
+    // Yes to the question takes the user to the document instead.
+    RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrYes);
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(tela.Editando());
+    tela.QueryPV->Cancel();
+    SetWorkstationFiscalPrinter(nullptr);
+}
+
+// Two workstations altering one order: the one that holds it keeps it, the other is refused with
+// the holder's name.
+TEST_F(FormPVvarejoItensTest, DuasEstacoesAlteramOMesmoPedido)
+{
+    TScriptedDialogs dialogs;
+    const int pvcod = Pedido(QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvca = 'BL' where pvcod = :0"), pvcod);
+    EXPECT_TRUE(
+        TomaMarcaPedidoExclusiva(pvcod, 1, OutroUsuario, &TestDatabase::OutraEstacao()).isEmpty());
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")), TResultadoAbertura::Aberta);
+    TFormPVvarejo &tela = *FormPVvarejo;
+    tela.AbrePedido(pvcod, 1);
+    RespondeMensagem(dialogs, QStringLiteral("OPERADOR BETO"));
+    tela.tbAlterar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_EQ(Marca(pvcod), OutroUsuario);
 }

@@ -42,6 +42,20 @@ TEST(GravacaoPVVarejo, AtendimentoPorSituacaoTravaEOperacao)
     }
 }
 
+// Two packagings of one product take from one pool: 10 units free, a box of 6 and 6 single units
+// ordered; the box takes 6, the units the 4 left.
+TEST(GravacaoPVVarejo, DuasEmbalagensDoMesmoProdutoNaoDividemOMesmoEstoque)
+{
+    std::vector<TItemAtendimentoPV> itens = {{100, 1002, 1, 6, 12, 10.0 / 6, 0},
+                                             {100, 1001, 6, 1, 2, 10, 0}};
+    const TAtendimentoPedidoPV r =
+        CalculaAtendimentoItensPV(itens, QStringLiteral("G"), QStringLiteral("AA"), true, {}, {});
+    EXPECT_DOUBLE_EQ(itens[0].QtdeAtendida, 1);
+    EXPECT_DOUBLE_EQ(itens[1].QtdeAtendida, 4);
+    EXPECT_EQ(r.ItensAtendidos, 2);
+    EXPECT_DOUBLE_EQ(r.TotalAtendido, 20);
+}
+
 TEST(GravacaoPVVarejo, RelatorioDeCortes)
 {
     const std::vector<TLinhaCortePV> linhas = {{100, QStringLiteral("ARROZ"), 3, 2.6},
