@@ -28,11 +28,6 @@ $$;
 CREATE OR REPLACE FUNCTION f_atualizar_nfidet(p_nfcod integer)
 RETURNS integer
 LANGUAGE plpgsql
--- planned on every call, for the invoice and the tables as they are then: a plan the session
--- kept from a call made while the items' table was empty or small costs nothing to any path,
--- and the one it takes may read every item through another index (see f_nf_da_chave); the
--- items written since then are what the call must not read
-SET plan_cache_mode = force_custom_plan
 AS $$
 DECLARE
     n nf%ROWTYPE;
