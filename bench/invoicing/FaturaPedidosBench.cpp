@@ -49,7 +49,6 @@ namespace {
 constexpr int Pedidos = 1000;
 constexpr int Itens = 20;
 constexpr int Clientes = 50;
-constexpr int Rodadas = 3;
 constexpr int PedidoGrande = Pedidos + 1; // its 1,000 lines
 constexpr int ItensPedidoGrande = 1000;
 
@@ -139,7 +138,8 @@ struct TPorNota
 
 // FaturaPedidos over the filter on dbvux() (it commits); per invoice the time, server CPU and
 // round trips since the post of the invoice before (the first: since the call).
-TTempo PorFaturaPedidos(const QString &filtro, TPorNota &porNota)
+TTempo PorFaturaPedidos(const QString &filtro, TPorNota &porNota,
+                        TEstatisticasTrechos *estatisticas = nullptr)
 {
     porNota = TPorNota();
     TDMVen *dm = ObtemDMVen();
@@ -153,6 +153,11 @@ TTempo PorFaturaPedidos(const QString &filtro, TPorNota &porNota)
         const double agora = CpuServidor(conn);
         porNota.tempos.push_back({um.nsecsElapsed() / 1e6, agora - cpu});
         porNota.idas.push_back(double(dbvux().RoundTrips() - idas));
+        if (estatisticas) {
+            const int n = int(porNota.tempos.size());
+            estatisticas->Depois(n);
+            estatisticas->Antes(n + 1);
+        }
         cpu = agora;
         idas = dbvux().RoundTrips();
         um.restart();
@@ -167,6 +172,8 @@ TTempo PorFaturaPedidos(const QString &filtro, TPorNota &porNota)
     QElapsedTimer total;
     total.start();
     um.start();
+    if (estatisticas)
+        estatisticas->Antes(1);
     const bool faturou = FaturaPedidos(0, 1, 0, 0, 0, filtro, QStringLiteral("balcao_pv"), false);
     const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpuInicio};
     dm->QueryNF->AfterPost = postagem;
@@ -225,6 +232,7 @@ int main(int argc, char **argv)
             throw std::runtime_error("pedido de 1.000 itens não encontrado");
         pedidos.pop_back(); // the bare side writes the 1,000 orders of 20 lines
         const QString filtro = FiltroPedidos(1, Pedidos);
+        const int Rodadas = RodadasBench(3);
         std::printf("carga antes: %s\n", Carga().constData());
         std::vector<TTempo> nua, fatura, decimos, milesimos;
         std::vector<double> idasDecimo, idasMilesimo;
@@ -239,7 +247,8 @@ int main(int argc, char **argv)
             PQclear(Executa(conn, "vacuum"));
             ConectaPrograma(copia);
             TPorNota porNota;
-            fatura.push_back(PorFaturaPedidos(filtro, porNota));
+            TEstatisticasTrechos estatisticas("dbname=" + copia);
+            fatura.push_back(PorFaturaPedidos(filtro, porNota, &estatisticas));
             PQfinish(conn);
             if (int(porNota.tempos.size()) != Pedidos)
                 throw std::runtime_error("notas emitidas: " +

@@ -51,11 +51,10 @@ namespace {
 
 constexpr int Pedidos = 1000;
 constexpr int Itens = 20;
-constexpr int Rodadas = 3;
 
 // The server functions, one order after another; per order the three calls' time.
 TTempo PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
-                    std::vector<TTempo> &porPedido)
+                    std::vector<TTempo> &porPedido, TEstatisticasTrechos &estatisticas)
 {
     porPedido.clear();
     Executa(conn, "begin");
@@ -63,6 +62,7 @@ TTempo PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
     total.start();
     const double cpu0 = CpuServidor(conn);
     for (const TPedido &p : pedidos) {
+        estatisticas.Antes(int(porPedido.size()) + 1);
         QElapsedTimer um;
         um.start();
         const double cpu = CpuServidor(conn);
@@ -77,6 +77,7 @@ TTempo PelasFuncoes(PGconn *conn, const std::vector<TPedido> &pedidos,
         PQclear(r);
         PQclear(Executa(conn, "select f_tratar_reserva(1)"));
         porPedido.push_back({um.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu});
+        estatisticas.Depois(int(porPedido.size()));
     }
     const TTempo tempo{total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu0};
     Executa(conn, "rollback");
@@ -147,6 +148,10 @@ int main()
         Sessao.CodigoEmpresa = 1;
         Sessao.CodigoUsuario = 10;
         const std::map<int, TEstoque> estoque = LeEstoque(conn);
+        const int Rodadas = RodadasBench(3);
+        TEstatisticasTrechos estatisticas(QByteArray("host=") + PQhost(conn) +
+                                          " port=" + PQport(conn) + " dbname=" + PQdb(conn) +
+                                          " user=" + PQuser(conn));
         std::printf("carga antes: %s\n", Carga().constData());
         std::vector<TTempo> funcoes, nua, servicos, decimos, milesimos, sDecimos, sMilesimos,
             porPedido;
@@ -155,7 +160,7 @@ int main()
             PQclear(Executa(conn, "vacuum"));
             nua.push_back(NuaLibpq(conn, pedidos, estoque));
             PQclear(Executa(conn, "vacuum"));
-            funcoes.push_back(PelasFuncoes(conn, pedidos, porPedido));
+            funcoes.push_back(PelasFuncoes(conn, pedidos, porPedido, estatisticas));
             decimos.push_back(MedianaEntre(porPedido, 5, 15));
             milesimos.push_back(MedianaEntre(porPedido, Pedidos - 10, Pedidos));
             PQclear(Executa(conn, "vacuum"));

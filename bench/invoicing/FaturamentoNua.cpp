@@ -274,3 +274,77 @@ QByteArray Carga()
 }
 
 } // namespace faturamento_bench
+
+namespace faturamento_bench {
+
+int RodadasBench(int padrao)
+{
+    const int r = qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS");
+    return r > 0 ? r : padrao;
+}
+
+TEstatisticasTrechos::TEstatisticasTrechos(const QByteArray &conninfo)
+{
+    prefixo_ = qgetenv("ORVALEK_BENCH_STATS");
+    if (prefixo_.isEmpty())
+        return;
+    QByteArray faixas = qgetenv("ORVALEK_BENCH_STATS_RANGES");
+    if (faixas.isEmpty())
+        faixas = "1-100,901-1000";
+    for (const QByteArray &f : faixas.split(',')) {
+        const QList<QByteArray> ab = f.trimmed().split('-');
+        if (ab.size() == 2 && ab[0].toInt() > 0 && ab[1].toInt() >= ab[0].toInt())
+            trechos_.emplace_back(ab[0].toInt(), ab[1].toInt());
+    }
+    conn_ = PQconnectdb(conninfo.constData());
+    if (PQstatus(conn_) != CONNECTION_OK)
+        throw std::runtime_error(std::string("estatísticas: ") + PQerrorMessage(conn_));
+    PQclear(Executa(conn_, "create extension if not exists pg_stat_statements"));
+}
+
+TEstatisticasTrechos::~TEstatisticasTrechos()
+{
+    if (conn_)
+        PQfinish(conn_);
+}
+
+void TEstatisticasTrechos::Antes(int n)
+{
+    if (!conn_)
+        return;
+    for (const auto &t : trechos_)
+        if (t.first == n)
+            PQclear(Executa(conn_, "select pg_stat_statements_reset()"));
+}
+
+void TEstatisticasTrechos::Depois(int n)
+{
+    if (!conn_)
+        return;
+    for (const auto &t : trechos_) {
+        if (t.second != n)
+            continue;
+        PGresult *r = Executa(
+            conn_,
+            "select calls, round(total_exec_time::numeric, 1), "
+            "round((total_exec_time / calls)::numeric, 3), "
+            "round((shared_blks_hit + shared_blks_read)::numeric / calls, 1), "
+            "round(rows::numeric / calls, 1), "
+            "regexp_replace(left(query, 400), '\\s+', ' ', 'g') "
+            "from pg_stat_statements where calls > 0 order by total_exec_time desc limit 60");
+        QFile f(QString::fromLocal8Bit(prefixo_) +
+                QStringLiteral("_%1-%2.txt").arg(t.first).arg(t.second));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
+            f.write("calls\ttotal ms\tms/call\tbuffers/call\trows/call\tquery\n");
+            for (int i = 0; i < PQntuples(r); ++i) {
+                for (int c = 0; c < PQnfields(r); ++c) {
+                    f.write(PQgetvalue(r, i, c));
+                    f.write(c + 1 < PQnfields(r) ? "\t" : "\n");
+                }
+            }
+        }
+        PQclear(r);
+    }
+}
+
+} // namespace faturamento_bench

@@ -10,10 +10,12 @@
 // helpers both billing benchmarks print with.
 
 #include <QByteArray>
+#include <QtGlobal>
 
 #include <initializer_list>
 #include <libpq-fe.h>
 #include <map>
+#include <utility>
 #include <vector>
 
 namespace faturamento_bench {
@@ -66,5 +68,32 @@ TTempo Mediana(const std::vector<TTempo> &v);
 
 // The machine's load average (/proc/loadavg).
 QByteArray Carga();
+
+// The rounds a billing benchmark runs: ORVALEK_BENCH_ROUNDS when set (at least 1), else
+// `padrao`.
+int RodadasBench(int padrao);
+
+// Per-statement statistics of stretches of a run, for tracing what grows through it. Active
+// when ORVALEK_BENCH_STATS names a file prefix and the server has pg_stat_statements loaded
+// (track "all" for the statements inside functions and triggers). ORVALEK_BENCH_STATS_RANGES
+// lists the stretches as "first-last" units (orders or invoices) separated by commas (default
+// "1-100,901-1000"): the statistics are reset before a stretch's first unit and written, on a
+// connection of their own, to "<prefix>_<first>-<last>.txt" after its last one (statements by
+// total execution time; calls, time, buffers and rows, per call too).
+class TEstatisticasTrechos
+{
+public:
+    explicit TEstatisticasTrechos(const QByteArray &conninfo);
+    ~TEstatisticasTrechos();
+    bool Ativo() const { return conn_ != nullptr; }
+    // Called before unit `n` (1-based) starts and after it ends.
+    void Antes(int n);
+    void Depois(int n);
+
+private:
+    PGconn *conn_ = nullptr;
+    QByteArray prefixo_;
+    std::vector<std::pair<int, int>> trechos_;
+};
 
 } // namespace faturamento_bench

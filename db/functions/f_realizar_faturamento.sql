@@ -43,6 +43,11 @@ SET jit = off
 -- statements a custom plan tempts (the instalments' origin, the client's charges) would be
 -- planned again on every call
 SET plan_cache_mode = force_generic_plan
+-- and on the keys' indexes: those plans are made at the session's first billing, and the tables
+-- it writes (items, movements, titles) may then be empty or small; a sequential scan planned
+-- there would be kept for the session, and within one transaction billing a thousand orders it
+-- would read every item written before (see f_nf_da_chave)
+SET enable_seqscan = off
 AS $$
 DECLARE
     recusa text;

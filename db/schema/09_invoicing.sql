@@ -750,12 +750,22 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
 
 -- The invoice a row names by its key, or by the four key columns (number above 0); refuses
 -- with "Nota fiscal não encontrada: " and what was given when none is found.
+--
+-- This function and the item and lot triggers below read rows of one invoice by its key, from
+-- plans a session keeps: "enable_seqscan = off" keeps those plans on the keys' indexes whatever
+-- the size of the table when the session planned them. A plan made while the table was empty
+-- or small (a new installation, the first invoice of a session) would otherwise be a
+-- sequential scan, kept for the whole session; inside one long transaction (a run that
+-- invoices a thousand orders) no analyze replaces it, and every item written reads all the
+-- items written before.
 CREATE OR REPLACE FUNCTION f_nf_da_chave(p_nfcod integer, p_empresa integer DEFAULT NULL,
                                          p_parceiro integer DEFAULT NULL,
                                          p_numero integer DEFAULT NULL,
                                          p_serie text DEFAULT NULL)
 RETURNS nf
-LANGUAGE plpgsql STABLE AS $$
+LANGUAGE plpgsql STABLE
+SET enable_seqscan = off
+AS $$
 DECLARE
     n nf%ROWTYPE;
 BEGIN
@@ -784,7 +794,9 @@ $$;
 -- line that names no main packaging, the main-packaging columns are the line's own (and the
 -- line's own are taken from them when the statement gave only those), marked 'P'.
 CREATE OR REPLACE FUNCTION f_nfi_completar() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+SET enable_seqscan = off -- the next sequence read by the invoice's key (see f_nf_da_chave)
+AS $$
 DECLARE
     n nf%ROWTYPE;
 BEGIN
@@ -883,7 +895,9 @@ INSERT INTO colunas_gemeas (tabela, nome, gemea, padrao) VALUES
     ('nfilote', 'nfilotelotecod', 'nfiltid', NULL);
 
 CREATE OR REPLACE FUNCTION f_nfilote_completar() RETURNS trigger
-LANGUAGE plpgsql AS $$
+LANGUAGE plpgsql
+SET enable_seqscan = off -- the invoice's items and lots read by its key (see f_nf_da_chave)
+AS $$
 DECLARE
     n nf%ROWTYPE;
 BEGIN
