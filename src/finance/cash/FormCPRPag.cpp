@@ -1017,7 +1017,7 @@ void TFormCPRPag::DsCPRStateChange(QObject *)
     bbConta->SetEnabled(definicao);
     bbCC->SetEnabled(definicao);
     DBRGCprSta->SetReadOnly(!Autorizacao.SituacaoEditavel());
-    tbAprovacaoContasAPagar->setVisible(!editando && PodeAbrirAprovacao());
+    tbAprovacaoContasAPagar->SetVisible(!editando && PodeAbrirAprovacao());
 }
 
 void TFormCPRPag::tbNovoClick(QObject *)
@@ -1038,7 +1038,10 @@ void TFormCPRPag::tbNovoClick(QObject *)
 
 void TFormCPRPag::DBRGCprStaClick(QObject *)
 {
-    if (!Autorizacao.SituacaoEditavel())
+    if (!Autorizacao.SituacaoEditavel() || !QueryCPR->Active())
+        return;
+    // The group showing the stored value (a row shown or inserted) is no choice of the user.
+    if (DBRGCprSta->Value() == QueryCPR->FieldByName(QStringLiteral("cprsta")).AsString())
         return;
     const TSituacaoCPR escolhida = TextoParaSituacaoCPR(DBRGCprSta->Value());
     if (Autorizacao.AceitaSituacao(TextoParaSituacaoCPR(situacaoLembrada_), escolhida))
@@ -1478,6 +1481,11 @@ void TFormCPRPag::QueryCPRBeforePost(TDataSet &d)
             .SetValue(
                 ProximoValorSequencia(QStringLiteral("seq_cpr") +
                                       d.FieldByName(QStringLiteral("cprempparcod")).AsString()));
+    // The computed status follows the stored one, as the title query would read it back.
+    d.FieldByName(QStringLiteral("status"))
+        .SetAsString(d.FieldByName(QStringLiteral("cprsta")).AsString() == QStringLiteral("A")
+                         ? QStringLiteral("AUTORIZADO")
+                         : QStringLiteral("PENDENTE"));
 }
 
 void TFormCPRPag::PreparaParcelas(TSituacaoCPR situacao)

@@ -42,8 +42,8 @@ constexpr int Fornecedor = 6401;
 constexpr int TipoCobranca = 641;
 constexpr int ContaDespesa = 8641;
 constexpr int NivelCentro = 2;
-constexpr int CentroLoja = 9641;
-constexpr int CentroFabrica = 9642;
+constexpr int CentroLoja = 641;
+constexpr int CentroFabrica = 642;
 
 const char *const Lancar = "PERMITIR_LANCAR_CONTAS_A_PAGAR_PENDENTE";
 const char *const Autorizar = "PERMITIR_AUTORIZAR_CONTAS_A_PAGAR_PENDENTE";
@@ -84,7 +84,7 @@ protected:
                  "insert into carteiras (cart_codigo, cart_descricao) values (1, 'CARTEIRA "
                  "PROPRIA') on conflict do nothing",
                  "insert into centro_custo (cc_id, cc_codigo, cc_descricao, cc_nivel) values "
-                 "(9641, '01.01', 'LOJA', 2), (9642, '01.02', 'FABRICA', 2) on conflict do "
+                 "(641, 'T64.01', 'LOJA', 2), (642, 'T64.02', 'FABRICA', 2) on conflict do "
                  "nothing",
                  "insert into mun (muncod, mundes, munufsigla) values (9990641, 'VILA DAS "
                  "CONTAS', 'SP') on conflict do nothing",
@@ -241,7 +241,7 @@ protected:
                            "cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprdemi, "
                            "cprdlan, cprvt, cprsta, cpr_conta_id, cpr_cc_id, "
                            "cpr_cart_codigo, cpr_notafiscal) values (5001, :0, 'CPO', "
-                           "'MA', 6401, 6401, :1, '1', now(), now(), :2, 'A', 8641, 9641, "
+                           "'MA', 6401, 6401, :1, '1', now(), now(), :2, 'A', 8641, 641, "
                            "1, 'NF')"),
             VarArrayOf({Variant(conta), Variant(9000 + conta), Variant(10.0 * status.size())}));
         for (int i = 0; i < status.size(); ++i) {
@@ -353,13 +353,14 @@ TEST_F(FormCPRPagTest, ModosDePesquisaDoCabecalho)
     EXPECT_EQ(f->bbConta->Caption(), QStringLiteral("Sist."));
 
     f->bbSetaCCClick(f->bbSetaCC);
-    f->EditCCCod->SetText(QStringLiteral("01.02"));
+    f->EditCCCod->SetText(QStringLiteral("T64.02"));
     f->bbCCClick(f->EditCCCod);
     EXPECT_EQ(Campo("cpr_cc_id").AsInteger(), CentroFabrica);
     EXPECT_EQ(f->EditCCDes->Text(), QStringLiteral("FABRICA"));
 
-    // A CNPJ nobody has: the edit is cleared, the partner kept.
+    // A CNPJ nobody has: the listing, nothing chosen: the edit is cleared, the partner kept.
     f->EditParCod->SetText(QStringLiteral("99999999000199"));
+    dialogs.AnswerForm(QStringLiteral("TFormL"), [](TForm &) { return mrCancel; });
     f->bbParClick(f->EditParCod);
     EXPECT_TRUE(f->EditParCod->Text().isEmpty());
     EXPECT_EQ(Campo("cprparcod").AsInteger(), Fornecedor);
@@ -381,12 +382,14 @@ TEST_F(FormCPRPagTest, GeracaoDeParcelas)
     Gera(f, QStringLiteral("03"), jan10, 30, true);
     EXPECT_EQ(Parcelas(f),
               QStringLiteral("1 33.34 10/01/2027, 2 33.33 10/02/2027, 3 33.33 10/03/2027"));
+    Gera(f, QStringLiteral("0"), jan10);
+    EXPECT_EQ(f->QueryCPRPg->RecordCount(), 0);
     Gera(f, QStringLiteral("3"), QDate(2027, 1, 31), 30, true);
     EXPECT_EQ(Parcelas(f),
               QStringLiteral("1 33.34 31/01/2027, 2 33.33 28/02/2027, 3 33.33 31/03/2027"));
     f->QueryCPRPg->First();
     EXPECT_TRUE(f->QueryCPRPg->FieldByName(QStringLiteral("cprpgdvenco")).IsNull());
-    Gera(f, QStringLiteral("0"), jan10);
+    Gera(f, QStringLiteral("00"), jan10);
     EXPECT_EQ(f->QueryCPRPg->RecordCount(), 0);
 
     // Without a total nothing is generated.
@@ -402,14 +405,15 @@ TEST_F(FormCPRPagTest, GeracaoDeParcelas)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// The panel: rows renumbered by due date while inserting; Alterar reloads a row and recording
-// it again resets its original due date; a settled row is neither altered nor deleted.
+// The panel: rows renumbered by due date while inserting (1 on 10/03 then 2 on 10/02); Alterar
+// reloads a row and recording it again resets its original due date; a settled row is neither
+// altered nor deleted.
 TEST_F(FormCPRPagTest, PainelDeParcelas)
 {
     const int ano = QDate::currentDate().year() + 1;
     TFormCPRPag *f = NovoTitulo(30);
-    Lanca(f, QStringLiteral("2"), QStringLiteral("10,00"), QDate(ano, 3, 10));
-    Lanca(f, QStringLiteral("1"), QStringLiteral("20,00"), QDate(ano, 2, 10));
+    Lanca(f, QStringLiteral("1"), QStringLiteral("10,00"), QDate(ano, 3, 10));
+    Lanca(f, QStringLiteral("2"), QStringLiteral("20,00"), QDate(ano, 2, 10));
     EXPECT_EQ(Parcelas(f), QStringLiteral("1 20.00 10/02/%1, 2 10.00 10/03/%1").arg(ano));
     EXPECT_EQ(f->EditQtdePar->Text(), QStringLiteral("2"));
 
