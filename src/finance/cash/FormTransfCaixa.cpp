@@ -13,6 +13,8 @@
 #include "core/validation/ValidacaoCaixa.h"
 #include "finance/receivables/DMDoc.h"
 #include "finance/receivables/MontagemBaixa.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Colors.h"

@@ -1,6 +1,7 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
 #include "finance/cash/FormAcertoCX.h"
+#include "finance/cash/FormCPRPag.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
@@ -17,6 +18,8 @@ void RegistrarTelasCaixa()
     RegistraItemMenuClassico(QStringLiteral("finncxestorno"),
                              [] { MostrarForm(FormEstornoCaixa); });
     RegistraTela(QStringLiteral("formconfconta"), FormConfConta);
+    RegistraTela(QStringLiteral("formcprpag"), FormCPRPag);
+    RegistrarProjetoContaPagar();
     RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
     RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
     RegistraTela(QStringLiteral("formacertocx"), FormAcertoCX);

@@ -190,7 +190,7 @@ bool TParcelasTitulo::ValidaParcela()
     if (!ValidaDataEntrada(e_.Vencimento, vencimento))
         return false;
     const Variant parceiro = CampoTitulo(titulo_, "cprparcod").Value();
-    if (!parceiro.IsNull() &&
+    if (verificaPrazo_ && !parceiro.IsNull() &&
         ExisteRegistroSQL(QStringLiteral("select cliparcod from cli where cliparcod=:0"),
                           parceiro)) {
         const int prazoMaximo =

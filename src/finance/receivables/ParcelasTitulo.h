@@ -83,6 +83,11 @@ public:
     // "Qt.Parcelas" shows the count.
     std::function<void(int)> AoContar;
 
+    // A client partner's maximum term is asked about when a due date passes it (default true;
+    // the payables check no term).
+    bool VerificaPrazoCliente() const { return verificaPrazo_; }
+    void SetVerificaPrazoCliente(bool valor) { verificaPrazo_ = valor; }
+
 private:
     bool Inserindo() const;
     bool ValidaDataEntrada(TMaskEdit *edit, QDate &data);
@@ -90,6 +95,7 @@ private:
     TDataSource *titulo_;
     TDataSource *parcelas_;
     TEntradaParcela e_;
+    bool verificaPrazo_ = true;
 };
 
 // The split rows of the title shown (`rateio`: rc_id, rc_cprcod, rc_cprempparcod, rc_conta_id,
