@@ -369,6 +369,17 @@ ALTER TABLE pvi ADD COLUMN pvialtusuparcod_chave integer
 ALTER TABLE pvi ADD CONSTRAINT pvi_pvialtusuparcod_chave_fkey
     FOREIGN KEY (pvialtusuparcod_chave) REFERENCES par (parcod);
 CREATE INDEX IF NOT EXISTS pvi_pvialtusuparcod_chave_idx ON pvi (pvialtusuparcod_chave);
+-- The basket order's lines keep who entered and changed them, as the order lines do.
+ALTER TABLE pvicb ADD COLUMN pvicadusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvicadusuparcod, 0)) STORED;
+ALTER TABLE pvicb ADD CONSTRAINT pvicb_pvicadusuparcod_chave_fkey
+    FOREIGN KEY (pvicadusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvicb_pvicadusuparcod_chave_idx ON pvicb (pvicadusuparcod_chave);
+ALTER TABLE pvicb ADD COLUMN pvialtusuparcod_chave integer
+    GENERATED ALWAYS AS (NULLIF(pvialtusuparcod, 0)) STORED;
+ALTER TABLE pvicb ADD CONSTRAINT pvicb_pvialtusuparcod_chave_fkey
+    FOREIGN KEY (pvialtusuparcod_chave) REFERENCES par (parcod);
+CREATE INDEX IF NOT EXISTS pvicb_pvialtusuparcod_chave_idx ON pvicb (pvialtusuparcod_chave);
 ALTER TABLE pvi ADD COLUMN pvifunparcod_chave integer
     GENERATED ALWAYS AS (NULLIF(pvifunparcod, 0)) STORED;
 ALTER TABLE pvi ADD CONSTRAINT pvi_pvifunparcod_chave_fkey

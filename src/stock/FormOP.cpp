@@ -69,7 +69,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormOP"));
     SetCaption(QStringLiteral("Manutenção de Ordens de Produção"));
     SetKeyPreview(true);
-    resize(960, 700);
+    resize(960, 690);
 
     Ordem = new TOrdemProducao(this);
 
