@@ -265,6 +265,7 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
     CriaDados();
     MontaTela();
     LigaLookups();
+    LigaItens();
 
     tbNovo->OnClick = {this, &TFormPVAprov::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVAprov::tbAlterarClick};
@@ -294,7 +295,10 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
         *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
 }
 
-TFormPVAprov::~TFormPVAprov() = default;
+TFormPVAprov::~TFormPVAprov()
+{
+    disconnect(saidaGrupoItens_);
+}
 
 void TFormPVAprov::CriaDados()
 {
@@ -688,6 +692,7 @@ void TFormPVAprov::MontaPaginaItens()
     auto *v = new QVBoxLayout(p);
     auto *grupo = new QWidget(p);
     grupo->setObjectName(QStringLiteral("GroupBoxItens"));
+    GroupBoxItens = grupo;
     auto *g = new QGridLayout(grupo);
     v->addWidget(new TLabel(QStringLiteral("Itens do Pedido"), p));
     v->addWidget(grupo);
