@@ -1066,9 +1066,9 @@ void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
         auto q = AbreConsultaSQL(
             QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as "
                            "prodes, proref from pro left join seg on prosegcod=segcod left join "
-                           "marcas on promarcascod=marcascod left join sseg on ssegcod = :1 "
-                           "where procod=:0"),
-            VarArrayOf({chave.first, chave.second}));
+                           "marcas on promarcascod=marcascod left join sseg on ssegcod = :0 "
+                           "where procod=:1"),
+            VarArrayOf({chave.second, chave.first}));
         achado = descricoes_.insert(chave, {q->FieldByName(QStringLiteral("prodes")).AsString(),
                                             q->FieldByName(QStringLiteral("proref")).AsString()});
     }
@@ -1153,6 +1153,8 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
 void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
 {
     PedidoNovo = false;
+    // A line half typed goes with the alteration.
+    LimpaItem();
     DsPVStateChange(DsPV);
     LiberaListaReservaPV(ReservaPV);
     LiberaListaAtendimentoPV(AtendimentoPV);

@@ -8,6 +8,7 @@
 #include "core/listings/FormL4.h"
 #include "core/text/Valores.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/FormPVAprov.h"
 #include "sales/RotinasPedido.h"
@@ -882,8 +883,9 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
         TScriptedDialogs dialogs;
         TFormPVAprov &tela = NovoComCliente();
         Digita(tela, TFixtureVendas::ProdutoIPI);
-        if (c.preco == 0)
+        if (c.preco == 0) {
             EXPECT_EQ(tela.EditDesconto->Text(), QStringLiteral("0,00"));
+        }
         if (*c.desconto) {
             tela.EditDesconto->SetText(QString::fromLatin1(c.desconto));
             tela.EditDescontoExit(tela.EditDesconto);
@@ -1333,8 +1335,12 @@ TEST(FormPVAprovEstacao, Estacao)
     Sessao.CodigoUsuario = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_USUARIO");
     const int pvcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
     TScriptedDialogs dialogs;
+    QStringList mensagens;
     for (int i = 0; i < 4; ++i)
-        dialogs.AnswerForm(QStringLiteral("TFormMens"), mrYes);
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText().simplified();
+            return mrYes;
+        });
     auto *tela = new TFormPVAprov;
     tela->DoCreate();
     tela->AbrePedido(pvcod, TFixtureVendas::Empresa);
@@ -1346,9 +1352,11 @@ TEST(FormPVAprovEstacao, Estacao)
         tela->RadioGroupSituacao->SetItemIndex(0);
         tela->tbGravarClick(tela->tbGravar);
         resultado += tela->Editando() ? QStringLiteral(",em edição") : QStringLiteral(",gravou");
+        if (tela->MemoCorte->isVisibleTo(tela))
+            resultado += QStringLiteral(",corte ") + tela->MemoCorte->Text().simplified();
     }
     estacoes_teste::InformaResultado(resultado + QLatin1Char('|') +
-                                     dialogs.Shown().join(QLatin1Char('|')));
+                                     mensagens.join(QLatin1Char('|')));
     if (tela->Editando())
         tela->QueryPV->Cancel();
     delete tela;
@@ -1374,8 +1382,8 @@ TEST_F(FormPVAprovGravacaoTest, DuasEstacoesAprovando)
     };
     const auto pendente = [](int linhas) {
         const int pvcod = PedidoAprov("AP");
-        ExecutaSQL(QStringLiteral("update pv set pvppcod = 1, pvvt = :1 where pvcod = :0"),
-                   VarArrayOf({pvcod, 10.0 * linhas}));
+        ExecutaSQL(QStringLiteral("update pv set pvppcod = 1, pvvt = :0 where pvcod = :1"),
+                   VarArrayOf({10.0 * linhas, pvcod}));
         ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
                                   "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
                                   "pvivv, pvivvate) values (1, :0, 1, 100, 1001, 1, :1, 0, 0, 10, "
@@ -1393,8 +1401,16 @@ TEST_F(FormPVAprovGravacaoTest, DuasEstacoesAprovando)
         QStringLiteral("FormPVAprovEstacao.Estacao"), BarreiraAprovacao,
         {estacao(primeiro, Usuario, 0), estacao(segundo, OutroUsuario, 0)});
     ASSERT_EQ(resultados.size(), 2);
-    for (const QString &r : resultados)
+    // One served whole (the success), the other cut (the report instead).
+    QStringList desfechos;
+    for (const QString &r : resultados) {
         EXPECT_TRUE(r.startsWith(QStringLiteral("alterou,gravou"))) << r.toStdString();
+        desfechos << (r.contains(QStringLiteral("Pedido gravado com sucesso.")) ? "sucesso"
+                      : r.contains(QStringLiteral(",corte "))                   ? "corte"
+                                                                                : r);
+    }
+    desfechos.sort();
+    EXPECT_EQ(desfechos, QStringList({"corte", "sucesso"}));
     QList<double> atendidas;
     for (int pvcod : {primeiro, segundo}) {
         atendidas << Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"),
@@ -1417,8 +1433,8 @@ TEST_F(FormPVAprovGravacaoTest, DuasEstacoesAprovando)
         {estacao(mesmo, Usuario, 700), estacao(mesmo, OutroUsuario, 700)});
     ASSERT_EQ(disputa.size(), 2);
     const int venceu = disputa[0].startsWith(QStringLiteral("alterou")) ? 0 : 1;
-    EXPECT_TRUE(disputa[venceu].startsWith(QStringLiteral("alterou,gravou|Pedido gravado com "
-                                                          "sucesso.")))
+    EXPECT_TRUE(disputa[venceu].startsWith(QStringLiteral("alterou,gravou|")) &&
+                disputa[venceu].contains(QStringLiteral("Pedido gravado com sucesso.")))
         << disputa[venceu].toStdString();
     const QString holder =
         venceu == 0 ? QStringLiteral("VENDEDORA ANA") : QStringLiteral("OPERADOR BETO");
