@@ -46,3 +46,17 @@ INSERT INTO cesta (cesta_id, cesta_descricao) VALUES (1, 'CESTA MERCEARIA');
 INSERT INTO cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, ci_qtde) VALUES
     (1, 9101, 9101, 1), (1, 9102, 9102, 2), (1, 9103, 9103, 1), (1, 9104, 9104, 1);
 SELECT setval('cesta_cesta_id_seq', 1);
+
+-- The books' price columns: the order screens offer a client the plans of his book's columns.
+INSERT INTO lpclp (lpclplpcod, lpclpclpcod, lpclppercfin, lpclpdesc, lpclpprorrog)
+SELECT lpcod, clpcod, 0, 0, 0 FROM lp CROSS JOIN clp
+ON CONFLICT (lpclplpcod, lpclpclpcod) DO NOTHING;
+
+-- The priced products in the normal commission class, on which the representatives' category
+-- earns its commission, with their tax groups inside and outside the state: the telesales
+-- approval screen sells no product without them.
+UPDATE est SET estcecod = coalesce(estcecod, 1), estgtcode = coalesce(estgtcode, 9001),
+               estgtcodi = coalesce(estgtcodi, 9001)
+ WHERE estempparcod = 1 AND estprocod BETWEEN 9101 AND 9105;
+INSERT INTO crce (crceempparcod, crcecrcod, crcececod, crceperccom) VALUES (1, 1, 1, 2)
+ON CONFLICT (crceempparcod, crcecrcod, crcececod) DO NOTHING;

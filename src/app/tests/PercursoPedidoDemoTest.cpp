@@ -20,6 +20,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMPromocao.h"
 #include "products/FormPromocao.h"
@@ -382,8 +383,11 @@ TEST_F(PercursoPedidoDemoTest, NovoPedidoNaAprovacao)
     TypeAndLeave(tela.DBEditRcaCod, QStringLiteral("22"));
     TypeAndLeave(tela.DBEditCliCod, QStringLiteral("30"));
     EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
-    const QString plano = Texto(QStringLiteral("select cli_plano_pagamento from cli where "
-                                               "cliparcod = 30"));
+    // A plan of the client's book within his term, as the plan list offers them.
+    const QString plano = Texto(QStringLiteral(
+        "select min(ppcod) from lpclp join pp on ppcom = 'S' and lpclplpcod = "
+        "f_livro_do_cliente(30, 1) and lpclpclpcod = ppclpcod join cli on cliparcod = 30 and "
+        "pp_pz_medio <= clipz"));
     TypeAndLeave(tela.DBEditPPCod, plano);
     TypeAndLeave(tela.DBEditOpnfCod, QStringLiteral("1"));
     ASSERT_EQ(dialogs.PendingAnswers(), 0) << dialogs.Shown().join(" | ").toStdString();
