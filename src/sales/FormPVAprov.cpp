@@ -494,6 +494,8 @@ void TFormPVAprov::MontaTela()
 
     MontaTotais(c);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Qtde de Ítens: "));
+    // Room for "PESO TOTAL: " and the weight.
+    StatusBar1->Panels()[2].SetWidth(220);
 }
 
 void TFormPVAprov::MontaPaginaPedido()
