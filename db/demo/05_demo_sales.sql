@@ -65,3 +65,17 @@ UPDATE est SET estqtde = 20 WHERE estempparcod = 1 AND estprocod = 9500;
 UPDATE conf SET conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1,
                 conf_pp_pvvarejo = 1
  WHERE confempparcod = 1;
+
+-- The books' price columns: the order screens offer a client the plans of his book's columns.
+INSERT INTO lpclp (lpclplpcod, lpclpclpcod, lpclppercfin, lpclpdesc, lpclpprorrog)
+SELECT lpcod, clpcod, 0, 0, 0 FROM lp CROSS JOIN clp
+ON CONFLICT (lpclplpcod, lpclpclpcod) DO NOTHING;
+
+-- The priced products in the normal commission class, on which the representatives' category
+-- earns its commission, with their tax groups inside and outside the state: the telesales
+-- approval screen sells no product without them.
+UPDATE est SET estcecod = coalesce(estcecod, 1), estgtcode = coalesce(estgtcode, 9001),
+               estgtcodi = coalesce(estgtcodi, 9001)
+ WHERE estempparcod = 1 AND estprocod BETWEEN 9101 AND 9105;
+INSERT INTO crce (crceempparcod, crcecrcod, crcececod, crceperccom) VALUES (1, 1, 1, 2)
+ON CONFLICT (crceempparcod, crcecrcod, crcececod) DO NOTHING;

@@ -265,6 +265,7 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
     CriaDados();
     MontaTela();
     LigaLookups();
+    LigaItens();
 
     tbNovo->OnClick = {this, &TFormPVAprov::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVAprov::tbAlterarClick};
@@ -294,7 +295,10 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
         *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
 }
 
-TFormPVAprov::~TFormPVAprov() = default;
+TFormPVAprov::~TFormPVAprov()
+{
+    disconnect(saidaGrupoItens_);
+}
 
 void TFormPVAprov::CriaDados()
 {
@@ -490,6 +494,8 @@ void TFormPVAprov::MontaTela()
 
     MontaTotais(c);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Qtde de Ítens: "));
+    // Room for "PESO TOTAL: " and the weight.
+    StatusBar1->Panels()[2].SetWidth(220);
 }
 
 void TFormPVAprov::MontaPaginaPedido()
@@ -688,6 +694,7 @@ void TFormPVAprov::MontaPaginaItens()
     auto *v = new QVBoxLayout(p);
     auto *grupo = new QWidget(p);
     grupo->setObjectName(QStringLiteral("GroupBoxItens"));
+    GroupBoxItens = grupo;
     auto *g = new QGridLayout(grupo);
     v->addWidget(new TLabel(QStringLiteral("Itens do Pedido"), p));
     v->addWidget(grupo);
@@ -1061,9 +1068,9 @@ void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
         auto q = AbreConsultaSQL(
             QStringLiteral("select cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) as "
                            "prodes, proref from pro left join seg on prosegcod=segcod left join "
-                           "marcas on promarcascod=marcascod left join sseg on ssegcod = :1 "
-                           "where procod=:0"),
-            VarArrayOf({chave.first, chave.second}));
+                           "marcas on promarcascod=marcascod left join sseg on ssegcod = :0 "
+                           "where procod=:1"),
+            VarArrayOf({chave.second, chave.first}));
         achado = descricoes_.insert(chave, {q->FieldByName(QStringLiteral("prodes")).AsString(),
                                             q->FieldByName(QStringLiteral("proref")).AsString()});
     }
@@ -1148,6 +1155,8 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
 void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
 {
     PedidoNovo = false;
+    // A line half typed goes with the alteration.
+    LimpaItem();
     DsPVStateChange(DsPV);
     LiberaListaReservaPV(ReservaPV);
     LiberaListaAtendimentoPV(AtendimentoPV);

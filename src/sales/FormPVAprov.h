@@ -2,6 +2,7 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
 #include <QHash>
@@ -221,6 +222,7 @@ public:
     TMemo *MemoCorte;
 
     // Items page.
+    QWidget *GroupBoxItens;
     TEdit *EditProCod;
     TSpeedButton *bbPro;
     TSpeedButton *bbseta;
@@ -305,6 +307,31 @@ public:
     void DBEditDescontoExit(QObject *sender);
     void RateiaDescontoGeral(double valor, double percentual);
 
+    // The item entry: the counter/wholesale screen's rules (ItemPVVarejo.h) with channel "TL"
+    // and this screen's state. The lines are cached until the order is saved.
+    TContextoVarejo ContextoItens() const;
+    void EditProCodEnter(QObject *sender);
+    void EditProCodExit(QObject *sender);
+    void bbProClick(QObject *sender);
+    // False when the entry was given up (line deleted or the question cancelled).
+    bool VerificaItemRepetido();
+    void CarregaDadosProduto();
+    void AtualizaValorUnidade();
+    void EditValorVendaExit(QObject *sender);
+    void EditDescontoExit(QObject *sender);
+    bool ValidaItem();
+    void IncluiItem();
+    void GravaItem();
+    void PreencheItem();
+    void CarregaCustosItem();
+    void DBGridItensDblClick(QObject *sender);
+    // Focus left the entry group: the entry cleared, the header rows enabled only without lines.
+    void GroupBoxItensExit();
+    void bbDuvidaClick(QObject *sender);
+    void LimpaItem();
+    // Status panels 0 and 2 and the subtotal.
+    void MostraItensEPeso();
+
     // The save: the checks before the write (a refusal shows its message and raises EAbort,
     // nothing written), the served quantities, the transaction, the result.
     void ValidaGravacao();
@@ -336,6 +363,10 @@ private:
     void MontaTotais(QWidget *pai);
     void LigaLookups();
     void LigaCabecalho();
+    void LigaItens();
+    // The product typed in the code edit settled to a product and packaging (one packaging, or
+    // chosen from the packaging or product list).
+    bool BuscaProduto();
     // The code edit's lookup: the listing from its button, the code's search from the edit.
     bool Escolhe(TLookupAprov lookup, QObject *sender);
     // The field and its description cleared and the edit focused.
@@ -350,6 +381,13 @@ private:
     // (product, packaging) → (description, reference) of the lines shown.
     QHash<QPair<int, int>, QPair<QString, QString>> descricoes_;
     QHash<int, class TCriadorLookup *> lookups_;
+    // What the last product loaded into the entry brought.
+    TDadosProdutoPV produtoCarregado_;
+    // The product code when the edit was entered (a code left unchanged is not looked up).
+    QString codigoProdutoEntrada_;
+    // The application's focus changes watched for the item group's exit (dropped first when the
+    // screen is destroyed, before its widgets go).
+    QMetaObject::Connection saidaGrupoItens_;
     // The general discount's texts when their edits were entered.
     QString percDescontoAnterior_;
     double descontoAnterior_ = 0;

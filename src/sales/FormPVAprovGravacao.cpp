@@ -66,9 +66,11 @@ QString ArrayInteiros(const std::vector<int> &valores)
     return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
+// The text in a column of `largura` characters, cut short so at least one space separates it
+// from the next column.
 QString Coluna(const QString &texto, int largura)
 {
-    return texto.leftJustified(largura, QLatin1Char(' '));
+    return texto.left(largura - 1).leftJustified(largura, QLatin1Char(' '));
 }
 
 } // namespace aprovgrav

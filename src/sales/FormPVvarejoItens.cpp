@@ -562,19 +562,15 @@ void TFormPVvarejo::CarregaDadosProduto()
             ReservaPV, AtendimentoPV, produto, embalagem, d.Multiplicador, disponivel);
     // The quantity as the company shows quantities (a negative one as 0).
     EditEstoque->SetText(F(QtdeFracionada ? "#,##0.00" : "#0", disponivel < 0 ? 0 : disponivel));
-    if (OperacaoPedido.Status != QLatin1String("C") && RGSituacao->ItemIndex() == 0 &&
-        ExtraiValor(EditEstoque->Text()) == 0) {
-        if (disponivel > 0) {
-            MostraMensagem(QStringLiteral("Existe no estoque! ") + F("#,##0", disponivel) +
-                               QStringLiteral(" unidades deste produto."),
-                           MENS_INFORMACAO);
-        } else {
-            MostraMensagem(QStringLiteral("Não existe estoque deste produto."), MENS_ADVERTENCIA);
-            if (TravaSemEstoque) {
-                LimpaItem();
-                varejoitens::Foca(EditCodPro);
-                return;
-            }
+    const TAvisoEstoquePV aviso =
+        AvisoEstoqueItemPV(OperacaoPedido.Status, RGSituacao->ItemIndex() == 0,
+                           ExtraiValor(EditEstoque->Text()), disponivel, TravaSemEstoque);
+    if (!aviso.Texto.isEmpty()) {
+        MostraMensagem(aviso.Texto, aviso.Informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
+        if (aviso.Recusa) {
+            LimpaItem();
+            varejoitens::Foca(EditCodPro);
+            return;
         }
     }
     if (CarregaPrecos) {

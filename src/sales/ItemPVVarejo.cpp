@@ -98,13 +98,14 @@ const Entrada Tabela[] = {
     {TLookupVarejo::Produtos, Variante::Layout0, "",
      PRIMEIRA_LINHA_PRODUTOS " trunc({DISP}) as estoque, cast(case when popcod > 0 then 'S' else "
                              "'N' end as varchar(1)) as Tem_Promocao " PRODUTOS_VENDAVEIS SEGMENTOS
-                             "{PROMO} where " DESCRICAO_PRODUTO " like :0 order by Descrição"},
+                             "{RESTR}{PROMO} where " DESCRICAO_PRODUTO
+                             " like :0 order by Descrição"},
     {TLookupVarejo::Produtos, Variante::Layout1, "",
      PRIMEIRA_LINHA_PRODUTOS
      "{VALOR}, trunc({DISP}) as estoque, cast(case when popcod > 0 then 'S' else 'N' end as "
      "varchar(1)) as Tem_Promocao " PRODUTOS_VENDAVEIS "join ({COLUNAS}) as t on t.tp_cL_lpcod = "
      "tp_lp_codigo and t.tp_cL_procod = estprocod and t.tp_cL_ssegcod = uvessegcod " SEGMENTOS
-     "{PROMO} where " DESCRICAO_PRODUTO " like :0 order by Descrição"},
+     "{RESTR}{PROMO} where " DESCRICAO_PRODUTO " like :0 order by Descrição"},
     {TLookupVarejo::Embalagens, Variante::Sempre, "",
      "select procod as Código,uvessegcod as Embalagem," DESCRICAO_PRODUTO
      " as Descrição,proref as Referência,uve_cod_barras as Código_Barras,f_qtdedisp(procod,"
@@ -205,6 +206,13 @@ QString SQLBuscaVarejo(TLookupVarejo lookup, int tipo, const TContextoVarejo &c)
         sql.replace(QLatin1String("{PRO}"), QString::number(c.Produto));
         sql.replace(QLatin1String("{STA}"), itemvarejo::ListaStatus(c.StatusOperacao));
         sql.replace(QLatin1String("{CPF}"), itemvarejo::CondicaoCPF(c.FiltroOperacaoCPF));
+        // The representative's products (the list holds products, every sold packaging of one
+        // is offered): his code as a number, never a text from elsewhere.
+        sql.replace(QLatin1String("{RESTR}"),
+                    c.RestricaoRCA > 0 ? QStringLiteral("join rcapro on rcaproprocod = procod and "
+                                                        "rcaprorcaparcod = ") +
+                                             QString::number(c.RestricaoRCA) + QLatin1Char(' ')
+                                       : QString());
         if (sql.contains(QLatin1String("{PROMO}")))
             sql.replace(QLatin1String("{PROMO}"), itemvarejo::JuncaoPromocao(c));
         sql.replace(QLatin1String("{DISP}"), ExprQtdeDisponivelEmbalagem());
@@ -317,10 +325,36 @@ TDadosProdutoPV CarregaDadosProdutoPV(const TContextoVarejo &c, const QString &s
         d.Custos[i] = q->Fields(9 + i).AsFloat();
     d.TemTributacao = q->Fields(14).AsBoolean();
     d.TemComissao = q->Fields(15).AsBoolean();
-    if (carregaPreco)
+    if (carregaPreco) {
         d.Preco = RetornaPrecoItemTabela(itemvarejo::CanalValido(c.Canal), c.Cliente, c.Livro,
                                          c.ColunaPreco, produto, embalagem, c.Plano, c.RCA, true);
+        // The telesales list value is the price without the promotion.
+        if (itemvarejo::CanalValido(c.Canal) == QLatin1String("TL"))
+            d.PrecoSemPromocao = d.Promocao > 0
+                                     ? RetornaPrecoItemTabela(QStringLiteral("TL"), c.Cliente,
+                                                              c.Livro, c.ColunaPreco, produto,
+                                                              embalagem, c.Plano, c.RCA, false)
+                                     : d.Preco;
+    }
     return d;
+}
+
+TAvisoEstoquePV AvisoEstoqueItemPV(const QString &statusOperacao, bool aprovado,
+                                   double estoqueMostrado, double disponivel, bool travaSemEstoque)
+{
+    TAvisoEstoquePV a;
+    if (statusOperacao == QLatin1String("C") || !aprovado || estoqueMostrado != 0)
+        return a;
+    if (disponivel > 0) {
+        a.Texto = QStringLiteral("Existe no estoque! ") +
+                  FormatFloat(QStringLiteral("#,##0"), disponivel) +
+                  QStringLiteral(" unidades deste produto.");
+        a.Informacao = true;
+        return a;
+    }
+    a.Texto = QStringLiteral("Não existe estoque deste produto.");
+    a.Recusa = travaSemEstoque;
+    return a;
 }
 
 double QtdeDigitadaPV(const QString &texto, bool fracionada)
@@ -350,25 +384,39 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
         return recusa(QStringLiteral("Informe o valor ou o desconto do produto."), false,
                       TFocoItemPV::Venda);
     const double desconto = ExtraiValor(item.Desconto);
-    if (!ValidaDescontoItemTabela(r.Cliente, r.Plano, r.Livro, item.Produto.trimmed().toInt(),
-                                  desconto, r.DescontoPlanoCliente, r.DescontoCategoriaRCA,
-                                  r.DescontoCategoriaUsuario, r.DescontoCliente,
-                                  r.ClienteUsaDesconto))
-        return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
-    if (!(ExtraiValor(item.Qtde) > 0))
-        return recusa(QStringLiteral("Informe a quantidade deve ser maior que zero!"), true,
-                      TFocoItemPV::Qtde);
-    if (!r.QtdeFracionada && item.Qtde.contains(QLatin1Char(',')))
-        return recusa(
-            QStringLiteral(
-                "O sistema está configurado para utilizar somente quantidades inteiras.\r\nNão é "
-                "permitido inserir valores fracionados!\r\nSe você deseja trabalhar com "
-                "quantidades fracionadas vá em: \r\nParâmetros -> Parâmetros, na aba Pedidos de "
-                "venda e marque a opção \"usar quantidade fracionada.\" "),
-            false, TFocoItemPV::Qtde);
-    if (r.TravaSemEstoque &&
-        QtdeDigitadaPV(item.Qtde, r.QtdeFracionada) > ExtraiValor(item.Estoque))
-        return recusa(QStringLiteral("Estoque insuficiente!"), true, TFocoItemPV::Qtde);
+    const bool telemarketing = r.Canal == QLatin1String("TL");
+    if (telemarketing) {
+        // A promoted line keeps the promotion's price; otherwise the client's special plan or
+        // the greatest of the product's, the RCA's and the user's category discount.
+        if (r.Promocao < 1 &&
+            !ValidaDescontoItemTabela(r.Cliente, r.Plano, r.Livro, item.Produto.trimmed().toInt(),
+                                      desconto, r.DescontoPlanoCliente, r.DescontoCategoriaRCA,
+                                      r.DescontoCategoriaUsuario, 0, false))
+            return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
+        if (!(ExtraiValor(item.Qtde) > 0))
+            return recusa(QStringLiteral("A quantidade deve ser maior que zero!"), true,
+                          TFocoItemPV::Qtde);
+    } else {
+        if (!ValidaDescontoItemTabela(r.Cliente, r.Plano, r.Livro, item.Produto.trimmed().toInt(),
+                                      desconto, r.DescontoPlanoCliente, r.DescontoCategoriaRCA,
+                                      r.DescontoCategoriaUsuario, r.DescontoCliente,
+                                      r.ClienteUsaDesconto))
+            return recusa(QStringLiteral("Desconto não permitido."), false, TFocoItemPV::Desconto);
+        if (!(ExtraiValor(item.Qtde) > 0))
+            return recusa(QStringLiteral("Informe a quantidade deve ser maior que zero!"), true,
+                          TFocoItemPV::Qtde);
+        if (!r.QtdeFracionada && item.Qtde.contains(QLatin1Char(',')))
+            return recusa(
+                QStringLiteral(
+                    "O sistema está configurado para utilizar somente quantidades inteiras.\r\nNão "
+                    "é permitido inserir valores fracionados!\r\nSe você deseja trabalhar com "
+                    "quantidades fracionadas vá em: \r\nParâmetros -> Parâmetros, na aba Pedidos "
+                    "de venda e marque a opção \"usar quantidade fracionada.\" "),
+                false, TFocoItemPV::Qtde);
+        if (r.TravaSemEstoque &&
+            QtdeDigitadaPV(item.Qtde, r.QtdeFracionada) > ExtraiValor(item.Estoque))
+            return recusa(QStringLiteral("Estoque insuficiente!"), true, TFocoItemPV::Qtde);
+    }
     if (!r.TemComissao)
         return recusa(QStringLiteral("Este produto não pode ser vendido enquanto não se configurar "
                                      "a comissão para a categoria deste R.C.A. e deste produto!"),
@@ -378,7 +426,7 @@ TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &r)
                                      "sua TRIBUTAÇÃO!"),
                       true, TFocoItemPV::Produto);
     const int cesta = StrToIntDef(item.Cesta.trimmed(), 0);
-    if (cesta >= 1 && cesta != r.CestaLancada)
+    if (!telemarketing && cesta >= 1 && cesta != r.CestaLancada)
         return recusa(QStringLiteral("Esta cesta não está lançada!"), true, TFocoItemPV::Cesta);
     return {};
 }

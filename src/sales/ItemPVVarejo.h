@@ -38,6 +38,8 @@ struct TContextoVarejo
     QString StatusOperacao;      // "opnfsta in" list (MontaListaOpnfStaPV)
     QString FiltroOperacaoCPF;   // empty, or " and eol_vende_cpf= 'S' "
     int Produto = 0;             // the product of the packaging list
+    // The representative whose product list (rcapro) restricts the product listing, 0 for none.
+    int RestricaoRCA = 0;
 };
 
 // Kind 1 (by code) or 2 (listing) of a lookup; empty when it has none.
@@ -77,6 +79,7 @@ struct TDadosProdutoPV
     bool TemComissao = false;           // crce row of the RCA's category and the product
     bool TemTributacao = false;         // estgtcode and estgtcodi both set
     double Preco = 0;                   // RetornaPrecoItemTabela, promotion applied
+    double PrecoSemPromocao = 0;        // the same without the promotion (channel "TL" only)
 };
 TDadosProdutoPV CarregaDadosProdutoPV(const TContextoVarejo &contexto,
                                       const QString &statusOperacao, const QString &tipoOperacao,
@@ -98,6 +101,10 @@ struct TItemDigitadoPV
 // What the line's checks need besides the line.
 struct TRegrasItemPV
 {
+    // "BL" the counter's checks; "TL" the telesales': a promoted line's discount is never
+    // refused, no client discount, no fraction, stock or basket check, its own quantity text.
+    QString Canal = QStringLiteral("BL");
+    int Promocao = 0;
     int Cliente = 0;
     int Plano = 0;
     int Livro = 0;
@@ -127,6 +134,18 @@ struct TRecusaItemPV
 // The line's checks in order, the first failure wins. Reads the database only for the item
 // discount limit.
 TRecusaItemPV ValidaItemPV(const TItemDigitadoPV &item, const TRegrasItemPV &regras);
+
+// What the product's availability tells the user when the order is approved (`aprovado`) and
+// the stock shown is 0, for an operation other than "C": there is some ("Existe no estoque!"),
+// or there is none, and then with `travaSemEstoque` the product cannot be entered.
+struct TAvisoEstoquePV
+{
+    QString Texto; // empty: nothing to say
+    bool Informacao = false;
+    bool Recusa = false; // the entry is cleared and the product code focused
+};
+TAvisoEstoquePV AvisoEstoqueItemPV(const QString &statusOperacao, bool aprovado,
+                                   double estoqueMostrado, double disponivel, bool travaSemEstoque);
 
 // A typed quantity: with fractional quantities the number typed ("1,5" 1.5), else its whole part.
 double QtdeDigitadaPV(const QString &texto, bool fracionada);

@@ -20,6 +20,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "products/DMPromocao.h"
 #include "products/FormPromocao.h"
@@ -362,4 +363,83 @@ TEST_F(PercursoPedidoDemoTest, AprovacaoDePedidoPendente)
     const QString antes = Texto(reserva);
     ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[9101])"));
     EXPECT_EQ(Texto(reserva), antes);
+}
+
+// A new telesales order typed on the approval screen of the demo company by its user: the
+// representative, the supermarket (his plan and collection type come with him), the plan, the
+// operation and a product with 3 packages, saved "Pendente"; found again by "&Buscar", altered
+// and approved when only one package is left: approved with the one package served, the cut
+// report shown instead of the success and the package reserved.
+TEST_F(PercursoPedidoDemoTest, NovoPedidoNaAprovacao)
+{
+    ASSERT_TRUE(AbrirTelaPorMenuForm(QStringLiteral("formpvaprov")));
+    ASSERT_FALSE(FormPVAprov.isNull());
+    TFormPVAprov &tela = *FormPVAprov;
+    tela.resize(1366, 768);
+    QApplication::setActiveWindow(&tela);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&tela));
+    tela.tbNovo->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsInsert);
+    TypeAndLeave(tela.DBEditRcaCod, QStringLiteral("22"));
+    TypeAndLeave(tela.DBEditCliCod, QStringLiteral("30"));
+    EXPECT_EQ(tela.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
+    // A plan of the client's book within his term, as the plan list offers them.
+    const QString plano = Texto(QStringLiteral(
+        "select min(ppcod) from lpclp join pp on ppcom = 'S' and lpclplpcod = "
+        "f_livro_do_cliente(30, 1) and lpclpclpcod = ppclpcod join cli on cliparcod = 30 and "
+        "pp_pz_medio <= clipz"));
+    TypeAndLeave(tela.DBEditPPCod, plano);
+    TypeAndLeave(tela.DBEditOpnfCod, QStringLiteral("1"));
+    ASSERT_EQ(dialogs.PendingAnswers(), 0) << dialogs.Shown().join(" | ").toStdString();
+    ClickTab(tela.PageControl1, tela.tsItens);
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    TypeAndLeave(tela.EditProCod, QStringLiteral("9101"));
+    ASSERT_GT(ExtraiValor(tela.EditValor->Text()), 0) << dialogs.Shown().join(" | ").toStdString();
+    tela.EditQtde->selectAll();
+    TypeAndLeave(tela.EditQtde, QStringLiteral("3"), Qt::Key_Return);
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.Shown().join(" | ").toStdString();
+    tela.RadioGroupSituacao->SetItemIndex(1);
+    Responde(dialogs, QStringLiteral("Pedido gravado com sucesso."));
+    tela.tbGravar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.Shown().join(" | ").toStdString();
+    const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AP"));
+
+    // One package left free.
+    const QString livre = QStringLiteral(
+        "select f_qtdedisp(9101, 9101, 1, 'G', 'VE') from est where estprocod = 9101 and "
+        "estempparcod = 1");
+    ExecutaSQL(QStringLiteral("update est set estqtde = estqtde - :0 + 6 where estprocod = 9101 "
+                              "and estempparcod = 1"),
+               RetornaValorSQL(livre).AsFloat() * 6);
+    const QString reserva =
+        QStringLiteral("select estqtderes from est where estprocod = 9101 and estempparcod = 1");
+    const double reservado = RetornaValorSQL(reserva).AsFloat();
+    tela.AbrePedido(0, 0);
+    dialogs.AnswerForm("TFormL2", [pvcod](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormL2 &>(form);
+        EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("pvcod"), pvcod));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+        QApplication::sendEvent(d.DBGridB, &enter);
+        return mrNone;
+    });
+    tela.tbBuscar->Click();
+    ASSERT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
+    tela.tbAlterar->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsEdit) << dialogs.LastShown().toStdString();
+    tela.RadioGroupSituacao->SetItemIndex(0);
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0) << dialogs.Shown().join(" | ").toStdString();
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta || ':' || (select pviqtdeate from pvi where "
+                                   "pvipvcod = pvcod) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA:1"));
+    EXPECT_TRUE(tela.MemoCorte->isVisibleTo(&tela));
+    EXPECT_TRUE(tela.MemoCorte->Text().contains(QStringLiteral("Valor Atendido : ")))
+        << tela.MemoCorte->Text().toStdString();
+    EXPECT_EQ(RetornaValorSQL(reserva).AsFloat(), reservado + 6);
+    tela.grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath("FormPVAprovCorteDemo.png"));
 }

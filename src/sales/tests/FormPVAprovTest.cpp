@@ -5,13 +5,17 @@
 
 #include "core/listings/FormL.h"
 #include "core/listings/FormL2.h"
+#include "core/listings/FormL4.h"
 #include "core/text/Valores.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
 #include "products/PrecoTabelaCanal.h"
 #include "sales/FormPVAprov.h"
 #include "sales/RotinasPedido.h"
+#include "testsupport/EstacoesConcorrentes.h"
 
 #include <QKeyEvent>
+#include <QThread>
 
 #include <algorithm>
 #include <thread>
@@ -741,6 +745,261 @@ TEST_F(FormPVAprovRevisaoTest, ExclusaoEAnalise)
 
 namespace {
 
+// The item entry of an order under review, on the counter/wholesale rules with channel "TL":
+// every product of the fixture has its tax groups and the representative's commission, and no
+// promotion runs unless a test starts one.
+class FormPVAprovItensTest : public FormPVAprovRevisaoTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVAprovRevisaoTest::SetUp();
+        Executa({"insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G') on conflict do "
+                 "nothing",
+                 "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) select 1, "
+                 "1, 1, 2 where not exists (select 1 from crce where crceempparcod = 1 and "
+                 "crcecrcod = 1 and crcececod = 1)",
+                 "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456, "
+                 "estqtde = 500, estqtderes = 0, estqtdebloq = 0, estqtdepend = 0, "
+                 "estqtdediverg = 0",
+                 "update preco set precovlvendaatual = 7.9 where precoprocod = 102",
+                 "update conf set conftravaprodutosemestoque = 'N', conf_lay_col_disp_pvi = 0",
+                 "delete from rcapro", "delete from promocao"});
+    }
+
+    // "&Novo" with the fixture's client chosen (his representative, book and limits), on the
+    // items page.
+    static TFormPVAprov &NovoComCliente()
+    {
+        TFormPVAprov &tela = Novo();
+        tela.TrataMudancaCliente();
+        tela.PageControl1->SetActivePage(tela.tsItens);
+        tela.bbPro->SetCaption(QStringLiteral("Pro."));
+        return tela;
+    }
+
+    // The product typed and the edit left.
+    static void Digita(TFormPVAprov &tela, int produto)
+    {
+        tela.EditProCodEnter(tela.EditProCod);
+        tela.EditProCod->SetText(QString::number(produto));
+        tela.EditProCodExit(tela.EditProCod);
+    }
+
+    // Enter in the quantity.
+    static void Enter(TFormPVAprov &tela, const char *qtde)
+    {
+        tela.EditQtde->SetText(QString::fromLatin1(qtde));
+        QChar enter(13);
+        tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
+    }
+
+    static void Promocao()
+    {
+        Executa({"insert into promocao (promcod, promdes, promsta, promdtini, promdtfim, "
+                 "promtipo, promtipovalor, promvalor, promplpgcod) values (1, 'DEZ', 'A', "
+                 "current_date, current_date, 'G', 'P', 10, null)"});
+    }
+
+    static double Campo(TDataSet &d, const char *nome)
+    {
+        return d.FieldByName(QString::fromLatin1(nome)).AsFloat();
+    }
+};
+
+} // namespace
+
+// A product typed on the order: the list value without the promotion and the sale value with
+// it, the promotion's price read-only, "% desc." of the book; Enter in the quantity adds the line
+// to the cached lines (nothing written) with its costs, and the order's value, count and weight
+// follow.
+TEST_F(FormPVAprovItensTest, LinhaComPromocaoSemGravarNada)
+{
+    TScriptedDialogs dialogs;
+    Promocao();
+    Executa({"update uve_base set uvepesobruto = 2 where uvecod = 1021"});
+    TFormPVAprov &tela = NovoComCliente();
+    Digita(tela, TFixtureVendas::ProdutoIPI);
+    ASSERT_EQ(tela.EditUveCod->Text(), QStringLiteral("1021"));
+    EXPECT_EQ(tela.EditValor->Text(), QStringLiteral("7,90"));
+    EXPECT_EQ(tela.EditValorVenda->Text(), QStringLiteral("7,11"));
+    EXPECT_EQ(tela.EditDesconto->Text(), QStringLiteral("10,00"));
+    EXPECT_EQ(tela.EditPromocao->Text(), QStringLiteral("1"));
+    EXPECT_TRUE(tela.EditValorVenda->ReadOnly());
+    EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("500"));
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("1"));
+    const int linhas = RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger();
+    Enter(tela, "3");
+    EXPECT_EQ(dialogs.Shown(), QStringList());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), linhas);
+    TQuery &i = *tela.QueryPVI;
+    ASSERT_EQ(i.RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivv"), 7.9);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivvate"), 7.11);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvi_val_vendido"), 7.11);
+    EXPECT_DOUBLE_EQ(Campo(i, "pviqtde"), 3);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("pvipopcod")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(Campo(i, "pvivcre"), 3.46);
+    EXPECT_EQ(i.FieldByName(QStringLiteral("ProDes")).AsString().isEmpty(), false);
+    EXPECT_NEAR(Campo(*tela.QueryPV, "pvvt"), 21.33, 1e-9);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(tela.PesoTotal, 6);
+    EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Qtde de Ítens: 1"));
+    EXPECT_EQ(tela.StatusBar1->Panels()[2].Text(), QStringLiteral("PESO TOTAL: 6"));
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    EXPECT_FALSE(tela.EditValorVenda->ReadOnly());
+}
+
+// The line's checks at Enter in the quantity, with their texts: a product without a list value
+// (its discount shown as 0), a discount beyond the greatest of the book's, the representative's
+// and the user's category (4 %), the same discount on a promoted line, a quantity of 0.
+TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
+{
+    struct Caso
+    {
+        const char *nome;
+        bool promocao;
+        double preco;
+        const char *desconto; // typed, then the edit left ("" keeps the loaded one)
+        const char *qtde;
+        const char *texto; // nullptr: accepted
+    };
+    const Caso casos[] = {
+        {"sem valor", false, 0, "", "1",
+         "Este produto está sem valor para venda. Escolha outro produto."},
+        {"desconto acima", false, 7.9, "5", "1", "Desconto não permitido."},
+        {"desconto no limite", false, 7.9, "4", "1", nullptr},
+        {"promoção", true, 7.9, "", "1", nullptr},
+        {"quantidade zero", false, 7.9, "", "0", "A quantidade deve ser maior que zero!"},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        Executa({"delete from promocao"});
+        if (c.promocao)
+            Promocao();
+        ExecutaSQL(QStringLiteral("update preco set precovlvendaatual = :0 where precoprocod = "
+                                  "102"),
+                   c.preco);
+        TScriptedDialogs dialogs;
+        TFormPVAprov &tela = NovoComCliente();
+        Digita(tela, TFixtureVendas::ProdutoIPI);
+        if (c.preco == 0) {
+            EXPECT_EQ(tela.EditDesconto->Text(), QStringLiteral("0,00"));
+        }
+        if (*c.desconto) {
+            tela.EditDesconto->SetText(QString::fromLatin1(c.desconto));
+            tela.EditDescontoExit(tela.EditDesconto);
+        }
+        if (c.texto)
+            RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+        Enter(tela, c.qtde);
+        EXPECT_EQ(tela.QueryPVI->RecordCount(), c.texto ? 0 : 1);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        tela.QueryPV->Cancel();
+    }
+}
+
+// A product already in the order offers alter (its quantity comes back), delete (count, value
+// and weight lowered) or cancel; the grid's double click asks the same. With
+// conftravaprodutosemestoque 'S' a product without availability cannot be entered on
+// "Aprovado" and can on "Pendente".
+TEST_F(FormPVAprovItensTest, ItemRepetidoEEstoque)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update uve_base set uvepesobruto = 2 where uvecod = 1021",
+             "update uve_base set uvepesobruto = 0 where uvecod = 1011"});
+    TFormPVAprov &tela = NovoComCliente();
+    Digita(tela, TFixtureVendas::ProdutoIPI);
+    Enter(tela, "3");
+    Digita(tela, TFixtureVendas::ProdutoSemGrupo);
+    Enter(tela, "1");
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 2);
+    TQuery &pv = *tela.QueryPV;
+    const double total = Campo(pv, "pvvt");
+
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrYes);
+    Digita(tela, TFixtureVendas::ProdutoIPI);
+    EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("3"));
+    EXPECT_EQ(tela.EditValorVenda->Text(), QStringLiteral("7,90"));
+    tela.LimpaItem();
+
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrCancel);
+    tela.QueryPVI->Locate(QStringLiteral("pviprocod"), TFixtureVendas::ProdutoIPI);
+    tela.DBGridItensDblClick(tela.DBGridItens);
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+
+    RespondeMensagem(dialogs, QStringLiteral("Registro já existente"), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    Digita(tela, TFixtureVendas::ProdutoIPI);
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 1);
+    EXPECT_EQ(pv.FieldByName(QStringLiteral("pvqtdetitens")).AsInteger(), 1);
+    EXPECT_NEAR(Campo(pv, "pvvt"), total - 3 * 7.9, 0.005);
+    EXPECT_DOUBLE_EQ(tela.PesoTotal, 0);
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    Executa({"update conf set conftravaprodutosemestoque = 'S'",
+             "update est set estqtde = 0 where estprocod = 102"});
+    for (int situacao : {0, 1}) {
+        SCOPED_TRACE(situacao);
+        tela.RadioGroupSituacao->SetItemIndex(situacao);
+        if (situacao == 0)
+            RespondeMensagem(dialogs, QStringLiteral("Não existe estoque deste produto."));
+        Digita(tela, TFixtureVendas::ProdutoIPI);
+        EXPECT_EQ(tela.EditValor->Text().isEmpty(), situacao == 0);
+        EXPECT_EQ(tela.EditProCod->Text().isEmpty(), situacao == 0);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        tela.LimpaItem();
+    }
+}
+
+// The product list binds nothing but its pattern: the representative chosen with a product list
+// sees only his products (every sold packaging), promotions flagged; leaving the item group clears
+// the entry and leaves the header rows closed once the order has lines; the price explanation asks
+// for what is missing, then explains with channel "TL".
+TEST_F(FormPVAprovItensTest, ListaRestricaoEExplicacaoDoPreco)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into rcapro (rcaprorcaparcod, rcaproprocod) values (10, 102), (10, 100)"});
+    Promocao();
+    TFormPVAprov &tela = NovoComCliente();
+    tela.RestricaoProdutoRCA = TFixtureVendas::Vendedor;
+    QStringList listados;
+    dialogs.AnswerForm("TFormL4", [&listados](TForm &form) -> TModalResult {
+        auto &lista = dynamic_cast<TFormL4 &>(form);
+        TQuery &q = *lista.Consulta();
+        for (q.First(); !q.Eof(); q.Next())
+            listados << q.Fields(1).AsString() + QLatin1Char(':') +
+                            q.FieldByName(QStringLiteral("Tem_Promocao")).AsString();
+        EXPECT_TRUE(q.Locate(QStringLiteral("Embalagem"), 1021));
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    tela.bbProClick(tela.bbPro);
+    listados.sort();
+    EXPECT_EQ(listados, QStringList({"1001:S", "1002:S", "1003:S", "1021:S"}));
+    EXPECT_EQ(tela.EditProCod->Text(), QStringLiteral("102"));
+    EXPECT_EQ(tela.EditUveCod->Text(), QStringLiteral("1021"));
+
+    dialogs.AnswerForm("TFormDuvida", mrOk);
+    tela.bbDuvida->Click();
+    Enter(tela, "2");
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    RespondeMensagem(dialogs, QStringLiteral("Selecione o Produto."));
+    tela.bbDuvida->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    tela.EditProCod->SetText(QStringLiteral("100"));
+    tela.GroupBoxItensExit();
+    EXPECT_TRUE(tela.EditProCod->Text().isEmpty());
+    EXPECT_FALSE(tela.PanelCliente->isEnabled());
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    SalvaImagem(tela, QStringLiteral("FormPVAprovItensDigitados.png"));
+}
+
+namespace {
+
 // The approver's save on the screen: stock of product 100 (packaging 1001, multiplier 1) set by
 // each test, a margin the fixture's lines pass, the fixture's operation sold to persons.
 class FormPVAprovGravacaoTest : public FormPVAprovRevisaoTest
@@ -1050,4 +1309,141 @@ TEST_F(FormPVAprovGravacaoTest, FalhaNaTransacaoMantemOPedido)
     EXPECT_EQ(Historico(pvcod), QStringLiteral("AA:Pedido Aceito e Aprovado:aberto"));
     EXPECT_EQ(Reserva(), 5);
     Executa({"drop trigger falha_pvs on pvs"});
+}
+
+namespace {
+
+constexpr int BarreiraAprovacao = 7162;
+
+// One workstation of the two-station approval test, run by it as a child process of this
+// program on its database: the screen loads the order ORVALEK_ESTACAO_PEDIDO as user
+// ORVALEK_ESTACAO_USUARIO, waits at the barrier, then alters it, holds it for
+// ORVALEK_ESTACAO_ESPERA milliseconds and approves it; prints "RESULTADO:" with the screen's
+// state after each step and the messages it showed.
+TEST(FormPVAprovEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    RegistrarParesColunasProdutos();
+    RegistrarParesColunasVendas();
+    ReiniciaSessao();
+    DefineEmpresaSessao(TFixtureVendas::Empresa);
+    Sessao.CodigoUsuario = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_USUARIO");
+    const int pvcod = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_PEDIDO");
+    TScriptedDialogs dialogs;
+    QStringList mensagens;
+    for (int i = 0; i < 4; ++i)
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagens](TForm &mens) {
+            mensagens << mens.DialogText().simplified();
+            return mrYes;
+        });
+    auto *tela = new TFormPVAprov;
+    tela->DoCreate();
+    tela->AbrePedido(pvcod, TFixtureVendas::Empresa);
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraAprovacao);
+    tela->tbAlterarClick(tela->tbAlterar);
+    QString resultado = tela->Editando() ? QStringLiteral("alterou") : QStringLiteral("recusou");
+    if (tela->Editando()) {
+        QThread::msleep(qEnvironmentVariableIntValue("ORVALEK_ESTACAO_ESPERA"));
+        tela->RadioGroupSituacao->SetItemIndex(0);
+        tela->tbGravarClick(tela->tbGravar);
+        resultado += tela->Editando() ? QStringLiteral(",em edição") : QStringLiteral(",gravou");
+        if (tela->MemoCorte->isVisibleTo(tela))
+            resultado += QStringLiteral(",corte ") + tela->MemoCorte->Text().simplified();
+    }
+    estacoes_teste::InformaResultado(resultado + QLatin1Char('|') +
+                                     mensagens.join(QLatin1Char('|')));
+    if (tela->Editando())
+        tela->QueryPV->Cancel();
+    delete tela;
+}
+
+} // namespace
+
+// Two workstations (two processes, each with its own shared connection) approving at the same
+// moment: two pending orders of 5 units each over the last 8 in stock are served 5 and 3 — the
+// second cut under the stock lock, nothing reserved twice; the same order approved on both is
+// altered by one, refused to the other with the holder's name, and written once with one
+// approval row in its history.
+TEST_F(FormPVAprovGravacaoTest, DuasEstacoesAprovando)
+{
+    Estoque(8);
+    // Credit enough for both orders whichever is checked first.
+    Executa({"update cli set clilim = 100000 where cliparcod = 20"});
+    const auto estacao = [](int pvcod, int usuario, int espera) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_PEDIDO"), QString::number(pvcod)},
+            {QStringLiteral("ORVALEK_ESTACAO_USUARIO"), QString::number(usuario)},
+            {QStringLiteral("ORVALEK_ESTACAO_ESPERA"), QString::number(espera)}};
+    };
+    const auto pendente = [](int linhas) {
+        const int pvcod = PedidoAprov("AP");
+        ExecutaSQL(QStringLiteral("update pv set pvppcod = 1, pvvt = :0 where pvcod = :1"),
+                   VarArrayOf({10.0 * linhas, pvcod}));
+        ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                                  "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, "
+                                  "pvivv, pvivvate) values (1, :0, 1, 100, 1001, 1, :1, 0, 0, 10, "
+                                  "10)"),
+                   VarArrayOf({pvcod, linhas}));
+        ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, "
+                                  "pvspvsta, pvsdhi, pvsobs) values (1, :0, 30, 'AP', now(), "
+                                  "'Pedido Aceito Pendente')"),
+                   pvcod);
+        return pvcod;
+    };
+    const int primeiro = pendente(5);
+    const int segundo = pendente(5);
+    const QStringList resultados = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormPVAprovEstacao.Estacao"), BarreiraAprovacao,
+        {estacao(primeiro, Usuario, 0), estacao(segundo, OutroUsuario, 0)});
+    ASSERT_EQ(resultados.size(), 2);
+    // One served whole (the success), the other cut (the report instead).
+    QStringList desfechos;
+    for (const QString &r : resultados) {
+        EXPECT_TRUE(r.startsWith(QStringLiteral("alterou,gravou"))) << r.toStdString();
+        desfechos << (r.contains(QStringLiteral("Pedido gravado com sucesso.")) ? "sucesso"
+                      : r.contains(QStringLiteral(",corte "))                   ? "corte"
+                                                                                : r);
+    }
+    desfechos.sort();
+    EXPECT_EQ(desfechos, QStringList({"corte", "sucesso"}));
+    QList<double> atendidas;
+    for (int pvcod : {primeiro, segundo}) {
+        atendidas << Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0"),
+                            pvcod);
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+                  QStringLiteral("AA"));
+    }
+    std::sort(atendidas.begin(), atendidas.end());
+    EXPECT_EQ(atendidas, QList<double>({3, 5}));
+    EXPECT_EQ(Reserva(), 8);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array[100])"));
+    EXPECT_EQ(Reserva(), 8);
+
+    // The same order on both workstations.
+    Estoque(50);
+    Executa({"update est set estqtderes = 0"});
+    const int mesmo = pendente(2);
+    const QStringList disputa = estacoes_teste::RodaEstacoes(
+        QStringLiteral("FormPVAprovEstacao.Estacao"), BarreiraAprovacao,
+        {estacao(mesmo, Usuario, 700), estacao(mesmo, OutroUsuario, 700)});
+    ASSERT_EQ(disputa.size(), 2);
+    const int venceu = disputa[0].startsWith(QStringLiteral("alterou")) ? 0 : 1;
+    EXPECT_TRUE(disputa[venceu].startsWith(QStringLiteral("alterou,gravou|")) &&
+                disputa[venceu].contains(QStringLiteral("Pedido gravado com sucesso.")))
+        << disputa[venceu].toStdString();
+    const QString holder =
+        venceu == 0 ? QStringLiteral("VENDEDORA ANA") : QStringLiteral("OPERADOR BETO");
+    EXPECT_TRUE(disputa[1 - venceu].startsWith(QStringLiteral("recusou|")) &&
+                disputa[1 - venceu].contains(holder))
+        << disputa[1 - venceu].toStdString();
+    EXPECT_EQ(
+        Historico(mesmo),
+        QStringLiteral("AP:Pedido Aceito Pendente:fechado,AA:Pedido Aceito e Aprovado:aberto"));
+    EXPECT_EQ(Marca(mesmo), 0);
+    EXPECT_EQ(Reserva(), 2);
 }
