@@ -46,3 +46,9 @@ INSERT INTO cesta (cesta_id, cesta_descricao) VALUES (1, 'CESTA MERCEARIA');
 INSERT INTO cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, ci_qtde) VALUES
     (1, 9101, 9101, 1), (1, 9102, 9102, 2), (1, 9103, 9103, 1), (1, 9104, 9104, 1);
 SELECT setval('cesta_cesta_id_seq', 1);
+
+-- The counter order's defaults: the route's seller, the head-office supermarket paying cash on
+-- his wallet collection type, the sale operation.
+UPDATE conf SET conf_cli_pvvarejo = 30, conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1,
+                conf_tc_pvvarejo = 3, conf_pp_pvvarejo = 1
+ WHERE confempparcod = 1;
