@@ -66,7 +66,7 @@ QPointer<TFormPVBalcao> FormPVBalcao;
 namespace {
 
 // A switch of the company's conf row (the column is one of this file's literals).
-bool ConfS(const QString &coluna)
+bool ConfSBalcao(const QString &coluna)
 {
     return RetornaValorSQL(
                QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
@@ -74,13 +74,13 @@ bool ConfS(const QString &coluna)
                .AsString() == QLatin1String("S");
 }
 
-QString Formata(double valor)
+QString FormataBalcao(double valor)
 {
     return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 // A number shown in an edit ("#,##0.00"), read back.
-double ValorEdit(const TEdit *edit)
+double ValorEditBalcao(const TEdit *edit)
 {
     QString texto = edit->Text().trimmed();
     texto.remove(QLatin1Char('.'));
@@ -88,12 +88,12 @@ double ValorEdit(const TEdit *edit)
     return texto.toDouble();
 }
 
-TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
+TDBEdit *CampoBalcao(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
 {
     return CriaCampoPV(pai, nome, fonte, campo);
 }
 
-const QString SqlDescricao = QStringLiteral("select %1 from %2 where %3 = :0");
+const QString SqlDescricaoBalcao = QStringLiteral("select %1 from %2 where %3 = :0");
 
 } // namespace
 
@@ -124,6 +124,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     bbDetalhes->OnClick = {
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("bbDetalhesClick")); }};
     bbseta->OnClick = {this, &TFormPVBalcao::bbsetaClick};
+    LigaLookups();
     QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
     QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
@@ -299,7 +300,7 @@ void TFormPVBalcao::MontaTela()
     EditFixoCliCod = CriaExibicao(faixa, QStringLiteral("EditFixoCliCod"));
     EditFixoCliDes = CriaExibicao(faixa, QStringLiteral("EditFixoCliDes"));
     Editlpdes = CriaExibicao(faixa, QStringLiteral("Editlpdes"));
-    DBEdit2 = Campo(faixa, QStringLiteral("DBEdit2"), DsPV, QStringLiteral("pvcadhorario"));
+    DBEdit2 = CampoBalcao(faixa, QStringLiteral("DBEdit2"), DsPV, QStringLiteral("pvcadhorario"));
     DBEdit2->SetReadOnly(true);
     EditFixoFantasia = CriaExibicao(faixa, QStringLiteral("EditFixoFantasia"));
     PanelCodigo = CriaPainelCodigo(faixa);
@@ -350,7 +351,7 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
                       TBitBtn *&lista, const char *nomeLista, TEdit *&descricao,
                       const char *nomeDescricao) {
         rotulo(rot, linha, 0);
-        edit = Campo(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo));
+        edit = CampoBalcao(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo));
         lista = CriaBotaoPV(p, QString::fromLatin1(nomeLista));
         descricao = CriaEditDescricao(p, QString::fromLatin1(nomeDescricao));
         g->addWidget(edit, linha, 1);
@@ -363,16 +364,17 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
     rotulo("CNPJ/CPF - Consumidor Final ", linha, 4, 2);
     ++linha;
     DBEditNomeCliente =
-        Campo(p, QStringLiteral("DBEditNomeCliente"), DsPV, QStringLiteral("pvnomecliente"));
+        CampoBalcao(p, QStringLiteral("DBEditNomeCliente"), DsPV, QStringLiteral("pvnomecliente"));
     DBEditCPFCliente =
-        Campo(p, QStringLiteral("DBEditCPFCliente"), DsPV, QStringLiteral("pvecfcpf"));
+        CampoBalcao(p, QStringLiteral("DBEditCPFCliente"), DsPV, QStringLiteral("pvecfcpf"));
     g->addWidget(DBEditNomeCliente, linha, 0, 1, 4);
     g->addWidget(DBEditCPFCliente, linha, 4, 1, 2);
     ++linha;
     codigo("Vendedor", DBEditRcaCod, "DBEditRcaCod", "pvrcaparcod", bbRCA, "bbRCA", EditRcaDes,
            "EditRcaDes");
     rotulo("Cliente", linha, 0);
-    DBEditCliCod = Campo(p, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"));
+    DBEditCliCod =
+        CampoBalcao(p, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"));
     bbCli = CriaBotaoPV(p, QStringLiteral("bbCli"));
     sbCli = CriaBotaoPV(p, QStringLiteral("sbCli"), QStringLiteral("+"));
     EditCliDes = CriaEditDescricao(p, QStringLiteral("EditCliDes"));
@@ -407,9 +409,9 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
     codigo("Empresa", DBEditEmpCod, "DBEditEmpCod", "pvempparcod", bbEmp, "bbEmp", EditEmpDes,
            "EditEmpDes");
     DBEditProgramado =
-        Campo(p, QStringLiteral("DBEditProgramado"), DsPV, QStringLiteral("pvdtprog"));
+        CampoBalcao(p, QStringLiteral("DBEditProgramado"), DsPV, QStringLiteral("pvdtprog"));
     DBEditProgramado->SetVisible(false);
-    DBEditPedCli = Campo(p, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
+    DBEditPedCli = CampoBalcao(p, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
     DBEditPedCli->SetVisible(false);
 
     DBRadioGroupSta = new TDBRadioGroup(p);
@@ -539,26 +541,28 @@ QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
     EditTotalPercDesc = new TEdit(painel);
     EditTotalPercDesc->SetName(QStringLiteral("EditTotalPercDesc"));
     coloca("%Desc", EditTotalPercDesc);
-    DBEditVlDesc = Campo(painel, QStringLiteral("DBEditVlDesc"), DsPV, QStringLiteral("pvvldesc"));
+    DBEditVlDesc =
+        CampoBalcao(painel, QStringLiteral("DBEditVlDesc"), DsPV, QStringLiteral("pvvldesc"));
     DBEditVlDesc->SetHint(dica);
     coloca("(R$)Desc", DBEditVlDesc);
     EditValorTabela = CriaExibicao(painel, QStringLiteral("EditValorTabela"));
     coloca("Vl. Tabela", EditValorTabela);
     DBEditVlFrete =
-        Campo(painel, QStringLiteral("DBEditVlFrete"), DsPV, QStringLiteral("pvvlfrete"));
+        CampoBalcao(painel, QStringLiteral("DBEditVlFrete"), DsPV, QStringLiteral("pvvlfrete"));
     DBEditVlFrete->SetHint(dica);
     coloca("(+)Frete", DBEditVlFrete);
     DBEditVlSeguro =
-        Campo(painel, QStringLiteral("DBEditVlSeguro"), DsPV, QStringLiteral("pvvlseguro"));
+        CampoBalcao(painel, QStringLiteral("DBEditVlSeguro"), DsPV, QStringLiteral("pvvlseguro"));
     DBEditVlSeguro->SetHint(dica);
     coloca("(+)Seguro", DBEditVlSeguro);
     EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
     EditSubTotal->SetTabStop(false);
     coloca("Sub-Total", EditSubTotal);
-    DBEditVlTotalAte =
-        Campo(painel, QStringLiteral("DBEditVlTotalAte"), DsPV, QStringLiteral("pvvltotalate"));
+    DBEditVlTotalAte = CampoBalcao(painel, QStringLiteral("DBEditVlTotalAte"), DsPV,
+                                   QStringLiteral("pvvltotalate"));
     coloca("Total.Atendido", DBEditVlTotalAte);
-    DBEditIndice = Campo(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pvindice"));
+    DBEditIndice =
+        CampoBalcao(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pvindice"));
     coloca("Índice", DBEditIndice);
     EditPesoTotal = CriaExibicao(painel, QStringLiteral("EditPesoTotal"));
     coloca("Peso", EditPesoTotal);
@@ -578,13 +582,13 @@ bool TFormPVBalcao::Editando() const
 
 void TFormPVBalcao::LeConfiguracao()
 {
-    UsaCortes = ConfS(QStringLiteral("conf_usa_cortes"));
-    PodeAlterarPagamento = ConfS(QStringLiteral("conf_altera_pp"));
-    UsaSolicitacaoDesconto = ConfS(QStringLiteral("confusasolicitautorizdesc"));
-    RegraEstoqueLoja1 = ConfS(QStringLiteral("conftravaprodutosemestoque"));
-    RegraEstoqueLoja2 = ConfS(QStringLiteral("conftravaprodutosemestoquecont"));
-    UsaAnaliseGrupoCliente = ConfS(QStringLiteral("confbloqgrupocliente"));
-    PodeAlterarRCA = ConfS(QStringLiteral("conf_pv_altera_rca"));
+    UsaCortes = ConfSBalcao(QStringLiteral("conf_usa_cortes"));
+    PodeAlterarPagamento = ConfSBalcao(QStringLiteral("conf_altera_pp"));
+    UsaSolicitacaoDesconto = ConfSBalcao(QStringLiteral("confusasolicitautorizdesc"));
+    RegraEstoqueLoja1 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoque"));
+    RegraEstoqueLoja2 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoquecont"));
+    UsaAnaliseGrupoCliente = ConfSBalcao(QStringLiteral("confbloqgrupocliente"));
+    PodeAlterarRCA = ConfSBalcao(QStringLiteral("conf_pv_altera_rca"));
     PodeAlterarPedidoMapeado =
         ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
     AutorizadorDesconto =
@@ -690,14 +694,14 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     if (QueryPV->Active() && !QueryPV->IsEmpty()) {
         auto d = AbreConsultaSQL(
             QStringLiteral(
-                "select rca.pardes as rcades, cli.pardes as clides, cli.parcnpjcpf, clilim, "
-                "cli.parfan, tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta as opnf, "
+                "select rca.pardes as rcades, pcli.pardes as clides, pcli.parcnpjcpf, clilim, "
+                "pcli.parfan, tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta as opnf, "
                 "emp.pardes as empdes, (select coalesce(sum(round(cast(pvivltab * pviqtde as "
                 "numeric),2)),0) from pvi where pvipvempparcod = pvempparcod and pvipvcod = "
                 "pvcod) as vltabela, (select coalesce(sum(pviqtde * coalesce(uvepesobruto,0)),0) "
                 "from pvi left join uve on uveprocod = pviprocod and uvecod = pviuvecod where "
                 "pvipvempparcod = pvempparcod and pvipvcod = pvcod) as peso from pv left join par "
-                "rca on rca.parcod = pvrcaparcod left join par cli on cli.parcod = pvcliparcod "
+                "rca on rca.parcod = pvrcaparcod left join par pcli on pcli.parcod = pvcliparcod "
                 "left join cli on cliparcod = pvcliparcod left join tc on tccod = pvtccod left "
                 "join plpg on plpgcod = pvplpgcod left join opnf on opnfcod = pvopnfcod left join "
                 "par emp on emp.parcod = pvempparcod where pvcod = :0 and pvempparcod = :1"),
@@ -716,12 +720,13 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
                      {EditEmpDes, "empdes"}})
                 edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
             if (!d->FieldByName(QStringLiteral("clilim")).IsNull())
-                EditCliLimite->SetText(Formata(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+                EditCliLimite->SetText(
+                    FormataBalcao(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
             valorTabela = d->FieldByName(QStringLiteral("vltabela")).AsFloat();
             PesoTotal = d->FieldByName(QStringLiteral("peso")).AsFloat();
         }
     }
-    EditValorTabela->SetText(Formata(valorTabela));
+    EditValorTabela->SetText(FormataBalcao(valorTabela));
     EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
     const int cliente =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() : 0;
@@ -729,6 +734,7 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     EditFixoCliDes->SetText(EditCliDes->Text());
     EditFixoFantasia->SetText(EditCliFan->Text());
     Editlpdes->SetText(QStringLiteral("LIVRO DE PRECO"));
+    CarregaDadosRCA();
     AtualizaTotais();
 
     CarregaObservacoes();
@@ -746,10 +752,12 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
 
     QueryPVI->Close();
     SituacaoInicial.clear();
+    documentoCliente_.clear();
     if (pvcod > 0) {
         Controle->CarregaItens(pvcod);
         SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
-        EditCliCNPJCPF->SetText(FormataCPFCNPJ(EditCliCNPJCPF->Text()));
+        documentoCliente_ = EditCliCNPJCPF->Text().trimmed();
+        EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));
     }
     if (QueryPV->Active())
         AbreItens();
@@ -759,7 +767,7 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     const double desconto =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0;
     if (desconto > 0 && valorTabela > 0)
-        EditTotalPercDesc->SetText(Formata(desconto / valorTabela * 100));
+        EditTotalPercDesc->SetText(FormataBalcao(desconto / valorTabela * 100));
     else
         EditTotalPercDesc->Clear();
 }
@@ -767,9 +775,9 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
 void TFormPVBalcao::AtualizaTotais()
 {
     const double subTotal =
-        ValorEdit(EditValorTabela) -
+        ValorEditBalcao(EditValorTabela) -
         (QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0);
-    EditSubTotal->SetText(Formata(subTotal));
+    EditSubTotal->SetText(FormataBalcao(subTotal));
     if (Editando()) {
         const double total = subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat();
         QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(total);
@@ -875,7 +883,9 @@ void TFormPVBalcao::HabilitaCabecalho()
 {
     const TDataSetState estado = QueryPV->State();
     const bool editando = estado == dsEdit || estado == dsInsert;
-    const bool editavel = estado == dsInsert || (estado == dsEdit && PodeAlterarPagamento);
+    // A new order is written at once and typed in edit: it counts as being inserted.
+    const bool editavel =
+        estado == dsInsert || (estado == dsEdit && (PedidoNovo || PodeAlterarPagamento));
     bool promocao = false;
     int linhas = 0;
     if (QueryPVI->Active()) {
@@ -892,7 +902,7 @@ void TFormPVBalcao::HabilitaCabecalho()
                                                        DBEditTCCod, bbTC})
         w->setEnabled(editavel && !promocao);
     // A walk-in client ("*") may be replaced on any order being edited.
-    const bool avulso = EditCliCNPJCPF->Text().trimmed() == QLatin1String("*");
+    const bool avulso = documentoCliente_ == QLatin1String("*");
     DBEditCliCod->setEnabled(editando && (editavel || avulso));
     bbCli->setEnabled(editando && (editavel || avulso));
     // The company only while the order has no items.
@@ -1013,6 +1023,7 @@ void TFormPVBalcao::tbNovoClick(QObject *)
         DsPVStateChange(DsPV);
         return;
     }
+    PedidoNovo = true;
     QueryPVAfterScroll(*QueryPV);
     HabilitaCabecalho();
     CarregaPadroesBalcao();
@@ -1070,8 +1081,8 @@ void TFormPVBalcao::CarregaPadroesBalcao()
     const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
     if (vendedor > 0)
         EditRcaDes->SetText(
-            RetornaValorSQL(SqlDescricao.arg(QStringLiteral("pardes"), QStringLiteral("par"),
-                                             QStringLiteral("parcod")),
+            RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("pardes"), QStringLiteral("par"),
+                                                   QStringLiteral("parcod")),
                             vendedor)
                 .AsString());
     // 2. The client.
@@ -1082,7 +1093,8 @@ void TFormPVBalcao::CarregaPadroesBalcao()
                                    padrao("conf_cli_pvvarejo"));
         EditCliDes->SetText(cli->FieldByName(QStringLiteral("pardes")).AsString());
         EditCliFan->SetText(cli->FieldByName(QStringLiteral("parfan")).AsString());
-        EditCliCNPJCPF->SetText(cli->FieldByName(QStringLiteral("parcnpjcpf")).AsString());
+        documentoCliente_ = cli->FieldByName(QStringLiteral("parcnpjcpf")).AsString().trimmed();
+        EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));
         EditFixoCliCod->SetText(QString::number(padrao("conf_cli_pvvarejo")));
         EditFixoCliDes->SetText(EditCliDes->Text());
         EditFixoFantasia->SetText(EditCliFan->Text());
@@ -1106,17 +1118,17 @@ void TFormPVBalcao::CarregaPadroesBalcao()
     // 5. Plan and collection type, then the consumer's name.
     if (padrao("conf_pp_pvvarejo") > 0) {
         define("pvplpgcod", padrao("conf_pp_pvvarejo"));
-        EditPlpgDes->SetText(
-            RetornaValorSQL(SqlDescricao.arg(QStringLiteral("plpgdes"), QStringLiteral("plpg"),
-                                             QStringLiteral("plpgcod")),
-                            padrao("conf_pp_pvvarejo"))
-                .AsString());
+        EditPlpgDes->SetText(RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("plpgdes"),
+                                                                    QStringLiteral("plpg"),
+                                                                    QStringLiteral("plpgcod")),
+                                             padrao("conf_pp_pvvarejo"))
+                                 .AsString());
     }
     if (padrao("conf_tc_pvvarejo") > 0) {
         define("pvtccod", padrao("conf_tc_pvvarejo"));
         EditTcDes->SetText(
-            RetornaValorSQL(SqlDescricao.arg(QStringLiteral("tcdes"), QStringLiteral("tc"),
-                                             QStringLiteral("tccod")),
+            RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("tcdes"), QStringLiteral("tc"),
+                                                   QStringLiteral("tccod")),
                             padrao("conf_tc_pvvarejo"))
                 .AsString());
     }

@@ -12,6 +12,7 @@
 #include <memory>
 
 class TBitBtn;
+class TCriadorLookup;
 class TButton;
 class TDataSet;
 class TDataSource;
@@ -20,6 +21,7 @@ class TDBEdit;
 class TDBGrid;
 class TDBRadioGroup;
 class TEdit;
+class Exception;
 class TGroupBox;
 class TMemo;
 class TPageControl;
@@ -235,7 +237,45 @@ public:
     // The product search mode: "Pro." → "Ref." → "C.B.".
     void bbsetaClick(QObject *sender);
 
+    // ---- Header: lookups, client, seller, terms, operation, status (FormPVBalcaoCabecalho.cpp)
+    TCriadorLookup *LookupEmpresa = nullptr;
+    TCriadorLookup *LookupVendedor = nullptr;
+    TCriadorLookup *LookupCliente = nullptr;
+    TCriadorLookup *LookupTipoCobranca = nullptr;
+    TCriadorLookup *LookupPlano = nullptr;
+    TCriadorLookup *LookupOperacao = nullptr;
+    // The statement of kind `tipo` (1 by code, 2 listing) of the header's code edit `controle`.
+    QString SQLBusca(const QString &controle, int tipo) const;
+    void MontaSQLBusca(QObject *sender, int tipo, QString &sql);
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void DBRadioGroupStaClick(QObject *sender);
+    // The client's rules once chosen; a refusal raises (TExcecaoDataSet on the client, or the
+    // book's state text) and bbCliClick clears the client.
+    void TrataMudancaCliente();
+    // With the automatic block, not a quotation and a charge type other than card or cash: a
+    // client in arrears or with a returned cheque loses the charge type (after the note, the
+    // clinegociacao question and his analysis).
+    void VerificaAtrasoCliente();
+    void AnalisaGrupoCliente();
+    void DefineCobrancaPadrao();
+    void VerificaUFLivroPreco(int livro, int cliente);
+    double LimiteCreditoCliente(int cliente);
+    void CarregaDadosRCA();
+    void MontaRestricaoProdutoRCA();
+    void ValidaComissaoTipoCobranca();
+    // The header complete: the five codes, an NF-e client's delivery data, an NFC-e client of
+    // the company's state. Raises TExcecaoDataSet on the field (or Exception).
+    void ValidaCabecalho();
+    void MostraPaginasCliente();
+
 private:
+    void LigaLookups();
+    // A refused choice: the code and its descriptions cleared, the edit focused, the text shown.
+    void RecusaCodigo(TDBEdit *edit, TCriadorLookup *lookup, const Exception &e);
     void CriaDados();
     void MontaTela();
     QWidget *MontaPaginaPedido();
@@ -247,6 +287,9 @@ private:
     void FocaPrimeiroVazio();
     void FuncaoIndisponivel(const QString &nome);
     QString RecusaPorStatus(const QString &sta, const QString &acao) const;
+
+    // The client's CNPJ/CPF as stored ("*" for a walk-in client).
+    QString documentoCliente_;
 };
 
 extern QPointer<TFormPVBalcao> FormPVBalcao;

@@ -41,7 +41,7 @@ const QString ExpressaoAtendido =
     QStringLiteral("(select sum(pviqtdeatecar*pvivlven) from pvi where pvipvempparcod="
                    "pvempparcod and pvipvcod=pvcod)");
 
-struct TColunaBusca
+struct TColunaBuscaBalcao
 {
     const char *campo;
     const char *titulo;
@@ -50,7 +50,7 @@ struct TColunaBusca
 };
 
 // The grid's columns in order, each with the select-list expression that carries its alias.
-const TColunaBusca Colunas[] = {
+const TColunaBuscaBalcao ColunasBalcao[] = {
     {"pvempparcod", "Empresa", "pvempparcod", false},
     {"pvcod", "Número", "pvcod", false},
     {"pvempparcod", "Filial", "pvempparcod", false},
@@ -68,18 +68,18 @@ const TColunaBusca Colunas[] = {
     {"cidade", "Cidade", "mundes", true},
     {"uf", "UF", "munufsigla", true},
 };
-constexpr int NumeroColunas = int(sizeof(Colunas) / sizeof(Colunas[0]));
+constexpr int NumeroColunasBalcao = int(sizeof(ColunasBalcao) / sizeof(ColunasBalcao[0]));
 
-QString Expressao(int coluna)
+QString ExpressaoBalcao(int coluna)
 {
-    const TColunaBusca &c = Colunas[qBound(0, coluna, NumeroColunas - 1)];
+    const TColunaBuscaBalcao &c = ColunasBalcao[qBound(0, coluna, NumeroColunasBalcao - 1)];
     if (c.expressao)
         return QString::fromLatin1(c.expressao);
     return QByteArray(c.campo) == "pvsta" ? ExpressaoPosicao : ExpressaoAtendido;
 }
 
 // The typed text as a LIKE pattern that matches it literally ("\", "%" and "_" escaped).
-QString Literal(const QString &texto)
+QString LiteralLike(const QString &texto)
 {
     QString r;
     for (QChar c : texto) {
@@ -90,7 +90,7 @@ QString Literal(const QString &texto)
     return r;
 }
 
-TCheckBox *Caixa(QWidget *pai, const char *nome, const char *caption, bool marcada)
+TCheckBox *CaixaBalcao(QWidget *pai, const char *nome, const char *caption, bool marcada)
 {
     auto *c = new TCheckBox(pai);
     c->SetName(QString::fromLatin1(nome));
@@ -170,23 +170,23 @@ TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent) : TForm(parent)
     EditNota->OnEnter = [](QObject *s) { DestacaControle(s); };
     EditNota->OnExit = [](QObject *s) { RestauraCorControle(s); };
 
-    cbAA = Caixa(filtro, "cbAA", "Venda", true);
-    cbMP = Caixa(filtro, "cbMP", "Separando", true);
-    cbMT = Caixa(filtro, "cbMT", "No Caixa", true);
-    cbFT = Caixa(filtro, "cbFT", "Faturado", false);
-    cbAP = Caixa(filtro, "cbAP", "Orçamento", false);
+    cbAA = CaixaBalcao(filtro, "cbAA", "Venda", true);
+    cbMP = CaixaBalcao(filtro, "cbMP", "Separando", true);
+    cbMT = CaixaBalcao(filtro, "cbMT", "No Caixa", true);
+    cbFT = CaixaBalcao(filtro, "cbFT", "Faturado", false);
+    cbAP = CaixaBalcao(filtro, "cbAP", "Orçamento", false);
     int col = 0;
     for (TCheckBox *c : {cbAA, cbMP, cbMT, cbFT, cbAP})
         g->addWidget(c, linha, col++);
     ++linha;
     g->addWidget(new TLabel(QStringLiteral("Operação"), filtro), linha, 0);
-    CBG = Caixa(filtro, "CBG", "G", true);
-    CBGC = Caixa(filtro, "CBGC", "GC", true);
-    CBC = Caixa(filtro, "CBC", "C", false);
+    CBG = CaixaBalcao(filtro, "CBG", "G", true);
+    CBGC = CaixaBalcao(filtro, "CBGC", "GC", true);
+    CBC = CaixaBalcao(filtro, "CBC", "C", false);
     g->addWidget(CBG, linha, 1);
     g->addWidget(CBGC, linha, 2);
     g->addWidget(CBC, linha, 3);
-    cbBloq = Caixa(filtro, "cbBloq", "Somente bloqueados de autorização", false);
+    cbBloq = CaixaBalcao(filtro, "cbBloq", "Somente bloqueados de autorização", false);
     g->addWidget(cbBloq, linha, 4, 1, 2);
     ++linha;
     g->addWidget(new TLabel(QStringLiteral("Período"), filtro), linha, 0);
@@ -209,7 +209,7 @@ TFormPVBalcaoBusca::TFormPVBalcaoBusca(QWidget *parent) : TForm(parent)
     DBGridB->SetName(QStringLiteral("DBGridB"));
     DBGridB->SetDataSource(DsLoc);
     DBGridB->SetReadOnly(true);
-    for (const TColunaBusca &c : Colunas) {
+    for (const TColunaBuscaBalcao &c : ColunasBalcao) {
         TColumn *coluna = DBGridB->Columns().Add();
         coluna->SetFieldName(QString::fromLatin1(c.campo));
         coluna->Title().SetCaption(QString::fromUtf8(c.titulo));
@@ -337,7 +337,7 @@ bool TFormPVBalcaoBusca::Abre(int coluna, const QString &padrao)
         valores << v;
         return QStringLiteral(":%1").arg(valores.size() - 1);
     };
-    const QString expressao = coluna < 0 ? QStringLiteral("pvcod") : Expressao(coluna);
+    const QString expressao = coluna < 0 ? QStringLiteral("pvcod") : ExpressaoBalcao(coluna);
     QStringList l;
     l << QStringLiteral("select  pvcod, pvempparcod, par2.pardes as Cliente, par2.parfan as "
                         "Fantasia, par1.pardes as RCA, pvvltotal,");
@@ -365,9 +365,12 @@ bool TFormPVBalcaoBusca::Abre(int coluna, const QString &padrao)
                  QStringLiteral(" as varchar(254))) LIKE :0 and ");
     l << QStringLiteral("      pvcanal in ('BL','BR')");
     l << QStringLiteral("      and pvvltotal > 0");
+    // Numbered in the order they appear.
+    const QString inicio = parametro(Variant(DTP1->Date()));
+    const QString fim = parametro(Variant(DTP2->Date()));
     l << QStringLiteral("and (Cast(pvcadhorario as date) between cast(%1 as date) and cast(%2 "
                         "as date))")
-             .arg(parametro(Variant(DTP1->Date())), parametro(Variant(DTP2->Date())));
+             .arg(inicio, fim);
     QStringList status{QStringLiteral("'00'")};
     for (const auto &[caixa, sta] : std::initializer_list<std::pair<TCheckBox *, const char *>>{
              {cbAP, "'AP'"}, {cbAA, "'AA'"}, {cbMP, "'MP'"}, {cbMT, "'MT'"}, {cbFT, "'FT'"}})
@@ -412,9 +415,9 @@ bool TFormPVBalcaoBusca::Abre(int coluna, const QString &padrao)
 
 void TFormPVBalcaoBusca::MostraColuna()
 {
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
+    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunasBalcao - 1);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por ") +
-                                    QString::fromUtf8(Colunas[coluna].titulo).toUpper() +
+                                    QString::fromUtf8(ColunasBalcao[coluna].titulo).toUpper() +
                                     QStringLiteral(":"));
 }
 
@@ -431,8 +434,8 @@ void TFormPVBalcaoBusca::DBGridBKeyPress(QObject *, QChar &key)
         SetModalResult(mrCancel);
         return;
     }
-    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunas - 1);
-    const bool texto = Colunas[coluna].texto;
+    const int coluna = qBound(0, DBGridB->SelectedIndex(), NumeroColunasBalcao - 1);
+    const bool texto = ColunasBalcao[coluna].texto;
     if (ColunaFiltro != coluna)
         StatusBar1->Panels()[1].SetText(QString());
     QString digitado = StatusBar1->Panels()[1].Text();
@@ -456,7 +459,7 @@ void TFormPVBalcaoBusca::DBGridBKeyPress(QObject *, QChar &key)
     // Blanks match anything; every other character stands for itself.
     QStringList partes = digitado.split(QLatin1Char(' '));
     for (QString &p : partes)
-        p = Literal(p);
+        p = LiteralLike(p);
     QString padrao = partes.join(QLatin1Char('%')) + QStringLiteral("%");
     if (texto)
         padrao.prepend(QLatin1Char('%'));
@@ -470,7 +473,7 @@ void TFormPVBalcaoBusca::DBGridBTitleClick(TColumn *coluna)
     const int indice = DBGridB->Columns().IndexOf(coluna);
     if (indice < 0)
         return;
-    ColunaFiltro = qBound(0, indice, NumeroColunas - 1);
+    ColunaFiltro = qBound(0, indice, NumeroColunasBalcao - 1);
     StatusBar1->Panels()[1].SetText(QString());
     Abre(ColunaFiltro, QStringLiteral("%"));
     DBGridB->SetSelectedIndex(ColunaFiltro);

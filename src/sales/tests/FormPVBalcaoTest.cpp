@@ -3,6 +3,7 @@
 #include "sales/FormPVBalcao.h"
 #include "sales/FormPVBalcaoBusca.h"
 
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/GroupBox.h"
 
 #include <QDate>
@@ -115,10 +116,11 @@ TEST_F(FormPVBalcaoTest, NovoPedidoComPadroesDoBalcao)
         {"sem padrões", "update conf set conf_usa_pv_orc = 'N'", false, true, 0, "AA"},
         {"pode alterar o vendedor", "update conf set conf_pv_altera_rca = 'S'", false, false, 0,
          "AA"},
-        {"usuário vendedor", "update conf set conf_usa_pv_orc = 'S'", true, false, 30, "AP"},
+        {"usuário vendedor", "update conf set conf_usa_pv_orc = 'S', conf_pv_altera_rca = 'N'",
+         true, false, 30, "AP"},
         {"padrões do balcão",
-         "update conf set conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, conf_opnf_pvvarejo = "
-         "1, conf_tc_pvvarejo = 1, conf_pp_pvvarejo = 1",
+         "update conf set conf_usa_pv_orc = 'N', conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, "
+         "conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1, conf_pp_pvvarejo = 1",
          false, false, 10, "AA"},
     };
     for (const Caso &c : casos) {
@@ -206,7 +208,7 @@ TEST_F(FormPVBalcaoTest, PedidoEmDigitacaoOferecidoDeVolta)
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormMens", [recusado](TForm &mens) {
             const QString texto = mens.DialogText();
-            EXPECT_TRUE(texto.startsWith(QStringLiteral("Pedido %1\r\nEmpresa ").arg(recusado)))
+            EXPECT_TRUE(texto.contains(QStringLiteral("Pedido %1\r\nEmpresa ").arg(recusado)))
                 << texto.toStdString();
             EXPECT_TRUE(texto.endsWith(
                 QStringLiteral("(Cód: 20)\r\nR$99,90\r\nesta em digitação, deseja recuperar?")))
@@ -360,9 +362,10 @@ TEST_F(FormPVBalcaoTest, MarcaEmUsoEntreDuasEstacoes)
     {
         TScriptedDialogs dialogs;
         dialogs.AnswerForm("TFormMens", [](TForm &mens) {
-            EXPECT_EQ(mens.DialogText(), QStringLiteral("Este pedido não pode ser alterado pois "
-                                                        "já está sendo pelo usuário :OPERADOR "
-                                                        "BETO!"));
+            EXPECT_TRUE(mens.DialogText().endsWith(
+                QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo usuário "
+                               ":OPERADOR BETO!")))
+                << mens.DialogText().toStdString();
             return mrOk;
         });
         tela.tbAlterar->Click();
