@@ -30,8 +30,10 @@ protected:
         Executa({"delete from doc",
                  "update cli set clibloqauto = 'N', clinegociacao = 'N', "
                  "clibloq = 'N', climuncodent = 3550308 where cliparcod = 20",
-                 "update clitc set clitctccod = 1 where clitccliparcod = 20 and clitcseq = 1",
-                 "update conf set confdiasatraso = 1, conf_cli_pvvarejo = null"});
+                 "update clitc set clitcseq = case clitctccod when 1 then 1 when 9501 then 2 else "
+                 "clitcseq end where clitccliparcod = 20",
+                 "update conf set confdiasatraso = 1, conf_cli_pvvarejo = null, "
+                 "conf_pv_altera_rca = 'S'"});
     }
 
     void TearDown() override
@@ -53,7 +55,6 @@ protected:
         EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvbalcao")),
                   TResultadoAbertura::Aberta);
         TFormPVBalcao &tela = *FormPVBalcao;
-        ExecutaSQL(QStringLiteral("update conf set conf_pv_altera_rca = 'S'"));
         tela.tbNovo->Click();
         for (const auto &[campo, valor] : std::initializer_list<std::pair<const char *, int>>{
                  {"pvrcaparcod", TFixtureVendas::Vendedor},
@@ -126,8 +127,8 @@ TEST_F(FormPVBalcaoCabecalhoTest, EscolhaDoCliente)
     EXPECT_FALSE(tela.EditCliLimiteDisp->Text().isEmpty());
 
     // A client whose first charge type is a boleto keeps the one typed.
-    ExecutaSQL(QStringLiteral("update clitc set clitctccod = 9501 where clitccliparcod = 20 and "
-                              "clitcseq = 1"));
+    ExecutaSQL(QStringLiteral("update clitc set clitcseq = case clitctccod when 9501 then 1 "
+                              "when 1 then 2 else clitcseq end where clitccliparcod = 20"));
     tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(9502);
     tela.TrataMudancaCliente();
     EXPECT_EQ(Cobranca(tela), 9502);
