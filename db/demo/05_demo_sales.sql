@@ -60,10 +60,10 @@ SELECT lpcod, 9500, 'S', 3, 5, 10, 6000.00, 6000.00, 0, 0,
   FROM lp WHERE lpdes IN ('LIVRO PADRAO', 'LIVRO ATACADO (VINCULADO)');
 UPDATE est SET estqtde = 20 WHERE estempparcod = 1 AND estprocod = 9500;
 
--- The counter/wholesale order screen's defaults: the route's seller, the sale operation, cash and
--- the cash plan (the client is typed).
-UPDATE conf SET conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1,
-                conf_pp_pvvarejo = 1
+-- The counter and counter/wholesale orders' defaults: the route's seller, the head-office supermarket paying cash on
+-- his wallet collection type, the sale operation.
+UPDATE conf SET conf_cli_pvvarejo = 30, conf_rca_pvvarejo = 22, conf_opnf_pvvarejo = 1,
+                conf_tc_pvvarejo = 3, conf_pp_pvvarejo = 1
  WHERE confempparcod = 1;
 
 -- The books' price columns: the order screens offer a client the plans of his book's columns.

@@ -698,20 +698,7 @@ void TFormPV::ProcuraPedidoInacabado()
             .AsInteger();
     if (pvcod <= 0)
         return;
-    auto q = AbreConsultaSQL(
-        QStringLiteral("select pvcod, pvvltotal, cli.pardes||' (Cód: '||cli.parcod||')' as "
-                       "clipardes, emp.pardes||' (Cód: '||emp.parcod||')' as emppardes from pv "
-                       "join par cli on cli.parcod = pvcliparcod join par emp on emp.parcod = "
-                       "pvempparcod where pvcod=:0"),
-        pvcod);
-    const QString pergunta =
-        QStringLiteral("Pedido ") + QString::number(pvcod) + QStringLiteral("\r\n") +
-        QStringLiteral("Empresa ") + q->FieldByName(QStringLiteral("emppardes")).AsString() +
-        QStringLiteral("\r\n") + QStringLiteral("Cliente ") +
-        q->FieldByName(QStringLiteral("clipardes")).AsString() + QStringLiteral("\r\n") +
-        QStringLiteral("R$") + Formata(q->FieldByName(QStringLiteral("pvvltotal")).AsFloat()) +
-        QStringLiteral("\r\n") + QStringLiteral("esta em digitação, deseja recuperar?");
-    if (MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes)
+    if (PerguntaRecuperaPedido(pvcod, Sessao.CodigoEmpresa))
         PedidoRecuperar = pvcod;
     else
         DescartaPedido(pvcod, Sessao.CodigoEmpresa);
@@ -1141,41 +1128,20 @@ void TFormPV::tbAlterarClick(QObject *)
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (pvcod <= 0 || Editando())
         return;
-    QString recusa;
-    {
-        // The status re-read, the in-use test and the mark under the order row's lock: billing,
-        // loading or another workstation wait for this transaction.
-        TEscopoTransacao transacao(this);
-        auto linha = AbreConsultaSQL(QStringLiteral("select pvsta, pvusuparcodalterando from pv "
-                                                    "where pvcod=:0 and pvempparcod = :1 for "
-                                                    "update"),
-                                     VarArrayOf({pvcod, empresa}));
-        const QString sta = linha->FieldByName(QStringLiteral("pvsta")).AsString();
-        const int usuario = linha->FieldByName(QStringLiteral("pvusuparcodalterando")).AsInteger();
-        if ((sta == QLatin1String("MP") || sta == QLatin1String("SP")) && !AlterarPedidoMapeado)
-            recusa = QStringLiteral(
-                "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
-        else if (sta == QLatin1String("MT") && !AlterarPedidoMontado)
-            recusa = QStringLiteral(
-                "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
-        else if (sta == QLatin1String("FT"))
-            recusa = QStringLiteral("Pedido já foi Faturado.");
-        else if (usuario > 0 &&
-                 (usuario != Sessao.CodigoUsuario || PedidoEmEdicaoEmOutraEstacao(pvcod)))
-            recusa =
-                QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
-                               "usuário :") +
-                RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"), usuario)
-                    .AsString() +
-                QStringLiteral("!");
-        if (recusa.isEmpty()) {
-            ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1"),
-                       VarArrayOf({QStringLiteral("DIGITANDO"), pvcod}));
-            IniciaDigitacaoPedido(pvcod, empresa);
-            MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
-            transacao.Confirmar();
-        }
-    }
+    const QString recusa = IniciaAlteracaoPedido(
+        pvcod, empresa,
+        [this](const QString &sta) {
+            if ((sta == QLatin1String("MP") || sta == QLatin1String("SP")) && !AlterarPedidoMapeado)
+                return QStringLiteral(
+                    "Pedido já foi Separado. Solicite ao supervisor a alteração do pedido.");
+            if (sta == QLatin1String("MT") && !AlterarPedidoMontado)
+                return QStringLiteral(
+                    "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido.");
+            if (sta == QLatin1String("FT"))
+                return QStringLiteral("Pedido já foi Faturado.");
+            return QString();
+        },
+        nullptr, this);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         return;

@@ -6,6 +6,7 @@
 #include "sales/FormEstPed.h"
 #include "sales/FormPV.h"
 #include "sales/FormPVAprov.h"
+#include "sales/FormPVBalcao.h"
 #include "sales/FormPVvarejo.h"
 #include "shell/RegistroTelas.h"
 
@@ -41,6 +42,11 @@ void RegistrarTelasVendas()
     RegistraItemMenuClassico(QStringLiteral("venpedvarejo"), [] {
         MostrarForm<TFormPVvarejo>(FormPVvarejo,
                                    [](TFormPVvarejo *tela) { tela->Canal = QStringLiteral("BL"); });
+    });
+    RegistraTela(QStringLiteral("formpvbalcao"), FormPVBalcao);
+    RegistraItemMenuClassico(QStringLiteral("venpvbalcao"), [] {
+        MostrarForm<TFormPVBalcao>(
+            FormPVBalcao, [](TFormPVBalcao *tela) { tela->Origem = QStringLiteral("BL"); });
     });
     RegistraTela(QStringLiteral("formcarpv"), FormCarPV);
     RegistraItemMenuClassico(QStringLiteral("vencarpv"), [] { MostrarForm(FormCarPV); });

@@ -16,6 +16,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/Edit.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/ReservaEstoque.h"
@@ -300,4 +301,61 @@ void FechaTelaPedidoMarcado(TForm *form, TDataSet *pedido, TDataSet *linhas)
     if (pvcod > 0)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     linhas->Close();
+}
+
+bool PerguntaRecuperaPedido(int pedido, int empresa)
+{
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select pvcod, pvvltotal, cli.pardes||' (Cód: '||cli.parcod||')' as "
+                       "clipardes, emp.pardes||' (Cód: '||emp.parcod||')' as emppardes from pv "
+                       "join par cli on cli.parcod = pvcliparcod join par emp on emp.parcod = "
+                       "pvempparcod where pvcod=:0 and pvempparcod=:1"),
+        VarArrayOf({pedido, empresa}));
+    const QString pergunta =
+        QStringLiteral("Pedido ") + QString::number(pedido) + QStringLiteral("\r\n") +
+        QStringLiteral("Empresa ") + q->FieldByName(QStringLiteral("emppardes")).AsString() +
+        QStringLiteral("\r\n") + QStringLiteral("Cliente ") +
+        q->FieldByName(QStringLiteral("clipardes")).AsString() + QStringLiteral("\r\n") +
+        QStringLiteral("R$") +
+        FormatFloat(QStringLiteral("#,##0.00"),
+                    q->FieldByName(QStringLiteral("pvvltotal")).AsFloat()) +
+        QStringLiteral("\r\n") + QStringLiteral("esta em digitação, deseja recuperar?");
+    return MostraMensagem(pergunta, MENS_CONFIRMACAO) == mrYes;
+}
+
+QString IniciaAlteracaoPedido(int pedido, int empresa,
+                              const std::function<QString(const QString &status)> &recusaStatus,
+                              bool *emUso, const void *dono)
+{
+    if (emUso)
+        *emUso = false;
+    // The status re-read, the in-use test and the mark under the order row's lock: billing,
+    // loading or another workstation wait for this transaction.
+    TEscopoTransacao transacao(dono);
+    auto linha = AbreConsultaSQL(QStringLiteral("select pvsta, pvusuparcodalterando from pv "
+                                                "where pvcod=:0 and pvempparcod = :1 for update"),
+                                 VarArrayOf({pedido, empresa}));
+    if (linha->IsEmpty())
+        return QStringLiteral("Pedido não encontrado.");
+    QString recusa = recusaStatus
+                         ? recusaStatus(linha->FieldByName(QStringLiteral("pvsta")).AsString())
+                         : QString();
+    if (!recusa.isEmpty())
+        return recusa;
+    const int usuario = linha->FieldByName(QStringLiteral("pvusuparcodalterando")).AsInteger();
+    if (usuario > 0 && (usuario != Sessao.CodigoUsuario || PedidoEmEdicaoEmOutraEstacao(pedido))) {
+        if (emUso)
+            *emUso = true;
+        return QStringLiteral("Este pedido não pode ser alterado pois já está sendo pelo "
+                              "usuário :") +
+               RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"), usuario)
+                   .AsString() +
+               QStringLiteral("!");
+    }
+    ExecutaSQL(QStringLiteral("update pv set pvsit = :0 where pvcod = :1 and pvempparcod = :2"),
+               VarArrayOf({QStringLiteral("DIGITANDO"), pedido, empresa}));
+    IniciaDigitacaoPedido(pedido, empresa);
+    MarcaRegistroEmEdicao(true, QStringLiteral("pedido"), pedido, Sessao.CodigoUsuario);
+    transacao.Confirmar();
+    return QString();
 }

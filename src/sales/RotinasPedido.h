@@ -3,6 +3,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TCommandBatch;
 class TDataSet;
 class TDatabase;
@@ -93,3 +95,20 @@ QStringList StatusDisponiveisPV(const QString &confpvstadisp);
 // first (FechaFormularioDataSet: "Cancelar" keeps the screen open, and the order its mark), then
 // the logged user's mark on the order released and the lines closed.
 void FechaTelaPedidoMarcado(TForm *form, TDataSet *pedido, TDataSet *linhas);
+
+// The unfinished order of the desk and counter screens offered back at their creation: "Pedido "
+// + code, "Empresa " + its name and code, "Cliente " + the client's name and code, "R$" + the
+// total ("#,##0.00"), each on its line, then "esta em digitação, deseja recuperar?"; true on Sim.
+bool PerguntaRecuperaPedido(int pedido, int empresa);
+
+// "&Alterar" of the desk and counter screens: in one transaction (owned by `dono`) the order row
+// is locked (select … for update), its stored status handed to `recusaStatus` (the screen's own
+// refusal for it, empty to go on), then the in-use mark tested under the same lock: another
+// user's mark, or the user's own held by another workstation, refuses with "Este pedido não pode
+// ser alterado pois já está sendo pelo usuário :" + the holder's name + "!" (`emUso` set). A mark
+// the user left behind does not lock him out. Otherwise the situation "DIGITANDO", what the lines
+// hold while typed (IniciaDigitacaoPedido) and the user's mark are written and committed. Returns
+// the refusal, empty when the order went into alteration.
+QString IniciaAlteracaoPedido(int pedido, int empresa,
+                              const std::function<QString(const QString &status)> &recusaStatus,
+                              bool *emUso = nullptr, const void *dono = nullptr);

@@ -32,6 +32,7 @@
 #include "registrations/DMVen.h"
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "sales/FormPV.h"
+#include "sales/FormPVBalcao.h"
 #include "sales/FormPVBusca.h"
 #include "sales/RegistroTelasVendas.h"
 #include "sales/RegistroVendas.h"
@@ -586,6 +587,30 @@ TEST_F(PedidoDemoTest, PedidoGravadoEEncontradoPelaBusca)
     EXPECT_EQ(outra.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(), pvcod);
     EXPECT_EQ(outra.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
     EXPECT_EQ(outra.QueryPVI->RecordCount(), 2);
+}
+
+// The counter order on the demo company: "&Novo" fills seller, client, operation, plan and
+// collection type from the company's counter defaults and leaves the clerk on the consumer's
+// name; Esc gives the order up ("EX").
+TEST_F(PedidoDemoTest, PedidoBalcaoComPadroesDaEmpresa)
+{
+    auto &f = dynamic_cast<TFormPVBalcao &>(Abre(QStringLiteral("formpvbalcao")));
+    Clica(f.tbNovo);
+    ASSERT_EQ(f.QueryPV->State(), dsEdit) << dialogs.LastShown().toStdString();
+    const int pvcod = f.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(f.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger(), 22);
+    EXPECT_EQ(f.EditCliDes->Text(), QStringLiteral("SUPERMERCADO BOA COMPRA LTDA"));
+    for (const char *campo : {"pvopnfcod", "pvplpgcod", "pvtccod"})
+        EXPECT_GT(f.QueryPV->FieldByName(QString::fromLatin1(campo)).AsInteger(), 0) << campo;
+    EXPECT_EQ(f.ActiveControl(), f.DBEditNomeCliente);
+    EXPECT_EQ(VarToStr(RetornaValorSQL(
+                  QStringLiteral("select pvsit || ' ' || pvcanal from pv where pvcod = :0"), pvcod)),
+              QStringLiteral("DIGITANDO BL"));
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QTest::keyClick(&f, Qt::Key_Escape);
+    EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = :0"),
+                                       pvcod)),
+              QStringLiteral("EX"));
 }
 
 // The stock screens on the demo company, as a new user tries them: an adjustment typed with a

@@ -1,0 +1,1384 @@
+#include "sales/FormPVBalcao.h"
+
+#include "core/controls/AreaRolavel.h"
+#include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/MontaSQLGravacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RegistroForms.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/EstadoLookup.h"
+#include "core/system/Ajuda.h"
+#include "core/system/UtilSistema.h"
+#include "core/validation/Documentos.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/StrUtils.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBCheckBox.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DBRadioGroup.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "registrations/RegistroEmEdicao.h"
+#include "sales/ControlesPV.h"
+#include "sales/FormExc.h"
+#include "sales/FormPVBalcaoBusca.h"
+#include "sales/FormPVImgPro.h"
+#include "sales/ReservaEstoque.h"
+#include "sales/RotinasPedido.h"
+#include "sales/TravasPedido.h"
+#include "shell/Login.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QApplication>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <initializer_list>
+#include <utility>
+
+QPointer<TFormPVBalcao> FormPVBalcao;
+
+namespace {
+
+// A switch of the company's conf row (the column is one of this file's literals).
+bool ConfSBalcao(const QString &coluna)
+{
+    return RetornaValorSQL(
+               QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
+               Sessao.CodigoEmpresa)
+               .AsString() == QLatin1String("S");
+}
+
+QString FormataBalcao(double valor)
+{
+    return FormatFloat(QStringLiteral("#,##0.00"), valor);
+}
+
+// A number shown in an edit ("#,##0.00"), read back.
+double ValorEditBalcao(const TEdit *edit)
+{
+    QString texto = edit->Text().trimmed();
+    texto.remove(QLatin1Char('.'));
+    texto.replace(QLatin1Char(','), QLatin1Char('.'));
+    return texto.toDouble();
+}
+
+TDBEdit *CampoBalcao(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
+{
+    return CriaCampoPV(pai, nome, fonte, campo);
+}
+
+const QString SqlDescricaoBalcao = QStringLiteral("select %1 from %2 where %3 = :0");
+
+} // namespace
+
+TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormPVBalcao"));
+    SetCaption(QStringLiteral("Pedido de Venda Balcão"));
+    SetKeyPreview(true);
+    resize(1000, 680);
+    CriaDados();
+    MontaTela();
+
+    tbNovo->OnClick = {this, &TFormPVBalcao::tbNovoClick};
+    tbAlterar->OnClick = {this, &TFormPVBalcao::tbAlterarClick};
+    tbExcluir->OnClick = {this, &TFormPVBalcao::tbExcluirClick};
+    tbBuscar->OnClick = {this, &TFormPVBalcao::tbBuscarClick};
+    tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
+    tbGravar->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbGravarClick")); }};
+    tbImprPedido->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbImprPedidoClick")); }};
+    tbMapearPedido->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbMapearPedidoClick")); }};
+    tbAutorizacao->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbAutorizacaoClick")); }};
+    tbCaixaBalcao->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbCaixaBalcaoClick")); }};
+    bbDetalhes->OnClick = {
+        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("bbDetalhesClick")); }};
+    bbseta->OnClick = {this, &TFormPVBalcao::bbsetaClick};
+    LigaLookups();
+    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
+    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
+    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
+    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
+    DsPV->OnStateChange = {this, &TFormPVBalcao::DsPVStateChange};
+    OnClose = {this, &TFormPVBalcao::FormClose};
+    // The consumer's edits and the index take the focus colours; the registration time accepts
+    // digits only; page 0 entered focuses the consumer's name.
+    for (TControl *c : std::initializer_list<TControl *>{
+             DBEditNomeCliente, DBEditCPFCliente, DBEditProgramado, EditQtde, DBEditIndice}) {
+        c->OnEnter = [](QObject *s) { DestacaControle(s); };
+        c->OnExit = [](QObject *s) { RestauraCorControle(s); };
+    }
+    DBEdit2->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
+    TabSheet1->OnEnter = [this](QObject *) {
+        if (DBEditNomeCliente->CanFocus())
+            DBEditNomeCliente->SetFocus();
+    };
+    for (TNotifyEvent *evento : {&OnActivate, &OnDeactivate, &OnResize})
+        *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
+}
+
+TFormPVBalcao::~TFormPVBalcao() = default;
+
+void TFormPVBalcao::CriaDados()
+{
+    QueryPV = new TQuery(&dbvux(), this);
+    QueryPV->setObjectName(QStringLiteral("QueryPV"));
+    QueryPV->SQL().SetText(
+        QStringLiteral("select pv.*,coalesce(descpvcod,0) as descpvcod from pv left join descpv "
+                       "on descpvtipo = 'P' and pvcod = descpvpvcod and "
+                       "coalesce(descpvpviprocod,0) = 0 and coalesce(descpvpviseq,0) = 0 and "
+                       "(coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
+                       "pvcod=:0 and pvempparcod=:1"));
+    QueryPV->SetCachedUpdates(true);
+    UsPV = new TUpdateSQL(this);
+    UsPV->setObjectName(QStringLiteral("UsPV"));
+    UsPV->DeleteSQL().SetText(QStringLiteral(
+        "delete from pv where pvempparcod = :OLD_pvempparcod and pvcod = :OLD_pvcod"));
+    QueryPV->SetUpdateObject(UsPV);
+    for (const auto &[campo, rotulo] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"pvcliparcod", "Cliente"},
+             {"pvopnfcod", "Operação"},
+             {"pvplpgcod", "Plano de Pagamento"},
+             {"pvtccod", "Cobrança"},
+             {"pvrcaparcod", "Vendedor"},
+             {"pvempparcod", "Empresa"}})
+        QueryPV->AddField(QString::fromLatin1(campo), ftInteger)
+            .SetDisplayLabel(QString::fromUtf8(rotulo));
+    QueryPV->AddField(QStringLiteral("pvdtprog"), ftDateTime)
+        .SetDisplayLabel(QStringLiteral("Dt Programação"));
+    QueryPV->AddField(QStringLiteral("pvtipofrete"), ftString, 1)
+        .SetDisplayLabel(QStringLiteral("Tipo de Frete"));
+    for (const char *dinheiro :
+         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvvldesc", "pvvlfrete", "pvvlseguro"})
+        QueryPV->AddField(QString::fromLatin1(dinheiro), ftFloat)
+            .SetDisplayFormat(QStringLiteral("#,##0.00"))
+            .SetEditFormat(QStringLiteral("#,##0.00"));
+    // Written by their own statements (the observations, the blocking note), by the in-use
+    // steps only (the mark) or read from the request: never by the header writes.
+    for (const char *memo : {"pvobsped", "pvobsmapa", "pvobsnf", "pvobscx", "pvbloqobs"})
+        QueryPV->AddField(QString::fromLatin1(memo), ftMemo).SetReadOnly(true);
+    for (const char *inteiro : {"pvusuparcodalterando", "descpvcod"})
+        QueryPV->AddField(QString::fromLatin1(inteiro), ftInteger).SetReadOnly(true);
+    DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
+    DsPV->SetAutoEdit(false);
+
+    QueryPVI = new TQuery(&dbvux(), this);
+    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
+    QueryPVI->SQL().SetText(QStringLiteral(
+        "select pvi.* ,descpvdesctab ,descpvdescsolicitado ,coalesce(descpvcod,0) as descpvcod "
+        ",coalesce(descpvparecer,'') as descpvparecer from pvi left join descpv on descpvtipo = "
+        "'I' and descpvpvcod = pvipvcod and descpvpviprocod = pviprocod and descpvpviseq = "
+        "pviseq and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
+        "pvipvcod =:0 and pvipvempparcod =:1 order by pviseq"));
+    QueryPVI->SetCachedUpdates(true);
+    UsPVI = new TUpdateSQL(this);
+    UsPVI->setObjectName(QStringLiteral("UsPVI"));
+    {
+        const char *const colunas[] = {
+            "pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
+            "pvipvempparcod",  "pvipvcod",       "pvicanal",        "pviprocod",
+            "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
+            "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
+            "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
+            "pvipromcod",      "pvidescqtdecod", "pviseq",          "pvibasedebcred",
+            "pvidescflex"};
+        QStringList nomes;
+        QStringList valores;
+        QStringList atribuicoes;
+        for (const char *coluna : colunas) {
+            const QString c = QString::fromLatin1(coluna);
+            nomes << c;
+            valores << QLatin1Char(':') + c;
+            atribuicoes << c + QStringLiteral(" = :") + c;
+        }
+        UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
+                                   nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
+                                   valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        // A line by its key: company, order, packaging and sequence.
+        const QString chave = QStringLiteral(
+            " where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
+            "pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq");
+        UsPVI->ModifySQL().SetText(QStringLiteral("update pvi set ") +
+                                   atribuicoes.join(QStringLiteral(", ")) + chave);
+        UsPVI->DeleteSQL().SetText(QStringLiteral("delete from pvi") + chave);
+    }
+    QueryPVI->SetUpdateObject(UsPVI);
+    for (const auto &[campo, tipo, tamanho] :
+         std::initializer_list<std::tuple<const char *, TFieldType, int>>{
+             {"prodes", ftString, 120},
+             {"percdesc", ftFloat, 0},
+             {"vldesc", ftFloat, 0},
+             {"vlunit", ftFloat, 0},
+             {"vldebcred", ftFloat, 0},
+             {"marcasdes", ftString, 254}})
+        QueryPVI->AddCalcField(QString::fromLatin1(campo), tipo, tamanho);
+    QueryPVI->FieldByName(QStringLiteral("vldebcred"))
+        .SetDisplayLabel(QStringLiteral("Vl Déb/Créd"));
+    QueryPVI->FieldByName(QStringLiteral("marcasdes")).SetDisplayLabel(QStringLiteral("Marca"));
+    DsPVI = CriaFonteCadastro(this, QStringLiteral("DsPVI"), QueryPVI);
+    DsPVI->SetAutoEdit(false);
+
+    QDescQtde = new TQuery(&dbvux(), this);
+    QDescQtde->setObjectName(QStringLiteral("QDescQtde"));
+    QueryExt = new TQuery(&dbvux(), this);
+    QueryExt->setObjectName(QStringLiteral("QueryExt"));
+    DsExt = new TDataSource(this);
+    DsExt->setObjectName(QStringLiteral("DsExt"));
+    DsExt->SetDataSet(QueryExt);
+    QueryNF = new TQuery(&dbvux(), this);
+    QueryNF->setObjectName(QStringLiteral("QueryNF"));
+    DsNF = new TDataSource(this);
+    DsNF->setObjectName(QStringLiteral("DsNF"));
+    DsNF->SetDataSet(QueryNF);
+    QueryNFI = new TQuery(&dbvux(), this);
+    QueryNFI->setObjectName(QStringLiteral("QueryNFI"));
+    DsNFI = new TDataSource(this);
+    DsNFI->setObjectName(QStringLiteral("DsNFI"));
+    DsNFI->SetDataSet(QueryNFI);
+    ExecutarSQL = new TQuery(&dbvux(), this);
+    ExecutarSQL->setObjectName(QStringLiteral("ExecutarSQL"));
+}
+
+void TFormPVBalcao::MontaTela()
+{
+    ToolBar1 = CriaBarraBotoes(this);
+    AdicionaBarraTopo(ToolBar1);
+    int imagem = 0;
+    auto botao = [&](const char *nome, const char *caption, const char *dica) {
+        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
+                             QString::fromUtf8(dica), imagem++);
+    };
+    tbNovo = botao("tbNovo", "&Novo", "Insere novo registro");
+    tbAlterar = botao("tbAlterar", "&Alterar", "Altera dados do registro");
+    tbGravar = botao("tbGravar", "&Gravar", "Grava as alterações");
+    tbExcluir = botao("tbExcluir", "&Excluir", "Exclui registro");
+    tbBuscar = botao("tbBuscar", "&Buscar", "Busca registro");
+    tbImprPedido = botao("tbImprPedido", "Impr.Pedido", "Impr.Pedido");
+    tbMapearPedido = botao("tbMapearPedido", "Impr.Mapear", "Impr.Mapear");
+    tbAutorizacao = botao("tbAutorizacao", "Autorização [F12]", "Autorização [F12]");
+    tbCaixaBalcao = botao("tbCaixaBalcao", "Caixa Balcão", "Caixa Balcão");
+    tbCaixaBalcao->SetVisible(false);
+    tbSair = botao("tbSair", "&Sair", "Retorna");
+
+    QWidget *c = Cliente();
+    auto *v = new QVBoxLayout(c);
+
+    // Summary strip.
+    auto *faixa = new QWidget(c);
+    auto *hf = new QHBoxLayout(faixa);
+    hf->setContentsMargins(0, 0, 0, 0);
+    EditFixoCliCod = CriaExibicao(faixa, QStringLiteral("EditFixoCliCod"));
+    EditFixoCliDes = CriaExibicao(faixa, QStringLiteral("EditFixoCliDes"));
+    Editlpdes = CriaExibicao(faixa, QStringLiteral("Editlpdes"));
+    DBEdit2 = CampoBalcao(faixa, QStringLiteral("DBEdit2"), DsPV, QStringLiteral("pvcadhorario"));
+    DBEdit2->SetReadOnly(true);
+    EditFixoFantasia = CriaExibicao(faixa, QStringLiteral("EditFixoFantasia"));
+    PanelCodigo = CriaPainelCodigo(faixa);
+    hf->addWidget(new TLabel(QStringLiteral("Cliente"), faixa));
+    hf->addWidget(EditFixoCliCod);
+    hf->addWidget(EditFixoCliDes, 2);
+    hf->addWidget(new TLabel(QStringLiteral("Livro de Preço"), faixa));
+    hf->addWidget(Editlpdes, 1);
+    hf->addWidget(new TLabel(QStringLiteral("Horário"), faixa));
+    hf->addWidget(DBEdit2);
+    hf->addWidget(new TLabel(QStringLiteral("Fantasia"), faixa));
+    hf->addWidget(EditFixoFantasia, 1);
+    hf->addWidget(PanelCodigo);
+    v->addWidget(faixa);
+
+    PageControl1 = new TPageControl(c);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    auto pagina = [this](const char *nome, const char *caption) {
+        auto *p = new TTabSheet(PageControl1);
+        p->SetName(QString::fromLatin1(nome));
+        p->SetCaption(QString::fromUtf8(caption));
+        return p;
+    };
+    TabSheet1 = pagina("TabSheet1", "Pedido (F5)");
+    TabSheet2 = pagina("TabSheet2", "Itens do Pedido (F6)");
+    TabSheet3 = pagina("TabSheet3", "Débito/Crédito do Vendedor  (F7)");
+    TabSheet4 = pagina("TabSheet4", "Extrato Financeiro do Cliente (F8)");
+    TabSheet5 = pagina("TabSheet5", "Histórico de Compras do Cliente (F9)");
+    v->addWidget(PageControl1, 1);
+    MontaPaginaPedido();
+    MontaPaginaItens();
+    v->addWidget(MontaFaixaTotais(c));
+
+    StatusBar1->Panels().Clear();
+    for (int largura : {150, 200, 200, 50})
+        StatusBar1->Panels().Add().SetWidth(largura);
+}
+
+QWidget *TFormPVBalcao::MontaPaginaPedido()
+{
+    QWidget *p = ConteudoRolavel(TabSheet1);
+    auto *g = new QGridLayout(p);
+    int linha = 0;
+    auto rotulo = [&](const char *texto, int l, int col, int colunas = 1) {
+        g->addWidget(new TLabel(QString::fromUtf8(texto), p), l, col, 1, colunas);
+    };
+    auto codigo = [&](const char *rot, TDBEdit *&edit, const char *nome, const char *campo,
+                      TBitBtn *&lista, const char *nomeLista, TEdit *&descricao,
+                      const char *nomeDescricao) {
+        rotulo(rot, linha, 0);
+        edit = CampoBalcao(p, QString::fromLatin1(nome), DsPV, QString::fromLatin1(campo));
+        lista = CriaBotaoPV(p, QString::fromLatin1(nomeLista));
+        descricao = CriaEditDescricao(p, QString::fromLatin1(nomeDescricao));
+        g->addWidget(edit, linha, 1);
+        g->addWidget(lista, linha, 2);
+        g->addWidget(descricao, linha, 3, 1, 3);
+        ++linha;
+    };
+
+    rotulo("Consumidor Final (Quando venda para cliente não carteira)", linha, 0, 4);
+    rotulo("CNPJ/CPF - Consumidor Final ", linha, 4, 2);
+    ++linha;
+    DBEditNomeCliente =
+        CampoBalcao(p, QStringLiteral("DBEditNomeCliente"), DsPV, QStringLiteral("pvnomecliente"));
+    DBEditCPFCliente =
+        CampoBalcao(p, QStringLiteral("DBEditCPFCliente"), DsPV, QStringLiteral("pvecfcpf"));
+    g->addWidget(DBEditNomeCliente, linha, 0, 1, 4);
+    g->addWidget(DBEditCPFCliente, linha, 4, 1, 2);
+    ++linha;
+    codigo("Vendedor", DBEditRcaCod, "DBEditRcaCod", "pvrcaparcod", bbRCA, "bbRCA", EditRcaDes,
+           "EditRcaDes");
+    rotulo("Cliente", linha, 0);
+    DBEditCliCod =
+        CampoBalcao(p, QStringLiteral("DBEditCliCod"), DsPV, QStringLiteral("pvcliparcod"));
+    bbCli = CriaBotaoPV(p, QStringLiteral("bbCli"));
+    sbCli = CriaBotaoPV(p, QStringLiteral("sbCli"), QStringLiteral("+"));
+    EditCliDes = CriaEditDescricao(p, QStringLiteral("EditCliDes"));
+    g->addWidget(DBEditCliCod, linha, 1);
+    g->addWidget(bbCli, linha, 2);
+    g->addWidget(EditCliDes, linha, 3, 1, 2);
+    g->addWidget(sbCli, linha, 5);
+    ++linha;
+    rotulo("Nome Fantasia", linha, 0);
+    EditCliFan = CriaExibicao(p, QStringLiteral("EditCliFan"));
+    g->addWidget(EditCliFan, linha, 1, 1, 3);
+    EditCliCNPJCPF = CriaExibicao(p, QStringLiteral("EditCliCNPJCPF"));
+    EditCliCNPJCPF->SetVisible(false);
+    g->addWidget(EditCliCNPJCPF, linha, 4);
+    ++linha;
+    rotulo("Limite de crédito", linha, 0);
+    EditCliLimite = CriaExibicao(p, QStringLiteral("EditCliLimite"));
+    g->addWidget(EditCliLimite, linha, 1);
+    rotulo("Limite Disponível", linha, 2);
+    EditCliLimiteDisp = CriaExibicao(p, QStringLiteral("EditCliLimiteDisp"));
+    g->addWidget(EditCliLimiteDisp, linha, 3);
+    ++linha;
+    codigo("Cobrança", DBEditTCCod, "DBEditTCCod", "pvtccod", bbTC, "bbTC", EditTcDes, "EditTcDes");
+    const int linhaPlano = linha;
+    codigo("Plano", DBEditPPCod, "DBEditPPCod", "pvplpgcod", bbPP, "bbPP", EditPlpgDes,
+           "EditPlpgDes");
+    EditPlpgPzMedio = CriaEditDescricao(p, QStringLiteral("EditPlpgPzMedio"));
+    EditPlpgPzMedio->SetVisible(false);
+    g->addWidget(EditPlpgPzMedio, linhaPlano, 6);
+    codigo("Operação da Nota Fiscal", DBEditOpnfCod, "DBEditOpnfCod", "pvopnfcod", bbOPNF, "bbOPNF",
+           EditOpnfDes, "EditOpnfDes");
+    codigo("Empresa", DBEditEmpCod, "DBEditEmpCod", "pvempparcod", bbEmp, "bbEmp", EditEmpDes,
+           "EditEmpDes");
+    DBEditProgramado =
+        CampoBalcao(p, QStringLiteral("DBEditProgramado"), DsPV, QStringLiteral("pvdtprog"));
+    DBEditProgramado->SetVisible(false);
+    DBEditPedCli = CampoBalcao(p, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
+    DBEditPedCli->SetVisible(false);
+
+    DBRadioGroupSta = new TDBRadioGroup(p);
+    DBRadioGroupSta->SetName(QStringLiteral("DBRadioGroupSta"));
+    DBRadioGroupSta->SetCaption(QStringLiteral("Situação"));
+    DBRadioGroupSta->SetColumns(5);
+    for (const auto &[item, valor] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"Orçamento", "AP"},
+                                                                      {"Aprovado", "AA"},
+                                                                      {"Separando", "MP"},
+                                                                      {"No caixa", "MT"},
+                                                                      {"Faturado", "FT"}}) {
+        DBRadioGroupSta->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupSta->Values().Add(QString::fromLatin1(valor));
+    }
+    DBRadioGroupSta->SetDataSource(DsPV);
+    DBRadioGroupSta->SetDataField(QStringLiteral("pvsta"));
+    g->addWidget(DBRadioGroupSta, 2, 6, 2, 4);
+    DBRadioGroupTipoFrete = new TDBRadioGroup(p);
+    DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
+    DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
+    DBRadioGroupTipoFrete->SetColumns(4);
+    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
+             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
+        DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
+        DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
+    }
+    DBRadioGroupTipoFrete->SetDataSource(DsPV);
+    DBRadioGroupTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    g->addWidget(DBRadioGroupTipoFrete, 4, 6, 2, 4);
+    GroupBoxBloqueio = new TGroupBox(p);
+    GroupBoxBloqueio->setObjectName(QStringLiteral("GroupBoxBloqueio"));
+    GroupBoxBloqueio->SetCaption(QStringLiteral("Bloqueio"));
+    auto *hb = new QHBoxLayout(GroupBoxBloqueio);
+    DBCheckBoxBloq = new TDBCheckBox(GroupBoxBloqueio);
+    DBCheckBoxBloq->SetName(QStringLiteral("DBCheckBoxBloq"));
+    DBCheckBoxBloq->SetCaption(QStringLiteral("Bloqueado"));
+    DBCheckBoxBloq->SetDataSource(DsPV);
+    DBCheckBoxBloq->SetDataField(QStringLiteral("pvbloq"));
+    DBCheckBoxBloq->SetValueChecked(QStringLiteral("S"));
+    DBCheckBoxBloq->SetValueUnchecked(QStringLiteral("N"));
+    DBCheckBoxBloq->SetReadOnly(true);
+    bbDetalhes =
+        CriaBotaoPV(GroupBoxBloqueio, QStringLiteral("bbDetalhes"), QStringLiteral("Detalhes"));
+    hb->addWidget(DBCheckBoxBloq);
+    hb->addWidget(bbDetalhes);
+    g->addWidget(GroupBoxBloqueio, 6, 6, 1, 4);
+
+    PanelObservacoes = new TPanel(p);
+    PanelObservacoes->SetName(QStringLiteral("PanelObservacoes"));
+    PanelObservacoes->SetCaption(QString());
+    auto *vo = new QVBoxLayout(PanelObservacoes);
+    PageControl2 = new TPageControl(PanelObservacoes);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    auto memo = [this](const char *pagina, const char *caption, const char *nome) {
+        auto *t = new TTabSheet(PageControl2);
+        t->SetName(QString::fromLatin1(pagina));
+        t->SetCaption(QString::fromUtf8(caption));
+        auto *m = new TMemo(t);
+        m->SetName(QString::fromLatin1(nome));
+        m->SetReadOnly(true);
+        m->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
+        (new QVBoxLayout(t))->addWidget(m);
+        return m;
+    };
+    MemoObsNF = memo("TabSheetObsNF", "Observação da Nota Fiscal", "MemoObsNF");
+    MemoObsPed = memo("TabSheetObsPed", "Observação do Pedido", "MemoObsPed");
+    MemoObsMap = memo("TabSheetObsMap", "Observação do Mapeamento", "MemoObsMap");
+    MemoObsCX = memo("TabSheetObsCX", "Observação do Caixa", "MemoObsCX");
+    vo->addWidget(PageControl2);
+    g->addWidget(PanelObservacoes, linha, 0, 1, 10);
+    g->setRowStretch(linha, 1);
+    return p;
+}
+
+void TFormPVBalcao::MontaPaginaItens()
+{
+    auto *v = new QVBoxLayout(TabSheet2);
+    GroupBoxItem = new TGroupBox(TabSheet2);
+    GroupBoxItem->setObjectName(QStringLiteral("GroupBoxItem"));
+    auto *h = new QHBoxLayout(GroupBoxItem);
+    bbPro = new TButton(GroupBoxItem);
+    bbPro->SetName(QStringLiteral("bbPro"));
+    bbPro->SetCaption(QStringLiteral("Pro."));
+    bbseta = CriaBotaoPV(GroupBoxItem, QStringLiteral("bbseta"), QStringLiteral("▼"));
+    EditProCod = new TEdit(GroupBoxItem);
+    EditProCod->SetName(QStringLiteral("EditProCod"));
+    EditQtde = new TEdit(GroupBoxItem);
+    EditQtde->SetName(QStringLiteral("EditQtde"));
+    h->addWidget(bbPro);
+    h->addWidget(bbseta);
+    h->addWidget(EditProCod);
+    h->addWidget(new TLabel(QStringLiteral("Quantidade"), GroupBoxItem));
+    h->addWidget(EditQtde);
+    h->addStretch(1);
+    v->addWidget(GroupBoxItem);
+    DBGrid2 = CriaGradeLeitura(TabSheet2, QStringLiteral("DBGrid2"), DsPVI);
+    AdicionaColunas(*DBGrid2, {{"pviprocod", "Código"},
+                               {"prodes", "Produto"},
+                               {"pviuvedes", "Embalagem"},
+                               {"pviuveun", "Un"},
+                               {"marcasdes", "Marca"},
+                               {"pviqtde", "Qtde"},
+                               {"pviqtdeate", "Qtde.Atend"},
+                               {"percdesc", "%Desc"},
+                               {"vldesc", "Vl.Desc"},
+                               {"pvivltab", "Vl.Tab"},
+                               {"pvivlven", "Vl.Venda"},
+                               {"pvivltotal", "Vl.Total"},
+                               {"vldebcred", "Vl Déb/Créd"}});
+    v->addWidget(DBGrid2, 1);
+}
+
+QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
+{
+    auto *painel = new TPanel(pai);
+    painel->SetName(QStringLiteral("PanelTotais"));
+    painel->SetCaption(QString());
+    auto *g = new QGridLayout(painel);
+    const QString dica = QStringLiteral(
+        "Este valor de desconto será aplicado proporcionalmente nos Itens da Nota Fiscal");
+    int col = 0;
+    auto coloca = [&](const char *rotulo, QWidget *w) {
+        g->addWidget(new TLabel(QString::fromUtf8(rotulo), painel), 0, col);
+        g->addWidget(w, 1, col++);
+    };
+    EditTotalPercDesc = new TEdit(painel);
+    EditTotalPercDesc->SetName(QStringLiteral("EditTotalPercDesc"));
+    coloca("%Desc", EditTotalPercDesc);
+    DBEditVlDesc =
+        CampoBalcao(painel, QStringLiteral("DBEditVlDesc"), DsPV, QStringLiteral("pvvldesc"));
+    DBEditVlDesc->SetHint(dica);
+    coloca("(R$)Desc", DBEditVlDesc);
+    EditValorTabela = CriaExibicao(painel, QStringLiteral("EditValorTabela"));
+    coloca("Vl. Tabela", EditValorTabela);
+    DBEditVlFrete =
+        CampoBalcao(painel, QStringLiteral("DBEditVlFrete"), DsPV, QStringLiteral("pvvlfrete"));
+    DBEditVlFrete->SetHint(dica);
+    coloca("(+)Frete", DBEditVlFrete);
+    DBEditVlSeguro =
+        CampoBalcao(painel, QStringLiteral("DBEditVlSeguro"), DsPV, QStringLiteral("pvvlseguro"));
+    DBEditVlSeguro->SetHint(dica);
+    coloca("(+)Seguro", DBEditVlSeguro);
+    EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
+    EditSubTotal->SetTabStop(false);
+    coloca("Sub-Total", EditSubTotal);
+    DBEditVlTotalAte = CampoBalcao(painel, QStringLiteral("DBEditVlTotalAte"), DsPV,
+                                   QStringLiteral("pvvltotalate"));
+    coloca("Total.Atendido", DBEditVlTotalAte);
+    DBEditIndice =
+        CampoBalcao(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pvindice"));
+    coloca("Índice", DBEditIndice);
+    EditPesoTotal = CriaExibicao(painel, QStringLiteral("EditPesoTotal"));
+    coloca("Peso", EditPesoTotal);
+    return painel;
+}
+
+void TFormPVBalcao::DefineValorDesconto(double valor)
+{
+    if (Editando())
+        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(valor);
+}
+
+bool TFormPVBalcao::Editando() const
+{
+    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
+}
+
+void TFormPVBalcao::LeConfiguracao()
+{
+    UsaCortes = ConfSBalcao(QStringLiteral("conf_usa_cortes"));
+    PodeAlterarPagamento = ConfSBalcao(QStringLiteral("conf_altera_pp"));
+    UsaSolicitacaoDesconto = ConfSBalcao(QStringLiteral("confusasolicitautorizdesc"));
+    RegraEstoqueLoja1 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoque"));
+    RegraEstoqueLoja2 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoquecont"));
+    UsaAnaliseGrupoCliente = ConfSBalcao(QStringLiteral("confbloqgrupocliente"));
+    PodeAlterarRCA = ConfSBalcao(QStringLiteral("conf_pv_altera_rca"));
+    PodeAlterarPedidoMapeado =
+        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+    AutorizadorDesconto =
+        ExisteRegistroSQL(QStringLiteral("select privmenuform from priv join usu on usulogin = "
+                                         "privusulogin where privmenuform ilike "
+                                         "'%FormAutorizDescEspecial%' and usufunparcod = :0"),
+                          Sessao.CodigoUsuario);
+    PodeCadastrarCliente =
+        Sessao.Login == LoginSuporte ||
+        ExisteRegistroSQL(QStringLiteral("select menuform from menu join priv on privmenuform = "
+                                         "menuform where menuform = 'formcli' and privusulogin = "
+                                         ":0"),
+                          Sessao.Login);
+}
+
+void TFormPVBalcao::FormCreate(QObject *sender)
+{
+    TFormBase::FormCreate(sender);
+    LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
+    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
+    if (!modo.isEmpty())
+        bbPro->SetCaption(modo);
+    PageControl1->SetActivePageIndex(0);
+    PageControl2->SetActivePageIndex(0);
+    LeConfiguracao();
+    FormataQtdeGradePV(*DBGrid2);
+    Controle = std::make_unique<TPVControle>(this);
+    for (TTabSheet *t : {TabSheet3, TabSheet4, TabSheet5})
+        t->SetTabVisible(false);
+    PedidoNovo = false;
+    ProcuraPedidoInacabado();
+}
+
+void TFormPVBalcao::ProcuraPedidoInacabado()
+{
+    const int empresa = Sessao.CodigoEmpresa;
+    const int pvcod =
+        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvsit = :0 and pvempparcod = "
+                                       ":1 and pvcadusuparcod = :2 and pvsta <> 'EX' and pvcanal "
+                                       "= 'BL' and pvcliparcod > 0 order by pvcod desc limit 1"),
+                        VarArrayOf({SituacaoPVParaTexto(0), empresa, Sessao.CodigoUsuario}))
+            .AsInteger();
+    if (pvcod <= 0)
+        return;
+    if (PerguntaRecuperaPedido(pvcod, empresa)) {
+        PedidoRecuperar = pvcod;
+        EmpresaRecuperar = empresa;
+    } else {
+        DescartaPedidoDigitado(pvcod, empresa, this);
+    }
+}
+
+void TFormPVBalcao::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    TrazFormsAuxiliaresFrente(this);
+    if (!Editando())
+        IniciaFormulario(this, DsPV);
+    if (PedidoRecuperar > 0) {
+        const int pvcod = PedidoRecuperar;
+        const int empresa = EmpresaRecuperar;
+        PedidoRecuperar = 0;
+        EmpresaRecuperar = 0;
+        AbrePedido(pvcod, empresa);
+        AtualizaTotais();
+        tbAlterarClick(tbAlterar);
+        // A resumed order was never saved: given up, it is discarded as a new one.
+        if (QueryPV->State() == dsEdit)
+            PedidoNovo = true;
+    }
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVBalcao::AbrePedido(int pvcod, int empresa)
+{
+    QueryPV->Close();
+    QueryPV->Params()[0].SetAsInteger(pvcod);
+    QueryPV->Params()[1].SetAsInteger(empresa);
+    QueryPV->Open();
+}
+
+void TFormPVBalcao::AbreItens()
+{
+    QueryPVI->Close();
+    QueryPVI->Params()[0].SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
+    QueryPVI->Params()[1].SetAsInteger(
+        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
+    QueryPVI->Open();
+}
+
+void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    MostraCodigoPainel(this, QueryPV->FieldByName(QStringLiteral("pvcod")));
+
+    // The header's descriptions, the list value and the gross weight in one statement.
+    for (TEdit *e : {EditRcaDes, EditCliDes, EditCliCNPJCPF, EditCliLimite, EditCliFan, EditTcDes,
+                     EditPlpgDes, EditPlpgPzMedio, EditOpnfDes, EditEmpDes, EditCliLimiteDisp})
+        e->Clear();
+    double valorTabela = 0;
+    PesoTotal = 0;
+    if (QueryPV->Active() && !QueryPV->IsEmpty()) {
+        auto d = AbreConsultaSQL(
+            QStringLiteral(
+                "select rca.pardes as rcades, pcli.pardes as clides, pcli.parcnpjcpf, clilim, "
+                "pcli.parfan, tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta as opnf, "
+                "emp.pardes as empdes, (select coalesce(sum(round(cast(pvivltab * pviqtde as "
+                "numeric),2)),0) from pvi where pvipvempparcod = pvempparcod and pvipvcod = "
+                "pvcod) as vltabela, (select coalesce(sum(pviqtde * coalesce(uvepesobruto,0)),0) "
+                "from pvi left join uve on uveprocod = pviprocod and uvecod = pviuvecod where "
+                "pvipvempparcod = pvempparcod and pvipvcod = pvcod) as peso from pv left join par "
+                "rca on rca.parcod = pvrcaparcod left join par pcli on pcli.parcod = pvcliparcod "
+                "left join cli on cliparcod = pvcliparcod left join tc on tccod = pvtccod left "
+                "join plpg on plpgcod = pvplpgcod left join opnf on opnfcod = pvopnfcod left join "
+                "par emp on emp.parcod = pvempparcod where pvcod = :0 and pvempparcod = :1"),
+            VarArrayOf({pvcod, empresa}));
+        if (!d->IsEmpty()) {
+            for (const auto &[edit, coluna] :
+                 std::initializer_list<std::pair<TEdit *, const char *>>{
+                     {EditRcaDes, "rcades"},
+                     {EditCliDes, "clides"},
+                     {EditCliCNPJCPF, "parcnpjcpf"},
+                     {EditCliFan, "parfan"},
+                     {EditTcDes, "tcdes"},
+                     {EditPlpgDes, "plpgdes"},
+                     {EditPlpgPzMedio, "plpgpzmedio"},
+                     {EditOpnfDes, "opnf"},
+                     {EditEmpDes, "empdes"}})
+                edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
+            if (!d->FieldByName(QStringLiteral("clilim")).IsNull())
+                EditCliLimite->SetText(
+                    FormataBalcao(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+            valorTabela = d->FieldByName(QStringLiteral("vltabela")).AsFloat();
+            PesoTotal = d->FieldByName(QStringLiteral("peso")).AsFloat();
+        }
+    }
+    EditValorTabela->SetText(FormataBalcao(valorTabela));
+    EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
+    const int cliente =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() : 0;
+    EditFixoCliCod->SetText(cliente > 0 ? QString::number(cliente) : QString());
+    EditFixoCliDes->SetText(EditCliDes->Text());
+    EditFixoFantasia->SetText(EditCliFan->Text());
+    Editlpdes->SetText(QStringLiteral("LIVRO DE PRECO"));
+    CarregaDadosRCA();
+    AtualizaTotais();
+
+    CarregaObservacoes();
+    const bool temNF = !MemoObsNF->Text().isEmpty();
+    const bool temPed = !MemoObsPed->Text().isEmpty();
+    const bool temMap = !MemoObsMap->Text().isEmpty();
+    const QString nova = QStringLiteral(" - NOVA OBSERVAÇÃO");
+    static_cast<TTabSheet *>(PageControl2->Pages(0))
+        ->SetCaption(QStringLiteral("Observação da Nota Fiscal") + (temNF ? nova : QString()));
+    static_cast<TTabSheet *>(PageControl2->Pages(1))
+        ->SetCaption(QStringLiteral("Observação do Pedido") + (temPed ? nova : QString()));
+    static_cast<TTabSheet *>(PageControl2->Pages(2))
+        ->SetCaption(QStringLiteral("Obeservação do Mapeamento") + (temMap ? nova : QString()));
+    PanelObservacoes->SetColor(temNF || temPed || temMap ? clYellow : clBtnFace);
+
+    QueryPVI->Close();
+    SituacaoInicial.clear();
+    documentoCliente_.clear();
+    if (pvcod > 0) {
+        Controle->CarregaItens(pvcod);
+        SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+        documentoCliente_ = EditCliCNPJCPF->Text().trimmed();
+        EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));
+    }
+    if (QueryPV->Active())
+        AbreItens();
+    OperacaoPedido = RegistroOpnf();
+    if (QueryPV->Active() && QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger() > 0)
+        CarregaOpnf(QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoPedido);
+    const double desconto =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0;
+    if (desconto > 0 && valorTabela > 0)
+        EditTotalPercDesc->SetText(FormataBalcao(desconto / valorTabela * 100));
+    else
+        EditTotalPercDesc->Clear();
+}
+
+void TFormPVBalcao::AtualizaTotais()
+{
+    const double subTotal =
+        ValorEditBalcao(EditValorTabela) -
+        (QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0);
+    EditSubTotal->SetText(FormataBalcao(subTotal));
+    if (Editando()) {
+        const double total = subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat();
+        QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(total);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(total);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalatecar")).SetAsFloat(total);
+    }
+}
+
+void TFormPVBalcao::CarregaObservacoes()
+{
+    for (TMemo *m : {MemoObsPed, MemoObsMap, MemoObsNF, MemoObsCX})
+        m->Clear();
+    ObsPedido.clear();
+    ObsMapa.clear();
+    ObsNF.clear();
+    ObsCaixa.clear();
+    const int pvcod =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    if (pvcod <= 0)
+        return;
+    auto q = AbreConsultaSQL(
+        QStringLiteral("select pvobsped,pvobsmapa,pvobsNF, pvobscx from pv "
+                       "where pvcod = :0 and pvempparcod = :1"),
+        VarArrayOf({pvcod, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}));
+    if (q->IsEmpty())
+        return;
+    MemoObsPed->SetText(RemoveAcentos(q->FieldByName(QStringLiteral("pvobsped")).AsString()));
+    MemoObsMap->SetText(RemoveAcentos(q->FieldByName(QStringLiteral("pvobsmapa")).AsString()));
+    MemoObsNF->SetText(RemoveAcentos(q->FieldByName(QStringLiteral("pvobsnf")).AsString()));
+    MemoObsCX->SetText(RemoveAcentos(q->FieldByName(QStringLiteral("pvobscx")).AsString()));
+    ObsPedido = MemoObsPed->Text();
+    ObsMapa = MemoObsMap->Text();
+    ObsNF = MemoObsNF->Text();
+    ObsCaixa = MemoObsCX->Text();
+}
+
+void TFormPVBalcao::GravaObservacoes()
+{
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    // The column names are this function's literals.
+    for (const auto &[memo, lembrado, coluna] :
+         std::initializer_list<std::tuple<TMemo *, QString *, const char *>>{
+             {MemoObsPed, &ObsPedido, "pvobsped"},
+             {MemoObsMap, &ObsMapa, "pvobsmapa"},
+             {MemoObsNF, &ObsNF, "pvobsnf"},
+             {MemoObsCX, &ObsCaixa, "pvobscx"}}) {
+        const QString texto = RemoveAcentos(memo->Text());
+        if (texto == *lembrado)
+            continue;
+        ExecutaSQL(QStringLiteral("update pv set %1 = :0 where pvcod = :1 and pvempparcod = :2")
+                       .arg(QString::fromLatin1(coluna)),
+                   VarArrayOf({texto, pvcod, empresa}));
+        *lembrado = texto;
+    }
+}
+
+void TFormPVBalcao::GravaCabecalhoParcial()
+{
+    const bool editando = Editando();
+    if (editando)
+        QueryPV->UpdateRecord();
+    QueryPV->DisableControls();
+    try {
+        QueryPV->Post();
+        TEscopoTransacao transacao(this);
+        const bool linhas = QueryPVI->Active() && QueryPVI->UpdatesPending();
+        if (QueryPV->UpdatesPending() || linhas) {
+            // The order and its lines locked first (the program's lock order); what the lines
+            // hold of the kept reservation is kept before the writes and moved after them.
+            const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+            const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+            TCommandBatch lote(dbvux());
+            TTravasPedido travas;
+            travas.Empresa = empresa;
+            travas.Pedidos = {pedido};
+            travas.Linhas = true;
+            travas.Adiciona(lote);
+            AdicionaGuardaReservaPedido(lote, empresa, pedido);
+            QueryPV->AddUpdatesTo(lote);
+            if (linhas)
+                QueryPVI->AddUpdatesTo(lote);
+            AdicionaAjusteReservaPedido(lote, empresa, pedido);
+            lote.Execute();
+        }
+        TControleTransacao::AposConfirmar([this] {
+            QueryPV->CommitUpdates();
+            if (QueryPVI->Active())
+                QueryPVI->CommitUpdates();
+        });
+        transacao.Confirmar();
+        QueryPV->Edit();
+    } catch (...) {
+        if (editando && QueryPV->State() == dsBrowse)
+            QueryPV->Edit();
+        QueryPV->EnableControls();
+        throw;
+    }
+    QueryPV->EnableControls();
+}
+
+void TFormPVBalcao::HabilitaCabecalho()
+{
+    const TDataSetState estado = QueryPV->State();
+    const bool editando = estado == dsEdit || estado == dsInsert;
+    // A new order is written at once and typed in edit: it counts as being inserted.
+    const bool editavel =
+        estado == dsInsert || (estado == dsEdit && (PedidoNovo || PodeAlterarPagamento));
+    bool promocao = false;
+    int linhas = 0;
+    if (QueryPVI->Active()) {
+        linhas = QueryPVI->RecordCount();
+        const int atual = QueryPVI->RecNo();
+        QueryPVI->DisableControls();
+        for (QueryPVI->First(); !QueryPVI->Eof() && !promocao; QueryPVI->Next())
+            promocao = QueryPVI->FieldByName(QStringLiteral("pvipromcod")).AsInteger() > 0;
+        if (atual > 0)
+            QueryPVI->SetRecNo(atual);
+        QueryPVI->EnableControls();
+    }
+    for (QWidget *w : std::initializer_list<QWidget *>{DBEditOpnfCod, bbOPNF, DBEditPPCod, bbPP,
+                                                       DBEditTCCod, bbTC})
+        w->setEnabled(editavel && !promocao);
+    // A walk-in client ("*") may be replaced on any order being edited.
+    const bool avulso = documentoCliente_ == QLatin1String("*");
+    DBEditCliCod->setEnabled(editando && (editavel || avulso));
+    bbCli->setEnabled(editando && (editavel || avulso));
+    // The company only while the order has no items.
+    DBEditEmpCod->setEnabled(editando && linhas == 0);
+    bbEmp->setEnabled(editando && linhas == 0);
+    EditTotalPercDesc->setEnabled(editando);
+    bbRCA->setEnabled(true);
+    DBEditRcaCod->setEnabled(editavel && !RCADoPadrao);
+}
+
+void TFormPVBalcao::DsPVStateChange(QObject *)
+{
+    const bool editando = Editando();
+    const bool navegando = QueryPV->State() == dsBrowse;
+    HabilitaCabecalho();
+    AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
+    DBEditPPCod->SetReadOnly(editando && !PodeAlterarPagamento);
+    bbPP->setEnabled(editando && PodeAlterarPagamento);
+    const bool temPedido =
+        QueryPV->Active() && QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() > 0;
+    bbDetalhes->setEnabled(temPedido);
+    sbCli->setEnabled(editando && PodeCadastrarCliente);
+    tbAutorizacao->SetEnabled(QueryPV->State() == dsEdit);
+    for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX})
+        m->SetReadOnly(!editando);
+    HabilitaControles({bbPro, bbseta}, editando);
+    HabilitaControlesCor({EditProCod, EditQtde}, editando, editando ? clWindow : clInfoBk);
+    const QString sta =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString() : QString();
+    const QString bloq =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvbloq")).AsString() : QString();
+    const bool vivo = temPedido && sta != QLatin1String("EX");
+    tbMapearPedido->SetEnabled(navegando && vivo && bloq == QLatin1String("N") &&
+                               sta != QLatin1String("AP"));
+    tbImprPedido->SetEnabled(navegando && vivo);
+    tbCaixaBalcao->SetEnabled(navegando && vivo);
+    tbCaixaBalcao->SetVisible(
+        Sessao.Login == LoginSuporte ||
+        ExisteRegistroSQL(QStringLiteral("select privmenuform from priv where (privmenuform = "
+                                         "'formcaixabalcao' ) and privusulogin =:0 "),
+                          Sessao.Login));
+    // A deleted order is not deleted again.
+    if (sta == QLatin1String("EX"))
+        tbExcluir->SetEnabled(false);
+    EditSubTotal->SetReadOnly(true);
+    EditSubTotal->SetColor(clInfoBk);
+    EditSubTotal->SetTabStop(false);
+}
+
+void TFormPVBalcao::QueryPVNewRecord(TDataSet &d)
+{
+    FocaCampoCodigo(&d.FieldByName(QStringLiteral("pvrcaparcod")));
+    EditPesoTotal->Clear();
+    const bool orcamento = RetornaValorSQL(QStringLiteral("select conf_usa_pv_orc from conf "
+                                                          "where confempparcod = :0"),
+                                           Sessao.CodigoEmpresa)
+                               .AsString() == QLatin1String("S");
+    d.FieldByName(QStringLiteral("pvsta"))
+        .SetAsString(orcamento ? QStringLiteral("AP") : QStringLiteral("AA"));
+    d.FieldByName(QStringLiteral("pvsit")).SetAsString(SituacaoPVParaTexto(0));
+    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(QStringLiteral("BL"));
+    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
+    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
+    for (const char *zero :
+         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
+        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
+    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
+}
+
+void TFormPVBalcao::QueryPVBeforePost(TDataSet &d)
+{
+    if (d.State() == dsInsert) {
+        const int pvcod =
+            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
+        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
+        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
+        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+        d.FieldByName(QStringLiteral("pvcadhorario"))
+            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
+    } else if (d.State() == dsEdit) {
+        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
+        d.FieldByName(QStringLiteral("pvalthorario"))
+            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
+    }
+    // The delivery address and the consumed pre-authorised discount are NULL for none (their
+    // keys refuse 0).
+    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
+        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
+        if (!campo.IsNull() && campo.AsInteger() == 0)
+            campo.Clear();
+    }
+    // The order by company and code.
+    MontaComandosGravacao(DsPV, QStringLiteral("pv"),
+                          VarArrayOf({QStringLiteral("pvempparcod"), QStringLiteral("pvcod")}));
+}
+
+void TFormPVBalcao::tbNovoClick(QObject *)
+{
+    Controle = std::make_unique<TPVControle>(this);
+    PageControl1->SetActivePageIndex(0);
+    if (!QueryPV->Active())
+        QueryPV->Open();
+    QueryPV->Insert();
+    EditValorTabela->SetText(FormatFloat(QStringLiteral("#,#0.00"), 0));
+    EditSubTotal->SetText(FormatFloat(QStringLiteral("#,#0.00"), 0));
+    EditTotalPercDesc->Clear();
+    CondicaoVendeCPF = QStringLiteral(" and eol_vende_cpf = 'S' ");
+    RCADoPadrao = false;
+    ClienteDoPadrao = false;
+    try {
+        GravaCabecalhoParcial();
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        QueryPV->Cancel();
+        QueryPV->CancelUpdates();
+        DsPVStateChange(DsPV);
+        return;
+    }
+    PedidoNovo = true;
+    QueryPVAfterScroll(*QueryPV);
+    HabilitaCabecalho();
+    CarregaPadroesBalcao();
+    OperacaoPedido = RegistroOpnf();
+    CarregaOpnf(QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoPedido);
+    FocaPrimeiroVazio();
+    PedidoNovo = true;
+    SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVBalcao::FocaPrimeiroVazio()
+{
+    for (const auto &[campo, edit] :
+         std::initializer_list<std::pair<const char *, TDBEdit *>>{{"pvrcaparcod", DBEditRcaCod},
+                                                                   {"pvcliparcod", DBEditCliCod},
+                                                                   {"pvopnfcod", DBEditOpnfCod},
+                                                                   {"pvplpgcod", DBEditPPCod},
+                                                                   {"pvtccod", DBEditTCCod},
+                                                                   {"pvempparcod", DBEditEmpCod}})
+        if (QueryPV->FieldByName(QString::fromLatin1(campo)).AsInteger() <= 0) {
+            SetActiveControl(edit);
+            if (edit->CanFocus())
+                edit->SetFocus();
+            return;
+        }
+}
+
+void TFormPVBalcao::CarregaPadroesBalcao()
+{
+    auto padroes = AbreConsultaSQL(
+        QStringLiteral("select  conf_cli_pvvarejo ,conf_rca_pvvarejo, conf_opnf_pvvarejo, "
+                       "conf_tc_pvvarejo, conf_pp_pvvarejo from conf where confempparcod = :0"),
+        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
+    auto padrao = [&](const char *coluna) {
+        return padroes->IsEmpty() ? 0
+                                  : padroes->FieldByName(QString::fromLatin1(coluna)).AsInteger();
+    };
+    auto define = [this](const char *campo, int valor) {
+        QueryPV->FieldByName(QString::fromLatin1(campo)).SetAsInteger(valor);
+    };
+    // 1. The seller: the default, else the logged user when he is a seller.
+    if (padrao("conf_rca_pvvarejo") > 0) {
+        define("pvrcaparcod", padrao("conf_rca_pvvarejo"));
+        RCADoPadrao = true;
+    } else if (!PodeAlterarRCA) {
+        if (!ExisteRegistroSQL(QStringLiteral("select rcaparcod from rca where rcaparcod = :0"),
+                               Sessao.CodigoUsuario)) {
+            MostraMensagem(QStringLiteral("O usuário logado não é Vendedor"), MENS_ADVERTENCIA);
+        } else {
+            define("pvrcaparcod", Sessao.CodigoUsuario);
+            RCADoPadrao = true;
+        }
+    }
+    const int vendedor = QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
+    if (vendedor > 0)
+        EditRcaDes->SetText(
+            RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("pardes"), QStringLiteral("par"),
+                                                   QStringLiteral("parcod")),
+                            vendedor)
+                .AsString());
+    // 2. The client.
+    if (padrao("conf_cli_pvvarejo") > 0) {
+        define("pvcliparcod", padrao("conf_cli_pvvarejo"));
+        auto cli = AbreConsultaSQL(QStringLiteral("select parcod,pardes,parfan,parcnpjcpf from "
+                                                  "par where parcod = :0"),
+                                   padrao("conf_cli_pvvarejo"));
+        EditCliDes->SetText(cli->FieldByName(QStringLiteral("pardes")).AsString());
+        EditCliFan->SetText(cli->FieldByName(QStringLiteral("parfan")).AsString());
+        documentoCliente_ = cli->FieldByName(QStringLiteral("parcnpjcpf")).AsString().trimmed();
+        EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));
+        EditFixoCliCod->SetText(QString::number(padrao("conf_cli_pvvarejo")));
+        EditFixoCliDes->SetText(EditCliDes->Text());
+        EditFixoFantasia->SetText(EditCliFan->Text());
+        ClienteDoPadrao = true;
+    }
+    // 3. The operation.
+    if (padrao("conf_opnf_pvvarejo") > 0) {
+        define("pvopnfcod", padrao("conf_opnf_pvvarejo"));
+        EditOpnfDes->SetText(RetornaValorSQL(QStringLiteral("select opnfdes from opnf where "
+                                                            "opnfcod = :0"),
+                                             padrao("conf_opnf_pvvarejo"))
+                                 .AsString());
+    }
+    // 4. Without a client the user chooses one.
+    if (QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() <= 0) {
+        SetActiveControl(DBEditCliCod);
+        if (DBEditCliCod->CanFocus())
+            DBEditCliCod->SetFocus();
+        return;
+    }
+    // 5. Plan and collection type, then the consumer's name.
+    if (padrao("conf_pp_pvvarejo") > 0) {
+        define("pvplpgcod", padrao("conf_pp_pvvarejo"));
+        EditPlpgDes->SetText(RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("plpgdes"),
+                                                                    QStringLiteral("plpg"),
+                                                                    QStringLiteral("plpgcod")),
+                                             padrao("conf_pp_pvvarejo"))
+                                 .AsString());
+    }
+    if (padrao("conf_tc_pvvarejo") > 0) {
+        define("pvtccod", padrao("conf_tc_pvvarejo"));
+        EditTcDes->SetText(
+            RetornaValorSQL(SqlDescricaoBalcao.arg(QStringLiteral("tcdes"), QStringLiteral("tc"),
+                                                   QStringLiteral("tccod")),
+                            padrao("conf_tc_pvvarejo"))
+                .AsString());
+    }
+    SetActiveControl(DBEditNomeCliente);
+    if (DBEditNomeCliente->CanFocus())
+        DBEditNomeCliente->SetFocus();
+}
+
+void TFormPVBalcao::LimpaCliente()
+{
+    for (const char *campo : {"pvcliparcod", "pvtccod", "pvplpgcod"})
+        QueryPV->FieldByName(QString::fromLatin1(campo)).Clear();
+    for (TEdit *e : {EditCliDes, EditCliCNPJCPF, EditCliLimite, EditCliLimiteDisp, EditCliFan,
+                     EditTcDes, EditPlpgDes, EditPlpgPzMedio, EditFixoCliDes, Editlpdes})
+        e->Clear();
+}
+
+QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) const
+{
+    QString motivo;
+    if (sta == QLatin1String("MP") && !PodeAlterarPedidoMapeado)
+        motivo = QStringLiteral("Pedido já foi Separado.");
+    else if (sta == QLatin1String("CX"))
+        motivo = QStringLiteral("Pedido já foi pro Caixa.");
+    else if (sta == QLatin1String("FT"))
+        motivo = QStringLiteral("Pedido já foi Faturado.");
+    if (motivo.isEmpty())
+        return QString();
+    return motivo + QStringLiteral(" Solicite ao supervisor a ") + acao +
+           QStringLiteral(" do pedido.");
+}
+
+void TFormPVBalcao::tbAlterarClick(QObject *)
+{
+    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
+        return;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    if (pvcod <= 0)
+        return;
+    bool emUso = false;
+    QString recusa;
+    try {
+        recusa = IniciaAlteracaoPedido(
+            pvcod, empresa,
+            [this](const QString &sta) {
+                return RecusaPorStatus(sta, QStringLiteral("alteração"));
+            },
+            &emUso, this);
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return;
+    }
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, emUso ? MENS_INFORMACAO : MENS_ADVERTENCIA);
+        return;
+    }
+    // The row as the transaction left it (situation and mark).
+    AbrePedido(pvcod, empresa);
+    QueryPV->Edit();
+    SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVBalcao::tbExcluirClick(QObject *)
+{
+    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
+        return;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const QString sta = RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod=:0 and "
+                                                       "pvempparcod = :1"),
+                                        VarArrayOf({pvcod, empresa}))
+                            .AsString();
+    const QString recusa = RecusaPorStatus(sta, QStringLiteral("exclusão"));
+    if (!recusa.isEmpty()) {
+        MostraMensagem(recusa, MENS_ADVERTENCIA);
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    // The dialog deletes the order with its reason, its loading when no other order shares it,
+    // and releases what its lines held, in one transaction.
+    TFormExc *dialogo = CreateForm<TFormExc>();
+    dialogo->Chave = QStringLiteral("formpvbalcao");
+    dialogo->FonteOrigem = DsPV;
+    dialogo->ShowModal();
+    dialogo->Release();
+    AbrePedido(pvcod, empresa);
+    DsPVStateChange(DsPV);
+    tbExcluir->SetEnabled(false);
+}
+
+void TFormPVBalcao::tbBuscarClick(QObject *)
+{
+    auto *busca = CreateForm<TFormPVBalcaoBusca>();
+    busca->Pedido = QueryPV;
+    if (busca->ShowModal() == mrOk)
+        PedidoNovo = false;
+    delete busca;
+    DsPVStateChange(DsPV);
+}
+
+void TFormPVBalcao::tbSairClick(QObject *)
+{
+    Close();
+}
+
+bool TFormPVBalcao::Cancela()
+{
+    if (!Editando())
+        return true;
+    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return false;
+    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    try {
+        if (PedidoNovo && pvcod > 0) {
+            DescartaPedidoDigitado(pvcod, empresa, this);
+            PedidoNovo = false;
+        } else if (pvcod > 0) {
+            DesisteAlteracaoPedido(pvcod, empresa);
+        }
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        return false;
+    }
+    const bool eraEdicao = QueryPV->State() == dsEdit;
+    QueryPV->Cancel();
+    QueryPV->CancelUpdates();
+    if (eraEdicao)
+        AbrePedido(pvcod, empresa);
+    DsPVStateChange(DsPV);
+    return true;
+}
+
+void TFormPVBalcao::QueryPVAfterCancel(TDataSet &d)
+{
+    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
+    if (pvcod > 0)
+        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+}
+
+void TFormPVBalcao::bbsetaClick(QObject *)
+{
+    const QString atual = bbPro->Caption();
+    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
+                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
+                                                       : QStringLiteral("Pro."));
+}
+
+void TFormPVBalcao::FuncaoIndisponivel(const QString &nome)
+{
+    MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome, MENS_ADVERTENCIA);
+}
+
+void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    switch (key) {
+    case VK_ESCAPE:
+        key = 0;
+        if (!Editando())
+            Close();
+        else
+            Cancela();
+        return;
+    case VK_F1:
+        key = 0;
+        AbreAjuda(0);
+        return;
+    case VK_DOWN:
+        // Anywhere on the screen: the next product-search mode (the key goes on).
+        bbsetaClick(bbseta);
+        break;
+    case VK_F5:
+    case VK_F7:
+    case VK_F8:
+    case VK_F9: {
+        const int pagina = key == VK_F5 ? 0 : key == VK_F7 ? 2 : key == VK_F8 ? 3 : 4;
+        key = 0;
+        PageControl1->SetActivePageIndex(pagina);
+        return;
+    }
+    case VK_F6:
+        key = 0;
+        PageControl1->SetActivePageIndex(1);
+        if (EditProCod->CanFocus())
+            EditProCod->SetFocus();
+        return;
+    case VK_F11: {
+        key = 0;
+        int produto = EditProCod->Text().trimmed().toInt();
+        if (produto <= 0 && QueryPVI->Active() && !QueryPVI->IsEmpty())
+            produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
+        if (produto > 0)
+            TFormPVImgPro::Mostra(produto);
+        return;
+    }
+    case VK_F12:
+        key = 0;
+        if (tbAutorizacao->Enabled())
+            tbAutorizacao->Click();
+        return;
+    default:
+        break;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormPVBalcao::FormKeyPress(QObject *sender, QChar &key)
+{
+    // Enter in the quantity adds the item; the client's order number keeps it too.
+    QWidget *foco = QApplication::focusWidget();
+    if (foco == EditQtde || foco == DBEditPedCli)
+        return;
+    TFormBase::FormKeyPress(sender, key);
+}
+
+void TFormPVBalcao::FormClose(QObject *sender, TCloseAction &action)
+{
+    const int pvcod =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    const int empresa =
+        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const bool novoEmEdicao = PedidoNovo && Editando();
+    const bool alteracao = !PedidoNovo && QueryPV->State() == dsEdit;
+    FechaFormularioDataSet(this, QueryPV);
+    // A new order left unsaved goes as Esc takes it: discarded, never left typed with whatever
+    // was on screen. An alteration left unsaved is given up as Esc gives it up, so a saved order
+    // is never left "DIGITANDO" (to be offered back, and discarded, at the next opening).
+    if (novoEmEdicao && PedidoNovo && pvcod > 0) {
+        DescartaPedidoDigitado(pvcod, empresa, this);
+        PedidoNovo = false;
+    } else if (alteracao && pvcod > 0 &&
+               RetornaValorSQL(QStringLiteral("select pvsit from pv where pvcod = :0 and "
+                                              "pvempparcod = :1"),
+                               VarArrayOf({pvcod, empresa}))
+                       .AsString() == SituacaoPVParaTexto(0)) {
+        DesisteAlteracaoPedido(pvcod, empresa);
+    }
+    if (pvcod > 0)
+        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
+    QueryPVI->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormPVBalcao::FormDestroy(QObject *sender)
+{
+    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
+    TFormBase::FormDestroy(sender);
+}

@@ -1,0 +1,295 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "core/rules/OperacaoFiscal.h"
+#include "platform/rtl/Variant.h"
+#include "sales/PVControle.h"
+
+#include <QList>
+#include <QPointer>
+#include <QString>
+
+#include <memory>
+
+class TBitBtn;
+class TCriadorLookup;
+class TButton;
+class TDataSet;
+class TDataSource;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TDBRadioGroup;
+class TEdit;
+class Exception;
+class TGroupBox;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+
+// "Pedido de Venda Balcão": the counter order. The header (QueryPV over pv) is written as soon
+// as the order is started ("&Novo": the order takes its number at once, situation "DIGITANDO",
+// channel "BL"), with the company's counter defaults for seller, client, operation, plan and
+// collection type. An unfinished counter order of the user in his company is offered back when
+// the screen is created; declined, or given up with Esc, it is discarded ("EX", its discount
+// requests gone and what its lines held released, in one transaction). "&Alterar" takes the
+// order with its status re-read under the row's lock and the user's in-use mark; Esc, the save
+// and closing clear only the user's own mark. Every statement names the order by company and
+// code, a line by company, order, packaging and sequence.
+//
+// Opened from the menu with the origin "BL"; one instance (FormPVBalcao).
+class TFormPVBalcao : public TFormBase, public IDescontoPedido
+{
+    Q_OBJECT
+public:
+    explicit TFormPVBalcao(QWidget *parent = nullptr);
+    ~TFormPVBalcao() override;
+
+    // Screen state.
+    bool DireitoIncluir = false;
+    bool DireitoAlterar = false;
+    bool DireitoExcluir = false;
+    QString Origem;
+    bool PedidoNovo = false;
+    QString SituacaoInicial;
+    int PedidoRecuperar = 0;
+    int EmpresaRecuperar = 0;
+    double PesoTotal = 0;
+    bool RCADoPadrao = false;
+    bool ClienteDoPadrao = false;
+    QString RestricaoProdutoRCA;
+    RegistroOpnf OperacaoPedido;
+    QList<Variant> DadosPrecoItem;
+    bool DescQtdeAplicado = false;
+    int LivroPrecoCliente = 0;
+    QString LocalidadeCliente;
+    QString PracaCliente;
+    bool ClienteCalculaDebitoCredito = false;
+    bool RCAUsaDebitoCredito = false;
+    double SaldoFlexivelRCA = 0;
+    QString CondicaoVendeCPF;
+    QString ObsPedido;
+    QString ObsMapa;
+    QString ObsNF;
+    QString ObsCaixa;
+    std::unique_ptr<TPVControle> Controle;
+
+    // Settings read at creation.
+    bool UsaCortes = false;
+    bool PodeAlterarPagamento = false;
+    bool UsaSolicitacaoDesconto = false;
+    bool RegraEstoqueLoja1 = false;
+    bool RegraEstoqueLoja2 = false;
+    bool UsaAnaliseGrupoCliente = false;
+    bool PodeAlterarRCA = false;
+    bool PodeAlterarPedidoMapeado = false;
+    bool AutorizadorDesconto = false;
+    bool PodeCadastrarCliente = false;
+
+    // Datasets.
+    TQuery *QueryPV;
+    TUpdateSQL *UsPV;
+    TDataSource *DsPV;
+    TQuery *QueryPVI;
+    TUpdateSQL *UsPVI;
+    TDataSource *DsPVI;
+    TQuery *QDescQtde;
+    TQuery *QueryExt;
+    TDataSource *DsExt;
+    TQuery *QueryNF;
+    TDataSource *DsNF;
+    TQuery *QueryNFI;
+    TDataSource *DsNFI;
+    TQuery *ExecutarSQL;
+
+    // Toolbar, in its order.
+    TToolBar *ToolBar1;
+    TToolButton *tbNovo;
+    TToolButton *tbAlterar;
+    TToolButton *tbGravar;
+    TToolButton *tbExcluir;
+    TToolButton *tbBuscar;
+    TToolButton *tbImprPedido;
+    TToolButton *tbMapearPedido;
+    TToolButton *tbAutorizacao;
+    TToolButton *tbCaixaBalcao;
+    TToolButton *tbSair;
+
+    // Summary strip.
+    TEdit *EditFixoCliCod;
+    TEdit *EditFixoCliDes;
+    TEdit *Editlpdes;
+    TDBEdit *DBEdit2; // pvcadhorario
+    TEdit *EditFixoFantasia;
+    TPanel *PanelCodigo;
+
+    TPageControl *PageControl1;
+    TTabSheet *TabSheet1; // "Pedido (F5)"
+    TTabSheet *TabSheet2; // "Itens do Pedido (F6)"
+    TTabSheet *TabSheet3; // "Débito/Crédito do Vendedor  (F7)"
+    TTabSheet *TabSheet4; // "Extrato Financeiro do Cliente (F8)"
+    TTabSheet *TabSheet5; // "Histórico de Compras do Cliente (F9)"
+
+    // Header page.
+    TDBEdit *DBEditNomeCliente; // pvnomecliente
+    TDBEdit *DBEditCPFCliente;  // pvecfcpf
+    TDBEdit *DBEditRcaCod;
+    TBitBtn *bbRCA;
+    TEdit *EditRcaDes;
+    TDBEdit *DBEditCliCod;
+    TBitBtn *bbCli;
+    TBitBtn *sbCli; // "+"
+    TEdit *EditCliDes;
+    TEdit *EditCliFan;
+    TEdit *EditCliCNPJCPF;
+    TEdit *EditCliLimite;
+    TEdit *EditCliLimiteDisp;
+    TDBEdit *DBEditTCCod;
+    TBitBtn *bbTC;
+    TEdit *EditTcDes;
+    TDBEdit *DBEditPPCod;
+    TBitBtn *bbPP;
+    TEdit *EditPlpgDes;
+    TEdit *EditPlpgPzMedio;
+    TDBEdit *DBEditOpnfCod;
+    TBitBtn *bbOPNF;
+    TEdit *EditOpnfDes;
+    TDBEdit *DBEditEmpCod;
+    TBitBtn *bbEmp;
+    TEdit *EditEmpDes;
+    TDBEdit *DBEditProgramado; // pvdtprog (hidden)
+    TDBEdit *DBEditPedCli;     // pvpedcli (hidden)
+    TDBRadioGroup *DBRadioGroupSta;
+    TDBRadioGroup *DBRadioGroupTipoFrete;
+    TGroupBox *GroupBoxBloqueio;
+    TDBCheckBox *DBCheckBoxBloq;
+    TBitBtn *bbDetalhes;
+    TPanel *PanelObservacoes;
+    TPageControl *PageControl2;
+    TMemo *MemoObsNF;
+    TMemo *MemoObsPed;
+    TMemo *MemoObsMap;
+    TMemo *MemoObsCX;
+
+    // Items page: the grid (the item entry sits above it).
+    TGroupBox *GroupBoxItem;
+    TEdit *EditProCod;
+    TEdit *EditQtde;
+    TButton *bbPro;
+    TBitBtn *bbseta;
+    TDBGrid *DBGrid2;
+
+    // Totals panel.
+    TEdit *EditTotalPercDesc;
+    TDBEdit *DBEditVlDesc; // pvvldesc
+    TEdit *EditValorTabela;
+    TDBEdit *DBEditVlFrete;
+    TDBEdit *DBEditVlSeguro;
+    TEdit *EditSubTotal;
+    TDBEdit *DBEditVlTotalAte;
+    TDBEdit *DBEditIndice;
+    TEdit *EditPesoTotal;
+
+    // IDescontoPedido: the flexible total the items give away becomes the header's discount.
+    void DefineValorDesconto(double valor) override;
+
+    // Operations.
+    bool Editando() const;
+    // Posts the header and writes it (and the lines' pending changes) in one transaction with
+    // the order's locks and the kept reservation moved by the change; the header goes back into
+    // edit. A failure rolls back, keeps the changes pending and passes on.
+    void GravaCabecalhoParcial();
+    void AtualizaTotais();
+    void CarregaObservacoes();
+    // Writes each memo changed since it was loaded (inside the caller's transaction).
+    void GravaObservacoes();
+    void HabilitaCabecalho();
+    void CarregaPadroesBalcao();
+    void LimpaCliente();
+    // Opens the order dataset on one order of a company (the loading runs).
+    void AbrePedido(int pvcod, int empresa);
+    // The loading of the current order (the header dataset's after-scroll).
+    void QueryPVAfterScroll(TDataSet &dataSet);
+
+    // Handlers.
+    void FormCreate(QObject *sender) override;
+    void FormShow(QObject *sender) override;
+    void FormClose(QObject *sender, TCloseAction &action) override;
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
+    void FormKeyPress(QObject *sender, QChar &key) override;
+    void FormDestroy(QObject *sender) override;
+    void tbNovoClick(QObject *sender);
+    void tbAlterarClick(QObject *sender);
+    void tbExcluirClick(QObject *sender);
+    void tbBuscarClick(QObject *sender);
+    void tbSairClick(QObject *sender);
+    void QueryPVNewRecord(TDataSet &dataSet);
+    void QueryPVBeforePost(TDataSet &dataSet);
+    void QueryPVAfterCancel(TDataSet &dataSet);
+    void DsPVStateChange(QObject *sender);
+    // Esc while editing: the question, then the new order discarded or the alteration given up.
+    bool Cancela();
+    // The product search mode: "Pro." → "Ref." → "C.B.".
+    void bbsetaClick(QObject *sender);
+
+    // ---- Header: lookups, client, seller, terms, operation, status (FormPVBalcaoCabecalho.cpp)
+    TCriadorLookup *LookupEmpresa = nullptr;
+    TCriadorLookup *LookupVendedor = nullptr;
+    TCriadorLookup *LookupCliente = nullptr;
+    TCriadorLookup *LookupTipoCobranca = nullptr;
+    TCriadorLookup *LookupPlano = nullptr;
+    TCriadorLookup *LookupOperacao = nullptr;
+    // The statement of kind `tipo` (1 by code, 2 listing) of the header's code edit `controle`.
+    QString SQLBusca(const QString &controle, int tipo) const;
+    void MontaSQLBusca(QObject *sender, int tipo, QString &sql);
+    void bbRCAClick(QObject *sender);
+    void bbCliClick(QObject *sender);
+    void bbPPClick(QObject *sender);
+    void bbTCClick(QObject *sender);
+    void bbOPNFClick(QObject *sender);
+    void DBRadioGroupStaClick(QObject *sender);
+    // The client's rules once chosen; a refusal raises (TExcecaoDataSet on the client, or the
+    // book's state text) and bbCliClick clears the client.
+    void TrataMudancaCliente();
+    // With the automatic block, not a quotation and a charge type other than card or cash: a
+    // client in arrears or with a returned cheque loses the charge type (after the note, the
+    // clinegociacao question and his analysis).
+    void VerificaAtrasoCliente();
+    void AnalisaGrupoCliente();
+    void DefineCobrancaPadrao();
+    void VerificaUFLivroPreco(int livro, int cliente);
+    double LimiteCreditoCliente(int cliente);
+    void CarregaDadosRCA();
+    void MontaRestricaoProdutoRCA();
+    void ValidaComissaoTipoCobranca();
+    // The header complete: the five codes, an NF-e client's delivery data, an NFC-e client of
+    // the company's state. Raises TExcecaoDataSet on the field (or Exception).
+    void ValidaCabecalho();
+    void MostraPaginasCliente();
+
+private:
+    void LigaLookups();
+    // A refused choice: the code and its descriptions cleared, the edit focused, the text shown.
+    void RecusaCodigo(TDBEdit *edit, TCriadorLookup *lookup, const Exception &e);
+    void CriaDados();
+    void MontaTela();
+    QWidget *MontaPaginaPedido();
+    QWidget *MontaFaixaTotais(QWidget *pai);
+    void MontaPaginaItens();
+    void LeConfiguracao();
+    void ProcuraPedidoInacabado();
+    void AbreItens();
+    void FocaPrimeiroVazio();
+    void FuncaoIndisponivel(const QString &nome);
+    QString RecusaPorStatus(const QString &sta, const QString &acao) const;
+
+    // The client's CNPJ/CPF as stored ("*" for a walk-in client).
+    QString documentoCliente_;
+};
+
+extern QPointer<TFormPVBalcao> FormPVBalcao;
