@@ -603,14 +603,15 @@ TEST_F(PedidoDemoTest, PedidoBalcaoComPadroesDaEmpresa)
     for (const char *campo : {"pvopnfcod", "pvplpgcod", "pvtccod"})
         EXPECT_GT(f.QueryPV->FieldByName(QString::fromLatin1(campo)).AsInteger(), 0) << campo;
     EXPECT_EQ(f.ActiveControl(), f.DBEditNomeCliente);
-    EXPECT_EQ(VarToStr(RetornaValorSQL(
-                  QStringLiteral("select pvsit || ' ' || pvcanal from pv where pvcod = :0"), pvcod)),
-              QStringLiteral("DIGITANDO BL"));
+    EXPECT_EQ(
+        VarToStr(RetornaValorSQL(
+            QStringLiteral("select pvsit || ' ' || pvcanal from pv where pvcod = :0"), pvcod)),
+        QStringLiteral("DIGITANDO BL"));
     RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
     QTest::keyClick(&f, Qt::Key_Escape);
-    EXPECT_EQ(VarToStr(RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = :0"),
-                                       pvcod)),
-              QStringLiteral("EX"));
+    EXPECT_EQ(
+        VarToStr(RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod)),
+        QStringLiteral("EX"));
 }
 
 // The stock screens on the demo company, as a new user tries them: an adjustment typed with a

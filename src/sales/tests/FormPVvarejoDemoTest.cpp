@@ -49,8 +49,7 @@ TEST_F(FormPVvarejoDemoTest, AbreComOsPadroesDoBalcao)
     EXPECT_TRUE(FormPVvarejo.isNull());
     ExecutaSQL(QStringLiteral("delete from inventario"));
 
-    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")),
-              TResultadoAbertura::Aberta);
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")), TResultadoAbertura::Aberta);
     ASSERT_FALSE(FormPVvarejo.isNull());
     TFormPVvarejo &tela = *FormPVvarejo;
     tela.tbNovo->Click();
