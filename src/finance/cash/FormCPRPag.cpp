@@ -65,6 +65,18 @@ std::function<void(int, const QString &, const QDate &)> AbreRenegociacaoPagarPr
 
 namespace {
 
+// A calculated field showing the description a statement (:0 the code) finds for a code column:
+// empty while the code is empty.
+TDataSetNotifyEvent DescricaoPorCodigo(QObject *dono, const QString &codigo,
+                                       const QString &descricao, const QString &sql)
+{
+    return {dono, [codigo, descricao, sql](TDataSet &d) {
+                const TField &c = d.FieldByName(codigo);
+                d.FieldByName(descricao).SetAsString(
+                    c.IsNull() ? QString() : VarToStr(RetornaValorSQL(sql, c.Value())));
+            }};
+}
+
 const int AjudaCPRPag = 9;
 const QString ProjetoContaPagar = QStringLiteral("ContaPagar.RAV");
 
@@ -156,16 +168,9 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     NovoCampo(QueryCPR, "cprprovisionado", ftString, 1, QStringLiteral("Provisionado"));
     QueryCPR->AddCalcField(QStringLiteral("ParDes"), ftString, 40)
         .SetDisplayLabel(QStringLiteral("Parceiro"));
-    QueryCPR->OnCalcFields = {
-        this, [](TDataSet &d) {
-            const TField &p = d.FieldByName(QStringLiteral("cprparcod"));
-            d.FieldByName(QStringLiteral("ParDes"))
-                .SetAsString(p.IsNull() ? QString()
-                                        : VarToStr(RetornaValorSQL(
-                                              QStringLiteral("select pardes from par where "
-                                                             "parcod=:0"),
-                                              p.Value())));
-        }};
+    QueryCPR->OnCalcFields =
+        DescricaoPorCodigo(this, QStringLiteral("cprparcod"), QStringLiteral("ParDes"),
+                           QStringLiteral("select pardes from par where parcod=:0"));
     DsCPR = ConcluiQueryCadastro(this, QueryCPR, UsCPR, QStringLiteral("UsCPR"),
                                  QStringLiteral("DsCPR"));
     {
@@ -266,16 +271,9 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
                                      atribuicoes.join(QStringLiteral(", ")) + chave);
         UsCPRPg->DeleteSQL().SetText(QStringLiteral("delete from cprpg") + chave);
     }
-    QueryCPRPg->OnCalcFields = {
-        this, [](TDataSet &d) {
-            const TField &tc = d.FieldByName(QStringLiteral("cprpgtccod"));
-            d.FieldByName(QStringLiteral("TCDes"))
-                .SetAsString(
-                    tc.IsNull()
-                        ? QString()
-                        : VarToStr(RetornaValorSQL(
-                              QStringLiteral("select tcdes from tc where tccod=:0"), tc.Value())));
-        }};
+    QueryCPRPg->OnCalcFields =
+        DescricaoPorCodigo(this, QStringLiteral("cprpgtccod"), QStringLiteral("TCDes"),
+                           QStringLiteral("select tcdes from tc where tccod=:0"));
 
     QueryRateio = NovaQueryCadastro(
         this, QStringLiteral("QueryRateio"),
@@ -295,16 +293,9 @@ TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
     NovoCampo(QueryRateio, "rc_obs", ftString, 254, Txt("Observação"));
     QueryRateio->AddCalcField(QStringLiteral("cc_descricao"), ftString, 60)
         .SetDisplayLabel(QStringLiteral("Centro Custo"));
-    QueryRateio->OnCalcFields = {
-        this, [](TDataSet &d) {
-            const TField &cc = d.FieldByName(QStringLiteral("rc_cc_id"));
-            d.FieldByName(QStringLiteral("cc_descricao"))
-                .SetAsString(cc.IsNull() ? QString()
-                                         : VarToStr(RetornaValorSQL(
-                                               QStringLiteral("Select cc_descricao from "
-                                                              "centro_custo where cc_id = :0"),
-                                               cc.Value())));
-        }};
+    QueryRateio->OnCalcFields = DescricaoPorCodigo(
+        this, QStringLiteral("rc_cc_id"), QStringLiteral("cc_descricao"),
+        QStringLiteral("Select cc_descricao from centro_custo where cc_id = :0"));
     DsRateio = ConcluiQueryCadastro(this, QueryRateio, USRateio, QStringLiteral("USRateio"),
                                     QStringLiteral("DsRateio"));
     USRateio->InsertSQL().SetText(QStringLiteral(
