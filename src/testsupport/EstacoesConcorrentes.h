@@ -42,9 +42,12 @@ inline void EsperaBarreira(TDatabase &db, int barreira)
     db.Commit();
 }
 
-// In the child: the result the parent collects.
-inline void InformaResultado(const QString &resultado)
+// In the child: the result the parent collects, on one line (a message's line breaks become
+// spaces, so the parent sees all of it).
+inline void InformaResultado(QString resultado)
 {
+    resultado.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
     std::printf("RESULTADO:%s\n", resultado.toUtf8().constData());
     std::fflush(stdout);
 }
