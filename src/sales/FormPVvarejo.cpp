@@ -1198,6 +1198,7 @@ void TFormPVvarejo::tbGravarClick(QObject *)
             const TResultadoGravacaoPVVarejo resultado = *gravado_;
             gravado_.reset();
             ConcluiGravacao(resultado);
+            FaturaPedidoGravado(resultado);
         }
         if (!UsaEfetivacao)
             PageControl1->SetActivePage(tsCabecalho);

@@ -49,8 +49,9 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // alteration (any mark refused, the user's own included), the search, the deletion through the
 // deletion dialog, the record events, the item entry (ItemPVVarejo.h: the lines typed in
 // plain edits and written into the cached lines on Enter in the quantity) and the save
-// (TServicoGravacaoPVVarejo, from the order dataset's post); the billing after the save and the
-// settlement are not built yet and say so. One instance (FormPVvarejo). The basket
+// (TServicoGravacaoPVVarejo, from the order dataset's post) with the billing after it
+// (TFaturamentoPVVarejo); the settlement's save is not built yet and says so. One instance
+// (FormPVvarejo). The basket
 // dialog adds its lines here (IAlvoCesta) and sets the launched basket.
 class TFormPVvarejo : public TFormBase, public IAlvoCesta
 {
@@ -277,6 +278,9 @@ public:
     TPedidoGravacaoPVVarejo DadosGravacao() const;
     // After a committed save: the order read again, the cut report or the status bar's text.
     void ConcluiGravacao(const TResultadoGravacaoPVVarejo &resultado);
+    // After the save: an approved order finalised, billed and printed (FaturamentoPVVarejo.h),
+    // its mark released and the screen shown again (empty after a billing).
+    void FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &resultado);
 
     // Header changes and the item entry.
     TContextoVarejo ContextoVarejo() const;
