@@ -14,6 +14,7 @@
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "sales/FormPVvarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/RotinasPedido.h"
@@ -38,7 +39,17 @@ protected:
                  "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456",
                  // The save: the company's order series and the sale operation sold to persons.
                  "create sequence if not exists seq_pv1",
-                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')"});
+                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')",
+                 // The billing after the save: a CFOP for the products' tax group (the coupon's
+                 // too) and the operations' invoice layout with its number sequence.
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+                 "conflict do nothing",
+                 "update gt set gtcfopcod = 5102, gtcfopncontricms = 5102",
+                 "update est set estgtcodecf = 1",
+                 "insert into lay (laycod, laydes, laymodelo) values (71, 'NF', '55')",
+                 "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 71, 100, "
+                 "'1')",
+                 "update eol set eollaycod = 71", "update conf set conf_usa_nfe = 'N'"});
     }
 
     void SetUp() override
@@ -53,6 +64,28 @@ protected:
                  "update est set estqtde = 120, estqtderes = 0 where estprocod = 102",
                  "update est set estqtde = 200, estqtderes = 0 where estprocod = 101",
                  "delete from pvs", "delete from pvix"});
+        // The invoice print after a billing, recorded (its layouts are not built here).
+        NotasImpressas().clear();
+        TImpressoesVendas impressoes;
+        impressoes.ImprimeNFBalcao = [](const std::vector<TChaveNotaPV> &notas, int) {
+            for (const TChaveNotaPV &n : notas)
+                NotasImpressas() << n.Numero;
+        };
+        RegistrarImpressoesVendas(impressoes);
+    }
+
+    static QList<int> &NotasImpressas()
+    {
+        static QList<int> notas;
+        return notas;
+    }
+
+    // The billing after the save refused: a product without a tax group for the sale.
+    static void SemGrupoTributacao(int produto)
+    {
+        ExecutaSQL(QStringLiteral("update est set estgtcode = 0, estgtcodi = 0 where estprocod = "
+                                  ":0"),
+                   produto);
     }
 
     void TearDown() override
@@ -63,6 +96,8 @@ protected:
             FormPVvarejo->QueryPV->Close();
             delete FormPVvarejo.data();
         }
+        LimpaImpressoesVendas();
+        Executa({"update est set estgtcode = 1, estgtcodi = 1"});
         FormPVTestBase::TearDown();
     }
 
@@ -479,30 +514,38 @@ TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
 }
 
 // "&Gravar" of a new order: saved "AA" in one transaction with its lines served, its history,
-// its reservation and its code from the company's series; the screen shows the order as stored,
-// "Pedido gravado com sucesso." and a disabled "&Gravar". Altered and saved without a line: the
-// line is logged as removed and its reservation released, no second history row.
+// its reservation and its code from the company's series; its billing refused (a product without
+// tax group): the billing's own message, the order back in "AA" with the history text and shown
+// again, "Pedido gravado com sucesso." and a disabled "&Gravar". Altered and saved without a
+// line: the line is logged as removed and its reservation released.
 TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
 {
     TScriptedDialogs dialogs;
+    const QString recusa =
+        QStringLiteral("É necessário configurar um grupo de tributação para o produto: 101");
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
     Lanca(tela, 101, "2");
+    SemGrupoTributacao(101);
+    RespondeMensagem(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     EXPECT_EQ(pvcod, RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger());
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
     EXPECT_EQ(Valor("select pvsta || pvqtdetitensate from pv where pvcod = :0", pvcod),
               QStringLiteral("AA2"));
     EXPECT_EQ(Valor("select count(*) from pvi where pvipvcod = :0 and pviqtdeate = pviqtde and "
                     "pviqtdeatecar = pviqtde",
                     pvcod),
               QStringLiteral("2"));
-    EXPECT_EQ(Valor("select string_agg(pvspvsta || ':' || pvsobs, ',') from pvs where pvspvcod "
-                    "= :0",
+    EXPECT_EQ(Valor("select string_agg(pvspvsta || ':' || pvsobs, ',' order by pvsdhi, "
+                    "pvspvsta desc) from pvs where pvspvcod = :0",
                     pvcod),
-              QStringLiteral("AA:Pedido Aceito e Aprovado"));
+              QStringLiteral("AA:Pedido Aceito e Aprovado,FN:Pedido Finalizado,AA:Pedido "
+                             "retornado AA devido a um erro no faturamento"));
+    EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
     EXPECT_DOUBLE_EQ(Reservado(102), 3);
     EXPECT_DOUBLE_EQ(Reservado(101), 2);
     EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Pedido gravado com sucesso."));
@@ -510,6 +553,7 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     EXPECT_FALSE(tela.tbGravar->Enabled());
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
     EXPECT_FALSE(tela.QueryPVI->UpdatesPending());
+    EXPECT_EQ(Marca(pvcod), 0);
 
     tela.tbAlterar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsEdit);
@@ -519,6 +563,7 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, QStringLiteral("102"));
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    RespondeMensagem(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -526,8 +571,65 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     EXPECT_DOUBLE_EQ(Reservado(101), 2);
     EXPECT_EQ(Valor("select pvixprocod || ':' || pvixqtde from pvix where pvixpvcod = :0", pvcod),
               QStringLiteral("102:3"));
-    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0", pvcod), QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'AA' and "
+                    "pvsobs = 'Pedido Aceito e Aprovado'",
+                    pvcod),
+              QStringLiteral("1"));
+    EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
     EXPECT_EQ(Marca(pvcod), 0);
+    EXPECT_TRUE(NotasImpressas().isEmpty());
+}
+
+// "&Gravar" of an approved order bills it at once: "FN" with its history, the invoice issued
+// with the immediate effectivation off and printed, the switch on again, the client blocked, the
+// mark released and the screen empty. A budget is saved and shown, neither finalised nor billed.
+TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update cli set clibloqauto = 'N' where cliparcod = 20"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "3");
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    const int pvcod = RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger();
+    EXPECT_EQ(tela.UltimoPedidoFaturado, pvcod);
+    EXPECT_TRUE(tela.QueryPV->IsEmpty());
+    const int nota = RetornaValorSQL(QStringLiteral("select max(nfinfnum) from nfi where nfippcod "
+                                                    "= :0"),
+                                     pvcod)
+                         .AsInteger();
+    EXPECT_GT(nota, 0);
+    EXPECT_EQ(NotasImpressas(), QList<int>{nota});
+    EXPECT_NE(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'FN' and pvsobs "
+                    "= 'Pedido Finalizado'",
+                    pvcod),
+              QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'AA' and pvsdhf "
+                    "is null",
+                    pvcod),
+              QStringLiteral("0"));
+    EXPECT_EQ(Valor("select clibloqauto from cli where cliparcod = :0", 20), QStringLiteral("S"));
+    EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
+    EXPECT_EQ(Marca(pvcod), 0);
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+
+    // A budget: saved, shown, not billed.
+    NotasImpressas().clear();
+    tela.tbNovo->Click();
+    tela.RGSituacao->SetItemIndex(1);
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    Lanca(tela, 101, "1");
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_FALSE(tela.QueryPV->IsEmpty()) << dialogs.LastShown().toStdString();
+    const int orcamento = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", orcamento), QStringLiteral("AP"));
+    EXPECT_TRUE(NotasImpressas().isEmpty());
+    EXPECT_EQ(Valor("select count(*) from nfi where nfippcod = :0", orcamento),
+              QStringLiteral("0"));
+    EXPECT_EQ(Marca(orcamento), 0);
 }
 
 // With the stock lock on and the stock gone since the lines were typed: "RE", the message, and
@@ -577,8 +679,20 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), 1);
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvs")).AsInteger(), 1);
-    EXPECT_DOUBLE_EQ(Reservado(102), 3);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvs where pvspvsta = 'AA'"))
+                  .AsInteger(),
+              1);
+    // Saved once and billed once: one invoice, the stock down by the 3 units and none reserved.
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(distinct nfinfnum) from nfi where "
+                                             "nfippcod = (select max(pvcod) from pv)"))
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(NotasImpressas().size(), 1);
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+    EXPECT_DOUBLE_EQ(RetornaValorSQL(QStringLiteral("select estqtde from est where estprocod = 102 "
+                                                    "and estempparcod = 1"))
+                         .AsFloat(),
+                     117);
 }
 
 // A fiscal-coupon operation: the consumer's document asked (No goes on), the printer's serial
@@ -589,8 +703,8 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     Executa({"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
              "opnfesp) values (6, 'CUPOM FISCAL', 'S', 'VE', 'G', 'A', 'CF') on conflict do "
              "nothing",
-             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 6, 'S') on "
-             "conflict do nothing",
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf, eollaycod) values (1, 6, "
+             "'S', 71) on conflict do nothing",
              "update conf set conf_opnf_pvvarejo = 6"});
     QTemporaryDir pasta;
     auto simulador = std::make_unique<SimulatedFiscalPrinter>(pasta.path());
@@ -604,9 +718,11 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    // Billed at once (the screen cleared): the coupon's serial number stays on the order.
     EXPECT_EQ(Valor("select pv_numserieecf from pv where pvcod = :0",
-                    tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()),
+                    RetornaValorSQL(QStringLiteral("select max(pvcod) from pv")).AsInteger()),
               QStringLiteral("SIMULADOR00000000001"));
+    EXPECT_EQ(NotasImpressas().size(), 1);
 
     ecf.SetDesligada(true);
     tela.tbNovo->Click();

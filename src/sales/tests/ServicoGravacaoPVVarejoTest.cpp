@@ -626,3 +626,19 @@ TEST_F(ServicoGravacaoVarejoTest, ReservaRelativaERecontagemAoMesmoTempo)
     EXPECT_DOUBLE_EQ(Reservado(100), 11);
     EXPECT_DOUBLE_EQ(Recontado(100), 11);
 }
+
+// An order left finalised ("FN") when its billing never ran is found again and saved: back to
+// "AA" for the billing that follows, its reservation kept (not counted twice).
+TEST_F(ServicoGravacaoVarejoTest, PedidoFinalizadoSalvoDeNovo)
+{
+    const int pvcod = Grava(Novo({Linha(100, 1001, 3, 10)})).Pedido;
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'FN' where pvcod = :0"), pvcod);
+    TPedidoGravacaoPVVarejo p = Alteracao(pvcod, {Linha(100, 1001, 3, 10)});
+    EXPECT_EQ(p.StatusAnterior, QStringLiteral("FN"));
+    const TResultadoGravacaoPVVarejo r = Grava(p);
+    EXPECT_EQ(r.Status, QStringLiteral("AA"));
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AA"));
+    EXPECT_DOUBLE_EQ(Reservado(100), 3);
+    EXPECT_DOUBLE_EQ(Recontado(100), 3);
+}
