@@ -16,6 +16,7 @@
 #include <optional>
 
 class TBitBtn;
+class TColumn;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -50,7 +51,7 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // deletion dialog, the record events, the item entry (ItemPVVarejo.h: the lines typed in
 // plain edits and written into the cached lines on Enter in the quantity) and the save
 // (TServicoGravacaoPVVarejo, from the order dataset's post) with the billing after it
-// (TFaturamentoPVVarejo); the settlement's save is not built yet and says so. One instance
+// (TFaturamentoPVVarejo) and the settlement page (FormPVvarejoEfetivacao.cpp). One instance
 // (FormPVvarejo). The basket
 // dialog adds its lines here (IAlvoCesta) and sets the launched basket.
 class TFormPVvarejo : public TFormBase, public IAlvoCesta
@@ -273,6 +274,20 @@ public:
     void AtualizaDiferencas();
     QString MontaSQLBuscaEfetivacao(int coluna, int tipo) const;
 
+    // The page "Efetivação" (FormPVvarejoEfetivacao.cpp).
+    int ParcelasMarcadas = 0;
+    // The change: the amount handed over less the served total (shown only).
+    void AtualizaTroco();
+    // The current instalment marked or unmarked (double click, space), the totals shown.
+    void MarcaParcela();
+    // Column 0: every instalment marked, or every one unmarked; another column: the search.
+    void DBGridCPRPGTitleClick(TColumn *coluna);
+    // Insert on the instalments: a document made from the current (marked) instalment.
+    void InsereDocumentoDaParcela();
+    void QueryDocNewRecord(TDataSet &dataSet);
+    void QueryDocBeforePost(TDataSet &dataSet);
+    void tbGravarEfClick(QObject *sender);
+
     void AbrePedido(int pvcod, int empresa);
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVVarejo DadosGravacao() const;
@@ -334,6 +349,9 @@ private:
     void MontaRodape(QWidget *pai);
     void LigaLookups();
     void LigaItens();
+    void LigaEfetivacao();
+    void AlternaMarcaParcela(bool marca);
+    void MostraTotaisParcelas();
     // Statuses, panels and the subtotal after a line changed.
     void MostraPesoEItens();
     // The book, the plan's column and the discounts of the order on screen.
@@ -352,6 +370,8 @@ private:
     QString valorEntrada_;
     QString codigoProdutoEntrada_;
     TColunasAlvoCesta colunasCesta_;
+    // The document being made comes from the instalment grid (Insert), not typed by hand.
+    bool documentoDaParcela_ = false;
 };
 
 extern QPointer<TFormPVvarejo> FormPVvarejo;

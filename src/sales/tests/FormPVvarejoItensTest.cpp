@@ -6,11 +6,16 @@
 
 #include "core/listings/FormL.h"
 #include "core/listings/FormL4.h"
+#include "core/rules/ServicosFinanceiros.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/devices/SimulatedFiscalPrinter.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
@@ -760,4 +765,174 @@ TEST_F(FormPVvarejoItensTest, DuasEstacoesAlteramOMesmoPedido)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
     EXPECT_EQ(Marca(pvcod), OutroUsuario);
+}
+
+namespace {
+
+// The page "Efetivação" after a billing: the invoice's open instalments.
+class FormPVvarejoEfetivacaoTest : public FormPVvarejoItensTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVvarejoItensTest::SetUp();
+        Executa({"update conf set conf_efetiva_pvvarejo = 'S'",
+                 "update opnf set opnfcpr = 'S' where opnfcod = 1",
+                 "create sequence if not exists seq_cpr1", "delete from doc", "delete from cprpg",
+                 "delete from cpr"});
+        // The company settles at once: billed from this screen the instalments stay open.
+        Sessao.EfetivarAutomatico = true;
+        efetivadas_.clear();
+        TServicosFinanceiros s;
+        s.EfetivarPorTipoCobranca =
+            [this](int tipo, int caixa, int carregamento, TDataSet &parcelas) {
+                // What finance does with the marked ones, as far as this page sees it.
+                for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+                    if (parcelas.FieldByName(QStringLiteral("check")).AsString() ==
+                        QLatin1String("X")) {
+                        ExecutaSQL(
+                            QStringLiteral("update cprpg set cprpgsta = 'E' where "
+                                           "cprpgcprcod = :0 and cprpgcod = :1"),
+                            VarArrayOf(
+                                {parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsInteger(),
+                                 parcelas.FieldByName(QStringLiteral("cprpgcod")).AsInteger()}));
+                        efetivadas_
+                            << QStringLiteral("%1:%2:%3:%4")
+                                   .arg(tipo)
+                                   .arg(caixa)
+                                   .arg(carregamento)
+                                   .arg(parcelas.FieldByName(QStringLiteral("cprpgv")).AsFloat());
+                    }
+            };
+        RegistrarServicosFinanceiros(s);
+    }
+    void TearDown() override
+    {
+        Sessao.EfetivarAutomatico = false;
+        TServicosFinanceiros s;
+        s.EfetivarPorTipoCobranca = [](int, int, int, TDataSet &) {
+            throw Exception(QStringLiteral("Função ainda não disponível: "
+                                           "EfetivarPorTipoCobranca"));
+        };
+        RegistrarServicosFinanceiros(s);
+        FormPVvarejoItensTest::TearDown();
+    }
+
+    // A new order of `qtde` of product 102 saved and billed; the screen on the page.
+    TFormPVvarejo &Faturado(const char *qtde)
+    {
+        TFormPVvarejo &tela = NovoPedido();
+        Lanca(tela, 102, qtde);
+        tela.tbGravar->Click();
+        return tela;
+    }
+
+    QStringList efetivadas_;
+};
+
+} // namespace
+
+// After the billing the page shows the invoice's open instalment: the change of the amount
+// handed over (negative when short, never blocking); marking all and unmarking all leaves
+// total and count 0 whatever was unmarked by hand in between.
+TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = Faturado("3");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_TRUE(tela.QueryCPRPG->Active()) << dialogs.LastShown().toStdString();
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1);
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsEfetivacao);
+    EXPECT_TRUE(tela.tbGravarEf->Enabled());
+    const double valor = Campo(*tela.QueryCPRPG, "cprpgv");
+    EXPECT_GT(valor, 0);
+
+    tela.Edit_uti_valorAtendido->SetText(QStringLiteral("87,50"));
+    tela.Edit_uti_valorPago->SetText(QStringLiteral("100,00"));
+    EXPECT_EQ(tela.Edit_uti_troco->Text(), QStringLiteral("12,50"));
+    tela.Edit_uti_valorPago->SetText(QStringLiteral("80"));
+    EXPECT_EQ(tela.Edit_uti_troco->Text(), QStringLiteral("-7,50"));
+
+    TColumn *marca = tela.DBGridCPRPG->Columns()[0];
+    tela.DBGridCPRPGTitleClick(marca);
+    EXPECT_EQ(tela.ParcelasMarcadas, 1);
+    EXPECT_EQ(tela.StatusBar2->Panels()[4].Text(), FormatFloat(QStringLiteral("##,#00.00"), valor));
+    EXPECT_FALSE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
+    tela.MarcaParcela(); // unmarked by hand
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
+    tela.MarcaParcela();
+    tela.DBGridCPRPGTitleClick(marca); // the title was "X": every one unmarked
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
+    EXPECT_DOUBLE_EQ(tela.TotalParcelas, 0);
+    EXPECT_EQ(tela.StatusBar2->Panels()[4].Text(), QStringLiteral("00,00"));
+    EXPECT_TRUE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
+}
+
+// Documents: refused while the instalment is unmarked; made from the marked instalment (Insert)
+// with its defaults; a bank-slip document without number takes the invoice's; with a document
+// "&Gravar" reaches the renegotiation, not built yet: its text, nothing written. Without
+// documents No changes nothing; Yes settles the marked instalments on the register typed, after
+// which only open instalments remain and the panels read "00,00".
+TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = Faturado("2");
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
+                                             "posicionando o cursor no registro desejado."));
+    SafeCall(&tela, [&tela] { tela.InsereDocumentoDaParcela(); });
+    EXPECT_TRUE(tela.QueryDoc->IsEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    tela.MarcaParcela();
+    // The account typed in the instalment's column (the title has none) goes to the document.
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id")).SetAsInteger(1);
+    tela.QueryCPRPG->Post();
+    tela.InsereDocumentoDaParcela();
+    ASSERT_EQ(tela.QueryDoc->RecordCount(), 1);
+    TQuery &doc = *tela.QueryDoc;
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docsta")).AsString(), QStringLiteral("LA"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docdevparcod")).AsInteger(), 20);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("doctccod")).AsInteger(), 1);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docfunparcod")).AsInteger(), Usuario);
+
+    // A bank slip without number: the invoice's number.
+    Executa({"insert into tc (tccod, tcdes, tctdoc) values (77, 'BOLETO', 'BO') on conflict do "
+             "nothing"});
+    doc.Edit();
+    doc.FieldByName(QStringLiteral("doctccod")).SetAsInteger(77);
+    doc.FieldByName(QStringLiteral("docnum")).Clear();
+    doc.Post();
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docnum")).AsString(),
+              doc.FieldByName(QStringLiteral("doc_notafiscal")).AsString());
+    EXPECT_FALSE(doc.FieldByName(QStringLiteral("docnum")).AsString().isEmpty());
+
+    const int documentos = RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger();
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger(), documentos);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cprpg where cprpgsta = 'A'"))
+                  .AsInteger(),
+              1);
+
+    // Without documents.
+    doc.Delete();
+    tela.EditCxCod->SetText(QStringLiteral("3"));
+    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrNo);
+    tela.tbGravarEf->Click();
+    EXPECT_TRUE(efetivadas_.isEmpty());
+    EXPECT_EQ(tela.ParcelasMarcadas, 1);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrYes);
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(efetivadas_.size(), 1);
+    EXPECT_TRUE(efetivadas_[0].startsWith(QStringLiteral("0:3:0:")));
+    EXPECT_TRUE(tela.QueryCPRPG->IsEmpty());
+    for (TStatusBar *barra : {tela.StatusBar2, tela.StatusBar3})
+        for (int painel : {2, 4})
+            EXPECT_EQ(barra->Panels()[painel].Text(), QStringLiteral("00,00"));
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
 }
