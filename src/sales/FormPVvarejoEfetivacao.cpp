@@ -17,6 +17,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -25,6 +26,10 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+
+#include <QDate>
+
+#include <utility>
 
 namespace {
 
@@ -49,6 +54,49 @@ void TFormPVvarejo::LigaEfetivacao()
     Edit_uti_valorPago->OnChange = [this](QObject *) { AtualizaTroco(); };
     Edit_uti_valorAtendido->SetReadOnly(true);
     Edit_uti_troco->SetReadOnly(true);
+
+    // The instalments' descriptions, each read by its column's code statement.
+    for (const char *nome : {"tcdes", "Devdes", "DevFan", "ContaDes"})
+        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60);
+    QueryCPRPG->OnCalcFields = [this](TDataSet &d) {
+        const auto descricao = [&](const char *destino, const char *codigo, int coluna) {
+            const Variant valor = d.FieldByName(QString::fromLatin1(codigo)).Value();
+            d.FieldByName(QString::fromLatin1(destino))
+                .SetAsString(
+                    VarIsNull(valor)
+                        ? QString()
+                        : RetornaValorSQL(MontaSQLBuscaEfetivacao(coluna, 1), valor).AsString());
+        };
+        descricao("tcdes", "cprpgtccod", 5);
+        descricao("Devdes", "cprdevparcod", 30);
+        descricao("DevFan", "cprdevparcod", 3);
+        descricao("ContaDes", "cpr_conta_id", 13);
+    };
+    const std::pair<const char *, const char *> colunas[] = {
+        {"check", " "}, // "X" while every instalment is marked through it
+        {"cprpgdvenc", "Vencimento"},
+        {"cprdocnum", "Documento"},
+        {"Devdes", "Devedor"},
+        {"DevFan", "Fantasia"},
+        {"cprpgtccod", "T.C."},
+        {"tcdes", "Tipo de Cobrança"},
+        {"cprpgdpag", "Pagamento"},
+        {"cprpgv", "Valor"},
+        {"cprpgnumdoc", "Nº Documento"},
+        {"cprpgbancod", "Banco"},
+        {"cprpgag", "Agência"},
+        {"cprpgcc", "Conta Corrente"},
+        {"cpr_conta_id", "Conta"},
+        {"ContaDes", "Descrição da Conta"},
+        {"cprpgnn", "Nosso Número"},
+        {"cprdevparcod", "Cód. Devedor"},
+        {"cprtipo", "Tipo"},
+        {"cprrcaparcod", "RCA"}};
+    for (const auto &[campo, titulo] : colunas) {
+        TColumn *c = DBGridCPRPG->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+    }
 
     QueryCPRPG->BeforeInsert = [](TDataSet &) { throw EAbort(); };
     QueryCPRPG->BeforeDelete = [](TDataSet &) { throw EAbort(); };
@@ -78,6 +126,14 @@ void TFormPVvarejo::LigaEfetivacao()
     };
     DBGridCPRPG->OnTitleClick = [this](TColumn *coluna) { DBGridCPRPGTitleClick(coluna); };
 
+    QueryDoc->FieldByName(QStringLiteral("docdvenc")).OnValidate = [](TField &f) {
+        if (!f.IsNull() && f.AsDateTime().date() < QDate(1900, 1, 1)) {
+            MostraMensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de "
+                                          "1900."),
+                           MENS_ADVERTENCIA);
+            throw EAbort();
+        }
+    };
     QueryDoc->OnNewRecord = [this](TDataSet &d) { QueryDocNewRecord(d); };
     QueryDoc->BeforePost = [this](TDataSet &d) { QueryDocBeforePost(d); };
     QueryDoc->AfterPost = [this](TDataSet &) { AtualizaDiferencas(); };

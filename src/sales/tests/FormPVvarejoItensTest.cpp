@@ -907,6 +907,19 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
     EXPECT_EQ(doc.FieldByName(QStringLiteral("docnum")).AsString(),
               doc.FieldByName(QStringLiteral("doc_notafiscal")).AsString());
     EXPECT_FALSE(doc.FieldByName(QStringLiteral("docnum")).AsString().isEmpty());
+    // A due date before 1900 is refused; the previous one stays.
+    const QDateTime vencimento = doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime();
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
+    doc.Edit();
+    EXPECT_THROW(doc.FieldByName(QStringLiteral("docdvenc"))
+                     .SetAsDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0))),
+                 EAbort);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime(), vencimento);
+    doc.Cancel();
+    // The instalment's descriptions, read by the columns' statements.
+    EXPECT_EQ(tela.QueryCPRPG->FieldByName(QStringLiteral("tcdes")).AsString(),
+              QStringLiteral("CARTEIRA"));
 
     const int documentos = RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger();
     RespondeMensagem(dialogs,
