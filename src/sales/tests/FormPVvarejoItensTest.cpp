@@ -773,6 +773,15 @@ namespace {
 class FormPVvarejoEfetivacaoTest : public FormPVvarejoItensTest
 {
 protected:
+    // The database was made by the item tests' suite, run first in this program (or by this
+    // suite alone).
+    static void SetUpTestSuite()
+    {
+        ConectaBancoVendas();
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from par where parcod = 30")))
+            FormPVvarejoItensTest::SetUpTestSuite();
+    }
+
     void SetUp() override
     {
         FormPVvarejoItensTest::SetUp();
