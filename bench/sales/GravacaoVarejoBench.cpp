@@ -99,6 +99,7 @@ TEST(GravacaoVarejoBench, ServicoContraTransacaoNua)
          {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S')",
           "create sequence if not exists seq_pv1",
           "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA')",
+          "insert into ce (cecod, cedes, cesigla) values (1, 'GERAL', 'G')",
           "update est set estcecod = 1",
           "insert into crce (crceempparcod, crcecrcod, crcececod, crceperccom) values (1, 1, 1, "
           "2)",

@@ -13,3 +13,12 @@ SELECT '3.01', 'VENDA DE MERCADORIAS', 'R', 'V', gc_id FROM grupo_conta
 WHERE gc_descricao = 'RECEITAS';
 UPDATE opnf SET opnf_conta_id = (SELECT conta_id FROM conta WHERE conta_codigo = '3.01')
 WHERE opnfcod = 1;
+
+-- The CFOPs of the sale tax group, so that an order of the priced products bills.
+INSERT INTO cfop (cfopcod, cfopdes) VALUES (5102, 'VENDA DE MERCADORIA'),
+    (6102, 'VENDA DE MERCADORIA DE OUTRO ESTADO') ON CONFLICT DO NOTHING;
+UPDATE gt SET gtcfopcod = coalesce(gtcfopcod, 5102),
+              gtcfopncontricms = coalesce(gtcfopncontricms, 5102)
+ WHERE gtcod = 9001;
+-- The sale operation's invoices are owed by the client: receivable titles.
+UPDATE opnf SET opnfcpr = 'S' WHERE opnfcod = 1;

@@ -149,6 +149,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     MontaTela();
     LigaLookups();
     LigaItens();
+    LigaEfetivacao();
 
     tbNovo->OnClick = {this, &TFormPVvarejo::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVvarejo::tbAlterarClick};
@@ -157,7 +158,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = {this, &TFormPVvarejo::tbBuscarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
-    for (TToolButton *b : {tbImprimir, tbReducaoZ, tbLeituraX, tbCat52, tbGravarEf}) {
+    for (TToolButton *b : {tbImprimir, tbReducaoZ, tbLeituraX, tbCat52}) {
         const QString nome = b->objectName() + QStringLiteral("Click");
         b->OnClick = [nome](QObject *) {
             MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome,
@@ -805,6 +806,7 @@ void TFormPVvarejo::FormShow(QObject *sender)
         QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     IniciaFormulario(this, DsPV);
     TotalParcelas = 0;
+    ParcelasMarcadas = 0;
     TotalDocumentos = 0;
     for (TStatusBar *barra : {StatusBar2, StatusBar3}) {
         barra->Panels()[4].SetText(FormatFloat(QStringLiteral("##,#00.00"), 0));
@@ -927,6 +929,7 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
     Edit_uti_valorAtendido->SetText(FormatFloat(
         QStringLiteral("#,##0.0000"), QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat()));
     TotalParcelas = 0;
+    ParcelasMarcadas = 0;
     TotalDocumentos = 0;
     for (TStatusBar *barra : {StatusBar2, StatusBar3}) {
         barra->Panels()[4].SetText(FormatFloat(QStringLiteral("##,#00.00"), 0));
@@ -1198,6 +1201,7 @@ void TFormPVvarejo::tbGravarClick(QObject *)
             const TResultadoGravacaoPVVarejo resultado = *gravado_;
             gravado_.reset();
             ConcluiGravacao(resultado);
+            FaturaPedidoGravado(resultado);
         }
         if (!UsaEfetivacao)
             PageControl1->SetActivePage(tsCabecalho);

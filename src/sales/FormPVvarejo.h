@@ -16,6 +16,7 @@
 #include <optional>
 
 class TBitBtn;
+class TColumn;
 class TDataSet;
 class TDataSource;
 class TDBEdit;
@@ -49,8 +50,9 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario);
 // alteration (any mark refused, the user's own included), the search, the deletion through the
 // deletion dialog, the record events, the item entry (ItemPVVarejo.h: the lines typed in
 // plain edits and written into the cached lines on Enter in the quantity) and the save
-// (TServicoGravacaoPVVarejo, from the order dataset's post); the billing after the save and the
-// settlement are not built yet and say so. One instance (FormPVvarejo). The basket
+// (TServicoGravacaoPVVarejo, from the order dataset's post) with the billing after it
+// (TFaturamentoPVVarejo) and the settlement page (FormPVvarejoEfetivacao.cpp). One instance
+// (FormPVvarejo). The basket
 // dialog adds its lines here (IAlvoCesta) and sets the launched basket.
 class TFormPVvarejo : public TFormBase, public IAlvoCesta
 {
@@ -272,11 +274,28 @@ public:
     void AtualizaDiferencas();
     QString MontaSQLBuscaEfetivacao(int coluna, int tipo) const;
 
+    // The page "Efetivação" (FormPVvarejoEfetivacao.cpp).
+    int ParcelasMarcadas = 0;
+    // The change: the amount handed over less the served total (shown only).
+    void AtualizaTroco();
+    // The current instalment marked or unmarked (double click, space), the totals shown.
+    void MarcaParcela();
+    // Column 0: every instalment marked, or every one unmarked; another column: the search.
+    void DBGridCPRPGTitleClick(TColumn *coluna);
+    // Insert on the instalments: a document made from the current (marked) instalment.
+    void InsereDocumentoDaParcela();
+    void QueryDocNewRecord(TDataSet &dataSet);
+    void QueryDocBeforePost(TDataSet &dataSet);
+    void tbGravarEfClick(QObject *sender);
+
     void AbrePedido(int pvcod, int empresa);
     // What the save needs, from the datasets and the screen's state.
     TPedidoGravacaoPVVarejo DadosGravacao() const;
     // After a committed save: the order read again, the cut report or the status bar's text.
     void ConcluiGravacao(const TResultadoGravacaoPVVarejo &resultado);
+    // After the save: an approved order finalised, billed and printed (FaturamentoPVVarejo.h),
+    // its mark released and the screen shown again (empty after a billing).
+    void FaturaPedidoGravado(const TResultadoGravacaoPVVarejo &resultado);
 
     // Header changes and the item entry.
     TContextoVarejo ContextoVarejo() const;
@@ -330,6 +349,9 @@ private:
     void MontaRodape(QWidget *pai);
     void LigaLookups();
     void LigaItens();
+    void LigaEfetivacao();
+    void AlternaMarcaParcela(bool marca);
+    void MostraTotaisParcelas();
     // Statuses, panels and the subtotal after a line changed.
     void MostraPesoEItens();
     // The book, the plan's column and the discounts of the order on screen.
@@ -348,6 +370,8 @@ private:
     QString valorEntrada_;
     QString codigoProdutoEntrada_;
     TColunasAlvoCesta colunasCesta_;
+    // The document being made comes from the instalment grid (Insert), not typed by hand.
+    bool documentoDaParcela_ = false;
 };
 
 extern QPointer<TFormPVvarejo> FormPVvarejo;

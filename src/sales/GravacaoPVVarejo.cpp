@@ -268,7 +268,7 @@ TVerificacaoPVVarejo TServicoGravacaoPVVarejo::Verificar()
     const int iDisponivel =
         p_.Inserindo ? -1
                      : lote.Add(QStringLiteral("Select count(*) from pv where pvcod=:0 and (pvsta "
-                                               "in ('AP','AA','MP')) and pvempparcod=:1"),
+                                               "in ('AP','AA','MP','FN')) and pvempparcod=:1"),
                                 VarArrayOf({p_.Pedido, p_.Empresa}));
     const int iMinimo = lote.Add(
         QStringLiteral("select coalesce((select cli_valorminped from cli where cliparcod =:0),0), "
@@ -496,7 +496,7 @@ TServicoGravacaoPVVarejo::GravarUmaVez(const QString &numeroSerieECF,
         p_.Inserindo
             ? -1
             : leitura.Add(QStringLiteral("select count(*) from pv where pvcod = :0 and "
-                                         "pvempparcod = :1 and pvsta in ('AP','AA','MP') and "
+                                         "pvempparcod = :1 and pvsta in ('AP','AA','MP','FN') and "
                                          "trim(pvsta) = :2 and coalesce(pvusuparcodalterando,0) = "
                                          ":3"),
                           VarArrayOf({p_.Pedido, p_.Empresa, statusAnterior, p_.Usuario}));

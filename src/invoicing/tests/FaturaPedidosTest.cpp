@@ -5,6 +5,7 @@
 #include "invoicing/RegistroFaturamento.h"
 #include "registrations/DMVen.h"
 #include "sales/FaturaPedidos.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <atomic>
@@ -528,4 +529,243 @@ TEST_F(FaturaPedidosTest, DuasEstacoesFaturandoAoMesmoTempo)
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 3);
     EXPECT_EQ(Estoque(10), 991);
     EXPECT_EQ(Estoque(10, "estqtderes"), 0);
+}
+
+// ---- The counter/wholesale screen's billing right after a save (TFaturamentoPVVarejo) ----
+
+namespace {
+
+class FaturamentoPVVarejoTest : public FaturaPedidosTest
+{
+protected:
+    void SetUp() override
+    {
+        FaturaPedidosTest::SetUp();
+        LimpaImpressoesVendas();
+        ExecutaSQL(QStringLiteral("delete from esi where esiempparcod = :0"), Empresa);
+        ExecutaSQL(QStringLiteral("update conf set confimprascauto = 'N', confimpmapauto = 'N', "
+                                  "confimpbolauto = 'N' where confempparcod = :0"),
+                   Empresa);
+        ExecutaSQL(QStringLiteral("update cli set clibloqauto = 'N' where cliparcod = :0"),
+                   Cliente);
+        impressas_.clear();
+        rascunhos_.clear();
+        limpezas_ = 0;
+        faturadas_ = 0;
+    }
+    void TearDown() override
+    {
+        LimpaImpressoesVendas();
+        FaturaPedidosTest::TearDown();
+    }
+
+    // The order as the save left it, billed through the screen's steps.
+    TResultadoFaturamentoPVVarejo FaturaGravado(int pvcod, const char *status,
+                                                const char *statusOperacao = "GC",
+                                                const char *especie = "NF")
+    {
+        TPedidoFaturamentoPVVarejo p;
+        p.Empresa = Empresa;
+        p.Pedido = pvcod;
+        p.Cliente = Cliente;
+        p.TipoCobranca = Cobranca;
+        p.Plano = Plano;
+        p.Usuario = Usuario;
+        p.Status = QString::fromLatin1(status);
+        p.StatusOperacao = QString::fromLatin1(statusOperacao);
+        p.EspecieOperacao = QString::fromLatin1(especie);
+        TFaturamentoPVVarejo f(p);
+        f.AoFaturar = [this](const TChaveNotaPV &) { ++faturadas_; };
+        f.LimpaTela = [this] { ++limpezas_; };
+        f.EscolhePorta = [this](QString &porta) {
+            ++perguntas_;
+            porta = QStringLiteral("COM7");
+        };
+        return f.Executa();
+    }
+
+    // The printouts recorded instead of printed.
+    void RegistraImpressoes()
+    {
+        TImpressoesVendas i;
+        i.ImprimeNFBalcao = [this](const std::vector<TChaveNotaPV> &notas, int) {
+            for (const TChaveNotaPV &n : notas)
+                impressas_ << QString::number(n.Numero);
+        };
+        i.ImprimeRascunhoNF = [this](const std::vector<TChaveNotaPV> &notas,
+                                     const QString &impressora) {
+            for (const TChaveNotaPV &n : notas)
+                rascunhos_ << QString::number(n.Numero) + QLatin1Char('@') + impressora;
+        };
+        i.ImprimeMapaSeparacaoLayout0 = [this](int, int carregamento, const std::vector<int> &pv,
+                                               const QString &impressora, bool mensagens) {
+            mapas_ << QStringLiteral("%1:%2@%3:%4")
+                          .arg(carregamento)
+                          .arg(pv.empty() ? 0 : pv.front())
+                          .arg(impressora)
+                          .arg(mensagens);
+        };
+        i.ImprimeBoletosCarregamento = [this](int carregamento, const QString &, bool,
+                                              const std::vector<TChaveNotaPV> &notas) {
+            boletos_ << QStringLiteral("%1:%2")
+                            .arg(carregamento)
+                            .arg(notas.size() == 1 ? notas.front().Numero : -1);
+        };
+        RegistrarImpressoesVendas(i);
+    }
+
+    static QString Historico(int pvcod)
+    {
+        return Texto(QStringLiteral("select string_agg(pvspvsta || ':' || pvsobs || ':' || case "
+                                    "when pvsdhf is null then 'aberto' else 'fechado' end, '|' "
+                                    "order by pvscod) from pvs where pvspvcod = :0"),
+                     pvcod);
+    }
+
+    QStringList impressas_, rascunhos_, mapas_, boletos_;
+    int limpezas_ = 0, faturadas_ = 0, perguntas_ = 0;
+};
+
+} // namespace
+
+// By the saved status and the operation: a budget or a refused order is neither finalised nor
+// billed; an approved one is finalised ("FN" with its history) and billed, its invoice printed,
+// the screen cleared, the switch on again and the client blocked; "G" with the automatic draft
+// marks the invoice printed ('IM' with its history row) and prints the draft on the company's
+// "RC" printer instead. The origin of the billing by the document kind.
+TEST_F(FaturamentoPVVarejoTest, PorStatusEOperacao)
+{
+    EXPECT_EQ(OrigemFaturamentoPVVarejo(QStringLiteral("CF")), QStringLiteral("balcao_ecf"));
+    EXPECT_EQ(OrigemFaturamentoPVVarejo(QStringLiteral("NF")), QStringLiteral("balcao_pvvarejo"));
+    EXPECT_EQ(OrigemFaturamentoPVVarejo(QString()), QStringLiteral("balcao_pvvarejo"));
+    struct Caso
+    {
+        const char *nome, *status, *statusOperacao;
+        bool rascunhoAuto, faturado;
+        const char *pvsta, *nfsta, *impressas, *rascunhos;
+    };
+    const Caso casos[] = {
+        {"orçamento", "AP", "GC", false, false, "AP", "", "", ""},
+        {"recusado", "RE", "GC", false, false, "RE", "", "", ""},
+        {"aprovado", "AA", "GC", false, true, "FT", "FT", "101", ""},
+        {"aprovado G com rascunho", "AA", "G", true, true, "FT", "IM", "", "101@LPT2"},
+    };
+    int pvcod = 940;
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        SetUp();
+        RegistraImpressoes();
+        ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
+                                  "(:0, 'RC', 0, 'LPT2')"),
+                   Empresa);
+        ExecutaSQL(QStringLiteral("update conf set confimprascauto = :0 where confempparcod = :1"),
+                   VarArrayOf({c.rascunhoAuto ? "S" : "N", Empresa}));
+        Pedido(++pvcod, {{10, 2, 5}});
+        ExecutaSQL(QStringLiteral("update pv set pvsta = :0 where pvcod = :1"),
+                   VarArrayOf({QString::fromLatin1(c.status), pvcod}));
+        const TResultadoFaturamentoPVVarejo r = FaturaGravado(pvcod, c.status, c.statusOperacao);
+        EXPECT_EQ(r.Finalizado, c.faturado);
+        EXPECT_EQ(r.Faturado, c.faturado);
+        EXPECT_EQ(Texto(QStringLiteral("select trim(pvsta) from pv where pvcod = :0"), pvcod),
+                  QString::fromLatin1(c.pvsta));
+        EXPECT_EQ(Texto(QStringLiteral("select coalesce(max(nfsta), '') from nf")),
+                  QString::fromLatin1(c.nfsta));
+        EXPECT_EQ(impressas_.join(u','), QString::fromLatin1(c.impressas));
+        EXPECT_EQ(rascunhos_.join(u','), QString::fromLatin1(c.rascunhos));
+        EXPECT_EQ(limpezas_, c.faturado ? 1 : 0);
+        EXPECT_EQ(faturadas_, c.faturado ? 1 : 0);
+        EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
+        EXPECT_EQ(
+            Texto(QStringLiteral("select clibloqauto from cli where cliparcod = :0"), Cliente),
+            QString::fromLatin1(c.faturado ? "S" : "N"));
+        if (c.faturado) {
+            EXPECT_EQ(r.Nota.Numero, 101);
+            EXPECT_TRUE(Historico(pvcod).contains(QStringLiteral("FN:Pedido Finalizado:")));
+        } else {
+            EXPECT_TRUE(Historico(pvcod).isEmpty());
+        }
+        EXPECT_EQ(Texto(QStringLiteral("select coalesce(string_agg(nfsnfsta, ',' order by "
+                                       "nfsdhi), '') from nfs where nfsnfsta = 'IM'")),
+                  QString::fromLatin1(c.nfsta) == QLatin1String("IM") ? QStringLiteral("IM")
+                                                                      : QString());
+    }
+}
+
+// The printouts that follow a billing: none registered yet, each says so and the next still
+// runs (the invoice's text after the print block's own; the screen cleared all the same); the
+// map asks for a port when the company has no "MP" printer; the bank slips are asked for this
+// sale's invoice only.
+TEST_F(FaturamentoPVVarejoTest, ImpressoesSeguintes)
+{
+    ExecutaSQL(QStringLiteral("update conf set confimpmapauto = 'S', confimpbolauto = 'S' where "
+                              "confempparcod = :0"),
+               Empresa);
+    Pedido(950, {{10, 1, 5}});
+    dialogs.AnswerForm("TFormMens", [](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().endsWith(
+            TextoErroImpressaoNF +
+            QStringLiteral("\r\nFunção ainda não disponível: ImprimeNFBalcao")))
+            << mens.DialogText().toStdString();
+        return mrOk;
+    });
+    Responde(QStringLiteral("Função ainda não disponível: ImprimeMapaSeparacaoLayout0"));
+    Responde(QStringLiteral("Função ainda não disponível: ImprimeBoletosCarregamento"));
+    TResultadoFaturamentoPVVarejo r = FaturaGravado(950, "AA");
+    EXPECT_TRUE(r.Faturado);
+    EXPECT_EQ(limpezas_, 1);
+    EXPECT_EQ(perguntas_, 1);
+    EXPECT_EQ(Texto(QStringLiteral("select clibloqauto from cli where cliparcod = :0"), Cliente),
+              QStringLiteral("S"));
+
+    RegistraImpressoes();
+    ExecutaSQL(QStringLiteral("insert into esi (esiempparcod, esiserv, esilay, esiimp) values "
+                              "(:0, 'MP', 0, 'LPT1')"),
+               Empresa);
+    Pedido(951, {{10, 1, 5}});
+    r = FaturaGravado(951, "AA");
+    EXPECT_EQ(perguntas_, 1);
+    EXPECT_EQ(mapas_, QStringList{QStringLiteral("0:951@LPT1:0")});
+    EXPECT_EQ(boletos_, QStringList{QStringLiteral("0:%1").arg(r.Nota.Numero)});
+    EXPECT_EQ(impressas_, QStringList{QString::number(r.Nota.Numero)});
+    EXPECT_EQ(NotaDoPedidoPV(951, Empresa).Numero, r.Nota.Numero);
+}
+
+// A billing that fails brings the order back to "AA" with its history and the billing's own
+// message, the switch on again; an order left in "FN" without billing (its save found it by the
+// search and saved it again, back to "AA") is billed once.
+TEST_F(FaturamentoPVVarejoTest, FalhaNoFaturamento)
+{
+    RegistraImpressoes();
+    Pedido(960, {{10, 1, 5}, {11, 1, 5}});
+    ExecutaSQL(QStringLiteral("update est set estgtcode = 0, estgtcodi = 0 where estprocod = "
+                              "11"));
+    Responde(QStringLiteral("É necessário configurar um grupo de tributação para o produto: 11"));
+    TResultadoFaturamentoPVVarejo r = FaturaGravado(960, "AA");
+    EXPECT_TRUE(r.Finalizado);
+    EXPECT_FALSE(r.Faturado);
+    EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
+    EXPECT_EQ(limpezas_, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 960")),
+              QStringLiteral("AA"));
+    EXPECT_EQ(Historico(960), QStringLiteral("FN:Pedido Finalizado:fechado|AA:Pedido retornado AA "
+                                             "devido a um erro no faturamento:aberto"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from nf")), 0);
+
+    // Left in "FN" (the program stopped before billing); saved again it is "AA" and billed once.
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0"), Grupo);
+    ASSERT_TRUE(FinalizaPedidoPV(Empresa, 960, Usuario, Cobranca, Plano));
+    EXPECT_FALSE(FinalizaPedidoPV(Empresa, 960, Usuario, Cobranca, Plano));
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'AA' where pvcod = 960"));
+    r = FaturaGravado(960, "AA");
+    EXPECT_TRUE(r.Faturado);
+    EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from pvs where pvspvcod = 960 and pvspvsta "
+                                     "= 'FN' and pvsdhf is null")),
+              Texto(QStringLiteral("select pvsta from pv where pvcod = 960")) == QLatin1String("FN")
+                  ? 1
+                  : 0);
+    // Saved again after its billing: no longer "AA", nothing billed twice.
+    r = FaturaGravado(960, "AA");
+    EXPECT_FALSE(r.Finalizado);
+    EXPECT_EQ(Notas(960), QStringLiteral("101:2"));
 }

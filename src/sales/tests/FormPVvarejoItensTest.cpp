@@ -6,14 +6,20 @@
 
 #include "core/listings/FormL.h"
 #include "core/listings/FormL4.h"
+#include "core/rules/ServicosFinanceiros.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/devices/SimulatedFiscalPrinter.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
+#include "sales/FaturamentoPVVarejo.h"
 #include "sales/FormPVvarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/RotinasPedido.h"
@@ -38,7 +44,17 @@ protected:
                  "update est set estcecod = 1, estgtcode = 1, estgtcodi = 1, estcre = 3.456",
                  // The save: the company's order series and the sale operation sold to persons.
                  "create sequence if not exists seq_pv1",
-                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')"});
+                 "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 1, 'S')",
+                 // The billing after the save: a CFOP for the products' tax group (the coupon's
+                 // too) and the operations' invoice layout with its number sequence.
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+                 "conflict do nothing",
+                 "update gt set gtcfopcod = 5102, gtcfopncontricms = 5102",
+                 "update est set estgtcodecf = 1",
+                 "insert into lay (laycod, laydes, laymodelo) values (71, 'NF', '55')",
+                 "insert into el (elempparcod, ellaycod, elnfnum, elnfserie) values (1, 71, 100, "
+                 "'1')",
+                 "update eol set eollaycod = 71", "update conf set conf_usa_nfe = 'N'"});
     }
 
     void SetUp() override
@@ -53,6 +69,28 @@ protected:
                  "update est set estqtde = 120, estqtderes = 0 where estprocod = 102",
                  "update est set estqtde = 200, estqtderes = 0 where estprocod = 101",
                  "delete from pvs", "delete from pvix"});
+        // The invoice print after a billing, recorded (its layouts are not built here).
+        NotasImpressas().clear();
+        TImpressoesVendas impressoes;
+        impressoes.ImprimeNFBalcao = [](const std::vector<TChaveNotaPV> &notas, int) {
+            for (const TChaveNotaPV &n : notas)
+                NotasImpressas() << n.Numero;
+        };
+        RegistrarImpressoesVendas(impressoes);
+    }
+
+    static QList<int> &NotasImpressas()
+    {
+        static QList<int> notas;
+        return notas;
+    }
+
+    // The billing after the save refused: a product without a tax group for the sale.
+    static void SemGrupoTributacao(int produto)
+    {
+        ExecutaSQL(QStringLiteral("update est set estgtcode = 0, estgtcodi = 0 where estprocod = "
+                                  ":0"),
+                   produto);
     }
 
     void TearDown() override
@@ -63,6 +101,8 @@ protected:
             FormPVvarejo->QueryPV->Close();
             delete FormPVvarejo.data();
         }
+        LimpaImpressoesVendas();
+        Executa({"update est set estgtcode = 1, estgtcodi = 1"});
         FormPVTestBase::TearDown();
     }
 
@@ -479,30 +519,38 @@ TEST_F(FormPVvarejoItensTest, RecalculoParaOutroLivro)
 }
 
 // "&Gravar" of a new order: saved "AA" in one transaction with its lines served, its history,
-// its reservation and its code from the company's series; the screen shows the order as stored,
-// "Pedido gravado com sucesso." and a disabled "&Gravar". Altered and saved without a line: the
-// line is logged as removed and its reservation released, no second history row.
+// its reservation and its code from the company's series; its billing refused (a product without
+// tax group): the billing's own message, the order back in "AA" with the history text and shown
+// again, "Pedido gravado com sucesso." and a disabled "&Gravar". Altered and saved without a
+// line: the line is logged as removed and its reservation released.
 TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
 {
     TScriptedDialogs dialogs;
+    const QString recusa =
+        QStringLiteral("É necessário configurar um grupo de tributação para o produto: 101");
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
     Lanca(tela, 101, "2");
+    SemGrupoTributacao(101);
+    RespondeMensagem(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     EXPECT_EQ(pvcod, RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger());
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("AA"));
     EXPECT_EQ(Valor("select pvsta || pvqtdetitensate from pv where pvcod = :0", pvcod),
               QStringLiteral("AA2"));
     EXPECT_EQ(Valor("select count(*) from pvi where pvipvcod = :0 and pviqtdeate = pviqtde and "
                     "pviqtdeatecar = pviqtde",
                     pvcod),
               QStringLiteral("2"));
-    EXPECT_EQ(Valor("select string_agg(pvspvsta || ':' || pvsobs, ',') from pvs where pvspvcod "
-                    "= :0",
+    EXPECT_EQ(Valor("select string_agg(pvspvsta || ':' || pvsobs, ',' order by pvsdhi, "
+                    "pvspvsta desc) from pvs where pvspvcod = :0",
                     pvcod),
-              QStringLiteral("AA:Pedido Aceito e Aprovado"));
+              QStringLiteral("AA:Pedido Aceito e Aprovado,FN:Pedido Finalizado,AA:Pedido "
+                             "retornado AA devido a um erro no faturamento"));
+    EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
     EXPECT_DOUBLE_EQ(Reservado(102), 3);
     EXPECT_DOUBLE_EQ(Reservado(101), 2);
     EXPECT_EQ(tela.StatusBar1->Panels()[0].Text(), QStringLiteral("Pedido gravado com sucesso."));
@@ -510,6 +558,7 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     EXPECT_FALSE(tela.tbGravar->Enabled());
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
     EXPECT_FALSE(tela.QueryPVI->UpdatesPending());
+    EXPECT_EQ(Marca(pvcod), 0);
 
     tela.tbAlterar->Click();
     ASSERT_EQ(tela.QueryPV->State(), dsEdit);
@@ -519,6 +568,7 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
     Digita(tela, QStringLiteral("102"));
     ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    RespondeMensagem(dialogs, recusa);
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -526,8 +576,65 @@ TEST_F(FormPVvarejoItensTest, GravarNovoEAlterar)
     EXPECT_DOUBLE_EQ(Reservado(101), 2);
     EXPECT_EQ(Valor("select pvixprocod || ':' || pvixqtde from pvix where pvixpvcod = :0", pvcod),
               QStringLiteral("102:3"));
-    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0", pvcod), QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'AA' and "
+                    "pvsobs = 'Pedido Aceito e Aprovado'",
+                    pvcod),
+              QStringLiteral("1"));
+    EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
     EXPECT_EQ(Marca(pvcod), 0);
+    EXPECT_TRUE(NotasImpressas().isEmpty());
+}
+
+// "&Gravar" of an approved order bills it at once: "FN" with its history, the invoice issued
+// with the immediate effectivation off and printed, the switch on again, the client blocked, the
+// mark released and the screen empty. A budget is saved and shown, neither finalised nor billed.
+TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
+{
+    TScriptedDialogs dialogs;
+    Executa({"update cli set clibloqauto = 'N' where cliparcod = 20"});
+    TFormPVvarejo &tela = NovoPedido();
+    Lanca(tela, 102, "3");
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    const int pvcod = RetornaValorSQL(QStringLiteral("select last_value from seq_pv1")).AsInteger();
+    EXPECT_EQ(tela.UltimoPedidoFaturado, pvcod);
+    EXPECT_TRUE(tela.QueryPV->IsEmpty());
+    const int nota = RetornaValorSQL(QStringLiteral("select max(nfinfnum) from nfi where nfippcod "
+                                                    "= :0"),
+                                     pvcod)
+                         .AsInteger();
+    EXPECT_GT(nota, 0);
+    EXPECT_EQ(NotasImpressas(), QList<int>{nota});
+    EXPECT_NE(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'FN' and pvsobs "
+                    "= 'Pedido Finalizado'",
+                    pvcod),
+              QStringLiteral("1"));
+    EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'AA' and pvsdhf "
+                    "is null",
+                    pvcod),
+              QStringLiteral("0"));
+    EXPECT_EQ(Valor("select clibloqauto from cli where cliparcod = :0", 20), QStringLiteral("S"));
+    EXPECT_TRUE(Sessao.EfetivacaoAutomaticaPermitida);
+    EXPECT_EQ(Marca(pvcod), 0);
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+
+    // A budget: saved, shown, not billed.
+    NotasImpressas().clear();
+    tela.tbNovo->Click();
+    tela.RGSituacao->SetItemIndex(1);
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    Lanca(tela, 101, "1");
+    tela.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_FALSE(tela.QueryPV->IsEmpty()) << dialogs.LastShown().toStdString();
+    const int orcamento = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    EXPECT_EQ(Valor("select pvsta from pv where pvcod = :0", orcamento), QStringLiteral("AP"));
+    EXPECT_TRUE(NotasImpressas().isEmpty());
+    EXPECT_EQ(Valor("select count(*) from nfi where nfippcod = :0", orcamento),
+              QStringLiteral("0"));
+    EXPECT_EQ(Marca(orcamento), 0);
 }
 
 // With the stock lock on and the stock gone since the lines were typed: "RE", the message, and
@@ -577,8 +684,20 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pv")).AsInteger(), 1);
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger(), 1);
-    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvs")).AsInteger(), 1);
-    EXPECT_DOUBLE_EQ(Reservado(102), 3);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from pvs where pvspvsta = 'AA'"))
+                  .AsInteger(),
+              1);
+    // Saved once and billed once: one invoice, the stock down by the 3 units and none reserved.
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(distinct nfinfnum) from nfi where "
+                                             "nfippcod = (select max(pvcod) from pv)"))
+                  .AsInteger(),
+              1);
+    EXPECT_EQ(NotasImpressas().size(), 1);
+    EXPECT_DOUBLE_EQ(Reservado(102), 0);
+    EXPECT_DOUBLE_EQ(RetornaValorSQL(QStringLiteral("select estqtde from est where estprocod = 102 "
+                                                    "and estempparcod = 1"))
+                         .AsFloat(),
+                     117);
 }
 
 // A fiscal-coupon operation: the consumer's document asked (No goes on), the printer's serial
@@ -589,8 +708,8 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     Executa({"insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, "
              "opnfesp) values (6, 'CUPOM FISCAL', 'S', 'VE', 'G', 'A', 'CF') on conflict do "
              "nothing",
-             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf) values (1, 6, 'S') on "
-             "conflict do nothing",
+             "insert into eol (eolempparcod, eolopnfcod, eol_vende_cpf, eollaycod) values (1, 6, "
+             "'S', 71) on conflict do nothing",
              "update conf set conf_opnf_pvvarejo = 6"});
     QTemporaryDir pasta;
     auto simulador = std::make_unique<SimulatedFiscalPrinter>(pasta.path());
@@ -604,9 +723,11 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
+    // Billed at once (the screen cleared): the coupon's serial number stays on the order.
     EXPECT_EQ(Valor("select pv_numserieecf from pv where pvcod = :0",
-                    tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()),
+                    RetornaValorSQL(QStringLiteral("select max(pvcod) from pv")).AsInteger()),
               QStringLiteral("SIMULADOR00000000001"));
+    EXPECT_EQ(NotasImpressas().size(), 1);
 
     ecf.SetDesligada(true);
     tela.tbNovo->Click();
@@ -644,4 +765,196 @@ TEST_F(FormPVvarejoItensTest, DuasEstacoesAlteramOMesmoPedido)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
     EXPECT_EQ(Marca(pvcod), OutroUsuario);
+}
+
+namespace {
+
+// The page "Efetivação" after a billing: the invoice's open instalments.
+class FormPVvarejoEfetivacaoTest : public FormPVvarejoItensTest
+{
+protected:
+    // The database was made by the item tests' suite, run first in this program (or by this
+    // suite alone).
+    static void SetUpTestSuite()
+    {
+        ConectaBancoVendas();
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from par where parcod = 30")))
+            FormPVvarejoItensTest::SetUpTestSuite();
+    }
+
+    void SetUp() override
+    {
+        FormPVvarejoItensTest::SetUp();
+        Executa({"update conf set conf_efetiva_pvvarejo = 'S'",
+                 "update opnf set opnfcpr = 'S' where opnfcod = 1",
+                 "create sequence if not exists seq_cpr1", "delete from doc", "delete from cprpg",
+                 "delete from cpr"});
+        // The company settles at once: billed from this screen the instalments stay open.
+        Sessao.EfetivarAutomatico = true;
+        efetivadas_.clear();
+        TServicosFinanceiros s;
+        s.EfetivarPorTipoCobranca =
+            [this](int tipo, int caixa, int carregamento, TDataSet &parcelas) {
+                // What finance does with the marked ones, as far as this page sees it.
+                for (parcelas.First(); !parcelas.Eof(); parcelas.Next())
+                    if (parcelas.FieldByName(QStringLiteral("check")).AsString() ==
+                        QLatin1String("X")) {
+                        ExecutaSQL(
+                            QStringLiteral("update cprpg set cprpgsta = 'E' where "
+                                           "cprpgcprcod = :0 and cprpgcod = :1"),
+                            VarArrayOf(
+                                {parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsInteger(),
+                                 parcelas.FieldByName(QStringLiteral("cprpgcod")).AsInteger()}));
+                        efetivadas_
+                            << QStringLiteral("%1:%2:%3:%4")
+                                   .arg(tipo)
+                                   .arg(caixa)
+                                   .arg(carregamento)
+                                   .arg(parcelas.FieldByName(QStringLiteral("cprpgv")).AsFloat());
+                    }
+            };
+        RegistrarServicosFinanceiros(s);
+    }
+    void TearDown() override
+    {
+        Sessao.EfetivarAutomatico = false;
+        TServicosFinanceiros s;
+        s.EfetivarPorTipoCobranca = [](int, int, int, TDataSet &) {
+            throw Exception(QStringLiteral("Função ainda não disponível: "
+                                           "EfetivarPorTipoCobranca"));
+        };
+        RegistrarServicosFinanceiros(s);
+        FormPVvarejoItensTest::TearDown();
+    }
+
+    // A new order of `qtde` of product 102 saved and billed; the screen on the page.
+    TFormPVvarejo &Faturado(const char *qtde)
+    {
+        TFormPVvarejo &tela = NovoPedido();
+        Lanca(tela, 102, qtde);
+        tela.tbGravar->Click();
+        return tela;
+    }
+
+    QStringList efetivadas_;
+};
+
+} // namespace
+
+// After the billing the page shows the invoice's open instalment: the change of the amount
+// handed over (negative when short, never blocking); marking all and unmarking all leaves
+// total and count 0 whatever was unmarked by hand in between.
+TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = Faturado("3");
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_TRUE(tela.QueryCPRPG->Active()) << dialogs.LastShown().toStdString();
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1);
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsEfetivacao);
+    EXPECT_TRUE(tela.tbGravarEf->Enabled());
+    const double valor = Campo(*tela.QueryCPRPG, "cprpgv");
+    EXPECT_GT(valor, 0);
+
+    tela.Edit_uti_valorAtendido->SetText(QStringLiteral("87,50"));
+    tela.Edit_uti_valorPago->SetText(QStringLiteral("100,00"));
+    EXPECT_EQ(tela.Edit_uti_troco->Text(), QStringLiteral("12,50"));
+    tela.Edit_uti_valorPago->SetText(QStringLiteral("80"));
+    EXPECT_EQ(tela.Edit_uti_troco->Text(), QStringLiteral("-7,50"));
+
+    TColumn *marca = tela.DBGridCPRPG->Columns()[0];
+    tela.DBGridCPRPGTitleClick(marca);
+    EXPECT_EQ(tela.ParcelasMarcadas, 1);
+    EXPECT_EQ(tela.StatusBar2->Panels()[4].Text(), FormatFloat(QStringLiteral("##,#00.00"), valor));
+    EXPECT_FALSE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
+    tela.MarcaParcela(); // unmarked by hand
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
+    tela.MarcaParcela();
+    tela.DBGridCPRPGTitleClick(marca); // the title was "X": every one unmarked
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
+    EXPECT_DOUBLE_EQ(tela.TotalParcelas, 0);
+    EXPECT_EQ(tela.StatusBar2->Panels()[4].Text(), QStringLiteral("00,00"));
+    EXPECT_TRUE(tela.QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).IsNull());
+}
+
+// Documents: refused while the instalment is unmarked; made from the marked instalment (Insert)
+// with its defaults; a bank-slip document without number takes the invoice's; with a document
+// "&Gravar" reaches the renegotiation, not built yet: its text, nothing written. Without
+// documents No changes nothing; Yes settles the marked instalments on the register typed, after
+// which only open instalments remain and the panels read "00,00".
+TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
+{
+    TScriptedDialogs dialogs;
+    TFormPVvarejo &tela = Faturado("2");
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
+                                             "posicionando o cursor no registro desejado."));
+    SafeCall(&tela, [&tela] { tela.InsereDocumentoDaParcela(); });
+    EXPECT_TRUE(tela.QueryDoc->IsEmpty());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    tela.MarcaParcela();
+    // The account typed in the instalment's column (the title has none) goes to the document.
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id")).SetAsInteger(1);
+    tela.QueryCPRPG->Post();
+    tela.InsereDocumentoDaParcela();
+    ASSERT_EQ(tela.QueryDoc->RecordCount(), 1);
+    TQuery &doc = *tela.QueryDoc;
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docsta")).AsString(), QStringLiteral("LA"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docdevparcod")).AsInteger(), 20);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("doctccod")).AsInteger(), 1);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docfunparcod")).AsInteger(), Usuario);
+
+    // A bank slip without number: the invoice's number.
+    Executa({"insert into tc (tccod, tcdes, tctdoc) values (77, 'BOLETO', 'BO') on conflict do "
+             "nothing"});
+    doc.Edit();
+    doc.FieldByName(QStringLiteral("doctccod")).SetAsInteger(77);
+    doc.FieldByName(QStringLiteral("docnum")).Clear();
+    doc.Post();
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docnum")).AsString(),
+              doc.FieldByName(QStringLiteral("doc_notafiscal")).AsString());
+    EXPECT_FALSE(doc.FieldByName(QStringLiteral("docnum")).AsString().isEmpty());
+    // A due date before 1900 is refused; the previous one stays.
+    const QDateTime vencimento = doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime();
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de 1900."));
+    doc.Edit();
+    EXPECT_THROW(doc.FieldByName(QStringLiteral("docdvenc"))
+                     .SetAsDateTime(QDateTime(QDate(1899, 12, 31), QTime(0, 0))),
+                 EAbort);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docdvenc")).AsDateTime(), vencimento);
+    doc.Cancel();
+    // The instalment's descriptions, read by the columns' statements.
+    EXPECT_EQ(tela.QueryCPRPG->FieldByName(QStringLiteral("tcdes")).AsString(),
+              QStringLiteral("CARTEIRA"));
+
+    const int documentos = RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger();
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from doc")).AsInteger(), documentos);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cprpg where cprpgsta = 'A'"))
+                  .AsInteger(),
+              1);
+
+    // Without documents.
+    doc.Delete();
+    tela.EditCxCod->SetText(QStringLiteral("3"));
+    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrNo);
+    tela.tbGravarEf->Click();
+    EXPECT_TRUE(efetivadas_.isEmpty());
+    EXPECT_EQ(tela.ParcelasMarcadas, 1);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrYes);
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ASSERT_EQ(efetivadas_.size(), 1);
+    EXPECT_TRUE(efetivadas_[0].startsWith(QStringLiteral("0:3:0:")));
+    EXPECT_TRUE(tela.QueryCPRPG->IsEmpty());
+    for (TStatusBar *barra : {tela.StatusBar2, tela.StatusBar3})
+        for (int painel : {2, 4})
+            EXPECT_EQ(barra->Panels()[painel].Text(), QStringLiteral("00,00"));
+    EXPECT_EQ(tela.ParcelasMarcadas, 0);
 }

@@ -15,6 +15,11 @@
 
 #include <QTemporaryDir>
 
+#include <QElapsedTimer>
+
+#include <chrono>
+#include <thread>
+
 namespace {
 
 constexpr int Usuario = 30;
@@ -532,4 +537,108 @@ TEST_F(ServicoGravacaoVarejoTest, DuasEstacoes)
     EXPECT_TRUE(r2.Cortes.Mostra);
     EXPECT_DOUBLE_EQ(Reservado(100), 5);
     EXPECT_DOUBLE_EQ(Recontado(100), 5);
+}
+
+namespace {
+
+// Polls `sql` (a count) on `banco` until it is above 0, at most five seconds.
+bool AguardaNoServidor(TDatabase &banco, const QString &sql)
+{
+    for (int i = 0; i < 500; ++i) {
+        TQuery q(&banco);
+        q.SQL().SetText(sql);
+        q.Open();
+        if (q.Fields(0).AsInteger() > 0)
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+} // namespace
+
+// A save's relative reservation and a company recompute (f_tratar_reserva) at the same time on
+// two workstations lose nothing, whichever holds the stock rows first: the recompute started
+// while an alteration's save holds them waits and counts the saved lines; a save started while
+// a recompute holds them waits and moves the recomputed figure. The kept reservation equals the
+// recompute of the committed orders.
+TEST_F(ServicoGravacaoVarejoTest, ReservaRelativaERecontagemAoMesmoTempo)
+{
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    const int pvcod = Grava(Novo({Linha(100, 1001, 3, 10)})).Pedido;
+    ASSERT_DOUBLE_EQ(Reservado(100), 3);
+
+    // The alteration 3 -> 7 on the other workstation holds the stock rows (its writes pause
+    // behind the locks); the recompute here starts then.
+    TServicoGravacaoPVVarejo alteracao(Alteracao(pvcod, {Linha(100, 1001, 7, 10)}), &outra);
+    alteracao.Verificar();
+    const auto escritas = Escritas(alteracao.Pedido());
+    QString erro;
+    std::thread primeira([&] {
+        try {
+            alteracao.Gravar(QString(), [&](TCommandBatch &lote, int codigo) {
+                lote.Add(QStringLiteral("select pg_sleep(0.5)"));
+                escritas(lote, codigo);
+            });
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    });
+    const bool pausada = AguardaNoServidor(
+        dbvux(), QStringLiteral("select count(*) from pg_stat_activity where wait_event = "
+                                "'PgSleep' and datname = current_database()"));
+    QElapsedTimer relogio;
+    relogio.start();
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    const qint64 espera = relogio.elapsed();
+    primeira.join();
+    EXPECT_TRUE(pausada);
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_GE(espera, 300); // held at the stock rows until the save committed
+    EXPECT_DOUBLE_EQ(Reservado(100), 7);
+    EXPECT_DOUBLE_EQ(Recontado(100), 7);
+    ExecutaSQL(QStringLiteral("update pv set pvusuparcodalterando = 0 where pvcod = :0"), pvcod);
+
+    // A recompute holds the stock rows on the other workstation (a figure gone wrong meanwhile,
+    // 99, put right by it); a new order of 4 saved here waits for it and adds to its figure.
+    ExecutaSQL(QStringLiteral("update est set estqtderes = 99 where estprocod = 100"));
+    TServicoGravacaoPVVarejo novo(Novo({Linha(100, 1001, 4, 10)}));
+    novo.Verificar();
+    outra.StartTransaction();
+    outra.Execute(QStringLiteral("select f_tratar_reserva(1)"));
+    TResultadoGravacaoPVVarejo r;
+    erro.clear();
+    std::thread segunda([&] {
+        try {
+            r = novo.Gravar(QString(), Escritas(novo.Pedido()));
+        } catch (const std::exception &e) {
+            erro = QString::fromUtf8(e.what());
+        }
+    });
+    const bool esperando = AguardaNoServidor(
+        outra, QStringLiteral("select count(*) from pg_stat_activity where wait_event_type = "
+                              "'Lock' and datname = current_database()"));
+    outra.Commit();
+    segunda.join();
+    EXPECT_TRUE(esperando);
+    EXPECT_TRUE(erro.isEmpty()) << erro.toStdString();
+    EXPECT_EQ(r.Atendidas, std::vector<double>{4});
+    EXPECT_DOUBLE_EQ(Reservado(100), 11);
+    EXPECT_DOUBLE_EQ(Recontado(100), 11);
+}
+
+// An order left finalised ("FN") when its billing never ran is found again and saved: back to
+// "AA" for the billing that follows, its reservation kept (not counted twice).
+TEST_F(ServicoGravacaoVarejoTest, PedidoFinalizadoSalvoDeNovo)
+{
+    const int pvcod = Grava(Novo({Linha(100, 1001, 3, 10)})).Pedido;
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'FN' where pvcod = :0"), pvcod);
+    TPedidoGravacaoPVVarejo p = Alteracao(pvcod, {Linha(100, 1001, 3, 10)});
+    EXPECT_EQ(p.StatusAnterior, QStringLiteral("FN"));
+    const TResultadoGravacaoPVVarejo r = Grava(p);
+    EXPECT_EQ(r.Status, QStringLiteral("AA"));
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), pvcod),
+              QStringLiteral("AA"));
+    EXPECT_DOUBLE_EQ(Reservado(100), 3);
+    EXPECT_DOUBLE_EQ(Recontado(100), 3);
 }

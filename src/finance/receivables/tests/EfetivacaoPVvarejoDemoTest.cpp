@@ -1,0 +1,173 @@
+// The counter/wholesale order on the demonstration company as a cashier meets it: an order saved
+// is billed at once, its instalment shown on "Efetivação", marked and settled by collection type
+// on the company's cash register, and the fiscal printer's drawer opens; with a document typed the
+// renegotiation is not available yet and nothing is written.
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "finance/receivables/RegistroFinanceiro.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/devices/FiscalPrinterFactory.h"
+#include "platform/devices/SimulatedFiscalPrinter.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/FaturamentoPVVarejo.h"
+#include "sales/FormPVvarejo.h"
+#include "sales/RegistroTelasVendas.h"
+#include "shell/MenuClassico.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/DemoTestSupport.h"
+#include "testsupport/TestDatabase.h"
+
+#include <QApplication>
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resultado = mrOk)
+{
+    dialogs.AnswerForm("TFormMens", [texto, resultado](TForm &mens) {
+        EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+        return resultado;
+    });
+}
+
+int Inteiro(const char *sql)
+{
+    return RetornaValorSQL(QString::fromLatin1(sql)).AsInteger();
+}
+
+TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
+{
+    TestDatabase::Conecta(dbvux());
+    TControleTransacao::DefinirBanco(&dbvux());
+    TestDatabase::CarregaDemo();
+    TScriptedDialogs dialogs;
+    TScriptedDialogs::SetDefaultFailureHandler(
+        [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+    ReiniciaSessao();
+    DefineEmpresaSessao(1);
+    Sessao.CodigoUsuario = 2;
+    Sessao.Login = LoginSuporte;
+    LimpaRegistroTelas();
+    RegistrarTelasVendas();
+    RegistrarServicosContasReceber();
+    // The invoice's print, recorded (its layouts are not built yet).
+    QList<int> impressas;
+    TImpressoesVendas impressoes;
+    impressoes.ImprimeNFBalcao = [&impressas](const std::vector<TChaveNotaPV> &notas, int) {
+        for (const TChaveNotaPV &n : notas)
+            impressas << n.Numero;
+    };
+    RegistrarImpressoesVendas(impressoes);
+    QTemporaryDir pasta;
+    auto simulador = std::make_unique<SimulatedFiscalPrinter>(pasta.path());
+    ASSERT_EQ(simulador->AbrePorta(), RetornoECF::Ok);
+    SimulatedFiscalPrinter &ecf = *simulador;
+    SetWorkstationFiscalPrinter(std::move(simulador));
+    ExecutaSQL(QStringLiteral("update conf set conf_efetiva_pvvarejo = 'S', conf_ecf_usa_gaveta = "
+                              "'S' where confempparcod = 1"));
+
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpedvarejo")), TResultadoAbertura::Aberta);
+    TFormPVvarejo &tela = *FormPVvarejo;
+    QApplication::setActiveWindow(&tela);
+    tela.tbNovo->Click();
+    ASSERT_EQ(tela.QueryPV->State(), dsInsert) << dialogs.LastShown().toStdString();
+    tela.PageControl1->SetActivePage(tela.tsItens);
+    tela.bbPro->SetCaption(QStringLiteral("Pro."));
+    tela.EditCodProEnter(tela.EditCodPro);
+    // A product the company sells with its tax groups and free stock.
+    const int produto = Inteiro(
+        "select min(estprocod) from est where estempparcod = 1 and estgtcode > 0 and estgtcodi > "
+        "0 and estqtde - coalesce(estqtderes, 0) - coalesce(estqtdepend, 0) >= 1 and estprocod "
+        "between 9101 and 9105");
+    ASSERT_GT(produto, 0);
+    tela.EditCodPro->SetText(QString::number(produto));
+    tela.EditCodProExit(tela.EditCodPro);
+    tela.EditQtde->SetText(QStringLiteral("1"));
+    QChar enter(13);
+    tela.EditQtde->OnKeyPress(tela.EditQtde, enter);
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    SafeCall(&tela, [&tela] { tela.tbGravar->Click(); });
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    const int pvcod = Inteiro("select max(pvcod) from pv where pvca = 'BL'");
+    ASSERT_GT(tela.UltimoPedidoFaturado, 0) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(tela.UltimoPedidoFaturado, pvcod);
+    EXPECT_EQ(impressas.size(), 1);
+
+    // The invoice's open instalment on the page; the company's cash register typed.
+    ASSERT_TRUE(tela.QueryCPRPG->Active());
+    ASSERT_GE(tela.QueryCPRPG->RecordCount(), 1);
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsEfetivacao);
+    const int caixa = Inteiro("select min(cxcod) from cx where cxempparcod = 1");
+    tela.EditCxCod->OnEnter(tela.EditCxCod);
+    tela.EditCxCod->SetText(QString::number(caixa));
+    tela.EditCxCod->OnExit(tela.EditCxCod);
+    EXPECT_EQ(tela.EditCxDes->Text(), QStringLiteral("CAIXA GERAL"));
+    tela.DBGridCPRPGTitleClick(tela.DBGridCPRPG->Columns()[0]);
+    EXPECT_EQ(tela.ParcelasMarcadas, tela.QueryCPRPG->RecordCount());
+    tela.Edit_uti_valorPago->SetText(QStringLiteral("10000"));
+    tela.grab().save(QDir(QCoreApplication::applicationDirPath())
+                         .filePath(QStringLiteral("FormPVvarejo_efetivacao_demo.png")));
+
+    // A document typed: the renegotiation is not available yet, nothing written.
+    const int documentos = Inteiro("select count(*) from doc");
+    tela.QueryCPRPG->Edit();
+    tela.QueryCPRPG->FieldByName(QStringLiteral("cpr_conta_id"))
+        .SetAsInteger(Inteiro("select min(conta_id) from conta"));
+    tela.QueryCPRPG->Post();
+    tela.InsereDocumentoDaParcela();
+    ASSERT_EQ(tela.QueryDoc->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    Responde(dialogs, QStringLiteral("Função ainda não disponível: EfetivarComRenegociacao"));
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(Inteiro("select count(*) from doc"), documentos);
+    tela.QueryDoc->Delete();
+
+    // Settled by collection type: the instalments leave the open ones, the drawer opens.
+    const int movimentos =
+        Inteiro("select (select count(*) from cxmv) + (select count(*) from doc)");
+    Responde(dialogs, QStringLiteral("Deseja efetivar estas parcelas?"), mrYes);
+    tela.tbGravarEf->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(tela.QueryCPRPG->IsEmpty());
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from cprpg join cpr on cprcod = "
+                                             "cprpgcprcod and cprempparcod = cprpgcprempparcod "
+                                             "where cprdocnum = (select max(nfinfnum) from nfi "
+                                             "where nfippcod = :0) and cprpgsta = 'A'"),
+                              pvcod)
+                  .AsInteger(),
+              0);
+    // What the collection type makes of it: its documents, its cash movements.
+    EXPECT_GT(Inteiro("select (select count(*) from cxmv) + (select count(*) from doc)"),
+              movimentos);
+    int gaveta = 0;
+    ecf.VerificaEstadoGaveta(gaveta);
+    EXPECT_EQ(gaveta, EstadoGaveta::Aberta);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    tela.QueryPV->Close();
+    delete FormPVvarejo.data();
+    SetWorkstationFiscalPrinter(nullptr);
+    LimpaImpressoesVendas();
+    LiberaListaForms(ListaFormsAbertos);
+    LimpaRegistroTelas();
+    ReiniciaSessao();
+}
+
+} // namespace

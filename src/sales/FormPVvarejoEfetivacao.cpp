@@ -1,0 +1,348 @@
+// TFormPVvarejo's page "Efetivação": the billed order's open instalments marked and settled at
+// once, the amount handed over and its change, the documents that replace instalments.
+#include "sales/FormPVvarejo.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/rules/ServicosFinanceiros.h"
+#include "core/system/ECF.h"
+#include "core/text/Texto.h"
+#include "core/text/Valores.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+
+#include <QDate>
+
+#include <utility>
+
+namespace {
+
+const QString FormatoTotal = QStringLiteral("##,#00.00");
+const QString FormatoQtde = QStringLiteral("##,#00");
+
+bool Marcada(TDataSet &d)
+{
+    return d.FieldByName(QStringLiteral("check")).AsString() == QLatin1String("X");
+}
+
+} // namespace
+
+void TFormPVvarejo::LigaEfetivacao()
+{
+    TCriadorLookup::Create(
+        EditCxCod, {EditCxDes}, bbCx,
+        [this](QObject *s, int tipo, QString &sql) { sql = MontaSQLBusca(s, tipo); });
+    Edit_uti_valorPago->OnKeyPress = [this](QObject *, QChar &k) {
+        FiltraTeclaDecimal(k, Edit_uti_valorPago->Text(), false, false);
+    };
+    Edit_uti_valorPago->OnChange = [this](QObject *) { AtualizaTroco(); };
+    Edit_uti_valorAtendido->SetReadOnly(true);
+    Edit_uti_troco->SetReadOnly(true);
+
+    // The instalments' descriptions, each read by its column's code statement.
+    for (const char *nome : {"tcdes", "Devdes", "DevFan", "ContaDes"})
+        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60);
+    QueryCPRPG->OnCalcFields = [this](TDataSet &d) {
+        const auto descricao = [&](const char *destino, const char *codigo, int coluna) {
+            const Variant valor = d.FieldByName(QString::fromLatin1(codigo)).Value();
+            d.FieldByName(QString::fromLatin1(destino))
+                .SetAsString(
+                    VarIsNull(valor)
+                        ? QString()
+                        : RetornaValorSQL(MontaSQLBuscaEfetivacao(coluna, 1), valor).AsString());
+        };
+        descricao("tcdes", "cprpgtccod", 5);
+        descricao("Devdes", "cprdevparcod", 30);
+        descricao("DevFan", "cprdevparcod", 3);
+        descricao("ContaDes", "cpr_conta_id", 13);
+    };
+    const std::pair<const char *, const char *> colunas[] = {
+        {"check", " "}, // "X" while every instalment is marked through it
+        {"cprpgdvenc", "Vencimento"},
+        {"cprdocnum", "Documento"},
+        {"Devdes", "Devedor"},
+        {"DevFan", "Fantasia"},
+        {"cprpgtccod", "T.C."},
+        {"tcdes", "Tipo de Cobrança"},
+        {"cprpgdpag", "Pagamento"},
+        {"cprpgv", "Valor"},
+        {"cprpgnumdoc", "Nº Documento"},
+        {"cprpgbancod", "Banco"},
+        {"cprpgag", "Agência"},
+        {"cprpgcc", "Conta Corrente"},
+        {"cpr_conta_id", "Conta"},
+        {"ContaDes", "Descrição da Conta"},
+        {"cprpgnn", "Nosso Número"},
+        {"cprdevparcod", "Cód. Devedor"},
+        {"cprtipo", "Tipo"},
+        {"cprrcaparcod", "RCA"}};
+    for (const auto &[campo, titulo] : colunas) {
+        TColumn *c = DBGridCPRPG->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+    }
+
+    QueryCPRPG->BeforeInsert = [](TDataSet &) { throw EAbort(); };
+    QueryCPRPG->BeforeDelete = [](TDataSet &) { throw EAbort(); };
+    QueryCPRPG->BeforePost = [](TDataSet &d) {
+        for (const char *campo : {"cprpgnumdoc", "cprdocnum"}) {
+            TField &f = d.FieldByName(QString::fromLatin1(campo));
+            if (f.AsString().trimmed().isEmpty())
+                f.SetValue(d.FieldByName(QStringLiteral("cpr_notafiscal")).Value());
+        }
+    };
+    QueryCPRPG->AfterScroll = [this](TDataSet &d) {
+        tbGravarEf->SetEnabled(d.Active() && !d.IsEmpty());
+    };
+    DBGridCPRPG->OnDblClick = [this](QObject *) { MarcaParcela(); };
+    DBGridCPRPG->OnKeyPress = [this](QObject *, QChar &k) {
+        const int coluna = DBGridCPRPG->SelectedIndex();
+        if (k == QLatin1Char(' ') && coluna != 5 && coluna != 13) {
+            k = QChar();
+            MarcaParcela();
+        }
+    };
+    DBGridCPRPG->OnKeyDown = [this](QObject *, int &tecla, TShiftState) {
+        if (tecla == VK_INSERT && tbGravarEf->Enabled()) {
+            tecla = 0;
+            InsereDocumentoDaParcela();
+        }
+    };
+    DBGridCPRPG->OnTitleClick = [this](TColumn *coluna) { DBGridCPRPGTitleClick(coluna); };
+
+    QueryDoc->FieldByName(QStringLiteral("docdvenc")).OnValidate = [](TField &f) {
+        if (!f.IsNull() && f.AsDateTime().date() < QDate(1900, 1, 1)) {
+            MostraMensagem(QStringLiteral("Data de Vencimento não pode ser INFERIOR ao ano de "
+                                          "1900."),
+                           MENS_ADVERTENCIA);
+            throw EAbort();
+        }
+    };
+    QueryDoc->OnNewRecord = [this](TDataSet &d) { QueryDocNewRecord(d); };
+    QueryDoc->BeforePost = [this](TDataSet &d) { QueryDocBeforePost(d); };
+    QueryDoc->AfterPost = [this](TDataSet &) { AtualizaDiferencas(); };
+    QueryDoc->AfterDelete = [this](TDataSet &) {
+        TotalizaDocumentos();
+        AtualizaDiferencas();
+    };
+    tbGravarEf->OnClick = {this, &TFormPVvarejo::tbGravarEfClick};
+}
+
+void TFormPVvarejo::AtualizaTroco()
+{
+    Edit_uti_troco->SetText(
+        FormatFloat(QStringLiteral("#,##0.00"), ExtraiValor(Edit_uti_valorPago->Text()) -
+                                                    ExtraiValor(Edit_uti_valorAtendido->Text())));
+}
+
+void TFormPVvarejo::MostraTotaisParcelas()
+{
+    StatusBar2->Panels()[4].SetText(FormatFloat(FormatoTotal, TotalParcelas));
+    StatusBar2->Panels()[2].SetText(FormatFloat(FormatoQtde, ParcelasMarcadas));
+    AtualizaDiferencas();
+}
+
+void TFormPVvarejo::AlternaMarcaParcela(bool marca)
+{
+    TDataSet &d = *QueryCPRPG;
+    if (Marcada(d) == marca)
+        return;
+    const double valor = d.FieldByName(QStringLiteral("cprpgv")).AsFloat();
+    d.Edit();
+    if (marca) {
+        d.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+        d.FieldByName(QStringLiteral("cprpgdpag")).SetAsDateTime(DataHoraServidor());
+        TotalParcelas += valor;
+        ++ParcelasMarcadas;
+    } else {
+        d.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral(" "));
+        d.FieldByName(QStringLiteral("cprpgdpag")).Clear();
+        TotalParcelas -= valor;
+        --ParcelasMarcadas;
+    }
+    d.Post();
+}
+
+void TFormPVvarejo::MarcaParcela()
+{
+    if (!QueryCPRPG->Active() || QueryCPRPG->IsEmpty())
+        return;
+    AlternaMarcaParcela(!Marcada(*QueryCPRPG));
+    MostraTotaisParcelas();
+}
+
+void TFormPVvarejo::DBGridCPRPGTitleClick(TColumn *coluna)
+{
+    if (!coluna || !QueryCPRPG->Active() || QueryCPRPG->IsEmpty())
+        return;
+    if (coluna->Index() == 0) {
+        const bool marca = coluna->Title().Caption() != QLatin1String("X");
+        coluna->Title().SetCaption(marca ? QStringLiteral("X") : QStringLiteral(" "));
+        QueryCPRPG->DisableControls();
+        for (QueryCPRPG->First(); !QueryCPRPG->Eof(); QueryCPRPG->Next())
+            AlternaMarcaParcela(marca);
+        QueryCPRPG->First();
+        QueryCPRPG->EnableControls();
+        if (!marca) { // whatever was unmarked one by one meanwhile
+            TotalParcelas = 0;
+            ParcelasMarcadas = 0;
+        }
+        MostraTotaisParcelas();
+        return;
+    }
+    TField *campo = coluna->Field();
+    if (!campo)
+        return;
+    QString valor;
+    if (!InputQuery(QStringLiteral("Busca de Parcelas"),
+                    QStringLiteral("Informe (o/a) ") + campo->DisplayLabel() + QStringLiteral("."),
+                    valor))
+        return;
+    if (!QueryCPRPG->Locate(campo->FieldName(), valor.trimmed(),
+                            TLocateOptions(loCaseInsensitive | loPartialKey)))
+        MostraMensagem(QStringLiteral("Parcela não encontrada."), MENS_INFORMACAO);
+}
+
+void TFormPVvarejo::InsereDocumentoDaParcela()
+{
+    documentoDaParcela_ = true;
+    try {
+        QueryDoc->Append();
+        QueryDoc->Post();
+    } catch (...) {
+        documentoDaParcela_ = false;
+        if (QueryDoc->State() == dsInsert)
+            QueryDoc->Cancel();
+        throw;
+    }
+    documentoDaParcela_ = false;
+    TotalizaDocumentos();
+    AtualizaDiferencas();
+    if (DBGridDoc->isVisible() && DBGridDoc->isEnabled())
+        DBGridDoc->setFocus();
+}
+
+void TFormPVvarejo::QueryDocNewRecord(TDataSet &d)
+{
+    TDataSet &p = *QueryCPRPG;
+    if (!p.Active() || p.IsEmpty() || !Marcada(p)) {
+        MostraMensagem(QStringLiteral("Indique o Parceiro padrão para a renegociação posicionando "
+                                      "o cursor no registro desejado."),
+                       MENS_INFORMACAO);
+        throw EAbort();
+    }
+    const auto copia = [&](const char *destino, const char *origem) {
+        d.FieldByName(QString::fromLatin1(destino))
+            .SetValue(p.FieldByName(QString::fromLatin1(origem)).Value());
+    };
+    d.FieldByName(QStringLiteral("doccod")).SetAsInteger(0);
+    d.FieldByName(QStringLiteral("docsta")).SetAsString(QStringLiteral("LA"));
+    d.FieldByName(QStringLiteral("docdsta")).SetAsDateTime(DataHoraServidor());
+    copia("docdlan", "cprdemi");
+    copia("docdevparcod", "cprdevparcod");
+    copia("docrcaparcod", "cprrcaparcod");
+    for (const char *zero : {"docdesc", "docjuros", "docdescb", "docjurosb"})
+        d.FieldByName(QString::fromLatin1(zero)).SetAsFloat(0);
+    copia("doc_conta_id", "cpr_conta_id");
+    copia("doc_cc_id", "cpr_cc_id");
+    copia("doc_cart_codigo", "cpr_cart_codigo");
+    copia("doc_notafiscal", "cpr_notafiscal");
+    d.FieldByName(QStringLiteral("docfunparcod")).SetAsInteger(Sessao.CodigoUsuario);
+    copia("doc_arq_remessa", "cprpg_arq_remessa");
+    copia("docdvenc", "cprpgdvenc");
+    copia("doc_d_competencia", "cprpg_d_competencia");
+    if (!documentoDaParcela_) {
+        d.FieldByName(QStringLiteral("docempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
+        d.FieldByName(QStringLiteral("doctipo")).SetAsString(QStringLiteral("CRC"));
+    } else {
+        copia("docempparcod", "cprpgcprempparcod");
+        copia("doctccod", "cprpgtccod");
+        copia("doctipo", "cprtipo");
+        copia("docnn", "cprpgnn");
+        copia("docnum", "cprdocnum");
+    }
+    d.FieldByName(QStringLiteral("docv")).SetAsFloat(ExtraiValor(StatusBar4->Panels()[4].Text()));
+}
+
+void TFormPVvarejo::QueryDocBeforePost(TDataSet &d)
+{
+    const auto recusa = [](const char *texto, int tipo) {
+        MostraMensagem(QString::fromUtf8(texto), tipo);
+        throw EAbort();
+    };
+    if (d.FieldByName(QStringLiteral("docdvenc")).IsNull())
+        recusa("Informe a data de vencimento.", MENS_INFORMACAO);
+    const int cobranca = d.FieldByName(QStringLiteral("doctccod")).AsInteger();
+    if (cobranca <= 0)
+        recusa("Informe o Tipo de Cobrança.", MENS_ADVERTENCIA);
+    if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"), cobranca)
+                .AsString()
+                .trimmed() == QLatin1String("BO") &&
+        d.FieldByName(QStringLiteral("docnum")).AsString().trimmed().isEmpty())
+        d.FieldByName(QStringLiteral("docnum"))
+            .SetValue(d.FieldByName(QStringLiteral("doc_notafiscal")).Value());
+    if (d.FieldByName(QStringLiteral("doc_conta_id")).AsInteger() <= 0)
+        recusa("Informe a Conta.", MENS_ADVERTENCIA);
+    if (d.FieldByName(QStringLiteral("docdvenco")).IsNull())
+        d.FieldByName(QStringLiteral("docdvenco"))
+            .SetValue(d.FieldByName(QStringLiteral("docdvenc")).Value());
+}
+
+void TFormPVvarejo::tbGravarEfClick(QObject *)
+{
+    try {
+        if (QueryCPRPG->State() == dsEdit)
+            QueryCPRPG->Post();
+        if (QueryDoc->State() == dsEdit || QueryDoc->State() == dsInsert)
+            QueryDoc->Post();
+        const bool comDocumentos = QueryDoc->Active() && !QueryDoc->IsEmpty();
+        const int caixa = EditCxCod->Text().trimmed().toInt();
+        if (!comDocumentos) {
+            if (MostraMensagem(QStringLiteral("Deseja efetivar estas parcelas?"),
+                               MENS_CONFIRMACAO) != mrYes)
+                return;
+            // The payment date is the server's time of the settlement.
+            const QDateTime agora = DataHoraServidor();
+            QueryCPRPG->DisableControls();
+            for (QueryCPRPG->First(); !QueryCPRPG->Eof(); QueryCPRPG->Next())
+                if (Marcada(*QueryCPRPG)) {
+                    QueryCPRPG->Edit();
+                    QueryCPRPG->FieldByName(QStringLiteral("cprpgdpag")).SetAsDateTime(agora);
+                    QueryCPRPG->Post();
+                }
+            QueryCPRPG->EnableControls();
+            ServicosFinanceiros().EfetivarPorTipoCobranca(0, caixa, 0, *QueryCPRPG);
+        } else {
+            ServicosFinanceiros().EfetivarComRenegociacao(0, caixa, 0, *QueryDoc, *QueryCPRPG);
+        }
+        QueryCPRPG->EnableControls();
+        TotalParcelas = 0;
+        ParcelasMarcadas = 0;
+        for (TStatusBar *barra : {StatusBar2, StatusBar3})
+            for (int painel : {4, 2})
+                barra->Panels()[painel].SetText(FormatFloat(FormatoTotal, 0));
+        AtualizaDiferencas();
+        if (UsaGaveta && !GavetaEstaAberta())
+            AcionaGaveta();
+        AbreEfetivacaoPedido();
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
+}
