@@ -157,7 +157,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = {this, &TFormPVvarejo::tbBuscarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
-    for (TToolButton *b : {tbCat52, tbGravarEf}) {
+    for (TToolButton *b : {tbGravarEf}) {
         const QString nome = b->objectName() + QStringLiteral("Click");
         b->OnClick = [nome](QObject *) {
             MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome,

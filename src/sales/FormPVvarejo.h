@@ -252,6 +252,8 @@ public:
     // "Red. Z" (after its confirmation) and "Leit.X" on the workstation's fiscal printer.
     void ToolButton2Click(QObject *sender);
     void ToolButton6Click(QObject *sender);
+    // "Cat52": the CAT-52 dialog (TFormCat52), modal, released after it.
+    void tbCat52Click(QObject *sender);
     // The coupon's CNPJ/CPF: highlighted on entry, checked (any kind) on exit.
     void DBEdit9Enter(QObject *sender);
     void DBEdit9Exit(QObject *sender);

@@ -14,10 +14,13 @@
 #include "platform/ui/Edit.h"
 #include "platform/ui/ToolBar.h"
 #include "products/PrecoTabelaCanal.h"
+#include "sales/FormCat52.h"
 #include "sales/FormDuvida.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/ImpressaoPedido.h"
 #include "sales/Protegido.h"
+
+#include <memory>
 
 namespace {
 
@@ -39,6 +42,7 @@ void TFormPVvarejo::LigaImpressao()
     tbImprimir->OnClick = {this, &TFormPVvarejo::tbImprimirClick};
     tbReducaoZ->OnClick = {this, &TFormPVvarejo::ToolButton2Click};
     tbLeituraX->OnClick = {this, &TFormPVvarejo::ToolButton6Click};
+    tbCat52->OnClick = {this, &TFormPVvarejo::tbCat52Click};
     bbJustificar->OnClick = {this, &TFormPVvarejo::bbJustificarClick};
     DBEdit9->OnEnter = {this, &TFormPVvarejo::DBEdit9Enter};
     DBEdit9->OnExit = {this, &TFormPVvarejo::DBEdit9Exit};
@@ -106,6 +110,12 @@ void TFormPVvarejo::ToolButton6Click(QObject *)
     FiscalPrinter &ecf = WorkstationFiscalPrinter();
     const int porta = PreparaECFVarejo(ecf);
     TrataRetornoBematech(porta == RetornoECF::Ok ? ecf.LeituraX() : porta);
+}
+
+void TFormPVvarejo::tbCat52Click(QObject *)
+{
+    auto dialogo = std::make_unique<TFormCat52>(this);
+    dialogo->ShowModal();
 }
 
 void TFormPVvarejo::DBEdit9Enter(QObject *sender)

@@ -9,12 +9,15 @@
 #include "core/printing/FormImpressoras.h"
 #include "platform/devices/FiscalPrinterFactory.h"
 #include "platform/devices/SimulatedFiscalPrinter.h"
+#include "platform/print/TFormPreview.h"
 #include "platform/print/TRawPrinter.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Processes.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DateTimePicker.h"
 #include "platform/ui/RadioGroup.h"
+#include "sales/FormCat52.h"
 #include "sales/FormEscolheImpr.h"
 #include "sales/FormPVAprov.h"
 #include "sales/FormPVvarejo.h"
@@ -364,6 +367,11 @@ TEST_F(ImpressaoPedidoTest, VarejoRelatorioEmPdf)
     const QString pdf = casa_.filePath(QStringLiteral("pv.pdf"));
     relatorios_.first().SaveToPdf(pdf);
     PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("PV.RAV"));
+    {
+        TFormPreview preview(relatorios_.first());
+        preview.resize(900, 700);
+        SalvaImagem(preview, QStringLiteral("PVRAVPreview.png"));
+    }
     const QString texto = PdfProbe::Text(pdf);
     for (const QString &esperado :
          {QStringLiteral("PEDIDO DE VENDA"), QStringLiteral("Pedido: %1").arg(pvcod),
@@ -401,6 +409,105 @@ TEST_F(ImpressaoPedidoTest, VarejoReducaoZELeituraX)
     RespondeMensagem(dialogs, aviso, mrYes);
     tela.tbReducaoZ->Click();
     EXPECT_EQ(reducoes(), 1);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    SetWorkstationFiscalPrinter(nullptr);
+}
+
+// "Cat52" on the simulator: the folder is asked for, an end date before the start is refused
+// before anything runs, one file per day with movement (named after the printer and the day), a
+// day the printer refuses reported and the next one still generated, a second run replaces the
+// file, a failed download keeps the dialog open.
+TEST_F(ImpressaoPedidoTest, Cat52UmArquivoPorDia)
+{
+    TScriptedDialogs dialogs;
+    QTemporaryDir memoria;
+    auto simulador = std::make_unique<SimulatedFiscalPrinter>(memoria.path());
+    SimulatedFiscalPrinter &ecf = *simulador;
+    ASSERT_EQ(ecf.AbrePorta(), RetornoECF::Ok);
+    QDateTime agora(QDate(2026, 3, 2), QTime(10, 0));
+    ecf.Relogio = [&agora] { return agora; };
+    ASSERT_EQ(ecf.LeituraX(), RetornoECF::Ok);
+    ASSERT_EQ(ecf.ReducaoZ(), RetornoECF::Ok) << ecf.UltimaMensagem().toStdString();
+    agora = QDateTime(QDate(2026, 3, 4), QTime(11, 0));
+    ASSERT_EQ(ecf.LeituraX(), RetornoECF::Ok) << ecf.UltimaMensagem().toStdString();
+    SetWorkstationFiscalPrinter(std::move(simulador));
+    QTemporaryDir destino;
+    TFormPVvarejo &tela = AbreVarejo();
+
+    // Runs the dialog with the period and the folder, then "Gerar Arquivos" (the messages it
+    // shows answered by `respostas`); true when it closed.
+    const auto gera = [&](const QDate &inicio, const QDate &fim, const QString &pasta,
+                          const std::function<void()> &respostas = {}) {
+        bool fechou = false;
+        dialogs.AnswerForm("TFormCat52", [&](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormCat52 &>(form);
+            d.EditArquivos->SetText(pasta);
+            d.dtpDataIni->SetDate(inicio);
+            d.dtpDataFim->SetDate(fim);
+            if (respostas)
+                respostas();
+            d.BitBtn7->Click();
+            fechou = d.ModalResult() != mrNone;
+            return mrCancel;
+        });
+        tela.tbCat52->Click();
+        return fechou;
+    };
+    const QString dia2 = QStringLiteral("SIMULADOR00000000001_20260302.txt");
+    const QString dia4 = QStringLiteral("SIMULADOR00000000001_20260304.txt");
+
+    // What the dialog shows first; the folder button.
+    dialogs.AnswerForm("TFormCat52", [&](TForm &form) -> TModalResult {
+        auto &d = dynamic_cast<TFormCat52 &>(form);
+        EXPECT_EQ(d.Caption(), QStringLiteral("Salvar Arquivo CAT-52"));
+        EXPECT_EQ(d.EditArquivos->Text(), PastaDesktopTeste());
+        EXPECT_EQ(d.dtpDataIni->Date(), DataHoraServidor().date());
+        EXPECT_EQ(d.dtpDataFim->Date(), DataHoraServidor().date());
+        dialogs.AnswerFolder(destino.path());
+        d.bbRCA->Click();
+        EXPECT_EQ(d.EditArquivos->Text(), destino.path());
+        SalvaImagem(d, QStringLiteral("FormCat52.png"));
+        d.bbCancel->Click();
+        EXPECT_NE(d.ModalResult(), mrNone);
+        return mrCancel;
+    });
+    tela.tbCat52->Click();
+
+    EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), QString(), [&] {
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Informe a pasta dos Arquivos que serão gerados."));
+    }));
+    EXPECT_FALSE(gera(QDate(2026, 3, 4), QDate(2026, 3, 2), destino.path(), [&] {
+        RespondeMensagem(
+            dialogs, QStringLiteral("A data final deve ser igual ou posterior à data inicial."));
+    }));
+    EXPECT_FALSE(QFile::exists(TFormCat52::ArquivoDownload()));
+    EXPECT_TRUE(QDir(destino.path()).isEmpty());
+
+    // 02/03 and 04/03 have movement, 03/03 is refused and reported.
+    EXPECT_TRUE(gera(QDate(2026, 3, 2), QDate(2026, 3, 4), destino.path(), [&] {
+        dialogs.Answer(mrOk, QStringLiteral("Status da impressora diferente"));
+    }));
+    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files), QStringList({dia2, dia4}));
+    EXPECT_TRUE(LeArquivo(QDir(destino.path()).filePath(dia4))
+                    .startsWith("CAT52|SIMULADOR00000000001|20260304\r\n"));
+
+    // Again for one day: the earlier file is replaced.
+    QFile antigo(QDir(destino.path()).filePath(dia2));
+    ASSERT_TRUE(antigo.open(QIODevice::WriteOnly));
+    antigo.write("antigo");
+    antigo.close();
+    EXPECT_TRUE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), destino.path()));
+    EXPECT_TRUE(LeArquivo(QDir(destino.path()).filePath(dia2)).startsWith("CAT52|"));
+    EXPECT_EQ(QDir(destino.path()).entryList(QDir::Files).size(), 2);
+
+    // The printer switched off: the download fails and the dialog stays.
+    ecf.SetDesligada(true);
+    EXPECT_FALSE(gera(QDate(2026, 3, 2), QDate(2026, 3, 2), destino.path(), [&] {
+        dialogs.Answer(mrOk);
+        RespondeMensagem(dialogs, QStringLiteral("Não foi possível fazer o download do Arquivo "
+                                                 "MFD da memória da impressora."));
+    }));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     SetWorkstationFiscalPrinter(nullptr);
 }
