@@ -208,6 +208,7 @@ void RegistrarProjetoPedidoVenda()
         TBandReport relatorio(canvas);
         relatorio.Top = 1;
         relatorio.Bottom = 28.7;
+        relatorio.HeadingSpacing = 0.15;
         relatorio.Columns = {{QStringLiteral("Código"), 1, 1.6},
                              {QStringLiteral("Descrição"), 2.7, 8.2},
                              {QStringLiteral("Unid."), 11, 1},
