@@ -25,6 +25,7 @@
 #include "testsupport/PdfProbe.h"
 
 #include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -120,6 +121,22 @@ protected:
             EXPECT_EQ(d.RadioGroup1->ItemIndex(), 0);
             d.RadioGroup1->SetItemIndex(item);
             return confirma ? mrOk : mrCancel;
+        });
+    }
+
+    // The printer-kind dialog closed by a key (Enter on its focused "OK", or Esc) after the
+    // other item was marked: it leaves without a choice.
+    static void RespondeTecla(TScriptedDialogs &dialogs, Qt::Key tecla)
+    {
+        dialogs.AnswerForm("TFormEscolheImpr", [tecla](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormEscolheImpr &>(form);
+            d.RadioGroup1->SetItemIndex(1);
+            QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier,
+                             tecla == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                     : QStringLiteral("\r"));
+            QApplication::sendEvent(d.Button1, &evento);
+            EXPECT_EQ(d.ModalResult(), mrCancel) << tecla;
+            return d.ModalResult();
         });
     }
 
@@ -313,8 +330,9 @@ TEST_F(ImpressaoPedidoTest, AprovacaoImprimeTextoDoPedidoDaEmpresa)
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
-// No stored order: the message and nothing else. At first, a dialog closed without a choice
-// means the report. A failing text file: no partial file, the error shown, the button enabled.
+// No stored order: the message and nothing else. Enter and Esc close the dialog without a choice:
+// at first that means the report, later the earlier choice stays. A failing text file: no partial
+// file, the error shown, the button enabled.
 TEST_F(ImpressaoPedidoTest, AprovacaoSemPedidoEscolhaInicialEErro)
 {
     TScriptedDialogs dialogs;
@@ -326,10 +344,20 @@ TEST_F(ImpressaoPedidoTest, AprovacaoSemPedidoEscolhaInicialEErro)
 
     const int pvcod = PedidoAprovComItens();
     tela.AbrePedido(pvcod, 1);
-    RespondeTipo(dialogs, 0, false);
+    RespondeTecla(dialogs, Qt::Key_Escape);
     tela.tbImprimir->Click();
     EXPECT_TRUE(tela.TipoImpressora.isEmpty());
     EXPECT_EQ(relatorios_.size(), 1);
+    RespondeTipo(dialogs, 0);
+    RespondeArquivo(dialogs);
+    tela.tbImprimir->Click();
+    RespondeTecla(dialogs, Qt::Key_Return);
+    RespondeArquivo(dialogs);
+    tela.tbImprimir->Click();
+    EXPECT_EQ(tela.TipoImpressora, QStringLiteral("MATRICIAL"));
+    EXPECT_EQ(relatorios_.size(), 1);
+    abertos_.clear();
+    ASSERT_TRUE(QFile::remove(ArquivoPedido()));
 
     // "Pedido.txt" cannot be replaced (a folder stands in its place).
     ASSERT_TRUE(QDir().mkpath(ArquivoPedido()));
