@@ -3,6 +3,7 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "products/FormAdmProduto.h"
 #include "products/FormAgrup.h"
+#include "products/FormAtuCReal.h"
 #include "products/FormAtuPre.h"
 #include "products/FormAtualCusto.h"
 #include "products/FormBrinde.h"
@@ -67,6 +68,7 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formatupre"), FormAtuPre);
     RegistraTela(QStringLiteral("formllp"), FormLLP);
     RegistraTela(QStringLiteral("formatualcusto"), FormAtualCusto);
+    RegistraTela(QStringLiteral("formatucreal"), FormAtuCReal);
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),

@@ -1231,12 +1231,6 @@ void TFormPVAprov::tbGravarClick(QObject *)
     }
 }
 
-void TFormPVAprov::tbImprimirClick(QObject *)
-{
-    MostraMensagem(QStringLiteral("Função ainda não disponível: tbImprimirClick"),
-                   MENS_ADVERTENCIA);
-}
-
 void TFormPVAprov::DsPVStateChange(QObject *)
 {
     const bool editando = Editando();

@@ -153,6 +153,9 @@ public:
     TQuery *QueryPVI;
     TUpdateSQL *UsPVI;
     TDataSource *DsPVI;
+    // The printout's reading of the stored order and its items (created at the first print).
+    TQuery *QAuxPV = nullptr;
+    TQuery *QAuxPVI = nullptr;
 
     // Toolbar, in its order.
     TToolBar *ToolBar1;
@@ -272,7 +275,10 @@ public:
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
+    // "&Imprimir": the stored order printed as the report "PV.RAV" or as text (ImprimePedido).
     void tbImprimirClick(QObject *sender);
+    // The print header moved: its items read again.
+    void QAuxPVAfterScroll(TDataSet &dataSet);
     void tbAnaliseClick(QObject *sender);
     void sbCliClick(QObject *sender);
     void bbsetaClick(QObject *sender);
@@ -364,6 +370,7 @@ private:
     void LigaLookups();
     void LigaCabecalho();
     void LigaItens();
+    void CriaDadosImpressao();
     // The product typed in the code edit settled to a product and packaging (one packaging, or
     // chosen from the packaging or product list).
     bool BuscaProduto();

@@ -158,13 +158,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     tbBuscar->OnClick = {this, &TFormPVvarejo::tbBuscarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
-    for (TToolButton *b : {tbImprimir, tbReducaoZ, tbLeituraX, tbCat52}) {
-        const QString nome = b->objectName() + QStringLiteral("Click");
-        b->OnClick = [nome](QObject *) {
-            MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome,
-                           MENS_ADVERTENCIA);
-        };
-    }
+    LigaImpressao();
     bbPro->OnClick = {this, &TFormPVvarejo::bbProClick};
     bbseta->OnClick = {this, &TFormPVvarejo::bbsetaClick};
     DBEdit19->OnEnter = {this, &TFormPVvarejo::DBEdit19Enter};

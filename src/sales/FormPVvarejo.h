@@ -246,6 +246,19 @@ public:
     void tbGravarClick(QObject *sender);
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
+    // The order printout (ImprimePedido) over QAuxPV and QAuxPVI.
+    void tbImprimirClick(QObject *sender);
+    void QAuxPVAfterScroll(TDataSet &dataSet);
+    // How the price of the product being entered was found (ExplicaPrecoProduto).
+    void bbJustificarClick(QObject *sender);
+    // "Red. Z" (after its confirmation) and "Leit.X" on the workstation's fiscal printer.
+    void ToolButton2Click(QObject *sender);
+    void ToolButton6Click(QObject *sender);
+    // "Cat52": the CAT-52 dialog (TFormCat52), modal, released after it.
+    void tbCat52Click(QObject *sender);
+    // The coupon's CNPJ/CPF: highlighted on entry, checked (any kind) on exit.
+    void DBEdit9Enter(QObject *sender);
+    void DBEdit9Exit(QObject *sender);
     void bbProClick(QObject *sender);
     void bbsetaClick(QObject *sender);
     void DBEdit19Enter(QObject *sender);
@@ -341,6 +354,7 @@ public:
     void GravaItensCesta() override;
 
 private:
+    void LigaImpressao();
     void CriaDados();
     void MontaTela();
     void MontaCabecalho();

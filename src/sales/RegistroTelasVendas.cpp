@@ -8,6 +8,7 @@
 #include "sales/FormPVAprov.h"
 #include "sales/FormPVBalcao.h"
 #include "sales/FormPVvarejo.h"
+#include "sales/ImpressaoPedido.h"
 #include "shell/RegistroTelas.h"
 
 namespace {
@@ -24,6 +25,7 @@ void AbrePedido(const QString &origem, bool modoAdmin)
 
 void RegistrarTelasVendas()
 {
+    RegistrarProjetoPedidoVenda();
     RegistraItemMenuClassico(QStringLiteral("venpvpvoa"),
                              [] { AbrePedido(QStringLiteral("TL"), false); });
     RegistraItemMenuClassico(QStringLiteral("venpvpvop"),

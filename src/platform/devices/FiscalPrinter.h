@@ -246,6 +246,12 @@ public:
                                 const QString &fim = QString()) = 0;
     virtual int ArquivoMFD(const QDate &inicio, const QDate &fim, const QString &arquivo,
                            FinalidadeArquivoMFD finalidade, const QString &cfop = QString()) = 0;
+    // The CAT-52 file of one day ("dd/mm/yyyy") from a file written by DownloadMFD. The file is
+    // written by the printer's library in its own folder, named after the printer's serial
+    // number and the day ("<serie>_<yyyymmdd>.txt"); its full path comes back in arquivoGerado
+    // (a name handed in is ignored). A day the downloaded file holds nothing of is refused.
+    virtual int GeraRegistrosCAT52MFDEx(const QString &arquivoMFD, const QString &dia,
+                                        QString &arquivoGerado) = 0;
 
     // Information.
     virtual int NumeroCupom(QString &coo) = 0; // the last document's COO, six digits

@@ -1640,6 +1640,33 @@ QList<ItemFiscal> ItensFiscais(const Cupom &c)
 
 } // namespace
 
+int SimulatedFiscalPrinter::GeraRegistrosCAT52MFDEx(const QString &arquivoMFD, const QString &dia,
+                                                    QString &arquivoGerado)
+{
+    return Executa(false, [&](Operacao &op) {
+        const QDate data = QDate::fromString(dia.trimmed(), QStringLiteral("dd/MM/yyyy"));
+        if (!data.isValid() || arquivoMFD.trimmed().isEmpty())
+            Invalido();
+        if (!QFileInfo::exists(arquivoMFD))
+            ErroDeArquivo();
+        QStringList linhas;
+        if (!LeFita(
+                arquivoMFD, [data](const QDate &d, int) { return d == data; }, linhas))
+            ErroDeArquivo();
+        if (linhas.isEmpty())
+            Recusa(ErroECF::SemDados);
+        const QString serie = op.E.NumeroSerie.trimmed();
+        const QString nome = serie + QLatin1Char('_') + data.toString(QStringLiteral("yyyyMMdd")) +
+                             QStringLiteral(".txt");
+        const QString caminho = QDir(pasta_).filePath(QStringLiteral("cat52/") + nome);
+        linhas.prepend(QStringLiteral("CAT52|") + serie + QLatin1Char('|') +
+                       data.toString(QStringLiteral("yyyyMMdd")));
+        if (!SalvaArquivo(caminho, TextoFiscal(linhas)))
+            ErroDeArquivo();
+        arquivoGerado = caminho;
+    });
+}
+
 int SimulatedFiscalPrinter::ArquivoMFD(const QDate &inicio, const QDate &fim,
                                        const QString &arquivo, FinalidadeArquivoMFD finalidade,
                                        const QString &cfop)

@@ -64,6 +64,10 @@ public:
                         const QString &inicio = QString(), const QString &fim = QString()) override;
     int ArquivoMFD(const QDate &inicio, const QDate &fim, const QString &arquivo,
                    FinalidadeArquivoMFD finalidade, const QString &cfop = QString()) override;
+    // Written under "cat52" in the printer's folder: a line "CAT52|<serie>|<yyyymmdd>" and the
+    // day's lines of the downloaded tape.
+    int GeraRegistrosCAT52MFDEx(const QString &arquivoMFD, const QString &dia,
+                                QString &arquivoGerado) override;
 
     int NumeroCupom(QString &coo) override;
     int NumeroSerie(QString &serie) override;

@@ -77,14 +77,20 @@ void TRawPrinter::Write(const QByteArray &bytes)
     data_.append(bytes);
 }
 
+QByteArray TRawPrinter::Encode(const QString &text)
+{
+    // Composed first: a letter typed as base + combining accent is one Windows-1252 letter.
+    return ToWindows1252(text.normalized(QString::NormalizationForm_C));
+}
+
 void TRawPrinter::WriteText(const QString &text)
 {
-    Write(ToWindows1252(text));
+    Write(Encode(text));
 }
 
 void TRawPrinter::WriteLine(const QString &text)
 {
-    Write(ToWindows1252(text) + QByteArrayLiteral("\r\n"));
+    Write(Encode(text) + QByteArrayLiteral("\r\n"));
 }
 
 void TRawPrinter::Close()

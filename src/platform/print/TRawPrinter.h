@@ -16,9 +16,11 @@
 // Anything else is refused (EInOutError), so output never lands in a stray file named after a
 // Windows port.
 //
-// Output is collected and delivered by Close(): a file appears complete or not at all, a queue
-// gets one job. Text goes in Windows-1252; WriteLine ends lines with CR LF. Failures raise
-// EInOutError with the reason.
+// The program's one sink for text meant for printers and for text files of other systems: no
+// second writer exists. Output is collected and delivered by Close(): a file appears complete or
+// not at all, a queue gets one job. Text is composed (NFC) and then goes in Windows-1252 (a
+// character outside it becomes '?'); WriteLine ends lines with CR LF. Failures raise EInOutError
+// with the reason.
 class TRawPrinter
 {
 public:
@@ -35,6 +37,9 @@ public:
     void WriteText(const QString &text);
     void WriteLine(const QString &text = QString());
     void Close();
+
+    // The bytes WriteText sends for `text`.
+    static QByteArray Encode(const QString &text);
 
     bool IsFile() const { return kind_ == TTargetKind::File; }
     TTargetKind TargetKind() const { return kind_; }

@@ -1,12 +1,17 @@
 // The bulk cost tools on the sales fixture: the cost of a product in a period's sales
-// ("f_atualizar_custo" and its screen).
+// ("f_atualizar_custo" and its screen) and the real cost screen.
 #include "PrecosVendasTestSupport.h"
 
 #include "core/forms/FormMens.h"
 #include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "products/FormAtuCReal.h"
 #include "products/FormAtualCusto.h"
 #include "shell/FormMensSenha.h"
+#include "testsupport/TestDatabase.h"
 
 namespace {
 
@@ -205,3 +210,138 @@ TEST_F(CustosTest, AtualizaCustoNoPeriodo)
 }
 
 } // namespace
+
+namespace {
+
+// The real cost screen's rows: company 1 at cost 5, company 2 (the same products) at 7.
+void PreparaCustosReais()
+{
+    ExecutaSQL(QStringLiteral("update est set estcustoreal = 5 where estempparcod = 1"));
+    ExecutaSQL(QStringLiteral(
+        "insert into est (estempparcod, estprocod, estqtde, estqtderes, estcustoreal) select "
+        "2, estprocod, 0, 0, 7 from est where estempparcod = 1 on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estcustoreal = 7 where estempparcod = 2"));
+}
+
+double CustoReal(int empresa, int produto)
+{
+    return RetornaValorSQL(QStringLiteral("select estcre from est where estempparcod = :0 and "
+                                          "estprocod = :1"),
+                           VarArrayOf({empresa, produto}))
+        .AsFloat();
+}
+
+// The cost of the product's row on screen set to `valor`.
+void EditaCustoReal(TFormAtuCReal &f, int produto, double valor)
+{
+    ASSERT_TRUE(f.QueryPrec->Locate(QStringLiteral("estprocod"), produto));
+    f.QueryPrec->Edit();
+    f.QueryPrec->FieldByName(QStringLiteral("estcre")).SetAsFloat(valor);
+    f.QueryPrec->Post();
+}
+
+QString StatusCustoReal(TFormAtuCReal &f)
+{
+    return f.StatusBar1->Panels()[1].Text();
+}
+
+} // namespace
+
+// Selected once; altered and saved: only the listed company's row of the product changes (read
+// back through both names of the column); the looks and buttons follow.
+TEST_F(CustosTest, CustoRealGravaSoNaEmpresaListada)
+{
+    PreparaCustosReais();
+    TFormAtuCReal &f = Abre(QStringLiteral("formatucreal"), FormAtuCReal);
+    EXPECT_EQ(f.Caption(), QStringLiteral("Atualizar Custo Real - [ANA]"));
+    EXPECT_FALSE(f.tbAlterar->Enabled());
+    f.tbSelecionar->Click();
+    EXPECT_FALSE(f.tbSelecionar->Enabled());
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    EXPECT_EQ(f.QueryPrec->RecordCount(), 3);
+    EXPECT_EQ(StatusCustoReal(f), QStringLiteral("Consultando"));
+    EXPECT_TRUE(f.DBGrid1->ReadOnly());
+
+    f.tbAlterar->Click();
+    EXPECT_EQ(StatusCustoReal(f), QStringLiteral("Alterando"));
+    EXPECT_FALSE(f.tbSair->Enabled());
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_FALSE(f.DBGrid1->ReadOnly());
+    EditaCustoReal(f, F::ProdutoST, 12.34);
+    Salva(f, QStringLiteral("FormAtuCReal.png"));
+    f.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(StatusCustoReal(f), QStringLiteral("Consultando"));
+    EXPECT_TRUE(f.tbAlterar->Enabled());
+    EXPECT_FALSE(f.tbSelecionar->Enabled());
+    EXPECT_DOUBLE_EQ(CustoReal(1, F::ProdutoST), 12.34);
+    EXPECT_DOUBLE_EQ(RetornaValorSQL(QStringLiteral("select estcustoreal from est where "
+                                                    "estempparcod = 1 and estprocod = :0"),
+                                     F::ProdutoST)
+                         .AsFloat(),
+                     12.34);
+    EXPECT_DOUBLE_EQ(CustoReal(2, F::ProdutoST), 7);
+    EXPECT_DOUBLE_EQ(CustoReal(1, F::ProdutoSemGrupo), 5);
+}
+
+// Another workstation changes the cost after the selection: the save is refused with the data
+// layer's text, nothing is written and the screen stays altering with the edit.
+TEST_F(CustosTest, CustoRealOutraEstacaoAlterouRecusa)
+{
+    PreparaCustosReais();
+    TFormAtuCReal &f = Abre(QStringLiteral("formatucreal"), FormAtuCReal);
+    f.tbSelecionar->Click();
+    f.tbAlterar->Click();
+    EditaCustoReal(f, F::ProdutoSemGrupo, 9);
+    EditaCustoReal(f, F::ProdutoST, 3);
+    TestDatabase::OutraEstacao().Execute(
+        QStringLiteral("update est set estcustoreal = 6 where estempparcod = 1 and estprocod = "
+                       "%1")
+            .arg(F::ProdutoST));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("Registro alterado por outro usuário. Feche e abra "
+                                    "novamente o registro antes de gravar."),
+                     mrOk);
+    f.tbGravar->Click();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(f.Alterando());
+    EXPECT_TRUE(f.tbGravar->Enabled());
+    EXPECT_TRUE(f.QueryPrec->UpdatesPending());
+    EXPECT_DOUBLE_EQ(CustoReal(1, F::ProdutoSemGrupo), 5);
+    EXPECT_DOUBLE_EQ(CustoReal(1, F::ProdutoST), 6);
+}
+
+// Closing while altering: Cancel keeps the edits; Esc asks and Yes gives them up (the stored
+// values back); Esc while consulting closes. A company without stock rows: "&Alterar" stays off.
+TEST_F(CustosTest, CustoRealDesistirFecharEEmpresaVazia)
+{
+    PreparaCustosReais();
+    TFormAtuCReal &f = Abre(QStringLiteral("formatucreal"), FormAtuCReal);
+    f.tbSelecionar->Click();
+    f.tbAlterar->Click();
+    EditaCustoReal(f, F::ProdutoST, 1);
+    RespondeMensagem(dialogs, QStringLiteral("Deseja salvar alterações antes de sair?"), mrCancel);
+    f.Close();
+    EXPECT_TRUE(f.isVisible());
+    EXPECT_TRUE(f.Alterando());
+    EXPECT_DOUBLE_EQ(f.QueryPrec->FieldByName(QStringLiteral("estcre")).AsFloat(), 1);
+
+    int esc = VK_ESCAPE;
+    RespondeMensagem(dialogs, QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    f.FormKeyDown(&f, esc, {});
+    EXPECT_FALSE(f.Alterando());
+    EXPECT_FALSE(f.tbGravar->Enabled());
+    ASSERT_TRUE(f.QueryPrec->Locate(QStringLiteral("estprocod"), F::ProdutoST));
+    EXPECT_DOUBLE_EQ(f.QueryPrec->FieldByName(QStringLiteral("estcre")).AsFloat(), 5);
+    EXPECT_DOUBLE_EQ(CustoReal(1, F::ProdutoST), 5);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    delete FormAtuCReal.data();
+
+    ExecutaSQL(QStringLiteral("insert into par (parcod, pardes) values (3, 'EMPRESA TRES') on "
+                              "conflict do nothing"));
+    DefineEmpresaSessao(3);
+    TFormAtuCReal &vazia = Abre(QStringLiteral("formatucreal"), FormAtuCReal);
+    vazia.tbSelecionar->Click();
+    EXPECT_FALSE(vazia.tbAlterar->Enabled());
+    EXPECT_FALSE(vazia.tbSelecionar->Enabled());
+}

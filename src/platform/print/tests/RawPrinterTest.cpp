@@ -72,6 +72,33 @@ TEST_F(RawPrinterTest, FileOutputIsWindows1252WithCrLf)
     EXPECT_FALSE(QFile::exists(unfinished));
 }
 
+// Text is composed before it is encoded: a letter typed as base + combining accent is its
+// Windows-1252 letter; characters the code page lacks (composed or not) become '?'.
+TEST_F(RawPrinterTest, TextComposedBeforeEncoding)
+{
+    const struct
+    {
+        QString text;
+        QByteArray bytes;
+    } cases[] = {
+        {QStringLiteral("Jos") + QChar(u'e') + QChar(0x0301), QByteArray("Jos\xe9")},
+        {QStringLiteral("Ac") + QChar(0x0327) + QChar(u'a') + QChar(0x0303) + QStringLiteral("o"),
+         QByteArray("A\xe7\xe3o")},
+        {QStringLiteral("S") + QChar(0x0302) + QStringLiteral("x"), QByteArray("?x")},
+        {QStringLiteral("a") + QChar(0x2713) + QStringLiteral("b"), QByteArray("a?b")},
+        {QStringLiteral("x") + QChar(0xD83D) + QChar(0xDE00), QByteArray("x?")},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(TRawPrinter::Encode(c.text), c.bytes) << c.text.toStdString();
+
+    const QString path = dir.filePath(QStringLiteral("composto.txt"));
+    TRawPrinter out(TRawPrinter::FileDestination, path);
+    out.WriteLine(cases[0].text);
+    out.WriteText(cases[1].text);
+    out.Close();
+    EXPECT_EQ(ReadAll(path), QByteArray("Jos\xe9\r\nA\xe7\xe3o"));
+}
+
 TEST_F(RawPrinterTest, DestinationsAndPortMap)
 {
     const QString mapped = dir.filePath(QStringLiteral("lpt1.prn"));
