@@ -131,6 +131,16 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
     DsDoc = FonteConsultaPV(this, QueryDoc);
     DsNFS = FonteConsultaPV(this, QueryNFS);
     DsNFcce = FonteConsultaPV(this, QNFcce);
+    // Money and quantities as "#,##0.00".
+    for (TQuery *q : {QueryNF, QueryNFI, QueryNFILote, QnEf, QEf, QueryDoc})
+        q->AfterOpen = [](TDataSet &d) {
+            for (int i = 0; i < d.FieldCount(); ++i) {
+                TField &campo = d.Fields(i);
+                if (campo.DataType() == ftFloat || campo.DataType() == ftBCD ||
+                    campo.DataType() == ftCurrency)
+                    campo.SetDisplayFormat(QStringLiteral("#,##0.00"));
+            }
+        };
     QueryNF->AfterScroll = [this](TDataSet &) { QueryNFAfterScroll(); };
     QueryNFI->AfterScroll = [this](TDataSet &) { QueryNFIAfterScroll(); };
     QNFcce->AfterScroll = [this](TDataSet &) { QNFcceAfterScroll(); };
