@@ -78,9 +78,9 @@ TFormConsultaNF *Tela()
         Sessao.CodigoUsuario = 20; // no seller: sees every sale
         dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
         tela = new TFormConsultaNF;
-        // Client 2013, issued March to May, product 7.
+        // Client 2011 (every invoice of it sells product 7), issued March to May.
         tela->EditEmp->SetText(QStringLiteral("1"));
-        tela->Editpar->SetText(QStringLiteral("2013"));
+        tela->Editpar->SetText(QStringLiteral("2011"));
         tela->EditProCod->SetText(QStringLiteral("7"));
         tela->CheckQData->SetChecked(false);
         tela->ComboData->SetItemIndex(1);

@@ -70,7 +70,7 @@ TFormConsultaNF::TFormConsultaNF(QWidget *parent) : TFormBase(parent)
     setObjectName(QStringLiteral("FormConsultaNF"));
     SetCaption(QStringLiteral("Consultar Nota Fiscal"));
     SetKeyPreview(true);
-    resize(1100, 700);
+    resize(1100, 680);
 
     QueryNF = ConsultaPV(this, "QueryNF");
     QueryNFI = ConsultaPV(

@@ -174,7 +174,7 @@ TEST_F(FormConsultaNFTest, SelecionarListaTotalizaEAbreDetalhes)
     tela->rdNatureza->SetItemIndex(1);
     tela->Selecionar();
     tela->PageControl2->SetActivePage(tela->TabSheetItens);
-    tela->resize(1100, 700);
+    tela->resize(1100, 680);
     tela->grab().save(QDir(QCoreApplication::applicationDirPath())
                           .filePath(QStringLiteral("FormConsultaNF-resultado.png")));
     tela->PageControlPrincipal->SetActivePage(tela->TabSheetFiltros);
