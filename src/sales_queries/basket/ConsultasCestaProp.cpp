@@ -44,16 +44,15 @@ QString Soma(const char *tipos, const char *coluna = "fat_vl", bool excluidas = 
         .arg(QLatin1String(tipos), QLatin1String(excluidas ? "=" : "<>"), QLatin1String(coluna));
 }
 
-// The share, the sums and the FROM clause, once for the details and once for the total.
-void BlocoParticipacao(int empresa, TSQLParametrizado &sql)
+// The share, the sums and the FROM clause, once for the details and once for the total: over
+// the period's rows read once (the CTE "f"), so that the view's per-item values are computed
+// once per row however many sums name them.
+void BlocoParticipacao(TSQLParametrizado &sql)
 {
     const QString vendas = Soma("'VE','VV'");
     for (const char *nome : {"part", "part_classif"})
-        sql.Add(QStringLiteral("coalesce(round(%1/nullif((select sum(round(case when "
-                               "fat_opnf_tipo in ('VE','VV') then coalesce(fat_vl,0) end,2)) from "
-                               "sd.vw_fat where fat_nf_sta<>'EX' %2 and fat_nf_dtemi between "
-                               "cast(:dti as date) and cast(:dtf as date)),0)*100,2),0) as %3,")
-                    .arg(vendas, LinhaEmpresa(empresa, sql), QLatin1String(nome)));
+        sql.Add(QStringLiteral("coalesce(round(%1/nullif((select %1 from f),0)*100,2),0) as %2,")
+                    .arg(vendas, QLatin1String(nome)));
     sql.Add(vendas + QStringLiteral(" as vl_fat,"));
     sql.Add(Soma("'VE','VV'", "fat_custo") + QStringLiteral(" as custo_fat,"));
     sql.Add(QStringLiteral("cast(0 as numeric(15,4)) as cmv, cast(0 as numeric(15,4)) as marg,"));
@@ -63,12 +62,7 @@ void BlocoParticipacao(int empresa, TSQLParametrizado &sql)
     sql.Add(Soma("'BO'") + QStringLiteral(" as vl_bo,"));
     sql.Add(Soma("'TR'") + QStringLiteral(" as vl_tr,"));
     sql.Add(Soma("'VE','VV'", "fat_vl", true) + QStringLiteral(" as vl_canc"));
-    sql.Add(QStringLiteral("from sd.vw_fat"));
-    // Cancelled sales are read for vl_canc only: every other sum takes live invoices.
-    sql.Add(QStringLiteral("where (fat_nf_sta<>'EX' or fat_opnf_tipo in ('VE','VV'))"));
-    sql.Add(LinhaEmpresa(empresa, sql));
-    sql.Add(QStringLiteral("and (fat_nf_dtemi between cast(:dti as date) and cast(:dtf as "
-                           "date))"));
+    sql.Add(QStringLiteral("from f"));
 }
 
 } // namespace
@@ -109,20 +103,29 @@ void MontaSQLVendasAcumuladas(int apresentacao, int empresa, const QDate &inicio
     sql.Limpa();
     sql.Parametro(QStringLiteral("dti"), inicio);
     sql.Parametro(QStringLiteral("dtf"), fim);
+    // The period's rows: cancelled sales are read for vl_canc only, every other sum takes live
+    // invoices; without a company the details are split per company.
+    sql.Add(QStringLiteral("with f as materialized (select fat_emp_cod, fat_nf_sta, "
+                           "fat_opnf_tipo, fat_vl, fat_custo,"));
+    sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprcod,").arg(QLatin1String(a.Codigo)));
+    sql.Add(QStringLiteral("cast(%1 as varchar(200)) as aprdes").arg(QLatin1String(a.Descricao)));
+    sql.Add(QStringLiteral("from sd.vw_fat"));
+    sql.Add(QStringLiteral("where (fat_nf_sta<>'EX' or fat_opnf_tipo in ('VE','VV'))"));
+    sql.Add(LinhaEmpresa(empresa, sql));
+    sql.Add(QStringLiteral("and (fat_nf_dtemi between cast(:dti as date) and cast(:dtf as "
+                           "date)))"));
     sql.Add(QStringLiteral("select cast('D' as varchar(1)) as tipo,"));
     sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprtitulo,")
                 .arg(sql.Parametro(QStringLiteral("titulo"), QString::fromUtf8(a.Titulo))));
-    sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprcod,").arg(QLatin1String(a.Codigo)));
-    sql.Add(QStringLiteral("cast(%1 as varchar(200)) as aprdes,").arg(QLatin1String(a.Descricao)));
-    BlocoParticipacao(empresa, sql);
-    sql.Add(QStringLiteral("group by aprtitulo,aprcod,aprdes,fat_emp_des,fat_emp_fan"));
+    sql.Add(QStringLiteral("aprcod, aprdes,"));
+    BlocoParticipacao(sql);
+    sql.Add(QStringLiteral("group by aprtitulo,aprcod,aprdes,fat_emp_cod"));
     sql.Add(QStringLiteral("union all"));
     sql.Add(QStringLiteral("select cast('T' as varchar(1)) as tipo,"));
     sql.Add(QStringLiteral("cast('Total'  as varchar(20)) as aprtitulo,"));
     sql.Add(QStringLiteral("cast('0' as varchar(20)) as aprcod,"));
     sql.Add(QStringLiteral("cast('Total' as varchar(200)) as aprdes,"));
-    BlocoParticipacao(empresa, sql);
-    sql.Add(QStringLiteral("group by aprtitulo,aprcod,aprdes"));
+    BlocoParticipacao(sql);
     sql.Add(QLatin1String(porParticipacao ? "order by tipo,part_classif desc"
                                           : "order by tipo,aprdes"));
 }
