@@ -444,10 +444,16 @@ CREATE TABLE nfe (
     nfe_dpec_nregdpec varchar(30),
     nfecadhorario timestamp,
     nfecadusuparcod integer,
+    nfecancusuparcod integer,               -- user who sent the cancellation (par)
+    nfecancdthorario timestamp,             -- when the cancellation was sent
+    nfecancmotivo varchar(254),             -- its reason
+    nfesituacao varchar(20),                -- AUTORIZADO, REJEITADO, DENEGADO, CANCELADO, INUTILIZADO
     CONSTRAINT nfe_pkey PRIMARY KEY (nfenfcod),
+    CONSTRAINT nfe_nfecancusuparcod_fkey FOREIGN KEY (nfecancusuparcod) REFERENCES par (parcod),
     CONSTRAINT nfe_nfenfcod_fkey FOREIGN KEY (nfenfcod) REFERENCES nf (nfcod) ON DELETE CASCADE
 );
 CREATE INDEX nfe_nfechave_idx ON nfe (nfechave);
+CREATE INDEX nfe_nfecancusuparcod_idx ON nfe (nfecancusuparcod);
 
 CREATE TRIGGER nfe_colunas_gemeas BEFORE INSERT OR UPDATE ON nfe
     FOR EACH ROW EXECUTE FUNCTION f_colunas_gemeas();
@@ -989,6 +995,56 @@ CREATE TABLE servi (
 );
 CREATE INDEX servi_serviservcod_idx ON servi (serviservcod);
 CREATE INDEX servi_serviproservcod_idx ON servi (serviproservcod);
+
+-- Electronic correction letters of an invoice (nfcce, one row per letter, numbered per
+-- invoice by nfcceseq) and their corrected values (nfccei). The letter's rows are written
+-- values first, so the values' key to their letter is checked at commit. The event columns
+-- hold the tax authority's answer to the correction event.
+CREATE TABLE nfcce (
+    nfccecod serial NOT NULL,               -- drawn from "nfcce_nfccecod_seq"
+    nfccenfcod integer,                     -- the invoice (nf); NULL for a service letter
+    nfcceseq integer NOT NULL,              -- letter number within its invoice
+    nfccecadusuparcod integer NOT NULL,     -- user who recorded it (par)
+    nfccecadhorario timestamp NOT NULL,
+    nfcceacao text,
+    nfcceservcod integer,                   -- the service note of a service letter
+    nfccetpamb varchar(1),
+    nfcceveraplic varchar(10),
+    nfccecorgao varchar(2),
+    nfccecstat varchar(4),
+    nfccexmotivo varchar(100),
+    nfcceinfevento_id varchar(254),
+    nfccechnfe varchar(60),
+    nfccetpevento varchar(15),
+    nfccexevento varchar(60),
+    nfccenseqevento varchar(4),
+    nfccedhregevento varchar(30),
+    nfccenprot varchar(30),
+    CONSTRAINT nfcce_pkey PRIMARY KEY (nfccecod),
+    CONSTRAINT nfcce_nfccenfcod_fkey FOREIGN KEY (nfccenfcod) REFERENCES nf (nfcod),
+    CONSTRAINT nfcce_nfccecadusuparcod_fkey FOREIGN KEY (nfccecadusuparcod) REFERENCES par (parcod),
+    CONSTRAINT nfcce_nfcceservcod_fkey FOREIGN KEY (nfcceservcod) REFERENCES serv (servcod)
+);
+CREATE INDEX nfcce_nfccenfcod_idx ON nfcce (nfccenfcod, nfcceseq);
+CREATE INDEX nfcce_nfccecadusuparcod_idx ON nfcce (nfccecadusuparcod);
+CREATE INDEX nfcce_nfcceservcod_idx ON nfcce (nfcceservcod);
+
+CREATE TABLE nfccei (
+    nfcceicod serial NOT NULL,
+    nfcceinfccecod integer NOT NULL,        -- the letter
+    nfcceiseq integer NOT NULL,             -- 1..n within the letter
+    nfcceiitem varchar(60),                 -- tag of the corrected value
+    nfcceiitemcod integer,                  -- code of the corrected record
+    nfcceiitemdes varchar(60),              -- its kind: "cliente", "nf" or "nfi"
+    nfcceivaloranterior text,
+    nfcceivaloratual text,
+    nfcceidescricao text,                   -- the correction sentence
+    nfcceinfccecodorigem integer,
+    CONSTRAINT nfccei_pkey PRIMARY KEY (nfcceicod),
+    CONSTRAINT nfccei_seq_key UNIQUE (nfcceinfccecod, nfcceiseq),
+    CONSTRAINT nfccei_nfcceinfccecod_fkey FOREIGN KEY (nfcceinfccecod) REFERENCES nfcce (nfccecod)
+        ON DELETE CASCADE DEFERRABLE INITIALLY DEFERRED
+);
 
 
 

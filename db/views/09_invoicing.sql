@@ -1,13 +1,19 @@
 -- Invoicing for the reporting and information queries: one row per invoice item, with the
 -- invoice's columns repeated on each of its rows; an invoice without items has one row with
--- NULL item columns. fat_vl is the invoice total on the invoice's first row (its lowest item,
--- or its only row) and 0 on the others, so sums of fat_vl over the view are invoice totals;
+-- NULL item columns. fat_vl is the invoice total spread over its items by their goods value
+-- (nfivl), in cents, the rounding remainder on the invoice's first item (all of it there when
+-- the items have no value; the whole total on the only row of an invoice without items), so
+-- sums of fat_vl over the view are invoice totals and sums by product group share them out;
 -- fat_vl_tr and fat_vl_bo are the line's goods value on exchange (TR) and bonus (BV, BO)
 -- invoices, 0 on the others. fat_forn_cod is the supplier of the line's product in the
 -- invoice's company (its main supplier, fpetipo 'P', else the lowest code; NULL when none), a
 -- sub-select that only the readers naming it pay for. fat_qtmult is the line's quantity in base
 -- units (NULL on an invoice without items); fat_opnftipo_cod repeats fat_opnf_tipo under the
--- name the purchase suggestion reads.
+-- name the purchase suggestion reads. fat_custo is the line's real cost as the invoice
+-- writers store it (nficustoreal); the names and codes after it (representative, client's
+-- trade name, locality, plan, collection type, the product's department, section, category and
+-- subcategory, supplier, company, operation) are sub-selects or columns of joined rows, so
+-- readers that do not name them do not pay for them.
 CREATE VIEW sd.vw_fat AS
 SELECT n.nfcod AS fat_nf_cod,
        n.nfempparcod AS fat_emp_cod,
@@ -25,9 +31,19 @@ SELECT n.nfcod AS fat_nf_cod,
        o.opnfsta AS fat_opnf_sta,
        i.nfiseq AS fat_nfi_seq,
        i.nfiprocod AS fat_pro_cod,
-       CASE WHEN i.nfiseq IS NULL
-                 OR i.nfiseq = (SELECT min(x.nfiseq) FROM nfi x WHERE x.nfinfcod = n.nfcod)
-            THEN n.nfvl ELSE 0 END AS fat_vl,
+       CASE WHEN i.nfiseq IS NULL THEN n.nfvl
+            ELSE (SELECT CASE WHEN max(y.total) > 0
+                              THEN round(n.nfvl * coalesce(i.nfivl, 0) / max(y.total), 2)
+                              ELSE 0 END
+                         + CASE WHEN i.nfiseq = min(y.nfiseq)
+                                THEN n.nfvl - CASE WHEN max(y.total) > 0
+                                                   THEN sum(round(n.nfvl * coalesce(y.nfivl, 0)
+                                                                  / nullif(y.total, 0), 2))
+                                                   ELSE 0 END
+                                ELSE 0 END
+                  FROM (SELECT x.nfiseq, x.nfivl,
+                               sum(coalesce(x.nfivl, 0)) OVER () AS total
+                          FROM nfi x WHERE x.nfinfcod = n.nfcod) y) END AS fat_vl,
        CASE WHEN o.opnftopnfcod = 'TR' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_tr,
        CASE WHEN o.opnftopnfcod IN ('BV', 'BO') THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_bo,
        (SELECT x.fpeforparcod FROM fpe x
@@ -35,7 +51,43 @@ SELECT n.nfcod AS fat_nf_cod,
          ORDER BY x.fpetipo = 'P' DESC, x.fpeforparcod
          LIMIT 1) AS fat_forn_cod,
        i.nfiqtde * i.nfiuvemult AS fat_qtmult,
-       o.opnftopnfcod AS fat_opnftipo_cod
+       o.opnftopnfcod AS fat_opnftipo_cod,
+       i.nficustoreal AS fat_custo,
+       (SELECT x.pardes FROM par x WHERE x.parcod = n.nfrcaparcod) AS fat_rca_des,
+       (SELECT x.parfan FROM par x WHERE x.parcod = n.nfrcaparcod) AS fat_rca_fan,
+       p.parfan AS fat_par_fan,
+       (SELECT c.cliloccod FROM cli c WHERE c.cliparcod = n.nfparcod) AS fat_loc_cod,
+       (SELECT l.locdes FROM cli c JOIN loc l ON l.loccod = c.cliloccod
+         WHERE c.cliparcod = n.nfparcod) AS fat_loc_des,
+       n.nfplpgcod AS fat_plpg_cod,
+       (SELECT x.plpgdes FROM plpg x WHERE x.plpgcod = n.nfplpgcod) AS fat_plpg_des,
+       n.nftccod AS fat_tc_cod,
+       (SELECT x.tcdes FROM tc x WHERE x.tccod = n.nftccod) AS fat_tc_des,
+       (SELECT x.prodeppcod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_depp_cod,
+       (SELECT d.deppdes FROM pro x JOIN depp d ON d.deppcod = x.prodeppcod
+         WHERE x.procod = i.nfiprocod) AS fat_depp_des,
+       (SELECT x.prosecpcod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_secp_cod,
+       (SELECT d.secpdes FROM pro x JOIN secp d ON d.secpcod = x.prosecpcod
+         WHERE x.procod = i.nfiprocod) AS fat_secp_des,
+       (SELECT x.procatcod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_cat_cod,
+       (SELECT d.catdes FROM pro x JOIN cat d ON d.catcod = x.procatcod
+         WHERE x.procod = i.nfiprocod) AS fat_cat_des,
+       (SELECT x.proscatcod FROM pro x WHERE x.procod = i.nfiprocod) AS fat_scat_cod,
+       (SELECT d.scatdes FROM pro x JOIN scat d ON d.scatcod = x.proscatcod
+         WHERE x.procod = i.nfiprocod) AS fat_scat_des,
+       (SELECT f.pardes FROM par f
+         WHERE f.parcod = (SELECT x.fpeforparcod FROM fpe x
+                            WHERE x.fpeempparcod = n.nfempparcod AND x.fpeprocod = i.nfiprocod
+                            ORDER BY x.fpetipo = 'P' DESC, x.fpeforparcod
+                            LIMIT 1)) AS fat_forn_des,
+       (SELECT f.parfan FROM par f
+         WHERE f.parcod = (SELECT x.fpeforparcod FROM fpe x
+                            WHERE x.fpeempparcod = n.nfempparcod AND x.fpeprocod = i.nfiprocod
+                            ORDER BY x.fpetipo = 'P' DESC, x.fpeforparcod
+                            LIMIT 1)) AS fat_forn_fan,
+       (SELECT x.pardes FROM par x WHERE x.parcod = n.nfempparcod) AS fat_emp_des,
+       (SELECT x.parfan FROM par x WHERE x.parcod = n.nfempparcod) AS fat_emp_fan,
+       o.opnfdes AS fat_opnf_des
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod

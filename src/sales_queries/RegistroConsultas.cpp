@@ -1,5 +1,6 @@
 #include "sales_queries/RegistroConsultas.h"
 
+#include "sales_queries/FormConsultaNF.h"
 #include "sales_queries/FormConsultaPV.h"
 #include "sales_queries/FormConsultaPVCar.h"
 #include "sales_queries/basket/FormCestaProp.h"
@@ -13,6 +14,8 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormConsultaPV>(FormConsultaPV); });
     RegistraItemMenuClassico(QStringLiteral("consultapvcar"),
                              [] { MostrarForm<TFormConsultaPVCar>(FormConsultaPVCar); });
+    RegistraItemMenuClassico(QStringLiteral("utilconsultaNF"),
+                             [] { MostrarForm<TFormConsultaNF>(FormConsultaNF); });
     RegistraItemMenuClassico(QStringLiteral("coprocestaprop"),
                              [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
     RegistraItemMenuClassico(QStringLiteral("vencestapropaprov"),

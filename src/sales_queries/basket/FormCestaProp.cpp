@@ -1,5 +1,7 @@
 #include "sales_queries/basket/FormCestaProp.h"
 
+#include "sales_queries/basket/AbasConsultaCestaProp.h"
+
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
@@ -639,6 +641,7 @@ TFormCestaProp::TFormCestaProp(QWidget *parent) : TFormBase(parent)
     DsCBProp->OnStateChange = {this, [this](QObject *) { AtualizaEstado(); }};
 
     LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
+    Consultas = new TAbasConsultaCestaProp(this);
 }
 
 TFormCestaProp::~TFormCestaProp() = default;
@@ -647,6 +650,7 @@ void TFormCestaProp::FormShow(QObject *sender)
 {
     TFormBase::FormShow(sender);
     IniciaFormulario(this, DsCBProp);
+    Consultas->IniciaFiltros();
     PageControl1->SetActivePage(tsProposta);
     PageControl2->SetActivePage(tsItens);
     AtualizaEstado();
@@ -707,6 +711,7 @@ void TFormCestaProp::AbrirProposta(int codigo)
     QueryCBProp->Close();
     QueryCBProp->Params()[0].SetAsInteger(codigo);
     QueryCBProp->Open(); // its AfterScroll loads the rest
+    Consultas->FechaHistorico();
     AtualizaEstado();
 }
 

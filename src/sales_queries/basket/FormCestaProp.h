@@ -23,6 +23,7 @@ class TTabSheet;
 class TToolBar;
 class TToolButton;
 class TUpdateSQL;
+class TAbasConsultaCestaProp;
 
 // "Proposta de Cesta Básica": a salesperson's proposal of a basic-food basket — products with
 // whole quantities and prices from a price book, payment plan and collection type, a discount,
@@ -82,6 +83,8 @@ public:
     TEdit *EditVlComMais3, *EditVlComMais2, *EditVlComMais1, *EditVlCom0, *EditVlComMenos1,
         *EditVlComMenos2, *EditVlComMenos3;
     TMemo *MemoObs, *MemoObsSep, *MemoObsNF;
+    // The query tabs: reservations, accumulated sales, the client's purchase history.
+    TAbasConsultaCestaProp *Consultas = nullptr;
 
     // The toolbar's actions.
     void tbNovoClick(QObject *sender);
