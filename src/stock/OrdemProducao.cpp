@@ -444,6 +444,52 @@ void TOrdemProducao::CalculaComposicao(double rendimento, double qtde)
     QueryProMP->First();
 }
 
+bool TOrdemProducao::FazParteDaComposicao(int materiaPrima) const
+{
+    if (!QueryProMP->Active())
+        return false;
+    for (QueryProMP->First(); !QueryProMP->Eof(); QueryProMP->Next())
+        if (QueryProMP->FieldByName(QStringLiteral("prompmpcod")).AsInteger() == materiaPrima &&
+            QueryProMP->FieldByName(QStringLiteral("fazParteDaComposicao")).AsString() !=
+                QLatin1String("N"))
+            return true;
+    return false;
+}
+
+void TOrdemProducao::IncluiReprocesso(int materiaPrima, const QString &prodes,
+                                      const QString &uvedes, const QString &proref,
+                                      double disponivel, double qtde, double custoCompra)
+{
+    if (!QueryProMP->Active())
+        return;
+    if (FazParteDaComposicao(materiaPrima))
+        throw Exception(QStringLiteral("Esse produto já faz parte da composição do produção e "
+                                       "não pode ser alterado"));
+    if (QueryProMP->Locate(QStringLiteral("prompmpcod"), materiaPrima))
+        QueryProMP->Edit();
+    else
+        QueryProMP->Append();
+    QueryProMP->FieldByName(QStringLiteral("prompmpcod")).SetAsInteger(materiaPrima);
+    QueryProMP->FieldByName(QStringLiteral("prodes")).SetAsString(prodes);
+    QueryProMP->FieldByName(QStringLiteral("uvedes")).SetAsString(uvedes);
+    QueryProMP->FieldByName(QStringLiteral("proref")).SetAsString(proref);
+    QueryProMP->FieldByName(QStringLiteral("estdisp")).SetAsFloat(disponivel);
+    QueryProMP->FieldByName(QStringLiteral("prompmpqtde")).SetAsFloat(qtde);
+    QueryProMP->FieldByName(QStringLiteral("estcustocompra")).SetAsFloat(custoCompra);
+    QueryProMP->FieldByName(QStringLiteral("estcustoreal")).SetAsFloat(0);
+    QueryProMP->FieldByName(QStringLiteral("fazParteDaComposicao"))
+        .SetAsString(QStringLiteral("N"));
+    QueryProMP->Post();
+}
+
+void TOrdemProducao::RemoveReprocesso(int materiaPrima)
+{
+    if (!QueryProMP->Active() || FazParteDaComposicao(materiaPrima) ||
+        !QueryProMP->Locate(QStringLiteral("prompmpcod"), materiaPrima))
+        return;
+    QueryProMP->Delete();
+}
+
 void TOrdemProducao::IncluiItem(int produto, const QString &prodes, const QString &uvedes,
                                 const QString &proref, double rendimento, double qtde,
                                 double qtdeAte)
