@@ -37,6 +37,7 @@
 #include "stock/FormOPIncluiMPReprocesso.h"
 #include "stock/OrdemProducao.h"
 
+#include <QByteArray>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -62,6 +63,18 @@ QString OrigemProdutosOP()
                           "'S' join est e on e.estprocod = p.procod and e.estempparcod = ") +
            QString::number(Sessao.CodigoEmpresa) +
            QStringLiteral(" where exists (select 1 from promp where prompprocod = p.procod)");
+}
+
+int LarguraColunaOP(const char *campo)
+{
+    const QByteArray c(campo);
+    if (c == "prodes")
+        return 300;
+    if (c == "uvedes")
+        return 120;
+    if (c == "proref")
+        return 100;
+    return 90;
 }
 
 } // namespace
@@ -148,9 +161,10 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridProMP = new TDBGrid(grupoMP);
     DBGridProMP->SetName(QStringLiteral("DBGridProMP"));
     DBGridProMP->SetDataSource(Ordem->DsProMP);
+    // Widths that keep the quantities in view beside the descriptions.
     for (const char *c :
          {"prompmpcod", "prodes", "uvedes", "proref", "prompmpqtde", "qtdedisp", "qtdeFin"})
-        AdicionaColuna(DBGridProMP, c);
+        AdicionaColuna(DBGridProMP, c)->SetWidth(LarguraColunaOP(c));
     DBGridProMP->SetReadOnly(true);
     vmp->addWidget(DBGridProMP);
     vi->addWidget(grupoMP, 1);
@@ -162,7 +176,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridItens->SetName(QStringLiteral("DBGridItens"));
     DBGridItens->SetDataSource(Ordem->DsOPI);
     for (const char *c : {"opiprocod", "prodes", "uvedes", "proref", "opiqtde"})
-        AdicionaColuna(DBGridItens, c);
+        AdicionaColuna(DBGridItens, c)->SetWidth(LarguraColunaOP(c));
     DBGridItens->SetReadOnly(true);
     vgi->addWidget(DBGridItens);
     vt->addWidget(grupoItens, 1);
@@ -173,7 +187,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridComposicao->SetDataSource(Ordem->DsOpiMp);
     for (const char *c :
          {"opimpprocod", "prodes", "uvedes", "proref", "opimpqtde", "qtdedisp", "qtdeFin"})
-        AdicionaColuna(DBGridComposicao, c);
+        AdicionaColuna(DBGridComposicao, c)->SetWidth(LarguraColunaOP(c));
     DBGridComposicao->SetReadOnly(true);
     vgc->addWidget(DBGridComposicao);
     vt->addWidget(grupoComp, 1);
