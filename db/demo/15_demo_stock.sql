@@ -57,15 +57,16 @@ INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod) VALUES (1, 41, 1);
 -- cost), the half-kilo flour it is converted into, and a home-made pasta whose composition
 -- takes the flour.
 INSERT INTO app (appdes, appsigla) VALUES ('MATERIA PRIMA', 'MP');
-INSERT INTO pro (procod, prodes, prodesreduzida, prodeppcod, prosecpcod, procatcod, proscatcod,
-                 promarcascod, proncm, prouvenf, protipo, procadhorario, procadusuparcod)
-SELECT v.procod, v.prodes, v.reduzida, prodeppcod, prosecpcod, procatcod, proscatcod,
+INSERT INTO pro (procod, prodes, prodesreduzida, proref, prodeppcod, prosecpcod, procatcod,
+                 proscatcod, promarcascod, proncm, prouvenf, protipo, procadhorario,
+                 procadusuparcod)
+SELECT v.procod, v.prodes, v.reduzida, v.ref, prodeppcod, prosecpcod, procatcod, proscatcod,
        promarcascod, '11010010', 'V', 'PR', now(), 2
   FROM pro
- CROSS JOIN (VALUES (9601, 'FARINHA DE TRIGO 1KG', 'FARINHA TRIGO 1KG'),
-                    (9602, 'FARINHA DE TRIGO 500G', 'FARINHA TRIGO 500G'),
-                    (9603, 'MACARRAO CASEIRO 500G', 'MACARRAO CAS 500G')) AS v (procod, prodes,
-                                                                                reduzida)
+ CROSS JOIN (VALUES (9601, 'FARINHA DE TRIGO 1KG', 'FARINHA TRIGO 1KG', 'FT-1KG'),
+                    (9602, 'FARINHA DE TRIGO 500G', 'FARINHA TRIGO 500G', 'FT-500G'),
+                    (9603, 'MACARRAO CASEIRO 500G', 'MACARRAO CAS 500G', 'MC-500G'))
+             AS v (procod, prodes, reduzida, ref)
  WHERE pro.procod = 2;
 INSERT INTO est (estempparcod, estprocod, estappcod, estcecod, estdispven, estdispfv,
                  estforalinha, estusacontrolelote, estqtde, estqtdecont, estqtdemin,
@@ -77,9 +78,11 @@ SELECT 1, v.procod, (SELECT max(appcod) FROM app WHERE appsigla = v.sigla), 1, '
                (9603, 'RE', 0, 0)) AS v (procod, sigla, qtde, custo);
 INSERT INTO uve (uveprocod, uvetipo, uvedes, uveun, uvemult, uvedivunit, uvepesoliq,
                  uvepesobruto, uvevolume, uvelitro, uvepercdifpreco, uvedispven, uvedispfv,
-                 uvedispentr, uvedispetiq, uvepermitirvendafracionada)
-SELECT v.procod, 'P', v.emb, 'UN', 1, 1, v.peso, v.peso, 0, 0, 0, 'S', 'S', 'S', 'N', 'N'
-  FROM (VALUES (9601, 'PACOTE 1KG', 1), (9602, 'PACOTE 500G', 0.5),
-               (9603, 'PACOTE 500G', 0.5)) AS v (procod, emb, peso);
+                 uvedispentr, uvedispetiq, uvepermitirvendafracionada, uvecodbar)
+SELECT v.procod, 'P', v.emb, 'UN', 1, 1, v.peso, v.peso, 0, 0, 0, 'S', 'S', 'S', 'N', 'N',
+       v.codbar
+  FROM (VALUES (9601, 'PACOTE 1KG', 1, '7890000096010'), (9602, 'PACOTE 500G', 0.5,
+                '7890000096027'), (9603, 'PACOTE 500G', 0.5, '7890000096034'))
+       AS v (procod, emb, peso, codbar);
 INSERT INTO proconvert (proconvertprocod, proconvertmpprocod, proconvertmult) VALUES
     (9602, 9601, 2);

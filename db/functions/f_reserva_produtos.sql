@@ -20,7 +20,8 @@ AS $$
                                   AND coalesce(o.opnfsta, '') <> 'C'
                              THEN coalesce(i.pviqtdeate, 0)
                              ELSE 0 END * coalesce(i.pviuvemult, 1)), 0)
-           + coalesce((SELECT sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0), 0)
+           + coalesce((SELECT sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0)
+                                - coalesce(oi.opiqtdeperda, 0), 0)
                                   * coalesce(m.opimpqtde, 0))
                        FROM opimp m
                        JOIN opi oi ON oi.opiopcod = m.opimpopiopcod

@@ -5,8 +5,8 @@
 -- saved); a line of any other order holds its attended quantity pviqtdeate while the order's
 -- status is AA, AB, MP, MT or FN and its operation's status is not "C"; an open production order
 -- of the company (op "AA" or "SP") holds, for each item of each basket, the baskets still to
--- produce (opiqtde - opiqtdeate, NULL as 0, never below 0) times the item's quantity per basket
--- (opimpqtde); 0 where none. The stock
+-- produce (opiqtde - opiqtdeate - opiqtdeperda: neither the produced nor the lost batches; NULL as
+-- 0, never below 0) times the item's quantity per basket (opimpqtde); 0 where none. The stock
 -- rows are locked first, in ascending product order (the lock every writer of estqtderes takes),
 -- so that a relative update in progress is waited for and not overwritten. Only rows whose value
 -- changes are written. Returns the number of rows written. With a product list the work is driven
@@ -39,7 +39,8 @@ BEGIN
             GROUP BY i.pviprocod
             UNION ALL
             SELECT m.opimpprocod,
-                   sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0), 0)
+                   sum(greatest(coalesce(oi.opiqtde, 0) - coalesce(oi.opiqtdeate, 0)
+                                - coalesce(oi.opiqtdeperda, 0), 0)
                        * coalesce(m.opimpqtde, 0))
             FROM op o2
             JOIN opi oi ON oi.opiopcod = o2.opcod

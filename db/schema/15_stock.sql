@@ -76,6 +76,7 @@ CREATE TABLE estmv (
     estmvrotina varchar(100),               -- routine that moved it
     estmvhistorico text,
     estmvtipo varchar(60),                  -- kind of movement given by the caller
+    estmvbloqest varchar(1),                -- production entry: 'N' once its goods are free
     CONSTRAINT estmv_pkey PRIMARY KEY (estmvcod),
     CONSTRAINT estmv_estmvprocod_fkey FOREIGN KEY (estmvprocod) REFERENCES pro (procod)
 );
@@ -565,3 +566,55 @@ CREATE TABLE opiicp (
     CONSTRAINT opiicp_opiicpicpcod_fkey FOREIGN KEY (opiicpicpcod) REFERENCES icp (icpcod)
 );
 CREATE INDEX opiicp_opiicpicpcod_idx ON opiicp (opiicpicpcod);
+
+-- Lotes a production order's items were produced into: batches accumulated over the entries.
+CREATE TABLE opilote (
+    opiloteopempparcod integer NOT NULL,
+    opiloteopcod integer NOT NULL,
+    opiloteprocod integer NOT NULL,
+    opiloteuvecod integer NOT NULL,
+    opiloteuvedes varchar(60),
+    opiloteuveun varchar(10),
+    opiloteuvemult double precision,
+    opilotelotecod integer NOT NULL,
+    opiloteqtde double precision NOT NULL DEFAULT 0,
+    opilotecadusuparcod integer,
+    opilotecadhorario timestamp,
+    opilotealtusuparcod integer,
+    opilotealthorario timestamp,
+    CONSTRAINT opilote_pkey PRIMARY KEY (opiloteopcod, opiloteprocod, opiloteuvecod,
+                                         opilotelotecod),
+    CONSTRAINT opilote_opi_fkey FOREIGN KEY (opiloteopcod, opiloteprocod)
+        REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,
+    CONSTRAINT opilote_opiloteopempparcod_fkey FOREIGN KEY (opiloteopempparcod)
+        REFERENCES emp (empparcod),
+    CONSTRAINT opilote_opiloteuvecod_fkey FOREIGN KEY (opiloteuvecod) REFERENCES uve_base (uvecod),
+    CONSTRAINT opilote_opilotelotecod_fkey FOREIGN KEY (opilotelotecod) REFERENCES lote (lotecod),
+    CONSTRAINT opilote_opilotecadusuparcod_fkey FOREIGN KEY (opilotecadusuparcod)
+        REFERENCES par (parcod),
+    CONSTRAINT opilote_opilotealtusuparcod_fkey FOREIGN KEY (opilotealtusuparcod)
+        REFERENCES par (parcod)
+);
+CREATE INDEX opilote_opiloteopempparcod_idx ON opilote (opiloteopempparcod);
+CREATE INDEX opilote_opiloteuvecod_idx ON opilote (opiloteuvecod);
+CREATE INDEX opilote_opilotelotecod_idx ON opilote (opilotelotecod);
+CREATE INDEX opilote_opilotecadusuparcod_idx ON opilote (opilotecadusuparcod);
+CREATE INDEX opilote_opilotealtusuparcod_idx ON opilote (opilotealtusuparcod);
+
+-- One row per item and production entry (or reversal): the batches produced in it and the
+-- item's loss after it.
+CREATE TABLE opmv (
+    opmvcod serial NOT NULL,
+    opmvcadusuparcod integer,
+    opmvcadhorario timestamp,
+    opmvopcod integer NOT NULL,
+    opmvprocod integer NOT NULL,
+    opmvqtde double precision,
+    opmvqtdeperda double precision,
+    CONSTRAINT opmv_pkey PRIMARY KEY (opmvcod),
+    CONSTRAINT opmv_opi_fkey FOREIGN KEY (opmvopcod, opmvprocod)
+        REFERENCES opi (opiopcod, opiprocod) ON DELETE CASCADE,
+    CONSTRAINT opmv_opmvcadusuparcod_fkey FOREIGN KEY (opmvcadusuparcod) REFERENCES par (parcod)
+);
+CREATE INDEX opmv_opmvopcod_idx ON opmv (opmvopcod, opmvprocod);
+CREATE INDEX opmv_opmvcadusuparcod_idx ON opmv (opmvcadusuparcod);

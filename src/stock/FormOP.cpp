@@ -18,6 +18,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
@@ -33,8 +34,10 @@
 #include "platform/ui/ToolBar.h"
 #include "sales/ReservaEstoque.h"
 #include "stock/ControlesEstoque.h"
+#include "stock/FormOPIncluiMPReprocesso.h"
 #include "stock/OrdemProducao.h"
 
+#include <QByteArray>
 #include <QGridLayout>
 #include <QVBoxLayout>
 
@@ -60,6 +63,18 @@ QString OrigemProdutosOP()
                           "'S' join est e on e.estprocod = p.procod and e.estempparcod = ") +
            QString::number(Sessao.CodigoEmpresa) +
            QStringLiteral(" where exists (select 1 from promp where prompprocod = p.procod)");
+}
+
+int LarguraColunaOP(const char *campo)
+{
+    const QByteArray c(campo);
+    if (c == "prodes")
+        return 300;
+    if (c == "uvedes")
+        return 120;
+    if (c == "proref")
+        return 100;
+    return 90;
 }
 
 } // namespace
@@ -136,6 +151,9 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
                        QStringLiteral("Quantidade"), 100, false);
     EditQtdeAte = ::EditEstoque(TabIncluir, QStringLiteral("EditQtdeAte"), 0, true);
     EditQtdeAte->setVisible(false);
+    bbMPReprocesso = new TBitBtn(QStringLiteral("Reprocesso"), TabIncluir);
+    bbMPReprocesso->SetName(QStringLiteral("bbMPReprocesso"));
+    g->addWidget(bbMPReprocesso, 3, 6);
     g->setColumnStretch(3, 1);
     vi->addLayout(g);
     auto *grupoMP = new TGroupBox(QStringLiteral("Matéria Prima deste Produto"), TabIncluir);
@@ -143,9 +161,10 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridProMP = new TDBGrid(grupoMP);
     DBGridProMP->SetName(QStringLiteral("DBGridProMP"));
     DBGridProMP->SetDataSource(Ordem->DsProMP);
+    // Widths that keep the quantities in view beside the descriptions.
     for (const char *c :
          {"prompmpcod", "prodes", "uvedes", "proref", "prompmpqtde", "qtdedisp", "qtdeFin"})
-        AdicionaColuna(DBGridProMP, c);
+        AdicionaColuna(DBGridProMP, c)->SetWidth(LarguraColunaOP(c));
     DBGridProMP->SetReadOnly(true);
     vmp->addWidget(DBGridProMP);
     vi->addWidget(grupoMP, 1);
@@ -157,7 +176,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridItens->SetName(QStringLiteral("DBGridItens"));
     DBGridItens->SetDataSource(Ordem->DsOPI);
     for (const char *c : {"opiprocod", "prodes", "uvedes", "proref", "opiqtde"})
-        AdicionaColuna(DBGridItens, c);
+        AdicionaColuna(DBGridItens, c)->SetWidth(LarguraColunaOP(c));
     DBGridItens->SetReadOnly(true);
     vgi->addWidget(DBGridItens);
     vt->addWidget(grupoItens, 1);
@@ -168,7 +187,7 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
     DBGridComposicao->SetDataSource(Ordem->DsOpiMp);
     for (const char *c :
          {"opimpprocod", "prodes", "uvedes", "proref", "opimpqtde", "qtdedisp", "qtdeFin"})
-        AdicionaColuna(DBGridComposicao, c);
+        AdicionaColuna(DBGridComposicao, c)->SetWidth(LarguraColunaOP(c));
     DBGridComposicao->SetReadOnly(true);
     vgc->addWidget(DBGridComposicao);
     vt->addWidget(grupoComp, 1);
@@ -207,6 +226,8 @@ TFormOP::TFormOP(QWidget *parent) : TFormBase(parent)
                                      ExtraiValor(EditQtde->Text()));
     };
     DBGridItens->OnDblClick = {this, &TFormOP::DBGridItensDblClick};
+    bbMPReprocesso->OnClick = {this, &TFormOP::bbMPReprocessoClick};
+    DBGridProMP->OnDblClick = {this, &TFormOP::DBGridProMPDblClick};
     Ordem->Abre(0);
     AtualizaTela();
 }
@@ -250,7 +271,8 @@ void TFormOP::AtualizaTela()
     tbImprimir->SetEnabled(temOrdem);
     tbGravar->SetEnabled(edicao);
     tbSair->SetEnabled(true);
-    for (QWidget *w : std::initializer_list<QWidget *>{Editcodpro, bbPro, bbseta, EditQtde})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{Editcodpro, bbPro, bbseta, EditQtde, bbMPReprocesso})
         w->setEnabled(edicao);
     MemoObs->SetReadOnly(!edicao);
 }
@@ -454,9 +476,15 @@ bool TFormOP::BuscaProduto()
             return false;
         condicao = QStringLiteral(" and p.procod = cast(:0 as integer)");
     }
+    // The product's packagings for sale (in mode "C.B." those with the bar code) decide
+    // whether the packaging is taken from the row or chosen from a listing.
+    const QString vendaCodBar =
+        modo == QLatin1String("C.B.") ? QStringLiteral(" and v.uvecodbar = :0") : QString();
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
-        QStringLiteral("select p.procod, p.proref, p.prodes, u.uvecod, u.uvedes") +
-            OrigemProdutosOP() + condicao + QStringLiteral(" order by u.uvetipo desc, u.uvecod"),
+        QStringLiteral("select p.procod, p.proref, p.prodes, u.uvecod, u.uvedes, (select "
+                       "count(*) from uve v where v.uveprocod = p.procod and v.uvedispven = 'S'") +
+            vendaCodBar + QStringLiteral(") as qtdeemb") + OrigemProdutosOP() + condicao +
+            QStringLiteral(" order by u.uvetipo desc, u.uvecod"),
         texto);
     if (q->Eof()) {
         Editcodpro->Clear();
@@ -467,7 +495,7 @@ bool TFormOP::BuscaProduto()
     textoEntrada_ = Editcodpro->Text();
     EditProRef->SetText(q->Fields(1).AsString());
     EditProDes->SetText(q->Fields(2).AsString());
-    if (q->RecordCount() == 1) {
+    if (q->Fields(5).AsInteger() == 1) {
         EditEmb->SetText(q->Fields(3).AsString());
         EditEmbDes->SetText(q->Fields(4).AsString());
     } else {
@@ -600,4 +628,45 @@ void TFormOP::DBGridItensDblClick(QObject *)
     textoEntrada_ = produto;
     BuscaProduto();
     bbPro->SetCaption(modo);
+}
+
+void TFormOP::bbMPReprocessoClick(QObject *)
+{
+    if (!Ordem->EmEdicao())
+        return;
+    // The reprocessing raw material joins the composition of the product in the panel.
+    if (!Ordem->QueryProMP->Active()) {
+        MostraMensagem(QStringLiteral("Informe o produto."), MENS_ADVERTENCIA);
+        Editcodpro->SetFocus();
+        return;
+    }
+    if (TFormOPIncluiMPReprocesso::Executa(Ordem))
+        DepoisReprocesso();
+}
+
+void TFormOP::DBGridProMPDblClick(QObject *)
+{
+    TQuery *q = Ordem->QueryProMP;
+    if (!Ordem->EmEdicao() || !q->Active() || q->IsEmpty() ||
+        q->FieldByName(QStringLiteral("fazParteDaComposicao")).AsString() != QLatin1String("N"))
+        return;
+    const int mp = q->FieldByName(QStringLiteral("prompmpcod")).AsInteger();
+    const QString resposta = PerguntaRegistroExistente();
+    if (resposta == QLatin1String("mrAlterar")) {
+        if (TFormOPIncluiMPReprocesso::Executa(
+                Ordem, mp, q->FieldByName(QStringLiteral("prompmpqtde")).AsFloat()))
+            DepoisReprocesso();
+    } else if (resposta == QLatin1String("mrExcluir")) {
+        Ordem->RemoveReprocesso(mp);
+        DepoisReprocesso();
+    }
+}
+
+void TFormOP::DepoisReprocesso()
+{
+    if (!EditQtde->Text().isEmpty())
+        Ordem->CalculaComposicao(ExtraiValor(EditQtdeProAcab->Text()),
+                                 ExtraiValor(EditQtde->Text()));
+    if (EditQtde->CanFocus())
+        EditQtde->SetFocus();
 }

@@ -4,6 +4,7 @@
 
 #include <QPointer>
 
+class TBitBtn;
 class TDBGrid;
 class TEdit;
 class TLabel;
@@ -58,6 +59,7 @@ public:
     TEdit *EditQtdeProAcab = nullptr;
     TEdit *EditQtde = nullptr;
     TEdit *EditQtdeAte = nullptr;
+    TBitBtn *bbMPReprocesso = nullptr;
     TDBGrid *DBGridProMP = nullptr;
     TDBGrid *DBGridItens = nullptr;
     TDBGrid *DBGridComposicao = nullptr;
@@ -81,6 +83,10 @@ public:
     void EditcodproExit(QObject *sender);
     void EditQtdeKeyPress(QObject *sender, QChar &key);
     void DBGridItensDblClick(QObject *sender);
+    // The reprocessing dialog, empty (a new reprocessing raw material for the item).
+    void bbMPReprocessoClick(QObject *sender);
+    // A reprocessing row of the composition: alter it in the dialog or remove it.
+    void DBGridProMPDblClick(QObject *sender);
 
     // The product search of the panel by the mode on bbPro ("Pro.", "Ref.", "C.B."); a product
     // found or chosen is loaded (existing-item question, stock line, composition).
@@ -96,6 +102,8 @@ public:
 
 private:
     void AtualizaTela();
+    // After the dialog: the composition recomputed for the typed quantity, focus on it.
+    void DepoisReprocesso();
     void MostraOrdem();
     QString textoEntrada_;
 };

@@ -78,7 +78,8 @@ QHash<int, double> NecessidadeOrdem(int opcod)
     QHash<int, double> n;
     std::unique_ptr<TQuery> q = AbreConsultaSQL(
         QStringLiteral("select m.opimpprocod, sum(greatest(coalesce(i.opiqtde, 0) - "
-                       "coalesce(i.opiqtdeate, 0), 0) * coalesce(m.opimpqtde, 0)) from opimp m "
+                       "coalesce(i.opiqtdeate, 0) - coalesce(i.opiqtdeperda, 0), 0) * "
+                       "coalesce(m.opimpqtde, 0)) from opimp m "
                        "join opi i on i.opiopcod = m.opimpopiopcod and i.opiprocod = "
                        "m.opimpopiprocod join op o on o.opcod = i.opiopcod where o.opcod = :0 "
                        "and o.opsta in ('AA', 'SP') group by m.opimpprocod"),
@@ -444,6 +445,52 @@ void TOrdemProducao::CalculaComposicao(double rendimento, double qtde)
     QueryProMP->First();
 }
 
+bool TOrdemProducao::FazParteDaComposicao(int materiaPrima) const
+{
+    if (!QueryProMP->Active())
+        return false;
+    for (QueryProMP->First(); !QueryProMP->Eof(); QueryProMP->Next())
+        if (QueryProMP->FieldByName(QStringLiteral("prompmpcod")).AsInteger() == materiaPrima &&
+            QueryProMP->FieldByName(QStringLiteral("fazParteDaComposicao")).AsString() !=
+                QLatin1String("N"))
+            return true;
+    return false;
+}
+
+void TOrdemProducao::IncluiReprocesso(int materiaPrima, const QString &prodes,
+                                      const QString &uvedes, const QString &proref,
+                                      double disponivel, double qtde, double custoCompra)
+{
+    if (!QueryProMP->Active())
+        return;
+    if (FazParteDaComposicao(materiaPrima))
+        throw Exception(QStringLiteral("Esse produto já faz parte da composição do produção e "
+                                       "não pode ser alterado"));
+    if (QueryProMP->Locate(QStringLiteral("prompmpcod"), materiaPrima))
+        QueryProMP->Edit();
+    else
+        QueryProMP->Append();
+    QueryProMP->FieldByName(QStringLiteral("prompmpcod")).SetAsInteger(materiaPrima);
+    QueryProMP->FieldByName(QStringLiteral("prodes")).SetAsString(prodes);
+    QueryProMP->FieldByName(QStringLiteral("uvedes")).SetAsString(uvedes);
+    QueryProMP->FieldByName(QStringLiteral("proref")).SetAsString(proref);
+    QueryProMP->FieldByName(QStringLiteral("estdisp")).SetAsFloat(disponivel);
+    QueryProMP->FieldByName(QStringLiteral("prompmpqtde")).SetAsFloat(qtde);
+    QueryProMP->FieldByName(QStringLiteral("estcustocompra")).SetAsFloat(custoCompra);
+    QueryProMP->FieldByName(QStringLiteral("estcustoreal")).SetAsFloat(0);
+    QueryProMP->FieldByName(QStringLiteral("fazParteDaComposicao"))
+        .SetAsString(QStringLiteral("N"));
+    QueryProMP->Post();
+}
+
+void TOrdemProducao::RemoveReprocesso(int materiaPrima)
+{
+    if (!QueryProMP->Active() || FazParteDaComposicao(materiaPrima) ||
+        !QueryProMP->Locate(QStringLiteral("prompmpcod"), materiaPrima))
+        return;
+    QueryProMP->Delete();
+}
+
 void TOrdemProducao::IncluiItem(int produto, const QString &prodes, const QString &uvedes,
                                 const QString &proref, double rendimento, double qtde,
                                 double qtdeAte)
@@ -582,14 +629,21 @@ int TOrdemProducao::GravaPostada(bool novo, const QString &observacao)
         c[3] += QOpiMp->FieldByName(QStringLiteral("opimpcustomedioreal")).AsFloat();
     }
     std::vector<int> itens;
+    for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next())
+        itens.push_back(QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger());
+    // The cost items of every item's composition in one statement, whatever the number of items.
+    QHash<int, double> custosItens;
+    {
+        std::unique_ptr<TQuery> q = AbreConsultaSQL(
+            QStringLiteral("select proicpprocod, coalesce(sum(proicpv), 0) from proicp where "
+                           "proicpprocod = any (cast(:0 as integer[])) group by proicpprocod"),
+            ListaInteirosSQL(itens));
+        for (; !q->Eof(); q->Next())
+            custosItens.insert(q->Fields(0).AsInteger(), q->Fields(1).AsFloat());
+    }
     for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
         const int produto = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-        itens.push_back(produto);
-        const double icp =
-            RetornaValorSQL(QStringLiteral("select coalesce(sum(proicpv), 0) from proicp where "
-                                           "proicpprocod = :0"),
-                            produto)
-                .AsFloat();
+        const double icp = custosItens.value(produto);
         const auto c = custos.value(produto);
         QueryOPI->Edit();
         if (QueryOPI->FieldByName(QStringLiteral("opiopcod")).AsInteger() < 1)

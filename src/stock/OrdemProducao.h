@@ -64,6 +64,16 @@ public:
     void ExcluiItem(int produto);
     // Recomputes qtdeFin of the composition rows for the typed quantity.
     void CalculaComposicao(double rendimento, double qtde);
+    // True when the open composition has the product as one of its own raw materials (not a
+    // reprocessing row).
+    bool FazParteDaComposicao(int materiaPrima) const;
+    // A reprocessing raw material in the open composition: its row edited, or one appended,
+    // with the reprocessing quantity available, the quantity per batch and the purchase cost.
+    void IncluiReprocesso(int materiaPrima, const QString &prodes, const QString &uvedes,
+                          const QString &proref, double disponivel, double qtde,
+                          double custoCompra);
+    // The reprocessing row of that raw material taken out of the open composition.
+    void RemoveReprocesso(int materiaPrima);
 
     // The save (see the .cpp); returns the order's number.
     int Gravar(const QString &observacao);

@@ -315,3 +315,37 @@ TEST_F(OrdemProducaoTest, DuasEstacoes)
     EXPECT_DOUBLE_EQ(Numero(QStringLiteral("select opiqtde from opi where opiopcod = :0"), opcod),
                      2);
 }
+
+// An open order reserves its remaining batches, neither the produced nor the lost ones, never
+// below 0, by both forms of the recount; a produced order reserves nothing.
+TEST_F(OrdemProducaoTest, ReservaDosLotesRestantes)
+{
+    const struct
+    {
+        Variant ate, perda;
+        const char *status;
+        double reservada;
+    } casos[] = {{Variant::Null(), Variant::Null(), "AA", 20},
+                 {4, 0, "AA", 12},
+                 {4, 1, "SP", 10},
+                 {9, 2, "AA", 0},
+                 {4, 1, "PD", 0}};
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.status + std::to_string(c.reservada));
+        ExecutaSQL(QStringLiteral("delete from op"));
+        const int opcod = Ordem(Pao, c.status, 10);
+        ExecutaSQL(QStringLiteral("update opi set opiqtdeate = :0, opiqtdeperda = :1 where "
+                                  "opiopcod = :2"),
+                   VarArrayOf({c.ate, c.perda, opcod}));
+        ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, "
+                                  "opimpqtde) values (:0, :1, :2, 2)"),
+                   VarArrayOf({opcod, Pao, Farinha}));
+        ExecutaSQL(QStringLiteral("update est set estqtderes = 99 where estprocod = :0"), Farinha);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0)"), Empresa);
+        EXPECT_DOUBLE_EQ(Estoque(Farinha, "estqtderes"), c.reservada);
+        ExecutaSQL(QStringLiteral("update est set estqtderes = 99 where estprocod = :0"), Farinha);
+        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+                   VarArrayOf({Empresa, QStringLiteral("{%1}").arg(Farinha)}));
+        EXPECT_DOUBLE_EQ(Estoque(Farinha, "estqtderes"), c.reservada);
+    }
+}
