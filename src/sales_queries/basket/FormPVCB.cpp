@@ -88,7 +88,7 @@ TSpeedButton *BotaoLista(QWidget *pai, const QString &nome)
 }
 
 void LinhaCodigo(QGridLayout *g, int linha, const QString &rotulo, QWidget *codigo, QWidget *botao,
-                 QWidget *descricao)
+                 QWidget *descricao, QWidget *extra = nullptr)
 {
     auto *pai = codigo->parentWidget();
     g->addWidget(new TLabel(rotulo, pai), linha, 0);
@@ -96,6 +96,8 @@ void LinhaCodigo(QGridLayout *g, int linha, const QString &rotulo, QWidget *codi
     h->addWidget(codigo);
     h->addWidget(botao);
     h->addWidget(descricao, 1);
+    if (extra)
+        h->addWidget(extra);
     g->addLayout(h, linha, 1, 1, 3);
 }
 
@@ -298,22 +300,25 @@ void TFormPVCB::CriaTela()
     // "Pedido": the header.
     auto *vp = new QVBoxLayout(tsPedido);
     auto *grupo = new TGroupBox(tsPedido);
-    grupo->SetName(QStringLiteral("GroupBox1"));
+    grupo->SetName(QStringLiteral("GroupBoxPedido"));
     grupo->SetCaption(QStringLiteral("Dados do Pedido"));
     auto *g = new QGridLayout(grupo);
+    sbCli = BotaoLista(grupo, QStringLiteral("sbCli"));
+    sbCli->SetCaption(QStringLiteral("+"));
+    sbCli->SetHint(QStringLiteral("Cadastro de clientes"));
     auto codigo = [&](int linha, const char *rotulo, TDBEdit *&edit, const char *nomeEdit,
                       const char *campo, TSpeedButton *&botao, const char *nomeBotao,
-                      TEdit *&descricao, const char *nomeDescricao) {
+                      TEdit *&descricao, const char *nomeDescricao, QWidget *extra = nullptr) {
         edit =
             EditCampo(grupo, DsPV, QString::fromLatin1(nomeEdit), QString::fromLatin1(campo), 90);
         botao = BotaoLista(grupo, QString::fromLatin1(nomeBotao));
         descricao = CriaEditDescricao(grupo, QString::fromLatin1(nomeDescricao));
-        LinhaCodigo(g, linha, QString::fromUtf8(rotulo), edit, botao, descricao);
+        LinhaCodigo(g, linha, QString::fromUtf8(rotulo), edit, botao, descricao, extra);
     };
     codigo(0, "R.C.A.", DBEdit1, "DBEdit1", "pvrcaparcod", bbRCA, "bbRCA", EditRCADes,
            "EditRCADes");
     codigo(1, "Cliente", DBEdit4, "DBEdit4", "pvcliparcod", bbCli, "bbCli", EditCliDes,
-           "EditCliDes");
+           "EditCliDes", sbCli);
     codigo(2, "Plano Pgto", DBEdit7, "DBEdit7", "pvplpgcod", bbPP, "bbPP", EditCPDes, "EditCPDes");
     codigo(3, "Cobrança", DBEdit6, "DBEdit6", "pvtccod", bbTC, "bbTC", EditTCDes, "EditTCDes");
     codigo(4, "Operação", DBEdit8, "DBEdit8", "pvopnfcod", bbOPNF, "bbOPNF", EditOPNFDes,
@@ -345,6 +350,22 @@ void TFormPVCB::CriaTela()
     EditOPCod->SetReadOnly(true);
     EditOPCod->SetColor(clInfoBk);
     g->addWidget(EditOPCod, 5, 5);
+    g->addWidget(new TLabel(QStringLiteral("Proposta"), grupo), 6, 4);
+    EditCBPropCod = CriaEditDescricao(grupo, QStringLiteral("EditCBPropCod"));
+    EditCBPropCod->setMaximumWidth(140);
+    g->addWidget(EditCBPropCod, 6, 5);
+    g->addWidget(new TLabel(QStringLiteral("Status"), grupo), 7, 4);
+    DBEdit21 = EditCampo(grupo, DsPV, QStringLiteral("DBEdit21"), QStringLiteral("pvsta"), 140);
+    g->addWidget(DBEdit21, 7, 5);
+    g->addWidget(new TLabel(QStringLiteral("Data do Pedido"), grupo), 8, 4);
+    DBEdit3 =
+        EditCampo(grupo, DsPV, QStringLiteral("DBEdit3"), QStringLiteral("pvcadhorario"), 140);
+    g->addWidget(DBEdit3, 8, 5);
+    for (TDBEdit *e : {DBEdit21, DBEdit3}) {
+        e->SetReadOnly(true);
+        e->SetColor(clInfoBk);
+        e->SetTabStop(false);
+    }
 
     DBRadioGroup1 = new TDBRadioGroup(grupo);
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
@@ -377,7 +398,7 @@ void TFormPVCB::CriaTela()
     DBCheckBox74->SetValueUnchecked(QStringLiteral("N"));
     DBCheckBox74->SetDataSource(DsPV);
     DBCheckBox74->SetDataField(QStringLiteral("pvbloq"));
-    g->addWidget(DBCheckBox74, 6, 4, 1, 2);
+    g->addWidget(DBCheckBox74, 7, 0, 1, 4);
     g->setColumnStretch(1, 1);
     vp->addWidget(grupo);
 
@@ -431,34 +452,8 @@ void TFormPVCB::CriaTela()
     vo->addWidget(PageControlObs);
     vp->addWidget(PanelObs, 1);
 
-    // "Itens do Pedido": the basket line and the order's totals.
-    auto *vi = new QVBoxLayout(tsItens);
-    auto *grupoItens = new TGroupBox(tsItens);
-    grupoItens->SetName(QStringLiteral("GroupBox3"));
-    grupoItens->SetCaption(QStringLiteral("Cestas Básicas"));
-    auto *vg = new QVBoxLayout(grupoItens);
-    DBGrid2 = new TDBGrid(grupoItens);
-    DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetDataSource(DsPVICB);
-    DBGrid2->SetReadOnly(true);
-    vg->addWidget(DBGrid2);
-    vi->addWidget(grupoItens, 1);
-    auto *ht = new QHBoxLayout;
-    auto total = [&](const char *rotulo, TEdit *&edit, const char *nome, bool somenteLeitura) {
-        ht->addWidget(new TLabel(QString::fromUtf8(rotulo), tsItens));
-        edit = somenteLeitura ? CriaEditDescricao(tsItens, QString::fromLatin1(nome))
-                              : new TEdit(tsItens);
-        if (!somenteLeitura)
-            edit->SetName(QString::fromLatin1(nome));
-        edit->setMaximumWidth(120);
-        ht->addWidget(edit);
-    };
-    total("%Desc", EditPercDesc, "EditPercDesc", false);
-    total("Sub.Total", EditSubTotal, "EditSubTotal", true);
-    total("Total", EditTotal, "EditTotal", true);
-    EditTotal->SetTabStop(false);
-    ht->addStretch(1);
-    vi->addLayout(ht);
+    // "Itens do Pedido": the entry, the basket line and the order's totals.
+    CriaEntradaItens();
 
     // "Itens da Cesta Básica": the composition of the line.
     auto *vc = new QVBoxLayout(tsCesta);
@@ -473,6 +468,17 @@ void TFormPVCB::CriaTela()
     DBGrid5->SetReadOnly(true);
     DBGrid5->SetVisible(false);
     vc->addWidget(DBGrid5);
+    auto *hc = new QHBoxLayout;
+    hc->addWidget(new TLabel(QStringLiteral("Nº Itens"), tsCesta));
+    EditNumItens = CriaEditDescricao(tsCesta, QStringLiteral("EditNumItens"));
+    EditNumItens->setMaximumWidth(80);
+    hc->addWidget(EditNumItens);
+    hc->addWidget(new TLabel(QStringLiteral("Total Cesta"), tsCesta));
+    EditTotalCesta = CriaEditDescricao(tsCesta, QStringLiteral("EditTotalCesta"));
+    EditTotalCesta->setMaximumWidth(120);
+    hc->addWidget(EditTotalCesta);
+    hc->addStretch(1);
+    vc->addLayout(hc);
 
     // "Mensagem de Gravação".
     auto *vm = new QVBoxLayout(tsMensagem);
@@ -481,12 +487,26 @@ void TFormPVCB::CriaTela()
     MemoRetorno->SetReadOnly(true);
     vm->addWidget(MemoRetorno);
 
+    CriaPaginasInformacao();
+
+    // Keys: the memos type in capitals, the value edits take a number with one decimal comma.
+    for (TMemo *m : {MemoObsPed, MemoObsMap, MemoObsNF})
+        m->OnKeyPress = {this, [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); }};
+    for (TCustomEdit *e :
+         std::initializer_list<TCustomEdit *>{EditVlDesc, DBEditFrete, DBEditSeguro, EditTotal})
+        e->OnKeyPress = {this, [e](QObject *, QChar &k) {
+                             if (k != QChar(u'\r'))
+                                 FiltraTeclaDecimal(k, e->Text(), false, false);
+                         }};
+    sbCli->OnClick = {this, &TFormPVCB::sbCliClick};
+    PageControl1->OnChange = {this, &TFormPVCB::PageControl1Change};
     tbNovo->OnClick = {this, &TFormPVCB::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVCB::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormPVCB::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
-    for (TToolButton *b : {tbImportarOP, tbImprimir, tbMapear, tbReservar})
+    tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
+    for (TToolButton *b : {tbImprimir, tbMapear, tbReservar})
         b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
@@ -516,7 +536,7 @@ void TFormPVCB::FormKeyPress(QObject *sender, QChar &key)
     // Enter in a value edit moves on only when the header passes its check.
     const QWidget *ativo = ActiveControl();
     if (key == QChar(u'\r') && Editando() &&
-        (ativo == EditPercDesc || ativo == DBEditFrete || ativo == DBEditSeguro ||
+        (ativo == EditVlDesc || ativo == DBEditFrete || ativo == DBEditSeguro ||
          ativo == EditTotal) &&
         !CabecalhoValido()) {
         key = QChar();
@@ -571,14 +591,14 @@ void TFormPVCB::DsPVStateChange()
     const bool inserindo = QueryPV->Active() && QueryPV->State() == dsInsert;
     DBEdit7->SetReadOnly(editando && !AlteraPlano);
     bbPP->SetEnabled(editando && AlteraPlano);
-    for (TSpeedButton *b : {bbOPNF, bbTC})
+    for (TSpeedButton *b : {bbOPNF, bbTC, sbCli})
         b->SetEnabled(editando);
     for (TMemo *m : {MemoObsPed, MemoObsMap, MemoObsNF})
         m->SetReadOnly(!editando);
     tbImportarOP->SetEnabled(!editando);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, bbRCA, DBEdit4, bbCli})
         w->setEnabled(inserindo);
-    EditPercDesc->SetEnabled(editando);
+    EditVlDesc->SetEnabled(editando);
     EditTotal->SetReadOnly(true);
     EditTotal->SetColor(clInfoBk);
     const bool consultando = !editando && CodigoPedido() > 0;
@@ -618,7 +638,7 @@ void TFormPVCB::tbNovoClick(QObject *)
     QueryPV->Insert();
     QueryPVAfterScroll();
     EditSubTotal->SetText(QStringLiteral("0,00"));
-    EditPercDesc->Clear();
+    EditVlDesc->Clear();
     QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(Sessao.CodigoUsuario);
     EditRCADes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod=:0"),
                                         Sessao.CodigoUsuario)
@@ -697,7 +717,7 @@ TPedidoGravacaoPVCB TFormPVCB::DadosGravacao() const
     p.ValorFrete = campo("pvvlfrete").AsFloat();
     p.ValorSeguro = campo("pvvlseguro").AsFloat();
     p.Indice = campo("pvindice").AsFloat();
-    p.PercDesconto = ExtraiValor(EditPercDesc->Text());
+    p.PercDesconto = ExtraiValor(EditVlDesc->Text());
     p.DataProgramada = campo("pvdtprog").IsNull() ? QDateTime() : campo("pvdtprog").AsDateTime();
     p.PedidoCliente = campo("pvpedcli").AsString();
     p.TipoFrete = campo("pvtipofrete").AsString();
@@ -923,13 +943,15 @@ void TFormPVCB::QueryPVICBAfterScroll()
 
 void TFormPVCB::RecalcularTotaisPedido()
 {
-    double antes = 0, depois = 0;
+    double antes = 0, depois = 0, atendido = 0;
     if (QueryPVICB->Active()) {
         const TBookmark marca = QueryPVICB->GetBookmark();
         for (QueryPVICB->First(); !QueryPVICB->Eof(); QueryPVICB->Next()) {
             antes += QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).AsFloat();
             depois += Arredonda2(QueryPVICB->FieldByName(QStringLiteral("pviqtde")).AsFloat() *
                                  QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat());
+            atendido += Arredonda2(QueryPVICB->FieldByName(QStringLiteral("pviqtdeate")).AsFloat() *
+                                   QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat());
         }
         if (QueryPVICB->BookmarkValid(marca))
             QueryPVICB->GotoBookmark(marca);
@@ -941,7 +963,14 @@ void TFormPVCB::RecalcularTotaisPedido()
     EditSubTotal->SetText(TextoValor(antes));
     EditTotal->SetText(TextoValor(depois + extras));
     if (Editando()) {
+        // The discount is what the order's discount took from the lines, kept in step with
+        // them; with no line there is none.
         QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(Arredonda2(antes - depois));
+        QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(depois);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(atendido);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalatecar")).SetAsFloat(atendido);
+        if (!TemLinhaCesta())
+            EditVlDesc->Clear();
         MostraSaldoFlexivel();
     }
     StatusBar1->Panels()[0].SetText(

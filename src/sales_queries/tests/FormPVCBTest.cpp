@@ -10,6 +10,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
@@ -17,9 +18,11 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/FormCli.h"
 #include "sales/ServicoGravacaoPV.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <QCoreApplication>
@@ -414,7 +417,7 @@ TEST_F(FormPVCBTest, ChecagensDaGravacao)
             Campo(*t, "pvtccod", TFixtureVendas::TipoCobranca);
         if (!c.semLinhas)
             LancaCesta(*t, 2, 57.5, 46);
-        t->EditPercDesc->SetText(QString::fromUtf8(c.desconto));
+        t->EditVlDesc->SetText(QString::fromUtf8(c.desconto));
         if (c.mensagem)
             EsperaMensagem(QString::fromUtf8(c.mensagem));
         t->tbGravarClick(nullptr);
@@ -813,6 +816,157 @@ TEST_F(FormPVCBCabecalhoTest, ChecagemDoCabecalho)
     }
     Campo(*t, "pvopnfcod", 213);
     EXPECT_TRUE(t->CabecalhoValido());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The information pages: the statement without a client is empty and with one lists the open
+// titles; the seller's debit and credit; the purchase history shows real invoices only, each
+// with its own items (two invoices not numbered yet keep theirs apart), an item of quantity 0
+// with a unit value of 0.
+TEST_F(FormPVCBCabecalhoTest, PaginasDeInformacao)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    t->PageControl1->SetActivePage(t->tsExtrato);
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_TRUE(t->QueryExt->Active());
+    EXPECT_TRUE(t->QueryExt->IsEmpty());
+
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, docdevparcod, "
+                              "doctccod, docdvenc, docdlan, docv) values (1, 'CRC', 'LA', 20, 1, "
+                              "current_date - 5, current_date - 35, 80), (1, 'CRC', 'LA', 20, 1, "
+                              "current_date + 25, current_date - 5, 120)"));
+    Campo(*t, "pvcliparcod", Cliente);
+    t->ValidarClientePedido();
+    t->PageControl1->SetActivePage(t->tsPedido);
+    t->PageControl1->SetActivePage(t->tsExtrato);
+    t->PageControl1Change(t->PageControl1);
+    ASSERT_EQ(t->QueryExt->RecordCount(), 2);
+    EXPECT_EQ(t->QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 5);
+    EXPECT_EQ(t->QueryExt->FieldByName(QStringLiteral("vencido")).DisplayText(),
+              QStringLiteral("80,00"));
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_extrato.png"))));
+
+    // The seller's balance: a credit of 150,00 and no open order.
+    ExecutaSQL(QStringLiteral("update rca set rca_d_debcred = current_date - 30 where rcaparcod "
+                              "= 10"));
+    ExecutaSQL(QStringLiteral("insert into rcamv (rcamvempparcod, rcamvrcaparcod, rcamvsta, "
+                              "rcamvdtlanc, rcamvvalor, rcamvnatureza) values (1, 10, 'A', "
+                              "current_date, 200, 'C'), (1, 10, 'A', current_date, 50, 'D')"));
+    t->PageControl1->SetActivePage(t->tsDebCred);
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_EQ(t->EditAcumulado->Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(t->EditPrevisto->Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(t->EditPedido->Text(), QStringLiteral("0,00"));
+    EXPECT_FALSE(t->EditPedido->isVisibleTo(t.get()));
+
+    // Two invoices not numbered yet of one series, the first with an item of quantity 0, and a
+    // work copy (key below 1) that is no purchase.
+    ExecutaSQL(QStringLiteral(
+        "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl, "
+        "nfdtemi, nftccod, nfplpgcod) values (9601, 1, 20, 0, '1', 213, 'FT', 30, now() - "
+        "interval '1 day', 1, 1), (9602, 1, 20, 0, '1', 213, 'FT', 40, now(), 1, 1), (-7, 1, 20, "
+        "0, '1', 213, 'DG', 99, now(), 1, 1)"));
+    ExecutaSQL(
+        QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfivl) values "
+                       "(9601, 1, 510, 0, 0), (9601, 2, 511, 2, 30), (9602, 1, 514, 4, 40), "
+                       "(-7, 1, 510, 1, 99)"));
+    t->PageControl1->SetActivePage(t->tsHistorico);
+    t->PageControl1Change(t->PageControl1);
+    QStringList notas;
+    for (t->QueryNF->First(); !t->QueryNF->Eof(); t->QueryNF->Next())
+        notas << t->QueryNF->FieldByName(QStringLiteral("nfcod")).AsString();
+    EXPECT_EQ(notas, QStringList({QStringLiteral("9602"), QStringLiteral("9601")}));
+    auto itens = [&t] {
+        QStringList l;
+        for (t->QueryNFI->First(); !t->QueryNFI->Eof(); t->QueryNFI->Next())
+            l << t->QueryNFI->FieldByName(QStringLiteral("procod")).AsString() + QLatin1Char(' ') +
+                     t->QueryNFI->FieldByName(QStringLiteral("v_un")).DisplayText();
+        l.sort();
+        return l;
+    };
+    t->QueryNF->First();
+    EXPECT_EQ(itens(), QStringList({QStringLiteral("514 10,00")}));
+    t->QueryNF->Next();
+    EXPECT_EQ(itens(), QStringList({QStringLiteral("510 0,00"), QStringLiteral("511 15,00")}));
+    // Without a client the history is empty too.
+    Campo(*t, "pvcliparcod", Variant::Null());
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_TRUE(t->QueryNF->IsEmpty());
+    EXPECT_TRUE(t->QueryNFI->IsEmpty());
+    t->QueryPV->Cancel();
+}
+
+// The header with a client chosen: its data, the read-only status and entry date, the memos
+// typing in capitals and the value edits taking a number only; saved as an image.
+TEST_F(FormPVCBCabecalhoTest, CabecalhoComClienteETeclas)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    Campo(*t, "pvcliparcod", Cliente);
+    t->bbCliClick(t->DBEdit4); // the code typed and left
+    EXPECT_EQ(t->EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
+    EXPECT_EQ(t->EditCNPJCPFDes->Text(), QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(t->EditClides2->Text(), t->EditCliDes->Text());
+    EXPECT_EQ(t->DBEdit21->Text(), QStringLiteral("AA"));
+    for (TDBEdit *e : {t->DBEdit21, t->DBEdit3})
+        EXPECT_TRUE(e->ReadOnly()) << e->Name().toStdString();
+    EXPECT_TRUE(t->sbCli->Enabled());
+    struct Tecla
+    {
+        QWidget *controle;
+        QChar digitada, aceita;
+    };
+    auto *frete = t->DBEditFrete;
+    frete->SetText(QStringLiteral("1,5"));
+    const Tecla teclas[] = {
+        {t->MemoObsPed, u'a', u'A'},    {t->MemoObsMap, QChar(0xE9), u'E'},
+        {t->MemoObsNF, u'\'', QChar()}, {frete, u'7', u'7'},
+        {frete, u',', QChar()},         {frete, u'x', QChar()},
+        {t->EditVlDesc, u'-', QChar()}, {t->EditVlDesc, u'.', u','},
+    };
+    for (const Tecla &k : teclas) {
+        QChar c = k.digitada;
+        auto *controle = dynamic_cast<TControl *>(k.controle);
+        ASSERT_TRUE(controle);
+        ASSERT_TRUE(controle->OnKeyPress);
+        controle->OnKeyPress(k.controle, c);
+        EXPECT_EQ(c, k.aceita) << k.controle->objectName().toStdString() << " "
+                               << QString(k.digitada).toStdString();
+    }
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_cabecalho.png"))));
+    t->QueryPV->Cancel();
+    EXPECT_FALSE(t->sbCli->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "+" opens the client registration; pressed again while it is open on a new order, the client
+// typed is cleared (the user registers it there). Without the registration built: the screen's
+// unavailable text.
+TEST_F(FormPVCBCabecalhoTest, BotaoCadastroDeCliente)
+{
+    LimpaRegistroTelas();
+    auto t = Abre();
+    NovoComCliente(*t);
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t->sbCliClick(t->sbCli);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente);
+
+    RegistraTela(QStringLiteral("formcli"), FormCli);
+    t->sbCliClick(t->sbCli);
+    ASSERT_FALSE(FormCli.isNull());
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente); // it was not open yet
+    t->sbCliClick(t->sbCli);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), 0);
+    EXPECT_EQ(t->EditCliDes->Text(), QString());
+    FormCli->Close();
+    delete FormCli.data();
+    LimpaRegistroTelas();
+    t->QueryPV->Cancel();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
