@@ -4,6 +4,11 @@
 // order, its save exploding the basket into items, alteration and its refusals, the save's
 // checks, a failure before the commit, a production order's basket and deletion.
 #include "sales_queries/basket/FormPVCB.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/StatusBar.h"
+#include "sales_queries/basket/FormPVCBBuscaPro.h"
+#include "sales_queries/basket/ItemPVCB.h"
 #include "core/data/ControleTransacao.h"
 #include "core/listings/FormL.h"
 #include "platform/db/TDatabase.h"
@@ -28,6 +33,7 @@
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -967,6 +973,338 @@ TEST_F(FormPVCBCabecalhoTest, BotaoCadastroDeCliente)
     delete FormCli.data();
     LimpaRegistroTelas();
     t->QueryPV->Cancel();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// ---- The basket line's entry --------------------------------------------------------------
+
+// The line's checks in order, as a table: the first failure wins.
+TEST(ValidaItemCesta, RegrasEmOrdem)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TItemCestaDigitado &, TRegrasItemCesta &)> muda;
+        const char *texto; // the refusal's start; nullptr: accepted
+        TFocoItemCesta foco;
+    };
+    using I = TItemCestaDigitado;
+    using R = TRegrasItemCesta;
+    const Caso casos[] = {
+        {"aceita", [](I &, R &) {}, nullptr, TFocoItemCesta::Nenhum},
+        {"sem produto", [](I &i, R &) { i.Produto.clear(); }, "Informe o produto.",
+         TFocoItemCesta::Produto},
+        {"sem embalagem", [](I &i, R &) { i.Embalagem.clear(); }, "Informe a embalagem de venda.",
+         TFocoItemCesta::Produto},
+        {"sem valor", [](I &i, R &) { i.VlProduto = QStringLiteral("0,00"); },
+         "Este produto está sem valor para venda. Escolha outro produto.",
+         TFocoItemCesta::Produto},
+        {"nem venda nem desconto",
+         [](I &i, R &) {
+             i.VlVenda.clear();
+             i.DescAplicado.clear();
+         },
+         "Informe o valor ou o desconto do produto.", TFocoItemCesta::Venda},
+        {"aumento de 3 com máximo 2", [](I &i, R &) { i.DescAplicado = QStringLiteral("-3"); },
+         "Aumento não permitido.\r\nVl. Min. : 90,00\r\nVl. Max. : 102,00",
+         TFocoItemCesta::Desconto},
+        {"aumento de 2", [](I &i, R &) { i.DescAplicado = QStringLiteral("-2"); }, nullptr,
+         TFocoItemCesta::Nenhum},
+        {"trava de estoque",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("60");
+             r.TravaSemEstoque = true;
+         },
+         "Essa quantidade é maior que a quantidade disponivel.", TFocoItemCesta::Nenhum},
+        {"trava, operação C: estoque insuficiente",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("60");
+             r.TravaSemEstoque = true;
+             r.StatusOperacao = QStringLiteral("C");
+         },
+         "Estoque insuficiente!", TFocoItemCesta::Qtde},
+        {"fração sem quantidade fracionada", [](I &i, R &) { i.Qtde = QStringLiteral("1,5"); },
+         "O sistema está configurado para utilizar somente quantidades inteiras.",
+         TFocoItemCesta::Qtde},
+        {"fração permitida",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("1,5");
+             r.QtdeFracionada = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+        {"quantidade vazia", [](I &i, R &) { i.Qtde.clear(); },
+         "A quantidade deve ser maior que zero!", TFocoItemCesta::Qtde},
+        {"sem estoque", [](I &i, R &) { i.Estoque = QStringLiteral("0"); },
+         "Este produto precisa ter estoque!", TFocoItemCesta::Qtde},
+        {"sem estoque com cortes",
+         [](I &i, R &r) {
+             i.Estoque = QStringLiteral("0");
+             r.UsaCortes = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+        {"outra cesta", [](I &, R &r) { r.TemLinha = true; },
+         "O pedido cesta Básica pode possuir apenas uma cesta.", TFocoItemCesta::Produto},
+        {"a mesma cesta",
+         [](I &, R &r) {
+             r.TemLinha = true;
+             r.LinhaDoMesmoItem = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TItemCestaDigitado item{QStringLiteral("520"),   QStringLiteral("5201"),
+                                QStringLiteral("100,00"), QStringLiteral("100,00"),
+                                QString(),                QStringLiteral("1"),
+                                QStringLiteral("50"),     QStringLiteral("10,00"),
+                                QStringLiteral("2,00")};
+        TRegrasItemCesta regras;
+        regras.StatusOperacao = QStringLiteral("G");
+        c.muda(item, regras);
+        const TRecusaItemCesta r = ValidaItemCesta(item, regras);
+        if (!c.texto) {
+            EXPECT_FALSE(r) << r.Texto.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.Texto.startsWith(QString::fromUtf8(c.texto))) << r.Texto.toStdString();
+        EXPECT_EQ(r.Foco, c.foco);
+    }
+    // The emptied edits come back as the screen shows them.
+    TItemCestaDigitado vazio{QStringLiteral("520"), QStringLiteral("5201"),
+                             QStringLiteral("100,00"), QStringLiteral("90,00"), QString(),
+                             QString(), QStringLiteral("5"), QString(), QString()};
+    ValidaItemCesta(vazio, TRegrasItemCesta());
+    EXPECT_EQ(vazio.DescAplicado, QStringLiteral("0"));
+    EXPECT_EQ(vazio.Qtde, QStringLiteral("0"));
+}
+
+// The screen's entry on product 520 (table 100, largest discount 10 %, increase 2 %, stock
+// 50), sold in two packagings: 5201 (bar code 789000000001) and 5202 (789000000002).
+class FormPVCBItensTest : public FormPVCBCabecalhoTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVCBCabecalhoTest::SetUp();
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from pro where procod = 520"))) {
+            TFixtureVendas(dbvux()).Produto(
+                {520,
+                 QStringLiteral("CESTA MEDIA"),
+                 QStringLiteral("R520"),
+                 QStringLiteral("10063021"),
+                 100,
+                 10,
+                 2,
+                 50,
+                 0,
+                 {{5201, QStringLiteral("UNIDADE"), 1, 0, QStringLiteral("789000000001"), true},
+                  {5202, QStringLiteral("FARDO"), 2, 0, QStringLiteral("789000000002"), true}}});
+            ExecutaSQL(QStringLiteral("update est set estappcod = 90 where estprocod = 520"));
+            ExecutaSQL(QStringLiteral("update uve_base set uvepesobruto = 2.5 where uvecod = "
+                                      "5201"));
+        }
+    }
+
+    // The code typed in the product edit and left (with a packaging already chosen, as a list
+    // or the grid leaves it).
+    static void Digita(TFormPVCB &t, const QString &codigo, int embalagem = 0)
+    {
+        t.EditProCod->SetText(codigo);
+        if (embalagem > 0)
+            t.EditUVECod->SetText(QString::number(embalagem));
+        t.EditProCodExit(t.EditProCod);
+    }
+
+    static void Enter(TFormPVCB &t, const QString &qtde)
+    {
+        t.EditQtde->SetText(qtde);
+        QChar enter(u'\r');
+        t.EditQtdeKeyPress(t.EditQtde, enter);
+    }
+
+    // The basket product search: chooses the row of that packaging (0: cancels).
+    void Busca(int embalagem)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormPVCBBuscaPro"), [embalagem](TForm &form) {
+            auto &b = dynamic_cast<TFormPVCBBuscaPro &>(form);
+            if (embalagem <= 0) {
+                QChar esc(27);
+                b.DBGridBKeyPress(b.DBGridB, esc);
+                return mrCancel;
+            }
+            EXPECT_TRUE(b.QueryLoc->Locate(QStringLiteral("uvecod"), embalagem));
+            b.DBGridBDblClick(b.DBGridB);
+            return mrOk;
+        });
+    }
+
+    static QString Linha(TFormPVCB &t)
+    {
+        TQuery &l = *t.QueryPVICB;
+        QStringList linhas;
+        for (l.First(); !l.Eof(); l.Next())
+            linhas << QStringList{l.FieldByName(QStringLiteral("pviprocod")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviuvecod")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtde")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtdeate")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtdeatecar")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivltab")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivlven")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivltotal")).AsString()}
+                          .join(QLatin1Char(' '));
+        return linhas.join(QStringLiteral(" | "));
+    }
+};
+
+// A line through the search (two packagings), the order's 10 % discount spread into it and
+// kept when the line is altered, the discount limits, another packaging refused, the line
+// deleted through the existing-line question.
+TEST_F(FormPVCBItensTest, LinhaDescontoDoPedidoEAlteracao)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    Busca(5201);
+    Digita(*t, QStringLiteral("520"));
+    EXPECT_EQ(t->EditUVECod->Text(), QStringLiteral("5201"));
+    EXPECT_EQ(t->EditProDes->Text(), QStringLiteral("CESTA MEDIA"));
+    EXPECT_EQ(t->EditVlProduto->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t->EditVlVenda->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t->EditQtde->Text(), QStringLiteral("1"));
+    EXPECT_EQ(t->EditAppSigla->Text(), QStringLiteral("CB"));
+    Enter(*t, QStringLiteral("3"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 100 300"));
+    EXPECT_EQ(t->EditProCod->Text(), QString()); // the entry cleared
+    EXPECT_FALSE(t->DBEdit4->isEnabled());       // the client stays while a line is there
+    EXPECT_EQ(t->StatusBar1->Panels()[1].Text(), QStringLiteral("PESO TOTAL: 7,5"));
+
+    t->EditVlDescEnter(t->EditVlDesc);
+    t->EditVlDesc->SetText(QStringLiteral("10"));
+    t->EditVlDescExit(t->EditVlDesc);
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 90 300"));
+    EXPECT_EQ(t->EditSubTotal->Text(), QStringLiteral("300,00"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("270,00"));
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 30);
+    EXPECT_EQ(t->EditFlexDisponivel->Text(), FormatFloat(QStringLiteral("#,##0.00"),
+                                                         t->SaldoFlexivel - 30));
+
+    // Altered: the current price comes back and the order's discount is spread again.
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    t->DBGrid2DblClick(t->DBGrid2);
+    EXPECT_EQ(t->EditQtde->Text(), QStringLiteral("3"));
+    EXPECT_EQ(t->EditVlVenda->Text(), QStringLiteral("100,00"));
+    Enter(*t, QStringLiteral("3"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 90 300"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("270,00"));
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("10"));
+
+    // The limits of the order's discount.
+    t->EditVlDescEnter(t->EditVlDesc);
+    t->EditVlDesc->SetText(QStringLiteral("100"));
+    Responde(QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    t->EditVlDescExit(t->EditVlDesc);
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("10"));
+    t->DBEdit17Enter(t->DBEdit17);
+    t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(300);
+    Responde(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
+    t->DBEdit17Exit(t->DBEdit17);
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 30);
+    t->DBEdit17Enter(t->DBEdit17);
+    t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(60);
+    t->DBEdit17Exit(t->DBEdit17);
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("20,00"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("240,00"));
+
+    // The same product in another packaging: one basket per order.
+    Digita(*t, QStringLiteral("520"), 5202);
+    EXPECT_EQ(t->EditEmbDes->Text(), QStringLiteral("FARDO"));
+    EsperaMensagem(QStringLiteral("O pedido cesta Básica pode possuir apenas uma cesta."));
+    Enter(*t, QStringLiteral("1"));
+    EXPECT_EQ(t->QueryPVICB->RecordCount(), 1);
+
+    // Deleted: no line, no discount, the representative and client free again.
+    t->GroupBox1Exit(t->GroupBox1);
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    t->DBGrid2DblClick(t->DBGrid2);
+    EXPECT_EQ(t->QueryPVICB->RecordCount(), 0);
+    EXPECT_EQ(t->EditVlDesc->Text(), QString());
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 0);
+    EXPECT_TRUE(t->DBEdit4->isEnabled());
+    EXPECT_EQ(t->StatusBar1->Panels()[1].Text(), QStringLiteral("PESO TOTAL: 0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+// The search modes: a bar code of one packaging settles product and packaging; a reference of
+// a product with two packagings opens the search; a bar code with a quote finds nothing and
+// breaks nothing; a fractional quantity where the company allows it.
+TEST_F(FormPVCBItensTest, ModosDeBuscaEQuantidadeFracionada)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    t->bbsetaClick(t->bbseta);
+    EXPECT_EQ(t->bbPro->Caption(), QStringLiteral("Ref."));
+    Busca(0);
+    Digita(*t, QStringLiteral("R520"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    EXPECT_EQ(t->EditUVECod->Text(), QString());
+    t->bbsetaClick(t->bbseta);
+    EXPECT_EQ(t->bbPro->Caption(), QStringLiteral("C.B."));
+    Busca(0);
+    Digita(*t, QStringLiteral("78'9"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    Digita(*t, QStringLiteral("789000000002"));
+    EXPECT_EQ(t->EditProCod->Text(), QStringLiteral("520"));
+    EXPECT_EQ(t->EditUVECod->Text(), QStringLiteral("5202"));
+    EXPECT_EQ(t->EditEmbDes->Text(), QStringLiteral("FARDO"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    t->UsaQtdeFrac = true;
+    Enter(*t, QStringLiteral("1,5"));
+    ASSERT_EQ(t->QueryPVICB->RecordCount(), 1);
+    const double venda = t->QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat();
+    for (const char *c : {"pviqtde", "pviqtdeate", "pviqtdeatecar"})
+        EXPECT_DOUBLE_EQ(t->QueryPVICB->FieldByName(QString::fromLatin1(c)).AsFloat(), 1.5) << c;
+    EXPECT_DOUBLE_EQ(t->QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).AsFloat(),
+                     std::round(1.5 * venda * 100) / 100);
+    t->QueryPV->Cancel();
+}
+
+// Without a representative or client the product is refused; a client without a price book
+// gets no price, and the line is refused for its value.
+TEST_F(FormPVCBItensTest, SemClienteOuSemLivro)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    EsperaMensagem(QStringLiteral("Informe o cliente deste pedido"));
+    Digita(*t, QStringLiteral("520"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    t->QueryPV->Cancel();
+
+    const QString livro = Texto(QStringLiteral("select clilpcod from cli where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update cli set clilpcod = null where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("delete from clilp where clilpcliparcod = 20"));
+    const QString local = Texto(QStringLiteral("select cliloccod from cli where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update cli set cliloccod = null where cliparcod = 20"));
+    const bool semLivro = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(20, 1)"))
+                              .AsInteger() == 0;
+    if (semLivro) {
+        NovoComCliente(*t);
+        Digita(*t, QStringLiteral("520"), 5201);
+        EXPECT_EQ(t->EditVlProduto->Text(), QStringLiteral("0,00"));
+        EsperaMensagem(
+            QStringLiteral("Este produto está sem valor para venda. Escolha outro produto."));
+        Enter(*t, QStringLiteral("1"));
+        EXPECT_TRUE(t->QueryPVICB->IsEmpty());
+        t->QueryPV->Cancel();
+    }
+    ExecutaSQL(QStringLiteral("update cli set clilpcod = cast(nullif(:0, '') as integer) where "
+                              "cliparcod = 20"),
+               livro);
+    ExecutaSQL(QStringLiteral("update cli set cliloccod = cast(nullif(:0, '') as integer) where "
+                              "cliparcod = 20"),
+               local);
+    EXPECT_TRUE(semLivro) << "o cliente ainda tem livro";
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
