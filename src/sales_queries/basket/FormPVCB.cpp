@@ -23,6 +23,7 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -45,7 +46,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 QPointer<TFormPVCB> FormPVCB;
@@ -217,6 +220,7 @@ void TFormPVCB::CriaDados()
                                                 {"uveun", "Un"},
                                                 {"cbiqtde", "Qtde"},
                                                 {"fprvltab", "Vl.Tab."},
+                                                {"fprpercdesc", "%Desc"},
                                                 {"fprvlven", "Vl.Venda"}});
                            }};
     DsCBI = new TDataSource(this);
@@ -233,6 +237,7 @@ void TFormPVCB::CriaDados()
                                                   {"uveun", "Un"},
                                                   {"opimpqtde", "Qtde"},
                                                   {"opimpvl", "Vl.Tab."},
+                                                  {"opimppercdesc", "%Desc"},
                                                   {"opimpvlven", "Vl.Venda"}});
                              }};
     DsOpiMP = new TDataSource(this);
@@ -468,6 +473,20 @@ void TFormPVCB::CriaTela()
     DBGrid5->SetReadOnly(true);
     DBGrid5->SetVisible(false);
     vc->addWidget(DBGrid5);
+    // The composition's columns; the description kept narrow so the numbers show.
+    for (auto [grade, codigo, qtde, desconto, valor] :
+         {std::tuple{DBGrid6, "cbiitemprocod", "cbiqtde", "fprpercdesc", "fprvlven"},
+          std::tuple{DBGrid5, "procod", "opimpqtde", "opimppercdesc", "opimpvlven"}}) {
+        const std::pair<const char *, const char *> colunas[] = {
+            {codigo, "Cód.Pro"}, {"prodes", "Produto"}, {"uvedes", "Embalagem"}, {"uveun", "Un"},
+            {qtde, "Qtde"},      {desconto, "%Desc"},   {valor, "Valor"}};
+        for (const auto &[campo, titulo] : colunas) {
+            TColumn *c = grade->Columns().Add();
+            c->SetFieldName(QString::fromLatin1(campo));
+            c->Title().SetCaption(QString::fromUtf8(titulo));
+            c->SetWidth(std::strcmp(campo, "prodes") == 0 ? 320 : 90);
+        }
+    }
     auto *hc = new QHBoxLayout;
     hc->addWidget(new TLabel(QStringLiteral("Nº Itens"), tsCesta));
     EditNumItens = CriaEditDescricao(tsCesta, QStringLiteral("EditNumItens"));
@@ -905,6 +924,18 @@ void TFormPVCB::QueryPVICBAfterScroll()
                           : 0;
     DBGrid5->SetVisible(ordem > 0);
     DBGrid6->SetVisible(ordem <= 0);
+    EditNumItens->SetText(QStringLiteral("0"));
+    EditTotalCesta->SetText(TextoValor(0));
+    // "Nº Itens" and "Total Cesta" of the composition shown.
+    auto somaComposicao = [this](TQuery &q, const char *valor, const char *qtde) {
+        double total = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            total += q.FieldByName(QString::fromLatin1(valor)).AsFloat() *
+                     q.FieldByName(QString::fromLatin1(qtde)).AsFloat();
+        q.First();
+        EditNumItens->SetText(QString::number(q.RecordCount()));
+        EditTotalCesta->SetText(TextoValor(total));
+    };
     if (!QueryPVICB->Active() || QueryPVICB->IsEmpty())
         return;
     const int produto = QueryPVICB->FieldByName(QStringLiteral("pviprocod")).AsInteger();
@@ -913,6 +944,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
         QueryOpiMP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
         QueryOpiMP->Params()[2].SetAsInteger(ordem);
         QueryOpiMP->Open();
+        somaComposicao(*QueryOpiMP, "opimpvlven", "opimpqtde");
         return;
     }
     const TPedidoGravacaoPVCB p = [this] {
@@ -939,6 +971,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
     QueryCBI->Params()[5].SetAsInteger(Sessao.CodigoEmpresa);
     QueryCBI->Params()[6].SetAsInteger(produto);
     QueryCBI->Open();
+    somaComposicao(*QueryCBI, "fprvlven", "cbiqtde");
 }
 
 void TFormPVCB::RecalcularTotaisPedido()

@@ -4,27 +4,27 @@
 // order, its save exploding the basket into items, alteration and its refusals, the save's
 // checks, a failure before the commit, a production order's basket and deletion.
 #include "sales_queries/basket/FormPVCB.h"
-#include "platform/rtl/SysUtils.h"
-#include "platform/ui/GroupBox.h"
-#include "platform/ui/StatusBar.h"
-#include "sales_queries/basket/FormPVCBBuscaPro.h"
-#include "sales_queries/basket/ItemPVCB.h"
 #include "core/data/ControleTransacao.h"
 #include "core/listings/FormL.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Control.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/FormCli.h"
 #include "sales/ServicoGravacaoPV.h"
+#include "sales_queries/basket/FormPVCBBuscaPro.h"
+#include "sales_queries/basket/ItemPVCB.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
 #include "shell/RegistroTelas.h"
@@ -997,8 +997,7 @@ TEST(ValidaItemCesta, RegrasEmOrdem)
         {"sem embalagem", [](I &i, R &) { i.Embalagem.clear(); }, "Informe a embalagem de venda.",
          TFocoItemCesta::Produto},
         {"sem valor", [](I &i, R &) { i.VlProduto = QStringLiteral("0,00"); },
-         "Este produto está sem valor para venda. Escolha outro produto.",
-         TFocoItemCesta::Produto},
+         "Este produto está sem valor para venda. Escolha outro produto.", TFocoItemCesta::Produto},
         {"nem venda nem desconto",
          [](I &i, R &) {
              i.VlVenda.clear();
@@ -1053,10 +1052,14 @@ TEST(ValidaItemCesta, RegrasEmOrdem)
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);
-        TItemCestaDigitado item{QStringLiteral("520"),   QStringLiteral("5201"),
-                                QStringLiteral("100,00"), QStringLiteral("100,00"),
-                                QString(),                QStringLiteral("1"),
-                                QStringLiteral("50"),     QStringLiteral("10,00"),
+        TItemCestaDigitado item{QStringLiteral("520"),
+                                QStringLiteral("5201"),
+                                QStringLiteral("100,00"),
+                                QStringLiteral("100,00"),
+                                QString(),
+                                QStringLiteral("1"),
+                                QStringLiteral("50"),
+                                QStringLiteral("10,00"),
                                 QStringLiteral("2,00")};
         TRegrasItemCesta regras;
         regras.StatusOperacao = QStringLiteral("G");
@@ -1070,9 +1073,15 @@ TEST(ValidaItemCesta, RegrasEmOrdem)
         EXPECT_EQ(r.Foco, c.foco);
     }
     // The emptied edits come back as the screen shows them.
-    TItemCestaDigitado vazio{QStringLiteral("520"), QStringLiteral("5201"),
-                             QStringLiteral("100,00"), QStringLiteral("90,00"), QString(),
-                             QString(), QStringLiteral("5"), QString(), QString()};
+    TItemCestaDigitado vazio{QStringLiteral("520"),
+                             QStringLiteral("5201"),
+                             QStringLiteral("100,00"),
+                             QStringLiteral("90,00"),
+                             QString(),
+                             QString(),
+                             QStringLiteral("5"),
+                             QString(),
+                             QString()};
     ValidaItemCesta(vazio, TRegrasItemCesta());
     EXPECT_EQ(vazio.DescAplicado, QStringLiteral("0"));
     EXPECT_EQ(vazio.Qtde, QStringLiteral("0"));
@@ -1184,8 +1193,8 @@ TEST_F(FormPVCBItensTest, LinhaDescontoDoPedidoEAlteracao)
     EXPECT_EQ(t->EditSubTotal->Text(), QStringLiteral("300,00"));
     EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("270,00"));
     EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 30);
-    EXPECT_EQ(t->EditFlexDisponivel->Text(), FormatFloat(QStringLiteral("#,##0.00"),
-                                                         t->SaldoFlexivel - 30));
+    EXPECT_EQ(t->EditFlexDisponivel->Text(),
+              FormatFloat(QStringLiteral("#,##0.00"), t->SaldoFlexivel - 30));
 
     // Altered: the current price comes back and the order's discount is spread again.
     Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
@@ -1286,8 +1295,8 @@ TEST_F(FormPVCBItensTest, SemClienteOuSemLivro)
     ExecutaSQL(QStringLiteral("delete from clilp where clilpcliparcod = 20"));
     const QString local = Texto(QStringLiteral("select cliloccod from cli where cliparcod = 20"));
     ExecutaSQL(QStringLiteral("update cli set cliloccod = null where cliparcod = 20"));
-    const bool semLivro = RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(20, 1)"))
-                              .AsInteger() == 0;
+    const bool semLivro =
+        RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(20, 1)")).AsInteger() == 0;
     if (semLivro) {
         NovoComCliente(*t);
         Digita(*t, QStringLiteral("520"), 5201);
@@ -1305,6 +1314,155 @@ TEST_F(FormPVCBItensTest, SemClienteOuSemLivro)
                               "cliparcod = 20"),
                local);
     EXPECT_TRUE(semLivro) << "o cliente ainda tem livro";
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Importar Proposta": proposal 3100 of the client (plan 2, collection type 1, basket 520 at
+// 100 less 5 %), its production order 88 producing 3 baskets of 2 × 510 and 10 × 511.
+class FormPVCBImportacaoTest : public FormPVCBItensTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVCBItensTest::SetUp();
+        for (const char *sql :
+             {"delete from pv where pvcbopcod is not null", "delete from cbprop",
+              "update cli set clircaparcod = 10 where cliparcod = 20",
+              "insert into cbprop (cbpropcod, cbpropdes, cbpropsta, cbpropcadusuparcod, "
+              "cbpropcliparcod, cbpropplpgcod, cbproptccod, cbpropcbprocod, cbpropvl, "
+              "cbpropvlven, cbproppercdesc, cbpropobs, cbpropobssep, cbpropobsnf) values (3100, "
+              "'CESTA PROPOSTA', 'A', 10, 20, 2, 1, 520, 100, 95, 5, 'OBS PEDIDO', 'OBS MAPA', "
+              "'OBS NOTA')",
+              "insert into op (opcod, opempparcod, opsta, opcbpropcod) values (88, 1, 'PD', "
+              "3100), (89, 1, 'PD', 3100), (90, 1, 'AA', 3100)",
+              "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (88, 520, 3, 3), "
+              "(89, 520, 2, 2), (90, 520, 1, 1)",
+              "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, "
+              "opimppercdesc, opimpvlven) values (88, 520, 510, 2, 10, 0, 10), (88, 520, 511, 10, "
+              "7.5, 0, 7.5), (89, 520, 510, 2, 10, 0, 10)"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // The production-order list: its orders listed, the one of `op` chosen (0: none).
+    void ListaOrdens(QStringList &ordens, int op)
+    {
+        dialogs.AnswerForm(QString(), [&ordens, op](TForm &form) -> TModalResult {
+            auto *lista = dynamic_cast<TFormL *>(&form);
+            if (!lista) {
+                ADD_FAILURE() << "not a listing: " << form.metaObject()->className();
+                return mrCancel;
+            }
+            TQuery &q = *lista->QueryLoc;
+            for (q.First(); !q.Eof(); q.Next())
+                ordens << q.FieldByName(QStringLiteral("OP")).AsString();
+            if (op <= 0)
+                return mrCancel;
+            EXPECT_TRUE(q.Locate(QStringLiteral("OP"), op));
+            lista->DBGridBDblClick(lista->DBGridB);
+            return mrNone;
+        });
+    }
+};
+
+// The import fills the header through its steps, the memos and the line from the proposal;
+// the save explodes the production order's raw materials. The list offers only produced orders
+// no live order names.
+TEST_F(FormPVCBImportacaoTest, ImportaESalva)
+{
+    auto t = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 88);
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_EQ(ordens, QStringList({QStringLiteral("89"), QStringLiteral("88")}));
+    ASSERT_TRUE(t->Editando()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Codigo(*t, "pvcbopcod"), 88);
+    EXPECT_EQ(Codigo(*t, "pvrcaparcod"), 10);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente);
+    EXPECT_EQ(Codigo(*t, "pvplpgcod"), 2);
+    EXPECT_EQ(Codigo(*t, "pvtccod"), 1);
+    EXPECT_EQ(t->EditCBPropCod->Text(), QStringLiteral("3100"));
+    EXPECT_EQ(t->MemoObsPed->Text(), QStringLiteral("OBS PEDIDO"));
+    EXPECT_EQ(t->MemoObsMap->Text(), QStringLiteral("OBS MAPA"));
+    EXPECT_EQ(t->MemoObsNF->Text(), QStringLiteral("OBS NOTA"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 95 285"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("285,00"));
+    // The composition: the production order's raw materials.
+    t->QueryPVICBAfterScroll();
+    EXPECT_TRUE(t->DBGrid5->Visible());
+    EXPECT_FALSE(t->DBGrid6->Visible());
+    EXPECT_EQ(t->EditNumItens->Text(), QStringLiteral("2"));
+    EXPECT_EQ(t->EditTotalCesta->Text(), QStringLiteral("95,00"));
+
+    t->PageControl1->SetActivePage(t->tsItens);
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_itens.png"))));
+
+    t->tbGravarClick(nullptr);
+    ASSERT_FALSE(t->Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = UltimoPedido();
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcbopcod, pvobsped) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA 88 OBS PEDIDO"));
+    EXPECT_TRUE(Itens(pvcod).startsWith(QStringLiteral("1 510 6 "))) << Itens(pvcod).toStdString();
+    EXPECT_EQ(t->EditCBPropCod->Text(), QStringLiteral("3100"));
+    t->PageControl1->SetActivePage(t->tsCesta);
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_cesta.png"))));
+
+    // Order 88 is taken: the list offers 89 only; cancelled, no order.
+    ordens.clear();
+    ListaOrdens(ordens, 0);
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_EQ(ordens, QStringList({QStringLiteral("89")}));
+    EXPECT_FALSE(t->Editando());
+    EXPECT_EQ(UltimoPedido(), pvcod);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A client without a main representative stops the import with its text and leaves no order.
+TEST_F(FormPVCBImportacaoTest, ClienteSemRepresentantePrincipal)
+{
+    ExecutaSQL(QStringLiteral("update cli set clircaparcod = null where cliparcod = 20"));
+    auto t = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 89);
+    EsperaMensagem(QStringLiteral("RCA principal não informado no cadastro do cliente."));
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_FALSE(t->Editando());
+    EXPECT_TRUE(t->QueryPVICB->IsEmpty());
+    EXPECT_EQ(t->EditCBPropCod->Text(), QString());
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from pv where pvcbopcod is not null")),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Two stations import the same production order before either saves: the first save keeps it,
+// the second is refused with the order that holds it and writes nothing.
+TEST_F(FormPVCBImportacaoTest, DuasEstacoesImportandoAMesmaOrdem)
+{
+    auto a = Abre();
+    auto b = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 89);
+    a->tbImportarOPClick(a->tbImportarOP);
+    ListaOrdens(ordens, 89);
+    b->tbImportarOPClick(b->tbImportarOP);
+    ASSERT_TRUE(a->Editando());
+    ASSERT_TRUE(b->Editando());
+    a->tbGravarClick(nullptr);
+    ASSERT_FALSE(a->Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = UltimoPedido();
+    EsperaMensagem(QStringLiteral("Ordem de produção já importada no pedido: ") +
+                   QString::number(pvcod));
+    b->tbGravarClick(nullptr);
+    EXPECT_TRUE(b->Editando());
+    EXPECT_EQ(UltimoPedido(), pvcod);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from pv where pvcbopcod = 89")),
+              QStringLiteral("1"));
+    b->QueryPV->Cancel();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
