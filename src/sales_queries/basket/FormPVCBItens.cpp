@@ -22,6 +22,7 @@
 #include "platform/ui/Colors.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
@@ -37,6 +38,8 @@
 
 #include <cmath>
 #include <initializer_list>
+#include <string_view>
+#include <utility>
 
 namespace {
 
@@ -132,8 +135,27 @@ void TFormPVCB::CriaEntradaItens()
     DBGrid2->SetName(QStringLiteral("DBGrid2"));
     DBGrid2->SetDataSource(DsPVICB);
     DBGrid2->SetReadOnly(true);
+    for (const auto &[campo, titulo] :
+         std::initializer_list<std::pair<const char *, const char *>>{{"pviprocod", "Código"},
+                                                                      {"prodes", "Produto"},
+                                                                      {"pviuvedes", "Embalagem"},
+                                                                      {"pviuveun", "Un"},
+                                                                      {"pviqtde", "Qtde"},
+                                                                      {"pviqtdeate", "Qtde.Atend"},
+                                                                      {"pvivltab", "Vl .Tab."},
+                                                                      {"percdesc", "%Desc"},
+                                                                      {"vldesc", "Vl.Desc"},
+                                                                      {"vlunit", "Vl.Unit"},
+                                                                      {"pvivlven", "Vl.Venda"},
+                                                                      {"pvivltotal", "Vl.Total"}}) {
+        TColumn *c = DBGrid2->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(std::string_view(campo) == "prodes" ? 260 : 70);
+    }
+    DBGrid2->setMaximumHeight(160); // one basket line: the totals stay in sight
     vg->addWidget(DBGrid2);
-    vi->addWidget(grupoItens, 1);
+    vi->addWidget(grupoItens);
 
     // Panel10: the order's discount and totals.
     auto *painel = new TPanel(tsItens);
@@ -175,6 +197,7 @@ void TFormPVCB::CriaEntradaItens()
     total("Flex.Pedido", DBEdit20);
     ht->addStretch(1);
     vi->addWidget(painel);
+    vi->addStretch(1);
 
     // Handlers.
     EditProCod->OnEnter = {this, [this](QObject *) {
