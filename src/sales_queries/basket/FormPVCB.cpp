@@ -505,6 +505,13 @@ void TFormPVCB::CriaTela()
     MemoRetorno->SetName(QStringLiteral("MemoRetorno"));
     MemoRetorno->SetReadOnly(true);
     vm->addWidget(MemoRetorno);
+    for (auto [memo, nome] : {std::pair{&Memo1, "Memo1"}, std::pair{&Memo2, "Memo2"}}) {
+        *memo = new TMemo(tsMensagem);
+        (*memo)->SetName(QString::fromLatin1(nome));
+        (*memo)->SetReadOnly(true);
+        (*memo)->SetVisible(false);
+        vm->addWidget(*memo);
+    }
 
     CriaPaginasInformacao();
 
@@ -525,8 +532,9 @@ void TFormPVCB::CriaTela()
     tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
     tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
-    for (TToolButton *b : {tbImprimir, tbMapear, tbReservar})
+    for (TToolButton *b : {tbImprimir, tbMapear})
         b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbReservar->OnClick = {this, &TFormPVCB::tbReservarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
     for (TNotifyEvent *evento : {&OnActivate, &OnResize})
@@ -621,8 +629,9 @@ void TFormPVCB::DsPVStateChange()
     EditTotal->SetReadOnly(true);
     EditTotal->SetColor(clInfoBk);
     const bool consultando = !editando && CodigoPedido() > 0;
-    for (TToolButton *b : {tbImprimir, tbMapear, tbReservar})
+    for (TToolButton *b : {tbImprimir, tbMapear})
         b->SetEnabled(consultando);
+    tbReservar->SetEnabled(!enviando_); // in every state of the order
 }
 
 void TFormPVCB::QueryPVNewRecord()

@@ -124,6 +124,7 @@ public:
     TDBGrid *DBGrid5;                     // raw materials of a production order's basket
     TEdit *EditNumItens, *EditTotalCesta; // "Nº Itens", "Total Cesta"
     TMemo *MemoRetorno;
+    TMemo *Memo1, *Memo2; // hidden: the lines sent to the order server ("Envio") and its answer
 
     // The information pages: the seller's debit and credit, the client's statement and purchase
     // history, read when their page is chosen.
@@ -206,6 +207,8 @@ public:
     void DBEdit17Enter(QObject *sender);
     void DBEdit17Exit(QObject *sender);
     void tbImportarOPClick(QObject *sender);
+    // Sends the order on screen to the order server and shows its answer.
+    void tbReservarClick(QObject *sender);
     // True when the product typed was found (its packaging settled).
     bool BuscarProdutoCesta();
     // The basket product search; "Tela ainda não disponível nesta versão." until it is built.
@@ -255,6 +258,7 @@ private:
     QString obsCarregadas_[3];
     QString descEntrada_, valorDescEntrada_, codigoProdutoEntrada_;
     bool gravando_ = false;
+    bool enviando_ = false;
 };
 
 extern QPointer<TFormPVCB> FormPVCB;

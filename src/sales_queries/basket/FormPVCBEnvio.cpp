@@ -1,0 +1,67 @@
+// "Reservar" of the basket sales order: the order on screen sent to the order server.
+#include "sales_queries/basket/EnvioPedidoCesta.h"
+#include "sales_queries/basket/FormPVCB.h"
+
+#include "core/forms/FormMens.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/net/NetError.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/ToolBar.h"
+
+void TFormPVCB::tbReservarClick(QObject *)
+{
+    if (enviando_)
+        return;
+    const TServidorPedidos servidor = TServidorPedidos::Le();
+    if (servidor.Host.isEmpty()) {
+        MostraMensagem(QStringLiteral("Servidor de pedidos não configurado."), MENS_ADVERTENCIA);
+        return;
+    }
+    // The order as the screen holds it, saved or not.
+    TPedidoEnvioCesta p;
+    const bool temPedido = QueryPV->Active() && !QueryPV->IsEmpty();
+    auto texto = [this, temPedido](const char *campo) {
+        return temPedido ? QueryPV->FieldByName(QString::fromLatin1(campo)).AsString() : QString();
+    };
+    if (QueryPV->Active() && QueryPV->Modified())
+        QueryPV->UpdateRecord();
+    p.Vendedor = texto("pvrcaparcod");
+    p.Pedido = texto("pvcod");
+    p.Total = temPedido ? QueryPV->FieldByName(QStringLiteral("pvvltotal")).AsFloat() : 0;
+    p.Plano = texto("pvplpgcod");
+    p.TipoCobranca = texto("pvtccod");
+    p.PedidoCliente = texto("pvpedcli");
+    p.Cliente = texto("pvcliparcod");
+    p.Operacao = texto("pvopnfcod");
+    if (temPedido && !QueryPV->FieldByName(QStringLiteral("pvcadhorario")).IsNull())
+        p.Data = QueryPV->FieldByName(QStringLiteral("pvcadhorario")).AsDateTime().date();
+    if (QueryPVICB->Active()) {
+        const TBookmark marca = QueryPVICB->GetBookmark();
+        for (QueryPVICB->First(); !QueryPVICB->Eof(); QueryPVICB->Next())
+            p.Linhas.append({QueryPVICB->FieldByName(QStringLiteral("pviprocod")).AsString(),
+                             QueryPVICB->FieldByName(QStringLiteral("pviqtdeate")).AsFloat(),
+                             QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat()});
+        if (QueryPVICB->BookmarkValid(marca))
+            QueryPVICB->GotoBookmark(marca);
+    }
+    Memo1->Clear();
+    Memo2->Clear();
+    // The button stays off while the exchange waits; the window keeps repainting meanwhile.
+    enviando_ = true;
+    tbReservar->SetEnabled(false);
+    try {
+        EnviaPedidoCesta(
+            servidor, MontaEnvioPedidoCesta(p, servidor),
+            [this](const QString &linha) { Memo1->Lines().Add(linha); },
+            [this](const QString &linha) { Memo2->Lines().Add(linha); });
+    } catch (const ENetError &e) {
+        enviando_ = false;
+        tbReservar->SetEnabled(true);
+        MostraMensagem(QStringLiteral("Servidor de pedidos não respondeu: ") + e.Message(),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    enviando_ = false;
+    tbReservar->SetEnabled(true);
+}

@@ -1,0 +1,232 @@
+// "Reservar" of the basket sales order: the lines built for the order server as a table of
+// cases, and the exchange against a loopback line server — the answer kept, a silent server
+// stopped by the time-out with the window still running, a refused connection, no server set.
+#include "platform/net/NetError.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/IniFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/ToolBar.h"
+#include "sales_queries/basket/EnvioPedidoCesta.h"
+#include "sales_queries/basket/FormPVCB.h"
+#include "sales_queries/tests/ConsultasTestSupport.h"
+#include "testsupport/TestServers.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QStringList Textos(const QList<TLinhaEnvioCesta> &linhas)
+{
+    QStringList l;
+    for (const TLinhaEnvioCesta &x : linhas)
+        l << x.Texto;
+    return l;
+}
+
+QStringList Linhas(TMemo &memo)
+{
+    return memo.Lines().Text().split(QRegularExpression(QStringLiteral("\r?\n")),
+                                     Qt::SkipEmptyParts);
+}
+
+TPedidoEnvioCesta PedidoExemplo()
+{
+    TPedidoEnvioCesta p;
+    p.Vendedor = QStringLiteral("20000292");
+    p.Pedido = QStringLiteral("1000");
+    p.Total = 1234.5;
+    p.Plano = QStringLiteral("2");
+    p.TipoCobranca = QStringLiteral("1");
+    p.PedidoCliente = QStringLiteral("PC-9");
+    p.Cliente = QStringLiteral("20");
+    p.Operacao = QStringLiteral("213");
+    p.Data = QDate(2026, 12, 14);
+    p.Linhas = {{QStringLiteral("500"), 2, 46}, {QStringLiteral("520"), 2.5, 15}};
+    return p;
+}
+
+TServidorPedidos ServidorExemplo()
+{
+    TServidorPedidos s;
+    s.NumeroCliente = QStringLiteral("12345678");
+    s.CodigoCliente = QStringLiteral("123456");
+    s.CNPJ = QStringLiteral("12.345.678/0001-95");
+    return s;
+}
+
+TEST(EnvioPedidoCesta, LinhasDoPedido)
+{
+    const QList<TLinhaEnvioCesta> linhas =
+        MontaEnvioPedidoCesta(PedidoExemplo(), ServidorExemplo());
+    EXPECT_EQ(Textos(linhas), QStringList({"pvcabv2",    "200",     "0000292", "1000",
+                                           "1000",       "1234.50", "123456",  "12.345.678/0001-95",
+                                           "1",          "1",       "2",       "1",
+                                           "DH",         "PC-9",    "obs1",    "20",
+                                           "2026-12-14", "F",       "pvdet",   "500",
+                                           "2",          "46.00",   "0",       "pvdet",
+                                           "520",        "2,5",     "15.00",   "0",
+                                           "pvfim",      "i!"}));
+    EXPECT_EQ(linhas.at(0).Legenda, QStringLiteral("FLAG: pvcabv2"));
+    EXPECT_EQ(linhas.at(6).Legenda, QStringLiteral("Cliente: 12345678"));
+    EXPECT_EQ(linhas.at(9).Legenda, QStringLiteral("TIPO VENDA: 213"));
+    EXPECT_EQ(linhas.at(12).Legenda, QStringLiteral("COB: DH"));
+
+    // The sale type, the collection line and the representative's digits.
+    struct Caso
+    {
+        const char *operacao, *cobranca, *vendedor;
+        const char *tipoVenda, *legendaTipo;
+        int linhasCabecalho;
+        const char *rca;
+    };
+    const Caso casos[] = {
+        {"223", "2", "20000292", "5", "TIPO VENDA: 223", 18, "0000292"},
+        {"214", "3", "10", "0", "TIPO VENDA: 0", 18, "0"},
+        {"213", "4", "1234567890", "1", "TIPO VENDA: 213", 17, "2345678"},
+        {"213", "", "", "1", "TIPO VENDA: 213", 17, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.operacao + std::string("/") + c.cobranca);
+        TPedidoEnvioCesta p = PedidoExemplo();
+        p.Operacao = QString::fromLatin1(c.operacao);
+        p.TipoCobranca = QString::fromLatin1(c.cobranca);
+        p.Vendedor = QString::fromLatin1(c.vendedor);
+        const QList<TLinhaEnvioCesta> l = MontaEnvioPedidoCesta(p, ServidorExemplo());
+        int cabecalho = 0;
+        while (cabecalho < l.size() && l.at(cabecalho).Texto != QLatin1String("pvdet"))
+            ++cabecalho;
+        EXPECT_EQ(cabecalho, c.linhasCabecalho);
+        EXPECT_EQ(l.at(9).Texto, QString::fromLatin1(c.tipoVenda));
+        EXPECT_EQ(l.at(9).Legenda, QString::fromLatin1(c.legendaTipo));
+        EXPECT_EQ(l.at(2).Texto, QString::fromLatin1(c.rca));
+    }
+}
+
+class FormPVCBEnvioTest : public ConsultasTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsultasTest::SetUp();
+        Application().OnException = nullptr;
+        anterior_ = qgetenv("ORVALEK_HOME");
+        ASSERT_TRUE(pasta_.isValid());
+        qputenv("ORVALEK_HOME", pasta_.path().toUtf8());
+        ASSERT_TRUE(servidor_.Listen());
+    }
+
+    void TearDown() override
+    {
+        qputenv("ORVALEK_HOME", anterior_);
+        ConsultasTest::TearDown();
+    }
+
+    void Configura(int porta, int segundos = 2, bool comHost = true)
+    {
+        TIniFile ini(TServidorPedidos::ArquivoConfiguracao());
+        ini.WriteString(QStringLiteral("ServidorPedidos"), QStringLiteral("Host"),
+                        comHost ? QStringLiteral("127.0.0.1") : QString());
+        ini.WriteInteger(QStringLiteral("ServidorPedidos"), QStringLiteral("Porta"), porta);
+        ini.WriteInteger(QStringLiteral("ServidorPedidos"), QStringLiteral("TempoLimite"),
+                         segundos);
+    }
+
+    // A new order on screen (not saved): the client's, plan 2, one line of two baskets.
+    std::unique_ptr<TFormPVCB> Tela()
+    {
+        auto t = std::make_unique<TFormPVCB>();
+        t->PodeIncluir = t->PodeAlterar = t->PodeExcluir = true;
+        t->Show();
+        t->tbNovoClick(nullptr);
+        t->QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(Cliente);
+        t->QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(2);
+        t->QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+        TQuery &l = *t->QueryPVICB;
+        l.Append();
+        l.FieldByName(QStringLiteral("pviprocod")).SetAsInteger(100);
+        l.FieldByName(QStringLiteral("pviuvecod")).SetAsInteger(1001);
+        l.FieldByName(QStringLiteral("pviqtde")).SetAsFloat(2);
+        l.FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(2);
+        l.FieldByName(QStringLiteral("pvivltab")).SetAsFloat(10);
+        l.FieldByName(QStringLiteral("pvivlven")).SetAsFloat(10);
+        l.FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(20);
+        l.Post();
+        t->RecalcularTotaisPedido();
+        return t;
+    }
+
+    QByteArray anterior_;
+    QTemporaryDir pasta_;
+    TTestLineServer servidor_;
+};
+
+// The order sent line by line, the answer up to "fim" kept in the answer log (empty lines
+// skipped), each line sent preceded by its caption in the send log; the unsaved order's code
+// goes as 0.
+TEST_F(FormPVCBEnvioTest, EnviaEGuardaAResposta)
+{
+    Configura(servidor_.Port());
+    servidor_.Answers.insert("i!", "pvret\n123\n\n0\r\nOK\npvretfim\nfim\n");
+    auto t = Tela();
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_EQ(Linhas(*t->Memo2),
+              QStringList({"pvret", "123", "0", "OK", "pvretfim", "fim"}));
+    QStringList recebidas;
+    for (const QByteArray &l : servidor_.Received)
+        recebidas << QString::fromLatin1(l);
+    ASSERT_EQ(recebidas.size(), 25);
+    EXPECT_EQ(recebidas.mid(0, 6),
+              QStringList({"pvcabv2", "200", "0", "0", "0", "20.00"})); // seller 10, order 0
+    EXPECT_EQ(recebidas.mid(18, 5), QStringList({"pvdet", "100", "2", "10.00", "0"}));
+    const QStringList envio = Linhas(*t->Memo1);
+    EXPECT_EQ(envio.first(), QStringLiteral("Enviando pedido... Aguarde."));
+    EXPECT_TRUE(envio.contains(QStringLiteral("RESPOSTA... ")));
+    EXPECT_TRUE(t->tbReservar->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+// A server that never sends "fim": the time-out after the configured second with the event
+// loop running meanwhile, the cause shown, the lines read so far kept; a refused connection;
+// no server configured: nothing sent.
+TEST_F(FormPVCBEnvioTest, FalhasDoServidor)
+{
+    Configura(servidor_.Port(), 1);
+    servidor_.Answers.insert("i!", "pvret\n");
+    auto t = Tela();
+    int ticks = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&ticks] { ++ticks; });
+    relogio.start(50);
+    bool desligado = false;
+    QTimer::singleShot(200, [&t, &desligado] { desligado = !t->tbReservar->Enabled(); });
+    Responde(QStringLiteral("Servidor de pedidos não respondeu: "));
+    QElapsedTimer tempo;
+    tempo.start();
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_GE(tempo.elapsed(), 900);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(desligado) << "Reservar desligado durante a troca";
+    EXPECT_TRUE(t->tbReservar->Enabled());
+    EXPECT_EQ(Linhas(*t->Memo2), QStringList({"pvret"}));
+
+    Configura(UnusedLocalPort(), 1);
+    Responde(QStringLiteral("Servidor de pedidos não respondeu: "));
+    t->tbReservarClick(t->tbReservar);
+
+    const int conexoes = servidor_.Connections;
+    Configura(servidor_.Port(), 1, false);
+    EsperaMensagem(QStringLiteral("Servidor de pedidos não configurado."));
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_EQ(servidor_.Connections, conexoes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+} // namespace
