@@ -532,8 +532,8 @@ void TFormPVCB::CriaTela()
     tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
     tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
-    for (TToolButton *b : {tbImprimir, tbMapear})
-        b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbImprimir->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbMapear->OnClick = {this, &TFormPVCB::tbMapearClick};
     tbReservar->OnClick = {this, &TFormPVCB::tbReservarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // Open auxiliary windows (messages, waits) stay in front of the screen.

@@ -209,6 +209,8 @@ public:
     void tbImportarOPClick(QObject *sender);
     // Sends the order on screen to the order server and shows its answer.
     void tbReservarClick(QObject *sender);
+    // "Impr.Mapa": the separation map of the order's loading, then the order moved to "MP".
+    void tbMapearClick(QObject *sender);
     // True when the product typed was found (its packaging settled).
     bool BuscarProdutoCesta();
     // The basket product search; "Tela ainda não disponível nesta versão." until it is built.

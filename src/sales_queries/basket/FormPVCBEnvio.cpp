@@ -1,11 +1,17 @@
-// "Reservar" of the basket sales order: the order on screen sent to the order server.
+// "Reservar" of the basket sales order (the order on screen sent to the order server) and
+// "Impr.Mapa" (the separation map of its loading).
 #include "sales_queries/basket/EnvioPedidoCesta.h"
 #include "sales_queries/basket/FormPVCB.h"
 
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/listings/Listagens.h"
+#include "core/printing/RelatorioJasper.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/net/NetError.h"
+#include "platform/rtl/Variant.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ToolBar.h"
 
@@ -64,4 +70,45 @@ void TFormPVCB::tbReservarClick(QObject *)
     }
     enviando_ = false;
     tbReservar->SetEnabled(true);
+}
+
+void TFormPVCB::tbMapearClick(QObject *)
+{
+    const int pvcod = CodigoPedido();
+    if (pvcod <= 0 || Editando())
+        return;
+    const QString recusa = QStringLiteral("Pedido não pode ser mapeado!");
+    // The status as stored: the screen's may be stale.
+    const QString sta =
+        RetornaValorSQL(QStringLiteral("select pvsta from pv where pvcod=:0 and pvempparcod=:1"),
+                        VarArrayOf({pvcod, Sessao.CodigoEmpresa}))
+            .AsString()
+            .trimmed();
+    if (sta.isEmpty() || sta == QLatin1String("AP") || sta == QLatin1String("MT") ||
+        sta == QLatin1String("FT") || sta == QLatin1String("EX")) {
+        MostraMensagem(recusa, MENS_INFORMACAO);
+        return;
+    }
+    const int carga =
+        RetornaValorSQL(QStringLiteral("select pvcarcod from pv where pvcod=:0 and pvempparcod=:1"),
+                        VarArrayOf({pvcod, Sessao.CodigoEmpresa}))
+            .AsInteger();
+    const QString relatorio = QStringLiteral("kq_mapa_sep_pv_balcao");
+    if (!AbreRelatorioNavegador(
+            relatorio,
+            MontaParametroURL(QStringLiteral("formato"), QStringLiteral("pdf")) +
+                MontaParametroURL(QStringLiteral("P_CAR"), QString::number(qMax(carga, 0)))))
+        MostraMensagem(QStringLiteral("Relatório ainda não disponível nesta versão: ") + relatorio,
+                       MENS_INFORMACAO);
+    // A map that did not open does not stop the order's move. One statement: an order moved or
+    // deleted meanwhile is left as it is.
+    const bool movido =
+        !AbreConsultaSQL(QStringLiteral("update pv set pvusuparcod=:0, pvhorarioacao=now(), "
+                                        "pvsta='MP' where pvempparcod=:1 and pvcod=:2 and pvsta "
+                                        "not in ('AP','MT','FT','EX') returning pvcod"),
+                         VarArrayOf({Sessao.CodigoUsuario, Sessao.CodigoEmpresa, pvcod}))
+             ->Eof();
+    if (!movido)
+        MostraMensagem(recusa, MENS_INFORMACAO);
+    AbrirPedido(pvcod);
 }

@@ -175,8 +175,7 @@ TEST_F(FormPVCBEnvioTest, EnviaEGuardaAResposta)
     servidor_.Answers.insert("i!", "pvret\n123\n\n0\r\nOK\npvretfim\nfim\n");
     auto t = Tela();
     t->tbReservarClick(t->tbReservar);
-    EXPECT_EQ(Linhas(*t->Memo2),
-              QStringList({"pvret", "123", "0", "OK", "pvretfim", "fim"}));
+    EXPECT_EQ(Linhas(*t->Memo2), QStringList({"pvret", "123", "0", "OK", "pvretfim", "fim"}));
     QStringList recebidas;
     for (const QByteArray &l : servidor_.Received)
         recebidas << QString::fromLatin1(l);
@@ -227,6 +226,50 @@ TEST_F(FormPVCBEnvioTest, FalhasDoServidor)
     EXPECT_EQ(servidor_.Connections, conexoes);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     t->QueryPV->Cancel();
+}
+
+// "Impr.Mapa": an approved order moves to "MP" after the unavailable-report text (the map
+// that did not open does not stop it) and is reloaded, so pressing again is allowed; a
+// quotation is refused; an order deleted on another station meanwhile is refused and stays
+// deleted.
+TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
+{
+    const QString indisponivel =
+        QStringLiteral("Relatório ainda não disponível nesta versão: kq_mapa_sep_pv_balcao");
+    const QString recusa = QStringLiteral("Pedido não pode ser mapeado!");
+    Pedido(7001, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    Pedido(7002, 213, Variant::Null(), Empresa, QStringLiteral("AP"));
+    auto t = std::make_unique<TFormPVCB>();
+    t->Show();
+    auto status = [](int pvcod) {
+        return Texto(QStringLiteral("select concat_ws(' ', pvsta, pvusuparcod, pvhorarioacao is "
+                                    "not null) from pv where pvcod = :0"),
+                     pvcod);
+    };
+    t->AbrirPedido(7001);
+    EXPECT_TRUE(t->tbMapear->Enabled());
+    Responde(indisponivel);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
+    EXPECT_EQ(t->StatusPedido(), QStringLiteral("MP"));
+    Responde(indisponivel);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
+
+    t->AbrirPedido(7002);
+    Responde(recusa);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 7002")),
+              QStringLiteral("AP"));
+
+    Pedido(7003, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    t->AbrirPedido(7003);
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = 7003"));
+    Responde(recusa);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 7003")),
+              QStringLiteral("EX"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 } // namespace
