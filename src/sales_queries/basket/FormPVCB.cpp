@@ -38,6 +38,7 @@
 #include "sales/FormExc.h"
 #include "sales/ServicoGravacaoPV.h"
 #include "sales_queries/basket/FormPVCBBusca.h"
+#include "sales_queries/basket/ImpressaoPedidoCesta.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "shell/MenuDispatcher.h"
 
@@ -243,6 +244,14 @@ void TFormPVCB::CriaDados()
     DsOpiMP = new TDataSource(this);
     DsOpiMP->setObjectName(QStringLiteral("DsOpiMP"));
     DsOpiMP->SetDataSet(QueryOpiMP);
+
+    QAuxPV = new TQuery(&dbvux(), this);
+    QAuxPV->setObjectName(QStringLiteral("QAuxPV"));
+    QAuxPV->SQL().SetText(SQLImpressaoPedidoCesta());
+    QAuxPV->AfterScroll = {this, [this](TDataSet &) { QAuxPVAfterScroll(); }};
+    QAuxPVI = new TQuery(&dbvux(), this);
+    QAuxPVI->setObjectName(QStringLiteral("QAuxPVI"));
+    QAuxPVI->SQL().SetText(SQLImpressaoItensPedidoCesta());
 
     QueryPV->OnNewRecord = {this, [this](TDataSet &) { QueryPVNewRecord(); }};
     QueryPV->AfterScroll = {this, [this](TDataSet &) { QueryPVAfterScroll(); }};
@@ -532,7 +541,7 @@ void TFormPVCB::CriaTela()
     tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
     tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
-    tbImprimir->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbImprimir->OnClick = {this, &TFormPVCB::tbImprimirClick};
     tbMapear->OnClick = {this, &TFormPVCB::tbMapearClick};
     tbReservar->OnClick = {this, &TFormPVCB::tbReservarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};

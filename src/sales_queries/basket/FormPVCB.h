@@ -73,6 +73,9 @@ public:
     TDataSource *DsCBI;
     TQuery *QueryOpiMP;
     TDataSource *DsOpiMP;
+    // The print datasets: the order and its items (ImpressaoPedidoCesta.h).
+    TQuery *QAuxPV;
+    TQuery *QAuxPVI;
 
     TToolBar *ToolBar1;
     TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportarOP, *tbBuscar;
@@ -211,6 +214,10 @@ public:
     void tbReservarClick(QObject *sender);
     // "Impr.Mapa": the separation map of the order's loading, then the order moved to "MP".
     void tbMapearClick(QObject *sender);
+    // "&Impr.&Pedido": the order's print datasets read; the printer-kind choice is not built in
+    // this version.
+    void tbImprimirClick(QObject *sender);
+    void QAuxPVAfterScroll();
     // True when the product typed was found (its packaging settled).
     bool BuscarProdutoCesta();
     // The basket product search; "Tela ainda não disponível nesta versão." until it is built.

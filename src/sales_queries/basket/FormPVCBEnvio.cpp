@@ -8,12 +8,14 @@
 #include "core/forms/FormMens.h"
 #include "core/listings/Listagens.h"
 #include "core/printing/RelatorioJasper.h"
+#include "core/rules/OperacaoFiscal.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ToolBar.h"
+#include "shell/MenuDispatcher.h"
 
 void TFormPVCB::tbReservarClick(QObject *)
 {
@@ -111,4 +113,33 @@ void TFormPVCB::tbMapearClick(QObject *)
     if (!movido)
         MostraMensagem(recusa, MENS_INFORMACAO);
     AbrirPedido(pvcod);
+}
+
+void TFormPVCB::QAuxPVAfterScroll()
+{
+    if (CodigoPedido() > 0)
+        CarregaOpnf(Inteiro("pvopnfcod"), OperacaoAtual);
+    QAuxPVI->Close();
+    QAuxPVI->Params()[0].SetAsInteger(
+        QAuxPV->IsEmpty() ? 0 : QAuxPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
+    QAuxPVI->Params()[1].SetAsInteger(
+        QAuxPV->IsEmpty() ? 0 : QAuxPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
+    QAuxPVI->Open();
+}
+
+void TFormPVCB::tbImprimirClick(QObject *)
+{
+    QAuxPV->Close();
+    QAuxPV->Params()[0].SetAsInteger(CodigoPedido());
+    QAuxPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    QAuxPV->Open();
+    if (QAuxPV->IsEmpty()) {
+        MostraMensagem(QStringLiteral("Nestas condições não há o que ser impresso."),
+                       MENS_INFORMACAO);
+        return;
+    }
+    // The printer-kind dialog ("Escolha o Tipo de Impressora"), the report project and the
+    // text printout's destination belong to the order prints, not built in this version; the
+    // dot-matrix layout itself is LinhasPedidoTextoCesta.
+    MostraTelaIndisponivel();
 }

@@ -1,6 +1,8 @@
 // "Reservar" of the basket sales order: the lines built for the order server as a table of
 // cases, and the exchange against a loopback line server — the answer kept, a silent server
 // stopped by the time-out with the window still running, a refused connection, no server set.
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
 #include "platform/net/NetError.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/IniFile.h"
@@ -9,6 +11,7 @@
 #include "platform/ui/ToolBar.h"
 #include "sales_queries/basket/EnvioPedidoCesta.h"
 #include "sales_queries/basket/FormPVCB.h"
+#include "sales_queries/basket/ImpressaoPedidoCesta.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
 #include "testsupport/TestServers.h"
 
@@ -106,6 +109,81 @@ TEST(EnvioPedidoCesta, LinhasDoPedido)
         EXPECT_EQ(l.at(9).Legenda, QString::fromLatin1(c.legendaTipo));
         EXPECT_EQ(l.at(2).Texto, QString::fromLatin1(c.rca));
     }
+}
+
+// The dot-matrix layout: 29 items print the header twice — after a form feed line on a port,
+// right after the 28th item in the file —, a long client name shifts the rest of its line,
+// and the footer closes it; the port's control bytes are the ESC/P set.
+TEST(ImpressaoPedidoCesta, LayoutTexto)
+{
+    TMemTable pv;
+    for (const char *c :
+         {"pvcod", "vendedor", "tcdes", "opnfdes", "cliente", "parfan", "parcnpjcpf", "parierg",
+          "parcod", "cliloccod", "locdes", "mundes", "munufsigla", "pvobspv"})
+        pv.AddField(QString::fromLatin1(c), ftString, 120);
+    pv.AddField(QStringLiteral("pvdlanc"), ftDateTime);
+    pv.AddField(QStringLiteral("pvvt"), ftFloat);
+    pv.AddField(QStringLiteral("pvvtate"), ftFloat);
+    pv.Open();
+    pv.Append();
+    pv.FieldByName(QStringLiteral("pvcod")).SetAsString(QStringLiteral("1000"));
+    pv.FieldByName(QStringLiteral("cliente")).SetAsString(QString(90, QLatin1Char('X')));
+    pv.FieldByName(QStringLiteral("parcod")).SetAsString(QStringLiteral("20"));
+    pv.FieldByName(QStringLiteral("parcnpjcpf")).SetAsString(QStringLiteral("52998224725"));
+    pv.FieldByName(QStringLiteral("pvdlanc"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    pv.FieldByName(QStringLiteral("pvvt")).SetAsFloat(1234.5);
+    pv.FieldByName(QStringLiteral("pvvtate")).SetAsFloat(1000);
+    pv.Post();
+    TMemTable pvi;
+    pvi.AddField(QStringLiteral("procod"), ftString, 10);
+    pvi.AddField(QStringLiteral("prodes"), ftString, 100);
+    pvi.AddField(QStringLiteral("uveun"), ftString, 2);
+    for (const char *c : {"valorunit", "pviqtde", "pviqtdeate", "total"})
+        pvi.AddField(QString::fromLatin1(c), ftFloat);
+    pvi.Open();
+    for (int i = 1; i <= 29; ++i) {
+        pvi.Append();
+        pvi.FieldByName(QStringLiteral("procod")).SetAsString(QString::number(i));
+        pvi.FieldByName(QStringLiteral("prodes")).SetAsString(QStringLiteral("ARROZ"));
+        pvi.FieldByName(QStringLiteral("valorunit")).SetAsFloat(1500);
+        pvi.FieldByName(QStringLiteral("pviqtde")).SetAsFloat(2.5);
+        pvi.FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(2);
+        pvi.FieldByName(QStringLiteral("total")).SetAsFloat(3750);
+        pvi.Post();
+    }
+    for (bool porta : {false, true}) {
+        SCOPED_TRACE(porta ? "porta" : "arquivo");
+        const QStringList l = LinhasPedidoTextoCesta(pv, pvi,
+                                                     QStringLiteral("CIDADE, 14 de "
+                                                                    "dezembro de 2026"),
+                                                     QStringLiteral("30 DIAS"), porta);
+        ASSERT_EQ(l.size(), 13 + 28 + (porta ? 1 : 0) + 13 + 1 + 3);
+        EXPECT_EQ(l.at(0), QStringLiteral("Pedido de Venda") + QString(20, QLatin1Char(' ')) +
+                               QString(100 - 30, QLatin1Char(' ')) +
+                               QStringLiteral("CIDADE, 14 de dezembro de 2026"));
+        EXPECT_EQ(l.at(2).mid(80), QStringLiteral("Data de Lanc: 14/12/2026"));
+        // A client name past its width pushes the document along.
+        EXPECT_TRUE(l.at(5).startsWith(QStringLiteral("Cliente:  20 - ") +
+                                       QString(90, QLatin1Char('X')) +
+                                       QStringLiteral("CNPJ/CPF:     52998224725")));
+        EXPECT_EQ(l.at(13), QStringLiteral("1") + QString(9, QLatin1Char(' ')) +
+                                QStringLiteral("ARROZ") + QString(50, QLatin1Char(' ')) +
+                                QString(10, QLatin1Char(' ')) + QStringLiteral("1.500,00") +
+                                QString(12, QLatin1Char(' ')) + QStringLiteral("2,5") +
+                                QString(12, QLatin1Char(' ')) + QStringLiteral("2") +
+                                QString(14, QLatin1Char(' ')) + QStringLiteral("3.750,00") +
+                                QString(22, QLatin1Char(' ')));
+        const int segundo = 13 + 28 + (porta ? 1 : 0);
+        if (porta) {
+            EXPECT_EQ(l.at(segundo - 1), QString(QChar(12)));
+        }
+        EXPECT_TRUE(l.at(segundo).startsWith(QStringLiteral("Pedido de Venda")));
+        EXPECT_TRUE(l.at(segundo + 13).startsWith(QStringLiteral("29 ")));
+        EXPECT_TRUE(l.at(l.size() - 2).endsWith(QStringLiteral("Valor Total Atendido: 1.000,00")));
+        EXPECT_TRUE(l.at(l.size() - 2).contains(QStringLiteral("Valor Total: 1.234,50")));
+    }
+    EXPECT_EQ(ControlePedidoTextoCesta().toHex(), QByteArray("1b78001b4d1b0f1b321b4f1b2b42"));
 }
 
 class FormPVCBEnvioTest : public ConsultasTest
@@ -269,6 +347,20 @@ TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
     t->tbMapearClick(t->tbMapear);
     EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 7003")),
               QStringLiteral("EX"));
+
+    // "&Impr.&Pedido": the print datasets of the order and its items; nothing to print for an
+    // order that is not there.
+    Item(7001, 1, 100, 1001, 2, 10);
+    t->AbrirPedido(7001);
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t->tbImprimirClick(t->tbImprimir);
+    ASSERT_FALSE(t->QAuxPV->IsEmpty());
+    EXPECT_EQ(t->QAuxPVI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(t->QAuxPVI->FieldByName(QStringLiteral("valorunit")).AsFloat(), 10);
+    ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = 7001"));
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod = 7001"));
+    Responde(QStringLiteral("Nestas condições não há o que ser impresso."));
+    t->tbImprimirClick(t->tbImprimir);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
