@@ -23,6 +23,7 @@
 #include "platform/ui/DBCheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DBRadioGroup.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
@@ -37,6 +38,7 @@
 #include "sales/FormExc.h"
 #include "sales/ServicoGravacaoPV.h"
 #include "sales_queries/basket/FormPVCBBusca.h"
+#include "sales_queries/basket/ImpressaoPedidoCesta.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "shell/MenuDispatcher.h"
 
@@ -45,7 +47,9 @@
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 QPointer<TFormPVCB> FormPVCB;
@@ -88,7 +92,7 @@ TSpeedButton *BotaoLista(QWidget *pai, const QString &nome)
 }
 
 void LinhaCodigo(QGridLayout *g, int linha, const QString &rotulo, QWidget *codigo, QWidget *botao,
-                 QWidget *descricao)
+                 QWidget *descricao, QWidget *extra = nullptr)
 {
     auto *pai = codigo->parentWidget();
     g->addWidget(new TLabel(rotulo, pai), linha, 0);
@@ -96,6 +100,8 @@ void LinhaCodigo(QGridLayout *g, int linha, const QString &rotulo, QWidget *codi
     h->addWidget(codigo);
     h->addWidget(botao);
     h->addWidget(descricao, 1);
+    if (extra)
+        h->addWidget(extra);
     g->addLayout(h, linha, 1, 1, 3);
 }
 
@@ -215,6 +221,7 @@ void TFormPVCB::CriaDados()
                                                 {"uveun", "Un"},
                                                 {"cbiqtde", "Qtde"},
                                                 {"fprvltab", "Vl.Tab."},
+                                                {"fprpercdesc", "%Desc"},
                                                 {"fprvlven", "Vl.Venda"}});
                            }};
     DsCBI = new TDataSource(this);
@@ -231,11 +238,20 @@ void TFormPVCB::CriaDados()
                                                   {"uveun", "Un"},
                                                   {"opimpqtde", "Qtde"},
                                                   {"opimpvl", "Vl.Tab."},
+                                                  {"opimppercdesc", "%Desc"},
                                                   {"opimpvlven", "Vl.Venda"}});
                              }};
     DsOpiMP = new TDataSource(this);
     DsOpiMP->setObjectName(QStringLiteral("DsOpiMP"));
     DsOpiMP->SetDataSet(QueryOpiMP);
+
+    QAuxPV = new TQuery(&dbvux(), this);
+    QAuxPV->setObjectName(QStringLiteral("QAuxPV"));
+    QAuxPV->SQL().SetText(SQLImpressaoPedidoCesta());
+    QAuxPV->AfterScroll = {this, [this](TDataSet &) { QAuxPVAfterScroll(); }};
+    QAuxPVI = new TQuery(&dbvux(), this);
+    QAuxPVI->setObjectName(QStringLiteral("QAuxPVI"));
+    QAuxPVI->SQL().SetText(SQLImpressaoItensPedidoCesta());
 
     QueryPV->OnNewRecord = {this, [this](TDataSet &) { QueryPVNewRecord(); }};
     QueryPV->AfterScroll = {this, [this](TDataSet &) { QueryPVAfterScroll(); }};
@@ -298,22 +314,25 @@ void TFormPVCB::CriaTela()
     // "Pedido": the header.
     auto *vp = new QVBoxLayout(tsPedido);
     auto *grupo = new TGroupBox(tsPedido);
-    grupo->SetName(QStringLiteral("GroupBox1"));
+    grupo->SetName(QStringLiteral("GroupBoxPedido"));
     grupo->SetCaption(QStringLiteral("Dados do Pedido"));
     auto *g = new QGridLayout(grupo);
+    sbCli = BotaoLista(grupo, QStringLiteral("sbCli"));
+    sbCli->SetCaption(QStringLiteral("+"));
+    sbCli->SetHint(QStringLiteral("Cadastro de clientes"));
     auto codigo = [&](int linha, const char *rotulo, TDBEdit *&edit, const char *nomeEdit,
                       const char *campo, TSpeedButton *&botao, const char *nomeBotao,
-                      TEdit *&descricao, const char *nomeDescricao) {
+                      TEdit *&descricao, const char *nomeDescricao, QWidget *extra = nullptr) {
         edit =
             EditCampo(grupo, DsPV, QString::fromLatin1(nomeEdit), QString::fromLatin1(campo), 90);
         botao = BotaoLista(grupo, QString::fromLatin1(nomeBotao));
         descricao = CriaEditDescricao(grupo, QString::fromLatin1(nomeDescricao));
-        LinhaCodigo(g, linha, QString::fromUtf8(rotulo), edit, botao, descricao);
+        LinhaCodigo(g, linha, QString::fromUtf8(rotulo), edit, botao, descricao, extra);
     };
     codigo(0, "R.C.A.", DBEdit1, "DBEdit1", "pvrcaparcod", bbRCA, "bbRCA", EditRCADes,
            "EditRCADes");
     codigo(1, "Cliente", DBEdit4, "DBEdit4", "pvcliparcod", bbCli, "bbCli", EditCliDes,
-           "EditCliDes");
+           "EditCliDes", sbCli);
     codigo(2, "Plano Pgto", DBEdit7, "DBEdit7", "pvplpgcod", bbPP, "bbPP", EditCPDes, "EditCPDes");
     codigo(3, "Cobrança", DBEdit6, "DBEdit6", "pvtccod", bbTC, "bbTC", EditTCDes, "EditTCDes");
     codigo(4, "Operação", DBEdit8, "DBEdit8", "pvopnfcod", bbOPNF, "bbOPNF", EditOPNFDes,
@@ -345,6 +364,22 @@ void TFormPVCB::CriaTela()
     EditOPCod->SetReadOnly(true);
     EditOPCod->SetColor(clInfoBk);
     g->addWidget(EditOPCod, 5, 5);
+    g->addWidget(new TLabel(QStringLiteral("Proposta"), grupo), 6, 4);
+    EditCBPropCod = CriaEditDescricao(grupo, QStringLiteral("EditCBPropCod"));
+    EditCBPropCod->setMaximumWidth(140);
+    g->addWidget(EditCBPropCod, 6, 5);
+    g->addWidget(new TLabel(QStringLiteral("Status"), grupo), 7, 4);
+    DBEdit21 = EditCampo(grupo, DsPV, QStringLiteral("DBEdit21"), QStringLiteral("pvsta"), 140);
+    g->addWidget(DBEdit21, 7, 5);
+    g->addWidget(new TLabel(QStringLiteral("Data do Pedido"), grupo), 8, 4);
+    DBEdit3 =
+        EditCampo(grupo, DsPV, QStringLiteral("DBEdit3"), QStringLiteral("pvcadhorario"), 140);
+    g->addWidget(DBEdit3, 8, 5);
+    for (TDBEdit *e : {DBEdit21, DBEdit3}) {
+        e->SetReadOnly(true);
+        e->SetColor(clInfoBk);
+        e->SetTabStop(false);
+    }
 
     DBRadioGroup1 = new TDBRadioGroup(grupo);
     DBRadioGroup1->SetName(QStringLiteral("DBRadioGroup1"));
@@ -377,7 +412,7 @@ void TFormPVCB::CriaTela()
     DBCheckBox74->SetValueUnchecked(QStringLiteral("N"));
     DBCheckBox74->SetDataSource(DsPV);
     DBCheckBox74->SetDataField(QStringLiteral("pvbloq"));
-    g->addWidget(DBCheckBox74, 6, 4, 1, 2);
+    g->addWidget(DBCheckBox74, 7, 0, 1, 4);
     g->setColumnStretch(1, 1);
     vp->addWidget(grupo);
 
@@ -431,34 +466,8 @@ void TFormPVCB::CriaTela()
     vo->addWidget(PageControlObs);
     vp->addWidget(PanelObs, 1);
 
-    // "Itens do Pedido": the basket line and the order's totals.
-    auto *vi = new QVBoxLayout(tsItens);
-    auto *grupoItens = new TGroupBox(tsItens);
-    grupoItens->SetName(QStringLiteral("GroupBox3"));
-    grupoItens->SetCaption(QStringLiteral("Cestas Básicas"));
-    auto *vg = new QVBoxLayout(grupoItens);
-    DBGrid2 = new TDBGrid(grupoItens);
-    DBGrid2->SetName(QStringLiteral("DBGrid2"));
-    DBGrid2->SetDataSource(DsPVICB);
-    DBGrid2->SetReadOnly(true);
-    vg->addWidget(DBGrid2);
-    vi->addWidget(grupoItens, 1);
-    auto *ht = new QHBoxLayout;
-    auto total = [&](const char *rotulo, TEdit *&edit, const char *nome, bool somenteLeitura) {
-        ht->addWidget(new TLabel(QString::fromUtf8(rotulo), tsItens));
-        edit = somenteLeitura ? CriaEditDescricao(tsItens, QString::fromLatin1(nome))
-                              : new TEdit(tsItens);
-        if (!somenteLeitura)
-            edit->SetName(QString::fromLatin1(nome));
-        edit->setMaximumWidth(120);
-        ht->addWidget(edit);
-    };
-    total("%Desc", EditPercDesc, "EditPercDesc", false);
-    total("Sub.Total", EditSubTotal, "EditSubTotal", true);
-    total("Total", EditTotal, "EditTotal", true);
-    EditTotal->SetTabStop(false);
-    ht->addStretch(1);
-    vi->addLayout(ht);
+    // "Itens do Pedido": the entry, the basket line and the order's totals.
+    CriaEntradaItens();
 
     // "Itens da Cesta Básica": the composition of the line.
     auto *vc = new QVBoxLayout(tsCesta);
@@ -473,6 +482,31 @@ void TFormPVCB::CriaTela()
     DBGrid5->SetReadOnly(true);
     DBGrid5->SetVisible(false);
     vc->addWidget(DBGrid5);
+    // The composition's columns; the description kept narrow so the numbers show.
+    for (auto [grade, codigo, qtde, desconto, valor] :
+         {std::tuple{DBGrid6, "cbiitemprocod", "cbiqtde", "fprpercdesc", "fprvlven"},
+          std::tuple{DBGrid5, "procod", "opimpqtde", "opimppercdesc", "opimpvlven"}}) {
+        const std::pair<const char *, const char *> colunas[] = {
+            {codigo, "Cód.Pro"}, {"prodes", "Produto"}, {"uvedes", "Embalagem"}, {"uveun", "Un"},
+            {qtde, "Qtde"},      {desconto, "%Desc"},   {valor, "Valor"}};
+        for (const auto &[campo, titulo] : colunas) {
+            TColumn *c = grade->Columns().Add();
+            c->SetFieldName(QString::fromLatin1(campo));
+            c->Title().SetCaption(QString::fromUtf8(titulo));
+            c->SetWidth(std::strcmp(campo, "prodes") == 0 ? 320 : 90);
+        }
+    }
+    auto *hc = new QHBoxLayout;
+    hc->addWidget(new TLabel(QStringLiteral("Nº Itens"), tsCesta));
+    EditNumItens = CriaEditDescricao(tsCesta, QStringLiteral("EditNumItens"));
+    EditNumItens->setMaximumWidth(80);
+    hc->addWidget(EditNumItens);
+    hc->addWidget(new TLabel(QStringLiteral("Total Cesta"), tsCesta));
+    EditTotalCesta = CriaEditDescricao(tsCesta, QStringLiteral("EditTotalCesta"));
+    EditTotalCesta->setMaximumWidth(120);
+    hc->addWidget(EditTotalCesta);
+    hc->addStretch(1);
+    vc->addLayout(hc);
 
     // "Mensagem de Gravação".
     auto *vm = new QVBoxLayout(tsMensagem);
@@ -480,14 +514,36 @@ void TFormPVCB::CriaTela()
     MemoRetorno->SetName(QStringLiteral("MemoRetorno"));
     MemoRetorno->SetReadOnly(true);
     vm->addWidget(MemoRetorno);
+    for (auto [memo, nome] : {std::pair{&Memo1, "Memo1"}, std::pair{&Memo2, "Memo2"}}) {
+        *memo = new TMemo(tsMensagem);
+        (*memo)->SetName(QString::fromLatin1(nome));
+        (*memo)->SetReadOnly(true);
+        (*memo)->SetVisible(false);
+        vm->addWidget(*memo);
+    }
 
+    CriaPaginasInformacao();
+
+    // Keys: the memos type in capitals, the value edits take a number with one decimal comma.
+    for (TMemo *m : {MemoObsPed, MemoObsMap, MemoObsNF})
+        m->OnKeyPress = {this, [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); }};
+    for (TCustomEdit *e :
+         std::initializer_list<TCustomEdit *>{EditVlDesc, DBEditFrete, DBEditSeguro, EditTotal})
+        e->OnKeyPress = {this, [e](QObject *, QChar &k) {
+                             if (k != QChar(u'\r'))
+                                 FiltraTeclaDecimal(k, e->Text(), false, false);
+                         }};
+    sbCli->OnClick = {this, &TFormPVCB::sbCliClick};
+    PageControl1->OnChange = {this, &TFormPVCB::PageControl1Change};
     tbNovo->OnClick = {this, &TFormPVCB::tbNovoClick};
     tbAlterar->OnClick = {this, &TFormPVCB::tbAlterarClick};
     tbGravar->OnClick = {this, &TFormPVCB::tbGravarClick};
     tbExcluir->OnClick = {this, &TFormPVCB::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVCB::tbBuscarClick};
-    for (TToolButton *b : {tbImportarOP, tbImprimir, tbMapear, tbReservar})
-        b->OnClick = {this, [](QObject *) { MostraTelaIndisponivel(); }};
+    tbImportarOP->OnClick = {this, &TFormPVCB::tbImportarOPClick};
+    tbImprimir->OnClick = {this, &TFormPVCB::tbImprimirClick};
+    tbMapear->OnClick = {this, &TFormPVCB::tbMapearClick};
+    tbReservar->OnClick = {this, &TFormPVCB::tbReservarClick};
     tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
     for (TNotifyEvent *evento : {&OnActivate, &OnResize})
@@ -516,7 +572,7 @@ void TFormPVCB::FormKeyPress(QObject *sender, QChar &key)
     // Enter in a value edit moves on only when the header passes its check.
     const QWidget *ativo = ActiveControl();
     if (key == QChar(u'\r') && Editando() &&
-        (ativo == EditPercDesc || ativo == DBEditFrete || ativo == DBEditSeguro ||
+        (ativo == EditVlDesc || ativo == DBEditFrete || ativo == DBEditSeguro ||
          ativo == EditTotal) &&
         !CabecalhoValido()) {
         key = QChar();
@@ -571,19 +627,20 @@ void TFormPVCB::DsPVStateChange()
     const bool inserindo = QueryPV->Active() && QueryPV->State() == dsInsert;
     DBEdit7->SetReadOnly(editando && !AlteraPlano);
     bbPP->SetEnabled(editando && AlteraPlano);
-    for (TSpeedButton *b : {bbOPNF, bbTC})
+    for (TSpeedButton *b : {bbOPNF, bbTC, sbCli})
         b->SetEnabled(editando);
     for (TMemo *m : {MemoObsPed, MemoObsMap, MemoObsNF})
         m->SetReadOnly(!editando);
     tbImportarOP->SetEnabled(!editando);
     for (QWidget *w : std::initializer_list<QWidget *>{DBEdit1, bbRCA, DBEdit4, bbCli})
         w->setEnabled(inserindo);
-    EditPercDesc->SetEnabled(editando);
+    EditVlDesc->SetEnabled(editando);
     EditTotal->SetReadOnly(true);
     EditTotal->SetColor(clInfoBk);
     const bool consultando = !editando && CodigoPedido() > 0;
-    for (TToolButton *b : {tbImprimir, tbMapear, tbReservar})
+    for (TToolButton *b : {tbImprimir, tbMapear})
         b->SetEnabled(consultando);
+    tbReservar->SetEnabled(!enviando_); // in every state of the order
 }
 
 void TFormPVCB::QueryPVNewRecord()
@@ -618,7 +675,7 @@ void TFormPVCB::tbNovoClick(QObject *)
     QueryPV->Insert();
     QueryPVAfterScroll();
     EditSubTotal->SetText(QStringLiteral("0,00"));
-    EditPercDesc->Clear();
+    EditVlDesc->Clear();
     QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(Sessao.CodigoUsuario);
     EditRCADes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod=:0"),
                                         Sessao.CodigoUsuario)
@@ -697,7 +754,7 @@ TPedidoGravacaoPVCB TFormPVCB::DadosGravacao() const
     p.ValorFrete = campo("pvvlfrete").AsFloat();
     p.ValorSeguro = campo("pvvlseguro").AsFloat();
     p.Indice = campo("pvindice").AsFloat();
-    p.PercDesconto = ExtraiValor(EditPercDesc->Text());
+    p.PercDesconto = ExtraiValor(EditVlDesc->Text());
     p.DataProgramada = campo("pvdtprog").IsNull() ? QDateTime() : campo("pvdtprog").AsDateTime();
     p.PedidoCliente = campo("pvpedcli").AsString();
     p.TipoFrete = campo("pvtipofrete").AsString();
@@ -885,6 +942,18 @@ void TFormPVCB::QueryPVICBAfterScroll()
                           : 0;
     DBGrid5->SetVisible(ordem > 0);
     DBGrid6->SetVisible(ordem <= 0);
+    EditNumItens->SetText(QStringLiteral("0"));
+    EditTotalCesta->SetText(TextoValor(0));
+    // "Nº Itens" and "Total Cesta" of the composition shown.
+    auto somaComposicao = [this](TQuery &q, const char *valor, const char *qtde) {
+        double total = 0;
+        for (q.First(); !q.Eof(); q.Next())
+            total += q.FieldByName(QString::fromLatin1(valor)).AsFloat() *
+                     q.FieldByName(QString::fromLatin1(qtde)).AsFloat();
+        q.First();
+        EditNumItens->SetText(QString::number(q.RecordCount()));
+        EditTotalCesta->SetText(TextoValor(total));
+    };
     if (!QueryPVICB->Active() || QueryPVICB->IsEmpty())
         return;
     const int produto = QueryPVICB->FieldByName(QStringLiteral("pviprocod")).AsInteger();
@@ -893,6 +962,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
         QueryOpiMP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
         QueryOpiMP->Params()[2].SetAsInteger(ordem);
         QueryOpiMP->Open();
+        somaComposicao(*QueryOpiMP, "opimpvlven", "opimpqtde");
         return;
     }
     const TPedidoGravacaoPVCB p = [this] {
@@ -919,17 +989,20 @@ void TFormPVCB::QueryPVICBAfterScroll()
     QueryCBI->Params()[5].SetAsInteger(Sessao.CodigoEmpresa);
     QueryCBI->Params()[6].SetAsInteger(produto);
     QueryCBI->Open();
+    somaComposicao(*QueryCBI, "fprvlven", "cbiqtde");
 }
 
 void TFormPVCB::RecalcularTotaisPedido()
 {
-    double antes = 0, depois = 0;
+    double antes = 0, depois = 0, atendido = 0;
     if (QueryPVICB->Active()) {
         const TBookmark marca = QueryPVICB->GetBookmark();
         for (QueryPVICB->First(); !QueryPVICB->Eof(); QueryPVICB->Next()) {
             antes += QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).AsFloat();
             depois += Arredonda2(QueryPVICB->FieldByName(QStringLiteral("pviqtde")).AsFloat() *
                                  QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat());
+            atendido += Arredonda2(QueryPVICB->FieldByName(QStringLiteral("pviqtdeate")).AsFloat() *
+                                   QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat());
         }
         if (QueryPVICB->BookmarkValid(marca))
             QueryPVICB->GotoBookmark(marca);
@@ -941,7 +1014,14 @@ void TFormPVCB::RecalcularTotaisPedido()
     EditSubTotal->SetText(TextoValor(antes));
     EditTotal->SetText(TextoValor(depois + extras));
     if (Editando()) {
+        // The discount is what the order's discount took from the lines, kept in step with
+        // them; with no line there is none.
         QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(Arredonda2(antes - depois));
+        QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(depois);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(atendido);
+        QueryPV->FieldByName(QStringLiteral("pvvltotalatecar")).SetAsFloat(atendido);
+        if (!TemLinhaCesta())
+            EditVlDesc->Clear();
         MostraSaldoFlexivel();
     }
     StatusBar1->Panels()[0].SetText(

@@ -2,6 +2,7 @@
 
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales_queries/basket/ItemPVCB.h"
 
 #include <QPointer>
 #include <QString>
@@ -14,6 +15,7 @@ class TDBGrid;
 class TDBRadioGroup;
 class TDataSource;
 class TEdit;
+class TGroupBox;
 class TLabel;
 class TMemo;
 class TPageControl;
@@ -71,6 +73,9 @@ public:
     TDataSource *DsCBI;
     TQuery *QueryOpiMP;
     TDataSource *DsOpiMP;
+    // The print datasets: the order and its items (ImpressaoPedidoCesta.h).
+    TQuery *QAuxPV;
+    TQuery *QAuxPVI;
 
     TToolBar *ToolBar1;
     TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportarOP, *tbBuscar;
@@ -95,6 +100,10 @@ public:
     TSpeedButton *bbRCA, *bbCli, *bbPP, *bbTC, *bbOPNF;
     TDBEdit *DBEditProgramado, *DBEditPedCli, *DBEditFrete, *DBEditSeguro, *DBEditIndice;
     TDBEdit *EditOPCod;
+    TEdit *EditCBPropCod;         // the proposal of the production order
+    TDBEdit *DBEdit21;            // pvsta, read only
+    TDBEdit *DBEdit3;             // pvcadhorario "Data do Pedido", read only
+    TSpeedButton *sbCli;          // "+": the client registration
     TDBRadioGroup *DBRadioGroup1; // "Tipo Pedido"
     TDBRadioGroup *DBRadioGroup2; // "Tipo de Frete"
     TDBCheckBox *DBCheckBox74;    // "Bloqueado"
@@ -103,12 +112,35 @@ public:
     TTabSheet *tsObsPed, *tsObsMapa, *tsObsNF;
     TMemo *MemoObsPed, *MemoObsMap, *MemoObsNF;
 
+    // The basket line's entry (GroupBox1).
+    TGroupBox *GroupBox1;
+    TEdit *EditProCod, *EditProDes, *EditUVECod, *EditEmbDes, *EditUn, *EditMaster;
+    TSpeedButton *bbPro, *bbseta, *bbOrigemPreco, *sbCesta;
+    TEdit *EditVlProduto, *EditVlVenda, *EditPercDescAplicado, *EditVlUnit, *EditEstoque;
+    TEdit *EditQtde, *EditPercDesc, *EditPercAum, *EditAppSigla;
     // Basket line and totals.
-    TDBGrid *DBGrid2; // "Cestas Básicas"
-    TEdit *EditPercDesc, *EditSubTotal, *EditTotal;
-    TDBGrid *DBGrid6; // composition of a basket product
-    TDBGrid *DBGrid5; // raw materials of a production order's basket
+    TDBGrid *DBGrid2;                        // "Cestas Básicas"
+    TEdit *EditVlDesc;                       // the order's discount percentage
+    TDBEdit *DBEdit17, *DBEdit20, *DBEdit19; // "(R$)Desc", "Flex.Pedido", "Total.Atendido"
+    TEdit *EditSubTotal, *EditTotal;
+    TDBGrid *DBGrid6;                     // composition of a basket product
+    TDBGrid *DBGrid5;                     // raw materials of a production order's basket
+    TEdit *EditNumItens, *EditTotalCesta; // "Nº Itens", "Total Cesta"
     TMemo *MemoRetorno;
+    TMemo *Memo1, *Memo2; // hidden: the lines sent to the order server ("Envio") and its answer
+
+    // The information pages: the seller's debit and credit, the client's statement and purchase
+    // history, read when their page is chosen.
+    TLabel *LabelPedido;
+    TEdit *EditPedido, *EditPrevisto, *EditAcumulado;
+    TQuery *QueryExt;
+    TDataSource *DsExt;
+    TDBGrid *DBGridExt;
+    TQuery *QueryNF;
+    TDataSource *DsNF;
+    TQuery *QueryNFI;
+    TDataSource *DsNFI;
+    TDBGrid *DBGridNF, *DBGridNFI;
 
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
     // What the header loaded for the order: the operation, the client's price book, the
@@ -136,6 +168,9 @@ public:
     void bbPPClick(QObject *sender);
     void bbTCClick(QObject *sender);
     void bbOPNFClick(QObject *sender);
+    void sbCliClick(QObject *sender);
+    void PageControl1Change(QObject *sender);
+    void QueryNFAfterScroll();
     void LimparDadosCliente();
     void DefinirRestricaoProdutosRCA();
     void VerificarComissaoCobranca();
@@ -160,6 +195,46 @@ public:
     // The composition of the current basket line in DBGrid6 or DBGrid5.
     void QueryPVICBAfterScroll();
 
+    // The basket line's entry ("Itens do Pedido").
+    void EditProCodExit(QObject *sender);
+    void bbProClick(QObject *sender);
+    void bbsetaClick(QObject *sender);
+    void bbOrigemPrecoClick(QObject *sender);
+    void EditVlVendaExit(QObject *sender);
+    void EditPercDescAplicadoExit(QObject *sender);
+    void EditQtdeKeyPress(QObject *sender, QChar &key);
+    void GroupBox1Exit(QObject *sender);
+    void DBGrid2DblClick(QObject *sender);
+    void EditVlDescEnter(QObject *sender);
+    void EditVlDescExit(QObject *sender);
+    void DBEdit17Enter(QObject *sender);
+    void DBEdit17Exit(QObject *sender);
+    void tbImportarOPClick(QObject *sender);
+    // Sends the order on screen to the order server and shows its answer.
+    void tbReservarClick(QObject *sender);
+    // "Impr.Mapa": the separation map of the order's loading, then the order moved to "MP".
+    void tbMapearClick(QObject *sender);
+    // "&Impr.&Pedido": the order's print datasets read; the printer-kind choice is not built in
+    // this version.
+    void tbImprimirClick(QObject *sender);
+    void QAuxPVAfterScroll();
+    // True when the product typed was found (its packaging settled).
+    bool BuscarProdutoCesta();
+    // The basket product search; "Tela ainda não disponível nesta versão." until it is built.
+    bool AbrirBuscaProdutoCesta();
+    void TratarItemExistente();
+    void CarregarPrecoProduto();
+    // Checks and posts the entry; true when posted.
+    bool LancarItemCesta();
+    void ValidarItemCesta();
+    void GravarItemCesta();
+    void RatearDescontoPedido(double valor, double percentual);
+    void LimparEntradaItem();
+    double SubTotalPedido() const;
+    // The price row of the entry and the running weight of the basket lines.
+    TPrecoCesta PrecoAtual;
+    double PesoTotal = 0;
+
     bool Editando() const;
     int CodigoPedido() const;
     QString StatusPedido() const;
@@ -173,6 +248,8 @@ protected:
 private:
     void CriaDados();
     void CriaTela();
+    void CriaPaginasInformacao();
+    void CarregarPropostaPedido();
     void DsPVStateChange();
     void QueryPVNewRecord();
     void QueryPVAfterScroll();
@@ -186,8 +263,11 @@ private:
     bool TemLinhaCesta() const;
     static QString Digitos(const QString &texto);
 
+    void CriaEntradaItens();
     QString obsCarregadas_[3];
+    QString descEntrada_, valorDescEntrada_, codigoProdutoEntrada_;
     bool gravando_ = false;
+    bool enviando_ = false;
 };
 
 extern QPointer<TFormPVCB> FormPVCB;

@@ -532,6 +532,7 @@ void TFormPVCB::CarregarCabecalhoPedido()
     }
     EditLimDispDes->Clear();
     EditClides2->SetText(EditCliDes->Text());
+    CarregarPropostaPedido();
     CarregarLivroCliente();
     CarregaOpnf(Inteiro("pvopnfcod"), OperacaoAtual);
     FiltroOperacaoCPF =

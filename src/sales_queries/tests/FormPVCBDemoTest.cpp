@@ -7,11 +7,14 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/listings/FormL.h"
+#include "core/text/Texto.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/DBEdit.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ScriptedDialogs.h"
@@ -155,6 +158,95 @@ TEST_F(FormPVCBDemoTest, PedidoDaCestaDemoCriadoAlteradoERegravado)
                             ":CARLOS ALBERTO MENDES!"));
     t.tbAlterar->Click();
     EXPECT_FALSE(t.Editando());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The basket line typed as a user types it on the demo company: "&Novo", the representative
+// and client codes typed and left, the demo basket's code, quantity and Enter, "&Gravar": an
+// approved order with one item per component and their reservation. Then the same from
+// "Importar Proposta" of a produced order of a proposal for the demo supermarket.
+TEST_F(FormPVCBDemoTest, LinhaDigitadaEImportadaDeProposta)
+{
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvcb")), TResultadoAbertura::Aberta);
+    TFormPVCB &t = *FormPVCB;
+    t.PodeIncluir = t.PodeAlterar = t.PodeExcluir = true;
+    // The reservation kept equals the recount of the components' live orders.
+    auto reservaEmDia = [] {
+        return RetornaValorSQL(QStringLiteral("select count(*) from est join "
+                                              "f_reserva_produtos(1, array[9101, 9102, 9103]) r "
+                                              "on r.procod = estprocod where estempparcod = 1 and "
+                                              "coalesce(estqtderes, 0) is distinct from r.qtde"))
+                   .AsInteger() == 0;
+    };
+
+    t.tbNovo->Click();
+    ASSERT_TRUE(t.Editando());
+    t.QueryPV->FieldByName(QStringLiteral("pvrcaparcod")).SetAsInteger(22);
+    t.bbRCAClick(t.DBEdit1);
+    t.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(30);
+    t.bbCliClick(t.DBEdit4);
+    ASSERT_EQ(t.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger(), 30)
+        << dialogs.LastShown().toStdString();
+    if (t.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).AsInteger() <= 0)
+        t.QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(1);
+    if (t.QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger() <= 0)
+        t.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+    t.PageControl1->SetActivePage(t.tsItens);
+    t.EditProCod->SetText(QStringLiteral("9500"));
+    t.EditProCodExit(t.EditProCod);
+    ASSERT_FALSE(t.EditUVECod->Text().isEmpty());
+    ASSERT_GT(ExtraiValor(t.EditVlProduto->Text()), 0);
+    t.EditQtde->SetText(QStringLiteral("2"));
+    QChar enter(u'\r');
+    t.EditQtdeKeyPress(t.EditQtde, enter);
+    ASSERT_EQ(t.QueryPVICB->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = t.CodigoPedido();
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, (select count(*) from pvi where "
+                                   "pvipvcod = pvcod), (select string_agg(pviqtde::text, ',' "
+                                   "order by pviseq) from pvi where pvipvcod = pvcod)) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA 3 2,4,2"));
+    EXPECT_TRUE(reservaEmDia());
+
+    // A produced order of a proposal for the supermarket, imported.
+    ExecutaSQL(QStringLiteral(
+        "insert into cbprop (cbpropdes, cbpropsta, cbpropcadusuparcod, cbpropcliparcod, "
+        "cbpropplpgcod, cbproptccod, cbpropcbprocod, cbpropvl, cbpropvlven, cbproppercdesc) "
+        "values ('CESTA ESCOLAR PROPOSTA', 'A', 2, 30, 1, 3, 9500, 50, 50, 0)"));
+    const int proposta =
+        RetornaValorSQL(QStringLiteral("select max(cbpropcod) from cbprop")).AsInteger();
+    ExecutaSQL(QStringLiteral("insert into op (opcod, opempparcod, opsta, opcbpropcod) values "
+                              "(9901, 1, 'PD', :0)"),
+               proposta);
+    ExecutaSQL(QStringLiteral("insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values "
+                              "(9901, 9500, 1, 1)"));
+    ExecutaSQL(QStringLiteral("insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, "
+                              "opimpqtde, opimpvl, opimppercdesc, opimpvlven) values (9901, 9500, "
+                              "9101, 1, 20, 0, 20), (9901, 9500, 9102, 3, 10, 0, 10)"));
+    ExecutaSQL(QStringLiteral("update cli set clircaparcod = 22 where cliparcod = 30 and "
+                              "coalesce(clircaparcod, 0) = 0"));
+    dialogs.AnswerForm(QString(), [](TForm &form) -> TModalResult {
+        auto *lista = dynamic_cast<TFormL *>(&form);
+        if (!lista)
+            return mrCancel;
+        EXPECT_TRUE(lista->QueryLoc->Locate(QStringLiteral("OP"), 9901));
+        lista->DBGridBDblClick(lista->DBGridB);
+        return mrNone;
+    });
+    t.tbImportarOP->Click();
+    ASSERT_TRUE(t.Editando()) << dialogs.LastShown().toStdString();
+    ASSERT_EQ(t.QueryPVICB->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.Editando()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcbopcod, (select "
+                                   "string_agg(pviprocod || 'x' || pviqtde, ',' order by pviseq) "
+                                   "from pvi where pvipvcod = pvcod)) from pv where pvcod = :0"),
+                    t.CodigoPedido()),
+              QStringLiteral("AA 9901 9101x1,9102x3"));
+    EXPECT_TRUE(reservaEmDia());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

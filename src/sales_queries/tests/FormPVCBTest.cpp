@@ -9,22 +9,31 @@
 #include "platform/db/TDatabase.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Control.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "registrations/FormCli.h"
 #include "sales/ServicoGravacaoPV.h"
+#include "sales_queries/basket/FormPVCBBuscaPro.h"
+#include "sales_queries/basket/ItemPVCB.h"
 #include "sales_queries/basket/ServicoGravacaoPVCB.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
+#include "shell/RegistroTelas.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
 #include <QCoreApplication>
 #include <QDir>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -414,7 +423,7 @@ TEST_F(FormPVCBTest, ChecagensDaGravacao)
             Campo(*t, "pvtccod", TFixtureVendas::TipoCobranca);
         if (!c.semLinhas)
             LancaCesta(*t, 2, 57.5, 46);
-        t->EditPercDesc->SetText(QString::fromUtf8(c.desconto));
+        t->EditVlDesc->SetText(QString::fromUtf8(c.desconto));
         if (c.mensagem)
             EsperaMensagem(QString::fromUtf8(c.mensagem));
         t->tbGravarClick(nullptr);
@@ -813,6 +822,647 @@ TEST_F(FormPVCBCabecalhoTest, ChecagemDoCabecalho)
     }
     Campo(*t, "pvopnfcod", 213);
     EXPECT_TRUE(t->CabecalhoValido());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The information pages: the statement without a client is empty and with one lists the open
+// titles; the seller's debit and credit; the purchase history shows real invoices only, each
+// with its own items (two invoices not numbered yet keep theirs apart), an item of quantity 0
+// with a unit value of 0.
+TEST_F(FormPVCBCabecalhoTest, PaginasDeInformacao)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    t->PageControl1->SetActivePage(t->tsExtrato);
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_TRUE(t->QueryExt->Active());
+    EXPECT_TRUE(t->QueryExt->IsEmpty());
+
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doctipo, docsta, docdevparcod, "
+                              "doctccod, docdvenc, docdlan, docv) values (1, 'CRC', 'LA', 20, 1, "
+                              "current_date - 5, current_date - 35, 80), (1, 'CRC', 'LA', 20, 1, "
+                              "current_date + 25, current_date - 5, 120)"));
+    Campo(*t, "pvcliparcod", Cliente);
+    t->ValidarClientePedido();
+    t->PageControl1->SetActivePage(t->tsPedido);
+    t->PageControl1->SetActivePage(t->tsExtrato);
+    t->PageControl1Change(t->PageControl1);
+    ASSERT_EQ(t->QueryExt->RecordCount(), 2);
+    EXPECT_EQ(t->QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 5);
+    EXPECT_EQ(t->QueryExt->FieldByName(QStringLiteral("vencido")).DisplayText(),
+              QStringLiteral("80,00"));
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_extrato.png"))));
+
+    // The seller's balance: a credit of 150,00 and no open order.
+    ExecutaSQL(QStringLiteral("update rca set rca_d_debcred = current_date - 30 where rcaparcod "
+                              "= 10"));
+    ExecutaSQL(QStringLiteral("insert into rcamv (rcamvempparcod, rcamvrcaparcod, rcamvsta, "
+                              "rcamvdtlanc, rcamvvalor, rcamvnatureza) values (1, 10, 'A', "
+                              "current_date, 200, 'C'), (1, 10, 'A', current_date, 50, 'D')"));
+    t->PageControl1->SetActivePage(t->tsDebCred);
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_EQ(t->EditAcumulado->Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(t->EditPrevisto->Text(), QStringLiteral("150,00"));
+    EXPECT_EQ(t->EditPedido->Text(), QStringLiteral("0,00"));
+    EXPECT_FALSE(t->EditPedido->isVisibleTo(t.get()));
+
+    // Two invoices not numbered yet of one series, the first with an item of quantity 0, and a
+    // work copy (key below 1) that is no purchase.
+    ExecutaSQL(QStringLiteral(
+        "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, nfvl, "
+        "nfdtemi, nftccod, nfplpgcod) values (9601, 1, 20, 0, '1', 213, 'FT', 30, now() - "
+        "interval '1 day', 1, 1), (9602, 1, 20, 0, '1', 213, 'FT', 40, now(), 1, 1), (-7, 1, 20, "
+        "0, '1', 213, 'DG', 99, now(), 1, 1)"));
+    ExecutaSQL(
+        QStringLiteral("insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiqtde, nfivl) values "
+                       "(9601, 1, 510, 0, 0), (9601, 2, 511, 2, 30), (9602, 1, 514, 4, 40), "
+                       "(-7, 1, 510, 1, 99)"));
+    t->PageControl1->SetActivePage(t->tsHistorico);
+    t->PageControl1Change(t->PageControl1);
+    QStringList notas;
+    for (t->QueryNF->First(); !t->QueryNF->Eof(); t->QueryNF->Next())
+        notas << t->QueryNF->FieldByName(QStringLiteral("nfcod")).AsString();
+    EXPECT_EQ(notas, QStringList({QStringLiteral("9602"), QStringLiteral("9601")}));
+    auto itens = [&t] {
+        QStringList l;
+        for (t->QueryNFI->First(); !t->QueryNFI->Eof(); t->QueryNFI->Next())
+            l << t->QueryNFI->FieldByName(QStringLiteral("procod")).AsString() + QLatin1Char(' ') +
+                     t->QueryNFI->FieldByName(QStringLiteral("v_un")).DisplayText();
+        l.sort();
+        return l;
+    };
+    t->QueryNF->First();
+    EXPECT_EQ(itens(), QStringList({QStringLiteral("514 10,00")}));
+    t->QueryNF->Next();
+    EXPECT_EQ(itens(), QStringList({QStringLiteral("510 0,00"), QStringLiteral("511 15,00")}));
+    // Without a client the history is empty too.
+    Campo(*t, "pvcliparcod", Variant::Null());
+    t->PageControl1Change(t->PageControl1);
+    EXPECT_TRUE(t->QueryNF->IsEmpty());
+    EXPECT_TRUE(t->QueryNFI->IsEmpty());
+    t->QueryPV->Cancel();
+}
+
+// The header with a client chosen: its data, the read-only status and entry date, the memos
+// typing in capitals and the value edits taking a number only; saved as an image.
+TEST_F(FormPVCBCabecalhoTest, CabecalhoComClienteETeclas)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    Campo(*t, "pvcliparcod", Cliente);
+    t->bbCliClick(t->DBEdit4); // the code typed and left
+    EXPECT_EQ(t->EditCliDes->Text(), QStringLiteral("CLIENTE UM"));
+    EXPECT_EQ(t->EditCNPJCPFDes->Text(), QStringLiteral("529.982.247-25"));
+    EXPECT_EQ(t->EditClides2->Text(), t->EditCliDes->Text());
+    EXPECT_EQ(t->DBEdit21->Text(), QStringLiteral("AA"));
+    for (TDBEdit *e : {t->DBEdit21, t->DBEdit3})
+        EXPECT_TRUE(e->ReadOnly()) << e->Name().toStdString();
+    EXPECT_TRUE(t->sbCli->Enabled());
+    struct Tecla
+    {
+        QWidget *controle;
+        QChar digitada, aceita;
+    };
+    auto *frete = t->DBEditFrete;
+    frete->SetText(QStringLiteral("1,5"));
+    const Tecla teclas[] = {
+        {t->MemoObsPed, u'a', u'A'},    {t->MemoObsMap, QChar(0xE9), u'E'},
+        {t->MemoObsNF, u'\'', QChar()}, {frete, u'7', u'7'},
+        {frete, u',', QChar()},         {frete, u'x', QChar()},
+        {t->EditVlDesc, u'-', QChar()}, {t->EditVlDesc, u'.', u','},
+    };
+    for (const Tecla &k : teclas) {
+        QChar c = k.digitada;
+        auto *controle = dynamic_cast<TControl *>(k.controle);
+        ASSERT_TRUE(controle);
+        ASSERT_TRUE(controle->OnKeyPress);
+        controle->OnKeyPress(k.controle, c);
+        EXPECT_EQ(c, k.aceita) << k.controle->objectName().toStdString() << " "
+                               << QString(k.digitada).toStdString();
+    }
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_cabecalho.png"))));
+    t->QueryPV->Cancel();
+    EXPECT_FALSE(t->sbCli->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "+" opens the client registration; pressed again while it is open on a new order, the client
+// typed is cleared (the user registers it there). Without the registration built: the screen's
+// unavailable text.
+TEST_F(FormPVCBCabecalhoTest, BotaoCadastroDeCliente)
+{
+    LimpaRegistroTelas();
+    auto t = Abre();
+    NovoComCliente(*t);
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t->sbCliClick(t->sbCli);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente);
+
+    RegistraTela(QStringLiteral("formcli"), FormCli);
+    t->sbCliClick(t->sbCli);
+    ASSERT_FALSE(FormCli.isNull());
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente); // it was not open yet
+    t->sbCliClick(t->sbCli);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), 0);
+    EXPECT_EQ(t->EditCliDes->Text(), QString());
+    FormCli->Close();
+    delete FormCli.data();
+    LimpaRegistroTelas();
+    t->QueryPV->Cancel();
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// ---- The basket line's entry --------------------------------------------------------------
+
+// The line's checks in order, as a table: the first failure wins.
+TEST(ValidaItemCesta, RegrasEmOrdem)
+{
+    struct Caso
+    {
+        const char *nome;
+        std::function<void(TItemCestaDigitado &, TRegrasItemCesta &)> muda;
+        const char *texto; // the refusal's start; nullptr: accepted
+        TFocoItemCesta foco;
+    };
+    using I = TItemCestaDigitado;
+    using R = TRegrasItemCesta;
+    const Caso casos[] = {
+        {"aceita", [](I &, R &) {}, nullptr, TFocoItemCesta::Nenhum},
+        {"sem produto", [](I &i, R &) { i.Produto.clear(); }, "Informe o produto.",
+         TFocoItemCesta::Produto},
+        {"sem embalagem", [](I &i, R &) { i.Embalagem.clear(); }, "Informe a embalagem de venda.",
+         TFocoItemCesta::Produto},
+        {"sem valor", [](I &i, R &) { i.VlProduto = QStringLiteral("0,00"); },
+         "Este produto está sem valor para venda. Escolha outro produto.", TFocoItemCesta::Produto},
+        {"nem venda nem desconto",
+         [](I &i, R &) {
+             i.VlVenda.clear();
+             i.DescAplicado.clear();
+         },
+         "Informe o valor ou o desconto do produto.", TFocoItemCesta::Venda},
+        {"aumento de 3 com máximo 2", [](I &i, R &) { i.DescAplicado = QStringLiteral("-3"); },
+         "Aumento não permitido.\r\nVl. Min. : 90,00\r\nVl. Max. : 102,00",
+         TFocoItemCesta::Desconto},
+        {"aumento de 2", [](I &i, R &) { i.DescAplicado = QStringLiteral("-2"); }, nullptr,
+         TFocoItemCesta::Nenhum},
+        {"trava de estoque",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("60");
+             r.TravaSemEstoque = true;
+         },
+         "Essa quantidade é maior que a quantidade disponivel.", TFocoItemCesta::Nenhum},
+        {"trava, operação C: estoque insuficiente",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("60");
+             r.TravaSemEstoque = true;
+             r.StatusOperacao = QStringLiteral("C");
+         },
+         "Estoque insuficiente!", TFocoItemCesta::Qtde},
+        {"fração sem quantidade fracionada", [](I &i, R &) { i.Qtde = QStringLiteral("1,5"); },
+         "O sistema está configurado para utilizar somente quantidades inteiras.",
+         TFocoItemCesta::Qtde},
+        {"fração permitida",
+         [](I &i, R &r) {
+             i.Qtde = QStringLiteral("1,5");
+             r.QtdeFracionada = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+        {"quantidade vazia", [](I &i, R &) { i.Qtde.clear(); },
+         "A quantidade deve ser maior que zero!", TFocoItemCesta::Qtde},
+        {"sem estoque", [](I &i, R &) { i.Estoque = QStringLiteral("0"); },
+         "Este produto precisa ter estoque!", TFocoItemCesta::Qtde},
+        {"sem estoque com cortes",
+         [](I &i, R &r) {
+             i.Estoque = QStringLiteral("0");
+             r.UsaCortes = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+        {"outra cesta", [](I &, R &r) { r.TemLinha = true; },
+         "O pedido cesta Básica pode possuir apenas uma cesta.", TFocoItemCesta::Produto},
+        {"a mesma cesta",
+         [](I &, R &r) {
+             r.TemLinha = true;
+             r.LinhaDoMesmoItem = true;
+         },
+         nullptr, TFocoItemCesta::Nenhum},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.nome);
+        TItemCestaDigitado item{QStringLiteral("520"),
+                                QStringLiteral("5201"),
+                                QStringLiteral("100,00"),
+                                QStringLiteral("100,00"),
+                                QString(),
+                                QStringLiteral("1"),
+                                QStringLiteral("50"),
+                                QStringLiteral("10,00"),
+                                QStringLiteral("2,00")};
+        TRegrasItemCesta regras;
+        regras.StatusOperacao = QStringLiteral("G");
+        c.muda(item, regras);
+        const TRecusaItemCesta r = ValidaItemCesta(item, regras);
+        if (!c.texto) {
+            EXPECT_FALSE(r) << r.Texto.toStdString();
+            continue;
+        }
+        EXPECT_TRUE(r.Texto.startsWith(QString::fromUtf8(c.texto))) << r.Texto.toStdString();
+        EXPECT_EQ(r.Foco, c.foco);
+    }
+    // The emptied edits come back as the screen shows them.
+    TItemCestaDigitado vazio{QStringLiteral("520"),
+                             QStringLiteral("5201"),
+                             QStringLiteral("100,00"),
+                             QStringLiteral("90,00"),
+                             QString(),
+                             QString(),
+                             QStringLiteral("5"),
+                             QString(),
+                             QString()};
+    ValidaItemCesta(vazio, TRegrasItemCesta());
+    EXPECT_EQ(vazio.DescAplicado, QStringLiteral("0"));
+    EXPECT_EQ(vazio.Qtde, QStringLiteral("0"));
+}
+
+// The screen's entry on product 520 (table 100, largest discount 10 %, increase 2 %, stock
+// 50), sold in two packagings: 5201 (bar code 789000000001) and 5202 (789000000002).
+class FormPVCBItensTest : public FormPVCBCabecalhoTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVCBCabecalhoTest::SetUp();
+        if (!ExisteRegistroSQL(QStringLiteral("select 1 from pro where procod = 520"))) {
+            TFixtureVendas(dbvux()).Produto(
+                {520,
+                 QStringLiteral("CESTA MEDIA"),
+                 QStringLiteral("R520"),
+                 QStringLiteral("10063021"),
+                 100,
+                 10,
+                 2,
+                 50,
+                 0,
+                 {{5201, QStringLiteral("UNIDADE"), 1, 0, QStringLiteral("789000000001"), true},
+                  {5202, QStringLiteral("FARDO"), 2, 0, QStringLiteral("789000000002"), true}}});
+            ExecutaSQL(QStringLiteral("update est set estappcod = 90 where estprocod = 520"));
+            ExecutaSQL(QStringLiteral("update uve_base set uvepesobruto = 2.5 where uvecod = "
+                                      "5201"));
+        }
+    }
+
+    // The code typed in the product edit and left (with a packaging already chosen, as a list
+    // or the grid leaves it).
+    static void Digita(TFormPVCB &t, const QString &codigo, int embalagem = 0)
+    {
+        t.EditProCod->SetText(codigo);
+        if (embalagem > 0)
+            t.EditUVECod->SetText(QString::number(embalagem));
+        t.EditProCodExit(t.EditProCod);
+    }
+
+    static void Enter(TFormPVCB &t, const QString &qtde)
+    {
+        t.EditQtde->SetText(qtde);
+        QChar enter(u'\r');
+        t.EditQtdeKeyPress(t.EditQtde, enter);
+    }
+
+    // The basket product search: chooses the row of that packaging (0: cancels).
+    void Busca(int embalagem)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormPVCBBuscaPro"), [embalagem](TForm &form) {
+            auto &b = dynamic_cast<TFormPVCBBuscaPro &>(form);
+            if (embalagem <= 0) {
+                QChar esc(27);
+                b.DBGridBKeyPress(b.DBGridB, esc);
+                return mrCancel;
+            }
+            EXPECT_TRUE(b.QueryLoc->Locate(QStringLiteral("uvecod"), embalagem));
+            b.DBGridBDblClick(b.DBGridB);
+            return mrOk;
+        });
+    }
+
+    static QString Linha(TFormPVCB &t)
+    {
+        TQuery &l = *t.QueryPVICB;
+        QStringList linhas;
+        for (l.First(); !l.Eof(); l.Next())
+            linhas << QStringList{l.FieldByName(QStringLiteral("pviprocod")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviuvecod")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtde")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtdeate")).AsString(),
+                                  l.FieldByName(QStringLiteral("pviqtdeatecar")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivltab")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivlven")).AsString(),
+                                  l.FieldByName(QStringLiteral("pvivltotal")).AsString()}
+                          .join(QLatin1Char(' '));
+        return linhas.join(QStringLiteral(" | "));
+    }
+};
+
+// A line through the search (two packagings), the order's 10 % discount spread into it and
+// kept when the line is altered, the discount limits, another packaging refused, the line
+// deleted through the existing-line question.
+TEST_F(FormPVCBItensTest, LinhaDescontoDoPedidoEAlteracao)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    Busca(5201);
+    Digita(*t, QStringLiteral("520"));
+    EXPECT_EQ(t->EditUVECod->Text(), QStringLiteral("5201"));
+    EXPECT_EQ(t->EditProDes->Text(), QStringLiteral("CESTA MEDIA"));
+    EXPECT_EQ(t->EditVlProduto->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t->EditVlVenda->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(t->EditQtde->Text(), QStringLiteral("1"));
+    EXPECT_EQ(t->EditAppSigla->Text(), QStringLiteral("CB"));
+    Enter(*t, QStringLiteral("3"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 100 300"));
+    EXPECT_EQ(t->EditProCod->Text(), QString()); // the entry cleared
+    EXPECT_FALSE(t->DBEdit4->isEnabled());       // the client stays while a line is there
+    EXPECT_EQ(t->StatusBar1->Panels()[1].Text(), QStringLiteral("PESO TOTAL: 7,5"));
+
+    t->EditVlDescEnter(t->EditVlDesc);
+    t->EditVlDesc->SetText(QStringLiteral("10"));
+    t->EditVlDescExit(t->EditVlDesc);
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 90 300"));
+    EXPECT_EQ(t->EditSubTotal->Text(), QStringLiteral("300,00"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("270,00"));
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 30);
+    EXPECT_EQ(t->EditFlexDisponivel->Text(),
+              FormatFloat(QStringLiteral("#,##0.00"), t->SaldoFlexivel - 30));
+
+    // Altered: the current price comes back and the order's discount is spread again.
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrYes);
+    t->DBGrid2DblClick(t->DBGrid2);
+    EXPECT_EQ(t->EditQtde->Text(), QStringLiteral("3"));
+    EXPECT_EQ(t->EditVlVenda->Text(), QStringLiteral("100,00"));
+    Enter(*t, QStringLiteral("3"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 90 300"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("270,00"));
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("10"));
+
+    // The limits of the order's discount.
+    t->EditVlDescEnter(t->EditVlDesc);
+    t->EditVlDesc->SetText(QStringLiteral("100"));
+    Responde(QStringLiteral("Só é possível conceder um desconto menor que 100%"));
+    t->EditVlDescExit(t->EditVlDesc);
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("10"));
+    t->DBEdit17Enter(t->DBEdit17);
+    t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(300);
+    Responde(QStringLiteral("Só é possível conceder um desconto menor que o valor do pedido"));
+    t->DBEdit17Exit(t->DBEdit17);
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 30);
+    t->DBEdit17Enter(t->DBEdit17);
+    t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(60);
+    t->DBEdit17Exit(t->DBEdit17);
+    EXPECT_EQ(t->EditVlDesc->Text(), QStringLiteral("20,00"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("240,00"));
+
+    // The same product in another packaging: one basket per order.
+    Digita(*t, QStringLiteral("520"), 5202);
+    EXPECT_EQ(t->EditEmbDes->Text(), QStringLiteral("FARDO"));
+    EsperaMensagem(QStringLiteral("O pedido cesta Básica pode possuir apenas uma cesta."));
+    Enter(*t, QStringLiteral("1"));
+    EXPECT_EQ(t->QueryPVICB->RecordCount(), 1);
+
+    // Deleted: no line, no discount, the representative and client free again.
+    t->GroupBox1Exit(t->GroupBox1);
+    Responde(QStringLiteral("Registro já existente. O que deseja fazer?"), mrNo);
+    Responde(QStringLiteral("Tem certeza que deseja excluir?"), mrYes);
+    t->DBGrid2DblClick(t->DBGrid2);
+    EXPECT_EQ(t->QueryPVICB->RecordCount(), 0);
+    EXPECT_EQ(t->EditVlDesc->Text(), QString());
+    EXPECT_DOUBLE_EQ(t->QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat(), 0);
+    EXPECT_TRUE(t->DBEdit4->isEnabled());
+    EXPECT_EQ(t->StatusBar1->Panels()[1].Text(), QStringLiteral("PESO TOTAL: 0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+// The search modes: a bar code of one packaging settles product and packaging; a reference of
+// a product with two packagings opens the search; a bar code with a quote finds nothing and
+// breaks nothing; a fractional quantity where the company allows it.
+TEST_F(FormPVCBItensTest, ModosDeBuscaEQuantidadeFracionada)
+{
+    auto t = Abre();
+    NovoComCliente(*t);
+    t->bbsetaClick(t->bbseta);
+    EXPECT_EQ(t->bbPro->Caption(), QStringLiteral("Ref."));
+    Busca(0);
+    Digita(*t, QStringLiteral("R520"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    EXPECT_EQ(t->EditUVECod->Text(), QString());
+    t->bbsetaClick(t->bbseta);
+    EXPECT_EQ(t->bbPro->Caption(), QStringLiteral("C.B."));
+    Busca(0);
+    Digita(*t, QStringLiteral("78'9"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    Digita(*t, QStringLiteral("789000000002"));
+    EXPECT_EQ(t->EditProCod->Text(), QStringLiteral("520"));
+    EXPECT_EQ(t->EditUVECod->Text(), QStringLiteral("5202"));
+    EXPECT_EQ(t->EditEmbDes->Text(), QStringLiteral("FARDO"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    t->UsaQtdeFrac = true;
+    Enter(*t, QStringLiteral("1,5"));
+    ASSERT_EQ(t->QueryPVICB->RecordCount(), 1);
+    const double venda = t->QueryPVICB->FieldByName(QStringLiteral("pvivlven")).AsFloat();
+    for (const char *c : {"pviqtde", "pviqtdeate", "pviqtdeatecar"})
+        EXPECT_DOUBLE_EQ(t->QueryPVICB->FieldByName(QString::fromLatin1(c)).AsFloat(), 1.5) << c;
+    EXPECT_DOUBLE_EQ(t->QueryPVICB->FieldByName(QStringLiteral("pvivltotal")).AsFloat(),
+                     std::round(1.5 * venda * 100) / 100);
+    t->QueryPV->Cancel();
+}
+
+// Without a representative or client the product is refused; a client without a price book
+// gets no price, and the line is refused for its value.
+TEST_F(FormPVCBItensTest, SemClienteOuSemLivro)
+{
+    auto t = Abre();
+    t->tbNovoClick(nullptr);
+    EsperaMensagem(QStringLiteral("Informe o cliente deste pedido"));
+    Digita(*t, QStringLiteral("520"));
+    EXPECT_EQ(t->EditProCod->Text(), QString());
+    t->QueryPV->Cancel();
+
+    const QString livro = Texto(QStringLiteral("select clilpcod from cli where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update cli set clilpcod = null where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("delete from clilp where clilpcliparcod = 20"));
+    const QString local = Texto(QStringLiteral("select cliloccod from cli where cliparcod = 20"));
+    ExecutaSQL(QStringLiteral("update cli set cliloccod = null where cliparcod = 20"));
+    const bool semLivro =
+        RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(20, 1)")).AsInteger() == 0;
+    if (semLivro) {
+        NovoComCliente(*t);
+        Digita(*t, QStringLiteral("520"), 5201);
+        EXPECT_EQ(t->EditVlProduto->Text(), QStringLiteral("0,00"));
+        EsperaMensagem(
+            QStringLiteral("Este produto está sem valor para venda. Escolha outro produto."));
+        Enter(*t, QStringLiteral("1"));
+        EXPECT_TRUE(t->QueryPVICB->IsEmpty());
+        t->QueryPV->Cancel();
+    }
+    ExecutaSQL(QStringLiteral("update cli set clilpcod = cast(nullif(:0, '') as integer) where "
+                              "cliparcod = 20"),
+               livro);
+    ExecutaSQL(QStringLiteral("update cli set cliloccod = cast(nullif(:0, '') as integer) where "
+                              "cliparcod = 20"),
+               local);
+    EXPECT_TRUE(semLivro) << "o cliente ainda tem livro";
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Importar Proposta": proposal 3100 of the client (plan 2, collection type 1, basket 520 at
+// 100 less 5 %), its production order 88 producing 3 baskets of 2 × 510 and 10 × 511.
+class FormPVCBImportacaoTest : public FormPVCBItensTest
+{
+protected:
+    void SetUp() override
+    {
+        FormPVCBItensTest::SetUp();
+        for (const char *sql :
+             {"delete from pv where pvcbopcod is not null", "delete from cbprop",
+              "update cli set clircaparcod = 10 where cliparcod = 20",
+              "insert into cbprop (cbpropcod, cbpropdes, cbpropsta, cbpropcadusuparcod, "
+              "cbpropcliparcod, cbpropplpgcod, cbproptccod, cbpropcbprocod, cbpropvl, "
+              "cbpropvlven, cbproppercdesc, cbpropobs, cbpropobssep, cbpropobsnf) values (3100, "
+              "'CESTA PROPOSTA', 'A', 10, 20, 2, 1, 520, 100, 95, 5, 'OBS PEDIDO', 'OBS MAPA', "
+              "'OBS NOTA')",
+              "insert into op (opcod, opempparcod, opsta, opcbpropcod) values (88, 1, 'PD', "
+              "3100), (89, 1, 'PD', 3100), (90, 1, 'AA', 3100)",
+              "insert into opi (opiopcod, opiprocod, opiqtde, opiqtdeate) values (88, 520, 3, 3), "
+              "(89, 520, 2, 2), (90, 520, 1, 1)",
+              "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, "
+              "opimppercdesc, opimpvlven) values (88, 520, 510, 2, 10, 0, 10), (88, 520, 511, 10, "
+              "7.5, 0, 7.5), (89, 520, 510, 2, 10, 0, 10)"})
+            ExecutaSQL(QString::fromLatin1(sql));
+    }
+
+    // The production-order list: its orders listed, the one of `op` chosen (0: none).
+    void ListaOrdens(QStringList &ordens, int op)
+    {
+        dialogs.AnswerForm(QString(), [&ordens, op](TForm &form) -> TModalResult {
+            auto *lista = dynamic_cast<TFormL *>(&form);
+            if (!lista) {
+                ADD_FAILURE() << "not a listing: " << form.metaObject()->className();
+                return mrCancel;
+            }
+            TQuery &q = *lista->QueryLoc;
+            for (q.First(); !q.Eof(); q.Next())
+                ordens << q.FieldByName(QStringLiteral("OP")).AsString();
+            if (op <= 0)
+                return mrCancel;
+            EXPECT_TRUE(q.Locate(QStringLiteral("OP"), op));
+            lista->DBGridBDblClick(lista->DBGridB);
+            return mrNone;
+        });
+    }
+};
+
+// The import fills the header through its steps, the memos and the line from the proposal;
+// the save explodes the production order's raw materials. The list offers only produced orders
+// no live order names.
+TEST_F(FormPVCBImportacaoTest, ImportaESalva)
+{
+    auto t = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 88);
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_EQ(ordens, QStringList({QStringLiteral("89"), QStringLiteral("88")}));
+    ASSERT_TRUE(t->Editando()) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(Codigo(*t, "pvcbopcod"), 88);
+    EXPECT_EQ(Codigo(*t, "pvrcaparcod"), 10);
+    EXPECT_EQ(Codigo(*t, "pvcliparcod"), Cliente);
+    EXPECT_EQ(Codigo(*t, "pvplpgcod"), 2);
+    EXPECT_EQ(Codigo(*t, "pvtccod"), 1);
+    EXPECT_EQ(t->EditCBPropCod->Text(), QStringLiteral("3100"));
+    EXPECT_EQ(t->MemoObsPed->Text(), QStringLiteral("OBS PEDIDO"));
+    EXPECT_EQ(t->MemoObsMap->Text(), QStringLiteral("OBS MAPA"));
+    EXPECT_EQ(t->MemoObsNF->Text(), QStringLiteral("OBS NOTA"));
+    EXPECT_EQ(Linha(*t), QStringLiteral("520 5201 3 3 3 100 95 285"));
+    EXPECT_EQ(t->EditTotal->Text(), QStringLiteral("285,00"));
+    // The composition: the production order's raw materials.
+    t->QueryPVICBAfterScroll();
+    EXPECT_TRUE(t->DBGrid5->Visible());
+    EXPECT_FALSE(t->DBGrid6->Visible());
+    EXPECT_EQ(t->EditNumItens->Text(), QStringLiteral("2"));
+    EXPECT_EQ(t->EditTotalCesta->Text(), QStringLiteral("95,00"));
+
+    t->PageControl1->SetActivePage(t->tsItens);
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_itens.png"))));
+
+    t->tbGravarClick(nullptr);
+    ASSERT_FALSE(t->Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = UltimoPedido();
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvcbopcod, pvobsped) from pv "
+                                   "where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA 88 OBS PEDIDO"));
+    EXPECT_TRUE(Itens(pvcod).startsWith(QStringLiteral("1 510 6 "))) << Itens(pvcod).toStdString();
+    EXPECT_EQ(t->EditCBPropCod->Text(), QStringLiteral("3100"));
+    t->PageControl1->SetActivePage(t->tsCesta);
+    t->resize(1010, 690);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(t->grab().save(QDir::current().filePath(QStringLiteral("FormPVCB_cesta.png"))));
+
+    // Order 88 is taken: the list offers 89 only; cancelled, no order.
+    ordens.clear();
+    ListaOrdens(ordens, 0);
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_EQ(ordens, QStringList({QStringLiteral("89")}));
+    EXPECT_FALSE(t->Editando());
+    EXPECT_EQ(UltimoPedido(), pvcod);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// A client without a main representative stops the import with its text and leaves no order.
+TEST_F(FormPVCBImportacaoTest, ClienteSemRepresentantePrincipal)
+{
+    ExecutaSQL(QStringLiteral("update cli set clircaparcod = null where cliparcod = 20"));
+    auto t = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 89);
+    EsperaMensagem(QStringLiteral("RCA principal não informado no cadastro do cliente."));
+    t->tbImportarOPClick(t->tbImportarOP);
+    EXPECT_FALSE(t->Editando());
+    EXPECT_TRUE(t->QueryPVICB->IsEmpty());
+    EXPECT_EQ(t->EditCBPropCod->Text(), QString());
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from pv where pvcbopcod is not null")),
+              QStringLiteral("0"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Two stations import the same production order before either saves: the first save keeps it,
+// the second is refused with the order that holds it and writes nothing.
+TEST_F(FormPVCBImportacaoTest, DuasEstacoesImportandoAMesmaOrdem)
+{
+    auto a = Abre();
+    auto b = Abre();
+    QStringList ordens;
+    ListaOrdens(ordens, 89);
+    a->tbImportarOPClick(a->tbImportarOP);
+    ListaOrdens(ordens, 89);
+    b->tbImportarOPClick(b->tbImportarOP);
+    ASSERT_TRUE(a->Editando());
+    ASSERT_TRUE(b->Editando());
+    a->tbGravarClick(nullptr);
+    ASSERT_FALSE(a->Editando()) << dialogs.LastShown().toStdString();
+    const int pvcod = UltimoPedido();
+    EsperaMensagem(QStringLiteral("Ordem de produção já importada no pedido: ") +
+                   QString::number(pvcod));
+    b->tbGravarClick(nullptr);
+    EXPECT_TRUE(b->Editando());
+    EXPECT_EQ(UltimoPedido(), pvcod);
+    EXPECT_EQ(Texto(QStringLiteral("select count(*) from pv where pvcbopcod = 89")),
+              QStringLiteral("1"));
+    b->QueryPV->Cancel();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 

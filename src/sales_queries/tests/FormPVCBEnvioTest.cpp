@@ -1,0 +1,367 @@
+// "Reservar" of the basket sales order: the lines built for the order server as a table of
+// cases, and the exchange against a loopback line server — the answer kept, a silent server
+// stopped by the time-out with the window still running, a refused connection, no server set.
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "platform/net/NetError.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/system/IniFile.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/ToolBar.h"
+#include "sales_queries/basket/EnvioPedidoCesta.h"
+#include "sales_queries/basket/FormPVCB.h"
+#include "sales_queries/basket/ImpressaoPedidoCesta.h"
+#include "sales_queries/tests/ConsultasTestSupport.h"
+#include "testsupport/TestServers.h"
+
+#include <QElapsedTimer>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <memory>
+
+namespace {
+
+QStringList Textos(const QList<TLinhaEnvioCesta> &linhas)
+{
+    QStringList l;
+    for (const TLinhaEnvioCesta &x : linhas)
+        l << x.Texto;
+    return l;
+}
+
+QStringList Linhas(TMemo &memo)
+{
+    return memo.Lines().Text().split(QRegularExpression(QStringLiteral("\r?\n")),
+                                     Qt::SkipEmptyParts);
+}
+
+TPedidoEnvioCesta PedidoExemplo()
+{
+    TPedidoEnvioCesta p;
+    p.Vendedor = QStringLiteral("20000292");
+    p.Pedido = QStringLiteral("1000");
+    p.Total = 1234.5;
+    p.Plano = QStringLiteral("2");
+    p.TipoCobranca = QStringLiteral("1");
+    p.PedidoCliente = QStringLiteral("PC-9");
+    p.Cliente = QStringLiteral("20");
+    p.Operacao = QStringLiteral("213");
+    p.Data = QDate(2026, 12, 14);
+    p.Linhas = {{QStringLiteral("500"), 2, 46}, {QStringLiteral("520"), 2.5, 15}};
+    return p;
+}
+
+TServidorPedidos ServidorExemplo()
+{
+    TServidorPedidos s;
+    s.NumeroCliente = QStringLiteral("12345678");
+    s.CodigoCliente = QStringLiteral("123456");
+    s.CNPJ = QStringLiteral("12.345.678/0001-95");
+    return s;
+}
+
+TEST(EnvioPedidoCesta, LinhasDoPedido)
+{
+    const QList<TLinhaEnvioCesta> linhas =
+        MontaEnvioPedidoCesta(PedidoExemplo(), ServidorExemplo());
+    EXPECT_EQ(Textos(linhas), QStringList({"pvcabv2",    "200",     "0000292", "1000",
+                                           "1000",       "1234.50", "123456",  "12.345.678/0001-95",
+                                           "1",          "1",       "2",       "1",
+                                           "DH",         "PC-9",    "obs1",    "20",
+                                           "2026-12-14", "F",       "pvdet",   "500",
+                                           "2",          "46.00",   "0",       "pvdet",
+                                           "520",        "2,5",     "15.00",   "0",
+                                           "pvfim",      "i!"}));
+    EXPECT_EQ(linhas.at(0).Legenda, QStringLiteral("FLAG: pvcabv2"));
+    EXPECT_EQ(linhas.at(6).Legenda, QStringLiteral("Cliente: 12345678"));
+    EXPECT_EQ(linhas.at(9).Legenda, QStringLiteral("TIPO VENDA: 213"));
+    EXPECT_EQ(linhas.at(12).Legenda, QStringLiteral("COB: DH"));
+
+    // The sale type, the collection line and the representative's digits.
+    struct Caso
+    {
+        const char *operacao, *cobranca, *vendedor;
+        const char *tipoVenda, *legendaTipo;
+        int linhasCabecalho;
+        const char *rca;
+    };
+    const Caso casos[] = {
+        {"223", "2", "20000292", "5", "TIPO VENDA: 223", 18, "0000292"},
+        {"214", "3", "10", "0", "TIPO VENDA: 0", 18, "0"},
+        {"213", "4", "1234567890", "1", "TIPO VENDA: 213", 17, "2345678"},
+        {"213", "", "", "1", "TIPO VENDA: 213", 17, ""},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.operacao + std::string("/") + c.cobranca);
+        TPedidoEnvioCesta p = PedidoExemplo();
+        p.Operacao = QString::fromLatin1(c.operacao);
+        p.TipoCobranca = QString::fromLatin1(c.cobranca);
+        p.Vendedor = QString::fromLatin1(c.vendedor);
+        const QList<TLinhaEnvioCesta> l = MontaEnvioPedidoCesta(p, ServidorExemplo());
+        int cabecalho = 0;
+        while (cabecalho < l.size() && l.at(cabecalho).Texto != QLatin1String("pvdet"))
+            ++cabecalho;
+        EXPECT_EQ(cabecalho, c.linhasCabecalho);
+        EXPECT_EQ(l.at(9).Texto, QString::fromLatin1(c.tipoVenda));
+        EXPECT_EQ(l.at(9).Legenda, QString::fromLatin1(c.legendaTipo));
+        EXPECT_EQ(l.at(2).Texto, QString::fromLatin1(c.rca));
+    }
+}
+
+// The dot-matrix layout: 29 items print the header twice — after a form feed line on a port,
+// right after the 28th item in the file —, a long client name shifts the rest of its line,
+// and the footer closes it; the port's control bytes are the ESC/P set.
+TEST(ImpressaoPedidoCesta, LayoutTexto)
+{
+    TMemTable pv;
+    for (const char *c :
+         {"pvcod", "vendedor", "tcdes", "opnfdes", "cliente", "parfan", "parcnpjcpf", "parierg",
+          "parcod", "cliloccod", "locdes", "mundes", "munufsigla", "pvobspv"})
+        pv.AddField(QString::fromLatin1(c), ftString, 120);
+    pv.AddField(QStringLiteral("pvdlanc"), ftDateTime);
+    pv.AddField(QStringLiteral("pvvt"), ftFloat);
+    pv.AddField(QStringLiteral("pvvtate"), ftFloat);
+    pv.Open();
+    pv.Append();
+    pv.FieldByName(QStringLiteral("pvcod")).SetAsString(QStringLiteral("1000"));
+    pv.FieldByName(QStringLiteral("cliente")).SetAsString(QString(90, QLatin1Char('X')));
+    pv.FieldByName(QStringLiteral("parcod")).SetAsString(QStringLiteral("20"));
+    pv.FieldByName(QStringLiteral("parcnpjcpf")).SetAsString(QStringLiteral("52998224725"));
+    pv.FieldByName(QStringLiteral("pvdlanc"))
+        .SetAsDateTime(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+    pv.FieldByName(QStringLiteral("pvvt")).SetAsFloat(1234.5);
+    pv.FieldByName(QStringLiteral("pvvtate")).SetAsFloat(1000);
+    pv.Post();
+    TMemTable pvi;
+    pvi.AddField(QStringLiteral("procod"), ftString, 10);
+    pvi.AddField(QStringLiteral("prodes"), ftString, 100);
+    pvi.AddField(QStringLiteral("uveun"), ftString, 2);
+    for (const char *c : {"valorunit", "pviqtde", "pviqtdeate", "total"})
+        pvi.AddField(QString::fromLatin1(c), ftFloat);
+    pvi.Open();
+    for (int i = 1; i <= 29; ++i) {
+        pvi.Append();
+        pvi.FieldByName(QStringLiteral("procod")).SetAsString(QString::number(i));
+        pvi.FieldByName(QStringLiteral("prodes")).SetAsString(QStringLiteral("ARROZ"));
+        pvi.FieldByName(QStringLiteral("valorunit")).SetAsFloat(1500);
+        pvi.FieldByName(QStringLiteral("pviqtde")).SetAsFloat(2.5);
+        pvi.FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(2);
+        pvi.FieldByName(QStringLiteral("total")).SetAsFloat(3750);
+        pvi.Post();
+    }
+    for (bool porta : {false, true}) {
+        SCOPED_TRACE(porta ? "porta" : "arquivo");
+        const QStringList l = LinhasPedidoTextoCesta(pv, pvi,
+                                                     QStringLiteral("CIDADE, 14 de "
+                                                                    "dezembro de 2026"),
+                                                     QStringLiteral("30 DIAS"), porta);
+        ASSERT_EQ(l.size(), 13 + 28 + (porta ? 1 : 0) + 13 + 1 + 3);
+        EXPECT_EQ(l.at(0), QStringLiteral("Pedido de Venda") + QString(20, QLatin1Char(' ')) +
+                               QString(100 - 30, QLatin1Char(' ')) +
+                               QStringLiteral("CIDADE, 14 de dezembro de 2026"));
+        EXPECT_EQ(l.at(2).mid(80), QStringLiteral("Data de Lanc: 14/12/2026"));
+        // A client name past its width pushes the document along.
+        EXPECT_TRUE(l.at(5).startsWith(QStringLiteral("Cliente:  20 - ") +
+                                       QString(90, QLatin1Char('X')) +
+                                       QStringLiteral("CNPJ/CPF:     52998224725")));
+        EXPECT_EQ(l.at(13), QStringLiteral("1") + QString(9, QLatin1Char(' ')) +
+                                QStringLiteral("ARROZ") + QString(50, QLatin1Char(' ')) +
+                                QString(10, QLatin1Char(' ')) + QStringLiteral("1.500,00") +
+                                QString(12, QLatin1Char(' ')) + QStringLiteral("2,5") +
+                                QString(12, QLatin1Char(' ')) + QStringLiteral("2") +
+                                QString(14, QLatin1Char(' ')) + QStringLiteral("3.750,00") +
+                                QString(22, QLatin1Char(' ')));
+        const int segundo = 13 + 28 + (porta ? 1 : 0);
+        if (porta) {
+            EXPECT_EQ(l.at(segundo - 1), QString(QChar(12)));
+        }
+        EXPECT_TRUE(l.at(segundo).startsWith(QStringLiteral("Pedido de Venda")));
+        EXPECT_TRUE(l.at(segundo + 13).startsWith(QStringLiteral("29 ")));
+        EXPECT_TRUE(l.at(l.size() - 2).endsWith(QStringLiteral("Valor Total Atendido: 1.000,00")));
+        EXPECT_TRUE(l.at(l.size() - 2).contains(QStringLiteral("Valor Total: 1.234,50")));
+    }
+    EXPECT_EQ(ControlePedidoTextoCesta().toHex(), QByteArray("1b78001b4d1b0f1b321b4f1b2b42"));
+}
+
+class FormPVCBEnvioTest : public ConsultasTest
+{
+protected:
+    void SetUp() override
+    {
+        ConsultasTest::SetUp();
+        Application().OnException = nullptr;
+        anterior_ = qgetenv("ORVALEK_HOME");
+        ASSERT_TRUE(pasta_.isValid());
+        qputenv("ORVALEK_HOME", pasta_.path().toUtf8());
+        ASSERT_TRUE(servidor_.Listen());
+    }
+
+    void TearDown() override
+    {
+        qputenv("ORVALEK_HOME", anterior_);
+        ConsultasTest::TearDown();
+    }
+
+    void Configura(int porta, int segundos = 2, bool comHost = true)
+    {
+        TIniFile ini(TServidorPedidos::ArquivoConfiguracao());
+        ini.WriteString(QStringLiteral("ServidorPedidos"), QStringLiteral("Host"),
+                        comHost ? QStringLiteral("127.0.0.1") : QString());
+        ini.WriteInteger(QStringLiteral("ServidorPedidos"), QStringLiteral("Porta"), porta);
+        ini.WriteInteger(QStringLiteral("ServidorPedidos"), QStringLiteral("TempoLimite"),
+                         segundos);
+    }
+
+    // A new order on screen (not saved): the client's, plan 2, one line of two baskets.
+    std::unique_ptr<TFormPVCB> Tela()
+    {
+        auto t = std::make_unique<TFormPVCB>();
+        t->PodeIncluir = t->PodeAlterar = t->PodeExcluir = true;
+        t->Show();
+        t->tbNovoClick(nullptr);
+        t->QueryPV->FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(Cliente);
+        t->QueryPV->FieldByName(QStringLiteral("pvplpgcod")).SetAsInteger(2);
+        t->QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+        TQuery &l = *t->QueryPVICB;
+        l.Append();
+        l.FieldByName(QStringLiteral("pviprocod")).SetAsInteger(100);
+        l.FieldByName(QStringLiteral("pviuvecod")).SetAsInteger(1001);
+        l.FieldByName(QStringLiteral("pviqtde")).SetAsFloat(2);
+        l.FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(2);
+        l.FieldByName(QStringLiteral("pvivltab")).SetAsFloat(10);
+        l.FieldByName(QStringLiteral("pvivlven")).SetAsFloat(10);
+        l.FieldByName(QStringLiteral("pvivltotal")).SetAsFloat(20);
+        l.Post();
+        t->RecalcularTotaisPedido();
+        return t;
+    }
+
+    QByteArray anterior_;
+    QTemporaryDir pasta_;
+    TTestLineServer servidor_;
+};
+
+// The order sent line by line, the answer up to "fim" kept in the answer log (empty lines
+// skipped), each line sent preceded by its caption in the send log; the unsaved order's code
+// goes as 0.
+TEST_F(FormPVCBEnvioTest, EnviaEGuardaAResposta)
+{
+    Configura(servidor_.Port());
+    servidor_.Answers.insert("i!", "pvret\n123\n\n0\r\nOK\npvretfim\nfim\n");
+    auto t = Tela();
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_EQ(Linhas(*t->Memo2), QStringList({"pvret", "123", "0", "OK", "pvretfim", "fim"}));
+    QStringList recebidas;
+    for (const QByteArray &l : servidor_.Received)
+        recebidas << QString::fromLatin1(l);
+    ASSERT_EQ(recebidas.size(), 25);
+    EXPECT_EQ(recebidas.mid(0, 6),
+              QStringList({"pvcabv2", "200", "0", "0", "0", "20.00"})); // seller 10, order 0
+    EXPECT_EQ(recebidas.mid(18, 5), QStringList({"pvdet", "100", "2", "10.00", "0"}));
+    const QStringList envio = Linhas(*t->Memo1);
+    EXPECT_EQ(envio.first(), QStringLiteral("Enviando pedido... Aguarde."));
+    EXPECT_TRUE(envio.contains(QStringLiteral("RESPOSTA... ")));
+    EXPECT_TRUE(t->tbReservar->Enabled());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+// A server that never sends "fim": the time-out after the configured second with the event
+// loop running meanwhile, the cause shown, the lines read so far kept; a refused connection;
+// no server configured: nothing sent.
+TEST_F(FormPVCBEnvioTest, FalhasDoServidor)
+{
+    Configura(servidor_.Port(), 1);
+    servidor_.Answers.insert("i!", "pvret\n");
+    auto t = Tela();
+    int ticks = 0;
+    QTimer relogio;
+    QObject::connect(&relogio, &QTimer::timeout, [&ticks] { ++ticks; });
+    relogio.start(50);
+    bool desligado = false;
+    QTimer::singleShot(200, [&t, &desligado] { desligado = !t->tbReservar->Enabled(); });
+    Responde(QStringLiteral("Servidor de pedidos não respondeu: "));
+    QElapsedTimer tempo;
+    tempo.start();
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_GE(tempo.elapsed(), 900);
+    EXPECT_GT(ticks, 5);
+    EXPECT_TRUE(desligado) << "Reservar desligado durante a troca";
+    EXPECT_TRUE(t->tbReservar->Enabled());
+    EXPECT_EQ(Linhas(*t->Memo2), QStringList({"pvret"}));
+
+    Configura(UnusedLocalPort(), 1);
+    Responde(QStringLiteral("Servidor de pedidos não respondeu: "));
+    t->tbReservarClick(t->tbReservar);
+
+    const int conexoes = servidor_.Connections;
+    Configura(servidor_.Port(), 1, false);
+    EsperaMensagem(QStringLiteral("Servidor de pedidos não configurado."));
+    t->tbReservarClick(t->tbReservar);
+    EXPECT_EQ(servidor_.Connections, conexoes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    t->QueryPV->Cancel();
+}
+
+// "Impr.Mapa": an approved order moves to "MP" after the unavailable-report text (the map
+// that did not open does not stop it) and is reloaded, so pressing again is allowed; a
+// quotation is refused; an order deleted on another station meanwhile is refused and stays
+// deleted.
+TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
+{
+    const QString indisponivel =
+        QStringLiteral("Relatório ainda não disponível nesta versão: kq_mapa_sep_pv_balcao");
+    const QString recusa = QStringLiteral("Pedido não pode ser mapeado!");
+    Pedido(7001, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    Pedido(7002, 213, Variant::Null(), Empresa, QStringLiteral("AP"));
+    auto t = std::make_unique<TFormPVCB>();
+    t->Show();
+    auto status = [](int pvcod) {
+        return Texto(QStringLiteral("select concat_ws(' ', pvsta, pvusuparcod, pvhorarioacao is "
+                                    "not null) from pv where pvcod = :0"),
+                     pvcod);
+    };
+    t->AbrirPedido(7001);
+    EXPECT_TRUE(t->tbMapear->Enabled());
+    Responde(indisponivel);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
+    EXPECT_EQ(t->StatusPedido(), QStringLiteral("MP"));
+    Responde(indisponivel);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(status(7001), QStringLiteral("MP 10 t"));
+
+    t->AbrirPedido(7002);
+    Responde(recusa);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 7002")),
+              QStringLiteral("AP"));
+
+    Pedido(7003, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    t->AbrirPedido(7003);
+    ExecutaSQL(QStringLiteral("update pv set pvsta = 'EX' where pvcod = 7003"));
+    Responde(recusa);
+    t->tbMapearClick(t->tbMapear);
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = 7003")),
+              QStringLiteral("EX"));
+
+    // "&Impr.&Pedido": the print datasets of the order and its items; nothing to print for an
+    // order that is not there.
+    Item(7001, 1, 100, 1001, 2, 10);
+    t->AbrirPedido(7001);
+    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    t->tbImprimirClick(t->tbImprimir);
+    ASSERT_FALSE(t->QAuxPV->IsEmpty());
+    EXPECT_EQ(t->QAuxPVI->RecordCount(), 1);
+    EXPECT_DOUBLE_EQ(t->QAuxPVI->FieldByName(QStringLiteral("valorunit")).AsFloat(), 10);
+    ExecutaSQL(QStringLiteral("delete from pvi where pvipvcod = 7001"));
+    ExecutaSQL(QStringLiteral("delete from pv where pvcod = 7001"));
+    Responde(QStringLiteral("Nestas condições não há o que ser impresso."));
+    t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+} // namespace
