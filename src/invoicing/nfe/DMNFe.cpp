@@ -11,9 +11,12 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 #include "platform/system/IniFile.h"
@@ -39,11 +42,77 @@ TDMNFe::TDMNFe(QObject *owner)
     FisNFeDANFeRL1->MargemSuperior = 0.7;
     FisNFeDANFeRL1->MargemEsquerda = 0.7;
     FisNFeDANFeRL1->MargemDireita = 0.7;
+    QConf->setObjectName(QStringLiteral("QConf"));
     QConf->SQL().SetText(QStringLiteral("select * from conf where confempparcod =:0"));
+    QConf->SetCachedUpdates(true);
+    // The persistent fields: the company, the columns UsConf writes, the installation folder
+    // and the lot-control flag.
+    const struct
+    {
+        const char *nome;
+        TFieldType tipo;
+        int tamanho;
+        bool gravada;
+    } campos[] = {
+        {"confempparcod", ftInteger, 0, false},
+        {"conf_email_smtp", ftString, 254, true},
+        {"conf_email_porta_smtp", ftInteger, 0, true},
+        {"conf_email_usuario", ftString, 254, true},
+        {"conf_email_nome", ftString, 254, true},
+        {"conf_email_email", ftString, 254, true},
+        {"conf_email_senha", ftString, 254, true},
+        {"conf_email_usa_aut", ftString, 1, true},
+        {"conf_email_usa_ssl", ftString, 1, true},
+        {"conf_email_titulo", ftString, 254, true},
+        {"conf_cert_num_serie", ftString, 254, true},
+        {"conf_arq_logo", ftString, 254, true},
+        {"conf_dir_arq_xml", ftString, 254, true},
+        {"conf_dir_arq_pdf", ftString, 254, true},
+        {"conf_nfe_consulta_auto", ftString, 1, true},
+        {"conf_nfe_intervalo", ftString, 5, true},
+        {"conf_danfe_lay", ftInteger, 0, true},
+        {"conf_nfe_uf", ftString, 2, true},
+        {"conf_nfe_ordem_default", ftInteger, 0, true},
+        {"conf_nfe_cof_ref_prod", ftString, 254, true},
+        {"conf_grava_xml_bd", ftString, 1, true},
+        {"confdirinst", ftString, 100, false},
+        {"conf_usa_controledelote", ftString, 1, false},
+    };
+    QStringList colunas, valores, atribuicoes;
+    for (const auto &c : campos) {
+        const QString nome = QString::fromLatin1(c.nome);
+        QConf->AddField(nome, c.tipo, c.tamanho);
+        if (!c.gravada)
+            continue;
+        colunas << nome;
+        valores << u':' + nome;
+        atribuicoes << nome + QStringLiteral(" = :") + nome;
+    }
+    UsConf = new TUpdateSQL(this);
+    UsConf->setObjectName(QStringLiteral("UsConf"));
+    UsConf->InsertSQL().SetText(
+        QStringLiteral("insert into conf (confempparcod, %1) values "
+                       "(:confempparcod, %2)")
+            .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    UsConf->ModifySQL().SetText(QStringLiteral("update conf set %1 where confempparcod = "
+                                               ":OLD_confempparcod")
+                                    .arg(atribuicoes.join(QStringLiteral(", "))));
+    UsConf->DeleteSQL().SetText(
+        QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
+    QConf->SetUpdateObject(UsConf);
+    dsConf = new TDataSource(this);
+    dsConf->setObjectName(QStringLiteral("dsConf"));
+    dsConf->SetDataSet(QConf.get());
+    QConf->AfterPost = {this, [this](TDataSet &d) { QConfAfterPost(d); }};
     CarregarConfiguracao();
 }
 
-TDMNFe::~TDMNFe() = default;
+TDMNFe::~TDMNFe()
+{
+    // The data source and the update object (children) go after QConf is gone otherwise.
+    delete dsConf;
+    QConf.reset();
+}
 
 QString TDMNFe::ArquivoIni()
 {
@@ -122,6 +191,12 @@ void TDMNFe::CarregarConfiguracao()
         MostraMensagem(QStringLiteral("Não foi possivel encontrar o tipo de Ambiente "
                                       "selecionado."),
                        4);
+}
+
+void TDMNFe::QConfAfterPost(TDataSet &)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_email_text = :0 where confempparcod = :1"),
+               VarArrayOf({textoEmail_, Sessao.CodigoEmpresa}));
 }
 
 void TDMNFe::DefinirTela(IObserverNFE *tela)
@@ -258,6 +333,9 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral(" case when x.cpc in ('01','02') then 'Aliq' when x.cpc = '03' then "
                         "'Qtde' when x.cpc in ('04','05','06','07','08','09') then 'NT' else '' "
                         "end as pis_PIS_Grupo,")
+      << QStringLiteral(" case when x.cpc in ('01','02') then 'Aliq' when x.cpc = '03' then "
+                        "'Qtde' when x.cpc in ('04','05','06','07','08','09') then 'NT' else '' "
+                        "end as cofins_COFINS_Grupo,")
       << QStringLiteral(" x.cpc as pis_CST, x.cpc as cofins_CST,")
       << QStringLiteral(" round(case when x.cpc in ('01','02') then coalesce(nfi.nfivl,0) else "
                         "0 end,2) as pis_vBC,")
@@ -699,6 +777,8 @@ private:
         p.indTot = TindTot::indTot1;
         if (p.CFOP == u"6661") {
             p.comb.cProdANP = 650101001;
+            // The 4.00 layout requires the product's description under the ANP code.
+            p.comb.descANP = p.xProd.left(95);
             p.comb.UFCons = ufDestino_;
         }
 
@@ -890,7 +970,7 @@ private:
             MostraMensagem(
                 QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor Buscado : ") + cst,
                 4);
-        const QString grupo = Txt(q, "pis_PIS_Grupo");
+        const QString grupo = Txt(q, "cofins_COFINS_Grupo");
         if (grupo == u"Aliq") {
             cofins.vBC = Currency(Num(q, "cofins_vBC"));
             cofins.pCOFINS = Currency(Num(q, "cofins_pCOFINS"));
@@ -1107,7 +1187,7 @@ void TDMNFe::CarregarNotas(TDataSet &notas, int tipoEmissao, bool mostrarSQL,
         }
         for (notas.First(); !notas.Eof(); notas.Next()) {
             const int nfcod = notas.FieldByName(QStringLiteral("nfcod")).AsInteger();
-            if (nfcod > 0)
+            if (nfcod > 0 && (somente_.isEmpty() || somente_.contains(nfcod)))
                 codigos << QString::number(nfcod);
         }
     } catch (...) {
