@@ -21,6 +21,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/ScriptedDialogs.h"
 
 #include <QApplication>
 #include <QRegularExpression>
@@ -30,6 +31,7 @@
 #include <libpq-fe.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -44,6 +46,8 @@ PGconn *Conexao = nullptr;
 QByteArray Codigos; // "{nfcod,…}" of the 100 billed invoices
 std::unique_ptr<TMemTable> Lista;
 std::unique_ptr<QTemporaryDir> Pasta;
+// Any message box of the load ends the run: the notes must load without one.
+std::unique_ptr<TScriptedDialogs> Dialogos;
 
 // The statement with the data layer's positional parameters as libpq's ($1 …); casts ("::")
 // are left alone.
@@ -115,11 +119,15 @@ void Prepara()
              "update par set parcnpjcpf = lpad((11222333000000 + parcod)::text, 14, '0'), "
              "parrua = 'RUA A', parbai = 'BAIRRO', parcep = '01002-000' where parcod > 20000",
              "update conf set conf_nfe_uf = 'SP', conf_usa_nfe = 'S' where confempparcod = 1",
+             // the PIS/COFINS situation and rates billing copies from the stock rows
+             "update est set estpis_cst = '01', estpis = 1.65, estcofins_cst = '01', estcofins "
+             "= 7.6",
              // the orders billed as the billing screens do, committed
              "select count(*) from (select (select f_realizar_faturamento(10, 1, pvcod, 0, "
              "now()::timestamp, now()::timestamp, 0, 0, 0) limit 1) from pv where pvempparcod "
              "= 1 order by pvcod) f",
-             // the history up to 10,000 invoices, all of 20 items, with their titles
+             // the history up to 10,000 invoices, all of 20 items, with their titles and
+             // instalments
              "insert into nf (nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
              "nftipoemissao, nfmodelo, nfdtemi, nfvl) select 1, 20001 + g % 1000, 5000 + g, "
              "'2', 1, 'FT', 'P', '55', current_date - 30 + g % 30, 100 from generate_series(1, " +
@@ -128,6 +136,9 @@ void Prepara()
              "cprdocserie, cprvt, cprnfcod) select 1, nextval('seq_cpr1'), 'CRC', nfparcod, "
              "nfparcod, nfnum, nfserie, nfvl, nfcod from nf where nfserie = '2' and nfnum > "
              "5000",
+             "insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, cprpgdvenc, cprpgv, "
+             "cprpgtccod) select cprempparcod, cprcod, p, current_date + 30 * p, 50, 1 from cpr "
+             "cross join generate_series(1, 2) p where cprdocserie = '2'",
              "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, nfiqtde, "
              "nfivl, nfivlunit, nficfopcod, nficstcod) select nfcod, s, u.uveprocod, u.uvecod, "
              "1, 1, 5, 5, 5102, '000' from nf cross join generate_series(1, 20) s join uve_base "
@@ -158,6 +169,11 @@ void Prepara()
                                    "cprempparcod =:1 order by cprpgdvenc, cprpgcod")),
           {Codigos.mid(1, Codigos.indexOf(',') - 1), "1"});
 
+    Dialogos = std::make_unique<TScriptedDialogs>();
+    Dialogos->OnFailure = [](const QString &falha) {
+        std::fprintf(stderr, "mensagem inesperada: %s\n", falha.toUtf8().constData());
+        std::exit(1);
+    };
     Pasta = std::make_unique<QTemporaryDir>();
     qputenv("ORVALEK_HOME", Pasta->path().toUtf8());
     dbvux().SetConnectionString(QByteArray("host=") + PQhost(Conexao) + " port=" + PQport(Conexao) +

@@ -393,8 +393,12 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral(" coalesce(plpg.plpgdes,'.') as plano,")
       << QStringLiteral(" 0 as nf_freteret_valor, 0 as nf_freteret_icms, 0 as nf_freteret_cod,")
       << QStringLiteral(" round(coalesce(nfi.nfivlfrete,0),2) as frete_vFrete")
-      << QStringLiteral("from nf") << QStringLiteral("join opnf on opnf.opnfcod = nf.nfopnfcod")
-      << QStringLiteral("join nfi on nfi.nfinfcod = nf.nfcod")
+      << QStringLiteral("from nf")
+      << QStringLiteral("join opnf on opnf.opnfcod = nf.nfopnfcod")
+      // The items of each invoice read by its key (a planner meeting a company with a long
+      // history would otherwise scan every item of it).
+      << QStringLiteral("cross join lateral (select * from nfi where nfi.nfinfcod = nf.nfcod "
+                        "offset 0) nfi")
       << QStringLiteral("join pro on pro.procod = nfi.nfiprocod")
       << QStringLiteral("left join uve on uve.uveprocod = nfi.nfiprocod and uve.uvecod = "
                         "nfi.nfiuvecod")

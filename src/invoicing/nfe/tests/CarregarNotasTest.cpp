@@ -17,6 +17,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestDatabase.h"
@@ -869,6 +870,17 @@ TEST_F(EmissaoNFeTest, GeneratesSendsAndRecordsEachNoteByKey)
                                       QStringLiteral("-nfe.pdf")))
             << id.toStdString();
     }
+    // The DANFE of the first, as a person reads it: the key in blocks, the number, the client.
+    const QString idA = Coluna("nfechave", a).mid(3);
+    const QString pdfA = pasta.filePath(QStringLiteral("pdf/")) + idA + QStringLiteral("-nfe.pdf");
+    QStringList blocos;
+    for (int i = 0; i < 44; i += 4)
+        blocos << idA.mid(i, 4);
+    const QString texto = PdfProbe::Text(pdfA).simplified();
+    EXPECT_TRUE(texto.contains(blocos.join(u' '))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("000.000.120"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("HOMOLOGACAO"))) << texto.toStdString();
+    PdfProbe::SaveArtefact(pdfA, 1, QStringLiteral("danfe_dmnfe_emissao"));
     EXPECT_TRUE(Coluna("nfe_infprot_nprot", c).isEmpty());
     EXPECT_EQ(Coluna("nfe_infprot_cstat", c), QStringLiteral("539"));
     EXPECT_EQ(Coluna("nfe_infprot_msg", c), QStringLiteral("Rejeicao: Duplicidade de NF-e"));
