@@ -1,5 +1,5 @@
 // Loading the NF-e of 100 checked invoices of 20 items (TDMNFe::CarregarNotas: the invoice
-// statement, the titles of each invoice, the documents built in the component's list) against
+// statement, the titles of the invoices, the documents built in the component's list) against
 // the bare invoice statement alone through libpq, every cell read, in the same run.
 //
 // The database (ORVALEK_BENCH_DB, default "orvalek_bench_nfe_notas") is dropped and made from
@@ -162,12 +162,7 @@ void Prepara()
         throw std::runtime_error("o faturamento não gerou as 100 notas");
 
     Plano("a instrução das notas", Instrucao(), {"1", Codigos});
-    Plano("os títulos de uma nota",
-          ParaLibpq(QStringLiteral("select cprdocnum||'/'||cprpgcod as numero,cprpgdvenc,cprpgv,"
-                                   "cprpgtccod from cpr join cprpg on cprcod=cprpgcprcod and "
-                                   "cprpgcprempparcod = cprempparcod where cprnfcod =:0 and "
-                                   "cprempparcod =:1 order by cprpgdvenc, cprpgcod")),
-          {Codigos.mid(1, Codigos.indexOf(',') - 1), "1"});
+    Plano("os títulos das notas", ParaLibpq(TDMNFe::TextoSQLParcelas()), {Codigos, "1"});
 
     Dialogos = std::make_unique<TScriptedDialogs>();
     Dialogos->OnFailure = [](const QString &falha) {

@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QThread>
@@ -451,6 +452,16 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
     return s.join(QLatin1Char('\n'));
 }
 
+QString TDMNFe::TextoSQLParcelas()
+{
+    return QStringLiteral("select cprnfcod, cprdocnum||'/'||cprpgcod as numero, cprpgdvenc, "
+                          "cprpgv, case when cprpgtccod >= 1 then coalesce(tc.tcdes, '.') else "
+                          "'.' end as tcdes from cpr join cprpg on cprcod=cprpgcprcod and "
+                          "cprpgcprempparcod = cprempparcod left join tc on tc.tccod = "
+                          "cprpgtccod where cprnfcod = any(cast(:0 as integer[])) and "
+                          "cprempparcod =:1 order by cprnfcod, cprpgdvenc, cprpgcod");
+}
+
 // Building the notes ---------------------------------------------------------------------------
 
 namespace {
@@ -498,7 +509,7 @@ public:
 
     void Linha(TQuery &q)
     {
-        const int nfcod = q.FieldByName(QStringLiteral("nfcod")).AsInteger();
+        const int nfcod = Int(q, "nfcod");
         if (nfcod != nfcodAtual_) {
             if (nota_)
                 Completar();
@@ -517,19 +528,51 @@ public:
     int Notas() const { return notas_; }
 
 private:
-    QString Txt(TQuery &q, const char *campo) const
+    // The statement's fields, found by name once per call site (the statement has about 150
+    // columns and every row reads most of them).
+    TField &Campo(TQuery &q, const char *campo) const
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsString();
+        if (&q != consultaCampos_) {
+            campos_.clear();
+            consultaCampos_ = &q;
+        }
+        TField *&f = campos_[campo];
+        if (!f)
+            f = &q.FieldByName(QString::fromLatin1(campo));
+        return *f;
     }
-    double Num(TQuery &q, const char *campo) const
+    QString Txt(TQuery &q, const char *campo) const { return Campo(q, campo).AsString(); }
+    double Num(TQuery &q, const char *campo) const { return Campo(q, campo).AsFloat(); }
+    int Int(TQuery &q, const char *campo) const { return Campo(q, campo).AsInteger(); }
+
+    struct TParcela
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsFloat();
-    }
-    int Int(TQuery &q, const char *campo) const
+        QString numero;
+        QDateTime vencimento;
+        double valor = 0;
+        QString descricaoCobranca;
+    };
+
+public:
+    // The instalments of all the invoices, read once, by the titles' invoice code, in each
+    // invoice's order (due date, instalment).
+    void LerParcelas(const QStringList &nfcods)
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsInteger();
+        const auto q = AbreConsultaSQL(
+            TDMNFe::TextoSQLParcelas(),
+            VarArrayOf({QStringLiteral("{") + nfcods.join(QLatin1Char(',')) + QStringLiteral("}"),
+                        Sessao.CodigoEmpresa}));
+        TField &nfcod = q->FieldByName(QStringLiteral("cprnfcod"));
+        TField &numero = q->FieldByName(QStringLiteral("numero"));
+        TField &vencimento = q->FieldByName(QStringLiteral("cprpgdvenc"));
+        TField &valor = q->FieldByName(QStringLiteral("cprpgv"));
+        TField &cobranca = q->FieldByName(QStringLiteral("tcdes"));
+        for (; !q->Eof(); q->Next())
+            parcelas_[nfcod.AsInteger()].append(
+                {numero.AsString(), vencimento.AsDateTime(), valor.AsFloat(), cobranca.AsString()});
     }
 
+private:
     void Cabecalho(TQuery &q)
     {
         comReceber_ = Txt(q, "opnfcpr") == u"S";
@@ -683,30 +726,17 @@ private:
         }
         ufDestino_ = Txt(q, "dest_UF");
 
-        // Instalments: the titles of this invoice.
-        const auto parcelas = AbreConsultaSQL(
-            QStringLiteral("select cprdocnum||'/'||cprpgcod as numero,cprpgdvenc,cprpgv,"
-                           "cprpgtccod from cpr join cprpg on cprcod=cprpgcprcod and "
-                           "cprpgcprempparcod = cprempparcod where cprnfcod =:0 and "
-                           "cprempparcod =:1 order by cprpgdvenc, cprpgcod"),
-            VarArrayOf({Int(q, "nfcod"), Sessao.CodigoEmpresa}));
-        if (!parcelas->Eof()) {
-            const int tipoCobranca =
-                parcelas->FieldByName(QStringLiteral("cprpgtccod")).AsInteger();
-            if (tipoCobranca >= 1)
-                descricaoCobranca_ =
-                    RetornaValorSQL(QStringLiteral("select (case when tcdes is null then '.' "
-                                                   "else tcdes end) as tcdes from tc where "
-                                                   "tccod =:0"),
-                                    tipoCobranca)
-                        .AsString();
+        // Instalments: the titles of this invoice; the collection type is the first one's.
+        const QList<TParcela> parcelas = parcelas_.value(Int(q, "nfcod"));
+        if (!parcelas.isEmpty()) {
+            descricaoCobranca_ = parcelas.first().descricaoCobranca;
             double total = 0;
-            for (; !parcelas->Eof(); parcelas->Next()) {
+            for (const TParcela &p : parcelas) {
                 TDupCollectionItem *dup = n.cobr.dup.New();
-                dup->nDup = parcelas->FieldByName(QStringLiteral("numero")).AsString();
-                dup->dVenc = parcelas->FieldByName(QStringLiteral("cprpgdvenc")).AsDateTime();
-                dup->vDup = Currency(parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat());
-                total += parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat();
+                dup->nDup = p.numero;
+                dup->dVenc = p.vencimento;
+                dup->vDup = Currency(p.valor);
+                total += p.valor;
             }
             n.cobr.fat.nFat = QString::number(ide.nNF);
             n.cobr.fat.vOrig = Currency(total);
@@ -1142,6 +1172,9 @@ private:
     int refProduto_ = 0;
     int layoutDANFE_ = 0;
 
+    mutable const TQuery *consultaCampos_ = nullptr;
+    mutable QHash<const char *, TField *> campos_;
+    QHash<int, QList<TParcela>> parcelas_;
     NotaFiscal *nota_ = nullptr;
     int nfcodAtual_ = 0;
     int notas_ = 0;
@@ -1236,6 +1269,7 @@ void TDMNFe::CarregarNotas(TDataSet &notas, int tipoEmissao, bool mostrarSQL,
     if (q.Eof())
         throw Exception(QStringLiteral("Nenhuma nota fiscal encontrada para gerar a NF-e."));
     TCarregamentoNotasNFe carga(*this, NfcodNotas, ambiente_, tpEmis, dhCont, justificativa);
+    carga.LerParcelas(codigos);
     for (; !q.Eof(); q.Next())
         carga.Linha(q);
     carga.Fim();

@@ -75,6 +75,9 @@ public:
     // The invoice statement for the company's item-value choice and order code; parameters
     // :0 the company and :1 the invoice codes as one integer array ("{1,2}").
     static QString TextoSQLNotas(bool mostraDescontoItens, int ordem);
+    // The instalments of the invoices (:0 their codes as one integer array, :1 the company),
+    // by invoice, due date and instalment, with the collection type's description.
+    static QString TextoSQLParcelas();
 
     // State read from the .ini ([WebService] Ambiente, [DANFE] Orientacao, FormaEmissao,
     // num_copias) and from conf.

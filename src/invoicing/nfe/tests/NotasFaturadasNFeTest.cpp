@@ -7,11 +7,15 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "sales/FaturaPedidos.h"
+#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <initializer_list>
@@ -336,6 +340,97 @@ TEST_F(NotasFaturadasNFeTest, ReturnComplementAndConsumerSale)
     EXPECT_EQ(nfce.ide.mod, 65);
     EXPECT_FALSE(nfce.infNFeSupl.qrCode.isEmpty());
     ConfereTotais(nfce, cupom);
+}
+
+// Answers the module's questions as the counter screen does (generate: yes; the count: no
+// dialog) and keeps the results of the send.
+class TelaEnvio : public IObserverNFE
+{
+public:
+    QStringList Resultados;
+    int Mensagem(const QString &, int, int situacao) override { return situacao == 6 ? 6 : 0; }
+    void Informar(const QString &) override {}
+    void SelecionarNota(const QString &) override {}
+    void Progresso(const QString &) override {}
+    void ResultadoDPEC(const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    void ResultadoEnvio(const QString &numero, const QString &, const QString &status,
+                        const QString &, int cStat) override
+    {
+        Resultados << QStringLiteral("%1 %2 %3").arg(numero, status).arg(cStat);
+    }
+    void RegistrarLog(const QString &) override {}
+    void ResultadoConsulta(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, const QString &, const QString &) override
+    {
+    }
+};
+
+// The invoices of the three writers generated, sent to the tax-authority mock in homologation
+// and authorised: protocols on their invoices, the DANFE PDF of each.
+TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
+{
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    consultas.Registrar(fisco);
+    consultas.PollsEmProcessamento = 0;
+    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               TTaxAuthorityMock::ServicoStatus());
+    for (const char *p : {"inst", "xml", "pdf"})
+        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+    ExecutaSQL(
+        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                       "conf_dir_arq_pdf = :2 where confempparcod = 7001"),
+        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
+                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+
+    const int porFuncao = FaturaFuncao(PedidoAtendido(1031, {{10, 3, 10}, {11, 2, 25.5}}));
+    PedidoAtendido(1032, {{10, 4, 12}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1032)"),
+                              QStringLiteral("balcao_pvvarejo"), false));
+    const int porTela = NotaDoPedido(1032);
+    const int pedido = PedidoAtendido(1033, {{11, 1, 15}});
+    const int porLancamento = LancaComPisCofins(1133, {{pedido, 11, 1, 15, 15}});
+
+    auto dm = Modulo();
+    TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
+    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+    conf.WebServices().SetTimeOut(5000);
+    dm->FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+    dm->FisNFeDANFeRL1->MostraPreview = false;
+    dm->FisNFeDANFeRL1->MostraStatus = false;
+    TelaEnvio tela;
+    dm->DefinirTela(&tela);
+
+    TQuery lista(&dbvux());
+    lista.SetCachedUpdates(true);
+    lista.SQL().SetText(QStringLiteral(
+        "select 'X' as \"check\", nf.nfcod, cast(nf.nfnum as text)||'-'||nf.nfserie as nfnum, "
+        "'SP' as ufsigla, 'ISENTO' as inscricao, nfe.nfechave, nfe.nfe_xml_id, "
+        "nfe.nfe_infprot_dhrecbto, nfe.nfe_infprot_nprot, nfe.nfe_infprot_msg from nf left join "
+        "nfe on nfenfcod = nfcod where nf.nfcod = any(cast(:0 as integer[])) order by nf.nfnum"));
+    lista.Params().SetValues(
+        VarArrayOf({QStringLiteral("{%1,%2,%3}").arg(porFuncao).arg(porTela).arg(porLancamento)}));
+    lista.Open();
+    ASSERT_TRUE(dm->GerarNFe(lista, 0, false, QDateTime(), QString()));
+    ASSERT_TRUE(dm->EnviarNFe(lista, 0, false, QDateTime(), QString()));
+    EXPECT_EQ(tela.Resultados.filter(QStringLiteral(" confirmada 100")).size(), 3)
+        << tela.Resultados.join(u'\n').toStdString();
+    for (int nfcod : {porFuncao, porTela, porLancamento}) {
+        SCOPED_TRACE(nfcod);
+        const QString chave =
+            Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod);
+        ASSERT_EQ(chave.size(), 47);
+        EXPECT_EQ(
+            Texto(QStringLiteral("select nfe_infprot_cstat from nfe where nfenfcod = :0"), nfcod),
+            QStringLiteral("100"));
+        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + chave.mid(3) +
+                                      QStringLiteral("-nfe.pdf")));
+    }
 }
 
 } // namespace
