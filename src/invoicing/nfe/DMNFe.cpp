@@ -454,12 +454,15 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
 
 QString TDMNFe::TextoSQLParcelas()
 {
-    return QStringLiteral("select cprnfcod, cprdocnum||'/'||cprpgcod as numero, cprpgdvenc, "
-                          "cprpgv, case when cprpgtccod >= 1 then coalesce(tc.tcdes, '.') else "
-                          "'.' end as tcdes from cpr join cprpg on cprcod=cprpgcprcod and "
-                          "cprpgcprempparcod = cprempparcod left join tc on tc.tccod = "
-                          "cprpgtccod where cprnfcod = any(cast(:0 as integer[])) and "
-                          "cprempparcod =:1 order by cprnfcod, cprpgdvenc, cprpgcod");
+    // The instalments read by each title's key, never by a scan of the company's history.
+    return QStringLiteral("select cpr.cprnfcod, cpr.cprdocnum||'/'||p.cprpgcod as numero, "
+                          "p.cprpgdvenc, p.cprpgv, case when p.cprpgtccod >= 1 then "
+                          "coalesce(tc.tcdes, '.') else '.' end as tcdes from cpr cross join "
+                          "lateral (select * from cprpg where cprpg.cprpgcprempparcod = "
+                          "cpr.cprempparcod and cprpg.cprpgcprcod = cpr.cprcod offset 0) p left "
+                          "join tc on tc.tccod = p.cprpgtccod where cpr.cprnfcod = any(cast(:0 as "
+                          "integer[])) and cpr.cprempparcod =:1 order by cpr.cprnfcod, "
+                          "p.cprpgdvenc, p.cprpgcod");
 }
 
 // Building the notes ---------------------------------------------------------------------------
