@@ -132,8 +132,9 @@ public:
     // protocols at once; the others 103 with a 15-digit receipt, whose first
     // PollsEmProcessamento queries get 105 and the next ones 104, with the protocols in the
     // batch's order or, with ProtocolosEmOrdemInversa, the other way round. A batch is
-    // authorised when the request arrives, also when its answer comes after the client gave up
-    // (TTaxAuthorityMock::AtrasoMs).
+    // processed (its protocols decided, its authorised notes known to the situation query) when
+    // the request arrives, synchronous or not, also when its answer comes after the client gave
+    // up (TTaxAuthorityMock::AtrasoMs) or its receipt is never queried.
     QMap<QString, int> StatusPorChave;
     QMap<QString, QString> MotivoPorChave;
     int StatusLote = 0;
@@ -197,6 +198,7 @@ private:
     {
         QList<TNotaRecebida> Notas;
         int Polls = 0;
+        QStringList Protocolos; // decided when the batch arrived, in the batch's order
     };
     QString pastaSchemas_;
     QMap<QString, TLote> lotes_;         // by receipt number

@@ -235,7 +235,11 @@ TResposta TFiscoConsultasMock::Autorizacao(const TRequisicao &r)
                         rodape + protocolos + QStringLiteral("</retEnviNFe>"));
     }
     const QString nRec = QStringLiteral("3510000%1").arg(++sequencia_, 8, 10, QLatin1Char('0'));
-    lotes_[nRec] = TLote{notas, 0};
+    // Processed as it arrives, as the authority does, whether or not its receipt is queried.
+    TLote lote{notas, 0, {}};
+    for (const TNotaRecebida &n : notas)
+        lote.Protocolos << Protocolo(n.Chave, n.DigVal);
+    lotes_[nRec] = lote;
     return Resposta(
         cabecalho +
         QStringLiteral("<cStat>103</cStat><xMotivo>Lote recebido com sucesso</xMotivo>") + rodape +
@@ -260,10 +264,8 @@ TResposta TFiscoConsultasMock::RetAutorizacao(const TRequisicao &r)
             QStringLiteral("<cStat>105</cStat><xMotivo>Lote em processamento</xMotivo>") + rodape +
             QStringLiteral("</retConsReciNFe>"));
     QString protocolos;
-    for (const TNotaRecebida &n : lote->Notas) {
-        const QString prot = Protocolo(n.Chave, n.DigVal);
+    for (const QString &prot : lote->Protocolos)
         protocolos = ProtocolosEmOrdemInversa ? prot + protocolos : protocolos + prot;
-    }
     return Resposta(cabecalho +
                     QStringLiteral("<cStat>104</cStat><xMotivo>Lote processado</xMotivo>") +
                     rodape + protocolos + QStringLiteral("</retConsReciNFe>"));

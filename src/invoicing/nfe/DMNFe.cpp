@@ -11,9 +11,12 @@
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "platform/db/DBTypes.h"
 #include "platform/db/TDataSet.h"
+#include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 #include "platform/system/IniFile.h"
@@ -21,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QHash>
 #include <QList>
 #include <QStringList>
 #include <QThread>
@@ -39,11 +43,77 @@ TDMNFe::TDMNFe(QObject *owner)
     FisNFeDANFeRL1->MargemSuperior = 0.7;
     FisNFeDANFeRL1->MargemEsquerda = 0.7;
     FisNFeDANFeRL1->MargemDireita = 0.7;
+    QConf->setObjectName(QStringLiteral("QConf"));
     QConf->SQL().SetText(QStringLiteral("select * from conf where confempparcod =:0"));
+    QConf->SetCachedUpdates(true);
+    // The persistent fields: the company, the columns UsConf writes, the installation folder
+    // and the lot-control flag.
+    const struct
+    {
+        const char *nome;
+        TFieldType tipo;
+        int tamanho;
+        bool gravada;
+    } campos[] = {
+        {"confempparcod", ftInteger, 0, false},
+        {"conf_email_smtp", ftString, 254, true},
+        {"conf_email_porta_smtp", ftInteger, 0, true},
+        {"conf_email_usuario", ftString, 254, true},
+        {"conf_email_nome", ftString, 254, true},
+        {"conf_email_email", ftString, 254, true},
+        {"conf_email_senha", ftString, 254, true},
+        {"conf_email_usa_aut", ftString, 1, true},
+        {"conf_email_usa_ssl", ftString, 1, true},
+        {"conf_email_titulo", ftString, 254, true},
+        {"conf_cert_num_serie", ftString, 254, true},
+        {"conf_arq_logo", ftString, 254, true},
+        {"conf_dir_arq_xml", ftString, 254, true},
+        {"conf_dir_arq_pdf", ftString, 254, true},
+        {"conf_nfe_consulta_auto", ftString, 1, true},
+        {"conf_nfe_intervalo", ftString, 5, true},
+        {"conf_danfe_lay", ftInteger, 0, true},
+        {"conf_nfe_uf", ftString, 2, true},
+        {"conf_nfe_ordem_default", ftInteger, 0, true},
+        {"conf_nfe_cof_ref_prod", ftString, 254, true},
+        {"conf_grava_xml_bd", ftString, 1, true},
+        {"confdirinst", ftString, 100, false},
+        {"conf_usa_controledelote", ftString, 1, false},
+    };
+    QStringList colunas, valores, atribuicoes;
+    for (const auto &c : campos) {
+        const QString nome = QString::fromLatin1(c.nome);
+        QConf->AddField(nome, c.tipo, c.tamanho);
+        if (!c.gravada)
+            continue;
+        colunas << nome;
+        valores << u':' + nome;
+        atribuicoes << nome + QStringLiteral(" = :") + nome;
+    }
+    UsConf = new TUpdateSQL(this);
+    UsConf->setObjectName(QStringLiteral("UsConf"));
+    UsConf->InsertSQL().SetText(
+        QStringLiteral("insert into conf (confempparcod, %1) values "
+                       "(:confempparcod, %2)")
+            .arg(colunas.join(QStringLiteral(", ")), valores.join(QStringLiteral(", "))));
+    UsConf->ModifySQL().SetText(QStringLiteral("update conf set %1 where confempparcod = "
+                                               ":OLD_confempparcod")
+                                    .arg(atribuicoes.join(QStringLiteral(", "))));
+    UsConf->DeleteSQL().SetText(
+        QStringLiteral("delete from conf where confempparcod = :OLD_confempparcod"));
+    QConf->SetUpdateObject(UsConf);
+    dsConf = new TDataSource(this);
+    dsConf->setObjectName(QStringLiteral("dsConf"));
+    dsConf->SetDataSet(QConf.get());
+    QConf->AfterPost = {this, [this](TDataSet &d) { QConfAfterPost(d); }};
     CarregarConfiguracao();
 }
 
-TDMNFe::~TDMNFe() = default;
+TDMNFe::~TDMNFe()
+{
+    // The data source and the update object (children) go after QConf is gone otherwise.
+    delete dsConf;
+    QConf.reset();
+}
 
 QString TDMNFe::ArquivoIni()
 {
@@ -122,6 +192,12 @@ void TDMNFe::CarregarConfiguracao()
         MostraMensagem(QStringLiteral("Não foi possivel encontrar o tipo de Ambiente "
                                       "selecionado."),
                        4);
+}
+
+void TDMNFe::QConfAfterPost(TDataSet &)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_email_text = :0 where confempparcod = :1"),
+               VarArrayOf({textoEmail_, Sessao.CodigoEmpresa}));
 }
 
 void TDMNFe::DefinirTela(IObserverNFE *tela)
@@ -258,6 +334,9 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral(" case when x.cpc in ('01','02') then 'Aliq' when x.cpc = '03' then "
                         "'Qtde' when x.cpc in ('04','05','06','07','08','09') then 'NT' else '' "
                         "end as pis_PIS_Grupo,")
+      << QStringLiteral(" case when x.cpc in ('01','02') then 'Aliq' when x.cpc = '03' then "
+                        "'Qtde' when x.cpc in ('04','05','06','07','08','09') then 'NT' else '' "
+                        "end as cofins_COFINS_Grupo,")
       << QStringLiteral(" x.cpc as pis_CST, x.cpc as cofins_CST,")
       << QStringLiteral(" round(case when x.cpc in ('01','02') then coalesce(nfi.nfivl,0) else "
                         "0 end,2) as pis_vBC,")
@@ -315,8 +394,12 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
       << QStringLiteral(" coalesce(plpg.plpgdes,'.') as plano,")
       << QStringLiteral(" 0 as nf_freteret_valor, 0 as nf_freteret_icms, 0 as nf_freteret_cod,")
       << QStringLiteral(" round(coalesce(nfi.nfivlfrete,0),2) as frete_vFrete")
-      << QStringLiteral("from nf") << QStringLiteral("join opnf on opnf.opnfcod = nf.nfopnfcod")
-      << QStringLiteral("join nfi on nfi.nfinfcod = nf.nfcod")
+      << QStringLiteral("from nf")
+      << QStringLiteral("join opnf on opnf.opnfcod = nf.nfopnfcod")
+      // The items of each invoice read by its key (a planner meeting a company with a long
+      // history would otherwise scan every item of it).
+      << QStringLiteral("cross join lateral (select * from nfi where nfi.nfinfcod = nf.nfcod "
+                        "offset 0) nfi")
       << QStringLiteral("join pro on pro.procod = nfi.nfiprocod")
       << QStringLiteral("left join uve on uve.uveprocod = nfi.nfiprocod and uve.uvecod = "
                         "nfi.nfiuvecod")
@@ -369,6 +452,19 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
     return s.join(QLatin1Char('\n'));
 }
 
+QString TDMNFe::TextoSQLParcelas()
+{
+    // The instalments read by each title's key, never by a scan of the company's history.
+    return QStringLiteral("select cpr.cprnfcod, cpr.cprdocnum||'/'||p.cprpgcod as numero, "
+                          "p.cprpgdvenc, p.cprpgv, case when p.cprpgtccod >= 1 then "
+                          "coalesce(tc.tcdes, '.') else '.' end as tcdes from cpr cross join "
+                          "lateral (select * from cprpg where cprpg.cprpgcprempparcod = "
+                          "cpr.cprempparcod and cprpg.cprpgcprcod = cpr.cprcod offset 0) p left "
+                          "join tc on tc.tccod = p.cprpgtccod where cpr.cprnfcod = any(cast(:0 as "
+                          "integer[])) and cpr.cprempparcod =:1 order by cpr.cprnfcod, "
+                          "p.cprpgdvenc, p.cprpgcod");
+}
+
 // Building the notes ---------------------------------------------------------------------------
 
 namespace {
@@ -416,7 +512,7 @@ public:
 
     void Linha(TQuery &q)
     {
-        const int nfcod = q.FieldByName(QStringLiteral("nfcod")).AsInteger();
+        const int nfcod = Int(q, "nfcod");
         if (nfcod != nfcodAtual_) {
             if (nota_)
                 Completar();
@@ -435,19 +531,51 @@ public:
     int Notas() const { return notas_; }
 
 private:
-    QString Txt(TQuery &q, const char *campo) const
+    // The statement's fields, found by name once per call site (the statement has about 150
+    // columns and every row reads most of them).
+    TField &Campo(TQuery &q, const char *campo) const
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsString();
+        if (&q != consultaCampos_) {
+            campos_.clear();
+            consultaCampos_ = &q;
+        }
+        TField *&f = campos_[campo];
+        if (!f)
+            f = &q.FieldByName(QString::fromLatin1(campo));
+        return *f;
     }
-    double Num(TQuery &q, const char *campo) const
+    QString Txt(TQuery &q, const char *campo) const { return Campo(q, campo).AsString(); }
+    double Num(TQuery &q, const char *campo) const { return Campo(q, campo).AsFloat(); }
+    int Int(TQuery &q, const char *campo) const { return Campo(q, campo).AsInteger(); }
+
+    struct TParcela
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsFloat();
-    }
-    int Int(TQuery &q, const char *campo) const
+        QString numero;
+        QDateTime vencimento;
+        double valor = 0;
+        QString descricaoCobranca;
+    };
+
+public:
+    // The instalments of all the invoices, read once, by the titles' invoice code, in each
+    // invoice's order (due date, instalment).
+    void LerParcelas(const QStringList &nfcods)
     {
-        return q.FieldByName(QString::fromLatin1(campo)).AsInteger();
+        const auto q = AbreConsultaSQL(
+            TDMNFe::TextoSQLParcelas(),
+            VarArrayOf({QStringLiteral("{") + nfcods.join(QLatin1Char(',')) + QStringLiteral("}"),
+                        Sessao.CodigoEmpresa}));
+        TField &nfcod = q->FieldByName(QStringLiteral("cprnfcod"));
+        TField &numero = q->FieldByName(QStringLiteral("numero"));
+        TField &vencimento = q->FieldByName(QStringLiteral("cprpgdvenc"));
+        TField &valor = q->FieldByName(QStringLiteral("cprpgv"));
+        TField &cobranca = q->FieldByName(QStringLiteral("tcdes"));
+        for (; !q->Eof(); q->Next())
+            parcelas_[nfcod.AsInteger()].append(
+                {numero.AsString(), vencimento.AsDateTime(), valor.AsFloat(), cobranca.AsString()});
     }
 
+private:
     void Cabecalho(TQuery &q)
     {
         comReceber_ = Txt(q, "opnfcpr") == u"S";
@@ -601,30 +729,17 @@ private:
         }
         ufDestino_ = Txt(q, "dest_UF");
 
-        // Instalments: the titles of this invoice.
-        const auto parcelas = AbreConsultaSQL(
-            QStringLiteral("select cprdocnum||'/'||cprpgcod as numero,cprpgdvenc,cprpgv,"
-                           "cprpgtccod from cpr join cprpg on cprcod=cprpgcprcod and "
-                           "cprpgcprempparcod = cprempparcod where cprnfcod =:0 and "
-                           "cprempparcod =:1 order by cprpgdvenc, cprpgcod"),
-            VarArrayOf({Int(q, "nfcod"), Sessao.CodigoEmpresa}));
-        if (!parcelas->Eof()) {
-            const int tipoCobranca =
-                parcelas->FieldByName(QStringLiteral("cprpgtccod")).AsInteger();
-            if (tipoCobranca >= 1)
-                descricaoCobranca_ =
-                    RetornaValorSQL(QStringLiteral("select (case when tcdes is null then '.' "
-                                                   "else tcdes end) as tcdes from tc where "
-                                                   "tccod =:0"),
-                                    tipoCobranca)
-                        .AsString();
+        // Instalments: the titles of this invoice; the collection type is the first one's.
+        const QList<TParcela> parcelas = parcelas_.value(Int(q, "nfcod"));
+        if (!parcelas.isEmpty()) {
+            descricaoCobranca_ = parcelas.first().descricaoCobranca;
             double total = 0;
-            for (; !parcelas->Eof(); parcelas->Next()) {
+            for (const TParcela &p : parcelas) {
                 TDupCollectionItem *dup = n.cobr.dup.New();
-                dup->nDup = parcelas->FieldByName(QStringLiteral("numero")).AsString();
-                dup->dVenc = parcelas->FieldByName(QStringLiteral("cprpgdvenc")).AsDateTime();
-                dup->vDup = Currency(parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat());
-                total += parcelas->FieldByName(QStringLiteral("cprpgv")).AsFloat();
+                dup->nDup = p.numero;
+                dup->dVenc = p.vencimento;
+                dup->vDup = Currency(p.valor);
+                total += p.valor;
             }
             n.cobr.fat.nFat = QString::number(ide.nNF);
             n.cobr.fat.vOrig = Currency(total);
@@ -699,6 +814,8 @@ private:
         p.indTot = TindTot::indTot1;
         if (p.CFOP == u"6661") {
             p.comb.cProdANP = 650101001;
+            // The 4.00 layout requires the product's description under the ANP code.
+            p.comb.descANP = p.xProd.left(95);
             p.comb.UFCons = ufDestino_;
         }
 
@@ -890,7 +1007,7 @@ private:
             MostraMensagem(
                 QStringLiteral("Erro ao encontrar o valor do CST COFINS\r\nValor Buscado : ") + cst,
                 4);
-        const QString grupo = Txt(q, "pis_PIS_Grupo");
+        const QString grupo = Txt(q, "cofins_COFINS_Grupo");
         if (grupo == u"Aliq") {
             cofins.vBC = Currency(Num(q, "cofins_vBC"));
             cofins.pCOFINS = Currency(Num(q, "cofins_pCOFINS"));
@@ -1058,6 +1175,9 @@ private:
     int refProduto_ = 0;
     int layoutDANFE_ = 0;
 
+    mutable const TQuery *consultaCampos_ = nullptr;
+    mutable QHash<const char *, TField *> campos_;
+    QHash<int, QList<TParcela>> parcelas_;
     NotaFiscal *nota_ = nullptr;
     int nfcodAtual_ = 0;
     int notas_ = 0;
@@ -1107,7 +1227,7 @@ void TDMNFe::CarregarNotas(TDataSet &notas, int tipoEmissao, bool mostrarSQL,
         }
         for (notas.First(); !notas.Eof(); notas.Next()) {
             const int nfcod = notas.FieldByName(QStringLiteral("nfcod")).AsInteger();
-            if (nfcod > 0)
+            if (nfcod > 0 && (somente_.isEmpty() || somente_.contains(nfcod)))
                 codigos << QString::number(nfcod);
         }
     } catch (...) {
@@ -1152,6 +1272,7 @@ void TDMNFe::CarregarNotas(TDataSet &notas, int tipoEmissao, bool mostrarSQL,
     if (q.Eof())
         throw Exception(QStringLiteral("Nenhuma nota fiscal encontrada para gerar a NF-e."));
     TCarregamentoNotasNFe carga(*this, NfcodNotas, ambiente_, tpEmis, dhCont, justificativa);
+    carga.LerParcelas(codigos);
     for (; !q.Eof(); q.Next())
         carga.Linha(q);
     carga.Fim();

@@ -15,9 +15,11 @@
 #include <memory>
 
 class TDataSet;
+class TDataSource;
 class TFisNFe;
 class TFisNFeDANFeRL;
 class TQuery;
+class TUpdateSQL;
 
 class TDMNFe : public QObject
 {
@@ -29,6 +31,11 @@ public:
     TFisNFe *FisNFe1;               // child of this module
     TFisNFeDANFeRL *FisNFeDANFeRL1; // child of this module, the DANFE of FisNFe1
     std::unique_ptr<TQuery> QConf;  // "select * from conf where confempparcod =:0"
+    TUpdateSQL *UsConf;             // child of this module: writes QConf's columns to conf
+    TDataSource *dsConf;            // child of this module, over QConf
+
+    // After a post of QConf: the kept e-mail text written back to the company's conf.
+    void QConfAfterPost(TDataSet &dataSet);
 
     // The program's own .ini file: its name + ".ini" in the program folder.
     static QString ArquivoIni();
@@ -68,6 +75,9 @@ public:
     // The invoice statement for the company's item-value choice and order code; parameters
     // :0 the company and :1 the invoice codes as one integer array ("{1,2}").
     static QString TextoSQLNotas(bool mostraDescontoItens, int ordem);
+    // The instalments of the invoices (:0 their codes as one integer array, :1 the company),
+    // by invoice, due date and instalment, with the collection type's description.
+    static QString TextoSQLParcelas();
 
     // State read from the .ini ([WebService] Ambiente, [DANFE] Orientacao, FormaEmissao,
     // num_copias) and from conf.
@@ -82,7 +92,12 @@ public:
 private:
     bool Processar(TDataSet &notas, int tipoEmissao, bool mostrarSQL, const QDateTime &dhCont,
                    const QString &justificativa);
-    void EnviarLote();
+    // Sends the component's list as one batch; false when the batch or its receipt got no
+    // answer (nothing is then known of its notes: a situation query settles them).
+    bool EnviarLote();
+    // The batches of a normal send: the NF-e together, every NFC-e alone (in list order), as
+    // invoice codes.
+    QList<QList<int>> LotesEnvio() const;
     void ProcessarRetorno(TDataSet &notas);
     void EnviarDPEC();
     void ConsultarDPEC(TDataSet &notas);
@@ -93,6 +108,8 @@ private:
     void FisNFe1GerarLog(const QString &linha);
 
     IObserverNFE *tela_ = nullptr;
+    // While a send runs batch by batch: the only invoice codes CarregarNotas takes.
+    QList<int> somente_;
     int ambiente_ = 0;
     int orientacao_ = 0;
     int formaEmissao_ = 0;

@@ -9,6 +9,7 @@
 #include "core/text/Texto.h"
 #include "core/validation/InscricaoEstadual.h"
 #include "documents/core/FisConversao.h"
+#include "documents/core/FisConversaoNFe.h"
 #include "documents/core/nfe_model/ConsReciDFe.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -248,6 +249,24 @@ bool TDMNFe::Processar(TDataSet &notas, int tipoEmissao, bool mostrarSQL, const 
                        const QString &justificativa)
 {
     CarregarNotas(notas, tipoEmissao, mostrarSQL, dhCont, justificativa);
+    if (tipoEmissao == 0 && somente_.isEmpty()) {
+        // An NFC-e goes to the authority alone, in a synchronous batch, never among NF-e: a
+        // mixed list is sent batch by batch, each built again from its own invoices.
+        const QList<QList<int>> lotes = LotesEnvio();
+        if (lotes.size() > 1) {
+            struct TRestaura
+            {
+                QList<int> &somente;
+                ~TRestaura() { somente.clear(); }
+            } restaura{somente_};
+            bool ok = true;
+            for (const QList<int> &lote : lotes) {
+                somente_ = lote;
+                ok = Processar(notas, tipoEmissao, mostrarSQL, dhCont, justificativa) && ok;
+            }
+            return ok;
+        }
+    }
     notas.First();
     TNotasFiscais &lista = FisNFe1->NotasFiscais();
     const auto progresso = [this](const char *texto) {
@@ -262,8 +281,7 @@ bool TDMNFe::Processar(TDataSet &notas, int tipoEmissao, bool mostrarSQL, const 
     lista.Validar();
     progresso("Enviando...");
     if (tipoEmissao == 0) {
-        EnviarLote();
-        if (lista.Count() == 0)
+        if (!EnviarLote() || lista.Count() == 0)
             return false;
         ProcessarRetorno(notas);
     } else if (tipoEmissao == 3) {
@@ -275,25 +293,60 @@ bool TDMNFe::Processar(TDataSet &notas, int tipoEmissao, bool mostrarSQL, const 
     return true;
 }
 
-void TDMNFe::EnviarLote()
+QList<QList<int>> TDMNFe::LotesEnvio() const
+{
+    QList<QList<int>> lotes;
+    QList<int> nfe;
+    const TNotasFiscais &lista = FisNFe1->NotasFiscais();
+    for (int i = 0; i < lista.Count(); ++i) {
+        const int nfcod = i < NfcodNotas.size() ? NfcodNotas.at(i) : 0;
+        if (lista.Items(i)->NFe().ide.mod == 65)
+            lotes.append(QList<int>{nfcod});
+        else
+            nfe.append(nfcod);
+    }
+    if (!nfe.isEmpty())
+        lotes.prepend(nfe);
+    return lotes;
+}
+
+bool TDMNFe::EnviarLote()
 {
     TWebServices &ws = FisNFe1->WebServices();
     const auto progresso = [this](const QString &texto) {
         if (tela_)
             tela_->Progresso(texto);
     };
-    if (!ws.StatusServico().Executar())
-        progresso(QStringLiteral("STATUS: ") + ws.StatusServico().MensagemServico);
+    // An NFC-e (alone in its batch) goes to the consumer-note services, synchronously.
+    TConfiguracoesNFe &conf = FisNFe1->Configuracoes();
+    const TNotasFiscais &lista = FisNFe1->NotasFiscais();
+    const bool nfce = lista.Count() == 1 && lista.Items(0)->NFe().ide.mod == 65;
+    const TfisModeloDF modeloAntes = conf.Geral().ModeloDF();
+    struct TRestauraModelo
+    {
+        TConfiguracoesNFe &conf;
+        TfisModeloDF modelo;
+        ~TRestauraModelo() { conf.Geral().SetModeloDF(modelo); }
+    } restaura{conf, modeloAntes};
+    conf.Geral().SetModeloDF(nfce ? TfisModeloDF::moNFCe : TfisModeloDF::moNFe);
+
+    // A status service that fails or gives no answer is reported; the send goes on.
+    try {
+        if (!ws.StatusServico().Executar())
+            progresso(QStringLiteral("STATUS: ") + ws.StatusServico().MensagemServico);
+    } catch (const Exception &e) {
+        progresso(QStringLiteral("STATUS: ") + e.Message());
+    }
     TNFeRecepcao &envio = ws.Enviar();
     envio.Lote = QStringLiteral("0");
-    // An NFC-e goes alone in a synchronous batch.
-    const TNotasFiscais &lista = FisNFe1->NotasFiscais();
-    envio.Sincrono = lista.Count() == 1 && lista.Items(0)->NFe().ide.mod == 65;
-    if (!envio.Executar())
+    envio.Sincrono = nfce;
+    if (!envio.Executar()) {
         progresso(QStringLiteral("ENVIAR:") + envio.MensagemServico);
+        return false;
+    }
     TNFeRetRecepcao &retorno = ws.Retorno();
     if (envio.Sincrono)
-        return; // the protocol came with the reply
+        return true; // the protocol came with the reply
     retorno.Recibo = envio.Recibo;
     if (tela_)
         tela_->Informar(envio.RespostaServico);
@@ -301,7 +354,9 @@ void TDMNFe::EnviarLote()
         progresso(QStringLiteral("RETORNO:") + retorno.MensagemServico);
         if (tela_)
             tela_->Informar(QStringLiteral("RETORNO:") + retorno.MensagemServico);
+        return false;
     }
+    return true;
 }
 
 void TDMNFe::ProcessarRetorno(TDataSet &notas)
@@ -458,11 +513,12 @@ void TDMNFe::ConsultarDPEC(TDataSet &notas)
                                  consulta.xMotivo);
             tela_->Progresso(QStringLiteral("Gravando protocolo de envio... "));
         }
+        // By the invoice's code, as the key was stored.
         ExecutaSQL(QStringLiteral("update nfe set nfe_dpec_veraplic = :0, nfe_dpec_xmotivo = :1, "
-                                  "nfe_dpec_nregdpec = :2 where nfechave_dpec = :3 and "
-                                  "nfenfempparcod = :4"),
+                                  "nfe_dpec_nregdpec = :2 where nfenfcod = :3 and nfechave_dpec "
+                                  "= :4"),
                    VarArrayOf({consulta.verAplic, consulta.xMotivo, consulta.Protocolo,
-                               nfe.infNFe.Id, Sessao.CodigoEmpresa}));
+                               i < NfcodNotas.size() ? NfcodNotas.at(i) : 0, nfe.infNFe.Id}));
         const QString arquivo = pastaXML + u'/' + chave + QStringLiteral("-nfe.xml");
         if (tela_)
             tela_->Progresso(QStringLiteral("Imprimindo nota DPEC: ") + chave);

@@ -7,14 +7,17 @@
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "documents/nfe/tests/NotasReferencia.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestDatabase.h"
@@ -364,6 +367,7 @@ TEST_F(CarregarNotasTest, ItemTaxGroups)
     EXPECT_EQ(comb.prod.CFOP, QStringLiteral("6661"));
     EXPECT_EQ(comb.prod.comb.cProdANP, 650101001);
     EXPECT_EQ(comb.prod.comb.UFCons, QStringLiteral("RJ"));
+    EXPECT_EQ(comb.prod.comb.descANP, QStringLiteral("COMBUSTIVEL CX 12"));
     EXPECT_EQ(comb.imposto.ICMS.CST, TCSTIcms::cst00);
     EXPECT_EQ(comb.imposto.ICMS.modBC, TmodBC::modBC3);
     EXPECT_DOUBLE_EQ(Num(comb.imposto.ICMS.vICMS), 18);
@@ -595,6 +599,31 @@ TEST_F(CarregarNotasTest, PurposeReferenceAndPayment)
     EXPECT_EQ(ic.pag.Items(0)->tPag, TFormaPagamento::fpSemPagamento);
 }
 
+// The module's configuration row saves the columns it owns and writes the e-mail text it read
+// back to the company's row after the post.
+TEST_F(CarregarNotasTest, ConfigurationRowSavesItsColumnsAndTheKeptEmailText)
+{
+    ExecutaSQL(QStringLiteral("update conf set conf_email_text = 'TEXTO DO E-MAIL', "
+                              "conf_nfe_intervalo = '30' where confempparcod = 8701"));
+    auto dm = Modulo();
+    EXPECT_EQ(dm->TextoEmail(), QStringLiteral("TEXTO DO E-MAIL"));
+    TQuery &conf = *dm->QConf;
+    EXPECT_EQ(conf.FieldByName(QStringLiteral("conf_nfe_uf")).AsString(), QStringLiteral("SP"));
+    ExecutaSQL(QStringLiteral("update conf set conf_email_text = 'OUTRO' where confempparcod = "
+                              "8701"));
+    conf.Edit();
+    conf.FieldByName(QStringLiteral("conf_nfe_intervalo")).SetAsString(QStringLiteral("45"));
+    conf.FieldByName(QStringLiteral("conf_danfe_lay")).SetAsInteger(7);
+    conf.Post();
+    conf.ApplyUpdates();
+    conf.CommitUpdates();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select conf_nfe_intervalo || '|' || conf_danfe_lay "
+                                             "|| '|' || conf_email_text || '|' || conf_nfe_uf "
+                                             "from conf where confempparcod = 8701"))
+                  .AsString(),
+              QStringLiteral("45|7|TEXTO DO E-MAIL|SP"));
+}
+
 // Built notes pass the component's generation, signature and schema validation: a sale with
 // instalments under the normal regime, a Simples Nacional sale, a return and an NFC-e.
 class EmissaoNotasTest : public CarregarNotasTest
@@ -621,13 +650,14 @@ TEST_F(EmissaoNotasTest, BuiltNotesAreSignedAndValidAgainstTheSchema)
     const int venda = Nota(110, Venda, Cliente, "nftccod = 8721, nfmotparcod = 8705");
     Item(venda, 1, 8701);
     Item(venda, 2, 8702, "nficstcod = '060'");
+    Item(venda, 3, 8703, "nficfopcod = 6661"); // the fuel group
     ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
                               "cprdocnum, cprdocserie, cprnfcod) values (8701, 2, 'CRC', 8702, "
                               "110, '1', :0)"),
                venda);
     ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
                               "cprpgdvenc, cprpgv, cprpgtccod) values (8701, 2, 1, '2024-04-02', "
-                              "200, 8721)"));
+                              "300, 8721)"));
     const int devolucao = Nota(111, DevCliente);
     ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod = :1"),
                VarArrayOf({venda, devolucao}));
@@ -682,6 +712,7 @@ public:
     QStringList Chamadas;
     QList<Resultado> Envios;
     QList<Resultado> Consultas;
+    QList<Resultado> Dpec;
 
     int Mensagem(const QString &texto, int botoes, int situacao) override
     {
@@ -700,12 +731,16 @@ public:
     {
         Chamadas << QStringLiteral("Progresso: ") + texto;
     }
-    void ResultadoDPEC(const QString &, const QString &, const QString &, const QString &) override
+    void ResultadoDPEC(const QString &numero, const QString &chave, const QString &status,
+                       const QString &motivo) override
     {
+        Chamadas << QStringLiteral("ResultadoDPEC: ") + numero + u' ' + status;
+        Dpec.append({numero, chave, status, motivo, 0});
     }
     void ResultadoEnvio(const QString &numero, const QString &chave, const QString &status,
                         const QString &motivo, int cStat) override
     {
+        Chamadas << QStringLiteral("ResultadoEnvio: %1 %2 %3").arg(numero, status).arg(cStat);
         Envios.append({numero, chave, status, motivo, cStat});
     }
     void RegistrarLog(const QString &) override {}
@@ -713,6 +748,7 @@ public:
                            const QString &motivo, const QString &, const QString &,
                            const QString &) override
     {
+        Chamadas << QStringLiteral("ResultadoConsulta: ") + numero + u' ' + status;
         Consultas.append({numero, chave, status, motivo, 0});
     }
 };
@@ -740,9 +776,9 @@ protected:
     }
 
     // A module in homologation on the mock, reporting to `tela`.
-    std::unique_ptr<TDMNFe> ModuloMock()
+    std::unique_ptr<TDMNFe> ModuloMock(const QString &copias = QStringLiteral("0"))
     {
-        auto dm = Modulo(1);
+        auto dm = Modulo(1, copias);
         Configurar(*dm);
         TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
         conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
@@ -834,6 +870,17 @@ TEST_F(EmissaoNFeTest, GeneratesSendsAndRecordsEachNoteByKey)
                                       QStringLiteral("-nfe.pdf")))
             << id.toStdString();
     }
+    // The DANFE of the first, as a person reads it: the key in blocks, the number, the client.
+    const QString idA = Coluna("nfechave", a).mid(3);
+    const QString pdfA = pasta.filePath(QStringLiteral("pdf/")) + idA + QStringLiteral("-nfe.pdf");
+    QStringList blocos;
+    for (int i = 0; i < 44; i += 4)
+        blocos << idA.mid(i, 4);
+    const QString texto = PdfProbe::Text(pdfA).simplified();
+    EXPECT_TRUE(texto.contains(blocos.join(u' '))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("000.000.120"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("HOMOLOGACAO"))) << texto.toStdString();
+    PdfProbe::SaveArtefact(pdfA, 1, QStringLiteral("danfe_dmnfe_emissao"));
     EXPECT_TRUE(Coluna("nfe_infprot_nprot", c).isEmpty());
     EXPECT_EQ(Coluna("nfe_infprot_cstat", c), QStringLiteral("539"));
     EXPECT_EQ(Coluna("nfe_infprot_msg", c), QStringLiteral("Rejeicao: Duplicidade de NF-e"));
@@ -939,6 +986,257 @@ TEST_F(EmissaoNFeTest, SecurityFormStoresItsKeyAndSendsNothing)
     EXPECT_TRUE(dm->EnviarNFe(*lista, 4, false, entrada, justificativa));
     EXPECT_EQ(fisco.Requisicoes().size(), pedidos);
     EXPECT_TRUE(tela.Envios.isEmpty());
+}
+
+// Printing, copies, the stored XML text ----------------------------------------------------
+
+// The DANFE forms replaced by one that counts its print jobs by note number (PDFs are still
+// written by the report's own filter).
+class EmissaoImpressaoTest : public EmissaoNFeTest
+{
+protected:
+    void SetUp() override
+    {
+        EmissaoNFeTest::SetUp();
+        impressas.clear();
+        for (const char *classe : {"TfrlDANFeRLRetrato", "TfrlDANFeRLSimplificado"})
+            TFisNFeDANFeRL::RegistrarFormulario(QString::fromLatin1(classe), [this] {
+                auto form = std::make_unique<TfrlDANFeRL>();
+                TFormularioRL *f = form.get();
+                TRLBand *banda = form->Relatorio.AddBand(TRLBandType::Header);
+                TRLLabel *titulo = banda->Add<TRLLabel>();
+                titulo->Width = 400;
+                titulo->Height = 20;
+                banda->BeforePrint = [f, titulo](TRLBand &, bool &) {
+                    titulo->Caption =
+                        QStringLiteral("NOTA ") +
+                        QString::number(f->NotaImpressa ? f->NotaImpressa->ide.nNF : 0);
+                };
+                form->Relatorio.PrintDocument = [this, f](const TReportDocument &, QPrinter &) {
+                    impressas << (f->NotaImpressa ? f->NotaImpressa->ide.nNF : -1);
+                };
+                return form;
+            });
+    }
+    void TearDown() override
+    {
+        for (const char *classe : {"TfrlDANFeRLRetrato", "TfrlDANFeRLSimplificado"})
+            TFisNFeDANFeRL::RegistrarFormulario(QString::fromLatin1(classe), {});
+        EmissaoNFeTest::TearDown();
+    }
+
+    // The mock module, its DANFE without preview or status window, the notes' files saved in
+    // conf_dir_arq_xml as the running program saves them.
+    std::unique_ptr<TDMNFe> ModuloImpressao(const QString &copias = QStringLiteral("0"))
+    {
+        auto dm = ModuloMock(copias);
+        dm->FisNFeDANFeRL1->MostraPreview = false;
+        dm->FisNFeDANFeRL1->MostraStatus = false;
+        TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
+        conf.Arquivos().Salvar = true;
+        conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
+        return dm;
+    }
+
+    QList<int> impressas;
+};
+
+// num_copias: empty or not a number prints one copy, "0" none, "2" two; the PDF is saved once
+// whatever the copies.
+TEST_F(EmissaoImpressaoTest, CopiesOfTheIni)
+{
+    const struct
+    {
+        const char *copias;
+        int vezes;
+    } casos[] = {{"", 1}, {"X", 1}, {"0", 0}, {"2", 2}};
+    int numero = 200;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.copias);
+        impressas.clear();
+        const int nf = Nota(++numero);
+        Item(nf, 1, 8701);
+        auto dm = ModuloImpressao(QString::fromLatin1(c.copias));
+        auto lista = ListaEmissao({nf});
+        ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()));
+        ASSERT_TRUE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()))
+            << tela.Chamadas.join(u'\n').toStdString();
+        EXPECT_EQ(impressas, QList<int>(c.vezes, numero));
+        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) +
+                                      Coluna("nfechave", nf).mid(3) + QStringLiteral("-nfe.pdf")));
+    }
+}
+
+// conf_grava_xml_bd "S" keeps the signed note in nf.nfe_texto_xml; any other value never
+// writes it.
+TEST_F(EmissaoImpressaoTest, StoredXmlTextOnlyWhenTheCompanyAsks)
+{
+    const struct
+    {
+        const char *grava;
+        bool gravado;
+    } casos[] = {{"S", true}, {"N", false}, {"", false}};
+    int numero = 210;
+    for (const auto &c : casos) {
+        SCOPED_TRACE(c.grava);
+        ExecutaSQL(QStringLiteral("update conf set conf_grava_xml_bd = :0 where confempparcod = "
+                                  "8701"),
+                   QString::fromLatin1(c.grava));
+        const int nf = Nota(++numero);
+        Item(nf, 1, 8701);
+        auto dm = ModuloImpressao();
+        auto lista = ListaEmissao({nf});
+        ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()));
+        const QString chave = Coluna("nfechave", nf).mid(3);
+        ASSERT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("xml/")) + chave +
+                                      QStringLiteral("-nfe.xml")));
+        const QString texto =
+            RetornaValorSQL(QStringLiteral("select nfe_texto_xml from nf where nfcod = :0"), nf)
+                .AsString();
+        if (c.gravado) {
+            EXPECT_TRUE(texto.contains(QStringLiteral("Id=\"NFe") + chave));
+            EXPECT_TRUE(texto.contains(QStringLiteral("<Signature")));
+        } else {
+            EXPECT_TRUE(texto.isEmpty());
+        }
+    }
+}
+
+// A list mixing NF-e with an NFC-e: the NF-e go in one batch, the NFC-e alone in a synchronous
+// batch of its own; all are authorised and recorded, the NFC-e's invoice as model 65.
+TEST_F(EmissaoImpressaoTest, ConsumerNoteGoesInABatchOfItsOwn)
+{
+    const int a = Nota(220);
+    Item(a, 1, 8701);
+    const int cupom = Nota(221, Cupom, Consumidor);
+    Item(cupom, 1, 8701);
+    const int b = Nota(222);
+    Item(b, 1, 8702);
+    auto dm = ModuloImpressao();
+    auto lista = ListaEmissao({a, cupom, b});
+    ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()))
+        << tela.Chamadas.join(u'\n').toStdString();
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfmodelo from nf where nfcod = :0"), cupom)
+                  .AsString(),
+              QStringLiteral("65"));
+    fisco.RequisicoesSoap.clear();
+    ASSERT_TRUE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()))
+        << tela.Chamadas.join(u'\n').toStdString();
+
+    QStringList lotes;
+    for (const auto &r : fisco.RequisicoesSoap)
+        if (r.Caminho == TFiscoConsultasMock::CaminhoAutorizacao) {
+            EXPECT_TRUE(r.ErroSchema.isEmpty()) << r.ErroSchema.toStdString();
+            lotes << QStringLiteral("%1:%2:%3")
+                         .arg(r.Dados.count(QStringLiteral("<infNFe ")))
+                         .arg(r.Dados.contains(QStringLiteral("<indSinc>1</indSinc>")) ? 1 : 0)
+                         .arg(r.Dados.contains(QStringLiteral("<mod>65</mod>")) ? 65 : 55);
+        }
+    EXPECT_EQ(lotes, (QStringList{QStringLiteral("2:0:55"), QStringLiteral("1:1:65")}));
+    ASSERT_EQ(tela.Envios.size(), 3);
+    for (const auto &e : tela.Envios)
+        EXPECT_EQ(e.status, QStringLiteral("confirmada")) << e.numero.toStdString();
+    for (int nfcod : {a, cupom, b})
+        EXPECT_FALSE(Coluna("nfe_infprot_nprot", nfcod).isEmpty()) << nfcod;
+    EXPECT_EQ(impressas.size(), 0); // copies "0"
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) +
+                                  Coluna("nfechave", cupom).mid(3) + QStringLiteral("-nfe.pdf")));
+    EXPECT_EQ(tela.Chamadas.filter(QStringLiteral("Progresso: Finalizado")).size(), 1);
+}
+
+// The authority's answer never comes: the send is false and nothing is recorded; the situation
+// query afterwards records the authorisation the authority had granted.
+TEST_F(EmissaoImpressaoTest, TimeOutThenSituationQueryRecordsTheAuthorisation)
+{
+    const int a = Nota(230);
+    Item(a, 1, 8701);
+    auto dm = ModuloImpressao();
+    dm->FisNFe1->Configuracoes().WebServices().SetTimeOut(1000);
+    auto lista = ListaEmissao({a});
+    ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()));
+    fisco.AtrasoMs = 2500;
+    EXPECT_FALSE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()));
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", a).isEmpty());
+    EXPECT_TRUE(Coluna("nfe_infprot_cstat", a).isEmpty());
+    EXPECT_TRUE(tela.Envios.isEmpty());
+    EXPECT_FALSE(tela.Chamadas.contains(QStringLiteral("Progresso: Finalizado")));
+
+    fisco.AtrasoMs = 0;
+    auto todas = ListaEmissao({});
+    ASSERT_TRUE(dm->ConsultarSituacaoNFe(*todas));
+    ASSERT_EQ(tela.Consultas.size(), 1);
+    EXPECT_EQ(tela.Consultas.at(0).status, QStringLiteral("confirmada"))
+        << tela.Chamadas.join(u'\n').toStdString();
+    EXPECT_FALSE(Coluna("nfe_infprot_nprot", a).isEmpty());
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", a), QStringLiteral("100"));
+}
+
+// DPEC: the key goes to its own columns, the batch is sent, the situation query confirms it,
+// the registration is recorded, and the DANFE is printed and saved from the note's file.
+TEST_F(EmissaoImpressaoTest, DpecPrintsFromTheSavedFile)
+{
+    const int a = Nota(240);
+    Item(a, 1, 8701);
+    auto dm = ModuloImpressao(QStringLiteral("1"));
+    auto lista = ListaEmissao({a});
+    const QString justificativa = QStringLiteral("FALHA NA COMUNICACAO COM A SEFAZ");
+    const QDateTime entrada(QDate(2024, 3, 3), QTime(9, 0));
+    ASSERT_TRUE(dm->GerarNFe(*lista, 3, false, entrada, justificativa))
+        << tela.Chamadas.join(u'\n').toStdString();
+    const QString id = Coluna("nfechave_dpec", a);
+    ASSERT_EQ(id.size(), 47);
+    ASSERT_TRUE(dm->EnviarNFe(*lista, 3, false, entrada, justificativa))
+        << tela.Chamadas.join(u'\n').toStdString();
+    ASSERT_EQ(tela.Dpec.size(), 1);
+    EXPECT_EQ(tela.Dpec.at(0).status, QStringLiteral("confirmada no DPEC"))
+        << tela.Chamadas.join(u'\n').toStdString();
+    for (const auto &r : fisco.RequisicoesSoap)
+        EXPECT_TRUE(r.ErroSchema.isEmpty())
+            << r.Caminho.toStdString() << r.ErroSchema.toStdString();
+    EXPECT_EQ(tela.Dpec.at(0).chave, id);
+    EXPECT_FALSE(Coluna("nfe_dpec_nregdpec", a).isEmpty());
+    EXPECT_FALSE(Coluna("nfe_dpec_veraplic", a).isEmpty());
+    EXPECT_EQ(impressas, QList<int>{240});
+    EXPECT_TRUE(
+        tela.Chamadas.contains(QStringLiteral("Progresso: Imprimindo nota DPEC: ") + id.mid(3)));
+    EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + id.mid(3) +
+                                  QStringLiteral("-nfe.pdf")));
+}
+
+// Every report of one generation and send, in order (the component's log lines aside).
+TEST_F(EmissaoImpressaoTest, ObserverHearsEveryStepInOrder)
+{
+    const int a = Nota(250);
+    Item(a, 1, 8701);
+    auto dm = ModuloImpressao(QStringLiteral("1"));
+    auto lista = ListaEmissao({a});
+    ASSERT_TRUE(dm->GerarNFe(*lista, 0, false, QDateTime(), QString()));
+    ASSERT_TRUE(dm->EnviarNFe(*lista, 0, false, QDateTime(), QString()));
+    QStringList chamadas;
+    for (const QString &c : tela.Chamadas)
+        chamadas << (c.startsWith(QStringLiteral("Informar: ")) ? QStringLiteral("Informar") : c);
+    EXPECT_EQ(chamadas,
+              (QStringList{
+                  QStringLiteral("Mensagem 6/16: Tem certeza que deseja gerar a(s) NFe(s)?"),
+                  QStringLiteral("Mensagem 7/8: \r\nNúmero de NFs geradas: 1"),
+                  QStringLiteral("Progresso: Gerando..."),
+                  QStringLiteral("Progresso: Assinando..."),
+                  QStringLiteral("Progresso: Validando..."),
+                  QStringLiteral("Progresso: Enviando..."),
+                  QStringLiteral("Informar"), // the reception's reply
+                  QStringLiteral("Progresso: Obtendo retorno ..."),
+                  QStringLiteral("SelecionarNota: 250"),
+                  QStringLiteral("Progresso: Verificando confirmação da nota... "),
+                  QStringLiteral("ResultadoEnvio: 250 confirmada 100"),
+                  QStringLiteral("Progresso: Gravando protocolo de envio... "),
+                  QStringLiteral("Progresso: Imprimindo nota: EMISSORA"),
+                  QStringLiteral("Progresso: Salvando PDF da nota: EMISSORA"),
+                  QStringLiteral("Progresso: Definindo nota como impressa..."),
+                  QStringLiteral("Informar"), // the receipt's reason
+                  QStringLiteral("Progresso: Finalizado"),
+                  QStringLiteral("SelecionarNota: "),
+              }));
+    EXPECT_EQ(impressas, QList<int>{250});
 }
 
 } // namespace

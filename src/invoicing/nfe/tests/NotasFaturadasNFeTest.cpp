@@ -1,0 +1,436 @@
+// Invoices written by the program's own writers — the billing function "f_realizar_faturamento",
+// FaturaPedidos of the counter saves and the sales data module's posting — become NF-e
+// documents that the component generates, signs and validates against the official schemas,
+// with the invoice's totals.
+#include "../../tests/LancamentoNotaTestSupport.h"
+
+#include "documents/core/nfe_model/FisNFeClasses.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "invoicing/nfe/DMNFe.h"
+#include "sales/FaturaPedidos.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestPki.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <initializer_list>
+#include <memory>
+
+using namespace faturamento_teste;
+
+namespace {
+
+constexpr int GrupoST = 7302;    // ICMS 12 % with substitution (CST 010)
+constexpr int VendaCupom = 7103; // species 'CF': an NFC-e
+
+class NotasFaturadasNFeTest : public LancamentoNotaBase
+{
+protected:
+    void SetUp() override
+    {
+        LancamentoNotaBase::SetUp();
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        for (const char *sql : {
+                 "update par set parcnpjcpf = '12345678000195', parrua = 'RUA DAS FLORES', "
+                 "parbai = 'CENTRO', parcep = '01001-000', parfone = '32221111', pardddfone = "
+                 "'62', parierg = '111111111119', parfan = 'EMISSORA' where parcod = 7001",
+                 "update par set parcnpjcpf = '11222333000181', parrua = 'AVENIDA GOIAS', "
+                 "parbai = 'SETOR CENTRAL', parcep = '01002-000', parierg = '110042490114' where "
+                 "parcod = 7002",
+                 "update cli set cli_ie_ent = '110042490114', climuncodent = 3550308 where "
+                 "cliparcod = 7002",
+                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SAO PAULO', "
+                 "'SP') on conflict do nothing",
+                 "update par set parmuncod = 3550308 where parcod in (7001, 7002)",
+                 "update emp set emp_crt = '3' where empparcod = 7001",
+                 "update conf set conf_nfe_uf = 'SP', conf_usa_nfe = 'S', "
+                 "conf_nfe_ordem_default = 0, conf_mostra_desc_itens_nfe = 'N', "
+                 "conf_danfe_lay = 0, conf_nfe_cof_ref_prod = '0' where confempparcod = 7001",
+                 "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst) values (7301, "
+                 "'NORMAL 12', 12, 5102, '000') on conflict do nothing",
+                 "update gt set gtcsosncod = '102', gt_perc_desconto_isencao = null where "
+                 "gtcod = 7301",
+                 "insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst, gtmodbcicmsret, "
+                 "gtaliqiva, gtaliqicmsret) values (7302, 'SUBSTITUICAO', 12, 5102, '010', 4, "
+                 "40, 18) on conflict do nothing",
+                 "update pro set proncm = '22021000' where procod in (10, 11)",
+                 "update est set estgtcode = 7301, estgtcodi = 7301, estgtcodecf = 7301, "
+                 "estpis_cst = '01', estpis "
+                 "= 1.65, estcofins_cst = '01', estcofins = 7.6",
+                 "update tc set tctipo = 'BOLETO' where tccod = 7212",
+             })
+            ExecutaSQL(QString::fromLatin1(sql));
+        ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
+                                  "opnfsta, opnfesp, opnfcpr) values (:0, 'VENDA AO CONSUMIDOR', "
+                                  "'S', 'VE', 'GC', 'CF', 'N') on conflict do nothing"),
+                   VendaCupom);
+        Sequencia(VendaCupom, 500);
+    }
+
+    // The module with the component set to sign and validate locally (no authority).
+    std::unique_ptr<TDMNFe> Modulo()
+    {
+        QFile ini(TDMNFe::ArquivoIni());
+        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
+        ini.close();
+        auto dm = std::make_unique<TDMNFe>();
+        dm->EsperaDefinirTelaMs = 0;
+        TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
+        conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
+        conf.WebServices().Params = TabelaServicosNFeTeste(QStringLiteral("https://127.0.0.1:9"));
+        conf.Arquivos().PathNFe = pasta.path() + QStringLiteral("/notas");
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.Geral().SetIdCSC(QStringLiteral("000001"));
+        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        return dm;
+    }
+
+    // The given invoices loaded, generated, signed and validated; the component's list.
+    TNotasFiscais &Emite(TDMNFe &dm, const QList<int> &nfcods)
+    {
+        QStringList codigos;
+        for (int c : nfcods)
+            codigos << QString::number(c);
+        TQuery lista(&dbvux());
+        lista.SQL().SetText(QStringLiteral("select 'X' as \"check\", nfcod from nf where nfcod = "
+                                           "any(cast(:0 as integer[])) order by nfcod"));
+        lista.Params().SetValues(
+            VarArrayOf({QStringLiteral("{") + codigos.join(u',') + QStringLiteral("}")}));
+        lista.Open();
+        dm.CarregarNotas(lista, 0, false, QDateTime(), QString());
+        TNotasFiscais &l = dm.FisNFe1->NotasFiscais();
+        l.GerarNFe();
+        l.Assinar();
+        l.Validar();
+        return l;
+    }
+
+    // The note's totals against its invoice: goods, ICMS, ICMS-ST, PIS, COFINS, IPI and total.
+    static void ConfereTotais(const TNFe &n, int nfcod)
+    {
+        TQuery q(&dbvux());
+        q.SQL().SetText(QStringLiteral(
+            "select nf.nfvl, sum(i.nfivl) as produtos, sum(coalesce(i.nfivlicms,0)) as icms, "
+            "sum(coalesce(i.nfivlicmsst,0)) as st, sum(coalesce(i.nfivlpis,0)) as pis, "
+            "sum(coalesce(i.nfivlcofins,0)) as cofins, sum(coalesce(i.nfivlipi,0)) as ipi, "
+            "count(*) as itens from nf join nfi i on i.nfinfcod = nf.nfcod where nf.nfcod = :0 "
+            "group by nf.nfvl"));
+        q.Params().SetValues(VarArrayOf({nfcod}));
+        q.Open();
+        ASSERT_FALSE(q.Eof());
+        const auto v = [&q](const char *c) {
+            return q.FieldByName(QString::fromLatin1(c)).AsFloat();
+        };
+        const TICMSTot &t = n.total.ICMSTot;
+        EXPECT_EQ(n.det.Count(), q.FieldByName(QStringLiteral("itens")).AsInteger());
+        EXPECT_NEAR(t.vNF.ToDouble(), v("nfvl"), 0.005) << nfcod;
+        EXPECT_NEAR(t.vProd.ToDouble() - t.vDesc.ToDouble(), v("produtos"), 0.005);
+        EXPECT_NEAR(t.vICMS.ToDouble(), v("icms"), 0.005);
+        EXPECT_NEAR(t.vST.ToDouble(), v("st"), 0.005);
+        EXPECT_NEAR(t.vPIS.ToDouble(), v("pis"), 0.005);
+        EXPECT_NEAR(t.vCOFINS.ToDouble(), v("cofins"), 0.005);
+        EXPECT_NEAR(t.vIPI.ToDouble(), v("ipi"), 0.005);
+    }
+
+    // An approved order (LancamentoNotaBase::Pedido) with its value and attended value.
+    int PedidoAtendido(int pvcod, const std::vector<TLinhaPedido> &linhas)
+    {
+        Pedido(pvcod, linhas);
+        ExecutaSQL(QStringLiteral("update pv set pvvltotal = t.v, pvvltotalate = t.v from (select "
+                                  "sum(pviqtde * pvivlven) as v from pvi where pvipvcod = :0) t "
+                                  "where pvcod = :0"),
+                   pvcod);
+        return pvcod;
+    }
+
+    // The posting as the invoicing routines make it (LancamentoNotaBase::Lanca), the items
+    // carrying the PIS/COFINS situation and rates those routines copy from the stock row.
+    int LancaComPisCofins(int numero, const std::vector<TItemNota> &itens, int operacao = Venda)
+    {
+        TDMVen &dm = Prepara(numero, Contexto(), itens, operacao);
+        TQuery &nfi = *dm.QueryNFI;
+        for (nfi.First(); !nfi.Eof(); nfi.Next()) {
+            nfi.Edit();
+            nfi.FieldByName(QStringLiteral("nfipis_cst")).SetAsString(QStringLiteral("01"));
+            nfi.FieldByName(QStringLiteral("nfipis")).SetAsFloat(1.65);
+            nfi.FieldByName(QStringLiteral("nficofins_cst")).SetAsString(QStringLiteral("01"));
+            nfi.FieldByName(QStringLiteral("nficofins")).SetAsFloat(7.6);
+            nfi.Post();
+        }
+        TEscopoTransacao transacao;
+        dm.QueryNF->Post();
+        transacao.Confirmar();
+        return Inteiro(QStringLiteral("select nfcod from nf where nfnum = :0 and nfserie = '1'"),
+                       numero);
+    }
+
+    // The billing function as the billing screens call it; the first invoice's code.
+    static int FaturaFuncao(int pvcod)
+    {
+        TQuery q(&dbvux());
+        q.SQL().SetText(QStringLiteral("select * from f_realizar_faturamento(:0,:1,:2,:3,:4,:5,:6,"
+                                       ":7,:8) limit 1"));
+        q.Params().SetValues(
+            VarArrayOf({Usuario, Empresa, pvcod, 0, QStringLiteral("2024-03-01 10:00:00"),
+                        QStringLiteral("2024-03-01 10:00:00"), 0, 0, 0}));
+        q.Open();
+        EXPECT_GT(q.Fields(0).AsInteger(), 0) << q.Fields(3).AsString().toStdString();
+        return NotaDoPedido(pvcod);
+    }
+
+    static int NotaDoPedido(int pvcod)
+    {
+        return Inteiro(QStringLiteral("select min(nfinfcod) from nfi where nfippcod = :0"), pvcod);
+    }
+
+    static int Titulos(int nfcod)
+    {
+        return Inteiro(QStringLiteral("select count(*) from cprpg join cpr on cprpgcprcod = "
+                                      "cprcod and cprpgcprempparcod = cprempparcod where "
+                                      "cprnfcod = :0"),
+                       nfcod);
+    }
+
+    QTemporaryDir pasta;
+};
+
+// The three writers, normal regime: the orders' invoices with their instalments become valid
+// notes with the invoice's totals and one duplicate per instalment.
+TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersBecomeValidNotes)
+{
+    const int porFuncao = FaturaFuncao(PedidoAtendido(1001, {{10, 3, 10}, {11, 2, 25.5}}));
+    PedidoAtendido(1002, {{10, 4, 12}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1002)"),
+                              QStringLiteral("balcao_pvvarejo"), false));
+    const int porTela = NotaDoPedido(1002);
+    ASSERT_GT(porTela, 0);
+    const int pedido = PedidoAtendido(1003, {{10, 2, 10}, {11, 1, 15}});
+    const int porLancamento =
+        LancaComPisCofins(1103, {{pedido, 10, 2, 10, 20}, {pedido, 11, 1, 15, 15}});
+    ASSERT_GT(porLancamento, 0);
+    for (int nfcod : {porFuncao, porTela, porLancamento})
+        EXPECT_GT(Titulos(nfcod), 0) << nfcod;
+
+    auto dm = Modulo();
+    TNotasFiscais *l = nullptr;
+    ASSERT_NO_THROW(l = &Emite(*dm, {porFuncao, porTela, porLancamento}));
+    ASSERT_EQ(l->Count(), 3);
+    const int nfcods[] = {porFuncao, porTela, porLancamento};
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(nfcods[i]);
+        const TNFe &n = l->Items(i)->NFe();
+        EXPECT_EQ(n.ide.mod, 55);
+        EXPECT_EQ(n.ide.finNFe, TfinNFe::finNFe1);
+        EXPECT_EQ(n.emit.CRT, TCRT::crt3);
+        EXPECT_EQ(n.cobr.dup.Count(), Titulos(nfcods[i]));
+        EXPECT_EQ(n.det.Items(0)->imposto.ICMS.CST, TCSTIcms::cst00);
+        EXPECT_EQ(n.det.Items(0)->imposto.PIS.CST, TCSTPis::pis01);
+        ConfereTotais(n, nfcods[i]);
+    }
+}
+
+// Simples Nacional and substitution, billed by the function and by FaturaPedidos.
+TEST_F(NotasFaturadasNFeTest, SimplesNacionalAndSubstitution)
+{
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '1' where empparcod = 7001"));
+    const int simples = FaturaFuncao(PedidoAtendido(1011, {{10, 5, 10}}));
+    PedidoAtendido(1012, {{11, 3, 20}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1012)"),
+                              QStringLiteral("balcao_pvvarejo"), false));
+    const int simplesTela = NotaDoPedido(1012);
+
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '3' where empparcod = 7001"));
+    ExecutaSQL(QStringLiteral("update est set estgtcode = :0, estgtcodi = :0 where estprocod = "
+                              "11"),
+               GrupoST);
+    const int st = FaturaFuncao(PedidoAtendido(1013, {{10, 1, 10}, {11, 2, 50}}));
+    PedidoAtendido(1014, {{11, 2, 50}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1014)"),
+                              QStringLiteral("balcao_pvvarejo"), false));
+    const int stTela = NotaDoPedido(1014);
+    EXPECT_GT(Numero(QStringLiteral("select sum(nfivlicmsst) from nfi where nfinfcod = :0"), st),
+              0);
+
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '1' where empparcod = 7001"));
+    auto dm = Modulo();
+    TNotasFiscais *l = nullptr;
+    ASSERT_NO_THROW(l = &Emite(*dm, {simples, simplesTela}));
+    ASSERT_EQ(l->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TNFe &n = l->Items(i)->NFe();
+        EXPECT_EQ(n.emit.CRT, TCRT::crt1);
+        EXPECT_EQ(n.det.Items(0)->imposto.ICMS.CSOSN, TCSOSNIcms::csosn102);
+        EXPECT_TRUE(l->Items(i)->XMLAssinado().contains(QStringLiteral("<CSOSN>102</CSOSN>")));
+        ConfereTotais(n, i == 0 ? simples : simplesTela);
+    }
+
+    ExecutaSQL(QStringLiteral("update emp set emp_crt = '3' where empparcod = 7001"));
+    auto dm3 = Modulo();
+    ASSERT_NO_THROW(l = &Emite(*dm3, {st, stTela}));
+    ASSERT_EQ(l->Count(), 2);
+    for (int i = 0; i < 2; ++i) {
+        const TNFe &n = l->Items(i)->NFe();
+        const TICMS &icms = n.det.Items(n.det.Count() - 1)->imposto.ICMS; // product 11
+        EXPECT_EQ(icms.CST, TCSTIcms::cst10);
+        EXPECT_GT(icms.vICMSST.ToDouble(), 0);
+        EXPECT_GT(n.total.ICMSTot.vST.ToDouble(), 0);
+        ConfereTotais(n, i == 0 ? st : stTela);
+    }
+}
+
+// A bank-slip sale with its instalments, a return of it and a complement referring to it, and a
+// counter sale under a 'CF' operation (an NFC-e with its QR code).
+TEST_F(NotasFaturadasNFeTest, ReturnComplementAndConsumerSale)
+{
+    const int pedido = PedidoAtendido(1021, {{10, 3, 10}});
+    ExecutaSQL(QStringLiteral("update pv set pvtccod = 7212 where pvcod = :0"), pedido);
+    const int venda = FaturaFuncao(pedido);
+    ExecutaSQL(QStringLiteral("update nf set nftccod = 7212 where nfcod = :0"), venda);
+
+    // The return and the complement as their screens post them: through the posting, then
+    // referring to the sale.
+    Operacao(7104, "E", "GC", "opnftopnfcod = 'DC', opnfcpr = 'N'");
+    Operacao(7105, "S", "GC", "opnftopnfcod = 'IC', opnfcpr = 'N'");
+    Sequencia(7104, 600);
+    Sequencia(7105, 700);
+    const int p2 = PedidoAtendido(1022, {{10, 1, 10}});
+    const int devolucao = LancaComPisCofins(1122, {{p2, 10, 1, 10, 10}}, 7104);
+    const int complemento = LancaComPisCofins(1123, {{p2, 10, 1, 10, 10}}, 7105);
+    ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = :0 where nfcod in (:1, :2)"),
+               VarArrayOf({venda, devolucao, complemento}));
+
+    PedidoAtendido(1024, {{11, 2, 7.5}});
+    ExecutaSQL(QStringLiteral("update pv set pvopnfcod = :0 where pvcod = 1024"), VendaCupom);
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1024)"),
+                              QStringLiteral("balcao_ecf"), false));
+    const int cupom = NotaDoPedido(1024);
+    ASSERT_GT(cupom, 0);
+
+    auto dm = Modulo();
+    TNotasFiscais *l = nullptr;
+    ASSERT_NO_THROW(l = &Emite(*dm, {venda, devolucao, complemento, cupom}));
+    ASSERT_EQ(l->Count(), 4);
+    const auto nota = [&](int nfcod) -> const TNFe & {
+        return l->Items(dm->NfcodNotas.indexOf(nfcod))->NFe();
+    };
+    const TNFe &v = nota(venda);
+    EXPECT_EQ(v.pag.Items(0)->tPag, TFormaPagamento::fpBoletoBancario);
+    EXPECT_EQ(v.cobr.dup.Count(), Titulos(venda));
+    ConfereTotais(v, venda);
+    const TNFe &d = nota(devolucao);
+    EXPECT_EQ(d.ide.finNFe, TfinNFe::finNFe4);
+    EXPECT_EQ(d.ide.tpNF, TtpNF::tpNFEntrada);
+    ASSERT_EQ(d.ide.NFref.Count(), 1);
+    EXPECT_EQ(d.ide.NFref.Items(0)->refNF.nNF, v.ide.nNF);
+    ConfereTotais(d, devolucao);
+    const TNFe &c = nota(complemento);
+    EXPECT_EQ(c.ide.finNFe, TfinNFe::finNFe2);
+    EXPECT_EQ(c.pag.Items(0)->tPag, TFormaPagamento::fpSemPagamento);
+    const TNFe &nfce = nota(cupom);
+    EXPECT_EQ(nfce.ide.mod, 65);
+    EXPECT_FALSE(nfce.infNFeSupl.qrCode.isEmpty());
+    ConfereTotais(nfce, cupom);
+}
+
+// Answers the module's questions as the counter screen does (generate: yes; the count: no
+// dialog) and keeps the results of the send.
+class TelaEnvio : public IObserverNFE
+{
+public:
+    QStringList Resultados;
+    int Mensagem(const QString &, int, int situacao) override { return situacao == 6 ? 6 : 0; }
+    void Informar(const QString &) override {}
+    void SelecionarNota(const QString &) override {}
+    void Progresso(const QString &) override {}
+    void ResultadoDPEC(const QString &, const QString &, const QString &, const QString &) override
+    {
+    }
+    void ResultadoEnvio(const QString &numero, const QString &, const QString &status,
+                        const QString &, int cStat) override
+    {
+        Resultados << QStringLiteral("%1 %2 %3").arg(numero, status).arg(cStat);
+    }
+    void RegistrarLog(const QString &) override {}
+    void ResultadoConsulta(const QString &, const QString &, const QString &, const QString &,
+                           const QString &, const QString &, const QString &) override
+    {
+    }
+};
+
+// The invoices of the three writers generated, sent to the tax-authority mock in homologation
+// and authorised: protocols on their invoices, the DANFE PDF of each.
+TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
+{
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    consultas.Registrar(fisco);
+    consultas.PollsEmProcessamento = 0;
+    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               TTaxAuthorityMock::ServicoStatus());
+    for (const char *p : {"inst", "xml", "pdf"})
+        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+    ExecutaSQL(
+        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                       "conf_dir_arq_pdf = :2 where confempparcod = 7001"),
+        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
+                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+
+    const int porFuncao = FaturaFuncao(PedidoAtendido(1031, {{10, 3, 10}, {11, 2, 25.5}}));
+    PedidoAtendido(1032, {{10, 4, 12}});
+    ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (1032)"),
+                              QStringLiteral("balcao_pvvarejo"), false));
+    const int porTela = NotaDoPedido(1032);
+    const int pedido = PedidoAtendido(1033, {{11, 1, 15}});
+    const int porLancamento = LancaComPisCofins(1133, {{pedido, 11, 1, 15, 15}});
+
+    auto dm = Modulo();
+    TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
+    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+    conf.WebServices().SetTimeOut(5000);
+    dm->FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+    dm->FisNFeDANFeRL1->MostraPreview = false;
+    dm->FisNFeDANFeRL1->MostraStatus = false;
+    TelaEnvio tela;
+    dm->DefinirTela(&tela);
+
+    TQuery lista(&dbvux());
+    lista.SetCachedUpdates(true);
+    lista.SQL().SetText(QStringLiteral(
+        "select 'X' as \"check\", nf.nfcod, cast(nf.nfnum as text)||'-'||nf.nfserie as nfnum, "
+        "'SP' as ufsigla, 'ISENTO' as inscricao, nfe.nfechave, nfe.nfe_xml_id, "
+        "nfe.nfe_infprot_dhrecbto, nfe.nfe_infprot_nprot, nfe.nfe_infprot_msg from nf left join "
+        "nfe on nfenfcod = nfcod where nf.nfcod = any(cast(:0 as integer[])) order by nf.nfnum"));
+    lista.Params().SetValues(
+        VarArrayOf({QStringLiteral("{%1,%2,%3}").arg(porFuncao).arg(porTela).arg(porLancamento)}));
+    lista.Open();
+    ASSERT_TRUE(dm->GerarNFe(lista, 0, false, QDateTime(), QString()));
+    ASSERT_TRUE(dm->EnviarNFe(lista, 0, false, QDateTime(), QString()));
+    EXPECT_EQ(tela.Resultados.filter(QStringLiteral(" confirmada 100")).size(), 3)
+        << tela.Resultados.join(u'\n').toStdString();
+    for (int nfcod : {porFuncao, porTela, porLancamento}) {
+        SCOPED_TRACE(nfcod);
+        const QString chave =
+            Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod);
+        ASSERT_EQ(chave.size(), 47);
+        EXPECT_EQ(
+            Texto(QStringLiteral("select nfe_infprot_cstat from nfe where nfenfcod = :0"), nfcod),
+            QStringLiteral("100"));
+        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + chave.mid(3) +
+                                      QStringLiteral("-nfe.pdf")));
+    }
+}
+
+} // namespace
