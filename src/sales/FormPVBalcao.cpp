@@ -49,6 +49,7 @@
 #include "sales/FormPVImgPro.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ServicoCarregamento.h"
 #include "sales/TravasPedido.h"
 #include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -1149,17 +1150,7 @@ void TFormPVBalcao::LimpaCliente()
 
 QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) const
 {
-    QString motivo;
-    if (sta == QLatin1String("MP") && !PodeAlterarPedidoMapeado)
-        motivo = QStringLiteral("Pedido já foi Separado.");
-    else if (sta == QLatin1String("CX"))
-        motivo = QStringLiteral("Pedido já foi pro Caixa.");
-    else if (sta == QLatin1String("FT"))
-        motivo = QStringLiteral("Pedido já foi Faturado.");
-    if (motivo.isEmpty())
-        return QString();
-    return motivo + QStringLiteral(" Solicite ao supervisor a ") + acao +
-           QStringLiteral(" do pedido.");
+    return RecusaStatusPedidoBalcao(sta, acao, PodeAlterarPedidoMapeado);
 }
 
 void TFormPVBalcao::tbAlterarClick(QObject *)
