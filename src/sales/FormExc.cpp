@@ -203,13 +203,12 @@ bool TFormExc::ExecutaExclusao()
             throw Exception(QStringLiteral("Pedido não encontrado."));
         const int pedido = origem->FieldByName(QStringLiteral("pvcod")).AsInteger();
         const int motivo = EditMotivoCod->Text().trimmed().toInt();
+        // The order's own company, whatever company the session is in.
+        const int empresa = origem->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
         if (balcao)
-            TServicoCarregamento::ExcluirPedidoBalcao(pedido, Sessao.CodigoEmpresa, motivo,
-                                                      MemoObs->Text());
+            TServicoCarregamento::ExcluirPedidoBalcao(pedido, empresa, motivo, MemoObs->Text());
         else
-            TServicoExclusaoPV::Excluir(
-                pedido, origem->FieldByName(QStringLiteral("pvempparcod")).AsInteger(), motivo,
-                MemoObs->Text());
+            TServicoExclusaoPV::Excluir(pedido, empresa, motivo, MemoObs->Text());
     } catch (const Exception &e) {
         MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + TextoExcecao(e),
                        MENS_ADVERTENCIA);

@@ -39,6 +39,7 @@
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/ControlesPV.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/DescontoCabecalhoPV.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVBusca.h"
@@ -50,7 +51,6 @@
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ServicoExclusaoPV.h"
 #include "sales/TravasPedido.h"
-#include "shell/FormLogin.h"
 #include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
@@ -1393,83 +1393,21 @@ void TFormPV::bbDetalheBloqueioClick(QObject *)
         return;
     const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    switch (TServicoAutorizacaoDesconto::SituacaoAutorizacao(pvcod)) {
-    case 2:
-        MostraMensagem(QStringLiteral("Aguardando autorização"), MENS_INFORMACAO);
-        break;
-    case 1:
-        MostraMensagem(
-            RetornaValorSQL(QStringLiteral("select pvbloqobs from pv where pvcod =:0 "), pvcod)
-                .AsString(),
-            MENS_INFORMACAO);
-        if (!Editando())
-            AbrePedido(pvcod, empresa);
-        break;
-    default:
-        MostraMensagem(QStringLiteral("Pedido autorizado com sucesso"), MENS_INFORMACAO);
-        ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pvcod);
-        if (!Editando())
-            AbrePedido(pvcod, empresa);
-        else
-            QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-        break;
-    }
+    const int situacao = MostraSituacaoAutorizacaoPV(pvcod);
+    if (situacao == 2)
+        return;
+    if (!Editando())
+        AbrePedido(pvcod, empresa);
+    else if (situacao == 0)
+        QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
 }
 
 void TFormPV::tbAutorizacaoClick(QObject *)
 {
     const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    for (;;) {
-        QString login;
-        QString senha;
-        {
-            // The login dialog sets the session's company when it closes: the order screen's
-            // session stays as it was.
-            const int empresaSessao = Sessao.CodigoEmpresa;
-            TFormLogin *dialogo = CreateForm<TFormLogin>();
-            const TModalResult resultado = dialogo->ShowModal();
-            if (Sessao.CodigoEmpresa != empresaSessao)
-                DefineEmpresaSessao(empresaSessao);
-            login = dialogo->EditUsuario->Text().trimmed();
-            senha = dialogo->EditSenha->Text();
-            dialogo->Release();
-            if (resultado != mrOk)
-                return;
-        }
-        QString recusa;
-        int autorizador = 0;
-        try {
-            auto u = AbreConsultaSQL(
-                QStringLiteral("select usuempempparcod,usufunparcod,usulogin from usu left join "
-                               "usuemp on usufunparcod = usuempfunparcod and usuempempparcod = "
-                               ":0 where usulogin = :1 and ususenha = :2"),
-                VarArrayOf({empresa, login, ResumoSenha(senha)}));
-            autorizador =
-                u->IsEmpty() ? 0 : u->FieldByName(QStringLiteral("usufunparcod")).AsInteger();
-            if (autorizador <= 0)
-                recusa = QStringLiteral("Login e/ou senha incorretos!");
-            else if (login != LoginSuporte &&
-                     u->FieldByName(QStringLiteral("usuempempparcod")).AsInteger() <= 0)
-                recusa =
-                    QStringLiteral("O usuário digitado não possui acesso à empresa selecionada!");
-            else if (!ExisteRegistroSQL(QStringLiteral("select 1 from priv where "
-                                                       "lower(privmenuform) = "
-                                                       "'formautorizdescespecial' and "
-                                                       "privusulogin = :0 "),
-                                        login))
-                recusa = QStringLiteral("O usuário ") + login +
-                         QStringLiteral(" não possui acesso à tela de autorização de desconto!");
-        } catch (const Exception &e) {
-            recusa = e.Message();
-        }
-        if (!recusa.isEmpty()) {
-            MostraMensagem(recusa, MENS_ADVERTENCIA);
-            continue;
-        }
+    if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
         TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
-        return;
-    }
 }
 
 bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,

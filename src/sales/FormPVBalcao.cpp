@@ -49,6 +49,7 @@
 #include "sales/FormPVImgPro.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/RotinasPedido.h"
+#include "sales/ServicoCarregamento.h"
 #include "sales/TravasPedido.h"
 #include "shell/Login.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
@@ -117,12 +118,11 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbImprPedidoClick")); }};
     tbMapearPedido->OnClick = {
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbMapearPedidoClick")); }};
-    tbAutorizacao->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbAutorizacaoClick")); }};
     tbCaixaBalcao->OnClick = {
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbCaixaBalcaoClick")); }};
-    bbDetalhes->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("bbDetalhesClick")); }};
+    LigaTotais();
+    sbCli->OnClick = {this, &TFormPVBalcao::sbCliClick};
+    PageControl1->OnChange = {this, &TFormPVBalcao::PageControl1Change};
     bbseta->OnClick = {this, &TFormPVBalcao::bbsetaClick};
     LigaLookups();
     QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
@@ -332,6 +332,8 @@ void TFormPVBalcao::MontaTela()
     v->addWidget(PageControl1, 1);
     MontaPaginaPedido();
     MontaPaginaItens();
+    MontaPaginaDebitoCredito();
+    MontaPaginasCliente();
     v->addWidget(MontaFaixaTotais(c));
 
     StatusBar1->Panels().Clear();
@@ -1148,17 +1150,7 @@ void TFormPVBalcao::LimpaCliente()
 
 QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) const
 {
-    QString motivo;
-    if (sta == QLatin1String("MP") && !PodeAlterarPedidoMapeado)
-        motivo = QStringLiteral("Pedido já foi Separado.");
-    else if (sta == QLatin1String("CX"))
-        motivo = QStringLiteral("Pedido já foi pro Caixa.");
-    else if (sta == QLatin1String("FT"))
-        motivo = QStringLiteral("Pedido já foi Faturado.");
-    if (motivo.isEmpty())
-        return QString();
-    return motivo + QStringLiteral(" Solicite ao supervisor a ") + acao +
-           QStringLiteral(" do pedido.");
+    return RecusaStatusPedidoBalcao(sta, acao, PodeAlterarPedidoMapeado);
 }
 
 void TFormPVBalcao::tbAlterarClick(QObject *)
@@ -1227,8 +1219,11 @@ void TFormPVBalcao::tbBuscarClick(QObject *)
 {
     auto *busca = CreateForm<TFormPVBalcaoBusca>();
     busca->Pedido = QueryPV;
-    if (busca->ShowModal() == mrOk)
+    if (busca->ShowModal() == mrOk) {
         PedidoNovo = false;
+        if (RCAUsaDebitoCredito)
+            CarregaDebitoCreditoRCA();
+    }
     delete busca;
     DsPVStateChange(DsPV);
 }
@@ -1311,7 +1306,9 @@ void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
     case VK_F9: {
         const int pagina = key == VK_F5 ? 0 : key == VK_F7 ? 2 : key == VK_F8 ? 3 : 4;
         key = 0;
+        // A page chosen by its key loads as a page chosen by its tab.
         PageControl1->SetActivePageIndex(pagina);
+        PageControl1Change(PageControl1);
         return;
     }
     case VK_F6:
@@ -1346,6 +1343,9 @@ void TFormPVBalcao::FormKeyPress(QObject *sender, QChar &key)
     QWidget *foco = QApplication::focusWidget();
     if (foco == EditQtde || foco == DBEditPedCli)
         return;
+    // Enter in the discount value or the freight: the header complete, then the next control.
+    if (key == QChar(u'\r') && (foco == DBEditVlDesc || foco == DBEditVlFrete))
+        ValidaCabecalhoNoEnter();
     TFormBase::FormKeyPress(sender, key);
 }
 

@@ -14,6 +14,8 @@
 class TBitBtn;
 class TCriadorLookup;
 class TButton;
+class TCheckBox;
+class TDateTimePicker;
 class TDataSet;
 class TDataSource;
 class TDBCheckBox;
@@ -195,6 +197,22 @@ public:
     TDBEdit *DBEditIndice;
     TEdit *EditPesoTotal;
 
+    // Seller's debit/credit page (F7): the limit, the date the balance counts from, and per
+    // group ("Pedido", "Faturado", "Devolvido") table value, sale value, debit/credit and its
+    // percentage; the groups' debit/credit again as totals, and the balance.
+    TEdit *EditLimiteRCA;
+    TDateTimePicker *DTPrca_d_debcred;
+    TCheckBox *CheckBoxUsaDebCred;
+    TEdit *EditPedVlTab, *EditPedVlVen, *EditPedDebCred, *EditPedPercDebCred;
+    TEdit *EditFatVlTab, *EditFatVlVen, *EditFatDebCred, *EditFatPercDebCred;
+    TEdit *EditDevVlTab, *EditDevVlVen, *EditDevDebCred, *EditDevPercDebCred;
+    TEdit *EditTotDebCredPedido, *EditTotDebCredFaturado, *EditTotDebCredDevolvido;
+    TEdit *EditSaldoDebCred;
+    // Client's statement (F8) and purchase history (F9).
+    TDBGrid *DBGridExt;
+    TDBGrid *DBGridNF;
+    TDBGrid *DBGridNFI;
+
     // IDescontoPedido: the flexible total the items give away becomes the header's discount.
     void DefineValorDesconto(double valor) override;
 
@@ -271,8 +289,53 @@ public:
     // the company's state. Raises TExcecaoDataSet on the field (or Exception).
     void ValidaCabecalho();
     void MostraPaginasCliente();
+    // Page F7 from "f_calc_debcred" of the order's company and seller ("Saldo" red when
+    // negative).
+    void CarregaDebitoCreditoRCA();
+    void PageControl1Change(QObject *sender);
+    void QueryNFAfterScroll(TDataSet &dataSet);
+    void DTPrca_d_debcredChange(QObject *sender);
+    void sbCliClick(QObject *sender);
+
+    // ---- Totals panel: header discount, freight, insurance; authorisation
+    // (FormPVBalcaoTotais.cpp)
+    // "%Desc" as it was entered; "(R$)Desc" (pvvldesc) as it was entered, or before the
+    // attended total was typed.
+    QString PercDescAnterior;
+    double ValorDescAnterior = 0;
+    void EditTotalPercDescEnter(QObject *sender);
+    void EditTotalPercDescExit(QObject *sender);
+    void EditTotalPercDescKeyPress(QObject *sender, QChar &key);
+    void DBEdit17Enter(QObject *sender);
+    void DBEdit17Exit(QObject *sender);
+    void DBEdit17Change(QObject *sender);
+    void DBEdit17KeyPress(QObject *sender, QChar &key);
+    void DBEdit17KeyUp(QObject *sender, int &key, TShiftState shift);
+    void DBEdit19Enter(QObject *sender);
+    void DBEdit19Exit(QObject *sender);
+    void DBEditVlFreteExit(QObject *sender);
+    void DBEditVlFreteKeyUp(QObject *sender, int &key, TShiftState shift);
+    void tbAutorizacaoClick(QObject *sender);
+    void bbDetalheBloqueioClick(QObject *sender);
+    // Every line's sale price := table price less p %, the rounding rest on the first line; the
+    // lines and the header written in one transaction (the caller's when it holds one).
+    void RateiaDescontoCabecalho(double percentual);
+    double MediaDescontoFlexivel();
+    bool DescontoAcimaMediaFlexivel(double percentual, double &media);
+    // Raises the list of the lines whose own discount request is open.
+    void VerificaAutorizacaoItemPendente();
+    // The order's request (kind 'P') replaced by a new one; its code into the header.
+    void SolicitaAutorizacaoPedido(double percentual, double minimoExigido,
+                                   double minimoSolicitado);
 
 private:
+    void LigaTotais();
+    QWidget *MontaPaginaDebitoCredito();
+    void MontaPaginasCliente();
+    // The header discount by percentage (porValor false) or by value, from its edit's exit.
+    void AplicaDescontoCabecalho(bool porValor);
+    // Enter in the discount value or freight edit: the header complete, else a warning.
+    void ValidaCabecalhoNoEnter();
     void LigaLookups();
     // A refused choice: the code and its descriptions cleared, the edit focused, the text shown.
     void RecusaCodigo(TDBEdit *edit, TCriadorLookup *lookup, const Exception &e);

@@ -39,7 +39,7 @@ int InteiroBalcao(TQuery *q, const char *campo)
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
 }
 
-QString FormataLimiteBalcao(double valor)
+QString FormataValorCabecalho(double valor)
 {
     return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
@@ -389,8 +389,8 @@ void TFormPVBalcao::TrataMudancaCliente()
     VerificaUFLivroPreco(LivroPrecoCliente, cliente);
     // 8. Document, limits, trade name.
     EditCliCNPJCPF->SetText(FormataCPFCNPJ(coluna("parcnpjcpf").AsString()));
-    EditCliLimite->SetText(FormataLimiteBalcao(LimiteCreditoCliente(cliente)));
-    EditCliLimiteDisp->SetText(FormataLimiteBalcao(CalculaLimiteCreditoDisponivel(cliente, 0)));
+    EditCliLimite->SetText(FormataValorCabecalho(LimiteCreditoCliente(cliente)));
+    EditCliLimiteDisp->SetText(FormataValorCabecalho(CalculaLimiteCreditoDisponivel(cliente, 0)));
     EditCliFan->SetText(coluna("parfan").AsString());
     // 9. The client's operation.
     if (coluna("cliopnfcod").AsInteger() > 0) {

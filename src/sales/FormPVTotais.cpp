@@ -21,6 +21,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/StatusBar.h"
+#include "sales/DescontoCabecalhoPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 
 #include <QGridLayout>
@@ -399,13 +400,7 @@ void TFormPV::DBEditVlSeguroExit(QObject *sender)
 
 double TFormPV::MediaFlexItens()
 {
-    double soma = 0;
-    int linhas = 0;
-    ParaCadaLinha(*QueryPVI, [&] {
-        soma += QueryPVI->FieldByName(QStringLiteral("pvidescflex")).AsFloat();
-        ++linhas;
-    });
-    return linhas > 0 ? ArredondaDuasCasas(soma / linhas) : 0;
+    return MediaDescontoFlexivelItens(*QueryPVI);
 }
 
 bool TFormPV::DescontoAcimaMediaFlex(double percentual, double &media)
@@ -417,22 +412,9 @@ bool TFormPV::DescontoAcimaMediaFlex(double percentual, double &media)
 void TFormPV::VerificarAutorizacoesPendentesItens()
 {
     // The open item requests as stored now (the lines' pending changes stay as they are).
-    auto q = AbreConsultaSQL(
-        QStringLiteral("select pviprocod || ' - ' || prodes from pvi join pro on procod = "
-                       "pviprocod join descpv on descpvtipo = 'I' and descpvpvcod = pvipvcod "
-                       "and descpvpviprocod = pviprocod and descpvpviseq = pviseq and "
-                       "(coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N') where "
-                       "pvipvcod = :0 and pvipvempparcod = :1 order by pviseq"),
-        VarArrayOf({QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
-                    QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}));
-    QStringList produtos;
-    for (; !q->Eof(); q->Next())
-        produtos << q->Fields(0).AsString();
-    if (!produtos.isEmpty())
-        throw Exception(QStringLiteral("O desconto no cabeçalho não pode ser informado pois os "
-                                       "seguintes produtos possuem autorização de desconto "
-                                       "pendente.\r\n") +
-                        produtos.join(QStringLiteral("\r\n")));
+    VerificaAutorizacaoItemPendentePV(
+        QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
+        QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
 }
 
 void TFormPV::SolicitarAutorizacaoDescontoCabecalho(double percentual)

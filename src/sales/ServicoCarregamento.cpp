@@ -7,6 +7,7 @@
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
 #include "sales/ServicoExclusaoPV.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QStringList>
 
@@ -161,18 +162,25 @@ void TServicoCarregamento::ExcluirPedidoBalcao(int pedido, int empresa, int moti
     RepeteSeConflito(b, [&] {
         TEscopoTransacaoEm transacao(b);
         const Variant chave = VarArrayOf({Variant(pedido), Variant(empresa)});
-        const int carregamento =
+        // An order without loading (NULL, or a stored 0) has none to remove.
+        const Variant lido =
             ValorCarregamento(b,
-                              QStringLiteral("select pvcarcod from pv where pvcod = :0 and "
-                                             "pvempparcod = :1 "),
-                              chave)
-                .AsInteger();
+                              QStringLiteral("select coalesce(pvcarcod, 0) from pv where pvcod = "
+                                             ":0 and pvempparcod = :1 "),
+                              chave);
+        const int carregamento = lido.IsNull() || lido.IsEmpty() ? 0 : lido.AsInteger();
         if (carregamento > 0)
             ValorCarregamento(b,
                               QStringLiteral("select carcod from car where carcod = :0 and "
                                              "carempparcod = :1 for update"),
                               VarArrayOf({Variant(carregamento), Variant(empresa)}));
-        TServicoExclusaoPV::Excluir(pedido, empresa, motivo, texto, &b);
+        const bool podeAlterarMapeado =
+            ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+        TServicoExclusaoPV::Excluir(pedido, empresa, motivo, texto, &b,
+                                    [podeAlterarMapeado](const QString &sta) {
+                                        return RecusaStatusPedidoBalcao(
+                                            sta, QStringLiteral("exclusão"), podeAlterarMapeado);
+                                    });
         if (carregamento > 0 &&
             ValorCarregamento(
                 b,
@@ -186,4 +194,19 @@ void TServicoCarregamento::ExcluirPedidoBalcao(int pedido, int empresa, int moti
                                             Variant(carregamento), Variant(empresa)}));
         transacao.Confirmar();
     });
+}
+
+QString RecusaStatusPedidoBalcao(const QString &sta, const QString &acao, bool podeAlterarMapeado)
+{
+    QString motivo;
+    if (sta == QLatin1String("MP") && !podeAlterarMapeado)
+        motivo = QStringLiteral("Pedido já foi Separado.");
+    else if (sta == QLatin1String("CX"))
+        motivo = QStringLiteral("Pedido já foi pro Caixa.");
+    else if (sta == QLatin1String("FT"))
+        motivo = QStringLiteral("Pedido já foi Faturado.");
+    if (motivo.isEmpty())
+        return QString();
+    return motivo + QStringLiteral(" Solicite ao supervisor a ") + acao +
+           QStringLiteral(" do pedido.");
 }

@@ -61,6 +61,8 @@ public:
     // locks), then, when no other live order (not "EX") of the company is in that loading, the
     // loading removed
     // ("EX", the reason, the user, "EXCLUSÃO").
+    // The counter's rule on the stored status (RecusaStatusPedidoBalcao), checked under the
+    // order's lock: an order at the cash register's loading ("MT") may go.
     static void ExcluirPedidoBalcao(int pedido, int empresa, int motivo, const QString &texto,
                                     TDatabase *banco = nullptr);
 
@@ -68,3 +70,8 @@ private:
     int carregamento_;
     int empresa_;
 };
+
+// The counter order screen's refusal of an alteration or deletion (`acao`: "alteração" or
+// "exclusão") on the stored status: "MP" unless the user may alter mapped orders, "CX", "FT";
+// empty when the status allows it.
+QString RecusaStatusPedidoBalcao(const QString &sta, const QString &acao, bool podeAlterarMapeado);

@@ -21,23 +21,28 @@ const QString SqlReferente =
     QStringLiteral("select pvcod from pv where pvsta <> 'EX' and pvrefpvcod = :0 limit 1");
 
 // The refusals on the stored status (Null: no such order) and on a live order referring to it.
-void Recusa(const Variant &status, int referente)
+void Recusa(const Variant &status, int referente, const TRecusaStatusPV &recusaStatus = {})
 {
     if (status.IsNull() || status.IsEmpty())
         throw Exception(QStringLiteral("Pedido não encontrado."));
     const QString sta = status.AsString();
     if (sta == QLatin1String("EX"))
         throw Exception(QStringLiteral("Pedido já foi excluído."));
-    if (sta == QLatin1String("MP") &&
-        !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado))
-        throw Exception(
-            QStringLiteral("Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."));
-    if (sta == QLatin1String("MT") &&
-        !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMontado))
-        throw Exception(QStringLiteral(
-            "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."));
-    if (sta == QLatin1String("FT"))
-        throw Exception(QStringLiteral("Pedido já foi Faturado."));
+    if (recusaStatus) {
+        if (const QString recusa = recusaStatus(sta); !recusa.isEmpty())
+            throw Exception(recusa);
+    } else {
+        if (sta == QLatin1String("MP") &&
+            !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado))
+            throw Exception(QStringLiteral(
+                "Pedido já foi Separado. Solicite ao supervisor a exclusão do pedido."));
+        if (sta == QLatin1String("MT") &&
+            !ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMontado))
+            throw Exception(QStringLiteral(
+                "Pedido já foi Carregado. Solicite ao supervisor a exclusão do pedido."));
+        if (sta == QLatin1String("FT"))
+            throw Exception(QStringLiteral("Pedido já foi Faturado."));
+    }
     if (referente > 0)
         throw Exception(QStringLiteral("Este pedido esta referenciado ao pedido: ") +
                         QString::number(referente) +
@@ -46,7 +51,8 @@ void Recusa(const Variant &status, int referente)
 
 // One attempt: the begin and the locks (the order, its client, its products' stock rows) with
 // what is decided under them in one round trip; the writes and the commit in another.
-void ExcluiUmaVez(TDatabase &banco, int pedido, int empresa, int motivo, const QString &texto)
+void ExcluiUmaVez(TDatabase &banco, int pedido, int empresa, int motivo, const QString &texto,
+                  const TRecusaStatusPV &recusaStatus)
 {
     TEscopoTransacaoEm transacao(banco);
     TCommandBatch leitura(banco);
@@ -64,7 +70,8 @@ void ExcluiUmaVez(TDatabase &banco, int pedido, int empresa, int motivo, const Q
         chave);
     leitura.Read();
     Recusa(leitura.Value(iStatus),
-           leitura.Value(iReferente).IsNull() ? 0 : leitura.Value(iReferente).AsInteger());
+           leitura.Value(iReferente).IsNull() ? 0 : leitura.Value(iReferente).AsInteger(),
+           recusaStatus);
     // What the order's lines held of the kept reservation is released by difference.
     TCommandBatch escrita(banco);
     const bool temLinhas = leitura.Value(iProdutos).AsInteger() > 0;
@@ -90,8 +97,8 @@ void TServicoExclusaoPV::VerificaExclusao(int pedido, int empresa)
 }
 
 void TServicoExclusaoPV::Excluir(int pedido, int empresa, int motivo, const QString &texto,
-                                 TDatabase *banco)
+                                 TDatabase *banco, const TRecusaStatusPV &recusaStatus)
 {
     TDatabase &b = banco ? *banco : dbvux();
-    RepeteSeConflito(b, [&] { ExcluiUmaVez(b, pedido, empresa, motivo, texto); });
+    RepeteSeConflito(b, [&] { ExcluiUmaVez(b, pedido, empresa, motivo, texto, recusaStatus); });
 }

@@ -2,7 +2,12 @@
 
 #include <QString>
 
+#include <functional>
+
 class TDatabase;
+
+// A screen's own refusal of a stored status (empty: the status allows it).
+using TRecusaStatusPV = std::function<QString(const QString &sta)>;
 
 // Deleting a saved desk order with a reason, without the screen: the checks the order screen
 // makes before asking ("&Excluir") and the deletion the dialog "Confirma Exclusão" confirms.
@@ -21,6 +26,8 @@ public:
     // (AdicionaExclusaoPedidoVenda: client's last order, discount requests) and releases what its
     // lines held from the kept reservation of its products. A failure writes nothing and raises; a
     // deadlock or serialization refusal of a transaction of its own is repeated once.
+    // `recusaStatus`, when given, is the calling screen's rule on the stored status in place of
+    // the desk's ("MP", "MT", "FT"); a missing, deleted or referred-to order is refused always.
     static void Excluir(int pedido, int empresa, int motivo, const QString &texto,
-                        TDatabase *banco = nullptr);
+                        TDatabase *banco = nullptr, const TRecusaStatusPV &recusaStatus = {});
 };

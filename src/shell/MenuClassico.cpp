@@ -528,7 +528,8 @@ bool ContagemEstoqueAberta()
 bool TelaPedidoAberta()
 {
     static const QStringList nomes = {QStringLiteral("FormPV"), QStringLiteral("FormPVAprov"),
-                                      QStringLiteral("FormPVvarejo")};
+                                      QStringLiteral("FormPVvarejo"),
+                                      QStringLiteral("FormPVBalcao")};
     for (const TipoForm &f : ListaFormsAbertos)
         if (f.aberto && f.form && nomes.contains(f.nome, Qt::CaseInsensitive))
             return true;

@@ -27,7 +27,7 @@ inline const QString MensagemTelaPedidoAberta =
 bool ContagemEstoqueTotalAberta();
 // True when it has any open stock count, partial or full.
 bool ContagemEstoqueAberta();
-// True when an order screen (FormPV, FormPVAprov, FormPVvarejo) is open.
+// True when an order screen (FormPV, FormPVAprov, FormPVvarejo, FormPVBalcao) is open.
 bool TelaPedidoAberta();
 
 // Runs the handler of the item (its component name, case ignored): the refusals first (shown as

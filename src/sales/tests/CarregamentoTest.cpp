@@ -286,3 +286,31 @@ TEST_F(CarregamentoTest, ExclusaoPedidoBalcao)
     EXPECT_EQ(Carga(car.Codigo), QStringLiteral("EX|%1|EXCLUSÃO|3").arg(car.Numero));
     EXPECT_FALSE(dbvux().InTransaction());
 }
+
+// The counter's own rule on the status stored under the lock: an order at the cash register's
+// loading ("MT") goes without the desk's right; at the register ("CX") or billed it stays.
+TEST_F(CarregamentoTest, ExclusaoPedidoBalcaoPorStatus)
+{
+    struct Caso
+    {
+        int pvcod;
+        const char *sta;
+        const char *recusa; // empty: deleted
+    };
+    const Caso casos[] = {
+        {811, "MT", ""},
+        {812, "CX", "Pedido já foi pro Caixa. Solicite ao supervisor a exclusão do pedido."},
+        {813, "FT", "Pedido já foi Faturado. Solicite ao supervisor a exclusão do pedido."},
+    };
+    for (const Caso &c : casos) {
+        SCOPED_TRACE(c.sta);
+        PedidoEm(1, c.pvcod, QString::fromLatin1(c.sta));
+        const QString recusa = Refusal([&c] {
+            TServicoCarregamento::ExcluirPedidoBalcao(c.pvcod, 1, 3, QStringLiteral("desistiu"));
+        });
+        EXPECT_EQ(recusa, QString::fromUtf8(c.recusa)) << recusa.toStdString();
+        EXPECT_EQ(Texto(QStringLiteral("select pvsta from pv where pvcod = :0"), c.pvcod),
+                  *c.recusa ? QString::fromLatin1(c.sta) : QStringLiteral("EX"));
+    }
+    EXPECT_FALSE(dbvux().InTransaction());
+}

@@ -3,6 +3,11 @@
 #include "sales/FormPVBalcao.h"
 
 #include "core/validation/Excecoes.h"
+#include "platform/rtl/SysUtils.h"
+#include "platform/ui/DateTimePicker.h"
+#include "sales/ServicoAutorizacaoDesconto.h"
+
+#include <tuple>
 
 namespace {
 
@@ -68,6 +73,47 @@ protected:
     static int Cobranca(TFormPVBalcao &tela)
     {
         return tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).AsInteger();
+    }
+
+    // The screen's order with stored lines of products 100, 101, 102 … (table price, quantity,
+    // allowed flexible %), loaded as after a search.
+    static int ComItens(TFormPVBalcao &tela,
+                        std::initializer_list<std::tuple<double, double, double>> itens)
+    {
+        tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+        tela.GravaCabecalhoParcial();
+        const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        int seq = 0;
+        for (const auto &[tabela, qtde, flex] : itens) {
+            ++seq;
+            const int produto = 99 + seq;
+            ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                      "pviprocod, pviuvecod, pviqtde, pviqtdeate, pviqtdeatecar, "
+                                      "pvivltab, pvivlven, pvivltotal, pvidescflex) values (1, "
+                                      ":0, :1, :2, :3, :4, :4, :4, :5, :5, :6, :7)"),
+                       VarArrayOf({pvcod, seq, produto, produto * 10 + 1, qtde, tabela,
+                                   qtde * tabela, flex}));
+        }
+        tela.QueryPVAfterScroll(*tela.QueryPV);
+        return pvcod;
+    }
+
+    // The stored lines: "seq:sale price:total" in sequence order.
+    static QString Linhas(int pvcod)
+    {
+        return RetornaValorSQL(QStringLiteral("select string_agg(pviseq || ':' || "
+                                              "round(pvivlven, 4) || ':' || round(pvivltotal, "
+                                              "2), ' ' order by pviseq) from pvi where pvipvcod "
+                                              "= :0"),
+                               pvcod)
+            .AsString();
+    }
+
+    static void Percentual(TFormPVBalcao &tela, const char *texto)
+    {
+        tela.EditTotalPercDescEnter(tela.EditTotalPercDesc);
+        tela.EditTotalPercDesc->SetText(QString::fromLatin1(texto));
+        tela.EditTotalPercDescExit(tela.EditTotalPercDesc);
     }
 };
 
@@ -215,4 +261,280 @@ TEST_F(FormPVBalcaoCabecalhoTest, BuscasDoCabecalho)
             AbreConsultaSQL(tela.SQLBusca(QString::fromLatin1(controle), 2), QStringLiteral("%"));
         EXPECT_TRUE(q->Active());
     }
+}
+
+// The header discount by percentage against the lines' average flexible discount (5 % and 3 %:
+// 4,00): 4 % goes through without a question; 4,5 % shows the average and, without requests,
+// nothing changes; with requests and Yes the order's request is filed and the discount applied.
+TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoContraMediaDosFlexiveis)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = ComItens(tela, {{100, 1, 5}, {100, 1, 3}});
+    EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("200,00"));
+    EXPECT_EQ(tela.MediaDescontoFlexivel(), 4);
+    Percentual(tela, "4");
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:96.0000:96.00 2:96.0000:96.00"));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select round(pvvldesc, 2) || ' ' || "
+                                             "round(pvvltotalate, 2) from pv where pvcod = :0"),
+                              pvcod)
+                  .AsString(),
+              QStringLiteral("8.00 192.00"));
+    EXPECT_EQ(tela.EditSubTotal->Text(), QStringLiteral("192,00"));
+
+    const QString media = QStringLiteral(
+        "Desconto no cabeçalho maior que a média dos flexíveis nos itens.\r\nPercentual "
+        "Desconto Informado: 4,50\r\nMédia Itens: 4,00");
+    tela.UsaSolicitacaoDesconto = false;
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, media);
+        Percentual(tela, "4,5");
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("4,00"));
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:96.0000:96.00 2:96.0000:96.00"));
+
+    tela.UsaSolicitacaoDesconto = true;
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, media);
+        RespondeMensagem(dialogs,
+                         QStringLiteral("Deseja requisitar autorização de desconto para esse "
+                                        "pedido?"),
+                         mrYes);
+        Percentual(tela, "4,5");
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:95.5000:95.50 2:95.5000:95.50"));
+    const int requisicao =
+        RetornaValorSQL(QStringLiteral("select descpvcod from descpv where descpvpvcod = :0 and "
+                                       "descpvtipo = 'P' and descpvdesctab = 4 and "
+                                       "descpvdescsolicitado = 4.5"),
+                        pvcod)
+            .AsInteger();
+    EXPECT_GT(requisicao, 0);
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("descpvcod")).AsInteger(), requisicao);
+    // A value of 0 takes the discount and its requests away.
+    tela.DBEdit17Enter(tela.DBEditVlDesc);
+    tela.QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(0);
+    tela.DBEdit17Exit(tela.DBEditVlDesc);
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:100.0000:100.00 2:100.0000:100.00"));
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select count(*) from descpv where descpvpvcod = :0"), pvcod)
+            .AsInteger(),
+        0);
+}
+
+// The attended total typed gives the discount value and percentage; the rounding rest of a
+// percentage goes to the first line (next test) so that the lines add up to the sub-total.
+TEST_F(FormPVBalcaoCabecalhoTest, TotalAtendidoDigitado)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = ComItens(tela, {{500, 1, 10}, {500, 1, 10}});
+    tela.DBEdit19Enter(tela.DBEditVlTotalAte);
+    tela.QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(900);
+    tela.DBEdit19Exit(tela.DBEditVlTotalAte);
+    EXPECT_EQ(tela.DBEditVlDesc->Text(), QStringLiteral("100,00"));
+    EXPECT_EQ(tela.EditTotalPercDesc->Text(), QStringLiteral("10,00"));
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:450.0000:450.00 2:450.0000:450.00"));
+}
+
+TEST_F(FormPVBalcaoCabecalhoTest, RestoDoRateioNoPrimeiroItem)
+{
+    TFormPVBalcao &outra = NovoPedido();
+    const int pvcod = ComItens(outra, {{3.33, 1, 10}, {3.33, 1, 10}, {3.33, 1, 10}});
+    Percentual(outra, "10");
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:2.9870:2.99 2:2.9970:3.00 3:2.9970:3.00"));
+    EXPECT_EQ(outra.EditSubTotal->Text(), QStringLiteral("8,99"));
+}
+
+// Refusals leave lines and edit as they were: no lines, 100 % or more, the seller's balance,
+// a line waiting for its own authorisation (listed), and a write refused half-way.
+TEST_F(FormPVBalcaoCabecalhoTest, DescontoCabecalhoRecusado)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    {
+        TScriptedDialogs dialogs;
+        tela.GravaCabecalhoParcial();
+        tela.QueryPVAfterScroll(*tela.QueryPV);
+        RespondeMensagem(dialogs, QStringLiteral("Não há nenhum valor a ser descontado"));
+        Percentual(tela, "5");
+    }
+    const int pvcod = ComItens(tela, {{100, 1, 10}, {100, 1, 10}});
+    const QString antes = Linhas(pvcod);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Só é possível conceder um desconto menor que "
+                                                 "100%"));
+        Percentual(tela, "100");
+    }
+    // A balance of 100 against 110 of discount on the table value.
+    tela.RCAUsaDebitoCredito = true;
+    tela.SaldoFlexivelRCA = 100;
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Não é possível aplicar o percentual de "
+                                                 "desconto:55\r\nO desconto informado resulta "
+                                                 "no Saldo flexível Final negativo"));
+        Percentual(tela, "55");
+    }
+    EXPECT_EQ(tela.EditTotalPercDesc->Text(), QString());
+    tela.RCAUsaDebitoCredito = false;
+    ExecutaSQL(QStringLiteral("insert into descpv (descpvtipo, descpvpvcod, descpvpviprocod, "
+                              "descpvpviseq, descpvcadusuparcod, descpvparecerusuparcod) values "
+                              "('I', :0, 101, 2, 30, 0)"),
+               pvcod);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("possuem autorização de desconto pendente.\r\n"
+                                                 "101 - "));
+        Percentual(tela, "5");
+    }
+    EXPECT_EQ(Linhas(pvcod), antes);
+    ExecutaSQL(QStringLiteral("delete from descpv"));
+
+    // The second line's update refused after the first was written: nothing stays.
+    ExecutaSQL(QStringLiteral("alter table pvi add constraint pvi_teste_falha check (pviseq = 1 "
+                              "or pvivlven = 100) not valid"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Valor não permitido"));
+        Percentual(tela, "5");
+    }
+    ExecutaSQL(QStringLiteral("alter table pvi drop constraint pvi_teste_falha"));
+    EXPECT_EQ(Linhas(pvcod), antes);
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select coalesce(pvvldesc, 0) from pv where pvcod = "
+                                             ":0"),
+                              pvcod)
+                  .AsFloat(),
+              0);
+    EXPECT_EQ(tela.EditTotalPercDesc->Text(), QString());
+    EXPECT_EQ(tela.QueryPVI->FieldByName(QStringLiteral("pvivlven")).AsFloat(), 100);
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+    // The screen goes on: the same discount now writes.
+    Percentual(tela, "5");
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:95.0000:95.00 2:95.0000:95.00"));
+}
+
+// F12 asks the login again after each refusal (a user without the authorisation screen reads
+// the access text); an authoriser grants the order's requests; "Detalhes" then unblocks.
+TEST_F(FormPVBalcaoCabecalhoTest, AutorizacaoDoSupervisorEDetalhes)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = ComItens(tela, {{100, 1, 5}});
+    const int req = TServicoAutorizacaoDesconto::RequisitarDescontoPedido(pvcod, 5, 8, 0, 0);
+    // Saved blocked by its open request.
+    tela.QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("S"));
+    tela.GravaCabecalhoParcial();
+    ASSERT_TRUE(tela.tbAutorizacao->Enabled());
+    auto login = [](const char *usuario, const char *senha) {
+        return [usuario, senha](TForm &f) {
+            auto &l = static_cast<TFormLogin &>(f);
+            l.EditUsuario->SetText(QString::fromLatin1(usuario));
+            l.EditSenha->SetText(QString::fromLatin1(senha));
+            return mrOk;
+        };
+    };
+    ExecutaSQL(QStringLiteral("delete from priv where privmenuform = 'formautorizdescespecial'"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "9"));
+        RespondeMensagem(dialogs, QStringLiteral("Login e/ou senha incorretos!"));
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
+        RespondeMensagem(dialogs, QStringLiteral("O usuário CAIO não possui acesso à tela de "
+                                                 "autorização de desconto!"));
+        dialogs.AnswerForm("TFormLogin", mrCancel);
+        int k = VK_F12;
+        tela.FormKeyDown(&tela, k, {});
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Aguardando autorização"));
+        tela.bbDetalhes->Click();
+    }
+    ExecutaSQL(QStringLiteral("insert into priv (privusulogin, privmenuform) values ('CAIO', "
+                              "'FormAutorizDescEspecial')"));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormLogin", login("CAIO", "3"));
+        int k = VK_F12;
+        tela.FormKeyDown(&tela, k, {});
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select descpvacao || ' ' || "
+                                             "descpvparecerusuparcod from descpv where descpvcod "
+                                             "= :0"),
+                              req)
+                  .AsString(),
+              QStringLiteral("CONCESSAO 32"));
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Pedido autorizado com sucesso"));
+        tela.bbDetalhes->Click();
+    }
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select pvbloq from pv where pvcod = :0"), pvcod).AsString(),
+        QStringLiteral("N"));
+    EXPECT_EQ(tela.QueryPV->State(), dsEdit);
+}
+
+// Page F7 from the seller's figures ("Saldo" red when negative), F8 and F9 for the client, and
+// Enter in the freight edit checks the header (an NFC-e operation for a client of another state).
+TEST_F(FormPVBalcaoCabecalhoTest, PaginasDoVendedorEDoClienteEEnterNoFrete)
+{
+    ExecutaSQL(QStringLiteral("update rca set rcausadebcred = 'S', rca_d_debcred = "
+                              "'2026-01-10', rcadclimite = 50 where rcaparcod = 10"));
+    TFormPVBalcao &tela = NovoPedido();
+    tela.CarregaDadosRCA();
+    EXPECT_TRUE(tela.TabSheet3->TabVisible());
+    auto tecla = [&tela](int k) { tela.FormKeyDown(&tela, k, {}); };
+    tecla(VK_F7);
+    EXPECT_EQ(tela.EditLimiteRCA->Text(), QStringLiteral("50,00"));
+    EXPECT_EQ(tela.DTPrca_d_debcred->Date(), QDate(2026, 1, 10));
+    EXPECT_EQ(tela.EditSaldoDebCred->Text(),
+              FormatFloat(QStringLiteral("#,##0.00"), tela.SaldoFlexivelRCA));
+    EXPECT_EQ(tela.EditSaldoDebCred->Font().Color(), tela.SaldoFlexivelRCA < 0 ? clRed : clBlack);
+    EXPECT_TRUE(tela.CheckBoxUsaDebCred->Checked());
+    tela.resize(1200, 760);
+    SalvaImagem(tela, QStringLiteral("pv_balcao_debito_credito.png"));
+    ExecutaSQL(QStringLiteral("update rca set rcausadebcred = 'N', rca_d_debcred = null, "
+                              "rcadclimite = null where rcaparcod = 10"));
+
+    ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, docdevparcod, doctipo, "
+                              "docsta, docdvenc, docv, doctccod) values (1, 9002, 20, 'CRC', "
+                              "'LA', current_date - 3, 80, 1)"));
+    tecla(VK_F8);
+    ASSERT_TRUE(tela.QueryExt->Active());
+    EXPECT_EQ(tela.QueryExt->RecordCount(), 1);
+    EXPECT_EQ(tela.QueryExt->FieldByName(QStringLiteral("atraso")).AsInteger(), 3);
+    tecla(VK_F9);
+    EXPECT_TRUE(tela.QueryNF->Active());
+    EXPECT_TRUE(tela.QueryNFI->Active());
+
+    // Enter in the freight: the NFC-e state rule.
+    ExecutaSQL(QStringLiteral("insert into lay (laycod, laymodelo) values (9065, '65') on "
+                              "conflict do nothing"));
+    ExecutaSQL(QStringLiteral("insert into eol (eolempparcod, eolopnfcod, eollaycod) values (1, "
+                              "1, 9065) on conflict (eolempparcod, eolopnfcod) do update set "
+                              "eollaycod = 9065"));
+    ExecutaSQL(QStringLiteral("update par set parmuncod = :0 where parcod = 20"),
+               TFixtureVendas::MunicipioRJ);
+    tela.QueryPV->FieldByName(QStringLiteral("pvtccod")).SetAsInteger(1);
+    tela.PageControl1->SetActivePageIndex(0);
+    tela.TrataMudancaCliente();
+    tela.show();
+    AtivaJanela(tela);
+    SalvaImagem(tela, QStringLiteral("pv_balcao_cabecalho.png"));
+    tela.DBEditVlFrete->SetFocus();
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("UF do cliente diferente da UF da empresa para "
+                                                 "emissão de NFCe."));
+        QTest::keyClick(tela.DBEditVlFrete, Qt::Key_Return);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    ExecutaSQL(QStringLiteral("update par set parmuncod = :0 where parcod = 20"),
+               TFixtureVendas::MunicipioSP);
+    ExecutaSQL(QStringLiteral("update eol set eollaycod = null where eolopnfcod = 1"));
 }

@@ -384,5 +384,30 @@ TEST_F(TelasAutorizacaoExclusaoTest, DialogoDeExclusao)
     servico->tbConfirmar->Click();
     EXPECT_FALSE(servico->Excluiu());
     delete servico;
+
+    // A counter order at the cash register's loading goes by the counter's rule, in its own
+    // company whatever company the session is in.
+    Pedido(902, QStringLiteral("MT"));
+    TQuery balcao(&dbvux());
+    balcao.SQL().SetText(QStringLiteral("select * from pv where pvcod = 902"));
+    balcao.Open();
+    TDataSource fonteBalcao;
+    fonteBalcao.SetDataSet(&balcao);
+    const int empresaSessao = Sessao.CodigoEmpresa;
+    Sessao.CodigoEmpresa = 99;
+    auto *porBalcao = new TFormExc;
+    porBalcao->Chave = QStringLiteral("formpvbalcao");
+    porBalcao->FonteOrigem = &fonteBalcao;
+    porBalcao->Show();
+    porBalcao->EditMotivoCod->SetText(QStringLiteral("1"));
+    porBalcao->EditMotivoCod->findChild<TCriadorLookup *>()->Executar(porBalcao->EditMotivoCod);
+    porBalcao->MemoObs->SetText(QStringLiteral("cliente desistiu da compra"));
+    Responde(QStringLiteral("Exclusão efetuada."), mrOk);
+    porBalcao->tbConfirmar->Click();
+    Sessao.CodigoEmpresa = empresaSessao;
+    EXPECT_TRUE(porBalcao->Excluiu());
+    EXPECT_EQ(Valor(QStringLiteral("select pvsta from pv where pvcod = 902")),
+              QStringLiteral("EX"));
+    delete porBalcao;
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

@@ -282,6 +282,16 @@ TEST_F(MenuTest, ChaveRegistradaRecusadaComoSeuItemDoMenuClassico)
                 << dialogs.LastShown().toStdString();
         FechaTelas();
     }
+    // Every order screen counts, the counter order's too.
+    for (const char *nome : {"FormPVAprov", "FormPVvarejo", "FormPVBalcao"}) {
+        SCOPED_TRACE(nome);
+        TForm tela;
+        tela.setObjectName(QString::fromLatin1(nome));
+        RegistraFormAberto(ListaFormsAbertos, &tela);
+        EXPECT_TRUE(TelaPedidoAberta());
+        FechaTelas();
+        EXPECT_FALSE(TelaPedidoAberta());
+    }
     Executa(QStringLiteral("delete from inventario"));
     Executa(QStringLiteral("delete from emp where empparcod in (5090, 5091)"));
 }
