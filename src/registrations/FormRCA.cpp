@@ -20,6 +20,7 @@
 #include "core/listings/Listagens.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "core/validation/ValidacaoParceiro.h"
@@ -85,11 +86,6 @@ const CaixaDebCred caixasFinais[] = {
     {"EditDCBonusPV", "dc_bonus_pv_vl", "Déb/Créd Bonus PV"},
     {"EditDCBonusNF", "dc_bonus_nf_vl", "Déb/Créd Bonus NF"},
 };
-
-QString FormataDebCred(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
 
 } // namespace
 
@@ -574,7 +570,7 @@ QString TFormRCA::FoneRCA() const
 void TFormRCA::AtualizaDebitoCredito()
 {
     for (TEdit *e : std::as_const(CaixasDebCred))
-        e->SetText(FormataDebCred(0));
+        e->SetText(FormataValor(0));
     EditSaldo->Font().SetColor(clBlack);
     if (!QueryRCA->Active() || QueryRCA->IsEmpty())
         return;
@@ -592,7 +588,7 @@ void TFormRCA::AtualizaDebitoCredito()
         return;
     for (auto i = CaixasDebCred.cbegin(); i != CaixasDebCred.cend(); ++i)
         if (TField *campo = q.FindField(i.key()))
-            i.value()->SetText(FormataDebCred(campo->AsFloat()));
+            i.value()->SetText(FormataValor(campo->AsFloat()));
     EditSaldo->Font().SetColor(q.FieldByName(QStringLiteral("dc_saldo")).AsFloat() < 0 ? clRed
                                                                                        : clBlack);
 }

@@ -15,6 +15,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/system/UtilSistema.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
@@ -100,11 +101,6 @@ TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStri
     b->SetName(nome);
     b->SetCaption(caption);
     return b;
-}
-
-QString Formata(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 } // namespace
@@ -839,7 +835,8 @@ void TFormPV::RecarregarPedido()
                 {EditCliLocalidade, "clilocdes"}};
             for (const auto &[edit, coluna] : mapa)
                 edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
-            EditCliLimite->SetText(Formata(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+            EditCliLimite->SetText(
+                FormataValor(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
         }
     }
     const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
@@ -853,7 +850,7 @@ void TFormPV::RecarregarPedido()
     PracaCliente = 0;
     ClienteUsaFlexivel = false;
     if (cliente > 0) {
-        EditCliLimiteDisp->SetText(Formata(CalculaLimiteCreditoDisponivel(cliente, 0)));
+        EditCliLimiteDisp->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
         auto cli = AbreConsultaSQL(QStringLiteral("select cliloccod, locpraccod, clicalcdebcred "
                                                   "from cli left join loc on loccod = cliloccod "
                                                   "where cliparcod = :0"),

@@ -193,11 +193,6 @@ QString Conf(const char *coluna, int empresa)
         .AsString();
 }
 
-QString Formata(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
-
 } // namespace aprov
 } // namespace
 
@@ -968,14 +963,14 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     if (cliente > 0 && !EditCliCNPJCPF->Text().isEmpty())
         EditCliCNPJCPF->SetText(FormataCPFCNPJ(EditCliCNPJCPF->Text()));
     if (!EditCliLimite->Text().isEmpty())
-        EditCliLimite->SetText(aprov::Formata(ExtraiValor(EditCliLimite->Text())));
+        EditCliLimite->SetText(FormataValor(ExtraiValor(EditCliLimite->Text())));
     const int avalista = d.FieldByName(QStringLiteral("pvavalparcod")).AsInteger();
     const int devedor = avalista >= 1 ? avalista : cliente;
     EditCliLimiteDisp->SetText(
         devedor > 0
-            ? aprov::Formata(RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
-                                             VarArrayOf({empresa, devedor}))
-                                 .AsFloat())
+            ? FormataValor(RetornaValorSQL(QStringLiteral("select f_calc_clilimdisp(:0,:1)"),
+                                           VarArrayOf({empresa, devedor}))
+                               .AsFloat())
             : QString());
     QueryPVI->Close();
     QueryPVI->Params()[0].SetAsInteger(pvcod);
@@ -983,7 +978,7 @@ void TFormPVAprov::QueryPVAfterScroll(TDataSet &d)
     QueryPVI->Open();
     CarregaDadosComerciais();
     CalculaPesoTotal();
-    EditSubTotal->SetText(aprov::Formata(SubTotalItens()));
+    EditSubTotal->SetText(FormataValor(SubTotalItens()));
     const QString sta = d.FieldByName(QStringLiteral("pvsta")).AsString();
     RadioGroupSituacao->SetItemIndex(sta == QLatin1String("RJ")  ? 2
                                      : StatusReservaEstoque(sta) ? 0

@@ -26,6 +26,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/RadioGroup.h"
+#include "platform/ui/ToolBar.h"
 #include "products/PrecoTabelaCanal.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/CreditoPrazo.h"
@@ -49,11 +50,6 @@ void Foca(QWidget *w)
 int Inteiro(TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
-}
-
-QString Dinheiro(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 double QuatroCasas(double valor)
@@ -207,9 +203,8 @@ void TFormPVAprov::TrataMudancaCliente()
                     : RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"),
                                       cliente)
                           .AsFloat();
-            EditCliLimite->SetText(aprovcab::Dinheiro(limite));
-            EditCliLimiteDisp->SetText(
-                aprovcab::Dinheiro(CalculaLimiteCreditoDisponivel(cliente, 0)));
+            EditCliLimite->SetText(FormataValor(limite));
+            EditCliLimiteDisp->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
             EditCliFan->SetText(coluna("parfan").AsString());
             if (coluna("clitctccod").AsInteger() > 0)
                 QueryPV->FieldByName(QStringLiteral("pvtccod"))
@@ -290,9 +285,9 @@ void TFormPVAprov::CarregaLimitesAvalista()
         QStringLiteral("Select rcalim,(select f_calc_clilimdisp(:0,rcaparcod)) "
                        "as disponivel from rca where rcaparcod=:1"),
         VarArrayOf({Sessao.CodigoEmpresa, aprovcab::Inteiro(QueryPV, "pvavalparcod")}));
-    EditCliLimite->SetText(aprovcab::Dinheiro(q->FieldByName(QStringLiteral("rcalim")).AsFloat()));
+    EditCliLimite->SetText(FormataValor(q->FieldByName(QStringLiteral("rcalim")).AsFloat()));
     EditCliLimiteDisp->SetText(
-        aprovcab::Dinheiro(q->FieldByName(QStringLiteral("disponivel")).AsFloat()));
+        FormataValor(q->FieldByName(QStringLiteral("disponivel")).AsFloat()));
 }
 
 // ---- Collection type, plan, operation ----
@@ -425,7 +420,7 @@ void TFormPVAprov::RecalculaPrecosItens()
         throw;
     }
     QueryPVI->EnableControls();
-    EditSubTotal->SetText(aprovcab::Dinheiro(SubTotalItens()));
+    EditSubTotal->SetText(FormataValor(SubTotalItens()));
 }
 
 void TFormPVAprov::bbOpnfClick(QObject *sender)
@@ -583,7 +578,7 @@ void TFormPVAprov::DBEditDescontoExit(QObject *)
         }
         desconto.SetAsFloat(valor);
         const double percentual = subTotal > 0 ? valor / subTotal * 100 : 0;
-        EditPercDesconto->SetText(aprovcab::Dinheiro(percentual));
+        EditPercDesconto->SetText(FormataValor(percentual));
         percDescontoAnterior_ = EditPercDesconto->Text();
         RateiaDescontoGeral(valor, percentual);
         descontoAnterior_ = valor;
@@ -608,7 +603,7 @@ void TFormPVAprov::RateiaDescontoGeral(double valor, double percentual)
             soma += QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat() * venda;
         }
         // The rest of the rounding on the first line.
-        if (aprovcab::Dinheiro(soma) != aprovcab::Dinheiro(total)) {
+        if (FormataValor(soma) != FormataValor(total)) {
             QueryPVI->First();
             const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
             if (qtde > 0) {
@@ -624,7 +619,7 @@ void TFormPVAprov::RateiaDescontoGeral(double valor, double percentual)
         throw;
     }
     QueryPVI->EnableControls();
-    EditSubTotal->SetText(aprovcab::Dinheiro(subTotal));
+    EditSubTotal->SetText(FormataValor(subTotal));
 }
 
 // ---- Analysis and deletion ----

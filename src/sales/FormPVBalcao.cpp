@@ -17,6 +17,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
@@ -73,11 +74,6 @@ bool ConfSBalcao(const QString &coluna)
                QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
                Sessao.CodigoEmpresa)
                .AsString() == QLatin1String("S");
-}
-
-QString FormataBalcao(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 // A number shown in an edit ("#,##0.00"), read back.
@@ -723,12 +719,12 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
                 edit->SetText(d->FieldByName(QString::fromLatin1(coluna)).AsString());
             if (!d->FieldByName(QStringLiteral("clilim")).IsNull())
                 EditCliLimite->SetText(
-                    FormataBalcao(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+                    FormataValor(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
             valorTabela = d->FieldByName(QStringLiteral("vltabela")).AsFloat();
             PesoTotal = d->FieldByName(QStringLiteral("peso")).AsFloat();
         }
     }
-    EditValorTabela->SetText(FormataBalcao(valorTabela));
+    EditValorTabela->SetText(FormataValor(valorTabela));
     EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
     const int cliente =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() : 0;
@@ -769,7 +765,7 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     const double desconto =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0;
     if (desconto > 0 && valorTabela > 0)
-        EditTotalPercDesc->SetText(FormataBalcao(desconto / valorTabela * 100));
+        EditTotalPercDesc->SetText(FormataValor(desconto / valorTabela * 100));
     else
         EditTotalPercDesc->Clear();
 }
@@ -779,7 +775,7 @@ void TFormPVBalcao::AtualizaTotais()
     const double subTotal =
         ValorEditBalcao(EditValorTabela) -
         (QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0);
-    EditSubTotal->SetText(FormataBalcao(subTotal));
+    EditSubTotal->SetText(FormataValor(subTotal));
     if (Editando()) {
         const double total = subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat();
         QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(total);

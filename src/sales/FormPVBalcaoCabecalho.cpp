@@ -7,6 +7,7 @@
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/text/Valores.h"
 #include "core/text/ValoresSQL.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
@@ -37,11 +38,6 @@ namespace {
 int InteiroBalcao(TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
-}
-
-QString FormataValorCabecalho(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
 }
 
 // The lookup of a code edit from its handler: the listing from the button, the code's search
@@ -389,8 +385,8 @@ void TFormPVBalcao::TrataMudancaCliente()
     VerificaUFLivroPreco(LivroPrecoCliente, cliente);
     // 8. Document, limits, trade name.
     EditCliCNPJCPF->SetText(FormataCPFCNPJ(coluna("parcnpjcpf").AsString()));
-    EditCliLimite->SetText(FormataValorCabecalho(LimiteCreditoCliente(cliente)));
-    EditCliLimiteDisp->SetText(FormataValorCabecalho(CalculaLimiteCreditoDisponivel(cliente, 0)));
+    EditCliLimite->SetText(FormataValor(LimiteCreditoCliente(cliente)));
+    EditCliLimiteDisp->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
     EditCliFan->SetText(coluna("parfan").AsString());
     // 9. The client's operation.
     if (coluna("cliopnfcod").AsInteger() > 0) {

@@ -4,12 +4,14 @@
 #include "sales/FormPVBalcao.h"
 
 #include "core/controls/FiltrosTecla.h"
+#include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -30,11 +32,6 @@
 using namespace LinhasPV;
 
 namespace {
-
-QString FormataTotalBalcao(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
 
 // The wait window for the length of a block.
 struct TAguardeBalcao
@@ -192,7 +189,7 @@ void TFormPVBalcao::DBEdit17Change(QObject *)
     const double desconto = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();
     const double tabela = ExtraiValor(EditValorTabela->Text());
     if (desconto > 0 && tabela > 0)
-        EditTotalPercDesc->SetText(FormataTotalBalcao(desconto / tabela * 100));
+        EditTotalPercDesc->SetText(FormataValor(desconto / tabela * 100));
 }
 
 // ---- Header discount ----
@@ -214,15 +211,14 @@ void TFormPVBalcao::DBEdit17Enter(QObject *sender)
 {
     DestacaControle(sender);
     ValorDescAnterior =
-        ExtraiValor(FormataTotalBalcao(QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()));
+        ExtraiValor(FormataValor(QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()));
 }
 
 void TFormPVBalcao::DBEdit17Exit(QObject *sender)
 {
     RestauraCorControle(sender);
-    if (Editando() &&
-        FormataTotalBalcao(QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()) !=
-            FormataTotalBalcao(ValorDescAnterior))
+    if (Editando() && FormataValor(QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()) !=
+                          FormataValor(ValorDescAnterior))
         AplicaDescontoCabecalho(true);
 }
 
@@ -238,14 +234,14 @@ void TFormPVBalcao::DBEdit19Exit(QObject *sender)
         return;
     // The attended total typed: the discount it means, then the value path.
     TField &desconto = QueryPV->FieldByName(QStringLiteral("pvvldesc"));
-    ValorDescAnterior = ExtraiValor(FormataTotalBalcao(desconto.AsFloat()));
+    ValorDescAnterior = ExtraiValor(FormataValor(desconto.AsFloat()));
     const double tabela = ExtraiValor(EditValorTabela->Text());
     const double atendido = QueryPV->FieldByName(QStringLiteral("pvvltotalate")).AsFloat();
     DefineMoeda(desconto, tabela - atendido);
-    EditTotalPercDesc->SetText(tabela > 0 ? FormataTotalBalcao(desconto.AsFloat() / tabela * 100)
+    EditTotalPercDesc->SetText(tabela > 0 ? FormataValor(desconto.AsFloat() / tabela * 100)
                                           : QString());
     AtualizaTotais();
-    if (FormataTotalBalcao(desconto.AsFloat()) != FormataTotalBalcao(ValorDescAnterior))
+    if (FormataValor(desconto.AsFloat()) != FormataValor(ValorDescAnterior))
         AplicaDescontoCabecalho(true);
 }
 
@@ -299,8 +295,8 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
             MostraMensagem(QStringLiteral("Desconto no cabeçalho maior que a média dos "
                                           "flexíveis nos itens.\r\nPercentual Desconto "
                                           "Informado: ") +
-                               FormataTotalBalcao(p) + QStringLiteral("\r\nMédia Itens: ") +
-                               FormataTotalBalcao(media),
+                               FormataValor(p) + QStringLiteral("\r\nMédia Itens: ") +
+                               FormataValor(media),
                            MENS_INFORMACAO);
             if (!UsaSolicitacaoDesconto ||
                 MostraMensagem(QStringLiteral("Deseja requisitar autorização de desconto para "
@@ -329,7 +325,7 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
                     req.SetAsInteger(0);
                     req.SetReadOnly(true);
                 }
-                EditTotalPercDesc->SetText(FormataTotalBalcao(p));
+                EditTotalPercDesc->SetText(FormataValor(p));
                 percentual = ExtraiValor(EditTotalPercDesc->Text());
             } else {
                 DefineMoeda(desconto, tabela * p / 100);
@@ -371,8 +367,7 @@ void TFormPVBalcao::RateiaDescontoCabecalho(double percentual)
         soma += campo("pvivltotal").AsFloat();
     });
     // The rounding rest goes to the first line, so that the lines add up to the sub-total.
-    if (FormataTotalBalcao(alvo) != FormataTotalBalcao(soma) && QueryPVI->Active() &&
-        !QueryPVI->IsEmpty()) {
+    if (FormataValor(alvo) != FormataValor(soma) && QueryPVI->Active() && !QueryPVI->IsEmpty()) {
         QueryPVI->First();
         const double qtde = campo("pviqtde").AsFloat();
         if (qtde > 0) {

@@ -7,6 +7,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSet.h"
@@ -40,11 +41,6 @@
 // type, operation and delivery address; the consumer edits and the "+" of the client.
 
 namespace {
-
-QString ValorTela(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
 
 int Inteiro(const TDataSet *d, const char *campo)
 {
@@ -342,10 +338,10 @@ void TFormPV::SelecionarCliente()
     }
     // 9. Document, limits, trade name, the client's operation.
     EditCliCNPJCPF->SetText(FormataCPFCNPJ(coluna("parcnpjcpf").AsString()));
-    EditCliLimite->SetText(ValorTela(
+    EditCliLimite->SetText(FormataValor(
         RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente)
             .AsFloat()));
-    EditCliLimiteDisp->SetText(ValorTela(CalculaLimiteCreditoDisponivel(cliente, 0)));
+    EditCliLimiteDisp->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
     EditCliFan->SetText(coluna("parfan").AsString());
     const int operacao = coluna("cliopnfcod").AsInteger();
     if (operacao > 0) {
@@ -440,8 +436,8 @@ void TFormPV::MostraSaldoFlexivel()
 {
     const double desconto =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0;
-    EditFlexSaldo->SetText(ValorTela(SaldoFlexivel));
-    EditFlexDisponivel->SetText(ValorTela(SaldoFlexivel - desconto));
+    EditFlexSaldo->SetText(FormataValor(SaldoFlexivel));
+    EditFlexDisponivel->SetText(FormataValor(SaldoFlexivel - desconto));
 }
 
 void TFormPV::SelecionarPlano()

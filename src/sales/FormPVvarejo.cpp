@@ -102,11 +102,6 @@ std::pair<int, QString> CodigoDescricao(const QString &sql, const Variant &codig
     return {q->Fields(0).AsInteger(), q->Fields(1).AsString()};
 }
 
-QString Formata(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
-
 } // namespace varejo
 } // namespace
 
@@ -943,7 +938,7 @@ void TFormPVvarejo::TotalizaDocumentos()
             ++linhas;
         }
     }
-    StatusBar3->Panels()[4].SetText(varejo::Formata(soma));
+    StatusBar3->Panels()[4].SetText(FormataValor(soma));
     StatusBar3->Panels()[2].SetText(QString::number(linhas));
 }
 
@@ -1295,7 +1290,7 @@ void TFormPVvarejo::CalculaSubTotal()
                  QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
                  QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger()}))
             .AsFloat();
-    Edit11->SetText(varejo::Formata(subtotal));
+    Edit11->SetText(FormataValor(subtotal));
     // An order without value has no discount to show (instead of dividing by zero).
     const double atendido = QueryPV->FieldByName(QStringLiteral("pvvtate")).AsFloat();
     Edit10->SetText(subtotal > 0

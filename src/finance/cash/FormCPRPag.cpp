@@ -107,11 +107,6 @@ QLabel *Rotulo(QWidget *pai, const QString &texto)
     return new TLabel(texto, pai);
 }
 
-QString FormataTotal(double valor)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), valor);
-}
-
 } // namespace
 
 TFormCPRPag::TFormCPRPag(QWidget *parent) : TFormBase(parent)
@@ -1412,8 +1407,8 @@ void TFormCPRPag::AtualizaTotaisRateio()
         if (r.BookmarkValid(marca))
             r.GotoBookmark(marca);
     }
-    LblRateio->SetCaption(FormataTotal(percentual));
-    LblValor->SetCaption(FormataTotal(valor));
+    LblRateio->SetCaption(FormataValor(percentual));
+    LblValor->SetCaption(FormataValor(valor));
 }
 
 double TFormCPRPag::TotalPercentualRateio() const

@@ -146,11 +146,6 @@ void LinhaCodigoProposta(QGridLayout *g, int linha, int coluna, const QString &r
     g->addLayout(h, linha, coluna + 1);
 }
 
-QString TextoValor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
-
 // The state code typed for a prospective client, used inside the municipality statements only
 // when it is two letters (anything else finds no municipality).
 QString UFSegura(const QString &uf)
@@ -910,8 +905,8 @@ void TFormCestaProp::CalcularTotaisProposta()
              {EditVlMenos1, EditVlComMenos1, 0.99, 0.015},
              {EditVlMenos2, EditVlComMenos2, 0.98, 0.01},
              {EditVlMenos3, EditVlComMenos3, 0.97, 0.005}}) {
-        preco->SetText(TextoValor(v * fator));
-        comissao->SetText(TextoValor(v * taxa));
+        preco->SetText(FormataValor(v * fator));
+        comissao->SetText(FormataValor(v * taxa));
     }
 }
 
@@ -1000,7 +995,7 @@ void TFormCestaProp::TratarItemNoPedido()
         EditProCod->SetText(QueryCBPropI->FieldByName(QStringLiteral("cbpropiprocod")).AsString());
         EditProDes->SetText(QueryCBPropI->FieldByName(QStringLiteral("prodes")).AsString());
         EditValor->SetText(
-            TextoValor(QueryCBPropI->FieldByName(QStringLiteral("cbpropivl")).AsFloat()));
+            FormataValor(QueryCBPropI->FieldByName(QStringLiteral("cbpropivl")).AsFloat()));
         EditEstQtdeDisp->SetText(
             QueryCBPropI->FieldByName(QStringLiteral("estqtdedisp")).AsString());
         EditQt->SetText(FloatToStr(
@@ -1067,7 +1062,7 @@ void TFormCestaProp::DBGridCPDblClick(QObject *)
         return;
     EditProCod->SetText(QueryCBPropI->FieldByName(QStringLiteral("cbpropiprocod")).AsString());
     EditValor->SetText(
-        TextoValor(QueryCBPropI->FieldByName(QStringLiteral("cbpropivl")).AsFloat()));
+        FormataValor(QueryCBPropI->FieldByName(QStringLiteral("cbpropivl")).AsFloat()));
     EditQt->SetText(
         FloatToStr(std::round(QueryCBPropI->FieldByName(QStringLiteral("cbpropiqtde")).AsFloat())));
     TratarItemNoPedido();

@@ -14,6 +14,7 @@
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -59,11 +60,6 @@ const QString TFormPVCB::Titulo = QStringLiteral("PEDIDO DE VENDA CESTA BÁSICA 
 namespace {
 
 constexpr int OperacaoNovoPedido = 213;
-
-QString TextoValor(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 double Arredonda2(double v)
 {
@@ -885,10 +881,10 @@ void TFormPVCB::QueryPVAfterScroll()
         QueryPVICBAfterScroll();
     RecalcularTotaisPedido();
     EditSubTotal->SetText(
-        TextoValor(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvicb where "
-                                                  "pvipvempparcod =:0 and pvipvcod =:1"),
-                                   VarArrayOf({Sessao.CodigoEmpresa, pvcod}))
-                       .AsFloat()));
+        FormataValor(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvicb where "
+                                                    "pvipvempparcod =:0 and pvipvcod =:1"),
+                                     VarArrayOf({Sessao.CodigoEmpresa, pvcod}))
+                         .AsFloat()));
 }
 
 void TFormPVCB::CarregarObservacoesPedido()
@@ -943,7 +939,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
     DBGrid5->SetVisible(ordem > 0);
     DBGrid6->SetVisible(ordem <= 0);
     EditNumItens->SetText(QStringLiteral("0"));
-    EditTotalCesta->SetText(TextoValor(0));
+    EditTotalCesta->SetText(FormataValor(0));
     // "Nº Itens" and "Total Cesta" of the composition shown.
     auto somaComposicao = [this](TQuery &q, const char *valor, const char *qtde) {
         double total = 0;
@@ -952,7 +948,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
                      q.FieldByName(QString::fromLatin1(qtde)).AsFloat();
         q.First();
         EditNumItens->SetText(QString::number(q.RecordCount()));
-        EditTotalCesta->SetText(TextoValor(total));
+        EditTotalCesta->SetText(FormataValor(total));
     };
     if (!QueryPVICB->Active() || QueryPVICB->IsEmpty())
         return;
@@ -1011,8 +1007,8 @@ void TFormPVCB::RecalcularTotaisPedido()
     if (QueryPV->Active() && !QueryPV->IsEmpty())
         extras = QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat() +
                  QueryPV->FieldByName(QStringLiteral("pvvlseguro")).AsFloat();
-    EditSubTotal->SetText(TextoValor(antes));
-    EditTotal->SetText(TextoValor(depois + extras));
+    EditSubTotal->SetText(FormataValor(antes));
+    EditTotal->SetText(FormataValor(depois + extras));
     if (Editando()) {
         // The discount is what the order's discount took from the lines, kept in step with
         // them; with no line there is none.

@@ -11,6 +11,7 @@
 #include "core/listings/EstadoLookup.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "core/text/Texto.h"
+#include "core/text/Valores.h"
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TField.h"
@@ -28,11 +29,6 @@
 #include <cmath>
 
 namespace {
-
-QString ValorTela(double v)
-{
-    return FormatFloat(QStringLiteral("#,##0.00"), v);
-}
 
 // The lookup of a code edit from its handler: the listing from the button, the code's search
 // from the edit. True when a code was chosen or found.
@@ -445,10 +441,10 @@ void TFormPVCB::ValidarClientePedido()
     // 5. Blocked, or its document, limits, trade name and first collection type.
     if (coluna("clibloq").AsString() != QLatin1String("S")) {
         EditCNPJCPFDes->SetText(FormataCPFCNPJ(coluna("parcnpjcpf").AsString()));
-        EditLimDes->SetText(ValorTela(
+        EditLimDes->SetText(FormataValor(
             RetornaValorSQL(QStringLiteral("Select clilim from cli where cliparcod=:0"), cliente)
                 .AsFloat()));
-        EditLimDispDes->SetText(ValorTela(CalculaLimiteCreditoDisponivel(cliente, 0)));
+        EditLimDispDes->SetText(FormataValor(CalculaLimiteCreditoDisponivel(cliente, 0)));
         EditFantDes->SetText(coluna("parfan").AsString());
         if (coluna("clitctccod").AsInteger() > 0) {
             QueryPV->FieldByName(QStringLiteral("pvtccod"))
@@ -526,7 +522,8 @@ void TFormPVCB::CarregarCabecalhoPedido()
         ++k;
     }
     if (tem) {
-        EditLimDes->SetText(q->Fields(3).IsNull() ? QString() : ValorTela(q->Fields(3).AsFloat()));
+        EditLimDes->SetText(q->Fields(3).IsNull() ? QString()
+                                                  : FormataValor(q->Fields(3).AsFloat()));
         if (Inteiro("pvcliparcod") > 0)
             EditCNPJCPFDes->SetText(FormataCPFCNPJ(q->Fields(2).AsString()));
     }
@@ -553,8 +550,8 @@ void TFormPVCB::MostraSaldoFlexivel()
     const double desconto = QueryPV->Active() && !QueryPV->IsEmpty()
                                 ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat()
                                 : 0;
-    EditFlexSaldo->SetText(ValorTela(SaldoFlexivel));
-    EditFlexDisponivel->SetText(ValorTela(SaldoFlexivel - desconto));
+    EditFlexSaldo->SetText(FormataValor(SaldoFlexivel));
+    EditFlexDisponivel->SetText(FormataValor(SaldoFlexivel - desconto));
 }
 
 void TFormPVCB::ValidarCabecalhoPedido()
