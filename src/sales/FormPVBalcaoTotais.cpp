@@ -3,8 +3,8 @@
 // authorisation (F12) and where the order's requests stand ("Detalhes").
 #include "sales/FormPVBalcao.h"
 
-#include "core/controls/FiltrosTecla.h"
 #include "core/controls/CompCtrl.h"
+#include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
