@@ -97,6 +97,7 @@ TField *TDataSet::CreateDynamicField(const QString &name, TFieldType type, int s
 void TDataSet::SetFieldList(const std::vector<TField *> &fields)
 {
     fields_ = fields;
+    fieldsByNameValid_ = false;
     store_->SetWidth(int(fields_.size()));
     hasCalcFields_ = false;
     for (size_t i = 0; i < fields_.size(); ++i) {
@@ -113,13 +114,35 @@ TField &TDataSet::Fields(int index) const
     return *fields_[size_t(index)];
 }
 
+namespace {
+
+// The key a name is found by ignoring case (as QString::compare's Qt::CaseInsensitive folds it);
+// a name already in lower-case ASCII is its own key, without a copy.
+QString ChaveNomeCampo(const QString &name)
+{
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'A' && u <= 'Z'))
+            return name.toCaseFolded();
+    }
+    return name;
+}
+
+} // namespace
+
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (TField *f : fields_) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
+    if (!fieldsByNameValid_) {
+        fieldsByName_.clear();
+        fieldsByName_.reserve(qsizetype(fields_.size()));
+        for (TField *f : fields_) {
+            const QString chave = ChaveNomeCampo(f->FieldName());
+            if (!fieldsByName_.contains(chave))
+                fieldsByName_.insert(chave, f);
+        }
+        fieldsByNameValid_ = true;
     }
-    return nullptr;
+    return fieldsByName_.value(ChaveNomeCampo(name), nullptr);
 }
 
 TField &TDataSet::FieldByName(const QString &name) const
@@ -733,6 +756,19 @@ void TDataSet::SetFieldValue(TField &field, const Variant &value)
     DataEvent(deFieldChange, &field);
     if (field.OnChange)
         field.OnChange(field);
+}
+
+void TDataSet::SetFetchedValue(TField &field, const Variant &value)
+{
+    CheckActive();
+    if (state_ != dsBrowse)
+        DatabaseError(QStringLiteral("Dataset not in browse mode"));
+    if (field.DataSet() != this)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+    TRecordData *rec = CurrentRecord();
+    if (!rec)
+        DatabaseError(QStringLiteral("No current record"));
+    store_->Set(rec->values[field.index_], field.Fit(value));
 }
 
 void TDataSet::UpdateRecord()
