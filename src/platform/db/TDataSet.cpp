@@ -99,12 +99,13 @@ void TDataSet::SetFieldList(const std::vector<TField *> &fields)
     fields_ = fields;
     fieldsByNameValid_ = false;
     store_->SetWidth(int(fields_.size()));
-    hasCalcFields_ = false;
+    calcFields_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         if (fields_[i]->Calculated())
-            hasCalcFields_ = true;
+            calcFields_.push_back(int(i));
     }
+    hasCalcFields_ = !calcFields_.empty();
 }
 
 TField &TDataSet::Fields(int index) const
@@ -225,10 +226,8 @@ void TDataSet::EnsureCalc(TRecordData *record)
     if (!hasCalcFields_ || record->calcValid || state_ == dsCalcFields)
         return;
     record->calcValid = true;
-    for (TField *f : fields_) {
-        if (f->Calculated())
-            record->values[f->index_] = TCell();
-    }
+    for (int i : calcFields_)
+        record->values[i] = TCell();
     if (!OnCalcFields)
         return;
     const TDataSetState savedState = state_;

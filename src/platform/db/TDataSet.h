@@ -218,6 +218,7 @@ private:
     mutable QHash<QString, TField *> fieldsByName_;
     mutable bool fieldsByNameValid_ = false;
     bool hasCalcFields_ = false;
+    std::vector<int> calcFields_; // the indexes of the calculated fields
 
     // Rows and their values live in the store's arena, kept across reopen (RowStore.h).
     std::unique_ptr<TRowStore> store_;
