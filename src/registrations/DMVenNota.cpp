@@ -5,6 +5,7 @@
 // state history, the items with their share of expenses, freight and insurance, the stock
 // taken out, the lots, the receivable title, the orders marked invoiced and the simple
 // remittance invoice, and completes every item for the electronic invoice.
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
@@ -13,6 +14,7 @@
 #include "core/rules/RegrasNegocio.h"
 #include "core/system/Arquivos.h"
 #include "core/text/Valores.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -319,17 +321,20 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
     };
     const QString listaPedidos = lista(pedidos);
+    // One list of products found by key (an "or" of the two lists would read every row of est).
     if (!pedidos.isEmpty())
-        ExecutaSQL(QStringLiteral("select 1 from est where estempparcod = :0 and (estprocod = "
-                                  "any (cast(:1 as integer[])) or estprocod in (select pviprocod "
+        ExecutaSQL(QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
+                                  "(select unnest(cast(:1 as integer[])) union select pviprocod "
                                   "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
-                                  "as integer[])))) order by estprocod for update"),
+                                  "as integer[]))) order by estprocod for update"),
                    VarArrayOf({empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"),
                                listaPedidos}));
-    if (moveEstoque)
-        for (int produto : produtos)
-            ExecutaSQL(QStringLiteral("select 1 from f_estoque_travar(:0, :1)"),
-                       VarArrayOf({Sessao.CodigoEmpresa, produto}));
+    // Every product that moves has its stock row (refused by the first missing, in product
+    // order), all in one statement.
+    if (moveEstoque && !produtos.isEmpty())
+        ExecutaSQL(QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                                  "integer[])) as p"),
+                   VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
 
     GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
                            QStringLiteral("FT"));
@@ -386,6 +391,8 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     }
 
     if (QueryNFILote->Active()) {
+        // each lot's stock taken down, the statements sent together
+        TCommandBatch baixasLotes(dbvux());
         QueryNFILote->DisableControls();
         try {
             for (QueryNFILote->First(); !QueryNFILote->Eof(); QueryNFILote->Next()) {
@@ -393,7 +400,7 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                 QueryNFILote->FieldByName(QStringLiteral("nfiltnfnum")).SetAsInteger(numero);
                 QueryNFILote->FieldByName(QStringLiteral("nfiltnfserie")).SetAsString(serie);
                 QueryNFILote->Post();
-                ExecutaSQL(
+                baixasLotes.Add(
                     QStringLiteral("update lote set ltestoque = coalesce(ltestoque, 0) - "
                                    ":0 where ltid = :1 "),
                     VarArrayOf({QueryNFILote->FieldByName(QStringLiteral("nfiltqtde")).Value(),
@@ -404,6 +411,7 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
             throw;
         }
         QueryNFILote->EnableControls();
+        baixasLotes.Execute();
         MontaInsercaoLinhas(*QueryNFILote, *UsNFILote, QStringLiteral("nfilote"));
         QueryNFILote->ApplyUpdates();
     }
@@ -452,6 +460,9 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
         double Faturado = 0;
     };
     QMap<QString, TLinha> linhas;
+    // The movements (in item order) and then the divergence of each line go to the server in
+    // one round trip each, as the same statements one by one would run.
+    TCommandBatch movimentos(dbvux());
     const QString status = OpnfAtual.Status;
     const bool transfere = OpnfAtual.TipoOperacao == QLatin1String("TF");
     QueryNFI->DisableControls();
@@ -465,16 +476,17 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
                                  ? 1
                                  : CampoValorNota(i, "nfipuvemult");
             const double q = CampoValorNota(i, "nfiqtde");
-            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0, :1, :2, null, :3, "
-                                      "cast(:4 as numeric), 'S', :5, cast(:6 as numeric), "
-                                      "'FATURAMENTO', :7, :8, :9, :10, :11, 'NOTA FISCAL')"),
-                       VarArrayOf({empresa, CampoInteiroNota(i, "nfipprocod"),
-                                   i.FieldByName(QStringLiteral("nfipuvessegcod")).Value(),
-                                   i.FieldByName(QStringLiteral("nfipuveun")).Value(), m, status, q,
-                                   QStringLiteral("SAIDA POR NOTA FISCAL ") +
-                                       CampoTextoNota(*QueryNF, "nfnum"),
-                                   nfcod, Sessao.CodigoUsuario,
-                                   CampoInteiroNota(*QueryNF, "nfparcod"), OpnfAtual.Codigo}));
+            movimentos.Add(
+                QStringLiteral("select f_insert_estmv(:0, :1, :2, null, :3, "
+                               "cast(:4 as numeric), 'S', :5, cast(:6 as numeric), "
+                               "'FATURAMENTO', :7, :8, :9, :10, :11, 'NOTA FISCAL')"),
+                VarArrayOf(
+                    {empresa, CampoInteiroNota(i, "nfipprocod"),
+                     i.FieldByName(QStringLiteral("nfipuvessegcod")).Value(),
+                     i.FieldByName(QStringLiteral("nfipuveun")).Value(), m, status, q,
+                     QStringLiteral("SAIDA POR NOTA FISCAL ") + CampoTextoNota(*QueryNF, "nfnum"),
+                     nfcod, Sessao.CodigoUsuario, CampoInteiroNota(*QueryNF, "nfparcod"),
+                     OpnfAtual.Codigo}));
             if (status == QLatin1String("C"))
                 continue;
             TLinha l;
@@ -498,17 +510,19 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
         throw;
     }
     QueryNFI->EnableControls();
-    for (const TLinha &l : std::as_const(linhas)) {
-        const double atendido =
-            RetornaValorSQL(QStringLiteral("Select coalesce(sum(pviqtdeate), 0) from pvi where "
-                                           "pvipvempparcod = :0 and pvipvcod = :1 and pviprocod "
-                                           "= :2 and pviuvessegcod = :3"),
-                            VarArrayOf({l.Empresa, l.Pedido, l.Produto, l.Embalagem}))
-                .AsFloat();
-        ExecutaSQL(QStringLiteral("update est set estqtdediverg = coalesce(estqtdediverg, 0) + "
-                                  "cast(:0 as numeric) where estprocod = :1 and estempparcod = :2"),
-                   VarArrayOf({(atendido - l.Faturado) * l.Multiplicador, l.Produto, l.Empresa}));
-    }
+    movimentos.Execute();
+    // The line's attended quantity read and the divergence written in one statement, in double
+    // precision as the columns hold them: (attended - invoiced) × multiplier.
+    TCommandBatch divergencias(dbvux());
+    for (const TLinha &l : std::as_const(linhas))
+        divergencias.Add(
+            QStringLiteral("update est set estqtdediverg = coalesce(estqtdediverg, 0) + "
+                           "((select coalesce(sum(pviqtdeate), 0) from pvi where pvipvempparcod = "
+                           ":0 and pvipvcod = :1 and pviprocod = :2 and pviuvessegcod = :3) - "
+                           "cast(:4 as double precision)) * cast(:5 as double precision) where "
+                           "estprocod = :2 and estempparcod = :0"),
+            VarArrayOf({l.Empresa, l.Pedido, l.Produto, l.Embalagem, l.Faturado, l.Multiplicador}));
+    divergencias.Execute();
 }
 
 void TDMVen::GeraTitulosNota()

@@ -271,6 +271,16 @@ private:
     void DevolveReserva();
     NoPro *NoDoItem(TQuery &itens);
 
+    // The client's item rows in the query's order, with what the passes over them compare: the
+    // order and the item's node (found once, after the grouping pass: each group's pass would
+    // otherwise look every row's node up again).
+    struct TLinhaItens
+    {
+        int pedido = 0;
+        const NoPro *no = nullptr;
+    };
+    std::vector<TLinhaItens> linhasCliente_;
+
     int empresa_;
     int transportadora_;
     int veiculo_;
@@ -418,6 +428,9 @@ void TFaturamentoPedidos::FaturaCliente(int cliente)
         if (!listas_.RetornaUFPedido(no.pvipvcod, uf))
             listas_.RegistraUFPedido(no.pvipvcod, no.uf);
     }
+    linhasCliente_.clear();
+    for (itens->First(); !itens->Eof(); itens->Next())
+        linhasCliente_.push_back({campo("pvcod").AsInteger(), NoDoItem(*itens)});
     // the groups, newest first, without the orders with a repeated item group
     const std::vector<NoGN> grupos(listas_.ListaNoGN().begin(), listas_.ListaNoGN().end());
     for (const NoGN &g : grupos)
@@ -427,16 +440,18 @@ void TFaturamentoPedidos::FaturaCliente(int cliente)
                                      listas_.PedidosItemRepetido().end());
     for (int pedido : repetidos) {
         listas_.LiberaListaNoGN();
-        for (itens->First(); !itens->Eof(); itens->Next()) {
-            if (campo("pvcod").AsInteger() != pedido)
+        size_t k = 0;
+        for (itens->First(); !itens->Eof(); itens->Next(), ++k) {
+            if (linhasCliente_[k].pedido != pedido)
                 continue;
-            listas_.InsereNoGN(GrupoDoItem(*NoDoItem(*itens), campo("pv_indice").AsFloat()));
+            listas_.InsereNoGN(GrupoDoItem(*linhasCliente_[k].no, campo("pv_indice").AsFloat()));
         }
         const std::vector<NoGN> doPedido(listas_.ListaNoGN().begin(), listas_.ListaNoGN().end());
         for (const NoGN &g : doPedido)
             MontaNotasGrupo(*itens, g, pedido);
     }
     listas_.LiberaListaNoGN();
+    linhasCliente_.clear();
     listas_.LiberaListaNoPro();
     listas_.LiberaListaPedidosItemRepetido();
     listas_.LiberaListaUFPedidos();
@@ -444,11 +459,12 @@ void TFaturamentoPedidos::FaturaCliente(int cliente)
 
 void TFaturamentoPedidos::MontaNotasGrupo(TQuery &itens, const NoGN &grupo, int pedidoRepetido)
 {
-    for (itens.First(); !itens.Eof(); itens.Next()) {
-        const int pedido = itens.FieldByName(QStringLiteral("pvcod")).AsInteger();
+    size_t k = 0;
+    for (itens.First(); !itens.Eof(); itens.Next(), ++k) {
+        const int pedido = linhasCliente_[k].pedido;
         if (pedidoRepetido ? pedido != pedidoRepetido : listas_.LocalizaPedidoItemRepetido(pedido))
             continue;
-        const NoPro *no = NoDoItem(itens);
+        const NoPro *no = linhasCliente_[k].no;
         if (!no || no->pvipvcod != grupo.pvipvcod || no->pvopnfcod != grupo.pvopnfcod ||
             no->pvppcod != grupo.pvppcod || no->pvtccod != grupo.pvtccod ||
             no->pvclippprorrog != grupo.pvclippprorrog || no->pvavalparcod != grupo.pvavalparcod ||

@@ -49,9 +49,12 @@
 #include <QDir>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHash>
+#include <QPair>
 #include <QVBoxLayout>
 
 #include <cmath>
+#include <limits>
 #include <memory>
 
 QPointer<TFrmExtrMovCx> FrmExtrMovCx;
@@ -584,58 +587,120 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
     // and a few days reaches the movements' index (sd.vw_fech_caixa, grouped, does not take it).
     const QString meio = SQLMeioExtrato(f, filtro);
     const QString condicoes = CondicoesExtrato(f, filtro, true);
-    const QString colunas =
-        exportacao ? QStringLiteral(
-                         "mov.cxmvdlanc, mov.conta_dtemi, mov.conta_dvenc, mov.doc_notafiscal, "
-                         "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
-                         "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
-                         "mov.cxmv_par_des, mov.credito, mov.debito, ")
-                   // The columns the grid, the marks, the summaries and the totals read, not
-                   // every column of the movements: each one more is formatted and sent for
-                   // every row.
-                   : QStringLiteral(
-                         "mov.\"check\", mov.c_cxmvempparcod, mov.cxmv_cx_des, mov.cxmvempparcod, "
-                         "mov.cxmvcod, mov.cxmv_d_conc, mov.cxmvdlanc, mov.credito, mov.debito, "
-                         "mov.cxmv_conta_id, mov.conta_descricao, mov.tctdoc, mov.doc_notafiscal, "
-                         "mov.docparc, mov.cxmv_par_des, mov.cxmv_cc_id, mov.cc_descricao, "
-                         "mov.cxmvobs, mov.cxmv_fun_des, mov.historico, mov.cxmv_tipo, mov.tipo, "
-                         "mov.cxmvcheckdt, mov.cxmv_cx_cod, mov.cxmv_par_cod, "
-                         "mov.cxmv_grupoconta_cod, mov.cxmv_grupoconta_des, mov.cxmv_cx_nome, "
-                         "w.w_dtmov as fretsaldodt, w.w_saldo as fretsaldovlsaldo, ");
-    return QStringLiteral("with mov as (select m.* from cx join (") + meio +
-           QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
+    const QString movimentosDias =
+        QStringLiteral("with mov as (select m.* from cx join (") + meio +
+        QStringLiteral(") as m on cxcod = m.cxmv_cx_cod where 1=1") + condicoes +
+        QStringLiteral(
+            "), lim as (select cxmv_cx_cod as caixa_id, min(cxmv_d_conc) as d0, "
+            "max(cxmv_d_conc) as d1 from mov group by cxmv_cx_cod), "
+            "fech as (select lim.caixa_id, f.dtmov, coalesce(s.fretsaldovlsaldo, 0) + "
+            "sum(f.vlmov) over (partition by lim.caixa_id order by f.dtmov rows between "
+            "unbounded preceding and current row) - f.vlmov as vlsaldoinicial from lim "
+            "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(lim.d0) "
+            "where fretsaldocxcod = lim.caixa_id) s on true "
+            "cross join lateral (select coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) as dtmov, "
+            "coalesce(sum(case n.cxmvtipo when 'C' then n.cxmvv when 'D' then -n.cxmvv end), "
+            "0) as vlmov from cxmv n where n.cxmvcxcod = lim.caixa_id and "
+            "coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) between lim.d0 and lim.d1 and "
+            "n.cxmvsta is distinct from 'X' group by 1) f)");
+    if (!exportacao)
+        // The screen's rows carry their day's opening balance and natural value only: the
+        // running sums and totals are worked out on the workstation as the rows come, in the
+        // statement's order (SomaMovimentos), which is each register's and day's own order.
+        // Only the columns the grid, the marks, the summaries and the totals read: each one
+        // more is formatted and sent for every row.
+        return movimentosDias +
+               QStringLiteral(
+                   " select mov.\"check\", mov.c_cxmvempparcod, mov.cxmv_cx_des, "
+                   "mov.cxmvempparcod, mov.cxmvcod, mov.cxmv_d_conc, mov.cxmvdlanc, mov.credito, "
+                   "mov.debito, mov.cxmv_conta_id, mov.conta_descricao, mov.tctdoc, "
+                   "mov.doc_notafiscal, mov.docparc, mov.cxmv_par_des, mov.cxmv_cc_id, "
+                   "mov.cc_descricao, mov.cxmvobs, mov.cxmv_fun_des, mov.historico, "
+                   "mov.cxmv_tipo, mov.tipo, mov.cxmvcheckdt, mov.cxmv_cx_cod, "
+                   "mov.cxmv_par_cod, mov.cxmv_grupoconta_cod, mov.cxmv_grupoconta_des, "
+                   "mov.cxmv_cx_nome, mov.cxmv_vlnat, fech.dtmov as fretsaldodt, "
+                   "fech.vlsaldoinicial as fretsaldovlsaldo, cast(null as double precision) as "
+                   "acumulado, cast(null as double precision) as t_acumulado, cast(null as "
+                   "double precision) as t_entrada, cast(null as double precision) as t_saida, "
+                   "case when mov.credito = 0 then mov.debito else mov.credito end as valor "
+                   "from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and fech.dtmov = "
+                   "mov.cxmv_d_conc order by mov.cxmv_d_conc, mov.cxmv_cod");
+    return movimentosDias +
            QStringLiteral(
-               "), lim as (select cxmv_cx_cod as caixa_id, min(cxmv_d_conc) as d0, "
-               "max(cxmv_d_conc) as d1 from mov group by cxmv_cx_cod), "
-               "fech as (select lim.caixa_id, f.dtmov, coalesce(s.fretsaldovlsaldo, 0) + "
-               "sum(f.vlmov) over (partition by lim.caixa_id order by f.dtmov rows between "
-               "unbounded preceding and current row) - f.vlmov as vlsaldoinicial from lim "
-               "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(lim.d0) "
-               "where fretsaldocxcod = lim.caixa_id) s on true "
-               "cross join lateral (select coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) as dtmov, "
-               "coalesce(sum(case n.cxmvtipo when 'C' then n.cxmvv when 'D' then -n.cxmvv end), "
-               "0) as vlmov from cxmv n where n.cxmvcxcod = lim.caixa_id and "
-               "coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) between lim.d0 and lim.d1 and "
-               "n.cxmvsta is distinct from 'X' group by 1) f), "
                // The running sums are worked out over the few columns they need and joined
                // back to the wide rows by the movement's key: the window's sorts then move
                // narrow rows, and the wide ones are sorted once, for the final order.
-               "w as (select mov.cxmv_cod as w_cod, fech.dtmov as w_dtmov, fech.vlsaldoinicial "
-               "as w_saldo, cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over "
-               "(partition by mov.cxmv_cx_cod, fech.dtmov order by mov.cxmv_d_conc, "
-               "mov.cxmv_cod) as double precision) as acumulado, "
+               ", w as (select mov.cxmv_cod as w_cod, cast(coalesce(fech.vlsaldoinicial, 0) + "
+               "sum(mov.cxmv_vlnat) over (partition by mov.cxmv_cx_cod, fech.dtmov order by "
+               "mov.cxmv_d_conc, mov.cxmv_cod) as double precision) as acumulado, "
                "cast(coalesce(fech.vlsaldoinicial, 0) + sum(mov.cxmv_vlnat) over () as double "
                "precision) as t_acumulado, "
                "sum(mov.credito) over () as t_entrada, sum(mov.debito) over () as t_saida "
                "from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and "
                "fech.dtmov = mov.cxmv_d_conc) "
-               "select ") +
-           colunas + QStringLiteral("w.acumulado, w.t_acumulado, w.t_entrada, w.t_saida") +
-           (exportacao ? QString()
-                       : QStringLiteral(", case when mov.credito = 0 then mov.debito else "
-                                        "mov.credito end as valor")) +
-           QStringLiteral(" from mov join w on w.w_cod = mov.cxmv_cod order by mov.cxmv_d_conc, "
-                          "mov.cxmv_cod");
+               "select mov.cxmvdlanc, mov.conta_dtemi, mov.conta_dvenc, mov.doc_notafiscal, "
+               "mov.docparc, mov.cxmv_conta_id, mov.conta_descricao, mov.conta_contabil, "
+               "mov.conta_descricao as conta_descricao_1, mov.cxmv_par_cod, "
+               "mov.cxmv_par_des, mov.credito, mov.debito, w.acumulado, w.t_acumulado, "
+               "w.t_entrada, w.t_saida from mov join w on w.w_cod = mov.cxmv_cod order by "
+               "mov.cxmv_d_conc, mov.cxmv_cod");
+}
+
+void TFrmExtrMovCx::SomaMovimentos()
+{
+    // What the export's windows give, summed in the same order and precision: each register's
+    // and day's running sum from its opening balance (the rows come per day by date and code),
+    // and over every row the natural values, credits and debits, the balance adding each row's
+    // own day opening.
+    TDataSet &q = *QCxmv;
+    TField &caixa = q.FieldByName(QStringLiteral("cxmv_cx_cod"));
+    TField &dia = q.FieldByName(QStringLiteral("fretsaldodt"));
+    TField &saldoDia = q.FieldByName(QStringLiteral("fretsaldovlsaldo"));
+    TField &natural = q.FieldByName(QStringLiteral("cxmv_vlnat"));
+    TField &credito = q.FieldByName(QStringLiteral("credito"));
+    TField &debito = q.FieldByName(QStringLiteral("debito"));
+    TField &acumulado = q.FieldByName(QStringLiteral("acumulado"));
+    TField &tAcumulado = q.FieldByName(QStringLiteral("t_acumulado"));
+    TField &tEntrada = q.FieldByName(QStringLiteral("t_entrada"));
+    TField &tSaida = q.FieldByName(QStringLiteral("t_saida"));
+    // A sum of no value is NULL, as on the server.
+    struct TSoma
+    {
+        double Valor = 0;
+        bool Algum = false;
+        void Soma(const TField &f)
+        {
+            if (f.IsNull())
+                return;
+            Valor = Algum ? Valor + f.AsFloat() : f.AsFloat();
+            Algum = true;
+        }
+        Variant Resultado() const { return Algum ? Variant(Valor) : Variant::Null(); }
+    };
+    QHash<QPair<int, qint64>, TSoma> porDia;
+    TSoma naturais, creditos, debitos;
+    // every row, whatever the "Verificado" filter shows
+    const bool filtrado = q.Filtered();
+    q.SetFiltered(false);
+    for (q.First(); !q.Eof(); q.Next()) {
+        const qint64 chaveDia = dia.IsNull() ? std::numeric_limits<qint64>::min()
+                                             : dia.AsDateTime().date().toJulianDay();
+        TSoma &s = porDia[qMakePair(caixa.AsInteger(), chaveDia)];
+        s.Soma(natural);
+        const double abertura = saldoDia.IsNull() ? 0 : saldoDia.AsFloat();
+        q.SetFetchedValue(acumulado, s.Algum ? Variant(abertura + s.Valor) : Variant::Null());
+        naturais.Soma(natural);
+        creditos.Soma(credito);
+        debitos.Soma(debito);
+    }
+    for (q.First(); !q.Eof(); q.Next()) {
+        const double abertura = saldoDia.IsNull() ? 0 : saldoDia.AsFloat();
+        q.SetFetchedValue(tAcumulado,
+                          naturais.Algum ? Variant(abertura + naturais.Valor) : Variant::Null());
+        q.SetFetchedValue(tEntrada, creditos.Resultado());
+        q.SetFetchedValue(tSaida, debitos.Resultado());
+    }
+    q.SetFiltered(filtrado);
 }
 
 QString TFrmExtrMovCx::SQLResumo(const TFiltrosExtrato &f, TFiltroSelecao &filtro,
@@ -704,6 +769,7 @@ void TFrmExtrMovCx::Selecionar()
     QCxmv->DisableControls();
     try {
         AbreConsultaExtrato(*QCxmv, sql, filtro, f);
+        SomaMovimentos();
         QCxmv->First();
         MostraSaldos(f);
     } catch (...) {

@@ -97,13 +97,15 @@ TField *TDataSet::CreateDynamicField(const QString &name, TFieldType type, int s
 void TDataSet::SetFieldList(const std::vector<TField *> &fields)
 {
     fields_ = fields;
+    fieldsByNameValid_ = false;
     store_->SetWidth(int(fields_.size()));
-    hasCalcFields_ = false;
+    calcFields_.clear();
     for (size_t i = 0; i < fields_.size(); ++i) {
         fields_[i]->index_ = int(i);
         if (fields_[i]->Calculated())
-            hasCalcFields_ = true;
+            calcFields_.push_back(int(i));
     }
+    hasCalcFields_ = !calcFields_.empty();
 }
 
 TField &TDataSet::Fields(int index) const
@@ -113,13 +115,35 @@ TField &TDataSet::Fields(int index) const
     return *fields_[size_t(index)];
 }
 
+namespace {
+
+// The key a name is found by ignoring case (as QString::compare's Qt::CaseInsensitive folds it);
+// a name already in lower-case ASCII is its own key, without a copy.
+QString ChaveNomeCampo(const QString &name)
+{
+    for (QChar c : name) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || (u >= 'A' && u <= 'Z'))
+            return name.toCaseFolded();
+    }
+    return name;
+}
+
+} // namespace
+
 TField *TDataSet::FindField(const QString &name) const
 {
-    for (TField *f : fields_) {
-        if (f->FieldName().compare(name, Qt::CaseInsensitive) == 0)
-            return f;
+    if (!fieldsByNameValid_) {
+        fieldsByName_.clear();
+        fieldsByName_.reserve(qsizetype(fields_.size()));
+        for (TField *f : fields_) {
+            const QString chave = ChaveNomeCampo(f->FieldName());
+            if (!fieldsByName_.contains(chave))
+                fieldsByName_.insert(chave, f);
+        }
+        fieldsByNameValid_ = true;
     }
-    return nullptr;
+    return fieldsByName_.value(ChaveNomeCampo(name), nullptr);
 }
 
 TField &TDataSet::FieldByName(const QString &name) const
@@ -202,10 +226,8 @@ void TDataSet::EnsureCalc(TRecordData *record)
     if (!hasCalcFields_ || record->calcValid || state_ == dsCalcFields)
         return;
     record->calcValid = true;
-    for (TField *f : fields_) {
-        if (f->Calculated())
-            record->values[f->index_] = TCell();
-    }
+    for (int i : calcFields_)
+        record->values[i] = TCell();
     if (!OnCalcFields)
         return;
     const TDataSetState savedState = state_;
@@ -733,6 +755,19 @@ void TDataSet::SetFieldValue(TField &field, const Variant &value)
     DataEvent(deFieldChange, &field);
     if (field.OnChange)
         field.OnChange(field);
+}
+
+void TDataSet::SetFetchedValue(TField &field, const Variant &value)
+{
+    CheckActive();
+    if (state_ != dsBrowse)
+        DatabaseError(QStringLiteral("Dataset not in browse mode"));
+    if (field.DataSet() != this)
+        DatabaseError(QStringLiteral("Field '%1' not found").arg(field.FieldName()));
+    TRecordData *rec = CurrentRecord();
+    if (!rec)
+        DatabaseError(QStringLiteral("No current record"));
+    store_->Set(rec->values[field.index_], field.Fit(value));
 }
 
 void TDataSet::UpdateRecord()

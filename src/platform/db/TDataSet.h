@@ -4,6 +4,7 @@
 #include "platform/db/TField.h"
 #include "platform/rtl/Variant.h"
 
+#include <QHash>
 #include <QObject>
 #include <QString>
 
@@ -103,6 +104,10 @@ public:
     void Delete();
     void CheckBrowseMode(); // posts (if changed) or cancels a pending edit
     void UpdateRecord();    // asks the controls to write their text into the fields
+    // Sets a field of the current row as if the server had sent it (in browse mode only):
+    // nothing becomes pending, no event fires, no control is told. For values the workstation
+    // works out from the rows just read, before anything is shown or edited.
+    void SetFetchedValue(TField &field, const Variant &value);
     bool AutoCalcFields() const { return autoCalcFields_; }
     void SetAutoCalcFields(bool value) { autoCalcFields_ = value; }
 
@@ -208,7 +213,12 @@ private:
     std::vector<std::unique_ptr<TField>> owned_;
     std::vector<TField *> declared_;
     std::vector<TField *> fields_;
+    // FindField's index: each case-folded name to the first field of that name, built on the
+    // first look-up after the field list changes.
+    mutable QHash<QString, TField *> fieldsByName_;
+    mutable bool fieldsByNameValid_ = false;
     bool hasCalcFields_ = false;
+    std::vector<int> calcFields_; // the indexes of the calculated fields
 
     // Rows and their values live in the store's arena, kept across reopen (RowStore.h).
     std::unique_ptr<TRowStore> store_;

@@ -624,6 +624,60 @@ TEST(DataSetFields, WritesNeedEditStateAndRespectReadOnlyAndOnValidate)
     EXPECT_EQ(F(items, "name").AsString(), QStringLiteral("novo"));
 }
 
+TEST(DataSetFields, FoundByNameInAnyCaseThroughChangesOfTheFieldList)
+{
+    TMemTable t;
+    t.AddField(QStringLiteral("Codigo"), ftInteger);
+    t.AddField(QStringLiteral("preço"), ftFloat);
+    t.AddField(QStringLiteral("codigo"), ftInteger); // the first of one name is found
+    EXPECT_EQ(t.FindField(QStringLiteral("CODIGO")), &t.Fields(0));
+    EXPECT_EQ(t.FindField(QStringLiteral("codigo")), &t.Fields(0));
+    EXPECT_EQ(t.FindField(QStringLiteral("PREÇO")), &t.Fields(1));
+    EXPECT_EQ(t.FindField(QStringLiteral("extra")), nullptr);
+    t.AddField(QStringLiteral("Extra"), ftString, 5);
+    t.Open();
+    EXPECT_EQ(t.FindField(QStringLiteral("EXTRA")), &t.Fields(3));
+    EXPECT_EQ(t.FindField(QStringLiteral("preco")), nullptr);
+}
+
+TEST(DataSetFields, FetchedValuesAreNeitherEditsNorEvents)
+{
+    TMemTable t;
+    t.setObjectName(QStringLiteral("QSomas"));
+    t.AddField(QStringLiteral("id"), ftInteger);
+    t.AddField(QStringLiteral("soma"), ftFloat);
+    t.SetCachedUpdates(true);
+    t.Open();
+    for (int id : {1, 2}) {
+        t.Append();
+        t.FieldByName(QStringLiteral("id")).SetAsInteger(id);
+        t.Post();
+    }
+    t.CommitUpdates();
+    int eventos = 0;
+    t.FieldByName(QStringLiteral("soma")).OnChange = [&eventos](TField &) { ++eventos; };
+    t.AfterPost = [&eventos](TDataSet &) { ++eventos; };
+    double soma = 0;
+    for (t.First(); !t.Eof(); t.Next()) {
+        soma += t.FieldByName(QStringLiteral("id")).AsFloat() * 1.5;
+        t.SetFetchedValue(t.FieldByName(QStringLiteral("soma")), soma);
+    }
+    t.First();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("soma")).AsFloat(), 1.5);
+    t.Next();
+    EXPECT_EQ(t.FieldByName(QStringLiteral("soma")).AsFloat(), 4.5);
+    EXPECT_FALSE(t.UpdatesPending());
+    EXPECT_EQ(t.State(), dsBrowse);
+    EXPECT_EQ(eventos, 0);
+    t.Edit();
+    try {
+        t.SetFetchedValue(t.FieldByName(QStringLiteral("soma")), 1.0);
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_EQ(e.Message(), QStringLiteral("QSomas: Dataset not in browse mode"));
+    }
+}
+
 TEST(DataSetFields, RequiredCheckComesAfterBeforePost)
 {
     Items items;
