@@ -5,14 +5,19 @@
 #include "core/grids/GridCustomizado.h"
 #include "platform/db/TDataSet.h"
 #include "platform/db/TQuery.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Label.h"
 
+#include <QGridLayout>
 #include <QList>
 #include <QStringList>
+#include <QVBoxLayout>
 
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 QString SQLExtratoDocumentos(TExtratoDocumentos qual)
@@ -124,4 +129,43 @@ void PintaTitulosExtrato(TDBGrid &grade, TExtratoDocumentos qual)
                 DesenhaCelulaGrid(g, CorTituloExtrato(*d, qual), rect,
                                   qobject_cast<TForm *>(g->window()), estado, coluna);
         }};
+}
+
+TDBGrid *MontaPaginaExtratoPedido(QWidget *pagina, TDataSource *fonte,
+                                  const QString &primeiraCompra, bool pinta, TColor corResumo)
+{
+    auto *v = new QVBoxLayout(pagina);
+    auto *resumo = new QWidget(pagina);
+    auto *g = new QGridLayout(resumo);
+    int i = 0;
+    for (const auto &[nome, campo, rotulo] :
+         std::initializer_list<std::tuple<const char *, const char *, QString>>{
+             {"DBEditExtCod", "parcod", QStringLiteral("Código")},
+             {"DBEditExtNome", "pardes", QStringLiteral("Cliente")},
+             {"DBEditExtPriCompra", "clidpcomp", primeiraCompra},
+             {"DBEditExtUltCompra", "cliducomp", QStringLiteral("Ult.Compra")},
+             {"DBEditExtMaiorCompra", "maior_compra", QStringLiteral("Maior.Compra")},
+             {"DBEditExtMaiorAtraso", "maior_atraso", QStringLiteral("Maior.Atraso")},
+             {"DBEditExtVencido", "vencido", QStringLiteral("Vencido")},
+             {"DBEditExtBloq", "clibloq", QStringLiteral("Bloq")},
+             {"DBEditExtObsBloq", "clibloqobs", QStringLiteral("Obs.Bloq")}}) {
+        auto *e = new TDBEdit(resumo);
+        e->SetName(QString::fromLatin1(nome));
+        e->SetDataSource(fonte);
+        e->SetDataField(QString::fromLatin1(campo));
+        e->SetReadOnly(true);
+        if (corResumo != clWindow)
+            e->SetColor(corResumo);
+        g->addWidget(new TLabel(rotulo, resumo), i / 5 * 2, i % 5);
+        g->addWidget(e, i / 5 * 2 + 1, i % 5);
+        ++i;
+    }
+    v->addWidget(resumo);
+    v->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), pagina));
+    TDBGrid *grade = CriaGradeLeitura(pagina, QStringLiteral("DBGridExt"), fonte);
+    MontaColunasExtrato(*grade, TExtratoDocumentos::PaginaPedido);
+    if (pinta)
+        PintaTitulosExtrato(*grade, TExtratoDocumentos::PaginaPedido);
+    v->addWidget(grade, 1);
+    return grade;
 }

@@ -4,7 +4,9 @@
 
 #include <QString>
 
+class QWidget;
 class TDataSet;
+class TDataSource;
 class TDBGrid;
 class TQuery;
 
@@ -40,3 +42,13 @@ TColor CorTituloExtrato(const TDataSet &extrato, TExtratoDocumentos qual);
 // Wires the grid's painting to CorTituloExtrato (numbers right-aligned, the selected row of the
 // focused grid in white).
 void PintaTitulosExtrato(TDBGrid &grade, TExtratoDocumentos qual);
+
+// The order screens' statement page laid out on `pagina`: the client's summary (code, name,
+// first and last purchase, largest purchase, longest delay, overdue, block and its note) over
+// `fonte`, read-only, then "Títulos Abertos" and the grid of the page's columns, painted by
+// CorTituloExtrato when `pinta`. `primeiraCompra` is the caption of the first purchase, which
+// the screens spell differently; `corResumo` the summary edits' colour (clWindow: unchanged).
+// Returns the grid; the layout's stretch goes to it.
+TDBGrid *MontaPaginaExtratoPedido(QWidget *pagina, TDataSource *fonte,
+                                  const QString &primeiraCompra, bool pinta,
+                                  TColor corResumo = clWindow);

@@ -120,35 +120,8 @@ void TFormPVBalcao::MontaPaginasCliente()
     DeclaraCamposExtrato(*QueryExt, TExtratoDocumentos::PaginaPedido);
     DsExt->SetAutoEdit(false);
     {
-        auto *v = new QVBoxLayout(TabSheet4);
-        auto *resumo = new QWidget(TabSheet4);
-        auto *g = new QGridLayout(resumo);
-        int i = 0;
-        for (const auto &[nome, campo, rotulo] :
-             std::initializer_list<std::tuple<const char *, const char *, const char *>>{
-                 {"DBEditExtCod", "parcod", "Código"},
-                 {"DBEditExtNome", "pardes", "Cliente"},
-                 {"DBEditExtPriCompra", "clidpcomp", "Prim.Compra"},
-                 {"DBEditExtUltCompra", "cliducomp", "Ult.Compra"},
-                 {"DBEditExtMaiorCompra", "maior_compra", "Maior.Compra"},
-                 {"DBEditExtMaiorAtraso", "maior_atraso", "Maior.Atraso"},
-                 {"DBEditExtVencido", "vencido", "Vencido"},
-                 {"DBEditExtBloq", "clibloq", "Bloq"},
-                 {"DBEditExtObsBloq", "clibloqobs", "Obs.Bloq"}}) {
-            auto *e = new TDBEdit(resumo);
-            e->SetName(QString::fromLatin1(nome));
-            e->SetDataSource(DsExt);
-            e->SetDataField(QString::fromLatin1(campo));
-            e->SetReadOnly(true);
-            g->addWidget(new TLabel(QString::fromUtf8(rotulo), resumo), i / 5 * 2, i % 5);
-            g->addWidget(e, i / 5 * 2 + 1, i % 5);
-            ++i;
-        }
-        v->addWidget(resumo);
-        v->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), TabSheet4));
-        DBGridExt = CriaGradeLeitura(TabSheet4, QStringLiteral("DBGridExt"), DsExt);
-        MontaColunasExtrato(*DBGridExt, TExtratoDocumentos::PaginaPedido);
-        v->addWidget(DBGridExt, 1);
+        DBGridExt =
+            MontaPaginaExtratoPedido(TabSheet4, DsExt, QStringLiteral("Prim.Compra"), false);
     }
 
     // F9: the client's invoices, and the lines of the current one.

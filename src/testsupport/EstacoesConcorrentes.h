@@ -30,7 +30,9 @@ inline QByteArray BancoEstacao()
     return qgetenv("ORVALEK_ESTACAO_BANCO");
 }
 
-// In the child: waits on `db` until the parent opens the barrier.
+// In the child: waits on `db` until the parent opens the barrier. From then on the station
+// waits for locks up to a minute: the stations queue behind each other's whole transactions,
+// which on a loaded machine can pass the workstation's usual five seconds.
 inline void EsperaBarreira(TDatabase &db, int barreira)
 {
     db.StartTransaction();
@@ -40,6 +42,9 @@ inline void EsperaBarreira(TDatabase &db, int barreira)
                              .arg(barreira));
     espera.Open();
     db.Commit();
+    TQuery prazo(&db);
+    prazo.SQL().SetText(QStringLiteral("select set_config('lock_timeout', '60s', false)"));
+    prazo.Open();
 }
 
 // In the child: the result the parent collects, on one line (a message's line breaks become

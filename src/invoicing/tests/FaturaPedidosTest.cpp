@@ -478,9 +478,6 @@ TEST(FaturaPedidosEstacao, Estacao)
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
     dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    // the station waits for the other's whole run, which on a loaded machine can pass the
-    // workstation's usual five seconds
-    dbvux().SetLockTimeout(60000);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
     RegistrarParesColunasFaturamento();

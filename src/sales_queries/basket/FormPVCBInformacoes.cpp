@@ -92,37 +92,8 @@ void TFormPVCB::CriaPaginasInformacao()
     DsExt->SetDataSet(QueryExt);
     DsExt->SetAutoEdit(false);
     {
-        auto *v = new QVBoxLayout(tsExtrato);
-        auto *resumo = new QWidget(tsExtrato);
-        auto *g = new QGridLayout(resumo);
-        int i = 0;
-        for (auto [nome, campo, rotulo] :
-             std::initializer_list<std::tuple<const char *, const char *, const char *>>{
-                 {"DBEditExtCod", "parcod", "Código"},
-                 {"DBEditExtNome", "pardes", "Cliente"},
-                 {"DBEditExtPriCompra", "clidpcomp", "Pri.Compra"},
-                 {"DBEditExtUltCompra", "cliducomp", "Ult.Compra"},
-                 {"DBEditExtMaiorCompra", "maior_compra", "Maior.Compra"},
-                 {"DBEditExtMaiorAtraso", "maior_atraso", "Maior.Atraso"},
-                 {"DBEditExtVencido", "vencido", "Vencido"},
-                 {"DBEditExtBloq", "clibloq", "Bloq"},
-                 {"DBEditExtObsBloq", "clibloqobs", "Obs.Bloq"}}) {
-            auto *e = new TDBEdit(resumo);
-            e->SetName(QString::fromLatin1(nome));
-            e->SetDataSource(DsExt);
-            e->SetDataField(QString::fromLatin1(campo));
-            e->SetReadOnly(true);
-            e->SetColor(clInfoBk);
-            g->addWidget(new TLabel(QString::fromUtf8(rotulo), resumo), i / 5 * 2, i % 5);
-            g->addWidget(e, i / 5 * 2 + 1, i % 5);
-            ++i;
-        }
-        v->addWidget(resumo);
-        v->addWidget(new TLabel(QStringLiteral("Títulos Abertos"), tsExtrato));
-        DBGridExt = CriaGradeLeitura(tsExtrato, QStringLiteral("DBGridExt"), DsExt);
-        MontaColunasExtrato(*DBGridExt, TExtratoDocumentos::PaginaPedido);
-        PintaTitulosExtrato(*DBGridExt, TExtratoDocumentos::PaginaPedido);
-        v->addWidget(DBGridExt, 1);
+        DBGridExt = MontaPaginaExtratoPedido(tsExtrato, DsExt, QStringLiteral("Pri.Compra"), true,
+                                             clInfoBk);
     }
 
     // "Histórico de Compras do Cliente".
