@@ -60,7 +60,7 @@ namespace {
 
 constexpr int OperacaoNovoPedido = 213;
 
-QString TextoValor(double v)
+QString TextoValorPedido(double v)
 {
     return FormatFloat(QStringLiteral("#,##0.00"), v);
 }
@@ -885,10 +885,10 @@ void TFormPVCB::QueryPVAfterScroll()
         QueryPVICBAfterScroll();
     RecalcularTotaisPedido();
     EditSubTotal->SetText(
-        TextoValor(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvicb where "
-                                                  "pvipvempparcod =:0 and pvipvcod =:1"),
-                                   VarArrayOf({Sessao.CodigoEmpresa, pvcod}))
-                       .AsFloat()));
+        TextoValorPedido(RetornaValorSQL(QStringLiteral("select sum(pvivltotal) from pvicb where "
+                                                        "pvipvempparcod =:0 and pvipvcod =:1"),
+                                         VarArrayOf({Sessao.CodigoEmpresa, pvcod}))
+                             .AsFloat()));
 }
 
 void TFormPVCB::CarregarObservacoesPedido()
@@ -943,7 +943,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
     DBGrid5->SetVisible(ordem > 0);
     DBGrid6->SetVisible(ordem <= 0);
     EditNumItens->SetText(QStringLiteral("0"));
-    EditTotalCesta->SetText(TextoValor(0));
+    EditTotalCesta->SetText(TextoValorPedido(0));
     // "Nº Itens" and "Total Cesta" of the composition shown.
     auto somaComposicao = [this](TQuery &q, const char *valor, const char *qtde) {
         double total = 0;
@@ -952,7 +952,7 @@ void TFormPVCB::QueryPVICBAfterScroll()
                      q.FieldByName(QString::fromLatin1(qtde)).AsFloat();
         q.First();
         EditNumItens->SetText(QString::number(q.RecordCount()));
-        EditTotalCesta->SetText(TextoValor(total));
+        EditTotalCesta->SetText(TextoValorPedido(total));
     };
     if (!QueryPVICB->Active() || QueryPVICB->IsEmpty())
         return;
@@ -1011,8 +1011,8 @@ void TFormPVCB::RecalcularTotaisPedido()
     if (QueryPV->Active() && !QueryPV->IsEmpty())
         extras = QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat() +
                  QueryPV->FieldByName(QStringLiteral("pvvlseguro")).AsFloat();
-    EditSubTotal->SetText(TextoValor(antes));
-    EditTotal->SetText(TextoValor(depois + extras));
+    EditSubTotal->SetText(TextoValorPedido(antes));
+    EditTotal->SetText(TextoValorPedido(depois + extras));
     if (Editando()) {
         // The discount is what the order's discount took from the lines, kept in step with
         // them; with no line there is none.

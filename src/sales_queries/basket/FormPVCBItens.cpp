@@ -8,6 +8,7 @@
 #include "core/controls/UtilTela.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
@@ -30,6 +31,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
 #include "sales_queries/basket/FormPVCBBuscaPro.h"
 
 #include <QGridLayout>
