@@ -70,10 +70,11 @@ protected:
         ItemNota(102, 1, TFixtureVendas::ProdutoSemGrupo, 50);
         for (int devolucao : {120, 118}) {
             Nota(devolucao, OpnfDevolucao);
-            ExecutaSQL(QStringLiteral("update nf set nfdevolnfcod = 101, nfvl = 10, nfvlpro = 10, "
-                                      "nfdtsai = '2026-04-02', nfcadhorario = timestamp "
-                                      "'2026-04-02' + nfcod * interval '1 minute' where nfcod = :0"),
-                       devolucao);
+            ExecutaSQL(
+                QStringLiteral("update nf set nfdevolnfcod = 101, nfvl = 10, nfvlpro = 10, "
+                               "nfdtsai = '2026-04-02', nfcadhorario = timestamp "
+                               "'2026-04-02' + nfcod * interval '1 minute' where nfcod = :0"),
+                devolucao);
             ItemNota(devolucao, 1, TFixtureVendas::ProdutoST, 10);
         }
         for (int copia : {-5, -7}) {
