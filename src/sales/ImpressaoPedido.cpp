@@ -179,17 +179,23 @@ void EscrevePedidoTexto(TRawPrinter &saida, bool porta, TDataSet &pedido, TDataS
     saida.WriteLine(traco);
 }
 
-void ImprimePedidoTexto(const QString &destino, TDataSet &pedido, TDataSet &itens,
-                        const QString &formaPagamento, const TLayoutPedidoTexto &layout)
+void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve)
 {
     const bool arquivo = destino == TRawPrinter::FileDestination;
     const QString caminho = arquivo ? QDir(PastaDesktop()).filePath(ArquivoPedidoTexto) : QString();
     TRawPrinter saida(destino, caminho);
-    EscrevePedidoTexto(saida, !arquivo, pedido, itens, DataExtensoEmpresaRave(), formaPagamento,
-                       layout);
+    escreve(saida, !arquivo, DataExtensoEmpresaRave());
     saida.Close();
     if (arquivo)
         OpenDocument(QFileInfo(caminho).absoluteFilePath());
+}
+
+void ImprimePedidoTexto(const QString &destino, TDataSet &pedido, TDataSet &itens,
+                        const QString &formaPagamento, const TLayoutPedidoTexto &layout)
+{
+    ImprimePedidoTexto(destino, [&](TRawPrinter &saida, bool porta, const QString &dataLocal) {
+        EscrevePedidoTexto(saida, porta, pedido, itens, dataLocal, formaPagamento, layout);
+    });
 }
 
 void RegistrarProjetoPedidoVenda()
@@ -267,6 +273,9 @@ void RegistrarProjetoPedidoVenda()
                   QStringLiteral("CNPJ/CPF: ") + campo("parcnpjcpf"));
             linha(QStringLiteral("Fantasia: ") + campo("parfan"),
                   QStringLiteral("Inscr. Est.: ") + campo("parierg"));
+            const QString cidade = p.Parametro(QStringLiteral("Cidade"));
+            if (!cidade.isEmpty())
+                linha(QStringLiteral("Cidade: ") + cidade, QString());
             y += 0.3;
             c.SetFont(QStringLiteral("Arial"), 8);
         };
@@ -315,8 +324,12 @@ void ImprimePedido(const TImpressaoPedido &impressao, QString &tipoImpressora)
             if (impressao.PedidoTela)
                 dataSets.insert(QStringLiteral("RvQueryPVV"), impressao.PedidoTela);
             relatorio.ExecutarProjetoRave(
-                ProjetoPedidoVenda, {QStringLiteral("Data"), QStringLiteral("FormaPag")},
-                {DataExtensoEmpresaRave(), impressao.FormaPagamento}, dataSets);
+                ProjetoPedidoVenda,
+                QStringList{QStringLiteral("Data"), QStringLiteral("FormaPag")} +
+                    impressao.NomesParametros,
+                QStringList{DataExtensoEmpresaRave(), impressao.FormaPagamento} +
+                    impressao.ValoresParametros,
+                dataSets);
         } else {
             const QString login =
                 RetornaValorSQL(QStringLiteral("select usulogin from usu where usufunparcod=:0"),
@@ -330,9 +343,13 @@ void ImprimePedido(const TImpressaoPedido &impressao, QString &tipoImpressora)
                 !saida[0].AsString().trimmed().isEmpty()) {
                 MostraAguarde(1);
                 try {
-                    ImprimePedidoTexto(saida[0].AsString(), *impressao.Pedido, *impressao.Itens,
-                                       impressao.FormaPagamento,
-                                       impressao.Layout ? *impressao.Layout : LayoutPedidoVarejo());
+                    if (impressao.EscreveTexto)
+                        ImprimePedidoTexto(saida[0].AsString(), impressao.EscreveTexto);
+                    else
+                        ImprimePedidoTexto(saida[0].AsString(), *impressao.Pedido, *impressao.Itens,
+                                           impressao.FormaPagamento,
+                                           impressao.Layout ? *impressao.Layout
+                                                            : LayoutPedidoVarejo());
                 } catch (...) {
                     FechaAguarde();
                     throw;

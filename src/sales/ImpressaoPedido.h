@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -47,14 +48,22 @@ void EscrevePedidoTexto(TRawPrinter &saida, bool porta, TDataSet &pedido, TDataS
                         const QString &dataLocal, const QString &formaPagamento,
                         const TLayoutPedidoTexto &layout);
 
+// Writes a screen's own text layout onto `saida`; `porta` and `dataLocal` as for
+// EscrevePedidoTexto.
+using TEscritaPedidoTexto =
+    std::function<void(TRawPrinter &saida, bool porta, const QString &dataLocal)>;
+
 // The text printout to `destino`: "<Arquivo>" is "Pedido.txt" in the desktop folder, rewritten
 // whole (or left as it was when the write fails) and then opened with the system's viewer; any
 // other value is a printer port (TRawPrinter). The dated place is the company's city and the
 // server's long date.
 void ImprimePedidoTexto(const QString &destino, TDataSet &pedido, TDataSet &itens,
                         const QString &formaPagamento, const TLayoutPedidoTexto &layout);
+// The same destinations for a layout of the screen's own.
+void ImprimePedidoTexto(const QString &destino, const TEscritaPedidoTexto &escreve);
 
-// Registers "PV.RAV": the company header, the order's header lines with "Data" and "FormaPag",
+// Registers "PV.RAV": the company header, the order's header lines with "Data", "FormaPag" and,
+// when given, "Cidade" (the client's city),
 // the item table and the total. Connections: "RvQueryPV" (the print header) and "RvQueryPVI"
 // (the items, by either screen's column names).
 void RegistrarProjetoPedidoVenda();
@@ -72,6 +81,11 @@ struct TImpressaoPedido
     TDataSet *PedidoTela = nullptr;
     QString FormaPagamento;
     const TLayoutPedidoTexto *Layout = nullptr;
+    // The screen's own text layout; when set it replaces EscrevePedidoTexto and `Layout`.
+    TEscritaPedidoTexto EscreveTexto;
+    // Further report parameters (name, value), after "Data" and "FormaPag".
+    QStringList NomesParametros;
+    QStringList ValoresParametros;
 };
 
 // "&Imprimir" of the order screens: the print header reopened (no row: "Nestas condições não

@@ -76,6 +76,8 @@ public:
     // The print datasets: the order and its items (ImpressaoPedidoCesta.h).
     TQuery *QAuxPV;
     TQuery *QAuxPVI;
+    // The printer kind of the last "&Impr.&Pedido" ("MATRICIAL" or "JATO"; empty at first).
+    QString TipoImpressora;
 
     TToolBar *ToolBar1;
     TToolButton *tbNovo, *tbAlterar, *tbGravar, *tbExcluir, *tbImportarOP, *tbBuscar;

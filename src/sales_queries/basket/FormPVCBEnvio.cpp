@@ -1,7 +1,8 @@
-// "Reservar" of the basket sales order (the order on screen sent to the order server) and
-// "Impr.Mapa" (the separation map of its loading).
+// "Reservar" of the basket sales order (the order on screen sent to the order server),
+// "Impr.Mapa" (the separation map of its loading) and "&Impr.&Pedido" (the order printout).
 #include "sales_queries/basket/EnvioPedidoCesta.h"
 #include "sales_queries/basket/FormPVCB.h"
+#include "sales_queries/basket/ImpressaoPedidoCesta.h"
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -12,9 +13,12 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/net/NetError.h"
+#include "platform/print/TRawPrinter.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/ImpressaoPedido.h"
 #include "shell/MenuDispatcher.h"
 
 void TFormPVCB::tbReservarClick(QObject *)
@@ -129,17 +133,37 @@ void TFormPVCB::QAuxPVAfterScroll()
 
 void TFormPVCB::tbImprimirClick(QObject *)
 {
-    QAuxPV->Close();
-    QAuxPV->Params()[0].SetAsInteger(CodigoPedido());
-    QAuxPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
-    QAuxPV->Open();
-    if (QAuxPV->IsEmpty()) {
-        MostraMensagem(QStringLiteral("Nestas condições não há o que ser impresso."),
-                       MENS_INFORMACAO);
-        return;
-    }
-    // The printer-kind dialog ("Escolha o Tipo de Impressora"), the report project and the
-    // text printout's destination belong to the order prints, not built in this version; the
-    // dot-matrix layout itself is LinhasPedidoTextoCesta.
-    MostraTelaIndisponivel();
+    TImpressaoPedido impressao;
+    impressao.Tela = this;
+    impressao.Botao = tbImprimir;
+    impressao.AbreDados = [this] {
+        QAuxPV->Close();
+        QAuxPV->Params()[0].SetAsInteger(CodigoPedido());
+        QAuxPV->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+        QAuxPV->Open();
+    };
+    impressao.Pedido = QAuxPV;
+    impressao.Itens = QAuxPVI;
+    impressao.FormaPagamento = EditCPDes->Text();
+    // "Cidade": the client's city.
+    impressao.NomesParametros = {QStringLiteral("Cidade")};
+    impressao.ValoresParametros = {
+        QueryPV->Active() && !QueryPV->IsEmpty()
+            ? RetornaValorSQL(
+                  QStringLiteral(
+                      "select mundes from par join mun on parcod=:0 and parmuncod=muncod"),
+                  QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger())
+                  .AsString()
+                  .trimmed()
+            : QString()};
+    const QString formaPagamento = impressao.FormaPagamento;
+    impressao.EscreveTexto = [this, formaPagamento](TRawPrinter &saida, bool porta,
+                                                    const QString &dataLocal) {
+        if (porta)
+            saida.Write(ControlePedidoTextoCesta());
+        for (const QString &linha :
+             LinhasPedidoTextoCesta(*QAuxPV, *QAuxPVI, dataLocal, formaPagamento, porta))
+            saida.WriteLine(linha);
+    };
+    ImprimePedido(impressao, TipoImpressora);
 }

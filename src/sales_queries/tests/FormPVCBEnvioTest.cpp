@@ -1,24 +1,45 @@
 // "Reservar" of the basket sales order: the lines built for the order server as a table of
 // cases, and the exchange against a loopback line server — the answer kept, a silent server
 // stopped by the time-out with the window still running, a refused connection, no server set.
+#include "core/printing/DMImpressao.h"
+#include "core/printing/FormImpressoras.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/net/NetError.h"
+#include "platform/print/TFormPreview.h"
+#include "platform/print/TRawPrinter.h"
+#include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/system/IniFile.h"
+#include "platform/system/Paths.h"
+#include "platform/system/Processes.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/ComboBox.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/FormEscolheImpr.h"
+#include "sales/ImpressaoPedido.h"
 #include "sales_queries/basket/EnvioPedidoCesta.h"
 #include "sales_queries/basket/FormPVCB.h"
 #include "sales_queries/basket/ImpressaoPedidoCesta.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/TestServers.h"
 
+#include <QApplication>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QKeyEvent>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <QUrl>
 
 #include <memory>
 
@@ -197,10 +218,24 @@ protected:
         ASSERT_TRUE(pasta_.isValid());
         qputenv("ORVALEK_HOME", pasta_.path().toUtf8());
         ASSERT_TRUE(servidor_.Listen());
+        casaAnterior_ = qgetenv("HOME");
+        qputenv("HOME", pasta_.path().toUtf8());
+        abridorAnterior_ = SetUrlOpener([this](const QUrl &url) {
+            abertos_ << url.toLocalFile();
+            return true;
+        });
+        relatorioAnterior_ = TDMImpressao::MostraRelatorio;
+        TDMImpressao::MostraRelatorio = [this](const TReportDocument &d) { relatorios_ << d; };
+        if (!TDMImpressao::ProjetoRaveRegistrado(ProjetoPedidoVenda))
+            RegistrarProjetoPedidoVenda();
     }
 
     void TearDown() override
     {
+        TDMImpressao::MostraRelatorio = relatorioAnterior_;
+        SetUrlOpener(abridorAnterior_);
+        TRawPrinter::SetPortMap({});
+        qputenv("HOME", casaAnterior_);
         qputenv("ORVALEK_HOME", anterior_);
         ConsultasTest::TearDown();
     }
@@ -239,9 +274,66 @@ protected:
         return t;
     }
 
+    // The printer-kind dialog answered: item 0 ("Impressora Matricial") or 1 with "OK".
+    void RespondeTipo(int item)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormEscolheImpr"), [item](TForm &form) {
+            auto &d = dynamic_cast<TFormEscolheImpr &>(form);
+            EXPECT_EQ(d.Caption(), QStringLiteral("Escolha o Tipo de Impressora"));
+            d.RadioGroup1->SetItemIndex(item);
+            return mrOk;
+        });
+    }
+
+    // The dialog closed by a key after the other item was marked: no choice.
+    void RespondeTecla(Qt::Key tecla)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormEscolheImpr"), [tecla](TForm &form) {
+            auto &d = dynamic_cast<TFormEscolheImpr &>(form);
+            d.RadioGroup1->SetItemIndex(1);
+            QKeyEvent evento(QEvent::KeyPress, tecla, Qt::NoModifier,
+                             tecla == Qt::Key_Escape ? QStringLiteral("\x1b")
+                                                     : QStringLiteral("\r"));
+            QApplication::sendEvent(d.Button1, &evento);
+            EXPECT_EQ(d.ModalResult(), mrCancel) << tecla;
+            return d.ModalResult();
+        });
+    }
+
+    // The printer choice: "Imprimir em Arquivo", or the registered printer of that name.
+    void RespondeImpressora(const QString &nome = QString())
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormImpressoras"), [nome](TForm &form) {
+            auto &f = dynamic_cast<TFormImpressoras &>(form);
+            EXPECT_TRUE(
+                f.PanelMensagem->Caption().endsWith(QStringLiteral(", prepare a impressora:")));
+            if (nome.isEmpty()) {
+                f.CheckArq->SetChecked(true);
+            } else {
+                const int i =
+                    f.ComboBox1->Items().ToStringList().indexOf(QStringLiteral("   ") + nome);
+                EXPECT_GE(i, 0);
+                f.ComboBox1->setCurrentIndex(i);
+                emit f.ComboBox1->activated(i);
+            }
+            f.Button2->Click();
+            return mrNone;
+        });
+    }
+
+    QString ArquivoPedido() const
+    {
+        return QDir(DesktopFolder()).filePath(QStringLiteral("Pedido.txt"));
+    }
+
     QByteArray anterior_;
     QTemporaryDir pasta_;
     TTestLineServer servidor_;
+    QByteArray casaAnterior_;
+    TUrlOpener abridorAnterior_;
+    QStringList abertos_;
+    std::function<void(const TReportDocument &)> relatorioAnterior_;
+    QList<TReportDocument> relatorios_;
 };
 
 // The order sent line by line, the answer up to "fim" kept in the answer log (empty lines
@@ -352,8 +444,9 @@ TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
     // order that is not there.
     Item(7001, 1, 100, 1001, 2, 10);
     t->AbrirPedido(7001);
-    Responde(QStringLiteral("Tela ainda não disponível nesta versão."));
+    RespondeTipo(1);
     t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(relatorios_.size(), 1);
     ASSERT_FALSE(t->QAuxPV->IsEmpty());
     EXPECT_EQ(t->QAuxPVI->RecordCount(), 1);
     EXPECT_DOUBLE_EQ(t->QAuxPVI->FieldByName(QStringLiteral("valorunit")).AsFloat(), 10);
@@ -361,6 +454,132 @@ TEST_F(FormPVCBEnvioTest, MapaDeSeparacao)
     ExecutaSQL(QStringLiteral("delete from pv where pvcod = 7001"));
     Responde(QStringLiteral("Nestas condições não há o que ser impresso."));
     t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "&Impr.&Pedido" as text: 29 items through "Impressora Matricial" to "Pedido.txt" (no control
+// bytes, Windows-1252 with CR LF, the header again right after the 28th item, opened); Esc
+// keeps that choice and the port gets the ESC/P set and a form feed line before the second
+// header; "Impressora Jato de Tinta" gives the report.
+TEST_F(FormPVCBEnvioTest, ImprimePedidoEmTexto)
+{
+    const QString porta = pasta_.filePath(QStringLiteral("lpt1.bin"));
+    TRawPrinter::SetPortMap({{QStringLiteral("LPT1"), porta}});
+    ExecutaSQL(QStringLiteral("delete from impressora where impr_nome = 'Matricial Cesta'"));
+    ExecutaSQL(QStringLiteral("insert into impressora (impr_nome, impr_porta) values "
+                              "('Matricial Cesta', 'LPT1')"));
+    Pedido(7101, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvobsped = 'ENTREGAR CEDO' where pvcod = 7101"));
+    for (int i = 1; i <= 29; ++i)
+        Item(7101, i, 100, 1001, i, 10);
+    auto t = std::make_unique<TFormPVCB>();
+    t->Show();
+    t->AbrirPedido(7101);
+    const auto leitura = [](const QString &caminho) {
+        QFile f(caminho);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    };
+
+    RespondeTipo(0);
+    RespondeImpressora();
+    t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(t->TipoImpressora, QStringLiteral("MATRICIAL"));
+    EXPECT_TRUE(t->tbImprimir->Enabled());
+    EXPECT_EQ(abertos_, QStringList{ArquivoPedido()});
+    const QByteArray arquivo = leitura(ArquivoPedido());
+    for (char c : arquivo)
+        ASSERT_TRUE(static_cast<unsigned char>(c) >= 32 || c == '\r' || c == '\n')
+            << "byte de controle " << int(c);
+    ASSERT_TRUE(arquivo.endsWith("\r\n"));
+    EXPECT_EQ(arquivo.count('\n'), arquivo.count("\r\n"));
+    const QStringList linhas = FromWindows1252(arquivo.chopped(2)).split(QStringLiteral("\r\n"));
+    ASSERT_EQ(linhas.size(), 13 + 28 + 13 + 1 + 3) << arquivo.toStdString();
+    EXPECT_TRUE(linhas[0].startsWith(QStringLiteral("Pedido de Venda")));
+    const QString saoPaulo = Texto(QStringLiteral("select mundes from mun where muncod = :0"),
+                                   TFixtureVendas::MunicipioSP);
+    EXPECT_TRUE(linhas[0].contains(saoPaulo + QStringLiteral(", "))) << linhas[0].toStdString();
+    EXPECT_TRUE(linhas[2].startsWith(QStringLiteral("Pedido:   7101")));
+    EXPECT_TRUE(linhas[3].contains(QStringLiteral("Forma Pag.:   ") + t->EditCPDes->Text()));
+    EXPECT_TRUE(
+        linhas[8].startsWith(QStringLiteral("Cidade: ") + saoPaulo + QStringLiteral(" - SP")))
+        << linhas[8].toStdString();
+    EXPECT_TRUE(linhas[9].startsWith(QStringLiteral("Observação do Pedido: ENTREGAR CEDO")))
+        << linhas[9].toStdString();
+    EXPECT_TRUE(linhas[11].contains(QStringLiteral("Qtde Ate.")));
+    EXPECT_TRUE(linhas[40].startsWith(QStringLiteral("100 "))) << linhas[40].toStdString();
+    EXPECT_TRUE(linhas[41].startsWith(QStringLiteral("Pedido de Venda")));
+    EXPECT_TRUE(linhas[54].contains(QStringLiteral("290,00"))) << linhas[54].toStdString();
+    EXPECT_TRUE(linhas[56].contains(QStringLiteral("Valor Total Atendido: ")));
+
+    RespondeTecla(Qt::Key_Escape);
+    RespondeImpressora(QStringLiteral("Matricial Cesta"));
+    t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(t->TipoImpressora, QStringLiteral("MATRICIAL"));
+    EXPECT_EQ(abertos_.size(), 1) << "a porta não abre visualizador";
+    const QByteArray bytes = leitura(porta);
+    EXPECT_TRUE(bytes.startsWith(ControlePedidoTextoCesta()));
+    EXPECT_EQ(bytes.count('\x0c'), 1);
+    const qsizetype quebra = bytes.indexOf('\x0c');
+    EXPECT_EQ(bytes.mid(quebra - 2, 20), QByteArray("\r\n\x0c\r\nPedido de Venda"));
+    EXPECT_EQ(bytes.mid(ControlePedidoTextoCesta().size()),
+              arquivo.left(quebra - 14) + "\x0c\r\n" + arquivo.mid(quebra - 14));
+
+    RespondeTipo(1);
+    t->tbImprimirClick(t->tbImprimir);
+    EXPECT_EQ(t->TipoImpressora, QStringLiteral("JATO"));
+    EXPECT_EQ(relatorios_.size(), 1);
+    EXPECT_EQ(abertos_.size(), 1);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    ExecutaSQL(QStringLiteral("delete from impressora where impr_nome = 'Matricial Cesta'"));
+}
+
+// "PV.RAV" for a basket order: Enter with no earlier choice gives the report; its PDF shows the
+// client's city ("Cidade"), the dated place ("Data"), the plan, the order and its items.
+TEST_F(FormPVCBEnvioTest, ImprimePedidoNoRelatorio)
+{
+    ExecutaSQL(QStringLiteral("update par set parmuncod = :0 where parcod = :1"),
+               VarArrayOf({TFixtureVendas::MunicipioRJ, Cliente}));
+    Pedido(7201, 213, Variant::Null(), Empresa, QStringLiteral("AA"));
+    Item(7201, 1, 100, 1001, 3, 10.25);
+    Item(7201, 2, 101, 1011, 2, 6);
+    ExecutaSQL(QStringLiteral("update pv set pvvltotal = 42.75 where pvcod = 7201"));
+    const auto cidade = [](int muncod) {
+        return Texto(QStringLiteral("select mundes from mun where muncod = :0"), muncod);
+    };
+    auto t = std::make_unique<TFormPVCB>();
+    t->Show();
+    t->AbrirPedido(7201);
+    RespondeTecla(Qt::Key_Return);
+    t->tbImprimirClick(t->tbImprimir);
+    ExecutaSQL(QStringLiteral("update par set parmuncod = :0 where parcod = :1"),
+               VarArrayOf({TFixtureVendas::MunicipioSP, Cliente}));
+    EXPECT_TRUE(t->TipoImpressora.isEmpty());
+    ASSERT_EQ(relatorios_.size(), 1);
+    EXPECT_TRUE(abertos_.isEmpty());
+    const QString pdf = pasta_.filePath(QStringLiteral("pvcb.pdf"));
+    relatorios_.first().SaveToPdf(pdf);
+    PdfProbe::SaveArtefact(pdf, 1, QStringLiteral("PV.RAV-cesta"));
+    {
+        TFormPreview preview(relatorios_.first());
+        preview.resize(900, 700);
+        preview.grab().save(QDir(QCoreApplication::applicationDirPath())
+                                .filePath(QStringLiteral("PVCBPreview.png")));
+    }
+    QStringList produtos;
+    for (t->QAuxPVI->First(); !t->QAuxPVI->Eof(); t->QAuxPVI->Next())
+        produtos << t->QAuxPVI->FieldByName(QStringLiteral("prodes")).AsString();
+    ASSERT_EQ(produtos.size(), 2);
+    const QString texto = PdfProbe::Text(pdf);
+    for (const QString &esperado :
+         QStringList{QStringLiteral("Cidade: ") + cidade(TFixtureVendas::MunicipioRJ),
+                     cidade(TFixtureVendas::MunicipioSP) + QStringLiteral(", "),
+                     QStringLiteral("Pedido: 7201"), QStringLiteral("CLIENTE UM"),
+                     QStringLiteral("Forma Pag.: ") + t->EditCPDes->Text(), produtos[0],
+                     produtos[1], QStringLiteral("10,25"), QStringLiteral("30,75"),
+                     QStringLiteral("Valor Total: 42,75")})
+        EXPECT_TRUE(texto.contains(esperado)) << esperado.toStdString() << "\n"
+                                              << texto.toStdString();
+    EXPECT_FALSE(t->EditCPDes->Text().isEmpty());
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
