@@ -10,6 +10,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_consulta_nf"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_consulta_nf_bench
 
+#include "ComandoPuro.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
@@ -102,45 +103,6 @@ void BM_ConsultaNF_Tela(benchmark::State &state)
     std::printf("%s\n", qPrintable(f.StatusBar1->Panels()[2].Text()));
 }
 BENCHMARK(BM_ConsultaNF_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
-
-// A statement with named parameters as libpq text values.
-struct TComandoPuro
-{
-    QByteArray Texto;
-    std::vector<QByteArray> Valores;
-    std::vector<const char *> Ponteiros;
-};
-
-TComandoPuro ComandoPuro(const QString &texto, const TSQLParametrizado &sql)
-{
-    TComandoPuro c;
-    const TParsedSql parsed = ParseSqlParams(texto);
-    c.Texto = parsed.Text;
-    for (const QString &nome : parsed.Names) {
-        Variant valor;
-        for (const auto &p : sql.Parametros)
-            if (p.first.compare(nome, Qt::CaseInsensitive) == 0)
-                valor = p.second;
-        c.Valores.push_back(valor.Type() == VarType::Date
-                                ? valor.AsDate().toString(Qt::ISODate).toLatin1()
-                                : valor.AsString().toUtf8());
-    }
-    for (const QByteArray &v : c.Valores)
-        c.Ponteiros.push_back(v.constData());
-    return c;
-}
-
-int LeTudo(PGconn *conn, const TComandoPuro &c, benchmark::State &state)
-{
-    PGresult *r = PQexecParams(conn, c.Texto.constData(), int(c.Ponteiros.size()), nullptr,
-                               c.Ponteiros.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK)
-        state.SkipWithError(PQresultErrorMessage(r));
-    const int linhas = PQntuples(r);
-    benchmark::DoNotOptimize(LeTodasCelulas(r));
-    PQclear(r);
-    return linhas;
-}
 
 void BM_ConsultaNF_SQLPuro(benchmark::State &state)
 {

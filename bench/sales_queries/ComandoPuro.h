@@ -1,0 +1,56 @@
+#pragma once
+
+// The bare side of the query screens' benchmarks: the screen's own statement sent through
+// libpq with its named parameters as text values, every cell read.
+
+#include "GeradorProdutos.h"
+#include "platform/db/SqlParams.h"
+#include "platform/rtl/Variant.h"
+#include "products/FrameFormPrecoFiltros.h"
+
+#include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+
+#include <QByteArray>
+#include <QString>
+
+#include <vector>
+
+// A statement with named parameters as libpq text values.
+struct TComandoPuro
+{
+    QByteArray Texto;
+    std::vector<QByteArray> Valores;
+    std::vector<const char *> Ponteiros;
+};
+
+inline TComandoPuro ComandoPuro(const QString &texto, const TSQLParametrizado &sql)
+{
+    TComandoPuro c;
+    const TParsedSql parsed = ParseSqlParams(texto);
+    c.Texto = parsed.Text;
+    for (const QString &nome : parsed.Names) {
+        Variant valor;
+        for (const auto &p : sql.Parametros)
+            if (p.first.compare(nome, Qt::CaseInsensitive) == 0)
+                valor = p.second;
+        c.Valores.push_back(valor.Type() == VarType::Date
+                                ? valor.AsDate().toString(Qt::ISODate).toLatin1()
+                                : valor.AsString().toUtf8());
+    }
+    for (const QByteArray &v : c.Valores)
+        c.Ponteiros.push_back(v.constData());
+    return c;
+}
+
+inline int LeTudo(PGconn *conn, const TComandoPuro &c, benchmark::State &state)
+{
+    PGresult *r = PQexecParams(conn, c.Texto.constData(), int(c.Ponteiros.size()), nullptr,
+                               c.Ponteiros.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK)
+        state.SkipWithError(PQresultErrorMessage(r));
+    const int linhas = PQntuples(r);
+    benchmark::DoNotOptimize(LeTodasCelulas(r));
+    PQclear(r);
+    return linhas;
+}
