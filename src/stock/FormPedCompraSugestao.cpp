@@ -7,6 +7,7 @@
 #include "core/controls/FrameValorMinMax.h"
 #include "core/controls/PainelResizer.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"

@@ -7,12 +7,14 @@
 #include "stock/FormApp.h"
 #include "stock/FormAvarias.h"
 #include "stock/FormCompPro.h"
+#include "stock/FormConsultaOP.h"
 #include "stock/FormConsultaPC.h"
 #include "stock/FormDesagregacao.h"
 #include "stock/FormHoneyWell.h"
 #include "stock/FormICustoPro.h"
 #include "stock/FormManEstPend.h"
 #include "stock/FormMnQtdeDiverg.h"
+#include "stock/FormNFEP.h"
 #include "stock/FormOP.h"
 #include "stock/FormPedCompra.h"
 #include "stock/FormProConvert.h"
@@ -62,6 +64,10 @@ void RegistrarTelasEstoque()
     RegistraItemMenuClassico(QStringLiteral("ProdCompPro"),
                              [] { MostraItemEstoque("formcomppro", FormCompPro); });
     RegistraItemMenuClassico(QStringLiteral("ProdOP"), [] { MostraItemEstoque("formop", FormOP); });
+    RegistraItemMenuClassico(QStringLiteral("ProdNFEP"),
+                             [] { MostraItemEstoque("formnfep", FormNFEP); });
+    RegistraItemMenuClassico(QStringLiteral("ProdConsultaOP"),
+                             [] { MostraItemEstoque("formconsultaop", FormConsultaOP); });
     RegistraItemMenuClassico(QStringLiteral("ProdICP"),
                              [] { MostraItemEstoque("formicustoprod", FormICustoPro); });
 }

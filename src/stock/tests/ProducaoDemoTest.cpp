@@ -6,6 +6,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/listings/FormL.h"
+#include "core/listings/FormL2.h"
 #include "core/text/Texto.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -16,6 +17,7 @@
 #include "registrations/tests/CadastrosTestSupport.h"
 #include "stock/DMComposicaoPro.h"
 #include "stock/FormCompPro.h"
+#include "stock/FormNFEP.h"
 #include "stock/FormOP.h"
 #include "stock/FormOPIncluiMPReprocesso.h"
 #include "stock/FormProConvert.h"
@@ -23,8 +25,10 @@
 #include "stock/RegistroTelasEstoque.h"
 #include "testsupport/DemoTestSupport.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QKeyEvent>
 
 namespace {
 
@@ -52,8 +56,8 @@ protected:
 
     void TearDown() override
     {
-        for (QObject *tela : std::initializer_list<QObject *>{FormCompPro.data(),
-                                                              FormProConvert.data(), FormOP.data()})
+        for (QObject *tela : std::initializer_list<QObject *>{
+                 FormCompPro.data(), FormProConvert.data(), FormOP.data(), FormNFEP.data()})
             delete tela;
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EncerraTelasTeste();
@@ -238,5 +242,79 @@ TEST_F(ProducaoDemoTest, OrdemDeProducao)
                                           "estprocod = :0"),
                            Farinha),
                      reservada + 20);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// The order of pasta and half-kilo flour entered on the production entry screen in two halves,
+// the second completing it, then reversed: the flour leaves and comes back, the order returns to
+// open with its flour reserved again.
+TEST_F(ProducaoDemoTest, EntradaDeProducaoEEstorno)
+{
+    Compoe(Macarrao, Farinha, QStringLiteral("0,25"));
+    Compoe(FarinhaMeioQuilo, Farinha, QStringLiteral("0,5"));
+    const QString saldo = QStringLiteral("select estqtde from est where estempparcod = 1 and "
+                                         "estprocod = :0");
+    const QString reserva = QStringLiteral("select coalesce(estqtderes, 0) from est where "
+                                           "estempparcod = 1 and estprocod = :0");
+    TOrdemProducao op;
+    op.Novo();
+    for (auto [produto, qtde] : {std::pair{Macarrao, 40.0}, std::pair{FarinhaMeioQuilo, 20.0}}) {
+        op.AbreComposicao(produto);
+        op.IncluiItem(produto, QString(), QString(), QString(), 1, qtde, 0);
+    }
+    const int opcod = op.Gravar(QString());
+    const double farinha = Valor(saldo, Farinha), reservada = Valor(reserva, Farinha);
+    const double macarrao = Valor(saldo, Macarrao), meioQuilo = Valor(saldo, FarinhaMeioQuilo);
+
+    TFormNFEP &f = AbreTelaAtiva(QStringLiteral("formnfep"), FormNFEP);
+    const auto escolhe = [this](int codigo) {
+        dialogs.AnswerForm("TFormL2", [codigo](TForm &form) -> TModalResult {
+            auto &d = dynamic_cast<TFormL2 &>(form);
+            EXPECT_TRUE(d.Consulta()->Locate(QStringLiteral("opcod"), codigo));
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d.DBGridB, &enter);
+            return mrNone;
+        });
+    };
+    for (int entrada = 1; entrada <= 2; ++entrada) {
+        SCOPED_TRACE(entrada);
+        escolhe(opcod);
+        f.tbNovoClick(f.tbNovo);
+        ASSERT_TRUE(f.EmEntrada());
+        for (auto [produto, qtde] :
+             {std::pair{Macarrao, 20.0}, std::pair{FarinhaMeioQuilo, 10.0}}) {
+            ASSERT_TRUE(f.QueryOPI->Locate(QStringLiteral("opiprocod"), produto));
+            f.QueryOPI->Edit();
+            f.QueryOPI->FieldByName(QStringLiteral("qtde")).SetAsFloat(qtde);
+            f.QueryOPI->Post();
+        }
+        if (entrada == 2)
+            Foto(f, "demo_entrada_producao.png");
+        Responde(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"), mrYes);
+        Responde(QStringLiteral("Entrada de produção gravada com sucesso!"), mrOk);
+        f.tbGravarClick(f.tbGravar);
+        EXPECT_FALSE(f.EmEntrada());
+        // Each half takes 5 kg of flour for the pasta and 5 kg for the half-kilo packs.
+        EXPECT_DOUBLE_EQ(Valor(saldo, Farinha), farinha - 10 * entrada);
+        EXPECT_DOUBLE_EQ(Valor(reserva, Farinha), reservada - 10 * entrada);
+    }
+    EXPECT_DOUBLE_EQ(Valor(saldo, Macarrao), macarrao + 40);
+    EXPECT_DOUBLE_EQ(Valor(saldo, FarinhaMeioQuilo), meioQuilo + 20);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select opsta from op where opcod = :0"), opcod).AsString(),
+        QStringLiteral("PD"));
+
+    escolhe(opcod);
+    f.tbBuscarClick(f.tbBuscar);
+    Responde(QStringLiteral("Deseja realmente Estornar essa entrada de produção?"), mrYes);
+    Responde(QStringLiteral("Ordem de Produção estornada com sucesso."), mrOk);
+    f.tbExcluirClick(f.tbExcluir);
+    EXPECT_DOUBLE_EQ(Valor(saldo, Farinha), farinha);
+    EXPECT_DOUBLE_EQ(Valor(reserva, Farinha), reservada);
+    EXPECT_DOUBLE_EQ(Valor(saldo, Macarrao), macarrao);
+    EXPECT_DOUBLE_EQ(Valor(saldo, FarinhaMeioQuilo), meioQuilo);
+    EXPECT_EQ(
+        RetornaValorSQL(QStringLiteral("select opsta from op where opcod = :0"), opcod).AsString(),
+        QStringLiteral("AA"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

@@ -1,0 +1,449 @@
+#include "stock/FormConsultaOP.h"
+
+#include "core/controls/FiltrosTecla.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/CriadorLookup.h"
+#include "core/system/Ajuda.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/DateTimePicker.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/PageControl.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/RadioGroup.h"
+#include "platform/ui/SpeedButton.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
+#include "stock/ControlesEstoque.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <tuple>
+
+QPointer<TFormConsultaOP> FormConsultaOP;
+
+namespace {
+
+TEdit *CodigoConsultaOP(QGridLayout *g, int linha, QWidget *pai, const QString &rotulo,
+                        const QString &nome, const QString &botao, TSpeedButton **bb,
+                        TEdit **descricao)
+{
+    g->addWidget(new TLabel(rotulo, pai), linha, 0);
+    auto *h = new QHBoxLayout;
+    TEdit *codigo = EditEstoque(pai, nome, 80, false);
+    codigo->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
+    h->addWidget(codigo);
+    if (bb) {
+        *bb = BotaoEstoque(pai, botao);
+        *descricao = EditEstoque(pai, nome + QStringLiteral("Des"), 0, true);
+        h->addWidget(*bb);
+        h->addWidget(*descricao, 1);
+    } else
+        h->addStretch(1);
+    g->addLayout(h, linha, 1);
+    return codigo;
+}
+
+// A typed code as a whole number bound under `nome`; nothing when the edit is empty.
+void FiltroCodigoOP(TSQLParametrizado &sql, const TEdit *edit, const QString &linha,
+                    const char *nome)
+{
+    const QString texto = edit->Text().trimmed();
+    if (texto.isEmpty())
+        return;
+    bool ok = false;
+    const int codigo = texto.toInt(&ok);
+    if (!ok)
+        throw Exception(QStringLiteral("Código inválido: ") + texto);
+    sql.Add(linha.arg(sql.Parametro(QString::fromLatin1(nome), codigo)));
+}
+
+TDataSource *FonteConsultaOP(QObject *dono, const char *nome, TDataSet *dados)
+{
+    auto *f = new TDataSource(dono);
+    f->setObjectName(QString::fromLatin1(nome));
+    f->SetDataSet(dados);
+    return f;
+}
+
+TDBGrid *GradeConsultaOP(QWidget *pai, const QString &nome, TDataSource *fonte,
+                         std::initializer_list<std::tuple<const char *, const char *, int>> colunas)
+{
+    auto *grade = new TDBGrid(pai);
+    grade->SetName(nome);
+    grade->SetDataSource(fonte);
+    grade->SetReadOnly(true);
+    for (const auto &[campo, titulo, largura] : colunas)
+        AdicionaColuna(grade, campo, QString::fromUtf8(titulo))->SetWidth(largura);
+    return grade;
+}
+
+// The products of the lookups: those with a main packaging and a stock row of the company
+// (its code written as a number) that appear in the order rows of `tabela`.
+QString ProdutosConsultaOP(const char *tabela, const char *coluna)
+{
+    return QStringLiteral(" from pro p join uve u on u.uveprocod = p.procod and u.uvetipo = 'P' "
+                          "join est e on e.estprocod = p.procod and e.estempparcod = ") +
+           QString::number(Sessao.CodigoEmpresa) + QStringLiteral(" where exists (select 1 from ") +
+           QString::fromLatin1(tabela) + QStringLiteral(" where ") + QString::fromLatin1(coluna) +
+           QStringLiteral(" = p.procod)");
+}
+
+} // namespace
+
+TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormConsultaOP"));
+    SetCaption(QStringLiteral("Consulta Ordem de Produção"));
+    SetKeyPreview(true);
+    resize(1000, 660);
+
+    QOP = new TQuery(&dbvux(), this);
+    QOP->setObjectName(QStringLiteral("QOP"));
+    QOPI = new TQuery(&dbvux(), this);
+    QOPI->setObjectName(QStringLiteral("QOPI"));
+    QOPI->SQL().SetText(QStringLiteral(
+        "select i.opiopcod, i.opiprocod, p.proref, p.prodes, i.opiqtde, i.opiqtdeate from opi i "
+        "join pro p on p.procod = i.opiprocod where i.opiopcod = :0 order by p.prodes"));
+    QOPIMP = new TQuery(&dbvux(), this);
+    QOPIMP->setObjectName(QStringLiteral("QOPIMP"));
+    QOPIMP->SQL().SetText(QStringLiteral(
+        "select m.opimpprocod, p.proref, p.prodes, m.opimpqtde from opimp m join pro p on "
+        "p.procod = m.opimpprocod where m.opimpopiopcod = :0 and m.opimpopiprocod = :1 order by "
+        "p.prodes"));
+    QOPIICP = new TQuery(&dbvux(), this);
+    QOPIICP->setObjectName(QStringLiteral("QOPIICP"));
+    QOPIICP->SQL().SetText(QStringLiteral(
+        "select c.opiicpicpcod, i.icpdes, c.opiicpicpv from opiicp c join icp i on i.icpcod = "
+        "c.opiicpicpcod where c.opiicpopiopcod = :0 and c.opiicpopiprocod = :1 order by "
+        "c.opiicpicpcod"));
+    QOPIICP->AddField(QStringLiteral("opiicpicpcod"), ftInteger);
+    QOPIICP->AddField(QStringLiteral("icpdes"), ftString, 100);
+    QOPIICP->AddField(QStringLiteral("opiicpicpv"), ftFloat)
+        .SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QOPILote = new TQuery(&dbvux(), this);
+    QOPILote->setObjectName(QStringLiteral("QOPILote"));
+    QOPILote->SQL().SetText(QStringLiteral(
+        "select lt.lotecod, lt.lotedes, lt.lotepartida, l.opiloteuvemult, l.opiloteqtde, "
+        "l.opiloteprocod from opilote l join lote lt on lt.lotecod = l.opilotelotecod where "
+        "l.opiloteopcod = :0 order by lt.lotedes"));
+    DsOP = FonteConsultaOP(this, "DsOP", QOP);
+    DsOPI = FonteConsultaOP(this, "DsOPI", QOPI);
+    DsOPIMP = FonteConsultaOP(this, "DsOPIMP", QOPIMP);
+    DsOPIICP = FonteConsultaOP(this, "DsOPIICP", QOPIICP);
+    DSOPILote = FonteConsultaOP(this, "DSOPILote", QOPILote);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    tbSelecionar = AdicionaBotao(ToolBar1, QStringLiteral("tbSelecionar"),
+                                 QStringLiteral("&Selecionar"), QStringLiteral("Selecionar"), 4);
+    tbAjuda = AdicionaBotao(ToolBar1, QStringLiteral("tbAjuda"), QStringLiteral("A&juda"),
+                            QStringLiteral("Ajuda"), 9);
+    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
+                           QStringLiteral("Sair"), 10);
+    AdicionaBarraTopo(ToolBar1);
+    PanelTitulo = CriaPainelTitulo(this, Banner);
+    AdicionaBarraTopo(PanelTitulo);
+
+    auto *v = new QVBoxLayout(Cliente());
+    PageControl1 = new TPageControl(Cliente());
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+    TabFiltros = new TTabSheet(PageControl1);
+    TabFiltros->SetName(QStringLiteral("TabFiltros"));
+    TabFiltros->SetCaption(QStringLiteral("Filtros"));
+    TabResultado = new TTabSheet(PageControl1);
+    TabResultado->SetName(QStringLiteral("TabResultado"));
+    TabResultado->SetCaption(QStringLiteral("Resultado"));
+    v->addWidget(PageControl1);
+
+    // Filters.
+    auto *vf = new QVBoxLayout(TabFiltros);
+    auto *g = new QGridLayout;
+    EditOPCod = CodigoConsultaOP(g, 0, TabFiltros, QStringLiteral("Cod. O.P "),
+                                 QStringLiteral("EditOPCod"), QString(), nullptr, nullptr);
+    EditFunCod = CodigoConsultaOP(g, 1, TabFiltros, QStringLiteral("Funcionário"),
+                                  QStringLiteral("EditFunCod"), QStringLiteral("bbFun"), &bbFun,
+                                  &EditFunDes);
+    EditMPCod =
+        CodigoConsultaOP(g, 2, TabFiltros, QStringLiteral("Matéria Prima"),
+                         QStringLiteral("EditMPCod"), QStringLiteral("bbMP"), &bbMP, &EditMPDes);
+    EditProCod = CodigoConsultaOP(g, 3, TabFiltros, QStringLiteral("Item Produzido"),
+                                  QStringLiteral("EditProCod"), QStringLiteral("bbPro"), &bbPro,
+                                  &EditProDes);
+    g->setColumnStretch(1, 1);
+    vf->addLayout(g);
+
+    auto *periodo = new TGroupBox(QStringLiteral("Período"), TabFiltros);
+    periodo->SetName(QStringLiteral("gbPeriodo"));
+    auto *hp = new QHBoxLayout(periodo);
+    hp->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), periodo));
+    Dti = new TDateTimePicker(periodo);
+    Dti->SetName(QStringLiteral("Dti"));
+    Dtf = new TDateTimePicker(periodo);
+    Dtf->SetName(QStringLiteral("Dtf"));
+    CheckQData = new TCheckBox(QStringLiteral("Qualquer Data"), periodo);
+    CheckQData->SetName(QStringLiteral("CheckQData"));
+    hp->addWidget(Dti);
+    hp->addWidget(new TLabel(QStringLiteral("a"), periodo));
+    hp->addWidget(Dtf);
+    hp->addWidget(CheckQData);
+    hp->addStretch(1);
+    vf->addWidget(periodo);
+
+    auto *status = new TGroupBox(QStringLiteral("Status da Ordem de Produção"), TabFiltros);
+    status->SetName(QStringLiteral("gbStatus"));
+    auto *hs = new QHBoxLayout(status);
+    for (auto [caixa, nome, texto] :
+         std::initializer_list<std::tuple<TCheckBox **, const char *, const char *>>{
+             {&cbStaAA, "cbStaAA", "AA - Aberta"},
+             {&cbStaEX, "cbStaEX", "EX - Excluída"},
+             {&cbStaPD, "cbStaPD", "PD - Produzida"}}) {
+        *caixa = new TCheckBox(QString::fromUtf8(texto), status);
+        (*caixa)->SetName(QString::fromLatin1(nome));
+        (*caixa)->SetChecked(true);
+        hs->addWidget(*caixa);
+    }
+    hs->addStretch(1);
+    vf->addWidget(status);
+
+    auto *ordem = new QHBoxLayout;
+    rgOrdem = new TRadioGroup(TabFiltros);
+    rgOrdem->SetName(QStringLiteral("rgOrdem"));
+    rgOrdem->SetCaption(QStringLiteral("Ordenar por"));
+    rgOrdem->Items().Add(QStringLiteral("Dt. Lanc."));
+    rgOrdem->Items().Add(QStringLiteral("Código OP"));
+    rgOrdem->SetColumns(2);
+    rgOrdem->SetItemIndex(0);
+    ordem->addWidget(rgOrdem);
+    CheckCrescente = new TCheckBox(QStringLiteral("Crescente"), TabFiltros);
+    CheckCrescente->SetName(QStringLiteral("CheckCrescente"));
+    CheckCrescente->SetChecked(true);
+    ordem->addWidget(CheckCrescente);
+    ordem->addStretch(1);
+    vf->addLayout(ordem);
+    vf->addStretch(1);
+
+    // Result.
+    auto *vr = new QVBoxLayout(TabResultado);
+    auto *grupoOP = new TGroupBox(QStringLiteral("Ordens de Produção"), TabResultado);
+    DBGridOP = GradeConsultaOP(grupoOP, QStringLiteral("DBGridOP"), DsOP,
+                               {{"opcod", "Código", 80},
+                                {"opcadhorario", "Dt. Lanc.", 140},
+                                {"opsta", "Status", 60},
+                                {"opcadusuparcod", "Funcionário", 90},
+                                {"pardes", "", 320}});
+    (new QVBoxLayout(grupoOP))->addWidget(DBGridOP);
+    vr->addWidget(grupoOP, 1);
+    PageControl2 = new TPageControl(TabResultado);
+    PageControl2->SetName(QStringLiteral("PageControl2"));
+    const auto aba = [this](const char *nome, const char *titulo) {
+        auto *t = new TTabSheet(PageControl2);
+        t->SetName(QString::fromLatin1(nome));
+        t->SetCaption(QString::fromUtf8(titulo));
+        return t;
+    };
+    TabItens = aba("TabItens", "Itens Produção");
+    TabMP = aba("TabMP", "Matéria-Prima");
+    TabICP = aba("TabICP", "Itens de Custo");
+    TabObs = aba("TabObs", "Observação ");
+    TabLotes = aba("TabLotes", "Lotes");
+    DBGridOPI = GradeConsultaOP(TabItens, QStringLiteral("DBGridOPI"), DsOPI,
+                                {{"opiprocod", "Código", 70},
+                                 {"proref", "Referência", 100},
+                                 {"prodes", "Produto", 320},
+                                 {"opiqtde", "Qtde ", 90},
+                                 {"opiqtdeate", "Qtde Ate", 90}});
+    (new QVBoxLayout(TabItens))->addWidget(DBGridOPI);
+    DBGridOPIMP = GradeConsultaOP(TabMP, QStringLiteral("DBGridOPIMP"), DsOPIMP,
+                                  {{"opimpprocod", "Código", 70},
+                                   {"proref", "Referência", 100},
+                                   {"prodes", "Descrição", 320},
+                                   {"opimpqtde", "Qtde", 90}});
+    (new QVBoxLayout(TabMP))->addWidget(DBGridOPIMP);
+    DBGridOPIICP = GradeConsultaOP(TabICP, QStringLiteral("DBGridOPIICP"), DsOPIICP,
+                                   {{"opiicpicpcod", "Código", 70},
+                                    {"icpdes", "Descrição", 320},
+                                    {"opiicpicpv", "Custo", 90}});
+    (new QVBoxLayout(TabICP))->addWidget(DBGridOPIICP);
+    MemoObs = new TMemo(TabObs);
+    MemoObs->SetName(QStringLiteral("MemoObs"));
+    MemoObs->SetReadOnly(true);
+    (new QVBoxLayout(TabObs))->addWidget(MemoObs);
+    DBGridLote = GradeConsultaOP(TabLotes, QStringLiteral("DBGridLote"), DSOPILote,
+                                 {{"lotecod", "Lote", 70},
+                                  {"lotedes", "Descrição", 320},
+                                  {"lotepartida", "Partida", 100},
+                                  {"opiloteuvemult", "Mult.", 60},
+                                  {"opiloteqtde", "Qtde. Atendida", 100}});
+    (new QVBoxLayout(TabLotes))->addWidget(DBGridLote);
+    vr->addWidget(PageControl2, 1);
+
+    auto sql = [this](QObject *s, int tipo, QString &texto) {
+        SQLLookupConsultaOP(s, tipo, texto);
+    };
+    for (auto [codigo, descricao, botao] :
+         std::initializer_list<std::tuple<TEdit *, TEdit *, TSpeedButton *>>{
+             {EditFunCod, EditFunDes, bbFun},
+             {EditMPCod, EditMPDes, bbMP},
+             {EditProCod, EditProDes, bbPro}})
+        TCriadorLookup::Create(codigo, {descricao}, botao, sql);
+    tbSelecionar->OnClick = [this](QObject *) { Selecionar(); };
+    tbAjuda->OnClick = [](QObject *) { AbreAjuda(0); };
+    tbSair->OnClick = [this](QObject *) { Close(); };
+    QOP->AfterScroll = {this, [this](TDataSet &) { QOPAfterScroll(); }};
+    QOPI->AfterScroll = {this, [this](TDataSet &) { QOPIAfterScroll(); }};
+    DBGridOP->OnTitleClick = [](TColumn *coluna) {
+        LocalizaPorColuna(coluna, QStringLiteral("Busca de NF"),
+                          QStringLiteral("NF não encontrada."));
+    };
+    const QDate hoje = DataHoraServidor().date();
+    Dti->SetDate(hoje);
+    Dtf->SetDate(hoje);
+}
+
+TFormConsultaOP::~TFormConsultaOP() = default;
+
+void TFormConsultaOP::FormShow(QObject *sender)
+{
+    TFormBase::FormShow(sender);
+    PageControl1->SetActivePage(TabFiltros);
+}
+
+void TFormConsultaOP::FormClose(QObject *sender, TCloseAction &action)
+{
+    for (TQuery *q : {QOP, QOPI, QOPIMP, QOPIICP, QOPILote})
+        q->Close();
+    TFormBase::FormClose(sender, action);
+}
+
+void TFormConsultaOP::SQLLookupConsultaOP(QObject *s, int tipo, QString &sql) const
+{
+    sql.clear();
+    if (s == EditFunCod || s == bbFun)
+        sql = tipo == 1 ? QStringLiteral("select pardes from par join fun on funparcod = parcod "
+                                         "where parcod = cast(:0 as integer) and "
+                                         "coalesce(parsit, 'A') <> 'I'")
+                        : QStringLiteral("select parcod as \"Código\", pardes as \"Descrição\", "
+                                         "parcnpjcpf as \"CPF\" from par join fun on funparcod = "
+                                         "parcod where coalesce(parsit, 'A') <> 'I' and pardes "
+                                         "like :0 order by pardes");
+    else if (s == EditMPCod || s == bbMP || s == EditProCod || s == bbPro) {
+        const bool mp = s == EditMPCod || s == bbMP;
+        const QString origem = mp ? ProdutosConsultaOP("opimp", "opimpprocod")
+                                  : ProdutosConsultaOP("opi", "opiprocod");
+        sql = tipo == 1 ? QStringLiteral("select distinct p.prodes") + origem +
+                              QStringLiteral(" and p.procod = cast(:0 as integer)")
+                        : QStringLiteral("select distinct p.procod as \"Código\", p.prodes as "
+                                         "\"Descrição\", u.uvedes as \"Embalagem\"") +
+                              origem + QStringLiteral(" and p.prodes like :0 order by 2");
+    }
+}
+
+bool TFormConsultaOP::Selecionar()
+{
+    TSQLParametrizado sql;
+    try {
+        sql.Add(QStringLiteral(
+            "select distinct opcod,opcadusuparcod,opcadhorario,opsta,pardes, cast(0 as "
+            "numeric(15,2)) as custo from op join par on parcod = opcadusuparcod join opi on "
+            "opiopcod = opcod join opimp on opimpopiopcod = opiopcod and opimpopiprocod = "
+            "opiprocod left join opiicp on opiicpopiopcod = opiopcod and opiicpopiprocod = "
+            "opiprocod"));
+        sql.Add(QStringLiteral(" where opempparcod = %1")
+                    .arg(sql.Parametro(QStringLiteral("emp"), Sessao.CodigoEmpresa)));
+        // Printed orders are open ones: "AA - Aberta" lists them too.
+        QStringList status;
+        for (auto [caixa, codigos] : std::initializer_list<std::pair<TCheckBox *, const char *>>{
+                 {cbStaAA, "AA,SP"}, {cbStaEX, "EX"}, {cbStaPD, "PD"}})
+            if (caixa->Checked())
+                status << QString::fromLatin1(codigos);
+        if (!status.isEmpty())
+            sql.Add(QStringLiteral(" and opsta = any (cast(%1 as varchar[]))")
+                        .arg(sql.Parametro(QStringLiteral("sta"),
+                                           QLatin1Char('{') + status.join(QLatin1Char(',')) +
+                                               QLatin1Char('}'))));
+        FiltroCodigoOP(sql, EditOPCod, QStringLiteral(" and opcod = %1"), "op");
+        if (!CheckQData->Checked())
+            sql.Add(QStringLiteral(" and cast(opcadhorario as date) between %1 and %2")
+                        .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
+                             sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
+        FiltroCodigoOP(sql, EditProCod, QStringLiteral(" and opiprocod = %1"), "pro");
+        FiltroCodigoOP(sql, EditMPCod, QStringLiteral(" and opimpprocod = %1"), "mp");
+        FiltroCodigoOP(sql, EditFunCod, QStringLiteral(" and opcadusuparcod = %1"), "fun");
+        sql.Add((rgOrdem->ItemIndex() == 1 ? QStringLiteral(" order by opcod ")
+                                           : QStringLiteral(" order by opcadhorario ")) +
+                (CheckCrescente->Checked() ? QString() : QStringLiteral(" desc ")));
+    } catch (const Exception &e) {
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+        return false;
+    }
+    for (TQuery *q : {QOP, QOPI, QOPIMP, QOPIICP, QOPILote})
+        q->Close();
+    sql_ = sql;
+    QOP->SQL().SetText(sql.Texto());
+    sql.AtribuiParametros(*QOP);
+    QOP->Open();
+    TQuery conta(&dbvux());
+    conta.SQL().SetText(QStringLiteral("select count(opcod) from (") + sql.Texto() +
+                        QStringLiteral(") as t "));
+    sql.AtribuiParametros(conta);
+    conta.Open();
+    quantidade_ = conta.Fields(0).AsInteger();
+    StatusBar1->Panels().Items(2).SetText(QStringLiteral("Numero de OPs: ") +
+                                          QString::number(quantidade_));
+    QOPAfterScroll();
+    PageControl1->SetActivePage(TabResultado);
+    return true;
+}
+
+void TFormConsultaOP::QOPAfterScroll()
+{
+    const int opcod = QOP->Active() && !QOP->IsEmpty()
+                          ? QOP->FieldByName(QStringLiteral("opcod")).AsInteger()
+                          : 0;
+    MemoObs->SetText(opcod > 0 ? RetornaValorSQL(QStringLiteral("select opobs from op where "
+                                                                "opcod = :0"),
+                                                 opcod)
+                                     .AsString()
+                               : QString());
+    QOPILote->Close();
+    QOPILote->SetFiltered(false);
+    QOPILote->Params()[0].SetAsInteger(opcod);
+    QOPILote->Open();
+    QOPI->Close();
+    QOPI->Params()[0].SetAsInteger(opcod);
+    QOPI->Open();
+    QOPIAfterScroll();
+}
+
+void TFormConsultaOP::QOPIAfterScroll()
+{
+    const bool linha = QOPI->Active() && !QOPI->IsEmpty();
+    const int opcod = linha ? QOPI->FieldByName(QStringLiteral("opiopcod")).AsInteger() : 0;
+    const int produto = linha ? QOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger() : 0;
+    for (TQuery *q : {QOPIMP, QOPIICP}) {
+        q->Close();
+        q->Params()[0].SetAsInteger(opcod);
+        q->Params()[1].SetAsInteger(produto);
+        q->Open();
+    }
+    if (QOPILote->Active()) {
+        QOPILote->SetFilter(QStringLiteral("opiloteprocod = ") + QString::number(produto));
+        QOPILote->SetFiltered(true);
+    }
+}
