@@ -246,7 +246,7 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
                                 {"opcadhorario", "Dt. Lanc.", 140},
                                 {"opsta", "Status", 60},
                                 {"opcadusuparcod", "Funcionário", 90},
-                                {"pardes", "", 320}});
+                                {"pardes", "Nome", 320}});
     (new QVBoxLayout(grupoOP))->addWidget(DBGridOP);
     vr->addWidget(grupoOP, 1);
     PageControl2 = new TPageControl(TabResultado);
@@ -314,6 +314,7 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
     const QDate hoje = DataHoraServidor().date();
     Dti->SetDate(hoje);
     Dtf->SetDate(hoje);
+    StatusBar1->Panels().Items(2).SetWidth(220);
 }
 
 TFormConsultaOP::~TFormConsultaOP() = default;

@@ -147,7 +147,9 @@ TFormNFEP::TFormNFEP(QWidget *parent) : TFormBase(parent)
             f.SetDisplayLabel(QString::fromUtf8(c.rotulo));
         f.SetReadOnly(!c.digitado);
     }
-    QueryOPI->FieldByName(QStringLiteral("custo")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    QueryOPI->FieldByName(QStringLiteral("custo"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryOPI->AddCalcField(QStringLiteral("qtdeRestante"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde. Restante"));
     QueryOPI->AddCalcField(QStringLiteral("QtdeCompleta"), ftString, 1);
@@ -236,15 +238,15 @@ TFormNFEP::TFormNFEP(QWidget *parent) : TFormBase(parent)
     DBGridOPI->SetName(QStringLiteral("DBGridOPI"));
     DBGridOPI->SetDataSource(DsOPI);
     for (const auto &[campo, largura] :
-         std::initializer_list<std::pair<const char *, int>>{{"opiprocod", 60},
-                                                             {"prodes", 260},
-                                                             {"uvedes", 100},
-                                                             {"proref", 90},
-                                                             {"custo", 80},
-                                                             {"opiqtde", 100},
+         std::initializer_list<std::pair<const char *, int>>{{"opiprocod", 55},
+                                                             {"prodes", 220},
+                                                             {"uvedes", 80},
+                                                             {"proref", 80},
+                                                             {"custo", 75},
+                                                             {"opiqtde", 105},
                                                              {"opiqtdeate", 90},
-                                                             {"qtdeRestante", 90},
-                                                             {"qtde", 80},
+                                                             {"qtdeRestante", 95},
+                                                             {"qtde", 70},
                                                              {"opiqtdeperda", 80}})
         AdicionaColuna(DBGridOPI, campo)->SetWidth(largura);
     (new QVBoxLayout(GroupBoxProdutos))->addWidget(DBGridOPI);

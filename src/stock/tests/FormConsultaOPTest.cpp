@@ -191,8 +191,9 @@ TEST_F(FormConsultaOPTest, Filtros)
 TEST_F(FormConsultaOPTest, DetalhesDaOrdem)
 {
     TFormConsultaOP &f = AbreTelaAtiva(QStringLiteral("formconsultaop"), FormConsultaOP);
-    f.EditOPCod->SetText(QString::number(codigos[2]));
+    f.CheckQData->SetChecked(true);
     ASSERT_TRUE(f.Selecionar());
+    ASSERT_TRUE(f.QOP->Locate(QStringLiteral("opcod"), codigos[2]));
     EXPECT_EQ(f.MemoObs->Text(), QStringLiteral("OBS PD"));
     ASSERT_EQ(f.QOPI->RecordCount(), 2);
     for (int produto : {Pao, Bolo}) {
