@@ -235,6 +235,12 @@ QString MensagemQtdeAcimaRestante(const QString &descricao)
            descricao + QStringLiteral("!");
 }
 
+QString MensagemQtdeNegativa(const QString &descricao)
+{
+    return QStringLiteral("A quantidade produzida não pode ser negativa: ") + descricao +
+           QStringLiteral("!");
+}
+
 QString MensagemLotesDiferentes(const QString &produto, double qtde, double qtdeLotes)
 {
     return QStringLiteral("A quantidade atendida informada no produto \r\né diferente da "
@@ -276,9 +282,15 @@ bool GravaEntradaProducao(int opcod, const std::vector<TItemEntradaProducao> &it
 
     // The checks, each over every item, against what is stored.
     for (const TItemGravadoProducao &g : ordem.Itens)
-        if (const TItemEntradaProducao *e = entrada.value(g.Produto))
+        if (const TItemEntradaProducao *e = entrada.value(g.Produto)) {
+            bool negativa = e->Qtde < 0;
+            for (const TLoteEntradaProducao &l : e->Lotes)
+                negativa = negativa || l.Qtde < 0;
+            if (negativa)
+                throw Exception(MensagemQtdeNegativa(DescricaoItemProducao(g)));
             if (e->Qtde > g.Planejada - g.Atendida - e->Perda + tol)
                 throw Exception(MensagemQtdeAcimaRestante(DescricaoItemProducao(g)));
+        }
     for (const TItemGravadoProducao &g : ordem.Itens) {
         const TItemEntradaProducao *e = entrada.value(g.Produto);
         if (!e || !g.ControleLote)
@@ -412,6 +424,11 @@ void EstornaEntradaProducao(int opcod)
     TEscopoTransacao transacao(&opcod);
     if (TravaOrdemProducao(opcod, empresa) != QLatin1String("PD"))
         throw Exception(QStringLiteral("Ordem de Produção já estornada"));
+    // Only what production entries put into stock is reversed: an order born produced (a stock
+    // conversion, the basket line's production) has no entry movement rows.
+    if (!ExisteRegistroSQL(QStringLiteral("select 1 from opmv where opmvopcod = :0"), opcod))
+        throw Exception(QStringLiteral("Esta Ordem de Produção não foi produzida pela entrada de "
+                                       "produção e não pode ser estornada."));
     const TOrdemGravadaProducao ordem = LeOrdemGravadaProducao(opcod, empresa);
     const std::vector<int> produtos = ProdutosOrdemProducao(ordem);
     const QHash<int, TEstoqueProducao> estoque = TravaEstoqueProducao(empresa, produtos);

@@ -33,6 +33,8 @@ struct TItemEntradaProducao
 // The refusals of an entry, checked on what the screen holds before anything is asked and again
 // on what is stored under the order's lock. `descricao` is product + " - " + packaging.
 QString MensagemQtdeAcimaRestante(const QString &descricao);
+// Batches produced now (or a lote's) below 0.
+QString MensagemQtdeNegativa(const QString &descricao);
 QString MensagemLotesDiferentes(const QString &produto, double qtde, double qtdeLotes);
 QString MensagemPerdaDiminuida(const QString &produto, double anterior, double informada);
 
@@ -55,10 +57,12 @@ bool GravaEntradaProducao(int opcod, const std::vector<TItemEntradaProducao> &it
                           const QString *observacao = nullptr);
 
 // Reverses a produced order: under the same locks, with "PD" checked again ("Ordem de Produção já
-// estornada" otherwise), the finished units produced leave stock (refused with "Estoque
-// disponível insuficiente para estornar o produto: " + code + "." when the available stock no
-// longer covers them), the raw materials of the produced and lost batches come back, the lotes
-// leave, the order's lotes are zeroed, each item gets a production movement row with the
+// estornada" otherwise) and production entries recorded for it (an order born produced, by a
+// stock conversion or the basket line, is refused: "Esta Ordem de Produção não foi produzida pela
+// entrada de produção e não pode ser estornada."), the finished units produced leave stock (refused
+// with "Estoque disponível insuficiente para estornar o produto: " + code + "." when the available
+// stock no longer covers them), the raw materials of the produced and lost batches come back, the
+// lotes leave, the order's lotes are zeroed, each item gets a production movement row with the
 // produced batches reversed, the order returns to "AA" with nothing produced or lost and its
 // raw materials are reserved again. Costs stay as they are.
 void EstornaEntradaProducao(int opcod);

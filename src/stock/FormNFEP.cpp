@@ -551,10 +551,13 @@ void TFormNFEP::ConfereEntrada()
     };
     for (const TItemEntradaProducao &i : itens) {
         TQuery *q = linha(i.Produto);
+        const QString descricao = q->FieldByName(QStringLiteral("prodes")).AsString() +
+                                  QStringLiteral(" - ") +
+                                  q->FieldByName(QStringLiteral("uvedes")).AsString();
+        if (i.Qtde < 0)
+            throw Exception(MensagemQtdeNegativa(descricao));
         if (i.Qtde > q->FieldByName(QStringLiteral("qtdeRestante")).AsFloat() + 1e-9)
-            throw Exception(MensagemQtdeAcimaRestante(
-                q->FieldByName(QStringLiteral("prodes")).AsString() + QStringLiteral(" - ") +
-                q->FieldByName(QStringLiteral("uvedes")).AsString()));
+            throw Exception(MensagemQtdeAcimaRestante(descricao));
     }
     for (const TItemEntradaProducao &i : itens) {
         TQuery *q = linha(i.Produto);

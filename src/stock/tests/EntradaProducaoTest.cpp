@@ -180,6 +180,10 @@ TEST_F(EntradaProducaoTest, RecusasNaoGravamNada)
          {Item(Pao, 4, 3)},
          MensagemQtdeAcimaRestante(pao + " - EMB 1")},
         {"perda diminuida", {Item(Pao, 1, 0)}, MensagemPerdaDiminuida(pao, 1, 0)},
+        {"quantidade negativa", {Item(Pao, -1, 1)}, MensagemQtdeNegativa(pao + " - EMB 1")},
+        {"lote negativo",
+         {Item(Bolo, 1, 0, {{LoteA, 2}, {LoteB, -1}})},
+         MensagemQtdeNegativa(bolo + " - EMB 1")},
         {"lotes diferentes", {Item(Bolo, 2, 0, {{LoteA, 1}})}, MensagemLotesDiferentes(bolo, 2, 1)},
         {"sem lotes", {Item(Bolo, 1, 0)}, MensagemLotesDiferentes(bolo, 1, 0)},
         {"lote de outro produto",
@@ -270,7 +274,8 @@ TEST_F(EntradaProducaoTest, EstornoDesfazAsEntradas)
     EXPECT_DOUBLE_EQ(Estoque(Farinha), farinhaAntes - 22);
 }
 
-// The finished bread sold meanwhile: the reversal is refused and nothing is written.
+// The finished bread sold meanwhile, or an order no entry produced: the reversal is refused and
+// nothing is written.
 TEST_F(EntradaProducaoTest, EstornoRecusadoSemEstoqueDoProduto)
 {
     const int opcod = Ordem(2);
@@ -281,6 +286,14 @@ TEST_F(EntradaProducaoTest, EstornoRecusadoSemEstoqueDoProduto)
               QStringLiteral("Estoque disponível insuficiente para estornar o produto: 8410."));
     EXPECT_EQ(Estado(opcod), antes);
     EXPECT_FALSE(dbvux().InTransaction());
+    // An order born produced (a stock conversion) was never entered: nothing to reverse.
+    const int convertida = ProducaoTest::Ordem(Pao, "PD", 2);
+    ExecutaSQL(QStringLiteral("update opi set opiqtdeate = 2 where opiopcod = :0"), convertida);
+    const QString conversao = Estado(convertida);
+    EXPECT_EQ(Recusa([&] { EstornaEntradaProducao(convertida); }),
+              QStringLiteral("Esta Ordem de Produção não foi produzida pela entrada de produção e "
+                             "não pode ser estornada."));
+    EXPECT_EQ(Estado(convertida), conversao);
 }
 
 // A workstation of the two-station test: on the parent's database it waits at the barrier,
