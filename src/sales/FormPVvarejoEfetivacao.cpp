@@ -92,7 +92,9 @@ void TFormPVvarejo::LigaEfetivacao()
     // The instalments' descriptions, each read by its column's code statement (read-only, so
     // Enter passes over them).
     for (const char *nome : {"tcdes", "Devdes", "DevFan", "ContaDes"})
-        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60).SetReadOnly(true);
+        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60)
+            .SetReadOnly(true)
+            .SetDisplayWidth(25);
     QueryCPRPG->OnCalcFields = [this](TDataSet &d) {
         const auto descricao = [&](const char *destino, const char *codigo, int coluna) {
             const Variant valor = d.FieldByName(QString::fromLatin1(codigo)).Value();
@@ -167,7 +169,9 @@ void TFormPVvarejo::LigaEfetivacao()
     numero.SetEditLimit(34);
     numero.OnValidate = [](TField &f) { UltimoDocumentoDigitado = f.Text(); };
     for (const char *nome : {"cobranca", "banco", "Conta"})
-        QueryDoc->AddCalcField(QString::fromLatin1(nome), ftString, 60).SetReadOnly(true);
+        QueryDoc->AddCalcField(QString::fromLatin1(nome), ftString, 60)
+            .SetReadOnly(true)
+            .SetDisplayWidth(25);
     QueryDoc->OnCalcFields = {this, [this](TDataSet &d) { QueryDocCalcFields(d); }};
     const std::pair<const char *, const char *> colunasDoc[] = {
         {"docdvenc", "D.Venc"},
