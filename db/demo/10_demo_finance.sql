@@ -19,6 +19,10 @@ INSERT INTO tcxmv (tcxmvdes, tcxmvsigla) VALUES
 INSERT INTO cx (cxempparcod, cxdes, cxsta, cxtipo, cxsigla) VALUES
     (1, 'CAIXA GERAL', 'A', 'CAIXA', 'CG');
 
+-- The counter/wholesale order's settlement page opens on this register.
+UPDATE conf SET conf_cx_pvvarejo = (SELECT cxcod FROM cx WHERE cxempparcod = 1 AND cxsigla = 'CG')
+ WHERE confempparcod = 1;
+
 INSERT INTO grupo_conta (gc_codigo, gc_descricao) VALUES ('9', 'MOVIMENTACAO FINANCEIRA');
 
 INSERT INTO conta (conta_codigo, conta_descricao, conta_tipo, conta_tipo_conta, conta_gc_id)

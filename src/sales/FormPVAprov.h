@@ -92,11 +92,6 @@ struct TLinhaAprov
 // in bulk weighs by what it sells.
 double MargemPedidoAprov(const std::vector<TLinhaAprov> &linhas);
 
-// The cut report of an approval: the refusal, the lines whose served quantity differs from the
-// ordered one, the value served. It is shown when the order's value exceeds the value served.
-QStringList RelatorioCorteAprov(const std::vector<TLinhaAprov> &linhas, double valorTotal,
-                                double valorAtendido);
-
 // "Aprovação de Pedidos de Venda - Telemarketing" (object FormPVAprov, classic item "venaprov",
 // channel "TL"): a supervisor reviews the telesales orders, changes them and decides approved,
 // pending or rejected. The order (QueryPV) and its lines (QueryPVI) are held in cached datasets

@@ -24,11 +24,12 @@
 #include "products/PrecoTabelaCanal.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/CreditoPrazo.h"
+#include "sales/GravacaoPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/TravasPedido.h"
 
 #include <algorithm>
-#include <cmath>
+#include <map>
 
 namespace {
 namespace aprovgrav {
@@ -66,13 +67,6 @@ QString ArrayInteiros(const std::vector<int> &valores)
     return QLatin1Char('{') + partes.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-// The text in a column of `largura` characters, cut short so at least one space separates it
-// from the next column.
-QString Coluna(const QString &texto, int largura)
-{
-    return texto.left(largura - 1).leftJustified(largura, QLatin1Char(' '));
-}
-
 } // namespace aprovgrav
 } // namespace
 
@@ -96,36 +90,6 @@ double MargemPedidoAprov(const std::vector<TLinhaAprov> &linhas)
         lista += l.Quantidade * l.Lista;
     }
     return vendido > 0 ? (lista - vendido) / vendido * 100 : 0;
-}
-
-QStringList RelatorioCorteAprov(const std::vector<TLinhaAprov> &linhas, double valorTotal,
-                                double valorAtendido)
-{
-    using aprovgrav::Coluna;
-    QStringList r;
-    if (!(valorAtendido > 0))
-        r << QString() << QStringLiteral("Pedido Recusado.") << QString();
-    bool cabecalho = false;
-    for (const TLinhaAprov &l : linhas) {
-        if (std::round(l.Atendida) == l.Quantidade)
-            continue;
-        if (!cabecalho) {
-            r << QString() << QStringLiteral("Este pedido apresentou o(s) seguinte(s) corte(s) :")
-              << QString()
-              << Coluna(QStringLiteral("Cod."), 10) + Coluna(QStringLiteral("Descrição"), 42) +
-                     Coluna(QStringLiteral("Qtde.Pedida"), 12) +
-                     Coluna(QStringLiteral("Qtde.Atend."), 12)
-              << QString();
-            cabecalho = true;
-        }
-        r << Coluna(QString::number(l.Produto), 10) + Coluna(l.Descricao, 42) +
-                 Coluna(FloatToStr(l.Quantidade), 12) + Coluna(FloatToStr(l.Atendida), 12);
-    }
-    if (valorTotal > valorAtendido)
-        r << QString()
-          << Coluna(QStringLiteral("Valor Atendido : "), 30) +
-                 Coluna(FormatFloat(QStringLiteral("#,##0.00"), valorAtendido), 25);
-    return r;
 }
 
 // ---- The checks ----
@@ -157,35 +121,34 @@ void TFormPVAprov::CalculaAtendimentoItens()
         for (q->First(); !q->Eof(); q->Next())
             disponivel.push_back(std::max(0.0, q->Fields(0).AsFloat()));
     }
-    int atendidos = 0;
-    double valor = 0;
+    // The served quantities by the counter/wholesale rules, the stock lock always on: a line
+    // gets no more than is free to this order.
+    std::vector<TItemAtendimentoPV> itens;
     std::size_t i = 0;
     for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
-        const double pedido = Real(QueryPVI, "pviqtde");
-        double atendida = 0;
-        if (reserva) {
-            const double livre = std::max(
-                0.0, CalculaDisponivelItemPV(statusOperacao, status, ReservaPV, AtendimentoPV,
-                                             Inteiro(QueryPVI, "pviprocod"),
-                                             Inteiro(QueryPVI, "pviuvessegcod"),
-                                             Real(QueryPVI, "pviuvemult"), disponivel.at(i)));
-            atendida = std::min(pedido, livre);
-            if (livre > 0)
-                ++atendidos;
-        } else if (statusOperacao == QLatin1String("C")) {
-            atendida = pedido;
-            if (pedido > 0)
-                ++atendidos;
-        }
-        valor += atendida * Real(QueryPVI, "pvivvate");
+        TItemAtendimentoPV item;
+        item.Produto = Inteiro(QueryPVI, "pviprocod");
+        item.Embalagem = Inteiro(QueryPVI, "pviuvessegcod");
+        item.Qtde = Real(QueryPVI, "pviqtde");
+        item.Multiplicador = Real(QueryPVI, "pviuvemult");
+        item.VlVenda = Real(QueryPVI, "pvivvate");
+        item.Disponivel = i < disponivel.size() ? disponivel[i] : 0;
+        itens.push_back(item);
+    }
+    const TAtendimentoPedidoPV atendimento =
+        CalculaAtendimentoItensPV(itens, statusOperacao, status, true, ReservaPV, AtendimentoPV);
+    i = 0;
+    for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
         QueryPVI->Edit();
-        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(atendida);
-        QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(atendida);
+        QueryPVI->FieldByName(QStringLiteral("pviqtdeate")).SetAsFloat(itens[i].QtdeAtendida);
+        QueryPVI->FieldByName(QStringLiteral("pviqtdeatecar")).SetAsFloat(itens[i].QtdeAtendida);
         QueryPVI->Post();
     }
-    QueryPV->FieldByName(QStringLiteral("pvqtdetitensate")).SetAsInteger(atendidos);
-    QueryPV->FieldByName(QStringLiteral("pvvtate")).SetAsFloat(ArredondaDuasCasas(valor));
-    QueryPV->FieldByName(QStringLiteral("pvvtatecar")).SetAsFloat(ArredondaDuasCasas(valor));
+    const double valor = ArredondaDuasCasas(atendimento.TotalAtendido);
+    QueryPV->FieldByName(QStringLiteral("pvqtdetitensate"))
+        .SetAsInteger(atendimento.ItensAtendidos);
+    QueryPV->FieldByName(QStringLiteral("pvvtate")).SetAsFloat(valor);
+    QueryPV->FieldByName(QStringLiteral("pvvtatecar")).SetAsFloat(valor);
 }
 
 void TFormPVAprov::ValidaGravacao()
@@ -378,65 +341,29 @@ void TFormPVAprov::GravaAprovacao()
 
         // The lines: their order, and on an approval the commissions of both representatives
         // and of the collection type (one statement for every line; none found reads 0).
-        std::vector<std::vector<double>> comissoes;
+        // The shared statement of the counter/wholesale save, one row per product ("p").
+        std::map<int, std::vector<double>> comissoes;
         if (situacao == 0) {
             auto q = AbreConsultaSQL(
-                QStringLiteral(
-                    "select coalesce(c1.crcececod,0), coalesce(c1.crcecrcod,0), "
-                    "coalesce(c1.crceperccom,0), coalesce(c1.crcepercdesc,0), "
-                    "coalesce(c1.crcepercded,0), coalesce(c1.crcepercinter,0), "
-                    "coalesce(c1.crcepercmin,0), coalesce(c1.crcecarencia,0), "
-                    "coalesce(c2.crcecrcod,0), coalesce(c2.crceperccom,0), "
-                    "coalesce(c2.crcepercdesc,0), coalesce(c2.crcepercded,0), "
-                    "coalesce(c2.crcepercinter,0), coalesce(c2.crcepercmin,0), "
-                    "coalesce(c2.crcecarencia,0), coalesce(t.crtcperccom,0), "
-                    "coalesce(t.crtcpercdesc,0), coalesce(t.crtcpercded,0) from "
-                    "unnest(cast(:0 as integer[])) with ordinality as l(p, n) left join est on "
-                    "estprocod = l.p and estempparcod = :1 left join rca r1 on r1.rcaparcod = :2 "
-                    "left join crce c1 on c1.crcecrcod = r1.rcacrcod and c1.crcececod = estcecod "
-                    "and c1.crceempparcod = estempparcod left join rca r2 on r2.rcaparcod = :3 "
-                    "left join crce c2 on c2.crcecrcod = r2.rcacrcod and c2.crcececod = estcecod "
-                    "and c2.crceempparcod = estempparcod left join (select crtcperccom, "
-                    "crtcpercdesc, crtcpercded from rca join tc on rcaparcod = :2 and tccod = :4 "
-                    "join crtc on crtccrcod = rcacrcod and crtctccod = tccod and crtcempparcod = "
-                    ":1 limit 1) as t on "
-                    "true order by l.n"),
+                SqlComissoesProdutosPV(),
                 VarArrayOf({ArrayInteiros(produtos), empresa, Inteiro(QueryPV, "pvparcod"),
                             Inteiro(QueryPV, "pvrcaaltparcod"), Inteiro(QueryPV, "pvtccod")}));
             for (q->First(); !q->Eof(); q->Next()) {
                 std::vector<double> linha;
-                for (int c = 0; c < 18; ++c)
-                    linha.push_back(q->Fields(c).AsFloat());
-                comissoes.push_back(std::move(linha));
+                for (const QString &coluna : ColunasComissaoPV())
+                    linha.push_back(q->FieldByName(coluna).AsFloat());
+                comissoes[q->FieldByName(QStringLiteral("p")).AsInteger()] = std::move(linha);
             }
         }
-        static const char *const colunasComissao[] = {"pvicecod",
-                                                      "pvicrcecrcod",
-                                                      "pvicrceperccom",
-                                                      "pvicrcepercdesc",
-                                                      "pvicrcepercded",
-                                                      "pvicrcepercinter",
-                                                      "pvicrcepercmin",
-                                                      "pvicrcecarencia",
-                                                      "pvialtcrcecrcod",
-                                                      "pvialtcrceperccom",
-                                                      "pvialtcrcepercdesc",
-                                                      "pvialtcrcepercded",
-                                                      "pvialtcrcepercinter",
-                                                      "pvialtcrcepercmin",
-                                                      "pvialtcrcecarencia",
-                                                      "pvicrtcperccom",
-                                                      "pvicrtcpercdesc",
-                                                      "pvicrtcpercded"};
-        std::size_t i = 0;
-        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next(), ++i) {
+        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
             QueryPVI->Edit();
             QueryPVI->FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(pvcod);
             QueryPVI->FieldByName(QStringLiteral("pvipvempparcod")).SetAsInteger(empresa);
-            if (i < comissoes.size())
-                for (int c = 0; c < 18; ++c)
-                    QueryPVI->FieldByName(QString::fromLatin1(colunasComissao[c]))
-                        .SetAsFloat(comissoes[i][c]);
+            const auto linha = comissoes.find(Inteiro(QueryPVI, "pviprocod"));
+            if (linha != comissoes.end())
+                for (qsizetype c = 0; c < ColunasComissaoPV().size(); ++c)
+                    QueryPVI->FieldByName(ColunasComissaoPV().at(c))
+                        .SetAsFloat(linha->second.at(std::size_t(c)));
             QueryPVI->Post();
         }
 
@@ -534,13 +461,13 @@ void TFormPVAprov::MostraResultadoGravacao(int situacao)
     const double total = Real(QueryPV, "pvvt");
     const double atendido = Real(QueryPV, "pvvtate");
     if (situacao == 0 && total > atendido) {
-        std::vector<TLinhaAprov> linhas;
+        std::vector<TLinhaCortePV> linhas;
         for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next())
             linhas.push_back({Inteiro(QueryPVI, "pviprocod"), Texto(QueryPVI, "ProDes"),
-                              Real(QueryPVI, "pviqtde"), Real(QueryPVI, "pviqtdeate"),
-                              Real(QueryPVI, "pvivv"), Real(QueryPVI, "pvivvate")});
+                              Real(QueryPVI, "pviqtde"), Real(QueryPVI, "pviqtdeate")});
         QueryPVI->First();
-        MemoCorte->SetText(RelatorioCorteAprov(linhas, total, atendido).join(QLatin1Char('\n')));
+        MemoCorte->SetText(
+            RelatorioCortesPV(false, linhas, total, atendido, true).Linhas.join(QLatin1Char('\n')));
         PageControl1->SetActivePage(tsPedido);
         MemoCorte->SetVisible(true);
         return;

@@ -24,6 +24,7 @@
 #include "core/validation/Documentos.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -903,6 +904,10 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
         return;
     }
     PageControl1->SetActivePage(tsEfetivacao);
+    // An order altered and saved (no "&Novo" since the screen opened) still finds the default
+    // cash register on the page.
+    if (EditCxCod->Text().trimmed().isEmpty())
+        PreencheCaixaPadrao();
     tbGravarEf->SetEnabled(true);
     EditCxCod->SetEnabled(AlteraCaixa);
     bbCx->SetEnabled(AlteraCaixa);
@@ -911,6 +916,7 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
     for (TEdit *e : {EditCxCod, Edit_uti_valorPago})
         e->SetColor(clWindow);
     EditCxDes->SetColor(clInfoBk);
+    DBGridCPRPG->Columns()[0]->Title().SetCaption(QString());
     if (EditCxCod->Enabled() && EditCxCod->Text().isEmpty())
         EditCxCod->SetFocus();
     else if (Edit_uti_valorPago->isVisible())
@@ -928,10 +934,14 @@ void TFormPVvarejo::AbreEfetivacaoPedido()
 
 void TFormPVvarejo::TotalizaDocumentos()
 {
+    // Read row by row without moving the cursor (a document being typed stays as it is).
     double soma = 0;
     int linhas = 0;
     if (QueryDoc->Active()) {
-        for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next()) {
+        for (int k = 0; k < QueryDoc->DisplayRowCount(); ++k) {
+            TDataSetRowScope linha(*QueryDoc, k);
+            if (!linha.Valid())
+                continue;
             soma += QueryDoc->FieldByName(QStringLiteral("docv")).AsFloat() -
                     QueryDoc->FieldByName(QStringLiteral("doclanccredcli")).AsFloat() +
                     QueryDoc->FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
@@ -944,17 +954,19 @@ void TFormPVvarejo::TotalizaDocumentos()
 
 double TFormPVvarejo::CreditoDisponivelCliente()
 {
-    if (!QueryDoc->Active() || QueryDoc->IsEmpty())
+    if (!QueryDoc->Active() || QueryDoc->DisplayRowCount() == 0)
         return 0;
     const double credito =
         RetornaValorSQL(QStringLiteral("select clicred from cli where cliparcod = :0"),
                         QueryDoc->FieldByName(QStringLiteral("docdevparcod")).AsInteger())
             .AsFloat();
+    // Every document, the one being typed with what it holds now; the cursor stays.
     double baixado = 0;
-    const TBookmark posicao = QueryDoc->Bookmark();
-    for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next())
-        baixado += QueryDoc->FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
-    QueryDoc->GotoBookmark(posicao);
+    for (int k = 0; k < QueryDoc->DisplayRowCount(); ++k) {
+        TDataSetRowScope linha(*QueryDoc, k);
+        if (linha.Valid())
+            baixado += QueryDoc->FieldByName(QStringLiteral("docbaicredcli")).AsFloat();
+    }
     return credito - baixado;
 }
 
@@ -1101,17 +1113,7 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     EditCPDes->SetText(plano.second);
     CarregaDadosComerciais();
 
-    // Cash register: the user's employee's, else the company's.
-    EditCxCod->Clear();
-    EditCxDes->Clear();
-    PreencheCaixaUsuario(EditCxCod, EditCxDes);
-    if (EditCxCod->Text().trimmed().toInt() <= 0) {
-        auto caixa = varejo::CodigoDescricao(QStringLiteral("select cxcod,cxdes from cx where "
-                                                            "cxcod =:0"),
-                                             confInteiro("conf_cx_pvvarejo"));
-        EditCxCod->SetText(caixa.first > 0 ? QString::number(caixa.first) : QString());
-        EditCxDes->SetText(caixa.second);
-    }
+    PreencheCaixaPadrao();
 
     // The focus on the first code still missing, else the nickname.
     QWidget *foco = DBEdit3;
@@ -1125,6 +1127,21 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     MemoCortes->Clear();
     MemoCortes->SetVisible(false);
     FiltroOperacaoCPF = QStringLiteral(" and eol_vende_cpf= 'S' ");
+}
+
+void TFormPVvarejo::PreencheCaixaPadrao()
+{
+    // The user's employee's cash register, else the company's.
+    EditCxCod->Clear();
+    EditCxDes->Clear();
+    PreencheCaixaUsuario(EditCxCod, EditCxDes);
+    if (EditCxCod->Text().trimmed().toInt() <= 0) {
+        auto caixa = varejo::CodigoDescricao(QStringLiteral("select cxcod,cxdes from cx where "
+                                                            "cxcod =:0"),
+                                             varejo::Conf("conf_cx_pvvarejo").toInt());
+        EditCxCod->SetText(caixa.first > 0 ? QString::number(caixa.first) : QString());
+        EditCxDes->SetText(caixa.second);
+    }
 }
 
 void TFormPVvarejo::tbAlterarClick(QObject *)

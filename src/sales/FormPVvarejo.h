@@ -299,6 +299,21 @@ public:
     void InsereDocumentoDaParcela();
     void QueryDocNewRecord(TDataSet &dataSet);
     void QueryDocBeforePost(TDataSet &dataSet);
+    void QueryDocCalcFields(TDataSet &dataSet);
+    // Back to browsing (a document posted or given up): the documents' totals and the
+    // differences.
+    void DsDocStateChange(QObject *sender);
+    // The instalments' code cells (collection type 5, account 13): the value on entry, the
+    // lookup of a changed code on leaving, the listing on a space, Enter to the next column.
+    void DBGridCPRPGColEnter(QObject *sender);
+    void DBGridCPRPGColExit(QObject *sender);
+    void DBGridCPRPGKeyPress(QObject *sender, QChar &key);
+    // The documents' cells: the due date before today asked, the code cells (collection type 1,
+    // bank 8, account 14) looked up, the value and credit cells against the client's credit, the
+    // number checked as a cheque's.
+    void DBGridDocColEnter(QObject *sender);
+    void DBGridDocColExit(QObject *sender);
+    void DBGridDocKeyPress(QObject *sender, QChar &key);
     void tbGravarEfClick(QObject *sender);
 
     void AbrePedido(int pvcod, int empresa);
@@ -366,6 +381,11 @@ private:
     void LigaEfetivacao();
     void AlternaMarcaParcela(bool marca);
     void MostraTotaisParcelas();
+    // StatusBar3 panel 6: the client's credit still available (CreditoDisponivelCliente).
+    void MostraCreditoDisponivel();
+    // EditCxCod and EditCxDes: the user's employee's cash register, else the company's
+    // (conf_cx_pvvarejo).
+    void PreencheCaixaPadrao();
     // Statuses, panels and the subtotal after a line changed.
     void MostraPesoEItens();
     // The book, the plan's column and the discounts of the order on screen.
@@ -386,6 +406,8 @@ private:
     TColunasAlvoCesta colunasCesta_;
     // The document being made comes from the instalment grid (Insert), not typed by hand.
     bool documentoDaParcela_ = false;
+    // The text of the settlement grids' current cell when it was entered.
+    QString entradaCelulaEf_;
 };
 
 extern QPointer<TFormPVvarejo> FormPVvarejo;

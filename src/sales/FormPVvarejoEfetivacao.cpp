@@ -6,12 +6,16 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
+#include "core/grids/NavegacaoGrid.h"
+#include "core/listings/BuscaCodigo.h"
 #include "core/listings/CriadorLookup.h"
+#include "core/listings/Listagens.h"
 #include "core/rules/ServicosFinanceiros.h"
 #include "core/system/ECF.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TDataSet.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -26,6 +30,7 @@
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/NumeroCheque.h"
 
 #include <QDate>
 
@@ -36,9 +41,38 @@ namespace {
 const QString FormatoTotal = QStringLiteral("##,#00.00");
 const QString FormatoQtde = QStringLiteral("##,#00");
 
+// The grids' code columns: the instalments' collection type and account, the documents'
+// collection type, bank and account, each with its description column.
+constexpr int ColunaCobrancaParcela = 5;
+constexpr int ColunaContaParcela = 13;
+constexpr int ColunaVencimentoDoc = 0;
+constexpr int ColunaCobrancaDoc = 1;
+constexpr int ColunaValorDoc = 3;
+constexpr int ColunaCreditoLancadoDoc = 4;
+constexpr int ColunaCreditoBaixadoDoc = 5;
+constexpr int ColunaNumeroDoc = 7;
+constexpr int ColunaBancoDoc = 8;
+constexpr int ColunaContaDoc = 14;
+
 bool Marcada(TDataSet &d)
 {
     return d.FieldByName(QStringLiteral("check")).AsString() == QLatin1String("X");
+}
+
+// The text of the grid's current cell (empty without a field).
+QString TextoCelulaEf(TDBGrid *grade)
+{
+    TField *campo = grade ? grade->SelectedField() : nullptr;
+    return campo ? campo->Text() : QString();
+}
+
+// The description column that a code column of the settlement grids fills.
+TField *DescricaoDoCodigoEf(TDBGrid *grade, int coluna)
+{
+    const int descricao = coluna + 1;
+    if (!grade || descricao >= grade->Columns().Count())
+        return nullptr;
+    return grade->Columns()[descricao]->Field();
 }
 
 } // namespace
@@ -55,9 +89,12 @@ void TFormPVvarejo::LigaEfetivacao()
     Edit_uti_valorAtendido->SetReadOnly(true);
     Edit_uti_troco->SetReadOnly(true);
 
-    // The instalments' descriptions, each read by its column's code statement.
+    // The instalments' descriptions, each read by its column's code statement (read-only, so
+    // Enter passes over them).
     for (const char *nome : {"tcdes", "Devdes", "DevFan", "ContaDes"})
-        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60);
+        QueryCPRPG->AddCalcField(QString::fromLatin1(nome), ftString, 60)
+            .SetReadOnly(true)
+            .SetDisplayWidth(25);
     QueryCPRPG->OnCalcFields = [this](TDataSet &d) {
         const auto descricao = [&](const char *destino, const char *codigo, int coluna) {
             const Variant valor = d.FieldByName(QString::fromLatin1(codigo)).Value();
@@ -74,21 +111,21 @@ void TFormPVvarejo::LigaEfetivacao()
     };
     const std::pair<const char *, const char *> colunas[] = {
         {"check", " "}, // "X" while every instalment is marked through it
-        {"cprpgdvenc", "Vencimento"},
-        {"cprdocnum", "Documento"},
+        {"cprpgdvenc", "D.Venc"},
+        {"cprdocnum", "Nota Fiscal"},
         {"Devdes", "Devedor"},
         {"DevFan", "Fantasia"},
-        {"cprpgtccod", "T.C."},
+        {"cprpgtccod", "Cob."},
         {"tcdes", "Tipo de Cobrança"},
-        {"cprpgdpag", "Pagamento"},
+        {"cprpgdpag", "Dt. Pag."},
         {"cprpgv", "Valor"},
-        {"cprpgnumdoc", "Nº Documento"},
+        {"cprpgnumdoc", "Núm. Doc"},
         {"cprpgbancod", "Banco"},
         {"cprpgag", "Agência"},
-        {"cprpgcc", "Conta Corrente"},
+        {"cprpgcc", "Conta. Corr."},
         {"cpr_conta_id", "Conta"},
         {"ContaDes", "Descrição da Conta"},
-        {"cprpgnn", "Nosso Número"},
+        {"cprpgnn", "Nosso Num."},
         {"cprdevparcod", "Cód. Devedor"},
         {"cprtipo", "Tipo"},
         {"cprrcaparcod", "RCA"}};
@@ -96,7 +133,10 @@ void TFormPVvarejo::LigaEfetivacao()
         TColumn *c = DBGridCPRPG->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
+        // Only the collection type and the account are typed; the marks come from the clicks.
+        c->SetReadOnly(c->Index() != ColunaCobrancaParcela && c->Index() != ColunaContaParcela);
     }
+    DBGridCPRPG->SetReadOnly(false);
 
     QueryCPRPG->BeforeInsert = [](TDataSet &) { throw EAbort(); };
     QueryCPRPG->BeforeDelete = [](TDataSet &) { throw EAbort(); };
@@ -109,22 +149,57 @@ void TFormPVvarejo::LigaEfetivacao()
     };
     QueryCPRPG->AfterScroll = [this](TDataSet &d) {
         tbGravarEf->SetEnabled(d.Active() && !d.IsEmpty());
+        entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
     };
     DBGridCPRPG->OnDblClick = [this](QObject *) { MarcaParcela(); };
-    DBGridCPRPG->OnKeyPress = [this](QObject *, QChar &k) {
-        const int coluna = DBGridCPRPG->SelectedIndex();
-        if (k == QLatin1Char(' ') && coluna != 5 && coluna != 13) {
-            k = QChar();
-            MarcaParcela();
-        }
-    };
+    DBGridCPRPG->OnKeyPress = {this, &TFormPVvarejo::DBGridCPRPGKeyPress};
     DBGridCPRPG->OnKeyDown = [this](QObject *, int &tecla, TShiftState) {
         if (tecla == VK_INSERT && tbGravarEf->Enabled()) {
             tecla = 0;
             InsereDocumentoDaParcela();
         }
     };
+    DBGridCPRPG->OnColEnter = {this, &TFormPVvarejo::DBGridCPRPGColEnter};
+    DBGridCPRPG->OnColExit = {this, &TFormPVvarejo::DBGridCPRPGColExit};
     DBGridCPRPG->OnTitleClick = [this](TColumn *coluna) { DBGridCPRPGTitleClick(coluna); };
+
+    // The documents: the number takes a whole CMC7 line as typed (ValidaNumeroCheque reads it),
+    // the descriptions are read by their codes.
+    TField &numero = QueryDoc->AddField(QStringLiteral("docnum"), ftString, 18);
+    numero.SetEditLimit(34);
+    numero.OnValidate = [](TField &f) { UltimoDocumentoDigitado = f.Text(); };
+    for (const char *nome : {"cobranca", "banco", "Conta"})
+        QueryDoc->AddCalcField(QString::fromLatin1(nome), ftString, 60)
+            .SetReadOnly(true)
+            .SetDisplayWidth(25);
+    QueryDoc->OnCalcFields = {this, [this](TDataSet &d) { QueryDocCalcFields(d); }};
+    const std::pair<const char *, const char *> colunasDoc[] = {
+        {"docdvenc", "D.Venc"},
+        {"doctccod", "Cob."},
+        {"cobranca", "Tipo de Cobrança"},
+        {"docv", "Valor"},
+        {"doclanccredcli", "Crédito Lançado"},
+        {"docbaicredcli", "Crédito Utilizado"},
+        {"doc_notafiscal", "Nota Fiscal"},
+        {"docnum", "Núm. Doc"},
+        {"docbancod", "Banco"},
+        {"banco", "Nome do Banco"},
+        {"docag", "Agência"},
+        {"doccc", "Conta. Corr."},
+        {"docnn", "Nosso Num."},
+        {"doc_cart_codigo", "Carteira"},
+        {"doc_conta_id", "Conta"},
+        {"Conta", "Descrição da Conta"},
+        {"doc_arq_remessa", "Arq. Remessa"}};
+    for (const auto &[campo, titulo] : colunasDoc) {
+        TColumn *c = DBGridDoc->Columns().Add();
+        c->SetFieldName(QString::fromLatin1(campo));
+        c->Title().SetCaption(QString::fromUtf8(titulo));
+    }
+    DBGridDoc->SetReadOnly(false);
+    DBGridDoc->OnColEnter = {this, &TFormPVvarejo::DBGridDocColEnter};
+    DBGridDoc->OnColExit = {this, &TFormPVvarejo::DBGridDocColExit};
+    DBGridDoc->OnKeyPress = {this, &TFormPVvarejo::DBGridDocKeyPress};
 
     QueryDoc->FieldByName(QStringLiteral("docdvenc")).OnValidate = [](TField &f) {
         if (!f.IsNull() && f.AsDateTime().date() < QDate(1900, 1, 1)) {
@@ -141,7 +216,142 @@ void TFormPVvarejo::LigaEfetivacao()
         TotalizaDocumentos();
         AtualizaDiferencas();
     };
+    QueryDoc->AfterScroll = [this](TDataSet &) { entradaCelulaEf_ = TextoCelulaEf(DBGridDoc); };
+    DsDoc->OnStateChange = {this, &TFormPVvarejo::DsDocStateChange};
     tbGravarEf->OnClick = {this, &TFormPVvarejo::tbGravarEfClick};
+}
+
+void TFormPVvarejo::DBGridCPRPGColEnter(QObject *)
+{
+    entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
+}
+
+void TFormPVvarejo::DBGridCPRPGColExit(QObject *)
+{
+    const int coluna = DBGridCPRPG->SelectedIndex();
+    if (QueryCPRPG->State() != dsEdit ||
+        (coluna != ColunaCobrancaParcela && coluna != ColunaContaParcela) ||
+        TextoCelulaEf(DBGridCPRPG) == entradaCelulaEf_)
+        return;
+    BuscaCodigoGrid(DBGridCPRPG, {DescricaoDoCodigoEf(DBGridCPRPG, coluna)}, true,
+                    MontaSQLBuscaEfetivacao(coluna, 2), MontaSQLBuscaEfetivacao(coluna, 1));
+    entradaCelulaEf_ = TextoCelulaEf(DBGridCPRPG);
+}
+
+void TFormPVvarejo::DBGridCPRPGKeyPress(QObject *, QChar &key)
+{
+    const int coluna = DBGridCPRPG->SelectedIndex();
+    const bool codigo = coluna == ColunaCobrancaParcela || coluna == ColunaContaParcela;
+    if (key == QLatin1Char(' ')) {
+        key = QChar();
+        if (codigo)
+            MostraListagemGrid(DBGridCPRPG, {DescricaoDoCodigoEf(DBGridCPRPG, coluna)}, true, true,
+                               MontaSQLBuscaEfetivacao(coluna, 2));
+        else
+            MarcaParcela();
+    } else if (key == QLatin1Char('\r')) {
+        AvancaColunaGrid(DBGridCPRPG, key);
+        key = QChar();
+    }
+}
+
+void TFormPVvarejo::DBGridDocColEnter(QObject *)
+{
+    entradaCelulaEf_ = TextoCelulaEf(DBGridDoc);
+}
+
+void TFormPVvarejo::DBGridDocColExit(QObject *)
+{
+    TDataSet &d = *QueryDoc;
+    if (d.State() != dsEdit && d.State() != dsInsert)
+        return;
+    const int coluna = DBGridDoc->SelectedIndex();
+    TField *campo = DBGridDoc->SelectedField();
+    if (!campo || campo->Text() == entradaCelulaEf_)
+        return;
+    switch (coluna) {
+    case ColunaVencimentoDoc: {
+        const QDate hoje = DataHoraServidor().date();
+        if (!campo->IsNull() && campo->AsDateTime().date() < hoje &&
+            MostraMensagem(QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
+                               hoje.toString(QStringLiteral("dd/MM/yyyy")) +
+                               QStringLiteral("). Continuar mesmo assim?"),
+                           MENS_CONFIRMACAO) != mrYes)
+            throw EAbort();
+        break;
+    }
+    case ColunaCobrancaDoc:
+    case ColunaBancoDoc:
+    case ColunaContaDoc:
+        BuscaCodigoGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true,
+                        MontaSQLBuscaEfetivacao(coluna, 2), MontaSQLBuscaEfetivacao(coluna, 1));
+        break;
+    case ColunaValorDoc:
+        MostraCreditoDisponivel();
+        break;
+    case ColunaCreditoLancadoDoc:
+    case ColunaCreditoBaixadoDoc:
+        if (CreditoDisponivelCliente() < 0) {
+            MostraMensagem(QStringLiteral("Crédito insuficiente para esse cliente. "),
+                           MENS_ADVERTENCIA);
+            campo->Clear();
+            entradaCelulaEf_ = QStringLiteral("0");
+            return;
+        }
+        MostraCreditoDisponivel();
+        break;
+    case ColunaNumeroDoc:
+        ValidaNumeroCheque(*campo, d.FieldByName(QStringLiteral("doctccod")).Value(),
+                           d.FieldByName(QStringLiteral("docbancod")),
+                           d.FieldByName(QStringLiteral("docag")),
+                           d.FieldByName(QStringLiteral("doccc")));
+        break;
+    default:
+        break;
+    }
+    entradaCelulaEf_ = TextoCelulaEf(DBGridDoc);
+}
+
+void TFormPVvarejo::DBGridDocKeyPress(QObject *, QChar &key)
+{
+    const int coluna = DBGridDoc->SelectedIndex();
+    if (key == QLatin1Char(' ') &&
+        (coluna == ColunaCobrancaDoc || coluna == ColunaBancoDoc || coluna == ColunaContaDoc)) {
+        key = QChar();
+        MostraListagemGrid(DBGridDoc, {DescricaoDoCodigoEf(DBGridDoc, coluna)}, true, true,
+                           MontaSQLBuscaEfetivacao(coluna, 2));
+    } else if (key == QLatin1Char('\r')) {
+        AvancaColunaGrid(DBGridDoc, key);
+        key = QChar();
+    }
+}
+
+void TFormPVvarejo::QueryDocCalcFields(TDataSet &d)
+{
+    const auto descricao = [&](const char *destino, const char *codigo, const char *sql) {
+        const Variant valor = d.FieldByName(QString::fromLatin1(codigo)).Value();
+        d.FieldByName(QString::fromLatin1(destino))
+            .SetAsString(VarIsNull(valor)
+                             ? QString()
+                             : RetornaValorSQL(QString::fromLatin1(sql), valor).AsString());
+    };
+    descricao("cobranca", "doctccod", "select tcdes from tc where tccod=:0");
+    descricao("banco", "docbancod", "select bandes from ban where bancod=:0");
+    descricao("Conta", "doc_conta_id", "select conta_descricao from conta where conta_id=:0");
+}
+
+void TFormPVvarejo::DsDocStateChange(QObject *)
+{
+    if (QueryDoc->State() != dsBrowse)
+        return;
+    TotalizaDocumentos();
+    AtualizaDiferencas();
+}
+
+void TFormPVvarejo::MostraCreditoDisponivel()
+{
+    StatusBar3->Panels()[6].SetText(
+        FormatFloat(QStringLiteral("#,##0.00"), CreditoDisponivelCliente()));
 }
 
 void TFormPVvarejo::AtualizaTroco()

@@ -65,7 +65,7 @@ TAtendimentoPedidoPV CalculaAtendimentoItensPV(std::vector<TItemAtendimentoPV> &
 }
 
 TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCortePV> &linhas,
-                                     double total, double totalAtendido)
+                                     double total, double totalAtendido, bool cabecalhoAposRecusa)
 {
     TRelatorioCortesPV r;
     if (orcamento)
@@ -76,16 +76,18 @@ TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCor
     auto coluna = [](const QString &texto, int largura) {
         return AlinhaTexto(texto, largura, QLatin1Char('e'), false);
     };
+    bool primeiroCorte = true;
     for (const TLinhaCortePV &l : linhas) {
         if (std::round(l.QtdeAtendida) == l.Qtde)
             continue;
-        if (m.isEmpty())
+        if (primeiroCorte && (m.isEmpty() || cabecalhoAposRecusa))
             m << QString() << QStringLiteral("Este pedido apresentou o(s) seguinte(s) corte(s) :")
               << QString()
               << coluna(QStringLiteral("Cod."), 10) + coluna(QStringLiteral("Descrição"), 42) +
                      coluna(QStringLiteral("Qtde.Pedida"), 12) +
                      coluna(QStringLiteral("Qtde.Atend."), 12)
               << QString();
+        primeiroCorte = false;
         m << coluna(QString::number(l.Produto), 10) + coluna(l.Descricao, 42) +
                  coluna(FloatToStr(l.Qtde), 12) + coluna(FloatToStr(l.QtdeAtendida), 12);
     }

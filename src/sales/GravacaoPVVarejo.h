@@ -66,10 +66,13 @@ struct TRelatorioCortesPV
 
 // The report of a saved order: nothing for a budget; for an order, "Pedido Recusado." when
 // nothing was served, then every line whose served quantity rounded to a whole number differs
-// from the ordered one (the heading block first when the report is still empty), and the
-// served value when it is below the order's total (only then is the report shown).
+// from the ordered one (the heading block first when the report is still empty — or, with
+// `cabecalhoAposRecusa`, the approval screen's report, before the first cut line whatever came
+// before it), and the served value when it is below the order's total (only then is the report
+// shown). Columns are padded, never cut.
 TRelatorioCortesPV RelatorioCortesPV(bool orcamento, const std::vector<TLinhaCortePV> &linhas,
-                                     double total, double totalAtendido);
+                                     double total, double totalAtendido,
+                                     bool cabecalhoAposRecusa = false);
 
 // The commissions of an order's products, one row per product of the array ":0" in its order:
 // "p" the product, then the line's columns of ColunasComissaoPV() under their names — the

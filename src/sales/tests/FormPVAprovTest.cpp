@@ -432,6 +432,7 @@ protected:
         double qtde;
         double lista;
         double venda;
+        double multiplicador = 1;
     };
     static TFormPVAprov &Altera(std::initializer_list<TLinhaAprov> linhas, int *codigo = nullptr)
     {
@@ -439,12 +440,12 @@ protected:
         ExecutaSQL(QStringLiteral("update pv set pvppcod = 1, pvvt = 0 where pvcod = :0"), pvcod);
         int seq = 0;
         for (const TLinhaAprov &l : linhas)
-            ExecutaSQL(
-                QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
-                               "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
-                               "pviqtdeatecar, pvivv, pvivvate) values (1, :0, :1, :2, :3, "
-                               "1, :4, 0, 0, :5, :6)"),
-                VarArrayOf({pvcod, ++seq, l.produto, l.embalagem, l.qtde, l.lista, l.venda}));
+            ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, "
+                                      "pviprocod, pviuvecod, pviuvemult, pviqtde, pviqtdeate, "
+                                      "pviqtdeatecar, pvivv, pvivvate) values (1, :0, :1, :2, :3, "
+                                      ":4, :5, 0, 0, :6, :7)"),
+                       VarArrayOf({pvcod, ++seq, l.produto, l.embalagem, l.multiplicador, l.qtde,
+                                   l.lista, l.venda}));
         ExecutaSQL(QStringLiteral("update pv set pvvt = coalesce((select sum(pviqtde * pvivvate) "
                                   "from pvi where pvipvcod = pvcod), 0) where pvcod = :0"),
                    pvcod);
@@ -1150,6 +1151,30 @@ TEST_F(FormPVAprovGravacaoTest, AprovacaoConformeEstoque)
         Executa({"update est set estqtderes = 0", "delete from pvs", "delete from pvi",
                  "delete from pv"});
     }
+}
+
+// Two packagings of one product take from one pool: 10 units free, a bundle of 6 and 6 single
+// units ordered. The bundle is served what the free units make of it less the units the single
+// line asks (2/3 of a bundle, 4 units); the single units then see what the bundle took in this
+// pass, not what it asked, and take the 6 left: the whole pool served, never more.
+TEST_F(FormPVAprovGravacaoTest, DuasEmbalagensDoMesmoProdutoUmSoEstoque)
+{
+    Estoque(10);
+    int pvcod = 0;
+    TFormPVAprov &tela = Altera({{100, 1002, 1, 60, 60, 6}, {100, 1001, 6, 10, 10}}, &pvcod);
+    Grava(tela, 0, {});
+    EXPECT_EQ(tela.QueryPV->State(), dsBrowse);
+    EXPECT_NEAR(Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and "
+                                      "pviuvecod = 1002"),
+                       pvcod),
+                2.0 / 3, 1e-9);
+    EXPECT_NEAR(Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and "
+                                      "pviuvecod = 1001"),
+                       pvcod),
+                6, 1e-9);
+    EXPECT_NEAR(Reserva(), 10, 1e-9);
+    Executa(
+        {"update est set estqtderes = 0", "delete from pvs", "delete from pvi", "delete from pv"});
 }
 
 // "Pendente" and "Rejeitado" write their row once; re-approving an approved order writes no

@@ -958,3 +958,163 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
             EXPECT_EQ(barra->Panels()[painel].Text(), QStringLiteral("00,00"));
     EXPECT_EQ(tela.ParcelasMarcadas, 0);
 }
+
+// The instalments' grid types only its code cells: a changed collection type is looked up on
+// leaving the cell, an unknown account opens the listing and takes the account chosen there; a
+// space elsewhere marks. The page opens on the company's cash register also when it was set
+// after "&Novo".
+TEST_F(FormPVvarejoEfetivacaoTest, CelulasDeCodigoDasParcelas)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into tc (tccod, tcdes, tctdoc) values (77, 'BOLETO', 'BO') on conflict do "
+             "nothing",
+             "insert into grupo_conta (gc_id, gc_descricao) values (501, 'RECEITAS') on conflict "
+             "do nothing",
+             "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id) values (501, "
+             "'VENDAS A VISTA', 'R', 501) on conflict do nothing",
+             "insert into cx (cxcod, cxempparcod, cxdes) values (905, 1, 'CAIXA VAREJO') on "
+             "conflict do nothing"});
+    TFormPVvarejo &tela = NovoPedido();
+    EXPECT_TRUE(tela.EditCxCod->Text().isEmpty());
+    Executa({"update conf set conf_cx_pvvarejo = 905"});
+    Lanca(tela, 102, "2");
+    tela.tbGravar->Click();
+    Executa({"update conf set conf_cx_pvvarejo = null"});
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    EXPECT_EQ(tela.EditCxCod->Text(), QStringLiteral("905"));
+    EXPECT_EQ(tela.EditCxDes->Text(), QStringLiteral("CAIXA VAREJO"));
+
+    TDBGrid &grade = *tela.DBGridCPRPG;
+    TQuery &parcelas = *tela.QueryCPRPG;
+    for (int i = 0; i < grade.Columns().Count(); ++i)
+        EXPECT_EQ(grade.Columns()[i]->ReadOnly(), i != 5 && i != 13) << i;
+    grade.SetSelectedIndex(5);
+    parcelas.Edit();
+    parcelas.FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(77);
+    grade.SetSelectedIndex(6);
+    EXPECT_EQ(parcelas.FieldByName(QStringLiteral("tcdes")).AsString(), QStringLiteral("BOLETO"));
+
+    grade.SetSelectedIndex(13);
+    parcelas.FieldByName(QStringLiteral("cpr_conta_id")).SetAsInteger(999);
+    dialogs.AnswerForm("TFormL", [](TForm &form) -> TModalResult {
+        TQuery &q = *dynamic_cast<TFormListagem &>(form).Consulta();
+        EXPECT_TRUE(q.Locate(q.Fields(0).FieldName(), 501));
+        auto &lista = dynamic_cast<TFormL &>(form);
+        lista.DBGridBDblClick(lista.DBGridB);
+        return mrNone;
+    });
+    grade.SetSelectedIndex(14);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(grade.SelectedIndex(), 14);
+    EXPECT_EQ(parcelas.FieldByName(QStringLiteral("cpr_conta_id")).AsInteger(), 501);
+    EXPECT_EQ(parcelas.FieldByName(QStringLiteral("ContaDes")).AsString(),
+              QStringLiteral("VENDAS A VISTA"));
+    parcelas.Post();
+
+    // A space on another column marks the instalment, Enter leaves the descriptions behind.
+    grade.SetSelectedIndex(1);
+    QChar espaco(' ');
+    tela.DBGridCPRPGKeyPress(&grade, espaco);
+    EXPECT_EQ(tela.ParcelasMarcadas, 1);
+    grade.SetSelectedIndex(5);
+    QChar enter(13);
+    tela.DBGridCPRPGKeyPress(&grade, enter);
+    EXPECT_EQ(grade.SelectedIndex(), 7);
+    // The code went with the instalment to the settlement.
+    EXPECT_EQ(parcelas.FieldByName(QStringLiteral("cprpgtccod")).AsInteger(), 77);
+}
+
+// A document typed by hand in its grid: refused while the instalment is unmarked; typed, its
+// codes looked up into their descriptions, a cheque number of other than six digits cleared
+// with the cursor kept, a use of credit beyond the client's refused at the cell and the credit
+// left shown, a due date before today asked (No keeps the cell); posted, the totals and the
+// differences follow.
+TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
+{
+    TScriptedDialogs dialogs;
+    Executa({"insert into tc (tccod, tcdes, tctdoc) values (78, 'CHEQUE', 'CH') on conflict do "
+             "nothing",
+             "insert into ban (bancod, bandes) values (341, 'BANCO DO TESTE') on conflict do "
+             "nothing",
+             "insert into conta (conta_id, conta_descricao, conta_tipo) values (502, "
+             "'CHEQUES A VISTA', 'R') on conflict do nothing",
+             "update cli set clicred = 50 where cliparcod = 20"});
+    TFormPVvarejo &tela = Faturado("2");
+    ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
+    TQuery &doc = *tela.QueryDoc;
+    TDBGrid &grade = *tela.DBGridDoc;
+    EXPECT_FALSE(grade.ReadOnly());
+    RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
+                                             "posicionando o cursor no registro desejado."));
+    SafeCall(&tela, [&doc] { doc.Append(); });
+    EXPECT_EQ(doc.State(), dsBrowse);
+    EXPECT_TRUE(doc.IsEmpty());
+
+    tela.MarcaParcela();
+    const double valor = Campo(*tela.QueryCPRPG, "cprpgv");
+    grade.SetSelectedIndex(0);
+    doc.Append();
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("doctipo")).AsString(), QStringLiteral("CRC"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docempparcod")).AsInteger(), 1);
+    EXPECT_DOUBLE_EQ(Campo(doc, "docv"), valor);
+    const auto digita = [&](int coluna, const char *campo, const Variant &v, int proxima) {
+        grade.SetSelectedIndex(coluna);
+        doc.FieldByName(QString::fromLatin1(campo)).SetValue(v);
+        grade.SetSelectedIndex(proxima);
+    };
+    digita(1, "doctccod", 78, 2);
+    digita(8, "docbancod", 341, 9);
+    digita(14, "doc_conta_id", 502, 15);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("cobranca")).AsString(), QStringLiteral("CHEQUE"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("banco")).AsString(),
+              QStringLiteral("BANCO DO TESTE"));
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("Conta")).AsString(),
+              QStringLiteral("CHEQUES A VISTA"));
+
+    // The cheque's number.
+    grade.SetSelectedIndex(7);
+    doc.FieldByName(QStringLiteral("docnum")).SetAsString(QStringLiteral("12345"));
+    RespondeMensagem(dialogs,
+                     QStringLiteral("O Número do cheque deve ter um formato de 6 dígitos"));
+    EXPECT_THROW(grade.SetSelectedIndex(8), EAbort);
+    EXPECT_EQ(grade.SelectedIndex(), 7);
+    EXPECT_TRUE(doc.FieldByName(QStringLiteral("docnum")).IsNull());
+    doc.FieldByName(QStringLiteral("docnum")).SetAsString(QStringLiteral("123456"));
+    grade.SetSelectedIndex(8);
+    EXPECT_EQ(doc.FieldByName(QStringLiteral("docnum")).AsString(), QStringLiteral("123456"));
+
+    // The client's credit: 50.
+    RespondeMensagem(dialogs, QStringLiteral("Crédito insuficiente para esse cliente. "));
+    digita(5, "docbaicredcli", 80.0, 6);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_TRUE(doc.FieldByName(QStringLiteral("docbaicredcli")).IsNull());
+    digita(5, "docbaicredcli", 30.0, 6);
+    EXPECT_EQ(tela.StatusBar3->Panels()[6].Text(), QStringLiteral("20,00"));
+
+    // A due date before today.
+    const QDate hoje = DataHoraServidor().date();
+    const QString pergunta = QStringLiteral("Data de Vencimento INFERIOR a data de hoje (") +
+                             hoje.toString(QStringLiteral("dd/MM/yyyy")) +
+                             QStringLiteral("). Continuar mesmo assim?");
+    grade.SetSelectedIndex(0);
+    doc.FieldByName(QStringLiteral("docdvenc"))
+        .SetAsDateTime(QDateTime(hoje.addDays(-3), QTime(0, 0)));
+    RespondeMensagem(dialogs, pergunta, mrNo);
+    EXPECT_THROW(grade.SetSelectedIndex(1), EAbort);
+    EXPECT_EQ(grade.SelectedIndex(), 0);
+    RespondeMensagem(dialogs, pergunta, mrYes);
+    grade.SetSelectedIndex(1);
+    EXPECT_EQ(grade.SelectedIndex(), 1);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+
+    doc.Post();
+    EXPECT_EQ(doc.RecordCount(), 1);
+    EXPECT_EQ(tela.StatusBar3->Panels()[2].Text(), QStringLiteral("1"));
+    EXPECT_EQ(tela.StatusBar3->Panels()[4].Text(), FormataValor(valor + 30));
+    EXPECT_EQ(tela.StatusBar4->Panels()[2].Text(), QStringLiteral("00"));
+    EXPECT_EQ(tela.StatusBar4->Panels()[4].Text(), QStringLiteral("-30,00"));
+    // Given up, the document leaves the totals.
+    doc.Delete();
+    EXPECT_EQ(tela.StatusBar3->Panels()[2].Text(), QStringLiteral("0"));
+    Executa({"update cli set clicred = null where cliparcod = 20"});
+}

@@ -82,6 +82,17 @@ TEST(GravacaoPVVarejo, RelatorioDeCortes)
               QStringList({QString(), QStringLiteral("Pedido Recusado."), QString()}));
     EXPECT_TRUE(recusado.Linhas[3].startsWith(QStringLiteral("100       ARROZ")));
     EXPECT_TRUE(recusado.Mostra);
+    // The approval screen's report: the heading block after "Pedido Recusado." too; a long
+    // description is padded, never cut.
+    const QString longa = QStringLiteral("ARROZ TIPO 1 AGULHINHA LONGO FINO PACOTE 5KG");
+    const TRelatorioCortesPV aprovacao =
+        RelatorioCortesPV(false, {{100, longa, 3, 0}}, 30, 0, true);
+    ASSERT_EQ(aprovacao.Linhas.size(), 11);
+    EXPECT_EQ(aprovacao.Linhas[1], QStringLiteral("Pedido Recusado."));
+    EXPECT_EQ(aprovacao.Linhas[4],
+              QStringLiteral("Este pedido apresentou o(s) seguinte(s) corte(s) :"));
+    EXPECT_EQ(aprovacao.Linhas[8],
+              QStringLiteral("100       ") + longa + QStringLiteral("3           0           "));
     // Everything served: nothing shown.
     EXPECT_FALSE(RelatorioCortesPV(false, {{100, QStringLiteral("ARROZ"), 3, 3}}, 30, 30).Mostra);
 }

@@ -111,14 +111,12 @@ TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
     EXPECT_EQ(tela.UltimoPedidoFaturado, pvcod);
     EXPECT_EQ(impressas.size(), 1);
 
-    // The invoice's open instalment on the page; the company's cash register typed.
+    // The invoice's open instalment on the page, on the company's cash register.
     ASSERT_TRUE(tela.QueryCPRPG->Active());
     ASSERT_GE(tela.QueryCPRPG->RecordCount(), 1);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsEfetivacao);
     const int caixa = Inteiro("select min(cxcod) from cx where cxempparcod = 1");
-    tela.EditCxCod->OnEnter(tela.EditCxCod);
-    tela.EditCxCod->SetText(QString::number(caixa));
-    tela.EditCxCod->OnExit(tela.EditCxCod);
+    EXPECT_EQ(tela.EditCxCod->Text(), QString::number(caixa));
     EXPECT_EQ(tela.EditCxDes->Text(), QStringLiteral("CAIXA GERAL"));
     tela.DBGridCPRPGTitleClick(tela.DBGridCPRPG->Columns()[0]);
     EXPECT_EQ(tela.ParcelasMarcadas, tela.QueryCPRPG->RecordCount());
