@@ -130,10 +130,11 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     // The consumer's edits and the index take the focus colours; the registration time accepts
     // digits only; page 0 entered focuses the consumer's name.
     for (TControl *c : std::initializer_list<TControl *>{
-             DBEditNomeCliente, DBEditCPFCliente, DBEditProgramado, EditQtde, DBEditIndice}) {
+             DBEditNomeCliente, DBEditCPFCliente, DBEditProgramado, DBEditIndice}) {
         c->OnEnter = [](QObject *s) { DestacaControle(s); };
         c->OnExit = [](QObject *s) { RestauraCorControle(s); };
     }
+    LigaEntradaItem();
     DBEdit2->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     TabSheet1->OnEnter = [this](QObject *) {
         if (DBEditNomeCliente->CanFocus())
@@ -483,44 +484,6 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
     g->addWidget(PanelObservacoes, linha, 0, 1, 10);
     g->setRowStretch(linha, 1);
     return p;
-}
-
-void TFormPVBalcao::MontaPaginaItens()
-{
-    auto *v = new QVBoxLayout(TabSheet2);
-    GroupBoxItem = new TGroupBox(TabSheet2);
-    GroupBoxItem->setObjectName(QStringLiteral("GroupBoxItem"));
-    auto *h = new QHBoxLayout(GroupBoxItem);
-    bbPro = new TButton(GroupBoxItem);
-    bbPro->SetName(QStringLiteral("bbPro"));
-    bbPro->SetCaption(QStringLiteral("Pro."));
-    bbseta = CriaBotaoPV(GroupBoxItem, QStringLiteral("bbseta"), QStringLiteral("▼"));
-    EditProCod = new TEdit(GroupBoxItem);
-    EditProCod->SetName(QStringLiteral("EditProCod"));
-    EditQtde = new TEdit(GroupBoxItem);
-    EditQtde->SetName(QStringLiteral("EditQtde"));
-    h->addWidget(bbPro);
-    h->addWidget(bbseta);
-    h->addWidget(EditProCod);
-    h->addWidget(new TLabel(QStringLiteral("Quantidade"), GroupBoxItem));
-    h->addWidget(EditQtde);
-    h->addStretch(1);
-    v->addWidget(GroupBoxItem);
-    DBGrid2 = CriaGradeLeitura(TabSheet2, QStringLiteral("DBGrid2"), DsPVI);
-    AdicionaColunas(*DBGrid2, {{"pviprocod", "Código"},
-                               {"prodes", "Produto"},
-                               {"pviuvedes", "Embalagem"},
-                               {"pviuveun", "Un"},
-                               {"marcasdes", "Marca"},
-                               {"pviqtde", "Qtde"},
-                               {"pviqtdeate", "Qtde.Atend"},
-                               {"percdesc", "%Desc"},
-                               {"vldesc", "Vl.Desc"},
-                               {"pvivltab", "Vl.Tab"},
-                               {"pvivlven", "Vl.Venda"},
-                               {"pvivltotal", "Vl.Total"},
-                               {"vldebcred", "Vl Déb/Créd"}});
-    v->addWidget(DBGrid2, 1);
 }
 
 QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
@@ -926,8 +889,10 @@ void TFormPVBalcao::DsPVStateChange(QObject *)
     tbAutorizacao->SetEnabled(QueryPV->State() == dsEdit);
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX})
         m->SetReadOnly(!editando);
-    HabilitaControles({bbPro, bbseta}, editando);
-    HabilitaControlesCor({EditProCod, EditQtde}, editando, editando ? clWindow : clInfoBk);
+    HabilitaControles({bbPro, bbseta, bbOrigemPreco, sbCesta}, editando);
+    HabilitaControlesCor({EditProCod, EditPercDescAplicado, EditVlVenda, EditQtde}, editando,
+                         editando ? clWindow : clInfoBk);
+    bbDescQtde->SetEnabled(editando && QDescQtde->Active() && !QDescQtde->IsEmpty());
     const QString sta =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString() : QString();
     const QString bloq =
@@ -1313,15 +1278,10 @@ void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         if (EditProCod->CanFocus())
             EditProCod->SetFocus();
         return;
-    case VK_F11: {
+    case VK_F11:
         key = 0;
-        int produto = EditProCod->Text().trimmed().toInt();
-        if (produto <= 0 && QueryPVI->Active() && !QueryPVI->IsEmpty())
-            produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-        if (produto > 0)
-            TFormPVImgPro::Mostra(produto);
+        MostraImagemProduto();
         return;
-    }
     case VK_F12:
         key = 0;
         if (tbAutorizacao->Enabled())
