@@ -25,6 +25,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
@@ -532,8 +533,9 @@ QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
 
 void TFormPVBalcao::DefineValorDesconto(double valor)
 {
+    // As the column keeps it (cents), so the next write finds the row as it left it.
     if (Editando())
-        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(valor);
+        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(SimpleRoundTo(valor, -2));
 }
 
 bool TFormPVBalcao::Editando() const
@@ -740,7 +742,8 @@ void TFormPVBalcao::AtualizaTotais()
         (QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0);
     EditSubTotal->SetText(FormataValor(subTotal));
     if (Editando()) {
-        const double total = subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat();
+        const double total = SimpleRoundTo(
+            subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat(), -2);
         QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(total);
         QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(total);
         QueryPV->FieldByName(QStringLiteral("pvvltotalatecar")).SetAsFloat(total);

@@ -86,10 +86,11 @@ const QString SqlPrecoItemBalcao = QStringLiteral(
     "case when coalesce(gtcod,0) > 0 then 'S' else 'N' end as temTribEst, "
     "case when estcstpiscofinscod is not null then 'S' else 'N' end as temTribFed, "
     "case when coalesce(proncm,'') <> '' then 'S' else 'N' end as temNcm, "
-    "estqtdecont, livro.lp, (select plpgpzmedio from plpg where plpgcod = :3) "
-    "from (select f_livro_do_cliente(:0, :1) as lp) as livro "
-    "cross join lateral f_preco(livro.lp, cast(:2 as integer), cast(:0 as integer), "
-    "cast(:3 as integer), cast(:4 as integer), cast(:5 as text), null) "
+    "estqtdecont, livro.lp, (select plpgpzmedio from plpg where plpgcod = livro.plano) "
+    "from (select f_livro_do_cliente(:0, :1) as lp, cast(:2 as integer) as rca, "
+    "cast(:3 as integer) as plano, cast(:4 as integer) as tc, cast(:5 as text) as texto) as livro "
+    "cross join lateral f_preco(livro.lp, livro.rca, cast(:0 as integer), livro.plano, livro.tc, "
+    "livro.texto, null) "
     "join pro on fprprocod = procod "
     "join est on fprprocod = estprocod and estempparcod = :1 "
     "join emp on estempparcod = empparcod "
@@ -427,10 +428,9 @@ bool TFormPVBalcao::BuscaProduto()
                 contaCodigoBarras +
                 QStringLiteral("u.uvedispven = 'S') as qtde, procod,proembmaster,uveun from pro "
                                "join uve on uveprocod = procod and uvedispven = 'S' "
-                               "join est on estprocod = uveprocod and estempparcod = :1 and "
-                               "estdispven = 'S' ") +
+                               "join est on estprocod = uveprocod and estdispven = 'S' ") +
                 RestricaoProdutoRCA + QStringLiteral(" where ") + condicao +
-                QStringLiteral(" limit 1"),
+                QStringLiteral(" and estempparcod = :1 limit 1"),
             VarArrayOf({chave, InteiroPVBalcao(QueryPV, "pvempparcod")}));
     if (!linha.IsArray() || linha[4].AsInteger() <= 0) {
         EditProCod->Clear();
@@ -1140,9 +1140,10 @@ const TFormPVBalcao::TDescricaoItemBalcao &TFormPVBalcao::DescricaoItem(int prod
         return *it;
     TDescricaoItemBalcao d;
     const Variant v = RetornaValorSQL(
-        QStringLiteral("select prodes, marcasdes, uvedivunit, coalesce(uvepesobruto,0) from pro "
-                       "left join marcas on marcascod = promarcascod left join uve on uveprocod = "
-                       "procod and uvecod = :1 where procod = :0"),
+        QStringLiteral("select prodes, marcasdes, uvedivunit, coalesce(uvepesobruto,0) from "
+                       "(select cast(:0 as integer) as p, cast(:1 as integer) as e) as k join pro "
+                       "on procod = k.p left join marcas on marcascod = promarcascod left join "
+                       "uve on uveprocod = k.p and uvecod = k.e"),
         VarArrayOf({produto, embalagem}));
     if (v.IsArray()) {
         d.Descricao = v[0].AsString();
