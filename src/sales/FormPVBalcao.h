@@ -429,6 +429,8 @@ public:
     void EditPercDescAplicadoKeyUp(QObject *sender, int &key, TShiftState shift);
     void bbDescQtdeClick(QObject *sender);
     void bbOrigemPrecoClick(QObject *sender);
+    // "Incluir Cesta" over this order (FormPVBalcaoCesta.cpp): its lines written as typed ones.
+    void sbCestaClick(QObject *sender);
     void GroupBox1Exit(QObject *sender);
     void DBGrid2DblClick(QObject *sender);
     void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,

@@ -132,6 +132,7 @@ TFormPVBalcaoBuscaPro::TFormPVBalcaoBuscaPro(QWidget *parent) : TFormListagem(pa
     if (StatusBar1->Panels().Count() < 3)
         StatusBar1->Panels().Add();
     StatusBar1->Panels()[2].SetText(QStringLiteral("F5 para recarregar busca."));
+    StatusBar1->Panels()[2].SetWidth(200);
 
     Timer1->SetInterval(300);
     Timer1->SetEnabled(false);

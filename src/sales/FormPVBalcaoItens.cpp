@@ -41,6 +41,7 @@
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <iterator>
 #include <tuple>
 
 // The counter order's items page: the entry of a line (product by code, reference or bar code,
@@ -260,6 +261,9 @@ void TFormPVBalcao::MontaPaginaItens()
                                {"pvivlven", "Vl.Venda"},
                                {"pvivltotal", "Vl.Total"},
                                {"vldebcred", "Vl Déb/Créd"}});
+    const int larguras[] = {55, 240, 90, 30, 90, 50, 65, 65, 50, 65, 65, 70, 75, 80};
+    for (int i = 0; i < DBGrid2->Columns().Count() && i < int(std::size(larguras)); ++i)
+        DBGrid2->Columns()[i]->SetWidth(larguras[i]);
     v->addWidget(DBGrid2, 1);
     auto *legendas = new QWidget(TabSheet2);
     auto *hl = new QHBoxLayout(legendas);
@@ -310,6 +314,7 @@ void TFormPVBalcao::LigaEntradaItem()
     EditPercDescAplicado->OnKeyUp = {this, &TFormPVBalcao::EditPercDescAplicadoKeyUp};
     bbDescQtde->OnClick = {this, &TFormPVBalcao::bbDescQtdeClick};
     bbOrigemPreco->OnClick = {this, &TFormPVBalcao::bbOrigemPrecoClick};
+    sbCesta->OnClick = {this, &TFormPVBalcao::sbCestaClick};
     GroupBox1->OnExit = {this, &TFormPVBalcao::GroupBox1Exit};
     DBGrid2->OnDblClick = {this, &TFormPVBalcao::DBGrid2DblClick};
     DBGrid2->OnDrawColumnCell = {this, &TFormPVBalcao::DBGrid2DrawColumnCell};

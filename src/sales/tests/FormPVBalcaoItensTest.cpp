@@ -5,7 +5,9 @@
 #include "FormPVTestSupport.h"
 
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/Image.h"
+#include "sales/FormAddCesta.h"
 #include "sales/DMPVBalcaoBuscaPro.h"
 #include "sales/FormPVBalcao.h"
 #include "sales/FormPVBalcaoBuscaPro.h"
@@ -563,4 +565,33 @@ TEST_F(FormPVBalcaoItensTest, InsercaoPelaBusca)
     tela.bbProClick(tela.bbPro);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:10:39.20:BL").arg(ProdutoFaixas));
+}
+
+// "Incluir Cesta" on the counter order: the basket's products priced by the client's book and
+// written at once with the header, as typed lines are.
+TEST_F(FormPVBalcaoItensTest, CestaNoPedidoBalcao)
+{
+    Executa({"delete from cesta_item", "delete from cesta",
+             "insert into cesta (cesta_id, cesta_descricao) values (7, 'CESTA BALCAO')"});
+    ExecutaSQL(QStringLiteral("insert into cesta_item (ci_cesta_id, ci_pro_id, ci_sseg_id, "
+                              "ci_qtde) values (7, :0, :1, 2), (7, :2, 1021, 1)"),
+               VarArrayOf({ProdutoFaixas, ProdutoFaixas * 10 + 1, Fx::ProdutoIPI}));
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    TScriptedDialogs dialogs;
+    dialogs.AnswerForm("TFrmAddCesta", [](TForm &f) {
+        auto &d = dynamic_cast<TFrmAddCesta &>(f);
+        d.EditCestaCod->SetText(QStringLiteral("7"));
+        d.EditCestaCod->OnExit(d.EditCestaCod);
+        d.EditQtde->SetText(QStringLiteral("3"));
+        d.bbIncluir->Click();
+        return d.ModalResult() == mrNone ? mrCancel : mrNone;
+    });
+    tela.sbCestaClick(tela.sbCesta);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:3:7.90:BL 2:%2:6:40.00:BL")
+                                 .arg(Fx::ProdutoIPI)
+                                 .arg(ProdutoFaixas));
+    EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("263,70"));
+    EXPECT_TRUE(tela.Editando());
 }
