@@ -10,6 +10,7 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
+#include "core/printing/DMImpressao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
@@ -54,6 +55,7 @@
 #include "sales/ServicoCarregamento.h"
 #include "sales/TravasPedido.h"
 #include "shell/Login.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QApplication>
@@ -111,12 +113,9 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
     tbGravar->OnClick = {
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbGravarClick")); }};
-    tbImprPedido->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbImprPedidoClick")); }};
-    tbMapearPedido->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbMapearPedidoClick")); }};
-    tbCaixaBalcao->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbCaixaBalcaoClick")); }};
+    tbImprPedido->OnClick = {this, &TFormPVBalcao::tbImprPedidoClick};
+    tbMapearPedido->OnClick = {this, &TFormPVBalcao::tbMapearPedidoClick};
+    tbCaixaBalcao->OnClick = {this, &TFormPVBalcao::tbCaixaBalcaoClick};
     LigaTotais();
     sbCli->OnClick = {this, &TFormPVBalcao::sbCliClick};
     PageControl1->OnChange = {this, &TFormPVBalcao::PageControl1Change};
@@ -1239,6 +1238,42 @@ void TFormPVBalcao::bbsetaClick(QObject *)
     bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
                       : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
                                                        : QStringLiteral("Pro."));
+}
+
+namespace {
+
+// The print manager for an operation on the current order.
+void ImprimePedidoBalcao(TQuery *pv, const QString &operacao)
+{
+    const int pvcod =
+        pv->Active() && !pv->IsEmpty() ? pv->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    if (pvcod < 1) {
+        MostraMensagem(QStringLiteral("Selecione pelo menos um pedido"), MENS_INFORMACAO);
+        return;
+    }
+    try {
+        AbreGerenciadorImpressao(operacao, QStringLiteral("P_PVCOD=") + QString::number(pvcod));
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
+}
+
+} // namespace
+
+void TFormPVBalcao::tbImprPedidoClick(QObject *)
+{
+    ImprimePedidoBalcao(QueryPV, QStringLiteral("PEDIDO_BALCAO"));
+}
+
+void TFormPVBalcao::tbMapearPedidoClick(QObject *)
+{
+    ImprimePedidoBalcao(QueryPV, QStringLiteral("MAPA_SEP_PED"));
+}
+
+void TFormPVBalcao::tbCaixaBalcaoClick(QObject *)
+{
+    // The counter cash register by its menu key (the dispatcher tells when it is not there).
+    AbrirTelaPorMenuForm(QStringLiteral("formcaixabalcao"));
 }
 
 void TFormPVBalcao::FuncaoIndisponivel(const QString &nome)

@@ -277,6 +277,11 @@ public:
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
     void tbSairClick(QObject *sender);
+    // "Impr.Pedido" and "Impr.Mapear": the print manager ("PEDIDO_BALCAO", "MAPA_SEP_PED") for
+    // the current order; "Caixa Balcão": the counter cash register by its menu key.
+    void tbImprPedidoClick(QObject *sender);
+    void tbMapearPedidoClick(QObject *sender);
+    void tbCaixaBalcaoClick(QObject *sender);
     void QueryPVNewRecord(TDataSet &dataSet);
     void QueryPVBeforePost(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet);

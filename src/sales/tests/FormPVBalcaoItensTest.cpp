@@ -6,6 +6,7 @@
 
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/SpeedButton.h"
+#include "core/printing/DMImpressao.h"
 #include "platform/ui/Image.h"
 #include "sales/FormAddCesta.h"
 #include "sales/DMPVBalcaoBuscaPro.h"
@@ -594,4 +595,36 @@ TEST_F(FormPVBalcaoItensTest, CestaNoPedidoBalcao)
                                  .arg(ProdutoFaixas));
     EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("263,70"));
     EXPECT_TRUE(tela.Editando());
+}
+
+// "Impr.Pedido" and "Impr.Mapear" hand the order to the print manager (its stand-in says it is
+// not there yet), none without an order; "Caixa Balcão" opens the counter cash register by its
+// key, not available in this version.
+TEST_F(FormPVBalcaoItensTest, ImpressoesECaixaBalcao)
+{
+    EXPECT_EQ(ExecutaItemMenuClassico(QStringLiteral("venpvbalcao")), TResultadoAbertura::Aberta);
+    TFormPVBalcao &tela = *FormPVBalcao;
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Selecione pelo menos um pedido"));
+        tela.tbImprPedidoClick(tela.tbImprPedido);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    tela.tbNovo->Click();
+    const int pvcod = Pedido(tela);
+    QStringList pedidos;
+    RegistrarGerenciadorImpressao([&pedidos](const QString &operacao, const QString &parametros) {
+        pedidos << operacao + u' ' + parametros;
+    });
+    tela.tbImprPedidoClick(tela.tbImprPedido);
+    tela.tbMapearPedidoClick(tela.tbMapearPedido);
+    EXPECT_EQ(pedidos, QStringList({QStringLiteral("PEDIDO_BALCAO P_PVCOD=%1").arg(pvcod),
+                                    QStringLiteral("MAPA_SEP_PED P_PVCOD=%1").arg(pvcod)}));
+    RegistrarGerenciadorImpressao({});
+    TScriptedDialogs dialogs;
+    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    tela.tbMapearPedidoClick(tela.tbMapearPedido);
+    RespondeMensagem(dialogs, QStringLiteral("Tela ainda não disponível nesta versão."));
+    tela.tbCaixaBalcaoClick(tela.tbCaixaBalcao);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
