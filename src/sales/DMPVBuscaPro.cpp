@@ -67,7 +67,7 @@ void RegistrarDataModulesVendas()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMPVBuscaPro"),
                                [](QObject *dono) -> QObject * { return new TDMPVBuscaPro(dono); });
-    RegistrarDataModuleInicial(QStringLiteral("TDMPVBalcaoBuscaPro"), [](QObject *dono) -> QObject * {
-        return new TDMPVBalcaoBuscaPro(dono);
-    });
+    RegistrarDataModuleInicial(
+        QStringLiteral("TDMPVBalcaoBuscaPro"),
+        [](QObject *dono) -> QObject * { return new TDMPVBalcaoBuscaPro(dono); });
 }

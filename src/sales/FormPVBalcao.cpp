@@ -10,12 +10,12 @@
 #include "core/data/MontaSQLGravacao.h"
 #include "core/data/Sessao.h"
 #include "core/forms/BarraBotoes.h"
-#include "core/printing/DMImpressao.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/PrivilegiosTela.h"
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Valores.h"
@@ -129,8 +129,8 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     OnClose = {this, &TFormPVBalcao::FormClose};
     // The consumer's edits and the index take the focus colours; the registration time accepts
     // digits only; page 0 entered focuses the consumer's name.
-    for (TControl *c : std::initializer_list<TControl *>{
-             DBEditNomeCliente, DBEditCPFCliente, DBEditProgramado, DBEditIndice}) {
+    for (TControl *c : std::initializer_list<TControl *>{DBEditNomeCliente, DBEditCPFCliente,
+                                                         DBEditProgramado, DBEditIndice}) {
         c->OnEnter = [](QObject *s) { DestacaControle(s); };
         c->OnExit = [](QObject *s) { RestauraCorControle(s); };
     }

@@ -168,11 +168,11 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
                       QStringLiteral(" as varchar(20)) = :valor");
     }
     TQuery *pv = Tela->QueryPV;
-    livro_ = RetornaValorSQL(
-                 QStringLiteral("select f_livro_do_cliente(:0,:1)"),
-                 VarArrayOf({pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger(),
-                             pv->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}))
-                 .AsInteger();
+    livro_ =
+        RetornaValorSQL(QStringLiteral("select f_livro_do_cliente(:0,:1)"),
+                        VarArrayOf({pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger(),
+                                    pv->FieldByName(QStringLiteral("pvempparcod")).AsInteger()}))
+            .AsInteger();
     valorExato_ = ValorFiltro;
 
     QString filtro = QStringLiteral(" and cast(p.prodes as varchar(30)) like :1 ");
@@ -214,11 +214,11 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
                         "between date(b2.brindedtini) and date(b2.brindedtfim) and "
                         "bi.brindeiprocod = p.procod limit 1) campanha on true")
       << QStringLiteral("where 1 = 1") << filtro << filtroExato
-      << (cbSemEstoque->Checked() ? QString()
-                                  : QStringLiteral("and ") + EstoqueLivreBalcao +
-                                        QStringLiteral(" > 0"))
-      << (cbPromocao->Checked() ? QStringLiteral("and preco.fprpromcod > 0 ") : QString())
-      << ordem << QStringLiteral("limit 100 ");
+      << (cbSemEstoque->Checked()
+              ? QString()
+              : QStringLiteral("and ") + EstoqueLivreBalcao + QStringLiteral(" > 0"))
+      << (cbPromocao->Checked() ? QStringLiteral("and preco.fprpromcod > 0 ") : QString()) << ordem
+      << QStringLiteral("limit 100 ");
     return l.join(u'\n');
 }
 
@@ -585,8 +585,9 @@ QImage TFormPVBalcaoBuscaProInsert::ImagemPadrao()
 
 void TFormPVBalcaoBuscaProInsert::FormShow(QObject *)
 {
-    CarregarDadosDoItem(
-        DMPVBalcaoBuscaProCompartilhado().QueryPro->FieldByName(QStringLiteral("procod")).AsString());
+    CarregarDadosDoItem(DMPVBalcaoBuscaProCompartilhado()
+                            .QueryPro->FieldByName(QStringLiteral("procod"))
+                            .AsString());
 }
 
 void TFormPVBalcaoBuscaProInsert::CarregarDadosDoItem(const QString &codigo)
@@ -621,7 +622,8 @@ void TFormPVBalcaoBuscaProInsert::CarregarDadosDoItem(const QString &codigo)
     EditPercDesc->SetText(F("#0.0000", preco[3].AsFloat()));
     EditPercAum->SetText(F("#0.0000", preco[4].AsFloat()));
     const double divisor = preco[8].AsFloat();
-    EditVlUnit->SetText(F("#0.0000", divisor > 0 ? preco[2].AsFloat() / divisor : preco[2].AsFloat()));
+    EditVlUnit->SetText(
+        F("#0.0000", divisor > 0 ? preco[2].AsFloat() / divisor : preco[2].AsFloat()));
     EditPercDescAplicado->SetText(QStringLiteral("0"));
     const double vlProduto = Valor(EditVlProduto);
     if (vlProduto > 0)

@@ -127,12 +127,12 @@ const QString SqlDescQtdeBalcao = QStringLiteral(
     "order by dqiqtde,dqiqtate");
 
 // The descriptions of the grid's lines: per (product, packaging).
-const QString SqlDescricoesItensBalcao = QStringLiteral(
-    "select distinct pviprocod, pviuvecod, prodes, marcasdes, uvedivunit, "
-    "coalesce(uvepesobruto,0) from pvi join pro on procod = pviprocod "
-    "left join marcas on marcascod = promarcascod "
-    "left join uve on uveprocod = pviprocod and uvecod = pviuvecod "
-    "where pvipvcod = :0 and pvipvempparcod = :1");
+const QString SqlDescricoesItensBalcao =
+    QStringLiteral("select distinct pviprocod, pviuvecod, prodes, marcasdes, uvedivunit, "
+                   "coalesce(uvepesobruto,0) from pvi join pro on procod = pviprocod "
+                   "left join marcas on marcascod = promarcascod "
+                   "left join uve on uveprocod = pviprocod and uvecod = pviuvecod "
+                   "where pvipvcod = :0 and pvipvempparcod = :1");
 
 TEdit *EditEntradaBalcao(QWidget *pai, const char *nome, bool exibicao)
 {
@@ -483,9 +483,9 @@ TFormPVBalcao::TPrecoItemBalcao TFormPVBalcao::LePrecoItem(const QString &codigo
         VarArrayOf({InteiroPVBalcao(QueryPV, "pvcliparcod"), empresa,
                     InteiroPVBalcao(QueryPV, "pvrcaparcod"), InteiroPVBalcao(QueryPV, "pvplpgcod"),
                     InteiroPVBalcao(QueryPV, "pvtccod"), codigo, produto, embalagem}));
-    const int iReservado = leitura.Add(
-        SqlReservadoItemBalcao,
-        VarArrayOf({empresa, InteiroPVBalcao(QueryPV, "pvcod"), produto, embalagem}));
+    const int iReservado =
+        leitura.Add(SqlReservadoItemBalcao,
+                    VarArrayOf({empresa, InteiroPVBalcao(QueryPV, "pvcod"), produto, embalagem}));
     leitura.Read();
     TPrecoItemBalcao r;
     r.TemPreco = !leitura.Value(iPreco, ppbTemTribEst).IsNull();
@@ -523,10 +523,10 @@ QString TFormPVBalcao::AvisoTributacaoItem(int produto)
 bool TFormPVBalcao::AbreDescontoQuantidade(int produto, int embalagem, double prazoMedio)
 {
     QDescQtde->Close();
-    QDescQtde->Params().SetValues(VarArrayOf(
-        {produto, embalagem, InteiroPVBalcao(QueryPV, "pvempparcod"),
-         InteiroTextoBalcao(LocalidadeCliente), InteiroPVBalcao(QueryPV, "pvplpgcod"),
-         InteiroTextoBalcao(PracaCliente), LivroPrecoCliente, prazoMedio}));
+    QDescQtde->Params().SetValues(
+        VarArrayOf({produto, embalagem, InteiroPVBalcao(QueryPV, "pvempparcod"),
+                    InteiroTextoBalcao(LocalidadeCliente), InteiroPVBalcao(QueryPV, "pvplpgcod"),
+                    InteiroTextoBalcao(PracaCliente), LivroPrecoCliente, prazoMedio}));
     QDescQtde->Open();
     return !QDescQtde->IsEmpty();
 }
@@ -632,12 +632,12 @@ void TFormPVBalcao::calculaSTIPI()
     p.DivUnit = DadosPrecoItem.size() > ppbDivUnit ? DadosPrecoItem[ppbDivUnit].AsFloat() : 0;
     p.Qtde = Valor(EditQtde);
     const int produto = InteiroTextoBalcao(EditProCod->Text());
-    p.VlST = produto > 0 ? RetornaValorSQL(SQLSTLinha,
-                                           ParametrosSTLinha(InteiroPVBalcao(QueryPV, "pvempparcod"),
-                                                             LivroPrecoCliente, produto, p.Qtde,
-                                                             p.VlVenda))
-                               .AsFloat()
-                         : 0;
+    p.VlST = produto > 0
+                 ? RetornaValorSQL(SQLSTLinha,
+                                   ParametrosSTLinha(InteiroPVBalcao(QueryPV, "pvempparcod"),
+                                                     LivroPrecoCliente, produto, p.Qtde, p.VlVenda))
+                       .AsFloat()
+                 : 0;
     p.VlIPI = 0;
     EditPviVlFinal->SetText(F("#,##0.00", p.VlFinalTotal()));
 }
@@ -648,9 +648,8 @@ namespace {
 
 void AtualizaVlUnitBalcao(TFormPVBalcao &tela)
 {
-    double divisor = tela.DadosPrecoItem.size() > ppbDivUnit
-                         ? tela.DadosPrecoItem[ppbDivUnit].AsFloat()
-                         : 1;
+    double divisor =
+        tela.DadosPrecoItem.size() > ppbDivUnit ? tela.DadosPrecoItem[ppbDivUnit].AsFloat() : 1;
     if (divisor <= 0)
         divisor = 1;
     tela.EditVlUnit->SetText(F("#0.00", Valor(tela.EditVlVenda) / divisor));
@@ -671,8 +670,7 @@ void TFormPVBalcao::EditVlVendaExit(QObject *sender)
     if (EditVlVenda->Text().trimmed().isEmpty())
         EditVlVenda->SetText(QStringLiteral("0"));
     const double vlProduto = Valor(EditVlProduto);
-    EditPercDescAplicado->SetText(
-        F("#0.00", (vlProduto - Valor(EditVlVenda)) * 100 / vlProduto));
+    EditPercDescAplicado->SetText(F("#0.00", (vlProduto - Valor(EditVlVenda)) * 100 / vlProduto));
     AtualizaVlUnitBalcao(*this);
     calculaSTIPI();
 }
@@ -870,8 +868,8 @@ bool TFormPVBalcao::ValidaItem()
     Validar::EditPreenchidoMaiorQueZero(
         EditVlProduto,
         QStringLiteral("Este produto está sem valor para venda. Escolha outro produto."), false);
-    Validar::EditPreenchidoMaiorQueZero(EditVlVenda,
-                                        QStringLiteral("Informe o valor ou o desconto do produto."));
+    Validar::EditPreenchidoMaiorQueZero(
+        EditVlVenda, QStringLiteral("Informe o valor ou o desconto do produto."));
     const int empresa = InteiroPVBalcao(QueryPV, "pvempparcod");
     const int pedido = InteiroPVBalcao(QueryPV, "pvcod");
     const int produto = InteiroTextoBalcao(EditProCod->Text());
@@ -881,9 +879,8 @@ bool TFormPVBalcao::ValidaItem()
     calculaDebCredItem_ = lido.CalculaDebCred;
 
     // The line's sequence: the existing line's, else the next.
-    SequenciaItem = QueryPVI->Active() &&
-                            QueryPVI->Locate(QStringLiteral("pviprocod;pviuvecod"),
-                                             VarArrayOf({produto, embalagem}))
+    SequenciaItem = QueryPVI->Active() && QueryPVI->Locate(QStringLiteral("pviprocod;pviuvecod"),
+                                                           VarArrayOf({produto, embalagem}))
                         ? QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger()
                         : lido.UltimaSequencia + 1;
     if (EditPercDescAplicado->Text().trimmed().isEmpty())
@@ -968,8 +965,8 @@ bool TFormPVBalcao::ValidaItem()
     const TVereditoItemPV flexivel = TValidadorItemPV::ValidaSaldoFlexivel(l);
     if (!flexivel.Passa())
         throw TExcecaoEdit(flexivel.Mensagem, true, EditPercDescAplicado);
-    const QString loja = TValidadorItemPVBalcao::ValidaEstoqueLoja(l, RegraEstoqueLoja1,
-                                                                   RegraEstoqueLoja2);
+    const QString loja =
+        TValidadorItemPVBalcao::ValidaEstoqueLoja(l, RegraEstoqueLoja1, RegraEstoqueLoja2);
     if (!loja.isEmpty())
         throw Exception(loja);
     return true;
@@ -1017,8 +1014,8 @@ void TFormPVBalcao::GravaItem()
     DefinePreco(campo("pvivlven"), Valor(EditVlVenda));
     DefineMoeda(campo("pvivltotal"), qtde * Valor(EditVlVenda));
     campo("pvicustocompra")
-        .SetAsFloat(DadosPrecoItem.size() > ppbCustoCompra ? DadosPrecoItem[ppbCustoCompra].AsFloat()
-                                                           : 0);
+        .SetAsFloat(
+            DadosPrecoItem.size() > ppbCustoCompra ? DadosPrecoItem[ppbCustoCompra].AsFloat() : 0);
     campo("pvicustoreal")
         .SetAsFloat(DadosPrecoItem.size() > ppbCustoReal ? DadosPrecoItem[ppbCustoReal].AsFloat()
                                                          : 0);
@@ -1214,10 +1211,8 @@ void TFormPVBalcao::RetiraLinhaDosTotais()
     const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
     const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
     const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(PesoTotal - SimpleRoundTo(qtde * DescricaoItem(produto, embalagem)
-                                                                   .PesoBruto,
-                                                        -4),
-                              -4);
+    PesoTotal = SimpleRoundTo(
+        PesoTotal - SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
     EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
     EditValorTabela->SetText(FormataValor(
         ExtraiValor(EditValorTabela->Text()) -
@@ -1230,10 +1225,8 @@ void TFormPVBalcao::SomaLinhaAosTotais()
     const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
     const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
     const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(PesoTotal + SimpleRoundTo(qtde * DescricaoItem(produto, embalagem)
-                                                                   .PesoBruto,
-                                                        -4),
-                              -4);
+    PesoTotal = SimpleRoundTo(
+        PesoTotal + SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
     EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
     EditValorTabela->SetText(FormataValor(
         ExtraiValor(EditValorTabela->Text()) +

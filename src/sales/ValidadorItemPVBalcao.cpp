@@ -54,8 +54,9 @@ TDescontoEspecialPV DescontoEspecialDisponivel(int cliente, int vendedor, int pl
     return d;
 }
 
-TDescontoItemBalcao TValidadorItemPVBalcao::DescontoNaoPermitido(const TLinhaItemPV &l,
-                                                                 const TDescontoEspecialPV &especial)
+TDescontoItemBalcao
+TValidadorItemPVBalcao::DescontoNaoPermitido(const TLinhaItemPV &l,
+                                             const TDescontoEspecialPV &especial)
 {
     TDescontoItemBalcao r;
     const double aplicado = l.PercDescAplicado();

@@ -28,8 +28,8 @@ TDescontoEspecialPV DescontoEspecialDisponivel(int cliente, int vendedor, int pl
 struct TDescontoItemBalcao
 {
     bool NaoPermitido = false;
-    QString Aviso;              // a band's warning, shown before the refusal
-    int DescontoEspecial = 0;   // the pre-authorised discount that allows it (pvdescpvcod)
+    QString Aviso;            // a band's warning, shown before the refusal
+    int DescontoEspecial = 0; // the pre-authorised discount that allows it (pvdescpvcod)
 };
 
 class TValidadorItemPVBalcao

@@ -4,12 +4,12 @@
 // entry, and the counter product search with its insertion dialog.
 #include "FormPVTestSupport.h"
 
-#include "platform/ui/CheckBox.h"
-#include "platform/ui/SpeedButton.h"
 #include "core/printing/DMImpressao.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/Image.h"
-#include "sales/FormAddCesta.h"
+#include "platform/ui/SpeedButton.h"
 #include "sales/DMPVBalcaoBuscaPro.h"
+#include "sales/FormAddCesta.h"
 #include "sales/FormPVBalcao.h"
 #include "sales/FormPVBalcaoBuscaPro.h"
 #include "sales/ValidadorItemPV.h"
@@ -217,8 +217,8 @@ TEST_F(FormPVBalcaoItensTest, EstoqueDasLojasECortes)
     struct Caso
     {
         const char *nome;
-        const char *conf;  // switches read when the screen is created
-        const char *sta;   // the status chosen
+        const char *conf; // switches read when the screen is created
+        const char *sta;  // the status chosen
         const char *qtde;
         const char *texto; // the refusal shown ('' = written)
         const char *venda; // the line's sale price (the band of the quantity)
@@ -227,8 +227,7 @@ TEST_F(FormPVBalcaoItensTest, EstoqueDasLojasECortes)
         {"regra da Loja I, aprovado", "conftravaprodutosemestoque = 'S'", "AA", "11",
          "Estoque Loja I insuficiente \r\n(REGRA VERIFICAR ESTOQUE ATIVADA).", ""},
         {"regra da Loja I, orçamento", "conftravaprodutosemestoque = 'S'", "AP", "11", "", "95.00"},
-        {"sem regra, sem cortes", "conf_usa_cortes = 'N'", "AA", "11", "Estoque insuficiente!",
-         ""},
+        {"sem regra, sem cortes", "conf_usa_cortes = 'N'", "AA", "11", "Estoque insuficiente!", ""},
         {"cortes", "conf_usa_cortes = 'S'", "AA", "11", "", "95.00"},
         {"dentro do estoque", "conftravaprodutosemestoque = 'S'", "AA", "10", "", "95.00"},
         {"fração em embalagem inteira", "conf_usa_cortes = 'S'", "AA", "1,5",
@@ -377,15 +376,16 @@ TEST_F(FormPVBalcaoItensTest, IdasEVoltasDaEntrada)
     }
     tela.LimpaEntradaItem();
 
-    ExecutaSQL(QStringLiteral(
-                   "insert into pvi (pvipvempparcod, pvipvcod, pvicanal, pviseq, pviprocod, "
-                   "pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
-                   "pviqtdeatecar, pvivltab, pvivlven, pvivltotal) select 1, :0, 'BL', s, "
-                   "case when s % 2 = 0 then cast(:1 as integer) else cast(:2 as integer) end, "
-                   "case when s % 2 = 0 then cast(:3 as integer) else cast(:4 as integer) end, 'UNIDADE', 'UN', 1, 1, 1, 1, 10, 9, 9 from generate_series(1, 100) "
-                   "as s"),
-               VarArrayOf({pvcod, ProdutoCem, ProdutoFaixas, ProdutoCem * 10 + 1,
-                           ProdutoFaixas * 10 + 1}));
+    ExecutaSQL(
+        QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pvicanal, pviseq, pviprocod, "
+                       "pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
+                       "pviqtdeatecar, pvivltab, pvivlven, pvivltotal) select 1, :0, 'BL', s, "
+                       "case when s % 2 = 0 then cast(:1 as integer) else cast(:2 as integer) end, "
+                       "case when s % 2 = 0 then cast(:3 as integer) else cast(:4 as integer) end, "
+                       "'UNIDADE', 'UN', 1, 1, 1, 1, 10, 9, 9 from generate_series(1, 100) "
+                       "as s"),
+        VarArrayOf(
+            {pvcod, ProdutoCem, ProdutoFaixas, ProdutoCem * 10 + 1, ProdutoFaixas * 10 + 1}));
     antes = dbvux().RoundTrips();
     tela.QueryPVI->Close();
     tela.QueryPVI->Open();
@@ -405,10 +405,8 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
 {
     TFormPVBalcao &tela = NovoPedido();
     const int pvcod = Pedido(tela);
-    for (const auto &[produto, qtde] :
-         std::initializer_list<std::pair<int, const char *>>{{ProdutoCem, "2"},
-                                                             {ProdutoFaixas, "6"},
-                                                             {Fx::ProdutoIPI, "3"}}) {
+    for (const auto &[produto, qtde] : std::initializer_list<std::pair<int, const char *>>{
+             {ProdutoCem, "2"}, {ProdutoFaixas, "6"}, {Fx::ProdutoIPI, "3"}}) {
         Digita(tela, QString::number(produto));
         Quantidade(tela, QString::fromLatin1(qtde));
         tela.IncluiItem();
@@ -438,9 +436,10 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("98,00"));
     Quantidade(tela, QStringLiteral("4"));
     tela.IncluiItem();
-    EXPECT_EQ(Texto(QStringLiteral("select pviqtde from pvi where pvipvcod = :0 and pviprocod = :1"),
-                    VarArrayOf({pvcod, ProdutoCem})),
-              QStringLiteral("4"));
+    EXPECT_EQ(
+        Texto(QStringLiteral("select pviqtde from pvi where pvipvcod = :0 and pviprocod = :1"),
+              VarArrayOf({pvcod, ProdutoCem})),
+        QStringLiteral("4"));
     EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("663,70"));
 
     // Excluir: the line and its discount requests go; the next write deletes the row.
@@ -460,9 +459,8 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
     EXPECT_EQ(Numero(QStringLiteral("select count(*) from descpv where descpvpvcod = :0"), pvcod),
               0);
     tela.GravaCabecalhoParcial();
-    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:4:98.00:BL 3:%2:3:7.90:BL")
-                                 .arg(ProdutoCem)
-                                 .arg(Fx::ProdutoIPI));
+    EXPECT_EQ(Linhas(pvcod),
+              QStringLiteral("1:%1:4:98.00:BL 3:%2:3:7.90:BL").arg(ProdutoCem).arg(Fx::ProdutoIPI));
 }
 
 // The counter search: four digits in "Cod. Barras" run nothing and the fifth runs the search;
@@ -476,7 +474,8 @@ TEST_F(FormPVBalcaoItensTest, BuscaBalcaoDigitacao)
         auto &busca = static_cast<TFormPVBalcaoBuscaPro &>(f);
         TQuery *q = busca.Consulta();
         EXPECT_EQ(busca.Caption(), QStringLiteral("Busca Produto Balcão [v23.03.23.01]"));
-        EXPECT_EQ(busca.StatusBar1->Panels()[2].Text(), QStringLiteral("F5 para recarregar busca."));
+        EXPECT_EQ(busca.StatusBar1->Panels()[2].Text(),
+                  QStringLiteral("F5 para recarregar busca."));
         const int todos = q->RecordCount();
         EXPECT_GE(todos, 5);
         auto tecla = [&busca](QChar c) {
@@ -590,9 +589,9 @@ TEST_F(FormPVBalcaoItensTest, CestaNoPedidoBalcao)
     });
     tela.sbCestaClick(tela.sbCesta);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
-    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:3:7.90:BL 2:%2:6:40.00:BL")
-                                 .arg(Fx::ProdutoIPI)
-                                 .arg(ProdutoFaixas));
+    EXPECT_EQ(
+        Linhas(pvcod),
+        QStringLiteral("1:%1:3:7.90:BL 2:%2:6:40.00:BL").arg(Fx::ProdutoIPI).arg(ProdutoFaixas));
     EXPECT_EQ(tela.EditValorTabela->Text(), QStringLiteral("263,70"));
     EXPECT_TRUE(tela.Editando());
 }
