@@ -1,4 +1,5 @@
 #include "sales/DMPVBuscaPro.h"
+#include "sales/DMPVBalcaoBuscaPro.h"
 
 #include "core/data/Conexao.h"
 #include "platform/db/TDataSource.h"
@@ -66,4 +67,7 @@ void RegistrarDataModulesVendas()
 {
     RegistrarDataModuleInicial(QStringLiteral("TDMPVBuscaPro"),
                                [](QObject *dono) -> QObject * { return new TDMPVBuscaPro(dono); });
+    RegistrarDataModuleInicial(
+        QStringLiteral("TDMPVBalcaoBuscaPro"),
+        [](QObject *dono) -> QObject * { return new TDMPVBalcaoBuscaPro(dono); });
 }

@@ -28,5 +28,6 @@ extern QPointer<TDMPVBuscaPro> DMPVBuscaPro;
 // DMPVBuscaPro, created (owned by the application object) when there is none.
 TDMPVBuscaPro &DMPVBuscaProCompartilhado();
 
-// Registers the shared data modules of the sales orders with start-up (TDMPVBuscaPro).
+// Registers the shared data modules of the sales orders with start-up (TDMPVBuscaPro,
+// TDMPVBalcaoBuscaPro).
 void RegistrarDataModulesVendas();

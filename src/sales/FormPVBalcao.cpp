@@ -15,6 +15,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
 #include "core/text/Valores.h"
@@ -25,6 +26,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/MathUtils.h"
 #include "platform/rtl/StrUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
@@ -53,6 +55,7 @@
 #include "sales/ServicoCarregamento.h"
 #include "sales/TravasPedido.h"
 #include "shell/Login.h"
+#include "shell/MenuDispatcher.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QApplication>
@@ -110,12 +113,9 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
     tbGravar->OnClick = {
         this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbGravarClick")); }};
-    tbImprPedido->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbImprPedidoClick")); }};
-    tbMapearPedido->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbMapearPedidoClick")); }};
-    tbCaixaBalcao->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbCaixaBalcaoClick")); }};
+    tbImprPedido->OnClick = {this, &TFormPVBalcao::tbImprPedidoClick};
+    tbMapearPedido->OnClick = {this, &TFormPVBalcao::tbMapearPedidoClick};
+    tbCaixaBalcao->OnClick = {this, &TFormPVBalcao::tbCaixaBalcaoClick};
     LigaTotais();
     sbCli->OnClick = {this, &TFormPVBalcao::sbCliClick};
     PageControl1->OnChange = {this, &TFormPVBalcao::PageControl1Change};
@@ -129,11 +129,12 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     OnClose = {this, &TFormPVBalcao::FormClose};
     // The consumer's edits and the index take the focus colours; the registration time accepts
     // digits only; page 0 entered focuses the consumer's name.
-    for (TControl *c : std::initializer_list<TControl *>{
-             DBEditNomeCliente, DBEditCPFCliente, DBEditProgramado, EditQtde, DBEditIndice}) {
+    for (TControl *c : std::initializer_list<TControl *>{DBEditNomeCliente, DBEditCPFCliente,
+                                                         DBEditProgramado, DBEditIndice}) {
         c->OnEnter = [](QObject *s) { DestacaControle(s); };
         c->OnExit = [](QObject *s) { RestauraCorControle(s); };
     }
+    LigaEntradaItem();
     DBEdit2->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaNumerica(k); };
     TabSheet1->OnEnter = [this](QObject *) {
         if (DBEditNomeCliente->CanFocus())
@@ -485,44 +486,6 @@ QWidget *TFormPVBalcao::MontaPaginaPedido()
     return p;
 }
 
-void TFormPVBalcao::MontaPaginaItens()
-{
-    auto *v = new QVBoxLayout(TabSheet2);
-    GroupBoxItem = new TGroupBox(TabSheet2);
-    GroupBoxItem->setObjectName(QStringLiteral("GroupBoxItem"));
-    auto *h = new QHBoxLayout(GroupBoxItem);
-    bbPro = new TButton(GroupBoxItem);
-    bbPro->SetName(QStringLiteral("bbPro"));
-    bbPro->SetCaption(QStringLiteral("Pro."));
-    bbseta = CriaBotaoPV(GroupBoxItem, QStringLiteral("bbseta"), QStringLiteral("▼"));
-    EditProCod = new TEdit(GroupBoxItem);
-    EditProCod->SetName(QStringLiteral("EditProCod"));
-    EditQtde = new TEdit(GroupBoxItem);
-    EditQtde->SetName(QStringLiteral("EditQtde"));
-    h->addWidget(bbPro);
-    h->addWidget(bbseta);
-    h->addWidget(EditProCod);
-    h->addWidget(new TLabel(QStringLiteral("Quantidade"), GroupBoxItem));
-    h->addWidget(EditQtde);
-    h->addStretch(1);
-    v->addWidget(GroupBoxItem);
-    DBGrid2 = CriaGradeLeitura(TabSheet2, QStringLiteral("DBGrid2"), DsPVI);
-    AdicionaColunas(*DBGrid2, {{"pviprocod", "Código"},
-                               {"prodes", "Produto"},
-                               {"pviuvedes", "Embalagem"},
-                               {"pviuveun", "Un"},
-                               {"marcasdes", "Marca"},
-                               {"pviqtde", "Qtde"},
-                               {"pviqtdeate", "Qtde.Atend"},
-                               {"percdesc", "%Desc"},
-                               {"vldesc", "Vl.Desc"},
-                               {"pvivltab", "Vl.Tab"},
-                               {"pvivlven", "Vl.Venda"},
-                               {"pvivltotal", "Vl.Total"},
-                               {"vldebcred", "Vl Déb/Créd"}});
-    v->addWidget(DBGrid2, 1);
-}
-
 QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
 {
     auto *painel = new TPanel(pai);
@@ -569,8 +532,9 @@ QWidget *TFormPVBalcao::MontaFaixaTotais(QWidget *pai)
 
 void TFormPVBalcao::DefineValorDesconto(double valor)
 {
+    // As the column keeps it (cents), so the next write finds the row as it left it.
     if (Editando())
-        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(valor);
+        QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(SimpleRoundTo(valor, -2));
 }
 
 bool TFormPVBalcao::Editando() const
@@ -777,7 +741,8 @@ void TFormPVBalcao::AtualizaTotais()
         (QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat() : 0);
     EditSubTotal->SetText(FormataValor(subTotal));
     if (Editando()) {
-        const double total = subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat();
+        const double total = SimpleRoundTo(
+            subTotal + QueryPV->FieldByName(QStringLiteral("pvvlfrete")).AsFloat(), -2);
         QueryPV->FieldByName(QStringLiteral("pvvltotal")).SetAsFloat(total);
         QueryPV->FieldByName(QStringLiteral("pvvltotalate")).SetAsFloat(total);
         QueryPV->FieldByName(QStringLiteral("pvvltotalatecar")).SetAsFloat(total);
@@ -926,8 +891,10 @@ void TFormPVBalcao::DsPVStateChange(QObject *)
     tbAutorizacao->SetEnabled(QueryPV->State() == dsEdit);
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX})
         m->SetReadOnly(!editando);
-    HabilitaControles({bbPro, bbseta}, editando);
-    HabilitaControlesCor({EditProCod, EditQtde}, editando, editando ? clWindow : clInfoBk);
+    HabilitaControles({bbPro, bbseta, bbOrigemPreco, sbCesta}, editando);
+    HabilitaControlesCor({EditProCod, EditPercDescAplicado, EditVlVenda, EditQtde}, editando,
+                         editando ? clWindow : clInfoBk);
+    bbDescQtde->SetEnabled(editando && QDescQtde->Active() && !QDescQtde->IsEmpty());
     const QString sta =
         QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvsta")).AsString() : QString();
     const QString bloq =
@@ -1273,6 +1240,42 @@ void TFormPVBalcao::bbsetaClick(QObject *)
                                                        : QStringLiteral("Pro."));
 }
 
+namespace {
+
+// The print manager for an operation on the current order.
+void ImprimePedidoBalcao(TQuery *pv, const QString &operacao)
+{
+    const int pvcod =
+        pv->Active() && !pv->IsEmpty() ? pv->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
+    if (pvcod < 1) {
+        MostraMensagem(QStringLiteral("Selecione pelo menos um pedido"), MENS_INFORMACAO);
+        return;
+    }
+    try {
+        AbreGerenciadorImpressao(operacao, QStringLiteral("P_PVCOD=") + QString::number(pvcod));
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
+}
+
+} // namespace
+
+void TFormPVBalcao::tbImprPedidoClick(QObject *)
+{
+    ImprimePedidoBalcao(QueryPV, QStringLiteral("PEDIDO_BALCAO"));
+}
+
+void TFormPVBalcao::tbMapearPedidoClick(QObject *)
+{
+    ImprimePedidoBalcao(QueryPV, QStringLiteral("MAPA_SEP_PED"));
+}
+
+void TFormPVBalcao::tbCaixaBalcaoClick(QObject *)
+{
+    // The counter cash register by its menu key (the dispatcher tells when it is not there).
+    AbrirTelaPorMenuForm(QStringLiteral("formcaixabalcao"));
+}
+
 void TFormPVBalcao::FuncaoIndisponivel(const QString &nome)
 {
     MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome, MENS_ADVERTENCIA);
@@ -1313,15 +1316,10 @@ void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         if (EditProCod->CanFocus())
             EditProCod->SetFocus();
         return;
-    case VK_F11: {
+    case VK_F11:
         key = 0;
-        int produto = EditProCod->Text().trimmed().toInt();
-        if (produto <= 0 && QueryPVI->Active() && !QueryPVI->IsEmpty())
-            produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-        if (produto > 0)
-            TFormPVImgPro::Mostra(produto);
+        MostraImagemProduto();
         return;
-    }
     case VK_F12:
         key = 0;
         if (tbAutorizacao->Enabled())

@@ -3,18 +3,25 @@
 #include "core/forms/FormBase.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/DBGrid.h"
 #include "sales/PVControle.h"
+#include "sales/ValidadorItemPV.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
+#include <QPair>
 #include <QPointer>
 #include <QString>
 
 #include <memory>
+#include <vector>
 
 class TBitBtn;
 class TCriadorLookup;
 class TButton;
 class TCheckBox;
+class TColumn;
 class TDateTimePicker;
 class TDataSet;
 class TDataSource;
@@ -25,10 +32,12 @@ class TDBRadioGroup;
 class TEdit;
 class Exception;
 class TGroupBox;
+class TLabel;
 class TMemo;
 class TPageControl;
 class TPanel;
 class TQuery;
+class TSpeedButton;
 class TTabSheet;
 class TToolBar;
 class TToolButton;
@@ -178,13 +187,35 @@ public:
     TMemo *MemoObsMap;
     TMemo *MemoObsCX;
 
-    // Items page: the grid (the item entry sits above it).
-    TGroupBox *GroupBoxItem;
+    // Items page: the item entry (GroupBox1; the display edits read-only) above the grid.
+    TGroupBox *GroupBox1;
     TEdit *EditProCod;
-    TEdit *EditQtde;
     TButton *bbPro;
     TBitBtn *bbseta;
+    TEdit *EditProDes;
+    TEdit *EditEmbDes;
+    TEdit *EditUn;
+    TEdit *EditMaster;
+    TEdit *EditUVECod; // hidden
+    TEdit *EditVlProduto;
+    TEdit *EditPercDesc;
+    TEdit *EditPercAum;
+    TEdit *EditPercDescAplicado;
+    TEdit *EditVlVenda;
+    TEdit *EditVlUnit;
+    TEdit *EditQtde;
+    TEdit *EditEstoqueGerencial;
+    TEdit *EditEstoqueContabil;
+    TEdit *EditEstoqueReservado; // hidden
+    TEdit *EditDescQtdeCod;
+    TBitBtn *bbDescQtde;
+    TEdit *EditPromocao;
+    TEdit *EditPviVlFinal;
+    TBitBtn *bbOrigemPreco;
+    TSpeedButton *sbCesta;
     TDBGrid *DBGrid2;
+    TLabel *LabelDescontoNegado;
+    TLabel *LabelImagemProduto;
 
     // Totals panel.
     TEdit *EditTotalPercDesc;
@@ -246,6 +277,11 @@ public:
     void tbExcluirClick(QObject *sender);
     void tbBuscarClick(QObject *sender);
     void tbSairClick(QObject *sender);
+    // "Impr.Pedido" and "Impr.Mapear": the print manager ("PEDIDO_BALCAO", "MAPA_SEP_PED") for
+    // the current order; "Caixa Balcão": the counter cash register by its menu key.
+    void tbImprPedidoClick(QObject *sender);
+    void tbMapearPedidoClick(QObject *sender);
+    void tbCaixaBalcaoClick(QObject *sender);
     void QueryPVNewRecord(TDataSet &dataSet);
     void QueryPVBeforePost(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet);
@@ -328,7 +364,102 @@ public:
     void SolicitaAutorizacaoPedido(double percentual, double minimoExigido,
                                    double minimoSolicitado);
 
+    // ---- Item entry and pricing (FormPVBalcaoItens.cpp)
+    // The sequence of the line being entered and the discount request it filed (0: none).
+    int SequenciaItem = 0;
+    int SolicitacaoDescontoItem = 0;
+    // The product typed, by search mode: one sellable packaging fills the entry; none or
+    // several open the counter search. True when the entry holds a product.
+    bool BuscaProduto();
+    // The price row of the product and packaging in the entry, the stocks, the tax warnings,
+    // the quantity bands, the final value.
+    void CarregaDadosProduto(const QString &codigo);
+    // The price row of a product and packaging into DadosPrecoItem (zeros when the client's
+    // book has no price for it), the client's book into LivroPrecoCliente, with what the order
+    // already serves of it and the plan's average term: one round trip.
+    struct TPrecoItemBalcao
+    {
+        bool TemPreco = false;
+        double Reservado = 0;
+        double PrazoMedio = 0;
+    };
+    TPrecoItemBalcao LePrecoItem(const QString &codigo, int produto, int embalagem);
+    // The tax warning of the price row ("Produto sem Tributação ICMS." …), empty when none.
+    QString AvisoTributacaoItem(int produto);
+    // QDescQtde for the product and packaging; whether it has bands.
+    bool AbreDescontoQuantidade(int produto, int embalagem, double prazoMedio);
+    // Product and packaging already on the order: alter, delete or leave.
+    void VerificaItemRepetido();
+    // The counter search for a column and value; whether a line was taken (never: the search
+    // inserts its lines itself).
+    bool AbreBuscaProduto(const QString &coluna, const QString &valor);
+    void AplicaDescontoQuantidade();
+    void calculaSTIPI();
+    // The entry's checks, the line written, the header and lines applied to the database.
+    void IncluiItem();
+    // The checks in their order; false once one refused (its message shown).
+    bool ValidaItem();
+    void GravaItem();
+    int ProximaSequenciaItem();
+    void SolicitaAutorizacaoItem();
+    void LimpaEntradaItem();
+    void MostraImagemProduto();
+    // The bands of QDescQtde in their order (none while it is closed).
+    std::vector<TFaixaDescontoQtde> FaixasDescontoQtdeBalcao();
+    // (product, packaging) → description, brand, units per packaging and gross weight: read
+    // once per screen for the grid's calculated fields and the weight.
+    struct TDescricaoItemBalcao
+    {
+        QString Descricao;
+        QString Marca;
+        double DivUnit = 0;
+        double PesoBruto = 0;
+    };
+    const TDescricaoItemBalcao &DescricaoItem(int produto, int embalagem);
+    // Reads the descriptions of every line of QueryPVI not yet known, in one statement.
+    void CarregaDescricoesItens();
+
+    void EditProCodEnter(QObject *sender);
+    void EditProCodChange(QObject *sender);
+    void EditProCodExit(QObject *sender);
+    void EditProCodKeyPress(QObject *sender, QChar &key);
+    void bbProClick(QObject *sender);
+    void EditVlVendaExit(QObject *sender);
+    void EditPercDescAplicadoExit(QObject *sender);
+    void EditVlVendaKeyPress(QObject *sender, QChar &key);
+    void EditPercDescAplicadoKeyPress(QObject *sender, QChar &key);
+    void EditQtdeKeyPress(QObject *sender, QChar &key);
+    void EditQtdeKeyUp(QObject *sender, int &key, TShiftState shift);
+    void EditVlVendaKeyUp(QObject *sender, int &key, TShiftState shift);
+    void EditPercDescAplicadoKeyUp(QObject *sender, int &key, TShiftState shift);
+    void bbDescQtdeClick(QObject *sender);
+    void bbOrigemPrecoClick(QObject *sender);
+    // "Incluir Cesta" over this order (FormPVBalcaoCesta.cpp): its lines written as typed ones.
+    void sbCestaClick(QObject *sender);
+    void GroupBox1Exit(QObject *sender);
+    void DBGrid2DblClick(QObject *sender);
+    void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *column,
+                               TGridDrawState state);
+    void QueryPVINewRecord(TDataSet &dataSet);
+    void QueryPVIBeforePost(TDataSet &dataSet);
+    void QueryPVICalcFields(TDataSet &dataSet);
+    void QueryPVIAfterPost(TDataSet &dataSet);
+    void QueryPVIBeforeEdit(TDataSet &dataSet);
+    void QueryPVIBeforeDelete(TDataSet &dataSet);
+
+    // Set while the header discount rewrites every line: the lines' events leave the totals
+    // and the item control alone.
+    bool EventosItemSuspensos = false;
+
 private:
+    QHash<QPair<int, int>, TDescricaoItemBalcao> descricoesItens_;
+    // What the last checks read for the line being written.
+    QDateTime horarioItem_;
+    QString calculaDebCredItem_;
+    // The line's quantity and values before an edit or a delete, taken off the totals.
+    void RetiraLinhaDosTotais();
+    void SomaLinhaAosTotais();
+    void LigaEntradaItem();
     void LigaTotais();
     QWidget *MontaPaginaDebitoCredito();
     void MontaPaginasCliente();

@@ -358,6 +358,15 @@ void TFormPVBalcao::RateiaDescontoCabecalho(double percentual)
         return QueryPVI->FieldByName(QString::fromLatin1(c));
     };
     double soma = 0;
+    // The lines' totals and item control are the header's business here.
+    const bool suspensos = EventosItemSuspensos;
+    EventosItemSuspensos = true;
+    struct TRestauraEventos
+    {
+        bool &flag;
+        bool valor;
+        ~TRestauraEventos() { flag = valor; }
+    } restaura{EventosItemSuspensos, suspensos};
     ParaCadaLinha(*QueryPVI, [&] {
         const double tabela = campo("pvivltab").AsFloat();
         QueryPVI->Edit();

@@ -25,12 +25,6 @@ TVereditoItemPV Solicita(TVereditoItemPV::TTipo tipo, const QString &recusa = QS
     return v;
 }
 
-const QString TextoFracionada = QStringLiteral(
-    "O sistema está configurado para utilizar somente quantidades inteiras nas vendas.\r\n"
-    "Não é permitido inserir valores fracionados!\r\n"
-    "Se você deseja trabalhar com quantidades fracionadas vá no cadastro de produtos e altere a "
-    "opção: \r\n\"Vende quantidade fracionada.\" ");
-
 // The seller's flexible balance must cover the line's discount plus the order's.
 TVereditoItemPV VerificaSaldoFlexivel(const TLinhaItemPV &l)
 {
@@ -66,7 +60,7 @@ TVereditoItemPV VerificaEstoqueOperacao(const TLinhaItemPV &l)
 TVereditoItemPV VerificaQuantidade(const TLinhaItemPV &l)
 {
     if (!l.VendaFracionada && l.QtdeTexto.contains(u','))
-        return Recusa(TextoFracionada, TCampoItemPV::Qtde);
+        return Recusa(TValidadorItemPV::TextoQtdeFracionada, TCampoItemPV::Qtde);
     const double qtde = l.Qtde();
     if (qtde <= 0)
         return Recusa(QStringLiteral("A quantidade deve ser maior que zero!"), TCampoItemPV::Qtde);
@@ -123,6 +117,17 @@ TVereditoItemPV VerificaDescontoPermitido(const TLinhaItemPV &l)
 }
 
 } // namespace
+
+const QString TValidadorItemPV::TextoQtdeFracionada = QStringLiteral(
+    "O sistema está configurado para utilizar somente quantidades inteiras nas vendas.\r\n"
+    "Não é permitido inserir valores fracionados!\r\n"
+    "Se você deseja trabalhar com quantidades fracionadas vá no cadastro de produtos e altere a "
+    "opção: \r\n\"Vende quantidade fracionada.\" ");
+
+TVereditoItemPV TValidadorItemPV::ValidaSaldoFlexivel(const TLinhaItemPV &linha)
+{
+    return VerificaSaldoFlexivel(linha);
+}
 
 const QString TValidadorItemPV::TextoSolicitaAutorizacao =
     QStringLiteral("Não é possível inserir este item com o desconto informado.\r\n"

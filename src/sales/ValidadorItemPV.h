@@ -102,5 +102,11 @@ public:
     static const TFaixaDescontoQtde *
     FaixaDaQuantidade(const std::vector<TFaixaDescontoQtde> &faixas, double qtde);
 
+    // The seller's flexible balance must cover the line's discount plus the order's (a line
+    // without a quantity band or promotion, for a client and a seller that follow the balance).
+    static TVereditoItemPV ValidaSaldoFlexivel(const TLinhaItemPV &linha);
+
     static const QString TextoSolicitaAutorizacao;
+    // A comma in the quantity of a packaging sold only in whole units.
+    static const QString TextoQtdeFracionada;
 };
