@@ -372,8 +372,8 @@ TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
     EXPECT_EQ(form->QNotas->FieldByName(QStringLiteral("nfe_infprot_msg")).AsString(),
               QStringLiteral("Rejeicao: Duplicidade de NF-e"));
     const QString log = form->MemoLog->toPlainText();
-    EXPECT_TRUE(log.contains(QStringLiteral("Nota 201-1: confirmada"))) << log.toStdString();
-    EXPECT_TRUE(log.contains(QStringLiteral("Nota 204-1: não confirmada — 539 - Rejeicao")))
+    EXPECT_TRUE(log.contains(QStringLiteral("Nota 201: confirmada"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Nota 204: não confirmada — 539 - Rejeicao")))
         << log.toStdString();
 
     form->Timer1Timer(nullptr); // queried again, not sent again
@@ -396,35 +396,48 @@ TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
                               .filePath(QStringLiteral("EnvioNFeDANFE.png"))));
 }
 
-// A denial (302) is recorded and the invoice leaves the list without a DANFE; a send that timed
-// out is queried by the next cycle, which records the authorisation without sending it again.
+// A denial (302) is recorded and the invoice leaves the list without a DANFE, also when no note
+// of the batch was authorised; a send that timed out is queried by the next cycle, which records
+// the authorisation without sending it again.
 TEST_F(EnvioNFeTest, DenialAndTimeOut)
 {
     const int denegada = Nota(301);
-    const int atrasada = Nota(302);
+    const int cupomRecusado = Nota(303, Cupom, Consumidor);
     auto form = Tela();
     const QString chaveDenegada = GerarChave(*form, denegada);
     consultas.StatusPorChave[chaveDenegada] = 302;
-    TConfiguracoesNFe &conf = form->DM().FisNFe1->Configuracoes();
-    conf.WebServices().SetTimeOut(1000);
-    fisco.AtrasoMs = 2500;
-
+    const QString chaveCupom = GerarChave(*form, cupomRecusado);
+    consultas.StatusPorChave[chaveCupom] = 539;
     form->Timer1Timer(nullptr);
-    EXPECT_FALSE(Coluna("nfe_infdeneg_nprot", denegada).isEmpty());
+    // The consumer note refused in its synchronous reply keeps the reason, stays listed and is
+    // not sent again by the timer.
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", cupomRecusado), QStringLiteral("539"));
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", cupomRecusado).isEmpty());
+    EXPECT_EQ(EnviosDaChave(chaveCupom), 1);
+    EXPECT_FALSE(Coluna("nfe_infdeneg_nprot", denegada).isEmpty())
+        << form->MemoLog->toPlainText().toStdString();
     EXPECT_TRUE(Coluna("nfe_infprot_nprot", denegada).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + chaveDenegada +
                                    QStringLiteral("-nfe.pdf")));
+    EXPECT_EQ(Pendentes(), QSet<int>{cupomRecusado});
+
+    const int atrasada = Nota(302);
+    TConfiguracoesNFe &conf = form->DM().FisNFe1->Configuracoes();
+    conf.WebServices().SetTimeOut(1000);
+    fisco.AtrasoMs = 2500;
+    form->Timer1Timer(nullptr);
     const QString chaveAtrasada = Coluna("nfechave", atrasada).mid(3);
     ASSERT_EQ(chaveAtrasada.size(), 44);
     EXPECT_TRUE(Coluna("nfe_infprot_nprot", atrasada).isEmpty());
-    EXPECT_EQ(Pendentes(), QSet<int>{atrasada});
+    EXPECT_EQ(Pendentes(), (QSet<int>{atrasada, cupomRecusado}));
 
     fisco.AtrasoMs = 0;
     form->Timer1Timer(nullptr);
     EXPECT_FALSE(Coluna("nfe_infprot_nprot", atrasada).isEmpty());
     EXPECT_EQ(Coluna("nfe_infprot_cstat", atrasada), QStringLiteral("100"));
     EXPECT_EQ(EnviosDaChave(chaveAtrasada), 1);
-    EXPECT_TRUE(Pendentes().isEmpty());
+    EXPECT_EQ(EnviosDaChave(chaveCupom), 1);
+    EXPECT_EQ(Pendentes(), QSet<int>{cupomRecusado});
 }
 
 // Another workstation's sender holds the company: the cycle sends nothing; once it lets go, the
