@@ -99,13 +99,13 @@ TFormEnvioNFe::TFormEnvioNFe(QWidget *parent) : TFormBase(parent)
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DsNotas);
     DBGrid1->SetReadOnly(true);
-    AdicionaColuna(DBGrid1, "check", QStringLiteral(" "));
-    AdicionaColuna(DBGrid1, "nfnum", QStringLiteral("Nota"));
-    AdicionaColuna(DBGrid1, "modelo", QStringLiteral("Modelo"));
+    AdicionaColuna(DBGrid1, "check", QStringLiteral(" "))->SetWidth(24);
+    AdicionaColuna(DBGrid1, "nfnum", QStringLiteral("Nota"))->SetWidth(80);
+    AdicionaColuna(DBGrid1, "modelo", QStringLiteral("Modelo"))->SetWidth(50);
     AdicionaColuna(DBGrid1, "nfdtemi", QStringLiteral("Emissão"));
     AdicionaColuna(DBGrid1, "pardes", QStringLiteral("Cliente"));
     AdicionaColuna(DBGrid1, "nfvl", QStringLiteral("Valor"));
-    AdicionaColuna(DBGrid1, "nfe_infprot_cstat", QStringLiteral("Status"));
+    AdicionaColuna(DBGrid1, "nfe_infprot_cstat", QStringLiteral("Status"))->SetWidth(50);
     AdicionaColuna(DBGrid1, "nfe_infprot_msg", QStringLiteral("Motivo"));
     AdicionaColuna(DBGrid1, "nfechave", QStringLiteral("Chave"));
     coluna->addWidget(DBGrid1, 3);
@@ -113,6 +113,8 @@ TFormEnvioNFe::TFormEnvioNFe(QWidget *parent) : TFormBase(parent)
     MemoLog->setObjectName(QStringLiteral("MemoLog"));
     MemoLog->setReadOnly(true);
     coluna->addWidget(MemoLog, 2);
+
+    StatusBar1->SetSimplePanel(true);
 
     Timer1 = new TTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
@@ -424,8 +426,7 @@ void TFormEnvioNFe::AdicionarLog(const QString &texto)
 void TFormEnvioNFe::AdicionarResultado(const QString &numero, const QString &status,
                                        const QString &motivo)
 {
-    MemoLog->append(QStringLiteral("<div style=\"background-color:%1;color:white\"><b>Nota %2: "
-                                   "%3</b> — %4</div>")
+    MemoLog->append(QStringLiteral("<span style=\"color:%1\"><b>Nota %2: %3</b> — %4</span>")
                         .arg(CorDoStatusEnvio(status), numero.toHtmlEscaped(),
                              status.toHtmlEscaped(), motivo.toHtmlEscaped()));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);

@@ -379,12 +379,6 @@ TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
     form->Timer1Timer(nullptr); // queried again, not sent again
     EXPECT_EQ(EnviosDaChave(chaveRecusada), 1);
 
-    consultas.StatusPorChave.remove(chaveRecusada);
-    ASSERT_TRUE(form->QNotas->Locate(QStringLiteral("nfcod"), recusada));
-    form->tbEnviarClick(nullptr);
-    EXPECT_FALSE(Coluna("nfe_infprot_nprot", recusada).isEmpty());
-    EXPECT_EQ(Coluna("nfechave", recusada).mid(3), chaveRecusada); // the same number and key
-    EXPECT_EQ(form->QNotas->RecordCount(), 0);
     // Pictures for a person: the window and the DANFE's first page.
     form->show();
     EXPECT_TRUE(form->grab().save(
@@ -394,6 +388,13 @@ TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
     EXPECT_TRUE(PdfProbe::RenderPage(danfe, 1, 96)
                     .save(QDir(QCoreApplication::applicationDirPath())
                               .filePath(QStringLiteral("EnvioNFeDANFE.png"))));
+
+    consultas.StatusPorChave.remove(chaveRecusada);
+    ASSERT_TRUE(form->QNotas->Locate(QStringLiteral("nfcod"), recusada));
+    form->tbEnviarClick(nullptr);
+    EXPECT_FALSE(Coluna("nfe_infprot_nprot", recusada).isEmpty());
+    EXPECT_EQ(Coluna("nfechave", recusada).mid(3), chaveRecusada); // the same number and key
+    EXPECT_EQ(form->QNotas->RecordCount(), 0);
 }
 
 // A denial (302) is recorded and the invoice leaves the list without a DANFE, also when no note
