@@ -16,6 +16,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/files/XmlSchema.h"
+#include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Form.h"
@@ -511,6 +512,7 @@ TEST_F(EnvioNFeTest, InutilizarVoidsTheNumberOfAPendingInvoice)
     EXPECT_EQ(RecusaCancelamento(nota), QStringLiteral("cancelada"));
 }
 
+// "Imprimir DANFE" prints an authorised invoice typed by number and series.
 // "Cancelar na receita": 14 characters refused, nothing sent; with 15 the authority's 135
 // records the cancellation's three columns and the procEventoNFe saved is valid and verified;
 // a refusal shows the authority's reason and records nothing.
@@ -523,6 +525,26 @@ TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
     ASSERT_FALSE(Coluna("nfe_infprot_nprot", nota).isEmpty());
     ASSERT_FALSE(Coluna("nfe_infprot_nprot", outra).isEmpty());
     const qsizetype requisicoes = fisco.RequisicoesSoap.size();
+
+    // "Imprimir DANFE" of an authorised invoice by number and series, from its saved XML.
+    QList<int> impressas;
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLRetrato"), [&impressas] {
+        auto danfe = std::make_unique<TfrlDANFeRL>();
+        TFormularioRL *f = danfe.get();
+        danfe->Relatorio.AddBand(TRLBandType::Header)->Add<TRLLabel>()->Caption =
+            QStringLiteral("DANFE");
+        danfe->Relatorio.PrintDocument = [&impressas, f](const TReportDocument &, QPrinter &) {
+            impressas << (f->NotaImpressa ? f->NotaImpressa->ide.nNF : -1);
+        };
+        return danfe;
+    });
+    dialogs.AnswerInput(QStringLiteral("601-1"));
+    form->tbImprimirDANFEClick(nullptr);
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLRetrato"), {});
+    EXPECT_EQ(impressas, QList<int>{601});
+    dialogs.AnswerInput(QStringLiteral("699-1"));
+    Espera(QStringLiteral("Nota fiscal não encontrada nesta empresa: 699-1"));
+    form->tbImprimirDANFEClick(nullptr);
 
     dialogs.AnswerInput(QStringLiteral("601-1"));
     dialogs.AnswerInput(QStringLiteral("Quatorze letra"));
