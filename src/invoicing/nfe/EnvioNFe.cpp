@@ -5,6 +5,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/validation/InscricaoEstadual.h"
+#include "documents/nfe/component/FisNFe.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
@@ -82,6 +83,22 @@ std::unique_ptr<TQuery> TEnvioNFe::AbrirPendentes(const QList<int> &marcadas,
         {ListaInteirosEnvio(marcadas), Sessao.CodigoEmpresa, ListaInteirosEnvio(somente)}));
     q->Open();
     return q;
+}
+
+QList<QList<int>> TEnvioNFe::LotesPorTamanho(const QList<qsizetype> &tamanhos)
+{
+    QList<QList<int>> lotes;
+    qsizetype soma = 0;
+    for (int i = 0; i < tamanhos.size(); ++i) {
+        if (lotes.isEmpty() || lotes.last().size() >= MaximoNotasLote ||
+            (!lotes.last().isEmpty() && soma + tamanhos.at(i) > MaximoTamanhoLote)) {
+            lotes.append(QList<int>());
+            soma = 0;
+        }
+        lotes.last().append(i);
+        soma += tamanhos.at(i);
+    }
+    return lotes;
 }
 
 bool TEnvioNFe::TravarEmpresa()
@@ -222,9 +239,21 @@ bool TEnvioNFe::Processar(const QList<int> &somente, bool manual)
                 ok = false;
                 continue;
             }
-            enviados_ << lote;
-            if (!dm_.EnviarNFe(*lista, 0, false, QDateTime(), QString()))
-                ok = false;
+            // The generated notes by size: a batch of large notes goes in several sends.
+            QList<qsizetype> tamanhos;
+            TNotasFiscais &notas = dm_.FisNFe1->NotasFiscais();
+            for (int n = 0; n < notas.Count(); ++n)
+                tamanhos << notas.Items(n)->XMLAssinado().size();
+            const QList<int> geradas = dm_.NfcodNotas;
+            for (const QList<int> &posicoes : LotesPorTamanho(tamanhos)) {
+                QList<int> envio;
+                for (int p : posicoes)
+                    envio << geradas.value(p);
+                auto parte = AbrirPendentes(envio, envio);
+                enviados_ << envio;
+                if (!dm_.EnviarNFe(*parte, 0, false, QDateTime(), QString()))
+                    ok = false;
+            }
         } catch (const std::exception &e) {
             // A note the component refuses (schema, signature) stops its batch, not the cycle.
             Informar(QStringLiteral("Notas não enviadas: ") + MensagemExcecao(e));

@@ -4,8 +4,9 @@
 // current company's invoices still to be sent, and runs the sending cycle over TDMNFe: notes
 // with a key and no protocol are queried at the authority first (a send whose answer never came
 // may have been authorised), then the notes still pending are generated and sent in batches of
-// at most MaximoNotasLote. One cycle per company at a time: each takes a session lock of the
-// company in the database and is skipped while another workstation's sender holds it.
+// at most MaximoNotasLote notes and MaximoTamanhoLote characters. One cycle per company at a time:
+// each takes a session lock of the company in the database and is skipped while another
+// workstation's sender holds it.
 
 #include <QList>
 #include <QString>
@@ -24,6 +25,13 @@ public:
     TEnvioNFe &operator=(const TEnvioNFe &) = delete;
 
     static constexpr int MaximoNotasLote = 50;
+    // What the notes of one batch may add up to, in characters of their signed XML: the
+    // authority takes a message of at most 500 Kbytes, envelope included.
+    static constexpr qsizetype MaximoTamanhoLote = 480000;
+    // The notes (by the size of their signed XML, in order) cut into consecutive batches of at
+    // most MaximoNotasLote notes and MaximoTamanhoLote characters (a larger note alone); the
+    // positions of each batch's notes.
+    static QList<QList<int>> LotesPorTamanho(const QList<qsizetype> &tamanhos);
     // The first key of the company's session lock (the second is the company).
     static constexpr int ChaveTravaEnvio = 0x4E464531;
 

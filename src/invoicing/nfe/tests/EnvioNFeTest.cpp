@@ -585,4 +585,31 @@ TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
     EXPECT_TRUE(RecusaCancelamento(outra).contains(QStringLiteral("não foi cancelada")));
 }
 
+// Batches: at most 50 notes and 480,000 characters of signed XML each, in order; a note larger
+// than that goes alone.
+TEST(EnvioNFeLotes, CutBySizeAndCount)
+{
+    using L = QList<QList<int>>;
+    const struct
+    {
+        QList<qsizetype> tamanhos;
+        L lotes;
+    } casos[] = {
+        {{}, {}},
+        {{1000, 1000, 1000}, {{0, 1, 2}}},
+        {{300000, 200000, 100000}, {{0}, {1, 2}}},
+        {{480000, 1}, {{0}, {1}}},
+        {{600000, 10, 600000}, {{0}, {1}, {2}}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TEnvioNFe::LotesPorTamanho(c.tamanhos), c.lotes);
+    const L cem = TEnvioNFe::LotesPorTamanho(QList<qsizetype>(120, 100));
+    ASSERT_EQ(cem.size(), 3);
+    EXPECT_EQ(cem.at(0).size(), 50);
+    EXPECT_EQ(cem.at(1).first(), 50);
+    EXPECT_EQ(cem.at(2).size(), 20);
+    // Twenty-item notes of about 18,600 characters: 25 a batch.
+    EXPECT_EQ(TEnvioNFe::LotesPorTamanho(QList<qsizetype>(50, 18600)).first().size(), 25);
+}
+
 } // namespace
