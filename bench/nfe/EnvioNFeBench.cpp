@@ -86,7 +86,7 @@ public:
         std::fprintf(stderr, "%s\n", texto.toUtf8().constData());
     }
     int Mensagem(const QString &, int, int situacao) override { return situacao == 6 ? 6 : 0; }
-    void Informar(const QString &texto) override { Relata(texto); }
+    void Informar(const QString &) override {}
     void SelecionarNota(const QString &) override {}
     void Progresso(const QString &) override {}
     void ResultadoDPEC(const QString &, const QString &, const QString &, const QString &) override
@@ -203,34 +203,14 @@ void BM_FaturarEEnviar(benchmark::State &state)
                                   primeiro + " and " + ultimo + " order by pvcod) f");
         ExecutaBench(Conexao, "commit");
         ProximoPedido += n;
-        if (qEnvironmentVariableIsSet("ORV_BENCH_DETALHE")) {
-            state.PauseTiming();
-            PGresult *r = PQexec(Conexao, "select count(*), min(nfnum), max(nfnum) from nf where "
-                                          "nfserie = '1'");
-            std::fprintf(stderr, "notas faturadas: %s (%s a %s), pendentes: %d\n",
-                         PQgetvalue(r, 0, 0), PQgetvalue(r, 0, 1), PQgetvalue(r, 0, 2),
-                         TEnvioNFe::AbrirPendentes({})->RecordCount());
-            PQclear(r);
-            r = PQexec(Conexao,
-                       "select concat_ws(' ', nfsta, nftipoemissao, nfopnfcod, opnfsta, opnfesp, "
-                       "coalesce(nfe_infprot_nprot, '-'), coalesce(nfe_infcanc_nprot, '-'), "
-                       "coalesce(nfe_infdeneg_nprot, '-'), coalesce(nfe_infinut_nprot, '-'), "
-                       "nf.nfempparcod, (select conf_usa_nfe from conf where confempparcod = "
-                       "nf.nfempparcod), nf_numserieecf) from nf join opnf on opnfcod = nfopnfcod "
-                       "left join nfe on nfenfcod = nfcod where nf.nfserie = '1' limit 1");
-            std::fprintf(stderr, "%s %s %d\n", PQresultErrorMessage(r), PQgetvalue(r, 0, 0),
-                         PQntuples(r));
-            PQclear(r);
-            state.ResumeTiming();
-        }
         if (!envio.ExecutarCiclo())
             state.SkipWithError("ciclo não concluído");
     }
     const int autorizadas = ContaAutorizadas("1") - antes;
     if (autorizadas != n)
         state.SkipWithError("notas não autorizadas");
-    state.counters["s_por_nota"] =
-        benchmark::Counter(double(n), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_por_nota"] = benchmark::Counter(
+        double(n), benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     // The run's signed notes (the files the generation saved), for the component alone.
     NotasAssinadas.clear();
     QDirIterator it(PastaTemp("inst"), {QStringLiteral("NFe*-nfe.xml")}, QDir::Files,
@@ -298,8 +278,9 @@ void BM_ComponenteSozinho(benchmark::State &state)
         if (autorizadas != notas.size())
             state.SkipWithError("notas não autorizadas");
     }
-    state.counters["s_por_nota"] = benchmark::Counter(
-        double(notas.size()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["s_por_nota"] =
+        benchmark::Counter(double(notas.size()), benchmark::Counter::kIsIterationInvariantRate |
+                                                     benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_ComponenteSozinho)->Iterations(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
