@@ -22,3 +22,14 @@ UPDATE gt SET gtcfopcod = coalesce(gtcfopcod, 5102),
  WHERE gtcod = 9001;
 -- The sale operation's invoices are owed by the client: receivable titles.
 UPDATE opnf SET opnfcpr = 'S' WHERE opnfcod = 1;
+
+-- The sale with NF-e: an operation of status 'GC' and species 'NF' numbered by the NF-e layout,
+-- owed by the client, and the company issuing NF-e, so that a desk order billed under it is
+-- sent by the NF-e sender. The certificate and the authority's addresses are settings of each
+-- installation (conf and the sender's .ini), not demo data.
+INSERT INTO opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfsit, opnfesp, opnfcpr,
+                  opnf_conta_id)
+SELECT 2, 'VENDA DE MERCADORIA COM NF-E', 'S', 'VE', 'GC', 'A', 'NF', 'S', conta_id
+FROM conta WHERE conta_codigo = '3.01';
+INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) VALUES (1, 2, 1, 'S');
+UPDATE conf SET conf_usa_nfe = 'S', conf_nfe_uf = coalesce(conf_nfe_uf, 'SP') WHERE confempparcod = 1;

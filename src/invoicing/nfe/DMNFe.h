@@ -21,6 +21,18 @@ class TFisNFeDANFeRL;
 class TQuery;
 class TUpdateSQL;
 
+// What the authority answered to the number voiding or the cancellation event of one invoice.
+struct TResultadoReceita
+{
+    bool Registrado = false; // accepted, and recorded in the invoice's `nfe` row
+    int cStat = 0;
+    QString Motivo;
+    QString Protocolo;
+    QDateTime DataHora;
+    QString ArquivoXML; // the procInutNFe / procEventoNFe saved (empty when not saved)
+    QString ArquivoPDF; // its print as PDF (empty when not saved)
+};
+
 class TDMNFe : public QObject
 {
 public:
@@ -72,6 +84,27 @@ public:
     // visited.
     bool ConsultarSituacaoNFe(TDataSet &notas);
 
+    // The least a voiding or cancellation justification holds (after trimming).
+    static constexpr int MinimoJustificativa = 15;
+
+    // "Cancelar na receita": the cancellation event (110111) of the authorised invoice `nfcod`
+    // of the current company, with its authorisation protocol and the justification. The
+    // authority's 135 or 155 records `nfe_infCanc_nprot`, `nfe_infCanc_dhrecbto` and
+    // `nfe_infCanc_msg` and saves the procEventoNFe (XML folder) and its PDF (PDF folder); any
+    // other answer records nothing and comes back with its cStat and reason. Raises (nothing
+    // sent) for a justification shorter than MinimoJustificativa, an invoice not found, not
+    // authorised, or already cancelled at the authority. The invoice itself stays as it is: the
+    // cancellation screen cancels it in the database afterwards.
+    TResultadoReceita CancelarNaReceita(int nfcod, const QString &justificativa);
+    // "Inutilizar": the number of the pending invoice `nfcod` (no authorisation, denial or
+    // voiding yet) voided in its model and series. 102 — or 563, already voided — records
+    // `nfe_infinut_nprot` (563 without a protocol: the status "563"), `nfe_infinut_dhrecbto`
+    // and `nfe_infinut_msg`, and saves the procInutNFe and its PDF. Raises as above.
+    TResultadoReceita InutilizarNumeroNota(int nfcod, const QString &justificativa);
+    // The code of the current company's own-issue invoice of that number and series (the
+    // latest when several models share them); 0 when there is none.
+    static int NfcodDaNota(int numero, const QString &serie);
+
     // The invoice statement for the company's item-value choice and order code; parameters
     // :0 the company and :1 the invoice codes as one integer array ("{1,2}").
     static QString TextoSQLNotas(bool mostraDescontoItens, int ordem);
@@ -90,6 +123,11 @@ public:
     IObserverNFE *Tela() const { return tela_; }
 
 private:
+    // Saves a document the authority answered into the XML folder (conf_dir_arq_xml, else the
+    // month folder of the invoice under confdirinst); the file's name, empty when not saved.
+    QString SalvarDocumentoReceita(const QString &nome, const QString &xml, const QDate &data);
+    // The PDF folder is a folder; otherwise the two lines of the DPEC step and false.
+    bool PastaPDFConfigurada();
     bool Processar(TDataSet &notas, int tipoEmissao, bool mostrarSQL, const QDateTime &dhCont,
                    const QString &justificativa);
     // Sends the component's list as one batch; false when the batch or its receipt got no

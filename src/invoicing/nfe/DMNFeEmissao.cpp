@@ -342,6 +342,20 @@ bool TDMNFe::EnviarLote()
     envio.Sincrono = nfce;
     if (!envio.Executar()) {
         progresso(QStringLiteral("ENVIAR:") + envio.MensagemServico);
+        // An NFC-e refused in its synchronous reply: the authority's status and reason are kept
+        // on the invoice, as a receipt's refusal is, so the note is not taken for one never sent.
+        if (envio.Sincrono && envio.cStat > 0 && lista.Count() == 1 && !NfcodNotas.isEmpty()) {
+            const TNFe &nfe = lista.Items(0)->NFe();
+            ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_cstat = :0, nfe_infprot_msg = "
+                                      ":1 where nfenfcod = :2 and coalesce(nfe_infprot_nprot, "
+                                      "'') = ''"),
+                       VarArrayOf({QString::number(envio.cStat), envio.xMotivo.left(254),
+                                   NfcodNotas.first()}));
+            if (tela_)
+                tela_->ResultadoEnvio(QString::number(nfe.ide.nNF),
+                                      RetiraPrefixoChave(nfe.infNFe.Id),
+                                      QStringLiteral("não confirmada"), envio.xMotivo, envio.cStat);
+        }
         return false;
     }
     TNFeRetRecepcao &retorno = ws.Retorno();
@@ -354,7 +368,10 @@ bool TDMNFe::EnviarLote()
         progresso(QStringLiteral("RETORNO:") + retorno.MensagemServico);
         if (tela_)
             tela_->Informar(QStringLiteral("RETORNO:") + retorno.MensagemServico);
-        return false;
+        // A processed batch (104) none of whose notes was authorised still carries their
+        // protocols: denials and refusals are recorded as in any other batch.
+        if (retorno.NFeRetorno().cStat != 104)
+            return false;
     }
     return true;
 }

@@ -9,14 +9,27 @@
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "invoicing/billing/FormFatPed.h"
 #include "invoicing/nfe/DMNFe.h"
+#include "invoicing/nfe/FormEnvioNFe.h"
+#include "platform/files/XmlSchema.h"
+#include "platform/system/Processes.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/Memo.h"
 #include "sales/FaturaPedidos.h"
+#include "shell/ConexaoDados.h"
+#include "testsupport/PdfProbe.h"
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QImage>
+#include <QLocale>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <initializer_list>
 #include <memory>
@@ -431,6 +444,145 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
         EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + chave.mid(3) +
                                       QStringLiteral("-nfe.pdf")));
     }
+}
+
+// The main road: an approved order billed on "Faturar Pedido" becomes an invoice with its number
+// and titles; the billing screen starts the NF-e sender with the alias of the data source (never
+// its password); the sender's window, in process, authorises the note: the protocol recorded,
+// the nfeProc valid and verified, the DANFE saved with the key, the number, the client and the
+// total.
+TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
+{
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    consultas.Registrar(fisco);
+    consultas.PollsEmProcessamento = 0;
+    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               TTaxAuthorityMock::ServicoStatus());
+    for (const char *p : {"inst", "xml", "pdf"})
+        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+    ExecutaSQL(
+        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                       "conf_dir_arq_pdf = :2, confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
+                       "conf_usa_conf_cega = 'N' where confempparcod = 7001"),
+        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
+                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+    const int pvcod = PedidoAtendido(1041, {{10, 3, 10}, {11, 2, 25.5}});
+    ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pvcod);
+
+    // The data source the sender will read: its password stays in the file.
+    QFile aliases(pasta.filePath(QStringLiteral("aliases.ini")));
+    ASSERT_TRUE(aliases.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    aliases.write("[Orvalek]\nDatabase=orvalek\nServername=127.0.0.1\nUID=orvalek\n"
+                  "Password=senha-secreta\n");
+    aliases.close();
+    DefineAliasBanco(QStringLiteral("Orvalek"));
+    DescartaDadosConexao();
+    QStringList linhaComando;
+    SetProgramStarter(
+        [&linhaComando](const QString &programa, const QStringList &argumentos, const QString &) {
+            linhaComando = QStringList{programa} + argumentos;
+            return true;
+        });
+    TLancadorModulos lancador;
+    lancador.EmExecucao = [](const QString &) { return false; };
+    lancador.Instalado = [](const QString &) { return true; };
+    DefineLancadorModulos(lancador);
+
+    TFormFatPed &fatura = Abre(QStringLiteral("formfatped"), FormFatPed);
+    fatura.bbImprimir->Click();
+    ASSERT_TRUE(fatura.QPv->Locate(QStringLiteral("pvcod"), pvcod));
+    fatura.DBGrid1DblClick(fatura.DBGrid1);
+    fatura.bbFaturar->Click();
+    SetProgramStarter({});
+    DefineLancadorModulos({});
+    DescartaDadosConexao();
+    const int nfcod = NotaDoPedido(pvcod);
+    ASSERT_GT(nfcod, 0) << fatura.MemoLog->Lines().Text().toStdString();
+    const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod);
+    EXPECT_TRUE(fatura.MemoLog->Lines().Text().contains(
+        QStringLiteral("Nota fiscal %1/1 gerada.").arg(numero)));
+    EXPECT_GT(Titulos(nfcod), 0);
+    delete FormFatPed.data();
+    ASSERT_EQ(linhaComando.size(), 5);
+    EXPECT_TRUE(linhaComando.at(0).endsWith(QStringLiteral("/orvalek-nfe")));
+    EXPECT_EQ(linhaComando.mid(1), (QStringList{QStringLiteral("Orvalek"), QStringLiteral("7001"),
+                                                QString::number(Usuario), Sessao.Login}));
+    EXPECT_FALSE(linhaComando.join(u' ').contains(QStringLiteral("senha-secreta")));
+
+    // The sender's window as the program shows it, on the mock: the .ini in production (the
+    // note carries the real recipient), the component in homologation.
+    QFile ini(TDMNFe::ArquivoIni());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
+    ini.close();
+    TFormEnvioNFe envio;
+    TDMNFe &dm = envio.DM();
+    dm.EsperaDefinirTelaMs = 0;
+    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+    conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
+    conf.Geral().Salvar = false;
+    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
+    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+    conf.WebServices().SetTimeOut(5000);
+    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+    dm.FisNFeDANFeRL1->MostraPreview = false;
+    dm.FisNFeDANFeRL1->MostraStatus = false;
+    ASSERT_EQ(envio.QNotas->RecordCount(), 1);
+    envio.Timer1Timer(nullptr);
+
+    EXPECT_EQ(Texto(QStringLiteral("select nfe_infprot_cstat from nfe where nfenfcod = :0"), nfcod),
+              QStringLiteral("100"))
+        << envio.MemoLog->toPlainText().toStdString();
+    EXPECT_FALSE(
+        Texto(QStringLiteral("select nfe_infprot_nprot from nfe where nfenfcod = :0"), nfcod)
+            .isEmpty());
+    EXPECT_EQ(envio.QNotas->RecordCount(), 0);
+    const QString chave =
+        Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod).mid(3);
+    ASSERT_EQ(chave.size(), 44);
+    QFile proc(pasta.filePath(QStringLiteral("xml/")) + chave + QStringLiteral("-nfe.xml"));
+    ASSERT_TRUE(proc.open(QIODevice::ReadOnly)) << proc.fileName().toStdString();
+    const QString xml = QString::fromUtf8(proc.readAll());
+    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
+    RegistrarPastaSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
+    EXPECT_EQ(DescreverErrosSchema(ValidarXmlSchema(
+                  xml, QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/procNFe_v4.00.xsd"))),
+              QString());
+    QString saida;
+    EXPECT_TRUE(XmlSecVerifica(xml, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
+
+    const QString pdf = pasta.filePath(QStringLiteral("pdf/")) + chave + QStringLiteral("-nfe.pdf");
+    QStringList blocos;
+    for (int i = 0; i < 44; i += 4)
+        blocos << chave.mid(i, 4);
+    const QString texto = PdfProbe::Text(pdf).simplified();
+    EXPECT_TRUE(texto.contains(blocos.join(u' '))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("000.000.%1").arg(numero, 3, 10, QLatin1Char('0'))))
+        << texto.toStdString();
+    // The client by its CNPJ and address (a homologation DANFE prints the environment's text
+    // in place of the name).
+    EXPECT_TRUE(texto.contains(QStringLiteral("11.222.333/0001-81"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("AVENIDA GOIAS"))) << texto.toStdString();
+    const double total =
+        RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod).AsFloat();
+    EXPECT_TRUE(
+        texto.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total, 'f', 2)))
+        << texto.toStdString();
+
+    // Pictures for a person: the sender's window and the DANFE's first page.
+    envio.show();
+    const QDir saidaTeste(QCoreApplication::applicationDirPath());
+    EXPECT_TRUE(envio.grab().save(saidaTeste.filePath(QStringLiteral("EnvioNFePercurso.png"))));
+    EXPECT_TRUE(PdfProbe::RenderPage(pdf, 1, 96)
+                    .save(saidaTeste.filePath(QStringLiteral("EnvioNFePercursoDANFE.png"))));
 }
 
 } // namespace

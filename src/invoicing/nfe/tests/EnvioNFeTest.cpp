@@ -1,0 +1,615 @@
+// The NF-e sender's window (TFormEnvioNFe over TEnvioNFe and TDMNFe) against the tax-authority
+// mock: which invoices it lists, the sending cycle (queried before sent again, refusals kept for
+// "Enviar", denials and time-outs), the company's lock, "Inutilizar" and "Cancelar na receita".
+#include "invoicing/nfe/EnvioNFe.h"
+#include "invoicing/nfe/DMNFe.h"
+#include "invoicing/nfe/FormEnvioNFe.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "platform/db/TDatabase.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/files/XmlSchema.h"
+#include "platform/print/TReportDocument.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Form.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "testsupport/PdfProbe.h"
+#include "testsupport/QtPrinters.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QRegularExpression>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QTextEdit>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace {
+
+constexpr int Empresa = 8801;
+constexpr int Cliente = 8802;
+constexpr int Consumidor = 8804;
+constexpr int Venda = 8811;     // 'VE', 'GC', 'NF'
+constexpr int Gerencial = 8812; // status 'G'
+constexpr int Cupom = 8816;     // species 'CF'
+const QString kSchemasEnvio = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+
+class EnvioNFeTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"), Empresa))
+            return;
+        for (const char *sql : {
+                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', "
+                 "'SP'), (3304557, 'RIO DE JANEIRO', 'RJ') on conflict (muncod) do update set "
+                 "mundes = excluded.mundes, munufsigla = excluded.munufsigla",
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
+                 "conflict do nothing",
+                 "insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parrua, parbai, "
+                 "parcep, parfone, pardddfone, parierg) values "
+                 "(8801, 'EMPRESA EMISSORA LTDA', 'EMISSORA', '12345678000195', 3550308, "
+                 "'RUA DAS FLORES', 'CENTRO', '01001-000', '33334444', '11', '111.111.111.119'), "
+                 "(8802, 'CLIENTE DESTINO LTDA', 'MERCADO', '11222333000181', 3304557, "
+                 "'AVENIDA BRASIL', 'CENTRO', '20040-002', '22223333', '21', '12345674'), "
+                 "(8804, 'CONSUMIDOR', 'CONSUMIDOR', '*', 3550308, 'RUA C', 'BAIRRO', "
+                 "'01003-000', null, null, null)",
+                 "insert into emp (empparcod, emp_crt) values (8801, '3')",
+                 "insert into conf (confempparcod, conf_usa_nfe, conf_nfe_uf, "
+                 "conf_nfe_ordem_default, conf_mostra_desc_itens_nfe, conf_danfe_lay, "
+                 "conf_nfe_cof_ref_prod) values (8801, 'S', 'SP', 0, 'N', 0, '0')",
+                 "insert into cli (cliparcod, climuncodent, cli_ie_ent) values (8802, 3304557, "
+                 "'12345674')",
+                 "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
+                 "opnfcpr, opnf_nao_mov_est) values "
+                 "(8811, 'VENDA DE MERCADORIA', 'S', 'VE', 'GC', 'NF', 'N', 'S'), "
+                 "(8812, 'VENDA GERENCIAL', 'S', 'VE', 'G', 'NF', 'N', 'S'), "
+                 "(8816, 'VENDA AO CONSUMIDOR', 'S', 'VE', 'GC', 'CF', 'N', 'S')",
+                 "insert into pro (procod, prodes, proncm, proref) values (8801, 'PRODUTO BETA', "
+                 "'22021000', 'REF8801')",
+                 "insert into uve_base (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, "
+                 "uvecodbar, uvepesobruto, uvepesoliq) values (8801, 8801, 'P', 'CX 12', 'CX', "
+                 "12, '7891000315507', 2.5, 2)",
+             })
+            ExecutaSQL(QString::fromUtf8(sql));
+    }
+
+    void SetUp() override
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        DefineEmpresaSessao(Empresa);
+        ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), Empresa);
+        for (const char *p : {"inst", "xml", "pdf"})
+            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                                  "conf_dir_arq_pdf = :2, conf_usa_nfe = 'S' where "
+                                  "confempparcod = :3"),
+                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
+                               pasta.filePath(QStringLiteral("xml")),
+                               pasta.filePath(QStringLiteral("pdf")) + u'/', Empresa}));
+        QFile ini(TDMNFe::ArquivoIni());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[WebService]\nAmbiente=1\n[DANFE]\nnum_copias=0\n[Envio]\nIntervalo=45\n");
+        ini.close();
+
+        consultas.Registrar(fisco);
+        consultas.PollsEmProcessamento = 0;
+        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                                   kSchemasEnvio + QStringLiteral("/consStatServ_v4.00.xsd"),
+                                   TTaxAuthorityMock::ServicoStatus());
+        const TTaxAuthorityMock::TServicoSoap eventos = ServicoEventoNFe(kSchemasEnvio);
+        fisco.RegistrarServicoSoap(
+            "/ws/NFeRecepcaoEvento4", kSchemasEnvio + QStringLiteral("/envEvento_v1.00.xsd"),
+            [this, eventos](const TTaxAuthorityMock::TRequisicaoSoap &r) {
+                if (!recusarEvento)
+                    return eventos(r);
+                const QString chave = QRegularExpression(QStringLiteral("<chNFe>(\\d{44})</chNFe>"))
+                                          .match(r.Dados)
+                                          .captured(1);
+                TTaxAuthorityMock::TRespostaSoap resposta;
+                resposta.Conteudo =
+                    QStringLiteral(
+                        "<retEnvEvento xmlns=\"http://www.portalfiscal.inf.br/nfe\" "
+                        "versao=\"1.00\"><idLote>1</idLote><tpAmb>2</tpAmb><verAplic>MOCK"
+                        "</verAplic><cOrgao>35</cOrgao><cStat>128</cStat><xMotivo>Lote de "
+                        "evento processado</xMotivo><retEvento versao=\"1.00\"><infEvento>"
+                        "<tpAmb>2</tpAmb><verAplic>MOCK</verAplic><cOrgao>35</cOrgao>"
+                        "<cStat>501</cStat><xMotivo>Rejeicao: Prazo de cancelamento superior "
+                        "ao previsto na Legislacao</xMotivo><chNFe>%1</chNFe>"
+                        "<tpEvento>110111</tpEvento><nSeqEvento>1</nSeqEvento>"
+                        "<dhRegEvento>2025-03-10T14:31:00-03:00</dhRegEvento></infEvento>"
+                        "</retEvento></retEnvEvento>")
+                        .arg(chave);
+                return resposta;
+            });
+    }
+
+    // An invoice of the company; its code. `extras` sets further columns (fixed texts).
+    static int Nota(int numero, int operacao = Venda, int parceiro = Cliente,
+                    const char *extras = nullptr)
+    {
+        const int nfcod =
+            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
+                                           "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, "
+                                           "nfhrsai, nftipofrete, nfvl) values (:0, :1, :2, '1', "
+                                           ":3, 'FT', '2024-03-03 09:30', '2024-03-03', "
+                                           "'10:15', 'C', 0) returning nfcod"),
+                            VarArrayOf({Empresa, parceiro, numero, operacao}))
+                .AsInteger();
+        if (extras)
+            ExecutaSQL(QStringLiteral("update nf set ") + QString::fromUtf8(extras) +
+                           QStringLiteral(" where nfcod = :0"),
+                       nfcod);
+        ExecutaSQL(QStringLiteral(
+                       "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, "
+                       "nfiuveun, nfiuvedes, nfiqtde, nfivlunit, nfivl, nfivldesc, nficfopcod, "
+                       "nficstcod, nfibcicms, nfialiqicms, nfivlicms, nficstpiscofinscod, "
+                       "nfialiqpis, nfivlpis, nfialiqcofins, nfivlcofins, nfivlipi) values (:0, "
+                       "1, 8801, 8801, 12, 'CX', 'CX 12', 2, 50, 100, 0, 5102, '000', 100, 18, "
+                       "18, '01', 1.65, 1.65, 7.6, 7.6, 0)"),
+                   nfcod);
+        ExecutaSQL(QStringLiteral("update nf set nfvl = 100 where nfcod = :0"), nfcod);
+        return nfcod;
+    }
+
+    // The sender's window with its module on the mock (homologation, test PKI).
+    std::unique_ptr<TFormEnvioNFe> Tela()
+    {
+        auto form = std::make_unique<TFormEnvioNFe>();
+        TDMNFe &dm = form->DM();
+        dm.EsperaDefinirTelaMs = 0;
+        TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+        conf.Arquivos().SetPathSchemas(kSchemasEnvio);
+        conf.Arquivos().Salvar = true;
+        conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
+        conf.Geral().Salvar = false;
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.Geral().SetIdCSC(QStringLiteral("000001"));
+        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+        conf.WebServices().SetTimeOut(5000);
+        dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+        dm.FisNFeDANFeRL1->MostraPreview = false;
+        dm.FisNFeDANFeRL1->MostraStatus = false;
+        return form;
+    }
+
+    static QString Coluna(const char *coluna, int nfcod)
+    {
+        return RetornaValorSQL(QStringLiteral("select %1 from nfe where nfenfcod = :0")
+                                   .arg(QString::fromLatin1(coluna)),
+                               nfcod)
+            .AsString();
+    }
+
+    static QSet<int> Pendentes()
+    {
+        QSet<int> codigos;
+        auto lista = TEnvioNFe::AbrirPendentes({});
+        for (lista->First(); !lista->Eof(); lista->Next())
+            codigos << lista->FieldByName(QStringLiteral("nfcod")).AsInteger();
+        return codigos;
+    }
+
+    // The key of the note, generated now (so the mock can be told what to answer for it).
+    static QString GerarChave(TFormEnvioNFe &form, int nfcod)
+    {
+        auto lista = TEnvioNFe::AbrirPendentes({nfcod}, {nfcod});
+        EXPECT_TRUE(form.DM().GerarNFe(*lista, 0, false, QDateTime(), QString()));
+        return Coluna("nfechave", nfcod).mid(3);
+    }
+
+    // How many batches sent for authorisation carried the key.
+    int EnviosDaChave(const QString &chave) const
+    {
+        int n = 0;
+        for (const auto &r : fisco.RequisicoesSoap)
+            if (r.Caminho == TFiscoConsultasMock::CaminhoAutorizacao && r.Dados.contains(chave))
+                ++n;
+        return n;
+    }
+
+    static QString RecusaCancelamento(int nfcod)
+    {
+        try {
+            ExecutaSQL(QStringLiteral("select * from f_cancelar_nf(:0, :1)"),
+                       VarArrayOf({nfcod, 0}));
+        } catch (const EDatabaseError &e) {
+            return e.Message();
+        }
+        return QStringLiteral("cancelada");
+    }
+
+    // A message of MostraMensagem expected next, answered with OK.
+    void Espera(const QString &texto)
+    {
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [texto](TForm &mens) {
+            EXPECT_TRUE(mens.DialogText().contains(texto)) << mens.DialogText().toStdString();
+            return mrOk;
+        });
+    }
+
+    QString Arquivo(const QString &pastaRelativa, const QString &filtro) const
+    {
+        QDirIterator it(pasta.filePath(pastaRelativa), {filtro}, QDir::Files,
+                        QDirIterator::Subdirectories);
+        return it.hasNext() ? it.next() : QString();
+    }
+
+    QTemporaryDir pasta;
+    TScriptedDialogs dialogs;
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{kSchemasEnvio};
+    bool recusarEvento = false;
+};
+
+// The list: own-issue invoices still to be sent — printed ones and consumer notes without a
+// fiscal printer too — and never work copies, management operations, other parties' invoices,
+// cancelled ones or those the authority already answered for good.
+TEST_F(EnvioNFeTest, ListsOnlyInvoicesStillToBeSent)
+{
+    const int faturada = Nota(101);
+    const int impressa = Nota(102, Venda, Cliente, "nfsta = 'IM'");
+    const int cupom = Nota(103, Cupom, Consumidor);
+    const int rejeitada = Nota(104);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave, nfe_infprot_cstat, "
+                              "nfe_infprot_msg) values (:0, 'NFe123', '539', 'Rejeicao: X')"),
+               rejeitada);
+    const QList<std::pair<int, const char *>> fora = {
+        {Nota(110, Cupom, Consumidor, "nf_numserieecf = 'BE0123'"), "cupom do ECF"},
+        {Nota(111, Gerencial), "gerencial"},
+        {Nota(112, Venda, Cliente, "nftipoemissao = 'T'"), "terceiros"},
+        {Nota(113, Venda, Cliente, "nfsta = 'EX'"), "cancelada"},
+        {Nota(114), "autorizada"},
+        {Nota(115), "denegada"},
+        {Nota(116), "cancelada na receita"},
+        {Nota(117), "inutilizada"},
+    };
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infprot_nprot) values (:0, '1')"),
+               fora.at(4).first);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infdeneg_nprot) values (:0, '1')"),
+               fora.at(5).first);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infcanc_nprot) values (:0, '1')"),
+               fora.at(6).first);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infinut_nprot) values (:0, '1')"),
+               fora.at(7).first);
+    // A work copy (key 0 or less) is never a note.
+    ExecutaSQL(QStringLiteral("insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, "
+                              "nfopnfcod, nfsta, nfdtemi) values (-8801, :0, :1, 120, '1', :2, "
+                              "'FT', '2024-03-03')"),
+               VarArrayOf({Empresa, Cliente, Venda}));
+
+    EXPECT_EQ(Pendentes(), (QSet<int>{faturada, impressa, cupom, rejeitada}));
+    auto lista = TEnvioNFe::AbrirPendentes({impressa}, {impressa, cupom, rejeitada});
+    ASSERT_EQ(lista->RecordCount(), 3);
+    ASSERT_TRUE(lista->Locate(QStringLiteral("nfcod"), impressa));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("check")).AsString(), QStringLiteral("X"));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("nfnum")).AsString(), QStringLiteral("102-1"));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("ufsigla")).AsString(), QStringLiteral("RJ"));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("inscricao")).AsString(),
+              QStringLiteral("12345674"));
+    ASSERT_TRUE(lista->Locate(QStringLiteral("nfcod"), cupom));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("check")).AsString(), QString());
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("modelo")).AsInteger(), 65);
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("inscricao")).AsString(), QStringLiteral("ISENTO"));
+    ASSERT_TRUE(lista->Locate(QStringLiteral("nfcod"), rejeitada));
+    EXPECT_EQ(lista->FieldByName(QStringLiteral("nfe_infprot_msg")).AsString(),
+              QStringLiteral("Rejeicao: X"));
+
+    // A company that does not issue NF-e has nothing to send.
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'N' where confempparcod = :0"),
+               Empresa);
+    EXPECT_TRUE(Pendentes().isEmpty());
+}
+
+// A cycle: the printed invoice and the NF-e are authorised with their DANFE, the consumer note
+// as an NFC-e; a refused note stays listed with the authority's reason and is not sent again by
+// the next cycle (only queried), until "Enviar" authorises it under the same number.
+TEST_F(EnvioNFeTest, CycleAuthorisesAndKeepsARefusalForEnviar)
+{
+    const int nota = Nota(201);
+    const int impressa = Nota(202, Venda, Cliente, "nfsta = 'IM'");
+    const int cupom = Nota(203, Cupom, Consumidor);
+    const int recusada = Nota(204);
+    auto form = Tela();
+    EXPECT_EQ(form->IntervaloSegundos(), 45);
+    EXPECT_EQ(form->QNotas->RecordCount(), 4);
+    const QString chaveRecusada = GerarChave(*form, recusada);
+    ASSERT_EQ(chaveRecusada.size(), 44);
+    consultas.StatusPorChave[chaveRecusada] = 539;
+    consultas.MotivoPorChave[chaveRecusada] = QStringLiteral("Rejeicao: Duplicidade de NF-e");
+
+    form->Timer1Timer(nullptr);
+    for (int nfcod : {nota, impressa, cupom}) {
+        SCOPED_TRACE(nfcod);
+        EXPECT_FALSE(Coluna("nfe_infprot_nprot", nfcod).isEmpty());
+        EXPECT_EQ(Coluna("nfe_infprot_cstat", nfcod), QStringLiteral("100"));
+        EXPECT_TRUE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) +
+                                      Coluna("nfechave", nfcod).mid(3) +
+                                      QStringLiteral("-nfe.pdf")));
+    }
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select nfmodelo from nf where nfcod = :0"), cupom)
+                  .AsString(),
+              QStringLiteral("65"));
+    EXPECT_EQ(Coluna("nfechave", cupom).mid(3 + 20, 2), QStringLiteral("65"));
+    // The keyed note was queried before it was sent.
+    qsizetype consulta = -1, envio = -1;
+    for (qsizetype i = 0; i < fisco.RequisicoesSoap.size(); ++i) {
+        const auto &r = fisco.RequisicoesSoap.at(i);
+        if (!r.Dados.contains(chaveRecusada))
+            continue;
+        if (r.Caminho == TFiscoConsultasMock::CaminhoConsultaProtocolo && consulta < 0)
+            consulta = i;
+        if (r.Caminho == TFiscoConsultasMock::CaminhoAutorizacao && envio < 0)
+            envio = i;
+    }
+    EXPECT_GE(consulta, 0);
+    EXPECT_GT(envio, consulta);
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", recusada), QStringLiteral("539"));
+    EXPECT_EQ(Coluna("nfe_infprot_msg", recusada), QStringLiteral("Rejeicao: Duplicidade de NF-e"));
+    ASSERT_EQ(form->QNotas->RecordCount(), 1);
+    EXPECT_EQ(form->QNotas->FieldByName(QStringLiteral("nfe_infprot_msg")).AsString(),
+              QStringLiteral("Rejeicao: Duplicidade de NF-e"));
+    const QString log = form->MemoLog->toPlainText();
+    EXPECT_TRUE(log.contains(QStringLiteral("Nota 201: confirmada"))) << log.toStdString();
+    EXPECT_TRUE(log.contains(QStringLiteral("Nota 204: não confirmada — 539 - Rejeicao")))
+        << log.toStdString();
+
+    form->Timer1Timer(nullptr); // queried again, not sent again
+    EXPECT_EQ(EnviosDaChave(chaveRecusada), 1);
+
+    // Pictures for a person: the window and the DANFE's first page.
+    form->show();
+    EXPECT_TRUE(form->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormEnvioNFe.png"))));
+    const QString danfe = pasta.filePath(QStringLiteral("pdf/")) + Coluna("nfechave", nota).mid(3) +
+                          QStringLiteral("-nfe.pdf");
+    EXPECT_TRUE(PdfProbe::RenderPage(danfe, 1, 96)
+                    .save(QDir(QCoreApplication::applicationDirPath())
+                              .filePath(QStringLiteral("EnvioNFeDANFE.png"))));
+
+    consultas.StatusPorChave.remove(chaveRecusada);
+    ASSERT_TRUE(form->QNotas->Locate(QStringLiteral("nfcod"), recusada));
+    form->tbEnviarClick(nullptr);
+    EXPECT_FALSE(Coluna("nfe_infprot_nprot", recusada).isEmpty());
+    EXPECT_EQ(Coluna("nfechave", recusada).mid(3), chaveRecusada); // the same number and key
+    EXPECT_EQ(form->QNotas->RecordCount(), 0);
+}
+
+// A denial (302) is recorded and the invoice leaves the list without a DANFE, also when no note
+// of the batch was authorised; a send that timed out is queried by the next cycle, which records
+// the authorisation without sending it again.
+TEST_F(EnvioNFeTest, DenialAndTimeOut)
+{
+    const int denegada = Nota(301);
+    const int cupomRecusado = Nota(303, Cupom, Consumidor);
+    auto form = Tela();
+    const QString chaveDenegada = GerarChave(*form, denegada);
+    consultas.StatusPorChave[chaveDenegada] = 302;
+    const QString chaveCupom = GerarChave(*form, cupomRecusado);
+    consultas.StatusPorChave[chaveCupom] = 539;
+    form->Timer1Timer(nullptr);
+    // The consumer note refused in its synchronous reply keeps the reason, stays listed and is
+    // not sent again by the timer.
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", cupomRecusado), QStringLiteral("539"));
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", cupomRecusado).isEmpty());
+    EXPECT_EQ(EnviosDaChave(chaveCupom), 1);
+    EXPECT_FALSE(Coluna("nfe_infdeneg_nprot", denegada).isEmpty())
+        << form->MemoLog->toPlainText().toStdString();
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", denegada).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(pasta.filePath(QStringLiteral("pdf/")) + chaveDenegada +
+                                   QStringLiteral("-nfe.pdf")));
+    EXPECT_EQ(Pendentes(), QSet<int>{cupomRecusado});
+
+    const int atrasada = Nota(302);
+    TConfiguracoesNFe &conf = form->DM().FisNFe1->Configuracoes();
+    conf.WebServices().SetTimeOut(1000);
+    fisco.AtrasoMs = 2500;
+    form->Timer1Timer(nullptr);
+    const QString chaveAtrasada = Coluna("nfechave", atrasada).mid(3);
+    ASSERT_EQ(chaveAtrasada.size(), 44);
+    EXPECT_TRUE(Coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    EXPECT_EQ(Pendentes(), (QSet<int>{atrasada, cupomRecusado}));
+
+    fisco.AtrasoMs = 0;
+    form->Timer1Timer(nullptr);
+    EXPECT_FALSE(Coluna("nfe_infprot_nprot", atrasada).isEmpty());
+    EXPECT_EQ(Coluna("nfe_infprot_cstat", atrasada), QStringLiteral("100"));
+    EXPECT_EQ(EnviosDaChave(chaveAtrasada), 1);
+    EXPECT_EQ(EnviosDaChave(chaveCupom), 1);
+    EXPECT_EQ(Pendentes(), QSet<int>{cupomRecusado});
+}
+
+// Another workstation's sender holds the company: the cycle sends nothing; once it lets go, the
+// next cycle sends every note once.
+TEST_F(EnvioNFeTest, OneSenderPerCompany)
+{
+    const int a = Nota(401);
+    const int b = Nota(402);
+    auto form = Tela();
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    TQuery trava(&outra);
+    trava.SQL().SetText(QStringLiteral("select pg_advisory_lock(:0, :1)"));
+    trava.Params().SetValues(VarArrayOf({TEnvioNFe::ChaveTravaEnvio, Empresa}));
+    trava.Open();
+    trava.Close();
+    EXPECT_FALSE(form->Envio().ExecutarCiclo());
+    EXPECT_TRUE(fisco.RequisicoesSoap.isEmpty());
+    EXPECT_TRUE(form->MemoLog->toPlainText().contains(
+        QStringLiteral("Outra estação está enviando as notas desta empresa.")));
+
+    trava.SQL().SetText(QStringLiteral("select pg_advisory_unlock(:0, :1)"));
+    trava.Open();
+    trava.Close();
+    EXPECT_TRUE(form->Envio().ExecutarCiclo());
+    EXPECT_EQ(form->Envio().UltimosEnviados(), (QList<int>{a, b}));
+    for (int nfcod : {a, b})
+        EXPECT_EQ(EnviosDaChave(Coluna("nfechave", nfcod).mid(3)), 1);
+    // The lock is let go after the cycle: the other station takes it at once.
+    trava.SQL().SetText(QStringLiteral("select pg_try_advisory_lock(:0, :1)"));
+    trava.Open();
+    EXPECT_TRUE(trava.Fields(0).AsBoolean());
+    trava.Close();
+    trava.SQL().SetText(QStringLiteral("select pg_advisory_unlock(:0, :1)"));
+    trava.Open();
+}
+
+// "Inutilizar": a justification of 14 characters is refused; with one of 15 the number is voided,
+// recorded, printed (the range on the PDF), the invoice leaves the list, and the invoice
+// cancellation that refused it before now cancels it.
+TEST_F(EnvioNFeTest, InutilizarVoidsTheNumberOfAPendingInvoice)
+{
+    const int nota = Nota(501);
+    auto form = Tela();
+    EXPECT_TRUE(RecusaCancelamento(nota).contains(QStringLiteral("não foi enviada")))
+        << RecusaCancelamento(nota).toStdString();
+    ASSERT_TRUE(form->QNotas->Locate(QStringLiteral("nfcod"), nota));
+
+    dialogs.AnswerInput(QStringLiteral("Quatorze letra"));
+    Espera(QStringLiteral("no mínimo 15 caracteres"));
+    form->tbInutilizarClick(nullptr);
+    EXPECT_TRUE(Coluna("nfe_infinut_nprot", nota).isEmpty());
+    EXPECT_EQ(form->QNotas->RecordCount(), 1);
+
+    ASSERT_TRUE(form->QNotas->Locate(QStringLiteral("nfcod"), nota));
+    dialogs.AnswerInput(QStringLiteral("Quinze letras.."));
+    Espera(QStringLiteral("inutilizado"));
+    form->tbInutilizarClick(nullptr);
+    EXPECT_FALSE(Coluna("nfe_infinut_nprot", nota).isEmpty());
+    EXPECT_EQ(Coluna("nfe_infinut_msg", nota), QStringLiteral("Inutilizacao de numero homologado"));
+    EXPECT_FALSE(Coluna("nfe_infinut_dhrecbto", nota).isEmpty());
+    EXPECT_EQ(form->QNotas->RecordCount(), 0);
+    const QString xml = Arquivo(QStringLiteral("xml"), QStringLiteral("*-procInutNFe.xml"));
+    ASSERT_FALSE(xml.isEmpty());
+    const QString pdf = Arquivo(QStringLiteral("pdf"), QStringLiteral("*-procInutNFe.pdf"));
+    ASSERT_FALSE(pdf.isEmpty());
+    const QString texto = PdfProbe::Text(pdf).simplified();
+    EXPECT_TRUE(texto.contains(QStringLiteral("501 a 501"))) << texto.toStdString();
+    EXPECT_TRUE(texto.contains(QStringLiteral("Quinze letras.."))) << texto.toStdString();
+
+    EXPECT_EQ(RecusaCancelamento(nota), QStringLiteral("cancelada"));
+}
+
+// "Imprimir DANFE" prints an authorised invoice typed by number and series.
+// "Cancelar na receita": 14 characters refused, nothing sent; with 15 the authority's 135
+// records the cancellation's three columns and the procEventoNFe saved is valid and verified;
+// a refusal shows the authority's reason and records nothing.
+TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
+{
+    const int nota = Nota(601);
+    const int outra = Nota(602);
+    auto form = Tela();
+    form->Timer1Timer(nullptr);
+    ASSERT_FALSE(Coluna("nfe_infprot_nprot", nota).isEmpty());
+    ASSERT_FALSE(Coluna("nfe_infprot_nprot", outra).isEmpty());
+    const qsizetype requisicoes = fisco.RequisicoesSoap.size();
+
+    // "Imprimir DANFE" of an authorised invoice by number and series, from its saved XML.
+    QList<int> impressas;
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLRetrato"), [&impressas] {
+        auto danfe = std::make_unique<TfrlDANFeRL>();
+        TFormularioRL *f = danfe.get();
+        danfe->Relatorio.AddBand(TRLBandType::Header)->Add<TRLLabel>()->Caption =
+            QStringLiteral("DANFE");
+        danfe->Relatorio.PrintDocument = [&impressas, f](const TReportDocument &, QPrinter &) {
+            impressas << (f->NotaImpressa ? f->NotaImpressa->ide.nNF : -1);
+        };
+        return danfe;
+    });
+    dialogs.AnswerInput(QStringLiteral("601-1"));
+    form->tbImprimirDANFEClick(nullptr);
+    TFisNFeDANFeRL::RegistrarFormulario(QStringLiteral("TfrlDANFeRLRetrato"), {});
+    EXPECT_EQ(impressas, QList<int>{601});
+    dialogs.AnswerInput(QStringLiteral("699-1"));
+    Espera(QStringLiteral("Nota fiscal não encontrada nesta empresa: 699-1"));
+    form->tbImprimirDANFEClick(nullptr);
+
+    dialogs.AnswerInput(QStringLiteral("601-1"));
+    dialogs.AnswerInput(QStringLiteral("Quatorze letra"));
+    Espera(QStringLiteral("no mínimo 15 caracteres"));
+    form->tbCancelarReceitaClick(nullptr);
+    EXPECT_EQ(fisco.RequisicoesSoap.size(), requisicoes);
+
+    dialogs.AnswerInput(QStringLiteral("601-1"));
+    dialogs.AnswerInput(QStringLiteral("Cliente desistiu"));
+    Espera(QStringLiteral("Nota cancelada na receita."));
+    form->tbCancelarReceitaClick(nullptr);
+    EXPECT_FALSE(Coluna("nfe_infcanc_nprot", nota).isEmpty());
+    EXPECT_FALSE(Coluna("nfe_infcanc_dhrecbto", nota).isEmpty());
+    EXPECT_FALSE(Coluna("nfe_infcanc_msg", nota).isEmpty());
+    const QString arquivo = Arquivo(QStringLiteral("xml"), QStringLiteral("*-procEventoNFe.xml"));
+    ASSERT_FALSE(arquivo.isEmpty());
+    QFile f(arquivo);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    const QString xml = QString::fromUtf8(f.readAll());
+    RegistrarPastaSchemas(kSchemasEnvio);
+    EXPECT_EQ(DescreverErrosSchema(ValidarXmlSchema(
+                  xml, kSchemasEnvio + QStringLiteral("/procEventoNFe_v1.00.xsd"))),
+              QString());
+    QString saida;
+    EXPECT_TRUE(XmlSecVerifica(xml, QStringLiteral("infEvento"), &saida)) << saida.toStdString();
+    EXPECT_TRUE(xml.contains(QStringLiteral("<xJust>Cliente desistiu</xJust>")));
+    EXPECT_FALSE(Arquivo(QStringLiteral("pdf"), QStringLiteral("*-procEventoNFe.pdf")).isEmpty());
+    // The invoice cancellation now goes through.
+    EXPECT_EQ(RecusaCancelamento(nota), QStringLiteral("cancelada"));
+
+    recusarEvento = true;
+    dialogs.AnswerInput(QStringLiteral("602-1"));
+    dialogs.AnswerInput(QStringLiteral("Cliente desistiu"));
+    Espera(QStringLiteral("501 - Rejeicao: Prazo de cancelamento"));
+    form->tbCancelarReceitaClick(nullptr);
+    EXPECT_TRUE(Coluna("nfe_infcanc_nprot", outra).isEmpty());
+    EXPECT_TRUE(Coluna("nfe_infcanc_msg", outra).isEmpty());
+    EXPECT_TRUE(RecusaCancelamento(outra).contains(QStringLiteral("não foi cancelada")));
+}
+
+// Batches: at most 50 notes and 480,000 characters of signed XML each, in order; a note larger
+// than that goes alone.
+TEST(EnvioNFeLotes, CutBySizeAndCount)
+{
+    using L = QList<QList<int>>;
+    const struct
+    {
+        QList<qsizetype> tamanhos;
+        L lotes;
+    } casos[] = {
+        {{}, {}},
+        {{1000, 1000, 1000}, {{0, 1, 2}}},
+        {{300000, 200000, 100000}, {{0}, {1, 2}}},
+        {{480000, 1}, {{0}, {1}}},
+        {{600000, 10, 600000}, {{0}, {1}, {2}}},
+    };
+    for (const auto &c : casos)
+        EXPECT_EQ(TEnvioNFe::LotesPorTamanho(c.tamanhos), c.lotes);
+    const L cem = TEnvioNFe::LotesPorTamanho(QList<qsizetype>(120, 100));
+    ASSERT_EQ(cem.size(), 3);
+    EXPECT_EQ(cem.at(0).size(), 50);
+    EXPECT_EQ(cem.at(1).first(), 50);
+    EXPECT_EQ(cem.at(2).size(), 20);
+    // Twenty-item notes of about 18,600 characters: 25 a batch.
+    EXPECT_EQ(TEnvioNFe::LotesPorTamanho(QList<qsizetype>(50, 18600)).first().size(), 25);
+}
+
+} // namespace
