@@ -2,6 +2,7 @@
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/TransacaoEstacoes.h"
+#include "core/validation/ExcecaoMemo.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -137,6 +138,7 @@ TEST_F(ValidacaoTest, ValidarMemoPreenchido)
     auto *memo = new TMemo(&tela.form);
     memo->SetHint(QStringLiteral("Motivo"));
     memo->move(0, 80);
+    memo->show();
     struct Caso
     {
         const char *texto;
@@ -156,7 +158,7 @@ TEST_F(ValidacaoTest, ValidarMemoPreenchido)
         memo->SetText(QString::fromUtf8(caso.texto));
         tela.outro->SetFocus();
         try {
-            Validar::MemoPreenchido(memo, QString::fromUtf8(caso.mensagem), caso.foco);
+            ValidarMemo::MemoPreenchido(memo, QString::fromUtf8(caso.mensagem), caso.foco);
             EXPECT_STREQ(caso.esperada, "");
             EXPECT_TRUE(tela.outro->Focused());
         } catch (const TExcecaoMemo &e) {

@@ -1,4 +1,5 @@
 #include "core/validation/Excecoes.h"
+#include "core/validation/ExcecaoMemo.h"
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/TransacaoEstacoes.h"
@@ -160,7 +161,7 @@ void TExcecaoMemo::Mostrar() const
     MostraMensagem(Message(), MENS_ADVERTENCIA);
 }
 
-void Validar::MemoPreenchido(TCustomMemo *memo, const QString &mensagem, bool foco)
+void ValidarMemo::MemoPreenchido(TCustomMemo *memo, const QString &mensagem, bool foco)
 {
     Q_ASSERT(memo);
     if (memo->Text().isEmpty())

@@ -10,7 +10,6 @@
 class QObject;
 class TControl;
 class TCustomEdit;
-class TCustomMemo;
 class TDataSet;
 class TField;
 class TPageControl;
@@ -40,25 +39,6 @@ public:
 
 private:
     TControl *controle_;
-    QPointer<QWidget> widget_;
-};
-
-// A bad text typed in a memo (the reason of a cancellation …): carries the memo. Callers catch
-// it apart from other errors and call Mostrar.
-class TExcecaoMemo : public Exception
-{
-public:
-    // With foco, the memo takes the focus at once (when it can take it).
-    TExcecaoMemo(const QString &mensagem, bool foco, TCustomMemo *memo);
-    QString ClassName() const override { return QStringLiteral("TExcecaoMemo"); }
-    // The memo; null once it is gone.
-    TCustomMemo *Memo() const;
-    // Focuses the memo and shows the message as a warning (MostraMensagem, flag 4); no page of
-    // the screen is switched.
-    void Mostrar() const;
-
-private:
-    TCustomMemo *memo_;
     QPointer<QWidget> widget_;
 };
 
@@ -96,10 +76,6 @@ public:
     // The text must be "S" or "N" exactly (an empty text fails): 'Informe o valor para "<rotulo>",
     // "S" para Sim ou "N" para Não', always focusing the edit.
     static void EditSimNao(TCustomEdit *edit, const QString &rotulo);
-    // Raises TExcecaoMemo carrying the memo when its whole text is '' (a text of only blanks or
-    // line breaks passes): `mensagem`, or "Preencha o campo: " + the memo's hint when it is ''.
-    static void MemoPreenchido(TCustomMemo *memo, const QString &mensagem = QString(),
-                               bool foco = true);
 
     // Discount percentages go from 0 to 100 on every screen that takes one:
     // MensagemPercentualDesconto with `nome`, else the field's display label.

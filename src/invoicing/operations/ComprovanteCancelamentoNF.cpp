@@ -52,7 +52,8 @@ QString EsquerdaCancNF(const QString &texto, int largura)
 
 QString CodigoCancNF(const Variant &valor, const char *mascara)
 {
-    return FormatFloat(QString::fromLatin1(mascara), valor.AsFloat());
+    return FormatFloat(QString::fromLatin1(mascara),
+                       valor.IsNull() || valor.IsEmpty() ? 0.0 : valor.AsFloat());
 }
 
 void EscrevePaginaCancNF(TRawPrinter &saida, TQuery &nota, TQuery &cliente, TQuery &parcelas)

@@ -9,6 +9,7 @@
 #include "core/listings/Listagens.h"
 #include "core/printing/FormImpressoras.h"
 #include "core/system/Ajuda.h"
+#include "core/validation/ExcecaoMemo.h"
 #include "core/validation/Excecoes.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
 #include "invoicing/operations/ComprovanteCancelamentoNF.h"
@@ -91,7 +92,7 @@ void TFormCancNF::MontaTela()
     QueryNF->SetCachedUpdates(true);
     QueryNF->AddField(QStringLiteral("nfcod"), ftInteger).SetDisplayLabel(QStringLiteral("Código"));
     QueryNF->AddField(QStringLiteral("nfnum"), ftInteger).SetDisplayLabel(QStringLiteral("Número"));
-    QueryNF->AddField(QStringLiteral("nfserie"), ftString, 3)
+    QueryNF->AddField(QStringLiteral("nfserie"), ftString, 4)
         .SetDisplayLabel(QStringLiteral("Série"));
     QueryNF->AddField(QStringLiteral("nfparcod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Parceiro"));
@@ -121,12 +122,12 @@ void TFormCancNF::MontaTela()
     QueryNFI->SetCachedUpdates(true);
     QueryNFI->AddField(QStringLiteral("nfiprocod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Código"));
-    QueryNFI->AddField(QStringLiteral("prodes"), ftString, 100)
+    QueryNFI->AddField(QStringLiteral("prodes"), ftString, 254)
         .SetDisplayLabel(QStringLiteral("Descrição"));
     QueryNFI->AddField(QStringLiteral("nfiuvecod"), ftInteger);
     QueryNFI->AddField(QStringLiteral("nfiuvedes"), ftString, 60)
         .SetDisplayLabel(QStringLiteral("Embalagem"));
-    QueryNFI->AddField(QStringLiteral("nfiuveun"), ftString, 6)
+    QueryNFI->AddField(QStringLiteral("nfiuveun"), ftString, 2)
         .SetDisplayLabel(QStringLiteral("Unidade"));
     QueryNFI->AddField(QStringLiteral("nfiqtde"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde"))
@@ -146,7 +147,7 @@ void TFormCancNF::MontaTela()
     QueryNFILote->SetCachedUpdates(true);
     QueryNFILote->AddField(QStringLiteral("nfilotelotecod"), ftInteger)
         .SetDisplayLabel(QStringLiteral("Lote"));
-    QueryNFILote->AddField(QStringLiteral("lotedes"), ftString, 60)
+    QueryNFILote->AddField(QStringLiteral("lotedes"), ftString, 200)
         .SetDisplayLabel(QStringLiteral("."));
     QueryNFILote->AddField(QStringLiteral("nfiloteqtde"), ftFloat)
         .SetDisplayLabel(QStringLiteral("Qtde"))
@@ -312,6 +313,7 @@ void TFormCancNF::QueryNFAfterScroll()
 {
     const int nfcod = CodigoNota();
     QueryNFILote->Close();
+    QueryNFILote->SetFiltered(false);
     QueryNFILote->Params()[0].SetValue(nfcod);
     QueryNFILote->Open();
     QueryNFI->Close();
@@ -357,7 +359,8 @@ void TFormCancNF::tbCancelarClick(QObject *)
         return;
     bool cancelada = false;
     try {
-        Validar::MemoPreenchido(MemoObs, QStringLiteral("Informe o motivo do cancelamento."), true);
+        ValidarMemo::MemoPreenchido(MemoObs, QStringLiteral("Informe o motivo do cancelamento."),
+                                    true);
         const QString motivo = PanelTitulo->Caption() + QStringLiteral(" - ") + MemoObs->Text();
         const int nfcod = CodigoNota();
         std::unique_ptr<TGerenteCancelamentoNotaFiscal> gerente;

@@ -183,6 +183,12 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
                    VarArrayOf({nf, QString::fromLatin1(aut), QString::fromLatin1(canc),
                                QString::fromLatin1(inut), QString::fromLatin1(deneg)}));
     };
+    // A transfer to the branch (its party).
+    const auto saidaTransferencia = [] {
+        const int nf = Nota(301, Transferencia);
+        ExecutaSQL(QStringLiteral("update nf set nfparcod = 7009 where nfcod = :0"), nf);
+        return nf;
+    };
     const auto nfe = [](bool usa) {
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = :0 where confempparcod = 7001"),
                    QString::fromLatin1(usa ? "S" : "N"));
@@ -210,16 +216,16 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
         {"transferência, entrada ativa", false,
          [&] {
              entrada("NA");
-             return Nota(301, Transferencia);
+             return saidaTransferencia();
          },
          transferencia},
         {"transferência, entrada cancelada", false,
          [&] {
              entrada("EX");
-             return Nota(301, Transferencia);
+             return saidaTransferencia();
          },
          QString()},
-        {"transferência sem entrada", false, [] { return Nota(301, Transferencia); }, QString()},
+        {"transferência sem entrada", false, [&] { return saidaTransferencia(); }, QString()},
         {"entrada de outro tipo não conta", false,
          [&] {
              entrada("NA");

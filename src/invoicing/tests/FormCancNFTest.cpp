@@ -10,6 +10,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/system/Paths.h"
 #include "platform/system/Processes.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
@@ -266,6 +267,11 @@ TEST_F(FormCancNFTest, Comprovante)
     RespondeArquivo();
     Clica(f.tbImprimir);
     const QByteArray obtido = Arquivo();
+    // Beside the PNGs, for a look at what was printed.
+    QFile copia(QDir(QCoreApplication::applicationDirPath())
+                    .filePath(QStringLiteral("ComprovanteCancelamentoNF.txt")));
+    if (copia.open(QIODevice::WriteOnly))
+        copia.write(obtido);
     QFile guardado(QStringLiteral(ORV_COMPROVANTE_CANCNF));
     ASSERT_TRUE(guardado.open(QIODevice::ReadOnly));
     EXPECT_EQ(obtido, guardado.readAll()) << obtido.toStdString();
