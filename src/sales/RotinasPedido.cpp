@@ -69,6 +69,8 @@ void MontaListaOpnfStaPV(const QString &statusOperacao, const QString &canal, bo
 void AdicionaExclusaoPedidoVenda(TCommandBatch &lote, int pedido, int empresa, int motivo,
                                  const QString &texto, int usuario)
 {
+    // A reason of 0 (none, as the invoice cancellation passes) is kept as NULL: the reasons'
+    // key refuses 0.
     lote.Add(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = NULL, pvacao = "
                             ":1, pvalthorario = now(), pvaltusuparcod = :2 where pvcod = :3 and "
                             "pvempparcod = :4"),

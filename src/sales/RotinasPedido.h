@@ -30,8 +30,7 @@ void MontaListaOpnfStaPV(const QString &statusOperacao, const QString &canal, bo
 // Marks the order deleted ("EX", the reason and "EXCLUSAO DE PEDIDO - " + text, who and when),
 // sets the client's last valid order again and deletes the order's discount requests, all in one
 // transaction (the caller's when it holds one), the order's and the client's rows locked first
-// (TTravasPedido). An order that does not exist: nothing. A reason of 0 (none: the invoice
-// cancellation's) is kept as NULL, the reasons' key refusing 0.
+// (TTravasPedido). An order that does not exist: nothing.
 void ExcluirPedidoVenda(int pedido, int empresa, int motivo, const QString &texto);
 // Its statements, added to the caller's batch; the caller holds the order's and the client's
 // locks. `usuario` is who deletes.
