@@ -140,7 +140,7 @@ TTempo NuaCancelamento(PGconn *conn)
         "nfsobs, nfsparcod) select nfempparcod, nfparcod, nfnum, nfserie, 'EX', now(), "
         "'Cancelamento de Nota fiscal [v20.10.01.01] - BENCH', 10 from canc_nf",
         // the orders excluded and the clients' last valid order
-        "update pv p set pvsta = 'EX', pvtmecod = 0, pvcbopcod = null, pvacao = 'EXCLUSAO DE "
+        "update pv p set pvsta = 'EX', pvtmecod = null, pvcbopcod = null, pvacao = 'EXCLUSAO DE "
         "PEDIDO - ', pvalthorario = now(), pvaltusuparcod = 10 from canc_nf c where p.pvempparcod "
         "= 1 and p.pvcod = c.nfpvcod",
         "update cli c set cliultpvcod = coalesce((select max(pvcod) from pv where pvcliparcod = "
@@ -172,25 +172,49 @@ void ConectaProgramaCancNF(const QByteArray &banco)
 
 // One manager and one transaction per invoice, in code order; per invoice the time and the
 // server's CPU.
-TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota)
+TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
+                   TEstatisticasTrechos &estatisticas, std::vector<double> &idas)
 {
     porNota.clear();
+    idas.clear();
     PGconn *conn = dbvux().Handle();
     QElapsedTimer total;
     total.start();
     const double cpuInicio = CpuServidor(conn);
     for (int nf : notas) {
+        estatisticas.Antes(int(porNota.size()) + 1);
         QElapsedTimer um;
         um.start();
         const double cpu = CpuServidor(conn);
+        const quint64 idasAntes = dbvux().RoundTrips();
         TGerenteCancelamentoNotaFiscal gerente(
             nf, QStringLiteral("Cancelamento de Nota fiscal [v20.10.01.01] - BENCH"));
         gerente.Validar();
         if (!gerente.Cancelar())
             throw std::runtime_error("nota não cancelada: " + std::to_string(nf));
         porNota.push_back({um.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu});
+        idas.push_back(double(dbvux().RoundTrips() - idasAntes));
+        estatisticas.Depois(int(porNota.size()));
     }
     return {total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpuInicio};
+}
+
+// The server functions by their own time (track_functions), once the program's connection is
+// closed (its statistics are sent as it ends).
+void ImprimeFuncoesCancNF(const QByteArray &banco)
+{
+    dbvux().Close();
+    PGconn *conn = ConectaBenchCancNF(banco);
+    PQclear(Executa(conn, "select pg_sleep(1.5)"));
+    PGresult *r = Executa(conn, "select funcname, calls, round(total_time::numeric, 1), "
+                                "round(self_time::numeric, 1) from pg_stat_user_functions "
+                                "order by self_time desc limit 15");
+    for (int i = 0; i < PQntuples(r); ++i)
+        std::printf("  %-32s %8s chamadas, total %10s ms, próprio %10s ms\n", PQgetvalue(r, i, 0),
+                    PQgetvalue(r, i, 1), PQgetvalue(r, i, 2), PQgetvalue(r, i, 3));
+    PQclear(r);
+    PQfinish(conn);
+    ConectaProgramaCancNF(banco);
 }
 
 std::vector<int> NotasACancelar(PGconn *conn)
@@ -234,7 +258,15 @@ int main(int argc, char **argv)
             PQfinish(conn);
             ConectaProgramaCancNF(copia);
             std::vector<TTempo> porNota;
-            gerente.push_back(PeloGerente(notas, porNota));
+            TEstatisticasTrechos estatisticas("dbname=" + copia);
+            const bool funcoes = !qgetenv("ORVALEK_BENCH_FUNCOES").isEmpty();
+            if (funcoes)
+                dbvux().Execute(QStringLiteral("set track_functions = 'all'"));
+            std::vector<double> idas;
+            gerente.push_back(PeloGerente(notas, porNota, estatisticas, idas));
+            std::printf("idas ao servidor por nota: %.0f\n", Mediana(idas));
+            if (funcoes)
+                ImprimeFuncoesCancNF(copia);
             decimos.push_back(MedianaEntre(porNota, 5, 15));
             milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
             std::printf("rodada %d: SQL em conjunto %.0f ms (CPU do servidor %.0f ms), gerente "
