@@ -4,6 +4,7 @@
 #include "invoicing/billing/FormEL.h"
 #include "invoicing/billing/FormFat.h"
 #include "invoicing/billing/FormFatPed.h"
+#include "invoicing/operations/FormCancNF.h"
 #include "invoicing/operations/FormOpNF.h"
 #include "shell/RegistroTelas.h"
 
@@ -93,4 +94,6 @@ void RegistrarTelasFaturamento()
     RegistraTela(QStringLiteral("formfat"), FormFat);
     RegistraItemMenuClassico(QStringLiteral("venfatfatPed"), [] { MostrarForm(FormFatPed); });
     RegistraItemMenuClassico(QStringLiteral("venfatfat"), [] { MostrarForm(FormFat); });
+    RegistraTela(QStringLiteral("formcancnf"), FormCancNF);
+    RegistraItemMenuClassico(QStringLiteral("venfatcancnf"), [] { MostrarForm(FormCancNF); });
 }

@@ -6,5 +6,6 @@
 // pairs in `colunas_gemeas`.
 void RegistrarParesColunasFaturamento();
 
-// The invoicing screens the menu opens by form key ("formopnf", "formel").
+// The invoicing screens the menu opens by form key ("formopnf", "formel", "formfatped",
+// "formfat", "formcancnf") and their classic-menu items.
 void RegistrarTelasFaturamento();

@@ -69,11 +69,14 @@ void MontaListaOpnfStaPV(const QString &statusOperacao, const QString &canal, bo
 void AdicionaExclusaoPedidoVenda(TCommandBatch &lote, int pedido, int empresa, int motivo,
                                  const QString &texto, int usuario)
 {
+    // A reason of 0 (none, as the invoice cancellation passes) is kept as NULL: the reasons'
+    // key refuses 0.
     lote.Add(QStringLiteral("update pv set pvtmecod = :0, pvsta = 'EX', pvcbopcod = NULL, pvacao = "
                             ":1, pvalthorario = now(), pvaltusuparcod = :2 where pvcod = :3 and "
                             "pvempparcod = :4"),
-             VarArrayOf({Variant(motivo), Variant(QStringLiteral("EXCLUSAO DE PEDIDO - ") + texto),
-                         Variant(usuario), Variant(pedido), Variant(empresa)}));
+             VarArrayOf({motivo > 0 ? Variant(motivo) : Variant::Null(),
+                         Variant(QStringLiteral("EXCLUSAO DE PEDIDO - ") + texto), Variant(usuario),
+                         Variant(pedido), Variant(empresa)}));
     lote.Add(QStringLiteral("update cli c set cliultpvcod = coalesce((select max(pvcod) from pv "
                             "where pvcliparcod = c.cliparcod and pvempparcod = :0 and pvcod <> :1 "
                             "and coalesce(pvsta, '') not in ('NC','EX','AP','RJ','RE','EP')), 0) "

@@ -2,12 +2,14 @@
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/TransacaoEstacoes.h"
+#include "core/validation/ExcecaoMemo.h"
 #include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TMemTable.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 
 #include <functional>
@@ -125,6 +127,52 @@ TEST_F(ValidacaoTest, MostraExcecaoEditFocaEMostra)
         EsperaMensagem(QStringLiteral("Preencha o campo: "));
         MostraExcecaoEdit(e);
     }
+}
+
+// The memo check: only a whole text of '' fails (blanks and line breaks pass), with the given
+// message or "Preencha o campo: " + the hint; the focus moves only when asked; Mostrar focuses
+// the memo and warns, also after the focus went elsewhere.
+TEST_F(ValidacaoTest, ValidarMemoPreenchido)
+{
+    TelaEdits tela;
+    auto *memo = new TMemo(&tela.form);
+    memo->SetHint(QStringLiteral("Motivo"));
+    memo->move(0, 80);
+    memo->show();
+    struct Caso
+    {
+        const char *texto;
+        const char *mensagem; // the one given
+        bool foco;
+        const char *esperada; // '': passes
+    };
+    const Caso casos[] = {
+        {"", "", true, "Preencha o campo: Motivo"},
+        {"", "Informe o motivo do cancelamento.", false, "Informe o motivo do cancelamento."},
+        {"   ", "Informe o motivo do cancelamento.", true, ""},
+        {"\r\n", "", true, ""},
+        {"CLIENTE DESISTIU", "", true, ""},
+    };
+    for (const Caso &caso : casos) {
+        SCOPED_TRACE(caso.texto);
+        memo->SetText(QString::fromUtf8(caso.texto));
+        tela.outro->SetFocus();
+        try {
+            ValidarMemo::MemoPreenchido(memo, QString::fromUtf8(caso.mensagem), caso.foco);
+            EXPECT_STREQ(caso.esperada, "");
+            EXPECT_TRUE(tela.outro->Focused());
+        } catch (const TExcecaoMemo &e) {
+            EXPECT_EQ(e.Message(), QString::fromUtf8(caso.esperada));
+            EXPECT_EQ(e.ClassName(), QStringLiteral("TExcecaoMemo"));
+            EXPECT_EQ(e.Memo(), memo);
+            EXPECT_EQ(memo->Focused(), caso.foco);
+            tela.outro->SetFocus();
+            EsperaMensagem(QString::fromUtf8(caso.esperada));
+            e.Mostrar();
+            EXPECT_TRUE(memo->Focused());
+        }
+    }
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
 // A form whose fields are spread over the pages of a page control (the field's tag is its

@@ -1,4 +1,5 @@
 #include "core/validation/Excecoes.h"
+#include "core/validation/ExcecaoMemo.h"
 
 #include "core/data/ControleTransacao.h"
 #include "core/data/TransacaoEstacoes.h"
@@ -13,6 +14,7 @@
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 
 namespace {
@@ -138,6 +140,34 @@ void Validar::EditSimNao(TCustomEdit *edit, const QString &rotulo)
         throw TExcecaoEdit(QStringLiteral("Informe o valor para \"") + rotulo +
                                QStringLiteral("\", \"S\" para Sim ou \"N\" para Não"),
                            true, edit);
+}
+
+TExcecaoMemo::TExcecaoMemo(const QString &mensagem, bool foco, TCustomMemo *memo)
+    : Exception(mensagem), memo_(memo), widget_(memo)
+{
+    if (foco && memo && memo->CanFocus())
+        memo->SetFocus();
+}
+
+TCustomMemo *TExcecaoMemo::Memo() const
+{
+    return widget_ ? memo_ : nullptr;
+}
+
+void TExcecaoMemo::Mostrar() const
+{
+    if (TCustomMemo *memo = Memo(); memo && memo->CanFocus())
+        memo->SetFocus();
+    MostraMensagem(Message(), MENS_ADVERTENCIA);
+}
+
+void ValidarMemo::MemoPreenchido(TCustomMemo *memo, const QString &mensagem, bool foco)
+{
+    Q_ASSERT(memo);
+    if (memo->Text().isEmpty())
+        throw TExcecaoMemo(mensagem.isEmpty() ? QStringLiteral("Preencha o campo: ") + memo->Hint()
+                                              : mensagem,
+                           foco, memo);
 }
 
 // ---------------------------------------------------------------- showing the exceptions
