@@ -654,12 +654,16 @@ void TFormCestaOP::QueryOPAfterScroll()
 {
     MostraCodigoPainel(this, QueryOP);
     CarregaObservacaoOrdem();
-    const int codigo = QueryOP->Active() && !QueryOP->IsEmpty() ? CodigoOrdem() : 0;
+    const bool temLinha = QueryOP->Active() && !QueryOP->IsEmpty();
+    const int codigo = temLinha ? CodigoOrdem() : 0;
+    const Variant funcionario =
+        temLinha ? QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value() : Variant();
     EditFuncDes->SetText(
-        codigo > 0 ? RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
-                                     QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value())
-                         .AsString()
-                   : QString());
+        funcionario.IsNull() || funcionario.IsEmpty()
+            ? QString()
+            : RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
+                              funcionario)
+                  .AsString());
     QueryOPI->Close();
     QueryOPI->Params()[0].SetAsInteger(codigo);
     QueryOPI->Open();

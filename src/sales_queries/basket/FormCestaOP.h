@@ -136,6 +136,8 @@ public:
     void EditProCodExit(QObject *sender);
     // "Quantidade" as a number (0 when empty), whole or with two decimals by the company.
     double QuantidadeDigitada() const;
+    // "Qtde Disp." and "Qtde. Final" of every row of the composition.
+    void CalculaComposicao();
     // Clears the entry panel and closes the composition.
     void LimpaEntradaCesta();
 
@@ -153,8 +155,6 @@ private:
     void QueryOPNewRecord();
     void QueryOPBeforePost();
     void QueryOPIAfterScroll();
-    // "Qtde Disp." and "Qtde. Final" of every row of the composition.
-    void CalculaComposicao();
     void QueryOPAuxAfterScroll();
     void QueryOPIAuxAfterScroll();
     void AtualizaEstado();

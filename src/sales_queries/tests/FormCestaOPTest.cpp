@@ -208,6 +208,11 @@ TEST_F(FormCestaOPTest, NovaOrdemComDuasCestasReservaOsItens)
     ASSERT_TRUE(t->QueryOP->EmEdicao());
     Lanca(*t, CestaA, QStringLiteral("10"));
     DigitaCesta(*t, CestaB);
+    t->PageControl2->SetActivePage(t->tsInsercao);
+    t->EditQtde->SetText(QStringLiteral("4"));
+    t->CalculaComposicao();
+    t->grab().save(QDir(QCoreApplication::applicationDirPath())
+                       .filePath(QStringLiteral("FormCestaOP-composicao.png")));
     EXPECT_EQ(t->EditProDes->Text(), QStringLiteral("CESTA BETA"));
     ASSERT_TRUE(t->QueryCBI->Locate(QStringLiteral("cbiitemprocod"), Arroz));
     EXPECT_DOUBLE_EQ(t->QueryCBI->FieldByName(QStringLiteral("qtdedisp")).AsFloat(), 80);
@@ -221,9 +226,6 @@ TEST_F(FormCestaOPTest, NovaOrdemComDuasCestasReservaOsItens)
     EXPECT_EQ(t->QueryOPI->RecordCount(), 2);
     EXPECT_EQ(t->PageControl2->ActivePage(), t->tsCesta);
     t->MemoObs->SetText(QStringLiteral("URGENTE"));
-    t->PageControl2->SetActivePage(t->tsCesta);
-    t->grab().save(
-        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormCestaOP.png")));
     t->tbGravarClick(nullptr);
     ASSERT_FALSE(t->QueryOP->EmEdicao()) << dialogs.LastShown().toStdString();
     const int ordem = t->QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
@@ -240,6 +242,11 @@ TEST_F(FormCestaOPTest, NovaOrdemComDuasCestasReservaOsItens)
     EXPECT_DOUBLE_EQ(Reserva(Oleo), 12);
     EXPECT_TRUE(ReservaEmDia());
     EXPECT_TRUE(t->AlocacoesCesta.empty());
+    t->PageControl2->SetActivePage(t->tsCesta);
+    ASSERT_TRUE(t->QueryOPI->Locate(QStringLiteral("opiprocod"), CestaB));
+    EXPECT_EQ(t->QueryOPIMP->RecordCount(), 2);
+    t->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormCestaOP.png")));
     EXPECT_EQ(t->MemoObs->Text(), QStringLiteral("URGENTE"));
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

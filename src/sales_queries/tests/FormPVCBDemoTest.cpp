@@ -20,6 +20,7 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
 #include "sales_queries/RegistroConsultas.h"
+#include "sales_queries/basket/FormCestaOP.h"
 #include "sales_queries/basket/FormPVCB.h"
 #include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
@@ -67,6 +68,8 @@ protected:
     {
         if (FormPVCB)
             delete FormPVCB.data();
+        if (FormCestaOP)
+            delete FormCestaOP.data();
         LimpaRegistroTelas();
     }
 
@@ -81,6 +84,51 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+// A basket production order of the demo basket from the classic menu: the basket typed and
+// left, two baskets entered with Enter, "&Gravar": an open order with the basket's three items
+// and their reservation as the recount has it; then deleted, the reservation released.
+TEST_F(FormPVCBDemoTest, OrdemDeProducaoDaCestaDemo)
+{
+    const QString reserva =
+        QStringLiteral("select string_agg(estqtderes::text, ',' order by estprocod) from est where "
+                       "estempparcod = 1 and estprocod in (9101, 9102, 9103)");
+    const QString antes = Texto(reserva);
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("vencestaop")), TResultadoAbertura::Aberta);
+    ASSERT_FALSE(FormCestaOP.isNull());
+    TFormCestaOP &t = *FormCestaOP;
+    t.PodeIncluir = t.PodeAlterar = t.PodeExcluir = true;
+    t.tbNovo->Click();
+    ASSERT_TRUE(t.QueryOP->EmEdicao());
+    t.EditProCod->SetText(QStringLiteral("9500"));
+    t.EditProCodExit(t.EditProCod);
+    EXPECT_EQ(t.EditProDes->Text(), QStringLiteral("CESTA BASICA ESCOLAR"));
+    EXPECT_EQ(t.QueryCBI->RecordCount(), 3);
+    t.EditQtde->SetText(QStringLiteral("2"));
+    QChar enter(u'\r');
+    t.EditQtde->OnKeyPress(t.EditQtde, enter);
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.QueryOP->EmEdicao()) << dialogs.LastShown().toStdString();
+    const int ordem = t.QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select opsta || ' ' || (select string_agg(opimpprocod || 'x' "
+                                   "|| opimpqtde, ' ' order by opimpprocod) from opimp where "
+                                   "opimpopiopcod = opcod) from op where opcod = :0"),
+                    ordem),
+              QStringLiteral("AA 9101x1 9102x2 9103x1"));
+    const QString depois = Texto(reserva);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    EXPECT_EQ(Texto(reserva), depois);
+    EXPECT_NE(depois, antes);
+    t.PageControl2->SetActivePage(t.tsCesta);
+    QCoreApplication::processEvents();
+    t.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormCestaOP_demo.png"));
+
+    Responde(QStringLiteral("Tem certeza que deseja excluir essa Ordem de Produção?"), mrYes);
+    Responde(QStringLiteral("Ordem de produção excluída com sucesso!"));
+    t.tbExcluir->Click();
+    EXPECT_EQ(Texto(reserva), antes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
 
 TEST_F(FormPVCBDemoTest, PedidoDaCestaDemoCriadoAlteradoERegravado)
 {
