@@ -3,6 +3,7 @@
 #include "sales_queries/FormConsultaNF.h"
 #include "sales_queries/FormConsultaPV.h"
 #include "sales_queries/FormConsultaPVCar.h"
+#include "sales_queries/basket/FormCestaEP.h"
 #include "sales_queries/basket/FormCestaOP.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropAprov.h"
@@ -21,6 +22,8 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
     RegistraItemMenuClassico(QStringLiteral("vencestapropaprov"),
                              [] { MostrarForm<TFormCestaPropAprov>(FormCestaPropAprov); });
+    RegistraItemMenuClassico(QStringLiteral("vencestaep"),
+                             [] { MostrarForm<TFormCestaEP>(FormCestaEP); });
     RegistraItemMenuClassico(QStringLiteral("vencestaop"),
                              [] { MostrarForm<TFormCestaOP>(FormCestaOP); });
     // The classic menu refuses it during a full stock count before this runs.

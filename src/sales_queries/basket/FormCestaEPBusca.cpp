@@ -201,6 +201,11 @@ void TFormCestaEPBusca::cbPossuiPropostaClick(QObject *)
 {
     cbMinhasPropostas->SetChecked(cbPossuiProposta->Checked());
     cbMinhasPropostas->SetEnabled(cbPossuiProposta->Checked());
+    // A search that was on the former mode's own column moves to this mode's.
+    const int anterior =
+        cbPossuiProposta->Checked() ? ColunaCodigoOrdemCesta : ColunaPropostaOrdemCesta;
+    if (ColunaBuscaAtual == anterior)
+        ColunaBuscaAtual = ColunaNatural();
     MontarSQLBusca(QStringLiteral("%"));
 }
 

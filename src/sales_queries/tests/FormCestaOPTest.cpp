@@ -20,6 +20,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
+#include "sales_queries/basket/FormCestaEP.h"
 #include "sales_queries/basket/FormCestaEPBusca.h"
 #include "sales_queries/basket/FormCestaTrocaBusca.h"
 #include "sales_queries/tests/ConsultasTestSupport.h"
@@ -621,6 +622,8 @@ TEST_F(BuscaOrdemCestaTest, BuscaDaEntradaDeProducao)
     Digita(f, QStringLiteral("12"));
     EXPECT_EQ(Ordens(q), QStringList{QString::number(doze)});
     Digita(f, QStringLiteral("\b\b"));
+    Coluna(f, "cbpropcod");
+    Digita(f, QStringLiteral("\b"));
 
     // Without "Possui proposta": the orders without a proposal too, whoever made them.
     f.cbPossuiProposta->SetChecked(false);
@@ -673,4 +676,205 @@ TEST_F(BuscaOrdemCestaTest, BuscaDaTrocaFiltraPelaDescricao)
     QChar esc(27);
     f.DBGridBKeyPress(f.DBGridB, esc);
     EXPECT_FALSE(f.Selecionado);
+}
+
+namespace {
+
+// The production entry on an open order of 10 baskets 600 (2 rice at 3,00 and 1 beans at 4,50
+// each) from a proposal of the user.
+class FormCestaEPTest : public FormCestaOPTest
+{
+protected:
+    void SetUp() override
+    {
+        FormCestaOPTest::SetUp();
+        for (const char *sql :
+             {"delete from estmv where estmvprocod between 600 and 612",
+              "update est set estqtde = 0, estcustoreal = null where estprocod in (600, 601)",
+              "update est set estcustoreal = 3 where estprocod = 610",
+              "update est set estcustoreal = 4.5 where estprocod = 611",
+              "update pv set pvcbopcod = null"})
+            ExecutaSQL(QString::fromLatin1(sql));
+        ordem = OrdemComProposta(CestaA, 10);
+    }
+
+    std::unique_ptr<TFormCestaEP> AbreEntrada()
+    {
+        auto tela = std::make_unique<TFormCestaEP>();
+        tela->Show();
+        return tela;
+    }
+
+    // "&Novo" with the order chosen in the search.
+    void Inicia(TFormCestaEP &t)
+    {
+        const int escolhida = ordem;
+        dialogs.AnswerForm(QStringLiteral("TFormCestaEPBusca"),
+                           [escolhida](TForm &f) -> TModalResult {
+                               auto &b = dynamic_cast<TFormCestaEPBusca &>(f);
+                               EXPECT_TRUE(b.QueryLoc->Locate(QStringLiteral("opcod"), escolhida));
+                               b.Selecionado = true;
+                               return mrOk;
+                           });
+        t.tbNovoClick(nullptr);
+        ASSERT_TRUE(t.EmEntrada());
+    }
+
+    static void Produzido(TFormCestaEP &t, double qtde)
+    {
+        t.QueryOPI->First();
+        t.QueryOPI->Edit();
+        t.QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).SetAsFloat(qtde);
+    }
+
+    static double Estoque(int produto)
+    {
+        return RetornaValorSQL(QStringLiteral("select estqtde from est where estprocod = :0 and "
+                                              "estempparcod = 1"),
+                               produto)
+            .AsFloat();
+    }
+
+    static QString Movimentos()
+    {
+        return Texto(QStringLiteral(
+            "select string_agg(estmvprocod || estmvnatcod || estmvqtde || ':' || estmvtipo, ' ' "
+            "order by estmvcod) from estmv where estmvprocod between 600 and 612"));
+    }
+
+    int ordem = 0;
+};
+
+} // namespace
+
+// The entry: a basket without "Qtde Atendida" blocks the save naming it and its packaging; more
+// than planned is refused; Esc answered No keeps what was typed; 8 of 10 produced: rice leaves
+// by 20, beans by 10, the basket enters by 8, its real cost is 2 × 3,00 + 4,50, the order is
+// "PD" and holds no reservation. Then the cancellation: refused with 7 baskets in stock; with 8,
+// the baskets leave, the items come back, the order is "AA" again and reserves its items.
+TEST_F(FormCestaEPTest, EntradaECancelamento)
+{
+    EXPECT_DOUBLE_EQ(Reserva(Arroz), 20);
+    auto t = AbreEntrada();
+    EXPECT_FALSE(t->tbExcluir->Enabled());
+    Inicia(*t);
+    EXPECT_FALSE(t->tbNovo->Enabled());
+    EXPECT_EQ(t->QueryOPI->RecordCount(), 1);
+    EsperaMensagem(QStringLiteral(
+        "Não foi informada nenhuma quantidade produzida para o produto: CESTA ALFA - UNIDADE!"));
+    t->tbGravarClick(nullptr);
+    Produzido(*t, 12);
+    Responde(QStringLiteral("A quantidade produzida não pode ser maior que a quantidade que se "
+                            "planejava produzir"));
+    EXPECT_THROW(t->QueryOPI->Post(), EAbort);
+    t->QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).SetAsFloat(8);
+    t->QueryOPI->Post();
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrNo);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(t.get(), &esc);
+    EXPECT_TRUE(t->EmEntrada());
+    EXPECT_DOUBLE_EQ(t->QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat(), 8);
+    EXPECT_DOUBLE_EQ(t->QueryOPI->FieldByName(QStringLiteral("custo")).AsFloat(), 10.5);
+    t->grab().save(
+        QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("FormCestaEP.png")));
+    Responde(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"), mrYes);
+    Responde(QStringLiteral("Entrada de produção gravada com sucesso!"));
+    t->tbGravarClick(nullptr);
+    EXPECT_FALSE(t->EmEntrada());
+    EXPECT_TRUE(t->tbExcluir->Enabled());
+    EXPECT_EQ(Texto(QStringLiteral("select opsta || ' ' || opiqtdeate from op join opi on "
+                                   "opiopcod = opcod where opcod = :0"),
+                    ordem),
+              QStringLiteral("PD 8"));
+    EXPECT_EQ(Movimentos(), QStringLiteral("610S20:ENTRADA PRODUCAO 611S10:ENTRADA PRODUCAO "
+                                           "600E8:ENTRADA PRODUCAO"));
+    EXPECT_DOUBLE_EQ(Estoque(Arroz), 80);
+    EXPECT_DOUBLE_EQ(Estoque(Feijao), 40);
+    EXPECT_DOUBLE_EQ(Estoque(CestaA), 8);
+    EXPECT_EQ(Texto(QStringLiteral("select estcustoreal from est where estprocod = 600 and "
+                                   "estempparcod = 1")),
+              QStringLiteral("10,5"));
+    EXPECT_DOUBLE_EQ(Reserva(Arroz), 0);
+    EXPECT_TRUE(ReservaEmDia());
+
+    ExecutaSQL(QStringLiteral("update est set estqtde = 7 where estprocod = 600"));
+    EsperaMensagem(QStringLiteral("A Cesta não pode ser excluída pois não há quantidade em "
+                                  "estoque para o produto: CESTA ALFA"));
+    t->tbExcluirClick(nullptr);
+    ExecutaSQL(QStringLiteral("update est set estqtde = 8 where estprocod = 600"));
+    Responde(QStringLiteral("Deseja realmente cancelar esta entrada de produção?"), mrYes);
+    Responde(QStringLiteral("Entrada de Produção cancelada."));
+    t->tbExcluirClick(nullptr);
+    EXPECT_FALSE(t->tbExcluir->Enabled());
+    EXPECT_EQ(Texto(QStringLiteral("select opsta from op where opcod = :0"), ordem),
+              QStringLiteral("AA"));
+    EXPECT_TRUE(Movimentos().endsWith(QStringLiteral("600S8:CANCELAMENTO 610E20:CANCELAMENTO "
+                                                     "611E10:CANCELAMENTO")))
+        << Movimentos().toStdString();
+    EXPECT_DOUBLE_EQ(Estoque(Arroz), 100);
+    EXPECT_DOUBLE_EQ(Estoque(CestaA), 0);
+    EXPECT_DOUBLE_EQ(Reserva(Arroz), 20);
+    EXPECT_DOUBLE_EQ(Reserva(Feijao), 10);
+    EXPECT_TRUE(ReservaEmDia());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// Two stations: an order posted by another station while this one types its entry is refused
+// at the save with nothing moved; a cancellation done meanwhile by another station refuses this
+// one's. "&Buscar" offers produced orders that no basket sales order names.
+TEST_F(FormCestaEPTest, OutraEstacaoEBusca)
+{
+    auto t = AbreEntrada();
+    Inicia(*t);
+    Produzido(*t, 10);
+    t->QueryOPI->Post();
+    TestDatabase::OutraEstacao().Execute(
+        QStringLiteral("update op set opsta = 'PD' where opcod = :0"), Variant(ordem));
+    Responde(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"), mrYes);
+    Responde(QStringLiteral("Ocorreu um erro na gravação dessa Entrada de produção!\r\nEsta "
+                            "Ordem de Produção não está mais disponível."));
+    t->tbGravarClick(nullptr);
+    EXPECT_TRUE(t->EmEntrada());
+    EXPECT_EQ(Movimentos(), QString());
+    EXPECT_DOUBLE_EQ(Estoque(Arroz), 100);
+
+    // The order is produced: "&Buscar" finds it until a basket sales order names it.
+    Responde(QStringLiteral("Deseja realmente desistir da operação?"), mrYes);
+    QKeyEvent esc(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QApplication::sendEvent(t.get(), &esc);
+    EXPECT_FALSE(t->EmEntrada());
+    const auto busca = [this, &t](bool achar) {
+        const int procurada = ordem;
+        dialogs.AnswerForm(QStringLiteral("TFormL2"), [procurada, achar](TForm &form) {
+            auto &d = dynamic_cast<TFormL2 &>(form);
+            EXPECT_EQ(d.Consulta()->Locate(QStringLiteral("opcod"), procurada), achar);
+            if (!achar)
+                return mrCancel;
+            QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+            QApplication::sendEvent(d.DBGridB, &enter);
+            return mrNone;
+        });
+        t->tbBuscarClick(nullptr);
+    };
+    Pedido(9161, OpnfVendaC, Variant::Null(), Empresa, QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvcbopcod = :0 where pvcod = 9161"), ordem);
+    busca(false);
+    EXPECT_FALSE(t->tbExcluir->Enabled());
+    ExecutaSQL(QStringLiteral("update pv set pvcbopcod = null where pvcod = 9161"));
+    busca(true);
+    ASSERT_EQ(t->QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger(), ordem);
+    EXPECT_TRUE(t->tbExcluir->Enabled());
+    ExecutaSQL(QStringLiteral("update opi set opiqtdeate = 10 where opiopcod = :0"), ordem);
+    ExecutaSQL(QStringLiteral("update est set estqtde = 10 where estprocod = 600"));
+    t->AbrirOrdem(ordem);
+    // Another station cancels it first.
+    TestDatabase::OutraEstacao().Execute(
+        QStringLiteral("update op set opsta = 'AA' where opcod = :0"), Variant(ordem));
+    Responde(QStringLiteral("Deseja realmente cancelar esta entrada de produção?"), mrYes);
+    Responde(QStringLiteral("Ocorreu um erro no cancelamento dessa Entrada de produção!\r\nEsta "
+                            "Ordem de Produção não está mais disponível."));
+    t->tbExcluirClick(nullptr);
+    EXPECT_EQ(Movimentos(), QString());
+    EXPECT_DOUBLE_EQ(Estoque(CestaA), 10);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
