@@ -42,6 +42,11 @@ constexpr int Feijao = 611;
 constexpr int Oleo = 612;
 constexpr int BarreiraOrdemCesta = 7161;
 
+QString MensagemIndisponivelTeste()
+{
+    return QStringLiteral("Esta Ordem de Produção não está mais disponível.");
+}
+
 void MontaCestasOrdem()
 {
     if (ExisteRegistroSQL(QStringLiteral("select 1 from pro where procod = 600")))
@@ -877,4 +882,96 @@ TEST_F(FormCestaEPTest, OutraEstacaoEBusca)
     EXPECT_EQ(Movimentos(), QString());
     EXPECT_DOUBLE_EQ(Estoque(CestaA), 10);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// One workstation of the production entry's two-station test, run by it as a child process:
+// the entry screen on the parent's database with the order ORVALEK_ESTACAO_ORDEM, all of it
+// produced ("entrada") or loaded for cancellation ("cancela", ORVALEK_ESTACAO_MODO); after the
+// barrier, the save or the cancellation; prints "RESULTADO:" with the messages shown (every
+// one answered Sim).
+TEST(FormCestaEPEstacao, Estacao)
+{
+    const QByteArray banco = estacoes_teste::BancoEstacao();
+    if (banco.isEmpty())
+        GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
+    dbvux().Open();
+    DefineEmpresaSessao(TFixtureVendas::Empresa);
+    Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
+    Sessao.Login = QStringLiteral("maria");
+    const int ordem = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_ORDEM");
+    const bool cancela = qEnvironmentVariable("ORVALEK_ESTACAO_MODO") == QLatin1String("cancela");
+    TScriptedDialogs dialogs;
+    auto t = std::make_unique<TFormCestaEP>();
+    t->Show();
+    if (cancela) {
+        t->AbrirOrdem(ordem);
+    } else {
+        dialogs.AnswerForm(QStringLiteral("TFormCestaEPBusca"), [ordem](TForm &f) -> TModalResult {
+            auto &b = dynamic_cast<TFormCestaEPBusca &>(f);
+            b.QueryLoc->Locate(QStringLiteral("opcod"), ordem);
+            b.Selecionado = true;
+            return mrOk;
+        });
+        t->tbNovoClick(nullptr);
+        t->QueryOPI->Edit();
+        t->QueryOPI->FieldByName(QStringLiteral("opiqtdeate"))
+            .SetValue(t->QueryOPI->FieldByName(QStringLiteral("opiqtde")).Value());
+        t->QueryOPI->Post();
+    }
+    // Every message is answered Sim and kept.
+    QString mensagem;
+    for (int i = 0; i < 3; ++i)
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mensagem](TForm &mens) {
+            mensagem += mens.DialogText() + u' ';
+            return mrYes;
+        });
+    estacoes_teste::EsperaBarreira(dbvux(), BarreiraOrdemCesta + 1);
+    if (cancela)
+        t->tbExcluirClick(nullptr);
+    else
+        t->tbGravarClick(nullptr);
+    estacoes_teste::InformaResultado(mensagem);
+}
+
+// Two workstations enter the same order at the same moment: one posts, the other is refused
+// and moves nothing; then two cancel it at once: one cancels, the other is refused. The stock
+// moved once each way and the reservation is the recount.
+TEST_F(FormCestaEPTest, DuasEstacoesNaMesmaOrdem)
+{
+    const auto modo = [this](const char *m) {
+        return QMap<QString, QString>{
+            {QStringLiteral("ORVALEK_ESTACAO_ORDEM"), QString::number(ordem)},
+            {QStringLiteral("ORVALEK_ESTACAO_MODO"), QString::fromLatin1(m)}};
+    };
+    const auto conta = [](const QStringList &r, const QString &texto) {
+        int n = 0;
+        for (const QString &s : r)
+            n += s.contains(texto) ? 1 : 0;
+        return n;
+    };
+    QStringList r =
+        estacoes_teste::RodaEstacoes(QStringLiteral("FormCestaEPEstacao.Estacao"),
+                                     BarreiraOrdemCesta + 1, {modo("entrada"), modo("entrada")});
+    EXPECT_EQ(conta(r, QStringLiteral("Entrada de produção gravada com sucesso!")), 1)
+        << r.join(u'|').toStdString();
+    EXPECT_EQ(conta(r, MensagemIndisponivelTeste()), 1) << r.join(u'|').toStdString();
+    EXPECT_EQ(Movimentos(), QStringLiteral("610S20:ENTRADA PRODUCAO 611S10:ENTRADA PRODUCAO "
+                                           "600E10:ENTRADA PRODUCAO"));
+    EXPECT_DOUBLE_EQ(Reserva(Arroz), 0);
+
+    r = estacoes_teste::RodaEstacoes(QStringLiteral("FormCestaEPEstacao.Estacao"),
+                                     BarreiraOrdemCesta + 1, {modo("cancela"), modo("cancela")});
+    // The other is refused under the lock, or before it when the first has already taken
+    // the baskets out.
+    EXPECT_EQ(conta(r, QStringLiteral("Entrada de Produção cancelada.")), 1)
+        << r.join(u'|').toStdString();
+    EXPECT_EQ(conta(r, MensagemIndisponivelTeste()) +
+                  conta(r, QStringLiteral("não há quantidade em estoque")),
+              1)
+        << r.join(u'|').toStdString();
+    EXPECT_DOUBLE_EQ(Estoque(Arroz), 100);
+    EXPECT_DOUBLE_EQ(Estoque(CestaA), 0);
+    EXPECT_DOUBLE_EQ(Reserva(Arroz), 20);
+    EXPECT_TRUE(ReservaEmDia());
 }
