@@ -3,6 +3,8 @@
 #include "sales_queries/FormConsultaNF.h"
 #include "sales_queries/FormConsultaPV.h"
 #include "sales_queries/FormConsultaPVCar.h"
+#include "sales_queries/basket/FormCestaEP.h"
+#include "sales_queries/basket/FormCestaOP.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropAprov.h"
 #include "sales_queries/basket/FormPVCB.h"
@@ -20,6 +22,10 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormCestaProp>(FormCestaProp); });
     RegistraItemMenuClassico(QStringLiteral("vencestapropaprov"),
                              [] { MostrarForm<TFormCestaPropAprov>(FormCestaPropAprov); });
+    RegistraItemMenuClassico(QStringLiteral("vencestaep"),
+                             [] { MostrarForm<TFormCestaEP>(FormCestaEP); });
+    RegistraItemMenuClassico(QStringLiteral("vencestaop"),
+                             [] { MostrarForm<TFormCestaOP>(FormCestaOP); });
     // The classic menu refuses it during a full stock count before this runs.
     RegistraItemMenuClassico(QStringLiteral("venpvcb"), [] { MostrarForm<TFormPVCB>(FormPVCB); });
 }

@@ -336,3 +336,12 @@ bool AbreRelatorioNavegador(const QString &relatorio, const QString &parametros)
         return false;
     return OpenUrl(QUrl(endereco));
 }
+
+bool AbreLeitorRelatorio(const QString &endereco)
+{
+    const QUrl url(endereco.trimmed(), QUrl::StrictMode);
+    if (!endereco.trimmed().isEmpty() && url.isValid() && OpenUrl(url))
+        return true;
+    MostraAviso(QStringLiteral("Não foi possível abrir o relatório: ") + endereco);
+    return false;
+}

@@ -108,3 +108,8 @@ bool ExecutaJasperViewer(const QString &relatorio, const QStringList &parametros
 QString MontaURLRelatorio(const QString &relatorio, const QString &parametros);
 // Opens the report's address in the system's browser; false when there is no address.
 bool AbreRelatorioNavegador(const QString &relatorio, const QString &parametros);
+
+// Opens an address of the report reader (an address the server already built, such as the one
+// "f_retornar_url_jasperreader" returns) in the system's browser. A failure is shown as a warning
+// "Não foi possível abrir o relatório: " + the address; false then.
+bool AbreLeitorRelatorio(const QString &endereco);

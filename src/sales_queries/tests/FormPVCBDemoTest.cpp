@@ -13,6 +13,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
@@ -20,6 +21,9 @@
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/ToolBar.h"
 #include "sales_queries/RegistroConsultas.h"
+#include "sales_queries/basket/FormCestaEP.h"
+#include "sales_queries/basket/FormCestaEPBusca.h"
+#include "sales_queries/basket/FormCestaOP.h"
 #include "sales_queries/basket/FormPVCB.h"
 #include "shell/MenuClassico.h"
 #include "shell/MenuDispatcher.h"
@@ -67,6 +71,10 @@ protected:
     {
         if (FormPVCB)
             delete FormPVCB.data();
+        if (FormCestaOP)
+            delete FormCestaOP.data();
+        if (FormCestaEP)
+            delete FormCestaEP.data();
         LimpaRegistroTelas();
     }
 
@@ -81,6 +89,87 @@ protected:
 
     TScriptedDialogs dialogs;
 };
+
+// A basket production order of the demo basket from the classic menu: the basket typed and
+// left, two baskets entered with Enter, "&Gravar": an open order with the basket's three items
+// and their reservation as the recount has it; its production entered and cancelled (stock
+// back as it was, the reservation again); then deleted, the reservation released.
+TEST_F(FormPVCBDemoTest, OrdemDeProducaoDaCestaDemo)
+{
+    const QString reserva =
+        QStringLiteral("select string_agg(estqtderes::text, ',' order by estprocod) from est where "
+                       "estempparcod = 1 and estprocod in (9101, 9102, 9103)");
+    const QString antes = Texto(reserva);
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("vencestaop")), TResultadoAbertura::Aberta);
+    ASSERT_FALSE(FormCestaOP.isNull());
+    TFormCestaOP &t = *FormCestaOP;
+    t.PodeIncluir = t.PodeAlterar = t.PodeExcluir = true;
+    t.tbNovo->Click();
+    ASSERT_TRUE(t.QueryOP->EmEdicao());
+    t.EditProCod->SetText(QStringLiteral("9500"));
+    t.EditProCodExit(t.EditProCod);
+    EXPECT_EQ(t.EditProDes->Text(), QStringLiteral("CESTA BASICA ESCOLAR"));
+    EXPECT_EQ(t.QueryCBI->RecordCount(), 3);
+    t.EditQtde->SetText(QStringLiteral("2"));
+    QChar enter(u'\r');
+    t.EditQtde->OnKeyPress(t.EditQtde, enter);
+    t.tbGravar->Click();
+    ASSERT_FALSE(t.QueryOP->EmEdicao()) << dialogs.LastShown().toStdString();
+    const int ordem = t.QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    EXPECT_EQ(Texto(QStringLiteral("select opsta || ' ' || (select string_agg(opimpprocod || 'x' "
+                                   "|| opimpqtde, ' ' order by opimpprocod) from opimp where "
+                                   "opimpopiopcod = opcod) from op where opcod = :0"),
+                    ordem),
+              QStringLiteral("AA 9101x1 9102x2 9103x1"));
+    const QString depois = Texto(reserva);
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1)"));
+    EXPECT_EQ(Texto(reserva), depois);
+    EXPECT_NE(depois, antes);
+    t.PageControl2->SetActivePage(t.tsCesta);
+    QCoreApplication::processEvents();
+    t.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath("FormCestaOP_demo.png"));
+
+    // Its production entered and cancelled from the classic menu.
+    const QString estoque =
+        QStringLiteral("select string_agg(estqtde::text, ',' order by estprocod) from est where "
+                       "estempparcod = 1 and estprocod in (9101, 9102, 9103, 9500)");
+    const QString estoqueAntes = Texto(estoque);
+    ASSERT_EQ(ExecutaItemMenuClassico(QStringLiteral("vencestaep")), TResultadoAbertura::Aberta);
+    ASSERT_FALSE(FormCestaEP.isNull());
+    TFormCestaEP &e = *FormCestaEP;
+    dialogs.AnswerForm(QStringLiteral("TFormCestaEPBusca"), [ordem](TForm &f) -> TModalResult {
+        auto &b = dynamic_cast<TFormCestaEPBusca &>(f);
+        b.cbPossuiProposta->SetChecked(false);
+        b.cbPossuiProposta->OnClick(b.cbPossuiProposta);
+        EXPECT_TRUE(b.QueryLoc->Locate(QStringLiteral("opcod"), ordem));
+        b.Selecionado = true;
+        return mrOk;
+    });
+    e.tbNovo->Click();
+    ASSERT_TRUE(e.EmEntrada());
+    e.QueryOPI->Edit();
+    e.QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).SetAsFloat(2);
+    e.QueryOPI->Post();
+    Responde(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"), mrYes);
+    Responde(QStringLiteral("Entrada de produção gravada com sucesso!"));
+    e.tbGravar->Click();
+    EXPECT_FALSE(e.EmEntrada());
+    EXPECT_EQ(Texto(QStringLiteral("select opsta from op where opcod = :0"), ordem),
+              QStringLiteral("PD"));
+    EXPECT_NE(Texto(estoque), estoqueAntes);
+    EXPECT_EQ(Texto(reserva), antes);
+    Responde(QStringLiteral("Deseja realmente cancelar esta entrada de produção?"), mrYes);
+    Responde(QStringLiteral("Entrada de Produção cancelada."));
+    e.tbExcluir->Click();
+    EXPECT_EQ(Texto(estoque), estoqueAntes);
+    EXPECT_EQ(Texto(reserva), depois);
+
+    Responde(QStringLiteral("Tem certeza que deseja excluir essa Ordem de Produção?"), mrYes);
+    Responde(QStringLiteral("Ordem de produção excluída com sucesso!"));
+    t.tbExcluir->Click();
+    EXPECT_EQ(Texto(reserva), antes);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
 
 TEST_F(FormPVCBDemoTest, PedidoDaCestaDemoCriadoAlteradoERegravado)
 {

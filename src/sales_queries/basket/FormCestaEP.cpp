@@ -1,0 +1,545 @@
+#include "sales_queries/basket/FormCestaEP.h"
+
+#include "core/controls/CompCtrl.h"
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormAguarde.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/listings/Listagens.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Memo.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/ParecerDesconto.h"
+#include "sales/ReservaEstoque.h"
+#include "sales/TravaEstoque.h"
+#include "sales_queries/basket/FormCestaEPBusca.h"
+#include "shell/Login.h"
+
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+QPointer<TFormCestaEP> FormCestaEP;
+
+const QString TFormCestaEP::Titulo =
+    QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA [V15.5.18.1]");
+const QString TFormCestaEP::MensagemIndisponivel =
+    QStringLiteral("Esta Ordem de Produção não está mais disponível.");
+
+namespace {
+
+TDBEdit *DBEditEntradaCesta(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo,
+                            int largura)
+{
+    auto *e = new TDBEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(campo));
+    e->SetReadOnly(true);
+    e->setMaximumWidth(largura);
+    return e;
+}
+
+} // namespace
+
+TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormCestaEP"));
+    SetCaption(QStringLiteral("Entrada de Produção"));
+    SetKeyPreview(true);
+    resize(900, 560);
+
+    QueryOP = new TQuery(&dbvux(), this);
+    QueryOP->setObjectName(QStringLiteral("QueryOP"));
+    QueryOP->SQL().SetText(QStringLiteral("select * from op where opcod=:0 and opempparcod=:1"));
+    DsOP = new TDataSource(this);
+    DsOP->setObjectName(QStringLiteral("DsOP"));
+    DsOP->SetDataSet(QueryOP);
+
+    QueryOPI = new TQuery(&dbvux(), this);
+    QueryOPI->setObjectName(QStringLiteral("QueryOPI"));
+    QueryOPI->SQL().SetText(
+        QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
+    QueryOPI->SetCachedUpdates(true);
+    QueryOPI->AddCalcField(QStringLiteral("prodes"), ftString, 120);
+    QueryOPI->AddCalcField(QStringLiteral("uvedes"), ftString, 60);
+    QueryOPI->AddCalcField(QStringLiteral("uvecod"), ftInteger);
+    QueryOPI->AddCalcField(QStringLiteral("uveun"), ftString, 10);
+    QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
+    QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
+    USOPI = new TUpdateSQL(this);
+    USOPI->setObjectName(QStringLiteral("USOPI"));
+    USOPI->ModifySQL().SetText(QStringLiteral(
+        "update opi set opiopcod = :opiopcod, opiprocod = :opiprocod, opiqtde = :opiqtde, "
+        "opiqtdeate = :opiqtdeate where opiopcod = :OLD_opiopcod and opiprocod = "
+        ":OLD_opiprocod"));
+    QueryOPI->SetUpdateObject(USOPI);
+    DsOPI = new TDataSource(this);
+    DsOPI->setObjectName(QStringLiteral("DsOPI"));
+    DsOPI->SetDataSet(QueryOPI);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, true, true);
+    tbNovo = edicao.Novo;
+    tbGravar = edicao.Gravar;
+    tbExcluir = edicao.Excluir;
+    tbExcluir->SetCaption(QStringLiteral("Excluir"));
+    tbBuscar = edicao.Buscar;
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    PanelTitulo = CriaPainelTitulo(this, Titulo);
+    AdicionaBarraTopo(ToolBar1);
+    AdicionaBarraTopo(PanelTitulo);
+
+    auto *v = new QVBoxLayout(Cliente());
+    GroupBoxOrdem = new TGroupBox(Cliente());
+    GroupBoxOrdem->SetName(QStringLiteral("GroupBoxOrdem"));
+    GroupBoxOrdem->SetCaption(QStringLiteral("Ordem de Produção"));
+    auto *h = new QHBoxLayout(GroupBoxOrdem);
+    h->addWidget(new TLabel(QStringLiteral("Código"), GroupBoxOrdem));
+    DBEditCodigo = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditCodigo", "opcod", 80);
+    h->addWidget(DBEditCodigo);
+    h->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), GroupBoxOrdem));
+    DBEditDtLanc = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 150);
+    h->addWidget(DBEditDtLanc);
+    h->addWidget(new TLabel(QStringLiteral("Funcionário"), GroupBoxOrdem));
+    DBEditFunc = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 70);
+    h->addWidget(DBEditFunc);
+    EditFuncDes = CriaEditDescricao(GroupBoxOrdem, QStringLiteral("EditFuncDes"));
+    h->addWidget(EditFuncDes, 1);
+    v->addWidget(GroupBoxOrdem);
+
+    GroupBoxProdutos = new TGroupBox(Cliente());
+    GroupBoxProdutos->SetName(QStringLiteral("GroupBoxProdutos"));
+    GroupBoxProdutos->SetCaption(QStringLiteral("Produtos"));
+    auto *vp = new QVBoxLayout(GroupBoxProdutos);
+    DBGridOPI = new TDBGrid(GroupBoxProdutos);
+    DBGridOPI->SetName(QStringLiteral("DBGridOPI"));
+    DBGridOPI->SetDataSource(DsOPI);
+    for (const auto &[campo, titulo, largura] :
+         std::initializer_list<std::tuple<const char *, const char *, int>>{
+             {"opiprocod", "Codigo", 70},
+             {"prodes", "Descrição", 300},
+             {"uvedes", "Embalagem", 120},
+             {"opiqtde", "Qtde", 70},
+             {"opiqtdeate", "Qtde Atendida", 90}}) {
+        TColumn *c = AdicionaColuna(DBGridOPI, campo, QString::fromUtf8(titulo));
+        c->SetWidth(largura);
+        c->SetReadOnly(QLatin1String(campo) != QLatin1String("opiqtdeate"));
+    }
+    vp->addWidget(DBGridOPI);
+    v->addWidget(GroupBoxProdutos, 1);
+    v->addWidget(new TLabel(QStringLiteral("Observação"), Cliente()));
+    MemoObs = new TMemo(Cliente());
+    MemoObs->SetName(QStringLiteral("MemoObs"));
+    MemoObs->setMaximumHeight(80);
+    v->addWidget(MemoObs);
+
+    tbNovo->OnClick = {this, &TFormCestaEP::tbNovoClick};
+    tbGravar->OnClick = {this, &TFormCestaEP::tbGravarClick};
+    tbExcluir->OnClick = {this, &TFormCestaEP::tbExcluirClick};
+    tbBuscar->OnClick = {this, &TFormCestaEP::tbBuscarClick};
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    // Baskets are never added here.
+    QueryOPI->BeforeInsert = {this, [](TDataSet &) { throw EAbort(); }};
+    QueryOPI->BeforePost = {this, [this](TDataSet &) { QueryOPIBeforePost(); }};
+    QueryOP->AfterScroll = {
+        this, [this](TDataSet &) {
+            const bool tem = !QueryOP->IsEmpty();
+            EditFuncDes->SetText(
+                tem ? RetornaValorSQL(
+                          QStringLiteral("select pardes from par where parcod =:0"),
+                          QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value())
+                          .AsString()
+                    : QString());
+        }};
+
+    LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
+    usaControleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
+                                                      "where confempparcod = :0"),
+                                       Sessao.CodigoEmpresa)
+                           .AsString() == QLatin1String("S");
+    AbrirOrdem(0);
+    DefineEstado(false);
+    tbExcluir->SetEnabled(false);
+}
+
+TFormCestaEP::~TFormCestaEP() = default;
+
+void TFormCestaEP::AbrirOrdem(int codigo)
+{
+    if (QueryOPI->Active() && QueryOPI->UpdatesPending())
+        QueryOPI->CancelUpdates();
+    QueryOP->Close();
+    QueryOP->Params()[0].SetAsInteger(codigo);
+    QueryOP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    QueryOP->Open();
+    if (QueryOP->IsEmpty())
+        EditFuncDes->SetText(QString());
+    QueryOPI->Close();
+    QueryOPI->Params()[0].SetAsInteger(QueryOP->IsEmpty() ? 0 : codigo);
+    QueryOPI->Open();
+}
+
+void TFormCestaEP::DefineEstado(bool entrada)
+{
+    emEntrada_ = entrada;
+    tbNovo->SetEnabled(!entrada);
+    tbExcluir->SetEnabled(!entrada);
+    tbBuscar->SetEnabled(!entrada);
+    tbAjuda->SetEnabled(!entrada);
+    tbGravar->SetEnabled(entrada);
+    GroupBoxProdutos->SetEnabled(entrada);
+    DBGridOPI->SetReadOnly(!entrada);
+    MemoObs->SetReadOnly(!entrada);
+    for (int i = 0; i < DBGridOPI->Columns().Count(); ++i)
+        if (DBGridOPI->Columns()[i]->FieldName() == QLatin1String("opiqtdeate"))
+            DBGridOPI->Columns()[i]->SetColor(entrada ? clWhite : clInfoBk);
+}
+
+void TFormCestaEP::QueryOPICalcFields()
+{
+    const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+    TQuery uve(&dbvux());
+    uve.SQL().SetText(QStringLiteral("select prodes,uvedes,uvecod,uveun from pro join uve on "
+                                     "uveprocod = procod and uvetipo = 'P' where procod = :0"));
+    uve.Params()[0].SetAsInteger(cesta);
+    uve.Open();
+    if (!uve.IsEmpty()) {
+        QueryOPI->FieldByName(QStringLiteral("prodes")).SetAsString(uve.Fields(0).AsString());
+        QueryOPI->FieldByName(QStringLiteral("uvedes")).SetAsString(uve.Fields(1).AsString());
+        QueryOPI->FieldByName(QStringLiteral("uvecod")).SetAsInteger(uve.Fields(2).AsInteger());
+        QueryOPI->FieldByName(QStringLiteral("uveun")).SetAsString(uve.Fields(3).AsString());
+    }
+    QueryOPI->FieldByName(QStringLiteral("custo"))
+        .SetValue(RetornaValorSQL(
+            QStringLiteral("select sum(custo) as custo_real from( select distinct opimpprocod as "
+                           "cod,estcustoreal * opimpqtde as custo from opimp join est on "
+                           "estprocod = opimpprocod where opimpopiopcod = :0 and estempparcod = "
+                           ":1 and opimpopiprocod = :2 ) as tab"),
+            VarArrayOf({QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(),
+                        Variant(Sessao.CodigoEmpresa), Variant(cesta)})));
+}
+
+void TFormCestaEP::QueryOPIBeforePost()
+{
+    if (QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() >
+        QueryOPI->FieldByName(QStringLiteral("opiqtde")).AsFloat()) {
+        MostraMensagem(QStringLiteral("A quantidade produzida não pode ser maior que a "
+                                      "quantidade que se planejava produzir"),
+                       MENS_INFORMACAO);
+        if (DBGridOPI->CanFocus())
+            DBGridOPI->SetFocus();
+        throw EAbort();
+    }
+}
+
+void TFormCestaEP::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE) {
+        key = 0;
+        if (!emEntrada_) {
+            Close();
+            return;
+        }
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) != mrYes)
+            return;
+        if (QueryOPI->EmEdicao())
+            QueryOPI->Cancel();
+        AbrirOrdem(0);
+        MemoObs->Clear();
+        DefineEstado(false);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormCestaEP::tbNovoClick(QObject *)
+{
+    if (emEntrada_)
+        return;
+    auto *busca = CreateForm<TFormCestaEPBusca>();
+    busca->ShowModal();
+    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
+    busca->Release();
+    if (escolhida <= 0)
+        return;
+    AbrirOrdem(escolhida);
+    if (QueryOP->IsEmpty())
+        return;
+    MemoObs->Clear();
+    DefineEstado(true);
+    if (DBGridOPI->CanFocus())
+        DBGridOPI->SetFocus();
+}
+
+std::vector<int> TFormCestaEP::ProdutosOrdem(int ordem) const
+{
+    std::vector<int> produtos;
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral("select opiprocod from opi where opiopcod = :0 union select "
+                                   "opimpprocod from opimp where opimpopiopcod = :0 order by 1"));
+    q.Params()[0].SetAsInteger(ordem);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        produtos.push_back(q.Fields(0).AsInteger());
+    return produtos;
+}
+
+void TFormCestaEP::TravaOrdem(int ordem, const QString &status) const
+{
+    const Variant atual = RetornaValorSQL(
+        QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1 for update"),
+        VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)}));
+    if (atual.AsString() != status)
+        throw Exception(MensagemIndisponivel);
+}
+
+void TFormCestaEP::Movimenta(int ordem, int produto, int uvecod, const QString &uvedes,
+                             const QString &uveun, const QString &natureza, double qtde,
+                             const QString &texto, const QString &tipo) const
+{
+    RetornaValorSQL(
+        QStringLiteral("select f_insert_estmv(:0,:1,:2,cast(:3 as text),cast(:4 as "
+                       "text),cast(:5 as numeric),cast(:6 as text),cast(:7 as text),cast(:8 as "
+                       "numeric),cast(:9 as text),cast(:10 as text),:11,:12,:13,:14,cast(:15 as "
+                       "text));"),
+        VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(produto), Variant(uvecod),
+                    Variant(uvedes), Variant(uveun), Variant(1), Variant(natureza),
+                    Variant(QStringLiteral("G")), Variant(qtde), Variant(Titulo), Variant(texto),
+                    Variant(ordem), RetornaFuncionarioUsuario(), Variant(Sessao.CodigoEmpresa),
+                    Variant(0), Variant(tipo)}));
+}
+
+void TFormCestaEP::tbGravarClick(QObject *)
+{
+    if (!emEntrada_ || QueryOP->IsEmpty())
+        return;
+    if (QueryOPI->EmEdicao()) {
+        try {
+            QueryOPI->Post();
+        } catch (const EAbort &) {
+            return;
+        }
+    }
+    for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next())
+        if (!(QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() > 0)) {
+            MostraMensagem(
+                QStringLiteral("Não foi informada nenhuma quantidade produzida para o produto: ") +
+                    QueryOPI->FieldByName(QStringLiteral("prodes")).AsString() +
+                    QStringLiteral(" - ") +
+                    QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString() +
+                    QStringLiteral("!"),
+                MENS_ADVERTENCIA);
+            return;
+        }
+    QueryOPI->First();
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja efetivar essa ordem de produção?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    try {
+        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
+        TravaOrdem(ordem, QStringLiteral("AA"));
+        const std::vector<int> produtos = ProdutosOrdem(ordem);
+        TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
+        ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0"), ordem);
+        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
+            const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+            const double planejada = RetornaValorSQL(QStringLiteral("select opiqtde from opi "
+                                                                    "where opiopcod = :0 and "
+                                                                    "opiprocod = :1"),
+                                                     VarArrayOf({Variant(ordem), Variant(cesta)}))
+                                         .AsFloat();
+            const double produzida = QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat();
+            if (produzida > planejada)
+                throw Exception(QStringLiteral("A quantidade produzida não pode ser maior que a "
+                                               "quantidade que se planejava produzir"));
+            TQuery itens(&dbvux());
+            itens.SQL().SetText(QStringLiteral(
+                "select opimpprocod,opimpqtde,uvecod,uvedes,uveun from opimp join uve on "
+                "opimpprocod = uveprocod and uvetipo = 'P' where opimpopiopcod = :0 and "
+                "opimpopiprocod = :1 order by opimpprocod"));
+            itens.Params()[0].SetAsInteger(ordem);
+            itens.Params()[1].SetAsInteger(cesta);
+            itens.Open();
+            for (; !itens.Eof(); itens.Next())
+                Movimenta(ordem, itens.Fields(0).AsInteger(), itens.Fields(2).AsInteger(),
+                          itens.Fields(3).AsString(), itens.Fields(4).AsString(),
+                          QStringLiteral("S"), itens.Fields(1).AsFloat() * planejada,
+                          QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Saida de Item de "
+                                         "Cesta Basica"),
+                          QStringLiteral("ENTRADA PRODUCAO"));
+            Movimenta(ordem, cesta, QueryOPI->FieldByName(QStringLiteral("uvecod")).AsInteger(),
+                      QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString(),
+                      QueryOPI->FieldByName(QStringLiteral("uveun")).AsString(),
+                      QStringLiteral("E"), produzida,
+                      QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - Entrada da Cesta "
+                                     "Basica"),
+                      QStringLiteral("ENTRADA PRODUCAO"));
+            ExecutaSQL(QStringLiteral("update est set estcustoreal = :0 where estprocod=:1 and "
+                                      "estempparcod=:2"),
+                       VarArrayOf({QueryOPI->FieldByName(QStringLiteral("custo")).Value(),
+                                   Variant(cesta), Variant(Sessao.CodigoEmpresa)}));
+        }
+        QueryOPI->ApplyUpdates();
+        ExecutaSQL(
+            QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+        transacao.Commit();
+    } catch (const Exception &e) {
+        QueryOPI->First();
+        MostraMensagem(QStringLiteral("Ocorreu um erro na gravação dessa Entrada de produção!") +
+                           QStringLiteral("\r\n") + TextoExcecao(e),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    QueryOPI->CommitUpdates();
+    AbrirOrdem(ordem);
+    DefineEstado(false);
+    MostraMensagem(QStringLiteral("Entrada de produção gravada com sucesso!"), MENS_INFORMACAO);
+}
+
+void TFormCestaEP::tbBuscarClick(QObject *)
+{
+    if (emEntrada_)
+        return;
+    // The company is the session's own code.
+    PesquisaRegistroCores(
+        QStringLiteral("select opcod,opempparcod as Empresa,cbpropcod as CodProp,cbpropdes as "
+                       "Cesta, coalesce(cbpropclinome,coalesce(c.parfan,c.pardes)) as Cliente, "
+                       "v.pardes as Vendedor,opcadhorario as Horario,opsta as status from op "
+                       "join par v on opcadusuparcod = v.parcod left join cbprop on opcbpropcod "
+                       "= cbpropcod left join par c on cbpropcliparcod= c.parcod left join pv on "
+                       "opcod = pvcbopcod and opempparcod= pvempparcod where opempparcod = ") +
+            QString::number(Sessao.CodigoEmpresa) +
+            QStringLiteral(" and pvcbopcod is null and opsta='PD' and cast(opcod as "
+                           "varchar(30)) like :0 order by opcod desc"),
+        DsOP, QStringLiteral("status"), false, true, &QueryOP->FieldByName(QStringLiteral("opcod")),
+        {clGreen}, {QStringLiteral("PD")});
+    const int ordem =
+        QueryOP->IsEmpty() ? 0 : QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    AbrirOrdem(ordem);
+    tbExcluir->SetEnabled(ordem > 0);
+}
+
+void TFormCestaEP::tbExcluirClick(QObject *)
+{
+    if (emEntrada_ || QueryOP->IsEmpty())
+        return;
+    const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    // The produced baskets must still be in stock.
+    const auto faltaCesta = [this]() -> QString {
+        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
+            const double disponivel =
+                RetornaValorSQL(
+                    QStringLiteral("select ") + ExprQtdeDisponivel() +
+                        QStringLiteral(" from est where estprocod = :0 and "
+                                       "estempparcod =:1"),
+                    VarArrayOf({QueryOPI->FieldByName(QStringLiteral("opiprocod")).Value(),
+                                Variant(Sessao.CodigoEmpresa)}))
+                    .AsFloat();
+            if (QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() > disponivel)
+                return QStringLiteral("A Cesta não pode ser excluída pois não há quantidade em "
+                                      "estoque para o produto: ") +
+                       QueryOPI->FieldByName(QStringLiteral("prodes")).AsString();
+        }
+        QueryOPI->First();
+        return QString();
+    };
+    if (const QString falta = faltaCesta(); !falta.isEmpty()) {
+        QueryOPI->First();
+        MostraMensagem(falta, MENS_ADVERTENCIA);
+        return;
+    }
+    if (MostraMensagem(QStringLiteral("Deseja realmente cancelar esta entrada de produção?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    MostraAguarde(2);
+    try {
+        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
+        TravaOrdem(ordem, QStringLiteral("PD"));
+        if (ExisteRegistroSQL(QStringLiteral("select 1 from pv where pvcbopcod = :0 and "
+                                             "pvempparcod = :1"),
+                              VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)})))
+            throw Exception(MensagemIndisponivel);
+        const std::vector<int> produtos = ProdutosOrdem(ordem);
+        TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
+        AbrirOrdem(ordem);
+        if (const QString falta = faltaCesta(); !falta.isEmpty())
+            throw Exception(falta);
+        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next())
+            Movimenta(ordem, QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger(),
+                      QueryOPI->FieldByName(QStringLiteral("uvecod")).AsInteger(),
+                      QueryOPI->FieldByName(QStringLiteral("uvedes")).AsString(),
+                      QueryOPI->FieldByName(QStringLiteral("uveun")).AsString(),
+                      QStringLiteral("S"),
+                      QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat(),
+                      QStringLiteral("CANCELAMENTO DE ENTRADA DE PRODUCAO DE CESTA BASICA - Saida "
+                                     "da Cesta Basica"),
+                      QStringLiteral("CANCELAMENTO"));
+        ExecutaSQL(QStringLiteral("Update op set opsta = 'AA' where opempparcod=:0 and opcod=:1"),
+                   VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ordem)}));
+        // The reopened order has produced nothing: it holds all its items again.
+        ExecutaSQL(QStringLiteral("update opi set opiqtdeate = null where opiopcod = :0"), ordem);
+        for (QueryOPI->First(); !QueryOPI->Eof(); QueryOPI->Next()) {
+            TQuery itens(&dbvux());
+            itens.SQL().SetText(QStringLiteral(
+                "select opimpprocod,opimpqtde,uvecod,uvedes,uveun from opimp join uve on "
+                "uveprocod = opimpprocod and uvetipo = 'P' where opimpopiopcod = :0 and "
+                "opimpopiprocod = :1 order by opimpprocod"));
+            itens.Params()[0].SetAsInteger(ordem);
+            itens.Params()[1].SetValue(QueryOPI->FieldByName(QStringLiteral("opiprocod")).Value());
+            itens.Open();
+            const double planejada = QueryOPI->FieldByName(QStringLiteral("opiqtde")).AsFloat();
+            for (; !itens.Eof(); itens.Next())
+                Movimenta(ordem, itens.Fields(0).AsInteger(), itens.Fields(2).AsInteger(),
+                          itens.Fields(3).AsString(), itens.Fields(4).AsString(),
+                          QStringLiteral("E"), itens.Fields(1).AsFloat() * planejada,
+                          QStringLiteral("CANCELAMENTO DE ENTRADA DE PRODUÇÃO DE CESTA BÁSICA - "
+                                         "Entrada de Item de Cesta Basica"),
+                          QStringLiteral("CANCELAMENTO"));
+        }
+        ExecutaSQL(
+            QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+        transacao.Commit();
+    } catch (const Exception &e) {
+        FechaAguarde();
+        QueryOPI->First();
+        MostraMensagem(QStringLiteral("Ocorreu um erro no cancelamento dessa Entrada de "
+                                      "produção!\r\n") +
+                           TextoExcecao(e),
+                       MENS_ADVERTENCIA);
+        return;
+    }
+    FechaAguarde();
+    AbrirOrdem(ordem);
+    MostraMensagem(QStringLiteral("Entrada de Produção cancelada."), MENS_INFORMACAO);
+    tbExcluir->SetEnabled(false);
+    MemoObs->SetReadOnly(true);
+}
