@@ -265,16 +265,22 @@ void TFormAjusteCusto::MontaProdutos()
     DBGrid1->SetName(QStringLiteral("DBGrid1"));
     DBGrid1->SetDataSource(DsPro);
     DBGrid1->SetOptions(DBGrid1->Options() | dgEditing);
-    const std::pair<const char *, const char *> colunas[] = {
-        {"procod", "Cod.Prod."},           {"proref", "Referencia"},
-        {"prodes", "Descrição Produto"},   {"uvedes", "Embalagem"},
-        {"estcustoreal", "Custo Real"},    {"estcustocompra", "Custo Compra"},
-        {"ncustoreal", "Novo Custo Real"}, {"ncustocompra", "Novo Custo Compra"},
-        {"estempparcod", "Empresa"},       {"empdes", "."}};
-    for (const auto &[campo, titulo] : colunas) {
+    const std::tuple<const char *, const char *, int> colunas[] = {
+        {"procod", "Cod.Prod.", 60},
+        {"proref", "Referencia", 80},
+        {"prodes", "Descrição Produto", 250},
+        {"uvedes", "Embalagem", 100},
+        {"estcustoreal", "Custo Real", 80},
+        {"estcustocompra", "Custo Compra", 85},
+        {"ncustoreal", "Novo Custo Real", 100},
+        {"ncustocompra", "Novo Custo Compra", 115},
+        {"estempparcod", "Empresa", 55},
+        {"empdes", ".", 150}};
+    for (const auto &[campo, titulo, largura] : colunas) {
         TColumn *c = DBGrid1->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(largura);
         const bool novo = QByteArray(campo).startsWith("ncusto");
         c->SetReadOnly(!novo);
         c->SetColor(novo ? clWindow : clInfoBk);

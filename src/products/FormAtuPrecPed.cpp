@@ -37,6 +37,7 @@
 #include <QVBoxLayout>
 
 #include <initializer_list>
+#include <tuple>
 #include <utility>
 
 QPointer<TFormAtuPrecPed> FormAtuPrecPed;
@@ -60,12 +61,13 @@ void LinhaFiltroPrecPed(QGridLayout *grade, int linha, QWidget *pai, const char 
 }
 
 void ColunasGridPrecPed(TDBGrid *grid,
-                        std::initializer_list<std::pair<const char *, const char *>> colunas)
+                        std::initializer_list<std::tuple<const char *, const char *, int>> colunas)
 {
-    for (const auto &[campo, titulo] : colunas) {
+    for (const auto &[campo, titulo, largura] : colunas) {
         TColumn *c = grid->Columns().Add();
         c->SetFieldName(QString::fromLatin1(campo));
         c->Title().SetCaption(QString::fromUtf8(titulo));
+        c->SetWidth(largura);
     }
 }
 
@@ -100,11 +102,14 @@ TFormAtuPrecPed::TFormAtuPrecPed(QWidget *parent) : TFormBase(parent)
     MontaPaginas(p);
     raiz->addWidget(PageControl1, 1);
 
-    auto *painelQtde = &StatusBar1->Panels()[0];
-    painelQtde->SetText(QStringLiteral("Qtde Total:"));
+    // Label and figure of the number of listed orders, then of the sum of their totals.
+    StatusBar1->Panels()[0].SetText(QStringLiteral("Qtde Total:"));
+    StatusBar1->Panels()[0].SetWidth(80);
     StatusBar1->Panels()[1].SetText(QStringLiteral("0"));
     StatusBar1->Panels()[2].SetText(QStringLiteral("Valor Total:"));
+    StatusBar1->Panels()[2].SetWidth(80);
     StatusBar1->Panels().Add().SetText(QStringLiteral("0,00"));
+    StatusBar1->Panels()[3].SetWidth(120);
 
     ToolButton3->OnClick = {this, &TFormAtuPrecPed::ToolButton3Click};
     tbGravar->OnClick = {this, &TFormAtuPrecPed::tbGravarClick};
@@ -235,18 +240,18 @@ void TFormAtuPrecPed::MontaPaginas(QWidget *pai)
     DBGridPedidos->SetName(QStringLiteral("DBGridPedidos"));
     DBGridPedidos->SetDataSource(DsPv);
     DBGridPedidos->SetReadOnly(true);
-    ColunasGridPrecPed(DBGridPedidos, {{"pvcod", "Pedido"},
-                                       {"parcod", "Cliente"},
-                                       {"pardes", "."},
-                                       {"pvvt", "Valor"},
-                                       {"pvdlanc", "Dt. Lanc"},
-                                       {"pvdprog", "Dt. Prog"},
-                                       {"tccod", "Cobrança"},
-                                       {"tcdes", "."},
-                                       {"ppcod", "P.Pagamento"},
-                                       {"ppdes", "."},
-                                       {"parcod_1", "R.C.A."},
-                                       {"pardes_1", "."}});
+    ColunasGridPrecPed(DBGridPedidos, {{"pvcod", "Pedido", 60},
+                                       {"parcod", "Cliente", 55},
+                                       {"pardes", ".", 180},
+                                       {"pvvt", "Valor", 80},
+                                       {"pvdlanc", "Dt. Lanc", 75},
+                                       {"pvdprog", "Dt. Prog", 75},
+                                       {"tccod", "Cobrança", 60},
+                                       {"tcdes", ".", 100},
+                                       {"ppcod", "P.Pagamento", 75},
+                                       {"ppdes", ".", 100},
+                                       {"parcod_1", "R.C.A.", 55},
+                                       {"pardes_1", ".", 150}});
     l1->addWidget(DBGridPedidos);
     divisor->addWidget(gPedidos);
     auto *gProdutos = new TGroupBox(QStringLiteral("Produtos"), divisor);
@@ -256,11 +261,11 @@ void TFormAtuPrecPed::MontaPaginas(QWidget *pai)
     DBGridProdutos->SetName(QStringLiteral("DBGridProdutos"));
     DBGridProdutos->SetDataSource(DsProd);
     DBGridProdutos->SetReadOnly(true);
-    ColunasGridPrecPed(DBGridProdutos, {{"pviprocod", "Produto"},
-                                        {"prodes", "."},
-                                        {"valor", "Valor"},
-                                        {"qtde_pedidos", "Qtde. Pedidos"},
-                                        {"valor_medio", "Valor Médio"}});
+    ColunasGridPrecPed(DBGridProdutos, {{"pviprocod", "Produto", 60},
+                                        {"prodes", ".", 360},
+                                        {"valor", "Valor", 90},
+                                        {"qtde_pedidos", "Qtde. Pedidos", 90},
+                                        {"valor_medio", "Valor Médio", 90}});
     l2->addWidget(DBGridProdutos);
     divisor->addWidget(gProdutos);
 
