@@ -73,6 +73,11 @@ const QString SQLLinhasRepreco = QStringLiteral(
 
 } // namespace
 
+QString SQLPrecosLinhasPedido()
+{
+    return SQLLinhasRepreco;
+}
+
 QString CanalPrecoPedido(const QString &canal)
 {
     const QString c = canal.trimmed();
@@ -146,84 +151,112 @@ TResultadoPrecosPedido AtualizaPrecosPedidos(const std::vector<int> &pedidos,
     QHash<int, int> livros;
     QHash<QPair<int, int>, int> colunas;
     const QString separador(76, QLatin1Char('-'));
-    for (int pedido : pedidos) {
-        log(QStringLiteral("Atualizando pedido: ") + QString::number(pedido));
-        const auto it = travados.find(pedido);
-        if (it == travados.end() ||
-            !QStringList{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("FN")}.contains(
-                it->second.Status)) {
-            log(QStringLiteral("Pedido ") + QString::number(pedido) +
-                QStringLiteral(" não atualizado: situação alterada."));
-            log(separador);
-            ++resultado.Ignorados;
-            continue;
-        }
-        const TPedidoRepreco &pv = it->second;
-        if (pv.Marca != 0 && pv.Marca != Sessao.CodigoUsuario) {
-            log(QStringLiteral("Pedido ") + QString::number(pedido) +
-                QStringLiteral(" não atualizado: em uso por ") + pv.UsuarioMarca +
-                QStringLiteral("."));
-            log(separador);
-            ++resultado.Ignorados;
-            continue;
-        }
-        if (!livros.contains(pv.Cliente))
-            livros.insert(pv.Cliente, RetornaValorSQL(QStringLiteral("select "
-                                                                     "f_livro_do_cliente(:0)"),
-                                                      pv.Cliente)
-                                          .AsInteger());
-        const int livro = livros.value(pv.Cliente);
-        const QPair<int, int> chave(pv.Cliente, pv.Plano);
-        if (!colunas.contains(chave))
-            colunas.insert(chave, RetornaColunaPrecoPlano(pv.Cliente, pv.Plano));
-        const int coluna = colunas.value(chave);
-
-        std::vector<const TLinhaRepreco *> lidas;
-        std::vector<TItemPrecoTabela> itens;
-        for (const TLinhaRepreco &l : linhas[pedido])
-            if (l.Lida) {
-                lidas.push_back(&l);
-                itens.push_back({l.Produto, l.Embalagem});
-            }
-        const std::vector<double> precos =
-            RetornaPrecosItensTabela(CanalPrecoPedido(pv.Canal), pv.Cliente, livro, coluna,
-                                     pv.Plano, pv.Vendedor, true, itens);
-        std::vector<int> seqs;
-        std::vector<double> valores;
-        for (size_t i = 0; i < lidas.size(); ++i) {
-            const TLinhaRepreco &l = *lidas[i];
-            log(QStringLiteral("produto: ") + QString::number(l.Produto) + QStringLiteral(" - ") +
-                l.Descricao);
-            const double preco = SimpleRoundTo(precos[i], -4);
-            if (!(preco > 0)) {
-                log(QStringLiteral("preço: sem preço no livro, mantido"));
+    // Each order's log lines, kept until its writes ran: the writes of every order go to the
+    // server together at the end (one round trip per thousand statements), after the last price.
+    struct TLogPedido
+    {
+        QStringList Linhas;
+        int PrimeiraEscrita = -1; // index of its first statement in the batch; -1: none
+        int Total = -1;           // index of the statement reading its new total
+    };
+    std::vector<TLogPedido> logs;
+    TCommandBatch escrita(dbvux());
+    try {
+        for (int pedido : pedidos) {
+            logs.emplace_back();
+            QStringList &linhasLog = logs.back().Linhas;
+            linhasLog << QStringLiteral("Atualizando pedido: ") + QString::number(pedido);
+            const auto it = travados.find(pedido);
+            if (it == travados.end() ||
+                !QStringList{QStringLiteral("AA"), QStringLiteral("MP"), QStringLiteral("FN")}
+                     .contains(it->second.Status)) {
+                linhasLog << QStringLiteral("Pedido ") + QString::number(pedido) +
+                                 QStringLiteral(" não atualizado: situação alterada.");
+                ++resultado.Ignorados;
                 continue;
             }
-            log(QStringLiteral("preço: ") + FormatFloat(QStringLiteral("#,##0.00"), preco));
-            seqs.push_back(l.Seq);
-            valores.push_back(preco);
+            const TPedidoRepreco &pv = it->second;
+            if (pv.Marca != 0 && pv.Marca != Sessao.CodigoUsuario) {
+                linhasLog << QStringLiteral("Pedido ") + QString::number(pedido) +
+                                 QStringLiteral(" não atualizado: em uso por ") + pv.UsuarioMarca +
+                                 QStringLiteral(".");
+                ++resultado.Ignorados;
+                continue;
+            }
+            if (!livros.contains(pv.Cliente))
+                livros.insert(pv.Cliente, RetornaValorSQL(QStringLiteral("select "
+                                                                         "f_livro_do_cliente(:0)"),
+                                                          pv.Cliente)
+                                              .AsInteger());
+            const int livro = livros.value(pv.Cliente);
+            const QPair<int, int> chave(pv.Cliente, pv.Plano);
+            if (!colunas.contains(chave))
+                colunas.insert(chave, RetornaColunaPrecoPlano(pv.Cliente, pv.Plano));
+            const int coluna = colunas.value(chave);
+
+            std::vector<const TLinhaRepreco *> lidas;
+            std::vector<TItemPrecoTabela> itens;
+            for (const TLinhaRepreco &l : linhas[pedido])
+                if (l.Lida) {
+                    lidas.push_back(&l);
+                    itens.push_back({l.Produto, l.Embalagem});
+                }
+            const std::vector<double> precos =
+                RetornaPrecosItensTabela(CanalPrecoPedido(pv.Canal), pv.Cliente, livro, coluna,
+                                         pv.Plano, pv.Vendedor, true, itens);
+            std::vector<int> seqs;
+            std::vector<double> valores;
+            for (size_t i = 0; i < lidas.size(); ++i) {
+                const TLinhaRepreco &l = *lidas[i];
+                linhasLog << QStringLiteral("produto: ") + QString::number(l.Produto) +
+                                 QStringLiteral(" - ") + l.Descricao;
+                const double preco = SimpleRoundTo(precos[i], -4);
+                if (!(preco > 0)) {
+                    linhasLog << QStringLiteral("preço: sem preço no livro, mantido");
+                    continue;
+                }
+                linhasLog << QStringLiteral("preço: ") +
+                                 FormatFloat(QStringLiteral("#,##0.00"), preco);
+                seqs.push_back(l.Seq);
+                valores.push_back(preco);
+            }
+            if (seqs.empty()) {
+                linhasLog << QStringLiteral("Pedido ") + QString::number(pedido) +
+                                 QStringLiteral(" sem itens atualizados.");
+                continue;
+            }
+            logs.back().PrimeiraEscrita = escrita.Add(
+                SQLLinhasRepreco,
+                VarArrayOf({Variant(empresa), Variant(livro), Variant(ArrayInteirosRepreco(seqs)),
+                            Variant(ArrayNumerosRepreco(valores)), Variant(pedido)}));
+            escrita.Add(SQLAtualizaTotaisPedidoVenda(),
+                        VarArrayOf({Variant(empresa), Variant(pedido)}));
+            logs.back().Total = escrita.Add(
+                QStringLiteral("select pvvltotal from pv where pvempparcod = :0 and pvcod = :1"),
+                VarArrayOf({Variant(empresa), Variant(pedido)}));
+            ++resultado.Atualizados;
         }
-        if (seqs.empty()) {
-            log(QStringLiteral("Pedido ") + QString::number(pedido) +
-                QStringLiteral(" sem itens atualizados."));
-            log(separador);
-            continue;
-        }
-        TCommandBatch escrita(dbvux());
-        escrita.Add(
-            SQLLinhasRepreco,
-            VarArrayOf({Variant(empresa), Variant(livro), Variant(ArrayInteirosRepreco(seqs)),
-                        Variant(ArrayNumerosRepreco(valores)), Variant(pedido)}));
-        escrita.Add(SQLAtualizaTotaisPedidoVenda(),
-                    VarArrayOf({Variant(empresa), Variant(pedido)}));
-        const int iTotal = escrita.Add(
-            QStringLiteral("select pvvltotal from pv where pvempparcod = :0 and pvcod = :1"),
-            VarArrayOf({Variant(empresa), Variant(pedido)}));
         escrita.Execute();
-        log(QStringLiteral("preço final do pedido: ") +
-            FormatFloat(QStringLiteral("#,##0.00"), escrita.Value(iTotal).AsFloat()));
+    } catch (...) {
+        // The log as far as it came: every order read, or up to the one whose writes were
+        // refused.
+        const int falha = escrita.FailedIndex();
+        for (const TLogPedido &l : logs) {
+            for (const QString &linha : l.Linhas)
+                log(linha);
+            if (falha >= 0 && l.PrimeiraEscrita >= 0 && l.Total >= falha)
+                break;
+            log(separador);
+        }
+        throw;
+    }
+    for (const TLogPedido &l : logs) {
+        for (const QString &linha : l.Linhas)
+            log(linha);
+        if (l.Total >= 0)
+            log(QStringLiteral("preço final do pedido: ") +
+                FormatFloat(QStringLiteral("#,##0.00"), escrita.Value(l.Total).AsFloat()));
         log(separador);
-        ++resultado.Atualizados;
     }
     transacao.Confirmar();
     return resultado;

@@ -19,7 +19,8 @@
 // locked first, in code order, and each is repriced only while its status is still "AA", "MP" or
 // "FN" and no other user holds its in-use mark (pvusuparcodalterando); otherwise it is logged
 // ("Pedido N não atualizado: em uso por NOME." / "… situação alterada.") and left. Any failure
-// rolls every order back and raises; the log keeps what was done up to it.
+// rolls every order back and raises; the log keeps what was done up to it. The prices are read
+// order by order and the writes of every order sent together at the end.
 struct TResultadoPrecosPedido
 {
     int Atualizados = 0;
@@ -32,6 +33,11 @@ using TRegistroLog = std::function<void(const QString &)>;
 // processing log as it is produced.
 TResultadoPrecosPedido AtualizaPrecosPedidos(const std::vector<int> &pedidos,
                                              const TRegistroLog &log, const void *dono = nullptr);
+
+// The statement that writes an order's repriced lines (unit values, line total, ST), for a caller
+// that inspects it (the repricing benchmark): company, book, sequences and prices as array texts
+// ("{1,2}", "{10.5,3}"), order — in that order.
+QString SQLPrecosLinhasPedido();
 
 // The channel the repricing prices an order's channel with: "TA" and "TP" as "TL".
 QString CanalPrecoPedido(const QString &canal);
