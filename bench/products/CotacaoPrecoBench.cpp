@@ -30,6 +30,7 @@ namespace {
 const QList<int> ColunasBench = {1, 2, 3, 4, 5};
 
 void MostraPlanos(PGconn *conn);
+void ConfereResultados(PGconn *conn);
 
 struct Fixture
 {
@@ -46,6 +47,7 @@ struct Fixture
         ExecutaBench(conn, "analyze");
         ExecutaBench(conn, "select set_config('orvalek.empresa', '1', false)");
         MostraPlanos(conn);
+        ConfereResultados(conn);
     }
     ~Fixture() { PQfinish(conn); }
 
@@ -94,27 +96,62 @@ QString FatorColuna(PGconn *conn, int coluna)
     return fator;
 }
 
-// The quotation's statement with the channel view replaced by the prices from preco.
+// The quotation's statement with the channel view replaced by the prices computed from the
+// book's price row the statement already reads (tabelas_preco is preco).
 QString SemVisao(PGconn *conn)
 {
     QString sql = TFormLLP::MontaSQL(ColunasBench, 0, true, false, false);
-    const QString juncao = QStringLiteral("join tp_tl on tp_cl_lpcod=tp_lp_codigo and "
-                                          "tp_cl_ssegcod = ssegcod");
-    if (!sql.contains(juncao))
-        throw std::runtime_error("the channel join is not in the statement");
-    sql.replace(juncao, QStringLiteral("join preco pc on pc.precolpcod = tp_lp_codigo and "
-                                       "pc.precoprocod = procod"));
-    for (int coluna : ColunasBench)
-        sql.replace(QStringLiteral("to_char(tp_cl_") + QString::number(coluna) + u',',
-                    QStringLiteral("to_char(round(round(pc.precovlvendaatual * "
-                                   "uvemult::numeric * (1 + coalesce(uvepercdifpreco, "
-                                   "0)::numeric / 100), 4) * ") +
-                        FatorColuna(conn, coluna) + QStringLiteral(", 4),"));
+    for (int coluna : ColunasBench) {
+        const QString subconsulta = QStringLiteral("(select c.tp_cl_") + QString::number(coluna) +
+                                    QStringLiteral(" from tp_tl c where c.tp_cl_lpcod=tp_lp_codigo "
+                                                   "and c.tp_cl_ssegcod = ssegcod)");
+        if (!sql.contains(subconsulta))
+            throw std::runtime_error("the channel price is not in the statement");
+        sql.replace(subconsulta,
+                    QStringLiteral("round(round(tp_preco_venda * uvemult::numeric * (1 + "
+                                   "coalesce(uvepercdifpreco, 0)::numeric / 100), 4) * ") +
+                        FatorColuna(conn, coluna) + QStringLiteral(", 4)"));
+    }
     return sql;
 }
 
 QString SemVisao(PGconn *conn);
 void MostraPlano(PGconn *conn, const QString &sql);
+const QHash<QString, QByteArray> &ValoresCotacaoBench();
+
+// Every cell of a statement's 100 rows, in order.
+QStringList Celulas(PGconn *conn, const QString &sql)
+{
+    const TParsedSql parsed = ParseSqlParams(sql);
+    std::vector<QByteArray> textos;
+    std::vector<const char *> ponteiros;
+    for (const QString &nome : parsed.Names)
+        textos.push_back(ValoresCotacaoBench().value(nome));
+    for (const QByteArray &t : textos)
+        ponteiros.push_back(t.constData());
+    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
+                               ponteiros.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
+        const std::string erro = PQresultErrorMessage(r);
+        PQclear(r);
+        throw std::runtime_error(erro);
+    }
+    QStringList celulas;
+    for (int i = 0; i < PQntuples(r); ++i)
+        for (int j = 0; j < PQnfields(r); ++j)
+            celulas << QString::fromUtf8(PQgetvalue(r, i, j));
+    PQclear(r);
+    return celulas;
+}
+
+// Both statements give the same rows and prices, cell by cell, before anything is measured.
+void ConfereResultados(PGconn *conn)
+{
+    const QStringList tela = Celulas(conn, TFormLLP::MontaSQL(ColunasBench, 0, true, false, false));
+    const QStringList direto = Celulas(conn, SemVisao(conn));
+    if (tela.isEmpty() || tela != direto)
+        throw std::runtime_error("the two statements give different rows");
+}
 
 void MostraPlanos(PGconn *conn)
 {
@@ -126,6 +163,11 @@ void MostraPlanos(PGconn *conn)
 }
 
 const QHash<QString, QByteArray> ValoresCotacao = {{"empresa", "1"}, {"livro", "1"}, {"0", "%"}};
+
+const QHash<QString, QByteArray> &ValoresCotacaoBench()
+{
+    return ValoresCotacao;
+}
 
 // With ORVALEK_BENCH_EXPLAIN set, the plans of both statements on stderr first.
 void MostraPlano(PGconn *conn, const QString &sql)

@@ -200,9 +200,18 @@ QString TFormLLP::MontaSQL(const QList<int> &colunas, int canal, bool contribuin
              QStringLiteral(" as des,uveun,estqtde as Qtde,estqtdeRes as Reservada,estqtdebloq "
                             "as Bloqueada, ") +
              ExprQtdeDisponivelEmbalagem() + QStringLiteral(" as qtdeDisp ");
+    // Each column's price is read from the channel table for the row by book and packaging, a
+    // subquery of the select list: with the sort and the limit the server computes it for the
+    // 100 rows shown only (a join would build the channel rows of the whole catalogue before
+    // the sort). The row always exists: the book's price row (tabelas_preco) and a packaging
+    // sold are what the channel table is made of.
+    const QString canalTabela = TabelaCanal(canal, contribuinte);
     for (int k = 0; k < colunas.size(); ++k)
-        l << QStringLiteral(",cast(to_char(tp_cl_") + QString::number(colunas.at(k)) +
-                 QStringLiteral(",'99999999.99') as varchar(254)) as v") + QString::number(k + 1);
+        l << QStringLiteral(",cast(to_char((select c.tp_cl_") + QString::number(colunas.at(k)) +
+                 QStringLiteral(" from ") + canalTabela +
+                 QStringLiteral(" c where c.tp_cl_lpcod=tp_lp_codigo and c.tp_cl_ssegcod = "
+                                "ssegcod),'99999999.99') as varchar(254)) as v") +
+                 QString::number(k + 1);
     l << QStringLiteral("from pro")
       << QStringLiteral("join est on estdisplp='S' and estprocod=procod and estempparcod "
                         "=:empresa")
@@ -217,11 +226,6 @@ QString TFormLLP::MontaSQL(const QList<int> &colunas, int canal, bool contribuin
                             "where faeforparcod = :fornecedor) as f) as f2 on procod=fpeprocod ");
     l << QStringLiteral("join tabelas_preco on tp_lp_codigo=:livro and tp_pro_codigo=estprocod "
                         "and tp_disp = 'S' ")
-      // A packaging code names its product: the channel row is found by book and packaging
-      // (the product's equality as well made the planner expect a handful of rows and hash
-      // the whole catalogue before sorting).
-      << QStringLiteral("join ") + TabelaCanal(canal, contribuinte) +
-             QStringLiteral(" on tp_cl_lpcod=tp_lp_codigo and tp_cl_ssegcod = ssegcod")
       // The whole list ('%') skips the condition, so that the planner does not take it for a
       // narrow one and join the 150,000 packagings of a large catalogue row by row.
       << QStringLiteral("where (:0 = '%' or ") + DescricaoProdutoCotacao +

@@ -3,8 +3,10 @@
 #include "core/forms/PrivilegiosTela.h"
 #include "products/FormAdmProduto.h"
 #include "products/FormAgrup.h"
+#include "products/FormAjusteCusto.h"
 #include "products/FormAtuCReal.h"
 #include "products/FormAtuPre.h"
+#include "products/FormAtuPrecPed.h"
 #include "products/FormAtualCusto.h"
 #include "products/FormBrinde.h"
 #include "products/FormCLP.h"
@@ -69,6 +71,9 @@ void RegistrarTelasProdutos()
     RegistraTela(QStringLiteral("formllp"), FormLLP);
     RegistraTela(QStringLiteral("formatualcusto"), FormAtualCusto);
     RegistraTela(QStringLiteral("formatucreal"), FormAtuCReal);
+    RegistraTela(QStringLiteral("formajustecusto"), FormAjusteCusto);
+    RegistraItemMenuClassico(QStringLiteral("vendaAtu"),
+                             [] { MostraItemClassico("formatuprecped", FormAtuPrecPed); });
     RegistraItemMenuClassico(QStringLiteral("coproagrup"),
                              [] { MostraItemClassico("formagrup", FormAgrup); });
     RegistraItemMenuClassico(QStringLiteral("ComEnLote"),

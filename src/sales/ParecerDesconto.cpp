@@ -8,6 +8,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
+#include "products/TotaisPedidoVenda.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/TravasPedido.h"
 
@@ -63,17 +64,8 @@ void AtualizaPedido(int pedido)
             {Variant(observacao), Variant(liberado ? QStringLiteral("N") : QStringLiteral("S")),
              Variant(canal == QLatin1String("BL") ? QStringLiteral("MP") : QStringLiteral("AA")),
              Variant(pedido)}));
-    // The totals as the order screen computes them: lines at their sold value plus freight; the
-    // attended totals from the attended quantities.
-    ExecutaSQL(
-        QStringLiteral(
-            "update pv set pvvltotal = round(i.vendido, 2) + coalesce(pvvlfrete, 0), pvvltotalate "
-            "= round(i.atendido, 2), pvvltotalatecar = round(i.atendido, 2) from (select "
-            "coalesce(sum(cast(coalesce(pviqtde, 0) as numeric) * coalesce(pvivlven, 0)), 0) as "
-            "vendido, coalesce(sum(cast(coalesce(pviqtdeate, 0) as numeric) * coalesce(pvivlven, "
-            "0)), 0) as atendido from pvi where pvipvempparcod = :0 and pvipvcod = :1) i where "
-            "pvempparcod = :0 and pvcod = :1"),
-        VarArrayOf({Variant(empresa), Variant(pedido)}));
+    // The totals as the order screen computes them (the routine every writer of lines shares).
+    AtualizaTotaisPedidoVenda(empresa, pedido);
     // The status may now hold stock: the kept reservation moves by what the lines hold now.
     TCommandBatch ajuste(dbvux());
     AdicionaAjusteReservaPedido(ajuste, empresa, pedido);

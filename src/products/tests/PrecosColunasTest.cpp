@@ -191,7 +191,7 @@ TEST_F(PrecosColunasTest, CotacaoCanalBuscaEProduto)
                                                                : "tp_av") +
                                   (contribuinte ? QString() : QStringLiteral("_ncontr")));
             EXPECT_TRUE(TFormLLP::MontaSQL({1}, canal, contribuinte, false, false)
-                            .contains(QStringLiteral("join ") + tabela + u' '));
+                            .contains(QStringLiteral(" from ") + tabela + QStringLiteral(" c ")));
         }
     EXPECT_EQ(TFormLLP::TabelaCanal(7, true), QStringLiteral("tp_tl"));
 
@@ -223,7 +223,8 @@ TEST_F(PrecosColunasTest, CotacaoCanalBuscaEProduto)
     EXPECT_EQ(f.TextoBusca(), QStringLiteral("OLEO"));
     EXPECT_EQ(Linhas(*f.QueryLoc, {QStringLiteral("procod")}), QStringList{"102"});
     // Only the search and order expressions were rewritten: the rest keeps its case.
-    EXPECT_TRUE(f.QueryLoc->SQL().Text().contains(QStringLiteral("join tp_bl on tp_cl_lpcod")));
+    EXPECT_TRUE(
+        f.QueryLoc->SQL().Text().contains(QStringLiteral("from tp_bl c where c.tp_cl_lpcod")));
     EXPECT_TRUE(f.QueryLoc->SQL().Text().contains(
         QStringLiteral("UPPER(cast(cast(segdes||' '||marcasdes||' '||ssegdes as varchar(254)) "
                        "as varchar(254))) like :0")));
