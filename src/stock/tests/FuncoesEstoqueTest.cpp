@@ -125,9 +125,9 @@ TEST_F(FuncoesEstoqueTest, MovimentosPorNaturezaEspecieEMultiplicador)
 // stock row refuses the whole call.
 TEST_F(FuncoesEstoqueTest, MovimentosEmListaComoUmAUm)
 {
-    const QString colunas = QStringLiteral(
-        "estmvnatcod, estmvesp, estmvdoccod, estmvopnfcod, estmvparcod, estmvuvemult, estmvqtde, "
-        "estmvestqtde, estmvrotina, estmvhistorico, estmvtipo, estmvuveun");
+    const QString colunas =
+        QStringLiteral("estmvnatcod, estmvesp, estmvopnfcod, estmvparcod, estmvuvemult, estmvqtde, "
+                       "estmvestqtde, estmvrotina, estmvhistorico, estmvtipo, estmvuveun");
     for (const char *especie : {"G", "C", "GC"}) {
         SCOPED_TRACE(especie);
         SetUp();
@@ -171,7 +171,8 @@ TEST_F(FuncoesEstoqueTest, MovimentosEmListaComoUmAUm)
         };
         EXPECT_EQ(
             RetornaValorSQL(
-                QStringLiteral("select f_insert_estmv_lista(array_fill(:0, array[5]), "
+                QStringLiteral("select f_insert_estmv_lista(array_fill(cast(:0 as "
+                               "integer), array[5]), "
                                "cast(:1 as integer[]), cast(:2 as integer[]), null, "
                                "array_fill('UN'::text, array[5]), cast(:3 as numeric[]), "
                                "'S', :4, cast(:5 as numeric[]), 'FATURAMENTO', 'HIST', 8, "
@@ -209,12 +210,14 @@ TEST_F(FuncoesEstoqueTest, MovimentosEmListaComoUmAUm)
     }
     // a product without a stock row: refused, nothing written
     const int antes = RetornaValorSQL(QStringLiteral("select count(*) from estmv")).AsInteger();
-    EXPECT_TRUE(Recusa(QStringLiteral("select f_insert_estmv_lista(array[:0, :0], array[10, "
-                                      "99999], array[null, null]::integer[], null, null, null, "
-                                      "'S', 'G', array[1, 1]::numeric[], 'X', 'X', 9, :1, null, "
-                                      "null, null)"),
-                       VarArrayOf({Empresa, Usuario}))
-                    .contains(QStringLiteral("não tem estoque cadastrado")));
+    EXPECT_TRUE(
+        Recusa(QStringLiteral("select f_insert_estmv_lista(array[cast(:0 as integer), cast(:0 "
+                              "as integer)], array[10, "
+                              "99999], array[null, null]::integer[], null, null, null, "
+                              "'S', 'G', array[1, 1]::numeric[], 'X', 'X', 9, :1, null, "
+                              "null, null)"),
+               VarArrayOf({Empresa, Usuario}))
+            .contains(QStringLiteral("não tem estoque cadastrado")));
     EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from estmv")).AsInteger(), antes);
 }
 
