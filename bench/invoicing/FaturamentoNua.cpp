@@ -327,15 +327,16 @@ void TEstatisticasTrechos::Depois(int n)
         PGresult *r = Executa(
             conn_,
             "select calls, round(total_exec_time::numeric, 1), "
-            "round((total_exec_time / calls)::numeric, 3), "
+            "round((total_exec_time / calls)::numeric, 3), round(total_plan_time::numeric, 1), "
             "round((shared_blks_hit + shared_blks_read)::numeric / calls, 1), "
             "round(rows::numeric / calls, 1), "
             "regexp_replace(left(query, 400), '\\s+', ' ', 'g') "
-            "from pg_stat_statements where calls > 0 order by total_exec_time desc limit 60");
+            "from pg_stat_statements where calls > 0 order by total_exec_time + total_plan_time "
+            "desc limit 60");
         QFile f(QString::fromLocal8Bit(prefixo_) +
                 QStringLiteral("_%1-%2.txt").arg(t.first).arg(t.second));
         if (f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
-            f.write("calls\ttotal ms\tms/call\tbuffers/call\trows/call\tquery\n");
+            f.write("calls\ttotal ms\tms/call\tplanning ms\tbuffers/call\trows/call\tquery\n");
             for (int i = 0; i < PQntuples(r); ++i) {
                 for (int c = 0; c < PQnfields(r); ++c) {
                     f.write(PQgetvalue(r, i, c));

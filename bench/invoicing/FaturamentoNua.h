@@ -79,7 +79,8 @@ int RodadasBench(int padrao);
 // lists the stretches as "first-last" units (orders or invoices) separated by commas (default
 // "1-100,901-1000"): the statistics are reset before a stretch's first unit and written, on a
 // connection of their own, to "<prefix>_<first>-<last>.txt" after its last one (statements by
-// total execution time; calls, time, buffers and rows, per call too).
+// total execution and planning time; calls, time, planning time (with
+// pg_stat_statements.track_planning), buffers and rows, per call too).
 class TEstatisticasTrechos
 {
 public:

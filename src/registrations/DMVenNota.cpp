@@ -6,6 +6,7 @@
 // taken out, the lots, the receivable title, the orders marked invoiced and the simple
 // remittance invoice, and completes every item for the electronic invoice.
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/MontaSQLGravacao.h"
@@ -20,12 +21,16 @@
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
 #include "registrations/DMVen.h"
 #include "registrations/InsercaoLinhas.h"
 #include "shell/Feriados.h"
 
+#include <QList>
+#include <QLocale>
 #include <QMap>
 #include <QSet>
+#include <QStringList>
 #include <QWidget>
 
 #include <algorithm>
@@ -60,6 +65,26 @@ void SomaCampoNota(TDataSet &d, const char *nome, double valor)
 {
     TField &f = d.FieldByName(QString::fromLatin1(nome));
     f.SetAsFloat(f.AsFloat() + valor);
+}
+
+// An array literal of the values, as the server reads it (cast to the element type): NULL for
+// a null, every other value quoted, a real number written as a bound parameter is.
+QString ArrayNotaSQL(const QList<Variant> &valores)
+{
+    QStringList elementos;
+    for (const Variant &v : valores) {
+        if (v.IsNull()) {
+            elementos << QStringLiteral("NULL");
+            continue;
+        }
+        QString texto = v.Type() == VarType::Double
+                            ? QString::number(v.AsFloat(), 'g', QLocale::FloatingPointShortest)
+                            : v.AsString();
+        texto.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
+        texto.replace(QLatin1Char('"'), QStringLiteral("\\\""));
+        elementos << QLatin1Char('"') + texto + QLatin1Char('"');
+    }
+    return QLatin1Char('{') + elementos.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
 // A positive whole number typed in an invoicing screen's collection-type edit, else 0.
@@ -207,28 +232,30 @@ void TDMVen::QueryNFBeforePost(TDataSet &dataSet)
         const int parceiro = CampoInteiroNota(dataSet, "nfparcod");
         const Variant chave = VarArrayOf({parceiro, c.PlanoPagamentoFaturamento});
         const Variant prazos =
-            ExisteRegistroSQL(QStringLiteral("select clippppcod from clipp where "
-                                             "clippcliparcod=:0 and clippppcod=:1"),
-                              chave)
-                ? RetornaValorSQL(QStringLiteral("select clipptipo,clippparc from clipp where "
-                                                 "clippcliparcod = :0 and clippppcod=:1"),
-                                  chave)
-                : RetornaValorSQL(QStringLiteral("select pptipo,ppparc from pp where ppcod = :0"),
-                                  c.PlanoPagamentoFaturamento);
+            ExisteRegistroSQLPreparado(QStringLiteral("select clippppcod from clipp where "
+                                                      "clippcliparcod=:0 and clippppcod=:1"),
+                                       chave)
+                ? RetornaValorSQLPreparado(
+                      QStringLiteral("select clipptipo,clippparc from clipp where "
+                                     "clippcliparcod = :0 and clippppcod=:1"),
+                      chave)
+                : RetornaValorSQLPreparado(
+                      QStringLiteral("select pptipo,ppparc from pp where ppcod = :0"),
+                      c.PlanoPagamentoFaturamento);
         PrazosPlanoFaturamento.Tipo = prazos[0].AsString().trimmed().toInt();
         PrazosPlanoFaturamento.Prazos = prazos[1].AsString();
         const int n = ContaPrazos(PrazosPlanoFaturamento.Prazos);
-        const Variant taxas = RetornaValorSQL(
+        const Variant taxas = RetornaValorSQLPreparado(
             QStringLiteral("select clidespbol,cliodesp from cli where cliparcod=:0"), parceiro);
-        if (RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod=:0"),
-                            c.TipoCobrancaFaturamento)
+        if (RetornaValorSQLPreparado(QStringLiteral("select tctdoc from tc where tccod=:0"),
+                                     c.TipoCobrancaFaturamento)
                 .AsString()
                 .trimmed() == QLatin1String("BO")) {
             const int digitado = TipoCobrancaDigitado(c.EditBol);
-            if (digitado > 0 &&
-                RetornaValorSQL(QStringLiteral("select tc_per_alt_fat from tc where tccod=:0"),
-                                c.TipoCobrancaFaturamento)
-                        .AsString() == QLatin1String("S"))
+            if (digitado > 0 && RetornaValorSQLPreparado(
+                                    QStringLiteral("select tc_per_alt_fat from tc where tccod=:0"),
+                                    c.TipoCobrancaFaturamento)
+                                        .AsString() == QLatin1String("S"))
                 c.TipoCobrancaFaturamento = digitado;
             if (taxas[0].AsFloat() * n > 0)
                 acrescenta(taxas[0].AsFloat() * n, true);
@@ -284,29 +311,31 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     // The program's lock order: the orders (code order), the invoice, the remittance's number
     // sequence, the stock rows (product order) — all before anything is written.
     for (int pedido : pedidos)
-        ExecutaSQL(QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1 for "
-                                  "update"),
-                   VarArrayOf({pedido, empresa}));
-    const bool remessa =
-        pedidoPrimeiroItem > 0 &&
-        RetornaValorSQL(QStringLiteral("select pvacompanhamento from pv where pvcod=:0 and "
-                                       "pvempparcod=:1"),
-                        VarArrayOf({pedidoPrimeiroItem, empresa}))
-                .AsString() == QLatin1String("S");
+        ExecutaSQLPreparado(
+            QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1 for "
+                           "update"),
+            VarArrayOf({pedido, empresa}));
+    const bool remessa = pedidoPrimeiroItem > 0 &&
+                         RetornaValorSQLPreparado(
+                             QStringLiteral("select pvacompanhamento from pv where pvcod=:0 and "
+                                            "pvempparcod=:1"),
+                             VarArrayOf({pedidoPrimeiroItem, empresa}))
+                                 .AsString() == QLatin1String("S");
     MontaInsercaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"));
     MontaAlteracaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"),
                          {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"),
                           QStringLiteral("nfnum"), QStringLiteral("nfserie")});
     dataSet.ApplyUpdates();
-    const int nfcod = RetornaValorSQL(QStringLiteral("select nfcod from nf where nfempparcod = "
-                                                     ":0 and nfparcod = :1 and nfnum = :2 and "
-                                                     "nfserie = :3 for update"),
-                                      VarArrayOf({empresa, parceiro, numero, serie}))
-                          .AsInteger();
+    const int nfcod =
+        RetornaValorSQLPreparado(QStringLiteral("select nfcod from nf where nfempparcod = "
+                                                ":0 and nfparcod = :1 and nfnum = :2 and "
+                                                "nfserie = :3 for update"),
+                                 VarArrayOf({empresa, parceiro, numero, serie}))
+            .AsInteger();
     const int operacaoRemessa = CampoInteiroNota(dataSet, "nfopnfcod") == 214 ? 216 : 270;
     const QString numeroSerieRemessa =
-        remessa ? RetornaValorSQL(QStringLiteral("select f_elseqserie(:0,:1)"),
-                                  VarArrayOf({Sessao.CodigoEmpresa, operacaoRemessa}))
+        remessa ? RetornaValorSQLPreparado(QStringLiteral("select f_elseqserie(:0,:1)"),
+                                           VarArrayOf({Sessao.CodigoEmpresa, operacaoRemessa}))
                       .AsString()
                 : QString();
     const bool moveEstoque = OpnfAtual.Status == QLatin1String("C") ||
@@ -323,18 +352,20 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     const QString listaPedidos = lista(pedidos);
     // One list of products found by key (an "or" of the two lists would read every row of est).
     if (!pedidos.isEmpty())
-        ExecutaSQL(QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
-                                  "(select unnest(cast(:1 as integer[])) union select pviprocod "
-                                  "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
-                                  "as integer[]))) order by estprocod for update"),
-                   VarArrayOf({empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"),
-                               listaPedidos}));
+        ExecutaSQLPreparado(
+            QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
+                           "(select unnest(cast(:1 as integer[])) union select pviprocod "
+                           "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
+                           "as integer[]))) order by estprocod for update"),
+            VarArrayOf(
+                {empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"), listaPedidos}));
     // Every product that moves has its stock row (refused by the first missing, in product
     // order), all in one statement.
     if (moveEstoque && !produtos.isEmpty())
-        ExecutaSQL(QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
-                                  "integer[])) as p"),
-                   VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
+        ExecutaSQLPreparado(
+            QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                           "integer[])) as p"),
+            VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
 
     GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
                            QStringLiteral("FT"));
@@ -423,14 +454,15 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     // Invoiced orders hold nothing: the reservation of their products recounted under the locks
     // above (whatever the invoice's packagings, items or stock movement).
     if (!pedidos.isEmpty())
-        ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
-                                  "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
-                                  "as integer[])) and pviprocod is not null))"),
-                   VarArrayOf({empresa, listaPedidos}));
-    ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+        ExecutaSQLPreparado(
+            QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
+                           "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
+                           "as integer[])) and pviprocod is not null))"),
+            VarArrayOf({empresa, listaPedidos}));
+    ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
     if (remessa)
-        ExecutaSQL(QStringLiteral("select f_atualizar_nfidet(:0)"),
-                   GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));
+        ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"),
+                            GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));
     transacao.Confirmar();
 
     notaPendente_ = false;
@@ -460,9 +492,10 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
         double Faturado = 0;
     };
     QMap<QString, TLinha> linhas;
-    // The movements (in item order) and then the divergence of each line go to the server in
-    // one round trip each, as the same statements one by one would run.
-    TCommandBatch movimentos(dbvux());
+    // The movements (in item order, one call for all: f_insert_estmv_lista writes what
+    // f_insert_estmv would, item by item) and then the divergence of each line go to the server
+    // in one round trip each.
+    QList<Variant> empresas, produtos, embalagens, unidades, multiplicadores, quantidades;
     const QString status = OpnfAtual.Status;
     const bool transfere = OpnfAtual.TipoOperacao == QLatin1String("TF");
     QueryNFI->DisableControls();
@@ -476,17 +509,12 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
                                  ? 1
                                  : CampoValorNota(i, "nfipuvemult");
             const double q = CampoValorNota(i, "nfiqtde");
-            movimentos.Add(
-                QStringLiteral("select f_insert_estmv(:0, :1, :2, null, :3, "
-                               "cast(:4 as numeric), 'S', :5, cast(:6 as numeric), "
-                               "'FATURAMENTO', :7, :8, :9, :10, :11, 'NOTA FISCAL')"),
-                VarArrayOf(
-                    {empresa, CampoInteiroNota(i, "nfipprocod"),
-                     i.FieldByName(QStringLiteral("nfipuvessegcod")).Value(),
-                     i.FieldByName(QStringLiteral("nfipuveun")).Value(), m, status, q,
-                     QStringLiteral("SAIDA POR NOTA FISCAL ") + CampoTextoNota(*QueryNF, "nfnum"),
-                     nfcod, Sessao.CodigoUsuario, CampoInteiroNota(*QueryNF, "nfparcod"),
-                     OpnfAtual.Codigo}));
+            empresas << Variant(empresa);
+            produtos << Variant(CampoInteiroNota(i, "nfipprocod"));
+            embalagens << i.FieldByName(QStringLiteral("nfipuvessegcod")).Value();
+            unidades << i.FieldByName(QStringLiteral("nfipuveun")).Value();
+            multiplicadores << Variant(m);
+            quantidades << Variant(q);
             if (status == QLatin1String("C"))
                 continue;
             TLinha l;
@@ -510,17 +538,31 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
         throw;
     }
     QueryNFI->EnableControls();
-    movimentos.Execute();
+    if (!produtos.isEmpty())
+        ExecutaSQLPreparado(
+            QStringLiteral("select f_insert_estmv_lista(cast(:0 as integer[]), cast(:1 as "
+                           "integer[]), cast(:2 as integer[]), null, cast(:3 as text[]), cast(:4 "
+                           "as numeric[]), 'S', :5, cast(:6 as numeric[]), 'FATURAMENTO', :7, :8, "
+                           ":9, :10, :11, 'NOTA FISCAL')"),
+            VarArrayOf(
+                {ArrayNotaSQL(empresas), ArrayNotaSQL(produtos), ArrayNotaSQL(embalagens),
+                 ArrayNotaSQL(unidades), ArrayNotaSQL(multiplicadores), status,
+                 ArrayNotaSQL(quantidades),
+                 QStringLiteral("SAIDA POR NOTA FISCAL ") + CampoTextoNota(*QueryNF, "nfnum"),
+                 nfcod, Sessao.CodigoUsuario, CampoInteiroNota(*QueryNF, "nfparcod"),
+                 OpnfAtual.Codigo}));
     // The line's attended quantity read and the divergence written in one statement, in double
-    // precision as the columns hold them: (attended - invoiced) × multiplier.
+    // precision as the columns hold them: (attended - invoiced) × multiplier. A line invoiced as
+    // attended adds nothing: its stock row is left as it is (not written again).
     TCommandBatch divergencias(dbvux());
     for (const TLinha &l : std::as_const(linhas))
         divergencias.Add(
-            QStringLiteral("update est set estqtdediverg = coalesce(estqtdediverg, 0) + "
-                           "((select coalesce(sum(pviqtdeate), 0) from pvi where pvipvempparcod = "
-                           ":0 and pvipvcod = :1 and pviprocod = :2 and pviuvessegcod = :3) - "
-                           "cast(:4 as double precision)) * cast(:5 as double precision) where "
-                           "estprocod = :2 and estempparcod = :0"),
+            QStringLiteral("update est set estqtdediverg = coalesce(estqtdediverg, 0) + d.valor "
+                           "from (select ((select coalesce(sum(pviqtdeate), 0) from pvi where "
+                           "pvipvempparcod = :0 and pvipvcod = :1 and pviprocod = :2 and "
+                           "pviuvessegcod = :3) - cast(:4 as double precision)) * cast(:5 as "
+                           "double precision) as valor) d where estprocod = :2 and estempparcod "
+                           "= :0 and (d.valor <> 0 or estqtdediverg is null)"),
             VarArrayOf({l.Empresa, l.Pedido, l.Produto, l.Embalagem, l.Faturado, l.Multiplicador}));
     divergencias.Execute();
 }
@@ -549,16 +591,16 @@ void TDMVen::GeraTitulosNota()
                             .arg(c.PlanoPagamentoFaturamento)
                             .arg(numero));
     const QString sequencia = QStringLiteral("seq_cpr") + QString::number(empresa);
-    if (!ExisteRegistroSQL(QStringLiteral("select 1 from pg_class where relkind = 'S' and "
-                                          "relname = :0"),
-                           sequencia))
+    if (!ExisteRegistroSQLPreparado(QStringLiteral("select 1 from pg_class where relkind = 'S' and "
+                                                   "relname = :0"),
+                                    sequencia))
         throw Exception(QStringLiteral("Sequência de títulos da empresa %1 não encontrada (%2).")
                             .arg(empresa)
                             .arg(sequencia));
     const int titulo =
-        RetornaValorSQL(QStringLiteral("select nextval(cast(:0 as regclass))"), sequencia)
+        RetornaValorSQLPreparado(QStringLiteral("select nextval(cast(:0 as regclass))"), sequencia)
             .AsInteger();
-    ExecutaSQL(
+    ExecutaSQLPreparado(
         QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
                        "cprparcod,cprdevparcod,cprdocnum,cprdocserie,cprprev,cprdemi,"
                        "cprdlan,cprvt,cprobs,cprfunparcod,cprrcaparcod,cpr_cart_codigo,"
@@ -581,7 +623,7 @@ void TDMVen::GeraTitulosNota()
         QDate vencimento = p.Vencimento.AsDateTime().date().addDays(c.DiasAcrescimoVencimento);
         if (c.ParcelaDiaSemana)
             vencimento = ProximoDiaUtil(c.ParcelaFeriado, vencimento);
-        ExecutaSQL(
+        ExecutaSQLPreparado(
             QStringLiteral(
                 "Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
                 "cprpgdvenc,cprpgtccod,cprpgv,cprpgsta,cprpg_d_lanc,"
@@ -592,8 +634,8 @@ void TDMVen::GeraTitulosNota()
         if (!efetiva)
             continue;
         const int documento =
-            RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-        ExecutaSQL(
+            RetornaValorSQLPreparado(QStringLiteral("select nextval('seq_doc')")).AsInteger();
+        ExecutaSQLPreparado(
             QStringLiteral(
                 "insert into doc ( docempparcod, doccod, doctipo, docsta,docdsta,docfunparcod,"
                 "docdlan,docdvenc,docv,doctccod,docdevparcod,docobs,docdvenco,doc_d_competencia,"
@@ -609,36 +651,41 @@ void TDMVen::GeraTitulosNota()
                  OpnfAtual.ContaContabil > 0 ? Variant(OpnfAtual.ContaContabil) : Variant::Null(),
                  emissao, c.RCAFaturamento > 0 ? Variant(c.RCAFaturamento) : Variant::Null(),
                  OpnfAtual.CentroCusto > 0 ? Variant(OpnfAtual.CentroCusto) : Variant::Null()}));
-        ExecutaSQL(QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,"
-                                  "docsd,docsfunparcod) values (:0,:1,'LA',now(),:2)"),
-                   VarArrayOf({empresa, documento, Sessao.CodigoUsuario}));
-        ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,"
-                                  "cdecprpgcod,cdedoccod) values (:0,:1,:2,:3)"),
-                   VarArrayOf({empresa, titulo, k, documento}));
+        ExecutaSQLPreparado(
+            QStringLiteral("insert into docs (docsdocempparcod,docsdoccod,docsdocsta,"
+                           "docsd,docsfunparcod) values (:0,:1,'LA',now(),:2)"),
+            VarArrayOf({empresa, documento, Sessao.CodigoUsuario}));
+        ExecutaSQLPreparado(QStringLiteral("insert into cde (cdecprpgcprempparcod,cdecprpgcprcod,"
+                                           "cdecprpgcod,cdedoccod) values (:0,:1,:2,:3)"),
+                            VarArrayOf({empresa, titulo, k, documento}));
     }
 }
 
 void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
 {
     // The order's row is locked by the posting; its status is read again under the lock.
-    const Variant pv = RetornaValorSQL(QStringLiteral("select pvsta,pvtccod,pvppcod from pv "
-                                                      "where pvcod=:0 and pvempparcod=:1 for "
-                                                      "update"),
-                                       VarArrayOf({pedido, empresa}));
+    const Variant pv =
+        RetornaValorSQLPreparado(QStringLiteral("select pvsta,pvtccod,pvppcod from pv "
+                                                "where pvcod=:0 and pvempparcod=:1 for "
+                                                "update"),
+                                 VarArrayOf({pedido, empresa}));
     const QString anterior = pv[0].AsString();
     if (anterior == QLatin1String("FT"))
         return;
-    ExecutaSQL(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
-               VarArrayOf({pedido, empresa}));
-    ExecutaSQL(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
-                              ":1 and pvsdhf is null and pvspvempparcod = :2"),
-               VarArrayOf({pedido, anterior, empresa}));
-    ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
-                              "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
-                              "'Pedido Faturado pelo sistema.',:3,:4) "),
-               VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
-                           pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
-                           pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
+    ExecutaSQLPreparado(
+        QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
+        VarArrayOf({pedido, empresa}));
+    ExecutaSQLPreparado(
+        QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
+                       ":1 and pvsdhf is null and pvspvempparcod = :2"),
+        VarArrayOf({pedido, anterior, empresa}));
+    ExecutaSQLPreparado(
+        QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
+                       "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
+                       "'Pedido Faturado pelo sistema.',:3,:4) "),
+        VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
+                    pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
+                    pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
 }
 
 int TDMVen::GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie)

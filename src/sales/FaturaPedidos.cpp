@@ -5,6 +5,7 @@
 #include "sales/FaturaPedidos.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
@@ -397,8 +398,9 @@ NoPro *TFaturamentoPedidos::NoDoItem(TQuery &itens)
 void TFaturamentoPedidos::FaturaCliente(int cliente)
 {
     cliente_ = cliente;
-    const auto itens = AbreConsultaSQL(QString::fromLatin1(SqlItensCliente),
-                                       VarArrayOf({empresa_, pedidosTexto_, cliente}));
+    // prepared: planned once for the run's clients instead of at every client
+    const auto itens = AbreConsultaPreparada(QString::fromLatin1(SqlItensCliente),
+                                             VarArrayOf({empresa_, pedidosTexto_, cliente}));
     auto campo = [&](const char *nome) -> TField & {
         return itens->FieldByName(QString::fromLatin1(nome));
     };
@@ -580,7 +582,7 @@ void TFaturamentoPedidos::ApontaLotes(int produto, int embalagem, double quantid
     if (lidos == lotesProduto_.end()) {
         // read once a run: what is left of each lot stays in the run's list
         std::vector<int> ids;
-        const auto lotes = AbreConsultaSQL(
+        const auto lotes = AbreConsultaPreparada(
             QStringLiteral("select ltid, ltnumero, ltprocod, ltestoque, ltvalidade, "
                            "ltclassificacao from lote where ltprocod = :0 and ltempparcod = :1 "
                            "and ltestoque > 0 order by ltvalidade, ltnumero"),
@@ -630,7 +632,7 @@ void TFaturamentoPedidos::FinalizaNota()
     construindo_ = false;
     TQuery &nf = *dm_.QueryNF;
     const QString numeroSerie =
-        RetornaValorSQL(
+        RetornaValorSQLPreparado(
             QStringLiteral("select f_elseqserie(:0, :1)"),
             VarArrayOf({empresa_, nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger()}))
             .AsString();
@@ -649,10 +651,10 @@ void TFaturamentoPedidos::FinalizaNota()
                         valor("nfvodesp") + valor("nf_vvinculado") + valor("nfvicmssub") -
                         valor("nfvodesc");
     nf.FieldByName(QStringLiteral("nfvc")).SetAsFloat(nfvc);
-    const Variant retido =
-        RetornaValorSQL(QStringLiteral("select codigo, valor, icms from f_fat_frete_retido(:0, "
-                                       ":1, cast(:2 as numeric))"),
-                        VarArrayOf({ufEmpresa_, ufDestino_, nfvc}));
+    const Variant retido = RetornaValorSQLPreparado(
+        QStringLiteral("select codigo, valor, icms from f_fat_frete_retido(:0, "
+                       ":1, cast(:2 as numeric))"),
+        VarArrayOf({ufEmpresa_, ufDestino_, nfvc}));
     if (retido[0].AsInteger() > 0) {
         nf.FieldByName(QStringLiteral("nf_freteret_cod")).SetAsInteger(retido[0].AsInteger());
         nf.FieldByName(QStringLiteral("nf_freteret_valor")).SetAsFloat(retido[1].AsFloat());
@@ -661,20 +663,22 @@ void TFaturamentoPedidos::FinalizaNota()
     contexto_.QuantidadeItens = contadorItens_;
     dm_.ContextoFaturamento = contexto_;
     nf.Post();
-    ExecutaSQL(QStringLiteral("update nf set nfobs = f_fat_mensagens(cast(:0 as integer[]), "
-                              "cast(:1 as text)) where nfnum = :2 and nfserie = :3 and nfparcod "
-                              "= :4 and nfempparcod = :5"),
-               VarArrayOf({ListaInteirosSQL(gruposNota_),
-                           notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)),
-                           numero, serie, cliente_, empresa_}));
+    ExecutaSQLPreparado(
+        QStringLiteral("update nf set nfobs = f_fat_mensagens(cast(:0 as integer[]), "
+                       "cast(:1 as text)) where nfnum = :2 and nfserie = :3 and nfparcod "
+                       "= :4 and nfempparcod = :5"),
+        VarArrayOf({ListaInteirosSQL(gruposNota_),
+                    notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)), numero,
+                    serie, cliente_, empresa_}));
     if (OpnfAtual.TipoOperacao == QLatin1String("VE") ||
         OpnfAtual.TipoOperacao == QLatin1String("VV")) {
-        ExecutaSQL(QStringLiteral("update cli set clidpcomp = now() where cliparcod = :0 and "
-                                  "clidpcomp is null"),
-                   cliente_);
-        ExecutaSQL(QStringLiteral("update cli set cliducomp = now(), cliultnfnum = :0, "
-                                  "cliultnfserie = :1 where cliparcod = :2"),
-                   VarArrayOf({numero, serie, cliente_}));
+        ExecutaSQLPreparado(
+            QStringLiteral("update cli set clidpcomp = now() where cliparcod = :0 and "
+                           "clidpcomp is null"),
+            cliente_);
+        ExecutaSQLPreparado(QStringLiteral("update cli set cliducomp = now(), cliultnfnum = :0, "
+                                           "cliultnfserie = :1 where cliparcod = :2"),
+                            VarArrayOf({numero, serie, cliente_}));
     }
     // the rows are written: the next invoice starts from empty datasets
     for (TQuery *q : {dm_.QueryNF, dm_.QueryNFI, dm_.QueryNFILote})

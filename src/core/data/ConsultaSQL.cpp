@@ -70,18 +70,56 @@ QString TextoSQL(TDataSet &dataSet)
 
 } // namespace
 
+namespace {
+
+// The first row of an opened query as RetornaValorSQL gives it: the value, or an array of the
+// values when the statement returns more than one column.
+Variant ValoresPrimeiraLinhaSQL(TQuery &query)
+{
+    query.First();
+    const int colunas = query.FieldCount();
+    if (colunas == 1)
+        return ValorPadrao(query.Fields(0));
+    QList<Variant> valores;
+    for (int i = 0; i < colunas; ++i)
+        valores << ValorPadrao(query.Fields(i));
+    return VarArrayOf(valores);
+}
+
+std::unique_ptr<TQuery> NovaQueryPreparada(const QString &sql, const Variant &params)
+{
+    std::unique_ptr<TQuery> query = std::make_unique<TQueryPreparada>(&dbvux());
+    query->SQL().SetText(sql);
+    query->Params().SetValues(params);
+    return query;
+}
+
+} // namespace
+
 Variant RetornaValorSQL(const QString &sql, const Variant &params)
 {
     auto query = NovaQuery(dbvux(), sql, params);
     AbreTabela(*query);
-    query->First();
-    const int colunas = query->FieldCount();
-    if (colunas == 1)
-        return ValorPadrao(query->Fields(0));
-    QList<Variant> valores;
-    for (int i = 0; i < colunas; ++i)
-        valores << ValorPadrao(query->Fields(i));
-    return VarArrayOf(valores);
+    return ValoresPrimeiraLinhaSQL(*query);
+}
+
+Variant RetornaValorSQLPreparado(const QString &sql, const Variant &params)
+{
+    auto query = NovaQueryPreparada(sql, params);
+    AbreTabela(*query);
+    return ValoresPrimeiraLinhaSQL(*query);
+}
+
+void ExecutaSQLPreparado(const QString &sql, const Variant &params)
+{
+    NovaQueryPreparada(sql, params)->ExecSQL();
+}
+
+bool ExisteRegistroSQLPreparado(const QString &sql, const Variant &params)
+{
+    auto query = NovaQueryPreparada(sql, params);
+    query->Open();
+    return !query->IsEmpty();
 }
 
 bool ExisteRegistroSQL(const QString &sql, const Variant &params)
@@ -100,9 +138,7 @@ std::unique_ptr<TQuery> AbreConsultaSQL(const QString &sql, const Variant &param
 
 std::unique_ptr<TQuery> AbreConsultaPreparada(const QString &sql, const Variant &params)
 {
-    std::unique_ptr<TQuery> query = std::make_unique<TQueryPreparada>(&dbvux());
-    query->SQL().SetText(sql);
-    query->Params().SetValues(params);
+    auto query = NovaQueryPreparada(sql, params);
     query->Open();
     return query;
 }
@@ -155,7 +191,7 @@ std::unique_ptr<TQuery> AbreQuery(const QString &sql)
 
 QDateTime DataHoraServidor()
 {
-    auto query = NovaQuery(dbvux(), QStringLiteral("select now() as data;"), Variant());
+    auto query = NovaQueryPreparada(QStringLiteral("select now() as data;"), Variant());
     query->Open();
     return query->FieldByName(QStringLiteral("data")).AsDateTime();
 }

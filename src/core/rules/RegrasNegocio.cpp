@@ -1,6 +1,7 @@
 #include "core/rules/RegrasNegocio.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
@@ -13,15 +14,16 @@
 void GravaHistoricoStatusNF(int numero, const QString &serie, int parceiro,
                             const QDateTime &dataHora, const QString &obs, const QString &status)
 {
-    ExecutaSQL(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and "
-                              "nfsnfparcod =:2 and nfsnfnum = :3 and nfsnfserie =:4 and "
-                              "nfsdhf is null "),
-               VarArrayOf({dataHora, Sessao.CodigoEmpresa, parceiro, numero, serie}));
-    ExecutaSQL(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
-                              "nfsnfsta,nfsdhi,nfsobs,nfsparcod) "
-                              "values (:0,:1,:2,:3,:4,:5,:6,:7)"),
-               VarArrayOf({Sessao.CodigoEmpresa, parceiro, numero, serie, status, dataHora, obs,
-                           Sessao.CodigoUsuario}));
+    ExecutaSQLPreparado(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and "
+                                       "nfsnfparcod =:2 and nfsnfnum = :3 and nfsnfserie =:4 and "
+                                       "nfsdhf is null "),
+                        VarArrayOf({dataHora, Sessao.CodigoEmpresa, parceiro, numero, serie}));
+    ExecutaSQLPreparado(
+        QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
+                       "nfsnfsta,nfsdhi,nfsobs,nfsparcod) "
+                       "values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+        VarArrayOf({Sessao.CodigoEmpresa, parceiro, numero, serie, status, dataHora, obs,
+                    Sessao.CodigoUsuario}));
 }
 
 namespace {

@@ -1,6 +1,7 @@
 #include "invoicing/nfe/DMNFe.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/forms/FormMens.h"
@@ -16,6 +17,7 @@
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TQueryPreparada.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
@@ -561,7 +563,7 @@ public:
     // invoice's order (due date, instalment).
     void LerParcelas(const QStringList &nfcods)
     {
-        const auto q = AbreConsultaSQL(
+        const auto q = AbreConsultaPreparada(
             TDMNFe::TextoSQLParcelas(),
             VarArrayOf({QStringLiteral("{") + nfcods.join(QLatin1Char(',')) + QStringLiteral("}"),
                         Sessao.CodigoEmpresa}));
@@ -1263,7 +1265,10 @@ void TDMNFe::CarregarNotas(TDataSet &notas, int tipoEmissao, bool mostrarSQL,
     if (!ok)
         tpEmis = TFisTipoEmissao::teNormal;
 
-    TQuery q(&dbvux());
+    // Kept prepared on the connection: sent unnamed, the server plans this many-joined statement
+    // again at every load, and that planning cost more than reading the notes; prepared, it is
+    // planned once (or with the values of the first loads) and then only run.
+    TQueryPreparada q(&dbvux());
     q.SQL().SetText(sql);
     q.Params().SetValues(
         VarArrayOf({Sessao.CodigoEmpresa,

@@ -10,6 +10,7 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <map>
 #include <thread>
 
 using namespace estoque_teste;
@@ -115,6 +116,109 @@ TEST_F(FuncoesEstoqueTest, MovimentosPorNaturezaEspecieEMultiplicador)
     EXPECT_EQ(Estoque(11, "estqtdepend"), 18);
     EXPECT_EQ(Estoque(11), 100);
     EXPECT_EQ(Estoque(11, "estqtdecont"), 100);
+}
+
+// A document's movements in one call write what the one-by-one calls write: the same stock
+// (to the last bit of the double precision sums) and the same movement rows in the same order,
+// each with its balance before — a product moved three times, packagings of 1, 6 and none,
+// fractional quantities, a stock row starting empty; for every stock kind. A product without a
+// stock row refuses the whole call.
+TEST_F(FuncoesEstoqueTest, MovimentosEmListaComoUmAUm)
+{
+    const QString colunas =
+        QStringLiteral("estmvnatcod, estmvesp, estmvopnfcod, estmvparcod, estmvuvemult, estmvqtde, "
+                       "estmvestqtde, estmvrotina, estmvhistorico, estmvtipo, estmvuveun");
+    for (const char *especie : {"G", "C", "GC"}) {
+        SCOPED_TRACE(especie);
+        SetUp();
+        // products 10 and 11 moved one by one, 20 and 21 (alike) in one call
+        std::map<int, int> emb;
+        for (int p : {10, 11, 20, 21})
+            emb[p] = Produto(p, {6}, 0)[0];
+        ExecutaSQL(QStringLiteral("update est set estqtde = 10.1, estqtdecont = null where "
+                                  "estprocod in (10, 20)"));
+        ExecutaSQL(QStringLiteral("update est set estqtde = null, estqtdecont = 3.3 where "
+                                  "estprocod in (11, 21)"));
+        struct Mov
+        {
+            int produto;
+            bool embalagem;
+            double mult, qtde;
+        };
+        const Mov movs[] = {{10, true, 1, 0.3},
+                            {11, false, 0, 1.7},
+                            {10, true, 6, 0.1},
+                            {11, true, 6, 0.7},
+                            {10, true, 1, 0.2}};
+        for (const Mov &m : movs)
+            ExecutaSQL(QStringLiteral("select f_insert_estmv(:0, :1, :2, null, 'UN', cast(:3 as "
+                                      "numeric), 'S', :4, cast(:5 as numeric), 'FATURAMENTO', "
+                                      "'HIST', 7, :6, :7, :8, 'NOTA FISCAL')"),
+                       VarArrayOf({Empresa, m.produto,
+                                   m.embalagem ? Variant(emb[m.produto]) : Variant::Null(),
+                                   m.mult == 0 ? Variant::Null() : Variant(m.mult),
+                                   QString::fromLatin1(especie), m.qtde, Usuario, Cliente, Venda}));
+        QStringList produtos, embalagens, mults, qtdes;
+        for (const Mov &m : movs) {
+            produtos << QString::number(m.produto + 10);
+            embalagens << (m.embalagem ? QString::number(emb[m.produto + 10])
+                                       : QStringLiteral("NULL"));
+            mults << (m.mult == 0 ? QStringLiteral("NULL") : QString::number(m.mult));
+            qtdes << QString::number(m.qtde);
+        }
+        auto arr = [](const QStringList &l) {
+            return QStringLiteral("{") + l.join(QLatin1Char(',')) + QStringLiteral("}");
+        };
+        EXPECT_EQ(
+            RetornaValorSQL(
+                QStringLiteral("select f_insert_estmv_lista(array_fill(cast(:0 as "
+                               "integer), array[5]), "
+                               "cast(:1 as integer[]), cast(:2 as integer[]), null, "
+                               "array_fill('UN'::text, array[5]), cast(:3 as numeric[]), "
+                               "'S', :4, cast(:5 as numeric[]), 'FATURAMENTO', 'HIST', 8, "
+                               ":6, :7, :8, 'NOTA FISCAL')"),
+                VarArrayOf({Empresa, arr(produtos), arr(embalagens), arr(mults),
+                            QString::fromLatin1(especie), arr(qtdes), Usuario, Cliente, Venda}))
+                .AsInteger(),
+            5);
+        for (int p : {10, 11})
+            for (const char *c : {"estqtde", "estqtdecont"})
+                EXPECT_EQ(RetornaValorSQL(QStringLiteral("select cast(%1 as text) from est where "
+                                                         "estprocod = :0")
+                                              .arg(QString::fromLatin1(c)),
+                                          p)
+                              .AsString(),
+                          RetornaValorSQL(QStringLiteral("select cast(%1 as text) from est where "
+                                                         "estprocod = :0")
+                                              .arg(QString::fromLatin1(c)),
+                                          p + 10)
+                              .AsString())
+                    << p << " " << c;
+        // the rows of each call in code order: product and packaging shifted, the rest equal
+        const QString linhas =
+            QStringLiteral(
+                "select string_agg(concat_ws('|', estmvprocod - :0, estmvuvecod - (select "
+                "min(uvecod) "
+                "from uve_base where uveprocod = estmvprocod), %1), ';' order by estmvcod) from "
+                "(select *, cast(estmvestqtde as text) as t from estmv where estmvdoccod = :1) m")
+                .arg(colunas.split(QStringLiteral(", "))
+                         .join(QLatin1Char(','))
+                         .replace(QStringLiteral("estmvestqtde"), QStringLiteral("t")));
+        const QString umAUm = RetornaValorSQL(linhas, VarArrayOf({0, 7})).AsString();
+        EXPECT_FALSE(umAUm.isEmpty());
+        EXPECT_EQ(RetornaValorSQL(linhas, VarArrayOf({10, 8})).AsString(), umAUm);
+    }
+    // a product without a stock row: refused, nothing written
+    const int antes = RetornaValorSQL(QStringLiteral("select count(*) from estmv")).AsInteger();
+    EXPECT_TRUE(
+        Recusa(QStringLiteral("select f_insert_estmv_lista(array[cast(:0 as integer), cast(:0 "
+                              "as integer)], array[10, "
+                              "99999], array[null, null]::integer[], null, null, null, "
+                              "'S', 'G', array[1, 1]::numeric[], 'X', 'X', 9, :1, null, "
+                              "null, null)"),
+               VarArrayOf({Empresa, Usuario}))
+            .contains(QStringLiteral("não tem estoque cadastrado")));
+    EXPECT_EQ(RetornaValorSQL(QStringLiteral("select count(*) from estmv")).AsInteger(), antes);
 }
 
 // The on-order stock is what the open orders still expect, in base units; a received or
