@@ -3,7 +3,9 @@
 -- NULL item columns. fat_vl is the invoice total spread over its items by their goods value
 -- (nfivl), in cents, the rounding remainder on the invoice's first item (all of it there when
 -- the items have no value; the whole total on the only row of an invoice without items), so
--- sums of fat_vl over the view are invoice totals and sums by product group share them out;
+-- sums of fat_vl over the view are invoice totals and sums by product group share them out
+-- (the invoice's goods value, first item and remainder come from a lateral aggregate read once
+-- per invoice, which the planner drops for readers not naming fat_vl);
 -- fat_vl_tr and fat_vl_bo are the line's goods value on exchange (TR) and bonus (BV, BO)
 -- invoices, 0 on the others. fat_forn_cod is the supplier of the line's product in the
 -- invoice's company (its main supplier, fpetipo 'P', else the lowest code; NULL when none), a
