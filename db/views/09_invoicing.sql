@@ -3,7 +3,9 @@
 -- NULL item columns. fat_vl is the invoice total spread over its items by their goods value
 -- (nfivl), in cents, the rounding remainder on the invoice's first item (all of it there when
 -- the items have no value; the whole total on the only row of an invoice without items), so
--- sums of fat_vl over the view are invoice totals and sums by product group share them out;
+-- sums of fat_vl over the view are invoice totals and sums by product group share them out
+-- (the invoice's goods value, first item and remainder come from a lateral aggregate read once
+-- per invoice, which the planner drops for readers not naming fat_vl);
 -- fat_vl_tr and fat_vl_bo are the line's goods value on exchange (TR) and bonus (BV, BO)
 -- invoices, 0 on the others. fat_forn_cod is the supplier of the line's product in the
 -- invoice's company (its main supplier, fpetipo 'P', else the lowest code; NULL when none), a
@@ -32,18 +34,9 @@ SELECT n.nfcod AS fat_nf_cod,
        i.nfiseq AS fat_nfi_seq,
        i.nfiprocod AS fat_pro_cod,
        CASE WHEN i.nfiseq IS NULL THEN n.nfvl
-            ELSE (SELECT CASE WHEN max(y.total) > 0
-                              THEN round(n.nfvl * coalesce(i.nfivl, 0) / max(y.total), 2)
-                              ELSE 0 END
-                         + CASE WHEN i.nfiseq = min(y.nfiseq)
-                                THEN n.nfvl - CASE WHEN max(y.total) > 0
-                                                   THEN sum(round(n.nfvl * coalesce(y.nfivl, 0)
-                                                                  / nullif(y.total, 0), 2))
-                                                   ELSE 0 END
-                                ELSE 0 END
-                  FROM (SELECT x.nfiseq, x.nfivl,
-                               sum(coalesce(x.nfivl, 0)) OVER () AS total
-                          FROM nfi x WHERE x.nfinfcod = n.nfcod) y) END AS fat_vl,
+            ELSE CASE WHEN r.total > 0 THEN round(n.nfvl * coalesce(i.nfivl, 0) / r.total, 2)
+                      ELSE 0 END
+                 + CASE WHEN i.nfiseq = r.primeiro THEN r.resto ELSE 0 END END AS fat_vl,
        CASE WHEN o.opnftopnfcod = 'TR' THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_tr,
        CASE WHEN o.opnftopnfcod IN ('BV', 'BO') THEN coalesce(i.nfivl, 0) ELSE 0 END AS fat_vl_bo,
        (SELECT x.fpeforparcod FROM fpe x
@@ -91,4 +84,16 @@ SELECT n.nfcod AS fat_nf_cod,
 FROM nf n
 LEFT JOIN opnf o ON o.opnfcod = n.nfopnfcod
 LEFT JOIN par p ON p.parcod = n.nfparcod
-LEFT JOIN nfi i ON i.nfinfcod = n.nfcod;
+LEFT JOIN nfi i ON i.nfinfcod = n.nfcod
+-- The invoice's share-out, once per invoice: its goods value, its first item and the rounding
+-- remainder. A lateral aggregate returns one row, so the planner drops it for readers that do
+-- not name fat_vl.
+LEFT JOIN LATERAL (
+    SELECT max(y.total) AS total,
+           min(y.nfiseq) AS primeiro,
+           n.nfvl - CASE WHEN max(y.total) > 0
+                         THEN sum(round(n.nfvl * y.vl / nullif(y.total, 0), 2))
+                         ELSE 0 END AS resto
+      FROM (SELECT x.nfiseq, coalesce(x.nfivl, 0) AS vl,
+                   sum(coalesce(x.nfivl, 0)) OVER () AS total
+              FROM nfi x WHERE x.nfinfcod = n.nfcod) y) r ON true;

@@ -45,7 +45,7 @@ QString Soma(const char *tipos, const char *coluna = "fat_vl", bool excluidas = 
 }
 
 // The share, the sums and the FROM clause, once for the details and once for the total: over
-// the period's rows read once (the CTE "f"), so that the view's per-item values are computed
+// the period's sums read once (the CTE "f"), so that the view's per-item values are computed
 // once per row however many sums name them.
 void BlocoParticipacao(TSQLParametrizado &sql)
 {
@@ -104,16 +104,23 @@ void MontaSQLVendasAcumuladas(int apresentacao, int empresa, const QDate &inicio
     sql.Parametro(QStringLiteral("dti"), inicio);
     sql.Parametro(QStringLiteral("dtf"), fim);
     // The period's rows: cancelled sales are read for vl_canc only, every other sum takes live
-    // invoices; without a company the details are split per company.
+    // invoices; without a company the details are split per company. They are summed at once
+    // per grouping, company, status and operation type (each row's value rounded to cents, as
+    // the sums below round them), so the blocks below read a few rows, not every item.
     sql.Add(QStringLiteral("with f as materialized (select fat_emp_cod, fat_nf_sta, "
-                           "fat_opnf_tipo, fat_vl, fat_custo,"));
+                           "fat_opnf_tipo, aprcod, aprdes,"));
+    sql.Add(QStringLiteral("sum(round(coalesce(fat_vl,0),2)) as fat_vl,"));
+    sql.Add(QStringLiteral("sum(round(coalesce(fat_custo,0),2)) as fat_custo"));
+    sql.Add(QStringLiteral("from (select fat_emp_cod, fat_nf_sta, fat_opnf_tipo, fat_vl, "
+                           "fat_custo,"));
     sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprcod,").arg(QLatin1String(a.Codigo)));
     sql.Add(QStringLiteral("cast(%1 as varchar(200)) as aprdes").arg(QLatin1String(a.Descricao)));
     sql.Add(QStringLiteral("from sd.vw_fat"));
     sql.Add(QStringLiteral("where (fat_nf_sta<>'EX' or fat_opnf_tipo in ('VE','VV'))"));
     sql.Add(LinhaEmpresa(empresa, sql));
     sql.Add(QStringLiteral("and (fat_nf_dtemi between cast(:dti as date) and cast(:dtf as "
-                           "date)))"));
+                           "date))) v"));
+    sql.Add(QStringLiteral("group by fat_emp_cod, fat_nf_sta, fat_opnf_tipo, aprcod, aprdes)"));
     sql.Add(QStringLiteral("select cast('D' as varchar(1)) as tipo,"));
     sql.Add(QStringLiteral("cast(%1 as varchar(20)) as aprtitulo,")
                 .arg(sql.Parametro(QStringLiteral("titulo"), QString::fromUtf8(a.Titulo))));

@@ -98,6 +98,31 @@ TEST_F(VisaoFaturamentoTest, ValorDaNotaRepartidoPelosItens)
     EXPECT_EQ(q->Fields(0).AsString(), QStringLiteral("MERCEARIA"));
     EXPECT_NEAR(q->Fields(1).AsFloat(), 70, 1e-9);
 
+    // A reader that keeps some items only still gets each item's share of the whole invoice,
+    // the remainder staying on the invoice's first item.
+    const struct
+    {
+        int nfcod;
+        int produto;
+        double esperado;
+    } filtrados[] = {{801, 100, 33.34}, {801, 102, 33.33}, {804, 101, 30}, {806, 101, 0.02}};
+    for (const auto &f : filtrados) {
+        SCOPED_TRACE(f.nfcod);
+        EXPECT_NEAR(RetornaValorSQL(QStringLiteral("select sum(fat_vl) from sd.vw_fat where "
+                                                   "fat_nf_cod = :0 and fat_pro_cod = :1"),
+                                    VarArrayOf({f.nfcod, f.produto}))
+                        .AsFloat(),
+                    f.esperado, 1e-9);
+    }
+
+    // The share-out is read only by readers naming fat_vl: the others' plans hold no aggregate.
+    const std::unique_ptr<TQuery> plano = AbreConsultaSQL(
+        QStringLiteral("explain select fat_pro_cod, fat_nf_dtemi from sd.vw_fat where "
+                       "fat_nf_cod = 804"));
+    for (; !plano->Eof(); plano->Next())
+        EXPECT_FALSE(plano->Fields(0).AsString().contains(QStringLiteral("Aggregate")))
+            << plano->Fields(0).AsString().toStdString();
+
     // The names beside the codes.
     const Variant v = RetornaValorSQL(
         QStringLiteral("select fat_rca_des, fat_opnf_des, fat_custo, fat_depp_cod, fat_tc_cod, "
