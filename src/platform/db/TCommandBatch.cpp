@@ -13,6 +13,7 @@
 
 #include <QHash>
 
+#include <algorithm>
 #include <optional>
 
 struct TCommandBatch::Item
@@ -137,15 +138,38 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
     sent.reserve((end - begin) * 2);
     QHash<QByteArray, QByteArray> preparing; // prepared in this trip, not yet confirmed
     bool sendFailed = false;
+    // Two items with one text (the same shared bytes, or equal ones) and the same types.
+    auto sameStatement = [](const Item &a, const Item &b) {
+        const TPgParams &pa = a.params;
+        const TPgParams &pb = b.params;
+        if (pa.Count() != pb.Count() ||
+            !std::equal(pa.Types(), pa.Types() + pa.Count(), pb.Types()))
+            return false;
+        return (a.text.constData() == b.text.constData() && a.text.size() == b.text.size()) ||
+               a.text == b.text;
+    };
+    // The statement before, when prepared: the rows of one update object share one text, so
+    // its name is found once, not looked up again (with its key made anew) for every row.
+    const Item *previous = nullptr;
+    QByteArray previousKey;
+    QByteArray previousName;
     for (size_t i = begin; i < end && !sendFailed; ++i) {
         Item &item = *items_[i];
         const TPgParams &p = item.params;
-        QByteArray key = item.text;
-        key.append('\0');
-        key.append(reinterpret_cast<const char *>(p.Types()), qsizetype(p.Count() * sizeof(Oid)));
-        QByteArray name = database_.prepared_.value(key);
-        if (name.isEmpty())
-            name = preparing.value(key);
+        QByteArray key;
+        QByteArray name;
+        if (previous && !previousName.isEmpty() && sameStatement(*previous, item)) {
+            key = previousKey;
+            name = previousName;
+        } else {
+            key = item.text;
+            key.append('\0');
+            key.append(reinterpret_cast<const char *>(p.Types()),
+                       qsizetype(p.Count() * sizeof(Oid)));
+            name = database_.prepared_.value(key);
+            if (name.isEmpty())
+                name = preparing.value(key);
+        }
         if (name.isEmpty() && database_.prepared_.size() + preparing.size() < 200) {
             name = "orv_stmt_" + QByteArray::number(++database_.preparedSerial_);
             if (!PQsendPrepare(conn, name.constData(), item.text.constData(), p.Count(),
@@ -166,6 +190,9 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
             break;
         }
         sent.push_back({i, QByteArray(), name.isEmpty() ? QByteArray() : key});
+        previous = &item;
+        previousKey = key;
+        previousName = name;
     }
     if (sendFailed || !PQpipelineSync(conn)) {
         // The connection broke while sending: nothing of the batch stands.

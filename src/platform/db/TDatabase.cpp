@@ -6,7 +6,10 @@
 #include "platform/db/TParams.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDate>
 #include <QLocale>
+
+#include <algorithm>
 
 namespace {
 
@@ -53,6 +56,30 @@ QByteArray timeText(const QTime &t)
 {
     return t.toString(t.msec() ? QStringLiteral("HH:mm:ss.zzz") : QStringLiteral("HH:mm:ss"))
         .toLatin1();
+}
+
+// A date as the server reads it, "yyyy-MM-dd" (what QDate::toString(Qt::ISODate) gives, written
+// directly: it is made for every date parameter of every row applied). Years outside 1–9999
+// and invalid dates are left to QDate.
+QByteArray pgDateText(const QDate &date)
+{
+    int year = 0, month = 0, day = 0;
+    date.getDate(&year, &month, &day);
+    if (!date.isValid() || year < 1 || year > 9999)
+        return date.toString(Qt::ISODate).toLatin1();
+    QByteArray text(10, Qt::Uninitialized);
+    char *out = text.data();
+    out[0] = char('0' + year / 1000);
+    out[1] = char('0' + year / 100 % 10);
+    out[2] = char('0' + year / 10 % 10);
+    out[3] = char('0' + year % 10);
+    out[4] = '-';
+    out[5] = char('0' + month / 10);
+    out[6] = char('0' + month % 10);
+    out[7] = '-';
+    out[8] = char('0' + day / 10);
+    out[9] = char('0' + day % 10);
+    return text;
 }
 
 void ignoreNotice(void *, const char *) {}
@@ -110,20 +137,21 @@ void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHi
         text = QByteArray::number(value.AsLargeInt());
         break;
     case VarType::Double:
-        text = QString::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest).toLatin1();
+        // The same text as QString::number gives, without the detour through UTF-16.
+        text = QByteArray::number(value.AsFloat(), 'g', QLocale::FloatingPointShortest);
         break;
     case VarType::String:
         text = value.AsString().toUtf8();
         break;
     case VarType::Date:
-        text = value.AsDate().toString(Qt::ISODate).toLatin1();
+        text = pgDateText(value.AsDate());
         break;
     case VarType::Time:
         text = timeText(value.AsTime());
         break;
     case VarType::DateTime: {
         const QDateTime dt = value.AsDateTime();
-        text = dt.date().toString(Qt::ISODate).toLatin1() + ' ' + timeText(dt.time());
+        text = pgDateText(dt.date()) + ' ' + timeText(dt.time());
         break;
     }
     case VarType::Bytes:
@@ -139,6 +167,16 @@ void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHi
     if (format == 0)
         RecusaNul(text, QStringLiteral("O texto informado contém um caractere nulo (código 0), "
                                        "que não pode ser gravado. Remova-o e tente novamente."));
+    if (storage_.empty()) {
+        // Room for the values of most statements at once, not grown one by one for each
+        // statement of a batch.
+        constexpr size_t kFirstRoom = 8;
+        storage_.reserve(kFirstRoom);
+        values_.reserve(kFirstRoom);
+        lengths_.reserve(kFirstRoom);
+        formats_.reserve(kFirstRoom);
+        types_.reserve(kFirstRoom);
+    }
     storage_.push_back(text);
     types_.push_back(type);
     formats_.push_back(format);

@@ -9,6 +9,8 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QRegularExpression>
+#include <QStringList>
+#include <QStringView>
 
 // Where the parts of a modify or delete statement are: its "column = :field" assignments and
 // its condition. Found at the top level of the text only (not inside parentheses, literals or
@@ -33,6 +35,21 @@ namespace {
 bool isWordChar(QChar c)
 {
     return c.isLetterOrNumber() || c == QLatin1Char('_');
+}
+
+// Whether the lines of a statement, each followed by a line break, make up text: compared in
+// place, so that checking the parsed statement for every row bound joins nothing.
+bool updateSqlLinesMake(const QStringList &lines, const QString &text)
+{
+    const QStringView all(text);
+    qsizetype at = 0;
+    for (const QString &line : lines) {
+        const qsizetype end = at + line.size();
+        if (end >= all.size() || all.mid(at, line.size()) != line || all[end] != QLatin1Char('\n'))
+            return false;
+        at = end + 1;
+    }
+    return at == all.size();
 }
 
 std::unique_ptr<TUpdateStatementShape> analyse(const QString &sql, TUpdateKind kind)
@@ -155,18 +172,22 @@ QString TUpdateSQL::NoRowsMessage(TUpdateKind kind) const
 const TParsedSql &TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
                                         const TRecordData &record)
 {
-    const QString text = sql_[kind].Text();
-    if (text.trimmed().isEmpty()) {
-        static const char *const names[] = {"alteração", "inclusão", "exclusão"};
-        throw EDatabaseError(QStringLiteral("O objeto de atualização não tem instrução de %1.")
-                                 .arg(QString::fromUtf8(names[kind])));
-    }
-    if (text != parsedText_[kind] || !shape_[kind]) {
-        parsedText_[kind] = text;
-        shape_[kind] = analyse(text, kind);
+    // The statement is parsed once for the rows of an apply: its lines are compared with the
+    // text parsed, and joined again only when they changed.
+    if (!shape_[kind] || !updateSqlLinesMake(sql_[kind].Lines(), parsedText_[kind])) {
+        const QString changed = sql_[kind].Text();
+        if (changed.trimmed().isEmpty()) {
+            static const char *const names[] = {"alteração", "inclusão", "exclusão"};
+            throw EDatabaseError(QStringLiteral("O objeto de atualização não tem instrução de %1.")
+                                     .arg(QString::fromUtf8(names[kind])));
+        }
+        parsedText_[kind] = changed;
+        shape_[kind] = analyse(changed, kind);
         variants_[kind].clear();
     }
-    if (kind == ukDelete && (sql_[ukModify].Text() != parsedText_[ukModify] || !shape_[ukModify])) {
+    const QString text = parsedText_[kind];
+    if (kind == ukDelete &&
+        (!shape_[ukModify] || !updateSqlLinesMake(sql_[ukModify].Lines(), parsedText_[ukModify]))) {
         // A delete learns the columns of its fields from the modify's assignments.
         parsedText_[ukModify] = sql_[ukModify].Text();
         shape_[ukModify] = analyse(parsedText_[ukModify], ukModify);

@@ -144,19 +144,24 @@ TEST_P(QueryBind, EveryValueKindReachesTheServerIntact)
 
 INSTANTIATE_TEST_SUITE_P(
     Kinds, QueryBind,
-    (::testing::Values(BindCase{"int", Variant(-12), "-12"},
-                       BindCase{"bigint", Variant(qint64(9007199254740993LL)), "9007199254740993"},
-                       BindCase{"numeric(12,2)", Variant(1234.56), "1234.56"},
-                       BindCase{"float8", Variant(0.1), "0.1"},
-                       BindCase{"text", Variant("São João d'Ávila"), "São João d'Ávila"},
-                       BindCase{"bool", Variant(true), "true"},
-                       BindCase{"date", Variant(QDate(1500, 1, 1)), "1500-01-01"},
-                       BindCase{"timestamp",
-                                Variant(MakeDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 120))),
-                                "2024-12-31 23:59:58.12"},
-                       BindCase{"time", Variant(QTime(7, 8, 9)), "07:08:09"},
-                       BindCase{"bytea", Variant(QByteArray("\x00\x01\xff", 3)), "\\x0001ff"},
-                       BindCase{"text", Variant::Null(), nullptr})),
+    (::testing::Values(
+        BindCase{"int", Variant(-12), "-12"},
+        BindCase{"bigint", Variant(qint64(9007199254740993LL)), "9007199254740993"},
+        BindCase{"numeric(12,2)", Variant(1234.56), "1234.56"},
+        BindCase{"float8", Variant(0.1), "0.1"},
+        BindCase{"text", Variant("São João d'Ávila"), "São João d'Ávila"},
+        BindCase{"bool", Variant(true), "true"},
+        BindCase{"date", Variant(QDate(1500, 1, 1)), "1500-01-01"},
+        BindCase{"date", Variant(QDate(987, 6, 5)), "0987-06-05"},
+        BindCase{"date", Variant(QDate(2024, 12, 31)), "2024-12-31"},
+        BindCase{"float8", Variant(1.5e-7), "1.5e-07"},
+        BindCase{"timestamp", Variant(MakeDateTime(QDate(987, 6, 5), QTime(1, 2, 3))),
+                 "0987-06-05 01:02:03"},
+        BindCase{"timestamp", Variant(MakeDateTime(QDate(2024, 12, 31), QTime(23, 59, 58, 120))),
+                 "2024-12-31 23:59:58.12"},
+        BindCase{"time", Variant(QTime(7, 8, 9)), "07:08:09"},
+        BindCase{"bytea", Variant(QByteArray("\x00\x01\xff", 3)), "\\x0001ff"},
+        BindCase{"text", Variant::Null(), nullptr})),
     NomeCasoPor([](const BindCase &c) { return QString::fromUtf8(c.cast); }));
 
 TEST_F(QueryTest, BadParametersAreRefusedBeforeAnythingRuns)
@@ -530,6 +535,37 @@ TEST_F(CachedUpdates, RowsChangedBehindTheCacheOrMissingStatementsFail)
     plain.Open();
     EXPECT_THROW(plain.Edit(), EDatabaseError);
     EXPECT_THROW(plain.ApplyUpdates(), EDatabaseError);
+}
+
+TEST_F(CachedUpdates, StatementsChangedBetweenAppliesAreTheOnesUsed)
+{
+    auto appendProduct = [&](int code, const char *name) {
+        q.Append();
+        F("procod").SetAsInteger(code);
+        F("prodes").SetAsString(QString::fromUtf8(name));
+        q.Post();
+    };
+    appendProduct(4, "Açúcar");
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    // One line of the insert replaced: the next apply parses the new text.
+    us.InsertSQL().SetStrings(1, QStringLiteral("values (:procod, upper(:prodes), :preco)"));
+    appendProduct(5, "sal");
+    appendProduct(6, "milho");
+    q.ApplyUpdates();
+    q.CommitUpdates();
+    EXPECT_EQ(Table(), QStringLiteral("1|Arroz|10;2|Feijão|8,5;3|Café|null;4|Açúcar|null;"
+                                      "5|SAL|null;6|MILHO|null"));
+    // A statement emptied after it was used is refused, not run as parsed before.
+    us.InsertSQL().Clear();
+    appendProduct(7, "farinha");
+    try {
+        q.ApplyUpdates();
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.Message().contains(QStringLiteral("instrução de inclusão")));
+    }
+    EXPECT_EQ(Scalar("select count(*) from pro").AsInteger(), 6);
 }
 
 TEST_F(CachedUpdates, CancelAndRevertUndoTheCache)
