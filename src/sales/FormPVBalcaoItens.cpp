@@ -314,9 +314,12 @@ void TFormPVBalcao::MontaPaginaItens()
 
 void TFormPVBalcao::LigaEntradaItem()
 {
+    // The edit format too: the cells drawn by the screen (cut lines, refused requests, the
+    // debit/credit pictures) write their values with it.
     for (const char *campo : {"percdesc", "vldesc", "vlunit", "vldebcred"})
         QueryPVI->FieldByName(QString::fromLatin1(campo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+            .SetDisplayFormat(QStringLiteral("#,##0.00"))
+            .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryPVI->BeforeOpen = {this, [this](TDataSet &) { CarregaDescricoesItens(); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
