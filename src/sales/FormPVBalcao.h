@@ -32,6 +32,7 @@ class TDBRadioGroup;
 class TEdit;
 class Exception;
 class TGroupBox;
+class TImageList;
 class TLabel;
 class TMemo;
 class TPageControl;
@@ -214,6 +215,8 @@ public:
     TBitBtn *bbOrigemPreco;
     TSpeedButton *sbCesta;
     TDBGrid *DBGrid2;
+    // The two pictures of the debit/credit cell: 0 a seller's debit (positive), 1 a credit.
+    TImageList *ImageList1;
     TLabel *LabelDescontoNegado;
     TLabel *LabelImagemProduto;
 

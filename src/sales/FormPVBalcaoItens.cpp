@@ -20,11 +20,13 @@
 #include "platform/rtl/MathUtils.h"
 #include "platform/rtl/SysUtils.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/GroupBox.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
@@ -35,7 +37,10 @@
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPVBalcao.h"
 
+#include <QColor>
 #include <QHBoxLayout>
+#include <QPainter>
+#include <QPixmap>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -52,6 +57,29 @@
 using namespace LinhasPV;
 
 namespace {
+
+// The debit/credit pictures, drawn here: 0 a red circle with a minus (the line takes from the
+// seller's flexible balance), 1 a green circle with a plus (the line adds to it).
+void MontaImagensDebCredBalcao(TImageList &lista)
+{
+    const int lado = 16;
+    lista.SetSize(lado, lado);
+    for (const bool credito : {false, true}) {
+        QPixmap pixmap(lado, lado);
+        pixmap.fill(Qt::transparent);
+        QPainter p(&pixmap);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setPen(Qt::NoPen);
+        p.setBrush(credito ? QColor(0, 128, 0) : QColor(200, 0, 0));
+        p.drawEllipse(1, 1, 14, 14);
+        p.setBrush(Qt::white);
+        p.drawRect(4, 7, 8, 2);
+        if (credito)
+            p.drawRect(7, 4, 2, 8);
+        p.end();
+        lista.Add(pixmap);
+    }
+}
 
 // Positions of DadosPrecoItem.
 enum PosicaoPrecoBalcao {
@@ -247,6 +275,9 @@ void TFormPVBalcao::MontaPaginaItens()
            {nullptr, new QWidget(GroupBox1), 0}});
 
     DBGrid2 = CriaGradeLeitura(TabSheet2, QStringLiteral("DBGrid2"), DsPVI);
+    ImageList1 = new TImageList(this);
+    ImageList1->setObjectName(QStringLiteral("ImageList1"));
+    MontaImagensDebCredBalcao(*ImageList1);
     AdicionaColunas(*DBGrid2, {{"pviprocod", "Código"},
                                {"prodes", "Produto"},
                                {"pviuvedes", "Embalagem"},
@@ -283,9 +314,12 @@ void TFormPVBalcao::MontaPaginaItens()
 
 void TFormPVBalcao::LigaEntradaItem()
 {
+    // The edit format too: the cells drawn by the screen (cut lines, refused requests, the
+    // debit/credit pictures) write their values with it.
     for (const char *campo : {"percdesc", "vldesc", "vlunit", "vldebcred"})
         QueryPVI->FieldByName(QString::fromLatin1(campo))
-            .SetDisplayFormat(QStringLiteral("#,##0.00"));
+            .SetDisplayFormat(QStringLiteral("#,##0.00"))
+            .SetEditFormat(QStringLiteral("#,##0.00"));
     QueryPVI->BeforeOpen = {this, [this](TDataSet &) { CarregaDescricoesItens(); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
@@ -1065,13 +1099,19 @@ void TFormPVBalcao::DBGrid2DrawColumnCell(QObject *, const QRect &rect, int, TCo
     if (QueryPVI->FieldByName(QStringLiteral("descpvcod")).AsInteger() > 0 &&
         QueryPVI->FieldByName(QStringLiteral("descpvparecer")).AsString() == QLatin1String("N"))
         cor = clMaroon;
-    // The seller's debit (credit) on the line: its cell in green (red).
+    // The seller's debit (credit) on the line: its picture in a square at the cell's left, the
+    // value beside it in the line's colour.
     if (coluna && coluna->FieldName() == QLatin1String("vldebcred")) {
         const double v = QueryPVI->FieldByName(QStringLiteral("vldebcred")).AsFloat();
-        if (v > 0)
-            cor = clGreen;
-        else if (v < 0)
-            cor = clRed;
+        if (v != 0) {
+            const QRect quadrado(rect.left(), rect.top(), rect.height(), rect.height());
+            DesenhaCelulaGrid(DBGrid2, cor == TColor(-1) ? clWindowText : cor,
+                              rect.adjusted(rect.height(), 0, 0, 0), this, estado, coluna);
+            TCanvas &canvas = DBGrid2->Canvas();
+            canvas.FillRect(quadrado);
+            canvas.StretchDraw(quadrado, ImageList1->Pixmap(v > 0 ? 0 : 1));
+            return;
+        }
     }
     if (cor != TColor(-1))
         DesenhaCelulaGrid(DBGrid2, cor, rect, this, estado, coluna);

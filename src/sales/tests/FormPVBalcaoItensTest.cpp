@@ -7,7 +7,9 @@
 #include "core/printing/DMImpressao.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/ImageList.h"
 #include "platform/ui/SpeedButton.h"
+#include "platform/ui/Timer.h"
 #include "sales/DMPVBalcaoBuscaPro.h"
 #include "sales/FormAddCesta.h"
 #include "sales/FormPVBalcao.h"
@@ -15,7 +17,11 @@
 #include "sales/ValidadorItemPV.h"
 #include "sales/ValidadorItemPVBalcao.h"
 
+#include <QImage>
+#include <QPainter>
+#include <QPointer>
 #include <QTemporaryDir>
+#include <QTest>
 
 namespace {
 
@@ -59,6 +65,40 @@ void FaixasBalcao(Fx &fixture, int dqcod, int produto,
         fixture.Executa(QStringLiteral("insert into descqtdei (dqidqcod, dqiqtde, dqiqtate, "
                                        "dqitaxa, dqivl) values (:0, :1, :2, :3, 0)"),
                         VarArrayOf({dqcod, de, ate, taxa}));
+}
+
+// The pictures of the list found in the square at a grabbed cell's left (a picture counts when
+// at least ten pixels carry its first solid colour) and the red pixels of the text beside it.
+struct TCelulaDebCred
+{
+    QList<int> figuras;
+    int vermelhos = 0;
+};
+
+TCelulaDebCred LeCelulaDebCred(const QImage &imagem, const QRect &celula, const TImageList &lista)
+{
+    TCelulaDebCred r;
+    const QRect quadrado(celula.left(), celula.top(), celula.height(), celula.height());
+    for (int i = 0; i < lista.Count(); ++i) {
+        const QImage figura = lista.Pixmap(i).toImage();
+        QColor cor;
+        for (int y = 0; y < figura.height() && !cor.isValid(); ++y)
+            for (int x = 0; x < figura.width() && !cor.isValid(); ++x)
+                if (figura.pixelColor(x, y).alpha() == 255)
+                    cor = figura.pixelColor(x, y);
+        int n = 0;
+        for (int y = quadrado.top(); y <= quadrado.bottom(); ++y)
+            for (int x = quadrado.left(); x <= quadrado.right(); ++x)
+                n += imagem.pixelColor(x, y).rgb() == cor.rgb();
+        if (n >= 10)
+            r.figuras << i;
+    }
+    for (int y = celula.top(); y <= celula.bottom(); ++y)
+        for (int x = quadrado.right() + 1; x <= celula.right(); ++x) {
+            const QColor c = imagem.pixelColor(x, y);
+            r.vermelhos += c.red() > 150 && c.green() < 90 && c.blue() < 90;
+        }
+    return r;
 }
 
 class FormPVBalcaoItensTest : public FormPVTestBase
@@ -565,6 +605,193 @@ TEST_F(FormPVBalcaoItensTest, InsercaoPelaBusca)
     tela.bbProClick(tela.bbPro);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:10:39.20:BL").arg(ProdutoFaixas));
+}
+
+// The debit/credit cell of the item grid as drawn: the first picture for a positive value (the
+// line takes from the seller), the second for a negative one, none for zero; a cut line keeps
+// its red text beside the picture.
+TEST_F(FormPVBalcaoItensTest, FigurasDebitoCreditoNaGrade)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    // Sequence, product, quantity, attended quantity, table price, sale price.
+    ExecutaSQL(
+        QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pvicanal, pviseq, pviprocod, "
+                       "pviuvecod, pviuvedes, pviuveun, pviuvemult, pviqtde, pviqtdeate, "
+                       "pviqtdeatecar, pvivltab, pvivlven, pvivltotal) values "
+                       "(1, :0, 'BL', 1, :1, :2, 'UNIDADE', 'UN', 1, 1, 1, 1, 10, 9, 9), "
+                       "(1, :0, 'BL', 2, :3, :4, 'UNIDADE', 'UN', 1, 2, 1, 1, 10, 11, 22), "
+                       "(1, :0, 'BL', 3, :5, 1021, 'UNIDADE', 'UN', 1, 1, 1, 1, 10, 10, 10)"),
+        VarArrayOf({pvcod, ProdutoCem, ProdutoCem * 10 + 1, ProdutoFaixas, ProdutoFaixas * 10 + 1,
+                    Fx::ProdutoIPI}));
+    tela.QueryPVI->Close();
+    tela.QueryPVI->Open();
+    ASSERT_EQ(tela.ImageList1->Count(), 2);
+    tela.resize(2400, 900);
+    QApplication::processEvents();
+    int coluna = -1;
+    for (int i = 0; i < tela.DBGrid2->Columns().Count(); ++i)
+        if (tela.DBGrid2->Columns()[i]->FieldName() == QLatin1String("vldebcred"))
+            coluna = i;
+    ASSERT_GE(coluna, 0);
+    const QImage grade = tela.DBGrid2->viewport()->grab().toImage();
+    struct Caso
+    {
+        int linha;
+        QList<int> figuras;
+        bool vermelho;
+    };
+    for (const Caso &c : {Caso{0, {0}, false}, Caso{1, {1}, true}, Caso{2, {}, false}}) {
+        SCOPED_TRACE(c.linha);
+        const QRect r = tela.DBGrid2->CellRect(c.linha, coluna);
+        ASSERT_TRUE(tela.DBGrid2->viewport()->rect().contains(r));
+        const TCelulaDebCred p = LeCelulaDebCred(grade, r, *tela.ImageList1);
+        EXPECT_EQ(p.figuras, c.figuras);
+        EXPECT_EQ(p.vermelhos > 5, c.vermelho) << p.vermelhos;
+    }
+    SalvaImagem(tela, QStringLiteral("FormPVBalcao_debito_credito.png"));
+}
+
+// F11 shows the typed product's picture, else the picture of the grid's line, else asks for a
+// product; "?" checks the header and the entry before showing where the price came from; "%"
+// lists the product's quantity bands.
+TEST_F(FormPVBalcaoItensTest, ImagemOrigemPrecoEFaixas)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    auto f11 = [&tela] {
+        int k = VK_F11;
+        tela.FormKeyDown(&tela, k, {});
+    };
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Selecione um produto na busca de produto ou no "
+                                                 "grid de Itens do Pedido"));
+        f11();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    Digita(tela, QString::number(ProdutoCem));
+    tela.IncluiItem();
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(
+            dialogs,
+            QStringLiteral("O produto %1 não arquivo de imagem cadastrado").arg(ProdutoCem));
+        f11();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    QTemporaryDir pasta;
+    const QString foto = pasta.filePath(QStringLiteral("faixas.png"));
+    QImage imagem(40, 30, QImage::Format_RGB32);
+    imagem.fill(Qt::blue);
+    ASSERT_TRUE(imagem.save(foto));
+    ExecutaSQL(QStringLiteral("update pro set proarqfoto = :0 where procod = :1"),
+               VarArrayOf({foto, ProdutoFaixas}));
+    Digita(tela, QString::number(ProdutoFaixas));
+    {
+        TScriptedDialogs dialogs;
+        dialogs.AnswerForm("TFormPVImgPro", [](TForm &f) {
+            EXPECT_EQ(f.Caption(), QStringLiteral("Produto"));
+            return mrCancel;
+        });
+        f11();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+
+    // "?": the price row's origin text once the header and the entry are filled.
+    const QString origem = tela.DadosPrecoItem[6].AsString();
+    EXPECT_FALSE(origem.isEmpty());
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, origem);
+        tela.bbOrigemPreco->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    struct Caso
+    {
+        const char *falta; // what is taken away, in addition to the cases before
+        const char *texto;
+    };
+    for (const Caso &c :
+         {Caso{"embalagem", "Selecione a Embalagem."}, Caso{"produto", "Selecione o Produto."},
+          Caso{"pvrcaparcod", "Selecione o RCA."}}) {
+        SCOPED_TRACE(c.falta);
+        if (c.falta == std::string("embalagem"))
+            tela.EditUVECod->Clear();
+        else if (c.falta == std::string("produto"))
+            tela.EditProCod->Clear();
+        else
+            tela.QueryPV->FieldByName(QString::fromLatin1(c.falta)).Clear();
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QString::fromUtf8(c.texto));
+        tela.bbOrigemPrecoClick(tela.bbOrigemPreco);
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        EXPECT_EQ(dialogs.Shown().size(), 1);
+    }
+    tela.QueryPV->Cancel();
+    tela.QueryPV->Edit();
+
+    // "%": the bands of the product, in order; a product without bands has the button disabled.
+    Digita(tela, QString::number(ProdutoFaixas));
+    ASSERT_TRUE(tela.bbDescQtde->Enabled());
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("\r\n de 1 à 5 quantidades => 1,00% de desconto "
+                                                 "\r\n de 6 à 20 quantidades => 2,00% de "
+                                                 "desconto "));
+        tela.bbDescQtde->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    Digita(tela, QString::number(Fx::ProdutoIPI));
+    EXPECT_FALSE(tela.bbDescQtde->Enabled());
+}
+
+// The insertion dialog as typed: the quantity keyed in (a letter refused, the band following
+// each key) and Enter writes the line. The search flashes its window every 300 ms while it is
+// open and stops when it closes.
+TEST_F(FormPVBalcaoItensTest, InsercaoDigitadaEPiscaDaBusca)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    QPointer<TFormPVBalcaoBuscaPro> aberta;
+    TScriptedDialogs dialogs;
+    dialogs.AnswerForm("TFormPVBalcaoBuscaPro", [&](TForm &f) {
+        auto &busca = static_cast<TFormPVBalcaoBuscaPro &>(f);
+        aberta = &busca;
+        EXPECT_TRUE(busca.Timer1->Enabled());
+        EXPECT_EQ(busca.Timer1->Interval(), 300);
+        const TNotifyEvent pisca = busca.Timer1->OnTimer;
+        int piscadas = 0;
+        busca.Timer1->OnTimer = [&piscadas, pisca](QObject *s) {
+            ++piscadas;
+            pisca(s);
+        };
+        QTest::qWait(1000);
+        EXPECT_GE(piscadas, 1);
+        EXPECT_LE(piscadas, 4);
+
+        EXPECT_TRUE(busca.Consulta()->Locate(QStringLiteral("procod"), ProdutoFaixas));
+        dialogs.AnswerForm("TFormPVBalcaoBuscaProInsert", [&](TForm &fi) {
+            auto &ins = static_cast<TFormPVBalcaoBuscaProInsert &>(fi);
+            ins.EditQtde->SetFocus();
+            QApplication::processEvents();
+            QTest::keyClick(ins.EditQtde, Qt::Key_End);
+            QTest::keyClick(ins.EditQtde, Qt::Key_Backspace);
+            QTest::keyClicks(ins.EditQtde, QStringLiteral("1x0"));
+            EXPECT_EQ(ins.EditQtde->Text(), QStringLiteral("10"));
+            EXPECT_EQ(ins.EditPercDescAplicado->Text(), QStringLiteral("2,0000"));
+            EXPECT_EQ(ins.EditVlVenda->Text(), QStringLiteral("39,2000"));
+            QTest::keyClick(ins.EditQtde, Qt::Key_Return);
+            return mrNone;
+        });
+        busca.InsereItem();
+        return mrCancel;
+    });
+    tela.bbProClick(tela.bbPro);
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    EXPECT_EQ(Linhas(pvcod), QStringLiteral("1:%1:10:39.20:BL").arg(ProdutoFaixas));
+    ASSERT_TRUE(aberta);
+    EXPECT_FALSE(aberta->Timer1->Enabled());
 }
 
 // "Incluir Cesta" on the counter order: the basket's products priced by the client's book and
