@@ -345,16 +345,15 @@ TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
     fisco.RegistrarServicoSoap("/ws/NFeRecepcaoEvento4",
                                schemas + QStringLiteral("/envEvento_v1.00.xsd"),
                                ServicoEventoNFe(schemas));
-    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S', conf_nfe_uf = 'GO' where "
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S', conf_nfe_uf = 'SP' where "
                               "confempparcod = 7001"));
     ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '12345678000195' where parcod = 7001"));
     const int nf = NotaFaturada(931);
     // Authorised: its key (model 55, company's CNPJ, its number) and the authority's protocol.
     const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nf);
-    QString chave = QStringLiteral("522403123456780001955500") +
+    QString chave = QStringLiteral("3524031234567800019555001") +
                     QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')).right(9) +
                     QStringLiteral("100000931");
-    chave = chave.left(43);
     int soma = 0;
     for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
         soma += chave.at(i).digitValue() * peso;
