@@ -3,8 +3,11 @@
 // excludes, its error text, a family derived from the base classes, and two workstations.
 #include "FaturamentoPedidoTestSupport.h"
 
+#include "finance/receivables/DMDoc.h"
+#include "finance/receivables/ServicoEfetivacao.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
+#include "platform/db/TMemTable.h"
 #include "sales/FaturaPedidos.h"
 
 #include <atomic>
@@ -382,6 +385,128 @@ TEST_F(CancelamentoNotaFiscalTest, PedidoFaturadoPeloServidor)
     // A second time: refused, nothing moves again.
     EXPECT_EQ(Cancela(nf), QStringLiteral("Esta nota fical já está cancelada"));
     EXPECT_EQ(Estoques(), antes);
+}
+
+// The first instalment of a billed order effectivated into a cash register with a collection
+// type that settles and posts its money: the cancellation refuses while the money stands in the
+// register (nothing changes); once finance reverses the settlement, the cancellation goes
+// through and the register's balance, stock and titles are what they were before the invoice.
+TEST_F(CancelamentoNotaFiscalTest, PrimeiraParcelaEfetivadaNoCaixa)
+{
+    constexpr int CaixaLoja = 7451;
+    constexpr int Dinheiro = 7461;
+    for (const char *sql : {
+             "update conf set confefetivarauto = 'N' where confempparcod = 7001",
+             "insert into cx (cxcod, cxempparcod, cxdes, cxsta) values (7451, 7001, 'CAIXA "
+             "LOJA', 'A') on conflict do nothing",
+             "insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx) values (7461, "
+             "'DINHEIRO', 'S', 'N', 'S') on conflict do nothing",
+             "insert into tcxmv (tcxmvdes, tcxmvsigla) select 'EFETIVACAO', 'EF' where not "
+             "exists (select 1 from tcxmv where tcxmvsigla = 'EF')",
+             "insert into tcxmv (tcxmvdes, tcxmvsigla) select 'ESTORNO', 'EL' where not exists "
+             "(select 1 from tcxmv where tcxmvsigla = 'EL')",
+             "insert into conta (conta_id, conta_descricao, conta_tipo) values (7471, 'ESTORNO "
+             "BAIXA', 'S'), (7472, 'ESTORNO BAIXA', 'E') on conflict do nothing",
+         })
+        ExecutaSQL(QString::fromLatin1(sql));
+    const auto saldo = [] {
+        return Numero(QStringLiteral("select coalesce(sum(case cxmvtipo when 'C' then cxmvv "
+                                     "when 'D' then -cxmvv end), 0) from cxmv where cxmvcxcod = "
+                                     "7451 and cxmvsta is distinct from 'X'"));
+    };
+    const double saldoAntes = saldo();
+    const QString estoqueAntes = Estoques();
+    const int nf = PedidoFaturado(861);
+    ASSERT_GT(nf, 0);
+    ASSERT_EQ(Texto(QStringLiteral("select string_agg(cprpgsta, '' order by cprpgcod) from "
+                                   "cprpg")),
+              QStringLiteral("AAA"));
+    const int conta = Inteiro(QStringLiteral("select cprcod from cpr where cprnfcod = :0"), nf);
+    const double primeira = Numero(QStringLiteral("select cprpgv from cprpg where cprpgcprcod = "
+                                                  ":0 and cprpgcod = 1"),
+                                   conta);
+
+    // Effectivated into the register as finance's effectivation does it.
+    TMemTable parcelas;
+    parcelas.AddField(QStringLiteral("check"), ftString, 1);
+    parcelas.AddField(QStringLiteral("cprpgcprempparcod"), ftInteger, 0);
+    parcelas.AddField(QStringLiteral("cprpgcprcod"), ftInteger, 0);
+    parcelas.AddField(QStringLiteral("cprpgcod"), ftInteger, 0);
+    parcelas.AddField(QStringLiteral("cprpgtccod"), ftInteger, 0);
+    parcelas.Open();
+    parcelas.Append();
+    parcelas.FieldByName(QStringLiteral("check")).SetAsString(QStringLiteral("X"));
+    parcelas.FieldByName(QStringLiteral("cprpgcprempparcod")).SetAsInteger(Empresa);
+    parcelas.FieldByName(QStringLiteral("cprpgcprcod")).SetAsInteger(conta);
+    parcelas.FieldByName(QStringLiteral("cprpgcod")).SetAsInteger(1);
+    parcelas.FieldByName(QStringLiteral("cprpgtccod")).SetAsInteger(Dinheiro);
+    parcelas.Post();
+    TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(CaixaLoja, 0, parcelas);
+    const int doc = Inteiro(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = :0 "
+                                           "and cdecprpgcod = 1"),
+                            conta);
+    ASSERT_EQ(Texto(QStringLiteral("select docsta from doc where doccod = :0"), doc),
+              QStringLiteral("BA"));
+    ASSERT_NEAR(saldo(), saldoAntes + primeira, 0.005);
+    const QString estoqueFaturado = Estoques();
+
+    // The money stands in the register: refused with the function's text, nothing moves.
+    const QString motivo = Titulo + QStringLiteral(" - CLIENTE DESISTIU");
+    const QString recusa = Cancela(nf, motivo);
+    EXPECT_TRUE(recusa.startsWith(QStringLiteral("Erro ao cancelar Nota Fiscal Código: %1\r\n"
+                                                 "O documento %2 da nota já foi baixado")
+                                      .arg(nf)
+                                      .arg(doc)))
+        << recusa.toStdString();
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
+              QStringLiteral("FT"));
+    EXPECT_EQ(Estoques(), estoqueFaturado);
+    EXPECT_NEAR(saldo(), saldoAntes + primeira, 0.005);
+    EXPECT_EQ(StatusPedidos(), QStringLiteral("861:FT"));
+
+    // Finance reverses the settlement (its money back out of the register); then it cancels.
+    TMemTable documentos;
+    documentos.AddField(QStringLiteral("doccod"), ftInteger);
+    documentos.AddField(QStringLiteral("docempparcod"), ftInteger);
+    documentos.AddField(QStringLiteral("docsta"), ftString, 2);
+    documentos.AddField(QStringLiteral("docv"), ftFloat);
+    documentos.AddField(QStringLiteral("valor_pag"), ftFloat);
+    documentos.AddField(QStringLiteral("docdescb"), ftFloat);
+    documentos.AddField(QStringLiteral("docjurosb"), ftFloat);
+    documentos.AddField(QStringLiteral("docdpag"), ftDateTime);
+    documentos.AddField(QStringLiteral("doctccod"), ftInteger);
+    documentos.AddField(QStringLiteral("dtconciliacao"), ftDateTime);
+    documentos.Open();
+    documentos.Append();
+    documentos.FieldByName(QStringLiteral("doccod")).SetAsInteger(doc);
+    documentos.FieldByName(QStringLiteral("docempparcod")).SetAsInteger(Empresa);
+    documentos.FieldByName(QStringLiteral("docsta")).SetAsString(QStringLiteral("BA"));
+    documentos.FieldByName(QStringLiteral("docv")).SetAsFloat(primeira);
+    documentos.FieldByName(QStringLiteral("valor_pag")).SetAsFloat(primeira);
+    documentos.FieldByName(QStringLiteral("docdescb")).SetAsFloat(0);
+    documentos.FieldByName(QStringLiteral("docjurosb")).SetAsFloat(0);
+    documentos.FieldByName(QStringLiteral("docdpag")).SetAsDateTime(QDateTime::currentDateTime());
+    documentos.FieldByName(QStringLiteral("doctccod")).SetAsInteger(Dinheiro);
+    documentos.FieldByName(QStringLiteral("dtconciliacao"))
+        .SetAsDateTime(QDateTime::currentDateTime());
+    documentos.Post();
+    TDMDoc dm;
+    ASSERT_TRUE(dm.EstornarBaixas(documentos, QStringLiteral("RECEBER")));
+    EXPECT_NEAR(saldo(), saldoAntes, 0.005);
+
+    EXPECT_EQ(Cancela(nf, motivo), QString());
+    EXPECT_NEAR(saldo(), saldoAntes, 0.005);
+    EXPECT_EQ(Estoques(), estoqueAntes);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(cprpgsta, '' order by cprpgcod) from "
+                                   "cprpg where cprpgcprcod = :0"),
+                    conta),
+              QStringLiteral("XXX"));
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(distinct docsta, ',') from doc join cde on "
+                                   "cdedoccod = doccod where cdecprpgcprcod = :0"),
+                    conta),
+              QStringLiteral("EX"));
+    EXPECT_EQ(StatusPedidos(), QStringLiteral("861:EX"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfsobs from nfs where nfsnfsta = 'EX'")), motivo);
 }
 
 // Three orders billed in one run of FaturaPedidos: each invoice cancelled through the manager

@@ -6,6 +6,11 @@
 
 #include "core/listings/FormL2.h"
 #include "core/printing/FormImpressoras.h"
+#include "documents/nfe/component/FisNFe.h"
+#include "documents/nfe/component/FisNFeConfiguracoes.h"
+#include "documents/nfe/danfe/FisNFeDANFeRL.h"
+#include "documents/nfe/tests/TabelaServicosTeste.h"
+#include "invoicing/nfe/DMNFe.h"
 #include "invoicing/operations/FormCancNF.h"
 #include "platform/db/TDataSource.h"
 #include "platform/system/Paths.h"
@@ -19,6 +24,8 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpinEdit.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestPki.h"
 
 #include <QFile>
 #include <QKeyEvent>
@@ -37,6 +44,8 @@ protected:
         TelaFaturamentoTestBase<FaturamentoPedidoTest>::SetUp();
         casaAnterior_ = qgetenv("HOME");
         qputenv("HOME", casa_.path().toUtf8());
+        pastaAnterior_ = qgetenv("ORVALEK_HOME");
+        qputenv("ORVALEK_HOME", casa_.filePath(QStringLiteral("orvalek")).toUtf8());
         abridorAnterior_ = SetUrlOpener([this](const QUrl &url) {
             abertos_ << url.toLocalFile();
             return true;
@@ -57,6 +66,10 @@ protected:
         delete FormCancNF.data();
         SetUrlOpener(abridorAnterior_);
         qputenv("HOME", casaAnterior_);
+        if (pastaAnterior_.isEmpty())
+            qunsetenv("ORVALEK_HOME");
+        else
+            qputenv("ORVALEK_HOME", pastaAnterior_);
         TelaFaturamentoTestBase<FaturamentoPedidoTest>::TearDown();
     }
 
@@ -117,6 +130,7 @@ protected:
 
     QTemporaryDir casa_;
     QByteArray casaAnterior_;
+    QByteArray pastaAnterior_;
     TUrlOpener abridorAnterior_;
     QStringList abertos_;
 };
@@ -321,17 +335,34 @@ TEST_F(FormCancNFTest, LotesEscEFechamento)
     EXPECT_TRUE(FormCancNF.isNull());
 }
 
-// An authorised NF-e: the screen (electronic manager for a "GC" operation) refuses until the
-// tax authority's cancellation is recorded on the NF-e row as the event's record step writes it
-// (protocol, date, message, situation, who, when, reason); then it cancels.
+// An authorised NF-e: the screen (electronic manager for a "GC" operation) refuses it; the
+// sender's module cancels it at the tax authority's stand-in ("Cancelar na receita", which
+// records the event's protocol on the NF-e row); then the screen cancels it.
 TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
 {
-    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = 7001"));
+    const QString schemas = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+    TTaxAuthorityMock fisco;
+    fisco.RegistrarServicoSoap("/ws/NFeRecepcaoEvento4",
+                               schemas + QStringLiteral("/envEvento_v1.00.xsd"),
+                               ServicoEventoNFe(schemas));
+    ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S', conf_nfe_uf = 'SP' where "
+                              "confempparcod = 7001"));
+    ExecutaSQL(QStringLiteral("update par set parcnpjcpf = '12345678000195' where parcod = 7001"));
     const int nf = NotaFaturada(931);
-    ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_nprot = '152240000012345', "
-                              "nfe_infprot_cstat = '100', nfesituacao = 'AUTORIZADO' where "
-                              "nfenfcod = :0"),
-               nf);
+    // Authorised: its key (model 55, company's CNPJ, its number) and the authority's protocol.
+    const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nf);
+    QString chave = QStringLiteral("3524031234567800019555001") +
+                    QStringLiteral("%1").arg(numero, 9, 10, QLatin1Char('0')).right(9) +
+                    QStringLiteral("100000931");
+    int soma = 0;
+    for (int i = 42, peso = 2; i >= 0; --i, peso = peso == 9 ? 2 : peso + 1)
+        soma += chave.at(i).digitValue() * peso;
+    chave += QString::number(soma % 11 < 2 ? 0 : 11 - soma % 11);
+    ExecutaSQL(QStringLiteral("delete from nfe where nfenfcod = :0"), nf);
+    ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfechave, nfe_infprot_nprot, "
+                              "nfe_infprot_cstat, nfesituacao) values (:0, :1, '152240000012345', "
+                              "'100', 'AUTORIZADO')"),
+               VarArrayOf({nf, QStringLiteral("NFe") + chave}));
     TFormCancNF &f = AbreTela();
     f.MostraNota(nf);
     Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
@@ -343,12 +374,33 @@ TEST_F(FormCancNFTest, NFeCanceladaNaReceitaPrimeiro)
               QStringLiteral("FT"));
     EXPECT_TRUE(f.tbCancelar->Enabled());
 
-    ExecutaSQL(QStringLiteral("update nfe set nfe_infcanc_nprot = '152240000012399', "
-                              "nfe_infcanc_dhrecbto = now(), nfe_infcanc_msg = 'Evento "
-                              "registrado e vinculado a NF-e', nfesituacao = 'CANCELADO', "
-                              "nfecancusuparcod = 7003, nfecancdthorario = now(), nfecancmotivo = "
-                              "'ERRO DE DIGITACAO NO PEDIDO' where nfenfcod = :0"),
-               nf);
+    {
+        QFile ini(TDMNFe::ArquivoIni());
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ini.write("[WebService]\nAmbiente=1\n[DANFE]\nnum_copias=0\n");
+        ini.close();
+        TDMNFe dm;
+        dm.EsperaDefinirTelaMs = 0;
+        TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+        conf.Arquivos().SetPathSchemas(schemas);
+        conf.Arquivos().Salvar = false;
+        conf.Geral().Salvar = false;
+        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+        conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
+        conf.WebServices().SetTimeOut(5000);
+        dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+        dm.FisNFeDANFeRL1->MostraPreview = false;
+        dm.FisNFeDANFeRL1->MostraStatus = false;
+        const TResultadoReceita r =
+            dm.CancelarNaReceita(nf, QStringLiteral("ERRO DE DIGITACAO NO PEDIDO"));
+        ASSERT_TRUE(r.Registrado) << r.cStat << ' ' << r.Motivo.toStdString();
+    }
+    EXPECT_FALSE(Texto(QStringLiteral("select nfe_infcanc_nprot from nfe where nfenfcod = :0"), nf)
+                     .isEmpty());
+    EXPECT_EQ(fisco.RequisicoesSoap.size(), 1);
+
     Responde(QStringLiteral("Deseja realmente cancelar esta nota fiscal?"), mrYes);
     Responde(QStringLiteral("Deseja disponibilizar esse pedido para novo faturamento?"), mrNo);
     Responde(QStringLiteral("Nota Fiscal Cancelada com sucesso"));
