@@ -7,6 +7,7 @@
 
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
@@ -28,18 +29,25 @@
 #include "testsupport/TestPki.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QTextEdit>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -51,6 +59,33 @@ constexpr int Venda = 8811;     // 'VE', 'GC', 'NF'
 constexpr int Gerencial = 8812; // status 'G'
 constexpr int Cupom = 8816;     // species 'CF'
 const QString kSchemasEnvio = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
+// The advisory lock the two-senders test holds until both of its workstations wait at it.
+constexpr int BarreiraEnvio = 88017;
+
+// The sender's window with its module on the mock at `urlMock` (homologation, test PKI), the
+// notes' XML kept under `home`/xml (each workstation of the two-senders test builds one too).
+std::unique_ptr<TFormEnvioNFe> TelaEnvioNoMock(const QString &urlMock, const QString &home)
+{
+    auto form = std::make_unique<TFormEnvioNFe>();
+    TDMNFe &dm = form->DM();
+    dm.EsperaDefinirTelaMs = 0;
+    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
+    conf.Arquivos().SetPathSchemas(kSchemasEnvio);
+    conf.Arquivos().Salvar = true;
+    conf.Arquivos().PathNFe = QDir(home).filePath(QStringLiteral("xml"));
+    conf.Geral().Salvar = false;
+    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
+    conf.Geral().SetIdCSC(QStringLiteral("000001"));
+    conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+    conf.WebServices().Params = TabelaServicosNFeTeste(urlMock);
+    conf.WebServices().SetTimeOut(5000);
+    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
+    dm.FisNFeDANFeRL1->MostraPreview = false;
+    dm.FisNFeDANFeRL1->MostraStatus = false;
+    return form;
+}
 
 class EnvioNFeTest : public ::testing::Test
 {
@@ -175,25 +210,7 @@ protected:
     // The sender's window with its module on the mock (homologation, test PKI).
     std::unique_ptr<TFormEnvioNFe> Tela()
     {
-        auto form = std::make_unique<TFormEnvioNFe>();
-        TDMNFe &dm = form->DM();
-        dm.EsperaDefinirTelaMs = 0;
-        TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-        conf.Arquivos().SetPathSchemas(kSchemasEnvio);
-        conf.Arquivos().Salvar = true;
-        conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
-        conf.Geral().Salvar = false;
-        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.Geral().SetIdCSC(QStringLiteral("000001"));
-        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-        conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
-        conf.WebServices().SetTimeOut(5000);
-        dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-        dm.FisNFeDANFeRL1->MostraPreview = false;
-        dm.FisNFeDANFeRL1->MostraStatus = false;
-        return form;
+        return TelaEnvioNoMock(fisco.Url(QString()), pasta.path());
     }
 
     static QString Coluna(const char *coluna, int nfcod)
@@ -476,6 +493,88 @@ TEST_F(EnvioNFeTest, OneSenderPerCompany)
     trava.Open();
 }
 
+// Two workstations run the sender of one company at the same moment, each a child process of
+// this program with its own connection: the parent holds a barrier until both wait at it, then
+// lets them go (the mock answering slowly, so the cycles overlap). Every note is authorised and
+// reached the authority once; the one sender that ran sent them all.
+TEST_F(EnvioNFeTest, TwoSendersAtOnceSendEachNoteOnce)
+{
+    const QList<int> notas{Nota(701), Nota(702), Nota(703, Cupom, Consumidor)};
+    TDatabase &outra = TestDatabase::OutraEstacao();
+    TQuery barreira(&outra);
+    barreira.SQL().SetText(QStringLiteral("select pg_advisory_lock(%1)").arg(BarreiraEnvio));
+    barreira.Open();
+    barreira.Close();
+    fisco.AtrasoMs = 300;
+    QList<QProcess *> estacoes;
+    for (int i = 0; i < 2; ++i) {
+        auto *p = new QProcess;
+        QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
+        ambiente.insert(QStringLiteral("ORVALEK_ENVIO_BANCO"),
+                        QString::fromUtf8(TestDatabase::DatabaseName()));
+        ambiente.insert(QStringLiteral("ORVALEK_ENVIO_MOCK"), fisco.Url(QString()));
+        ambiente.insert(QStringLiteral("ORVALEK_HOME"), pasta.path());
+        p->setProcessEnvironment(ambiente);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=EnvioNFeEstacao.Ciclo")});
+        estacoes << p;
+    }
+    // The mock lives on this thread's event loop: keep it turning while the stations work.
+    const auto aguarda = [](QDeadlineTimer &limite, const std::function<bool()> &pronto) {
+        while (!pronto() && !limite.hasExpired()) {
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+            QThread::msleep(5);
+        }
+        return pronto();
+    };
+    QDeadlineTimer limite(180000);
+    EXPECT_TRUE(aguarda(limite, [&outra] {
+        TQuery q(&outra);
+        q.SQL().SetText(QStringLiteral("select count(*) from pg_locks where locktype = "
+                                       "'advisory' and objid = %1 and not granted")
+                            .arg(BarreiraEnvio));
+        q.Open();
+        return q.Fields(0).AsInteger() == 2;
+    }));
+    barreira.SQL().SetText(QStringLiteral("select pg_advisory_unlock(%1)").arg(BarreiraEnvio));
+    barreira.Open();
+    barreira.Close();
+    EXPECT_TRUE(aguarda(limite, [&estacoes] {
+        for (QProcess *p : estacoes)
+            if (p->state() != QProcess::NotRunning)
+                return false;
+        return true;
+    }));
+    QStringList enviadas;
+    for (QProcess *p : estacoes) {
+        p->waitForFinished(1000);
+        EXPECT_EQ(p->exitCode(), 0);
+        const QString saida = QString::fromUtf8(p->readAllStandardOutput());
+        const qsizetype inicio = saida.indexOf(QStringLiteral("ENVIADAS:"));
+        EXPECT_GE(inicio, 0) << saida.toStdString();
+        if (inicio >= 0)
+            enviadas << saida.mid(inicio + 9, saida.indexOf(u'\n', inicio) - inicio - 9);
+        delete p;
+    }
+    // One station sent every note, the other none (skipped by the lock or finding none left).
+    ASSERT_EQ(enviadas.size(), 2);
+    EXPECT_TRUE(enviadas.at(0).isEmpty() || enviadas.at(1).isEmpty())
+        << enviadas.join(u'|').toStdString();
+    QList<int> todas;
+    for (const QString &c :
+         (enviadas.at(0) + u',' + enviadas.at(1)).split(u',', Qt::SkipEmptyParts))
+        todas << c.toInt();
+    std::sort(todas.begin(), todas.end());
+    EXPECT_EQ(todas, notas);
+    for (int nfcod : notas) {
+        SCOPED_TRACE(nfcod);
+        EXPECT_EQ(Coluna("nfe_infprot_cstat", nfcod), QStringLiteral("100"));
+        EXPECT_EQ(EnviosDaChave(Coluna("nfechave", nfcod).mid(3)), 1);
+    }
+    EXPECT_TRUE(Pendentes().isEmpty());
+}
+
 // "Inutilizar": a justification of 14 characters is refused; with one of 15 the number is voided,
 // recorded, printed (the range on the PDF), the invoice leaves the list, and the invoice
 // cancellation that refused it before now cancels it.
@@ -583,6 +682,35 @@ TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
     EXPECT_TRUE(Coluna("nfe_infcanc_nprot", outra).isEmpty());
     EXPECT_TRUE(Coluna("nfe_infcanc_msg", outra).isEmpty());
     EXPECT_TRUE(RecusaCancelamento(outra).contains(QStringLiteral("não foi cancelada")));
+}
+
+// One workstation of the two-senders test, run by it as a child process of this program: on the
+// database ORVALEK_ENVIO_BANCO, against the mock at ORVALEK_ENVIO_MOCK, it opens the sender's
+// window, waits at the barrier (an advisory lock the parent holds), runs one cycle and prints
+// "ENVIADAS:" followed by the invoices it sent.
+TEST(EnvioNFeEstacao, Ciclo)
+{
+    const QByteArray banco = qgetenv("ORVALEK_ENVIO_BANCO");
+    if (banco.isEmpty())
+        GTEST_SKIP() << "a workstation of the two-senders test, run by it";
+    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_envio");
+    dbvux().Open();
+    TControleTransacao::DefinirBanco(&dbvux());
+    DefineEmpresaSessao(Empresa);
+    auto form = TelaEnvioNoMock(QString::fromUtf8(qgetenv("ORVALEK_ENVIO_MOCK")),
+                                QString::fromUtf8(qgetenv("ORVALEK_HOME")));
+    {
+        TEscopoTransacao espera;
+        ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock_shared(:0)"),
+                   Variant(BarreiraEnvio));
+        espera.Confirmar();
+    }
+    form->Envio().ExecutarCiclo();
+    QStringList enviadas;
+    for (int nfcod : form->Envio().UltimosEnviados())
+        enviadas << QString::number(nfcod);
+    std::printf("ENVIADAS:%s\n", enviadas.join(u',').toUtf8().constData());
+    std::fflush(stdout);
 }
 
 // Batches: at most 50 notes and 480,000 characters of signed XML each, in order; a note larger

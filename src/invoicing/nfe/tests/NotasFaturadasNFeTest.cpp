@@ -12,12 +12,16 @@
 #include "invoicing/billing/FormFatPed.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/FormEnvioNFe.h"
+#include "platform/db/TField.h"
+#include "platform/db/TQuery.h"
 #include "platform/files/XmlSchema.h"
 #include "platform/system/Processes.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/DBGrid.h"
+#include "platform/ui/Edit.h"
 #include "platform/ui/Memo.h"
 #include "sales/FaturaPedidos.h"
+#include "sales/FormExt.h"
 #include "shell/ConexaoDados.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -466,7 +470,8 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
     ExecutaSQL(
         QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
                        "conf_dir_arq_pdf = :2, confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
-                       "conf_usa_conf_cega = 'N' where confempparcod = 7001"),
+                       "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where confempparcod = "
+                       "7001"),
         VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
                     pasta.filePath(QStringLiteral("pdf")) + u'/'}));
     const int pvcod = PedidoAtendido(1041, {{10, 3, 10}, {11, 2, 25.5}});
@@ -504,8 +509,36 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
     const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod);
     EXPECT_TRUE(fatura.MemoLog->Lines().Text().contains(
         QStringLiteral("Nota fiscal %1/1 gerada.").arg(numero)));
-    EXPECT_GT(Titulos(nfcod), 0);
+    const int titulos = Titulos(nfcod);
+    EXPECT_GT(titulos, 0);
     delete FormFatPed.data();
+    // Effectivated at billing: "Análise do Cliente" lists a document per instalment of the
+    // invoice (its due date and value, open) and the invoice among the client's purchases.
+    {
+        TFormExt analise;
+        analise.AbrirExtrato(Cliente);
+        TQuery &docs = *analise.QueryExt;
+        const auto campo = [&docs](const char *nome) -> TField & {
+            return docs.FieldByName(QString::fromLatin1(nome));
+        };
+        QStringList documentos;
+        for (docs.First(); !docs.Eof(); docs.Next())
+            documentos << QStringLiteral("%1 %2 %3")
+                              .arg(campo("docdvenc").AsDateTime().date().toString(Qt::ISODate))
+                              .arg(campo("docv").AsFloat(), 0, 'f', 2)
+                              .arg(campo("docsta").AsString());
+        documentos.sort();
+        EXPECT_EQ(documentos.join(u','),
+                  Texto(QStringLiteral("select string_agg(to_char(cprpgdvenc, 'YYYY-MM-DD') || ' "
+                                       "' || cprpgv || ' LA', ',' order by cprpgdvenc, cprpgv) "
+                                       "from cprpg join cpr on cprpgcprcod = cprcod and "
+                                       "cprpgcprempparcod = cprempparcod where cprnfcod = :0"),
+                        nfcod));
+        EXPECT_EQ(documentos.size(), titulos);
+        EXPECT_TRUE(analise.QueryNF->Locate(QStringLiteral("nfcod"), nfcod));
+        EXPECT_EQ(analise.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), numero);
+        EXPECT_EQ(analise.EditCodigo->Text().toInt(), Cliente);
+    }
     ASSERT_EQ(linhaComando.size(), 5);
     EXPECT_TRUE(linhaComando.at(0).endsWith(QStringLiteral("/orvalek-nfe")));
     EXPECT_EQ(linhaComando.mid(1), (QStringList{QStringLiteral("Orvalek"), QStringLiteral("7001"),
