@@ -9,6 +9,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/DBEdit.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Keys.h"
@@ -252,7 +253,7 @@ TEST_F(FormCestaTrocaTest, TrocaDeItensEGravacao)
     EXPECT_TRUE(t->EmTroca());
     EXPECT_EQ(t->QueryOPIMP->RecordCount(), 2);
     // Nothing is written before the save.
-    EXPECT_EQ(Itens(ordem), QStringLiteral("1610x10@3/3-0 1611x1@4.5/4.5-0"));
+    EXPECT_EQ(Itens(ordem), QStringLiteral("1610x10@3.0000/3.0000-0.00 1611x1@4.5000/4.5000-0.00"));
 
     Responde(QStringLiteral("Tem certeza que deseja gravar as alterações nessa ordem de "
                             "produção?"),
@@ -260,7 +261,8 @@ TEST_F(FormCestaTrocaTest, TrocaDeItensEGravacao)
     Responde(QStringLiteral("Troca de Itens da Ordem de Produção gravada com sucesso!"));
     t->tbGravarClick(nullptr);
     EXPECT_FALSE(t->EmTroca());
-    EXPECT_EQ(Itens(ordem), QStringLiteral("1611x3@4.5/4.5-0 1612x2.5@4/4-0"));
+    EXPECT_EQ(Itens(ordem),
+              QStringLiteral("1611x3@4.5000/4.5000-0.00 1612x2.5@4.0000/4.0000-0.00"));
     EXPECT_DOUBLE_EQ(Reserva(ArrozTroca), 0);
     EXPECT_DOUBLE_EQ(Reserva(FeijaoTroca), 6);
     EXPECT_DOUBLE_EQ(Reserva(OleoTroca), 5);
@@ -315,7 +317,7 @@ TEST_F(FormCestaTrocaTest, ChecagensEOrdemProduzida)
                             "Ordem de Produção não está mais disponível."));
     t->tbGravarClick(nullptr);
     EXPECT_TRUE(t->EmTroca());
-    EXPECT_EQ(Itens(ordem), QStringLiteral("1610x10@3/3-0 1611x1@4.5/4.5-0"));
+    EXPECT_EQ(Itens(ordem), QStringLiteral("1610x10@3.0000/3.0000-0.00 1611x1@4.5000/4.5000-0.00"));
     EXPECT_DOUBLE_EQ(Reserva(OleoTroca), 0);
     EXPECT_EQ(t->QueryOPIMP->RecordCount(), 2);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
