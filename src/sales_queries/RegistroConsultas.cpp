@@ -7,6 +7,7 @@
 #include "sales_queries/basket/FormCestaOP.h"
 #include "sales_queries/basket/FormCestaProp.h"
 #include "sales_queries/basket/FormCestaPropAprov.h"
+#include "sales_queries/basket/FormCestaTroca.h"
 #include "sales_queries/basket/FormPVCB.h"
 #include "shell/RegistroTelas.h"
 
@@ -24,6 +25,8 @@ void RegistrarTelasConsultas()
                              [] { MostrarForm<TFormCestaPropAprov>(FormCestaPropAprov); });
     RegistraItemMenuClassico(QStringLiteral("vencestaep"),
                              [] { MostrarForm<TFormCestaEP>(FormCestaEP); });
+    RegistraItemMenuClassico(QStringLiteral("venpvtrocaitem"),
+                             [] { MostrarForm<TFormCestaTroca>(FormCestaTroca); });
     RegistraItemMenuClassico(QStringLiteral("vencestaop"),
                              [] { MostrarForm<TFormCestaOP>(FormCestaOP); });
     // The classic menu refuses it during a full stock count before this runs.

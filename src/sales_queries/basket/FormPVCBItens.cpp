@@ -15,6 +15,7 @@
 #include "core/listings/Listagens.h"
 #include "core/text/Texto.h"
 #include "core/text/Valores.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
@@ -32,6 +33,7 @@
 #include "platform/ui/Panel.h"
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
+#include "platform/ui/ToolBar.h"
 #include "sales_queries/basket/FormPVCBBuscaPro.h"
 
 #include <QGridLayout>

@@ -1,0 +1,557 @@
+#include "sales_queries/basket/FormCestaTroca.h"
+
+#include "core/controls/UtilTela.h"
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/PrivilegiosTela.h"
+#include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
+#include "core/listings/Listagens.h"
+#include "core/validation/Excecoes.h"
+#include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
+#include "platform/db/TMemTable.h"
+#include "platform/db/TQuery.h"
+#include "platform/db/TTransactionScope.h"
+#include "platform/db/TUpdateSQL.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/rtl/Variant.h"
+#include "platform/ui/Colors.h"
+#include "platform/ui/DBEdit.h"
+#include "platform/ui/DBGrid.h"
+#include "platform/ui/DBGridColumns.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
+#include "platform/ui/Keys.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/Panel.h"
+#include "platform/ui/ToolBar.h"
+#include "sales/ParecerDesconto.h"
+#include "sales/TravaEstoque.h"
+#include "sales_queries/basket/FormCestaTrocaBusca.h"
+#include "sales_queries/basket/FormCestaTrocaItem.h"
+
+#include <QHBoxLayout>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <tuple>
+
+QPointer<TFormCestaTroca> FormCestaTroca;
+
+const QString TFormCestaTroca::Titulo =
+    QStringLiteral("ALTERAR ITEM DE PRODUÇÃO DE CESTA BÁSICA [V13.10.3.1]");
+const QString TFormCestaTroca::MensagemIndisponivel =
+    QStringLiteral("Esta Ordem de Produção não está mais disponível.");
+
+namespace {
+
+TDBEdit *DBEditTrocaCesta(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo,
+                          int largura)
+{
+    auto *e = new TDBEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    e->SetDataSource(fonte);
+    e->SetDataField(QString::fromLatin1(campo));
+    e->SetReadOnly(true);
+    e->setMaximumWidth(largura);
+    return e;
+}
+
+// The product's description, packaging and unit of its 'P' packaging.
+void ProdutoTrocaCesta(TDataSet &ds, int produto)
+{
+    TQuery uve(&dbvux());
+    uve.SQL().SetText(QStringLiteral("select prodes,uvedes,uvecod,uveun from pro join uve on "
+                                     "uveprocod = procod and uvetipo = 'P' where procod = :0"));
+    uve.Params()[0].SetAsInteger(produto);
+    uve.Open();
+    if (uve.IsEmpty())
+        return;
+    ds.FieldByName(QStringLiteral("prodes")).SetAsString(uve.Fields(0).AsString());
+    ds.FieldByName(QStringLiteral("uvedes")).SetAsString(uve.Fields(1).AsString());
+    ds.FieldByName(QStringLiteral("uvecod")).SetAsInteger(uve.Fields(2).AsInteger());
+    ds.FieldByName(QStringLiteral("uveun")).SetAsString(uve.Fields(3).AsString());
+}
+
+void CamposProdutoTrocaCesta(TQuery *q)
+{
+    q->AddCalcField(QStringLiteral("prodes"), ftString, 120);
+    q->AddCalcField(QStringLiteral("uvedes"), ftString, 60);
+    q->AddCalcField(QStringLiteral("uvecod"), ftInteger);
+    q->AddCalcField(QStringLiteral("uveun"), ftString, 10);
+}
+
+} // namespace
+
+TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
+{
+    setObjectName(QStringLiteral("FormCestaTroca"));
+    SetCaption(QStringLiteral("Alterar Item de Produção de Cesta Básica"));
+    SetKeyPreview(true);
+    resize(960, 620);
+
+    QueryOP = new TQuery(&dbvux(), this);
+    QueryOP->setObjectName(QStringLiteral("QueryOP"));
+    QueryOP->SQL().SetText(QStringLiteral(
+        "select op.*,cbproplpcod,lpdes,cbpropcliparcod,pardes,cbpropplpgcod,plpgdes,"
+        "cbproptccod,tcdes from op join cbprop on cbpropcod = opcbpropcod join par on parcod = "
+        "cbpropcliparcod join lp on lpcod = cbproplpcod join plpg on plpgcod = cbpropplpgcod "
+        "join tc on tccod = cbproptccod where opcod=:0 and opempparcod=:1"));
+    DsOP = new TDataSource(this);
+    DsOP->setObjectName(QStringLiteral("DsOP"));
+    DsOP->SetDataSet(QueryOP);
+
+    QueryOPI = new TQuery(&dbvux(), this);
+    QueryOPI->setObjectName(QStringLiteral("QueryOPI"));
+    QueryOPI->SQL().SetText(
+        QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
+    CamposProdutoTrocaCesta(QueryOPI);
+    QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
+    QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
+    DsOPI = new TDataSource(this);
+    DsOPI->setObjectName(QStringLiteral("DsOPI"));
+    DsOPI->SetDataSet(QueryOPI);
+
+    QueryOPIMP = new TQuery(&dbvux(), this);
+    QueryOPIMP->setObjectName(QStringLiteral("QueryOPIMP"));
+    QueryOPIMP->SQL().SetText(QStringLiteral("select * , cast('S' as varchar(1)) as original "
+                                             "from opimp where opimpopiopcod = :0 order by "
+                                             "opimpopiprocod, opimpprocod"));
+    QueryOPIMP->SetCachedUpdates(true);
+    CamposProdutoTrocaCesta(QueryOPIMP);
+    QueryOPIMP->OnCalcFields = {this, [this](TDataSet &) { QueryOPIMPCalcFields(); }};
+    USOPIMP = new TUpdateSQL(this);
+    USOPIMP->setObjectName(QStringLiteral("USOPIMP"));
+    USOPIMP->InsertSQL().SetText(QStringLiteral(
+        "insert into opimp (opimpopiopcod, opimpopiprocod, opimpprocod, opimpqtde, opimpvl, "
+        "opimppercdesc, opimpvlven) values (:opimpopiopcod, :opimpopiprocod, :opimpprocod, "
+        ":opimpqtde, :opimpvl, :opimppercdesc, :opimpvlven)"));
+    USOPIMP->ModifySQL().SetText(QStringLiteral(
+        "update opimp set opimpopiopcod = :opimpopiopcod, opimpopiprocod = :opimpopiprocod, "
+        "opimpprocod = :opimpprocod, opimpqtde = :opimpqtde, opimpvl = :opimpvl, opimppercdesc "
+        "= :opimppercdesc, opimpvlven = :opimpvlven where opimpopiopcod = :OLD_opimpopiopcod "
+        "and opimpopiprocod = :OLD_opimpopiprocod and opimpprocod = :OLD_opimpprocod"));
+    USOPIMP->DeleteSQL().SetText(
+        QStringLiteral("delete from opimp where opimpopiopcod = :OLD_opimpopiopcod and "
+                       "opimpopiprocod = :OLD_opimpopiprocod and opimpprocod = "
+                       ":OLD_opimpprocod"));
+    QueryOPIMP->SetUpdateObject(USOPIMP);
+    DsOPIMP = new TDataSource(this);
+    DsOPIMP->setObjectName(QStringLiteral("DsOPIMP"));
+    DsOPIMP->SetDataSet(QueryOPIMP);
+
+    ToolBar1 = CriaBarraBotoes(this);
+    const TBotoesEdicao edicao = AdicionaBotoesEdicao(ToolBar1, true, false, true, false, true);
+    tbNovo = edicao.Novo;
+    tbGravar = edicao.Gravar;
+    tbBuscar = edicao.Buscar;
+    const TBotoesSaida saida = AdicionaBotoesSaida(ToolBar1);
+    tbAjuda = saida.Ajuda;
+    tbSair = saida.Sair;
+    PanelTitulo = CriaPainelTitulo(this, Titulo);
+    AdicionaBarraTopo(ToolBar1);
+    AdicionaBarraTopo(PanelTitulo);
+
+    auto *v = new QVBoxLayout(Cliente());
+    auto *topo = new QHBoxLayout;
+    GroupBoxOrdem = new TGroupBox(Cliente());
+    GroupBoxOrdem->SetName(QStringLiteral("GroupBoxOrdem"));
+    GroupBoxOrdem->SetCaption(QStringLiteral("Ordem de Produção"));
+    auto *ho = new QHBoxLayout(GroupBoxOrdem);
+    ho->addWidget(new TLabel(QStringLiteral("Código"), GroupBoxOrdem));
+    DBEditCodigo = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditCodigo", "opcod", 70);
+    ho->addWidget(DBEditCodigo);
+    ho->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), GroupBoxOrdem));
+    DBEditDtLanc = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 140);
+    ho->addWidget(DBEditDtLanc);
+    ho->addWidget(new TLabel(QStringLiteral("Funcionário"), GroupBoxOrdem));
+    DBEditFunc = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 60);
+    ho->addWidget(DBEditFunc);
+    EditFuncDes = CriaEditDescricao(GroupBoxOrdem, QStringLiteral("EditFuncDes"));
+    ho->addWidget(EditFuncDes, 1);
+    topo->addWidget(GroupBoxOrdem, 1);
+    v->addLayout(topo);
+
+    GroupBoxCesta = new TGroupBox(Cliente());
+    GroupBoxCesta->SetName(QStringLiteral("GroupBoxCesta"));
+    GroupBoxCesta->SetCaption(QStringLiteral("Cesta Básica"));
+    auto *hc = new QHBoxLayout(GroupBoxCesta);
+    const auto par = [this, hc](const char *titulo, const char *nome, const char *campo,
+                                const char *nomeDes, const char *campoDes, TDBEdit *&codigo,
+                                TDBEdit *&descricao) {
+        hc->addWidget(new TLabel(QString::fromUtf8(titulo), GroupBoxCesta));
+        codigo = DBEditTrocaCesta(GroupBoxCesta, DsOP, nome, campo, 60);
+        hc->addWidget(codigo);
+        auto *des = new TDBEdit(GroupBoxCesta);
+        des->SetName(QString::fromLatin1(nomeDes));
+        des->SetDataSource(DsOP);
+        des->SetDataField(QString::fromLatin1(campoDes));
+        des->SetReadOnly(true);
+        hc->addWidget(des, 1);
+        descricao = des;
+    };
+    par("Cliente", "DBEditCliente", "cbpropcliparcod", "DBEditClienteDes", "pardes", DBEditCliente,
+        DBEditClienteDes);
+    par("Livro", "DBEditLivro", "cbproplpcod", "DBEditLivroDes", "lpdes", DBEditLivro,
+        DBEditLivroDes);
+    par("Plano Pg.", "DBEditPlano", "cbpropplpgcod", "DBEditPlanoDes", "plpgdes", DBEditPlano,
+        DBEditPlanoDes);
+    par("Cobrança", "DBEditCobranca", "cbproptccod", "DBEditCobrancaDes", "tcdes", DBEditCobranca,
+        DBEditCobrancaDes);
+    v->addWidget(GroupBoxCesta);
+
+    auto *grades = new QHBoxLayout;
+    GroupBoxCestas = new TGroupBox(Cliente());
+    GroupBoxCestas->SetName(QStringLiteral("GroupBoxCestas"));
+    GroupBoxCestas->SetCaption(QStringLiteral("Cesta"));
+    auto *vc = new QVBoxLayout(GroupBoxCestas);
+    DBGridOPI = new TDBGrid(GroupBoxCestas);
+    DBGridOPI->SetName(QStringLiteral("DBGridOPI"));
+    DBGridOPI->SetDataSource(DsOPI);
+    DBGridOPI->SetReadOnly(true);
+    for (const auto &[campo, titulo, largura] :
+         std::initializer_list<std::tuple<const char *, const char *, int>>{
+             {"opiprocod", "Codigo", 60},
+             {"prodes", "Descrição", 200},
+             {"uvedes", "Embalagem", 100},
+             {"opiqtde", "Qtde", 60},
+             {"opiqtdeate", "Qtde Atendida", 80}})
+        AdicionaColuna(DBGridOPI, campo, QString::fromUtf8(titulo))->SetWidth(largura);
+    vc->addWidget(DBGridOPI);
+    grades->addWidget(GroupBoxCestas, 1);
+
+    GroupBoxItens = new TGroupBox(Cliente());
+    GroupBoxItens->SetName(QStringLiteral("GroupBoxItens"));
+    GroupBoxItens->SetCaption(QStringLiteral("Itens da Cesta"));
+    auto *vi = new QVBoxLayout(GroupBoxItens);
+    DBGridOPIMP = new TDBGrid(GroupBoxItens);
+    DBGridOPIMP->SetName(QStringLiteral("DBGridOPIMP"));
+    DBGridOPIMP->SetDataSource(DsOPIMP);
+    for (const auto &[campo, titulo, largura, editavel] :
+         std::initializer_list<std::tuple<const char *, const char *, int, bool>>{
+             {"opimpprocod", "Código", 60, false},
+             {"prodes", "Descrição", 200, false},
+             {"uvedes", "Embalagem", 100, false},
+             {"uveun", "Un", 40, false},
+             {"opimpqtde", "Qtde", 60, true},
+             {"opimpvl", "Valor", 70, true},
+             {"opimppercdesc", "% Desc", 60, true},
+             {"opimpvlven", "Vl Venda", 70, true}}) {
+        TColumn *c = AdicionaColuna(DBGridOPIMP, campo, QString::fromUtf8(titulo));
+        c->SetWidth(largura);
+        c->SetReadOnly(!editavel);
+    }
+    vi->addWidget(DBGridOPIMP);
+    grades->addWidget(GroupBoxItens, 2);
+    v->addLayout(grades, 1);
+
+    tbNovo->OnClick = {this, &TFormCestaTroca::tbNovoClick};
+    tbGravar->OnClick = {this, &TFormCestaTroca::tbGravarClick};
+    tbBuscar->OnClick = {this, &TFormCestaTroca::tbBuscarClick};
+    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    // Item rows come only from an exchange.
+    QueryOPIMP->BeforeInsert = {this, [this](TDataSet &) {
+                                    if (!permiteInsercaoItem_)
+                                        throw EAbort();
+                                }};
+    QueryOP->AfterScroll = {
+        this, [this](TDataSet &) {
+            const bool tem = !QueryOP->IsEmpty();
+            EditFuncDes->SetText(
+                tem ? RetornaValorSQL(
+                          QStringLiteral("select pardes from par where parcod =:0"),
+                          QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value())
+                          .AsString()
+                    : QString());
+        }};
+    QueryOPI->AfterScroll = {this, [this](TDataSet &) { FiltraItensCesta(); }};
+    DBGridOPIMP->OnColExit = {
+        this, [this](QObject *) {
+            if (!QueryOPIMP->EmEdicao() || QueryOPI->IsEmpty())
+                return;
+            if (QueryOPI->FieldByName(QStringLiteral("opiqtdeate")).AsFloat() <=
+                QueryOPI->FieldByName(QStringLiteral("opiqtde")).AsFloat())
+                return;
+            MostraMensagem(QStringLiteral("A quantidade produzida não pode ser maior que a "
+                                          "quantidade que se planejava produzir"),
+                           MENS_INFORMACAO);
+            if (DBGridOPI->CanFocus())
+                DBGridOPI->SetFocus();
+            throw EAbort();
+        }};
+    DBGridOPIMP->OnDblClick = {this, [this](QObject *) { TrocaItem(); }};
+    DBGridOPIMP->OnDrawColumnCell = {
+        this, [this](QObject *, const QRect &rect, int, TColumn *coluna, TGridDrawState estado) {
+            const bool incluido = QueryOPIMP->FieldByName(QStringLiteral("original")).AsString() !=
+                                  QLatin1String("S");
+            DesenhaCelulaGrid(DBGridOPIMP, incluido ? TColor(255) : clBlack, rect, this, estado,
+                              coluna);
+        }};
+
+    LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
+    usaControleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
+                                                      "where confempparcod = :0"),
+                                       Sessao.CodigoEmpresa)
+                           .AsString() == QLatin1String("S");
+    AbrirOrdem(0);
+    DefineEstado(false);
+}
+
+TFormCestaTroca::~TFormCestaTroca() = default;
+
+void TFormCestaTroca::AbrirOrdem(int codigo)
+{
+    if (QueryOPIMP->Active()) {
+        if (QueryOPIMP->EmEdicao())
+            QueryOPIMP->Cancel();
+        if (QueryOPIMP->UpdatesPending())
+            QueryOPIMP->CancelUpdates();
+    }
+    QueryOP->Close();
+    QueryOP->Params()[0].SetAsInteger(codigo);
+    QueryOP->Params()[1].SetAsInteger(Sessao.CodigoEmpresa);
+    QueryOP->Open();
+    if (QueryOP->IsEmpty())
+        EditFuncDes->SetText(QString());
+    const int aberta = QueryOP->IsEmpty() ? 0 : codigo;
+    QueryOPIMP->Close();
+    QueryOPIMP->SetFiltered(false);
+    QueryOPIMP->Params()[0].SetAsInteger(aberta);
+    QueryOPIMP->Open();
+    QueryOPI->Close();
+    QueryOPI->Params()[0].SetAsInteger(aberta);
+    QueryOPI->Open();
+    FiltraItensCesta();
+}
+
+void TFormCestaTroca::FiltraItensCesta()
+{
+    if (!QueryOPIMP->Active())
+        return;
+    if (QueryOPIMP->EmEdicao())
+        QueryOPIMP->Post();
+    const int cesta = QueryOPI->Active() && !QueryOPI->IsEmpty()
+                          ? QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger()
+                          : 0;
+    QueryOPIMP->SetFilter(QStringLiteral(" opimpopiprocod = ") + QString::number(cesta));
+    QueryOPIMP->SetFiltered(true);
+    QueryOPIMP->First();
+}
+
+void TFormCestaTroca::DefineEstado(bool troca)
+{
+    emTroca_ = troca;
+    tbNovo->SetEnabled(!troca);
+    tbBuscar->SetEnabled(!troca);
+    tbAjuda->SetEnabled(!troca);
+    tbGravar->SetEnabled(troca);
+    DBGridOPIMP->SetReadOnly(!troca);
+    DsOPIMP->SetAutoEdit(troca);
+}
+
+void TFormCestaTroca::QueryOPICalcFields()
+{
+    const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+    ProdutoTrocaCesta(*QueryOPI, cesta);
+    QueryOPI->FieldByName(QStringLiteral("custo"))
+        .SetValue(RetornaValorSQL(
+            QStringLiteral("select sum(custo) as custo_real from( select distinct opimpprocod as "
+                           "cod,estcustoreal * opimpqtde as custo from opimp join est on "
+                           "estprocod = opimpprocod where opimpopiopcod = :0 and estempparcod = "
+                           ":1 and opimpopiprocod = :2 ) as tab"),
+            VarArrayOf({QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(),
+                        Variant(Sessao.CodigoEmpresa), Variant(cesta)})));
+}
+
+void TFormCestaTroca::QueryOPIMPCalcFields()
+{
+    ProdutoTrocaCesta(*QueryOPIMP,
+                      QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
+}
+
+void TFormCestaTroca::FormKeyDown(QObject *sender, int &key, TShiftState shift)
+{
+    if (key == VK_ESCAPE) {
+        key = 0;
+        if (!emTroca_) {
+            Close();
+            return;
+        }
+        if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
+                           MENS_CONFIRMACAO) != mrYes)
+            return;
+        AbrirOrdem(0);
+        DefineEstado(false);
+        return;
+    }
+    TFormBase::FormKeyDown(sender, key, shift);
+}
+
+void TFormCestaTroca::tbNovoClick(QObject *)
+{
+    if (emTroca_)
+        return;
+    auto *busca = CreateForm<TFormCestaTrocaBusca>();
+    busca->ShowModal();
+    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
+    busca->Release();
+    if (escolhida <= 0)
+        return;
+    AbrirOrdem(escolhida);
+    if (QueryOP->IsEmpty())
+        return;
+    DefineEstado(true);
+    if (DBGridOPIMP->CanFocus())
+        DBGridOPIMP->SetFocus();
+}
+
+void TFormCestaTroca::tbBuscarClick(QObject *)
+{
+    if (emTroca_)
+        return;
+    // The chosen row's first two columns reopen QueryOP: the order and the session's company.
+    PesquisaRegistroCores(
+        QStringLiteral("select opcod as OP,opempparcod as Empresa,cbpropcod as CodProp, "
+                       "cbpropdes as Cesta, coalesce(cbpropclinome,coalesce(c.parfan,c.pardes)) "
+                       "as Cliente, v.pardes as Vendedor, opcadhorario as Horario, opsta as "
+                       "status from op join par v on opcadusuparcod = v.parcod left join cbprop "
+                       "on opcbpropcod=cbpropcod left join par c on cbpropcliparcod=c.parcod "
+                       "where opempparcod=") +
+            QString::number(Sessao.CodigoEmpresa) +
+            QStringLiteral(" and opsta='PD' and cast(opcod as varchar(30)) like :0 order by "
+                           "opcod desc"),
+        DsOP, QStringLiteral("status"), false, true, nullptr, {clGreen}, {QStringLiteral("PD")});
+    AbrirOrdem(QueryOP->IsEmpty() ? 0 : QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger());
+}
+
+void TFormCestaTroca::TrocaItem()
+{
+    if (!emTroca_ || QueryOPIMP->IsEmpty() || QueryOPI->IsEmpty())
+        return;
+    if (QueryOPIMP->EmEdicao())
+        QueryOPIMP->Post();
+    auto *dialogo = CreateForm<TFormCestaTrocaItem>();
+    dialogo->Livro = QueryOP->FieldByName(QStringLiteral("cbproplpcod")).AsInteger();
+    dialogo->Cliente = QueryOP->FieldByName(QStringLiteral("cbpropcliparcod")).AsInteger();
+    dialogo->Plano = QueryOP->FieldByName(QStringLiteral("cbpropplpgcod")).AsInteger();
+    dialogo->TipoCobranca = QueryOP->FieldByName(QStringLiteral("cbproptccod")).AsInteger();
+    dialogo->CarregaItemTroca(QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger(),
+                              QueryOPIMP->FieldByName(QStringLiteral("prodes")).AsString(),
+                              QueryOPIMP->FieldByName(QStringLiteral("uvedes")).AsString(),
+                              QueryOPIMP->FieldByName(QStringLiteral("opimpvl")).AsFloat(),
+                              QueryOPIMP->FieldByName(QStringLiteral("opimpvlven")).AsFloat(),
+                              QueryOPIMP->FieldByName(QStringLiteral("opimpqtde")).AsFloat());
+    dialogo->ShowModal();
+    if (dialogo->Finalizado && !dialogo->QueryItens->IsEmpty()) {
+        const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+        const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+        permiteInsercaoItem_ = true;
+        QueryOPIMP->Delete();
+        TMemTable &linhas = *dialogo->QueryItens;
+        for (linhas.First(); !linhas.Eof(); linhas.Next()) {
+            const int codigo = linhas.FieldByName(QStringLiteral("codigo")).AsInteger();
+            const double tabela = linhas.FieldByName(QStringLiteral("valortab")).AsFloat();
+            const double venda = linhas.FieldByName(QStringLiteral("valorven")).AsFloat();
+            // A product already in the basket takes the line's values in place of its own.
+            if (QueryOPIMP->Locate(QStringLiteral("opimpprocod"), codigo)) {
+                QueryOPIMP->Edit();
+            } else {
+                QueryOPIMP->Append();
+                QueryOPIMP->FieldByName(QStringLiteral("original")).SetAsString(QString());
+            }
+            QueryOPIMP->FieldByName(QStringLiteral("opimpopiopcod")).SetAsInteger(ordem);
+            QueryOPIMP->FieldByName(QStringLiteral("opimpopiprocod")).SetAsInteger(cesta);
+            QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).SetAsInteger(codigo);
+            QueryOPIMP->FieldByName(QStringLiteral("opimpqtde"))
+                .SetAsFloat(linhas.FieldByName(QStringLiteral("qtde")).AsFloat());
+            QueryOPIMP->FieldByName(QStringLiteral("opimpvl")).SetAsFloat(tabela);
+            QueryOPIMP->FieldByName(QStringLiteral("opimpvlven")).SetAsFloat(venda);
+            // Without a table value there is no discount to tell.
+            QueryOPIMP->FieldByName(QStringLiteral("opimppercdesc"))
+                .SetAsFloat(tabela != 0 ? (tabela - venda) / tabela * 100 : 0);
+            QueryOPIMP->Post();
+        }
+        permiteInsercaoItem_ = false;
+    }
+    dialogo->Release();
+}
+
+void TFormCestaTroca::TravaOrdemTroca(int ordem) const
+{
+    const Variant atual = RetornaValorSQL(
+        QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1 for update"),
+        VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)}));
+    if (atual.AsString() != QLatin1String("AA"))
+        throw Exception(MensagemIndisponivel);
+}
+
+std::vector<int> TFormCestaTroca::LiberaReservasComposicao(int ordem) const
+{
+    std::vector<int> produtos;
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral(
+        "select distinct opimpprocod from opimp where opimpopiopcod = :0 order by 1"));
+    q.Params()[0].SetAsInteger(ordem);
+    q.Open();
+    for (; !q.Eof(); q.Next())
+        produtos.push_back(q.Fields(0).AsInteger());
+    return produtos;
+}
+
+void TFormCestaTroca::ReservaComposicaoNova(const std::vector<int> &produtos) const
+{
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
+               VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+}
+
+void TFormCestaTroca::tbGravarClick(QObject *)
+{
+    if (!emTroca_ || QueryOP->IsEmpty())
+        return;
+    if (QueryOPIMP->EmEdicao()) {
+        try {
+            QueryOPIMP->Post();
+        } catch (const EAbort &) {
+            return;
+        }
+    }
+    if (MostraMensagem(QStringLiteral("Tem certeza que deseja gravar as alterações nessa ordem "
+                                      "de produção?"),
+                       MENS_CONFIRMACAO) != mrYes)
+        return;
+    const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
+    const int cesta =
+        QueryOPI->IsEmpty() ? 0 : QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
+    try {
+        TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
+        TravaOrdemTroca(ordem);
+        std::vector<int> produtos = LiberaReservasComposicao(ordem);
+        QueryOPIMP->SetFiltered(false);
+        for (QueryOPIMP->First(); !QueryOPIMP->Eof(); QueryOPIMP->Next())
+            produtos.push_back(QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
+        FiltraItensCesta();
+        std::sort(produtos.begin(), produtos.end());
+        produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
+        TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
+        QueryOPIMP->ApplyUpdates();
+        ReservaComposicaoNova(produtos);
+        transacao.Commit();
+    } catch (const Exception &e) {
+        FiltraItensCesta();
+        MostraMensagem(
+            QStringLiteral("Ocorreu um erro na Troca de itens dessa Ordem de produção!") +
+                QStringLiteral("\r\n") + TextoExcecao(e),
+            MENS_ADVERTENCIA);
+        return;
+    }
+    QueryOPIMP->CommitUpdates();
+    AbrirOrdem(ordem);
+    QueryOPI->Locate(QStringLiteral("opiprocod"), cesta);
+    DefineEstado(false);
+    MostraMensagem(QStringLiteral("Troca de Itens da Ordem de Produção gravada com sucesso!"),
+                   MENS_INFORMACAO);
+}
