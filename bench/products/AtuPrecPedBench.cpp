@@ -13,6 +13,7 @@
 //         QT_QPA_PLATFORM=offscreen build-rel/bench/products/products_atuprecped_bench'
 
 #include "MedidasBench.h"
+#include "PipelineBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -54,50 +55,6 @@ constexpr int Linhas = 20;
 constexpr int PrimeiroTela = 8001; // the screen's orders, seller 10
 constexpr int PrimeiroPuro = 9001; // the bare side's, seller 11
 constexpr int PrimeiroProduto = 5000;
-
-struct TEnvioPuro
-{
-    QByteArray sql; // a statement, or the name of a prepared one
-    QList<QByteArray> valores;
-    bool preparado = false;
-};
-
-// Sends the statements in one pipeline; the answers, in order (the caller clears them).
-std::vector<PGresult *> PipelinePuro(PGconn *conn, const std::vector<TEnvioPuro> &envios)
-{
-    std::vector<PGresult *> respostas;
-    EXPECT_EQ(PQenterPipelineMode(conn), 1);
-    for (const TEnvioPuro &e : envios) {
-        std::vector<const char *> v;
-        for (const QByteArray &b : e.valores)
-            v.push_back(b.constData());
-        const int ok = e.preparado ? PQsendQueryPrepared(conn, e.sql.constData(), int(v.size()),
-                                                         v.data(), nullptr, nullptr, 0)
-                                   : PQsendQueryParams(conn, e.sql.constData(), int(v.size()),
-                                                       nullptr, v.data(), nullptr, nullptr, 0);
-        EXPECT_EQ(ok, 1) << PQerrorMessage(conn);
-    }
-    EXPECT_EQ(PQpipelineSync(conn), 1);
-    for (size_t i = 0; i < envios.size(); ++i) {
-        PGresult *r = PQgetResult(conn);
-        const ExecStatusType st = PQresultStatus(r);
-        EXPECT_TRUE(st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        respostas.push_back(r);
-        EXPECT_EQ(PQgetResult(conn), nullptr);
-    }
-    PGresult *sync = PQgetResult(conn);
-    EXPECT_EQ(PQresultStatus(sync), PGRES_PIPELINE_SYNC);
-    PQclear(sync);
-    PQexitPipelineMode(conn);
-    return respostas;
-}
-
-void Limpa(std::vector<PGresult *> &respostas)
-{
-    for (PGresult *r : respostas)
-        PQclear(r);
-    respostas.clear();
-}
 
 // A column of a bare answer by name.
 QByteArray Celula(PGresult *r, int linha, const char *coluna)
@@ -264,7 +221,7 @@ TEST(AtuPrecPedBench, DuzentosPedidosDeVinteLinhas)
 
         // The same reads and writes, bare.
         t.restart();
-        std::vector<PGresult *> r = PipelinePuro(
+        std::vector<PGresult *> r = PipelineRespostas(
             conn, {{"begin", {}},
                    {sqlTravas, {"1", arrayPuros}},
                    {sqlLinhas, {"1", arrayPuros}},
@@ -276,14 +233,14 @@ TEST(AtuPrecPedBench, DuzentosPedidosDeVinteLinhas)
         const QByteArray coluna = PQgetvalue(r[5], 0, 0);
         // Every line of these orders is read (products with brand and packaging).
         ASSERT_EQ(PQntuples(r[2]), Pedidos * Linhas);
-        Limpa(r);
-        std::vector<TEnvioPuro> precos;
+        LimpaRespostas(r);
+        std::vector<TEnvio> precos;
         for (int i = 0; i < Pedidos; ++i)
             precos.push_back({"precos_itens",
                               {produtos, embalagens, livro, coluna, "TL", "2", "20", "11", "1"},
                               true});
-        r = PipelinePuro(conn, precos);
-        std::vector<TEnvioPuro> escritas;
+        r = PipelineRespostas(conn, precos);
+        std::vector<TEnvio> escritas;
         for (int i = 0; i < Pedidos; ++i) {
             std::vector<double> valores(Linhas, 0.0);
             for (int l = 0; l < PQntuples(r[size_t(i)]); ++l)
@@ -302,10 +259,10 @@ TEST(AtuPrecPedBench, DuzentosPedidosDeVinteLinhas)
             escritas.push_back({"totais", {"1", pedido}, true});
             escritas.push_back({"total", {"1", pedido}, true});
         }
-        Limpa(r);
+        LimpaRespostas(r);
         escritas.push_back({"commit", {}});
-        r = PipelinePuro(conn, escritas);
-        Limpa(r);
+        r = PipelineRespostas(conn, escritas);
+        LimpaRespostas(r);
         pura.push_back(t.nsecsElapsed() / 1e6);
     }
     PQfinish(conn);
@@ -437,7 +394,7 @@ TEST(AtuPrecPedBench, AjusteDeMilCustos)
                       .AsInteger(),
                   Custos);
 
-        std::vector<TEnvioPuro> envios{{"begin", {}}, {sqlTrava, {arrayEmpresas, arrayProdutos}}};
+        std::vector<TEnvio> envios{{"begin", {}}, {sqlTrava, {arrayEmpresas, arrayProdutos}}};
         for (int i = 0; i < Custos; ++i) {
             const QByteArray produto = QByteArray::number(20001 + i);
             envios.push_back({"custo_real", {QByteArray::number(real + 1), produto, "2"}, true});
@@ -446,9 +403,9 @@ TEST(AtuPrecPedBench, AjusteDeMilCustos)
         }
         envios.push_back({"commit", {}});
         t.restart();
-        std::vector<PGresult *> r = PipelinePuro(conn, envios);
+        std::vector<PGresult *> r = PipelineRespostas(conn, envios);
         pura.push_back(t.nsecsElapsed() / 1e6);
-        Limpa(r);
+        LimpaRespostas(r);
     }
     PQfinish(conn);
     const double m = Mediana(pelaTela), b = Mediana(pura);

@@ -9,6 +9,7 @@
 // (default "orvalek_bench_consulta_preco") is dropped and recreated.
 //     scripts/pg-local run build/bench/products/products_consulta_preco_bench
 
+#include "ConsultaNomeadaBench.h"
 #include "GeradorProdutos.h"
 
 #include "platform/db/SqlParams.h"
@@ -54,23 +55,7 @@ struct Fixture
 // the number of rows.
 int Consulta(PGconn *conn, const QString &sql, const QHash<QString, QByteArray> &valores)
 {
-    const TParsedSql parsed = ParseSqlParams(sql);
-    std::vector<QByteArray> textos;
-    std::vector<const char *> ponteiros;
-    for (const QString &nome : parsed.Names) {
-        if (!valores.contains(nome))
-            throw std::runtime_error("parameter without value: " + nome.toStdString());
-        textos.push_back(valores.value(nome));
-    }
-    for (const QByteArray &t : textos)
-        ponteiros.push_back(t.isNull() ? nullptr : t.constData());
-    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
-                               ponteiros.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
+    PGresult *r = ExecutaNomeadaBench(conn, sql, valores);
     const int linhas = PQntuples(r);
     PQclear(r);
     return linhas;

@@ -8,6 +8,7 @@
 // (default "orvalek_bench_cotacao") is dropped and recreated.
 //     scripts/pg-local run build-rel/bench/products/products_cotacao_preco_bench
 
+#include "ConsultaNomeadaBench.h"
 #include "GeradorProdutos.h"
 
 #include "platform/db/SqlParams.h"
@@ -61,23 +62,7 @@ struct Fixture
 // Runs a statement written with named parameters, every cell read; returns the row count.
 int Consulta(PGconn *conn, const QString &sql, const QHash<QString, QByteArray> &valores)
 {
-    const TParsedSql parsed = ParseSqlParams(sql);
-    std::vector<QByteArray> textos;
-    std::vector<const char *> ponteiros;
-    for (const QString &nome : parsed.Names) {
-        if (!valores.contains(nome))
-            throw std::runtime_error("parameter without value: " + nome.toStdString());
-        textos.push_back(valores.value(nome));
-    }
-    for (const QByteArray &t : textos)
-        ponteiros.push_back(t.constData());
-    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
-                               ponteiros.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
+    PGresult *r = ExecutaNomeadaBench(conn, sql, valores);
     benchmark::DoNotOptimize(LeTodasCelulas(r));
     const int linhas = PQntuples(r);
     PQclear(r);
@@ -122,20 +107,7 @@ const QHash<QString, QByteArray> &ValoresCotacaoBench();
 // Every cell of a statement's 100 rows, in order.
 QStringList Celulas(PGconn *conn, const QString &sql)
 {
-    const TParsedSql parsed = ParseSqlParams(sql);
-    std::vector<QByteArray> textos;
-    std::vector<const char *> ponteiros;
-    for (const QString &nome : parsed.Names)
-        textos.push_back(ValoresCotacaoBench().value(nome));
-    for (const QByteArray &t : textos)
-        ponteiros.push_back(t.constData());
-    PGresult *r = PQexecParams(conn, parsed.Text.constData(), int(ponteiros.size()), nullptr,
-                               ponteiros.data(), nullptr, nullptr, 0);
-    if (PQresultStatus(r) != PGRES_TUPLES_OK) {
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        throw std::runtime_error(erro);
-    }
+    PGresult *r = ExecutaNomeadaBench(conn, sql, ValoresCotacaoBench());
     QStringList celulas;
     for (int i = 0; i < PQntuples(r); ++i)
         for (int j = 0; j < PQnfields(r); ++j)

@@ -17,10 +17,15 @@ struct TEnvio
     bool preparado = false;
 };
 
-// Sends every statement in one pipeline and reads every answer.
-inline void Pipeline(PGconn *conn, const std::vector<TEnvio> &envios)
+// Sends the statements in one pipeline; the answers, in order (the caller clears them, e.g.
+// with LimpaRespostas).
+inline std::vector<PGresult *> PipelineRespostas(PGconn *conn, const std::vector<TEnvio> &envios)
 {
-    ASSERT_EQ(PQenterPipelineMode(conn), 1);
+    std::vector<PGresult *> respostas;
+    if (PQenterPipelineMode(conn) != 1) {
+        ADD_FAILURE() << "pipeline mode refused: " << PQerrorMessage(conn);
+        return respostas;
+    }
     for (const TEnvio &e : envios) {
         std::vector<const char *> v;
         for (const QByteArray &b : e.valores)
@@ -29,18 +34,55 @@ inline void Pipeline(PGconn *conn, const std::vector<TEnvio> &envios)
                                                          v.data(), nullptr, nullptr, 0)
                                    : PQsendQueryParams(conn, e.sql.constData(), int(v.size()),
                                                        nullptr, v.data(), nullptr, nullptr, 0);
-        ASSERT_EQ(ok, 1) << PQerrorMessage(conn);
+        EXPECT_EQ(ok, 1) << PQerrorMessage(conn);
     }
-    ASSERT_EQ(PQpipelineSync(conn), 1);
+    EXPECT_EQ(PQpipelineSync(conn), 1);
     for (size_t i = 0; i < envios.size(); ++i) {
         PGresult *r = PQgetResult(conn);
         const ExecStatusType st = PQresultStatus(r);
         EXPECT_TRUE(st == PGRES_TUPLES_OK || st == PGRES_COMMAND_OK) << PQresultErrorMessage(r);
-        PQclear(r);
+        respostas.push_back(r);
         EXPECT_EQ(PQgetResult(conn), nullptr);
     }
     PGresult *sync = PQgetResult(conn);
     EXPECT_EQ(PQresultStatus(sync), PGRES_PIPELINE_SYNC);
     PQclear(sync);
     PQexitPipelineMode(conn);
+    return respostas;
+}
+
+inline void LimpaRespostas(std::vector<PGresult *> &respostas)
+{
+    for (PGresult *r : respostas)
+        PQclear(r);
+    respostas.clear();
+}
+
+// Sends every statement in one pipeline and reads every answer.
+inline void Pipeline(PGconn *conn, const std::vector<TEnvio> &envios)
+{
+    std::vector<PGresult *> respostas = PipelineRespostas(conn, envios);
+    LimpaRespostas(respostas);
+}
+
+// A bare connection with the settings the program's connections take, working for a company.
+inline PGconn *ConexaoNuaEmpresa(const char *connInfo, int empresa)
+{
+    PGconn *conn = PQconnectdb(connInfo);
+    EXPECT_EQ(PQstatus(conn), CONNECTION_OK) << PQerrorMessage(conn);
+    const QByteArray empresaSql =
+        "select set_config('orvalek.empresa', '" + QByteArray::number(empresa) + "', false)";
+    PQclear(PQexec(conn, empresaSql.constData()));
+    PQclear(PQexec(conn, "SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; SET jit "
+                         "= off"));
+    return conn;
+}
+
+// An integer list as a PostgreSQL array literal ("{1,2,3}").
+inline QByteArray ListaArrayPg(const std::vector<int> &codigos)
+{
+    QByteArray l = "{";
+    for (size_t i = 0; i < codigos.size(); ++i)
+        l += (i ? "," : "") + QByteArray::number(codigos[i]);
+    return l + '}';
 }

@@ -1,10 +1,14 @@
 #pragma once
 
-// The bare side of the query screens' benchmarks: the screen's own statement sent through
-// libpq with its named parameters as text values, every cell read.
+// The query screens' benchmarks: the program's connection opened on the benchmark's database
+// for company 1, and the bare side — the screen's own statement sent through libpq with its
+// named parameters as text values, every cell read.
 
 #include "GeradorProdutos.h"
+#include "core/data/Conexao.h"
+#include "core/data/Sessao.h"
 #include "platform/db/SqlParams.h"
+#include "platform/db/TDatabase.h"
 #include "platform/rtl/Variant.h"
 #include "products/FrameFormPrecoFiltros.h"
 
@@ -15,6 +19,17 @@
 #include <QString>
 
 #include <vector>
+
+// The program's connection on the benchmark's database, working for company 1 as a user that
+// is no seller (every sale visible).
+inline void ConectaTelaBench(const QByteArray &banco)
+{
+    dbvux().SetConnectionString("dbname=" + banco);
+    dbvux().Open();
+    Sessao.CodigoEmpresa = 1;
+    Sessao.CodigoUsuario = 20;
+    dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+}
 
 // A statement with named parameters as libpq text values.
 struct TComandoPuro

@@ -73,11 +73,7 @@ TFormConsultaNF *Tela()
         GeraVendasAno(conn, tamanho, Itens);
         EspalhaNotas(conn);
         PQfinish(conn);
-        dbvux().SetConnectionString("dbname=" + Banco());
-        dbvux().Open();
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 20; // no seller: sees every sale
-        dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        ConectaTelaBench(Banco());
         tela = new TFormConsultaNF;
         // Client 2011 (every invoice of it sells product 7), issued March to May.
         tela->EditEmp->SetText(QStringLiteral("1"));

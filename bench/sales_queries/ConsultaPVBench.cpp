@@ -86,11 +86,7 @@ TFormConsultaPV *Tela()
         PreparaFaturamento(conn, Pedidos, Itens);
         EspalhaPedidos(conn);
         PQfinish(conn);
-        dbvux().SetConnectionString("dbname=" + Banco());
-        dbvux().Open();
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 20; // no seller: sees every sale
-        dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        ConectaTelaBench(Banco());
         tela = new TFormConsultaPV;
         // Seller 13, March to May, approved and invoiced.
         tela->EditRcaCod->SetText(QStringLiteral("13"));

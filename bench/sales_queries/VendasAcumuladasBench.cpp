@@ -11,6 +11,7 @@
 // $ORVALEK_BENCH_DB (default "orvalek_bench_vendas_acumuladas"), dropped and created again.
 //     scripts/pg-local run build/bench/sales_queries/sales_queries_vendas_acumuladas_bench
 
+#include "ComandoPuro.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/Sessao.h"
@@ -110,11 +111,7 @@ TFormCestaProp *Tela()
         GeraVendasAno(conn, tamanho, Itens);
         EspalhaVendas(conn);
         PQfinish(conn);
-        dbvux().SetConnectionString("dbname=" + Banco());
-        dbvux().Open();
-        Sessao.CodigoEmpresa = 1;
-        Sessao.CodigoUsuario = 20;
-        dbvux().Execute(QStringLiteral("select set_config('orvalek.empresa', '1', false)"));
+        ConectaTelaBench(Banco());
         tela = new TFormCestaProp;
         TAbasConsultaCestaProp &c = *tela->Consultas;
         c.EditVenAcumEmp->SetText(QStringLiteral("1"));
@@ -139,33 +136,6 @@ void BM_VendasAcumuladas_Tela(benchmark::State &state)
 }
 BENCHMARK(BM_VendasAcumuladas_Tela)->Unit(benchmark::kMillisecond)->Iterations(5);
 
-// The statement with named parameters as libpq text values.
-struct TComandoPuro
-{
-    QByteArray Texto;
-    std::vector<QByteArray> Valores;
-    std::vector<const char *> Ponteiros;
-};
-
-TComandoPuro ComandoPuro(const TSQLParametrizado &sql)
-{
-    TComandoPuro c;
-    const TParsedSql parsed = ParseSqlParams(sql.Texto());
-    c.Texto = parsed.Text;
-    for (const QString &nome : parsed.Names) {
-        Variant valor;
-        for (const auto &p : sql.Parametros)
-            if (p.first.compare(nome, Qt::CaseInsensitive) == 0)
-                valor = p.second;
-        c.Valores.push_back(valor.Type() == VarType::Date
-                                ? valor.AsDate().toString(Qt::ISODate).toLatin1()
-                                : valor.AsString().toUtf8());
-    }
-    for (const QByteArray &v : c.Valores)
-        c.Ponteiros.push_back(v.constData());
-    return c;
-}
-
 PGresult *Executa(PGconn *conn, const QByteArray &texto, const std::vector<const char *> &valores)
 {
     PGresult *r = PQexecParams(conn, texto.constData(), int(valores.size()), nullptr,
@@ -188,7 +158,7 @@ TComandoPuro ComandoDaTela()
     Tela();
     TSQLParametrizado sql;
     MontaSQLVendasAcumuladas(Cliente, 1, QDate(2026, 3, 1), QDate(2026, 3, 31), false, sql);
-    return ComandoPuro(sql);
+    return ComandoPuro(sql.Texto(), sql);
 }
 
 const std::vector<const char *> ValoresAgregado{"1", "2026-03-01", "2026-03-31"};

@@ -80,24 +80,6 @@ void MontaBaseEntrada()
     Sessao.Login = QStringLiteral("BENCH");
 }
 
-PGconn *ConexaoNuaEntrada()
-{
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
-    EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
-    PQclear(PQexec(conn, "select set_config('orvalek.empresa', '9001', false)"));
-    PQclear(PQexec(conn, "SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; SET jit "
-                         "= off"));
-    return conn;
-}
-
-QByteArray ListaEntrada(const std::vector<int> &codigos)
-{
-    QByteArray l = "{";
-    for (size_t i = 0; i < codigos.size(); ++i)
-        l += (i ? "," : "") + QByteArray::number(codigos[i]);
-    return l + '}';
-}
-
 // An open order of the 200 finished products, 2 batches each, 10 raw materials a batch.
 int OrdemAberta()
 {
@@ -150,7 +132,7 @@ TEST(EntradaProducaoBench, EntradaEConsulta)
 {
     MontaBaseEntrada();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = ConexaoNuaEntrada();
+    PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
 
     // --- The entry of a whole order of 200 items.
     std::vector<TItemEntradaProducao> itens;
@@ -161,7 +143,7 @@ TEST(EntradaProducaoBench, EntradaEConsulta)
         itens.push_back({a, 2, 0, {}});
         produtos.push_back(a);
     }
-    const QByteArray listaProdutos = ListaEntrada(produtos);
+    const QByteArray listaProdutos = ListaArrayPg(produtos);
     std::vector<double> entrada, entradaNua;
     quint64 viagens = 0;
     for (int r = 0; r < rodadas; ++r) {

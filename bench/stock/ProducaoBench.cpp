@@ -98,25 +98,6 @@ void MontaBase()
     Sessao.Login = QStringLiteral("BENCH");
 }
 
-PGconn *ConexaoNua()
-{
-    PGconn *conn = PQconnectdb(TestDatabase::ConnectionString().constData());
-    EXPECT_EQ(PQstatus(conn), CONNECTION_OK);
-    // The settings the program's connections take.
-    PQclear(PQexec(conn, "select set_config('orvalek.empresa', '9001', false)"));
-    PQclear(PQexec(conn, "SET DateStyle TO 'ISO, YMD'; SET IntervalStyle TO 'postgres'; SET jit "
-                         "= off"));
-    return conn;
-}
-
-QByteArray Lista(const std::vector<int> &codigos)
-{
-    QByteArray l = "{";
-    for (size_t i = 0; i < codigos.size(); ++i)
-        l += (i ? "," : "") + QByteArray::number(codigos[i]);
-    return l + '}';
-}
-
 int Proximo(const char *sequencia)
 {
     return RetornaValorSQL(QStringLiteral("select nextval('") + QString::fromLatin1(sequencia) +
@@ -144,7 +125,7 @@ TEST(ProducaoBench, DesagregacaoConversaoEOrdem)
 {
     MontaBase();
     const int rodadas = RodadasBench(5);
-    PGconn *conn = ConexaoNua();
+    PGconn *conn = ConexaoNuaEmpresa(TestDatabase::ConnectionString().constData(), Empresa);
 
     // --- Disaggregation candidates.
     std::vector<double> candidatas, candidatasNua;
@@ -209,7 +190,7 @@ TEST(ProducaoBench, DesagregacaoConversaoEOrdem)
         produtosConversao.push_back(p);
     }
     produtosConversao.push_back(FinalConversao);
-    const QByteArray listaConversao = Lista(produtosConversao);
+    const QByteArray listaConversao = ListaArrayPg(produtosConversao);
     std::vector<double> conversao, conversaoNua;
     quint64 viagensConversao = 0;
     for (int r = 0; r < rodadas; ++r) {
@@ -289,7 +270,7 @@ TEST(ProducaoBench, DesagregacaoConversaoEOrdem)
     std::vector<int> materias;
     for (int p = 1; p <= MateriasPrimas; ++p)
         materias.push_back(p);
-    const QByteArray listaMaterias = Lista(materias);
+    const QByteArray listaMaterias = ListaArrayPg(materias);
     std::vector<double> ordemTempos, ordemNua;
     quint64 viagens200 = 0;
     for (int r = 0; r < rodadas; ++r) {
@@ -373,8 +354,8 @@ TEST(ProducaoBench, DesagregacaoConversaoEOrdem)
         std::vector<int> itens;
         for (int a = PrimeiroAcabado; a < PrimeiroAcabado + Acabados; ++a)
             itens.push_back(a);
-        envios[3].valores[0] = Lista(itens);
-        envios[6].valores[1] = Lista(itens);
+        envios[3].valores[0] = ListaArrayPg(itens);
+        envios[6].valores[1] = ListaArrayPg(itens);
         t.restart();
         Pipeline(conn, envios);
         ordemNua.push_back(t.nsecsElapsed() / 1e6);
