@@ -61,8 +61,8 @@ void EspalhaPedidos(PGconn *conn)
              "08:00' + (pvcod % 365) * interval '1 day' + (pvcod % 600) * interval '1 minute', "
              "pvsta = case when pvcod % 4 = 0 then 'AA' else 'FT' end",
              "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
-             "nftipoemissao, nfrcaparcod, nfplpgcod, nftccod, nfpvcod) select pvcod, 1, 20, "
-             "pvcod, '1', 1, 'FT', 'P', pvrcaparcod, 2, 1, pvcod from pv where pvsta = 'FT'",
+             "nftipoemissao, nfrcaparcod, nfplpgcod, nftccod, nfpvcod) select 2000000 + pvcod, 1, "
+             "20, pvcod, '1', 1, 'FT', 'P', pvrcaparcod, 2, 1, pvcod from pv where pvsta = 'FT'",
              "insert into nf (nfcod, nfempparcod, nfparcod, nfnum, nfserie, nfopnfcod, nfsta, "
              "nftipoemissao, nfrcaparcod, nfplpgcod, nftccod, nfpvcod) select 1000000 + pvcod, "
              "1, 20, 1000000 + pvcod, '1', 1, 'FT', 'P', pvrcaparcod, 2, 1, pvcod from pv where "
