@@ -1,8 +1,9 @@
--- The refusal of the desk order save's checks under its locks (TServicoGravacaoPV): with a
--- reason ('indisponivel', 'alterado', 'credito', 'flexivel') raises SQLSTATE OV001 with the
--- message "<reason>;<value>;<value>…" (the values the client's message shows: the available
--- credit; the flexible balance and the stored discount), which fails the transaction, so the
--- writes and the commit sent behind it never run. Without a reason does nothing.
+-- The refusal of the desk and counter order saves' checks under their locks
+-- (TServicoGravacaoPV): with a reason ('indisponivel', 'caixa', 'alterado', 'credito',
+-- 'flexivel') raises SQLSTATE OV001 with the message "<reason>;<value>;<value>…" (the values
+-- the client's message shows: the available credit; the flexible balance and the stored
+-- discount), which fails the transaction, so the writes and the commit sent behind it never
+-- run. Without a reason does nothing.
 CREATE OR REPLACE FUNCTION f_recusa_gravacao_pv(p_motivo text, p_valores float8[])
 RETURNS void
 LANGUAGE plpgsql

@@ -541,24 +541,13 @@ bool TFormPV::GravarPedido()
         // Saved: the screen's cached changes are in the database; the order is shown as saved.
         const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
         const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-        const bool carregamento =
-            QueryPV->FieldByName(QStringLiteral("pvcanal")).AsString() == QLatin1String("BL") &&
-            resultado.Status == QLatin1String("AA") &&
-            Numero(QueryPV->FieldByName(QStringLiteral("pvcarcod"))) <= 0;
         QPvPlpg->CancelUpdates();
         QueryPVI->CancelUpdates();
         QueryPV->Cancel();
         QueryPV->CancelUpdates();
         PedidoNovo = false;
         PageControl1->SetActivePageIndex(0);
-        if (carregamento) {
-            try {
-                TServicoGravacaoPV::CriaCarregamentoBalcao(pvcod, empresa);
-            } catch (const Exception &e) {
-                MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-                return true;
-            }
-        }
+        // A counter-channel order saved approved got its counter loading in the save.
         AbrePedido(pvcod, empresa);
         CapturaPedidoCarregado();
         if (!resultado.AvisoRestricao.isEmpty())

@@ -168,6 +168,13 @@ struct TServicoGravacaoPV::Leituras
     QString BairroEntrega;
     QString CnpjCpfCliente;
     double ValorMinimo = 0;
+    // Counter: the company's counter client, its consumer-name switch, the layout model of the
+    // operation (NFC-e "65") and the states of the company and of the client.
+    int ClienteBalcao = 0;
+    bool ApelidoObrigatorio = false;
+    QString ModeloNota;
+    QString UFEmpresa;
+    QString UFCliente;
 };
 
 TServicoGravacaoPV::TServicoGravacaoPV(TPedidoGravacaoPV pedido, TDatabase *banco)
@@ -199,6 +206,12 @@ std::vector<int> TServicoGravacaoPV::Produtos() const
 
 bool TServicoGravacaoPV::AplicaCredito(const Leituras &l) const
 {
+    // Cash, debit, PIX and card payments need no credit (the desk knows only cash).
+    static const QSet<QString> semCreditoBalcao = {QStringLiteral("DH"), QStringLiteral("DEB"),
+                                                   QStringLiteral("PIX"), QStringLiteral("POSD"),
+                                                   QStringLiteral("POSC")};
+    if (p_.Balcao && (p_.AutorizadorDesconto || semCreditoBalcao.contains(l.DocumentoPedido)))
+        return false;
     return p_.StatusEscolhido != QLatin1String("AP") &&
            PedidoReservaEstoque(l.StatusOperacao, p_.StatusEscolhido) && l.PrazoMedioPlano > 0 &&
            l.DocumentoPedido != QLatin1String("DH");
@@ -210,15 +223,19 @@ bool TServicoGravacaoPV::AplicaSaldoFlexivel(const Leituras &l) const
            l.ClienteUsaFlexivel && l.VendedorUsaFlexivel;
 }
 
+QString TServicoGravacaoPV::TextoLimiteCredito(double disponivel) const
+{
+    return QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o "
+                          "cliente não possui nenhum limite disponível.\r\nValor:  ") +
+           FormataValor(p_.Subtotal) + QStringLiteral("\r\n") + QStringLiteral("Limite: ") +
+           FormataValor(disponivel) + QStringLiteral("\r\n");
+}
+
 void TServicoGravacaoPV::VerificaCredito(double disponivel) const
 {
     if (p_.Subtotal > disponivel)
-        throw TRecusaGravacaoPV(
-            QStringLiteral("Valor ultrapassa o limite de crédito disponível do cliente ou o "
-                           "cliente não possui nenhum limite disponível.\r\nValor:  ") +
-                FormataValor(p_.Subtotal) + QStringLiteral("\r\n") + QStringLiteral("Limite: ") +
-                FormataValor(disponivel) + QStringLiteral("\r\n"),
-            TRecusaGravacaoPV::alCampo, QStringLiteral("pvvltotal"));
+        throw TRecusaGravacaoPV(TextoLimiteCredito(disponivel), TRecusaGravacaoPV::alCampo,
+                                QStringLiteral("pvvltotal"));
 }
 
 void TServicoGravacaoPV::VerificaSaldoFlexivel(double saldo, double descontoGravado) const
@@ -330,6 +347,19 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
         lote.Add(QStringLiteral("select cliruaent, clibaient, parcnpjcpf, cli_valorminped from "
                                 "cli join par on parcod = cliparcod where cliparcod = :0"),
                  p_.Cliente);
+    // :0 company, :1 operation, :2 client.
+    const int iBalcao =
+        p_.Balcao
+            ? lote.Add(
+                  QStringLiteral(
+                      "select (select conf_cli_pvvarejo from conf where confempparcod = :0), "
+                      "(select conf_apel_obrig_pvvarejo from conf where confempparcod = :0), "
+                      "(select laymodelo from eol join lay on eollaycod = laycod where "
+                      "eolopnfcod = :1 and eolempparcod = :0 limit 1), (select munufsigla from "
+                      "par join mun on parmuncod = muncod where parcod = :0), (select munufsigla "
+                      "from par join mun on parmuncod = muncod where parcod = :2)"),
+                  VarArrayOf({p_.Empresa, p_.Operacao, p_.Cliente}))
+            : -1;
     lote.Read();
     viagensVerificacao_ = banco_.RoundTrips() - viagens;
 
@@ -363,9 +393,17 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
     l->BairroEntrega = Texto(lote.Value(iCliente, 1));
     l->CnpjCpfCliente = Texto(lote.Value(iCliente, 2));
     l->ValorMinimo = Numero(lote.Value(iCliente, 3));
+    if (iBalcao >= 0) {
+        l->ClienteBalcao = int(Numero(lote.Value(iBalcao, 0)));
+        l->ApelidoObrigatorio = Sim(lote.Value(iBalcao, 1));
+        l->ModeloNota = Texto(lote.Value(iBalcao, 2));
+        l->UFEmpresa = Texto(lote.Value(iBalcao, 3));
+        l->UFCliente = Texto(lote.Value(iBalcao, 4));
+    }
 
     // The checks, in their order: the first failure stops the save.
-    VerificaParcelas(*l);
+    if (!p_.Balcao)
+        VerificaParcelas(*l);
     if (!l->CobrancaValidaPlano)
         throw TRecusaGravacaoPV(QStringLiteral("Cobrança inválida para esse plano de pagamento"));
     const bool faturado = p_.StatusEscolhido == QLatin1String("FT");
@@ -390,15 +428,33 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
         throw TRecusaGravacaoPV(QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
     exige(p_.ValorTotal > 0 && p_.ValorTotalAtendido > 0,
           QStringLiteral("O valor do pedido deve ser maior que zero."), "pvvltotal");
+    const bool orcamento = p_.StatusEscolhido == QLatin1String("AP");
+    // The counter asks whether to request an authorisation for an order above the credit when
+    // discount requests are configured; the desk refuses it.
+    QString perguntaCredito;
     if (AplicaCredito(*l)) {
-        VerificaCredito(l->CreditoDisponivel);
+        if (p_.Balcao && p_.UsaSolicitacaoDesconto && p_.Subtotal > l->CreditoDisponivel)
+            perguntaCredito =
+                QStringLiteral("Valor do pedido ultrapassa o limite de crédito disponivel para "
+                               "esse cliente.\r\nValor do pedido: ") +
+                FormataValor(p_.Subtotal) + QStringLiteral("\r\n") +
+                QStringLiteral("Valor limite de crédito: ") + FormataValor(l->CreditoDisponivel) +
+                QStringLiteral("\r\n") +
+                QStringLiteral("Deseja requisitar autorização para esse pedido?");
+        else
+            VerificaCredito(l->CreditoDisponivel);
         if (AplicaSaldoFlexivel(*l))
             VerificaSaldoFlexivel(l->SaldoFlexivel, l->DescontoGravado);
     }
-    exige(p_.CnpjCpfConsumidor.trimmed().isEmpty() ||
+    // The counter checks the consumer and the index only for an order.
+    const bool consumidor = !p_.Balcao || !orcamento;
+    if (p_.Balcao && consumidor && p_.Cliente == l->ClienteBalcao && l->ApelidoObrigatorio)
+        exige(!p_.NomeConsumidor.trimmed().isEmpty(),
+              QStringLiteral("É necessário informar o Consumidor Final."), "pvnomecliente");
+    exige(!consumidor || p_.CnpjCpfConsumidor.trimmed().isEmpty() ||
               ValidaCPFCNPJ(p_.CnpjCpfConsumidor, QLatin1Char('A')),
           QStringLiteral("CNPJ/CPF - Consumidor Final Inválido."), "pvecfcpf");
-    if (p_.Indice > 0 && l->StatusOperacao != QLatin1String("G")) {
+    if (consumidor && p_.Indice > 0 && l->StatusOperacao != QLatin1String("G")) {
         TRecusaGravacaoPV recusa(
             QStringLiteral("Não é permitido aplicar índice para o tipo de operação informado."),
             TRecusaGravacaoPV::alCampo, QStringLiteral("pvindice"));
@@ -416,12 +472,19 @@ TPerguntasGravacaoPV TServicoGravacaoPV::Verificar()
     if (recusaCabecalho)
         throw TRecusaGravacaoPV(recusaCabecalho->Mensagem, TRecusaGravacaoPV::alCampo,
                                 recusaCabecalho->Campo);
+    // The counter's NFC-e goes only to a client of the company's state.
+    if (p_.Balcao && l->ModeloNota == QLatin1String("65") && l->UFEmpresa != l->UFCliente)
+        throw TRecusaGravacaoPV(
+            QStringLiteral("UF do cliente diferente da UF da empresa para emissão de NFCe."));
 
     // The questions the transaction would ask, asked now.
     perguntas_ = TPerguntasGravacaoPV();
-    const bool orcamento = p_.StatusEscolhido == QLatin1String("AP");
+    if (!perguntaCredito.isEmpty()) {
+        perguntas_.LimiteCredito = perguntaCredito;
+        perguntas_.RecusaLimiteCredito = TextoLimiteCredito(l->CreditoDisponivel);
+    }
     const QString &tipo = l->TipoOperacao;
-    if (!orcamento && l->ValorMinimoDesk &&
+    if (!p_.Balcao && !orcamento && l->ValorMinimoDesk &&
         (tipo == QLatin1String("VE") || tipo == QLatin1String("VV") ||
          tipo == QLatin1String("VI")) &&
         p_.TotalExibido < l->ValorMinimo) {
@@ -534,10 +597,17 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     const Leituras &l = *leituras_;
     if (!perguntas_.ValorMinimo.isEmpty() && !respostas.RequisitarDesconto)
         throw TRecusaGravacaoPV(perguntas_.RecusaValorMinimo);
+    if (!perguntas_.LimiteCredito.isEmpty() && !respostas.RequisitarAutorizacao)
+        throw TRecusaGravacaoPV(perguntas_.RecusaLimiteCredito, TRecusaGravacaoPV::alCampo,
+                                QStringLiteral("pvvltotal"));
+    // The credit the user asked an authorisation for is not checked again: the request blocks
+    // the order instead.
+    const bool requisitaCredito =
+        !perguntas_.LimiteCredito.isEmpty() && respostas.RequisitarAutorizacao;
 
     const quint64 viagens = banco_.RoundTrips();
     const std::vector<int> produtos = Produtos();
-    const bool credito = AplicaCredito(l);
+    const bool credito = AplicaCredito(l) && !requisitaCredito;
     const bool flexivel = AplicaSaldoFlexivel(l);
     const bool contabil = l.StatusOperacao == QLatin1String("C");
     const bool requisita = respostas.RequisitarDesconto && !perguntas_.ValorMinimo.isEmpty();
@@ -563,7 +633,10 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     // The client's row when the credit check applies, and whenever the save re-arms its
     // automatic block (only a client not yet re-armed is written: two orders of one client
     // never wait on each other for it otherwise).
-    (credito ? travas.Clientes : travas.ClientesARearmar) = {p_.Cliente};
+    if (credito)
+        travas.Clientes = {p_.Cliente};
+    else if (!p_.Balcao)
+        travas.ClientesARearmar = {p_.Cliente};
     if (flexivel)
         travas.Vendedores = {p_.Vendedor};
     travas.Produtos = produtos;
@@ -595,6 +668,9 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         QString recusados = QStringLiteral("'EX','FT'");
         if (!p_.AlterarPedidoMapeado)
             recusados += QStringLiteral(",'MP'");
+        // The counter cash register took the order meanwhile.
+        if (p_.Balcao)
+            motivos << QStringLiteral("when s.sta = 'CX' then 'caixa'");
         motivos << QStringLiteral("when s.sta is null") +
                        (p_.Inserindo
                             ? QString()
@@ -645,8 +721,13 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
 
     // The stock cut, line by line from each product's pool of free stock, on the server: its
     // result goes back to the client and stays in the transaction for the writes below.
-    const bool mantemAnterior = !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
-                                p_.StatusEscolhido == p_.StatusInicial;
+    // The counter's lines are written as they are typed: what they attend as stored is held,
+    // unless a stored quotation is now approved.
+    const bool mantemAnterior =
+        p_.Balcao
+            ? !(p_.StatusInicial == QLatin1String("AP") && p_.StatusEscolhido != p_.StatusInicial)
+            : !p_.PedidoNovo && p_.StatusInicial != QLatin1String("AP") &&
+                  p_.StatusEscolhido == p_.StatusInicial;
     QStringList sequencias, produtosLinhas, embalagens, quantidades, anteriores, valoresVenda;
     for (const TItemGravacaoPV &i : p_.Itens) {
         double anterior = 0;
@@ -706,14 +787,18 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     };
     // The minimum-value request the user asked for runs inside the transaction, between the
     // checks and the writes (the shared connection's routine): the batch is read up to here.
-    if (pendentes || requisita)
+    if (pendentes || requisita || requisitaCredito)
         le();
-    if (requisita) {
-        if (&banco_ != &dbvux())
-            throw Exception(QStringLiteral("A requisição de desconto usa a conexão principal."));
+    if ((requisita || requisitaCredito) && &banco_ != &dbvux())
+        throw Exception(QStringLiteral("A requisição de desconto usa a conexão principal."));
+    if (requisita)
         TServicoAutorizacaoDesconto::RequisitarDescontoPedido(p_.Pedido, 0, 0, l.ValorMinimo,
                                                               p_.TotalExibido);
-    }
+    // The counter's request for the credit: the required minimum is the available credit, the
+    // requested one the order's value.
+    if (requisitaCredito)
+        TServicoAutorizacaoDesconto::RequisitarDescontoPedido(p_.Pedido, p_.MediaDescontoFlexivel,
+                                                              0, l.CreditoDisponivel, p_.Subtotal);
 
     // The header, each line by its key with its share of the freight, the instalments, the
     // consumed pre-authorised discount, the client's automatic block and the kept reservation of
@@ -751,7 +836,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
         };
         atribuicoes
             << QStringLiteral("pvbloq = case when ") +
-                   (requisita
+                   (requisita || requisitaCredito
                         ? QStringLiteral("true")
                         : existe(TServicoAutorizacaoDesconto::SqlRequisicaoPendentePedido()) +
                               QStringLiteral(" or ") +
@@ -825,7 +910,8 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
             "pviqtdeate), coalesce(v.atecar, pviqtdeatecar), round(coalesce(v.total, "
             "pvivltotal), 2), r.vl)"),
         VarArrayOf({p_.Empresa, p_.Pedido}));
-    lote.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
+    if (!p_.Balcao)
+        lote.Add(QStringLiteral("delete from pvplpg where pvplpgpvcod = :0"), p_.Pedido);
     for (const TParcelaGravacaoPV &parcela : p_.Parcelas)
         lote.Add(QStringLiteral("insert into pvplpg (pvplpgpvcod, pvplpgparc, pvplpgtccod, "
                                 "pvplpgdtvenc, pvplpgv) values (:0, :1, :2, :3, :4)"),
@@ -836,9 +922,36 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
                  p_.DescontoPreAutorizado);
     // Only a client not yet re-armed is written: two orders of one client never wait on each
     // other for it.
-    lote.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0 and "
-                            "clibloqauto is distinct from 'S'"),
-             p_.Cliente);
+    if (!p_.Balcao)
+        lote.Add(QStringLiteral("update cli set clibloqauto='S' where cliparcod=:0 and "
+                                "clibloqauto is distinct from 'S'"),
+                 p_.Cliente);
+    // The counter loading of a counter order approved without one, in this transaction (the
+    // counter by the status chosen, the desk by the status saved).
+    const bool carregamento =
+        p_.Canal == QLatin1String("BL") &&
+        (p_.Balcao ? p_.StatusEscolhido : resultado.Status) == QLatin1String("AA");
+    const int iCarregamento =
+        carregamento
+            ? lote.Add(
+                  SqlCarregamentoBalcao(),
+                  VarArrayOf({p_.Balcao ? Variant(QStringLiteral("CARREGAMENTO VIA PEDIDO BALCAO"))
+                                        : Variant(),
+                              p_.Balcao ? p_.Usuario : 0, p_.Empresa, p_.Pedido}))
+            : -1;
+    // The counter order goes to separation in the same transaction, unless blocked by a
+    // discount request (a quotation or an order at the cash register stays).
+    const bool separa = p_.Balcao && p_.StatusEscolhido != QLatin1String("AP") &&
+                        p_.StatusEscolhido != QLatin1String("FT") &&
+                        p_.StatusEscolhido != QLatin1String("CX");
+    const int iSeparacao =
+        separa ? lote.Add(QStringLiteral("with u as (update pv set pvaltusuparcod = :0, "
+                                         "pvalthorario = now(), pvsta = 'MP' where pvcod = :1 and "
+                                         "pvempparcod = :2 and coalesce(pvbloq, 'N') <> 'S' and "
+                                         "pvsta not in ('AP','FT','CX') returning 1) select "
+                                         "count(*) from u"),
+                          VarArrayOf({p_.Usuario, p_.Pedido, p_.Empresa}))
+               : -1;
     // The kept reservation of the products moves by what this order's lines hold now less what
     // they held before the save.
     // Every stock row whose share may move is locked above already. Planned once for the
@@ -865,9 +978,22 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
     resultado.ValorTotalAtendidoCarga = cortado.value(QLatin1String("car")).toDouble();
     if (cortado.value(QLatin1String("cortou")).toBool())
         resultado.AvisoRestricao = AvisoRestricaoVenda();
+    if (iCarregamento >= 0) {
+        resultado.Carregamento = int(Numero(lote.Value(iCarregamento, 0)));
+        resultado.NumeroCarregamento = int(Numero(lote.Value(iCarregamento, 1)));
+    }
+    if (p_.Balcao && p_.StatusEscolhido == QLatin1String("CX"))
+        resultado.AvisoSeparacao = QStringLiteral("Pedido já está no caixa!");
+    if (iSeparacao >= 0) {
+        resultado.EnviadoSeparacao = Numero(lote.Value(iSeparacao)) > 0;
+        if (!resultado.EnviadoSeparacao)
+            resultado.AvisoSeparacao =
+                QStringLiteral("Pedido pendente de autorização de desconto!");
+    }
     if (p_.UsaSolicitacaoDesconto) {
         const bool aberta = Numero(lote.Value(iRequisicaoPedido)) > 0 ||
-                            Numero(lote.Value(iRequisicaoItem)) > 0 || requisita;
+                            Numero(lote.Value(iRequisicaoItem)) > 0 || requisita ||
+                            requisitaCredito;
         resultado.Bloqueio = aberta ? QStringLiteral("S") : QStringLiteral("N");
         if (aberta)
             resultado.AvisoBloqueio = AvisoBloqueioDesconto();
@@ -883,6 +1009,8 @@ void TServicoGravacaoPV::Recusa(const QString &mensagem) const
     auto valor = [&](int k) { return partes.value(k).toDouble(); };
     if (motivo == QLatin1String("indisponivel"))
         throw TRecusaGravacaoPV(TextoIndisponivel);
+    if (motivo == QLatin1String("caixa"))
+        throw TRecusaGravacaoPV(QStringLiteral("Pedido já está no caixa!"));
     if (motivo == QLatin1String("alterado"))
         throw TRecusaGravacaoPV(TUpdateSQL::RecordChangedMessage());
     if (motivo == QLatin1String("credito"))
@@ -891,22 +1019,39 @@ void TServicoGravacaoPV::Recusa(const QString &mensagem) const
         VerificaSaldoFlexivel(valor(2), valor(3));
 }
 
-int TServicoGravacaoPV::CriaCarregamentoBalcao(int pedido, int empresa)
+QString TServicoGravacaoPV::SqlCarregamentoBalcao()
+{
+    // Inserted only for an order of the company without a loading (its row is locked by the
+    // save, or by this statement's update): saving again never gives it a second one. carnum
+    // comes from the company's series (car's insert trigger).
+    return QStringLiteral(
+        "with novo as (insert into car (carempparcod, carcod, carsta, cartmecod, cartf, "
+        "carparcod, carveicod, carmotparcod, car_conf_cega_liberado, carobs, caracao, "
+        "carcadusuparcod, carcadhorario) select pvempparcod, nextval('car_carcod_seq'), 'MT', "
+        "null, 'F', null, null, null, 'N', 'Carregamento Balcão', cast(:0 as varchar), "
+        "nullif(cast(:1 as integer), 0), now() from pv where pvempparcod = :2 and pvcod = :3 and "
+        "coalesce(pvcarcod, 0) = 0 returning carcod, carnum), u as (update pv set pvcarcod = "
+        "novo.carcod from novo where pv.pvempparcod = :2 and pv.pvcod = :3 returning 1) select "
+        "coalesce((select carcod from novo), (select nullif(pvcarcod, 0) from pv where "
+        "pvempparcod = :2 and pvcod = :3)), coalesce((select carnum from novo), (select carnum "
+        "from car join pv on carcod = pvcarcod and carempparcod = pvempparcod where pvempparcod = "
+        ":2 and pvcod = :3))");
+}
+
+int TServicoGravacaoPV::CriaCarregamentoBalcao(int pedido, int empresa, int usuario,
+                                               const QString &acao)
 {
     try {
+        // Joins the transaction open on the shared connection (its owner ends it).
         TEscopoTransacao transacao;
-        const int carregamento =
-            RetornaValorSQL(
-                QStringLiteral("insert into car (carempparcod,carcod,carsta,cartmecod,cartf,"
-                               "carparcod,carveicod,carmotparcod,car_conf_cega_liberado,carobs)  "
-                               "values (:0,nextval('car_carcod_seq'),'MT',null,'F',null,null,"
-                               "null,'N','Carregamento Balcão') returning carcod "),
-                empresa)
-                .AsInteger();
-        ExecutaSQL(QStringLiteral("update pv set pvcarcod=:0 where pvcod=:1"),
-                   VarArrayOf({carregamento, pedido}));
+        const Variant v = RetornaValorSQL(
+            SqlCarregamentoBalcao(),
+            VarArrayOf({acao.isEmpty() ? Variant() : Variant(acao), usuario, empresa, pedido}));
+        const Variant codigo = v.IsArray() ? v[0] : v;
+        if (codigo.IsNull() || codigo.IsEmpty())
+            throw Exception(QStringLiteral("Pedido não encontrado."));
         transacao.Confirmar();
-        return carregamento;
+        return codigo.AsInteger();
     } catch (const Exception &e) {
         throw Exception(QStringLiteral("Erro ao recuperar recuperar carregamento do pedido.\r\n") +
                         e.Message());

@@ -100,6 +100,20 @@ struct TPedidoGravacaoPV
     bool UsaSolicitacaoDesconto = false; // confusasolicitautorizdesc
     bool AlterarPedidoMapeado = false;   // the user's ALTERAR_PEDIDO_MAPEADO
     int Usuario = 0;                     // the logged user's party code
+
+    // The counter order's rules (TServicoGravacaoPVBalcao), false for the desk: no negotiated
+    // instalments; credit, consumer and index checked only for an order (not "AP"), credit also
+    // skipped for the document kinds "DEB", "PIX", "POSD", "POSC" and for a discount
+    // authoriser, and with discount requests asked about (TPerguntasGravacaoPV::LimiteCredito)
+    // rather than refused; the counter client's consumer name (conf_apel_obrig_pvvarejo); the
+    // NFC-e state rule of the header; what a line holds is what it attends as stored
+    // (LinhasCapturadas) unless a stored quotation is approved; the loading by the chosen status
+    // (also when the block question made it "AB"); an order stored "CX" refused; the order moved
+    // to "MP" in the same transaction unless blocked; the client's automatic block not re-armed.
+    bool Balcao = false;
+    QString NomeConsumidor;           // pvnomecliente (counter)
+    bool AutorizadorDesconto = false; // the user authorises discounts (counter)
+    double MediaDescontoFlexivel = 0; // the credit request's allowed percentage (counter)
 };
 
 // A refused save: the message, and where the screen takes the user.
@@ -141,12 +155,17 @@ struct TPerguntasGravacaoPV
     QString RecusaValorMinimo;
     // conf_usa_bloq_pv: "Deseja gravar pedido de venda bloqueado para separação?"
     bool BloqueioSeparacao = false;
+    // Counter: the order is above the client's available credit and discount requests are
+    // configured: the question (yes/no) whose No refuses with RecusaLimiteCredito.
+    QString LimiteCredito;
+    QString RecusaLimiteCredito;
 };
 
 struct TRespostasGravacaoPV
 {
-    bool RequisitarDesconto = false; // Yes to the minimum-value question
-    bool BloquearSeparacao = false;  // Yes to the separation block
+    bool RequisitarDesconto = false;    // Yes to the minimum-value question
+    bool BloquearSeparacao = false;     // Yes to the separation block
+    bool RequisitarAutorizacao = false; // Yes to the credit question (counter)
 };
 
 // What the save decided for one line.
@@ -171,6 +190,12 @@ struct TResultadoGravacaoPV
     // The notices the screen shows after the commit (empty when none).
     QString AvisoRestricao;
     QString AvisoBloqueio;
+    // The counter loading the save gave the order (0: none given by this save) and its number.
+    int Carregamento = 0;
+    int NumeroCarregamento = 0;
+    // Counter: the order was moved to "MP"; else why not (empty when it was not to be moved).
+    bool EnviadoSeparacao = false;
+    QString AvisoSeparacao;
 };
 
 // The save of a desk order ("&Gravar"), without the screen.
@@ -235,11 +260,17 @@ public:
     quint64 ViagensVerificacao() const { return viagensVerificacao_; }
     quint64 ViagensGravacao() const { return viagensGravacao_; }
 
-    // The counter loading of a counter-channel order saved approved without one: a loading
-    // "MT" of the company ("Carregamento Balcão") and the order's pvcarcod, in one transaction.
-    // Returns its code; a failure raises "Erro ao recuperar recuperar carregamento do
-    // pedido.\r\n" followed by the error's text.
-    static int CriaCarregamentoBalcao(int pedido, int empresa);
+    // The counter loading of an order without one (pvcarcod NULL or 0): a loading "MT" of the
+    // company ("Carregamento Balcão", numbered by the company's series) and the order's
+    // pvcarcod; the counter passes its user and action. Joins an open transaction, else runs
+    // in its own. Returns the order's loading (the one it had when it had one); a failure
+    // raises "Erro ao recuperar recuperar carregamento do pedido.\r\n" followed by the error's
+    // text.
+    static int CriaCarregamentoBalcao(int pedido, int empresa, int usuario = 0,
+                                      const QString &acao = QString());
+    // The statement of CriaCarregamentoBalcao: :0 company, :1 order, :2 action (or null), :3
+    // user (or null); one row: the order's loading code and its number (nulls without order).
+    static QString SqlCarregamentoBalcao();
 
     static QString AvisoRestricaoVenda();
     static QString AvisoBloqueioDesconto();
@@ -247,6 +278,7 @@ public:
 private:
     struct Leituras;
     void VerificaParcelas(const Leituras &l) const;
+    QString TextoLimiteCredito(double disponivel) const;
     void VerificaCredito(double disponivel) const;
     void VerificaSaldoFlexivel(double saldo, double descontoGravado) const;
     bool AplicaCredito(const Leituras &l) const;
