@@ -131,7 +131,9 @@ BEGIN
                    cast(rj->>2 AS float8) AS pedido, cast(rj->>3 AS integer) AS idade
             INTO r
             FROM (SELECT v_restr -> (p_produto[k] || ':' || p_embalagem[k]) AS rj) s;
-            IF r.limite > 0 AND r.dias >= r.idade AND r.pedido >= r.limite THEN
+            -- Reached exactly, nothing is taken and the line does not count as cut.
+            IF r.limite > 0 AND r.dias >= r.idade AND r.pedido > r.limite
+               AND v_ate > 0 THEN
                 v_ate := greatest(0, v_ate - (r.pedido - r.limite));
                 v_cortado := true;
                 v_cortou := true;

@@ -936,7 +936,7 @@ TResultadoGravacaoPV TServicoGravacaoPV::GravarUmaVez(const TRespostasGravacaoPV
             ? lote.Add(
                   SqlCarregamentoBalcao(),
                   VarArrayOf({p_.Balcao ? Variant(QStringLiteral("CARREGAMENTO VIA PEDIDO BALCAO"))
-                                        : Variant(),
+                                        : Variant::Null(),
                               p_.Balcao ? p_.Usuario : 0, p_.Empresa, p_.Pedido}))
             : -1;
     // The counter order goes to separation in the same transaction, unless blocked by a
@@ -1045,10 +1045,10 @@ int TServicoGravacaoPV::CriaCarregamentoBalcao(int pedido, int empresa, int usua
         // Joins the transaction open on the shared connection (its owner ends it).
         TEscopoTransacao transacao;
         const Variant v = RetornaValorSQL(
-            SqlCarregamentoBalcao(),
-            VarArrayOf({acao.isEmpty() ? Variant() : Variant(acao), usuario, empresa, pedido}));
+            SqlCarregamentoBalcao(), VarArrayOf({acao.isEmpty() ? Variant::Null() : Variant(acao),
+                                                 usuario, empresa, pedido}));
         const Variant codigo = v.IsArray() ? v[0] : v;
-        if (codigo.IsNull() || codigo.IsEmpty())
+        if (codigo.IsNull() || codigo.IsEmpty() || codigo.AsInteger() <= 0)
             throw Exception(QStringLiteral("Pedido não encontrado."));
         transacao.Confirmar();
         return codigo.AsInteger();
