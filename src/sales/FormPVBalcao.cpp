@@ -4,6 +4,7 @@
 #include "core/controls/CompCtrl.h"
 #include "core/controls/FiltrosTecla.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
@@ -111,8 +112,7 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     tbExcluir->OnClick = {this, &TFormPVBalcao::tbExcluirClick};
     tbBuscar->OnClick = {this, &TFormPVBalcao::tbBuscarClick};
     tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
-    tbGravar->OnClick = {
-        this, [this](QObject *) { FuncaoIndisponivel(QStringLiteral("tbGravarClick")); }};
+    tbGravar->OnClick = {this, &TFormPVBalcao::tbGravarClick};
     tbImprPedido->OnClick = {this, &TFormPVBalcao::tbImprPedidoClick};
     tbMapearPedido->OnClick = {this, &TFormPVBalcao::tbMapearPedidoClick};
     tbCaixaBalcao->OnClick = {this, &TFormPVBalcao::tbCaixaBalcaoClick};
@@ -1276,9 +1276,148 @@ void TFormPVBalcao::tbCaixaBalcaoClick(QObject *)
     AbrirTelaPorMenuForm(QStringLiteral("formcaixabalcao"));
 }
 
-void TFormPVBalcao::FuncaoIndisponivel(const QString &nome)
+// ---- The save ----
+
+TPedidoGravacaoPVBalcao TFormPVBalcao::DadosGravacaoBalcao()
 {
-    MostraMensagem(QStringLiteral("Função ainda não disponível: ") + nome, MENS_ADVERTENCIA);
+    auto campo = [this](const char *nome) -> const TField & {
+        return QueryPV->FieldByName(QString::fromLatin1(nome));
+    };
+    auto numero = [](const TField &f) { return f.IsNull() ? 0.0 : f.AsFloat(); };
+    TPedidoGravacaoPVBalcao e;
+    e.Pedido = campo("pvcod").AsInteger();
+    e.Empresa = campo("pvempparcod").AsInteger();
+    e.Canal = campo("pvcanal").AsString();
+    e.PedidoNovo = PedidoNovo;
+    const int situacao = DBRadioGroupSta->ItemIndex();
+    e.StatusEscolhido = situacao >= 0 && situacao < DBRadioGroupSta->Values().Count()
+                            ? DBRadioGroupSta->Values()[situacao]
+                            : campo("pvsta").AsString();
+    e.StatusInicial = SituacaoInicial;
+    e.Vendedor = int(numero(campo("pvrcaparcod")));
+    e.Cliente = int(numero(campo("pvcliparcod")));
+    e.Operacao = int(numero(campo("pvopnfcod")));
+    e.Plano = int(numero(campo("pvplpgcod")));
+    e.TipoCobranca = int(numero(campo("pvtccod")));
+    e.ValorTotal = numero(campo("pvvltotal"));
+    e.ValorTotalAtendido = numero(campo("pvvltotalate"));
+    e.ValorDesconto = numero(campo("pvvldesc"));
+    e.ValorFrete = numero(campo("pvvlfrete"));
+    e.ValorSeguro = numero(campo("pvvlseguro"));
+    e.Indice = numero(campo("pvindice"));
+    e.Subtotal = ExtraiValor(EditSubTotal->Text());
+    e.MediaDescontoFlexivel = QueryPVI->Active() ? MediaDescontoFlexivel() : 0;
+    e.NomeConsumidor = campo("pvnomecliente").AsString();
+    e.CnpjCpfConsumidor = campo("pvecfcpf").AsString();
+    e.DescontoPreAutorizado = int(numero(campo("pvdescpvcod")));
+    const TMemo *memos[4] = {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX};
+    const QString *lembradas[4] = {&ObsNF, &ObsPedido, &ObsMapa, &ObsCaixa};
+    for (int k = 0; k < 4; ++k) {
+        e.Observacoes[k] = memos[k]->Text();
+        e.ObservacoesCarregadas[k] = *lembradas[k];
+    }
+    // The header columns changed since the header was last written.
+    for (int k = 0; k < QueryPV->FieldCount(); ++k) {
+        const TField &f = QueryPV->Fields(k);
+        if (f.FieldKind() == fkData && !f.ReadOnly() && !f.IsBlob() &&
+            !SameFieldValue(f.Value(), f.OldValue()))
+            e.Colunas.emplace_back(f.FieldName(), f.Value());
+    }
+    for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
+        if (const TField *f = QueryPV->FindField(coluna))
+            e.CabecalhoCarregado[coluna] = f->OldValue();
+    if (QueryPVI->Active()) {
+        const int atual = QueryPVI->RecNo();
+        QueryPVI->DisableControls();
+        for (QueryPVI->First(); !QueryPVI->Eof(); QueryPVI->Next()) {
+            auto i = [this, &numero](const char *nome) {
+                return numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
+            };
+            e.Itens.push_back({int(i("pviseq")), int(i("pviprocod")), int(i("pviuvecod")),
+                               i("pviqtde"), i("pviqtdeate"), i("pvivlven"), int(i("pvipromcod")),
+                               int(i("pvidescqtdecod"))});
+        }
+        if (atual > 0)
+            QueryPVI->SetRecNo(atual);
+        QueryPVI->EnableControls();
+    }
+    e.UsaSolicitacaoDesconto = UsaSolicitacaoDesconto;
+    e.AlterarPedidoMapeado = PodeAlterarPedidoMapeado;
+    e.AutorizadorDesconto = AutorizadorDesconto;
+    e.Usuario = Sessao.CodigoUsuario;
+    return e;
+}
+
+void TFormPVBalcao::MostraRecusaGravacaoBalcao(const TRecusaGravacaoPV &e)
+{
+    if (e.Alvo() == TRecusaGravacaoPV::alCampo)
+        if (TField *f = QueryPV->FindField(e.Campo())) {
+            if (e.ZeraCampo())
+                f->SetAsFloat(0);
+            MostraExcecaoDataSet(TExcecaoDataSet(e.Message(), false, f), PageControl1);
+            return;
+        }
+    MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+}
+
+void TFormPVBalcao::tbGravarClick(QObject *)
+{
+    if (!QueryPV->Active() || !Editando())
+        return;
+    if (MostraMensagem(TServicoGravacaoPVBalcao::PerguntaConfirmacao(), MENS_CONFIRMACAO) != mrYes)
+        return;
+    try {
+        ValidaCodigoExistente(ActiveControl(), [this](QObject *s, int tipo, QString &sql) {
+            MontaSQLBusca(s, tipo, sql);
+        });
+        QueryPV->UpdateRecord();
+        TServicoGravacaoPVBalcao servico(DadosGravacaoBalcao());
+        const TPerguntasGravacaoPVBalcao perguntas = servico.Verificar();
+        VerificaCamposObrigatorios(*DsPV);
+        // The questions before the transaction: no dialog is open while the save holds its
+        // locks.
+        TRespostasGravacaoPVBalcao respostas;
+        if (!perguntas.LimiteCredito.isEmpty()) {
+            if (MostraMensagem(perguntas.LimiteCredito, MENS_CONFIRMACAO) != mrYes) {
+                MostraExcecaoDataSet(
+                    TExcecaoDataSet(perguntas.RecusaLimiteCredito, false,
+                                    &QueryPV->FieldByName(QStringLiteral("pvvltotal"))),
+                    PageControl1);
+                return;
+            }
+            respostas.RequisitarAutorizacao = true;
+        }
+        if (perguntas.BloqueioSeparacao)
+            respostas.BloquearSeparacao =
+                MostraMensagem(TServicoGravacaoPVBalcao::PerguntaBloqueio(), MENS_CONFIRMACAO) ==
+                mrYes;
+        const TResultadoGravacaoPVBalcao r = servico.Gravar(respostas, this);
+
+        // Saved, with its loading and its move to separation: the order shown as stored.
+        const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+        const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+        if (QueryPVI->Active())
+            QueryPVI->CancelUpdates();
+        QueryPV->Cancel();
+        QueryPV->CancelUpdates();
+        PedidoNovo = false;
+        PageControl1->SetActivePageIndex(0);
+        AbrePedido(pvcod, empresa);
+        DsPVStateChange(DsPV);
+        for (const QString &aviso :
+             {r.AvisoCortes, r.AvisoRestricao, r.AvisoBloqueio, r.AvisoSeparacao})
+            if (!aviso.isEmpty())
+                MostraMensagem(aviso, MENS_INFORMACAO);
+        if (r.ImprimeMapa)
+            tbMapearPedidoClick(tbMapearPedido);
+    } catch (const TRecusaGravacaoPV &e) {
+        MostraRecusaGravacaoBalcao(e);
+    } catch (const TExcecaoDataSet &e) {
+        MostraExcecaoDataSet(e, PageControl1);
+    } catch (const EAbort &) {
+    } catch (const Exception &e) {
+        MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+    }
 }
 
 void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)

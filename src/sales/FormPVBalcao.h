@@ -4,6 +4,7 @@
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/rtl/Variant.h"
 #include "platform/ui/DBGrid.h"
+#include "sales/GravacaoPVBalcao.h"
 #include "sales/PVControle.h"
 #include "sales/ValidadorItemPV.h"
 
@@ -285,6 +286,13 @@ public:
     void tbImprPedidoClick(QObject *sender);
     void tbMapearPedidoClick(QObject *sender);
     void tbCaixaBalcaoClick(QObject *sender);
+    // "&Gravar": the question, the lookups, the save's checks (TServicoGravacaoPVBalcao), the
+    // required fields, its questions, the save; then the order reloaded, the notices and, for an
+    // order not blocked, the separation map. A refusal is shown on its field.
+    void tbGravarClick(QObject *sender);
+    // What the save needs, from the datasets and the screen's state.
+    TPedidoGravacaoPVBalcao DadosGravacaoBalcao();
+    void MostraRecusaGravacaoBalcao(const TRecusaGravacaoPV &e);
     void QueryPVNewRecord(TDataSet &dataSet);
     void QueryPVBeforePost(TDataSet &dataSet);
     void QueryPVAfterCancel(TDataSet &dataSet);
@@ -482,7 +490,6 @@ private:
     void ProcuraPedidoInacabado();
     void AbreItens();
     void FocaPrimeiroVazio();
-    void FuncaoIndisponivel(const QString &nome);
     QString RecusaPorStatus(const QString &sta, const QString &acao) const;
 
     // The client's CNPJ/CPF as stored ("*" for a walk-in client).

@@ -51,7 +51,8 @@ TServicoGravacaoPVBalcao::Gravar(const TRespostasGravacaoPVBalcao &respostas, co
     for (const TAtendimentoGravacaoPV &i : g.Itens)
         if (!i.CortadoRestricao && i.Atendido < i.Quantidade)
             resultado.AvisoCortes = AvisoCortes();
-    resultado.ImprimeMapa = g.Status != QLatin1String("AP") && g.Bloqueio != QLatin1String("S");
+    // The map of an order saved and not blocked, which is the order moved to separation.
+    resultado.ImprimeMapa = g.EnviadoSeparacao;
     return resultado;
 }
 

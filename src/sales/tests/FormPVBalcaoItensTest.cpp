@@ -854,3 +854,56 @@ TEST_F(FormPVBalcaoItensTest, ImpressoesECaixaBalcao)
     tela.tbCaixaBalcaoClick(tela.tbCaixaBalcao);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
+
+// "&Gravar": No does nothing; without lines the save refuses and writes nothing; with two lines
+// Yes saves the order, gives it its counter loading, moves it to "MP" and asks the print
+// manager for its separation map; the screen shows the stored order.
+TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
+{
+    Executa({"delete from car"});
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrNo);
+        tela.tbGravar->Click();
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        RespondeMensagem(dialogs, QStringLiteral("Um Pedido deve ter ao menos um Item lançado."));
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    EXPECT_EQ(Texto(QStringLiteral("select pvsit from pv where pvcod = :0"), pvcod),
+              QStringLiteral("DIGITANDO"));
+    EXPECT_TRUE(tela.Editando());
+
+    for (const auto &[produto, qtde] : std::initializer_list<std::pair<int, const char *>>{
+             {ProdutoCem, "2"}, {Fx::ProdutoIPI, "3"}}) {
+        Digita(tela, QString::number(produto));
+        Quantidade(tela, QString::fromLatin1(qtde));
+        tela.IncluiItem();
+    }
+    QStringList impressoes;
+    RegistrarGerenciadorImpressao([&impressoes](const QString &operacao, const QString &param) {
+        impressoes << operacao + u' ' + param;
+    });
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    RegistrarGerenciadorImpressao({});
+    EXPECT_EQ(impressoes, QStringList{QStringLiteral("MAPA_SEP_PED P_PVCOD=%1").arg(pvcod)});
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvbloq, pvvltotalate, "
+                                   "carsta, carobs, pvusuparcodalterando) from pv join car on "
+                                   "carcod = pvcarcod and carempparcod = pvempparcod where pvcod "
+                                   "= :0"),
+                    pvcod),
+              QStringLiteral("MP APROVADO N 219.70 MT Carregamento Balcão 0"));
+    EXPECT_FALSE(tela.Editando());
+    EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
+    EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+}
