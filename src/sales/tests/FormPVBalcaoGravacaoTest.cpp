@@ -11,10 +11,8 @@
 #include "shell/MenuClassico.h"
 #include "testsupport/DemoTestSupport.h"
 
-#include <QPointer>
+#include <QTest>
 #include <QWidget>
-
-#include <memory>
 
 namespace {
 
@@ -103,10 +101,15 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     EXPECT_EQ(tela.ActiveControl(), tela.DBEditNomeCliente);
     TypeText(tela.DBEditNomeCliente, QStringLiteral("MARIA DA CONCEI"));
     TypeText(tela.DBEditNomeCliente, QStringLiteral("ÇÃO"));
+    // The edit keeps letters without accents.
+    EXPECT_EQ(tela.DBEditNomeCliente->Text(), QStringLiteral("MARIA DA CONCEICAO"));
 
     // Two products typed on the items page, by code, each with its quantity and Enter.
     ClickTab(tela.PageControl1, tela.TabSheet2);
     ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);
+    // The search by product code: the arrow beside the button turns the mode the user left last.
+    for (int vezes = 0; vezes < 3 && tela.bbPro->Caption() != QLatin1String("Pro."); ++vezes)
+        QTest::mouseClick(tela.bbseta, Qt::LeftButton);
     ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("Pro."));
     DigitaItem(tela, QStringLiteral("9101"), QStringLiteral("2"));
     DigitaItem(tela, QStringLiteral("9103"), QStringLiteral("3"));
@@ -131,7 +134,7 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     EXPECT_EQ(Texto(QStringLiteral("select pvsta||' '||pvsit||' '||pvbloq||' '||pvnomecliente||' "
                                    "'||pvusuparcodalterando from pv where pvcod = :0"),
                     pvcod),
-              QStringLiteral("MP APROVADO N MARIA DA CONCEIÇÃO 0"));
+              QStringLiteral("MP APROVADO N MARIA DA CONCEICAO 0"));
     EXPECT_EQ(Texto(QStringLiteral("select count(*)||' '||min(carsta)||' '||min(carobs)||' '||"
                                    "min(caracao)||' '||bool_and(carcod = pvcarcod)||' '||"
                                    "bool_and(carempparcod = 1) from car join pv on pvcarcod = "
@@ -146,6 +149,9 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
     SalvaImagem(tela, QStringLiteral("FormPVBalcao_gravado.png"));
+    ClickTab(tela.PageControl1, tela.TabSheet2);
+    EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);
+    SalvaImagem(tela, QStringLiteral("FormPVBalcao_gravado_itens.png"));
 
     // "Caixa Balcão": the counter cash register is not in this version.
     ASSERT_TRUE(tela.tbCaixaBalcao->isVisible());
