@@ -288,7 +288,7 @@ TEST_F(ServicoFaturamentoTest, DuasEstacoesETerceiraGravando)
 
     // loadings of one company drawn at once by a billing run and a counter loading
     ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'A' where confempparcod = 7001"));
-    for (int p = 960; p < 965; ++p)
+    for (int p = 960; p < 967; ++p)
         Pedido(p, {{12, emb12[0], 1, 1, 5}});
     Carregados();
     std::string erroRun;
@@ -301,8 +301,9 @@ TEST_F(ServicoFaturamentoTest, DuasEstacoesETerceiraGravando)
             erroRun = x.Message().toStdString();
         }
     });
+    // One counter loading per order (an order that has one keeps it).
     for (int i = 0; i < 3; ++i)
-        TServicoGravacaoPV::CriaCarregamentoBalcao(964, Empresa);
+        TServicoGravacaoPV::CriaCarregamentoBalcao(964 + i, Empresa);
     run.join();
     EXPECT_EQ(erroRun, std::string());
     EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from car")), 7);

@@ -734,7 +734,8 @@ TEST_F(GravacaoPVBalcaoTest, ViagensIguaisPara1E50Linhas)
         EXPECT_EQ(servico.ViagensVerificacao() + servico.ViagensGravacao(), viagens[k - 1]);
     }
     EXPECT_EQ(viagens[0], viagens[1]);
-    EXPECT_LE(viagens[1], 3u);
+    // One for the checks, one for the transaction.
+    EXPECT_EQ(viagens[1], 2u);
 }
 
 } // namespace
