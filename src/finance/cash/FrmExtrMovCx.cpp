@@ -1117,7 +1117,9 @@ void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
     try {
         if (mesmasLinhas) {
             constexpr int n = int(std::size(resumos));
-            QList<QHash<QString, TLinhaResumo>> grupos(n);
+            // Grouped by code alone: the descriptions of these rows are looked up by their
+            // code (SomaMovimentos), so one code never shows two descriptions.
+            QList<QHash<qint64, TLinhaResumo>> grupos(n);
             TQuery &m = *QCxmv;
             TField &credito = m.FieldByName(QStringLiteral("credito"));
             TField &debito = m.FieldByName(QStringLiteral("debito"));
@@ -1133,17 +1135,14 @@ void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
                 const qint64 c = qRound64(credito.AsFloat() * 100);
                 const qint64 d = qRound64(debito.AsFloat() * 100);
                 for (int i = 0; i < n; ++i) {
-                    const bool semDescricao = descricoes[i]->IsNull();
-                    const QString descricao = descricoes[i]->AsString();
-                    const QString chave =
-                        codigos[i]->AsString() + QLatin1Char('|') +
-                        (semDescricao ? QStringLiteral("-") : QStringLiteral("+")) + descricao;
+                    const qint64 chave = codigos[i]->IsNull() ? std::numeric_limits<qint64>::min()
+                                                              : codigos[i]->AsLargeInt();
                     auto it = grupos[i].find(chave);
                     if (it == grupos[i].end()) {
                         TLinhaResumo linha;
                         linha.Codigo = codigos[i]->Value();
-                        linha.Descricao = descricao;
-                        linha.SemDescricao = semDescricao;
+                        linha.Descricao = descricoes[i]->AsString();
+                        linha.SemDescricao = descricoes[i]->IsNull();
                         it = grupos[i].insert(chave, linha);
                     }
                     it->Credito += c;
