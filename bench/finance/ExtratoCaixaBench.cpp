@@ -7,7 +7,8 @@
 // show what a user pressing "&Selecionar" again meets.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_extrato_caixa" is dropped and rebuilt from the compiled schema. The screen is
-// built offscreen and never shown.
+// built offscreen and never shown. With ORVALEK_BENCH_REUSAR set, a database of that name that
+// already holds the 2,000,000 movements is kept (for profiling the same data again).
 //     scripts/pg-local run build/bench/finance/finance_extrato_caixa_bench
 
 #include "../common/ExecutaBenchmarks.h"
@@ -34,9 +35,26 @@ const QDate Fim(2025, 6, 30);
 PGconn *Conexao = nullptr;
 int LinhasMes = 0;
 
-void Prepara()
+// The database left by an earlier run, when asked for and complete; else null.
+PGconn *BancoExtratoExistente(const QByteArray &banco)
 {
-    const QByteArray banco = NomeBancoBench("orvalek_bench_extrato_caixa");
+    if (qEnvironmentVariableIsEmpty("ORVALEK_BENCH_REUSAR"))
+        return nullptr;
+    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    if (PQstatus(conn) == CONNECTION_OK) {
+        PGresult *r = PQexec(conn, "select count(*) from cxmv");
+        const bool completo = PQresultStatus(r) == PGRES_TUPLES_OK &&
+                              QByteArray(PQgetvalue(r, 0, 0)).toInt() == Movimentos;
+        PQclear(r);
+        if (completo)
+            return conn;
+    }
+    PQfinish(conn);
+    return nullptr;
+}
+
+void GeraBancoExtrato(const QByteArray &banco)
+{
     Conexao = CriaBancoBench(banco);
     ExecutaBench(Conexao, "insert into par (parcod, pardes) values (1, 'EMPRESA')");
     ExecutaBench(Conexao, "insert into emp (empparcod) values (1)");
@@ -54,6 +72,14 @@ void Prepara()
                             "generate_series(1, ") +
                      QByteArray::number(Movimentos) + ") g");
     ExecutaBench(Conexao, "vacuum analyze");
+}
+
+void Prepara()
+{
+    const QByteArray banco = NomeBancoBench("orvalek_bench_extrato_caixa");
+    Conexao = BancoExtratoExistente(banco);
+    if (!Conexao)
+        GeraBancoExtrato(banco);
     dbvux().SetConnectionString("dbname=" + banco);
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());

@@ -51,6 +51,8 @@
 #include <QHBoxLayout>
 #include <QHash>
 #include <QPair>
+#include <QSet>
+#include <QStringList>
 #include <QVBoxLayout>
 
 #include <cmath>
@@ -107,6 +109,49 @@ QString SQLMeioExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
                            : QStringLiteral("cast(v.dtconc as date) between :dti and :dtf");
     const QString antes = filtro.SQL();
     filtro.Codigos(QStringLiteral("v.cobranca_id"), f.TcCod, f.TcDes);
+    return sql + filtro.SQL().mid(antes.size());
+}
+
+// The movements of the screen's own statement, straight from cxmv with the rule of
+// sd.vw_cxmv_dados (the register joined, not reversed, the document's number, instalment and
+// party unless the movement is half of a transfer, the value date): only what the grid, the
+// marks, the summaries and the totals read, under the same names and types. The descriptions
+// the grid shows beside a code (register, account and its group, cost centre, party,
+// collection type) are looked up once per code afterwards (LeDescricoesExtrato): joined here
+// they were worked out and sent again on every row. The period and the collection type
+// restrict it.
+QString SQLMeioExtratoTela(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
+{
+    QString sql = QStringLiteral(
+        "select m.cxmvempparcod, m.cxmvcod, coalesce(m.cxmv_d_conc, m.cxmvdlanc::date) as "
+        "cxmv_d_conc, m.cxmvdlanc, "
+        "cast(case when m.cxmvtipo = 'C' then m.cxmvv else 0 end as double precision) as "
+        "credito, "
+        "cast(case when m.cxmvtipo = 'D' then m.cxmvv else 0 end as double precision) as "
+        "debito, "
+        "m.cxmv_conta_id, ct.conta_gc_id as cxmv_grupoconta_cod, m.cxmvtccod as cxmv_tc_cod, "
+        "cast(coalesce(d.doc_notafiscal, m.cxmvnumdoc) as varchar(20)) as doc_notafiscal, "
+        "d.docparc, coalesce(m.cxmvparcod, d.docdevparcod) as cxmv_par_cod, m.cxmv_cc_id, "
+        "cast(left(regexp_replace(coalesce(m.cxmvobs, ''), '[^ -~\u00a0-\u00ff]+', ' ', "
+        "'g'), 254) as varchar(254)) as cxmvobs, "
+        "fun.pardes as cxmv_fun_des, cast(left(tm.tcxmvdes, 30) as varchar(30)) as historico, "
+        "cast(case m.cxmvtipo when 'C' then 'CREDITO' when 'D' then 'DEBITO' end as "
+        "varchar(7)) as cxmv_tipo, m.cxmvcheckdt, m.cxmvcxcod as cxmv_cx_cod, m.cxmvv as "
+        "cxmv_vl, "
+        "cast(case m.cxmvtipo when 'C' then m.cxmvv when 'D' then -m.cxmvv end as double "
+        "precision) as cxmv_vlnat "
+        "from cxmv m join cx c on c.cxcod = m.cxmvcxcod "
+        "left join tcxmv tm on tm.tcxmvcod = m.cxmvtcxmvcod "
+        "left join doc d on d.doccod = m.cxmvdoccod and coalesce(m.cxmv_cheq_id_transf, 0) = 0 "
+        "and coalesce(tm.tcxmvsigla, '') <> 'TR' "
+        "left join conta ct on ct.conta_id = m.cxmv_conta_id "
+        "left join par fun on fun.parcod = m.cxmvfunparcod "
+        "where m.cxmvsta is distinct from 'X' and ");
+    sql += f.TipoData == 1
+               ? QStringLiteral("cast(m.cxmvdlanc as date) between :dti and :dtf")
+               : QStringLiteral("coalesce(m.cxmv_d_conc, m.cxmvdlanc::date) between :dti and :dtf");
+    const QString antes = filtro.SQL();
+    filtro.Codigos(QStringLiteral("m.cxmvtccod"), f.TcCod, f.TcDes);
     return sql + filtro.SQL().mid(antes.size());
 }
 
@@ -583,8 +628,35 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
     // The movements that pass every filter; then, for each register listed, its daily opening
     // balances over the days its movements fall on only: the balance before the first of them
     // plus the net of each earlier day (every movement of the register counts there, filtered
-    // or not). The day's net is summed from sd.vw_cxmv_dados, whose restriction to one register
-    // and a few days reaches the movements' index (sd.vw_fech_caixa, grouped, does not take it).
+    // or not). The day's net is summed from cxmv with the rule of sd.vw_cxmv_dados, whose
+    // restriction to one register and a few days reaches the movements' index (sd.vw_fech_caixa,
+    // grouped, does not take it).
+    if (!exportacao) {
+        // The screen's rows are the movements alone, straight from cxmv (SQLMeioExtratoTela), in
+        // their order (date, then code: each register's and day's own order); their day's
+        // opening balance, the running sums and totals and the descriptions beside the codes are
+        // filled in on the workstation (SomaMovimentos), the balances from one statement over
+        // the registers and days the rows show (SQLSaldosDiasExtrato).
+        const QString meio = SQLMeioExtratoTela(f, filtro);
+        return QStringLiteral(
+                   "select cast(' ' as varchar(1)) as \"check\", m.cxmvempparcod as "
+                   "c_cxmvempparcod, cast(null as varchar(80)) as cxmv_cx_des, "
+                   "m.cxmvempparcod, m.cxmvcod, m.cxmv_d_conc, m.cxmvdlanc, m.credito, m.debito, "
+                   "m.cxmv_conta_id, cast(null as varchar(60)) as conta_descricao, cast(null as "
+                   "varchar(4)) as tctdoc, m.doc_notafiscal, m.docparc, cast(null as "
+                   "varchar(120)) as cxmv_par_des, m.cxmv_cc_id, cast(null as varchar(60)) as "
+                   "cc_descricao, m.cxmvobs, m.cxmv_fun_des, m.historico, m.cxmv_tipo, "
+                   "m.cxmv_tipo as tipo, m.cxmvcheckdt, m.cxmv_cx_cod, m.cxmv_par_cod, "
+                   "m.cxmv_grupoconta_cod, cast(null as varchar(60)) as cxmv_grupoconta_des, "
+                   "cast(null as varchar(40)) as cxmv_cx_nome, m.cxmv_tc_cod, m.cxmv_vlnat, "
+                   "cast(null as date) as fretsaldodt, cast(null as numeric) as "
+                   "fretsaldovlsaldo, cast(null as double precision) as acumulado, cast(null as "
+                   "double precision) as t_acumulado, cast(null as double precision) as "
+                   "t_entrada, cast(null as double precision) as t_saida, case when m.credito = "
+                   "0 then m.debito else m.credito end as valor from (") +
+               meio + QStringLiteral(") as m where 1=1") + CondicoesExtrato(f, filtro, true) +
+               QStringLiteral(" order by m.cxmv_d_conc, m.cxmvcod");
+    }
     const QString meio = SQLMeioExtrato(f, filtro);
     const QString condicoes = CondicoesExtrato(f, filtro, true);
     const QString movimentosDias =
@@ -603,28 +675,6 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
             "0) as vlmov from cxmv n where n.cxmvcxcod = lim.caixa_id and "
             "coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) between lim.d0 and lim.d1 and "
             "n.cxmvsta is distinct from 'X' group by 1) f)");
-    if (!exportacao)
-        // The screen's rows carry their day's opening balance and natural value only: the
-        // running sums and totals are worked out on the workstation as the rows come, in the
-        // statement's order (SomaMovimentos), which is each register's and day's own order.
-        // Only the columns the grid, the marks, the summaries and the totals read: each one
-        // more is formatted and sent for every row.
-        return movimentosDias +
-               QStringLiteral(
-                   " select mov.\"check\", mov.c_cxmvempparcod, mov.cxmv_cx_des, "
-                   "mov.cxmvempparcod, mov.cxmvcod, mov.cxmv_d_conc, mov.cxmvdlanc, mov.credito, "
-                   "mov.debito, mov.cxmv_conta_id, mov.conta_descricao, mov.tctdoc, "
-                   "mov.doc_notafiscal, mov.docparc, mov.cxmv_par_des, mov.cxmv_cc_id, "
-                   "mov.cc_descricao, mov.cxmvobs, mov.cxmv_fun_des, mov.historico, "
-                   "mov.cxmv_tipo, mov.tipo, mov.cxmvcheckdt, mov.cxmv_cx_cod, "
-                   "mov.cxmv_par_cod, mov.cxmv_grupoconta_cod, mov.cxmv_grupoconta_des, "
-                   "mov.cxmv_cx_nome, mov.cxmv_vlnat, fech.dtmov as fretsaldodt, "
-                   "fech.vlsaldoinicial as fretsaldovlsaldo, cast(null as double precision) as "
-                   "acumulado, cast(null as double precision) as t_acumulado, cast(null as "
-                   "double precision) as t_entrada, cast(null as double precision) as t_saida, "
-                   "case when mov.credito = 0 then mov.debito else mov.credito end as valor "
-                   "from mov left join fech on fech.caixa_id = mov.cxmv_cx_cod and fech.dtmov = "
-                   "mov.cxmv_d_conc order by mov.cxmv_d_conc, mov.cxmv_cod");
     return movimentosDias +
            QStringLiteral(
                // The running sums are worked out over the few columns they need and joined
@@ -646,14 +696,124 @@ QString TFrmExtrMovCx::SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &f
                "mov.cxmv_d_conc, mov.cxmv_cod");
 }
 
+namespace {
+
+// The descriptions the screen's statement leaves empty, each with the column of the code it
+// belongs to and where it is read (the joins of sd.vw_cxmv_dados).
+struct TDescricaoExtrato
+{
+    const char *CampoCodigo;
+    const char *CampoDescricao;
+    const char *Tabela;
+    const char *Codigo;
+    const char *Descricao;
+};
+
+const TDescricaoExtrato DescricoesExtrato[] = {
+    {"cxmv_cx_cod", "cxmv_cx_nome", "cx", "cxcod", "cxdes"},
+    {"cxmv_conta_id", "conta_descricao", "conta", "conta_id", "conta_descricao"},
+    {"cxmv_grupoconta_cod", "cxmv_grupoconta_des", "grupo_conta", "gc_id", "gc_descricao"},
+    {"cxmv_cc_id", "cc_descricao", "centro_custo", "cc_id", "cc_descricao"},
+    {"cxmv_par_cod", "cxmv_par_des", "par", "parcod", "pardes"},
+    {"cxmv_tc_cod", "tctdoc", "tc", "tccod", "tctdoc"}};
+constexpr int QuantidadeDescricoesExtrato = int(std::size(DescricoesExtrato));
+
+// Each kind's descriptions by code, for the codes given, in one statement (kept prepared).
+QList<QHash<int, Variant>> LeDescricoesExtrato(const QList<QSet<int>> &codigos)
+{
+    QString sql;
+    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        const TDescricaoExtrato &d = DescricoesExtrato[i];
+        if (i > 0)
+            sql += QStringLiteral(" union all ");
+        sql += QStringLiteral("select %1 as tipo, %2 as codigo, cast(%3 as varchar) as descricao "
+                              "from %4 where %2 = any(cast(:c%1 as integer[]))")
+                   .arg(i)
+                   .arg(QString::fromLatin1(d.Codigo), QString::fromLatin1(d.Descricao),
+                        QString::fromLatin1(d.Tabela));
+    }
+    TQueryPreparada consulta(&dbvux());
+    consulta.SQL().SetText(sql);
+    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        QStringList numeros;
+        for (int c : codigos[i])
+            numeros << QString::number(c);
+        consulta.Params()[i].SetAsString(u'{' + numeros.join(u',') + u'}');
+    }
+    consulta.Open();
+    QList<QHash<int, Variant>> descricoes(QuantidadeDescricoesExtrato);
+    TField &tipo = consulta.FieldByName(QStringLiteral("tipo"));
+    TField &codigo = consulta.FieldByName(QStringLiteral("codigo"));
+    TField &descricao = consulta.FieldByName(QStringLiteral("descricao"));
+    for (consulta.First(); !consulta.Eof(); consulta.Next())
+        descricoes[tipo.AsInteger()].insert(codigo.AsInteger(), descricao.Value());
+    return descricoes;
+}
+
+// The first and last day a register's listed movements fall on.
+struct TDiasCaixaExtrato
+{
+    QDate Primeiro;
+    QDate Ultimo;
+};
+
+// A register and a day (Julian day number).
+using TChaveDiaExtrato = QPair<int, qint64>;
+
+// The opening balance of each day with movements of each register, from the first to the last
+// day of its listed movements: the balance before the first ("f_retornar_saldo_anterior", one
+// indexed sum) plus the net of each earlier day of the range (every movement of the register
+// counts there, filtered or not; the rule of sd.vw_cxmv_dados, summed straight from cxmv).
+QHash<TChaveDiaExtrato, Variant> LeSaldosDiasExtrato(const QHash<int, TDiasCaixaExtrato> &dias)
+{
+    QHash<TChaveDiaExtrato, Variant> saldos;
+    if (dias.isEmpty())
+        return saldos;
+    QStringList caixas, inicios, fins;
+    for (auto it = dias.cbegin(); it != dias.cend(); ++it) {
+        caixas << QString::number(it.key());
+        inicios << it->Primeiro.toString(Qt::ISODate);
+        fins << it->Ultimo.toString(Qt::ISODate);
+    }
+    TQueryPreparada consulta(&dbvux());
+    consulta.SQL().SetText(QStringLiteral(
+        "select l.caixa_id, f.dtmov, coalesce(s.fretsaldovlsaldo, 0) + sum(f.vlmov) over "
+        "(partition by l.caixa_id order by f.dtmov rows between unbounded preceding and current "
+        "row) - f.vlmov as vlsaldoinicial "
+        "from unnest(cast(:caixas as integer[]), cast(:inicios as date[]), cast(:fins as "
+        "date[])) as l(caixa_id, d0, d1) "
+        "left join lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(l.d0) where "
+        "fretsaldocxcod = l.caixa_id) s on true "
+        "cross join lateral (select coalesce(n.cxmv_d_conc, n.cxmvdlanc::date) as dtmov, "
+        "coalesce(sum(case n.cxmvtipo when 'C' then n.cxmvv when 'D' then -n.cxmvv end), 0) as "
+        "vlmov from cxmv n where n.cxmvcxcod = l.caixa_id and coalesce(n.cxmv_d_conc, "
+        "n.cxmvdlanc::date) between l.d0 and l.d1 and n.cxmvsta is distinct from 'X' group by "
+        "1) f"));
+    consulta.Params()[0].SetAsString(u'{' + caixas.join(u',') + u'}');
+    consulta.Params()[1].SetAsString(u'{' + inicios.join(u',') + u'}');
+    consulta.Params()[2].SetAsString(u'{' + fins.join(u',') + u'}');
+    consulta.Open();
+    TField &caixa = consulta.FieldByName(QStringLiteral("caixa_id"));
+    TField &dia = consulta.FieldByName(QStringLiteral("dtmov"));
+    TField &saldo = consulta.FieldByName(QStringLiteral("vlsaldoinicial"));
+    for (consulta.First(); !consulta.Eof(); consulta.Next())
+        saldos.insert(qMakePair(caixa.AsInteger(), dia.AsDateTime().date().toJulianDay()),
+                      saldo.Value());
+    return saldos;
+}
+
+} // namespace
+
 void TFrmExtrMovCx::SomaMovimentos()
 {
-    // What the export's windows give, summed in the same order and precision: each register's
-    // and day's running sum from its opening balance (the rows come per day by date and code),
-    // and over every row the natural values, credits and debits, the balance adding each row's
-    // own day opening.
+    // Each row gets its day's opening balance and the descriptions beside its codes, then what
+    // the export's windows give, summed in the same order and precision: each register's and
+    // day's running sum from its opening balance (the rows come per day by date and code), and
+    // over every row the natural values, credits and debits, the balance adding each row's own
+    // day opening.
     TDataSet &q = *QCxmv;
     TField &caixa = q.FieldByName(QStringLiteral("cxmv_cx_cod"));
+    TField &data = q.FieldByName(QStringLiteral("cxmv_d_conc"));
     TField &dia = q.FieldByName(QStringLiteral("fretsaldodt"));
     TField &saldoDia = q.FieldByName(QStringLiteral("fretsaldovlsaldo"));
     TField &natural = q.FieldByName(QStringLiteral("cxmv_vlnat"));
@@ -663,6 +823,13 @@ void TFrmExtrMovCx::SomaMovimentos()
     TField &tAcumulado = q.FieldByName(QStringLiteral("t_acumulado"));
     TField &tEntrada = q.FieldByName(QStringLiteral("t_entrada"));
     TField &tSaida = q.FieldByName(QStringLiteral("t_saida"));
+    TField &caixaCodigo = q.FieldByName(QStringLiteral("cxmv_cx_des"));
+    TField *codigos[QuantidadeDescricoesExtrato];
+    TField *descricoes[QuantidadeDescricoesExtrato];
+    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        codigos[i] = &q.FieldByName(QString::fromLatin1(DescricoesExtrato[i].CampoCodigo));
+        descricoes[i] = &q.FieldByName(QString::fromLatin1(DescricoesExtrato[i].CampoDescricao));
+    }
     // A sum of no value is NULL, as on the server.
     struct TSoma
     {
@@ -677,14 +844,58 @@ void TFrmExtrMovCx::SomaMovimentos()
         }
         Variant Resultado() const { return Algum ? Variant(Valor) : Variant::Null(); }
     };
-    QHash<QPair<int, qint64>, TSoma> porDia;
-    TSoma naturais, creditos, debitos;
     // every row, whatever the "Verificado" filter shows
     const bool filtrado = q.Filtered();
     q.SetFiltered(false);
+    QList<QSet<int>> usados(QuantidadeDescricoesExtrato);
+    QHash<int, TDiasCaixaExtrato> diasCaixas;
     for (q.First(); !q.Eof(); q.Next()) {
-        const qint64 chaveDia = dia.IsNull() ? std::numeric_limits<qint64>::min()
-                                             : dia.AsDateTime().date().toJulianDay();
+        for (int i = 0; i < QuantidadeDescricoesExtrato; ++i)
+            if (!codigos[i]->IsNull())
+                usados[i].insert(codigos[i]->AsInteger());
+        if (caixa.IsNull() || data.IsNull())
+            continue;
+        const QDate d = data.AsDateTime().date();
+        auto it = diasCaixas.find(caixa.AsInteger());
+        if (it == diasCaixas.end())
+            diasCaixas.insert(caixa.AsInteger(), {d, d});
+        else {
+            it->Primeiro = qMin(it->Primeiro, d);
+            it->Ultimo = qMax(it->Ultimo, d);
+        }
+    }
+    const QList<QHash<int, Variant>> nomes = LeDescricoesExtrato(usados);
+    const QHash<TChaveDiaExtrato, Variant> saldos = LeSaldosDiasExtrato(diasCaixas);
+    QHash<int, Variant> caixasComCodigo;
+    for (auto it = nomes[0].cbegin(); it != nomes[0].cend(); ++it)
+        caixasComCodigo.insert(it.key(),
+                               it.value().IsNull()
+                                   ? Variant::Null()
+                                   : Variant(it.value().AsString() + QStringLiteral(" (Cód:") +
+                                             QString::number(it.key()) + u')'));
+    QHash<TChaveDiaExtrato, TSoma> porDia;
+    TSoma naturais, creditos, debitos;
+    for (q.First(); !q.Eof(); q.Next()) {
+        for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+            if (codigos[i]->IsNull())
+                continue;
+            const auto nome = nomes[i].constFind(codigos[i]->AsInteger());
+            if (nome != nomes[i].cend())
+                q.SetFetchedValue(*descricoes[i], *nome);
+        }
+        if (!caixa.IsNull())
+            q.SetFetchedValue(caixaCodigo, caixasComCodigo.value(caixa.AsInteger()));
+        // The row's day and its opening balance (none for a row without register or day).
+        qint64 chaveDia = std::numeric_limits<qint64>::min();
+        if (!caixa.IsNull() && !data.IsNull()) {
+            const QDate d = data.AsDateTime().date();
+            const auto saldo = saldos.constFind(qMakePair(caixa.AsInteger(), d.toJulianDay()));
+            if (saldo != saldos.cend()) {
+                chaveDia = d.toJulianDay();
+                q.SetFetchedValue(dia, Variant(d));
+                q.SetFetchedValue(saldoDia, *saldo);
+            }
+        }
         TSoma &s = porDia[qMakePair(caixa.AsInteger(), chaveDia)];
         s.Soma(natural);
         const double abertura = saldoDia.IsNull() ? 0 : saldoDia.AsFloat();
@@ -759,6 +970,32 @@ void AbreConsultaExtrato(TQuery &q, const QString &sql, const TFiltroSelecao &fi
     AbreTabela(q);
 }
 
+// While it lives, the connection plans without parallel workers. The screen's movements are a
+// few thousand rows read through an index, but the planner, weighing the whole table, gives the
+// statement parallel workers whenever it plans it for the values at hand (the first runs of a
+// prepared statement): starting them cost the server ten times the statement itself (hundreds
+// of milliseconds on a busy server). The statement's balances part ("f_retornar_saldo_anterior")
+// kept it serial while both were one statement.
+class TSemTrabalhadoresParalelosExtrato
+{
+public:
+    TSemTrabalhadoresParalelosExtrato()
+    {
+        dbvux().Execute(QStringLiteral("set max_parallel_workers_per_gather = 0"));
+    }
+    ~TSemTrabalhadoresParalelosExtrato()
+    {
+        try {
+            dbvux().Execute(QStringLiteral("reset max_parallel_workers_per_gather"));
+        } catch (...) {
+            // a failed transaction undoes the setting itself
+        }
+    }
+    TSemTrabalhadoresParalelosExtrato(const TSemTrabalhadoresParalelosExtrato &) = delete;
+    TSemTrabalhadoresParalelosExtrato &
+    operator=(const TSemTrabalhadoresParalelosExtrato &) = delete;
+};
+
 } // namespace
 
 void TFrmExtrMovCx::Selecionar()
@@ -768,7 +1005,10 @@ void TFrmExtrMovCx::Selecionar()
     const QString sql = SQLMovimentos(f, filtro);
     QCxmv->DisableControls();
     try {
-        AbreConsultaExtrato(*QCxmv, sql, filtro, f);
+        {
+            const TSemTrabalhadoresParalelosExtrato serial;
+            AbreConsultaExtrato(*QCxmv, sql, filtro, f);
+        }
         SomaMovimentos();
         QCxmv->First();
         MostraSaldos(f);
@@ -877,7 +1117,9 @@ void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
     try {
         if (mesmasLinhas) {
             constexpr int n = int(std::size(resumos));
-            QList<QHash<QString, TLinhaResumo>> grupos(n);
+            // Grouped by code alone: the descriptions of these rows are looked up by their
+            // code (SomaMovimentos), so one code never shows two descriptions.
+            QList<QHash<qint64, TLinhaResumo>> grupos(n);
             TQuery &m = *QCxmv;
             TField &credito = m.FieldByName(QStringLiteral("credito"));
             TField &debito = m.FieldByName(QStringLiteral("debito"));
@@ -893,17 +1135,14 @@ void TFrmExtrMovCx::AbreResumos(const TFiltrosExtrato &f)
                 const qint64 c = qRound64(credito.AsFloat() * 100);
                 const qint64 d = qRound64(debito.AsFloat() * 100);
                 for (int i = 0; i < n; ++i) {
-                    const bool semDescricao = descricoes[i]->IsNull();
-                    const QString descricao = descricoes[i]->AsString();
-                    const QString chave =
-                        codigos[i]->AsString() + QLatin1Char('|') +
-                        (semDescricao ? QStringLiteral("-") : QStringLiteral("+")) + descricao;
+                    const qint64 chave = codigos[i]->IsNull() ? std::numeric_limits<qint64>::min()
+                                                              : codigos[i]->AsLargeInt();
                     auto it = grupos[i].find(chave);
                     if (it == grupos[i].end()) {
                         TLinhaResumo linha;
                         linha.Codigo = codigos[i]->Value();
-                        linha.Descricao = descricao;
-                        linha.SemDescricao = semDescricao;
+                        linha.Descricao = descricoes[i]->AsString();
+                        linha.SemDescricao = descricoes[i]->IsNull();
                         it = grupos[i].insert(chave, linha);
                     }
                     it->Credito += c;

@@ -108,6 +108,83 @@ TEST_F(FrmExtrMovCxTest, SaldoAcumuladoPorCaixaEDia)
     EXPECT_FALSE(f->GroupBoxOfx->isVisibleTo(f));
 }
 
+// The rows' texts are those of the cash view (sd.vw_cxmv_dados) for the same movements: the
+// register, the account and its group, the cost centre, the collection type, the party (the
+// movement's own, else the document's debtor), the document's number and instalment (never
+// through the document for half of a transfer), the employee, the movement type and the nature;
+// the observation with its control characters turned into blanks.
+TEST_F(FrmExtrMovCxTest, TextosDasLinhasIguaisAosDaVisao)
+{
+    CriaTiposTransferencia();
+    ExecutaSQL(QStringLiteral("update tc set tctdoc = 'BOL' where tccod = 8602"));
+    ExecutaSQL(QStringLiteral(
+        "insert into doc (doccod, docempparcod, doctipo, docsta, docv, docnum, doc_notafiscal, "
+        "docparc, docdevparcod) values (7711, 5001, 'CRC', 'BA', 30, 'D1', 'NF711', '2', 5602) "
+        "on conflict do nothing"));
+    Mov(20, Loja, 50, D5);
+    Mov(21, Loja, -30, D5, ClienteA, QDate(), false, "B", 8602);
+    Mov(22, Loja, 30, D5);
+    Mov(23, Loja, 40, D5);
+    Mov(24, Banco, 70, D5);
+    ExecutaSQL(QStringLiteral("update cxmv set cxmvparcod = null, cxmvdoccod = 7711, "
+                              "cxmvfunparcod = 5601, cxmvobs = 'LINHA' || chr(10) || 'DOIS' || "
+                              "chr(9) where cxmvcod = 22"));
+    ExecutaSQL(QStringLiteral("update cxmv set cxmvdoccod = 7711, cxmvtcxmvcod = 9602, "
+                              "cxmv_conta_id = null, cxmv_cc_id = null, cxmvtccod = null where "
+                              "cxmvcod = 23"));
+    TFrmExtrMovCx *f = Tela(D5, D5, QStringLiteral("VÁRIOS"));
+    f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
+    f->Selecionar();
+    TQuery visao(&dbvux());
+    visao.SQL().SetText(QStringLiteral(
+        "select id, cast(caixa || ' (Cód:' || caixa_id || ')' as varchar(80)) as caixa_codigo, "
+        "caixa, conta, grupoconta, cc, tipocobranca, parceiro_id, parceiro, numdocumento, parc, "
+        "funcionario, left(tipo_movimento, 30) as historico, natureza from sd.vw_cxmv_dados "
+        "where dtconc = :0 order by dtconc, id"));
+    visao.Params()[0].SetAsDate(D5);
+    visao.Open();
+    ASSERT_EQ(visao.RecordCount(), 5);
+    ASSERT_EQ(f->QCxmv->RecordCount(), 5);
+    const std::pair<const char *, const char *> colunas[] = {{"cxmv_cx_des", "caixa_codigo"},
+                                                             {"cxmv_cx_nome", "caixa"},
+                                                             {"conta_descricao", "conta"},
+                                                             {"cxmv_grupoconta_des", "grupoconta"},
+                                                             {"cc_descricao", "cc"},
+                                                             {"tctdoc", "tipocobranca"},
+                                                             {"cxmv_par_cod", "parceiro_id"},
+                                                             {"cxmv_par_des", "parceiro"},
+                                                             {"doc_notafiscal", "numdocumento"},
+                                                             {"docparc", "parc"},
+                                                             {"cxmv_fun_des", "funcionario"},
+                                                             {"historico", "historico"},
+                                                             {"cxmv_tipo", "natureza"},
+                                                             {"tipo", "natureza"}};
+    int nulos = 0;
+    for (visao.First(), f->QCxmv->First(); !visao.Eof(); visao.Next(), f->QCxmv->Next()) {
+        const int codigo = visao.FieldByName(QStringLiteral("id")).AsInteger();
+        ASSERT_EQ(f->QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsInteger(), codigo);
+        for (const auto &[tela, vista] : colunas) {
+            const TField &a = f->QCxmv->FieldByName(QString::fromLatin1(tela));
+            const TField &b = visao.FieldByName(QString::fromLatin1(vista));
+            EXPECT_EQ(a.IsNull(), b.IsNull()) << codigo << " " << tela;
+            EXPECT_EQ(a.AsString(), b.AsString()) << codigo << " " << tela;
+            nulos += b.IsNull() ? 1 : 0;
+        }
+    }
+    EXPECT_GT(nulos, 0); // the transfer half and the party-less movement leave texts empty
+    ASSERT_TRUE(f->QCxmv->Locate(QStringLiteral("cxmvcod"), Variant(22)));
+    EXPECT_EQ(f->QCxmv->FieldByName(QStringLiteral("cxmv_par_des")).AsString(),
+              QStringLiteral("CLIENTE B"));
+    EXPECT_EQ(f->QCxmv->FieldByName(QStringLiteral("doc_notafiscal")).AsString(),
+              QStringLiteral("NF711"));
+    EXPECT_EQ(f->QCxmv->FieldByName(QStringLiteral("cxmvobs")).AsString(),
+              QStringLiteral("LINHA DOIS "));
+    ASSERT_TRUE(f->QCxmv->Locate(QStringLiteral("cxmvcod"), Variant(23)));
+    EXPECT_EQ(f->QCxmv->FieldByName(QStringLiteral("doc_notafiscal")).AsString(),
+              QStringLiteral("D23"));
+    EXPECT_TRUE(f->QCxmv->FieldByName(QStringLiteral("docparc")).IsNull());
+}
+
 // Two registers ("VÁRIOS"): each runs its own sums from its own opening, the balances read
 // "0,00", the OFX box stays hidden and the reports get the list; the register summary has one
 // row per register and the account summary is not multiplied by the balances' join.
