@@ -155,6 +155,15 @@ void TRowStore::Set(TCell &cell, const Variant &value)
         const QString s = value.AsString();
         if (s.isNull()) {
             cell.p = nullptr;
+        } else if (const qsizetype n = s.size();
+                   n <= qsizetype(kChunk / 4) && QtPrivate::isAscii(QStringView(s))) {
+            // ASCII (most codes and many texts) goes straight into the arena.
+            char *copy = n ? Allocate(size_t(n)) : const_cast<char *>(kEmpty);
+            const QChar *from = s.constData();
+            for (qsizetype k = 0; k < n; ++k)
+                copy[k] = char(from[k].unicode());
+            cell.p = copy;
+            cell.size = quint32(n);
         } else {
             const QByteArray utf8 = s.toUtf8();
             cell.p = CopyText(utf8.constData(), size_t(utf8.size()));
