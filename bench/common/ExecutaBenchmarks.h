@@ -1,10 +1,11 @@
 #pragma once
 
-// The main of the database benchmarks: a QCoreApplication (or the application class given, e.g.
-// QApplication for a benchmark that builds screens offscreen), numbers with a decimal point, the
-// benchmark's own preparation (a refusal printed on stderr ends the run with 1), then Google
-// Benchmark.
+// The main of the database benchmarks: the program's allocator setting (as its main makes it),
+// a QCoreApplication (or the application class given, e.g. QApplication for a benchmark that
+// builds screens offscreen), numbers with a decimal point, the benchmark's own preparation (a
+// refusal printed on stderr ends the run with 1), then Google Benchmark.
 
+#include "platform/rtl/Alocador.h"
 #include "platform/rtl/Exceptions.h"
 
 #include <QCoreApplication>
@@ -17,6 +18,7 @@
 template <typename Prepara, typename Aplicacao = QCoreApplication>
 int ExecutaBenchmarks(int argc, char **argv, Prepara prepara)
 {
+    ConfiguraAlocadorPrograma();
     Aplicacao app(argc, argv);
     setlocale(LC_NUMERIC, "C");
     try {

@@ -11,6 +11,7 @@
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "platform/db/TDatabase.h"
+#include "platform/rtl/Alocador.h"
 #include "platform/system/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Edit.h"
@@ -108,6 +109,8 @@ double JanelaNua(const std::vector<TItemMenu> &barra)
 
 TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
 {
+    // The allocator as the program's main sets it (platform/rtl/Alocador.h).
+    ConfiguraAlocadorPrograma();
     QTemporaryDir pasta;
     qputenv("ORVALEK_HOME", pasta.path().toUtf8());
     TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registry.ini")));

@@ -86,15 +86,21 @@ char *TRowStore::Allocate(size_t bytes)
         largeBytes_ += bytes;
         return large_.back().get();
     }
-    if (chunk_ >= chunks_.size() || offset_ + bytes > kChunk) {
-        if (chunk_ < chunks_.size() && offset_ > 0)
-            ++chunk_;
-        if (chunk_ >= chunks_.size())
-            chunks_.push_back(std::make_unique_for_overwrite<char[]>(kChunk));
+    // The rest of a chunk too small for this value is left unused.
+    while (chunk_ < chunks_.size() && offset_ + bytes > chunks_[chunk_].size) {
+        ++chunk_;
+        offset_ = 0;
+    }
+    if (chunk_ == chunks_.size()) {
+        size_t size = chunks_.empty() ? kFirstChunk : std::min(kChunk, chunks_.back().size * 2);
+        while (size < bytes)
+            size *= 2;
+        chunks_.push_back({std::make_unique_for_overwrite<char[]>(size), size});
+        chunkBytes_ += size;
         offset_ = 0;
     }
     usedChunks_ = std::max(usedChunks_, chunk_ + 1);
-    char *result = chunks_[chunk_].get() + offset_;
+    char *result = chunks_[chunk_].data.get() + offset_;
     offset_ += bytes;
     return result;
 }
@@ -155,6 +161,15 @@ void TRowStore::Set(TCell &cell, const Variant &value)
         const QString s = value.AsString();
         if (s.isNull()) {
             cell.p = nullptr;
+        } else if (const qsizetype n = s.size();
+                   n <= qsizetype(kChunk / 4) && QtPrivate::isAscii(QStringView(s))) {
+            // ASCII (most codes and many texts) goes straight into the arena.
+            char *copy = n ? Allocate(size_t(n)) : const_cast<char *>(kEmpty);
+            const QChar *from = s.constData();
+            for (qsizetype k = 0; k < n; ++k)
+                copy[k] = char(from[k].unicode());
+            cell.p = copy;
+            cell.size = quint32(n);
         } else {
             const QByteArray utf8 = s.toUtf8();
             cell.p = CopyText(utf8.constData(), size_t(utf8.size()));
@@ -296,8 +311,12 @@ void TRowStore::Reset()
     // An open that used far fewer chunks than are held gives the surplus back, keeping twice
     // what it used: a dataset reopened with fewer rows does not hold its peak forever.
     const size_t keep = std::max<size_t>(usedChunks_ * 2, 16);
-    if (chunks_.size() > keep && usedChunks_ * 8 < chunks_.size())
+    if (chunks_.size() > keep && usedChunks_ * 8 < chunks_.size()) {
         chunks_.resize(keep);
+        chunkBytes_ = 0;
+        for (const Chunk &c : chunks_)
+            chunkBytes_ += c.size;
+    }
     chunk_ = 0;
     offset_ = 0;
     usedChunks_ = 0;
@@ -308,5 +327,5 @@ void TRowStore::Reset()
 
 size_t TRowStore::BytesHeld() const
 {
-    return chunks_.size() * kChunk + largeBytes_;
+    return chunkBytes_ + largeBytes_;
 }

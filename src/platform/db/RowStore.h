@@ -17,10 +17,12 @@
 // (UTF-8 text, as the server sent it). An array value, which no field holds normally, is kept
 // boxed. Variant stays the type of the API: a cell becomes one when a field is read.
 //
-// The arena hands out memory from chunks of 64 KiB (below the C library's threshold for
-// mapping memory apart), never frees single allocations, and is kept across Close/Open of its
-// dataset: reopening reuses the same chunks and never goes back to the system. It is released
-// when the dataset is destroyed, or trimmed when an open used far less than the chunks held.
+// The arena hands out memory from chunks that start at 2 KiB and double up to 64 KiB (below the
+// C library's threshold for mapping memory apart): the one-row reads the program makes by the
+// dozen take a small chunk, not 64 KiB each. It never frees single allocations and is kept
+// across Close/Open of its dataset: reopening reuses the same chunks and never goes back to the
+// system. It is released when the dataset is destroyed, or trimmed when an open used far less
+// than the chunks held.
 struct TCell
 {
     quint8 kind = quint8(VarType::Null);
@@ -84,11 +86,18 @@ private:
     char *Allocate(size_t bytes);
     const char *CopyText(const char *text, size_t length);
 
+    static constexpr size_t kFirstChunk = 2 * 1024;
     static constexpr size_t kChunk = 64 * 1024;
+    struct Chunk
+    {
+        std::unique_ptr<char[]> data;
+        size_t size = 0;
+    };
     int width_ = 0;
-    std::vector<std::unique_ptr<char[]>> chunks_;
-    size_t chunk_ = 0;  // chunk being filled
-    size_t offset_ = 0; // within it
+    std::vector<Chunk> chunks_;
+    size_t chunkBytes_ = 0; // the chunks' sizes added up
+    size_t chunk_ = 0;      // chunk being filled
+    size_t offset_ = 0;     // within it
     size_t usedChunks_ = 0;
     std::vector<std::unique_ptr<char[]>> large_; // values larger than a quarter chunk
     size_t largeBytes_ = 0;

@@ -743,7 +743,11 @@ void TDataSet::SetFieldValue(TField &field, const Variant &value)
         }
     }
     TRecordData *rec = ActiveRecord();
-    store_->Set(rec->values[field.index_], field.Fit(value));
+    // Fit cuts a text longer than the field only where an edit limit let one be typed.
+    if (field.editLimit_ > field.size_)
+        store_->Set(rec->values[field.index_], field.Fit(value));
+    else
+        store_->Set(rec->values[field.index_], value);
     if (state_ == dsCalcFields)
         return;
     if (!calc)

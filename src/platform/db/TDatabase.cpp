@@ -10,6 +10,7 @@
 #include <QLocale>
 
 #include <algorithm>
+#include <cstring>
 
 namespace {
 
@@ -167,32 +168,48 @@ void TPgParams::Add(const QString &name, const Variant &value, TFieldType typeHi
     if (format == 0)
         RecusaNul(text, QStringLiteral("O texto informado contém um caractere nulo (código 0), "
                                        "que não pode ser gravado. Remova-o e tente novamente."));
-    if (storage_.empty()) {
-        // Room for the values of most statements at once, not grown one by one for each
-        // statement of a batch.
-        constexpr size_t kFirstRoom = 8;
-        storage_.reserve(kFirstRoom);
-        values_.reserve(kFirstRoom);
-        lengths_.reserve(kFirstRoom);
-        formats_.reserve(kFirstRoom);
-        types_.reserve(kFirstRoom);
+    Push(text.constData(), text.size(), type, format, null);
+}
+
+void TPgParams::AddText(const char *text, qsizetype length)
+{
+    if (length > 0 && std::memchr(text, 0, size_t(length)))
+        RecusaNul(QByteArray(text, length),
+                  QStringLiteral("O texto informado contém um caractere nulo (código 0), "
+                                 "que não pode ser gravado. Remova-o e tente novamente."));
+    Push(text, length, 0, 0, false);
+}
+
+void TPgParams::AddNull()
+{
+    Push(nullptr, 0, 0, 0, true);
+}
+
+void TPgParams::Push(const char *data, qsizetype length, Oid type, int format, bool null)
+{
+    if (null) {
+        offsets_.append(-1);
+        lengths_.append(0);
+    } else {
+        offsets_.append(bytes_.size());
+        bytes_.append(data, length);
+        bytes_.append('\0');
+        lengths_.append(int(length));
     }
-    storage_.push_back(text);
-    types_.push_back(type);
-    formats_.push_back(format);
-    lengths_.push_back(int(text.size()));
-    values_.push_back(null ? nullptr : storage_.back().constData());
-    // Pointers are taken again at the end: storage_ may reallocate while values are added.
-    // A NULL stays a null pointer.
-    for (size_t i = 0; i < storage_.size(); ++i) {
-        if (values_[i])
-            values_[i] = storage_[i].constData();
-    }
+    formats_.append(format);
+    types_.append(type);
+}
+
+const char *const *TPgParams::Values() const
+{
+    values_.resize(offsets_.size());
+    for (qsizetype i = 0; i < offsets_.size(); ++i)
+        values_[i] = offsets_[i] < 0 ? nullptr : bytes_.constData() + offsets_[i];
+    return values_.constData();
 }
 
 void TPgParams::AddAll(const TParams &params)
 {
-    storage_.reserve(size_t(params.Count()));
     for (int i = 0; i < params.Count(); ++i)
         Add(params[i].Name(), params[i].Value(), params[i].DataType());
 }

@@ -308,7 +308,33 @@ Variant TField::Convert(const Variant &value) const
 
 void TField::SetValue(const Variant &value)
 {
-    dataSet_->SetFieldValue(*this, Convert(value));
+    // A value already of the field's kind is stored as it is (Convert would copy it).
+    bool same = false;
+    switch (value.Type()) {
+    case VarType::String:
+        same = IsTextFieldType(dataType_);
+        break;
+    case VarType::Integer:
+        same = IsIntegerFieldType(dataType_);
+        if (same)
+            CheckRange(value.AsLargeInt());
+        break;
+    case VarType::Double:
+        same = IsFloatFieldType(dataType_);
+        break;
+    case VarType::Boolean:
+        same = dataType_ == ftBoolean;
+        break;
+    case VarType::Date:
+        same = dataType_ == ftDate;
+        break;
+    default:
+        break;
+    }
+    if (same)
+        dataSet_->SetFieldValue(*this, value);
+    else
+        dataSet_->SetFieldValue(*this, Convert(value));
 }
 
 void TField::Clear()

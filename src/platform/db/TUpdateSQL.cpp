@@ -8,9 +8,13 @@
 #include "platform/db/TDatabase.h"
 #include "platform/rtl/Exceptions.h"
 
+#include <QDate>
+#include <QLocale>
 #include <QRegularExpression>
 #include <QStringList>
 #include <QStringView>
+
+#include <charconv>
 
 // Where the parts of a modify or delete statement are: its "column = :field" assignments and
 // its condition. Found at the top level of the text only (not inside parentheses, literals or
@@ -257,20 +261,81 @@ const TParsedSql &TUpdateSQL::Statement(TUpdateKind kind, TDataSet &dataSet,
     return variants_[kind].insert(key, ParseSqlParams(sql)).value();
 }
 
+namespace {
+
+// A stored value written straight into the text the server reads, without making a Variant
+// of it (a row of an apply binds every one of its values): texts are already UTF-8 in the
+// store. False for the kinds left to TPgParams::Add (times, date-times, bytes, arrays,
+// unassigned values and dates outside the years 1–9999), which give the same texts.
+bool updateSqlBindCell(const TCell &cell, TPgParams &params)
+{
+    char buffer[32];
+    switch (VarType(cell.kind)) {
+    case VarType::Null:
+        params.AddNull();
+        return true;
+    case VarType::Boolean:
+        if (cell.i)
+            params.AddText("true", 4);
+        else
+            params.AddText("false", 5);
+        return true;
+    case VarType::Integer: {
+        const auto r = std::to_chars(buffer, buffer + sizeof buffer, cell.i);
+        params.AddText(buffer, r.ptr - buffer);
+        return true;
+    }
+    case VarType::Double: {
+        const QByteArray text = QByteArray::number(cell.d, 'g', QLocale::FloatingPointShortest);
+        params.AddText(text.constData(), text.size());
+        return true;
+    }
+    case VarType::String:
+        // A null text is sent as an empty one, as its QString would be.
+        params.AddText(cell.p ? cell.p : "", cell.p ? qsizetype(cell.size) : 0);
+        return true;
+    case VarType::Date: {
+        int year = 0, month = 0, day = 0;
+        const QDate date = QDate::fromJulianDay(cell.i);
+        date.getDate(&year, &month, &day);
+        if (!date.isValid() || year < 1 || year > 9999)
+            return false;
+        const int digits[] = {year / 1000, year / 100 % 10, year / 10 % 10, year % 10,
+                              -1,          month / 10,      month % 10,     -1,
+                              day / 10,    day % 10};
+        for (int k = 0; k < 10; ++k)
+            buffer[k] = digits[k] < 0 ? '-' : char('0' + digits[k]);
+        params.AddText(buffer, 10);
+        return true;
+    }
+    default:
+        return false;
+    }
+}
+
+} // namespace
+
 void TUpdateSQL::Bind(const TParsedSql &statement, TDataSet &dataSet, const TRecordData &record,
                       TPgParams &params) const
 {
+    static const TCell nullCell;
     for (const QString &name : statement.Names) {
         const bool old = name.startsWith(QLatin1String("OLD_"), Qt::CaseInsensitive);
-        const QString fieldName = old ? name.mid(4) : name;
-        TField *field = dataSet.FindField(fieldName);
+        TField *field = dataSet.FindField(old ? name.mid(4) : name);
         if (!field) {
+            const QString fieldName = old ? name.mid(4) : name;
             throw EDatabaseError(
                 QStringLiteral("Field '%1' not found (parâmetro :%2 da instrução de atualização)")
                     .arg(fieldName, name));
         }
         const int index = field->Index();
-        params.Add(name, old ? record.OldValue(index) : record.Value(index));
+        // The value as read for OLD_ (as TRecordData::OldValue gives it), else the row's.
+        const TCell &cell = !old                          ? record.values[index]
+                            : record.original             ? record.original[index]
+                            : record.status == usInserted ? nullCell
+                                                          : record.values[index];
+        if (!updateSqlBindCell(cell, params))
+            params.Add(name, cell.ToVariant());
     }
 }
 

@@ -1,10 +1,16 @@
 #pragma once
 
-// The program's allocator setting, called once at start-up before any thread: the heap keeps
-// 16 MB of freed memory at its top instead of giving it back to the system after each large
-// release. A signed document frees a few hundred KB at once; with the default the heap shrinks
-// and grows again for every document (system calls and page faults that cost more the busier
-// the machine). No effect off glibc.
+// The program's allocator setting, called once at start-up before any thread. A signed document,
+// a report or a dataset reopened frees a few hundred KB to a few MB at once and takes them again
+// at once for the next one; with glibc's defaults the heap gives them back to the system and
+// asks for them again every time (system calls and page faults, which cost more the busier the
+// machine). So:
+// - the heap keeps 16 MB of freed memory at its top (M_TOP_PAD) and gives back only what
+//   exceeds 64 MB there (M_TRIM_THRESHOLD);
+// - blocks up to 32 MB come from the heap, not each from a mapping of its own made and undone
+//   around every use (M_MMAP_THRESHOLD; any of these settings turns off glibc's own adjustment
+//   of that threshold, which otherwise stays at 128 KB).
+// The price is memory: a process keeps up to 64 MB it no longer uses. No effect off glibc.
 
 #if defined(__GLIBC__)
 #include <malloc.h>
@@ -13,6 +19,8 @@
 inline void ConfiguraAlocadorPrograma()
 {
 #if defined(__GLIBC__)
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TOP_PAD, 16 * 1024 * 1024);
 #endif
 }

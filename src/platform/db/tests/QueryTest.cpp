@@ -568,6 +568,72 @@ TEST_F(CachedUpdates, StatementsChangedBetweenAppliesAreTheOnesUsed)
     EXPECT_EQ(Scalar("select count(*) from pro").AsInteger(), 6);
 }
 
+// The apply writes each stored value straight as the text the server reads: every kind lands
+// as written, an empty text stays apart from NULL, a value read back serves as the old key.
+TEST_F(CachedUpdates, EveryKindOfValueLandsAsStored)
+{
+    Exec("create temp table tipos (id int primary key, i bigint, t varchar(20), c char(3), m text,"
+         " n numeric(14,4), f float8, b boolean, d date, h time, s timestamp, y bytea)");
+    TUpdateSQL tu;
+    tu.InsertSQL().SetText(QStringLiteral("insert into tipos values (:id, :i, :t, :c, :m, :n, :f, "
+                                          ":b, :d, :h, :s, :y)"));
+    tu.ModifySQL().SetText(QStringLiteral("update tipos set t = :t, m = :m where id = :OLD_id"));
+    TQuery c(&db);
+    c.SetCachedUpdates(true);
+    c.SetUpdateObject(&tu);
+    c.SQL().SetText(QStringLiteral("select * from tipos order by id"));
+    c.Open();
+    auto campo = [&c](const char *nome) -> TField & {
+        return c.FieldByName(QString::fromLatin1(nome));
+    };
+    c.Append();
+    campo("id").SetAsInteger(1);
+    campo("i").SetAsLargeInt(-9007199254740993LL);
+    campo("t").SetAsString(QString(""));
+    campo("c").SetAsString(QStringLiteral("ab"));
+    campo("m").SetAsString(QStringLiteral("Açúcar ñ"));
+    campo("n").SetAsFloat(1234567.125);
+    campo("f").SetAsFloat(1.5e-07);
+    campo("b").SetAsBoolean(true);
+    campo("d").SetAsDate(QDate(987, 6, 5));
+    campo("h").SetValue(Variant(QTime(13, 14, 15, 16)));
+    campo("s").SetAsDateTime(QDateTime(QDate(2024, 2, 29), QTime(23, 59, 58, 500)));
+    campo("y").SetAsBytes(QByteArray("\0\1\xff", 3));
+    c.Post();
+    c.Append();
+    campo("id").SetAsInteger(2);
+    campo("t").SetAsString(QString()); // a null text is written as an empty one
+    campo("n").SetAsFloat(0.0001);
+    campo("f").SetAsFloat(1e6);
+    campo("b").SetAsBoolean(false);
+    campo("d").SetAsDate(QDate(2024, 12, 31));
+    c.Post();
+    c.Append();
+    campo("id").SetAsInteger(3);
+    c.Post();
+    c.ApplyUpdates();
+    c.CommitUpdates();
+    const char *linhas =
+        "select string_agg(concat_ws('|', id, quote_nullable(i), quote_nullable(t), "
+        "quote_nullable(c), quote_nullable(m), quote_nullable(n), quote_nullable(f), "
+        "quote_nullable(b), quote_nullable(d), quote_nullable(h), quote_nullable(s), "
+        "quote_nullable(encode(y, 'hex'))), ';' order by id) from tipos";
+    EXPECT_EQ(Scalar(linhas).AsString(),
+              QStringLiteral("1|'-9007199254740993'|''|'ab'|'Açúcar ñ'|'1234567.1250'|'1.5e-07'|"
+                             "'true'|'0987-06-05'|'13:14:15.016'|'2024-02-29 23:59:58.5'|'0001ff';"
+                             "2|NULL|''|NULL|NULL|'0.0001'|'1000000'|'false'|'2024-12-31'|NULL|"
+                             "NULL|NULL;3|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL|NULL"));
+    // The values read back are the old ones the modify checks: '' and an accented text.
+    c.First();
+    c.Edit();
+    campo("t").SetAsString(QStringLiteral("novo"));
+    campo("m").SetAsString(QStringLiteral("Maçã"));
+    c.Post();
+    c.ApplyUpdates();
+    EXPECT_EQ(Scalar("select t || '/' || m from tipos where id = 1").AsString(),
+              QStringLiteral("novo/Maçã"));
+}
+
 TEST_F(CachedUpdates, CancelAndRevertUndoTheCache)
 {
     MakeChanges();
