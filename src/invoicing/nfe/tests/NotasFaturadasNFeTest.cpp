@@ -3,6 +3,8 @@
 // documents that the component generates, signs and validates against the official schemas,
 // with the invoice's totals.
 #include "../../tests/LancamentoNotaTestSupport.h"
+#include "../../tests/PedidoBalcaoTestSupport.h"
+#include "NFeTestSupport.h"
 
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -50,6 +52,7 @@ class NotasFaturadasNFeTest : public LancamentoNotaBase
 protected:
     void SetUp() override
     {
+        TVendaBalcaoFaturamento::Limpa(Empresa);
         LancamentoNotaBase::SetUp();
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         for (const char *sql : {
@@ -92,24 +95,30 @@ protected:
     // The module with the component set to sign and validate locally (no authority).
     std::unique_ptr<TDMNFe> Modulo()
     {
-        QFile ini(TDMNFe::ArquivoIni());
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
-        ini.close();
+        nfe_teste::EscreveIniNFe(0);
         auto dm = std::make_unique<TDMNFe>();
-        dm->EsperaDefinirTelaMs = 0;
-        TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
-        conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-        conf.WebServices().Params = TabelaServicosNFeTeste(QStringLiteral("https://127.0.0.1:9"));
-        conf.Arquivos().PathNFe = pasta.path() + QStringLiteral("/notas");
-        conf.Arquivos().Salvar = false;
-        conf.Geral().Salvar = false;
-        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.Geral().SetIdCSC(QStringLiteral("000001"));
-        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        nfe_teste::ConfiguraComponenteTeste(*dm, QStringLiteral("https://127.0.0.1:9"),
+                                            pasta.path() + QStringLiteral("/notas"), false);
         return dm;
+    }
+
+    // The authority on the mock (authorisation, its return, the service status) and the
+    // company's folders of installation, XML and PDF in the test's folder.
+    void PreparaFisco(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas)
+    {
+        consultas.Registrar(fisco);
+        consultas.PollsEmProcessamento = 0;
+        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                       QStringLiteral("/consStatServ_v4.00.xsd"),
+                                   TTaxAuthorityMock::ServicoStatus());
+        for (const char *p : {"inst", "xml", "pdf"})
+            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
+        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                                  "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
+                               pasta.filePath(QStringLiteral("xml")),
+                               pasta.filePath(QStringLiteral("pdf")) + u'/', Empresa}));
     }
 
     // The given invoices loaded, generated, signed and validated; the component's list.
@@ -390,19 +399,7 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
 {
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
-    consultas.Registrar(fisco);
-    consultas.PollsEmProcessamento = 0;
-    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
-                               TTaxAuthorityMock::ServicoStatus());
-    for (const char *p : {"inst", "xml", "pdf"})
-        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-    ExecutaSQL(
-        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                       "conf_dir_arq_pdf = :2 where confempparcod = 7001"),
-        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
-                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+    PreparaFisco(fisco, consultas);
 
     const int porFuncao = FaturaFuncao(PedidoAtendido(1031, {{10, 3, 10}, {11, 2, 25.5}}));
     PedidoAtendido(1032, {{10, 4, 12}});
@@ -413,13 +410,8 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
     const int porLancamento = LancaComPisCofins(1133, {{pedido, 11, 1, 15, 15}});
 
     auto dm = Modulo();
-    TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
-    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
-    conf.WebServices().SetTimeOut(5000);
-    dm->FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm->FisNFeDANFeRL1->MostraPreview = false;
-    dm->FisNFeDANFeRL1->MostraStatus = false;
+    nfe_teste::ConfiguraNoMock(*dm, fisco.Url(QString()), pasta.path() + QStringLiteral("/notas"));
+    dm->FisNFe1->Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
     TelaEnvio tela;
     dm->DefinirTela(&tela);
 
@@ -450,32 +442,35 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
     }
 }
 
-// The main road: an approved order billed on "Faturar Pedido" becomes an invoice with its number
-// and titles; the billing screen starts the NF-e sender with the alias of the data source (never
-// its password); the sender's window, in process, authorises the note: the protocol recorded,
-// the nfeProc valid and verified, the DANFE saved with the key, the number, the client and the
-// total.
+// The main road: a desk order typed and saved on the order screen, billed on "Faturar Pedido",
+// becomes an invoice with its number and titles; the billing screen starts the NF-e sender with the
+// alias of the data source (never its password); the sender's window, in process, authorises the
+// note: the protocol recorded, the nfeProc valid and verified, the DANFE saved with the key, the
+// number, the client and the total.
 TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
 {
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
-    consultas.Registrar(fisco);
-    consultas.PollsEmProcessamento = 0;
-    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
-                               TTaxAuthorityMock::ServicoStatus());
-    for (const char *p : {"inst", "xml", "pdf"})
-        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-    ExecutaSQL(
-        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                       "conf_dir_arq_pdf = :2, confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
-                       "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where confempparcod = "
-                       "7001"),
-        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
-                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
-    const int pvcod = PedidoAtendido(1041, {{10, 3, 10}, {11, 2, 25.5}});
-    ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pvcod);
+    PreparaFisco(fisco, consultas);
+    ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
+                              "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where "
+                              "confempparcod = :0"),
+               Empresa);
+    // The order typed on the desk order screen and saved: approved by its save.
+    TVendaBalcaoFaturamento::Monta(Empresa, Cliente, Plano, CobrancaCarteira, Venda);
+    TVendaBalcaoFaturamento::Produto(10, 10, 7301);
+    TVendaBalcaoFaturamento::Produto(11, 25.5, 7301);
+    const int pvcod = DigitaPedidoBalcao(Cliente, Venda, {{10, 3}, {11, 2}});
+    ASSERT_GT(pvcod, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvbloq, pvvltotal, "
+                                   "pvrcaparcod, pvplpgcod, pvtccod) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA APROVADO N 81.00 %1 %2 %3")
+                  .arg(TVendaBalcaoFaturamento::Vendedor)
+                  .arg(Plano)
+                  .arg(CobrancaCarteira));
+    FormPV->QueryPV->Close();
+    delete FormPV.data();
 
     // The data source the sender will read: its password stays in the file.
     QFile aliases(pasta.filePath(QStringLiteral("aliases.ini")));
@@ -509,8 +504,9 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
     const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod);
     EXPECT_TRUE(fatura.MemoLog->Lines().Text().contains(
         QStringLiteral("Nota fiscal %1/1 gerada.").arg(numero)));
+    // One title per term of the client's plan (30, 60 and 90 days).
     const int titulos = Titulos(nfcod);
-    EXPECT_GT(titulos, 0);
+    EXPECT_EQ(titulos, 3);
     delete FormFatPed.data();
     // Effectivated at billing: "Análise do Cliente" lists a document per instalment of the
     // invoice (its due date and value, open) and the invoice among the client's purchases.
@@ -547,27 +543,10 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
 
     // The sender's window as the program shows it, on the mock: the .ini in production (the
     // note carries the real recipient), the component in homologation.
-    QFile ini(TDMNFe::ArquivoIni());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
-    ini.close();
-    TFormEnvioNFe envio;
-    TDMNFe &dm = envio.DM();
-    dm.EsperaDefinirTelaMs = 0;
-    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-    conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-    conf.Arquivos().Salvar = true;
-    conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
-    conf.Geral().Salvar = false;
-    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
-    conf.WebServices().SetTimeOut(5000);
-    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm.FisNFeDANFeRL1->MostraPreview = false;
-    dm.FisNFeDANFeRL1->MostraStatus = false;
+    nfe_teste::EscreveIniNFe(0);
+    auto tela = nfe_teste::TelaEnvioNoMock(fisco.Url(QString()), pasta.path());
+    TFormEnvioNFe &envio = *tela;
+    envio.DM().FisNFe1->Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
     ASSERT_EQ(envio.QNotas->RecordCount(), 1);
     envio.Timer1Timer(nullptr);
 
