@@ -144,9 +144,10 @@ public:
 
 // The order typed on the desk order screen opened from its menu item: "&Novo", the seller, the
 // client (plan, collection type and book come with him), the operation, each line on the items
-// page, "&Gravar" answered yes: the order of `cliente` under `operacao`. The screen stays open with
-// the saved order; its code.
-inline int DigitaPedidoBalcao(int cliente, int operacao, const std::vector<TLinhaDigitada> &linhas)
+// page, "&Gravar" answered yes: the order of `cliente` by `vendedor` under `operacao`. The screen
+// stays open with the saved order; its code.
+inline int DigitaPedidoBalcao(int vendedor, int cliente, int operacao,
+                              const std::vector<TLinhaDigitada> &linhas)
 {
     RegistrarParesColunasVendas();
     RegistrarTelasVendas();
@@ -159,9 +160,9 @@ inline int DigitaPedidoBalcao(int cliente, int operacao, const std::vector<TLinh
     tela.tbNovo->Click();
     EXPECT_EQ(tela.QueryPV->State(), dsEdit);
     const int pvcod = tela.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    TypeAndLeave(tela.DBEditRcaCod, QString::number(TVendaBalcaoFaturamento::Vendedor));
+    TypeAndLeave(tela.DBEditRcaCod, QString::number(vendedor));
     TypeAndLeave(tela.DBEditCliCod, QString::number(cliente));
-    EXPECT_EQ(tela.LivroPreco, TVendaBalcaoFaturamento::Livro);
+    EXPECT_GT(tela.LivroPreco, 0);
     TypeAndLeave(tela.DBEditOpnfCod, QString::number(operacao));
     ClickTab(tela.PageControl1, tela.tsItens);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.tsItens);

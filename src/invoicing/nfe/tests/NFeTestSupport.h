@@ -112,10 +112,11 @@ inline void EscreveIniNFe(int ambiente, const QString &copias = QStringLiteral("
 }
 
 // The module's component as the tests run it: the official schemas, the test PKI's certificate
-// on OpenSSL, the NFC-e's CSC, the authority's services at `urlServicos`; the notes' XML kept
-// under `pastaNotas` when `salvar`.
+// (`pfx`, by default the one of CNPJ 12345678000195) on OpenSSL, the NFC-e's CSC, the
+// authority's services at `urlServicos`; the notes' XML kept under `pastaNotas` when `salvar`.
 inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
-                                     const QString &pastaNotas, bool salvar)
+                                     const QString &pastaNotas, bool salvar,
+                                     const QString &pfx = QString())
 {
     dm.EsperaDefinirTelaMs = 0;
     TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
@@ -125,7 +126,7 @@ inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
     conf.Arquivos().Salvar = salvar;
     conf.Geral().Salvar = false;
     conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
+    conf.Certificados().SetArquivoPFX(pfx.isEmpty() ? PkiTeste().Pfx : pfx);
     conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
     conf.Geral().SetIdCSC(QStringLiteral("000001"));
     conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
@@ -133,9 +134,10 @@ inline void ConfiguraComponenteTeste(TDMNFe &dm, const QString &urlServicos,
 
 // The same against the mock at `urlMock`: its CA trusted, 5 s of time-out, the DANFE saved
 // without preview; the notes' XML kept under `pastaXml`.
-inline void ConfiguraNoMock(TDMNFe &dm, const QString &urlMock, const QString &pastaXml)
+inline void ConfiguraNoMock(TDMNFe &dm, const QString &urlMock, const QString &pastaXml,
+                            const QString &pfx = QString())
 {
-    ConfiguraComponenteTeste(dm, urlMock, pastaXml, true);
+    ConfiguraComponenteTeste(dm, urlMock, pastaXml, true, pfx);
     dm.FisNFe1->Configuracoes().WebServices().SetTimeOut(5000);
     dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
     dm.FisNFeDANFeRL1->MostraPreview = false;
@@ -144,10 +146,11 @@ inline void ConfiguraNoMock(TDMNFe &dm, const QString &urlMock, const QString &p
 
 // The sender's window with its module on the mock at `urlMock`, the notes' XML kept under
 // `home`/xml.
-inline std::unique_ptr<TFormEnvioNFe> TelaEnvioNoMock(const QString &urlMock, const QString &home)
+inline std::unique_ptr<TFormEnvioNFe> TelaEnvioNoMock(const QString &urlMock, const QString &home,
+                                                      const QString &pfx = QString())
 {
     auto form = std::make_unique<TFormEnvioNFe>();
-    ConfiguraNoMock(form->DM(), urlMock, QDir(home).filePath(QStringLiteral("xml")));
+    ConfiguraNoMock(form->DM(), urlMock, QDir(home).filePath(QStringLiteral("xml")), pfx);
     return form;
 }
 

@@ -103,23 +103,9 @@ protected:
         return dm;
     }
 
-    // The authority on the mock (authorisation, its return, the service status) and the
-    // company's folders of installation, XML and PDF in the test's folder.
     void PreparaFisco(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas)
     {
-        consultas.Registrar(fisco);
-        consultas.PollsEmProcessamento = 0;
-        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                       QStringLiteral("/consStatServ_v4.00.xsd"),
-                                   TTaxAuthorityMock::ServicoStatus());
-        for (const char *p : {"inst", "xml", "pdf"})
-            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                                  "conf_dir_arq_pdf = :2 where confempparcod = :3"),
-                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
-                               pasta.filePath(QStringLiteral("xml")),
-                               pasta.filePath(QStringLiteral("pdf")) + u'/', Empresa}));
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
     }
 
     // The given invoices loaded, generated, signed and validated; the component's list.
@@ -452,7 +438,8 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
     TVendaBalcaoFaturamento::Monta(Empresa, Cliente, Plano, CobrancaCarteira, Venda);
     TVendaBalcaoFaturamento::Produto(10, 10, 7301);
     TVendaBalcaoFaturamento::Produto(11, 25.5, 7301);
-    const int pvcod = DigitaPedidoBalcao(Cliente, Venda, {{10, 3}, {11, 2}});
+    const int pvcod =
+        DigitaPedidoBalcao(TVendaBalcaoFaturamento::Vendedor, Cliente, Venda, {{10, 3}, {11, 2}});
     ASSERT_GT(pvcod, 0);
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvbloq, pvvltotal, "
                                    "pvrcaparcod, pvplpgcod, pvtccod) from pv where pvcod = :0"),

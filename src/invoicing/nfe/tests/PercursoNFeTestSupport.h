@@ -24,6 +24,7 @@
 #include "shell/ConexaoDados.h"
 #include "shell/MenuDispatcher.h"
 #include "testsupport/PdfProbe.h"
+#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
 #include <QApplication>
@@ -90,6 +91,27 @@ public:
 
     QStringList Linha; // program and arguments of the last start
 };
+
+// The authority on the mock (authorisation, its return, the service status) and the company's
+// folders of installation, XML and PDF under `home` (inst/, xml/, pdf/).
+inline void PreparaFiscoEPastas(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas,
+                                const QString &home, int empresa)
+{
+    consultas.Registrar(fisco);
+    consultas.PollsEmProcessamento = 0;
+    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               TTaxAuthorityMock::ServicoStatus());
+    const QDir pasta(home);
+    for (const char *p : {"inst", "xml", "pdf"})
+        pasta.mkpath(QString::fromLatin1(p));
+    ExecutaSQL(
+        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                       "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
+                    pasta.filePath(QStringLiteral("pdf")) + u'/', empresa}));
+}
 
 // The first invoice of the order.
 inline int NotaDoPedidoNFe(int pvcod)
@@ -178,17 +200,18 @@ inline void ConfereAnaliseDoCliente(int cliente, int nfcod)
 // `home` (xml/, pdf/): its cycle authorises the invoice, the only one listed. The protocol is
 // recorded and the invoice leaves the list; the nfeProc is valid against the official schema and
 // accepted by xmlsec1; the DANFE PDF shows the key in blocks of four, the number, the client's
-// CNPJ and delivery street (a homologation DANFE prints the environment's text in place of the
+// CNPJ and street (a homologation DANFE prints the environment's text in place of the
 // name) and the total. The window and the DANFE's first page saved beside the test program as
-// `imagens`.png and `imagens`DANFE.png.
+// `imagens`.png and `imagens`DANFE.png. The company's certificate: `pfx` of the test PKI (by
+// default the one of CNPJ 12345678000195).
 inline void ConfereAutorizacaoPeloEnvio(const QString &urlMock, const QString &home, int nfcod,
-                                        const QString &imagens)
+                                        const QString &imagens, const QString &pfx = QString())
 {
     const auto texto = [](const QString &sql, const Variant &p) {
         return RetornaValorSQL(sql, p).AsString();
     };
     EscreveIniNFe(0);
-    auto tela = TelaEnvioNoMock(urlMock, home);
+    auto tela = TelaEnvioNoMock(urlMock, home, pfx);
     TFormEnvioNFe &envio = *tela;
     envio.DM().FisNFe1->Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
     ASSERT_EQ(envio.QNotas->RecordCount(), 1);
@@ -234,8 +257,8 @@ inline void ConfereAutorizacaoPeloEnvio(const QString &urlMock, const QString &h
         QStringLiteral("%1.%2.%3/%4-%5")
             .arg(cnpj.left(2), cnpj.mid(2, 3), cnpj.mid(5, 3), cnpj.mid(8, 4), cnpj.mid(12))))
         << danfe.toStdString();
-    const QString rua = texto(QStringLiteral("select cliruaent from nf join cli on cliparcod = "
-                                             "nfparcod where nfcod = :0"),
+    const QString rua = texto(QStringLiteral("select parrua from nf join par on parcod = nfparcod "
+                                             "where nfcod = :0"),
                               nfcod);
     EXPECT_FALSE(rua.isEmpty());
     EXPECT_TRUE(danfe.contains(rua)) << danfe.toStdString();
