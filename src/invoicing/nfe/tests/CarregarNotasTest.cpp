@@ -709,20 +709,10 @@ protected:
     void SetUp() override
     {
         EmissaoNotasTest::SetUp();
-        consultas.Registrar(fisco);
-        consultas.PollsEmProcessamento = 0;
-        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                       QStringLiteral("/consStatServ_v4.00.xsd"),
-                                   TTaxAuthorityMock::ServicoStatus());
-        for (const char *p : {"inst", "xml", "pdf"})
-            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                                  "conf_dir_arq_pdf = :2, conf_grava_xml_bd = 'S' where "
-                                  "confempparcod = 8701"),
-                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
-                               pasta.filePath(QStringLiteral("xml")),
-                               pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
+        ExecutaSQL(QStringLiteral("update conf set conf_grava_xml_bd = 'S' where confempparcod = "
+                                  ":0"),
+                   Empresa);
     }
 
     // A module in homologation on the mock, reporting to `tela`.

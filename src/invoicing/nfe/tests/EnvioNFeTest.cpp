@@ -93,21 +93,10 @@ protected:
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         DefineEmpresaSessao(Empresa);
         ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), Empresa);
-        for (const char *p : {"inst", "xml", "pdf"})
-            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                                  "conf_dir_arq_pdf = :2, conf_usa_nfe = 'S' where "
-                                  "confempparcod = :3"),
-                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
-                               pasta.filePath(QStringLiteral("xml")),
-                               pasta.filePath(QStringLiteral("pdf")) + u'/', Empresa}));
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
+                   Empresa);
         nfe_teste::EscreveIniNFe(1, QStringLiteral("0"), QStringLiteral("[Envio]\nIntervalo=45\n"));
-
-        consultas.Registrar(fisco);
-        consultas.PollsEmProcessamento = 0;
-        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   kSchemasEnvio + QStringLiteral("/consStatServ_v4.00.xsd"),
-                                   TTaxAuthorityMock::ServicoStatus());
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
         const TTaxAuthorityMock::TServicoSoap eventos = ServicoEventoNFe(kSchemasEnvio);
         fisco.RegistrarServicoSoap(
             "/ws/NFeRecepcaoEvento4", kSchemasEnvio + QStringLiteral("/envEvento_v1.00.xsd"),

@@ -13,6 +13,7 @@
 #include "documents/nfe/danfe/FisNFeDANFeRL.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "platform/rtl/Variant.h"
+#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
 #include <QDir>
@@ -152,6 +153,27 @@ inline std::unique_ptr<TFormEnvioNFe> TelaEnvioNoMock(const QString &urlMock, co
     auto form = std::make_unique<TFormEnvioNFe>();
     ConfiguraNoMock(form->DM(), urlMock, QDir(home).filePath(QStringLiteral("xml")), pfx);
     return form;
+}
+
+// The authority on the mock (authorisation, its return, the service status) and the company's
+// folders of installation, XML and PDF under `home` (inst/, xml/, pdf/).
+inline void PreparaFiscoEPastas(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas,
+                                const QString &home, int empresa)
+{
+    consultas.Registrar(fisco);
+    consultas.PollsEmProcessamento = 0;
+    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
+                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
+                                   QStringLiteral("/consStatServ_v4.00.xsd"),
+                               TTaxAuthorityMock::ServicoStatus());
+    const QDir pasta(home);
+    for (const char *p : {"inst", "xml", "pdf"})
+        pasta.mkpath(QString::fromLatin1(p));
+    ExecutaSQL(
+        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                       "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
+                    pasta.filePath(QStringLiteral("pdf")) + u'/', empresa}));
 }
 
 } // namespace nfe_teste

@@ -451,13 +451,8 @@ TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
     FormPV->QueryPV->Close();
     delete FormPV.data();
 
-    int nfcod = 0;
-    {
-        nfe_teste::TPartidaEnvioGravada partida(pasta.path());
-        nfcod = nfe_teste::FaturaNaTelaFatPed(pvcod);
-        ASSERT_GT(nfcod, 0);
-        partida.ConfereLinha();
-    }
+    const int nfcod = nfe_teste::FaturaNaTelaComEnvio(pvcod, pasta.path());
+    ASSERT_GT(nfcod, 0);
     // One title per term of the client's plan (30, 60 and 90 days).
     EXPECT_EQ(Titulos(nfcod), 3);
     nfe_teste::ConfereAnaliseDoCliente(Cliente, nfcod);

@@ -105,13 +105,8 @@ TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
               QStringLiteral("AA APROVADO 2"));
     delete FormPV.data();
 
-    int nfcod = 0;
-    {
-        nfe_teste::TPartidaEnvioGravada partida(pasta.path());
-        nfcod = nfe_teste::FaturaNaTelaFatPed(pvcod);
-        ASSERT_GT(nfcod, 0);
-        partida.ConfereLinha();
-    }
+    const int nfcod = nfe_teste::FaturaNaTelaComEnvio(pvcod, pasta.path());
+    ASSERT_GT(nfcod, 0);
     // The invoice carries the order's goods; one title per term of the client's plan.
     EXPECT_EQ(TextoDemo(QStringLiteral("select string_agg(nfiprocod || ':' || nfiqtde, ',' order "
                                        "by nfiprocod) from nfi where nfinfcod = :0"),

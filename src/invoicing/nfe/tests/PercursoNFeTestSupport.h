@@ -24,7 +24,6 @@
 #include "shell/ConexaoDados.h"
 #include "shell/MenuDispatcher.h"
 #include "testsupport/PdfProbe.h"
-#include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestPki.h"
 
 #include <QApplication>
@@ -92,27 +91,6 @@ public:
     QStringList Linha; // program and arguments of the last start
 };
 
-// The authority on the mock (authorisation, its return, the service status) and the company's
-// folders of installation, XML and PDF under `home` (inst/, xml/, pdf/).
-inline void PreparaFiscoEPastas(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas,
-                                const QString &home, int empresa)
-{
-    consultas.Registrar(fisco);
-    consultas.PollsEmProcessamento = 0;
-    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
-                               TTaxAuthorityMock::ServicoStatus());
-    const QDir pasta(home);
-    for (const char *p : {"inst", "xml", "pdf"})
-        pasta.mkpath(QString::fromLatin1(p));
-    ExecutaSQL(
-        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                       "conf_dir_arq_pdf = :2 where confempparcod = :3"),
-        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
-                    pasta.filePath(QStringLiteral("pdf")) + u'/', empresa}));
-}
-
 // The first invoice of the order.
 inline int NotaDoPedidoNFe(int pvcod)
 {
@@ -159,6 +137,17 @@ inline int FaturaNaTelaFatPed(int pvcod)
             << log.toStdString();
     }
     delete FormFatPed.data();
+    return nfcod;
+}
+
+// The same with the sender's start recorded: the billing screen starts it with its command line
+// (TPartidaEnvioGravada::ConfereLinha), `aliases.ini` in `home`.
+inline int FaturaNaTelaComEnvio(int pvcod, const QString &home)
+{
+    TPartidaEnvioGravada partida(home);
+    const int nfcod = FaturaNaTelaFatPed(pvcod);
+    if (nfcod > 0)
+        partida.ConfereLinha();
     return nfcod;
 }
 
