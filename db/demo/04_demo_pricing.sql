@@ -18,8 +18,9 @@ INSERT INTO cstpiscofins (cstpiscofinscod, cstpiscofins_descricao, cstpiscofins_
 VALUES ('01', 'OPERACAO TRIBUTAVEL COM ALIQUOTA BASICA', 9001, 1.65, 7.6)
 ON CONFLICT DO NOTHING;
 
+-- CST with the goods' origin first (0, national; situation 00), as the invoice's items carry it.
 INSERT INTO gt (gtcod, gtdes, gtaliqicms, gtaliqefet, gtcst)
-VALUES (9001, 'ICMS 18% SP', 18, 18, '00');
+VALUES (9001, 'ICMS 18% SP', 18, 18, '000');
 SELECT setval('seq_gt', greatest(9001, (SELECT max(gtcod) FROM gt)));
 
 INSERT INTO marcas (marcasdes) VALUES ('MARCA DA CASA');
@@ -34,11 +35,11 @@ SELECT v.cod, v.des, v.ref, v.ncm, m.marcascod, 'PR'
   JOIN marcas m ON m.marcasdes = 'MARCA DA CASA';
 
 INSERT INTO uve (uvecod, uveprocod, uvetipo, uvedes, uveun, uvemult, uvecodbar)
-VALUES (9101, 9101, 'P', 'FARDO 6X5KG', 'FD', 6, '7890000091016'),
-       (9102, 9102, 'P', 'FARDO 10X1KG', 'FD', 10, '7890000091023'),
-       (9103, 9103, 'P', 'CAIXA 20X900ML', 'CX', 20, '7890000091030'),
-       (9104, 9104, 'P', 'FARDO 6X5KG', 'FD', 6, '7890000091047'),
-       (9105, 9105, 'P', 'CAIXA 20X500G', 'CX', 20, '7890000091054');
+VALUES (9101, 9101, 'P', 'FARDO 6X5KG', 'FD', 6, '7890000091015'),
+       (9102, 9102, 'P', 'FARDO 10X1KG', 'FD', 10, '7890000091022'),
+       (9103, 9103, 'P', 'CAIXA 20X900ML', 'CX', 20, '7890000091039'),
+       (9104, 9104, 'P', 'FARDO 6X5KG', 'FD', 6, '7890000091046'),
+       (9105, 9105, 'P', 'CAIXA 20X500G', 'CX', 20, '7890000091053');
 
 INSERT INTO est (estempparcod, estprocod, estqtde, estforalinha, estdispven,
                  estcstpiscofinscod, estaliqipi, estdtultentr, estvlnfultentr,

@@ -33,3 +33,14 @@ SELECT 2, 'VENDA DE MERCADORIA COM NF-E', 'S', 'VE', 'GC', 'A', 'NF', 'S', conta
 FROM conta WHERE conta_codigo = '3.01';
 INSERT INTO eol (eolempparcod, eolopnfcod, eollaycod, eol_vende_cpf) VALUES (1, 2, 1, 'S');
 UPDATE conf SET conf_usa_nfe = 'S', conf_nfe_uf = coalesce(conf_nfe_uf, 'SP') WHERE confempparcod = 1;
+
+-- The demo company as an NF-e issuer: its address and state registration in São Paulo and the
+-- normal tax regime (CRT 3); its taxed products (PIS/COFINS situation 01) with the
+-- non-cumulative PIS and COFINS rates the billing copies to the invoice's items.
+UPDATE par SET parierg = '148736522004', parrua = 'AVENIDA DAS NACOES UNIDAS', parnro = '4500',
+               parbai = 'VILA OLIMPIA', parmuncod = 3550308, parcep = '04578000',
+               pardddfone = '11', parfone = '30450000', parpaiscod = 1
+ WHERE parcod = 1;
+UPDATE emp SET emp_crt = '3' WHERE empparcod = 1;
+UPDATE est SET estpis_cst = '01', estpis = 1.65, estcofins_cst = '01', estcofins = 7.6
+ WHERE estempparcod = 1 AND estcstpiscofinscod = '01' AND estpis_cst IS NULL;

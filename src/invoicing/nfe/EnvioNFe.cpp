@@ -14,6 +14,8 @@
 #include <QDateTime>
 #include <QStringList>
 
+#include <functional>
+
 namespace {
 
 QString ListaInteirosEnvio(const QList<int> &codigos)
@@ -136,14 +138,28 @@ bool TEnvioNFe::Consultar(const QList<int> &nfcods)
 {
     if (nfcods.isEmpty())
         return true;
+    return SobTravaEmpresa([this, &nfcods] {
+        const QList<int> comChave = NotasComChave(nfcods);
+        if (comChave.isEmpty()) {
+            Informar(
+                QStringLiteral("Nenhuma das notas escolhidas foi gerada: não há o que consultar."));
+            return true;
+        }
+        auto lista = AbrirPendentes(comChave, comChave);
+        return dm_.ConsultarSituacaoNFe(*lista);
+    });
+}
+
+bool TEnvioNFe::SobTravaEmpresa(const std::function<bool()> &trabalho)
+{
     if (!TravarEmpresa()) {
         Informar(QStringLiteral("Outra estação está enviando as notas desta empresa."));
         return false;
     }
-    struct TLibera
+    struct TLiberaTravaEnvio
     {
         TEnvioNFe &e;
-        ~TLibera()
+        ~TLiberaTravaEnvio()
         {
             try {
                 e.LiberarEmpresa();
@@ -151,49 +167,29 @@ bool TEnvioNFe::Consultar(const QList<int> &nfcods)
             }
         }
     } libera{*this};
+    return trabalho();
+}
+
+QList<int> TEnvioNFe::NotasComChave(const QList<int> &somente)
+{
     QList<int> comChave;
-    {
-        auto lista = AbrirPendentes({}, nfcods);
-        for (lista->First(); !lista->Eof(); lista->Next())
-            if (!CampoEnvio(*lista, "nfechave").trimmed().isEmpty())
-                comChave << lista->FieldByName(QStringLiteral("nfcod")).AsInteger();
-    }
-    if (comChave.isEmpty()) {
-        Informar(
-            QStringLiteral("Nenhuma das notas escolhidas foi gerada: não há o que consultar."));
-        return true;
-    }
-    auto lista = AbrirPendentes(comChave, comChave);
-    return dm_.ConsultarSituacaoNFe(*lista);
+    auto lista = AbrirPendentes({}, somente);
+    for (lista->First(); !lista->Eof(); lista->Next())
+        if (!CampoEnvio(*lista, "nfechave").trimmed().isEmpty())
+            comChave << lista->FieldByName(QStringLiteral("nfcod")).AsInteger();
+    return comChave;
 }
 
 bool TEnvioNFe::Processar(const QList<int> &somente, bool manual)
 {
     enviados_.clear();
-    if (!TravarEmpresa()) {
-        Informar(QStringLiteral("Outra estação está enviando as notas desta empresa."));
-        return false;
-    }
-    struct TLibera
-    {
-        TEnvioNFe &e;
-        ~TLibera()
-        {
-            try {
-                e.LiberarEmpresa();
-            } catch (...) {
-            }
-        }
-    } libera{*this};
+    return SobTravaEmpresa([this, &somente, manual] { return ProcessarTravado(somente, manual); });
+}
 
+bool TEnvioNFe::ProcessarTravado(const QList<int> &somente, bool manual)
+{
     // 1. Notes with a key and no protocol: the authority may hold them already.
-    QList<int> comChave;
-    {
-        auto lista = AbrirPendentes({}, somente);
-        for (lista->First(); !lista->Eof(); lista->Next())
-            if (!CampoEnvio(*lista, "nfechave").trimmed().isEmpty())
-                comChave << lista->FieldByName(QStringLiteral("nfcod")).AsInteger();
-    }
+    const QList<int> comChave = NotasComChave(somente);
     QList<int> semConsulta; // keyed notes whose situation could not be learnt: never resent
     if (!comChave.isEmpty()) {
         try {

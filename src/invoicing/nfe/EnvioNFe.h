@@ -11,6 +11,7 @@
 #include <QList>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class TDMNFe;
@@ -62,6 +63,12 @@ public:
 
 private:
     bool Processar(const QList<int> &somente, bool manual);
+    bool ProcessarTravado(const QList<int> &somente, bool manual);
+    // Runs `trabalho` holding the company's sending lock (released after it, even on an
+    // exception); false, with a line to the log, when another workstation holds the lock.
+    bool SobTravaEmpresa(const std::function<bool()> &trabalho);
+    // The pending invoices (of `somente`, or all) that already have a key.
+    QList<int> NotasComChave(const QList<int> &somente);
     bool TravarEmpresa();
     void LiberarEmpresa();
     void Informar(const QString &texto);

@@ -1,4 +1,5 @@
 // TDMNFe.CarregarNotas: invoices in the tables become NF-e documents in the component's list.
+#include "NFeTestSupport.h"
 #include "invoicing/nfe/DMNFe.h"
 
 #include "core/data/Conexao.h"
@@ -62,30 +63,18 @@ protected:
         TestDatabase::Conecta(dbvux());
         if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"), Empresa))
             return;
+        nfe_teste::CadastraEmissoraNFe(Empresa, Cliente, Consumidor, QStringLiteral("MERCADO AÇAÍ"),
+                                       QStringLiteral("12345678"));
         for (const char *sql : {
-                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', "
-                 "'SP'), (3304557, 'RIO DE JANEIRO', 'RJ') on conflict (muncod) do update set "
-                 "mundes = "
-                 "excluded.mundes, munufsigla = excluded.munufsigla",
-                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA'), "
-                 "(6102, 'S', 'VENDA'), (6661, 'S', 'COMBUSTIVEL'), (1202, 'E', 'DEVOLUCAO'), "
-                 "(5202, 'S', 'DEVOLUCAO') on conflict do nothing",
+                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (6102, 'S', 'VENDA'), "
+                 "(6661, 'S', 'COMBUSTIVEL'), (1202, 'E', 'DEVOLUCAO'), (5202, 'S', "
+                 "'DEVOLUCAO') on conflict do nothing",
                  "insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parrua, parbai, "
                  "parcep, parfone, pardddfone, parierg) values "
-                 "(8701, 'EMPRESA EMISSORA LTDA', 'EMISSORA', '12345678000195', 3550308, "
-                 "'RUA DAS FLORES', 'CENTRO', '01001-000', '33334444', '11', '111.111.111.119'), "
-                 "(8702, 'CLIENTE DESTINO LTDA', 'MERCADO AÇAÍ', '11222333000181', 3304557, "
-                 "'AVENIDA BRASIL', 'CENTRO', '20040-002', '22223333', '21', '12345678'), "
                  "(8703, 'FORNECEDOR LTDA', 'FORNECEDOR', '11222333000262', 3550308, 'RUA B', "
                  "'BAIRRO', '01002-000', '33335555', '11', '222222222222'), "
-                 "(8704, 'CONSUMIDOR', 'CONSUMIDOR', '*', 3550308, 'RUA C', 'BAIRRO', "
-                 "'01003-000', null, null, null), "
                  "(8705, 'JOSÉ MOTORISTA', 'ZE', '12345678909', 3550308, 'RUA D', 'BAIRRO', "
                  "'01004-000', null, null, null)",
-                 "insert into emp (empparcod, emp_crt) values (8701, '3')",
-                 "insert into conf (confempparcod, conf_usa_nfe) values (8701, 'S')",
-                 "insert into cli (cliparcod, climuncodent, cli_ie_ent) values (8702, 3304557, "
-                 "'12345678')",
                  "insert into mot (motparcod) values (8705)",
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
                  "opnfcpr) values (8711, 'VENDA DE MERCADORIA', 'S', 'VE', 'GC', 'NF', 'S'), "
@@ -138,37 +127,14 @@ protected:
     static int Nota(int numero, int operacao = Venda, int parceiro = Cliente,
                     const char *extras = nullptr)
     {
-        const int nfcod =
-            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
-                                           "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, "
-                                           "nfhrsai, nftipofrete, nfvl, nfobs) values (:0, :1, "
-                                           ":2, '1', :3, 'FT', '2024-03-03 09:30', "
-                                           "'2024-03-03', '10:15', 'C', 0, null) returning nfcod"),
-                            VarArrayOf({Empresa, parceiro, numero, operacao}))
-                .AsInteger();
-        if (extras)
-            ExecutaSQL(QStringLiteral("update nf set ") + QString::fromUtf8(extras) +
-                           QStringLiteral(" where nfcod = :0"),
-                       nfcod);
-        return nfcod;
+        return nfe_teste::NotaNFe(Empresa, parceiro, numero, operacao, extras);
     }
 
     // A line of 2 boxes at 50.00 under ICMS 00 (18%), PIS/COFINS 01; the invoice's total
     // grows by the line.
     static void Item(int nfcod, int seq, int procod, const char *extras = nullptr)
     {
-        ExecutaSQL(QStringLiteral(
-                       "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, "
-                       "nfiuveun, nfiuvedes, nfiqtde, nfivlunit, nfivl, nfivldesc, nficfopcod, "
-                       "nficstcod, nfibcicms, nfialiqicms, nfivlicms, nficstpiscofinscod, "
-                       "nfialiqpis, nfivlpis, nfialiqcofins, nfivlcofins, nfivlipi) values (:0, "
-                       ":1, :2, :2, 12, 'CX', 'CX 12', 2, 50, 100, 0, 5102, '000', 100, 18, 18, "
-                       "'01', 1.65, 1.65, 7.6, 7.6, 0)"),
-                   VarArrayOf({nfcod, seq, procod}));
-        if (extras)
-            ExecutaSQL(QStringLiteral("update nfi set ") + QString::fromUtf8(extras) +
-                           QStringLiteral(" where nfinfcod = :0 and nfiseq = :1"),
-                       VarArrayOf({nfcod, seq}));
+        nfe_teste::ItemNFe(nfcod, seq, procod, procod, extras);
         ExecutaSQL(QStringLiteral("update nf set nfvl = (select sum(nfivl) + sum(coalesce("
                                   "nfivlipi,0)) from nfi where nfinfcod = :0) where nfcod = :0"),
                    nfcod);
@@ -177,14 +143,7 @@ protected:
     // The module, with the .ini's environment index written first (0 production).
     std::unique_ptr<TDMNFe> Modulo(int ambiente = 0, const QString &copias = QStringLiteral("0"))
     {
-        const QString ini = TDMNFe::ArquivoIni();
-        QFile f(ini);
-        EXPECT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate)) << ini.toStdString();
-        f.write(QStringLiteral("[WebService]\nAmbiente=%1\n[DANFE]\nnum_copias=%2\n")
-                    .arg(ambiente)
-                    .arg(copias)
-                    .toUtf8());
-        f.close();
+        nfe_teste::EscreveIniNFe(ambiente, copias);
         auto dm = std::make_unique<TDMNFe>();
         dm->EsperaDefinirTelaMs = 0;
         return dm;
@@ -631,17 +590,8 @@ class EmissaoNotasTest : public CarregarNotasTest
 protected:
     void Configurar(TDMNFe &dm)
     {
-        TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-        conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-        conf.WebServices().Params = TabelaServicosNFeTeste(QStringLiteral("https://127.0.0.1:9"));
-        conf.Arquivos().PathNFe = pasta.path() + QStringLiteral("/notas");
-        conf.Arquivos().Salvar = false;
-        conf.Geral().Salvar = false;
-        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.Geral().SetIdCSC(QStringLiteral("000001"));
-        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        nfe_teste::ConfiguraComponenteTeste(dm, QStringLiteral("https://127.0.0.1:9"),
+                                            pasta.path() + QStringLiteral("/notas"), false);
     }
 };
 
@@ -759,20 +709,10 @@ protected:
     void SetUp() override
     {
         EmissaoNotasTest::SetUp();
-        consultas.Registrar(fisco);
-        consultas.PollsEmProcessamento = 0;
-        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                       QStringLiteral("/consStatServ_v4.00.xsd"),
-                                   TTaxAuthorityMock::ServicoStatus());
-        for (const char *p : {"inst", "xml", "pdf"})
-            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                                  "conf_dir_arq_pdf = :2, conf_grava_xml_bd = 'S' where "
-                                  "confempparcod = 8701"),
-                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
-                               pasta.filePath(QStringLiteral("xml")),
-                               pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
+        ExecutaSQL(QStringLiteral("update conf set conf_grava_xml_bd = 'S' where confempparcod = "
+                                  ":0"),
+                   Empresa);
     }
 
     // A module in homologation on the mock, reporting to `tela`.

@@ -2,6 +2,7 @@
 // mock: which invoices it lists, the sending cycle (queried before sent again, refusals kept for
 // "Enviar", denials and time-outs), the company's lock, "Inutilizar" and "Cancelar na receita".
 #include "invoicing/nfe/EnvioNFe.h"
+#include "NFeTestSupport.h"
 #include "invoicing/nfe/DMNFe.h"
 #include "invoicing/nfe/FormEnvioNFe.h"
 
@@ -62,31 +63,6 @@ const QString kSchemasEnvio = QStringLiteral(ORV_PASTA_SCHEMAS_NFE);
 // The advisory lock the two-senders test holds until both of its workstations wait at it.
 constexpr int BarreiraEnvio = 88017;
 
-// The sender's window with its module on the mock at `urlMock` (homologation, test PKI), the
-// notes' XML kept under `home`/xml (each workstation of the two-senders test builds one too).
-std::unique_ptr<TFormEnvioNFe> TelaEnvioNoMock(const QString &urlMock, const QString &home)
-{
-    auto form = std::make_unique<TFormEnvioNFe>();
-    TDMNFe &dm = form->DM();
-    dm.EsperaDefinirTelaMs = 0;
-    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-    conf.Arquivos().SetPathSchemas(kSchemasEnvio);
-    conf.Arquivos().Salvar = true;
-    conf.Arquivos().PathNFe = QDir(home).filePath(QStringLiteral("xml"));
-    conf.Geral().Salvar = false;
-    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-    conf.Geral().SetIdCSC(QStringLiteral("000001"));
-    conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
-    conf.WebServices().Params = TabelaServicosNFeTeste(urlMock);
-    conf.WebServices().SetTimeOut(5000);
-    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm.FisNFeDANFeRL1->MostraPreview = false;
-    dm.FisNFeDANFeRL1->MostraStatus = false;
-    return form;
-}
-
 class EnvioNFeTest : public ::testing::Test
 {
 protected:
@@ -95,26 +71,9 @@ protected:
         TestDatabase::Conecta(dbvux());
         if (ExisteRegistroSQL(QStringLiteral("select 1 from emp where empparcod = :0"), Empresa))
             return;
+        nfe_teste::CadastraEmissoraNFe(Empresa, Cliente, Consumidor, QStringLiteral("MERCADO"),
+                                       QStringLiteral("12345674"));
         for (const char *sql : {
-                 "insert into mun (muncod, mundes, munufsigla) values (3550308, 'SÃO PAULO', "
-                 "'SP'), (3304557, 'RIO DE JANEIRO', 'RJ') on conflict (muncod) do update set "
-                 "mundes = excluded.mundes, munufsigla = excluded.munufsigla",
-                 "insert into cfop (cfopcod, cfopnat, cfopdes) values (5102, 'S', 'VENDA') on "
-                 "conflict do nothing",
-                 "insert into par (parcod, pardes, parfan, parcnpjcpf, parmuncod, parrua, parbai, "
-                 "parcep, parfone, pardddfone, parierg) values "
-                 "(8801, 'EMPRESA EMISSORA LTDA', 'EMISSORA', '12345678000195', 3550308, "
-                 "'RUA DAS FLORES', 'CENTRO', '01001-000', '33334444', '11', '111.111.111.119'), "
-                 "(8802, 'CLIENTE DESTINO LTDA', 'MERCADO', '11222333000181', 3304557, "
-                 "'AVENIDA BRASIL', 'CENTRO', '20040-002', '22223333', '21', '12345674'), "
-                 "(8804, 'CONSUMIDOR', 'CONSUMIDOR', '*', 3550308, 'RUA C', 'BAIRRO', "
-                 "'01003-000', null, null, null)",
-                 "insert into emp (empparcod, emp_crt) values (8801, '3')",
-                 "insert into conf (confempparcod, conf_usa_nfe, conf_nfe_uf, "
-                 "conf_nfe_ordem_default, conf_mostra_desc_itens_nfe, conf_danfe_lay, "
-                 "conf_nfe_cof_ref_prod) values (8801, 'S', 'SP', 0, 'N', 0, '0')",
-                 "insert into cli (cliparcod, climuncodent, cli_ie_ent) values (8802, 3304557, "
-                 "'12345674')",
                  "insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, opnfsta, opnfesp, "
                  "opnfcpr, opnf_nao_mov_est) values "
                  "(8811, 'VENDA DE MERCADORIA', 'S', 'VE', 'GC', 'NF', 'N', 'S'), "
@@ -134,24 +93,10 @@ protected:
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         DefineEmpresaSessao(Empresa);
         ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), Empresa);
-        for (const char *p : {"inst", "xml", "pdf"})
-            QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-        ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                                  "conf_dir_arq_pdf = :2, conf_usa_nfe = 'S' where "
-                                  "confempparcod = :3"),
-                   VarArrayOf({pasta.filePath(QStringLiteral("inst")),
-                               pasta.filePath(QStringLiteral("xml")),
-                               pasta.filePath(QStringLiteral("pdf")) + u'/', Empresa}));
-        QFile ini(TDMNFe::ArquivoIni());
-        ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[WebService]\nAmbiente=1\n[DANFE]\nnum_copias=0\n[Envio]\nIntervalo=45\n");
-        ini.close();
-
-        consultas.Registrar(fisco);
-        consultas.PollsEmProcessamento = 0;
-        fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                                   kSchemasEnvio + QStringLiteral("/consStatServ_v4.00.xsd"),
-                                   TTaxAuthorityMock::ServicoStatus());
+        ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
+                   Empresa);
+        nfe_teste::EscreveIniNFe(1, QStringLiteral("0"), QStringLiteral("[Envio]\nIntervalo=45\n"));
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
         const TTaxAuthorityMock::TServicoSoap eventos = ServicoEventoNFe(kSchemasEnvio);
         fisco.RegistrarServicoSoap(
             "/ws/NFeRecepcaoEvento4", kSchemasEnvio + QStringLiteral("/envEvento_v1.00.xsd"),
@@ -183,26 +128,8 @@ protected:
     static int Nota(int numero, int operacao = Venda, int parceiro = Cliente,
                     const char *extras = nullptr)
     {
-        const int nfcod =
-            RetornaValorSQL(QStringLiteral("insert into nf (nfempparcod, nfparcod, nfnum, "
-                                           "nfserie, nfopnfcod, nfsta, nfdtemi, nfdtsai, "
-                                           "nfhrsai, nftipofrete, nfvl) values (:0, :1, :2, '1', "
-                                           ":3, 'FT', '2024-03-03 09:30', '2024-03-03', "
-                                           "'10:15', 'C', 0) returning nfcod"),
-                            VarArrayOf({Empresa, parceiro, numero, operacao}))
-                .AsInteger();
-        if (extras)
-            ExecutaSQL(QStringLiteral("update nf set ") + QString::fromUtf8(extras) +
-                           QStringLiteral(" where nfcod = :0"),
-                       nfcod);
-        ExecutaSQL(QStringLiteral(
-                       "insert into nfi (nfinfcod, nfiseq, nfiprocod, nfiuvecod, nfiuvemult, "
-                       "nfiuveun, nfiuvedes, nfiqtde, nfivlunit, nfivl, nfivldesc, nficfopcod, "
-                       "nficstcod, nfibcicms, nfialiqicms, nfivlicms, nficstpiscofinscod, "
-                       "nfialiqpis, nfivlpis, nfialiqcofins, nfivlcofins, nfivlipi) values (:0, "
-                       "1, 8801, 8801, 12, 'CX', 'CX 12', 2, 50, 100, 0, 5102, '000', 100, 18, "
-                       "18, '01', 1.65, 1.65, 7.6, 7.6, 0)"),
-                   nfcod);
+        const int nfcod = nfe_teste::NotaNFe(Empresa, parceiro, numero, operacao, extras);
+        nfe_teste::ItemNFe(nfcod, 1, 8801, 8801);
         ExecutaSQL(QStringLiteral("update nf set nfvl = 100 where nfcod = :0"), nfcod);
         return nfcod;
     }
@@ -210,7 +137,7 @@ protected:
     // The sender's window with its module on the mock (homologation, test PKI).
     std::unique_ptr<TFormEnvioNFe> Tela()
     {
-        return TelaEnvioNoMock(fisco.Url(QString()), pasta.path());
+        return nfe_teste::TelaEnvioNoMock(fisco.Url(QString()), pasta.path());
     }
 
     static QString Coluna(const char *coluna, int nfcod)
@@ -697,8 +624,8 @@ TEST(EnvioNFeEstacao, Ciclo)
     dbvux().Open();
     TControleTransacao::DefinirBanco(&dbvux());
     DefineEmpresaSessao(Empresa);
-    auto form = TelaEnvioNoMock(QString::fromUtf8(qgetenv("ORVALEK_ENVIO_MOCK")),
-                                QString::fromUtf8(qgetenv("ORVALEK_HOME")));
+    auto form = nfe_teste::TelaEnvioNoMock(QString::fromUtf8(qgetenv("ORVALEK_ENVIO_MOCK")),
+                                           QString::fromUtf8(qgetenv("ORVALEK_HOME")));
     {
         TEscopoTransacao espera;
         ExecutaSQL(QStringLiteral("select pg_advisory_xact_lock_shared(:0)"),

@@ -3,6 +3,9 @@
 // documents that the component generates, signs and validates against the official schemas,
 // with the invoice's totals.
 #include "../../tests/LancamentoNotaTestSupport.h"
+#include "../../tests/PedidoBalcaoTestSupport.h"
+#include "NFeTestSupport.h"
+#include "PercursoNFeTestSupport.h"
 
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
@@ -50,6 +53,7 @@ class NotasFaturadasNFeTest : public LancamentoNotaBase
 protected:
     void SetUp() override
     {
+        TVendaBalcaoFaturamento::Limpa(Empresa);
         LancamentoNotaBase::SetUp();
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         for (const char *sql : {
@@ -92,24 +96,16 @@ protected:
     // The module with the component set to sign and validate locally (no authority).
     std::unique_ptr<TDMNFe> Modulo()
     {
-        QFile ini(TDMNFe::ArquivoIni());
-        EXPECT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
-        ini.close();
+        nfe_teste::EscreveIniNFe(0);
         auto dm = std::make_unique<TDMNFe>();
-        dm->EsperaDefinirTelaMs = 0;
-        TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
-        conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-        conf.WebServices().Params = TabelaServicosNFeTeste(QStringLiteral("https://127.0.0.1:9"));
-        conf.Arquivos().PathNFe = pasta.path() + QStringLiteral("/notas");
-        conf.Arquivos().Salvar = false;
-        conf.Geral().Salvar = false;
-        conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-        conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-        conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-        conf.Geral().SetIdCSC(QStringLiteral("000001"));
-        conf.Geral().SetCSC(QStringLiteral("0123456789ABCDEF0123456789ABCDEF"));
+        nfe_teste::ConfiguraComponenteTeste(*dm, QStringLiteral("https://127.0.0.1:9"),
+                                            pasta.path() + QStringLiteral("/notas"), false);
         return dm;
+    }
+
+    void PreparaFisco(TTaxAuthorityMock &fisco, TFiscoConsultasMock &consultas)
+    {
+        nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), Empresa);
     }
 
     // The given invoices loaded, generated, signed and validated; the component's list.
@@ -205,18 +201,9 @@ protected:
         return NotaDoPedido(pvcod);
     }
 
-    static int NotaDoPedido(int pvcod)
-    {
-        return Inteiro(QStringLiteral("select min(nfinfcod) from nfi where nfippcod = :0"), pvcod);
-    }
+    static int NotaDoPedido(int pvcod) { return nfe_teste::NotaDoPedidoNFe(pvcod); }
 
-    static int Titulos(int nfcod)
-    {
-        return Inteiro(QStringLiteral("select count(*) from cprpg join cpr on cprpgcprcod = "
-                                      "cprcod and cprpgcprempparcod = cprempparcod where "
-                                      "cprnfcod = :0"),
-                       nfcod);
-    }
+    static int Titulos(int nfcod) { return nfe_teste::TitulosDaNota(nfcod); }
 
     QTemporaryDir pasta;
 };
@@ -390,19 +377,7 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
 {
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
-    consultas.Registrar(fisco);
-    consultas.PollsEmProcessamento = 0;
-    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
-                               TTaxAuthorityMock::ServicoStatus());
-    for (const char *p : {"inst", "xml", "pdf"})
-        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-    ExecutaSQL(
-        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                       "conf_dir_arq_pdf = :2 where confempparcod = 7001"),
-        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
-                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
+    PreparaFisco(fisco, consultas);
 
     const int porFuncao = FaturaFuncao(PedidoAtendido(1031, {{10, 3, 10}, {11, 2, 25.5}}));
     PedidoAtendido(1032, {{10, 4, 12}});
@@ -413,13 +388,8 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
     const int porLancamento = LancaComPisCofins(1133, {{pedido, 11, 1, 15, 15}});
 
     auto dm = Modulo();
-    TConfiguracoesNFe &conf = dm->FisNFe1->Configuracoes();
-    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
-    conf.WebServices().SetTimeOut(5000);
-    dm->FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm->FisNFeDANFeRL1->MostraPreview = false;
-    dm->FisNFeDANFeRL1->MostraStatus = false;
+    nfe_teste::ConfiguraNoMock(*dm, fisco.Url(QString()), pasta.path() + QStringLiteral("/notas"));
+    dm->FisNFe1->Configuracoes().WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
     TelaEnvio tela;
     dm->DefinirTela(&tela);
 
@@ -450,172 +420,44 @@ TEST_F(NotasFaturadasNFeTest, InvoicesOfTheThreeWritersAreAuthorised)
     }
 }
 
-// The main road: an approved order billed on "Faturar Pedido" becomes an invoice with its number
-// and titles; the billing screen starts the NF-e sender with the alias of the data source (never
-// its password); the sender's window, in process, authorises the note: the protocol recorded,
-// the nfeProc valid and verified, the DANFE saved with the key, the number, the client and the
-// total.
+// The main road: a desk order typed and saved on the order screen, billed on "Faturar Pedido",
+// becomes an invoice with its number and titles, effectivated ("Análise do Cliente"); the billing
+// screen starts the NF-e sender with the alias of the data source (never its password); the
+// sender's window, in process, authorises the note: the protocol recorded, the nfeProc valid and
+// verified, the DANFE saved with the key, the number, the client and the total.
 TEST_F(NotasFaturadasNFeTest, OrderBilledOnTheScreenIsAuthorisedByTheSender)
 {
     TTaxAuthorityMock fisco;
     TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
-    consultas.Registrar(fisco);
-    consultas.PollsEmProcessamento = 0;
-    fisco.RegistrarServicoSoap("/ws/NFeStatusServico4",
-                               QStringLiteral(ORV_PASTA_SCHEMAS_NFE) +
-                                   QStringLiteral("/consStatServ_v4.00.xsd"),
-                               TTaxAuthorityMock::ServicoStatus());
-    for (const char *p : {"inst", "xml", "pdf"})
-        QDir(pasta.path()).mkpath(QString::fromLatin1(p));
-    ExecutaSQL(
-        QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
-                       "conf_dir_arq_pdf = :2, confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
-                       "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where confempparcod = "
-                       "7001"),
-        VarArrayOf({pasta.filePath(QStringLiteral("inst")), pasta.filePath(QStringLiteral("xml")),
-                    pasta.filePath(QStringLiteral("pdf")) + u'/'}));
-    const int pvcod = PedidoAtendido(1041, {{10, 3, 10}, {11, 2, 25.5}});
-    ExecutaSQL(QStringLiteral("update pv set pvbloq = 'N' where pvcod = :0"), pvcod);
+    PreparaFisco(fisco, consultas);
+    ExecutaSQL(QStringLiteral("update conf set confcarregpvsta = 'F', conf_valida_pv_nfe = 'N', "
+                              "conf_usa_conf_cega = 'N', confefetivarauto = 'S' where "
+                              "confempparcod = :0"),
+               Empresa);
+    // The order typed on the desk order screen and saved: approved by its save.
+    TVendaBalcaoFaturamento::Monta(Empresa, Cliente, Plano, CobrancaCarteira, Venda);
+    TVendaBalcaoFaturamento::Produto(10, 10, 7301);
+    TVendaBalcaoFaturamento::Produto(11, 25.5, 7301);
+    const int pvcod =
+        DigitaPedidoBalcao(TVendaBalcaoFaturamento::Vendedor, Cliente, Venda, {{10, 3}, {11, 2}});
+    ASSERT_GT(pvcod, 0);
+    EXPECT_EQ(Texto(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvbloq, pvvltotal, "
+                                   "pvrcaparcod, pvplpgcod, pvtccod) from pv where pvcod = :0"),
+                    pvcod),
+              QStringLiteral("AA APROVADO N 81.00 %1 %2 %3")
+                  .arg(TVendaBalcaoFaturamento::Vendedor)
+                  .arg(Plano)
+                  .arg(CobrancaCarteira));
+    FormPV->QueryPV->Close();
+    delete FormPV.data();
 
-    // The data source the sender will read: its password stays in the file.
-    QFile aliases(pasta.filePath(QStringLiteral("aliases.ini")));
-    ASSERT_TRUE(aliases.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    aliases.write("[Orvalek]\nDatabase=orvalek\nServername=127.0.0.1\nUID=orvalek\n"
-                  "Password=senha-secreta\n");
-    aliases.close();
-    DefineAliasBanco(QStringLiteral("Orvalek"));
-    DescartaDadosConexao();
-    QStringList linhaComando;
-    SetProgramStarter(
-        [&linhaComando](const QString &programa, const QStringList &argumentos, const QString &) {
-            linhaComando = QStringList{programa} + argumentos;
-            return true;
-        });
-    TLancadorModulos lancador;
-    lancador.EmExecucao = [](const QString &) { return false; };
-    lancador.Instalado = [](const QString &) { return true; };
-    DefineLancadorModulos(lancador);
-
-    TFormFatPed &fatura = Abre(QStringLiteral("formfatped"), FormFatPed);
-    fatura.bbImprimir->Click();
-    ASSERT_TRUE(fatura.QPv->Locate(QStringLiteral("pvcod"), pvcod));
-    fatura.DBGrid1DblClick(fatura.DBGrid1);
-    fatura.bbFaturar->Click();
-    SetProgramStarter({});
-    DefineLancadorModulos({});
-    DescartaDadosConexao();
-    const int nfcod = NotaDoPedido(pvcod);
-    ASSERT_GT(nfcod, 0) << fatura.MemoLog->Lines().Text().toStdString();
-    const int numero = Inteiro(QStringLiteral("select nfnum from nf where nfcod = :0"), nfcod);
-    EXPECT_TRUE(fatura.MemoLog->Lines().Text().contains(
-        QStringLiteral("Nota fiscal %1/1 gerada.").arg(numero)));
-    const int titulos = Titulos(nfcod);
-    EXPECT_GT(titulos, 0);
-    delete FormFatPed.data();
-    // Effectivated at billing: "Análise do Cliente" lists a document per instalment of the
-    // invoice (its due date and value, open) and the invoice among the client's purchases.
-    {
-        TFormExt analise;
-        analise.AbrirExtrato(Cliente);
-        TQuery &docs = *analise.QueryExt;
-        const auto campo = [&docs](const char *nome) -> TField & {
-            return docs.FieldByName(QString::fromLatin1(nome));
-        };
-        QStringList documentos;
-        for (docs.First(); !docs.Eof(); docs.Next())
-            documentos << QStringLiteral("%1 %2 %3")
-                              .arg(campo("docdvenc").AsDateTime().date().toString(Qt::ISODate))
-                              .arg(campo("docv").AsFloat(), 0, 'f', 2)
-                              .arg(campo("docsta").AsString());
-        documentos.sort();
-        EXPECT_EQ(documentos.join(u','),
-                  Texto(QStringLiteral("select string_agg(to_char(cprpgdvenc, 'YYYY-MM-DD') || ' "
-                                       "' || cprpgv || ' LA', ',' order by cprpgdvenc, cprpgv) "
-                                       "from cprpg join cpr on cprpgcprcod = cprcod and "
-                                       "cprpgcprempparcod = cprempparcod where cprnfcod = :0"),
-                        nfcod));
-        EXPECT_EQ(documentos.size(), titulos);
-        EXPECT_TRUE(analise.QueryNF->Locate(QStringLiteral("nfcod"), nfcod));
-        EXPECT_EQ(analise.QueryNF->FieldByName(QStringLiteral("nfnum")).AsInteger(), numero);
-        EXPECT_EQ(analise.EditCodigo->Text().toInt(), Cliente);
-    }
-    ASSERT_EQ(linhaComando.size(), 5);
-    EXPECT_TRUE(linhaComando.at(0).endsWith(QStringLiteral("/orvalek-nfe")));
-    EXPECT_EQ(linhaComando.mid(1), (QStringList{QStringLiteral("Orvalek"), QStringLiteral("7001"),
-                                                QString::number(Usuario), Sessao.Login}));
-    EXPECT_FALSE(linhaComando.join(u' ').contains(QStringLiteral("senha-secreta")));
-
-    // The sender's window as the program shows it, on the mock: the .ini in production (the
-    // note carries the real recipient), the component in homologation.
-    QFile ini(TDMNFe::ArquivoIni());
-    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    ini.write("[WebService]\nAmbiente=0\n[DANFE]\nnum_copias=0\n");
-    ini.close();
-    TFormEnvioNFe envio;
-    TDMNFe &dm = envio.DM();
-    dm.EsperaDefinirTelaMs = 0;
-    TConfiguracoesNFe &conf = dm.FisNFe1->Configuracoes();
-    conf.Arquivos().SetPathSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-    conf.Arquivos().Salvar = true;
-    conf.Arquivos().PathNFe = pasta.filePath(QStringLiteral("xml"));
-    conf.Geral().Salvar = false;
-    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
-    conf.Certificados().SetArquivoPFX(PkiTeste().Pfx);
-    conf.Certificados().SetSenha(QString::fromLatin1(TTestPki::Senha));
-    conf.WebServices().SetAmbiente(TFisTipoAmbiente::taHomologacao);
-    conf.WebServices().Params = TabelaServicosNFeTeste(fisco.Url(QString()));
-    conf.WebServices().SetTimeOut(5000);
-    dm.FisNFe1->SSL().SetPastaCA(PkiTeste().PastaCA);
-    dm.FisNFeDANFeRL1->MostraPreview = false;
-    dm.FisNFeDANFeRL1->MostraStatus = false;
-    ASSERT_EQ(envio.QNotas->RecordCount(), 1);
-    envio.Timer1Timer(nullptr);
-
-    EXPECT_EQ(Texto(QStringLiteral("select nfe_infprot_cstat from nfe where nfenfcod = :0"), nfcod),
-              QStringLiteral("100"))
-        << envio.MemoLog->toPlainText().toStdString();
-    EXPECT_FALSE(
-        Texto(QStringLiteral("select nfe_infprot_nprot from nfe where nfenfcod = :0"), nfcod)
-            .isEmpty());
-    EXPECT_EQ(envio.QNotas->RecordCount(), 0);
-    const QString chave =
-        Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod).mid(3);
-    ASSERT_EQ(chave.size(), 44);
-    QFile proc(pasta.filePath(QStringLiteral("xml/")) + chave + QStringLiteral("-nfe.xml"));
-    ASSERT_TRUE(proc.open(QIODevice::ReadOnly)) << proc.fileName().toStdString();
-    const QString xml = QString::fromUtf8(proc.readAll());
-    EXPECT_TRUE(xml.contains(QStringLiteral("<nfeProc")));
-    RegistrarPastaSchemas(QStringLiteral(ORV_PASTA_SCHEMAS_NFE));
-    EXPECT_EQ(DescreverErrosSchema(ValidarXmlSchema(
-                  xml, QStringLiteral(ORV_PASTA_SCHEMAS_NFE "/procNFe_v4.00.xsd"))),
-              QString());
-    QString saida;
-    EXPECT_TRUE(XmlSecVerifica(xml, QStringLiteral("infNFe"), &saida)) << saida.toStdString();
-
-    const QString pdf = pasta.filePath(QStringLiteral("pdf/")) + chave + QStringLiteral("-nfe.pdf");
-    QStringList blocos;
-    for (int i = 0; i < 44; i += 4)
-        blocos << chave.mid(i, 4);
-    const QString texto = PdfProbe::Text(pdf).simplified();
-    EXPECT_TRUE(texto.contains(blocos.join(u' '))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("000.000.%1").arg(numero, 3, 10, QLatin1Char('0'))))
-        << texto.toStdString();
-    // The client by its CNPJ and address (a homologation DANFE prints the environment's text
-    // in place of the name).
-    EXPECT_TRUE(texto.contains(QStringLiteral("11.222.333/0001-81"))) << texto.toStdString();
-    EXPECT_TRUE(texto.contains(QStringLiteral("AVENIDA GOIAS"))) << texto.toStdString();
-    const double total =
-        RetornaValorSQL(QStringLiteral("select nfvl from nf where nfcod = :0"), nfcod).AsFloat();
-    EXPECT_TRUE(
-        texto.contains(QLocale(QLocale::Portuguese, QLocale::Brazil).toString(total, 'f', 2)))
-        << texto.toStdString();
-
-    // Pictures for a person: the sender's window and the DANFE's first page.
-    envio.show();
-    const QDir saidaTeste(QCoreApplication::applicationDirPath());
-    EXPECT_TRUE(envio.grab().save(saidaTeste.filePath(QStringLiteral("EnvioNFePercurso.png"))));
-    EXPECT_TRUE(PdfProbe::RenderPage(pdf, 1, 96)
-                    .save(saidaTeste.filePath(QStringLiteral("EnvioNFePercursoDANFE.png"))));
+    const int nfcod = nfe_teste::FaturaNaTelaComEnvio(pvcod, pasta.path());
+    ASSERT_GT(nfcod, 0);
+    // One title per term of the client's plan (30, 60 and 90 days).
+    EXPECT_EQ(Titulos(nfcod), 3);
+    nfe_teste::ConfereAnaliseDoCliente(Cliente, nfcod);
+    nfe_teste::ConfereAutorizacaoPeloEnvio(fisco.Url(QString()), pasta.path(), nfcod,
+                                           QStringLiteral("EnvioNFePercurso"));
 }
 
 } // namespace

@@ -1,0 +1,130 @@
+// The main road on the demonstration company, as its user walks it: a desk order typed on the
+// order screen for the demo supermarket under the sale with NF-e and saved (approved), billed on
+// "Faturar Pedido", effectivated, and authorised by the NF-e sender the billing screen starts.
+// Only what the demo leaves to each installation is set here: the folders of the company's files,
+// automatic effectivation, the certificate and the authority (the test PKI and the mock).
+#include "../../tests/PedidoBalcaoTestSupport.h"
+#include "NFeTestSupport.h"
+#include "PercursoNFeTestSupport.h"
+
+#include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
+#include "core/data/ControleTransacao.h"
+#include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
+#include "core/forms/RegistroForms.h"
+#include "core/validation/Excecoes.h"
+#include "invoicing/RegistroFaturamento.h"
+#include "platform/rtl/Exceptions.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/ScriptedDialogs.h"
+#include "shell/RegistroTelas.h"
+#include "testsupport/DemoTestSupport.h"
+#include "testsupport/TaxAuthorityMock.h"
+#include "testsupport/TestDatabase.h"
+#include "testsupport/TestPki.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int EmpresaDemo = 1;
+constexpr int UsuarioDemo = 2;
+constexpr int VendedorDemo = 22; // the route's representative
+constexpr int ClienteDemo = 30;  // SUPERMERCADO BOA COMPRA LTDA
+constexpr int VendaComNFe = 2;   // VENDA DE MERCADORIA COM NF-E
+constexpr int ArrozDemo = 9101;  // ARROZ TIPO 1 5KG
+constexpr int FeijaoDemo = 9102; // FEIJAO CARIOCA 1KG
+
+QString TextoDemo(const QString &sql, const Variant &p = Variant())
+{
+    return RetornaValorSQL(sql, p).AsString();
+}
+
+class PercursoNFeDemoTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        TestDatabase::Conecta(dbvux());
+        TControleTransacao::DefinirBanco(&dbvux());
+        TestDatabase::CarregaDemo();
+    }
+
+    void SetUp() override
+    {
+        qputenv("ORVALEK_HOME", pasta.path().toUtf8());
+        TScriptedDialogs::SetDefaultFailureHandler(
+            [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); });
+        Application().OnException = [](QObject *, const Exception &e) {
+            MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
+        };
+        ReiniciaSessao();
+        DefineEmpresaSessao(EmpresaDemo);
+        Sessao.CodigoUsuario = UsuarioDemo;
+        Sessao.Login = QStringLiteral("demo");
+        LimpaRegistroTelas();
+        RegistrarParesColunasFaturamento();
+        RegistrarTelasFaturamento();
+    }
+
+    void TearDown() override
+    {
+        if (FormPV)
+            delete FormPV.data();
+        LiberaListaForms(ListaFormsAbertos);
+        LimpaRegistroTelas();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        Application().OnException = nullptr;
+        ReiniciaSessao();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+
+    QTemporaryDir pasta;
+    TScriptedDialogs dialogs; // no message expected on the road
+};
+
+TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
+{
+    TTaxAuthorityMock fisco;
+    TFiscoConsultasMock consultas{QStringLiteral(ORV_PASTA_SCHEMAS_NFE)};
+    nfe_teste::PreparaFiscoEPastas(fisco, consultas, pasta.path(), EmpresaDemo);
+    ExecutaSQL(QStringLiteral("update conf set confefetivarauto = 'S' where confempparcod = :0"),
+               EmpresaDemo);
+
+    const int pvcod = faturamento_teste::DigitaPedidoBalcao(VendedorDemo, ClienteDemo, VendaComNFe,
+                                                            {{ArrozDemo, 2}, {FeijaoDemo, 3}});
+    ASSERT_GT(pvcod, 0);
+    EXPECT_EQ(TextoDemo(QStringLiteral("select concat_ws(' ', pvsta, pvsit, pvopnfcod) from pv "
+                                       "where pvcod = :0"),
+                        pvcod),
+              QStringLiteral("AA APROVADO 2"));
+    delete FormPV.data();
+
+    const int nfcod = nfe_teste::FaturaNaTelaComEnvio(pvcod, pasta.path());
+    ASSERT_GT(nfcod, 0);
+    // The invoice carries the order's goods; one title per term of the client's plan.
+    EXPECT_EQ(TextoDemo(QStringLiteral("select string_agg(nfiprocod || ':' || nfiqtde, ',' order "
+                                       "by nfiprocod) from nfi where nfinfcod = :0"),
+                        nfcod),
+              QStringLiteral("9101:2,9102:3"));
+    EXPECT_EQ(nfe_teste::TitulosDaNota(nfcod),
+              RetornaValorSQL(QStringLiteral("select plpgnumparc from plpg join pv on pvplpgcod = "
+                                             "plpgcod where pvcod = :0"),
+                              pvcod)
+                  .AsInteger());
+    nfe_teste::ConfereAnaliseDoCliente(ClienteDemo, nfcod);
+    // The demo company's certificate: the test PKI's A1 of its CNPJ.
+    ASSERT_EQ(
+        TextoDemo(QStringLiteral("select parcnpjcpf from par where parcod = :0"), EmpresaDemo),
+        QString::fromLatin1(TTestPki::CnpjOutraRaiz));
+    nfe_teste::ConfereAutorizacaoPeloEnvio(fisco.Url(QString()), pasta.path(), nfcod,
+                                           QStringLiteral("EnvioNFePercursoDemo"),
+                                           PkiTeste().PfxOutraRaiz);
+}
+
+} // namespace
