@@ -90,7 +90,7 @@ select p.pvcod, p.pvopnfcod, coalesce(p.pvplpgcod, 0) as pvppcod, coalesce(p.pvt
        coalesce((select f.fpeforparcod from fpe f where f.fpeempparcod = p.pvempparcod
                    and f.fpeprocod = i.pviprocod
                  order by f.fpetipo = 'P' desc, f.fpeforparcod limit 1), 0) as fornecedor,
-       t.gtcod, t.cfop, t.erro, x.*
+       t.gtcod, t.cfop, t.erro, x.*, a.*
 from pv p
 join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod
 join opnf o on o.opnfcod = p.pvopnfcod
@@ -105,42 +105,76 @@ cross join lateral f_fat_impostos_item(p.pvempparcod, p.pvopnfcod, t.gtcod, d.co
                                        i.pviprocod, d.livro, d.uf_empresa, d.uf_destino,
                                        q.qtde::numeric,
                                        q.qtde::numeric * coalesce(i.pvivlven, 0), e) x
+cross join lateral (select coalesce(cast(x.nfivt as numeric(15,4)), 0) as vl,
+                           cast(coalesce(x.nfipis_cst, x.nficofins_cst) as varchar(4)) as cst,
+                           coalesce(cast(x.nfipis_aliqvalor as numeric(15,4)), 0) as pautapis,
+                           coalesce(cast(x.nficofins_aliqvalor as numeric(15,4)), 0) as pautacofins,
+                           coalesce(cast(x.nfivbcicms as numeric(15,4)), 0) as bcicms,
+                           case when coalesce(q.qtde, 0) <> 0
+                                then round(coalesce(cast(x.nfivt as numeric(15,4)), 0)
+                                           / q.qtde::numeric, 4) end as unitario) b
+cross join lateral (select case when b.cst in ('01', '02') then f_arredonda_par(b.vl * (1 -
+                               coalesce(x.nfipis_percred, 0)::numeric / 100), 2) else 0 end as bcpis,
+                           case when b.cst in ('01', '02') then f_arredonda_par(b.vl * (1 -
+                               coalesce(x.nficofins_percred, 0)::numeric / 100), 2) else 0 end as bccofins) c
+cross join lateral (
+    select u.uvedes as c_nfiuvedes,
+           coalesce(b.unitario, 0) as c_nfivlunit,
+           coalesce(cast(i.pvivv as numeric(15,4)), b.unitario, 0) as c_nfivltabunit,
+           coalesce(cast(i.pvivv as numeric(15,4)), b.unitario, 0) as c_nfivv,
+           b.cst as c_nfipis_cst,
+           cast(coalesce(x.nficofins_cst, b.cst) as varchar(4)) as c_nficofins_cst,
+           cast(x.nfiipi_cst as varchar(4)) as c_nficstipicod,
+           coalesce(cast(x.nfigtpauta as numeric(15,4)), 0) as c_nfivlpautaicms,
+           coalesce(cast(x.nfigtpautaret as numeric(15,4)), 0) as c_nfivlpautaicmsst,
+           coalesce(case when coalesce(cast(x.nfivret as numeric(15,4)), 0) <> 0
+                         then x.nfigtaliqicmsret end, 0) as c_nfialiqicmsst,
+           b.bcicms as c_nfivbcicms,
+           coalesce(x.nfialiqicms, 0) as c_nfialiqicms,
+           f_arredonda_par(b.bcicms * coalesce(x.nfialiqicms, 0)::numeric / 100, 2) as c_nfivlicms,
+           coalesce(x.nfigtpercrbcicms, 0) as c_nfigtpercrbcicms,
+           coalesce(x.nfigtpercrbcicmsret, 0) as c_nfigtpercrbcicmsret,
+           coalesce(cast(x.nfivbcicmsret as numeric(15,4)), 0) as c_nfivbcicmsret,
+           coalesce(cast(x.nfivret as numeric(15,4)), 0) as c_nfivret,
+           coalesce(x.nfipcredsn, 0) as c_nfipcredsn,
+           coalesce(cast(x.nfivcredicmssn as numeric(15,4)), 0) as c_nfivcredicmssn,
+           coalesce(x.nfipercipi, 0) as c_nfipercipi,
+           coalesce(cast(x.nfivipi as numeric(15,4)), f_arredonda_par(b.vl *
+               coalesce(x.nfipercipi, 0)::numeric / 100, 2)) as c_nfivipi,
+           coalesce(x.nfipis, 0) as c_nfipis,
+           coalesce(x.nficofins, 0) as c_nficofins,
+           b.pautapis as c_nfivlpautapis,
+           b.pautacofins as c_nfivlpautacofins,
+           c.bcpis as c_nfibcpis,
+           c.bccofins as c_nfibccofins,
+           f_nf_valor_piscofins(b.cst, c.bcpis, x.nfipis::numeric, q.qtde::numeric,
+                                b.pautapis) as c_nfivlpis,
+           f_nf_valor_piscofins(b.cst, c.bccofins, x.nficofins::numeric, q.qtde::numeric,
+                                b.pautacofins) as c_nfivlcofins,
+           coalesce(x.nfivt, 0) as c_nfivt,
+           coalesce(cast(x.nfivdesc as numeric(15,4)), 0) as c_nfivdesc,
+           0 as c_nfivodesp,
+           coalesce(cast(x.nfivisento as numeric(15,4)), 0) as c_nfivisento,
+           coalesce(cast(x.nfivoutros as numeric(15,4)), 0) as c_nfivoutros) a
 where p.pvempparcod = :0 and p.pvcod = any (cast(:1 as integer[])) and p.pvcliparcod = :2
   and coalesce(q.qtde, 0) > 0
 order by i.pviprocod, p.pvcod, i.pviseq
 )";
 
-// The columns of an item the item tax function gives under the item's own names.
-const char *const ColunasImpostos[] = {"nfivt",
-                                       "nfivdesc",
-                                       "nfigtcst",
+// The columns of an item the item tax function gives under the item's own names, copied as
+// they come (those it may leave empty are among the completed columns below).
+const char *const ColunasImpostos[] = {"nfigtcst",
                                        "nfigtcsosncod",
                                        "nfigtmens",
                                        "nfimodbcicms",
-                                       "nfigtpercrbcicms",
                                        "nfigtpauta",
-                                       "nfivbcicms",
-                                       "nfialiqicms",
-                                       "nfivisento",
-                                       "nfivoutros",
-                                       "nfivipi",
                                        "nfiipi_cst",
-                                       "nfipercipi",
                                        "nfimodbcicmsret",
                                        "nfigtpautaret",
                                        "nfigtaliqiva",
-                                       "nfigtpercrbcicmsret",
                                        "nfigtaliqicmsret",
-                                       "nfivbcicmsret",
-                                       "nfivret",
-                                       "nfipcredsn",
-                                       "nfivcredicmssn",
-                                       "nfipis",
-                                       "nfipis_cst",
                                        "nfipis_aliqvalor",
                                        "nfipis_percred",
-                                       "nficofins",
-                                       "nficofins_cst",
                                        "nficofins_aliqvalor",
                                        "nficofins_percred",
                                        "nficcsa",
@@ -149,8 +183,7 @@ const char *const ColunasImpostos[] = {"nfivt",
                                        "nfiitem"};
 
 // Order line columns copied to the item under another name (item, order line).
-const char *const ColunasPedido[][2] = {{"nfivv", "pvivv"},
-                                        {"nficre", "pvicustoreal"},
+const char *const ColunasPedido[][2] = {{"nficre", "pvicustoreal"},
                                         {"nfipvcfi", "pvivcfi"},
                                         {"nfipvcme", "pvivcme"},
                                         {"nfipvcmf", "pvivcmf"},
@@ -196,6 +229,45 @@ const char *const ColunasPedido[][2] = {{"nfivv", "pvivv"},
                                         {"nfipprocod", "pviprocod"},
                                         {"nfiqtde", "qtde"},
                                         {"nfi_vvinculado", "vinculado"}};
+
+// The item's columns as the invoice's completion (f_atualizar_nfidet) would leave them, worked out
+// by the items query (column "c_" + name): written with the item, the completion finds nothing
+// to rewrite. The sold unit value, the list and gross unit values, the CSTs from their other
+// column, guideline values, ICMS/IPI/PIS/COFINS values, and 0 for what the tax rules leave empty.
+const char *const ColunasCompletas[] = {"nfiuvedes",
+                                        "nfivlunit",
+                                        "nfivltabunit",
+                                        "nfivv",
+                                        "nfipis_cst",
+                                        "nficofins_cst",
+                                        "nficstipicod",
+                                        "nfivlpautaicms",
+                                        "nfivlpautaicmsst",
+                                        "nfialiqicmsst",
+                                        "nfivbcicms",
+                                        "nfialiqicms",
+                                        "nfivlicms",
+                                        "nfigtpercrbcicms",
+                                        "nfigtpercrbcicmsret",
+                                        "nfivbcicmsret",
+                                        "nfivret",
+                                        "nfipcredsn",
+                                        "nfivcredicmssn",
+                                        "nfipercipi",
+                                        "nfivipi",
+                                        "nfipis",
+                                        "nficofins",
+                                        "nfivlpautapis",
+                                        "nfivlpautacofins",
+                                        "nfibcpis",
+                                        "nfibccofins",
+                                        "nfivlpis",
+                                        "nfivlcofins",
+                                        "nfivt",
+                                        "nfivdesc",
+                                        "nfivodesp",
+                                        "nfivisento",
+                                        "nfivoutros"};
 
 // The header sums an item adds (header column, column of the item query).
 const char *const SomasCabecalho[][2] = {{"nfvp", "cab_vp"},
@@ -567,6 +639,9 @@ void TFaturamentoPedidos::InsereItem(TQuery &itens)
     for (const auto &c : ColunasPedido)
         nfi.FieldByName(QString::fromLatin1(c[0]))
             .SetValue(itens.FieldByName(QString::fromLatin1(c[1])).Value());
+    for (const char *c : ColunasCompletas)
+        nfi.FieldByName(QString::fromLatin1(c))
+            .SetValue(itens.FieldByName(QStringLiteral("c_") + QLatin1String(c)).Value());
     nfi.FieldByName(QStringLiteral("nfivdesprat")).SetAsFloat(0);
     nfi.Post();
     ApontaLotes(itens.FieldByName(QStringLiteral("pviprocod")).AsInteger(),
