@@ -28,56 +28,38 @@ $$;
 CREATE OR REPLACE FUNCTION f_atualizar_nfidet(p_nfcod integer)
 RETURNS integer
 LANGUAGE plpgsql
+-- the invoice's items read and rewritten by its key: a plan made while nfi was small would scan
+-- it whole on every call for the rest of the session (see f_nf_da_chave)
+SET enable_seqscan = off
 AS $$
 DECLARE
     n nf%ROWTYPE;
     itens integer;
 BEGIN
     n := f_nf_da_chave(p_nfcod);
-    WITH base AS (
-        SELECT i.nfinfcod, i.nfiseq, u.uvedes, u.uveun, u.uvemult,
-               coalesce(i.nfivl, 0) AS vl, coalesce(i.nfiqtde, 0) AS qtde,
-               coalesce(i.nficstpiscofinscod, i.nficofins_cst) AS cstpiscofins,
-               coalesce(i.nfivlpautapis, i.nfipis_aliqvalor, 0) AS pautapis,
-               coalesce(i.nfivlpautacofins, i.nficofins_aliqvalor, 0) AS pautacofins,
-               CASE WHEN coalesce(i.nfiqtde, 0) <> 0
-                    THEN round(coalesce(i.nfivl, 0) / i.nfiqtde::numeric, 4) END AS unitario
-        FROM nfi i
-        LEFT JOIN uve_base u ON u.uvecod = i.nfiuvecod
-        WHERE i.nfinfcod = p_nfcod
-    ), calc AS (
-        SELECT b.*,
-               coalesce(i.nfibcpis, CASE WHEN b.cstpiscofins IN ('01', '02')
-                   THEN f_arredonda_par(b.vl * (1 - coalesce(i.nfipis_percred, 0)::numeric / 100), 2)
-                   ELSE 0 END) AS bcpis,
-               coalesce(i.nfibccofins, CASE WHEN b.cstpiscofins IN ('01', '02')
-                   THEN f_arredonda_par(b.vl * (1 - coalesce(i.nficofins_percred, 0)::numeric / 100), 2)
-                   ELSE 0 END) AS bccofins
-        FROM base b
-        JOIN nfi i ON i.nfinfcod = b.nfinfcod AND i.nfiseq = b.nfiseq
-    ), novo AS (
-        -- every value the update would write, row by row
-        SELECT c.nfinfcod, c.nfiseq,
-               coalesce(i.nfiuvedes, c.uvedes) AS nfiuvedes,
-               coalesce(i.nfiuveun, c.uveun) AS nfiuveun,
-               coalesce(i.nfiuvemult, c.uvemult, 1) AS nfiuvemult,
-               coalesce(i.nfipuvemult, i.nfiuvemult, c.uvemult, 1) AS nfipuvemult,
-               coalesce(i.nfivlunit, c.unitario, 0) AS nfivlunit,
-               coalesce(i.nfivltabunit, i.nfivv, i.nfivlunit, c.unitario, 0) AS nfivltabunit,
-               coalesce(i.nfivv, i.nfivltabunit, i.nfivlunit, c.unitario, 0) AS nfivv,
-               c.cstpiscofins AS nficstpiscofinscod,
-               coalesce(i.nficofins_cst, c.cstpiscofins) AS nficofins_cst,
+    WITH novo AS (
+        -- every value the update would write, row by row (b and c: what several of them share)
+        SELECT i.nfinfcod, i.nfiseq,
+               coalesce(i.nfiuvedes, u.uvedes) AS nfiuvedes,
+               coalesce(i.nfiuveun, u.uveun) AS nfiuveun,
+               coalesce(i.nfiuvemult, u.uvemult, 1) AS nfiuvemult,
+               coalesce(i.nfipuvemult, i.nfiuvemult, u.uvemult, 1) AS nfipuvemult,
+               coalesce(i.nfivlunit, b.unitario, 0) AS nfivlunit,
+               coalesce(i.nfivltabunit, i.nfivv, i.nfivlunit, b.unitario, 0) AS nfivltabunit,
+               coalesce(i.nfivv, i.nfivltabunit, i.nfivlunit, b.unitario, 0) AS nfivv,
+               b.cstpiscofins AS nficstpiscofinscod,
+               coalesce(i.nficofins_cst, b.cstpiscofins) AS nficofins_cst,
                coalesce(i.nficstipicod, i.nfiipi_cst) AS nficstipicod,
                coalesce(i.nfiipi_cst, i.nficstipicod) AS nfiipi_cst,
                coalesce(i.nfivlpautaicms, i.nfigtpauta, 0) AS nfivlpautaicms,
                coalesce(i.nfivlpautaicmsst, i.nfigtpautaret, 0) AS nfivlpautaicmsst,
-               coalesce(i.nfialiqicmsst,
-                                     CASE WHEN coalesce(i.nfivlicmsst, 0) <> 0
-                                          THEN i.nfigtaliqicmsret END, 0) AS nfialiqicmsst,
+               coalesce(i.nfialiqicmsst, CASE WHEN coalesce(i.nfivlicmsst, 0) <> 0
+                                              THEN i.nfigtaliqicmsret END, 0) AS nfialiqicmsst,
                coalesce(i.nfibcicms, 0) AS nfibcicms,
                coalesce(i.nfialiqicms, 0) AS nfialiqicms,
                coalesce(i.nfivlicms, f_arredonda_par(
-                coalesce(i.nfibcicms, 0) * coalesce(i.nfialiqicms, 0)::numeric / 100, 2)) AS nfivlicms,
+                   coalesce(i.nfibcicms, 0) * coalesce(i.nfialiqicms, 0)::numeric / 100, 2))
+                   AS nfivlicms,
                coalesce(i.nfipercredbcicms, 0) AS nfipercredbcicms,
                coalesce(i.nfipercredbcicmsst, 0) AS nfipercredbcicmsst,
                coalesce(i.nfibcicmsst, 0) AS nfibcicmsst,
@@ -86,17 +68,17 @@ BEGIN
                coalesce(i.nfivlcredicmssn, 0) AS nfivlcredicmssn,
                coalesce(i.nfialiqipi, 0) AS nfialiqipi,
                coalesce(i.nfivlipi, f_arredonda_par(
-                c.vl * coalesce(i.nfialiqipi, 0)::numeric / 100, 2)) AS nfivlipi,
+                   b.vl * coalesce(i.nfialiqipi, 0)::numeric / 100, 2)) AS nfivlipi,
                coalesce(i.nfialiqpis, 0) AS nfialiqpis,
                coalesce(i.nfialiqcofins, 0) AS nfialiqcofins,
-               c.pautapis AS nfivlpautapis,
-               c.pautacofins AS nfivlpautacofins,
+               b.pautapis AS nfivlpautapis,
+               b.pautacofins AS nfivlpautacofins,
                c.bcpis AS nfibcpis,
                c.bccofins AS nfibccofins,
-               coalesce(i.nfivlpis, f_nf_valor_piscofins(c.cstpiscofins, c.bcpis, i.nfialiqpis::numeric,
-                                                              c.qtde::numeric, c.pautapis)) AS nfivlpis,
-               coalesce(i.nfivlcofins, f_nf_valor_piscofins(c.cstpiscofins, c.bccofins, i.nfialiqcofins::numeric,
-                                                              c.qtde::numeric, c.pautacofins)) AS nfivlcofins,
+               coalesce(i.nfivlpis, f_nf_valor_piscofins(b.cstpiscofins, c.bcpis,
+                   i.nfialiqpis::numeric, b.qtde::numeric, b.pautapis)) AS nfivlpis,
+               coalesce(i.nfivlcofins, f_nf_valor_piscofins(b.cstpiscofins, c.bccofins,
+                   i.nfialiqcofins::numeric, b.qtde::numeric, b.pautacofins)) AS nfivlcofins,
                coalesce(i.nfivl, 0) AS nfivl,
                coalesce(i.nfivlfrete, 0) AS nfivlfrete,
                coalesce(i.nfivlseguro, 0) AS nfivlseguro,
@@ -104,8 +86,25 @@ BEGIN
                coalesce(i.nfivloutrasdesp, 0) AS nfivloutrasdesp,
                coalesce(i.nfivlisento, 0) AS nfivlisento,
                coalesce(i.nfivloutros, 0) AS nfivloutros
-        FROM calc c
-        JOIN nfi i ON i.nfinfcod = c.nfinfcod AND i.nfiseq = c.nfiseq
+        FROM nfi i
+        LEFT JOIN uve_base u ON u.uvecod = i.nfiuvecod
+        CROSS JOIN LATERAL (
+            SELECT coalesce(i.nfivl, 0) AS vl, coalesce(i.nfiqtde, 0) AS qtde,
+                   coalesce(i.nficstpiscofinscod, i.nficofins_cst) AS cstpiscofins,
+                   coalesce(i.nfivlpautapis, i.nfipis_aliqvalor, 0) AS pautapis,
+                   coalesce(i.nfivlpautacofins, i.nficofins_aliqvalor, 0) AS pautacofins,
+                   CASE WHEN coalesce(i.nfiqtde, 0) <> 0
+                        THEN round(coalesce(i.nfivl, 0) / i.nfiqtde::numeric, 4) END AS unitario
+        ) b
+        CROSS JOIN LATERAL (
+            SELECT coalesce(i.nfibcpis, CASE WHEN b.cstpiscofins IN ('01', '02')
+                       THEN f_arredonda_par(b.vl * (1 - coalesce(i.nfipis_percred, 0)::numeric / 100), 2)
+                       ELSE 0 END) AS bcpis,
+                   coalesce(i.nfibccofins, CASE WHEN b.cstpiscofins IN ('01', '02')
+                       THEN f_arredonda_par(b.vl * (1 - coalesce(i.nficofins_percred, 0)::numeric / 100), 2)
+                       ELSE 0 END) AS bccofins
+        ) c
+        WHERE i.nfinfcod = p_nfcod
     ), gravados AS (
         -- only the rows it changes: a row written complete is left as it is (rewriting it
         -- with the same values would still write a new version through every index)

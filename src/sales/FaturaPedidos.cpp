@@ -338,7 +338,7 @@ private:
     void FaturaCliente(int cliente);
     void MontaNotasGrupo(TQuery &itens, const NoGN &grupo, int pedidoRepetido);
     void NovaNota(TQuery &itens, const NoGN &grupo);
-    void InsereItem(TQuery &itens);
+    void InsereItem();
     void ApontaLotes(int produto, int embalagem, double quantidade);
     void AbreVazia(TQuery &q);
     void DevolveReserva();
@@ -369,6 +369,18 @@ private:
     // The invoice being built.
     bool construindo_ = false;
     int contadorItens_ = 0;
+    // The fields an item is written from, found once an invoice (its datasets are opened anew
+    // for each one, and an invoice takes its items from one client's query): header sum and
+    // item value pairs (destination, source), then the item's lot arguments.
+    std::vector<std::pair<TField *, TField *>> somasItem_;
+    std::vector<std::pair<TField *, TField *>> copiasItem_;
+    TField *itemNumero_ = nullptr;
+    TField *itemSerie_ = nullptr;
+    TField *itemDespesa_ = nullptr;
+    TField *itensProduto_ = nullptr;
+    TField *itensEmbalagem_ = nullptr;
+    TField *itensQuantidade_ = nullptr;
+    TField *itensMultiplicador_ = nullptr;
     std::vector<int> gruposNota_;
     QString notasTexto_;
     TContextoFaturamento contexto_;
@@ -554,7 +566,7 @@ void TFaturamentoPedidos::MontaNotasGrupo(TQuery &itens, const NoGN &grupo, int 
         }
         if (gruposNota_.empty() || gruposNota_.back() != no->gtcod)
             gruposNota_.push_back(no->gtcod);
-        InsereItem(itens);
+        InsereItem();
     }
     FinalizaNota();
 }
@@ -619,35 +631,42 @@ void TFaturamentoPedidos::NovaNota(TQuery &itens, const NoGN &grupo)
     contexto_.SeguroFaturamento = primeira ? campo("pvvlseguro").AsFloat() : 0;
     ufDestino_ = grupo.uf;
     contadorItens_ = 0;
+    TQuery &nfi = *dm_.QueryNFI;
+    somasItem_.clear();
+    for (const auto &c : SomasCabecalho)
+        somasItem_.emplace_back(&nf.FieldByName(QString::fromLatin1(c[0])), &campo(c[1]));
+    copiasItem_.clear();
+    for (const char *c : ColunasImpostos)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c)), &campo(c));
+    for (const auto &c : ColunasPedido)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c[0])), &campo(c[1]));
+    for (const char *c : ColunasCompletas)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c)),
+                                 &itens.FieldByName(QStringLiteral("c_") + QLatin1String(c)));
+    itemNumero_ = &nfi.FieldByName(QStringLiteral("nfinfnum"));
+    itemSerie_ = &nfi.FieldByName(QStringLiteral("nfinfserie"));
+    itemDespesa_ = &nfi.FieldByName(QStringLiteral("nfivdesprat"));
+    itensProduto_ = &campo("pviprocod");
+    itensEmbalagem_ = &campo("pviuvecod");
+    itensQuantidade_ = &campo("qtde");
+    itensMultiplicador_ = &campo("mult");
     construindo_ = true;
 }
 
-void TFaturamentoPedidos::InsereItem(TQuery &itens)
+void TFaturamentoPedidos::InsereItem()
 {
-    TQuery &nf = *dm_.QueryNF;
+    for (const auto &[cabecalho, item] : somasItem_)
+        cabecalho->SetAsFloat(cabecalho->AsFloat() + item->AsFloat());
     TQuery &nfi = *dm_.QueryNFI;
-    for (const auto &s : SomasCabecalho) {
-        TField &f = nf.FieldByName(QString::fromLatin1(s[0]));
-        f.SetAsFloat(f.AsFloat() + itens.FieldByName(QString::fromLatin1(s[1])).AsFloat());
-    }
     nfi.Append();
-    nfi.FieldByName(QStringLiteral("nfinfnum")).SetAsInteger(0);
-    nfi.FieldByName(QStringLiteral("nfinfserie")).SetAsString(QStringLiteral("0"));
-    for (const char *c : ColunasImpostos)
-        nfi.FieldByName(QString::fromLatin1(c))
-            .SetValue(itens.FieldByName(QString::fromLatin1(c)).Value());
-    for (const auto &c : ColunasPedido)
-        nfi.FieldByName(QString::fromLatin1(c[0]))
-            .SetValue(itens.FieldByName(QString::fromLatin1(c[1])).Value());
-    for (const char *c : ColunasCompletas)
-        nfi.FieldByName(QString::fromLatin1(c))
-            .SetValue(itens.FieldByName(QStringLiteral("c_") + QLatin1String(c)).Value());
-    nfi.FieldByName(QStringLiteral("nfivdesprat")).SetAsFloat(0);
+    itemNumero_->SetAsInteger(0);
+    itemSerie_->SetAsString(QStringLiteral("0"));
+    for (const auto &[destino, origem] : copiasItem_)
+        destino->SetValue(origem->Value());
+    itemDespesa_->SetAsFloat(0);
     nfi.Post();
-    ApontaLotes(itens.FieldByName(QStringLiteral("pviprocod")).AsInteger(),
-                itens.FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
-                itens.FieldByName(QStringLiteral("qtde")).AsFloat() *
-                    itens.FieldByName(QStringLiteral("mult")).AsFloat());
+    ApontaLotes(itensProduto_->AsInteger(), itensEmbalagem_->AsInteger(),
+                itensQuantidade_->AsFloat() * itensMultiplicador_->AsFloat());
     ++contadorItens_;
 }
 
@@ -706,11 +725,25 @@ void TFaturamentoPedidos::FinalizaNota()
         return;
     construindo_ = false;
     TQuery &nf = *dm_.QueryNF;
-    const QString numeroSerie =
-        RetornaValorSQLPreparado(
-            QStringLiteral("select f_elseqserie(:0, :1)"),
-            VarArrayOf({empresa_, nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger()}))
-            .AsString();
+    auto valor = [&](const char *nome) {
+        return nf.FieldByName(QString::fromLatin1(nome)).AsFloat();
+    };
+    const double nfvc = valor("nfvp") + valor("nfvipi") + valor("nfvf") + valor("nfvs") +
+                        valor("nfvodesp") + valor("nf_vvinculado") + valor("nfvicmssub") -
+                        valor("nfvodesc");
+    // the number, the notes (the tax groups' messages and the orders' notes) and the freight
+    // retention in one trip; the notes are written with the invoice
+    const Variant lido = RetornaValorSQLPreparado(
+        QStringLiteral(
+            "select s.numero, s.obs, r.codigo, r.valor, r.icms, s.obs is null from (select "
+            "f_elseqserie(:0, :1) as numero, f_fat_mensagens(cast(:2 as integer[]), "
+            "cast(:3 as text)) as obs) s left join lateral f_fat_frete_retido(:4, :5, "
+            "cast(:6 as numeric)) r on true"),
+        VarArrayOf({empresa_, nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger(),
+                    ListaInteirosSQL(gruposNota_),
+                    notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)),
+                    ufEmpresa_, ufDestino_, nfvc}));
+    const QString numeroSerie = lido[0].AsString();
     bool ok = false;
     const int numero = numeroSerie.section(QLatin1Char(';'), 0, 0).toInt(&ok);
     if (!numeroSerie.contains(QLatin1Char(';')) || !ok)
@@ -719,42 +752,23 @@ void TFaturamentoPedidos::FinalizaNota()
     const QString serie = numeroSerie.section(QLatin1Char(';'), 1);
     nf.FieldByName(QStringLiteral("nfnum")).SetAsInteger(numero);
     nf.FieldByName(QStringLiteral("nfserie")).SetAsString(serie);
-    auto valor = [&](const char *nome) {
-        return nf.FieldByName(QString::fromLatin1(nome)).AsFloat();
-    };
-    const double nfvc = valor("nfvp") + valor("nfvipi") + valor("nfvf") + valor("nfvs") +
-                        valor("nfvodesp") + valor("nf_vvinculado") + valor("nfvicmssub") -
-                        valor("nfvodesc");
     nf.FieldByName(QStringLiteral("nfvc")).SetAsFloat(nfvc);
-    const Variant retido = RetornaValorSQLPreparado(
-        QStringLiteral("select codigo, valor, icms from f_fat_frete_retido(:0, "
-                       ":1, cast(:2 as numeric))"),
-        VarArrayOf({ufEmpresa_, ufDestino_, nfvc}));
-    if (retido[0].AsInteger() > 0) {
-        nf.FieldByName(QStringLiteral("nf_freteret_cod")).SetAsInteger(retido[0].AsInteger());
-        nf.FieldByName(QStringLiteral("nf_freteret_valor")).SetAsFloat(retido[1].AsFloat());
-        nf.FieldByName(QStringLiteral("nf_freteret_icms")).SetAsFloat(retido[2].AsFloat());
+    if (!lido[5].AsBoolean())
+        nf.FieldByName(QStringLiteral("nfobs")).SetAsString(lido[1].AsString());
+    if (lido[2].AsInteger() > 0) {
+        nf.FieldByName(QStringLiteral("nf_freteret_cod")).SetAsInteger(lido[2].AsInteger());
+        nf.FieldByName(QStringLiteral("nf_freteret_valor")).SetAsFloat(lido[3].AsFloat());
+        nf.FieldByName(QStringLiteral("nf_freteret_icms")).SetAsFloat(lido[4].AsFloat());
     }
     contexto_.QuantidadeItens = contadorItens_;
     dm_.ContextoFaturamento = contexto_;
     nf.Post();
-    ExecutaSQLPreparado(
-        QStringLiteral("update nf set nfobs = f_fat_mensagens(cast(:0 as integer[]), "
-                       "cast(:1 as text)) where nfnum = :2 and nfserie = :3 and nfparcod "
-                       "= :4 and nfempparcod = :5"),
-        VarArrayOf({ListaInteirosSQL(gruposNota_),
-                    notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)), numero,
-                    serie, cliente_, empresa_}));
     if (OpnfAtual.TipoOperacao == QLatin1String("VE") ||
-        OpnfAtual.TipoOperacao == QLatin1String("VV")) {
-        ExecutaSQLPreparado(
-            QStringLiteral("update cli set clidpcomp = now() where cliparcod = :0 and "
-                           "clidpcomp is null"),
-            cliente_);
-        ExecutaSQLPreparado(QStringLiteral("update cli set cliducomp = now(), cliultnfnum = :0, "
-                                           "cliultnfserie = :1 where cliparcod = :2"),
+        OpnfAtual.TipoOperacao == QLatin1String("VV"))
+        ExecutaSQLPreparado(QStringLiteral("update cli set clidpcomp = coalesce(clidpcomp, now()), "
+                                           "cliducomp = now(), cliultnfnum = :0, cliultnfserie = "
+                                           ":1 where cliparcod = :2"),
                             VarArrayOf({numero, serie, cliente_}));
-    }
     // the rows are written: the next invoice starts from empty datasets
     for (TQuery *q : {dm_.QueryNF, dm_.QueryNFI, dm_.QueryNFILote})
         q->Close();
