@@ -230,32 +230,25 @@ void TDMVen::QueryNFBeforePost(TDataSet &dataSet)
     };
     if (OpnfAtual.GeraConta) {
         const int parceiro = CampoInteiroNota(dataSet, "nfparcod");
-        const Variant chave = VarArrayOf({parceiro, c.PlanoPagamentoFaturamento});
-        const Variant prazos =
-            ExisteRegistroSQLPreparado(QStringLiteral("select clippppcod from clipp where "
-                                                      "clippcliparcod=:0 and clippppcod=:1"),
-                                       chave)
-                ? RetornaValorSQLPreparado(
-                      QStringLiteral("select clipptipo,clippparc from clipp where "
-                                     "clippcliparcod = :0 and clippppcod=:1"),
-                      chave)
-                : RetornaValorSQLPreparado(
-                      QStringLiteral("select pptipo,ppparc from pp where ppcod = :0"),
-                      c.PlanoPagamentoFaturamento);
-        PrazosPlanoFaturamento.Tipo = prazos[0].AsString().trimmed().toInt();
-        PrazosPlanoFaturamento.Prazos = prazos[1].AsString();
+        // in one trip: the client's own terms for the plan, else the plan's; the client's
+        // charges; the collection type's document and whether invoicing may change it
+        const Variant lido = RetornaValorSQLPreparado(
+            QStringLiteral(
+                "select p.tipo, p.parc, c.clidespbol, c.cliodesp, t.tctdoc, t.tc_per_alt_fat from "
+                "(select 1) x left join lateral (select cast(clipptipo as text) as tipo, "
+                "cast(clippparc as text) as parc, 0 as ordem from clipp where clippcliparcod = :0 "
+                "and clippppcod = :1 union all select cast(pptipo as text), cast(ppparc as "
+                "text), 1 from pp where ppcod = :1 and not exists (select 1 from clipp where "
+                "clippcliparcod = :0 and clippppcod = :1) order by 3 limit 1) p on true left join "
+                "cli c on c.cliparcod = :0 left join tc t on t.tccod = :2"),
+            VarArrayOf({parceiro, c.PlanoPagamentoFaturamento, c.TipoCobrancaFaturamento}));
+        PrazosPlanoFaturamento.Tipo = lido[0].AsString().trimmed().toInt();
+        PrazosPlanoFaturamento.Prazos = lido[1].AsString();
         const int n = ContaPrazos(PrazosPlanoFaturamento.Prazos);
-        const Variant taxas = RetornaValorSQLPreparado(
-            QStringLiteral("select clidespbol,cliodesp from cli where cliparcod=:0"), parceiro);
-        if (RetornaValorSQLPreparado(QStringLiteral("select tctdoc from tc where tccod=:0"),
-                                     c.TipoCobrancaFaturamento)
-                .AsString()
-                .trimmed() == QLatin1String("BO")) {
+        const Variant taxas = VarArrayOf({lido[2], lido[3]});
+        if (lido[4].AsString().trimmed() == QLatin1String("BO")) {
             const int digitado = TipoCobrancaDigitado(c.EditBol);
-            if (digitado > 0 && RetornaValorSQLPreparado(
-                                    QStringLiteral("select tc_per_alt_fat from tc where tccod=:0"),
-                                    c.TipoCobrancaFaturamento)
-                                        .AsString() == QLatin1String("S"))
+            if (digitado > 0 && lido[5].AsString() == QLatin1String("S"))
                 c.TipoCobrancaFaturamento = digitado;
             if (taxas[0].AsFloat() * n > 0)
                 acrescenta(taxas[0].AsFloat() * n, true);
@@ -310,17 +303,24 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     TEscopoTransacao transacao(this);
     // The program's lock order: the orders (code order), the invoice, the remittance's number
     // sequence, the stock rows (product order) — all before anything is written.
-    for (int pedido : pedidos)
-        ExecutaSQLPreparado(
-            QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1 for "
-                           "update"),
-            VarArrayOf({pedido, empresa}));
-    const bool remessa = pedidoPrimeiroItem > 0 &&
-                         RetornaValorSQLPreparado(
-                             QStringLiteral("select pvacompanhamento from pv where pvcod=:0 and "
-                                            "pvempparcod=:1"),
-                             VarArrayOf({pedidoPrimeiroItem, empresa}))
-                                 .AsString() == QLatin1String("S");
+    // The orders locked in code order in one statement, which also tells whether the first
+    // item's order is followed by a simple remittance.
+    auto lista = [](const QList<int> &codigos) {
+        QStringList textos;
+        for (int c : codigos)
+            textos << QString::number(c);
+        return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    const QString listaPedidos = lista(pedidos);
+    bool remessa = false;
+    if (!pedidos.isEmpty())
+        remessa = RetornaValorSQLPreparado(
+                      QStringLiteral("select bool_or(pvcod = :0 and pvacompanhamento = 'S') from "
+                                     "(select pvcod, pvacompanhamento from pv where pvempparcod "
+                                     "= :1 and pvcod = any (cast(:2 as integer[])) order by pvcod "
+                                     "for update) p"),
+                      VarArrayOf({pedidoPrimeiroItem, empresa, listaPedidos}))
+                      .AsBoolean();
     MontaInsercaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"));
     MontaAlteracaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"),
                          {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"),
@@ -343,29 +343,38 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                              OpnfAtual.Status == QLatin1String("GC");
     // The orders leave the reservation once invoiced: the stock rows of their lines' products
     // are locked with the invoice's own, in product order, before anything is written.
-    auto lista = [](const QList<int> &codigos) {
-        QStringList textos;
-        for (int c : codigos)
-            textos << QString::number(c);
-        return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
-    };
-    const QString listaPedidos = lista(pedidos);
     // One list of products found by key (an "or" of the two lists would read every row of est).
-    if (!pedidos.isEmpty())
+    const bool travaEstoque = !pedidos.isEmpty();
+    const bool verificaEstoque = moveEstoque && !produtos.isEmpty();
+    if (travaEstoque && verificaEstoque && empresa == Sessao.CodigoEmpresa)
+        // Then every product that moves has its stock row (refused by the first missing, in
+        // product order): those rows are locked already, only a missing one is looked for.
         ExecutaSQLPreparado(
-            QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
-                           "(select unnest(cast(:1 as integer[])) union select pviprocod "
-                           "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
-                           "as integer[]))) order by estprocod for update"),
-            VarArrayOf(
-                {empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"), listaPedidos}));
-    // Every product that moves has its stock row (refused by the first missing, in product
-    // order), all in one statement.
-    if (moveEstoque && !produtos.isEmpty())
-        ExecutaSQLPreparado(
-            QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
-                           "integer[])) as p"),
-            VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
+            QStringLiteral("select (select count(*) from (select 1 from est where estempparcod "
+                           "= :0 and estprocod in (select unnest(cast(:1 as integer[])) union "
+                           "select pviprocod from pvi where pvipvempparcod = :0 and pvipvcod = "
+                           "any (cast(:2 as integer[]))) order by estprocod for update) t), "
+                           "(select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                           "integer[])) as p where not exists (select 1 from est where "
+                           "estempparcod = :0 and estprocod = p))"),
+            VarArrayOf({empresa, lista(produtos), listaPedidos}));
+    else {
+        if (travaEstoque)
+            ExecutaSQLPreparado(
+                QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
+                               "(select unnest(cast(:1 as integer[])) union select pviprocod "
+                               "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
+                               "as integer[]))) order by estprocod for update"),
+                VarArrayOf(
+                    {empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"), listaPedidos}));
+        // Every product that moves has its stock row (refused by the first missing, in
+        // product order), all in one statement.
+        if (verificaEstoque)
+            ExecutaSQLPreparado(
+                QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                               "integer[])) as p"),
+                VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
+    }
 
     GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
                            QStringLiteral("FT"));
@@ -453,13 +462,15 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         MarcaPedidoFaturado(pedido, empresa);
     // Invoiced orders hold nothing: the reservation of their products recounted under the locks
     // above (whatever the invoice's packagings, items or stock movement).
+    // (then the invoice completed for the NF-e, in the same trip)
     if (!pedidos.isEmpty())
         ExecutaSQLPreparado(
             QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
                            "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
-                           "as integer[])) and pviprocod is not null))"),
-            VarArrayOf({empresa, listaPedidos}));
-    ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+                           "as integer[])) and pviprocod is not null)), f_atualizar_nfidet(:2)"),
+            VarArrayOf({empresa, listaPedidos, nfcod}));
+    else
+        ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
     if (remessa)
         ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"),
                             GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));

@@ -607,7 +607,8 @@ void TFaturamentoPedidos::NovaNota(TQuery &itens, const NoGN &grupo)
     poe("nf_numserieecf", campo("pvecfnumserie").Value());
     poe("nfdemi", QDateTime(momento_.date(), QTime(0, 0)));
     poe("nfdsai", QDateTime(momento_.date(), QTime(0, 0)));
-    poe("nfhsai", DataHoraServidor().time());
+    // now() of the run's transaction, as the server would tell it again
+    poe("nfhsai", momento_.time());
     poe("nfdlan", momento_);
     poe("nfopnfcod", grupo.pvopnfcod);
     poe("nf_p_form",
