@@ -602,16 +602,20 @@ void TDMVen::GeraTitulosNota()
                             .arg(c.PlanoPagamentoFaturamento)
                             .arg(numero));
     const QString sequencia = QStringLiteral("seq_cpr") + QString::number(empresa);
-    if (!ExisteRegistroSQLPreparado(QStringLiteral("select 1 from pg_class where relkind = 'S' and "
-                                                   "relname = :0"),
-                                    sequencia))
+    // the sequence looked for and, when there, its next value in the same trip
+    const Variant sequenciaTitulo = RetornaValorSQLPreparado(
+        QStringLiteral("select e.existe, case when e.existe then nextval(cast(cast(:0 as text) as "
+                       "regclass)) end from (select exists (select 1 from pg_class where relkind "
+                       "= 'S' and relname = :0) as existe) e"),
+        sequencia);
+    if (!sequenciaTitulo[0].AsBoolean())
         throw Exception(QStringLiteral("Sequência de títulos da empresa %1 não encontrada (%2).")
                             .arg(empresa)
                             .arg(sequencia));
-    const int titulo =
-        RetornaValorSQLPreparado(QStringLiteral("select nextval(cast(:0 as regclass))"), sequencia)
-            .AsInteger();
-    ExecutaSQLPreparado(
+    const int titulo = sequenciaTitulo[1].AsInteger();
+    // the title and, without automatic effectivation, its instalments go in one trip
+    TCommandBatch gravacao(dbvux());
+    gravacao.Add(
         QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
                        "cprparcod,cprdevparcod,cprdocnum,cprdocserie,cprprev,cprdemi,"
                        "cprdlan,cprvt,cprobs,cprfunparcod,cprrcaparcod,cpr_cart_codigo,"
@@ -634,7 +638,7 @@ void TDMVen::GeraTitulosNota()
         QDate vencimento = p.Vencimento.AsDateTime().date().addDays(c.DiasAcrescimoVencimento);
         if (c.ParcelaDiaSemana)
             vencimento = ProximoDiaUtil(c.ParcelaFeriado, vencimento);
-        ExecutaSQLPreparado(
+        gravacao.Add(
             QStringLiteral(
                 "Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
                 "cprpgdvenc,cprpgtccod,cprpgv,cprpgsta,cprpg_d_lanc,"
@@ -644,6 +648,8 @@ void TDMVen::GeraTitulosNota()
                         efetiva ? QStringLiteral("E") : QStringLiteral("A")}));
         if (!efetiva)
             continue;
+        // an instalment's document needs the rows before it written
+        gravacao.Execute();
         const int documento =
             RetornaValorSQLPreparado(QStringLiteral("select nextval('seq_doc')")).AsInteger();
         ExecutaSQLPreparado(
@@ -670,6 +676,7 @@ void TDMVen::GeraTitulosNota()
                                            "cdecprpgcod,cdedoccod) values (:0,:1,:2,:3)"),
                             VarArrayOf({empresa, titulo, k, documento}));
     }
+    gravacao.Execute();
 }
 
 void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
@@ -683,20 +690,20 @@ void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
     const QString anterior = pv[0].AsString();
     if (anterior == QLatin1String("FT"))
         return;
-    ExecutaSQLPreparado(
-        QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
-        VarArrayOf({pedido, empresa}));
-    ExecutaSQLPreparado(
-        QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
-                       ":1 and pvsdhf is null and pvspvempparcod = :2"),
-        VarArrayOf({pedido, anterior, empresa}));
-    ExecutaSQLPreparado(
-        QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
-                       "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
-                       "'Pedido Faturado pelo sistema.',:3,:4) "),
-        VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
-                    pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
-                    pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
+    // the status, the history row that ends and the one that begins, sent together
+    TCommandBatch marcacao(dbvux());
+    marcacao.Add(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
+                 VarArrayOf({pedido, empresa}));
+    marcacao.Add(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
+                                ":1 and pvsdhf is null and pvspvempparcod = :2"),
+                 VarArrayOf({pedido, anterior, empresa}));
+    marcacao.Add(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
+                                "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
+                                "'Pedido Faturado pelo sistema.',:3,:4) "),
+                 VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
+                             pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
+                             pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
+    marcacao.Execute();
 }
 
 int TDMVen::GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie)
