@@ -11,7 +11,9 @@
 --   still empty becomes 0;
 -- - the invoice's nfe row, when it has none;
 -- - its titles (cpr of the same company, party, number and series) get cprnfcod.
--- Values already written are kept. Returns the number of items. An unknown invoice refuses.
+-- Values already written are kept, and an item with nothing to complete is not rewritten (the
+-- billing run writes its items complete). Returns the number of items. An unknown invoice
+-- refuses.
 -- A PIS or COFINS value of an item: CST 01/02 base x rate %, CST 03 quantity x guideline value,
 -- other CSTs 0; in cents, half to the even cent.
 CREATE OR REPLACE FUNCTION f_nf_valor_piscofins(p_cst text, p_base numeric, p_aliq numeric,

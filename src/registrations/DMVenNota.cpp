@@ -26,6 +26,8 @@
 #include "registrations/InsercaoLinhas.h"
 #include "shell/Feriados.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QMap>
@@ -312,15 +314,31 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
     };
     const QString listaPedidos = lista(pedidos);
+    // Under the same lock each order's status, charge type and plan (read again when it is
+    // marked invoiced) and the transaction's moment (the state history's).
     bool remessa = false;
-    if (!pedidos.isEmpty())
-        remessa = RetornaValorSQLPreparado(
-                      QStringLiteral("select bool_or(pvcod = :0 and pvacompanhamento = 'S') from "
-                                     "(select pvcod, pvacompanhamento from pv where pvempparcod "
-                                     "= :1 and pvcod = any (cast(:2 as integer[])) order by pvcod "
-                                     "for update) p"),
-                      VarArrayOf({pedidoPrimeiroItem, empresa, listaPedidos}))
-                      .AsBoolean();
+    QHash<int, Variant> pedidosLidos;
+    QDateTime agora;
+    if (!pedidos.isEmpty()) {
+        const auto travados = AbreConsultaPreparada(
+            QStringLiteral("select pvcod, pvsta, pvtccod, pvppcod, pvacompanhamento = 'S', now() "
+                           "from pv where pvempparcod = :0 and pvcod = any (cast(:1 as "
+                           "integer[])) order by pvcod for update"),
+            VarArrayOf({empresa, listaPedidos}));
+        for (travados->First(); !travados->Eof(); travados->Next()) {
+            const int pedido = travados->Fields(0).AsInteger();
+            QList<Variant> lido;
+            for (int i = 1; i <= 3; ++i)
+                lido << (travados->Fields(i).IsNull() ? (i == 1 ? Variant(QString()) : Variant(0))
+                                                      : travados->Fields(i).Value());
+            pedidosLidos.insert(pedido, VarArrayOf(lido));
+            if (pedido == pedidoPrimeiroItem && travados->Fields(4).AsBoolean())
+                remessa = true;
+            agora = travados->Fields(5).AsDateTime();
+        }
+    }
+    if (!agora.isValid())
+        agora = DataHoraServidor();
     MontaInsercaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"));
     MontaAlteracaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"),
                          {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"),
@@ -376,8 +394,7 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                 VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
     }
 
-    GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
-                           QStringLiteral("FT"));
+    GravaHistoricoStatusNF(numero, serie, parceiro, agora, QString(), QStringLiteral("FT"));
 
     if (QueryNFI->Active() && QueryNFI->UpdatesPending()) {
         const int partes = ContextoFaturamento.QuantidadeItens > 0
@@ -456,21 +473,26 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         QueryNFILote->ApplyUpdates();
     }
 
+    // The title, the orders marked invoiced, their products' reservation recounted under the
+    // locks above (whatever the invoice's packagings, items or stock movement: invoiced orders
+    // hold nothing) and the invoice completed for the NF-e: the last trip of the post.
+    TCommandBatch gravacao(dbvux());
     if (OpnfAtual.GeraConta)
-        GeraTitulosNota();
+        GeraTitulosNota(gravacao);
     for (int pedido : pedidos)
-        MarcaPedidoFaturado(pedido, empresa);
-    // Invoiced orders hold nothing: the reservation of their products recounted under the locks
-    // above (whatever the invoice's packagings, items or stock movement).
-    // (then the invoice completed for the NF-e, in the same trip)
+        MarcaPedidoFaturado(
+            pedido, empresa,
+            pedidosLidos.value(pedido, VarArrayOf({Variant(QString()), Variant(0), Variant(0)})),
+            gravacao);
     if (!pedidos.isEmpty())
-        ExecutaSQLPreparado(
+        gravacao.Add(
             QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
                            "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
                            "as integer[])) and pviprocod is not null)), f_atualizar_nfidet(:2)"),
             VarArrayOf({empresa, listaPedidos, nfcod}));
     else
-        ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+        gravacao.Add(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+    gravacao.Execute();
     if (remessa)
         ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"),
                             GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));
@@ -578,7 +600,7 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
     divergencias.Execute();
 }
 
-void TDMVen::GeraTitulosNota()
+void TDMVen::GeraTitulosNota(TCommandBatch &gravacao)
 {
     const TContextoFaturamento &c = ContextoFaturamento;
     TDataSet &nf = *QueryNF;
@@ -613,8 +635,8 @@ void TDMVen::GeraTitulosNota()
                             .arg(empresa)
                             .arg(sequencia));
     const int titulo = sequenciaTitulo[1].AsInteger();
-    // the title and, without automatic effectivation, its instalments go in one trip
-    TCommandBatch gravacao(dbvux());
+    // the title and, without automatic effectivation, its instalments go with the post's last
+    // trip
     gravacao.Add(
         QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
                        "cprparcod,cprdevparcod,cprdocnum,cprdocserie,cprprev,cprdemi,"
@@ -676,34 +698,28 @@ void TDMVen::GeraTitulosNota()
                                            "cdecprpgcod,cdedoccod) values (:0,:1,:2,:3)"),
                             VarArrayOf({empresa, titulo, k, documento}));
     }
-    gravacao.Execute();
 }
 
-void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
+void TDMVen::MarcaPedidoFaturado(int pedido, int empresa, const Variant &pedidoLido,
+                                 TCommandBatch &gravacao)
 {
-    // The order's row is locked by the posting; its status is read again under the lock.
-    const Variant pv =
-        RetornaValorSQLPreparado(QStringLiteral("select pvsta,pvtccod,pvppcod from pv "
-                                                "where pvcod=:0 and pvempparcod=:1 for "
-                                                "update"),
-                                 VarArrayOf({pedido, empresa}));
-    const QString anterior = pv[0].AsString();
+    // The order's row is locked by the posting, its status read under the lock (an order an
+    // earlier invoice of the transaction marked reads 'FT').
+    const QString anterior = pedidoLido[0].AsString();
     if (anterior == QLatin1String("FT"))
         return;
-    // the status, the history row that ends and the one that begins, sent together
-    TCommandBatch marcacao(dbvux());
-    marcacao.Add(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
+    // the status, the history row that ends and the one that begins
+    gravacao.Add(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
                  VarArrayOf({pedido, empresa}));
-    marcacao.Add(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
+    gravacao.Add(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
                                 ":1 and pvsdhf is null and pvspvempparcod = :2"),
                  VarArrayOf({pedido, anterior, empresa}));
-    marcacao.Add(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
+    gravacao.Add(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
                                 "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
                                 "'Pedido Faturado pelo sistema.',:3,:4) "),
                  VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
-                             pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
-                             pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
-    marcacao.Execute();
+                             pedidoLido[1].AsInteger() > 0 ? pedidoLido[1] : Variant::Null(),
+                             pedidoLido[2].AsInteger() > 0 ? pedidoLido[2] : Variant::Null()}));
 }
 
 int TDMVen::GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie)
