@@ -15,6 +15,7 @@
 
 #include <functional>
 
+class TCommandBatch;
 class TDataSet;
 class TFormCadastroVenda;
 class TDataSource;
@@ -412,8 +413,11 @@ private:
     void QueryNFBeforePost(TDataSet &dataSet);
     void QueryNFAfterPost(TDataSet &dataSet);
     void BaixaEstoqueItemNota(int nfcod);
-    void GeraTitulosNota();
-    void MarcaPedidoFaturado(int pedido, int empresa);
+    // Both add their writes to the post's last trip (the title's number is drawn at once);
+    // the order's status, charge type and plan come from the post's lock of its orders.
+    void GeraTitulosNota(TCommandBatch &gravacao);
+    void MarcaPedidoFaturado(int pedido, int empresa, const Variant &pedidoLido,
+                             TCommandBatch &gravacao);
     int GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie);
     // What the last before-post added to the invoice, taken back when the post is retried.
     double acrescimoNfvc_ = 0;

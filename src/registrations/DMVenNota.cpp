@@ -26,6 +26,8 @@
 #include "registrations/InsercaoLinhas.h"
 #include "shell/Feriados.h"
 
+#include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QLocale>
 #include <QMap>
@@ -230,32 +232,25 @@ void TDMVen::QueryNFBeforePost(TDataSet &dataSet)
     };
     if (OpnfAtual.GeraConta) {
         const int parceiro = CampoInteiroNota(dataSet, "nfparcod");
-        const Variant chave = VarArrayOf({parceiro, c.PlanoPagamentoFaturamento});
-        const Variant prazos =
-            ExisteRegistroSQLPreparado(QStringLiteral("select clippppcod from clipp where "
-                                                      "clippcliparcod=:0 and clippppcod=:1"),
-                                       chave)
-                ? RetornaValorSQLPreparado(
-                      QStringLiteral("select clipptipo,clippparc from clipp where "
-                                     "clippcliparcod = :0 and clippppcod=:1"),
-                      chave)
-                : RetornaValorSQLPreparado(
-                      QStringLiteral("select pptipo,ppparc from pp where ppcod = :0"),
-                      c.PlanoPagamentoFaturamento);
-        PrazosPlanoFaturamento.Tipo = prazos[0].AsString().trimmed().toInt();
-        PrazosPlanoFaturamento.Prazos = prazos[1].AsString();
+        // in one trip: the client's own terms for the plan, else the plan's; the client's
+        // charges; the collection type's document and whether invoicing may change it
+        const Variant lido = RetornaValorSQLPreparado(
+            QStringLiteral(
+                "select p.tipo, p.parc, c.clidespbol, c.cliodesp, t.tctdoc, t.tc_per_alt_fat from "
+                "(select 1) x left join lateral (select cast(clipptipo as text) as tipo, "
+                "cast(clippparc as text) as parc, 0 as ordem from clipp where clippcliparcod = :0 "
+                "and clippppcod = :1 union all select cast(pptipo as text), cast(ppparc as "
+                "text), 1 from pp where ppcod = :1 and not exists (select 1 from clipp where "
+                "clippcliparcod = :0 and clippppcod = :1) order by 3 limit 1) p on true left join "
+                "cli c on c.cliparcod = :0 left join tc t on t.tccod = :2"),
+            VarArrayOf({parceiro, c.PlanoPagamentoFaturamento, c.TipoCobrancaFaturamento}));
+        PrazosPlanoFaturamento.Tipo = lido[0].AsString().trimmed().toInt();
+        PrazosPlanoFaturamento.Prazos = lido[1].AsString();
         const int n = ContaPrazos(PrazosPlanoFaturamento.Prazos);
-        const Variant taxas = RetornaValorSQLPreparado(
-            QStringLiteral("select clidespbol,cliodesp from cli where cliparcod=:0"), parceiro);
-        if (RetornaValorSQLPreparado(QStringLiteral("select tctdoc from tc where tccod=:0"),
-                                     c.TipoCobrancaFaturamento)
-                .AsString()
-                .trimmed() == QLatin1String("BO")) {
+        const Variant taxas = VarArrayOf({lido[2], lido[3]});
+        if (lido[4].AsString().trimmed() == QLatin1String("BO")) {
             const int digitado = TipoCobrancaDigitado(c.EditBol);
-            if (digitado > 0 && RetornaValorSQLPreparado(
-                                    QStringLiteral("select tc_per_alt_fat from tc where tccod=:0"),
-                                    c.TipoCobrancaFaturamento)
-                                        .AsString() == QLatin1String("S"))
+            if (digitado > 0 && lido[5].AsString() == QLatin1String("S"))
                 c.TipoCobrancaFaturamento = digitado;
             if (taxas[0].AsFloat() * n > 0)
                 acrescenta(taxas[0].AsFloat() * n, true);
@@ -310,17 +305,40 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     TEscopoTransacao transacao(this);
     // The program's lock order: the orders (code order), the invoice, the remittance's number
     // sequence, the stock rows (product order) — all before anything is written.
-    for (int pedido : pedidos)
-        ExecutaSQLPreparado(
-            QStringLiteral("select 1 from pv where pvcod = :0 and pvempparcod = :1 for "
-                           "update"),
-            VarArrayOf({pedido, empresa}));
-    const bool remessa = pedidoPrimeiroItem > 0 &&
-                         RetornaValorSQLPreparado(
-                             QStringLiteral("select pvacompanhamento from pv where pvcod=:0 and "
-                                            "pvempparcod=:1"),
-                             VarArrayOf({pedidoPrimeiroItem, empresa}))
-                                 .AsString() == QLatin1String("S");
+    // The orders locked in code order in one statement, which also tells whether the first
+    // item's order is followed by a simple remittance.
+    auto lista = [](const QList<int> &codigos) {
+        QStringList textos;
+        for (int c : codigos)
+            textos << QString::number(c);
+        return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
+    };
+    const QString listaPedidos = lista(pedidos);
+    // Under the same lock each order's status, charge type and plan (read again when it is
+    // marked invoiced) and the transaction's moment (the state history's).
+    bool remessa = false;
+    QHash<int, Variant> pedidosLidos;
+    QDateTime agora;
+    if (!pedidos.isEmpty()) {
+        const auto travados = AbreConsultaPreparada(
+            QStringLiteral("select pvcod, pvsta, pvtccod, pvppcod, pvacompanhamento = 'S', now() "
+                           "from pv where pvempparcod = :0 and pvcod = any (cast(:1 as "
+                           "integer[])) order by pvcod for update"),
+            VarArrayOf({empresa, listaPedidos}));
+        for (travados->First(); !travados->Eof(); travados->Next()) {
+            const int pedido = travados->Fields(0).AsInteger();
+            QList<Variant> lido;
+            for (int i = 1; i <= 3; ++i)
+                lido << (travados->Fields(i).IsNull() ? (i == 1 ? Variant(QString()) : Variant(0))
+                                                      : travados->Fields(i).Value());
+            pedidosLidos.insert(pedido, VarArrayOf(lido));
+            if (pedido == pedidoPrimeiroItem && travados->Fields(4).AsBoolean())
+                remessa = true;
+            agora = travados->Fields(5).AsDateTime();
+        }
+    }
+    if (!agora.isValid())
+        agora = DataHoraServidor();
     MontaInsercaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"));
     MontaAlteracaoLinhas(*QueryNF, *UsNF, QStringLiteral("nf"),
                          {QStringLiteral("nfempparcod"), QStringLiteral("nfparcod"),
@@ -343,32 +361,40 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
                              OpnfAtual.Status == QLatin1String("GC");
     // The orders leave the reservation once invoiced: the stock rows of their lines' products
     // are locked with the invoice's own, in product order, before anything is written.
-    auto lista = [](const QList<int> &codigos) {
-        QStringList textos;
-        for (int c : codigos)
-            textos << QString::number(c);
-        return QLatin1Char('{') + textos.join(QLatin1Char(',')) + QLatin1Char('}');
-    };
-    const QString listaPedidos = lista(pedidos);
     // One list of products found by key (an "or" of the two lists would read every row of est).
-    if (!pedidos.isEmpty())
+    const bool travaEstoque = !pedidos.isEmpty();
+    const bool verificaEstoque = moveEstoque && !produtos.isEmpty();
+    if (travaEstoque && verificaEstoque && empresa == Sessao.CodigoEmpresa)
+        // Then every product that moves has its stock row (refused by the first missing, in
+        // product order): those rows are locked already, only a missing one is looked for.
         ExecutaSQLPreparado(
-            QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
-                           "(select unnest(cast(:1 as integer[])) union select pviprocod "
-                           "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
-                           "as integer[]))) order by estprocod for update"),
-            VarArrayOf(
-                {empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"), listaPedidos}));
-    // Every product that moves has its stock row (refused by the first missing, in product
-    // order), all in one statement.
-    if (moveEstoque && !produtos.isEmpty())
-        ExecutaSQLPreparado(
-            QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
-                           "integer[])) as p"),
-            VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
+            QStringLiteral("select (select count(*) from (select 1 from est where estempparcod "
+                           "= :0 and estprocod in (select unnest(cast(:1 as integer[])) union "
+                           "select pviprocod from pvi where pvipvempparcod = :0 and pvipvcod = "
+                           "any (cast(:2 as integer[]))) order by estprocod for update) t), "
+                           "(select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                           "integer[])) as p where not exists (select 1 from est where "
+                           "estempparcod = :0 and estprocod = p))"),
+            VarArrayOf({empresa, lista(produtos), listaPedidos}));
+    else {
+        if (travaEstoque)
+            ExecutaSQLPreparado(
+                QStringLiteral("select 1 from est where estempparcod = :0 and estprocod in "
+                               "(select unnest(cast(:1 as integer[])) union select pviprocod "
+                               "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:2 "
+                               "as integer[]))) order by estprocod for update"),
+                VarArrayOf(
+                    {empresa, moveEstoque ? lista(produtos) : QStringLiteral("{}"), listaPedidos}));
+        // Every product that moves has its stock row (refused by the first missing, in
+        // product order), all in one statement.
+        if (verificaEstoque)
+            ExecutaSQLPreparado(
+                QStringLiteral("select count(f_estoque_travar(:0, p)) from unnest(cast(:1 as "
+                               "integer[])) as p"),
+                VarArrayOf({Sessao.CodigoEmpresa, lista(produtos)}));
+    }
 
-    GravaHistoricoStatusNF(numero, serie, parceiro, DataHoraServidor(), QString(),
-                           QStringLiteral("FT"));
+    GravaHistoricoStatusNF(numero, serie, parceiro, agora, QString(), QStringLiteral("FT"));
 
     if (QueryNFI->Active() && QueryNFI->UpdatesPending()) {
         const int partes = ContextoFaturamento.QuantidadeItens > 0
@@ -447,19 +473,26 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
         QueryNFILote->ApplyUpdates();
     }
 
+    // The title, the orders marked invoiced, their products' reservation recounted under the
+    // locks above (whatever the invoice's packagings, items or stock movement: invoiced orders
+    // hold nothing) and the invoice completed for the NF-e: the last trip of the post.
+    TCommandBatch gravacao(dbvux());
     if (OpnfAtual.GeraConta)
-        GeraTitulosNota();
+        GeraTitulosNota(gravacao);
     for (int pedido : pedidos)
-        MarcaPedidoFaturado(pedido, empresa);
-    // Invoiced orders hold nothing: the reservation of their products recounted under the locks
-    // above (whatever the invoice's packagings, items or stock movement).
+        MarcaPedidoFaturado(
+            pedido, empresa,
+            pedidosLidos.value(pedido, VarArrayOf({Variant(QString()), Variant(0), Variant(0)})),
+            gravacao);
     if (!pedidos.isEmpty())
-        ExecutaSQLPreparado(
+        gravacao.Add(
             QStringLiteral("select f_tratar_reserva(:0, array(select distinct pviprocod "
                            "from pvi where pvipvempparcod = :0 and pvipvcod = any (cast(:1 "
-                           "as integer[])) and pviprocod is not null))"),
-            VarArrayOf({empresa, listaPedidos}));
-    ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+                           "as integer[])) and pviprocod is not null)), f_atualizar_nfidet(:2)"),
+            VarArrayOf({empresa, listaPedidos, nfcod}));
+    else
+        gravacao.Add(QStringLiteral("select f_atualizar_nfidet(:0)"), nfcod);
+    gravacao.Execute();
     if (remessa)
         ExecutaSQLPreparado(QStringLiteral("select f_atualizar_nfidet(:0)"),
                             GeraNotaSimplesRemessa(operacaoRemessa, numeroSerieRemessa));
@@ -567,7 +600,7 @@ void TDMVen::BaixaEstoqueItemNota(int nfcod)
     divergencias.Execute();
 }
 
-void TDMVen::GeraTitulosNota()
+void TDMVen::GeraTitulosNota(TCommandBatch &gravacao)
 {
     const TContextoFaturamento &c = ContextoFaturamento;
     TDataSet &nf = *QueryNF;
@@ -591,16 +624,20 @@ void TDMVen::GeraTitulosNota()
                             .arg(c.PlanoPagamentoFaturamento)
                             .arg(numero));
     const QString sequencia = QStringLiteral("seq_cpr") + QString::number(empresa);
-    if (!ExisteRegistroSQLPreparado(QStringLiteral("select 1 from pg_class where relkind = 'S' and "
-                                                   "relname = :0"),
-                                    sequencia))
+    // the sequence looked for and, when there, its next value in the same trip
+    const Variant sequenciaTitulo = RetornaValorSQLPreparado(
+        QStringLiteral("select e.existe, case when e.existe then nextval(cast(cast(:0 as text) as "
+                       "regclass)) end from (select exists (select 1 from pg_class where relkind "
+                       "= 'S' and relname = :0) as existe) e"),
+        sequencia);
+    if (!sequenciaTitulo[0].AsBoolean())
         throw Exception(QStringLiteral("Sequência de títulos da empresa %1 não encontrada (%2).")
                             .arg(empresa)
                             .arg(sequencia));
-    const int titulo =
-        RetornaValorSQLPreparado(QStringLiteral("select nextval(cast(:0 as regclass))"), sequencia)
-            .AsInteger();
-    ExecutaSQLPreparado(
+    const int titulo = sequenciaTitulo[1].AsInteger();
+    // the title and, without automatic effectivation, its instalments go with the post's last
+    // trip
+    gravacao.Add(
         QStringLiteral("Insert into cpr (cprempparcod,cprcod,cprtipo,cpr_conta_id,cprmodg,"
                        "cprparcod,cprdevparcod,cprdocnum,cprdocserie,cprprev,cprdemi,"
                        "cprdlan,cprvt,cprobs,cprfunparcod,cprrcaparcod,cpr_cart_codigo,"
@@ -623,7 +660,7 @@ void TDMVen::GeraTitulosNota()
         QDate vencimento = p.Vencimento.AsDateTime().date().addDays(c.DiasAcrescimoVencimento);
         if (c.ParcelaDiaSemana)
             vencimento = ProximoDiaUtil(c.ParcelaFeriado, vencimento);
-        ExecutaSQLPreparado(
+        gravacao.Add(
             QStringLiteral(
                 "Insert into cprpg (cprpgcprempparcod,cprpgcprcod,cprpgcod,"
                 "cprpgdvenc,cprpgtccod,cprpgv,cprpgsta,cprpg_d_lanc,"
@@ -633,6 +670,8 @@ void TDMVen::GeraTitulosNota()
                         efetiva ? QStringLiteral("E") : QStringLiteral("A")}));
         if (!efetiva)
             continue;
+        // an instalment's document needs the rows before it written
+        gravacao.Execute();
         const int documento =
             RetornaValorSQLPreparado(QStringLiteral("select nextval('seq_doc')")).AsInteger();
         ExecutaSQLPreparado(
@@ -661,31 +700,26 @@ void TDMVen::GeraTitulosNota()
     }
 }
 
-void TDMVen::MarcaPedidoFaturado(int pedido, int empresa)
+void TDMVen::MarcaPedidoFaturado(int pedido, int empresa, const Variant &pedidoLido,
+                                 TCommandBatch &gravacao)
 {
-    // The order's row is locked by the posting; its status is read again under the lock.
-    const Variant pv =
-        RetornaValorSQLPreparado(QStringLiteral("select pvsta,pvtccod,pvppcod from pv "
-                                                "where pvcod=:0 and pvempparcod=:1 for "
-                                                "update"),
-                                 VarArrayOf({pedido, empresa}));
-    const QString anterior = pv[0].AsString();
+    // The order's row is locked by the posting, its status read under the lock (an order an
+    // earlier invoice of the transaction marked reads 'FT').
+    const QString anterior = pedidoLido[0].AsString();
     if (anterior == QLatin1String("FT"))
         return;
-    ExecutaSQLPreparado(
-        QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
-        VarArrayOf({pedido, empresa}));
-    ExecutaSQLPreparado(
-        QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
-                       ":1 and pvsdhf is null and pvspvempparcod = :2"),
-        VarArrayOf({pedido, anterior, empresa}));
-    ExecutaSQLPreparado(
-        QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
-                       "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
-                       "'Pedido Faturado pelo sistema.',:3,:4) "),
-        VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
-                    pv[1].AsInteger() > 0 ? pv[1] : Variant::Null(),
-                    pv[2].AsInteger() > 0 ? pv[2] : Variant::Null()}));
+    // the status, the history row that ends and the one that begins
+    gravacao.Add(QStringLiteral("update pv set pvsta='FT' where pvcod=:0 and pvempparcod=:1"),
+                 VarArrayOf({pedido, empresa}));
+    gravacao.Add(QStringLiteral("update pvs set pvsdhf = now() Where pvspvcod = :0 and pvspvsta = "
+                                ":1 and pvsdhf is null and pvspvempparcod = :2"),
+                 VarArrayOf({pedido, anterior, empresa}));
+    gravacao.Add(QStringLiteral("insert into pvs (pvspvempparcod,pvspvcod,pvsparcod,pvspvsta,"
+                                "pvsdhi,pvsobs,pvspvtccod,pvspvppcod) Values (:0,:1,:2,'FT',now(),"
+                                "'Pedido Faturado pelo sistema.',:3,:4) "),
+                 VarArrayOf({empresa, pedido, Sessao.CodigoUsuario,
+                             pedidoLido[1].AsInteger() > 0 ? pedidoLido[1] : Variant::Null(),
+                             pedidoLido[2].AsInteger() > 0 ? pedidoLido[2] : Variant::Null()}));
 }
 
 int TDMVen::GeraNotaSimplesRemessa(int operacao, const QString &numeroSerie)

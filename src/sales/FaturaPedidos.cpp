@@ -90,7 +90,7 @@ select p.pvcod, p.pvopnfcod, coalesce(p.pvplpgcod, 0) as pvppcod, coalesce(p.pvt
        coalesce((select f.fpeforparcod from fpe f where f.fpeempparcod = p.pvempparcod
                    and f.fpeprocod = i.pviprocod
                  order by f.fpetipo = 'P' desc, f.fpeforparcod limit 1), 0) as fornecedor,
-       t.gtcod, t.cfop, t.erro, x.*
+       t.gtcod, t.cfop, t.erro, x.*, a.*
 from pv p
 join pvi i on i.pvipvempparcod = p.pvempparcod and i.pvipvcod = p.pvcod
 join opnf o on o.opnfcod = p.pvopnfcod
@@ -105,42 +105,76 @@ cross join lateral f_fat_impostos_item(p.pvempparcod, p.pvopnfcod, t.gtcod, d.co
                                        i.pviprocod, d.livro, d.uf_empresa, d.uf_destino,
                                        q.qtde::numeric,
                                        q.qtde::numeric * coalesce(i.pvivlven, 0), e) x
+cross join lateral (select coalesce(cast(x.nfivt as numeric(15,4)), 0) as vl,
+                           cast(coalesce(x.nfipis_cst, x.nficofins_cst) as varchar(4)) as cst,
+                           coalesce(cast(x.nfipis_aliqvalor as numeric(15,4)), 0) as pautapis,
+                           coalesce(cast(x.nficofins_aliqvalor as numeric(15,4)), 0) as pautacofins,
+                           coalesce(cast(x.nfivbcicms as numeric(15,4)), 0) as bcicms,
+                           case when coalesce(q.qtde, 0) <> 0
+                                then round(coalesce(cast(x.nfivt as numeric(15,4)), 0)
+                                           / q.qtde::numeric, 4) end as unitario) b
+cross join lateral (select case when b.cst in ('01', '02') then f_arredonda_par(b.vl * (1 -
+                               coalesce(x.nfipis_percred, 0)::numeric / 100), 2) else 0 end as bcpis,
+                           case when b.cst in ('01', '02') then f_arredonda_par(b.vl * (1 -
+                               coalesce(x.nficofins_percred, 0)::numeric / 100), 2) else 0 end as bccofins) c
+cross join lateral (
+    select u.uvedes as c_nfiuvedes,
+           coalesce(b.unitario, 0) as c_nfivlunit,
+           coalesce(cast(i.pvivv as numeric(15,4)), b.unitario, 0) as c_nfivltabunit,
+           coalesce(cast(i.pvivv as numeric(15,4)), b.unitario, 0) as c_nfivv,
+           b.cst as c_nfipis_cst,
+           cast(coalesce(x.nficofins_cst, b.cst) as varchar(4)) as c_nficofins_cst,
+           cast(x.nfiipi_cst as varchar(4)) as c_nficstipicod,
+           coalesce(cast(x.nfigtpauta as numeric(15,4)), 0) as c_nfivlpautaicms,
+           coalesce(cast(x.nfigtpautaret as numeric(15,4)), 0) as c_nfivlpautaicmsst,
+           coalesce(case when coalesce(cast(x.nfivret as numeric(15,4)), 0) <> 0
+                         then x.nfigtaliqicmsret end, 0) as c_nfialiqicmsst,
+           b.bcicms as c_nfivbcicms,
+           coalesce(x.nfialiqicms, 0) as c_nfialiqicms,
+           f_arredonda_par(b.bcicms * coalesce(x.nfialiqicms, 0)::numeric / 100, 2) as c_nfivlicms,
+           coalesce(x.nfigtpercrbcicms, 0) as c_nfigtpercrbcicms,
+           coalesce(x.nfigtpercrbcicmsret, 0) as c_nfigtpercrbcicmsret,
+           coalesce(cast(x.nfivbcicmsret as numeric(15,4)), 0) as c_nfivbcicmsret,
+           coalesce(cast(x.nfivret as numeric(15,4)), 0) as c_nfivret,
+           coalesce(x.nfipcredsn, 0) as c_nfipcredsn,
+           coalesce(cast(x.nfivcredicmssn as numeric(15,4)), 0) as c_nfivcredicmssn,
+           coalesce(x.nfipercipi, 0) as c_nfipercipi,
+           coalesce(cast(x.nfivipi as numeric(15,4)), f_arredonda_par(b.vl *
+               coalesce(x.nfipercipi, 0)::numeric / 100, 2)) as c_nfivipi,
+           coalesce(x.nfipis, 0) as c_nfipis,
+           coalesce(x.nficofins, 0) as c_nficofins,
+           b.pautapis as c_nfivlpautapis,
+           b.pautacofins as c_nfivlpautacofins,
+           c.bcpis as c_nfibcpis,
+           c.bccofins as c_nfibccofins,
+           f_nf_valor_piscofins(b.cst, c.bcpis, x.nfipis::numeric, q.qtde::numeric,
+                                b.pautapis) as c_nfivlpis,
+           f_nf_valor_piscofins(b.cst, c.bccofins, x.nficofins::numeric, q.qtde::numeric,
+                                b.pautacofins) as c_nfivlcofins,
+           coalesce(x.nfivt, 0) as c_nfivt,
+           coalesce(cast(x.nfivdesc as numeric(15,4)), 0) as c_nfivdesc,
+           0 as c_nfivodesp,
+           coalesce(cast(x.nfivisento as numeric(15,4)), 0) as c_nfivisento,
+           coalesce(cast(x.nfivoutros as numeric(15,4)), 0) as c_nfivoutros) a
 where p.pvempparcod = :0 and p.pvcod = any (cast(:1 as integer[])) and p.pvcliparcod = :2
   and coalesce(q.qtde, 0) > 0
 order by i.pviprocod, p.pvcod, i.pviseq
 )";
 
-// The columns of an item the item tax function gives under the item's own names.
-const char *const ColunasImpostos[] = {"nfivt",
-                                       "nfivdesc",
-                                       "nfigtcst",
+// The columns of an item the item tax function gives under the item's own names, copied as
+// they come (those it may leave empty are among the completed columns below).
+const char *const ColunasImpostos[] = {"nfigtcst",
                                        "nfigtcsosncod",
                                        "nfigtmens",
                                        "nfimodbcicms",
-                                       "nfigtpercrbcicms",
                                        "nfigtpauta",
-                                       "nfivbcicms",
-                                       "nfialiqicms",
-                                       "nfivisento",
-                                       "nfivoutros",
-                                       "nfivipi",
                                        "nfiipi_cst",
-                                       "nfipercipi",
                                        "nfimodbcicmsret",
                                        "nfigtpautaret",
                                        "nfigtaliqiva",
-                                       "nfigtpercrbcicmsret",
                                        "nfigtaliqicmsret",
-                                       "nfivbcicmsret",
-                                       "nfivret",
-                                       "nfipcredsn",
-                                       "nfivcredicmssn",
-                                       "nfipis",
-                                       "nfipis_cst",
                                        "nfipis_aliqvalor",
                                        "nfipis_percred",
-                                       "nficofins",
-                                       "nficofins_cst",
                                        "nficofins_aliqvalor",
                                        "nficofins_percred",
                                        "nficcsa",
@@ -149,8 +183,7 @@ const char *const ColunasImpostos[] = {"nfivt",
                                        "nfiitem"};
 
 // Order line columns copied to the item under another name (item, order line).
-const char *const ColunasPedido[][2] = {{"nfivv", "pvivv"},
-                                        {"nficre", "pvicustoreal"},
+const char *const ColunasPedido[][2] = {{"nficre", "pvicustoreal"},
                                         {"nfipvcfi", "pvivcfi"},
                                         {"nfipvcme", "pvivcme"},
                                         {"nfipvcmf", "pvivcmf"},
@@ -196,6 +229,45 @@ const char *const ColunasPedido[][2] = {{"nfivv", "pvivv"},
                                         {"nfipprocod", "pviprocod"},
                                         {"nfiqtde", "qtde"},
                                         {"nfi_vvinculado", "vinculado"}};
+
+// The item's columns as the invoice's completion (f_atualizar_nfidet) would leave them, worked out
+// by the items query (column "c_" + name): written with the item, the completion finds nothing
+// to rewrite. The sold unit value, the list and gross unit values, the CSTs from their other
+// column, guideline values, ICMS/IPI/PIS/COFINS values, and 0 for what the tax rules leave empty.
+const char *const ColunasCompletas[] = {"nfiuvedes",
+                                        "nfivlunit",
+                                        "nfivltabunit",
+                                        "nfivv",
+                                        "nfipis_cst",
+                                        "nficofins_cst",
+                                        "nficstipicod",
+                                        "nfivlpautaicms",
+                                        "nfivlpautaicmsst",
+                                        "nfialiqicmsst",
+                                        "nfivbcicms",
+                                        "nfialiqicms",
+                                        "nfivlicms",
+                                        "nfigtpercrbcicms",
+                                        "nfigtpercrbcicmsret",
+                                        "nfivbcicmsret",
+                                        "nfivret",
+                                        "nfipcredsn",
+                                        "nfivcredicmssn",
+                                        "nfipercipi",
+                                        "nfivipi",
+                                        "nfipis",
+                                        "nficofins",
+                                        "nfivlpautapis",
+                                        "nfivlpautacofins",
+                                        "nfibcpis",
+                                        "nfibccofins",
+                                        "nfivlpis",
+                                        "nfivlcofins",
+                                        "nfivt",
+                                        "nfivdesc",
+                                        "nfivodesp",
+                                        "nfivisento",
+                                        "nfivoutros"};
 
 // The header sums an item adds (header column, column of the item query).
 const char *const SomasCabecalho[][2] = {{"nfvp", "cab_vp"},
@@ -266,7 +338,7 @@ private:
     void FaturaCliente(int cliente);
     void MontaNotasGrupo(TQuery &itens, const NoGN &grupo, int pedidoRepetido);
     void NovaNota(TQuery &itens, const NoGN &grupo);
-    void InsereItem(TQuery &itens);
+    void InsereItem();
     void ApontaLotes(int produto, int embalagem, double quantidade);
     void AbreVazia(TQuery &q);
     void DevolveReserva();
@@ -297,6 +369,18 @@ private:
     // The invoice being built.
     bool construindo_ = false;
     int contadorItens_ = 0;
+    // The fields an item is written from, found once an invoice (its datasets are opened anew
+    // for each one, and an invoice takes its items from one client's query): header sum and
+    // item value pairs (destination, source), then the item's lot arguments.
+    std::vector<std::pair<TField *, TField *>> somasItem_;
+    std::vector<std::pair<TField *, TField *>> copiasItem_;
+    TField *itemNumero_ = nullptr;
+    TField *itemSerie_ = nullptr;
+    TField *itemDespesa_ = nullptr;
+    TField *itensProduto_ = nullptr;
+    TField *itensEmbalagem_ = nullptr;
+    TField *itensQuantidade_ = nullptr;
+    TField *itensMultiplicador_ = nullptr;
     std::vector<int> gruposNota_;
     QString notasTexto_;
     TContextoFaturamento contexto_;
@@ -482,7 +566,7 @@ void TFaturamentoPedidos::MontaNotasGrupo(TQuery &itens, const NoGN &grupo, int 
         }
         if (gruposNota_.empty() || gruposNota_.back() != no->gtcod)
             gruposNota_.push_back(no->gtcod);
-        InsereItem(itens);
+        InsereItem();
     }
     FinalizaNota();
 }
@@ -523,7 +607,8 @@ void TFaturamentoPedidos::NovaNota(TQuery &itens, const NoGN &grupo)
     poe("nf_numserieecf", campo("pvecfnumserie").Value());
     poe("nfdemi", QDateTime(momento_.date(), QTime(0, 0)));
     poe("nfdsai", QDateTime(momento_.date(), QTime(0, 0)));
-    poe("nfhsai", DataHoraServidor().time());
+    // now() of the run's transaction, as the server would tell it again
+    poe("nfhsai", momento_.time());
     poe("nfdlan", momento_);
     poe("nfopnfcod", grupo.pvopnfcod);
     poe("nf_p_form",
@@ -547,32 +632,42 @@ void TFaturamentoPedidos::NovaNota(TQuery &itens, const NoGN &grupo)
     contexto_.SeguroFaturamento = primeira ? campo("pvvlseguro").AsFloat() : 0;
     ufDestino_ = grupo.uf;
     contadorItens_ = 0;
+    TQuery &nfi = *dm_.QueryNFI;
+    somasItem_.clear();
+    for (const auto &c : SomasCabecalho)
+        somasItem_.emplace_back(&nf.FieldByName(QString::fromLatin1(c[0])), &campo(c[1]));
+    copiasItem_.clear();
+    for (const char *c : ColunasImpostos)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c)), &campo(c));
+    for (const auto &c : ColunasPedido)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c[0])), &campo(c[1]));
+    for (const char *c : ColunasCompletas)
+        copiasItem_.emplace_back(&nfi.FieldByName(QString::fromLatin1(c)),
+                                 &itens.FieldByName(QStringLiteral("c_") + QLatin1String(c)));
+    itemNumero_ = &nfi.FieldByName(QStringLiteral("nfinfnum"));
+    itemSerie_ = &nfi.FieldByName(QStringLiteral("nfinfserie"));
+    itemDespesa_ = &nfi.FieldByName(QStringLiteral("nfivdesprat"));
+    itensProduto_ = &campo("pviprocod");
+    itensEmbalagem_ = &campo("pviuvecod");
+    itensQuantidade_ = &campo("qtde");
+    itensMultiplicador_ = &campo("mult");
     construindo_ = true;
 }
 
-void TFaturamentoPedidos::InsereItem(TQuery &itens)
+void TFaturamentoPedidos::InsereItem()
 {
-    TQuery &nf = *dm_.QueryNF;
+    for (const auto &[cabecalho, item] : somasItem_)
+        cabecalho->SetAsFloat(cabecalho->AsFloat() + item->AsFloat());
     TQuery &nfi = *dm_.QueryNFI;
-    for (const auto &s : SomasCabecalho) {
-        TField &f = nf.FieldByName(QString::fromLatin1(s[0]));
-        f.SetAsFloat(f.AsFloat() + itens.FieldByName(QString::fromLatin1(s[1])).AsFloat());
-    }
     nfi.Append();
-    nfi.FieldByName(QStringLiteral("nfinfnum")).SetAsInteger(0);
-    nfi.FieldByName(QStringLiteral("nfinfserie")).SetAsString(QStringLiteral("0"));
-    for (const char *c : ColunasImpostos)
-        nfi.FieldByName(QString::fromLatin1(c))
-            .SetValue(itens.FieldByName(QString::fromLatin1(c)).Value());
-    for (const auto &c : ColunasPedido)
-        nfi.FieldByName(QString::fromLatin1(c[0]))
-            .SetValue(itens.FieldByName(QString::fromLatin1(c[1])).Value());
-    nfi.FieldByName(QStringLiteral("nfivdesprat")).SetAsFloat(0);
+    itemNumero_->SetAsInteger(0);
+    itemSerie_->SetAsString(QStringLiteral("0"));
+    for (const auto &[destino, origem] : copiasItem_)
+        destino->SetValue(origem->Value());
+    itemDespesa_->SetAsFloat(0);
     nfi.Post();
-    ApontaLotes(itens.FieldByName(QStringLiteral("pviprocod")).AsInteger(),
-                itens.FieldByName(QStringLiteral("pviuvecod")).AsInteger(),
-                itens.FieldByName(QStringLiteral("qtde")).AsFloat() *
-                    itens.FieldByName(QStringLiteral("mult")).AsFloat());
+    ApontaLotes(itensProduto_->AsInteger(), itensEmbalagem_->AsInteger(),
+                itensQuantidade_->AsFloat() * itensMultiplicador_->AsFloat());
     ++contadorItens_;
 }
 
@@ -631,11 +726,25 @@ void TFaturamentoPedidos::FinalizaNota()
         return;
     construindo_ = false;
     TQuery &nf = *dm_.QueryNF;
-    const QString numeroSerie =
-        RetornaValorSQLPreparado(
-            QStringLiteral("select f_elseqserie(:0, :1)"),
-            VarArrayOf({empresa_, nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger()}))
-            .AsString();
+    auto valor = [&](const char *nome) {
+        return nf.FieldByName(QString::fromLatin1(nome)).AsFloat();
+    };
+    const double nfvc = valor("nfvp") + valor("nfvipi") + valor("nfvf") + valor("nfvs") +
+                        valor("nfvodesp") + valor("nf_vvinculado") + valor("nfvicmssub") -
+                        valor("nfvodesc");
+    // the number, the notes (the tax groups' messages and the orders' notes) and the freight
+    // retention in one trip; the notes are written with the invoice
+    const Variant lido = RetornaValorSQLPreparado(
+        QStringLiteral(
+            "select s.numero, s.obs, r.codigo, r.valor, r.icms, s.obs is null from (select "
+            "f_elseqserie(:0, :1) as numero, f_fat_mensagens(cast(:2 as integer[]), "
+            "cast(:3 as text)) as obs) s left join lateral f_fat_frete_retido(:4, :5, "
+            "cast(:6 as numeric)) r on true"),
+        VarArrayOf({empresa_, nf.FieldByName(QStringLiteral("nfopnfcod")).AsInteger(),
+                    ListaInteirosSQL(gruposNota_),
+                    notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)),
+                    ufEmpresa_, ufDestino_, nfvc}));
+    const QString numeroSerie = lido[0].AsString();
     bool ok = false;
     const int numero = numeroSerie.section(QLatin1Char(';'), 0, 0).toInt(&ok);
     if (!numeroSerie.contains(QLatin1Char(';')) || !ok)
@@ -644,42 +753,23 @@ void TFaturamentoPedidos::FinalizaNota()
     const QString serie = numeroSerie.section(QLatin1Char(';'), 1);
     nf.FieldByName(QStringLiteral("nfnum")).SetAsInteger(numero);
     nf.FieldByName(QStringLiteral("nfserie")).SetAsString(serie);
-    auto valor = [&](const char *nome) {
-        return nf.FieldByName(QString::fromLatin1(nome)).AsFloat();
-    };
-    const double nfvc = valor("nfvp") + valor("nfvipi") + valor("nfvf") + valor("nfvs") +
-                        valor("nfvodesp") + valor("nf_vvinculado") + valor("nfvicmssub") -
-                        valor("nfvodesc");
     nf.FieldByName(QStringLiteral("nfvc")).SetAsFloat(nfvc);
-    const Variant retido = RetornaValorSQLPreparado(
-        QStringLiteral("select codigo, valor, icms from f_fat_frete_retido(:0, "
-                       ":1, cast(:2 as numeric))"),
-        VarArrayOf({ufEmpresa_, ufDestino_, nfvc}));
-    if (retido[0].AsInteger() > 0) {
-        nf.FieldByName(QStringLiteral("nf_freteret_cod")).SetAsInteger(retido[0].AsInteger());
-        nf.FieldByName(QStringLiteral("nf_freteret_valor")).SetAsFloat(retido[1].AsFloat());
-        nf.FieldByName(QStringLiteral("nf_freteret_icms")).SetAsFloat(retido[2].AsFloat());
+    if (!lido[5].AsBoolean())
+        nf.FieldByName(QStringLiteral("nfobs")).SetAsString(lido[1].AsString());
+    if (lido[2].AsInteger() > 0) {
+        nf.FieldByName(QStringLiteral("nf_freteret_cod")).SetAsInteger(lido[2].AsInteger());
+        nf.FieldByName(QStringLiteral("nf_freteret_valor")).SetAsFloat(lido[3].AsFloat());
+        nf.FieldByName(QStringLiteral("nf_freteret_icms")).SetAsFloat(lido[4].AsFloat());
     }
     contexto_.QuantidadeItens = contadorItens_;
     dm_.ContextoFaturamento = contexto_;
     nf.Post();
-    ExecutaSQLPreparado(
-        QStringLiteral("update nf set nfobs = f_fat_mensagens(cast(:0 as integer[]), "
-                       "cast(:1 as text)) where nfnum = :2 and nfserie = :3 and nfparcod "
-                       "= :4 and nfempparcod = :5"),
-        VarArrayOf({ListaInteirosSQL(gruposNota_),
-                    notasTexto_.isEmpty() ? Variant::Null() : Variant(notasTexto_.mid(2)), numero,
-                    serie, cliente_, empresa_}));
     if (OpnfAtual.TipoOperacao == QLatin1String("VE") ||
-        OpnfAtual.TipoOperacao == QLatin1String("VV")) {
-        ExecutaSQLPreparado(
-            QStringLiteral("update cli set clidpcomp = now() where cliparcod = :0 and "
-                           "clidpcomp is null"),
-            cliente_);
-        ExecutaSQLPreparado(QStringLiteral("update cli set cliducomp = now(), cliultnfnum = :0, "
-                                           "cliultnfserie = :1 where cliparcod = :2"),
+        OpnfAtual.TipoOperacao == QLatin1String("VV"))
+        ExecutaSQLPreparado(QStringLiteral("update cli set clidpcomp = coalesce(clidpcomp, now()), "
+                                           "cliducomp = now(), cliultnfnum = :0, cliultnfserie = "
+                                           ":1 where cliparcod = :2"),
                             VarArrayOf({numero, serie, cliente_}));
-    }
     // the rows are written: the next invoice starts from empty datasets
     for (TQuery *q : {dm_.QueryNF, dm_.QueryNFI, dm_.QueryNFILote})
         q->Close();

@@ -4,6 +4,7 @@
 #include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TUpdateSQL.h"
@@ -14,16 +15,18 @@
 void GravaHistoricoStatusNF(int numero, const QString &serie, int parceiro,
                             const QDateTime &dataHora, const QString &obs, const QString &status)
 {
-    ExecutaSQLPreparado(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and "
-                                       "nfsnfparcod =:2 and nfsnfnum = :3 and nfsnfserie =:4 and "
-                                       "nfsdhf is null "),
-                        VarArrayOf({dataHora, Sessao.CodigoEmpresa, parceiro, numero, serie}));
-    ExecutaSQLPreparado(
-        QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
-                       "nfsnfsta,nfsdhi,nfsobs,nfsparcod) "
-                       "values (:0,:1,:2,:3,:4,:5,:6,:7)"),
-        VarArrayOf({Sessao.CodigoEmpresa, parceiro, numero, serie, status, dataHora, obs,
-                    Sessao.CodigoUsuario}));
+    // the state that ends and the one that begins, sent together
+    TCommandBatch historico(dbvux());
+    historico.Add(QStringLiteral("update nfs set nfsdhf =:0 where nfsnfempparcod =:1 and "
+                                 "nfsnfparcod =:2 and nfsnfnum = :3 and nfsnfserie =:4 and "
+                                 "nfsdhf is null "),
+                  VarArrayOf({dataHora, Sessao.CodigoEmpresa, parceiro, numero, serie}));
+    historico.Add(QStringLiteral("Insert into nfs (nfsnfempparcod,nfsnfparcod,nfsnfnum,nfsnfserie,"
+                                 "nfsnfsta,nfsdhi,nfsobs,nfsparcod) "
+                                 "values (:0,:1,:2,:3,:4,:5,:6,:7)"),
+                  VarArrayOf({Sessao.CodigoEmpresa, parceiro, numero, serie, status, dataHora, obs,
+                              Sessao.CodigoUsuario}));
+    historico.Execute();
 }
 
 namespace {

@@ -8,6 +8,8 @@
 #include "sales/FaturamentoPVVarejo.h"
 #include "testsupport/EstacoesConcorrentes.h"
 
+#include <QScopeGuard>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -403,6 +405,85 @@ TEST_F(FaturaPedidosTest, IgualAoFaturamentoDoServidor)
         "cprpgtccod), ',' order by cprpgcod) from nf join cpr on cprnfcod = nfcod join cprpg on "
         "cprpgcprcod = cprcod and cprpgcprempparcod = cprempparcod where nfpvcod = :0");
     EXPECT_EQ(Texto(titulos, 950), Texto(titulos, 951));
+}
+
+// The items of FaturaPedidos are written complete: the completion the invoice post ends with
+// ("f_atualizar_nfidet") rewrites none of them, nor any of the billing function's; an item with
+// a value emptied afterwards is the one it rewrites, with that value back.
+TEST_F(FaturaPedidosTest, ItensGravadosCompletos)
+{
+    ExecutaSQL(QStringLiteral("update est set estpis = 1.65, estpis_cst = '01', estcofins = 7.6, "
+                              "estcofins_cst = '01' where estprocod = 11"));
+    ExecutaSQL(QStringLiteral("update est set estpis_cst = '03', estcofins_cst = '03' where "
+                              "estprocod = 12"));
+    // product 11 also under IPI 5 %
+    ExecutaSQL(QStringLiteral("insert into gt (gtcod, gtdes, gtaliqicms, gtcfopcod, gtcst, "
+                              "gtpercipi, gtipi_cst) values (7302, 'NORMAL 12 IPI 5', 12, 5102, "
+                              "'000', 5, '50') on conflict do nothing"));
+    ExecutaSQL(QStringLiteral("update est set estgtcode = 7302, estgtcodi = 7302 where estprocod "
+                              "= 11"));
+    for (int pvcod : {952, 953})
+        Pedido(pvcod, {{10, 3, 5.25}, {11, 2, 20.125}, {12, 7, 10.33}});
+    for (const char *sql :
+         {"create table teste_nfi_reescritos (nfinfcod integer, nfiseq integer)",
+          "create function f_teste_nfi_reescrito() returns trigger language plpgsql as $$ "
+          "begin insert into teste_nfi_reescritos values (new.nfinfcod, new.nfiseq); return "
+          "new; end $$",
+          "create trigger teste_nfi_reescrito after update on nfi for each row execute function "
+          "f_teste_nfi_reescrito()"})
+        ExecutaSQL(QString::fromLatin1(sql));
+    const auto limpa = qScopeGuard([] {
+        ExecutaSQL(QStringLiteral("drop trigger if exists teste_nfi_reescrito on nfi"));
+        ExecutaSQL(QStringLiteral("drop function if exists f_teste_nfi_reescrito()"));
+        ExecutaSQL(QStringLiteral("drop table if exists teste_nfi_reescritos"));
+    });
+    ASSERT_TRUE(Fatura(QStringLiteral("pvcod in (952)")));
+    const int nota =
+        Inteiro(QStringLiteral("select nfcod from nf where nfpvcod = 952 and nfnum > 0"));
+    ASSERT_GT(nota, 0);
+    const QString reescritos = QStringLiteral("select count(*) from teste_nfi_reescritos");
+    EXPECT_EQ(Inteiro(reescritos), 0);
+    // every value the NF-e reads is there
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(concat_ws(':', nfiseq, nfivlunit, "
+                                   "nfivltabunit, nfivv, nfivlicms, nfivlipi, nfibcpis, "
+                                   "nfivlpis, nfibccofins, nfivlcofins, coalesce("
+                                   "nficstpiscofinscod, '-'), coalesce(nficofins_cst, '-'), "
+                                   "coalesce(nficstipicod, '-'), nfivloutrasdesp, "
+                                   "nfivlpautapis), ',' order by nfiseq) from nfi where "
+                                   "nfinfcod = :0"),
+                    nota),
+              QStringLiteral("1:5.2500:5.2500:5.2500:1.8900:0.0000:0.0000:0.0000:0.0000:0.0000:-:"
+                             "-:-:0.0000:0.0000,"
+                             "2:20.1250:20.1250:20.1250:4.8300:2.0125:40.2500:0.6600:40.2500:"
+                             "3.0600:01:01:50:0.0000:0.0000,"
+                             "3:10.3300:10.3300:10.3300:8.6800:0.0000:0.0000:0.0000:0.0000:"
+                             "0.0000:03:03:-:0.0000:0.0000"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select f_atualizar_nfidet(:0)"), nota), 3);
+    EXPECT_EQ(Inteiro(reescritos), 0);
+    // the billing function's invoice: complete as well
+    TQuery q(&dbvux());
+    q.SQL().SetText(QStringLiteral("select * from f_realizar_faturamento(:0, :1, 953, 0, now()::"
+                                   "timestamp, now()::timestamp, 0, 0, 0)"));
+    q.Params().SetValues(VarArrayOf({Usuario, Empresa}));
+    q.Open();
+    const int outra = q.Fields(0).AsInteger();
+    ASSERT_GT(outra, 0) << q.Fields(3).AsString().toStdString();
+    EXPECT_EQ(Inteiro(QStringLiteral("select f_atualizar_nfidet(:0)"), outra), 3);
+    EXPECT_EQ(Inteiro(reescritos), 0);
+    // a value emptied: that item alone is rewritten, the value worked out again
+    const QString item2 = QStringLiteral(
+        "select concat_ws(':', nfivlicms, nfivlcofins, nfialiqicmsst) from nfi where nfinfcod = "
+        ":0 and nfiseq = 2");
+    const QString antes = Texto(item2, nota);
+    ExecutaSQL(QStringLiteral("update nfi set nfivlicms = null, nfivlcofins = null where "
+                              "nfinfcod = :0 and nfiseq = 2"),
+               nota);
+    ExecutaSQL(QStringLiteral("delete from teste_nfi_reescritos"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select f_atualizar_nfidet(:0)"), nota), 3);
+    EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfiseq::text, ',') from "
+                                   "teste_nfi_reescritos")),
+              QStringLiteral("2"));
+    EXPECT_EQ(Texto(item2, nota), antes);
 }
 
 // Another workstation bills one of the run's orders with the billing function and holds its
