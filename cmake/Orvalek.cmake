@@ -29,7 +29,12 @@ set(ORV_PASTAS_TELAS src/sales src/products src/registrations src/shell src/app
     CACHE STRING "Folders whose test programs form the sanitizer gate (label \"telas\")")
 
 function(orv_add_test name)
-    cmake_parse_arguments(ARG "DB" "" "SOURCES;LIBS" ${ARGN})
+    # TIMEOUT: seconds each discovered test may take (default 120), for programs whose tests
+    # render and read back whole documents and slow down most on a loaded two-core machine.
+    cmake_parse_arguments(ARG "DB" "TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    if(NOT ARG_TIMEOUT)
+        set(ARG_TIMEOUT 120)
+    endif()
     add_executable(${name} ${ARG_SOURCES})
     target_link_libraries(${name} PRIVATE ${ARG_LIBS} orv_testsupport)
     set(rotulo "")
@@ -46,7 +51,7 @@ function(orv_add_test name)
             ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600 ${rotulo})
     else()
         gtest_discover_tests(${name}
-            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 120 ${rotulo}
+            PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT ${ARG_TIMEOUT} ${rotulo}
             DISCOVERY_TIMEOUT 60)
     endif()
 endfunction()
