@@ -38,8 +38,6 @@ protected:
     // `colunaBusca` when one is given.
     void AbreBuscaOrdens(const QString &condicaoTexto, const QString &padrao,
                          const QString &colunaBusca = QString());
-    // The search again after a filter changed: "%" + the typed text + "%".
-    void BuscaComFiltros();
 
 private:
     QGridLayout *grade_;
@@ -62,7 +60,6 @@ public:
 
     void MontarSQLBusca(const QString &padrao) override;
     void FormShow(QObject *sender);
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void cbPossuiPropostaClick(QObject *sender);
 
 private:
