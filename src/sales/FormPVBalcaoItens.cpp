@@ -1158,32 +1158,36 @@ void TFormPVBalcao::QueryPVICalcFields(TDataSet &d)
     d.FieldByName(QStringLiteral("vldebcred")).SetAsFloat(carregada * tabela - carregada * venda);
 }
 
+namespace {
+
+// The current line's weight and table value added to (`sinal` 1) or taken from (-1) the totals.
+void SomaLinhaTotaisBalcao(TFormPVBalcao &tela, double sinal)
+{
+    TDataSet &pvi = *tela.QueryPVI;
+    const int produto = pvi.FieldByName(QStringLiteral("pviprocod")).AsInteger();
+    const int embalagem = pvi.FieldByName(QStringLiteral("pviuvecod")).AsInteger();
+    const double qtde = pvi.FieldByName(QStringLiteral("pviqtde")).AsFloat();
+    tela.PesoTotal = SimpleRoundTo(
+        tela.PesoTotal +
+            sinal * SimpleRoundTo(qtde * tela.DescricaoItem(produto, embalagem).PesoBruto, -4),
+        -4);
+    tela.EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), tela.PesoTotal));
+    tela.EditValorTabela->SetText(FormataValor(
+        ExtraiValor(tela.EditValorTabela->Text()) +
+        sinal * SimpleRoundTo(qtde * pvi.FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
+    tela.AtualizaTotais();
+}
+
+} // namespace
+
 void TFormPVBalcao::RetiraLinhaDosTotais()
 {
-    const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-    const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-    const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(
-        PesoTotal - SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
-    EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
-    EditValorTabela->SetText(FormataValor(
-        ExtraiValor(EditValorTabela->Text()) -
-        SimpleRoundTo(qtde * QueryPVI->FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
-    AtualizaTotais();
+    SomaLinhaTotaisBalcao(*this, -1);
 }
 
 void TFormPVBalcao::SomaLinhaAosTotais()
 {
-    const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-    const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-    const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(
-        PesoTotal + SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
-    EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
-    EditValorTabela->SetText(FormataValor(
-        ExtraiValor(EditValorTabela->Text()) +
-        SimpleRoundTo(qtde * QueryPVI->FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
-    AtualizaTotais();
+    SomaLinhaTotaisBalcao(*this, 1);
 }
 
 void TFormPVBalcao::QueryPVIBeforeEdit(TDataSet &)
