@@ -229,10 +229,7 @@ void TFormCestaEP::tbNovoClick(QObject *)
 {
     if (emEntrada_)
         return;
-    auto *busca = CreateForm<TFormCestaEPBusca>();
-    busca->ShowModal();
-    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
-    busca->Release();
+    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaEPBusca>());
     if (escolhida <= 0)
         return;
     AbrirOrdem(escolhida);

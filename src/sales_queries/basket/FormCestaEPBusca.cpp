@@ -79,6 +79,14 @@ int TFormBuscaOrdemCesta::OrdemEscolhida() const
     return QueryLoc->FieldByName(QStringLiteral("opcod")).AsInteger();
 }
 
+int TFormBuscaOrdemCesta::Escolhe(TFormBuscaOrdemCesta *busca)
+{
+    busca->ShowModal();
+    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
+    busca->Release();
+    return escolhida;
+}
+
 void TFormBuscaOrdemCesta::AbreBuscaOrdens(const QString &condicaoTexto, const QString &padrao,
                                            const QString &colunaBusca)
 {

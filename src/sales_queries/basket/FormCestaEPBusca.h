@@ -30,6 +30,8 @@ public:
     void MontarSQLLookup(QObject *controle, int tipo, QString &sql) const;
     // The chosen order's code (0 when none is current).
     int OrdemEscolhida() const;
+    // Shows the search modally and releases it: the chosen order's code, 0 when none was chosen.
+    static int Escolhe(TFormBuscaOrdemCesta *busca);
 
 protected:
     // The filters' panel (its grid has room from row 1 on, row 0 for check boxes).

@@ -331,10 +331,7 @@ void TFormCestaTroca::tbNovoClick(QObject *)
 {
     if (emTroca_)
         return;
-    auto *busca = CreateForm<TFormCestaTrocaBusca>();
-    busca->ShowModal();
-    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
-    busca->Release();
+    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaTrocaBusca>());
     if (escolhida <= 0)
         return;
     AbrirOrdem(escolhida);
