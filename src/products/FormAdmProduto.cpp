@@ -37,8 +37,8 @@
 #include "products/FormAdmProdutoExporta.h"
 
 #include <QGridLayout>
-#include <QHash>
 #include <QHBoxLayout>
+#include <QHash>
 #include <QVBoxLayout>
 
 #include <array>
