@@ -5,8 +5,8 @@
 -- - An own-issue invoice of an operation that issues NF-e in its company (status not 'G',
 --   species 'NF', conf_usa_nfe 'S') must first be voided or denied, or authorised and cancelled,
 --   at the tax authority (the nfe row's protocols); otherwise one of the two refusals below.
--- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): each item back through
---   f_insert_estmv with the other nature than the operation's ('E' for an exit), the
+-- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): the items back in item
+--   order through f_insert_estmv_lista (one f_insert_estmv each) with the other nature than the operation's ('E' for an exit), the
 --   operation's status, the item's packaging and quantity; the pending stock through
 --   f_insert_estpendmv when the operation handles damaged goods (opnfestpend 'S': an exit's
 --   whole quantity, an entry's nfiqtdedevolpend); an entry's nfiqtdedevolreprocesso through
@@ -79,35 +79,49 @@ BEGIN
                             UNION SELECT nfiloteprocod FROM nfilote WHERE nfilotenfcod = n.nfcod)
         ORDER BY estprocod
         FOR UPDATE;
-        FOR i IN SELECT * FROM nfi WHERE nfinfcod = n.nfcod ORDER BY nfiseq LOOP
-            PERFORM f_insert_estmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod, i.nfiuvedes,
-                                   i.nfiuveun, i.nfiuvemult::numeric, natureza, o.opnfsta,
-                                   i.nfiqtde::numeric, origem, historico, n.nfcod, p_usuario,
-                                   n.nfparcod, n.nfopnfcod, 'CANCELAMENTO NF');
-            IF o.opnfestpend = 'S' THEN
-                IF o.opnfnat = 'E' THEN
-                    IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
+        -- the items back in item order, in one call: f_insert_estmv_lista writes the rows and
+        -- stock of one f_insert_estmv per item
+        PERFORM f_insert_estmv_lista(array_agg(n.nfempparcod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiprocod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvecod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvedes::text ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuveun::text ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvemult::numeric ORDER BY it.nfiseq),
+                                     natureza, o.opnfsta,
+                                     array_agg(it.nfiqtde::numeric ORDER BY it.nfiseq), origem,
+                                     historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
+                                     'CANCELAMENTO NF')
+        FROM nfi it WHERE it.nfinfcod = n.nfcod
+        HAVING count(*) > 0;
+        -- pending stock (damaged goods) and an entry's reprocessing, item by item
+        IF o.opnfestpend = 'S' OR o.opnfnat = 'E' THEN
+            FOR i IN SELECT * FROM nfi WHERE nfinfcod = n.nfcod ORDER BY nfiseq LOOP
+                IF o.opnfestpend = 'S' THEN
+                    IF o.opnfnat = 'E' THEN
+                        IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
+                            PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
+                                                       i.nfiuvedes, i.nfiuveun,
+                                                       i.nfiuvemult::numeric, natureza,
+                                                       o.opnfsta, i.nfiqtdedevolpend::numeric,
+                                                       origem, historico, n.nfcod, p_usuario);
+                        END IF;
+                    ELSE
                         PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
                                                    i.nfiuvedes, i.nfiuveun,
                                                    i.nfiuvemult::numeric, natureza, o.opnfsta,
-                                                   i.nfiqtdedevolpend::numeric, origem,
-                                                   historico, n.nfcod, p_usuario);
+                                                   i.nfiqtde::numeric, origem, historico,
+                                                   n.nfcod, p_usuario);
                     END IF;
-                ELSE
-                    PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
-                                               i.nfiuvedes, i.nfiuveun, i.nfiuvemult::numeric,
-                                               natureza, o.opnfsta, i.nfiqtde::numeric, origem,
-                                               historico, n.nfcod, p_usuario);
                 END IF;
-            END IF;
-            IF o.opnfnat = 'E' AND coalesce(i.nfiqtdedevolreprocesso, 0) > 0 THEN
-                PERFORM f_insert_estreprocessomv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
-                                                 i.nfiuvedes, i.nfiuveun, i.nfiuvemult::numeric,
-                                                 natureza, o.opnfsta,
-                                                 i.nfiqtdedevolreprocesso::numeric, origem,
-                                                 historico, n.nfcod, p_usuario);
-            END IF;
-        END LOOP;
+                IF o.opnfnat = 'E' AND coalesce(i.nfiqtdedevolreprocesso, 0) > 0 THEN
+                    PERFORM f_insert_estreprocessomv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
+                                                     i.nfiuvedes, i.nfiuveun,
+                                                     i.nfiuvemult::numeric, natureza, o.opnfsta,
+                                                     i.nfiqtdedevolreprocesso::numeric, origem,
+                                                     historico, n.nfcod, p_usuario);
+                END IF;
+            END LOOP;
+        END IF;
         FOR i IN SELECT * FROM nfilote WHERE nfilotenfcod = n.nfcod
                  ORDER BY nfilotenfiseq, nfilotelotecod LOOP
             PERFORM f_insert_estlotemv(n.nfempparcod, i.nfiloteprocod, i.nfiloteuvecod,
