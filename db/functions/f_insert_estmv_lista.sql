@@ -22,20 +22,23 @@ DECLARE
     sinal integer := f_estoque_sinal(p_natureza);
     sta text := f_estoque_status(p_status);
     falta record;
+    travadas integer;
 BEGIN
-    -- the stock rows in one statement, then the first product without one refuses with
-    -- f_estoque_travar's text
+    -- the stock rows in one statement; when fewer than the products, the first product without
+    -- one refuses with f_estoque_travar's text
     PERFORM 1 FROM est e
     WHERE (e.estempparcod, e.estprocod) IN (SELECT x.e, x.p
                                             FROM unnest(p_empresas, p_produtos) AS x(e, p))
     ORDER BY e.estempparcod, e.estprocod
     FOR UPDATE;
-    SELECT x.e, x.p INTO falta
-    FROM unnest(p_empresas, p_produtos) AS x(e, p)
-    WHERE NOT EXISTS (SELECT 1 FROM est e WHERE e.estempparcod = x.e AND e.estprocod = x.p)
-    ORDER BY x.e, x.p
-    LIMIT 1;
-    IF FOUND THEN
+    GET DIAGNOSTICS travadas = ROW_COUNT;
+    IF travadas < (SELECT count(*) FROM (SELECT DISTINCT x.e, x.p
+                                         FROM unnest(p_empresas, p_produtos) AS x(e, p)) d) THEN
+        SELECT x.e, x.p INTO falta
+        FROM unnest(p_empresas, p_produtos) AS x(e, p)
+        WHERE NOT EXISTS (SELECT 1 FROM est e WHERE e.estempparcod = x.e AND e.estprocod = x.p)
+        ORDER BY x.e, x.p
+        LIMIT 1;
         RAISE EXCEPTION 'O produto % não tem estoque cadastrado na empresa %.',
             coalesce(falta.p::text, ''), coalesce(falta.e::text, '')
             USING ERRCODE = 'no_data_found';
