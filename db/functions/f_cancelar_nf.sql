@@ -73,12 +73,17 @@ BEGIN
     -- 3. stock, the products' rows locked in product order first
     IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
         natureza := CASE WHEN o.opnfnat = 'E' THEN 'S' ELSE 'E' END;
-        PERFORM 1 FROM est
-        WHERE estempparcod = n.nfempparcod
-          AND estprocod IN (SELECT nfiprocod FROM nfi WHERE nfinfcod = n.nfcod
-                            UNION SELECT nfiloteprocod FROM nfilote WHERE nfilotenfcod = n.nfcod)
-        ORDER BY estprocod
-        FOR UPDATE;
+        -- f_insert_estmv_lista locks the items' rows in product order; an invoice with lots has
+        -- the rows of every product of its items and lots locked here first
+        IF EXISTS (SELECT 1 FROM nfilote WHERE nfilotenfcod = n.nfcod) THEN
+            PERFORM 1 FROM est
+            WHERE estempparcod = n.nfempparcod
+              AND estprocod IN (SELECT nfiprocod FROM nfi WHERE nfinfcod = n.nfcod
+                                UNION SELECT nfiloteprocod FROM nfilote
+                                WHERE nfilotenfcod = n.nfcod)
+            ORDER BY estprocod
+            FOR UPDATE;
+        END IF;
         -- the items back in item order, in one call: f_insert_estmv_lista writes the rows and
         -- stock of one f_insert_estmv per item
         PERFORM f_insert_estmv_lista(array_agg(n.nfempparcod ORDER BY it.nfiseq),
