@@ -30,6 +30,8 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
 #include <sys/resource.h>
 
 #include <clocale>
@@ -285,6 +287,21 @@ int main(int argc, char **argv)
                         cpuPrograma);
             if (funcoes)
                 ImprimeFuncoesCancNF(copia);
+            {
+                // the spread of the invoices' times: a total above the median × 1,000 is
+                // spent on a few slow ones
+                std::vector<double> ms;
+                for (const TTempo &t : porNota)
+                    ms.push_back(t.ms);
+                std::sort(ms.begin(), ms.end());
+                double acima = 0;
+                for (double v : ms)
+                    acima += std::max(0.0, v - ms[ms.size() / 2]);
+                std::printf("por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; acima "
+                            "da mediana %.0f ms no total\n",
+                            ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
+                            ms.back(), acima);
+            }
             decimos.push_back(MedianaEntre(porNota, 5, 15));
             milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
             std::printf("rodada %d: SQL em conjunto %.0f ms (CPU do servidor %.0f ms), gerente "

@@ -1,18 +1,18 @@
 -- Cancels an invoice (nfsta 'EX') with what it moved, in the program's lock order: the
--- instalments of its titles (f_nf_parcelas) and their documents, then the invoice itself, whose status is checked
--- again under its lock (already 'EX': "Esta nota fical já está cancelada", so a second
--- cancellation moves nothing), then the stock rows of its products in product order.
+-- instalments of its titles (f_nf_parcelas) and their documents, then the invoice itself, whose
+-- status is checked again under its lock (already 'EX': "Esta nota fical já está cancelada", so
+-- a second cancellation moves nothing), then the stock rows of its products in product order.
 -- - An own-issue invoice of an operation that issues NF-e in its company (status not 'G',
 --   species 'NF', conf_usa_nfe 'S') must first be voided or denied, or authorised and cancelled,
 --   at the tax authority (the nfe row's protocols); otherwise one of the two refusals below.
 -- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): the items back in item
---   order through f_insert_estmv_lista (one f_insert_estmv each) with the other nature than the operation's ('E' for an exit), the
---   operation's status, the item's packaging and quantity; the pending stock through
---   f_insert_estpendmv when the operation handles damaged goods (opnfestpend 'S': an exit's
---   whole quantity, an entry's nfiqtdedevolpend); an entry's nfiqtdedevolreprocesso through
---   f_insert_estreprocessomv; each nfilote row through f_insert_estlotemv (and its
---   nfiloteqtdedevolpend through f_insert_estlotependmv). History "CANCELAMENTO DE NOTAFISCAL",
---   document the invoice's code.
+--   order in one f_insert_estmv_lista call (the rows of one f_insert_estmv each) with the other
+--   nature than the operation's ('E' for an exit), the operation's status, the item's packaging
+--   and quantity; the pending stock through f_insert_estpendmv when the operation handles
+--   damaged goods (opnfestpend 'S': an exit's whole quantity, an entry's nfiqtdedevolpend); an
+--   entry's nfiqtdedevolreprocesso through f_insert_estreprocessomv; each nfilote row through
+--   f_insert_estlotemv (and its nfiloteqtdedevolpend through f_insert_estlotependmv). History
+--   "CANCELAMENTO DE NOTAFISCAL", document the invoice's code.
 -- - A future-sale delivery (nfvendfutnfcod) gives its quantities back to the client's stock
 --   kept with the company (estcli, by product and packaging).
 -- - Titles as cancelling their account does: instalments not yet 'X' become 'X' and documents
