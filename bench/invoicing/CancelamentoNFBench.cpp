@@ -30,6 +30,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 
+#include <algorithm>
+
+#include <sys/resource.h>
+
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -50,6 +54,15 @@ PGconn *ConectaBenchCancNF(const QByteArray &banco)
     if (PQstatus(conn) != CONNECTION_OK)
         throw std::runtime_error(std::string("conexão: ") + PQerrorMessage(conn));
     return conn;
+}
+
+// This process's CPU (user and system), in ms.
+double CpuProgramaCancNF()
+{
+    rusage uso{};
+    getrusage(RUSAGE_SELF, &uso);
+    return (uso.ru_utime.tv_sec + uso.ru_stime.tv_sec) * 1e3 +
+           (uso.ru_utime.tv_usec + uso.ru_stime.tv_usec) / 1e3;
 }
 
 // The billing setting, its 1,000 orders billed and committed, the user's right to cancel.
@@ -171,9 +184,10 @@ void ConectaProgramaCancNF(const QByteArray &banco)
 }
 
 // One manager and one transaction per invoice, in code order; per invoice the time and the
-// server's CPU.
+// server's CPU; in `cpuPrograma` this program's CPU for the whole run.
 TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
-                   TEstatisticasTrechos &estatisticas, std::vector<double> &idas)
+                   TEstatisticasTrechos &estatisticas, std::vector<double> &idas,
+                   double &cpuPrograma)
 {
     porNota.clear();
     idas.clear();
@@ -181,6 +195,7 @@ TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
     QElapsedTimer total;
     total.start();
     const double cpuInicio = CpuServidor(conn);
+    const double cpuProgramaInicio = CpuProgramaCancNF();
     for (int nf : notas) {
         estatisticas.Antes(int(porNota.size()) + 1);
         QElapsedTimer um;
@@ -196,6 +211,7 @@ TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
         idas.push_back(double(dbvux().RoundTrips() - idasAntes));
         estatisticas.Depois(int(porNota.size()));
     }
+    cpuPrograma = CpuProgramaCancNF() - cpuProgramaInicio;
     return {total.nsecsElapsed() / 1e6, CpuServidor(conn) - cpuInicio};
 }
 
@@ -243,6 +259,7 @@ int main(int argc, char **argv)
         const int Rodadas = RodadasBench(3);
         std::printf("carga antes: %s\n", Carga().constData());
         std::vector<TTempo> nua, gerente, decimos, milesimos;
+        std::vector<double> cpusPrograma;
         QByteArray copia;
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             dbvux().Close();
@@ -263,10 +280,28 @@ int main(int argc, char **argv)
             if (funcoes)
                 dbvux().Execute(QStringLiteral("set track_functions = 'all'"));
             std::vector<double> idas;
-            gerente.push_back(PeloGerente(notas, porNota, estatisticas, idas));
-            std::printf("idas ao servidor por nota: %.0f\n", Mediana(idas));
+            double cpuPrograma = 0;
+            gerente.push_back(PeloGerente(notas, porNota, estatisticas, idas, cpuPrograma));
+            cpusPrograma.push_back(cpuPrograma);
+            std::printf("idas ao servidor por nota: %.0f; CPU do programa %.0f ms\n", Mediana(idas),
+                        cpuPrograma);
             if (funcoes)
                 ImprimeFuncoesCancNF(copia);
+            {
+                // the spread of the invoices' times: a total above the median × 1,000 is
+                // spent on a few slow ones
+                std::vector<double> ms;
+                for (const TTempo &t : porNota)
+                    ms.push_back(t.ms);
+                std::sort(ms.begin(), ms.end());
+                double acima = 0;
+                for (double v : ms)
+                    acima += std::max(0.0, v - ms[ms.size() / 2]);
+                std::printf("por nota: mediana %.2f ms, p90 %.2f, p99 %.2f, máxima %.2f; acima "
+                            "da mediana %.0f ms no total\n",
+                            ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
+                            ms.back(), acima);
+            }
             decimos.push_back(MedianaEntre(porNota, 5, 15));
             milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));
             std::printf("rodada %d: SQL em conjunto %.0f ms (CPU do servidor %.0f ms), gerente "
@@ -283,6 +318,7 @@ int main(int argc, char **argv)
                     "conjunto %.0f ms, razão %.2f (meta 3); CPU do servidor %.0f ms e %.0f ms, "
                     "razão %.2f\n",
                     Pedidos, Itens, Rodadas, g.ms, b.ms, g.ms / b.ms, g.cpu, b.cpu, g.cpu / b.cpu);
+        std::printf("CPU do programa no gerente: %.0f ms\n", Mediana(cpusPrograma));
         std::printf("por nota: 10ª %.2f ms, 1.000ª %.2f ms, razão %.2f (meta 1,5); CPU do "
                     "servidor %.2f ms e %.2f ms, razão %.2f\n",
                     d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);

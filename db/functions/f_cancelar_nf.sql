@@ -1,18 +1,18 @@
 -- Cancels an invoice (nfsta 'EX') with what it moved, in the program's lock order: the
--- instalments of its titles (f_nf_parcelas) and their documents, then the invoice itself, whose status is checked
--- again under its lock (already 'EX': "Esta nota fical já está cancelada", so a second
--- cancellation moves nothing), then the stock rows of its products in product order.
+-- instalments of its titles (f_nf_parcelas) and their documents, then the invoice itself, whose
+-- status is checked again under its lock (already 'EX': "Esta nota fical já está cancelada", so
+-- a second cancellation moves nothing), then the stock rows of its products in product order.
 -- - An own-issue invoice of an operation that issues NF-e in its company (status not 'G',
 --   species 'NF', conf_usa_nfe 'S') must first be voided or denied, or authorised and cancelled,
 --   at the tax authority (the nfe row's protocols); otherwise one of the two refusals below.
--- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): each item back through
---   f_insert_estmv with the other nature than the operation's ('E' for an exit), the
---   operation's status, the item's packaging and quantity; the pending stock through
---   f_insert_estpendmv when the operation handles damaged goods (opnfestpend 'S': an exit's
---   whole quantity, an entry's nfiqtdedevolpend); an entry's nfiqtdedevolreprocesso through
---   f_insert_estreprocessomv; each nfilote row through f_insert_estlotemv (and its
---   nfiloteqtdedevolpend through f_insert_estlotependmv). History "CANCELAMENTO DE NOTAFISCAL",
---   document the invoice's code.
+-- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): the items back in item
+--   order in one f_insert_estmv_lista call (the rows of one f_insert_estmv each) with the other
+--   nature than the operation's ('E' for an exit), the operation's status, the item's packaging
+--   and quantity; the pending stock through f_insert_estpendmv when the operation handles
+--   damaged goods (opnfestpend 'S': an exit's whole quantity, an entry's nfiqtdedevolpend); an
+--   entry's nfiqtdedevolreprocesso through f_insert_estreprocessomv; each nfilote row through
+--   f_insert_estlotemv (and its nfiloteqtdedevolpend through f_insert_estlotependmv). History
+--   "CANCELAMENTO DE NOTAFISCAL", document the invoice's code.
 -- - A future-sale delivery (nfvendfutnfcod) gives its quantities back to the client's stock
 --   kept with the company (estcli, by product and packaging).
 -- - Titles as cancelling their account does: instalments not yet 'X' become 'X' and documents
@@ -73,41 +73,60 @@ BEGIN
     -- 3. stock, the products' rows locked in product order first
     IF coalesce(o.opnf_nao_mov_est, 'N') <> 'S' THEN
         natureza := CASE WHEN o.opnfnat = 'E' THEN 'S' ELSE 'E' END;
-        PERFORM 1 FROM est
-        WHERE estempparcod = n.nfempparcod
-          AND estprocod IN (SELECT nfiprocod FROM nfi WHERE nfinfcod = n.nfcod
-                            UNION SELECT nfiloteprocod FROM nfilote WHERE nfilotenfcod = n.nfcod)
-        ORDER BY estprocod
-        FOR UPDATE;
-        FOR i IN SELECT * FROM nfi WHERE nfinfcod = n.nfcod ORDER BY nfiseq LOOP
-            PERFORM f_insert_estmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod, i.nfiuvedes,
-                                   i.nfiuveun, i.nfiuvemult::numeric, natureza, o.opnfsta,
-                                   i.nfiqtde::numeric, origem, historico, n.nfcod, p_usuario,
-                                   n.nfparcod, n.nfopnfcod, 'CANCELAMENTO NF');
-            IF o.opnfestpend = 'S' THEN
-                IF o.opnfnat = 'E' THEN
-                    IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
+        -- f_insert_estmv_lista locks the items' rows in product order; an invoice with lots has
+        -- the rows of every product of its items and lots locked here first
+        IF EXISTS (SELECT 1 FROM nfilote WHERE nfilotenfcod = n.nfcod) THEN
+            PERFORM 1 FROM est
+            WHERE estempparcod = n.nfempparcod
+              AND estprocod IN (SELECT nfiprocod FROM nfi WHERE nfinfcod = n.nfcod
+                                UNION SELECT nfiloteprocod FROM nfilote
+                                WHERE nfilotenfcod = n.nfcod)
+            ORDER BY estprocod
+            FOR UPDATE;
+        END IF;
+        -- the items back in item order, in one call: f_insert_estmv_lista writes the rows and
+        -- stock of one f_insert_estmv per item
+        PERFORM f_insert_estmv_lista(array_agg(n.nfempparcod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiprocod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvecod ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvedes::text ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuveun::text ORDER BY it.nfiseq),
+                                     array_agg(it.nfiuvemult::numeric ORDER BY it.nfiseq),
+                                     natureza, o.opnfsta,
+                                     array_agg(it.nfiqtde::numeric ORDER BY it.nfiseq), origem,
+                                     historico, n.nfcod, p_usuario, n.nfparcod, n.nfopnfcod,
+                                     'CANCELAMENTO NF')
+        FROM nfi it WHERE it.nfinfcod = n.nfcod
+        HAVING count(*) > 0;
+        -- pending stock (damaged goods) and an entry's reprocessing, item by item
+        IF o.opnfestpend = 'S' OR o.opnfnat = 'E' THEN
+            FOR i IN SELECT * FROM nfi WHERE nfinfcod = n.nfcod ORDER BY nfiseq LOOP
+                IF o.opnfestpend = 'S' THEN
+                    IF o.opnfnat = 'E' THEN
+                        IF coalesce(i.nfiqtdedevolpend, 0) > 0 THEN
+                            PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
+                                                       i.nfiuvedes, i.nfiuveun,
+                                                       i.nfiuvemult::numeric, natureza,
+                                                       o.opnfsta, i.nfiqtdedevolpend::numeric,
+                                                       origem, historico, n.nfcod, p_usuario);
+                        END IF;
+                    ELSE
                         PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
                                                    i.nfiuvedes, i.nfiuveun,
                                                    i.nfiuvemult::numeric, natureza, o.opnfsta,
-                                                   i.nfiqtdedevolpend::numeric, origem,
-                                                   historico, n.nfcod, p_usuario);
+                                                   i.nfiqtde::numeric, origem, historico,
+                                                   n.nfcod, p_usuario);
                     END IF;
-                ELSE
-                    PERFORM f_insert_estpendmv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
-                                               i.nfiuvedes, i.nfiuveun, i.nfiuvemult::numeric,
-                                               natureza, o.opnfsta, i.nfiqtde::numeric, origem,
-                                               historico, n.nfcod, p_usuario);
                 END IF;
-            END IF;
-            IF o.opnfnat = 'E' AND coalesce(i.nfiqtdedevolreprocesso, 0) > 0 THEN
-                PERFORM f_insert_estreprocessomv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
-                                                 i.nfiuvedes, i.nfiuveun, i.nfiuvemult::numeric,
-                                                 natureza, o.opnfsta,
-                                                 i.nfiqtdedevolreprocesso::numeric, origem,
-                                                 historico, n.nfcod, p_usuario);
-            END IF;
-        END LOOP;
+                IF o.opnfnat = 'E' AND coalesce(i.nfiqtdedevolreprocesso, 0) > 0 THEN
+                    PERFORM f_insert_estreprocessomv(n.nfempparcod, i.nfiprocod, i.nfiuvecod,
+                                                     i.nfiuvedes, i.nfiuveun,
+                                                     i.nfiuvemult::numeric, natureza, o.opnfsta,
+                                                     i.nfiqtdedevolreprocesso::numeric, origem,
+                                                     historico, n.nfcod, p_usuario);
+                END IF;
+            END LOOP;
+        END IF;
         FOR i IN SELECT * FROM nfilote WHERE nfilotenfcod = n.nfcod
                  ORDER BY nfilotenfiseq, nfilotelotecod LOOP
             PERFORM f_insert_estlotemv(n.nfempparcod, i.nfiloteprocod, i.nfiloteuvecod,

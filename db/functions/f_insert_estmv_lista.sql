@@ -21,13 +21,28 @@ AS $$
 DECLARE
     sinal integer := f_estoque_sinal(p_natureza);
     sta text := f_estoque_status(p_status);
-    par record;
+    falta record;
+    travadas integer;
 BEGIN
-    FOR par IN SELECT DISTINCT e, p
-               FROM unnest(p_empresas, p_produtos) AS x(e, p)
-               ORDER BY e, p LOOP
-        PERFORM f_estoque_travar(par.e, par.p);
-    END LOOP;
+    -- the stock rows in one statement; when fewer than the products, the first product without
+    -- one refuses with f_estoque_travar's text
+    PERFORM 1 FROM est e
+    WHERE (e.estempparcod, e.estprocod) IN (SELECT x.e, x.p
+                                            FROM unnest(p_empresas, p_produtos) AS x(e, p))
+    ORDER BY e.estempparcod, e.estprocod
+    FOR UPDATE;
+    GET DIAGNOSTICS travadas = ROW_COUNT;
+    IF travadas < (SELECT count(*) FROM (SELECT DISTINCT x.e, x.p
+                                         FROM unnest(p_empresas, p_produtos) AS x(e, p)) d) THEN
+        SELECT x.e, x.p INTO falta
+        FROM unnest(p_empresas, p_produtos) AS x(e, p)
+        WHERE NOT EXISTS (SELECT 1 FROM est e WHERE e.estempparcod = x.e AND e.estprocod = x.p)
+        ORDER BY x.e, x.p
+        LIMIT 1;
+        RAISE EXCEPTION 'O produto % não tem estoque cadastrado na empresa %.',
+            coalesce(falta.p::text, ''), coalesce(falta.e::text, '')
+            USING ERRCODE = 'no_data_found';
+    END IF;
     WITH movimento AS MATERIALIZED (
         SELECT x.ordem, x.empresa, x.produto, x.uvecod, x.uvedes, x.uveun, x.mult, x.qtde,
                (coalesce(x.qtde, 0) * coalesce(x.mult, 1) * sinal)::double precision AS base

@@ -2,17 +2,36 @@
 
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/rtl/Variant.h"
 
 bool ModeloPrivAcaoUsuario::PossuiAcao(const QString &acao)
 {
     return UsuarioSuporte() || PossuiAcaoRegistrada(acao);
 }
 
+namespace {
+
+const QString SqlAcaoRegistradaUsuario = QStringLiteral(
+    "select 1 from privesp where privespusucod = :0 and trim(privespacao) = trim(:1)");
+
+} // namespace
+
 bool ModeloPrivAcaoUsuario::PossuiAcaoRegistrada(const QString &acao)
 {
-    return ExisteRegistroSQL(QStringLiteral("select 1 from privesp where privespusucod = :0 "
-                                            "and trim(privespacao) = trim(:1)"),
-                             VarArrayOf({Sessao.CodigoUsuario, acao}));
+    return ExisteRegistroSQL(SqlAcaoRegistradaUsuario, VarArrayOf({Sessao.CodigoUsuario, acao}));
+}
+
+int ModeloPrivAcaoUsuario::AdicionaLeituraAcao(TCommandBatch &lote, const QString &acao)
+{
+    if (UsuarioSuporte())
+        return -1;
+    return lote.Add(SqlAcaoRegistradaUsuario, VarArrayOf({Sessao.CodigoUsuario, acao}));
+}
+
+bool ModeloPrivAcaoUsuario::PossuiAcaoLida(const TCommandBatch &lote, int indice)
+{
+    return indice < 0 || !lote.Value(indice).IsNull();
 }
 
 bool ModeloPrivAcaoUsuario::VisualizarVendaDeOutrasEmpresasCaixa()

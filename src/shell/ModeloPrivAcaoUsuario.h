@@ -2,6 +2,8 @@
 
 #include <QString>
 
+class TCommandBatch;
+
 // Action rights: named permissions for single operations inside screens, held in privesp (user
 // party code, action key) over the catalogue privacao. Read from the database at every call, so a
 // right granted from another workstation applies at once. The support login holds every one.
@@ -16,6 +18,11 @@ public:
     // The same test without the support login's exemption: whether the logged user's own rows
     // of privesp hold the action.
     static bool PossuiAcaoRegistrada(const QString &acao);
+    // PossuiAcao read together with a caller's other statements in one round trip: the read of
+    // the user's row added to the caller's batch (its index; -1, nothing added, for the support
+    // login), then the answer once the batch has been read.
+    static int AdicionaLeituraAcao(TCommandBatch &lote, const QString &acao);
+    static bool PossuiAcaoLida(const TCommandBatch &lote, int indice);
 
     // The action keys of the functions below.
     static inline const QString AcaoVisualizarVendaDeOutrasEmpresasCaixa =

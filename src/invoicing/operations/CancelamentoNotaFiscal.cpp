@@ -1,18 +1,23 @@
 #include "invoicing/operations/CancelamentoNotaFiscal.h"
 
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaPreparada.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
 #include "core/validation/Excecoes.h"
+#include "platform/db/TCommandBatch.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "sales/ReservaEstoque.h"
 #include "sales/RotinasPedido.h"
 #include "sales/TravasPedido.h"
 #include "sales_queries/ValidacoesNFe.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
+
+#include <QStringList>
 
 #include <algorithm>
 
@@ -23,6 +28,12 @@ std::unique_ptr<TipoOpnf> OperacaoDaNotaCancelada(int nota)
     return TipoOpnf::Carregar(
         RetornaValorSQL(QStringLiteral("select nfopnfcod from nf where nfcod = :0"), nota)
             .AsInteger());
+}
+
+// An integer read back, 0 for NULL or no row.
+int InteiroCancelamentoNF(const Variant &v)
+{
+    return v.IsNull() || v.IsEmpty() ? 0 : v.AsInteger();
 }
 
 // The text a failed cancellation shows after its prefix: what the server said for a refusal
@@ -43,59 +54,65 @@ QString TextoFalhaCancelamentoNota(const Exception &e)
 // ---------------------------------------------------------------- validator
 
 TValidadorCancelamentoNotaFiscal::TValidadorCancelamentoNotaFiscal(int nota, int empresa)
-    : nota_(nota), empresa_(empresa), opnf_(OperacaoDaNotaCancelada(nota))
+    : nota_(nota), empresa_(empresa)
 {
 }
 
 TValidadorCancelamentoNotaFiscal::~TValidadorCancelamentoNotaFiscal() = default;
 
+const TipoOpnf &TValidadorCancelamentoNotaFiscal::Opnf() const
+{
+    if (!opnf_)
+        opnf_ = OperacaoDaNotaCancelada(nota_);
+    return *opnf_;
+}
+
 void TValidadorCancelamentoNotaFiscal::Validar()
 {
+    // One round trip: the invoice's status and operation type; for a transfer between branches
+    // its entry at the receiving branch (whose party is the exit's company and whose company is
+    // the exit's party) with that company's name; an active return of it; the user's right.
+    TCommandBatch leitura(dbvux());
+    const int iNota = leitura.Add(
+        QStringLiteral(
+            "select n.nfsta, o.opnftopnfcod, e.nfcod, e.nfsta, e.nfnum, e.nfserie, (select "
+            "parfan from par where parcod = e.nfempparcod), d.nfnum, d.nfserie from nf n left "
+            "join opnf o on o.opnfcod = n.nfopnfcod left join lateral (select x.nfcod, x.nfsta, "
+            "x.nfnum, x.nfserie, x.nfempparcod from nf x join opnf ox on ox.opnfcod = "
+            "x.nfopnfcod where trim(o.opnftopnfcod) = 'TF' and ox.opnfnat = 'E' and x.nfnum = "
+            "n.nfnum and x.nfserie = n.nfserie and x.nfparcod = n.nfempparcod and x.nfempparcod "
+            "= n.nfparcod limit 1) e on true left join lateral (select y.nfnum, y.nfserie from "
+            "nf y join opnf oy on oy.opnfcod = y.nfopnfcod where y.nfsta <> 'EX' and "
+            "y.nfdevolnfcod = n.nfcod limit 1) d on true where n.nfcod = :0"),
+        nota_);
+    const int iDireito = ModeloPrivAcaoUsuario::AdicionaLeituraAcao(
+        leitura, ModeloPrivAcaoUsuario::AcaoPermitirCancelarNF);
+    leitura.Read();
     // 1. not cancelled already (before the right, so a user without it reads why)
-    if (RetornaValorSQL(QStringLiteral("select nfsta from nf where nfcod = :0 "), nota_)
-            .AsString() == QLatin1String("EX"))
+    if (leitura.Value(iNota, 0).AsString() == QLatin1String("EX"))
         throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
     // 2. the right
-    if (!ModeloPrivAcaoUsuario::PermitirCancelarNF())
+    if (!ModeloPrivAcaoUsuario::PossuiAcaoLida(leitura, iDireito))
         throw Exception(QStringLiteral("Você não possui permissão para cancelar notas fiscais."));
     // 3. a transfer between branches: its entry at the receiving branch cancelled first
-    const Variant saida = RetornaValorSQL(
-        QStringLiteral("select nfnum,nfserie,nfparcod,               nfempparcod,opnftopnfcod   "
-                       "    from nf                                    join opnf on opnfcod = "
-                       "nfopnfcod where nfcod = :0"),
-        nota_);
-    if (saida[4].AsString().trimmed() == QLatin1String("TF")) {
-        // The entry's party is the exit's company and its company the exit's party.
-        const Variant entrada = RetornaValorSQL(
-            QStringLiteral("select nfcod,nfsta,nfnum,             nfserie,nfparcod,              "
-                           "nfempparcod             from nf                        join opnf on "
-                           "nfopnfcod=opnfcod where opnfnat='E'              and nfnum       = "
-                           ":0           and nfserie     = :1           and nfparcod    = :2     "
-                           "      and nfempparcod = :3"),
-            VarArrayOf({saida[0], saida[1], saida[3], saida[2]}));
-        if (entrada[0].AsInteger() > 0 && entrada[1].AsString() != QLatin1String("EX"))
-            throw Exception(
-                QStringLiteral("Para inutilizar/cancelar uma nota de saida de transferencia, é "
-                               "necessário primeiramente cancelar a nota de entrada por "
-                               "transferência entre filiais.\r\nNúmero  : ") +
-                entrada[2].AsString() + QStringLiteral("\r\n") + QStringLiteral("Série   : ") +
-                entrada[3].AsString() + QStringLiteral("\r\n") + QStringLiteral("Empresa : ") +
-                RetornaValorSQL(QStringLiteral("select parfan from par where parcod = :0"),
-                                entrada[5])
-                    .AsString());
-    }
+    if (leitura.Value(iNota, 1).AsString().trimmed() == QLatin1String("TF") &&
+        InteiroCancelamentoNF(leitura.Value(iNota, 2)) > 0 &&
+        leitura.Value(iNota, 3).AsString() != QLatin1String("EX"))
+        throw Exception(
+            QStringLiteral("Para inutilizar/cancelar uma nota de saida de transferencia, é "
+                           "necessário primeiramente cancelar a nota de entrada por "
+                           "transferência entre filiais.\r\nNúmero  : ") +
+            leitura.Value(iNota, 4).AsString() + QStringLiteral("\r\n") +
+            QStringLiteral("Série   : ") + leitura.Value(iNota, 5).AsString() +
+            QStringLiteral("\r\n") + QStringLiteral("Empresa : ") +
+            leitura.Value(iNota, 6).AsString());
     // 4. no active return of it
-    const Variant devolucao = RetornaValorSQL(
-        QStringLiteral("select nfnum,nfserie from nf                             join opnf on "
-                       "nfopnfcod=opnfcod where  nfsta <> 'EX'                   and nfdevolnfcod "
-                       "= :0"),
-        nota_);
-    if (devolucao[0].AsInteger() > 0)
+    if (InteiroCancelamentoNF(leitura.Value(iNota, 7)) > 0)
         throw Exception(QStringLiteral("Para inutilizar/cancelar uma nota, é necessário "
                                        "primeiramente cancelar quaisquer notas de "
                                        "devolução.\r\nNúmero  : ") +
-                        devolucao[0].AsString() + QStringLiteral("\r\n") +
-                        QStringLiteral("Série   : ") + devolucao[1].AsString());
+                        leitura.Value(iNota, 7).AsString() + QStringLiteral("\r\n") +
+                        QStringLiteral("Série   : ") + leitura.Value(iNota, 8).AsString());
 }
 
 void TValidadorCancelamentoNotaFiscalEletronica::Validar()
@@ -123,15 +140,18 @@ void TValidadorCancelamentoNotaFiscalEletronica::Validar()
 
 TCancelamentoNotaFiscal::TCancelamentoNotaFiscal(int nota, bool usaControleLote,
                                                  const QString &motivo, int empresa)
-    : nota_(nota)
-    , empresa_(empresa)
-    , motivo_(motivo)
-    , usaControleLote_(usaControleLote)
-    , opnf_(OperacaoDaNotaCancelada(nota))
+    : nota_(nota), empresa_(empresa), motivo_(motivo), usaControleLote_(usaControleLote)
 {
 }
 
 TCancelamentoNotaFiscal::~TCancelamentoNotaFiscal() = default;
+
+const TipoOpnf &TCancelamentoNotaFiscal::Opnf() const
+{
+    if (!opnf_)
+        opnf_ = OperacaoDaNotaCancelada(nota_);
+    return *opnf_;
+}
 
 std::unique_ptr<TValidadorCancelamentoNotaFiscal>
 TCancelamentoNotaFiscal::CriarValidador(int nota, int empresa)
@@ -175,37 +195,45 @@ TCancelamentoNotaFiscalEletronica::CriarValidador(int nota, int empresa)
 TGerenteCancelamentoNotaFiscal::TGerenteCancelamentoNotaFiscal(int nota, const QString &motivo)
     : nota_(nota)
 {
-    // 1-2. company and operation
-    empresa_ = RetornaValorSQL(QStringLiteral("select nfempparcod from nf where nfcod = :0"), nota)
-                   .AsInteger();
-    opnf_ = OperacaoDaNotaCancelada(nota);
-    // 4. the order and its facade
-    pedido_ =
-        RetornaValorSQL(QStringLiteral("select nfpvcod from nf where nfcod =:0 limit 1"), nota)
-            .AsInteger();
-    pedidoFachada_ = TPedido::Create(pedido_, empresa_);
-    // The orders the invoice bills: its own and its lines'. A return (nfdevolnfcod) and a
-    // future-sale delivery (nfvendfutnfcod) bill none: their nfpvcod is another invoice's or
-    // the sale's order.
-    const auto pedidos = AbreConsultaSQL(
-        QStringLiteral("select p.pvcod from nf n join pv p on p.pvempparcod = n.nfempparcod and "
-                       "(p.pvcod = n.nfpvcod or p.pvcod in (select i.nfippcod from nfi i where "
-                       "i.nfinfcod = n.nfcod)) where n.nfcod = :0 and n.nfdevolnfcod is null and "
-                       "n.nfvendfutnfcod is null order by p.pvcod"),
+    // 1-5 in one round trip: company, operation, order, the company's lot control and the
+    // orders the invoice bills — its own and its lines'. A return (nfdevolnfcod) and a
+    // future-sale delivery (nfvendfutnfcod) bill none: their nfpvcod is another invoice's or the
+    // sale's order.
+    const Variant nf = RetornaValorSQLPreparado(
+        QStringLiteral(
+            "select n.nfempparcod, n.nfopnfcod, n.nfpvcod, (select c.conf_usa_controledelote "
+            "from conf c where c.confempparcod = n.nfempparcod), (select "
+            "string_agg(cast(p.pvcod as text), ',' order by p.pvcod) from pv p where "
+            "n.nfdevolnfcod is null and n.nfvendfutnfcod is null and p.pvempparcod = "
+            "n.nfempparcod and p.pvcod in (select n.nfpvcod union select i.nfippcod from nfi i "
+            "where i.nfinfcod = n.nfcod)) from nf n where n.nfcod = :0"),
         nota);
-    for (; !pedidos->Eof(); pedidos->Next())
-        pedidos_.push_back(pedidos->Fields(0).AsInteger());
-    // 5. lot control
-    usaControleLote_ =
-        RetornaValorSQL(
-            QStringLiteral("select conf_usa_controledelote from conf where confempparcod =:0 "),
-            empresa_)
-            .AsString() == QLatin1String("S");
+    empresa_ = InteiroCancelamentoNF(nf[0]);
+    opnfcod_ = InteiroCancelamentoNF(nf[1]);
+    pedido_ = InteiroCancelamentoNF(nf[2]);
+    usaControleLote_ = nf[3].AsString() == QLatin1String("S");
+    const QString pedidos = nf[4].AsString();
+    for (const QString &p : pedidos.split(QLatin1Char(','), Qt::SkipEmptyParts))
+        pedidos_.push_back(p.toInt());
     // 6. the reason; 7. the cancellation comes on first use (Cancelamentos)
     motivo_ = motivo;
 }
 
 TGerenteCancelamentoNotaFiscal::~TGerenteCancelamentoNotaFiscal() = default;
+
+const TipoOpnf &TGerenteCancelamentoNotaFiscal::Opnf() const
+{
+    if (!opnf_)
+        opnf_ = TipoOpnf::Carregar(opnfcod_);
+    return *opnf_;
+}
+
+const TPedido &TGerenteCancelamentoNotaFiscal::Pedido() const
+{
+    if (!pedidoFachada_)
+        pedidoFachada_ = TPedido::Create(pedido_, empresa_);
+    return *pedidoFachada_;
+}
 
 std::unique_ptr<TCancelamentoNotaFiscal>
 TGerenteCancelamentoNotaFiscal::CriarCancelamento(int nota, int empresa, bool usaControleLote,
@@ -248,8 +276,18 @@ bool TGerenteCancelamentoNotaFiscal::Cancelar()
     }
     for (const auto &c : cancelamentos_)
         c->Cancelar();
-    for (int pedido : pedidos_)
-        ExcluirPedidoVenda(pedido, empresa_, 0, QString());
+    // Each order as ExcluirPedidoVenda marks it (reason 0, no text), its reservation kept in
+    // step; the orders and clients are held already, so all of them go in one round trip.
+    if (!pedidos_.empty()) {
+        TCommandBatch exclusao(dbvux());
+        for (int pedido : pedidos_) {
+            AdicionaGuardaReservaPedido(exclusao, empresa_, pedido);
+            AdicionaExclusaoPedidoVenda(exclusao, pedido, empresa_, 0, QString(),
+                                        Sessao.CodigoUsuario);
+            AdicionaAjusteReservaPedido(exclusao, empresa_, pedido);
+        }
+        exclusao.Execute();
+    }
     transacao.Confirmar();
     return true;
 }
@@ -257,12 +295,12 @@ bool TGerenteCancelamentoNotaFiscal::Cancelar()
 bool TGerenteCancelamentoNotaFiscal::PodeReaproveitar() const
 {
     return std::find(pedidos_.begin(), pedidos_.end(), pedido_) != pedidos_.end() &&
-           pedidoFachada_->PodeReaproveitar();
+           Pedido().PodeReaproveitar();
 }
 
 void TGerenteCancelamentoNotaFiscal::Reaproveitar()
 {
-    pedidoFachada_->Reaproveitar(mensagemReaproveitamento_);
+    Pedido().Reaproveitar(mensagemReaproveitamento_);
 }
 
 bool TGerenteCancelamentoNotaFiscal::PodeReaproveitar(int pedido) const

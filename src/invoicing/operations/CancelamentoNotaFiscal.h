@@ -31,12 +31,12 @@
 class TValidadorCancelamentoNotaFiscal
 {
 public:
-    // Keeps both codes and loads the operation of the invoice ("select nfopnfcod from nf where
-    // nfcod = :0").
+    // Keeps both codes; the invoice's operation is read on first use (Opnf).
     TValidadorCancelamentoNotaFiscal(int nota, int empresa);
     virtual ~TValidadorCancelamentoNotaFiscal();
 
-    // In order, the first failing check raises a plain Exception with its text:
+    // What the checks need is read in one round trip; then, in order, the first failing check
+    // raises a plain Exception with its text:
     // 1. the invoice is not "EX" ("Esta nota fical já está cancelada");
     // 2. the user holds "PERMITIR_CANCELAR_NF";
     // 3. a transfer between branches (type "TF"): its entry at the receiving branch, when it
@@ -46,12 +46,12 @@ public:
 
     int Nota() const { return nota_; }
     int Empresa() const { return empresa_; }
-    const TipoOpnf &Opnf() const { return *opnf_; }
+    const TipoOpnf &Opnf() const;
 
 private:
     int nota_;
     int empresa_;
-    std::unique_ptr<TipoOpnf> opnf_;
+    mutable std::unique_ptr<TipoOpnf> opnf_;
 };
 
 // The checks of the base, then, only for an operation that issues NF-e for the company
@@ -67,8 +67,8 @@ public:
 class TCancelamentoNotaFiscal
 {
 public:
-    // Keeps the four values and loads the invoice's operation. The reason and the lot-control
-    // flag stay here for subclasses; the reason also goes to "f_cancelar_nf".
+    // Keeps the four values; the invoice's operation is read on first use (Opnf). The reason and
+    // the lot-control flag stay here for subclasses; the reason also goes to "f_cancelar_nf".
     TCancelamentoNotaFiscal(int nota, bool usaControleLote, const QString &motivo, int empresa);
     virtual ~TCancelamentoNotaFiscal();
 
@@ -86,7 +86,7 @@ public:
     int Empresa() const { return empresa_; }
     const QString &Motivo() const { return motivo_; }
     bool UsaControleLote() const { return usaControleLote_; }
-    const TipoOpnf &Opnf() const { return *opnf_; }
+    const TipoOpnf &Opnf() const;
 
 private:
     int nota_;
@@ -94,7 +94,7 @@ private:
     QString motivo_;
     bool usaControleLote_;
     std::unique_ptr<TValidadorCancelamentoNotaFiscal> validador_;
-    std::unique_ptr<TipoOpnf> opnf_;
+    mutable std::unique_ptr<TipoOpnf> opnf_;
 };
 
 class TCancelamentoNotaFiscalEletronica : public TCancelamentoNotaFiscal
@@ -108,11 +108,12 @@ public:
 class TGerenteCancelamentoNotaFiscal
 {
 public:
-    // Reads, in order: the invoice's company, its operation, its order (nfpvcod, 0 without one)
-    // with the order facade, the company's lot control (conf_usa_controledelote "S"); keeps the
-    // reason. The orders the cancellation excludes are the orders the invoice bills: nfpvcod and
-    // the orders of its lines (nfippcod), none for a return or a future-sale delivery (whose
-    // nfpvcod is not an order of this invoice).
+    // Reads, in one round trip: the invoice's company, its operation, its order (nfpvcod, 0
+    // without one), the orders it bills and the company's lot control (conf_usa_controledelote
+    // "S"); keeps the reason. The operation's row and the order facade are read on first use
+    // (Opnf, Pedido, PodeReaproveitar). The orders the cancellation excludes are the orders the
+    // invoice bills: nfpvcod and the orders of its lines (nfippcod), none for a return or a
+    // future-sale delivery (whose nfpvcod is not an order of this invoice).
     TGerenteCancelamentoNotaFiscal(int nota, const QString &motivo);
     virtual ~TGerenteCancelamentoNotaFiscal();
 
@@ -125,8 +126,10 @@ public:
     void Validar();
     // In one transaction (the caller's when it holds one; owned by this manager otherwise):
     // the invoice's orders and their clients locked in code order, each cancellation's Cancelar,
-    // then each order marked excluded (ExcluirPedidoVenda, reason 0, no text). Any error rolls
-    // back what this manager began and goes on to the caller. True once committed.
+    // then every order marked excluded as ExcluirPedidoVenda does it (reason 0, no text; the
+    // client's last order, the discount requests, the order's kept reservation), all orders in
+    // one round trip under the locks already held. Any error rolls back what this manager began
+    // and goes on to the caller. True once committed.
     bool Cancelar();
 
     // Whether the invoice's order (nfpvcod) may be offered for a new invoice; false without
@@ -143,16 +146,17 @@ public:
     int CodigoPedido() const { return pedido_; }
     // The orders this invoice bills, in code order (empty for one that bills none).
     const std::vector<int> &Pedidos() const { return pedidos_; }
-    const TPedido &Pedido() const { return *pedidoFachada_; }
+    const TPedido &Pedido() const;
     const QString &Motivo() const { return motivo_; }
     bool UsaControleLote() const { return usaControleLote_; }
     const QString &MensagemReaproveitamento() const { return mensagemReaproveitamento_; }
-    const TipoOpnf &Opnf() const { return *opnf_; }
+    const TipoOpnf &Opnf() const;
 
 private:
     int nota_;
     int empresa_ = 0;
-    std::unique_ptr<TPedido> pedidoFachada_;
+    int opnfcod_ = 0;
+    mutable std::unique_ptr<TPedido> pedidoFachada_;
     int pedido_ = 0;
     std::vector<int> pedidos_;
     std::vector<std::unique_ptr<TCancelamentoNotaFiscal>> cancelamentos_;
@@ -160,7 +164,7 @@ private:
     QString motivo_;
     bool usaControleLote_ = false;
     QString mensagemReaproveitamento_;
-    std::unique_ptr<TipoOpnf> opnf_;
+    mutable std::unique_ptr<TipoOpnf> opnf_;
 };
 
 class TGerenteCancelamentoNotaFiscalEletronica : public TGerenteCancelamentoNotaFiscal
