@@ -4,6 +4,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/DBEdit.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/GroupBox.h"
 #include "platform/ui/Label.h"
 
 #include <QGridLayout>
@@ -64,6 +65,76 @@ TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listage
         else if (tipo == 2)
             sql = listagem;
     };
+}
+
+QString SQLLookupFiltroProduto(TLookupFiltroProduto lookup, int tipo)
+{
+    if (tipo != 1 && tipo != 2)
+        return QString();
+    const bool codigo = tipo == 1;
+    switch (lookup) {
+    case TLookupFiltroProduto::Fornecedor:
+        return codigo ? QStringLiteral("select pardes as fornecedor, parfan from par where parcod "
+                                       "= :0 and exists (select 1 from fpe where fpeforparcod = "
+                                       "parcod)")
+                      : QStringLiteral("select distinct fpeforparcod, pardes as fornecedor, parfan "
+                                       "as Fantasia, parcnpjcpf as CNPJ from par join fpe on "
+                                       "fpeforparcod = parcod where pardes like :0 order by "
+                                       "fornecedor");
+    case TLookupFiltroProduto::Departamento:
+        return codigo ? QStringLiteral("select deppdes from depp where deppcod = :0")
+                      : QStringLiteral("select deppcod, deppdes from depp where deppdes like :0 "
+                                       "order by deppdes");
+    case TLookupFiltroProduto::Secao:
+        return codigo ? QStringLiteral("select secpdes from secp where secpcod = :0")
+                      : QStringLiteral("select secpcod, secpdes as descricao, secpdeppcod as "
+                                       "Departamento from secp where secpdes like :0 order by "
+                                       "secpdes");
+    case TLookupFiltroProduto::Categoria:
+        return codigo ? QStringLiteral("select catdes from cat where catcod = :0")
+                      : QStringLiteral("select catcod, catdes, catsecpcod as secao from cat where "
+                                       "catdes like :0 order by catdes");
+    case TLookupFiltroProduto::SubCategoria:
+        return codigo ? QStringLiteral("select scatdes from scat where scatcod = :0")
+                      : QStringLiteral("select scatcod, scatdes, scatcatcod as Categoria from scat "
+                                       "where scatdes like :0 order by scatdes");
+    case TLookupFiltroProduto::CatComissao:
+        return codigo ? QStringLiteral("select cedes from ce where cecod = :0")
+                      : QStringLiteral("select cecod, cedes from ce where cedes like :0 order by "
+                                       "cedes");
+    case TLookupFiltroProduto::Familia:
+        return codigo ? QStringLiteral("select famdes from fam where famcod = :0")
+                      : QStringLiteral("select famcod, famdes from fam where famdes like :0 order "
+                                       "by famdes");
+    case TLookupFiltroProduto::GrupoTrib:
+        return codigo ? QStringLiteral("select gtdes from gt where gtcod = :0")
+                      : QStringLiteral("select gtcod as Codigo, gtdes as Descrição from gt where "
+                                       "gtdes like :0 order by gtdes");
+    case TLookupFiltroProduto::NCMDeProduto:
+        return codigo ? QStringLiteral("select ncmdes from ncm where ncmnum = :0 and exists "
+                                       "(select 1 from pro where proncm = ncmnum)")
+                      : QStringLiteral("select distinct ncmnum as Codigo, ncmdes as Descrição from "
+                                       "ncm join pro on proncm = ncmnum where ncmdes like :0 order "
+                                       "by 2");
+    }
+    return QString();
+}
+
+TSQLLookupEvent ConsultasLookupFiltroProduto(TLookupFiltroProduto lookup)
+{
+    return [lookup](QObject *, int tipo, QString &sql) {
+        if (tipo == 1 || tipo == 2)
+            sql = SQLLookupFiltroProduto(lookup, tipo);
+    };
+}
+
+QGridLayout *GrupoGradeProduto(QWidget *pai, QBoxLayout *coluna, const QString &titulo,
+                               const QString &nome)
+{
+    auto *grupo = new TGroupBox(titulo, pai);
+    grupo->SetName(nome);
+    coluna->addWidget(grupo);
+    return new QGridLayout(grupo);
 }
 
 void LigaEditPesquisa(TEdit *edit, QObject *dono, std::function<void()> pesquisar)

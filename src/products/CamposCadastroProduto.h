@@ -6,6 +6,7 @@
 
 #include <functional>
 
+class QBoxLayout;
 class QGridLayout;
 class QObject;
 class QWidget;
@@ -31,6 +32,28 @@ void PoeLinhaCodigo(QGridLayout *grade, int linha, QWidget *codigo, QWidget *bot
                     QWidget *descricao);
 // The callback of a lookup with fixed statements: kind 1 by code, kind 2 the listing.
 TSQLLookupEvent ConsultasLookup(const QString &porCodigo, const QString &listagem);
+
+// The product filters' lookups the product administration and the cost adjustment share: kind 1
+// by code (":0" the code), kind 2 the listing (":0" the search text); empty for another kind.
+// The supplier is one with products (fpe), the NCM one a product has.
+enum class TLookupFiltroProduto {
+    Fornecedor,
+    Departamento,
+    Secao,
+    Categoria,
+    SubCategoria,
+    CatComissao,
+    Familia,
+    GrupoTrib,
+    NCMDeProduto,
+};
+QString SQLLookupFiltroProduto(TLookupFiltroProduto lookup, int tipo);
+// The same as a lookup's callback.
+TSQLLookupEvent ConsultasLookupFiltroProduto(TLookupFiltroProduto lookup);
+
+// A titled group (named `nome`) added to a page's column, with a grid inside.
+QGridLayout *GrupoGradeProduto(QWidget *pai, QBoxLayout *coluna, const QString &titulo,
+                               const QString &nome);
 
 // The search edit of the price consultations: coloured on entry, upper case without accents
 // (TCompCtrl), Enter runs `pesquisar` instead of moving on (the screen's own key preview leaves

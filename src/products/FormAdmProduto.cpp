@@ -37,6 +37,7 @@
 #include "products/FormAdmProdutoExporta.h"
 
 #include <QGridLayout>
+#include <QHash>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -172,23 +173,15 @@ void LinhaCodigoAdm(QGridLayout *grade, int linha, QWidget *pai, const char *rot
     PoeLinhaCodigo(grade, linha, codigo, botao, nullptr, descricao);
 }
 
-// A titled group of the page's column with a grid inside.
-QGridLayout *GrupoAdm(QWidget *pai, QBoxLayout *coluna, const char *titulo, const QString &nome)
-{
-    auto *grupo = new TGroupBox(QString::fromUtf8(titulo), pai);
-    grupo->SetName(nome);
-    coluna->addWidget(grupo);
-    return new QGridLayout(grupo);
-}
-
 // The department, section, category and subcategory lines of a page ("F" the filter, "A" the
 // apply page): Edit + page + Dep/Secp/Cat/Scat + Cod/Des, in the order of `edits`.
 void GrupoDepartamentosAdm(QWidget *pai, QBoxLayout *coluna, const char *pagina,
                            const std::array<TEdit **, 8> &edits)
 {
     const QString p = QString::fromLatin1(pagina);
-    QGridLayout *g = GrupoAdm(pai, coluna, "Departamentalização",
-                              QStringLiteral("gb") + p + QStringLiteral("Departamentalizacao"));
+    QGridLayout *g =
+        GrupoGradeProduto(pai, coluna, QStringLiteral("Departamentalização"),
+                          QStringLiteral("gb") + p + QStringLiteral("Departamentalizacao"));
     static const char *const niveis[][2] = {
         {"Departamento", "Dep"}, {"Seção", "Secp"}, {"Categoria", "Cat"}, {"SubCategoria", "Scat"}};
     for (int i = 0; i < 4; ++i) {
@@ -215,7 +208,8 @@ TComboBox *LinhaEscolhaAdm(QGridLayout *grade, int &linha, const char *rotulo, c
 void GrupoEnderecoAdm(QWidget *pai, QBoxLayout *coluna, const char *nomeGrupo,
                       const std::array<std::pair<TEdit **, const char *>, 6> &edits)
 {
-    QGridLayout *g = GrupoAdm(pai, coluna, "Endereço", QString::fromLatin1(nomeGrupo));
+    QGridLayout *g =
+        GrupoGradeProduto(pai, coluna, QStringLiteral("Endereço"), QString::fromLatin1(nomeGrupo));
     static const char *const rotulos[] = {
         "Endereço resumido", "Depósito", "Rua", "Prédio", "Nível", "Apto"};
     for (int i = 0; i < 6; ++i) {
@@ -738,6 +732,22 @@ void TFormAdmProduto::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
     const auto it = lookups_.constFind(sender);
     if (it == lookups_.constEnd())
         return;
+    // The filters the cost adjustment has too.
+    static const QHash<int, TLookupFiltroProduto> comuns{
+        {lkAdmFornecedor, TLookupFiltroProduto::Fornecedor},
+        {lkAdmDepartamento, TLookupFiltroProduto::Departamento},
+        {lkAdmSecao, TLookupFiltroProduto::Secao},
+        {lkAdmCategoria, TLookupFiltroProduto::Categoria},
+        {lkAdmSubCategoria, TLookupFiltroProduto::SubCategoria},
+        {lkAdmCatComissao, TLookupFiltroProduto::CatComissao},
+        {lkAdmFamilia, TLookupFiltroProduto::Familia},
+        {lkAdmNCMFiltro, TLookupFiltroProduto::NCMDeProduto},
+        {lkAdmGrupoTrib, TLookupFiltroProduto::GrupoTrib},
+    };
+    if (const auto comum = comuns.constFind(*it); comum != comuns.constEnd()) {
+        sql = SQLLookupFiltroProduto(*comum, tipo);
+        return;
+    }
     const bool codigo = tipo == 1;
     // The company is the session's own number, never typed text.
     const QString empresa = QString::number(Sessao.CodigoEmpresa);
@@ -746,50 +756,10 @@ void TFormAdmProduto::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
         " from marcas left join pro on promarcascod = marcascod left join est on estprocod = "
         "procod where (procod is null or estprocod is null or estforalinha = 'N') ");
     switch (*it) {
-    case lkAdmFornecedor:
-        sql = codigo ? QStringLiteral("select pardes as fornecedor, parfan from par where parcod "
-                                      "= :0 and exists (select 1 from fpe where fpeforparcod = "
-                                      "parcod)")
-                     : QStringLiteral("select distinct fpeforparcod, pardes as fornecedor, parfan "
-                                      "as Fantasia, parcnpjcpf as CNPJ from par join fpe on "
-                                      "fpeforparcod = parcod where pardes like :0 order by "
-                                      "fornecedor");
-        break;
-    case lkAdmDepartamento:
-        sql = codigo ? QStringLiteral("select deppdes from depp where deppcod = :0")
-                     : QStringLiteral("select deppcod, deppdes from depp where deppdes like :0 "
-                                      "order by deppdes");
-        break;
-    case lkAdmSecao:
-        sql = codigo ? QStringLiteral("select secpdes from secp where secpcod = :0")
-                     : QStringLiteral("select secpcod, secpdes as descricao, secpdeppcod as "
-                                      "Departamento from secp where secpdes like :0 order by "
-                                      "secpdes");
-        break;
-    case lkAdmCategoria:
-        sql = codigo ? QStringLiteral("select catdes from cat where catcod = :0")
-                     : QStringLiteral("select catcod, catdes, catsecpcod as secao from cat where "
-                                      "catdes like :0 order by catdes");
-        break;
-    case lkAdmSubCategoria:
-        sql = codigo ? QStringLiteral("select scatdes from scat where scatcod = :0")
-                     : QStringLiteral("select scatcod, scatdes, scatcatcod as Categoria from scat "
-                                      "where scatdes like :0 order by scatdes");
-        break;
-    case lkAdmCatComissao:
-        sql = codigo ? QStringLiteral("select cedes from ce where cecod = :0")
-                     : QStringLiteral("select cecod, cedes from ce where cedes like :0 order by "
-                                      "cedes");
-        break;
     case lkAdmAplicacao:
         sql = codigo ? QStringLiteral("select appdes from app where appcod = :0")
                      : QStringLiteral("select appcod, appdes from app where appdes like :0 order "
                                       "by appdes");
-        break;
-    case lkAdmFamilia:
-        sql = codigo ? QStringLiteral("select famdes from fam where famcod = :0")
-                     : QStringLiteral("select famcod, famdes from fam where famdes like :0 order "
-                                      "by famdes");
         break;
     case lkAdmMarcaFiltro:
         sql = codigo ? QStringLiteral("select distinct marcasdes") + marcasEmLinha +
@@ -803,22 +773,10 @@ void TFormAdmProduto::RetornaSQLLookup(QObject *sender, int tipo, QString &sql)
                                       "marcas where cast(marcasdes as varchar(254)) like :0 order "
                                       "by marcasdes");
         break;
-    case lkAdmNCMFiltro:
-        sql = codigo ? QStringLiteral("select ncmdes from ncm where ncmnum = :0 and exists "
-                                      "(select 1 from pro where proncm = ncmnum)")
-                     : QStringLiteral("select distinct ncmnum as Codigo, ncmdes as Descrição from "
-                                      "ncm join pro on proncm = ncmnum where ncmdes like :0 order "
-                                      "by 2");
-        break;
     case lkAdmNCMAplicar:
         sql = codigo ? QStringLiteral("select ncmdes from ncm where ncmnum = :0")
                      : QStringLiteral("select ncmnum as Codigo, ncmdes as Descrição from ncm "
                                       "where ncmdes like :0 order by ncmdes");
-        break;
-    case lkAdmGrupoTrib:
-        sql = codigo ? QStringLiteral("select gtdes from gt where gtcod = :0")
-                     : QStringLiteral("select gtcod as Codigo, gtdes as Descrição from gt where "
-                                      "gtdes like :0 order by gtdes");
         break;
     case lkAdmCSTPisFiltro:
         sql = codigo ? QStringLiteral("select cast(min(cstpiscofins_descricao) as varchar(254)) "

@@ -58,15 +58,6 @@ void LinhaAjusteCusto(QGridLayout *grade, int linha, QWidget *pai, const char *r
     PoeLinhaCodigo(grade, linha, editCodigo, bb, nullptr, editDescricao);
 }
 
-QGridLayout *GrupoAjusteCusto(QWidget *pai, QBoxLayout *coluna, const char *titulo,
-                              const char *nome)
-{
-    auto *g = new TGroupBox(QString::fromUtf8(titulo), pai);
-    g->SetName(QString::fromLatin1(nome));
-    coluna->addWidget(g);
-    return new QGridLayout(g);
-}
-
 // The costs compared as the stock row keeps them (four decimals).
 bool CustoDifere(const TField &novo, const TField &atual)
 {
@@ -138,10 +129,12 @@ void TFormAjusteCusto::MontaFiltro()
     colunas->addLayout(esquerda, 1);
     colunas->addLayout(direita, 1);
 
-    QGridLayout *g = GrupoAjusteCusto(f, esquerda, "Fornecedores", "GroupBoxFornecedores");
+    QGridLayout *g = GrupoGradeProduto(f, esquerda, QStringLiteral("Fornecedores"),
+                                       QStringLiteral("GroupBoxFornecedores"));
     LinhaAjusteCusto(g, 0, g->parentWidget(), "Fornecedor", "EditFForCod", "bbFForn", "EditFForDes",
                      EditFForCod, bbFForn, EditFForDes);
-    g = GrupoAjusteCusto(f, esquerda, "Departamentalização", "GroupBoxDepartamentalizacao");
+    g = GrupoGradeProduto(f, esquerda, QStringLiteral("Departamentalização"),
+                          QStringLiteral("GroupBoxDepartamentalizacao"));
     LinhaAjusteCusto(g, 0, g->parentWidget(), "Departamento", "EditFDepCod", "bbFDepP",
                      "EditFDepDes", EditFDepCod, bbFDepP, EditFDepDes);
     LinhaAjusteCusto(g, 1, g->parentWidget(), "Seção", "EditFSecpCod", "bbFSec", "EditFSecpDes",
@@ -150,7 +143,8 @@ void TFormAjusteCusto::MontaFiltro()
                      EditFCatCod, bbFCat, EditFCatDes);
     LinhaAjusteCusto(g, 3, g->parentWidget(), "SubCategoria", "EditFScatCod", "bbFSCat",
                      "EditFScatDes", EditFScatCod, bbFSCat, EditFScatDes);
-    g = GrupoAjusteCusto(f, esquerda, "Busca Avançada", "GroupBoxBusca");
+    g = GrupoGradeProduto(f, esquerda, QStringLiteral("Busca Avançada"),
+                          QStringLiteral("GroupBoxBusca"));
     CriaRotuloGrade(g, 0, QStringLiteral("LabelFBusca"), QStringLiteral("Trecho"));
     EditFBusca = new TEdit(g->parentWidget());
     EditFBusca->SetName(QStringLiteral("EditFBusca"));
@@ -166,7 +160,8 @@ void TFormAjusteCusto::MontaFiltro()
     g->addWidget(CBFCampo, 1, 1, Qt::AlignLeft);
     esquerda->addStretch(1);
 
-    g = GrupoAjusteCusto(f, direita, "Tributação", "GroupBoxTributacao");
+    g = GrupoGradeProduto(f, direita, QStringLiteral("Tributação"),
+                          QStringLiteral("GroupBoxTributacao"));
     CriaRotuloGrade(g, 0, QStringLiteral("LabelNCM"), QStringLiteral("Possui NCM"));
     cbNCM = new TComboBox(g->parentWidget());
     cbNCM->SetName(QStringLiteral("cbNCM"));
@@ -181,7 +176,7 @@ void TFormAjusteCusto::MontaFiltro()
                      EditFGTCod, bbFGT, EditFGTDes);
     LinhaAjusteCusto(g, 3, g->parentWidget(), "CST Pis/Cofins", "EditFCSTPISCod", "bbFCSTPIS",
                      "EditFCSTPISDes", EditFCSTPISCod, bbFCSTPIS, EditFCSTPISDes);
-    g = GrupoAjusteCusto(f, direita, "Outros", "GroupBoxOutros");
+    g = GrupoGradeProduto(f, direita, QStringLiteral("Outros"), QStringLiteral("GroupBoxOutros"));
     LinhaAjusteCusto(g, 0, g->parentWidget(), "Cat. Comissão", "EditFCECod", "bbFCE", "EditFCEDes",
                      EditFCECod, bbFCE, EditFCEDes);
     LinhaAjusteCusto(g, 1, g->parentWidget(), "Aplicação", "EditFApCod", "bbFAp", "EditFApDes",
@@ -190,7 +185,8 @@ void TFormAjusteCusto::MontaFiltro()
                      EditFFamCod, bbFFam, EditFFamDes);
     LinhaAjusteCusto(g, 3, g->parentWidget(), "Empresa", "EditEmpCod", "bbEmp", "EditEmpDes",
                      EditEmpCod, bbEmp, EditEmpDes);
-    g = GrupoAjusteCusto(f, direita, "Limitar Número de Registros", "GroupBoxLimite");
+    g = GrupoGradeProduto(f, direita, QStringLiteral("Limitar Número de Registros"),
+                          QStringLiteral("GroupBoxLimite"));
     EditNumRegistros = new TEdit(g->parentWidget());
     EditNumRegistros->SetName(QStringLiteral("EditNumRegistros"));
     EditNumRegistros->setMaximumWidth(90);
@@ -200,42 +196,28 @@ void TFormAjusteCusto::MontaFiltro()
     direita->addStretch(1);
 
     // The lookups' statements; ":0" is the code or the search text.
+    for (const auto &[codigo, descricao, botao, filtro] :
+         std::initializer_list<std::tuple<TEdit *, TEdit *, TBitBtn *, TLookupFiltroProduto>>{
+             {EditFForCod, EditFForDes, bbFForn, TLookupFiltroProduto::Fornecedor},
+             {EditFDepCod, EditFDepDes, bbFDepP, TLookupFiltroProduto::Departamento},
+             {EditFSecpCod, EditFSecpDes, bbFSec, TLookupFiltroProduto::Secao},
+             {EditFCatCod, EditFCatDes, bbFCat, TLookupFiltroProduto::Categoria},
+             {EditFScatCod, EditFScatDes, bbFSCat, TLookupFiltroProduto::SubCategoria},
+             {EditFNCMCod, EditFNCMDes, bbFNCM, TLookupFiltroProduto::NCMDeProduto},
+             {EditFGTCod, EditFGTDes, bbFGT, TLookupFiltroProduto::GrupoTrib},
+             {EditFCECod, EditFCEDes, bbFCE, TLookupFiltroProduto::CatComissao},
+             {EditFFamCod, EditFFamDes, bbFFam, TLookupFiltroProduto::Familia}})
+        TCriadorLookup::Create(codigo, {descricao}, botao, ConsultasLookupFiltroProduto(filtro));
     const std::tuple<TEdit *, TEdit *, TBitBtn *, const char *, const char *> lookups[] = {
-        {EditFForCod, EditFForDes, bbFForn,
-         "select pardes as fornecedor,parfan from par join fpe on fpeforparcod = parcod and "
-         "fpeforparcod =:0 ",
-         "select distinct fpeforparcod,pardes as fornecedor,parfan as Fantasia,parcnpjcpf as CNPJ "
-         "from par join fpe on  fpeforparcod = parcod and pardes like :0 order by fornecedor "},
-        {EditFDepCod, EditFDepDes, bbFDepP, "select deppdes from depp where deppcod = :0",
-         "select deppcod,deppdes from depp where deppdes like :0 order by deppdes"},
-        {EditFSecpCod, EditFSecpDes, bbFSec, "select secpdes from secp where secpcod = :0",
-         "select secpcod, secpdes as descricao,secpdeppcod as Departamento from secp  where "
-         "(secpdes like :0) order by secpdes"},
-        {EditFCatCod, EditFCatDes, bbFCat, "select catdes from cat where catcod = :0",
-         "select  catcod, catdes ,catsecpcod as secao from cat where (catdes like :0) order by "
-         "catdes"},
-        {EditFScatCod, EditFScatDes, bbFSCat, "select scatdes from scat where scatcod=:0",
-         "select scatcod,scatdes,scatcatcod as Categoria from scat where scatdes like :0 order "
-         "by scatdes"},
-        {EditFNCMCod, EditFNCMDes, bbFNCM,
-         "select ncmdes from ncm join pro on proncm = ncmnum where ncmnum = :0",
-         "select distinct ncmnum as Codigo,ncmdes as Descrição from ncm join pro on proncm = "
-         "ncmnum where ncmdes like :0 order by ncmdes"},
-        {EditFGTCod, EditFGTDes, bbFGT, "select gtdes from gt where gtcod=:0",
-         "select gtcod as Codigo,gtdes as Descrição from gt where gtdes like :0 order by gtdes"},
         {EditFCSTPISCod, EditFCSTPISDes, bbFCSTPIS,
          "select cast(cstpiscofins_descricao as varchar(254)) from cstpiscofins where "
          "cstpiscofins_cod = :0",
          "select distinct cstpiscofins_cod as Codigo,cast(cstpiscofins_descricao as "
          "varchar(254)) as Descrição from cstpiscofins where cstpiscofins_descricao like :0 "
          "order by cstpiscofins_descricao "},
-        {EditFCECod, EditFCEDes, bbFCE, "select cedes from ce where cecod=:0",
-         "select cecod,cedes from ce where cedes like :0 order by cedes"},
         {EditFApCod, EditFApDes, bbFAp, "select appdes from app where appcod = :0",
          "select appcod as Codigo, appdes  as Descricao from app where appdes like :0 order by "
          "appdes"},
-        {EditFFamCod, EditFFamDes, bbFFam, "select famdes from fam where famcod = :0",
-         "select famcod, famdes from fam where famdes like :0 order by famdes"},
         {EditEmpCod, EditEmpDes, bbEmp,
          "select pardes from emp join par on parcod = empparcod  where parcod = :0",
          "select parcod as Codigo, pardes  as Razao,        parfan as Fantasia from par      "

@@ -46,15 +46,6 @@ namespace {
 
 constexpr int AjudaLivroPreco = 66;
 
-// Closes the wait window however the save ends.
-struct TAguardeGravacao
-{
-    TAguardeGravacao() { MostraAguarde(2); }
-    ~TAguardeGravacao() { FechaAguarde(); }
-    TAguardeGravacao(const TAguardeGravacao &) = delete;
-    TAguardeGravacao &operator=(const TAguardeGravacao &) = delete;
-};
-
 } // namespace
 
 TFormLP::TFormLP(QWidget *parent) : TFormBase(parent)
@@ -350,7 +341,8 @@ void TFormLP::tbGravarClick(QObject *)
                     ValidaCodigoExistente(codigo, sql);
             }
         }
-        TAguardeGravacao aguarde;
+        // Closes the wait window however the save ends.
+        TAguardeEscopo aguarde;
         Cadastro()->Posta();
     } catch (const EAbort &) {
     } catch (const Exception &e) {

@@ -5,6 +5,7 @@
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "core/text/Valores.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
@@ -16,6 +17,9 @@
 #include "shell/Login.h"
 
 #include <QStringList>
+
+#include <iterator>
+#include <utility>
 
 double MediaDescontoFlexivelItens(TDataSet &itens)
 {
@@ -127,4 +131,66 @@ int MostraSituacaoAutorizacaoPV(int pvcod, bool gravaDesbloqueio)
         break;
     }
     return situacao;
+}
+
+// ---- The discount's snapshot ----
+
+namespace {
+const char *const CamposPedidoInstantaneoPV[] = {"pvvldesc", "pvvltotal", "pvvltotalate",
+                                                 "pvvltotalatecar", "descpvcod"};
+} // namespace
+
+TInstantaneoDescontoPV::TInstantaneoDescontoPV(TDataSet &pedido, TDataSet &itens,
+                                               std::vector<const char *> camposLinha,
+                                               QList<TCustomEdit *> edits)
+    : pedido_(pedido), itens_(itens), camposLinha_(std::move(camposLinha)), edits_(std::move(edits))
+{
+    for (const char *c : CamposPedidoInstantaneoPV)
+        valoresPedido_.push_back(pedido_.FieldByName(QString::fromLatin1(c)).Value());
+    for (TCustomEdit *e : edits_)
+        textos_ << e->Text();
+    LinhasPV::ParaCadaLinha(itens_, [this] {
+        TLinha l;
+        l.Status = itens_.UpdateStatus();
+        for (const char *c : camposLinha_)
+            l.Valores.push_back(itens_.FieldByName(QString::fromLatin1(c)).Value());
+        linhas_.push_back(l);
+    });
+}
+
+void TInstantaneoDescontoPV::Restaura()
+{
+    TDataSet &pvi = itens_;
+    if (pvi.State() == dsEdit || pvi.State() == dsInsert)
+        pvi.Cancel();
+    size_t i = 0;
+    pvi.DisableControls();
+    for (pvi.First(); !pvi.Eof() && i < linhas_.size(); ++i) {
+        const TLinha &l = linhas_[i];
+        if (l.Status == usUnmodified && pvi.UpdateStatus() == usModified) {
+            // RevertRecord leaves the cursor where the dataset puts it: find the row again.
+            pvi.RevertRecord();
+            pvi.SetRecNo(int(i) + 1);
+        } else if (pvi.UpdateStatus() != usUnmodified) {
+            pvi.Edit();
+            for (size_t c = 0; c < camposLinha_.size(); ++c)
+                pvi.FieldByName(QString::fromLatin1(camposLinha_[c])).SetValue(l.Valores[c]);
+            pvi.Post();
+        }
+        pvi.Next();
+    }
+    pvi.First();
+    pvi.EnableControls();
+    if (pedido_.State() == dsBrowse)
+        pedido_.Edit();
+    // The open request (descpvcod) is read-only on the screens: written past that and kept so.
+    for (size_t c = 0; c < std::size(CamposPedidoInstantaneoPV); ++c) {
+        TField &f = pedido_.FieldByName(QString::fromLatin1(CamposPedidoInstantaneoPV[c]));
+        const bool somenteLeitura = f.ReadOnly();
+        f.SetReadOnly(false);
+        f.SetValue(valoresPedido_[c]);
+        f.SetReadOnly(somenteLeitura);
+    }
+    for (int t = 0; t < edits_.size(); ++t)
+        edits_[t]->SetText(textos_[t]);
 }

@@ -1,7 +1,15 @@
 #pragma once
 
-#include <QString>
+#include "platform/db/DBTypes.h"
+#include "platform/rtl/Variant.h"
 
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class TCustomEdit;
 class TDataSet;
 
 // The pieces of the header discount and of its supervisor authorisation that the desk and the
@@ -33,3 +41,30 @@ int PedeAutorizadorDesconto(int empresa);
 // some pending (2): "Aguardando autorização". Returns the state. With `gravaDesbloqueio` false the
 // caller writes the unblocking itself (an order in edit writes it with its header).
 int MostraSituacaoAutorizacaoPV(int pvcod, bool gravaDesbloqueio = true);
+
+// What a header discount changes, as it was before: put back when its write fails, so that the
+// screen shows what the database still holds. The order's discount, totals and open request
+// (pvvldesc, pvvltotal, pvvltotalate, pvvltotalatecar, descpvcod, read-only or not), the lines'
+// `camposLinha` (a line unchanged before and changed since is reverted) and the texts of
+// `edits`.
+class TInstantaneoDescontoPV
+{
+public:
+    TInstantaneoDescontoPV(TDataSet &pedido, TDataSet &itens, std::vector<const char *> camposLinha,
+                           QList<TCustomEdit *> edits);
+    void Restaura();
+
+private:
+    struct TLinha
+    {
+        TUpdateStatus Status = usUnmodified;
+        std::vector<Variant> Valores;
+    };
+    TDataSet &pedido_;
+    TDataSet &itens_;
+    std::vector<const char *> camposLinha_;
+    QList<TCustomEdit *> edits_;
+    std::vector<Variant> valoresPedido_;
+    QStringList textos_;
+    std::vector<TLinha> linhas_;
+};

@@ -34,6 +34,7 @@
 #include "sales/DMPVBalcaoBuscaPro.h"
 #include "sales/FormPVBalcao.h"
 #include "sales/FormPVBuscaPro.h"
+#include "sales/RotinasItensPV.h"
 
 #include <QFileInfo>
 #include <QGridLayout>
@@ -53,32 +54,13 @@ using namespace LinhasPV;
 
 namespace {
 
-struct TColunaGradeProdutoBalcao
-{
-    const char16_t *Campo;
-    const char16_t *Titulo;
-    int Largura;
-};
-
-constexpr TColunaGradeProdutoBalcao ColunasGradeProdutoBalcao[] = {
+constexpr TColunaBuscaPro ColunasGradeProdutoBalcao[] = {
     {u"procod", u"Código", 50},         {u"proref", u"Referência", 80},
     {u"uvecodbar", u"Cod. Barras", 95}, {u"prodes", u"Produto", 260},
     {u"uvedes", u"Embalagem", 90},      {u"vlven", u"Pr.Venda", 70},
     {u"vlvenunit", u"Pr.Unit", 65},     {u"percdesc", u"%Flex", 50},
     {u"estdisp", u"Estoq.Lj 1", 75},    {u"estqtdecont", u"Estoq.Lj 2", 75},
 };
-
-const QString EstoqueLivreBalcao = QStringLiteral(
-    "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-"
-    "coalesce(e.estqtdepend,0)-coalesce(e.estqtdediverg,0))/u.uvemult)");
-
-void CorLegendaBalcao(TCheckBox *caixa, TColor cor)
-{
-    QPalette paleta = caixa->palette();
-    paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
-    paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));
-    caixa->setPalette(paleta);
-}
 
 // f_preco narrows its rows by the text on the code, reference, bar code and description only.
 bool ColunaDoPrecoBalcao(const QString &coluna)
@@ -97,36 +79,10 @@ TFormPVBalcaoBuscaPro::TFormPVBalcaoBuscaPro(QWidget *parent) : TFormListagem(pa
     resize(1000, 480);
     SetKeyPreview(true);
 
-    auto *legenda = new QWidget(this);
-    auto *linha = new QHBoxLayout(legenda);
-    linha->setContentsMargins(4, 2, 4, 2);
-    auto cria = [&](TCheckBox *&caixa, const QString &nome, const QString &texto, TColor cor) {
-        caixa = new TCheckBox(legenda);
-        caixa->SetName(nome);
-        caixa->SetCaption(texto);
-        CorLegendaBalcao(caixa, cor);
-        linha->addWidget(caixa);
-    };
-    cria(cbPromocao, QStringLiteral("cbPromocao"), QStringLiteral("Promoção"), clBlue);
-    cria(cbCampanha, QStringLiteral("cbCampanha"), QStringLiteral("Campanha"), clTeal);
-    cria(cbBrinde, QStringLiteral("cbBrinde"), QStringLiteral("Brinde"), clGreen);
-    cria(cbDescFlexivel, QStringLiteral("cbDescFlexivel"), QStringLiteral("%Desc Flexível"),
-         clWindowText);
-    cria(cbSemEstoque, QStringLiteral("cbSemEstoque"), QStringLiteral("Sem estoque"), clMaroon);
-    linha->addStretch(1);
-    Layout()->insertWidget(0, legenda);
-
-    TDMPVBalcaoBuscaPro &dm = DMPVBalcaoBuscaProCompartilhado();
-    DBGridB->SetDataSource(dm.DsPro);
-    TDBGridColumns &colunas = DBGridB->Columns();
-    colunas.BeginUpdate();
-    for (const TColunaGradeProdutoBalcao &c : ColunasGradeProdutoBalcao) {
-        TColumn *coluna = colunas.Add();
-        coluna->SetFieldName(QString::fromUtf16(c.Campo));
-        coluna->Title().SetCaption(QString::fromUtf16(c.Titulo));
-        coluna->SetWidth(c.Largura);
-    }
-    colunas.EndUpdate();
+    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
+                         cbSemEstoque);
+    DBGridB->SetDataSource(DMPVBalcaoBuscaProCompartilhado().DsPro);
+    AdicionaColunasBuscaPro(*DBGridB, ColunasGradeProdutoBalcao);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por CÓDIGO:"));
     StatusBar1->Panels()[0].SetWidth(200);
     if (StatusBar1->Panels().Count() < 3)
@@ -188,7 +144,7 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
     QStringList l;
     l << QStringLiteral("select  p.procod, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
                         "u.uveun, u.uvecod, p.proembmaster,p.proref,u.uvecodbar,")
-      << QStringLiteral("        ") + EstoqueLivreBalcao +
+      << QStringLiteral("        ") + ExpressaoEstoqueLivreBuscaPro +
              QStringLiteral(" as estdisp,e.estqtdecont,")
       << QStringLiteral("        round(preco.fprvlven,2) as vlven, "
                         "round(preco.fprvlven,2)/cast(nullif(u.uvedivunit,0) as numeric) as "
@@ -216,7 +172,7 @@ QString TFormPVBalcaoBuscaPro::MontarSQL()
       << QStringLiteral("where 1 = 1") << filtro << filtroExato
       << (cbSemEstoque->Checked()
               ? QString()
-              : QStringLiteral("and ") + EstoqueLivreBalcao + QStringLiteral(" > 0"))
+              : QStringLiteral("and ") + ExpressaoEstoqueLivreBuscaPro + QStringLiteral(" > 0"))
       << (cbPromocao->Checked() ? QStringLiteral("and preco.fprpromcod > 0 ") : QString()) << ordem
       << QStringLiteral("limit 100 ");
     return l.join(u'\n');
@@ -415,32 +371,12 @@ void TFormPVBalcaoBuscaPro::Timer1Timer(QObject *)
 void TFormPVBalcaoBuscaPro::DesenhaCelula(const QRect &rect, int, TColumn *coluna,
                                           TGridDrawState estado)
 {
-    TQuery *query = Consulta();
-    if (!coluna || !query->Active() || query->IsEmpty())
-        return;
-    auto valor = [query](const char *campo) {
-        return query->FieldByName(QString::fromLatin1(campo)).AsFloat();
-    };
-    DesenhaCelulaGrid(DBGridB,
-                      CorLinhaBuscaPro(valor("estdisp"), valor("promocao"), valor("campanha"),
-                                       valor("brinde"), valor("percdesc")),
-                      rect, this, estado, coluna);
+    DesenhaCelulaBuscaPro(DBGridB, Consulta(), this, rect, coluna, estado);
 }
 
 // ---- The insertion dialog ----
 
 namespace {
-
-TEdit *EditInsercaoBalcao(QWidget *pai, const char *nome, bool exibicao)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    if (exibicao) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
 
 // A value shown with separators, written plainly ("1.234,5000" → "1234,5").
 QString NumeroSimplesBalcao(const QString &texto)
@@ -461,25 +397,25 @@ TFormPVBalcaoBuscaProInsert::TFormPVBalcaoBuscaProInsert(QWidget *parent) : TFor
     SetKeyPreview(true);
     resize(700, 320);
 
-    EditQtde = EditInsercaoBalcao(this, "EditQtde", false);
-    EditPercDescAplicado = EditInsercaoBalcao(this, "EditPercDescAplicado", false);
-    EditVlVenda = EditInsercaoBalcao(this, "EditVlVenda", false);
-    EditProCod = EditInsercaoBalcao(this, "EditProCod", true);
-    EditProDes = EditInsercaoBalcao(this, "EditProDes", true);
-    EditEmbDes = EditInsercaoBalcao(this, "EditEmbDes", true);
-    EditUn = EditInsercaoBalcao(this, "EditUn", true);
-    EditMaster = EditInsercaoBalcao(this, "EditMaster", true);
-    EditUVECod = EditInsercaoBalcao(this, "EditUVECod", true);
-    EditEstoqueGerencial = EditInsercaoBalcao(this, "EditEstoqueGerencial", true);
-    EditEstoqueContabil = EditInsercaoBalcao(this, "EditEstoqueContabil", true);
-    EditEstoqueReservado = EditInsercaoBalcao(this, "EditEstoqueReservado", true);
-    EditPromocao = EditInsercaoBalcao(this, "EditPromocao", true);
-    EditDescQtdeCod = EditInsercaoBalcao(this, "EditDescQtdeCod", true);
-    EditPercDesc = EditInsercaoBalcao(this, "EditPercDesc", true);
-    EditPercAum = EditInsercaoBalcao(this, "EditPercAum", true);
-    EditVlUnit = EditInsercaoBalcao(this, "EditVlUnit", true);
-    EditVlProduto = EditInsercaoBalcao(this, "EditVlProduto", true);
-    EditPviVlFinal = EditInsercaoBalcao(this, "EditPviVlFinal", true);
+    EditQtde = NovoEditItemPV(this, "EditQtde", false);
+    EditPercDescAplicado = NovoEditItemPV(this, "EditPercDescAplicado", false);
+    EditVlVenda = NovoEditItemPV(this, "EditVlVenda", false);
+    EditProCod = NovoEditItemPV(this, "EditProCod", true);
+    EditProDes = NovoEditItemPV(this, "EditProDes", true);
+    EditEmbDes = NovoEditItemPV(this, "EditEmbDes", true);
+    EditUn = NovoEditItemPV(this, "EditUn", true);
+    EditMaster = NovoEditItemPV(this, "EditMaster", true);
+    EditUVECod = NovoEditItemPV(this, "EditUVECod", true);
+    EditEstoqueGerencial = NovoEditItemPV(this, "EditEstoqueGerencial", true);
+    EditEstoqueContabil = NovoEditItemPV(this, "EditEstoqueContabil", true);
+    EditEstoqueReservado = NovoEditItemPV(this, "EditEstoqueReservado", true);
+    EditPromocao = NovoEditItemPV(this, "EditPromocao", true);
+    EditDescQtdeCod = NovoEditItemPV(this, "EditDescQtdeCod", true);
+    EditPercDesc = NovoEditItemPV(this, "EditPercDesc", true);
+    EditPercAum = NovoEditItemPV(this, "EditPercAum", true);
+    EditVlUnit = NovoEditItemPV(this, "EditVlUnit", true);
+    EditVlProduto = NovoEditItemPV(this, "EditVlProduto", true);
+    EditPviVlFinal = NovoEditItemPV(this, "EditPviVlFinal", true);
     EditUVECod->SetVisible(false);
     EditEstoqueReservado->SetVisible(false);
     bbDescQtde = CriaBotaoPV(this, QStringLiteral("bbDescQtde"), QStringLiteral("%"));

@@ -14,10 +14,10 @@
 #include "platform/ui/StatusBar.h"
 #include "sales/FormAddCesta.h"
 #include "sales/ParecerDesconto.h"
+#include "sales/RotinasItensPV.h"
 
 #include <QDateTime>
 
-#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -41,45 +41,26 @@ struct TPrecoCestaBalcao
     double CustoReal = 0;
 };
 
-class TAlvoCestaBalcao : public IAlvoCesta
+class TAlvoCestaBalcao : public TAlvoCestaPedidoPV
 {
 public:
-    explicit TAlvoCestaBalcao(TFormPVBalcao &tela) : tela_(tela)
+    explicit TAlvoCestaBalcao(TFormPVBalcao &tela)
+        : TAlvoCestaPedidoPV(*tela.QueryPV, *tela.QueryPVI), tela_(tela)
     {
-        colunas_.Embalagem = QStringLiteral("pviuvecod");
-        colunas_.ValorBruto = QStringLiteral("pvivltab");
-        colunas_.ValorVenda = QStringLiteral("pvivlven");
-        colunas_.CustoReal = QStringLiteral("pvicustoreal");
-        colunas_.Total = QStringLiteral("pvvltotal");
-        colunas_.QtdeItens.clear();
     }
 
-    TDataSet &ItensCesta() override { return *tela_.QueryPVI; }
-    TDataSet &CabecalhoCesta() override { return *tela_.QueryPV; }
-    const TColunasAlvoCesta &ColunasCesta() const override { return colunas_; }
     double PesoCesta() const override { return tela_.PesoTotal; }
     void DefinePesoCesta(double peso) override
     {
         tela_.PesoTotal = peso;
         tela_.EditPesoTotal->SetText(F("#,##0.000", peso));
     }
-    int CestaLancada() const override
-    {
-        int cesta = 0;
-        ParaCadaLinha(*tela_.QueryPVI, [&] {
-            if (cesta <= 0)
-                cesta = tela_.QueryPVI->FieldByName(QStringLiteral("pvi_cesta_id")).AsInteger();
-        });
-        return cesta;
-    }
-    void DefineCestaLancada(int) override {}
     void PrecificaItensCesta(QList<TItemCestaPreco> &itens) override;
     void CompletaItemCesta(TDataSet &itens) override;
     void GravaItensCesta() override { tela_.GravaCabecalhoParcial(); }
 
 private:
     TFormPVBalcao &tela_;
-    TColunasAlvoCesta colunas_;
     std::map<std::pair<int, int>, TPrecoCestaBalcao> precos_;
     int proximaSequencia_ = 1;
     QDateTime horario_;
@@ -87,10 +68,7 @@ private:
 
 void TAlvoCestaBalcao::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
 {
-    TDataSet &pv = *tela_.QueryPV;
-    auto codigo = [&pv](const char *c) {
-        return pv.FieldByName(QString::fromLatin1(c)).AsInteger();
-    };
+    auto codigo = [this](const char *c) { return CodigoPedido(c); };
     const int empresa = codigo("pvempparcod");
     std::vector<int> produtos;
     for (const TItemCestaPreco &i : itens)
@@ -132,11 +110,7 @@ void TAlvoCestaBalcao::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
     const int iAgora = leitura.Add(QStringLiteral("select now()"));
     leitura.Read();
     horario_ = Lido(leitura, iAgora).AsDateTime();
-    int maior = Lido(leitura, iMaior).AsInteger();
-    ParaCadaLinha(*tela_.QueryPVI, [&] {
-        maior = std::max(maior, tela_.QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger());
-    });
-    proximaSequencia_ = maior + 1;
+    proximaSequencia_ = ProximaSequenciaCesta(Lido(leitura, iMaior).AsInteger());
 }
 
 void TAlvoCestaBalcao::CompletaItemCesta(TDataSet &itens)

@@ -34,6 +34,7 @@
 #include "sales/ControlesPV.h"
 #include "sales/FormPVBalcaoBuscaPro.h"
 #include "sales/FormPVImgPro.h"
+#include "sales/RotinasItensPV.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPVBalcao.h"
 
@@ -162,17 +163,6 @@ const QString SqlDescricoesItensBalcao =
                    "left join uve on uveprocod = pviprocod and uvecod = pviuvecod "
                    "where pvipvcod = :0 and pvipvempparcod = :1");
 
-TEdit *EditEntradaBalcao(QWidget *pai, const char *nome, bool exibicao)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    if (exibicao) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
-
 int InteiroPVBalcao(const TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
@@ -182,14 +172,6 @@ int InteiroPVBalcao(const TQuery *q, const char *campo)
 int InteiroTextoBalcao(const QString &texto)
 {
     return StrToIntDef(texto.trimmed(), 0);
-}
-
-// A header refusal met from the item entry: the header page, the code cleared, the field.
-void RecusaCabecalhoItemBalcao(TFormPVBalcao &tela, const TExcecaoDataSet &e)
-{
-    tela.PageControl1->SetActivePageIndex(0);
-    tela.EditProCod->Clear();
-    MostraExcecaoDataSet(e, tela.PageControl1);
 }
 
 } // namespace
@@ -202,25 +184,25 @@ void TFormPVBalcao::MontaPaginaItens()
     v->addWidget(GroupBox1);
 
     // The editable controls first, in their tab order.
-    EditProCod = EditEntradaBalcao(GroupBox1, "EditProCod", false);
-    EditPercDescAplicado = EditEntradaBalcao(GroupBox1, "EditPercDescAplicado", false);
-    EditVlVenda = EditEntradaBalcao(GroupBox1, "EditVlVenda", false);
-    EditQtde = EditEntradaBalcao(GroupBox1, "EditQtde", false);
-    EditProDes = EditEntradaBalcao(GroupBox1, "EditProDes", true);
-    EditEmbDes = EditEntradaBalcao(GroupBox1, "EditEmbDes", true);
-    EditUn = EditEntradaBalcao(GroupBox1, "EditUn", true);
-    EditMaster = EditEntradaBalcao(GroupBox1, "EditMaster", true);
-    EditUVECod = EditEntradaBalcao(GroupBox1, "EditUVECod", true);
-    EditVlProduto = EditEntradaBalcao(GroupBox1, "EditVlProduto", true);
-    EditPercDesc = EditEntradaBalcao(GroupBox1, "EditPercDesc", true);
-    EditPercAum = EditEntradaBalcao(GroupBox1, "EditPercAum", true);
-    EditVlUnit = EditEntradaBalcao(GroupBox1, "EditVlUnit", true);
-    EditEstoqueGerencial = EditEntradaBalcao(GroupBox1, "EditEstoqueGerencial", true);
-    EditEstoqueContabil = EditEntradaBalcao(GroupBox1, "EditEstoqueContabil", true);
-    EditEstoqueReservado = EditEntradaBalcao(GroupBox1, "EditEstoqueReservado", true);
-    EditDescQtdeCod = EditEntradaBalcao(GroupBox1, "EditDescQtdeCod", true);
-    EditPromocao = EditEntradaBalcao(GroupBox1, "EditPromocao", true);
-    EditPviVlFinal = EditEntradaBalcao(GroupBox1, "EditPviVlFinal", true);
+    EditProCod = NovoEditItemPV(GroupBox1, "EditProCod", false);
+    EditPercDescAplicado = NovoEditItemPV(GroupBox1, "EditPercDescAplicado", false);
+    EditVlVenda = NovoEditItemPV(GroupBox1, "EditVlVenda", false);
+    EditQtde = NovoEditItemPV(GroupBox1, "EditQtde", false);
+    EditProDes = NovoEditItemPV(GroupBox1, "EditProDes", true);
+    EditEmbDes = NovoEditItemPV(GroupBox1, "EditEmbDes", true);
+    EditUn = NovoEditItemPV(GroupBox1, "EditUn", true);
+    EditMaster = NovoEditItemPV(GroupBox1, "EditMaster", true);
+    EditUVECod = NovoEditItemPV(GroupBox1, "EditUVECod", true);
+    EditVlProduto = NovoEditItemPV(GroupBox1, "EditVlProduto", true);
+    EditPercDesc = NovoEditItemPV(GroupBox1, "EditPercDesc", true);
+    EditPercAum = NovoEditItemPV(GroupBox1, "EditPercAum", true);
+    EditVlUnit = NovoEditItemPV(GroupBox1, "EditVlUnit", true);
+    EditEstoqueGerencial = NovoEditItemPV(GroupBox1, "EditEstoqueGerencial", true);
+    EditEstoqueContabil = NovoEditItemPV(GroupBox1, "EditEstoqueContabil", true);
+    EditEstoqueReservado = NovoEditItemPV(GroupBox1, "EditEstoqueReservado", true);
+    EditDescQtdeCod = NovoEditItemPV(GroupBox1, "EditDescQtdeCod", true);
+    EditPromocao = NovoEditItemPV(GroupBox1, "EditPromocao", true);
+    EditPviVlFinal = NovoEditItemPV(GroupBox1, "EditPviVlFinal", true);
     EditUVECod->SetVisible(false);
     EditEstoqueReservado->SetVisible(false);
 
@@ -239,16 +221,8 @@ void TFormPVBalcao::MontaPaginaItens()
         b->SetTabStop(false);
 
     auto *g = new QVBoxLayout(GroupBox1);
-    auto linha = [&](std::initializer_list<std::tuple<const char *, QWidget *, int>> itens) {
-        auto *h = new QHBoxLayout;
-        for (const auto &[texto, controle, largura] : itens) {
-            if (texto)
-                h->addWidget(new TLabel(QString::fromUtf8(texto), GroupBox1));
-            if (largura > 0)
-                controle->setFixedWidth(largura);
-            h->addWidget(controle, largura > 0 ? 0 : 1);
-        }
-        g->addLayout(h);
+    auto linha = [&](std::initializer_list<TControleLinhaPV> itens) {
+        LinhaControlesPV(g, GroupBox1, itens, false);
     };
     linha({{nullptr, bbseta, 24},
            {nullptr, bbPro, 45},
@@ -385,7 +359,7 @@ void TFormPVBalcao::EditProCodExit(QObject *sender)
     try {
         ValidaCabecalho();
     } catch (const TExcecaoDataSet &e) {
-        RecusaCabecalhoItemBalcao(*this, e);
+        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
         return;
     } catch (const Exception &e) {
         PageControl1->SetActivePageIndex(0);
@@ -404,7 +378,7 @@ void TFormPVBalcao::bbProClick(QObject *)
     try {
         ValidaCabecalho();
     } catch (const TExcecaoDataSet &e) {
-        RecusaCabecalhoItemBalcao(*this, e);
+        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
         return;
     } catch (const Exception &e) {
         PageControl1->SetActivePageIndex(0);
@@ -427,64 +401,35 @@ bool TFormPVBalcao::BuscaProduto()
     }
     if (!EditUVECod->Text().isEmpty()) {
         // The packaging is known (the search or the grid chose it).
-        const Variant p = RetornaValorSQL(
-            QStringLiteral("select prodes,uvedes,uveun,proembmaster from pro join uve on "
-                           "uveprocod = procod where uvecod=:0 and procod=:1"),
-            VarArrayOf({InteiroTextoBalcao(EditUVECod->Text()), InteiroTextoBalcao(digitado)}));
-        if (p.IsArray()) {
-            EditProDes->SetText(p[0].AsString());
-            EditEmbDes->SetText(p[1].AsString());
-            EditUn->SetText(p[2].AsString());
-            EditMaster->SetText(p[3].AsString());
+        const TProdutoEmbalagemPV p = LeProdutoEmbalagemPV(InteiroTextoBalcao(digitado),
+                                                           InteiroTextoBalcao(EditUVECod->Text()));
+        if (p.Encontrado) {
+            EditProDes->SetText(p.Descricao);
+            EditEmbDes->SetText(p.DescricaoEmbalagem);
+            EditUn->SetText(p.Unidade);
+            EditMaster->SetText(p.Master);
         }
         return true;
     }
-    // The typed text is the bound :0 (the bar code's packaging count too), the company :1; the
-    // seller's product list is the header's fixed join (numbers only).
-    const QString modo = bbPro->Caption();
-    QString condicao;
-    QString coluna;
-    QString contaCodigoBarras;
-    Variant chave = digitado;
-    if (modo == QLatin1String("Pro.")) {
-        condicao = QStringLiteral("procod=:0");
-        coluna = QStringLiteral("procod");
-        int codigo = 0;
-        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant::Null();
-    } else if (modo == QLatin1String("Ref.")) {
-        condicao = QStringLiteral("proref = Cast(:0 as VarChar(254))");
-        coluna = QStringLiteral("proref");
-    } else {
-        condicao = QStringLiteral("uvecodbar = Cast(:0 as VarChar(254))");
-        coluna = QStringLiteral("uvecodbar");
-        contaCodigoBarras = QStringLiteral("u.uvecodbar = Cast(:0 as VarChar(254)) and ");
-    }
-    Variant linha;
-    if (!chave.IsNull())
-        linha = RetornaValorSQL(
-            QStringLiteral("select prodes,uvecod,uvedes,(select cast(count(u.uvecod) as integer) "
-                           "from uve as u where u.uveprocod = procod and ") +
-                contaCodigoBarras +
-                QStringLiteral("u.uvedispven = 'S') as qtde, procod,proembmaster,uveun from pro "
-                               "join uve on uveprocod = procod and uvedispven = 'S' "
-                               "join est on estprocod = uveprocod and estdispven = 'S' ") +
-                RestricaoProdutoRCA + QStringLiteral(" where ") + condicao +
-                QStringLiteral(" and estempparcod = :1 limit 1"),
-            VarArrayOf({chave, InteiroPVBalcao(QueryPV, "pvempparcod")}));
-    if (!linha.IsArray() || linha[4].AsInteger() <= 0) {
+    // The typed text is the bound :0, the company :1; the seller's product list is the header's
+    // fixed join (numbers only).
+    const TProdutoDigitadoPV linha =
+        BuscaProdutoDigitadoPV(bbPro->Caption(), digitado, InteiroPVBalcao(QueryPV, "pvempparcod"),
+                               RestricaoProdutoRCA, 0);
+    if (!linha.Encontrado) {
         EditProCod->Clear();
         return AbreBuscaProduto(QStringLiteral("procod"), QString());
     }
-    if (linha[3].AsInteger() == 1) {
-        EditProCod->SetText(linha[4].AsString());
-        EditUVECod->SetText(linha[1].AsString());
-        EditEmbDes->SetText(linha[2].AsString());
-        EditMaster->SetText(linha[5].AsString());
-        EditUn->SetText(linha[6].AsString());
-        EditProDes->SetText(linha[0].AsString());
+    if (linha.QtdeEmbalagens == 1) {
+        EditProCod->SetText(QString::number(linha.Produto));
+        EditUVECod->SetText(linha.Embalagem);
+        EditEmbDes->SetText(linha.DescricaoEmbalagem);
+        EditMaster->SetText(linha.Master);
+        EditUn->SetText(linha.Unidade);
+        EditProDes->SetText(linha.Descricao);
         return true;
     }
-    return AbreBuscaProduto(coluna, digitado);
+    return AbreBuscaProduto(linha.ColunaBusca, digitado);
 }
 
 bool TFormPVBalcao::AbreBuscaProduto(const QString &coluna, const QString &valor)
@@ -538,20 +483,9 @@ QString TFormPVBalcao::AvisoTributacaoItem(int produto)
 {
     if (DadosPrecoItem.size() <= ppbTemNcm)
         return QString();
-    if (DadosPrecoItem[ppbTemTribEst].AsString() == QLatin1String("N"))
-        return QStringLiteral("Produto sem Tributação ICMS.\r\nEstado :") +
-               RetornaValorSQL(QStringLiteral("select munufsigla from par join mun on "
-                                              "parmuncod=muncod where parcod = :0"),
-                               InteiroPVBalcao(QueryPV, "pvcliparcod"))
-                   .AsString() +
-               QStringLiteral("\r\nNCM:    ") +
-               RetornaValorSQL(QStringLiteral("select proncm from pro where procod = :0"), produto)
-                   .AsString();
-    if (DadosPrecoItem[ppbTemTribFed].AsString() == QLatin1String("N"))
-        return QStringLiteral("Produto sem Tributação Federal.");
-    if (DadosPrecoItem[ppbTemNcm].AsString() == QLatin1String("N"))
-        return QStringLiteral("Produto sem NCM.");
-    return QString();
+    return AvisoTributacaoItemPV(
+        DadosPrecoItem[ppbTemTribEst].AsString(), DadosPrecoItem[ppbTemTribFed].AsString(),
+        DadosPrecoItem[ppbTemNcm].AsString(), InteiroPVBalcao(QueryPV, "pvcliparcod"), produto);
 }
 
 bool TFormPVBalcao::AbreDescontoQuantidade(int produto, int embalagem, double prazoMedio)
@@ -609,18 +543,7 @@ void TFormPVBalcao::CarregaDadosProduto(const QString &codigo)
 
 std::vector<TFaixaDescontoQtde> TFormPVBalcao::FaixasDescontoQtdeBalcao()
 {
-    std::vector<TFaixaDescontoQtde> faixas;
-    if (!QDescQtde->Active())
-        return faixas;
-    QDescQtde->DisableControls();
-    for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
-        faixas.push_back({QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger(),
-                          QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat(),
-                          QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat(),
-                          QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat(), 0});
-    QDescQtde->First();
-    QDescQtde->EnableControls();
-    return faixas;
+    return FaixasDescontoQtdePV(*QDescQtde);
 }
 
 void TFormPVBalcao::AplicaDescontoQuantidade()
@@ -1119,21 +1042,10 @@ void TFormPVBalcao::DBGrid2DrawColumnCell(QObject *, const QRect &rect, int, TCo
 
 void TFormPVBalcao::bbOrigemPrecoClick(QObject *)
 {
-    for (const auto &[campo, mensagem] :
-         std::initializer_list<std::pair<const char *, const char *>>{
-             {"pvrcaparcod", "Selecione o RCA."},
-             {"pvcliparcod", "Selecione o Cliente."},
-             {"pvplpgcod", "Selecione o plano de pagamento."}})
-        if (InteiroPVBalcao(QueryPV, campo) <= 0) {
-            MostraMensagem(QString::fromUtf8(mensagem), MENS_ADVERTENCIA);
-            return;
-        }
-    if (EditProCod->Text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Selecione o Produto."), MENS_ADVERTENCIA);
-        return;
-    }
-    if (EditUVECod->Text().trimmed().isEmpty()) {
-        MostraMensagem(QStringLiteral("Selecione a Embalagem."), MENS_ADVERTENCIA);
+    const QString pendencia = PendenciaOrigemPrecoPV(*QueryPV, EditProCod->Text().trimmed(),
+                                                     EditUVECod->Text().trimmed());
+    if (!pendencia.isEmpty()) {
+        MostraMensagem(pendencia, MENS_ADVERTENCIA);
         return;
     }
     MostraMensagem(DadosPrecoItem.size() > ppbMensagem ? DadosPrecoItem[ppbMensagem].AsString()
@@ -1246,32 +1158,36 @@ void TFormPVBalcao::QueryPVICalcFields(TDataSet &d)
     d.FieldByName(QStringLiteral("vldebcred")).SetAsFloat(carregada * tabela - carregada * venda);
 }
 
+namespace {
+
+// The current line's weight and table value added to (`sinal` 1) or taken from (-1) the totals.
+void SomaLinhaTotaisBalcao(TFormPVBalcao &tela, double sinal)
+{
+    TDataSet &pvi = *tela.QueryPVI;
+    const int produto = pvi.FieldByName(QStringLiteral("pviprocod")).AsInteger();
+    const int embalagem = pvi.FieldByName(QStringLiteral("pviuvecod")).AsInteger();
+    const double qtde = pvi.FieldByName(QStringLiteral("pviqtde")).AsFloat();
+    tela.PesoTotal = SimpleRoundTo(
+        tela.PesoTotal +
+            sinal * SimpleRoundTo(qtde * tela.DescricaoItem(produto, embalagem).PesoBruto, -4),
+        -4);
+    tela.EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), tela.PesoTotal));
+    tela.EditValorTabela->SetText(FormataValor(
+        ExtraiValor(tela.EditValorTabela->Text()) +
+        sinal * SimpleRoundTo(qtde * pvi.FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
+    tela.AtualizaTotais();
+}
+
+} // namespace
+
 void TFormPVBalcao::RetiraLinhaDosTotais()
 {
-    const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-    const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-    const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(
-        PesoTotal - SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
-    EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
-    EditValorTabela->SetText(FormataValor(
-        ExtraiValor(EditValorTabela->Text()) -
-        SimpleRoundTo(qtde * QueryPVI->FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
-    AtualizaTotais();
+    SomaLinhaTotaisBalcao(*this, -1);
 }
 
 void TFormPVBalcao::SomaLinhaAosTotais()
 {
-    const int produto = QueryPVI->FieldByName(QStringLiteral("pviprocod")).AsInteger();
-    const int embalagem = QueryPVI->FieldByName(QStringLiteral("pviuvecod")).AsInteger();
-    const double qtde = QueryPVI->FieldByName(QStringLiteral("pviqtde")).AsFloat();
-    PesoTotal = SimpleRoundTo(
-        PesoTotal + SimpleRoundTo(qtde * DescricaoItem(produto, embalagem).PesoBruto, -4), -4);
-    EditPesoTotal->SetText(FormatFloat(QStringLiteral("#,##0.000"), PesoTotal));
-    EditValorTabela->SetText(FormataValor(
-        ExtraiValor(EditValorTabela->Text()) +
-        SimpleRoundTo(qtde * QueryPVI->FieldByName(QStringLiteral("pvivltab")).AsFloat(), -2)));
-    AtualizaTotais();
+    SomaLinhaTotaisBalcao(*this, 1);
 }
 
 void TFormPVBalcao::QueryPVIBeforeEdit(TDataSet &)

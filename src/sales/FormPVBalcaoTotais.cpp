@@ -26,92 +26,7 @@
 #include "sales/FormPVLinhas.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 
-#include <iterator>
-#include <vector>
-
 using namespace LinhasPV;
-
-namespace {
-
-// The wait window for the length of a block.
-struct TAguardeBalcao
-{
-    TAguardeBalcao() { MostraAguarde(2); }
-    ~TAguardeBalcao() { FechaAguarde(); }
-    TAguardeBalcao(const TAguardeBalcao &) = delete;
-    TAguardeBalcao &operator=(const TAguardeBalcao &) = delete;
-};
-
-// What a header discount changes, as it was before: put back when its write fails, so that the
-// screen shows what the database still holds.
-class TInstantaneoDescontoBalcao
-{
-public:
-    explicit TInstantaneoDescontoBalcao(TFormPVBalcao &tela) : tela_(tela)
-    {
-        for (const char *c : CamposPedido)
-            pedido_.push_back(tela.QueryPV->FieldByName(QString::fromLatin1(c)).Value());
-        percentual_ = tela.EditTotalPercDesc->Text();
-        ParaCadaLinha(*tela.QueryPVI, [this] {
-            TLinha l;
-            l.Status = tela_.QueryPVI->UpdateStatus();
-            for (const char *c : CamposLinha)
-                l.Valores.push_back(tela_.QueryPVI->FieldByName(QString::fromLatin1(c)).Value());
-            linhas_.push_back(l);
-        });
-    }
-
-    void Restaura()
-    {
-        TDataSet &pvi = *tela_.QueryPVI;
-        if (pvi.State() == dsEdit || pvi.State() == dsInsert)
-            pvi.Cancel();
-        size_t i = 0;
-        pvi.DisableControls();
-        for (pvi.First(); !pvi.Eof() && i < linhas_.size(); ++i) {
-            const TLinha &l = linhas_[i];
-            if (l.Status == usUnmodified && pvi.UpdateStatus() == usModified) {
-                pvi.RevertRecord();
-                pvi.SetRecNo(int(i) + 1);
-            } else if (pvi.UpdateStatus() != usUnmodified) {
-                pvi.Edit();
-                for (size_t c = 0; c < std::size(CamposLinha); ++c)
-                    pvi.FieldByName(QString::fromLatin1(CamposLinha[c])).SetValue(l.Valores[c]);
-                pvi.Post();
-            }
-            pvi.Next();
-        }
-        pvi.First();
-        pvi.EnableControls();
-        TDataSet &pv = *tela_.QueryPV;
-        if (pv.State() == dsBrowse)
-            pv.Edit();
-        for (size_t c = 0; c < std::size(CamposPedido); ++c) {
-            TField &f = pv.FieldByName(QString::fromLatin1(CamposPedido[c]));
-            const bool somenteLeitura = f.ReadOnly();
-            f.SetReadOnly(false);
-            f.SetValue(pedido_[c]);
-            f.SetReadOnly(somenteLeitura);
-        }
-        tela_.EditTotalPercDesc->SetText(percentual_);
-    }
-
-private:
-    static constexpr const char *CamposPedido[] = {"pvvldesc", "pvvltotal", "pvvltotalate",
-                                                   "pvvltotalatecar", "descpvcod"};
-    static constexpr const char *CamposLinha[] = {"pvivlven", "pvivltotal"};
-    struct TLinha
-    {
-        TUpdateStatus Status = usUnmodified;
-        std::vector<Variant> Valores;
-    };
-    TFormPVBalcao &tela_;
-    std::vector<Variant> pedido_;
-    QString percentual_;
-    std::vector<TLinha> linhas_;
-};
-
-} // namespace
 
 void TFormPVBalcao::LigaTotais()
 {
@@ -306,8 +221,9 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
                 return;
             }
         }
-        TAguardeBalcao aguarde;
-        TInstantaneoDescontoBalcao anterior(*this);
+        TAguardeEscopo aguarde;
+        TInstantaneoDescontoPV anterior(*QueryPV, *QueryPVI, {"pvivlven", "pvivltotal"},
+                                        {EditTotalPercDesc});
         try {
             // The request, the lines and the header stand or fall together.
             TEscopoTransacao transacao(this);

@@ -12,6 +12,7 @@
 #include "platform/rtl/Variant.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Keys.h"
 #include "platform/ui/StatusBar.h"
@@ -26,17 +27,6 @@
 #include <cmath>
 
 namespace {
-
-const QString ExpressaoEstoqueLivre = QStringLiteral(
-    "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-"
-    "coalesce(e.estqtdepend,0)-coalesce(e.estqtdediverg,0))/u.uvemult)");
-
-struct TColunaBuscaPro
-{
-    const char16_t *Campo;
-    const char16_t *Titulo;
-    int Largura;
-};
 
 // The grid's columns, in order.
 constexpr TColunaBuscaPro ColunasGrid[] = {
@@ -60,15 +50,65 @@ QString ExpressaoFiltroExato(const QString &campo)
     return QString();
 }
 
-void CorLegenda(TCheckBox *caixa, TColor cor)
+} // namespace
+
+const QString ExpressaoEstoqueLivreBuscaPro = QStringLiteral(
+    "trunc((coalesce(e.estqtde,0)-coalesce(e.estqtderes,0)-coalesce(e.estqtdebloq,0)-"
+    "coalesce(e.estqtdepend,0)-coalesce(e.estqtdediverg,0))/u.uvemult)");
+
+void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> colunas)
 {
-    QPalette paleta = caixa->palette();
-    paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
-    paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));
-    caixa->setPalette(paleta);
+    TDBGridColumns &lista = grade.Columns();
+    lista.BeginUpdate();
+    for (const TColunaBuscaPro &c : colunas) {
+        TColumn *coluna = lista.Add();
+        coluna->SetFieldName(QString::fromUtf16(c.Campo));
+        coluna->Title().SetCaption(QString::fromUtf16(c.Titulo));
+        coluna->SetWidth(c.Largura);
+    }
+    lista.EndUpdate();
 }
 
-} // namespace
+void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
+                          TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                          TCheckBox *&semEstoque)
+{
+    auto *legenda = new QWidget(pai);
+    auto *linha = new QHBoxLayout(legenda);
+    linha->setContentsMargins(4, 2, 4, 2);
+    auto cria = [&](TCheckBox *&caixa, const QString &nome, const QString &texto, TColor cor) {
+        caixa = new TCheckBox(legenda);
+        caixa->SetName(nome);
+        caixa->SetCaption(texto);
+        QPalette paleta = caixa->palette();
+        paleta.setColor(QPalette::WindowText, ColorToQColor(cor));
+        paleta.setColor(QPalette::ButtonText, ColorToQColor(cor));
+        caixa->setPalette(paleta);
+        linha->addWidget(caixa);
+    };
+    cria(promocao, QStringLiteral("cbPromocao"), QStringLiteral("Promoção"), clBlue);
+    cria(campanha, QStringLiteral("cbCampanha"), QStringLiteral("Campanha"), clTeal);
+    cria(brinde, QStringLiteral("cbBrinde"), QStringLiteral("Brinde"), clGreen);
+    cria(descFlexivel, QStringLiteral("cbDescFlexivel"), QStringLiteral("%Desc Flexível"),
+         clWindowText);
+    cria(semEstoque, QStringLiteral("cbSemEstoque"), QStringLiteral("Sem estoque"), clMaroon);
+    linha->addStretch(1);
+    layout->insertWidget(0, legenda);
+}
+
+void DesenhaCelulaBuscaPro(TDBGrid *grade, TQuery *consulta, TForm *tela, const QRect &rect,
+                           TColumn *coluna, TGridDrawState estado)
+{
+    if (!coluna || !consulta->Active() || consulta->IsEmpty())
+        return;
+    auto valor = [consulta](const char *campo) {
+        return consulta->FieldByName(QString::fromLatin1(campo)).AsFloat();
+    };
+    DesenhaCelulaGrid(grade,
+                      CorLinhaBuscaPro(valor("estdisp"), valor("promocao"), valor("campanha"),
+                                       valor("brinde"), valor("percdesc")),
+                      rect, tela, estado, coluna);
+}
 
 QString TFormPVBuscaPro::ExpressaoColuna(const QString &campo)
 {
@@ -81,7 +121,7 @@ QString TFormPVBuscaPro::ExpressaoColuna(const QString &campo)
         {QStringLiteral("proembmaster"), QStringLiteral("p.proembmaster")},
         {QStringLiteral("proref"), QStringLiteral("p.proref")},
         {QStringLiteral("uvecodbar"), QStringLiteral("u.uvecodbar")},
-        {QStringLiteral("estdisp"), ExpressaoEstoqueLivre},
+        {QStringLiteral("estdisp"), ExpressaoEstoqueLivreBuscaPro},
         {QStringLiteral("estqtdecont"), QStringLiteral("e.estqtdecont")},
         {QStringLiteral("vlven"), QStringLiteral("round(preco.fprvlven,2)")},
         {QStringLiteral("vlvenunit"),
@@ -122,36 +162,10 @@ TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : TFormListagem(parent, false)
     resize(1000, 480);
     SetKeyPreview(true);
 
-    auto *legenda = new QWidget(this);
-    auto *linha = new QHBoxLayout(legenda);
-    linha->setContentsMargins(4, 2, 4, 2);
-    auto cria = [&](TCheckBox *&caixa, const QString &nome, const QString &texto, TColor cor) {
-        caixa = new TCheckBox(legenda);
-        caixa->SetName(nome);
-        caixa->SetCaption(texto);
-        CorLegenda(caixa, cor);
-        linha->addWidget(caixa);
-    };
-    cria(cbPromocao, QStringLiteral("cbPromocao"), QStringLiteral("Promoção"), clBlue);
-    cria(cbCampanha, QStringLiteral("cbCampanha"), QStringLiteral("Campanha"), clTeal);
-    cria(cbBrinde, QStringLiteral("cbBrinde"), QStringLiteral("Brinde"), clGreen);
-    cria(cbDescFlexivel, QStringLiteral("cbDescFlexivel"), QStringLiteral("%Desc Flexível"),
-         clWindowText);
-    cria(cbSemEstoque, QStringLiteral("cbSemEstoque"), QStringLiteral("Sem estoque"), clMaroon);
-    linha->addStretch(1);
-    Layout()->insertWidget(0, legenda);
-
-    TDMPVBuscaPro &dm = DMPVBuscaProCompartilhado();
-    DBGridB->SetDataSource(dm.DsPro);
-    TDBGridColumns &colunas = DBGridB->Columns();
-    colunas.BeginUpdate();
-    for (const TColunaBuscaPro &c : ColunasGrid) {
-        TColumn *coluna = colunas.Add();
-        coluna->SetFieldName(QString::fromUtf16(c.Campo));
-        coluna->Title().SetCaption(QString::fromUtf16(c.Titulo));
-        coluna->SetWidth(c.Largura);
-    }
-    colunas.EndUpdate();
+    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
+                         cbSemEstoque);
+    DBGridB->SetDataSource(DMPVBuscaProCompartilhado().DsPro);
+    AdicionaColunasBuscaPro(*DBGridB, ColunasGrid);
 
     // Flashes the window while the dialog is open.
     Timer1->SetInterval(300);
@@ -209,7 +223,7 @@ QString TFormPVBuscaPro::MontarSQL()
     QStringList l;
     l << QStringLiteral("select  p.procod, cast(p.prodes as varchar(100)) as prodes, u.uvedes, "
                         "u.uveun, u.uvecod, p.proembmaster,p.proref,u.uvecodbar,")
-      << QStringLiteral("        ") + ExpressaoEstoqueLivre +
+      << QStringLiteral("        ") + ExpressaoEstoqueLivreBuscaPro +
              QStringLiteral(" as estdisp,e.estqtdecont,")
       << QStringLiteral("        round(preco.fprvlven,2) as vlven, "
                         "round(preco.fprvlven,2)/cast(u.uvedivunit as numeric) as vlvenunit,")
@@ -238,7 +252,7 @@ QString TFormPVBuscaPro::MontarSQL()
       << QStringLiteral("       and bi.brindeiprocod = p.procod") << QStringLiteral("     limit 1")
       << QStringLiteral(") campanha on true") << QStringLiteral("where 1 = 1") << filtro
       << filtroExato
-      << QStringLiteral("and ") + ExpressaoEstoqueLivre +
+      << QStringLiteral("and ") + ExpressaoEstoqueLivreBuscaPro +
              (cbSemEstoque->Checked() ? QStringLiteral(" <= 0") : QStringLiteral(" > 0"))
       << (cbPromocao->Checked() ? QStringLiteral("and preco.fprpromcod > 0 ") : QString()) << ordem
       << QStringLiteral("limit 100 ");
@@ -413,13 +427,5 @@ void TFormPVBuscaPro::cbFiltroClick(QObject *)
 
 void TFormPVBuscaPro::DesenhaCelula(const QRect &rect, int, TColumn *coluna, TGridDrawState estado)
 {
-    TQuery *query = Consulta();
-    if (!coluna || !query->Active() || query->IsEmpty())
-        return;
-    auto valor = [query](const char *campo) {
-        return query->FieldByName(QString::fromLatin1(campo)).AsFloat();
-    };
-    const TColor cor = CorLinhaBuscaPro(valor("estdisp"), valor("promocao"), valor("campanha"),
-                                        valor("brinde"), valor("percdesc"));
-    DesenhaCelulaGrid(DBGridB, cor, rect, this, estado, coluna);
+    DesenhaCelulaBuscaPro(DBGridB, Consulta(), this, rect, coluna, estado);
 }

@@ -5,7 +5,9 @@
 #include <QString>
 
 #include <optional>
+#include <span>
 
+class QVBoxLayout;
 class TCheckBox;
 
 // What the product search reads of the order it searches for: the codes the prices depend on
@@ -98,3 +100,25 @@ private:
 // (campaign), green (gift), window text (flexible discount), else black.
 TColor CorLinhaBuscaPro(double estdisp, double promocao, double campanha, double brinde,
                         double percdesc);
+
+// The free stock of a search row in packages (est e, uve u), whole packages only.
+extern const QString ExpressaoEstoqueLivreBuscaPro;
+
+// A column of a product search's grid.
+struct TColunaBuscaPro
+{
+    const char16_t *Campo;
+    const char16_t *Titulo;
+    int Largura;
+};
+void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> colunas);
+
+// The marks' legend of a product search, each box in its rows' colour, put at the top of
+// `layout`: "Promoção", "Campanha", "Brinde", "%Desc Flexível" and "Sem estoque".
+void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
+                          TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                          TCheckBox *&semEstoque);
+
+// Paints a search row's cell in the row's colour (CorLinhaBuscaPro of the open search).
+void DesenhaCelulaBuscaPro(TDBGrid *grade, TQuery *consulta, TForm *tela, const QRect &rect,
+                           TColumn *coluna, TGridDrawState estado);

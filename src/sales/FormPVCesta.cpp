@@ -13,11 +13,11 @@
 #include "platform/ui/StatusBar.h"
 #include "sales/FormAddCesta.h"
 #include "sales/ParecerDesconto.h"
+#include "sales/RotinasItensPV.h"
 
 #include <QHash>
 #include <QStringList>
 
-#include <algorithm>
 #include <map>
 #include <utility>
 #include <vector>
@@ -48,23 +48,15 @@ struct TPrecoCestaPV
     double VlST = 0;
 };
 
-class TAlvoCestaPV : public IAlvoCesta
+class TAlvoCestaPV : public TAlvoCestaPedidoPV
 {
 public:
-    explicit TAlvoCestaPV(TFormPV &tela) : tela_(tela)
+    // The desk counts its lines itself (the totals strip).
+    explicit TAlvoCestaPV(TFormPV &tela)
+        : TAlvoCestaPedidoPV(*tela.QueryPV, *tela.QueryPVI), tela_(tela)
     {
-        colunas_.Embalagem = QStringLiteral("pviuvecod");
-        colunas_.ValorBruto = QStringLiteral("pvivltab");
-        colunas_.ValorVenda = QStringLiteral("pvivlven");
-        colunas_.CustoReal = QStringLiteral("pvicustoreal");
-        colunas_.Total = QStringLiteral("pvvltotal");
-        // The desk counts its lines itself (the totals strip).
-        colunas_.QtdeItens.clear();
     }
 
-    TDataSet &ItensCesta() override { return *tela_.QueryPVI; }
-    TDataSet &CabecalhoCesta() override { return *tela_.QueryPV; }
-    const TColunasAlvoCesta &ColunasCesta() const override { return colunas_; }
     double PesoCesta() const override { return tela_.PesoTotal; }
     void DefinePesoCesta(double peso) override
     {
@@ -72,25 +64,12 @@ public:
         tela_.StatusBar1->Panels()[2].SetText(QStringLiteral("PESO TOTAL: ") +
                                               F("#,##0.000", peso));
     }
-    // The basket is the one its lines carry.
-    int CestaLancada() const override
-    {
-        int cesta = 0;
-        ParaCadaLinha(*tela_.QueryPVI, [&] {
-            if (cesta <= 0)
-                cesta = tela_.QueryPVI->FieldByName(QStringLiteral("pvi_cesta_id")).AsInteger();
-        });
-        return cesta;
-    }
-    void DefineCestaLancada(int) override {}
-
     void PrecificaItensCesta(QList<TItemCestaPreco> &itens) override;
     void CompletaItemCesta(TDataSet &itens) override;
     void GravaItensCesta() override;
 
 private:
     TFormPV &tela_;
-    TColunasAlvoCesta colunas_;
     // By product and packaging: the price rows of the lines the dialog prices.
     std::map<std::pair<int, int>, TPrecoCestaPV> precos_;
     int proximaSequencia_ = 1;
@@ -98,10 +77,7 @@ private:
 
 void TAlvoCestaPV::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
 {
-    TDataSet &pv = *tela_.QueryPV;
-    auto codigo = [&pv](const char *c) {
-        return pv.FieldByName(QString::fromLatin1(c)).AsInteger();
-    };
+    auto codigo = [this](const char *c) { return CodigoPedido(c); };
     const int empresa = codigo("pvempparcod");
     std::vector<int> produtos;
     for (const TItemCestaPreco &i : itens)
@@ -166,11 +142,7 @@ void TAlvoCestaPV::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
             precos_[{itens[k].Produto, itens[k].Embalagem}].VlST =
                 Lido(leitura, indicesST[k]).AsFloat();
     tela_.LeituraItem = tela_.ConcluiLeituraGravacaoItens(leitura, iGravacao);
-    int maior = Lido(leitura, iMaior).AsInteger();
-    ParaCadaLinha(*tela_.QueryPVI, [&] {
-        maior = std::max(maior, tela_.QueryPVI->FieldByName(QStringLiteral("pviseq")).AsInteger());
-    });
-    proximaSequencia_ = maior + 1;
+    proximaSequencia_ = ProximaSequenciaCesta(Lido(leitura, iMaior).AsInteger());
 }
 
 void TAlvoCestaPV::CompletaItemCesta(TDataSet &itens)

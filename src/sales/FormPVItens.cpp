@@ -31,6 +31,7 @@
 #include "sales/DMPVBuscaPro.h"
 #include "sales/FormPVBuscaPro.h"
 #include "sales/PVControle.h"
+#include "sales/RotinasItensPV.h"
 #include "sales/RotinasPedido.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPV.h"
@@ -124,17 +125,6 @@ const QString SQLDescQtde =
                    "and (coalesce(dqatepzmedio,0) <= 0 or dqatepzmedio >= :7) "
                    "order by dqiqtde,dqiqtate");
 
-TEdit *NovoEdit(QWidget *pai, const QString &nome, bool exibicao)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(nome);
-    if (exibicao) {
-        e->SetReadOnly(true);
-        e->SetTabStop(false);
-    }
-    return e;
-}
-
 } // namespace
 
 void TFormPV::MontaPaginaItens()
@@ -145,19 +135,19 @@ void TFormPV::MontaPaginaItens()
     vi->addWidget(GroupBox1);
 
     // The editable controls first, in their tab order.
-    EditProCod = NovoEdit(GroupBox1, QStringLiteral("EditProCod"), false);
-    EditInfoAdicional = NovoEdit(GroupBox1, QStringLiteral("EditInfoAdicional"), false);
+    EditProCod = NovoEditItemPV(GroupBox1, QStringLiteral("EditProCod"), false);
+    EditInfoAdicional = NovoEditItemPV(GroupBox1, QStringLiteral("EditInfoAdicional"), false);
     EditInfoAdicional->SetCharCase(ecUpperCase);
-    Edit1 = NovoEdit(GroupBox1, QStringLiteral("Edit1"), false);
-    EditVlVenda = NovoEdit(GroupBox1, QStringLiteral("EditVlVenda"), false);
-    EditQtde = NovoEdit(GroupBox1, QStringLiteral("EditQtde"), false);
-    EditPercDescAplicado = NovoEdit(GroupBox1, QStringLiteral("EditPercDescAplicado"), false);
+    Edit1 = NovoEditItemPV(GroupBox1, QStringLiteral("Edit1"), false);
+    EditVlVenda = NovoEditItemPV(GroupBox1, QStringLiteral("EditVlVenda"), false);
+    EditQtde = NovoEditItemPV(GroupBox1, QStringLiteral("EditQtde"), false);
+    EditPercDescAplicado = NovoEditItemPV(GroupBox1, QStringLiteral("EditPercDescAplicado"), false);
     for (TEdit **e :
          {&EditProDes, &EditUVECod, &EditEmbDes, &EditMaster, &EditUn, &EditVlProduto, &EditVlUnit,
           &EditPercDesc, &EditPercAum, &EditEstoqueGerencial, &EditEstoqueContabil,
           &EditEstoqueReservado, &EditDescQtdeCod, &EditPromocao, &EditPviVlST, &EditPviVlIPI,
           &EditPviVlFinal, &EditPviVlFinalUnit, &EditPviSeq})
-        *e = NovoEdit(GroupBox1, QString(), true);
+        *e = NovoEditItemPV(GroupBox1, QString(), true);
     const std::pair<TEdit *, const char *> nomes[] = {
         {EditProDes, "EditProDes"},
         {EditUVECod, "EditUVECod"},
@@ -209,19 +199,8 @@ void TFormPV::MontaPaginaItens()
     // Four rows: product and packaging; information, stocks and marks; prices, quantity and
     // discount; taxes and final values.
     auto *g = new QVBoxLayout(GroupBox1);
-    auto linha = [&](std::initializer_list<std::tuple<const char *, QWidget *, int>> itens) {
-        auto *h = new QHBoxLayout;
-        for (const auto &[texto, controle, largura] : itens) {
-            if (texto)
-                h->addWidget(new TLabel(QString::fromUtf8(texto), GroupBox1));
-            if (largura > 0)
-                controle->setFixedWidth(largura);
-            h->addWidget(controle, largura > 0 ? 0 : 1);
-        }
-        if (std::all_of(itens.begin(), itens.end(),
-                        [](const auto &i) { return std::get<2>(i) > 0; }))
-            h->addStretch(1);
-        g->addLayout(h);
+    auto linha = [&](std::initializer_list<TControleLinhaPV> itens) {
+        LinhaControlesPV(g, GroupBox1, itens, true);
     };
     linha({{nullptr, bbseta, 24},
            {nullptr, bbPro, 45},
@@ -396,18 +375,6 @@ void TFormPV::EditProCodKeyPress(QObject *sender, QChar &key)
         FiltraTeclaNumerica(key);
 }
 
-namespace {
-
-// A header refusal of the item line: the header page, the message, the field.
-void MostraRecusaCabecalho(TFormPV &tela, const TExcecaoDataSet &e)
-{
-    tela.PageControl1->SetActivePageIndex(0);
-    tela.EditProCod->Clear();
-    MostraExcecaoDataSet(e, tela.PageControl1);
-}
-
-} // namespace
-
 void TFormPV::EditProCodExit(QObject *sender)
 {
     if (!Editando())
@@ -416,7 +383,7 @@ void TFormPV::EditProCodExit(QObject *sender)
     try {
         ValidarCabecalho();
     } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalho(*this, e);
+        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
         return;
     }
     BuscaCarregouLinha = false;
@@ -433,7 +400,7 @@ void TFormPV::bbProClick(QObject *)
     try {
         ValidarCabecalho();
     } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalho(*this, e);
+        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
         return;
     }
     if (Editando())
@@ -461,80 +428,39 @@ bool TFormPV::BuscarProduto()
     }
     if (!EditUVECod->Text().isEmpty()) {
         // The packaging is known (a search or the grid chose it).
-        const Variant p = RetornaValorSQL(
-            QStringLiteral("select prodes, uvedes, uveun, proembmaster from pro join uve on "
-                           "uveprocod = procod where uvecod=:0 and procod=:1"),
-            VarArrayOf({Inteiro(EditUVECod), Inteiro(EditProCod)}));
-        EditProDes->SetText(p[0].AsString());
-        EditEmbDes->SetText(p[1].AsString());
-        EditUn->SetText(p[2].AsString());
-        EditMaster->SetText(p[3].AsString());
+        const TProdutoEmbalagemPV p =
+            LeProdutoEmbalagemPV(Inteiro(EditProCod), Inteiro(EditUVECod));
+        if (p.Encontrado) {
+            EditProDes->SetText(p.Descricao);
+            EditEmbDes->SetText(p.DescricaoEmbalagem);
+            EditUn->SetText(p.Unidade);
+            EditMaster->SetText(p.Master);
+        }
         return true;
     }
 
-    // The typed text is the statement's parameter :0 (the bar code's packaging count too); the
-    // company and the seller of the product list are bound as well.
-    const QString modo = bbPro->Caption();
-    QString condicao;
-    QString colunaChave;
-    QString contaCodigoBarras;
-    Variant chave = digitado;
-    if (modo == QLatin1String("Pro.")) {
-        condicao = QStringLiteral("procod=:0");
-        colunaChave = QStringLiteral("procod");
-        int codigo = 0;
-        // Only a whole number can be a product code.
-        chave = TryStrToInt(digitado, codigo) ? Variant(codigo) : Variant::Null();
-    } else if (modo == QLatin1String("Ref.")) {
-        condicao = QStringLiteral("proref = Cast(:0 as VarChar(254)) ");
-        colunaChave = QStringLiteral("proref");
-    } else {
-        condicao = QStringLiteral("uvecodbar = Cast(:0 as VarChar(254)) ");
-        colunaChave = QStringLiteral("uvecodbar");
-        contaCodigoBarras = QStringLiteral("u.uvecodbar = Cast(:0 as VarChar(254)) and ");
-    }
-    // Parameters take their values in the order they first occur: :0, then :1, then :2.
-    const QString filtroVendedor =
-        VendedorListaProdutos <= 0
-            ? QString()
-            : QStringLiteral(" and exists (select 1 from rcapro where rcaproprocod = procod and "
-                             "rcaprorcaparcod = :2)");
-    Variant linha;
-    if (!chave.IsNull())
-        linha = RetornaValorSQL(
-            QStringLiteral("select prodes, uvecod, uvedes, (select cast(count(u.uvecod) as "
-                           "integer) from uve as u where u.uveprocod = procod and ") +
-                contaCodigoBarras +
-                QStringLiteral("u.uvedispven = 'S') as qtde, procod, proembmaster, uveun "
-                               "from pro join uve on uveprocod = procod and uvedispven = 'S' "
-                               "join est on estprocod = uveprocod and estdispven = 'S' "
-                               "where ") +
-                condicao + QStringLiteral(" and estempparcod = :1") + filtroVendedor +
-                QStringLiteral(" limit 1"),
-            filtroVendedor.isEmpty()
-                ? VarArrayOf(
-                      {chave, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()})
-                : VarArrayOf({chave,
-                              QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
-                              VendedorListaProdutos}));
-    const int produto = linha.IsArray() ? linha[4].AsInteger() : 0;
-    if (produto == 0) {
+    // The typed text is the statement's parameter :0; the company and the seller of the product
+    // list are bound as well.
+    const TProdutoDigitadoPV linha = BuscaProdutoDigitadoPV(
+        bbPro->Caption(), digitado, QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger(),
+        QString(), VendedorListaProdutos);
+    if (!linha.Encontrado) {
         EditProCod->Clear();
         DMPVBuscaProCompartilhado().QueryPro->Close();
         return AbrirBuscaProduto(QStringLiteral("procod"), QString());
     }
-    if (linha[3].AsInteger() == 1) {
+    if (linha.QtdeEmbalagens == 1) {
         // A reference or bar code gives way to the product code.
-        EditProCod->SetText(QString::number(produto));
-        EditProDes->SetText(linha[0].AsString());
-        EditUVECod->SetText(linha[1].AsString());
-        EditEmbDes->SetText(linha[2].AsString());
-        EditMaster->SetText(linha[5].AsString());
-        EditUn->SetText(linha[6].AsString());
+        EditProCod->SetText(QString::number(linha.Produto));
+        EditProDes->SetText(linha.Descricao);
+        EditUVECod->SetText(linha.Embalagem);
+        EditEmbDes->SetText(linha.DescricaoEmbalagem);
+        EditMaster->SetText(linha.Master);
+        EditUn->SetText(linha.Unidade);
         return true;
     }
-    EditProDes->SetText(linha[0].AsString());
-    return AbrirBuscaProduto(colunaChave, digitado);
+    EditProDes->SetText(linha.Descricao);
+    return AbrirBuscaProduto(linha.ColunaBusca, digitado);
 }
 
 bool TFormPV::AbrirBuscaProduto(const QString &campo, const QString &valor)
@@ -633,21 +559,9 @@ void TFormPV::CarregarDadosProduto()
         EditQtde->SetText(QStringLiteral("1"));
 
     // The tax checks, in order: the first failure clears the code.
-    QString recusa;
-    if (PrecoProduto[cpTemTribEst].AsString() == QLatin1String("N"))
-        recusa =
-            QStringLiteral("Produto sem Tributação ICMS.\r\nEstado :") +
-            RetornaValorSQL(QStringLiteral("select munufsigla from par join mun on "
-                                           "parmuncod=muncod where parcod = :0"),
-                            cliente)
-                .AsString() +
-            QStringLiteral("\r\nNCM:    ") +
-            RetornaValorSQL(QStringLiteral("select proncm from pro where procod = :0"), produto)
-                .AsString();
-    else if (PrecoProduto[cpTemTribFed].AsString() == QLatin1String("N"))
-        recusa = QStringLiteral("Produto sem Tributação Federal.");
-    else if (PrecoProduto[cpTemNcm].AsString() == QLatin1String("N"))
-        recusa = QStringLiteral("Produto sem NCM.");
+    const QString recusa = AvisoTributacaoItemPV(
+        PrecoProduto[cpTemTribEst].AsString(), PrecoProduto[cpTemTribFed].AsString(),
+        PrecoProduto[cpTemNcm].AsString(), cliente, produto);
     if (!recusa.isEmpty()) {
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         EditProCod->Clear();
@@ -817,19 +731,7 @@ void TFormPV::EditPercDescAplicadoKeyDown(QObject *, int &key, TShiftState shift
 
 std::vector<TFaixaDescontoQtde> TFormPV::FaixasDescontoQtde()
 {
-    std::vector<TFaixaDescontoQtde> faixas;
-    if (!QDescQtde->Active())
-        return faixas;
-    QDescQtde->DisableControls();
-    for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
-        faixas.push_back({QDescQtde->FieldByName(QStringLiteral("dqcod")).AsInteger(),
-                          QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsFloat(),
-                          QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsFloat(),
-                          QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat(),
-                          QDescQtde->FieldByName(QStringLiteral("dqivl")).AsFloat()});
-    QDescQtde->First();
-    QDescQtde->EnableControls();
-    return faixas;
+    return FaixasDescontoQtdePV(*QDescQtde);
 }
 
 void TFormPV::AplicarDescontoQuantidade()
@@ -988,21 +890,10 @@ void TFormPV::DBGrid2DrawColumnCell(QObject *, const QRect &rect, int, TColumn *
 
 void TFormPV::bbOrigemPrecoClick(QObject *)
 {
-    for (const auto &[campo, mensagem] :
-         std::initializer_list<std::pair<const char *, const char *>>{
-             {"pvrcaparcod", "Selecione o RCA."},
-             {"pvcliparcod", "Selecione o Cliente."},
-             {"pvplpgcod", "Selecione o plano de pagamento."}})
-        if (QueryPV->FieldByName(QString::fromLatin1(campo)).AsInteger() <= 0) {
-            MostraMensagem(QString::fromUtf8(mensagem), MENS_ADVERTENCIA);
-            return;
-        }
-    if (EditProCod->Text().isEmpty()) {
-        MostraMensagem(QStringLiteral("Selecione o Produto."), MENS_ADVERTENCIA);
-        return;
-    }
-    if (EditUVECod->Text().isEmpty()) {
-        MostraMensagem(QStringLiteral("Selecione a Embalagem."), MENS_ADVERTENCIA);
+    const QString pendencia =
+        PendenciaOrigemPrecoPV(*QueryPV, EditProCod->Text(), EditUVECod->Text());
+    if (!pendencia.isEmpty()) {
+        MostraMensagem(pendencia, MENS_ADVERTENCIA);
         return;
     }
     MostraMensagem(PrecoProduto.size() > cpMensagem ? PrecoProduto[cpMensagem].AsString()

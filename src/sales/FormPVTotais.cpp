@@ -52,94 +52,6 @@ void DefineRequisicaoCabecalho(TDataSet &pv, const Variant &codigo)
     f.SetReadOnly(true);
 }
 
-// The wait window for the length of a block.
-struct TAguardeEscopo
-{
-    TAguardeEscopo() { MostraAguarde(2); }
-    ~TAguardeEscopo() { FechaAguarde(); }
-    TAguardeEscopo(const TAguardeEscopo &) = delete;
-    TAguardeEscopo &operator=(const TAguardeEscopo &) = delete;
-};
-
-// What a general discount changes, as it was before: restored when it fails, so that the
-// screen shows what the database still holds.
-class TInstantaneoDesconto
-{
-public:
-    explicit TInstantaneoDesconto(TFormPV &tela) : tela_(tela)
-    {
-        for (const char *c : CamposPedido)
-            pedido_.push_back(tela.QueryPV->FieldByName(QString::fromLatin1(c)).Value());
-        for (TCustomEdit *e : Faixa())
-            textos_ << e->Text();
-        ParaCadaLinha(*tela.QueryPVI, [this] {
-            TLinha l;
-            l.Status = tela_.QueryPVI->UpdateStatus();
-            for (const char *c : CamposLinha)
-                l.Valores.push_back(tela_.QueryPVI->FieldByName(QString::fromLatin1(c)).Value());
-            linhas_.push_back(l);
-        });
-    }
-
-    void Restaura()
-    {
-        TDataSet &pvi = *tela_.QueryPVI;
-        if (pvi.State() == dsEdit || pvi.State() == dsInsert)
-            pvi.Cancel();
-        size_t i = 0;
-        pvi.DisableControls();
-        for (pvi.First(); !pvi.Eof() && i < linhas_.size(); ++i) {
-            const TLinha &l = linhas_[i];
-            if (l.Status == usUnmodified && pvi.UpdateStatus() == usModified) {
-                // RevertRecord leaves the cursor where the dataset puts it: find the row again.
-                pvi.RevertRecord();
-                pvi.SetRecNo(int(i) + 1);
-            } else if (pvi.UpdateStatus() != usUnmodified) {
-                pvi.Edit();
-                for (size_t c = 0; c < std::size(CamposLinha); ++c)
-                    pvi.FieldByName(QString::fromLatin1(CamposLinha[c])).SetValue(l.Valores[c]);
-                pvi.Post();
-            }
-            pvi.Next();
-        }
-        pvi.First();
-        pvi.EnableControls();
-        TDataSet &pv = *tela_.QueryPV;
-        if (pv.State() == dsBrowse)
-            pv.Edit();
-        for (size_t c = 0; c < std::size(CamposPedido); ++c) {
-            TField &f = pv.FieldByName(QString::fromLatin1(CamposPedido[c]));
-            if (f.ReadOnly())
-                DefineRequisicaoCabecalho(pv, pedido_[c]);
-            else
-                f.SetValue(pedido_[c]);
-        }
-        int t = 0;
-        for (TCustomEdit *e : Faixa())
-            e->SetText(textos_[t++]);
-    }
-
-private:
-    static constexpr const char *CamposPedido[] = {"pvvldesc", "pvvltotal", "pvvltotalate",
-                                                   "pvvltotalatecar", "descpvcod"};
-    static constexpr const char *CamposLinha[] = {"pvivlven", "pvivltotal", "pvivlst", "pvivlipi"};
-    struct TLinha
-    {
-        TUpdateStatus Status = usUnmodified;
-        std::vector<Variant> Valores;
-    };
-    QList<TCustomEdit *> Faixa() const
-    {
-        return {tela_.EditTotalPercDesc, tela_.EditSubTotal, tela_.EditVlST,
-                tela_.EditVlIPI,         tela_.EditVlTotal,  tela_.EditFlexDisponivel};
-    }
-
-    TFormPV &tela_;
-    std::vector<Variant> pedido_;
-    QStringList textos_;
-    std::vector<TLinha> linhas_;
-};
-
 } // namespace
 
 QWidget *TFormPV::MontaFaixaTotais(QWidget *pai)
@@ -547,7 +459,10 @@ namespace {
 void AplicaDescontoGeral(TFormPV &tela, bool porValor)
 {
     TField &desconto = tela.QueryPV->FieldByName(QStringLiteral("pvvldesc"));
-    TInstantaneoDesconto anterior(tela);
+    TInstantaneoDescontoPV anterior(*tela.QueryPV, *tela.QueryPVI,
+                                    {"pvivlven", "pvivltotal", "pvivlst", "pvivlipi"},
+                                    {tela.EditTotalPercDesc, tela.EditSubTotal, tela.EditVlST,
+                                     tela.EditVlIPI, tela.EditVlTotal, tela.EditFlexDisponivel});
     auto volta = [&] {
         if (porValor) {
             DefineMoeda(desconto, ExtraiValor(tela.ValorAnteriorDesconto));

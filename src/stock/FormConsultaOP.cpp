@@ -29,6 +29,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "stock/ControlesEstoque.h"
+#include "stock/FiltrosConsultaEstoque.h"
 
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -39,40 +40,6 @@
 QPointer<TFormConsultaOP> FormConsultaOP;
 
 namespace {
-
-TEdit *CodigoConsultaOP(QGridLayout *g, int linha, QWidget *pai, const QString &rotulo,
-                        const QString &nome, const QString &botao, TSpeedButton **bb,
-                        TEdit **descricao)
-{
-    g->addWidget(new TLabel(rotulo, pai), linha, 0);
-    auto *h = new QHBoxLayout;
-    TEdit *codigo = EditEstoque(pai, nome, 80, false);
-    codigo->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
-    h->addWidget(codigo);
-    if (bb) {
-        *bb = BotaoEstoque(pai, botao);
-        *descricao = EditEstoque(pai, nome + QStringLiteral("Des"), 0, true);
-        h->addWidget(*bb);
-        h->addWidget(*descricao, 1);
-    } else
-        h->addStretch(1);
-    g->addLayout(h, linha, 1);
-    return codigo;
-}
-
-// A typed code as a whole number bound under `nome`; nothing when the edit is empty.
-void FiltroCodigoOP(TSQLParametrizado &sql, const TEdit *edit, const QString &linha,
-                    const char *nome)
-{
-    const QString texto = edit->Text().trimmed();
-    if (texto.isEmpty())
-        return;
-    bool ok = false;
-    const int codigo = texto.toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: ") + texto);
-    sql.Add(linha.arg(sql.Parametro(QString::fromLatin1(nome), codigo)));
-}
 
 TDataSource *FonteConsultaOP(QObject *dono, const char *nome, TDataSet *dados)
 {
@@ -161,65 +128,37 @@ TFormConsultaOP::TFormConsultaOP(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
 
     auto *v = new QVBoxLayout(Cliente());
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    TabFiltros = new TTabSheet(PageControl1);
-    TabFiltros->SetName(QStringLiteral("TabFiltros"));
-    TabFiltros->SetCaption(QStringLiteral("Filtros"));
-    TabResultado = new TTabSheet(PageControl1);
-    TabResultado->SetName(QStringLiteral("TabResultado"));
-    TabResultado->SetCaption(QStringLiteral("Resultado"));
+    const TPaginasConsultaEstoque paginas = CriaPaginasConsultaEstoque(Cliente());
+    PageControl1 = paginas.Paginas;
+    TabFiltros = paginas.Filtros;
+    TabResultado = paginas.Resultado;
     v->addWidget(PageControl1);
 
     // Filters.
     auto *vf = new QVBoxLayout(TabFiltros);
     auto *g = new QGridLayout;
-    EditOPCod = CodigoConsultaOP(g, 0, TabFiltros, QStringLiteral("Cod. O.P "),
-                                 QStringLiteral("EditOPCod"), QString(), nullptr, nullptr);
-    EditFunCod = CodigoConsultaOP(g, 1, TabFiltros, QStringLiteral("Funcionário"),
-                                  QStringLiteral("EditFunCod"), QStringLiteral("bbFun"), &bbFun,
-                                  &EditFunDes);
-    EditMPCod =
-        CodigoConsultaOP(g, 2, TabFiltros, QStringLiteral("Matéria Prima"),
-                         QStringLiteral("EditMPCod"), QStringLiteral("bbMP"), &bbMP, &EditMPDes);
-    EditProCod = CodigoConsultaOP(g, 3, TabFiltros, QStringLiteral("Item Produzido"),
-                                  QStringLiteral("EditProCod"), QStringLiteral("bbPro"), &bbPro,
-                                  &EditProDes);
+    EditOPCod =
+        LinhaCodigoConsultaEstoque(g, 0, TabFiltros, QStringLiteral("Cod. O.P "),
+                                   QStringLiteral("EditOPCod"), QString(), nullptr, nullptr);
+    EditFunCod = LinhaCodigoConsultaEstoque(g, 1, TabFiltros, QStringLiteral("Funcionário"),
+                                            QStringLiteral("EditFunCod"), QStringLiteral("bbFun"),
+                                            &bbFun, &EditFunDes);
+    EditMPCod = LinhaCodigoConsultaEstoque(g, 2, TabFiltros, QStringLiteral("Matéria Prima"),
+                                           QStringLiteral("EditMPCod"), QStringLiteral("bbMP"),
+                                           &bbMP, &EditMPDes);
+    EditProCod = LinhaCodigoConsultaEstoque(g, 3, TabFiltros, QStringLiteral("Item Produzido"),
+                                            QStringLiteral("EditProCod"), QStringLiteral("bbPro"),
+                                            &bbPro, &EditProDes);
     g->setColumnStretch(1, 1);
     vf->addLayout(g);
 
-    auto *periodo = new TGroupBox(QStringLiteral("Período"), TabFiltros);
-    periodo->SetName(QStringLiteral("gbPeriodo"));
-    auto *hp = new QHBoxLayout(periodo);
-    hp->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), periodo));
-    Dti = new TDateTimePicker(periodo);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dtf = new TDateTimePicker(periodo);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    CheckQData = new TCheckBox(QStringLiteral("Qualquer Data"), periodo);
-    CheckQData->SetName(QStringLiteral("CheckQData"));
-    hp->addWidget(Dti);
-    hp->addWidget(new TLabel(QStringLiteral("a"), periodo));
-    hp->addWidget(Dtf);
-    hp->addWidget(CheckQData);
-    hp->addStretch(1);
-    vf->addWidget(periodo);
-
-    auto *status = new TGroupBox(QStringLiteral("Status da Ordem de Produção"), TabFiltros);
-    status->SetName(QStringLiteral("gbStatus"));
-    auto *hs = new QHBoxLayout(status);
-    for (auto [caixa, nome, texto] :
-         std::initializer_list<std::tuple<TCheckBox **, const char *, const char *>>{
-             {&cbStaAA, "cbStaAA", "AA - Aberta"},
-             {&cbStaEX, "cbStaEX", "EX - Excluída"},
-             {&cbStaPD, "cbStaPD", "PD - Produzida"}}) {
-        *caixa = new TCheckBox(QString::fromUtf8(texto), status);
-        (*caixa)->SetName(QString::fromLatin1(nome));
-        (*caixa)->SetChecked(true);
-        hs->addWidget(*caixa);
-    }
-    hs->addStretch(1);
-    vf->addWidget(status);
+    vf->addWidget(
+        CriaPeriodoConsultaEstoque(TabFiltros, QStringLiteral("Dt. Lanc."), Dti, Dtf, CheckQData));
+    vf->addWidget(CriaStatusConsultaEstoque(TabFiltros,
+                                            QStringLiteral("Status da Ordem de Produção"),
+                                            {{&cbStaAA, "cbStaAA", "AA - Aberta"},
+                                             {&cbStaEX, "cbStaEX", "EX - Excluída"},
+                                             {&cbStaPD, "cbStaPD", "PD - Produzida"}}));
 
     auto *ordem = new QHBoxLayout;
     rgOrdem = new TRadioGroup(TabFiltros);
@@ -378,14 +317,15 @@ bool TFormConsultaOP::Selecionar()
                         .arg(sql.Parametro(QStringLiteral("sta"),
                                            QLatin1Char('{') + status.join(QLatin1Char(',')) +
                                                QLatin1Char('}'))));
-        FiltroCodigoOP(sql, EditOPCod, QStringLiteral(" and opcod = %1"), "op");
+        FiltroCodigoConsultaEstoque(sql, EditOPCod, QStringLiteral(" and opcod = %1"), "op");
         if (!CheckQData->Checked())
             sql.Add(QStringLiteral(" and cast(opcadhorario as date) between %1 and %2")
                         .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
                              sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
-        FiltroCodigoOP(sql, EditProCod, QStringLiteral(" and opiprocod = %1"), "pro");
-        FiltroCodigoOP(sql, EditMPCod, QStringLiteral(" and opimpprocod = %1"), "mp");
-        FiltroCodigoOP(sql, EditFunCod, QStringLiteral(" and opcadusuparcod = %1"), "fun");
+        FiltroCodigoConsultaEstoque(sql, EditProCod, QStringLiteral(" and opiprocod = %1"), "pro");
+        FiltroCodigoConsultaEstoque(sql, EditMPCod, QStringLiteral(" and opimpprocod = %1"), "mp");
+        FiltroCodigoConsultaEstoque(sql, EditFunCod, QStringLiteral(" and opcadusuparcod = %1"),
+                                    "fun");
         sql.Add((rgOrdem->ItemIndex() == 1 ? QStringLiteral(" order by opcod ")
                                            : QStringLiteral(" order by opcadhorario ")) +
                 (CheckCrescente->Checked() ? QString() : QStringLiteral(" desc ")));

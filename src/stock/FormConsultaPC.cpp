@@ -31,6 +31,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "stock/ControlesEstoque.h"
+#include "stock/FiltrosConsultaEstoque.h"
 #include "stock/FormPedCompra.h"
 
 #include <QGridLayout>
@@ -53,36 +54,6 @@ const QString SQLColunasConsultaPC = QStringLiteral(
     "pcopnfcod left join par forn on forn.parcod = pcforparcod left join par fun on fun.parcod "
     "= pccadusuparcod left join par r on r.parcod = pcrepparcod left join plpg on plpgcod = "
     "pcplpgcod left join tc on tccod = pctccod");
-
-TEdit *CodigoConsultaPC(QGridLayout *g, int linha, QWidget *pai, const QString &rotulo,
-                        const QString &nome, TSpeedButton *&botao, TEdit *&descricao)
-{
-    g->addWidget(new TLabel(rotulo, pai), linha, 0);
-    auto *h = new QHBoxLayout;
-    TEdit *codigo = EditEstoque(pai, nome, 80, false);
-    codigo->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
-    botao = BotaoEstoque(pai, QStringLiteral("bb") + nome.mid(4));
-    descricao = EditEstoque(pai, nome + QStringLiteral("Des"), 0, true);
-    h->addWidget(codigo);
-    h->addWidget(botao);
-    h->addWidget(descricao, 1);
-    g->addLayout(h, linha, 1);
-    return codigo;
-}
-
-// A typed code as a whole number bound under `nome`; nothing when the edit is empty.
-void FiltroCodigoPC(TSQLParametrizado &sql, const TEdit *edit, const QString &linha,
-                    const char *nome)
-{
-    const QString texto = edit->Text().trimmed();
-    if (texto.isEmpty())
-        return;
-    bool ok = false;
-    const int codigo = texto.toInt(&ok);
-    if (!ok)
-        throw Exception(QStringLiteral("Código inválido: ") + texto);
-    sql.Add(linha.arg(sql.Parametro(QString::fromLatin1(nome), codigo)));
-}
 
 // A typed value: thousands separators ignored; a text with no digit is refused.
 double ValorFiltroPC(const QString &texto)
@@ -139,14 +110,10 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
 
     auto *v = new QVBoxLayout(Cliente());
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    TabFiltros = new TTabSheet(PageControl1);
-    TabFiltros->SetName(QStringLiteral("TabFiltros"));
-    TabFiltros->SetCaption(QStringLiteral("Filtros"));
-    TabResultado = new TTabSheet(PageControl1);
-    TabResultado->SetName(QStringLiteral("TabResultado"));
-    TabResultado->SetCaption(QStringLiteral("Resultado"));
+    const TPaginasConsultaEstoque paginas = CriaPaginasConsultaEstoque(Cliente());
+    PageControl1 = paginas.Paginas;
+    TabFiltros = paginas.Filtros;
+    TabResultado = paginas.Resultado;
     v->addWidget(PageControl1);
 
     // Filters.
@@ -156,14 +123,18 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     Editpccod = EditEstoque(TabFiltros, QStringLiteral("Editpccod"), 80, false);
     Editpccod->OnKeyPress = [](QObject *, QChar &key) { FiltraTeclaNumerica(key); };
     g->addWidget(Editpccod, 0, 1, Qt::AlignLeft);
-    Editforn = CodigoConsultaPC(g, 1, TabFiltros, QStringLiteral("Fornecedor"),
-                                QStringLiteral("Editforn"), bbForn, EditFornDes);
-    EditRepCod = CodigoConsultaPC(g, 2, TabFiltros, QStringLiteral("Representante"),
-                                  QStringLiteral("EditRepCod"), bbRep, EditRepDes);
-    EditOpnfCod = CodigoConsultaPC(g, 3, TabFiltros, QStringLiteral("Operação"),
-                                   QStringLiteral("EditOpnfCod"), bbOpnf, EditOpnfDes);
-    EditProCod = CodigoConsultaPC(g, 4, TabFiltros, QStringLiteral("Produto"),
-                                  QStringLiteral("EditProCod"), bbPro, EditProDes);
+    Editforn = LinhaCodigoConsultaEstoque(g, 1, TabFiltros, QStringLiteral("Fornecedor"),
+                                          QStringLiteral("Editforn"), QStringLiteral("bbforn"),
+                                          &bbForn, &EditFornDes);
+    EditRepCod = LinhaCodigoConsultaEstoque(g, 2, TabFiltros, QStringLiteral("Representante"),
+                                            QStringLiteral("EditRepCod"),
+                                            QStringLiteral("bbRepCod"), &bbRep, &EditRepDes);
+    EditOpnfCod = LinhaCodigoConsultaEstoque(g, 3, TabFiltros, QStringLiteral("Operação"),
+                                             QStringLiteral("EditOpnfCod"),
+                                             QStringLiteral("bbOpnfCod"), &bbOpnf, &EditOpnfDes);
+    EditProCod = LinhaCodigoConsultaEstoque(g, 4, TabFiltros, QStringLiteral("Produto"),
+                                            QStringLiteral("EditProCod"),
+                                            QStringLiteral("bbProCod"), &bbPro, &EditProDes);
     g->addWidget(new TLabel(QStringLiteral("Ordenação:"), TabFiltros), 5, 0);
     cbOrdem = new TComboBox(TabFiltros);
     cbOrdem->SetName(QStringLiteral("cbOrdem"));
@@ -175,23 +146,7 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     g->setColumnStretch(1, 1);
     vf->addLayout(g);
 
-    auto *periodo = new TGroupBox(TabFiltros);
-    periodo->SetName(QStringLiteral("gbPeriodo"));
-    periodo->SetCaption(QStringLiteral("Período"));
-    auto *hp = new QHBoxLayout(periodo);
-    Dti = new TDateTimePicker(periodo);
-    Dti->SetName(QStringLiteral("Dti"));
-    Dtf = new TDateTimePicker(periodo);
-    Dtf->SetName(QStringLiteral("Dtf"));
-    CheckQData = new TCheckBox(periodo);
-    CheckQData->SetName(QStringLiteral("CheckQData"));
-    CheckQData->SetCaption(QStringLiteral("Qualquer Data"));
-    hp->addWidget(Dti);
-    hp->addWidget(new TLabel(QStringLiteral("a"), periodo));
-    hp->addWidget(Dtf);
-    hp->addWidget(CheckQData);
-    hp->addStretch(1);
-    vf->addWidget(periodo);
+    vf->addWidget(CriaPeriodoConsultaEstoque(TabFiltros, QString(), Dti, Dtf, CheckQData));
 
     auto *valor = new TGroupBox(TabFiltros);
     valor->SetName(QStringLiteral("gbValor"));
@@ -214,23 +169,10 @@ TFormConsultaPC::TFormConsultaPC(QWidget *parent) : TFormBase(parent)
     hv->addStretch(1);
     vf->addWidget(valor);
 
-    auto *status = new TGroupBox(TabFiltros);
-    status->SetName(QStringLiteral("gbStatus"));
-    status->SetCaption(QStringLiteral("Status"));
-    auto *hs = new QHBoxLayout(status);
-    for (auto [caixa, nome, texto] :
-         std::initializer_list<std::tuple<TCheckBox **, const char *, const char *>>{
-             {&cbStaAA, "cbStaAA", "AA - Aceito Aprovado"},
-             {&cbStaFT, "cbStaFT", "FT - Faturado"},
-             {&cbStaEX, "cbStaEX", "EX - Excluído"}}) {
-        *caixa = new TCheckBox(status);
-        (*caixa)->SetName(QString::fromLatin1(nome));
-        (*caixa)->SetCaption(QString::fromUtf8(texto));
-        (*caixa)->SetChecked(true);
-        hs->addWidget(*caixa);
-    }
-    hs->addStretch(1);
-    vf->addWidget(status);
+    vf->addWidget(CriaStatusConsultaEstoque(TabFiltros, QStringLiteral("Status"),
+                                            {{&cbStaAA, "cbStaAA", "AA - Aceito Aprovado"},
+                                             {&cbStaFT, "cbStaFT", "FT - Faturado"},
+                                             {&cbStaEX, "cbStaEX", "EX - Excluído"}}));
     vf->addStretch(1);
 
     // Result.
@@ -417,15 +359,18 @@ bool TFormConsultaPC::Selecionar()
             sql.Add(QStringLiteral(" and cast(pccadhorario as date) between %1 and %2")
                         .arg(sql.Parametro(QStringLiteral("dti"), Variant(Dti->Date())),
                              sql.Parametro(QStringLiteral("dtf"), Variant(Dtf->Date()))));
-        FiltroCodigoPC(sql, Editpccod, QStringLiteral(" and pccod = %1"), "pccod");
-        FiltroCodigoPC(sql, Editforn, QStringLiteral(" and pcforparcod = %1"), "forn");
-        FiltroCodigoPC(sql, EditRepCod, QStringLiteral(" and pcrepparcod = %1"), "rep");
-        FiltroCodigoPC(sql, EditOpnfCod, QStringLiteral(" and pcopnfcod = %1"), "opnf");
+        FiltroCodigoConsultaEstoque(sql, Editpccod, QStringLiteral(" and pccod = %1"), "pccod");
+        FiltroCodigoConsultaEstoque(sql, Editforn, QStringLiteral(" and pcforparcod = %1"), "forn");
+        FiltroCodigoConsultaEstoque(sql, EditRepCod, QStringLiteral(" and pcrepparcod = %1"),
+                                    "rep");
+        FiltroCodigoConsultaEstoque(sql, EditOpnfCod, QStringLiteral(" and pcopnfcod = %1"),
+                                    "opnf");
         // An order holds a product once; the order is listed once anyway.
-        FiltroCodigoPC(sql, EditProCod,
-                       QStringLiteral(" and exists (select 1 from pci where pcipccod = pccod and "
-                                      "pcipcempparcod = pcempparcod and pciprocod = %1)"),
-                       "pro");
+        FiltroCodigoConsultaEstoque(
+            sql, EditProCod,
+            QStringLiteral(" and exists (select 1 from pci where pcipccod = pccod and "
+                           "pcipcempparcod = pcempparcod and pciprocod = %1)"),
+            "pro");
         sql.Add(QStringLiteral(" and pcsta = any (cast(%1 as varchar[]))")
                     .arg(sql.Parametro(QStringLiteral("sta"), QLatin1Char('{') +
                                                                   status.join(QLatin1Char(',')) +

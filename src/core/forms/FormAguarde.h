@@ -56,3 +56,14 @@ extern QPointer<TFormAguarde> FormAguarde;
 void MostraAguarde(int flags = 0);
 // Closes and releases the wait window when one is shown; otherwise does nothing.
 void FechaAguarde();
+
+// The wait window for the length of a block (flags as MostraAguarde's, "Processando Dados" by
+// default): shown at construction, closed at destruction, also when an exception leaves it.
+class TAguardeEscopo
+{
+public:
+    explicit TAguardeEscopo(int flags = 2) { MostraAguarde(flags); }
+    ~TAguardeEscopo() { FechaAguarde(); }
+    TAguardeEscopo(const TAguardeEscopo &) = delete;
+    TAguardeEscopo &operator=(const TAguardeEscopo &) = delete;
+};

@@ -1,6 +1,7 @@
 #include "sales_queries/basket/FormBuscaCesta.h"
 
 #include "core/controls/CompCtrl.h"
+#include "core/forms/RotinasCadastro.h"
 #include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/EstadoLookup.h"
@@ -12,6 +13,7 @@
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/Edit.h"
+#include "platform/ui/Keys.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Timer.h"
@@ -170,6 +172,59 @@ void TFormBuscaCesta::DBGridBDblClick(QObject *)
         SetModalResult(mrOk);
     else
         Close();
+}
+
+void TFormBuscaCesta::FormKeyDown(QObject *, int &key, TShiftState)
+{
+    if (key != VK_ESCAPE && key != VK_F1)
+        return;
+    if (key == VK_ESCAPE)
+        Selecionado = false;
+    TrataTeclasFormulario(DsLoc, key, 0, nullptr, this);
+    key = 0;
+}
+
+void TFormBuscaCesta::BuscaComFiltros()
+{
+    const QString texto = TextoBusca();
+    MontarSQLBusca(texto.isEmpty() ? QStringLiteral("%")
+                                   : u'%' + EscapaCuringasLike(texto).replace(u' ', u'%') + u'%');
+}
+
+TBitBtn *TFormBuscaCesta::AdicionaBotaoFechar()
+{
+    auto *rodape = new QHBoxLayout;
+    rodape->setContentsMargins(6, 4, 6, 4);
+    rodape->addStretch(1);
+    auto *fechar = new TBitBtn(this);
+    fechar->SetName(QStringLiteral("bbFechar"));
+    fechar->SetCaption(QStringLiteral("&Fechar"));
+    rodape->addWidget(fechar);
+    Layout()->addLayout(rodape);
+    fechar->OnClick = [this](QObject *) { Close(); };
+    return fechar;
+}
+
+QString TFormBuscaCesta::SQLLookupFiltroCesta(bool cesta, int tipo)
+{
+    if (cesta)
+        return tipo == 1
+                   ? QStringLiteral(
+                         "select prodes from est join app on estappcod=appcod and appsigla='CB' "
+                         "join pro on estprocod=procod join marcas on promarcascod=marcascod "
+                         "join uve on estprocod=uveprocod and uvetipo='P' where procod=:0")
+                   : QStringLiteral(
+                         "select procod as Código, cast(prodes as varchar(100)) as Descrição, "
+                         "uvedes as \"Embalagem\", uveun as \"Un\", uvemult as \"Mult\" from est "
+                         "join app on estappcod=appcod and appsigla='CB' join pro on "
+                         "estprocod=procod join marcas on promarcascod=marcascod join uve on "
+                         "estprocod=uveprocod and uvetipo='P' where prodes like :0 order by "
+                         "prodes ");
+    return tipo == 1 ? QStringLiteral("select pardes,parfan from par join cli on "
+                                      "parcod=cliparcod where parsit='A' and parcod=:0")
+                     : QStringLiteral("select parcod as Código, pardes as Cliente, parfan as "
+                                      "Fantasia from par join cli on parcod=cliparcod where "
+                                      "parsit='A' and pardes ilike :0 order by pardes ");
 }
 
 void TFormBuscaCesta::FormClose(QObject *, TCloseAction &)

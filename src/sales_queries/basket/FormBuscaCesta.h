@@ -62,6 +62,9 @@ public:
 
     void DBGridBDblClick(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action);
+    // Esc (the choice cleared) and F1 go to the form's keys and are consumed; any other key is
+    // left to the grid. The proposal and order searches take it as their key handler.
+    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
 
 protected:
     // The grid's columns, in order.
@@ -83,6 +86,14 @@ protected:
     // Sets the statement (the query closed), binds the named values, opens it with :0.
     void AbreBusca(const QString &sql, const QList<QPair<QString, Variant>> &valores,
                    const QString &padrao);
+    // The search again after a filter changed: "%" + the typed text (its wildcards escaped,
+    // spaces as "%") + "%", or "%" alone.
+    void BuscaComFiltros();
+    // The footer with "&Fechar" (bbFechar), which closes the dialog.
+    TBitBtn *AdicionaBotaoFechar();
+    // The lookup statements of the basket (`cesta`) or the client filter of the proposal and
+    // order searches: kind 1 by code, kind 2 the list.
+    static QString SQLLookupFiltroCesta(bool cesta, int tipo);
 
 private:
     TTipoColunaBusca tipoColuna_ = TTipoColunaBusca::Numerico;

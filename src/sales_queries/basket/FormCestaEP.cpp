@@ -33,6 +33,7 @@
 #include "sales/ReservaEstoque.h"
 #include "sales/TravaEstoque.h"
 #include "sales_queries/basket/FormCestaEPBusca.h"
+#include "sales_queries/basket/OrdemProducaoCesta.h"
 #include "shell/Login.h"
 
 #include <QGridLayout>
@@ -47,22 +48,6 @@ const QString TFormCestaEP::Titulo =
     QStringLiteral("ENTRADA DE PRODUÇÃO DE CESTA BÁSICA [V15.5.18.1]");
 const QString TFormCestaEP::MensagemIndisponivel =
     QStringLiteral("Esta Ordem de Produção não está mais disponível.");
-
-namespace {
-
-TDBEdit *DBEditEntradaCesta(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo,
-                            int largura)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(true);
-    e->setMaximumWidth(largura);
-    return e;
-}
-
-} // namespace
 
 TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
 {
@@ -83,10 +68,7 @@ TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
     QueryOPI->SQL().SetText(
         QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
     QueryOPI->SetCachedUpdates(true);
-    QueryOPI->AddCalcField(QStringLiteral("prodes"), ftString, 120);
-    QueryOPI->AddCalcField(QStringLiteral("uvedes"), ftString, 60);
-    QueryOPI->AddCalcField(QStringLiteral("uvecod"), ftInteger);
-    QueryOPI->AddCalcField(QStringLiteral("uveun"), ftString, 10);
+    CamposProdutoCesta(*QueryOPI);
     QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
     QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
     USOPI = new TUpdateSQL(this);
@@ -115,21 +97,12 @@ TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
     AdicionaBarraTopo(PanelTitulo);
 
     auto *v = new QVBoxLayout(Cliente());
-    GroupBoxOrdem = new TGroupBox(Cliente());
-    GroupBoxOrdem->SetName(QStringLiteral("GroupBoxOrdem"));
-    GroupBoxOrdem->SetCaption(QStringLiteral("Ordem de Produção"));
-    auto *h = new QHBoxLayout(GroupBoxOrdem);
-    h->addWidget(new TLabel(QStringLiteral("Código"), GroupBoxOrdem));
-    DBEditCodigo = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditCodigo", "opcod", 80);
-    h->addWidget(DBEditCodigo);
-    h->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), GroupBoxOrdem));
-    DBEditDtLanc = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 150);
-    h->addWidget(DBEditDtLanc);
-    h->addWidget(new TLabel(QStringLiteral("Funcionário"), GroupBoxOrdem));
-    DBEditFunc = DBEditEntradaCesta(GroupBoxOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 70);
-    h->addWidget(DBEditFunc);
-    EditFuncDes = CriaEditDescricao(GroupBoxOrdem, QStringLiteral("EditFuncDes"));
-    h->addWidget(EditFuncDes, 1);
+    const TGrupoOrdemCesta grupoOrdem = CriaGrupoOrdemCesta(Cliente(), DsOP, 80, 150, 70);
+    GroupBoxOrdem = grupoOrdem.Grupo;
+    DBEditCodigo = grupoOrdem.Codigo;
+    DBEditDtLanc = grupoOrdem.DtLanc;
+    DBEditFunc = grupoOrdem.Func;
+    EditFuncDes = grupoOrdem.FuncDes;
     v->addWidget(GroupBoxOrdem);
 
     GroupBoxProdutos = new TGroupBox(Cliente());
@@ -167,21 +140,10 @@ TFormCestaEP::TFormCestaEP(QWidget *parent) : TFormBase(parent)
     QueryOPI->BeforeInsert = {this, [](TDataSet &) { throw EAbort(); }};
     QueryOPI->BeforePost = {this, [this](TDataSet &) { QueryOPIBeforePost(); }};
     QueryOP->AfterScroll = {
-        this, [this](TDataSet &) {
-            const bool tem = !QueryOP->IsEmpty();
-            EditFuncDes->SetText(
-                tem ? RetornaValorSQL(
-                          QStringLiteral("select pardes from par where parcod =:0"),
-                          QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value())
-                          .AsString()
-                    : QString());
-        }};
+        this, [this](TDataSet &) { EditFuncDes->SetText(FuncionarioOrdemCesta(*QueryOP)); }};
 
     LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
-    usaControleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
-                                                      "where confempparcod = :0"),
-                                       Sessao.CodigoEmpresa)
-                           .AsString() == QLatin1String("S");
+    usaControleLote_ = UsaControleLoteCesta();
     AbrirOrdem(0);
     DefineEstado(false);
     tbExcluir->SetEnabled(false);
@@ -223,25 +185,10 @@ void TFormCestaEP::DefineEstado(bool entrada)
 void TFormCestaEP::QueryOPICalcFields()
 {
     const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-    TQuery uve(&dbvux());
-    uve.SQL().SetText(QStringLiteral("select prodes,uvedes,uvecod,uveun from pro join uve on "
-                                     "uveprocod = procod and uvetipo = 'P' where procod = :0"));
-    uve.Params()[0].SetAsInteger(cesta);
-    uve.Open();
-    if (!uve.IsEmpty()) {
-        QueryOPI->FieldByName(QStringLiteral("prodes")).SetAsString(uve.Fields(0).AsString());
-        QueryOPI->FieldByName(QStringLiteral("uvedes")).SetAsString(uve.Fields(1).AsString());
-        QueryOPI->FieldByName(QStringLiteral("uvecod")).SetAsInteger(uve.Fields(2).AsInteger());
-        QueryOPI->FieldByName(QStringLiteral("uveun")).SetAsString(uve.Fields(3).AsString());
-    }
+    PreencheProdutoCesta(*QueryOPI, cesta);
     QueryOPI->FieldByName(QStringLiteral("custo"))
-        .SetValue(RetornaValorSQL(
-            QStringLiteral("select sum(custo) as custo_real from( select distinct opimpprocod as "
-                           "cod,estcustoreal * opimpqtde as custo from opimp join est on "
-                           "estprocod = opimpprocod where opimpopiopcod = :0 and estempparcod = "
-                           ":1 and opimpopiprocod = :2 ) as tab"),
-            VarArrayOf({QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(),
-                        Variant(Sessao.CodigoEmpresa), Variant(cesta)})));
+        .SetValue(
+            CustoCestaOrdem(QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(), cesta));
 }
 
 void TFormCestaEP::QueryOPIBeforePost()
@@ -282,10 +229,7 @@ void TFormCestaEP::tbNovoClick(QObject *)
 {
     if (emEntrada_)
         return;
-    auto *busca = CreateForm<TFormCestaEPBusca>();
-    busca->ShowModal();
-    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
-    busca->Release();
+    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaEPBusca>());
     if (escolhida <= 0)
         return;
     AbrirOrdem(escolhida);
@@ -308,15 +252,6 @@ std::vector<int> TFormCestaEP::ProdutosOrdem(int ordem) const
     for (; !q.Eof(); q.Next())
         produtos.push_back(q.Fields(0).AsInteger());
     return produtos;
-}
-
-void TFormCestaEP::TravaOrdem(int ordem, const QString &status) const
-{
-    const Variant atual = RetornaValorSQL(
-        QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1 for update"),
-        VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)}));
-    if (atual.AsString() != status)
-        throw Exception(MensagemIndisponivel);
 }
 
 void TFormCestaEP::Movimenta(int ordem, int produto, int uvecod, const QString &uvedes,
@@ -364,7 +299,7 @@ void TFormCestaEP::tbGravarClick(QObject *)
     const int ordem = QueryOP->FieldByName(QStringLiteral("opcod")).AsInteger();
     try {
         TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        TravaOrdem(ordem, QStringLiteral("AA"));
+        TravaOrdemCesta(ordem, QStringLiteral("AA"), MensagemIndisponivel);
         const std::vector<int> produtos = ProdutosOrdem(ordem);
         TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
         ExecutaSQL(QStringLiteral("update op set opsta='PD' where opcod =:0"), ordem);
@@ -407,9 +342,7 @@ void TFormCestaEP::tbGravarClick(QObject *)
                                    Variant(cesta), Variant(Sessao.CodigoEmpresa)}));
         }
         QueryOPI->ApplyUpdates();
-        ExecutaSQL(
-            QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+        TrataReservaCesta(produtos);
         transacao.Commit();
     } catch (const Exception &e) {
         QueryOPI->First();
@@ -482,7 +415,7 @@ void TFormCestaEP::tbExcluirClick(QObject *)
     MostraAguarde(2);
     try {
         TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        TravaOrdem(ordem, QStringLiteral("PD"));
+        TravaOrdemCesta(ordem, QStringLiteral("PD"), MensagemIndisponivel);
         if (ExisteRegistroSQL(QStringLiteral("select 1 from pv where pvcbopcod = :0 and "
                                              "pvempparcod = :1"),
                               VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)})))
@@ -524,9 +457,7 @@ void TFormCestaEP::tbExcluirClick(QObject *)
                                          "Entrada de Item de Cesta Basica"),
                           QStringLiteral("CANCELAMENTO"));
         }
-        ExecutaSQL(
-            QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+        TrataReservaCesta(produtos);
         transacao.Commit();
     } catch (const Exception &e) {
         FechaAguarde();

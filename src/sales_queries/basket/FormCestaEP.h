@@ -77,8 +77,6 @@ private:
     void Movimenta(int ordem, int produto, int uvecod, const QString &uvedes, const QString &uveun,
                    const QString &natureza, double qtde, const QString &texto,
                    const QString &tipo) const;
-    // Raises unless the order's row, locked, has the status.
-    void TravaOrdem(int ordem, const QString &status) const;
     bool emEntrada_ = false;
     bool usaControleLote_ = false;
 };

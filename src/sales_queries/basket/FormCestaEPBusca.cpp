@@ -51,14 +51,7 @@ TFormBuscaOrdemCesta::TFormBuscaOrdemCesta(QWidget *parent) : TFormBuscaCesta(pa
     grade_->setColumnStretch(3, 1);
     Layout()->insertWidget(0, filtros);
 
-    auto *rodape = new QHBoxLayout;
-    rodape->setContentsMargins(6, 4, 6, 4);
-    rodape->addStretch(1);
-    bbFechar = new TBitBtn(this);
-    bbFechar->SetName(QStringLiteral("bbFechar"));
-    bbFechar->SetCaption(QStringLiteral("&Fechar"));
-    rodape->addWidget(bbFechar);
-    Layout()->addLayout(rodape);
+    bbFechar = AdicionaBotaoFechar();
 
     CriaColunas({{"cbpropcod", "Cód.Prop", 60},
                  {"opcod", "OP", 60},
@@ -75,7 +68,6 @@ TFormBuscaOrdemCesta::TFormBuscaOrdemCesta(QWidget *parent) : TFormBuscaCesta(pa
             .SetDisplayFormat(QStringLiteral("#,##0.00"));
 
     cbMinhasPropostas->OnClick = [this](QObject *) { MontarSQLBusca(QStringLiteral("%")); };
-    bbFechar->OnClick = [this](QObject *) { Close(); };
 }
 
 TFormBuscaOrdemCesta::~TFormBuscaOrdemCesta() = default;
@@ -85,6 +77,14 @@ int TFormBuscaOrdemCesta::OrdemEscolhida() const
     if (!QueryLoc->Active() || QueryLoc->IsEmpty())
         return 0;
     return QueryLoc->FieldByName(QStringLiteral("opcod")).AsInteger();
+}
+
+int TFormBuscaOrdemCesta::Escolhe(TFormBuscaOrdemCesta *busca)
+{
+    busca->ShowModal();
+    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
+    busca->Release();
+    return escolhida;
 }
 
 void TFormBuscaOrdemCesta::AbreBuscaOrdens(const QString &condicaoTexto, const QString &padrao,
@@ -124,37 +124,11 @@ void TFormBuscaOrdemCesta::AbreBuscaOrdens(const QString &condicaoTexto, const Q
     AbreBusca(texto, valores, padrao);
 }
 
-void TFormBuscaOrdemCesta::BuscaComFiltros()
-{
-    const QString texto = TextoBusca();
-    MontarSQLBusca(texto.isEmpty() ? QStringLiteral("%")
-                                   : u'%' + EscapaCuringasLike(texto).replace(u' ', u'%') + u'%');
-}
-
 void TFormBuscaOrdemCesta::MontarSQLLookup(QObject *controle, int tipo, QString &sql) const
 {
     const bool cesta = controle == EditProCod || controle == bbPro;
-    if (!cesta && controle != EditCliCod && controle != bbCli)
-        return;
-    if (cesta)
-        sql = tipo == 1
-                  ? QStringLiteral(
-                        "select prodes from est join app on estappcod=appcod and appsigla='CB' "
-                        "join pro on estprocod=procod join marcas on promarcascod=marcascod "
-                        "join uve on estprocod=uveprocod and uvetipo='P' where procod=:0")
-                  : QStringLiteral(
-                        "select procod as Código, cast(prodes as varchar(100)) as Descrição, "
-                        "uvedes as \"Embalagem\", uveun as \"Un\", uvemult as \"Mult\" from est "
-                        "join app on estappcod=appcod and appsigla='CB' join pro on "
-                        "estprocod=procod join marcas on promarcascod=marcascod join uve on "
-                        "estprocod=uveprocod and uvetipo='P' where prodes like :0 order by "
-                        "prodes ");
-    else
-        sql = tipo == 1 ? QStringLiteral("select pardes,parfan from par join cli on "
-                                         "parcod=cliparcod where parsit='A' and parcod=:0")
-                        : QStringLiteral("select parcod as Código, pardes as Cliente, parfan as "
-                                         "Fantasia from par join cli on parcod=cliparcod where "
-                                         "parsit='A' and pardes ilike :0 order by pardes ");
+    if (cesta || controle == EditCliCod || controle == bbCli)
+        sql = SQLLookupFiltroCesta(cesta, tipo);
 }
 
 // --- production entry's search -------------------------------------------------------------
@@ -169,7 +143,7 @@ TFormCestaEPBusca::TFormCestaEPBusca(QWidget *parent) : TFormBuscaOrdemCesta(par
     GradeFiltros()->addWidget(cbPossuiProposta, 0, 3);
     cbPossuiProposta->OnClick = {this, &TFormCestaEPBusca::cbPossuiPropostaClick};
     OnShow = {this, &TFormCestaEPBusca::FormShow};
-    OnKeyDown = {this, &TFormCestaEPBusca::FormKeyDown};
+    OnKeyDown = {this, &TFormBuscaCesta::FormKeyDown};
     Selecionado = false;
     ColunaBuscaAtual = ColunaPropostaOrdemCesta;
 }
@@ -217,14 +191,4 @@ void TFormCestaEPBusca::FormShow(QObject *)
     DBGridB->SetSelectedIndex(ColunaPropostaOrdemCesta);
     TipoColuna() = TTipoColunaBusca::Numerico;
     SetActiveControl(DBGridB);
-}
-
-void TFormCestaEPBusca::FormKeyDown(QObject *, int &key, TShiftState)
-{
-    if (key != VK_ESCAPE && key != VK_F1)
-        return;
-    if (key == VK_ESCAPE)
-        Selecionado = false;
-    TrataTeclasFormulario(DsLoc, key, 0, nullptr, this);
-    key = 0;
 }

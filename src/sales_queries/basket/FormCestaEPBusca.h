@@ -30,6 +30,8 @@ public:
     void MontarSQLLookup(QObject *controle, int tipo, QString &sql) const;
     // The chosen order's code (0 when none is current).
     int OrdemEscolhida() const;
+    // Shows the search modally and releases it: the chosen order's code, 0 when none was chosen.
+    static int Escolhe(TFormBuscaOrdemCesta *busca);
 
 protected:
     // The filters' panel (its grid has room from row 1 on, row 0 for check boxes).
@@ -38,8 +40,6 @@ protected:
     // `colunaBusca` when one is given.
     void AbreBuscaOrdens(const QString &condicaoTexto, const QString &padrao,
                          const QString &colunaBusca = QString());
-    // The search again after a filter changed: "%" + the typed text + "%".
-    void BuscaComFiltros();
 
 private:
     QGridLayout *grade_;
@@ -62,7 +62,6 @@ public:
 
     void MontarSQLBusca(const QString &padrao) override;
     void FormShow(QObject *sender);
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
     void cbPossuiPropostaClick(QObject *sender);
 
 private:

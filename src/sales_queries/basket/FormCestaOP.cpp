@@ -46,6 +46,7 @@
 #include "sales/ParecerDesconto.h"
 #include "sales/ReservaEstoque.h"
 #include "sales/TravaEstoque.h"
+#include "sales_queries/basket/OrdemProducaoCesta.h"
 #include "shell/Login.h"
 
 #include <QGridLayout>
@@ -72,19 +73,6 @@ TEdit *EditCestaOP(QWidget *pai, const char *nome, int largura, bool somenteLeit
     TEdit *e = somenteLeitura ? CriaEditDescricao(pai, QString::fromLatin1(nome)) : new TEdit(pai);
     if (!somenteLeitura)
         e->SetName(QString::fromLatin1(nome));
-    if (largura > 0)
-        e->setMaximumWidth(largura);
-    return e;
-}
-
-TDBEdit *DBEditCestaOP(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo,
-                       int largura)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(true);
     if (largura > 0)
         e->setMaximumWidth(largura);
     return e;
@@ -250,13 +238,13 @@ TFormCestaOP::TFormCestaOP(QWidget *parent) : TFormBase(parent)
     vo->addWidget(PanelCodigo);
     auto *cab = new QHBoxLayout;
     cab->addWidget(new TLabel(QStringLiteral("Data de Lanc."), tsOrdem));
-    DBEditDtLanc = DBEditCestaOP(tsOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 150);
+    DBEditDtLanc = DBEditOrdemCesta(tsOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 150);
     cab->addWidget(DBEditDtLanc);
     cab->addWidget(new TLabel(QStringLiteral("Proposta"), tsOrdem));
-    DBEditProposta = DBEditCestaOP(tsOrdem, DsOP, "DBEditProposta", "opcbpropcod", 80);
+    DBEditProposta = DBEditOrdemCesta(tsOrdem, DsOP, "DBEditProposta", "opcbpropcod", 80);
     cab->addWidget(DBEditProposta);
     cab->addWidget(new TLabel(QStringLiteral("Funcinário"), tsOrdem));
-    DBEditFunc = DBEditCestaOP(tsOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 70);
+    DBEditFunc = DBEditOrdemCesta(tsOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 70);
     cab->addWidget(DBEditFunc);
     EditFuncDes = EditCestaOP(tsOrdem, "EditFuncDes", 0, true);
     cab->addWidget(EditFuncDes, 1);
@@ -987,19 +975,13 @@ void TFormCestaOP::AtualizaReservasOrdem()
                                       "opimpopiprocod = :1"),
                        VarArrayOf({Variant(ordem), Variant(c.Cesta)}));
     }
-    TQuery itens(&dbvux());
-    itens.SQL().SetText(
-        QStringLiteral("select distinct opimpprocod from opimp where opimpopiopcod = :0"));
-    itens.Params()[0].SetAsInteger(ordem);
-    itens.Open();
-    for (; !itens.Eof(); itens.Next())
-        produtos.push_back(itens.Fields(0).AsInteger());
+    const std::vector<int> atuais = ItensOrdemCesta(ordem);
+    produtos.insert(produtos.end(), atuais.begin(), atuais.end());
     std::sort(produtos.begin(), produtos.end());
     produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
     // The reservation is the recount of the open orders, under the items' stock locks.
     TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-               VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+    TrataReservaCesta(produtos);
 }
 
 void TFormCestaOP::GravaOrdem(bool nova)
@@ -1131,18 +1113,9 @@ void TFormCestaOP::tbExcluirClick(QObject *)
             throw Exception(agora);
         ExecutaSQL(QStringLiteral("update op set opsta='EX' where opcod=:0 and opempparcod=:1"),
                    VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)}));
-        std::vector<int> produtos;
-        TQuery itens(&dbvux());
-        itens.SQL().SetText(QStringLiteral(
-            "select distinct opimpprocod from opimp where opimpopiopcod = :0 order by 1"));
-        itens.Params()[0].SetAsInteger(ordem);
-        itens.Open();
-        for (; !itens.Eof(); itens.Next())
-            produtos.push_back(itens.Fields(0).AsInteger());
+        const std::vector<int> produtos = ItensOrdemCesta(ordem);
         TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
-        ExecutaSQL(
-            QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-            VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
+        TrataReservaCesta(produtos);
         transacao.Commit();
     } catch (const Exception &e) {
         MostraMensagem(QStringLiteral("Problema na exclusão!\r\n") + TextoExcecao(e),

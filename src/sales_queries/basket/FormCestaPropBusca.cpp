@@ -54,14 +54,7 @@ TFormCestaPropBusca::TFormCestaPropBusca(QWidget *parent) : TFormBuscaCesta(pare
     Layout()->insertWidget(0, PanelTitulo);
     Layout()->insertWidget(1, filtros);
 
-    auto *rodape = new QHBoxLayout;
-    rodape->setContentsMargins(6, 4, 6, 4);
-    rodape->addStretch(1);
-    bbFechar = new TBitBtn(this);
-    bbFechar->SetName(QStringLiteral("bbFechar"));
-    bbFechar->SetCaption(QStringLiteral("&Fechar"));
-    rodape->addWidget(bbFechar);
-    Layout()->addLayout(rodape);
+    bbFechar = AdicionaBotaoFechar();
 
     CriaColunas({{"cbpropcod", "Cód.Prop", 60},
                  {"cbpropcadhorario", "Horário", 120},
@@ -79,10 +72,9 @@ TFormCestaPropBusca::TFormCestaPropBusca(QWidget *parent) : TFormBuscaCesta(pare
     DefineDestaque(QStringLiteral("sta"), QStringLiteral("Aprovada"), clGreen);
 
     OnShow = {this, &TFormCestaPropBusca::FormShow};
-    OnKeyDown = {this, &TFormCestaPropBusca::FormKeyDown};
+    OnKeyDown = {this, &TFormBuscaCesta::FormKeyDown};
     cbMinhasPropostas->OnClick = [this](QObject *) { MontarSQLBusca(QStringLiteral("%")); };
     cbPendente->OnClick = [this](QObject *) { MontarSQLBusca(QStringLiteral("%")); };
-    bbFechar->OnClick = [this](QObject *) { Close(); };
 }
 
 TFormCestaPropBusca::~TFormCestaPropBusca() = default;
@@ -125,37 +117,11 @@ void TFormCestaPropBusca::MontarSQLBusca(const QString &padrao)
     AbreBusca(texto, valores, padrao);
 }
 
-void TFormCestaPropBusca::BuscaComFiltros()
-{
-    const QString texto = TextoBusca();
-    MontarSQLBusca(texto.isEmpty() ? QStringLiteral("%")
-                                   : u'%' + EscapaCuringasLike(texto).replace(u' ', u'%') + u'%');
-}
-
 void TFormCestaPropBusca::MontarSQLLookup(QObject *controle, int tipo, QString &sql) const
 {
     const bool cesta = controle == EditProCod || controle == bbPro;
-    if (!cesta && controle != EditCliCod && controle != bbCli)
-        return;
-    if (cesta)
-        sql = tipo == 1
-                  ? QStringLiteral(
-                        "select prodes from est join app on estappcod=appcod and appsigla='CB' "
-                        "join pro on estprocod=procod join marcas on promarcascod=marcascod "
-                        "join uve on estprocod=uveprocod and uvetipo='P' where procod=:0")
-                  : QStringLiteral(
-                        "select procod as Código, cast(prodes as varchar(100)) as Descrição, "
-                        "uvedes as \"Embalagem\", uveun as \"Un\", uvemult as \"Mult\" from est "
-                        "join app on estappcod=appcod and appsigla='CB' join pro on "
-                        "estprocod=procod join marcas on promarcascod=marcascod join uve on "
-                        "estprocod=uveprocod and uvetipo='P' where prodes like :0 order by "
-                        "prodes ");
-    else
-        sql = tipo == 1 ? QStringLiteral("select pardes,parfan from par join cli on "
-                                         "parcod=cliparcod where parsit='A' and parcod=:0")
-                        : QStringLiteral("select parcod as Código, pardes as Cliente, parfan as "
-                                         "Fantasia from par join cli on parcod=cliparcod where "
-                                         "parsit='A' and pardes ilike :0 order by pardes ");
+    if (cesta || controle == EditCliCod || controle == bbCli)
+        sql = SQLLookupFiltroCesta(cesta, tipo);
 }
 
 void TFormCestaPropBusca::FormShow(QObject *)
@@ -166,14 +132,4 @@ void TFormCestaPropBusca::FormShow(QObject *)
     DBGridB->SetSelectedIndex(ColunaCodigoProposta);
     TipoColuna() = TTipoColunaBusca::Numerico;
     SetActiveControl(DBGridB);
-}
-
-void TFormCestaPropBusca::FormKeyDown(QObject *, int &key, TShiftState)
-{
-    if (key != VK_ESCAPE && key != VK_F1)
-        return;
-    if (key == VK_ESCAPE)
-        Selecionado = false;
-    TrataTeclasFormulario(DsLoc, key, 0, nullptr, this);
-    key = 0;
 }

@@ -25,12 +25,7 @@ public:
 
     void MontarSQLBusca(const QString &padrao) override;
     void FormShow(QObject *sender);
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
 
     // The lookup statements of the basket and client filters: kind 1 by code, kind 2 the list.
     void MontarSQLLookup(QObject *controle, int tipo, QString &sql) const;
-
-private:
-    // The search again after a filter changed: "%" + the typed text + "%".
-    void BuscaComFiltros();
 };

@@ -33,6 +33,7 @@
 #include "sales/TravaEstoque.h"
 #include "sales_queries/basket/FormCestaTrocaBusca.h"
 #include "sales_queries/basket/FormCestaTrocaItem.h"
+#include "sales_queries/basket/OrdemProducaoCesta.h"
 
 #include <QHBoxLayout>
 #include <QVBoxLayout>
@@ -46,46 +47,6 @@ const QString TFormCestaTroca::Titulo =
     QStringLiteral("ALTERAR ITEM DE PRODUÇÃO DE CESTA BÁSICA [V13.10.3.1]");
 const QString TFormCestaTroca::MensagemIndisponivel =
     QStringLiteral("Esta Ordem de Produção não está mais disponível.");
-
-namespace {
-
-TDBEdit *DBEditTrocaCesta(QWidget *pai, TDataSource *fonte, const char *nome, const char *campo,
-                          int largura)
-{
-    auto *e = new TDBEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    e->SetDataSource(fonte);
-    e->SetDataField(QString::fromLatin1(campo));
-    e->SetReadOnly(true);
-    e->setMaximumWidth(largura);
-    return e;
-}
-
-// The product's description, packaging and unit of its 'P' packaging.
-void ProdutoTrocaCesta(TDataSet &ds, int produto)
-{
-    TQuery uve(&dbvux());
-    uve.SQL().SetText(QStringLiteral("select prodes,uvedes,uvecod,uveun from pro join uve on "
-                                     "uveprocod = procod and uvetipo = 'P' where procod = :0"));
-    uve.Params()[0].SetAsInteger(produto);
-    uve.Open();
-    if (uve.IsEmpty())
-        return;
-    ds.FieldByName(QStringLiteral("prodes")).SetAsString(uve.Fields(0).AsString());
-    ds.FieldByName(QStringLiteral("uvedes")).SetAsString(uve.Fields(1).AsString());
-    ds.FieldByName(QStringLiteral("uvecod")).SetAsInteger(uve.Fields(2).AsInteger());
-    ds.FieldByName(QStringLiteral("uveun")).SetAsString(uve.Fields(3).AsString());
-}
-
-void CamposProdutoTrocaCesta(TQuery *q)
-{
-    q->AddCalcField(QStringLiteral("prodes"), ftString, 120);
-    q->AddCalcField(QStringLiteral("uvedes"), ftString, 60);
-    q->AddCalcField(QStringLiteral("uvecod"), ftInteger);
-    q->AddCalcField(QStringLiteral("uveun"), ftString, 10);
-}
-
-} // namespace
 
 TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
 {
@@ -109,7 +70,7 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
     QueryOPI->setObjectName(QStringLiteral("QueryOPI"));
     QueryOPI->SQL().SetText(
         QStringLiteral("select * from opi where opiopcod =:0 order by opiprocod"));
-    CamposProdutoTrocaCesta(QueryOPI);
+    CamposProdutoCesta(*QueryOPI);
     QueryOPI->AddCalcField(QStringLiteral("custo"), ftFloat);
     QueryOPI->OnCalcFields = {this, [this](TDataSet &) { QueryOPICalcFields(); }};
     DsOPI = new TDataSource(this);
@@ -122,7 +83,7 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
                                              "from opimp where opimpopiopcod = :0 order by "
                                              "opimpopiprocod, opimpprocod"));
     QueryOPIMP->SetCachedUpdates(true);
-    CamposProdutoTrocaCesta(QueryOPIMP);
+    CamposProdutoCesta(*QueryOPIMP);
     QueryOPIMP->OnCalcFields = {this, [this](TDataSet &) { QueryOPIMPCalcFields(); }};
     USOPIMP = new TUpdateSQL(this);
     USOPIMP->setObjectName(QStringLiteral("USOPIMP"));
@@ -158,21 +119,12 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
 
     auto *v = new QVBoxLayout(Cliente());
     auto *topo = new QHBoxLayout;
-    GroupBoxOrdem = new TGroupBox(Cliente());
-    GroupBoxOrdem->SetName(QStringLiteral("GroupBoxOrdem"));
-    GroupBoxOrdem->SetCaption(QStringLiteral("Ordem de Produção"));
-    auto *ho = new QHBoxLayout(GroupBoxOrdem);
-    ho->addWidget(new TLabel(QStringLiteral("Código"), GroupBoxOrdem));
-    DBEditCodigo = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditCodigo", "opcod", 70);
-    ho->addWidget(DBEditCodigo);
-    ho->addWidget(new TLabel(QStringLiteral("Dt. Lanc."), GroupBoxOrdem));
-    DBEditDtLanc = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditDtLanc", "opcadhorario", 140);
-    ho->addWidget(DBEditDtLanc);
-    ho->addWidget(new TLabel(QStringLiteral("Funcionário"), GroupBoxOrdem));
-    DBEditFunc = DBEditTrocaCesta(GroupBoxOrdem, DsOP, "DBEditFunc", "opcadusuparcod", 60);
-    ho->addWidget(DBEditFunc);
-    EditFuncDes = CriaEditDescricao(GroupBoxOrdem, QStringLiteral("EditFuncDes"));
-    ho->addWidget(EditFuncDes, 1);
+    const TGrupoOrdemCesta grupoOrdem = CriaGrupoOrdemCesta(Cliente(), DsOP, 70, 140, 60);
+    GroupBoxOrdem = grupoOrdem.Grupo;
+    DBEditCodigo = grupoOrdem.Codigo;
+    DBEditDtLanc = grupoOrdem.DtLanc;
+    DBEditFunc = grupoOrdem.Func;
+    EditFuncDes = grupoOrdem.FuncDes;
     topo->addWidget(GroupBoxOrdem, 1);
     v->addLayout(topo);
 
@@ -184,7 +136,7 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
                                 const char *nomeDes, const char *campoDes, TDBEdit *&codigo,
                                 TDBEdit *&descricao) {
         hc->addWidget(new TLabel(QString::fromUtf8(titulo), GroupBoxCesta));
-        codigo = DBEditTrocaCesta(GroupBoxCesta, DsOP, nome, campo, 60);
+        codigo = DBEditOrdemCesta(GroupBoxCesta, DsOP, nome, campo, 60);
         hc->addWidget(codigo);
         auto *des = new TDBEdit(GroupBoxCesta);
         des->SetName(QString::fromLatin1(nomeDes));
@@ -259,15 +211,7 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
                                         throw EAbort();
                                 }};
     QueryOP->AfterScroll = {
-        this, [this](TDataSet &) {
-            const bool tem = !QueryOP->IsEmpty();
-            EditFuncDes->SetText(
-                tem ? RetornaValorSQL(
-                          QStringLiteral("select pardes from par where parcod =:0"),
-                          QueryOP->FieldByName(QStringLiteral("opcadusuparcod")).Value())
-                          .AsString()
-                    : QString());
-        }};
+        this, [this](TDataSet &) { EditFuncDes->SetText(FuncionarioOrdemCesta(*QueryOP)); }};
     QueryOPI->AfterScroll = {this, [this](TDataSet &) { FiltraItensCesta(); }};
     DBGridOPIMP->OnColExit = {
         this, [this](QObject *) {
@@ -293,10 +237,7 @@ TFormCestaTroca::TFormCestaTroca(QWidget *parent) : TFormBase(parent)
         }};
 
     LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
-    usaControleLote_ = RetornaValorSQL(QStringLiteral("select conf_usa_controledelote from conf "
-                                                      "where confempparcod = :0"),
-                                       Sessao.CodigoEmpresa)
-                           .AsString() == QLatin1String("S");
+    usaControleLote_ = UsaControleLoteCesta();
     AbrirOrdem(0);
     DefineEstado(false);
 }
@@ -356,21 +297,16 @@ void TFormCestaTroca::DefineEstado(bool troca)
 void TFormCestaTroca::QueryOPICalcFields()
 {
     const int cesta = QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
-    ProdutoTrocaCesta(*QueryOPI, cesta);
+    PreencheProdutoCesta(*QueryOPI, cesta);
     QueryOPI->FieldByName(QStringLiteral("custo"))
-        .SetValue(RetornaValorSQL(
-            QStringLiteral("select sum(custo) as custo_real from( select distinct opimpprocod as "
-                           "cod,estcustoreal * opimpqtde as custo from opimp join est on "
-                           "estprocod = opimpprocod where opimpopiopcod = :0 and estempparcod = "
-                           ":1 and opimpopiprocod = :2 ) as tab"),
-            VarArrayOf({QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(),
-                        Variant(Sessao.CodigoEmpresa), Variant(cesta)})));
+        .SetValue(
+            CustoCestaOrdem(QueryOPI->FieldByName(QStringLiteral("opiopcod")).Value(), cesta));
 }
 
 void TFormCestaTroca::QueryOPIMPCalcFields()
 {
-    ProdutoTrocaCesta(*QueryOPIMP,
-                      QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
+    PreencheProdutoCesta(*QueryOPIMP,
+                         QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
 }
 
 void TFormCestaTroca::FormKeyDown(QObject *sender, int &key, TShiftState shift)
@@ -395,10 +331,7 @@ void TFormCestaTroca::tbNovoClick(QObject *)
 {
     if (emTroca_)
         return;
-    auto *busca = CreateForm<TFormCestaTrocaBusca>();
-    busca->ShowModal();
-    const int escolhida = busca->Selecionado ? busca->OrdemEscolhida() : 0;
-    busca->Release();
+    const int escolhida = TFormBuscaOrdemCesta::Escolhe(CreateForm<TFormCestaTrocaBusca>());
     if (escolhida <= 0)
         return;
     AbrirOrdem(escolhida);
@@ -480,34 +413,6 @@ void TFormCestaTroca::TrocaItem()
     dialogo->Release();
 }
 
-void TFormCestaTroca::TravaOrdemTroca(int ordem) const
-{
-    const Variant atual = RetornaValorSQL(
-        QStringLiteral("select opsta from op where opcod = :0 and opempparcod = :1 for update"),
-        VarArrayOf({Variant(ordem), Variant(Sessao.CodigoEmpresa)}));
-    if (atual.AsString() != QLatin1String("AA"))
-        throw Exception(MensagemIndisponivel);
-}
-
-std::vector<int> TFormCestaTroca::LiberaReservasComposicao(int ordem) const
-{
-    std::vector<int> produtos;
-    TQuery q(&dbvux());
-    q.SQL().SetText(QStringLiteral(
-        "select distinct opimpprocod from opimp where opimpopiopcod = :0 order by 1"));
-    q.Params()[0].SetAsInteger(ordem);
-    q.Open();
-    for (; !q.Eof(); q.Next())
-        produtos.push_back(q.Fields(0).AsInteger());
-    return produtos;
-}
-
-void TFormCestaTroca::ReservaComposicaoNova(const std::vector<int> &produtos) const
-{
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(:0, cast(:1 as integer[]))"),
-               VarArrayOf({Variant(Sessao.CodigoEmpresa), Variant(ListaInteirosSQL(produtos))}));
-}
-
 void TFormCestaTroca::tbGravarClick(QObject *)
 {
     if (!emTroca_ || QueryOP->IsEmpty())
@@ -528,8 +433,10 @@ void TFormCestaTroca::tbGravarClick(QObject *)
         QueryOPI->IsEmpty() ? 0 : QueryOPI->FieldByName(QStringLiteral("opiprocod")).AsInteger();
     try {
         TTransactionScope transacao(dbvux(), TTransactionScope::tmNew);
-        TravaOrdemTroca(ordem);
-        std::vector<int> produtos = LiberaReservasComposicao(ordem);
+        // Raises unless the order's row, locked, is still open.
+        TravaOrdemCesta(ordem, QStringLiteral("AA"), MensagemIndisponivel);
+        // The stored items of the order, whose reservation the save releases.
+        std::vector<int> produtos = ItensOrdemCesta(ordem);
         QueryOPIMP->SetFiltered(false);
         for (QueryOPIMP->First(); !QueryOPIMP->Eof(); QueryOPIMP->Next())
             produtos.push_back(QueryOPIMP->FieldByName(QStringLiteral("opimpprocod")).AsInteger());
@@ -538,7 +445,9 @@ void TFormCestaTroca::tbGravarClick(QObject *)
         produtos.erase(std::unique(produtos.begin(), produtos.end()), produtos.end());
         TravaEstoqueProdutos(Sessao.CodigoEmpresa, produtos);
         QueryOPIMP->ApplyUpdates();
-        ReservaComposicaoNova(produtos);
+        // The former items and those on screen: the open order now reserves its new
+        // composition.
+        TrataReservaCesta(produtos);
         transacao.Commit();
     } catch (const Exception &e) {
         FiltraItensCesta();

@@ -76,13 +76,6 @@ private:
     void FiltraItensCesta();
     void QueryOPICalcFields();
     void QueryOPIMPCalcFields();
-    // Raises unless the order's row, locked, is still open.
-    void TravaOrdemTroca(int ordem) const;
-    // The stored items of the order, whose reservation the save releases.
-    std::vector<int> LiberaReservasComposicao(int ordem) const;
-    // Recounts the reservation of the products (the former items and those on screen) once the
-    // items are written: the open order now reserves its new composition.
-    void ReservaComposicaoNova(const std::vector<int> &produtos) const;
     bool emTroca_ = false;
     bool permiteInsercaoItem_ = false;
     bool usaControleLote_ = false;

@@ -18,7 +18,7 @@ TFormCestaTrocaBusca::TFormCestaTrocaBusca(QWidget *parent) : TFormBuscaOrdemCes
 {
     setObjectName(QStringLiteral("FormCestaTrocaBusca"));
     OnShow = {this, &TFormCestaTrocaBusca::FormShow};
-    OnKeyDown = {this, &TFormCestaTrocaBusca::FormKeyDown};
+    OnKeyDown = {this, &TFormBuscaCesta::FormKeyDown};
     Selecionado = false;
 }
 
@@ -46,14 +46,4 @@ void TFormCestaTrocaBusca::FormShow(QObject *)
     TipoColuna() = TTipoColunaBusca::Texto;
     AtualizaStatusColuna(ColunaDeBusca());
     SetActiveControl(DBGridB);
-}
-
-void TFormCestaTrocaBusca::FormKeyDown(QObject *, int &key, TShiftState)
-{
-    if (key != VK_ESCAPE && key != VK_F1)
-        return;
-    if (key == VK_ESCAPE)
-        Selecionado = false;
-    TrataTeclasFormulario(DsLoc, key, 0, nullptr, this);
-    key = 0;
 }

@@ -14,7 +14,6 @@ public:
 
     void MontarSQLBusca(const QString &padrao) override;
     void FormShow(QObject *sender);
-    void FormKeyDown(QObject *sender, int &key, TShiftState shift);
 
 protected:
     TColumn *ColunaDeBusca() const override;
