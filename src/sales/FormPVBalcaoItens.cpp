@@ -35,6 +35,7 @@
 #include "sales/FormPVBalcaoBuscaPro.h"
 #include "sales/FormPVImgPro.h"
 #include "sales/RotinasItensPV.h"
+#include "sales/RotinasPedido.h"
 #include "sales/ServicoAutorizacaoDesconto.h"
 #include "sales/ValidadorItemPVBalcao.h"
 
@@ -294,6 +295,15 @@ void TFormPVBalcao::LigaEntradaItem()
         QueryPVI->FieldByName(QString::fromLatin1(campo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"))
             .SetEditFormat(QStringLiteral("#,##0.00"));
+    // The stored fields come with each opening: the grid's quantity formats and the money
+    // columns "Vl.Tab", "Vl.Venda" and "Vl.Total" (edit format too, for the drawn cells).
+    QueryPVI->AfterOpen = {this, [this](TDataSet &d) {
+                               FormataQtdeGradePV(*DBGrid2);
+                               for (const char *campo : {"pvivltab", "pvivlven", "pvivltotal"})
+                                   d.FieldByName(QString::fromLatin1(campo))
+                                       .SetDisplayFormat(QStringLiteral("#,##0.00"))
+                                       .SetEditFormat(QStringLiteral("#,##0.00"));
+                           }};
     QueryPVI->BeforeOpen = {this, [this](TDataSet &) { CarregaDescricoesItens(); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
@@ -1114,6 +1124,7 @@ void TFormPVBalcao::QueryPVINewRecord(TDataSet &d)
         .SetAsInteger(InteiroPVBalcao(QueryPV, "pvempparcod"));
     d.FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(InteiroPVBalcao(QueryPV, "pvcod"));
     d.FieldByName(QStringLiteral("pvicanal")).SetAsString(QStringLiteral("BL"));
+    d.FieldByName(QStringLiteral("pvivlfrete")).SetAsFloat(0);
 }
 
 void TFormPVBalcao::QueryPVIBeforePost(TDataSet &d)

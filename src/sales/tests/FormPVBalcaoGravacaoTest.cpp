@@ -31,6 +31,8 @@ protected:
         DefineEmpresaSessao(1);
         Sessao.CodigoUsuario = 2;
         Sessao.Login = QStringLiteral("demo");
+        // The user left the search by bar code last time.
+        IniciaModoBuscaProdutoPV(QStringLiteral("C.B."));
     }
 
     void TearDown() override
@@ -107,9 +109,10 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     // Two products typed on the items page, by code, each with its quantity and Enter.
     ClickTab(tela.PageControl1, tela.TabSheet2);
     ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);
-    // The search by product code: the arrow beside the button turns the mode the user left last.
-    for (int vezes = 0; vezes < 3 && tela.bbPro->Caption() != QLatin1String("Pro."); ++vezes)
-        QTest::mouseClick(tela.bbseta, Qt::LeftButton);
+    // The search by product code: the screen opened on the mode the user left last, the arrow
+    // beside the button turns it.
+    ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("C.B."));
+    QTest::mouseClick(tela.bbseta, Qt::LeftButton);
     ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("Pro."));
     DigitaItem(tela, QStringLiteral("9101"), QStringLiteral("2"));
     DigitaItem(tela, QStringLiteral("9103"), QStringLiteral("3"));
