@@ -580,7 +580,11 @@ void TFormPVBalcao::FormCreate(QObject *sender)
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     LeConfiguracao();
-    FormataQtdeGradePV(*DBGrid2);
+    // The grid's quantity format (FormataQtdeGradePV's rule), put on the lines' fields as each
+    // opening brings them.
+    formatoQtdeGrade_ = ConfSBalcao(QStringLiteral("conf_usa_qtde_frac"))
+                            ? QStringLiteral("#,##0.00")
+                            : QStringLiteral("#,##0");
     Controle = std::make_unique<TPVControle>(this);
     for (TTabSheet *t : {TabSheet3, TabSheet4, TabSheet5})
         t->SetTabVisible(false);

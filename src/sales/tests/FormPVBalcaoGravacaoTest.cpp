@@ -6,6 +6,7 @@
 #include "FormPVTestSupport.h"
 
 #include "core/printing/DMImpressao.h"
+#include "core/text/Valores.h"
 #include "platform/ui/Menus.h"
 #include "sales/FormPVBalcao.h"
 #include "shell/MenuClassico.h"
@@ -151,6 +152,15 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     // The screen shows the saved order.
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+    // Its header page: the code, the client's credit limit and what is left of it after this
+    // order.
+    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pvcod));
+    const int cliente = tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+    EXPECT_EQ(tela.EditCliLimite->Text(),
+              FormataValor(
+                  Numero(QStringLiteral("select clilim from cli where cliparcod = :0"), cliente)));
+    EXPECT_EQ(tela.EditCliLimiteDisp->Text(),
+              FormataValor(Numero(QStringLiteral("select f_calc_clilimdisp(1, :0)"), cliente)));
     SalvaImagem(tela, QStringLiteral("FormPVBalcao_gravado.png"));
     ClickTab(tela.PageControl1, tela.TabSheet2);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);

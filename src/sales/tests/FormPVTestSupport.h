@@ -48,6 +48,7 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -59,8 +60,11 @@ inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
 inline constexpr int Supervisor = 32;
 
+// The picture as the user sees it: layouts still waiting for their pass (a panel whose caption
+// just grew) laid out first.
 inline void SalvaImagem(QWidget &widget, const QString &nome)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
 }
 
