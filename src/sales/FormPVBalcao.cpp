@@ -218,9 +218,13 @@ void TFormPVBalcao::CriaDados()
             valores << QLatin1Char(':') + c;
             atribuicoes << c + QStringLiteral(" = :") + c;
         }
-        UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
-                                   nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                   valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
+        // A new line also carries its share of the freight, 0 until the save spreads it (as the
+        // desk writes it): left NULL, the first save would rewrite every line for it. Never
+        // written back by the modify: the save keeps it.
+        UsPVI->InsertSQL().SetText(
+            QStringLiteral("insert into pvi (") + nomes.join(QStringLiteral(", ")) +
+            QStringLiteral(", pvivlfrete) values (") + valores.join(QStringLiteral(", ")) +
+            QStringLiteral(", :pvivlfrete)"));
         // A line by its key: company, order, packaging and sequence.
         const QString chave = QStringLiteral(
             " where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod and "
@@ -576,7 +580,11 @@ void TFormPVBalcao::FormCreate(QObject *sender)
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     LeConfiguracao();
-    FormataQtdeGradePV(*DBGrid2);
+    // The grid's quantity format (FormataQtdeGradePV's rule), put on the lines' fields as each
+    // opening brings them.
+    formatoQtdeGrade_ = ConfSBalcao(QStringLiteral("conf_usa_qtde_frac"))
+                            ? QStringLiteral("#,##0.00")
+                            : QStringLiteral("#,##0");
     Controle = std::make_unique<TPVControle>(this);
     for (TTabSheet *t : {TabSheet3, TabSheet4, TabSheet5})
         t->SetTabVisible(false);
@@ -657,7 +665,8 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
         auto d = AbreConsultaSQL(
             QStringLiteral(
                 "select rca.pardes as rcades, pcli.pardes as clides, pcli.parcnpjcpf, clilim, "
-                "pcli.parfan, tcdes, plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta as opnf, "
+                "f_calc_clilimdisp(pvempparcod, cliparcod) as clilimdisp, pcli.parfan, tcdes, "
+                "plpgdes, plpgpzmedio, opnfdes||' - '||opnfsta as opnf, "
                 "emp.pardes as empdes, (select coalesce(sum(round(cast(pvivltab * pviqtde as "
                 "numeric),2)),0) from pvi where pvipvempparcod = pvempparcod and pvipvcod = "
                 "pvcod) as vltabela, (select coalesce(sum(pviqtde * coalesce(uvepesobruto,0)),0) "
@@ -684,6 +693,11 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
             if (!d->FieldByName(QStringLiteral("clilim")).IsNull())
                 EditCliLimite->SetText(
                     FormataValor(d->FieldByName(QStringLiteral("clilim")).AsFloat()));
+            // The client's available credit as choosing him shows it (a party without a
+            // client row has none: 0,00).
+            if (QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() > 0)
+                EditCliLimiteDisp->SetText(
+                    FormataValor(d->FieldByName(QStringLiteral("clilimdisp")).AsFloat()));
             valorTabela = d->FieldByName(QStringLiteral("vltabela")).AsFloat();
             PesoTotal = d->FieldByName(QStringLiteral("peso")).AsFloat();
         }

@@ -467,6 +467,8 @@ private:
     // What the last checks read for the line being written.
     QDateTime horarioItem_;
     QString calculaDebCredItem_;
+    // "#,##0.00" with fractional quantities, else "#,##0": the grid's "Qtde" and "Qtde.Atend".
+    QString formatoQtdeGrade_ = QStringLiteral("#,##0");
     // The line's quantity and values before an edit or a delete, taken off the totals.
     void RetiraLinhaDosTotais();
     void SomaLinhaAosTotais();

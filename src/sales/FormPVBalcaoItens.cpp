@@ -294,6 +294,18 @@ void TFormPVBalcao::LigaEntradaItem()
         QueryPVI->FieldByName(QString::fromLatin1(campo))
             .SetDisplayFormat(QStringLiteral("#,##0.00"))
             .SetEditFormat(QStringLiteral("#,##0.00"));
+    // The stored fields come with each opening: the grid's quantity format read at creation
+    // and the money columns "Vl.Tab", "Vl.Venda" and "Vl.Total" (edit format too, for the cells
+    // the screen draws).
+    QueryPVI->AfterOpen = {
+        this, [this](TDataSet &d) {
+            for (const char *campo : {"pviqtde", "pviqtdeate"})
+                d.FieldByName(QString::fromLatin1(campo)).SetDisplayFormat(formatoQtdeGrade_);
+            for (const char *campo : {"pvivltab", "pvivlven", "pvivltotal"})
+                d.FieldByName(QString::fromLatin1(campo))
+                    .SetDisplayFormat(QStringLiteral("#,##0.00"))
+                    .SetEditFormat(QStringLiteral("#,##0.00"));
+        }};
     QueryPVI->BeforeOpen = {this, [this](TDataSet &) { CarregaDescricoesItens(); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
@@ -1114,6 +1126,7 @@ void TFormPVBalcao::QueryPVINewRecord(TDataSet &d)
         .SetAsInteger(InteiroPVBalcao(QueryPV, "pvempparcod"));
     d.FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(InteiroPVBalcao(QueryPV, "pvcod"));
     d.FieldByName(QStringLiteral("pvicanal")).SetAsString(QStringLiteral("BL"));
+    d.FieldByName(QStringLiteral("pvivlfrete")).SetAsFloat(0);
 }
 
 void TFormPVBalcao::QueryPVIBeforePost(TDataSet &d)

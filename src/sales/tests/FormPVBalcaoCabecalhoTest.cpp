@@ -32,6 +32,7 @@ protected:
     void SetUp() override
     {
         FormPVTestBase::SetUp();
+        IniciaModoBuscaProdutoPV();
         Executa({"delete from doc",
                  "update cli set clibloqauto = 'N', clinegociacao = 'N', "
                  "clibloq = 'N', climuncodent = 3550308 where cliparcod = 20",

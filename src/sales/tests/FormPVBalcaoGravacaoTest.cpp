@@ -6,6 +6,7 @@
 #include "FormPVTestSupport.h"
 
 #include "core/printing/DMImpressao.h"
+#include "core/text/Valores.h"
 #include "platform/ui/Menus.h"
 #include "sales/FormPVBalcao.h"
 #include "shell/MenuClassico.h"
@@ -31,6 +32,8 @@ protected:
         DefineEmpresaSessao(1);
         Sessao.CodigoUsuario = 2;
         Sessao.Login = QStringLiteral("demo");
+        // The user left the search by bar code last time.
+        IniciaModoBuscaProdutoPV(QStringLiteral("C.B."));
     }
 
     void TearDown() override
@@ -107,9 +110,10 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     // Two products typed on the items page, by code, each with its quantity and Enter.
     ClickTab(tela.PageControl1, tela.TabSheet2);
     ASSERT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);
-    // The search by product code: the arrow beside the button turns the mode the user left last.
-    for (int vezes = 0; vezes < 3 && tela.bbPro->Caption() != QLatin1String("Pro."); ++vezes)
-        QTest::mouseClick(tela.bbseta, Qt::LeftButton);
+    // The search by product code: the screen opened on the mode the user left last, the arrow
+    // beside the button turns it.
+    ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("C.B."));
+    QTest::mouseClick(tela.bbseta, Qt::LeftButton);
     ASSERT_EQ(tela.bbPro->Caption(), QStringLiteral("Pro."));
     DigitaItem(tela, QStringLiteral("9101"), QStringLiteral("2"));
     DigitaItem(tela, QStringLiteral("9103"), QStringLiteral("3"));
@@ -148,6 +152,15 @@ TEST_F(FormPVBalcaoGravacaoTest, PedidoGravadoVaiParaSeparacao)
     // The screen shows the saved order.
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+    // Its header page: the code, the client's credit limit and what is left of it after this
+    // order.
+    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pvcod));
+    const int cliente = tela.QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
+    EXPECT_EQ(tela.EditCliLimite->Text(),
+              FormataValor(
+                  Numero(QStringLiteral("select clilim from cli where cliparcod = :0"), cliente)));
+    EXPECT_EQ(tela.EditCliLimiteDisp->Text(),
+              FormataValor(Numero(QStringLiteral("select f_calc_clilimdisp(1, :0)"), cliente)));
     SalvaImagem(tela, QStringLiteral("FormPVBalcao_gravado.png"));
     ClickTab(tela.PageControl1, tela.TabSheet2);
     EXPECT_EQ(tela.PageControl1->ActivePage(), tela.TabSheet2);

@@ -17,6 +17,7 @@
 #include "sales/ValidadorItemPV.h"
 #include "sales/ValidadorItemPVBalcao.h"
 
+#include <QAbstractItemModel>
 #include <QImage>
 #include <QPainter>
 #include <QPointer>
@@ -122,6 +123,7 @@ protected:
     void SetUp() override
     {
         FormPVTestBase::SetUp();
+        IniciaModoBuscaProdutoPV();
         Executa({"delete from descontopv", "delete from descqtdei where dqidqcod = 1",
                  "update conf set conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, "
                  "conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1, conf_pp_pvvarejo = 1, "
@@ -906,4 +908,67 @@ TEST_F(FormPVBalcaoItensTest, GravarPedidoBalcao)
     EXPECT_FALSE(tela.Editando());
     EXPECT_EQ(tela.QueryPV->FieldByName(QStringLiteral("pvsta")).AsString(), QStringLiteral("MP"));
     EXPECT_EQ(tela.QueryPVI->RecordCount(), 2);
+}
+
+// The money columns of the item grid show "#,##0.00" ("40" and "1200" were shown): as typed and
+// with the order loaded again; the cells the screen draws itself (cut lines, refused requests)
+// write the same text.
+TEST_F(FormPVBalcaoItensTest, ValoresDaGradeFormatados)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    Digita(tela, QString::number(ProdutoFaixas));
+    Quantidade(tela, QStringLiteral("30"));
+    tela.IncluiItem();
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    const auto linha = [&tela] {
+        QAbstractItemModel *modelo = tela.DBGrid2->model();
+        QStringList celulas;
+        for (const char *titulo : {"Vl.Tab", "Vl.Venda", "Vl.Total"})
+            for (int c = 0; c < modelo->columnCount(); ++c)
+                if (modelo->headerData(c, Qt::Horizontal).toString() == QLatin1String(titulo))
+                    celulas << modelo->data(modelo->index(0, c)).toString();
+        return celulas.join(u' ');
+    };
+    EXPECT_EQ(linha(), QStringLiteral("40,00 40,00 1.200,00"));
+    tela.QueryPVAfterScroll(*tela.QueryPV);
+    ASSERT_EQ(tela.QueryPVI->RecordCount(), 1);
+    EXPECT_EQ(linha(), QStringLiteral("40,00 40,00 1.200,00"));
+    EXPECT_EQ(tela.QueryPVI->FieldByName(QStringLiteral("pvivltotal")).Text(),
+              QStringLiteral("1.200,00"));
+}
+
+// A typed line has no share of the freight yet: written as 0, never NULL, so the save of an
+// order without freight writes none of its lines again.
+TEST_F(FormPVBalcaoItensTest, LinhaDigitadaSemFreteNaoRegravada)
+{
+    TFormPVBalcao &tela = NovoPedido();
+    const int pvcod = Pedido(tela);
+    for (const auto &[produto, qtde] : std::initializer_list<std::pair<int, const char *>>{
+             {ProdutoCem, "2"}, {Fx::ProdutoIPI, "3"}}) {
+        Digita(tela, QString::number(produto));
+        Quantidade(tela, QString::fromLatin1(qtde));
+        tela.IncluiItem();
+    }
+    const QString versoes =
+        QStringLiteral("select string_agg(coalesce(pvivlfrete::text, 'NULL')||'@'||xmin::text, "
+                       "' ' order by pviseq) from pvi where pvipvcod = :0");
+    const QString antes = Texto(versoes, pvcod);
+    EXPECT_EQ(Numero(QStringLiteral("select count(*) from pvi where pvipvcod = :0 and "
+                                    "pvivlfrete = 0"),
+                     pvcod),
+              2)
+        << antes.toStdString();
+
+    RegistrarGerenciadorImpressao([](const QString &, const QString &) {});
+    {
+        TScriptedDialogs dialogs;
+        RespondeMensagem(dialogs, QStringLiteral("Tem certeza que deseja gravar este pedido?"),
+                         mrYes);
+        tela.tbGravar->Click();
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
+    RegistrarGerenciadorImpressao({});
+    EXPECT_EQ(Texto(QStringLiteral("select pvsta||' '||pvsit from pv where pvcod = :0"), pvcod),
+              QStringLiteral("MP APROVADO"));
+    EXPECT_EQ(Texto(versoes, pvcod), antes);
 }

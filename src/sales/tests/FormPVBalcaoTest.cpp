@@ -27,6 +27,7 @@ protected:
     void SetUp() override
     {
         FormPVTestBase::SetUp();
+        IniciaModoBuscaProdutoPV();
         Executa({"delete from nf where nfpvcod is not null",
                  "update conf set conf_tc_pvvarejo = null, conf_pp_pvvarejo = null, "
                  "conf_pv_altera_rca = 'N', conf_altera_pp = 'N', confvenvispedoutven = 'N'",
@@ -304,6 +305,21 @@ TEST_F(FormPVBalcaoTest, AlterarEExcluirPorStatus)
         }
         Fecha();
     }
+}
+
+// A stored order opened: its code in the code panel, the client's credit limit and the credit
+// still available to him (the limit less his open orders), both "#,##0.00" as choosing the
+// client shows them.
+TEST_F(FormPVBalcaoTest, CabecalhoDoPedidoAberto)
+{
+    ExecutaSQL(QStringLiteral("update cli set clilim = 50000 where cliparcod = 20"));
+    const int pvcod = PedidoBalcao(QStringLiteral("AA"));
+    ExecutaSQL(QStringLiteral("update pv set pvvltotalate = 1234.5 where pvcod = :0"), pvcod);
+    TFormPVBalcao &tela = AbreBalcao();
+    tela.AbrePedido(pvcod, 1);
+    EXPECT_EQ(tela.PanelCodigo->Caption(), QStringLiteral(" Código => %1").arg(pvcod));
+    EXPECT_EQ(tela.EditCliLimite->Text(), QStringLiteral("50.000,00"));
+    EXPECT_EQ(tela.EditCliLimiteDisp->Text(), QStringLiteral("48.765,50"));
 }
 
 // While altering without conf_altera_pp only a walk-in client ("*") may be replaced, and plan,

@@ -19,8 +19,10 @@
 #include "core/data/Sessao.h"
 #include "core/forms/RegistroForms.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "core/system/UtilSistema.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TQuery.h"
+#include "platform/system/Registry.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/CheckBox.h"
@@ -46,6 +48,8 @@
 #include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
+#include <QEvent>
+#include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
 
@@ -56,8 +60,11 @@ inline constexpr int Usuario = 30;
 inline constexpr int OutroUsuario = 31;
 inline constexpr int Supervisor = 32;
 
+// The picture as the user sees it: layouts still waiting for their pass (a panel whose caption
+// just grew) laid out first.
 inline void SalvaImagem(QWidget &widget, const QString &nome)
 {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     widget.grab().save(QDir(QCoreApplication::applicationDirPath()).filePath(nome));
 }
 
@@ -73,6 +80,17 @@ inline void RespondeMensagem(TScriptedDialogs &dialogs, const QString &texto,
             durante();
         return resultado;
     });
+}
+
+// The order screens' workstation settings in a store of this test program's own (never the
+// user's, shared by every program and run), with the product-search mode `modo` written: a screen
+// opened next starts from it whatever ran before.
+inline void IniciaModoBuscaProdutoPV(const QString &modo = QStringLiteral("Pro."))
+{
+    static QTemporaryDir pasta;
+    TRegistry::SetStoreFileName(pasta.filePath(QStringLiteral("registry.ini")));
+    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), modo);
+    ASSERT_EQ(LeRegistro(QStringLiteral("pv_bbpro_Caption")), modo);
 }
 
 // The screen made the active window, so that focus and keys behave as with a user.
