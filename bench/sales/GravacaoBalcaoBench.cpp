@@ -14,6 +14,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_balcao_bench
 
+#include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 
@@ -118,21 +119,10 @@ QString TextoBalcaoBench(const QString &sql, const Variant &parametros)
 
 TEST(GravacaoBalcaoBench, ServicoContraTransacaoNua)
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
     TFixtureVendas fixture(dbvux());
-    fixture.Monta();
-    for (int k = 0; k < LinhasBalcao; ++k) {
-        TProdutoFixture p;
-        p.Codigo = PrimeiroProdutoBalcao + k;
-        p.Descricao = QStringLiteral("PRODUTO BALCAO %1").arg(p.Codigo);
-        p.Preco = 10;
-        p.Estoque = 1e7;
-        p.Embalagens = {{p.Codigo, QStringLiteral("UN"), 1, 0, QString(), true}};
-        fixture.Produto(p);
-    }
+    MontaFixtureVendasBench(fixture);
+    ProdutosUnitariosBench(fixture, PrimeiroProdutoBalcao, LinhasBalcao,
+                           QStringLiteral("PRODUTO BALCAO "));
     for (const char *sql :
          {"insert into conf (confempparcod, conftravaprodutosemestoque, conf_cli_pvvarejo, "
           "conf_rca_pvvarejo, conf_opnf_pvvarejo, conf_tc_pvvarejo, conf_pp_pvvarejo) values (1, "

@@ -11,6 +11,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravacao_varejo_bench
 
+#include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 
@@ -80,21 +81,9 @@ void EscritasTela(const TPedidoGravacaoPVVarejo &p, TCommandBatch &lote, int pvc
 
 TEST(GravacaoVarejoBench, ServicoContraTransacaoNua)
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
     TFixtureVendas fixture(dbvux());
-    fixture.Monta();
-    for (int k = 0; k < Linhas; ++k) {
-        TProdutoFixture p;
-        p.Codigo = PrimeiroProduto + k;
-        p.Descricao = QStringLiteral("PRODUTO %1").arg(p.Codigo);
-        p.Preco = 10;
-        p.Estoque = 1e7;
-        p.Embalagens = {{p.Codigo, QStringLiteral("UN"), 1, 0, QString(), true}};
-        fixture.Produto(p);
-    }
+    MontaFixtureVendasBench(fixture);
+    ProdutosUnitariosBench(fixture, PrimeiroProduto, Linhas, QStringLiteral("PRODUTO "));
     for (const char *sql :
          {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S')",
           "create sequence if not exists seq_pv1",

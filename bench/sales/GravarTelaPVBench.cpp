@@ -8,6 +8,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_gravar_tela_bench
 
+#include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -66,21 +67,9 @@ int PedidoTela()
 
 TEST(GravarTelaPVBench, CliqueAteOPedidoRecarregado)
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
     TFixtureVendas fixture(dbvux());
-    fixture.Monta();
-    for (int k = 0; k < LinhasTela; ++k) {
-        TProdutoFixture p;
-        p.Codigo = PrimeiroProdutoTela + k;
-        p.Descricao = QStringLiteral("PRODUTO %1").arg(p.Codigo);
-        p.Preco = 10;
-        p.Estoque = 1e7;
-        p.Embalagens = {{p.Codigo, QStringLiteral("UN"), 1, 0, QString(), true}};
-        fixture.Produto(p);
-    }
+    MontaFixtureVendasBench(fixture);
+    ProdutosUnitariosBench(fixture, PrimeiroProdutoTela, LinhasTela, QStringLiteral("PRODUTO "));
     for (const char *sql :
          {"insert into conf (confempparcod, conftravaprodutosemestoque) values (1, 'S')",
           "update tc set tcpzmediomin = 0, tcpzmediomax = 999", "update cli set clilim = 1e9",

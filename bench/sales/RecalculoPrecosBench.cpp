@@ -7,6 +7,7 @@
 //     build/src/app/orvalek-db create-template
 //     QT_QPA_PLATFORM=offscreen build/bench/sales/sales_repreco_bench
 
+#include "FixtureVendasBench.h"
 #include "MedidasBench.h"
 #include "PipelineBench.h"
 #include "core/data/Conexao.h"
@@ -41,12 +42,8 @@ constexpr int Rodadas = 9;
 
 TEST(RecalculoPrecosBench, TrocaDePlanoCemItens)
 {
-    TestDatabase::Conecta(dbvux());
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
     TFixtureVendas fixture(dbvux());
-    fixture.Monta();
+    MontaFixtureVendasBench(fixture);
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = TFixtureVendas::Vendedor;
     for (int i = 0; i < Itens; ++i) {

@@ -47,6 +47,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/CabecalhoGravacaoPV.h"
 #include "sales/ControlesPV.h"
 #include "sales/FormExc.h"
 #include "sales/FormPVBalcaoBusca.h"
@@ -1294,52 +1295,15 @@ void TFormPVBalcao::tbCaixaBalcaoClick(QObject *)
 
 TPedidoGravacaoPVBalcao TFormPVBalcao::DadosGravacaoBalcao()
 {
-    auto campo = [this](const char *nome) -> const TField & {
-        return QueryPV->FieldByName(QString::fromLatin1(nome));
-    };
     auto numero = [](const TField &f) { return f.IsNull() ? 0.0 : f.AsFloat(); };
     TPedidoGravacaoPVBalcao e;
-    e.Pedido = campo("pvcod").AsInteger();
-    e.Empresa = campo("pvempparcod").AsInteger();
-    e.Canal = campo("pvcanal").AsString();
-    e.PedidoNovo = PedidoNovo;
-    const int situacao = DBRadioGroupSta->ItemIndex();
-    e.StatusEscolhido = situacao >= 0 && situacao < DBRadioGroupSta->Values().Count()
-                            ? DBRadioGroupSta->Values()[situacao]
-                            : campo("pvsta").AsString();
-    e.StatusInicial = SituacaoInicial;
-    e.Vendedor = int(numero(campo("pvrcaparcod")));
-    e.Cliente = int(numero(campo("pvcliparcod")));
-    e.Operacao = int(numero(campo("pvopnfcod")));
-    e.Plano = int(numero(campo("pvplpgcod")));
-    e.TipoCobranca = int(numero(campo("pvtccod")));
-    e.ValorTotal = numero(campo("pvvltotal"));
-    e.ValorTotalAtendido = numero(campo("pvvltotalate"));
-    e.ValorDesconto = numero(campo("pvvldesc"));
-    e.ValorFrete = numero(campo("pvvlfrete"));
-    e.ValorSeguro = numero(campo("pvvlseguro"));
-    e.Indice = numero(campo("pvindice"));
-    e.Subtotal = ExtraiValor(EditSubTotal->Text());
-    e.MediaDescontoFlexivel = QueryPVI->Active() ? MediaDescontoFlexivel() : 0;
-    e.NomeConsumidor = campo("pvnomecliente").AsString();
-    e.CnpjCpfConsumidor = campo("pvecfcpf").AsString();
-    e.DescontoPreAutorizado = int(numero(campo("pvdescpvcod")));
     const TMemo *memos[4] = {MemoObsNF, MemoObsPed, MemoObsMap, MemoObsCX};
     const QString *lembradas[4] = {&ObsNF, &ObsPedido, &ObsMapa, &ObsCaixa};
-    for (int k = 0; k < 4; ++k) {
-        e.Observacoes[k] = memos[k]->Text();
-        e.ObservacoesCarregadas[k] = *lembradas[k];
-    }
-    // The header columns changed since the header was last written.
-    for (int k = 0; k < QueryPV->FieldCount(); ++k) {
-        const TField &f = QueryPV->Fields(k);
-        if (f.FieldKind() == fkData && !f.ReadOnly() && !f.IsBlob() &&
-            !SameFieldValue(f.Value(), f.OldValue()))
-            e.Colunas.emplace_back(f.FieldName(), f.Value());
-    }
-    for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
-        if (const TField *f = QueryPV->FindField(coluna))
-            e.CabecalhoCarregado[coluna] = f->OldValue();
+    PreencheCabecalhoGravacaoPV(e, *QueryPV, *DBRadioGroupSta, *EditSubTotal, memos, lembradas);
+    e.PedidoNovo = PedidoNovo;
+    e.StatusInicial = SituacaoInicial;
+    e.MediaDescontoFlexivel = QueryPVI->Active() ? MediaDescontoFlexivel() : 0;
+    e.NomeConsumidor = QueryPV->FieldByName(QStringLiteral("pvnomecliente")).AsString();
     if (QueryPVI->Active()) {
         const int atual = QueryPVI->RecNo();
         QueryPVI->DisableControls();

@@ -29,6 +29,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
+#include "sales/CabecalhoGravacaoPV.h"
 #include "sales/FormPVLinhas.h"
 #include "sales/Parcelas.h"
 
@@ -429,47 +430,15 @@ void TFormPV::CapturaPedidoCarregado()
 
 TPedidoGravacaoPV TFormPV::DadosGravacao() const
 {
-    auto campo = [this](const char *nome) -> const TField & {
-        return QueryPV->FieldByName(QString::fromLatin1(nome));
-    };
     TPedidoGravacaoPV e;
-    e.Pedido = campo("pvcod").AsInteger();
-    e.Empresa = campo("pvempparcod").AsInteger();
-    e.Canal = campo("pvcanal").AsString();
+    const TMemo *memos[3] = {MemoObsNF, MemoObsPed, MemoObsMapa};
+    const QString *carregadas[3] = {&ObservacoesCarregadas[0], &ObservacoesCarregadas[1],
+                                    &ObservacoesCarregadas[2]};
+    PreencheCabecalhoGravacaoPV(e, *QueryPV, *DBRadioGroupSta, *EditSubTotal, memos, carregadas);
     e.Inserindo = QueryPV->State() == dsInsert;
     e.PedidoNovo = PedidoNovo;
-    const int situacao = DBRadioGroupSta->ItemIndex();
-    e.StatusEscolhido = situacao >= 0 && situacao < DBRadioGroupSta->Values().Count()
-                            ? DBRadioGroupSta->Values()[situacao]
-                            : campo("pvsta").AsString();
     e.StatusInicial = StatusInicial;
-    e.Vendedor = int(Numero(campo("pvrcaparcod")));
-    e.Cliente = int(Numero(campo("pvcliparcod")));
-    e.Operacao = int(Numero(campo("pvopnfcod")));
-    e.Plano = int(Numero(campo("pvplpgcod")));
-    e.TipoCobranca = int(Numero(campo("pvtccod")));
-    e.ValorTotal = Numero(campo("pvvltotal"));
-    e.ValorTotalAtendido = Numero(campo("pvvltotalate"));
-    e.ValorDesconto = Numero(campo("pvvldesc"));
-    e.ValorFrete = Numero(campo("pvvlfrete"));
-    e.ValorSeguro = Numero(campo("pvvlseguro"));
-    e.Indice = Numero(campo("pvindice"));
-    e.Subtotal = ExtraiValor(EditSubTotal->Text());
     e.TotalExibido = TotalPedidoExibido();
-    e.CnpjCpfConsumidor = campo("pvecfcpf").AsString();
-    e.DescontoPreAutorizado = int(Numero(campo("pvdescpvcod")));
-    const TMemo *memos[3] = {MemoObsNF, MemoObsPed, MemoObsMapa};
-    for (int k = 0; k < 3; ++k) {
-        e.Observacoes[k] = memos[k]->Text();
-        e.ObservacoesCarregadas[k] = ObservacoesCarregadas[k];
-    }
-    // The header columns changed since the header was last written.
-    for (int k = 0; k < QueryPV->FieldCount(); ++k) {
-        const TField &f = QueryPV->Fields(k);
-        if (f.FieldKind() == fkData && !f.ReadOnly() && !f.IsBlob() &&
-            !SameFieldValue(f.Value(), f.OldValue()))
-            e.Colunas.emplace_back(f.FieldName(), f.Value());
-    }
     LeCadaLinha(*QueryPVI, [&] {
         auto i = [this](const char *nome) {
             return Numero(QueryPVI->FieldByName(QString::fromLatin1(nome)));
@@ -478,9 +447,6 @@ TPedidoGravacaoPV TFormPV::DadosGravacao() const
                            i("pvivlven"), int(i("pvipromcod")), int(i("pvidescqtdecod"))});
     });
     e.LinhasCapturadas = PedidoNovo ? std::map<int, TLinhaCapturadaPV>() : LinhasCapturadas;
-    for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
-        if (const TField *f = QueryPV->FindField(coluna))
-            e.CabecalhoCarregado[coluna] = f->OldValue();
     LeCadaLinha(*QPvPlpg, [&] {
         const TField &vencimento = QPvPlpg->FieldByName(QStringLiteral("pvplpgdtvenc"));
         e.Parcelas.push_back({QPvPlpg->FieldByName(QStringLiteral("pvplpgparc")).AsInteger(),

@@ -3,7 +3,7 @@
 // typed, two products typed with their quantities, "&Gravar" answered Yes: the order approved and
 // moved to separation ("MP") with its counter loading "MT", the separation map handed to the print
 // manager; "Caixa Balcão" says the counter cash register is not in this version yet.
-#include "FormPVTestSupport.h"
+#include "FormPVDemoTestSupport.h"
 
 #include "core/printing/DMImpressao.h"
 #include "core/text/Valores.h"
@@ -17,21 +17,12 @@
 
 namespace {
 
-class FormPVBalcaoGravacaoTest : public TelaPVTest
+class FormPVBalcaoGravacaoTest : public TelaPVDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::CarregaDemo();
-        ConectaBancoVendas();
-    }
-
     void SetUp() override
     {
-        TelaPVTest::SetUp();
-        DefineEmpresaSessao(1);
-        Sessao.CodigoUsuario = 2;
-        Sessao.Login = QStringLiteral("demo");
+        TelaPVDemoTest::SetUp();
         // The user left the search by bar code last time.
         IniciaModoBuscaProdutoPV(QStringLiteral("C.B."));
     }

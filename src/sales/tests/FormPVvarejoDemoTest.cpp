@@ -2,30 +2,16 @@
 // classic menu refuses it during a full stock count, then opens it; "&Novo" takes the company's
 // counter defaults (the route's seller, the sale operation, cash and the cash plan); the invoicing
 // by loading is refused while the screen is open.
-#include "FormPVTestSupport.h"
+#include "FormPVDemoTestSupport.h"
 
 #include "sales/FormPVvarejo.h"
 #include "testsupport/DemoTestSupport.h"
 
 namespace {
 
-class FormPVvarejoDemoTest : public TelaPVTest
+class FormPVvarejoDemoTest : public TelaPVDemoTest
 {
 protected:
-    static void SetUpTestSuite()
-    {
-        TestDatabase::CarregaDemo();
-        ConectaBancoVendas();
-    }
-
-    void SetUp() override
-    {
-        TelaPVTest::SetUp();
-        DefineEmpresaSessao(1);
-        Sessao.CodigoUsuario = 2;
-        Sessao.Login = QStringLiteral("demo");
-    }
-
     void TearDown() override
     {
         if (FormPVvarejo) {

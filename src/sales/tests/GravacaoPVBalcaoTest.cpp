@@ -40,24 +40,12 @@ protected:
     static void SetUpTestSuite()
     {
         PreparaBancoGravacaoPV();
-        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (21, 'CLIENTE "
-                                  "DOIS', 'A')"));
-        ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clilpcod, clibloq) values (21, 1, "
-                                  "'N')"));
-        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, "
-                                  "tcpzmediomax) values (2, 'DINHEIRO', 'S', 'DH', 0, 999), (3, "
-                                  "'BOLETO', 'S', 'BO', 0, 999)"));
-        ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
-                                  "opnfsta, opnfsit) values (2, 'VENDA CONTABIL', 'S', 'VE', "
-                                  "'C', 'A')"));
-        Sessao.CodigoEmpresa = Empresa;
-        Sessao.CodigoUsuario = Usuario;
+        PreparaCadastrosGravacaoPV();
     }
 
     void SetUp() override
     {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
+        DescartaTransacaoGravacaoPV();
         for (const char *sql :
              {"delete from descpv", "delete from descontopv", "delete from pvi", "delete from pv",
               "delete from restrvenda", "delete from car",
@@ -73,11 +61,7 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
-    void TearDown() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-    }
+    void TearDown() override { DescartaTransacaoGravacaoPV(); }
 
     // A counter order as the screen leaves it before "&Gravar": header and lines written as
     // typed (situation "DIGITANDO", channel "BL"), the kept reservation recounted.
@@ -120,12 +104,7 @@ protected:
         e.Pedido = pvcod;
         e.Empresa = Empresa;
         e.PedidoNovo = true;
-        e.StatusEscolhido = e.StatusInicial = pv->FieldByName(QStringLiteral("pvsta")).AsString();
-        e.Vendedor = pv->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
-        e.Cliente = pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-        e.Operacao = pv->FieldByName(QStringLiteral("pvopnfcod")).AsInteger();
-        e.Plano = pv->FieldByName(QStringLiteral("pvplpgcod")).AsInteger();
-        e.TipoCobranca = pv->FieldByName(QStringLiteral("pvtccod")).AsInteger();
+        CabecalhoArmazenadoGravacaoPV(e, *pv);
         e.Usuario = Usuario;
         for (const QString &coluna : TServicoGravacaoPV::ColunasConferidas())
             e.CabecalhoCarregado[coluna] = pv->FieldByName(coluna).Value();
@@ -152,9 +131,7 @@ protected:
     static TResultadoGravacaoPVBalcao Grava(const TPedidoGravacaoPVBalcao &e,
                                             TRespostasGravacaoPVBalcao respostas = {})
     {
-        TServicoGravacaoPVBalcao servico(e);
-        servico.Verificar();
-        return servico.Gravar(respostas);
+        return GravaPedidoGravacaoPV<TServicoGravacaoPVBalcao>(e, respostas);
     }
 
     // Everything the save writes, as text: the order, its lines, the kept reservation and the
@@ -172,12 +149,7 @@ protected:
             pvcod);
     }
 
-    static double Atendido(int pvcod, int seq = 1)
-    {
-        return Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and pviseq = "
-                                     ":1"),
-                      VarArrayOf({pvcod, seq}));
-    }
+    static double Atendido(int pvcod, int seq = 1) { return AtendidoGravacaoPV(pvcod, seq); }
 
     static QString Status(int pvcod)
     {

@@ -48,24 +48,14 @@ protected:
     static void SetUpTestSuite()
     {
         PreparaBancoGravacaoPV();
-        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (21, 'CLIENTE "
-                                  "DOIS', 'A'), (32, 'SUPERVISOR', 'A')"));
-        ExecutaSQL(QStringLiteral("insert into cli (cliparcod, clilpcod, clibloq) values (21, 1, "
-                                  "'N')"));
-        ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tccom, tctdoc, tcpzmediomin, "
-                                  "tcpzmediomax) values (2, 'DINHEIRO', 'S', 'DH', 0, 999), (3, "
-                                  "'BOLETO', 'S', 'BO', 0, 999)"));
-        ExecutaSQL(QStringLiteral("insert into opnf (opnfcod, opnfdes, opnfnat, opnftopnfcod, "
-                                  "opnfsta, opnfsit) values (2, 'VENDA CONTABIL', 'S', 'VE', "
-                                  "'C', 'A')"));
-        Sessao.CodigoEmpresa = Empresa;
-        Sessao.CodigoUsuario = Usuario;
+        PreparaCadastrosGravacaoPV();
+        ExecutaSQL(QStringLiteral("insert into par (parcod, pardes, parsit) values (32, "
+                                  "'SUPERVISOR', 'A')"));
     }
 
     void SetUp() override
     {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
+        DescartaTransacaoGravacaoPV();
         for (const char *sql :
              {"delete from descpv", "delete from descontopv", "delete from pvplpg",
               "delete from pvi", "delete from pv", "delete from restrvenda", "delete from car",
@@ -80,11 +70,7 @@ protected:
             ExecutaSQL(QString::fromLatin1(sql));
     }
 
-    void TearDown() override
-    {
-        if (dbvux().InTransaction())
-            dbvux().Rollback();
-    }
+    void TearDown() override { DescartaTransacaoGravacaoPV(); }
 
     // An order of the fixture's client, seller, operation and cash plan, with its lines typed
     // (attended = ordered, as the line writes store them).
@@ -132,12 +118,7 @@ protected:
         e.Empresa = Empresa;
         e.Canal = pv->FieldByName(QStringLiteral("pvcanal")).AsString();
         e.PedidoNovo = novo;
-        e.StatusEscolhido = e.StatusInicial = pv->FieldByName(QStringLiteral("pvsta")).AsString();
-        e.Vendedor = pv->FieldByName(QStringLiteral("pvrcaparcod")).AsInteger();
-        e.Cliente = pv->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
-        e.Operacao = pv->FieldByName(QStringLiteral("pvopnfcod")).AsInteger();
-        e.Plano = pv->FieldByName(QStringLiteral("pvplpgcod")).AsInteger();
-        e.TipoCobranca = pv->FieldByName(QStringLiteral("pvtccod")).AsInteger();
+        CabecalhoArmazenadoGravacaoPV(e, *pv);
         e.Usuario = Usuario;
         auto pvi = AbreConsultaSQL(QStringLiteral("select * from pvi where pvipvcod = :0 order by "
                                                   "pviseq"),
@@ -165,9 +146,7 @@ protected:
     static TResultadoGravacaoPV Grava(const TPedidoGravacaoPV &e,
                                       TRespostasGravacaoPV respostas = {})
     {
-        TServicoGravacaoPV servico(e);
-        servico.Verificar();
-        return servico.Gravar(respostas);
+        return GravaPedidoGravacaoPV<TServicoGravacaoPV>(e, respostas);
     }
 
     // Everything the save writes of an order, as text.
@@ -187,12 +166,7 @@ protected:
             pvcod);
     }
 
-    static double Atendido(int pvcod, int seq = 1)
-    {
-        return Numero(QStringLiteral("select pviqtdeate from pvi where pvipvcod = :0 and pviseq = "
-                                     ":1"),
-                      VarArrayOf({pvcod, seq}));
-    }
+    static double Atendido(int pvcod, int seq = 1) { return AtendidoGravacaoPV(pvcod, seq); }
 };
 
 void Parcelas(TPedidoGravacaoPV &e, std::initializer_list<TParcelaGravacaoPV> parcelas)
