@@ -48,14 +48,6 @@ namespace {
 constexpr int Pedidos = 1000;
 constexpr int Itens = 20;
 
-PGconn *ConectaBenchCancNF(const QByteArray &banco)
-{
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw std::runtime_error(std::string("conexão: ") + PQerrorMessage(conn));
-    return conn;
-}
-
 // This process's CPU (user and system), in ms.
 double CpuProgramaCancNF()
 {
@@ -90,23 +82,6 @@ void PreparaBaseCancNF(const QByteArray &base)
     PQclear(Executa(conn, "select f_tratar_reserva(1)"));
     PQclear(Executa(conn, "commit"));
     PQclear(Executa(conn, "vacuum analyze"));
-    PQfinish(conn);
-}
-
-QByteArray CopiaBaseCancNF(const QByteArray &base, int rodada)
-{
-    const QByteArray copia = base + "_r" + QByteArray::number(rodada);
-    PGconn *conn = ConectaBenchCancNF("postgres");
-    PQclear(Executa(conn, ("drop database if exists " + copia).constData()));
-    PQclear(Executa(conn, ("create database " + copia + " template " + base).constData()));
-    PQfinish(conn);
-    return copia;
-}
-
-void ApagaBancoCancNF(const QByteArray &banco)
-{
-    PGconn *conn = ConectaBenchCancNF("postgres");
-    PQclear(Executa(conn, ("drop database if exists " + banco).constData()));
     PQfinish(conn);
 }
 
@@ -220,7 +195,7 @@ TTempo PeloGerente(const std::vector<int> &notas, std::vector<TTempo> &porNota,
 void ImprimeFuncoesCancNF(const QByteArray &banco)
 {
     dbvux().Close();
-    PGconn *conn = ConectaBenchCancNF(banco);
+    PGconn *conn = ConectaBancoBench(banco);
     PQclear(Executa(conn, "select pg_sleep(1.5)"));
     PGresult *r = Executa(conn, "select funcname, calls, round(total_time::numeric, 1), "
                                 "round(self_time::numeric, 1) from pg_stat_user_functions "
@@ -264,9 +239,9 @@ int main(int argc, char **argv)
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             dbvux().Close();
             if (!copia.isEmpty())
-                ApagaBancoCancNF(copia);
-            copia = CopiaBaseCancNF(base, rodada + 1);
-            PGconn *conn = ConectaBenchCancNF(copia);
+                ApagaBancoBench(copia);
+            copia = CopiaBancoRodada(base, rodada + 1);
+            PGconn *conn = ConectaBancoBench(copia);
             const std::vector<int> notas = NotasACancelar(conn);
             if (int(notas.size()) != Pedidos)
                 throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
@@ -324,8 +299,8 @@ int main(int argc, char **argv)
                     d.ms, m.ms, m.ms / d.ms, d.cpu, m.cpu, m.cpu / d.cpu);
         std::printf("carga depois: %s\n", Carga().constData());
         dbvux().Close();
-        ApagaBancoCancNF(copia);
-        ApagaBancoCancNF(base);
+        ApagaBancoBench(copia);
+        ApagaBancoBench(base);
         return 0;
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

@@ -52,14 +52,6 @@ constexpr int Clientes = 50;
 constexpr int PedidoGrande = Pedidos + 1; // its 1,000 lines
 constexpr int ItensPedidoGrande = 1000;
 
-PGconn *ConectaBench(const QByteArray &banco)
-{
-    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
-    if (PQstatus(conn) != CONNECTION_OK)
-        throw std::runtime_error(std::string("conexão: ") + PQerrorMessage(conn));
-    return conn;
-}
-
 // The billing setting with the orders of 50 clients and one more order of 1,000 lines (products
 // 1 to 1,000 in their main packaging, one unit each), reserved and analysed.
 void PreparaBase(const QByteArray &base)
@@ -91,24 +83,6 @@ void PreparaBase(const QByteArray &base)
               grande + ", 10, 'AA', localtimestamp - interval '1 day')",
           QByteArray("select f_tratar_reserva(1)"), QByteArray("vacuum analyze")})
         PQclear(Executa(conn, sql.constData()));
-    PQfinish(conn);
-}
-
-// A copy of the prepared database for one round.
-QByteArray CopiaBase(const QByteArray &base, int rodada)
-{
-    const QByteArray copia = base + "_r" + QByteArray::number(rodada);
-    PGconn *conn = ConectaBench("postgres");
-    PQclear(Executa(conn, ("drop database if exists " + copia).constData()));
-    PQclear(Executa(conn, ("create database " + copia + " template " + base).constData()));
-    PQfinish(conn);
-    return copia;
-}
-
-void ApagaBanco(const QByteArray &banco)
-{
-    PGconn *conn = ConectaBench("postgres");
-    PQclear(Executa(conn, ("drop database if exists " + banco).constData()));
     PQfinish(conn);
 }
 
@@ -223,7 +197,7 @@ int main(int argc, char **argv)
         std::vector<TPedido> pedidos;
         std::map<int, TEstoque> estoque;
         {
-            PGconn *conn = ConectaBench(base);
+            PGconn *conn = ConectaBancoBench(base);
             pedidos = LePedidos(conn);
             estoque = LeEstoque(conn);
             PQfinish(conn);
@@ -240,9 +214,9 @@ int main(int argc, char **argv)
         for (int rodada = 0; rodada < Rodadas; ++rodada) {
             dbvux().Close();
             if (!copia.isEmpty())
-                ApagaBanco(copia);
-            copia = CopiaBase(base, rodada + 1);
-            PGconn *conn = ConectaBench(copia);
+                ApagaBancoBench(copia);
+            copia = CopiaBancoRodada(base, rodada + 1);
+            PGconn *conn = ConectaBancoBench(copia);
             nua.push_back(NuaLibpq(conn, pedidos, estoque));
             PQclear(Executa(conn, "vacuum"));
             ConectaPrograma(copia);
@@ -294,8 +268,8 @@ int main(int argc, char **argv)
                     double(idasGrande) / ItensPedidoGrande, rssAntes, pico, pico - rssAntes);
         std::printf("carga depois: %s\n", Carga().constData());
         dbvux().Close();
-        ApagaBanco(copia);
-        ApagaBanco(base);
+        ApagaBancoBench(copia);
+        ApagaBancoBench(base);
         return 0;
     } catch (const Exception &e) {
         std::fprintf(stderr, "%s\n", e.Message().toUtf8().constData());

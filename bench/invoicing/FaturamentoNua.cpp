@@ -349,3 +349,32 @@ void TEstatisticasTrechos::Depois(int n)
 }
 
 } // namespace faturamento_bench
+
+namespace faturamento_bench {
+
+PGconn *ConectaBancoBench(const QByteArray &banco)
+{
+    PGconn *conn = PQconnectdb(("dbname=" + banco).constData());
+    if (PQstatus(conn) != CONNECTION_OK)
+        throw std::runtime_error(std::string("conexão: ") + PQerrorMessage(conn));
+    return conn;
+}
+
+QByteArray CopiaBancoRodada(const QByteArray &base, int rodada)
+{
+    const QByteArray copia = base + "_r" + QByteArray::number(rodada);
+    PGconn *conn = ConectaBancoBench("postgres");
+    PQclear(Executa(conn, ("drop database if exists " + copia).constData()));
+    PQclear(Executa(conn, ("create database " + copia + " template " + base).constData()));
+    PQfinish(conn);
+    return copia;
+}
+
+void ApagaBancoBench(const QByteArray &banco)
+{
+    PGconn *conn = ConectaBancoBench("postgres");
+    PQclear(Executa(conn, ("drop database if exists " + banco).constData()));
+    PQfinish(conn);
+}
+
+} // namespace faturamento_bench

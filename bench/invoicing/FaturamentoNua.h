@@ -47,6 +47,13 @@ struct TTempo
 // Runs one statement; std::runtime_error with the server's message on failure.
 PGresult *Executa(PGconn *conn, const char *sql, std::initializer_list<QByteArray> valores = {});
 
+// A connection to a database of the local server; throws std::runtime_error when refused.
+PGconn *ConectaBancoBench(const QByteArray &banco);
+
+// A fresh copy of the prepared database for one round ("<base>_r<round>"), and its removal.
+QByteArray CopiaBancoRodada(const QByteArray &base, int rodada);
+void ApagaBancoBench(const QByteArray &banco);
+
 // The approved orders of the company 1 with their lines, in order code order.
 std::vector<TPedido> LePedidos(PGconn *conn);
 
