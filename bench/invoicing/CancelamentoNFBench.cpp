@@ -276,6 +276,18 @@ int main(int argc, char **argv)
                             "da mediana %.0f ms no total\n",
                             ms[ms.size() / 2], ms[ms.size() * 9 / 10], ms[ms.size() * 99 / 100],
                             ms.back(), acima);
+                // the five slowest: their place in the run, elapsed and server CPU (a slow one
+                // with little CPU waited)
+                std::vector<size_t> ordem(porNota.size());
+                for (size_t i = 0; i < ordem.size(); ++i)
+                    ordem[i] = i;
+                std::sort(ordem.begin(), ordem.end(),
+                          [&](size_t a, size_t b) { return porNota[a].ms > porNota[b].ms; });
+                std::printf("mais lentas:");
+                for (size_t i = 0; i < std::min<size_t>(5, ordem.size()); ++i)
+                    std::printf(" %zuª %.1f ms (%.1f ms)", ordem[i] + 1, porNota[ordem[i]].ms,
+                                porNota[ordem[i]].cpu);
+                std::printf("\n");
             }
             decimos.push_back(MedianaEntre(porNota, 5, 15));
             milesimos.push_back(MedianaEntre(porNota, Pedidos - 10, Pedidos));

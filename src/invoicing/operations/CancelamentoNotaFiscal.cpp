@@ -20,6 +20,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -49,6 +50,11 @@ QString TextoFalhaCancelamentoNota(const Exception &e)
     return TextoExcecao(e);
 }
 
+// The NF-e's protocols: authorisation, cancellation, voiding, denial.
+const QString SqlProtocolosCancelamentoNFe =
+    QStringLiteral("select nfe_infprot_nprot,nfe_infCanc_nprot,nfe_infinut_nprot,"
+                   "nfe_infdeneg_nprot from nfe where nfenfcod = :0 ");
+
 } // namespace
 
 // ---------------------------------------------------------------- validator
@@ -67,13 +73,12 @@ const TipoOpnf &TValidadorCancelamentoNotaFiscal::Opnf() const
     return *opnf_;
 }
 
-void TValidadorCancelamentoNotaFiscal::Validar()
+void TValidadorCancelamentoNotaFiscal::AdicionaLeiturasBase(TCommandBatch &lote)
 {
-    // One round trip: the invoice's status and operation type; for a transfer between branches
-    // its entry at the receiving branch (whose party is the exit's company and whose company is
-    // the exit's party) with that company's name; an active return of it; the user's right.
-    TCommandBatch leitura(dbvux());
-    const int iNota = leitura.Add(
+    // The invoice's status and operation type; for a transfer between branches its entry at the
+    // receiving branch (whose party is the exit's company and whose company is the exit's party)
+    // with that company's name; an active return of it; the user's right.
+    iNota_ = lote.Add(
         QStringLiteral(
             "select n.nfsta, o.opnftopnfcod, e.nfcod, e.nfsta, e.nfnum, e.nfserie, (select "
             "parfan from par where parcod = e.nfempparcod), d.nfnum, d.nfserie from nf n left "
@@ -85,14 +90,34 @@ void TValidadorCancelamentoNotaFiscal::Validar()
             "nf y join opnf oy on oy.opnfcod = y.nfopnfcod where y.nfsta <> 'EX' and "
             "y.nfdevolnfcod = n.nfcod limit 1) d on true where n.nfcod = :0"),
         nota_);
-    const int iDireito = ModeloPrivAcaoUsuario::AdicionaLeituraAcao(
-        leitura, ModeloPrivAcaoUsuario::AcaoPermitirCancelarNF);
-    leitura.Read();
+    iDireito_ = ModeloPrivAcaoUsuario::AdicionaLeituraAcao(
+        lote, ModeloPrivAcaoUsuario::AcaoPermitirCancelarNF);
+}
+
+void TValidadorCancelamentoNotaFiscal::AdicionaLeituras(TCommandBatch &lote)
+{
+    AdicionaLeiturasBase(lote);
+    leituraAdiantada_ = &lote;
+}
+
+void TValidadorCancelamentoNotaFiscal::Validar()
+{
+    // One round trip of its own, unless the caller read the checks' data already.
+    std::unique_ptr<TCommandBatch> propria;
+    const TCommandBatch *lidas = std::exchange(leituraAdiantada_, nullptr);
+    if (!lidas) {
+        propria = std::make_unique<TCommandBatch>(dbvux());
+        AdicionaLeiturasBase(*propria);
+        propria->Read();
+        lidas = propria.get();
+    }
+    const TCommandBatch &leitura = *lidas;
+    const int iNota = iNota_;
     // 1. not cancelled already (before the right, so a user without it reads why)
     if (leitura.Value(iNota, 0).AsString() == QLatin1String("EX"))
         throw Exception(QStringLiteral("Esta nota fical já está cancelada"));
     // 2. the right
-    if (!ModeloPrivAcaoUsuario::PossuiAcaoLida(leitura, iDireito))
+    if (!ModeloPrivAcaoUsuario::PossuiAcaoLida(leitura, iDireito_))
         throw Exception(QStringLiteral("Você não possui permissão para cancelar notas fiscais."));
     // 3. a transfer between branches: its entry at the receiving branch cancelled first
     if (leitura.Value(iNota, 1).AsString().trimmed() == QLatin1String("TF") &&
@@ -115,22 +140,31 @@ void TValidadorCancelamentoNotaFiscal::Validar()
                         QStringLiteral("Série   : ") + leitura.Value(iNota, 8).AsString());
 }
 
+void TValidadorCancelamentoNotaFiscalEletronica::AdicionaLeituras(TCommandBatch &lote)
+{
+    TValidadorCancelamentoNotaFiscal::AdicionaLeituras(lote);
+    iProtocolos_ = lote.Add(SqlProtocolosCancelamentoNFe, Nota());
+}
+
 void TValidadorCancelamentoNotaFiscalEletronica::Validar()
 {
+    const TCommandBatch *lidas = LeituraAdiantada();
     TValidadorCancelamentoNotaFiscal::Validar();
     if (!OperacaoUsaNFe(Opnf(), Empresa()))
         return;
-    const Variant protocolos = RetornaValorSQL(
-        QStringLiteral("select nfe_infprot_nprot,nfe_infCanc_nprot,nfe_infinut_nprot,"
-                       "nfe_infdeneg_nprot from nfe where nfenfcod = :0 "),
-        Nota());
-    if (!protocolos[2].AsString().isEmpty() || !protocolos[3].AsString().isEmpty())
+    const Variant protocolos =
+        lidas ? Variant() : RetornaValorSQL(SqlProtocolosCancelamentoNFe, Nota());
+    const auto protocolo = [&](int i) {
+        const Variant v = lidas ? lidas->Value(iProtocolos_, i) : protocolos[i];
+        return v.IsNull() || v.IsEmpty() ? QString() : v.AsString();
+    };
+    if (!protocolo(2).isEmpty() || !protocolo(3).isEmpty())
         return;
-    if (protocolos[0].AsString().isEmpty())
+    if (protocolo(0).isEmpty())
         throw Exception(QStringLiteral("Essa nota não foi enviada para a receita. \r\nPara "
                                        "cancelar essa nota é necessário primeiramente enviar e "
                                        "cancelar na receita."));
-    if (protocolos[1].AsString().isEmpty())
+    if (protocolo(1).isEmpty())
         throw Exception(QStringLiteral("Essa nota não foi cancelada nem inutilizada na receita. "
                                        "\r\nPara cancelar essa nota é necessário primeiramente "
                                        "cancelar ou inutilizar na receita."));
@@ -171,16 +205,32 @@ void TCancelamentoNotaFiscal::Validar()
     Validador().Validar();
 }
 
-void TCancelamentoNotaFiscal::Cancelar()
+Exception TCancelamentoNotaFiscal::ExcecaoCancelamento(const Exception &e) const
+{
+    return Exception(QStringLiteral("Erro ao cancelar Nota Fiscal Código: ") +
+                     QString::number(nota_) + QStringLiteral("\r\n") +
+                     TextoFalhaCancelamentoNota(e));
+}
+
+void TCancelamentoNotaFiscal::Cancelar(TCommandBatch &lote)
 {
     try {
         Validar();
-        ExecutaSQL(QStringLiteral("select * from f_cancelar_nf(:0, :1, :2)"),
-                   VarArrayOf({nota_, Sessao.CodigoUsuario, motivo_}));
     } catch (const Exception &e) {
-        throw Exception(QStringLiteral("Erro ao cancelar Nota Fiscal Código: ") +
-                        QString::number(nota_) + QStringLiteral("\r\n") +
-                        TextoFalhaCancelamentoNota(e));
+        throw ExcecaoCancelamento(e);
+    }
+    lote.Add(QStringLiteral("select * from f_cancelar_nf(:0, :1, :2)"),
+             VarArrayOf({nota_, Sessao.CodigoUsuario, motivo_}));
+}
+
+void TCancelamentoNotaFiscal::Cancelar()
+{
+    TCommandBatch lote(dbvux());
+    Cancelar(lote);
+    try {
+        lote.Execute();
+    } catch (const Exception &e) {
+        throw ExcecaoCancelamento(e);
     }
 }
 
@@ -264,29 +314,72 @@ bool TGerenteCancelamentoNotaFiscal::Cancelar()
     if (Cancelamentos().empty())
         return false;
     TEscopoTransacao transacao(this);
-    // The program's lock order: the orders (code order) and their clients before the titles,
-    // the invoice and the stock rows that f_cancelar_nf takes, so a billing run holding one of
-    // these orders or clients is waited for instead of deadlocking with it.
+    // Reads given to the validators are forgotten however this ends.
+    struct TLeiturasDescartadas
+    {
+        const std::vector<std::unique_ptr<TCancelamentoNotaFiscal>> &cancelamentos;
+        ~TLeiturasDescartadas()
+        {
+            for (const auto &c : cancelamentos)
+                c->Validador().DescartaLeituras();
+        }
+    } descartadas{cancelamentos_};
+    // One round trip, in the program's lock order: the orders (code order) and their clients,
+    // before the titles, the invoice and the stock rows that f_cancelar_nf takes, so a billing
+    // run holding one of these orders or clients is waited for instead of deadlocking with it;
+    // then, under those locks, the orders' statuses and what the validators read.
+    TCommandBatch leitura(dbvux());
+    std::vector<int> iStatus; // per order
     if (!pedidos_.empty()) {
         TTravasPedido travas;
         travas.Empresa = empresa_;
         travas.Pedidos = pedidos_;
         travas.ClientesDosPedidos = true;
-        travas.Trava(dbvux());
+        travas.Adiciona(leitura);
+        for (int pedido : pedidos_)
+            iStatus.push_back(
+                leitura.Add(QStringLiteral("select coalesce(pvsta, '') from pv where pvempparcod "
+                                           "= :0 and pvcod = :1"),
+                            VarArrayOf({empresa_, pedido})));
     }
     for (const auto &c : cancelamentos_)
-        c->Cancelar();
-    // Each order as ExcluirPedidoVenda marks it (reason 0, no text), its reservation kept in
-    // step; the orders and clients are held already, so all of them go in one round trip.
-    if (!pedidos_.empty()) {
-        TCommandBatch exclusao(dbvux());
-        for (int pedido : pedidos_) {
-            AdicionaGuardaReservaPedido(exclusao, empresa_, pedido);
-            AdicionaExclusaoPedidoVenda(exclusao, pedido, empresa_, 0, QString(),
-                                        Sessao.CodigoUsuario);
-            AdicionaAjusteReservaPedido(exclusao, empresa_, pedido);
-        }
-        exclusao.Execute();
+        c->Validador().AdicionaLeituras(leitura);
+    leitura.Read();
+    // A billed or excluded order holds no reservation (its lines count for nothing): its
+    // exclusion needs neither the guard nor the adjustment.
+    std::vector<bool> comReserva;
+    for (int i : iStatus) {
+        const Variant status = leitura.Value(i);
+        comReserva.push_back(status.IsNull() || (status.AsString() != QLatin1String("FT") &&
+                                                 status.AsString() != QLatin1String("EX")));
+    }
+
+    // One round trip: each cancellation's work, then each order as ExcluirPedidoVenda marks it
+    // (reason 0, no text), its kept reservation in step.
+    TCommandBatch escrita(dbvux());
+    std::vector<std::pair<int, int>> faixas; // the statements of each cancellation
+    for (const auto &c : cancelamentos_) {
+        const int inicio = escrita.Count();
+        c->Cancelar(escrita);
+        faixas.emplace_back(inicio, escrita.Count());
+    }
+    for (size_t i = 0; i < pedidos_.size(); ++i) {
+        const int pedido = pedidos_[i];
+        const bool reserva = comReserva[i];
+        if (reserva)
+            AdicionaGuardaReservaPedido(escrita, empresa_, pedido);
+        AdicionaExclusaoPedidoVenda(escrita, pedido, empresa_, 0, QString(), Sessao.CodigoUsuario);
+        if (reserva)
+            AdicionaAjusteReservaPedido(escrita, empresa_, pedido);
+    }
+    try {
+        escrita.Execute();
+    } catch (const Exception &e) {
+        for (size_t i = 0; i < faixas.size(); ++i)
+            if (escrita.FailedIndex() >= faixas[i].first &&
+                escrita.FailedIndex() < faixas[i].second)
+                throw cancelamentos_[i]->ExcecaoCancelamento(e);
+        throw;
     }
     transacao.Confirmar();
     return true;

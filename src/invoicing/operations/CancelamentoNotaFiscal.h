@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/rtl/Exceptions.h"
 #include "sales_queries/Pedido.h"
 #include "sales_queries/TipoOpnf.h"
 
@@ -7,6 +8,8 @@
 
 #include <memory>
 #include <vector>
+
+class TCommandBatch;
 
 // Cancelling an invoice in the database: three small class families that screens drive, each
 // choosing its partner through one virtual factory, so a family of subclasses changes the rules
@@ -42,16 +45,35 @@ public:
     // 3. a transfer between branches (type "TF"): its entry at the receiving branch, when it
     //    exists, is cancelled;
     // 4. no return invoice that refers to it is active.
+    // After AdicionaLeituras, the answers come from that batch instead (once).
     virtual void Validar();
+
+    // Adds what Validar reads to a batch the caller sends (Read) before the next Validar, which
+    // then takes its answers from it instead of a round trip of its own: the manager reads them
+    // with its locks. The batch must outlive that Validar. A subclass whose checks read adds its
+    // statements here too (calling this first).
+    virtual void AdicionaLeituras(TCommandBatch &lote);
+    // Forgets a batch given to AdicionaLeituras that Validar has not used.
+    void DescartaLeituras() { leituraAdiantada_ = nullptr; }
 
     int Nota() const { return nota_; }
     int Empresa() const { return empresa_; }
     const TipoOpnf &Opnf() const;
 
+protected:
+    // The batch given to AdicionaLeituras while no Validar has used it, else nullptr.
+    const TCommandBatch *LeituraAdiantada() const { return leituraAdiantada_; }
+
 private:
+    // The statements of the checks 1-4, added to `lote`.
+    void AdicionaLeiturasBase(TCommandBatch &lote);
+
     int nota_;
     int empresa_;
     mutable std::unique_ptr<TipoOpnf> opnf_;
+    const TCommandBatch *leituraAdiantada_ = nullptr;
+    int iNota_ = -1;
+    int iDireito_ = -1;
 };
 
 // The checks of the base, then, only for an operation that issues NF-e for the company
@@ -62,6 +84,11 @@ class TValidadorCancelamentoNotaFiscalEletronica : public TValidadorCancelamento
 public:
     using TValidadorCancelamentoNotaFiscal::TValidadorCancelamentoNotaFiscal;
     void Validar() override;
+    // The base's statements and the NF-e protocols.
+    void AdicionaLeituras(TCommandBatch &lote) override;
+
+private:
+    int iProtocolos_ = -1;
 };
 
 class TCancelamentoNotaFiscal
@@ -80,7 +107,14 @@ public:
     // Validar, then "select * from f_cancelar_nf(:0, :1, :2)" with the invoice, the logged user
     // and the reason. Any error on the way becomes a plain Exception "Erro ao cancelar Nota
     // Fiscal Código: " + the code + "\r\n" + its text (a database refusal in Portuguese).
-    virtual void Cancelar();
+    void Cancelar();
+    // The same with the server's work added to `lote`, which the caller sends with what follows
+    // it in its transaction: Validar runs now (its refusal wrapped as above); a refusal of a
+    // statement added here is wrapped by the sender (ExcecaoCancelamento). A subclass that
+    // cancels differently overrides this.
+    virtual void Cancelar(TCommandBatch &lote);
+    // `e` as a refusal of this cancellation: "Erro ao cancelar Nota Fiscal Código: " …
+    Exception ExcecaoCancelamento(const Exception &e) const;
 
     int Nota() const { return nota_; }
     int Empresa() const { return empresa_; }
@@ -124,11 +158,13 @@ public:
 
     // Validar of every cancellation, in order.
     void Validar();
-    // In one transaction (the caller's when it holds one; owned by this manager otherwise):
-    // the invoice's orders and their clients locked in code order, each cancellation's Cancelar,
-    // then every order marked excluded as ExcluirPedidoVenda does it (reason 0, no text; the
-    // client's last order, the discount requests, the order's kept reservation), all orders in
-    // one round trip under the locks already held. Any error rolls back what this manager began
+    // In one transaction (the caller's when it holds one; owned by this manager otherwise), in
+    // two round trips: the invoice's orders and their clients locked in code order, with the
+    // orders' statuses and what each cancellation's validator reads; then each cancellation's
+    // Cancelar (its Validar answered from those reads) with every order marked excluded as
+    // ExcluirPedidoVenda does it (reason 0, no text; the client's last order, the discount
+    // requests, the order's kept reservation — not guarded for a billed or excluded order, which
+    // holds none), under the locks already held. Any error rolls back what this manager began
     // and goes on to the caller. True once committed.
     bool Cancelar();
 

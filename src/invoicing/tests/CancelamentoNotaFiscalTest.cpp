@@ -583,6 +583,32 @@ TEST_F(CancelamentoNotaFiscalTest, SoOsPedidosQueANotaFatura)
     EXPECT_EQ(StatusPedidos(), QStringLiteral("821:EX,822:EX,823:EX,824:FT"));
 }
 
+// An invoice of an order still holding its reservation (status "AA") and of a billed one: both
+// excluded, the first's reservation released, the billed one (which holds none) left without
+// the reservation's guard; the manager's transaction costs at most four round trips (its
+// beginning, the locks with the reads, the work, the commit).
+TEST_F(CancelamentoNotaFiscalTest, PedidoComReservaEPedidoFaturado)
+{
+    Pedido(861, {{10, emb10[0], 1, 4, 5}});
+    PedidoFaturadoManual(862);
+    const QString reservado = QStringLiteral("select estqtderes from est where estempparcod = "
+                                             "7001 and estprocod = 10");
+    ASSERT_EQ(Numero(reservado), 4);
+    const QString antes = Estoques();
+    const int nf = NotaManual(601, Venda, {861, 862}, emb10);
+    TGerenteCancelamentoNotaFiscal g(nf, QStringLiteral("RESERVA"));
+    EXPECT_EQ(g.Pedidos(), (std::vector<int>{861, 862}));
+    g.Validar();
+    const quint64 idas = dbvux().RoundTrips();
+    EXPECT_TRUE(g.Cancelar());
+    EXPECT_LE(dbvux().RoundTrips() - idas, 4u);
+    EXPECT_EQ(Estoques(), antes);
+    EXPECT_EQ(Numero(reservado), 0);
+    EXPECT_EQ(StatusPedidos(), QStringLiteral("861:EX,862:EX"));
+    EXPECT_EQ(Texto(QStringLiteral("select nfsta from nf where nfcod = :0"), nf),
+              QStringLiteral("EX"));
+}
+
 // "f_cancelar_nf" refusing invoice 57 (a settled document of its title): the text carries the
 // invoice's code, and the invoice, its order and stock stay as they were; inside a transaction
 // the caller holds, the manager neither commits nor rolls back.
