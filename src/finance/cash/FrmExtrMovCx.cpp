@@ -740,33 +740,41 @@ QList<QHash<int, Variant>> LeDescricoesExtrato(const QList<QSet<int>> &codigos,
                                                const QHash<int, TDiasCaixaExtrato> *antes = nullptr,
                                                QHash<int, qint64> *saldosAntes = nullptr)
 {
-    QString sql;
+    // Only the kinds with codes to look up: a table no row names is neither planned nor read
+    // (nor, on a connection's first press, loaded into the server's catalogue caches).
+    QStringList partes;
     for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        if (codigos[i].isEmpty())
+            continue;
         const TDescricaoExtrato &d = DescricoesExtrato[i];
-        if (i > 0)
-            sql += QStringLiteral(" union all ");
-        sql += QStringLiteral("select %1 as tipo, %2 as codigo, cast(%3 as varchar) as descricao "
-                              "from %4 where %2 = any(cast(:c%1 as integer[]))")
-                   .arg(i)
-                   .arg(QString::fromLatin1(d.Codigo), QString::fromLatin1(d.Descricao),
-                        QString::fromLatin1(d.Tabela));
+        partes << QStringLiteral("select %1 as tipo, %2 as codigo, cast(%3 as varchar) as "
+                                 "descricao from %4 where %2 = any(cast(:c%1 as integer[]))")
+                      .arg(i)
+                      .arg(QString::fromLatin1(d.Codigo), QString::fromLatin1(d.Descricao),
+                           QString::fromLatin1(d.Tabela));
     }
     const bool comSaldos = antes && !antes->isEmpty();
     if (comSaldos)
-        sql += QStringLiteral(
-                   " union all select %1 as tipo, l.caixa_id as codigo, cast(coalesce("
-                   "s.fretsaldovlsaldo, 0) as varchar) as descricao from unnest(cast(:caixas as "
-                   "integer[]), cast(:inicios as date[])) as l(caixa_id, d0) left join lateral "
-                   "(select fretsaldovlsaldo from f_retornar_saldo_anterior(l.d0) where "
-                   "fretsaldocxcod = l.caixa_id) s on true")
-                   .arg(QuantidadeDescricoesExtrato);
+        partes << QStringLiteral(
+                      "select %1 as tipo, l.caixa_id as codigo, cast(coalesce("
+                      "s.fretsaldovlsaldo, 0) as varchar) as descricao from unnest(cast(:caixas "
+                      "as integer[]), cast(:inicios as date[])) as l(caixa_id, d0) left join "
+                      "lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(l.d0) "
+                      "where fretsaldocxcod = l.caixa_id) s on true")
+                      .arg(QuantidadeDescricoesExtrato);
+    QList<QHash<int, Variant>> descricoes(QuantidadeDescricoesExtrato);
+    if (partes.isEmpty())
+        return descricoes;
     TQueryPreparada consulta(&dbvux());
-    consulta.SQL().SetText(sql);
+    consulta.SQL().SetText(partes.join(QStringLiteral(" union all ")));
     for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        if (codigos[i].isEmpty())
+            continue;
         QStringList numeros;
         for (int c : codigos[i])
             numeros << QString::number(c);
-        consulta.Params()[i].SetAsString(u'{' + numeros.join(u',') + u'}');
+        consulta.ParamByName(QStringLiteral("c%1").arg(i))
+            .SetAsString(u'{' + numeros.join(u',') + u'}');
     }
     if (comSaldos) {
         QStringList caixas, inicios;
@@ -779,7 +787,6 @@ QList<QHash<int, Variant>> LeDescricoesExtrato(const QList<QSet<int>> &codigos,
             .SetAsString(u'{' + inicios.join(u',') + u'}');
     }
     consulta.Open();
-    QList<QHash<int, Variant>> descricoes(QuantidadeDescricoesExtrato);
     TField &tipo = consulta.FieldByName(QStringLiteral("tipo"));
     TField &codigo = consulta.FieldByName(QStringLiteral("codigo"));
     TField &descricao = consulta.FieldByName(QStringLiteral("descricao"));
