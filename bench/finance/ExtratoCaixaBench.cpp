@@ -4,7 +4,8 @@
 // run with the bare statements it stands for: that month's movements of the register and one
 // indexed balance sum before the month, both through the data layer (every row fetched), 12
 // rounds each: the data layer prepares each statement once per connection, so the later rounds
-// show what a user pressing "&Selecionar" again meets.
+// show what a user pressing "&Selecionar" again meets. BM_ExtratoAlternado then times both sides
+// round by round, alternated, and reports the rounds' ratios.
 // The server is the one libpq finds through the environment; the database
 // "orvalek_bench_extrato_caixa" is dropped and rebuilt from the compiled schema. The screen is
 // built offscreen and never shown. With ORVALEK_BENCH_REUSAR set, a database of that name that
@@ -25,6 +26,11 @@
 #include <QApplication>
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -102,35 +108,101 @@ void BM_SelecionarExtrato(benchmark::State &state)
 }
 BENCHMARK(BM_SelecionarExtrato)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
 
+// The bare statements: the register's movements of the month ("select *", value date, not
+// reversed, ordered) and one indexed balance sum before the month, every row fetched.
+struct TSelecaoNuaExtrato
+{
+    TQuery Movimentos{&dbvux()};
+    TQuery Saldo{&dbvux()};
+    int Linhas = 0;
+
+    TSelecaoNuaExtrato()
+    {
+        Movimentos.SQL().SetText(QStringLiteral(
+            "select * from cxmv where cxmvcxcod = :0 and coalesce(cxmv_d_conc, cxmvdlanc::date) "
+            "between :1 and :2 and cxmvsta is distinct from 'X' order by cxmv_d_conc, cxmvcod"));
+        Saldo.SQL().SetText(QStringLiteral(
+            "select sum(case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end) from cxmv "
+            "where cxmvcxcod = :0 and coalesce(cxmv_d_conc, cxmvdlanc::date) < :1 and cxmvsta "
+            "is distinct from 'X'"));
+    }
+    void Executa()
+    {
+        Movimentos.Params()[0].SetAsInteger(5);
+        Movimentos.Params()[1].SetAsDate(Inicio);
+        Movimentos.Params()[2].SetAsDate(Fim);
+        Movimentos.Open();
+        Linhas = Movimentos.RecordCount();
+        Movimentos.Close();
+        Saldo.Params()[0].SetAsInteger(5);
+        Saldo.Params()[1].SetAsDate(Inicio);
+        Saldo.Open();
+        Saldo.Close();
+    }
+};
+
 void BM_MovimentosMesNus(benchmark::State &state)
 {
-    TQuery movimentos(&dbvux());
-    movimentos.SQL().SetText(QStringLiteral(
-        "select * from cxmv where cxmvcxcod = :0 and coalesce(cxmv_d_conc, cxmvdlanc::date) "
-        "between :1 and :2 and cxmvsta is distinct from 'X' order by cxmv_d_conc, cxmvcod"));
-    TQuery saldo(&dbvux());
-    saldo.SQL().SetText(QStringLiteral(
-        "select sum(case cxmvtipo when 'C' then cxmvv when 'D' then -cxmvv end) from cxmv where "
-        "cxmvcxcod = :0 and coalesce(cxmv_d_conc, cxmvdlanc::date) < :1 and cxmvsta is distinct "
-        "from 'X'"));
-    int linhas = 0;
-    for (auto _ : state) {
-        movimentos.Params()[0].SetAsInteger(5);
-        movimentos.Params()[1].SetAsDate(Inicio);
-        movimentos.Params()[2].SetAsDate(Fim);
-        movimentos.Open();
-        linhas = movimentos.RecordCount();
-        movimentos.Close();
-        saldo.Params()[0].SetAsInteger(5);
-        saldo.Params()[1].SetAsDate(Inicio);
-        saldo.Open();
-        saldo.Close();
-    }
-    if (LinhasMes && linhas != LinhasMes)
+    TSelecaoNuaExtrato nua;
+    for (auto _ : state)
+        nua.Executa();
+    if (LinhasMes && nua.Linhas != LinhasMes)
         state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
-    state.counters["linhas"] = linhas;
+    state.counters["linhas"] = nua.Linhas;
 }
 BENCHMARK(BM_MovimentosMesNus)->Unit(benchmark::kMillisecond)->Iterations(12)->UseRealTime();
+
+// Both sides alternated round by round (the screen first on odd rounds, the bare statements
+// first on even ones), each press timed alone: a change of the machine's load weighs on one
+// round's pair, not on every figure of one side. Reported: each side's median, the median of
+// the rounds' ratios and their least and greatest; each round on stderr.
+void BM_ExtratoAlternado(benchmark::State &state)
+{
+    TFrmExtrMovCx tela;
+    tela.Dti->SetDate(Inicio);
+    tela.Dtf->SetDate(Fim);
+    tela.EditCxCod->SetText(QStringLiteral("5"));
+    TSelecaoNuaExtrato nua;
+    std::vector<double> tempos[2];
+    std::vector<double> razoes;
+    int rodada = 0;
+    for (auto _ : state) {
+        double tempo[2] = {0, 0};
+        for (int passo = 0; passo < 2; ++passo) {
+            const int lado = rodada % 2 == 0 ? passo : 1 - passo;
+            const auto t0 = std::chrono::steady_clock::now();
+            if (lado == 0) {
+                tela.Selecionar();
+                LinhasMes = tela.QCxmv->RecordCount();
+            } else {
+                nua.Executa();
+            }
+            tempo[lado] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+        }
+        if (LinhasMes == 0 || nua.Linhas != LinhasMes)
+            state.SkipWithError("o extrato e a seleção nua diferem no número de linhas");
+        tempos[0].push_back(tempo[0]);
+        tempos[1].push_back(tempo[1]);
+        razoes.push_back(tempo[0] / tempo[1]);
+        std::fprintf(stderr, "rodada %d: tela %.1f ms, nua %.1f ms, %.2fx\n", rodada + 1, tempo[0],
+                     tempo[1], razoes.back());
+        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
+        ++rodada;
+    }
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    state.counters["tela_ms"] = mediana(tempos[0]);
+    state.counters["nua_ms"] = mediana(tempos[1]);
+    state.counters["razao"] = mediana(razoes);
+    state.counters["razao_min"] = *std::min_element(razoes.begin(), razoes.end());
+    state.counters["razao_max"] = *std::max_element(razoes.begin(), razoes.end());
+}
+BENCHMARK(BM_ExtratoAlternado)->Iterations(24)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -4,7 +4,8 @@
 // and the origin's mark, in one transaction. The database holds 10,000 older invoices with
 // three instalments each, the last one still open, so that a scan of cpr or cprpg would show.
 // Before measuring, the plan of the origin's open-instalment count is printed and must use indexes
-// only. The server is the one libpq finds through the environment; the database
+// only. BM_EfetivarAlternado then measures both sizes round by round, alternated. The server is
+// the one libpq finds through the environment; the database
 // "orvalek_bench_financeiro" is dropped and rebuilt from the compiled schema.
 //     scripts/pg-local run build/bench/finance/finance_bench
 
@@ -25,10 +26,14 @@
 #include <benchmark/benchmark.h>
 #include <libpq-fe.h>
 
+#include <algorithm>
+#include <chrono>
 #include <clocale>
 #include <cstdio>
+#include <ctime>
 #include <memory>
 #include <stdexcept>
+#include <vector>
 
 namespace {
 
@@ -150,6 +155,56 @@ BENCHMARK(BM_EfetivarPorTipoCobranca)
     ->UseRealTime()
     ->Unit(benchmark::kMillisecond);
 
+// The two sizes side by side: each round effectivates 75, then 900 instalments (the other way
+// round on every second round), each timed alone with the process's processor time, and keeps
+// the round's ratio, so that a change of the machine's load between the two sizes weighs on
+// one round, not on every figure of one size. Reported: the medians of both sizes and of the
+// ratio, and the ratio's least and greatest; each round on stderr.
+void BM_EfetivarAlternado(benchmark::State &state)
+{
+    Prepara();
+    constexpr int Tamanhos[2] = {75, 900};
+    std::vector<double> tempos[2];
+    std::vector<double> razoes;
+    int rodada = 0;
+    for (auto _ : state) {
+        double tempo[2] = {0, 0};
+        double processador[2] = {0, 0};
+        for (int passo = 0; passo < 2; ++passo) {
+            const int k = rodada % 2 == 0 ? passo : 1 - passo;
+            TMemTable grade;
+            Grade(grade, GeraNotas(Tamanhos[k] / 3, "A"));
+            const std::clock_t c0 = std::clock();
+            const auto t0 = std::chrono::steady_clock::now();
+            TServicoEfetivacaoComContas(0).EfetivarPorTipoCobranca(Caixa, 0, grade);
+            tempo[k] =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0)
+                    .count();
+            processador[k] = double(std::clock() - c0) * 1000.0 / CLOCKS_PER_SEC;
+        }
+        for (int k = 0; k < 2; ++k)
+            tempos[k].push_back(tempo[k]);
+        razoes.push_back(tempo[1] / tempo[0]);
+        std::fprintf(stderr,
+                     "rodada %d: 75 parcelas %.0f ms (processador %.0f ms), 900 parcelas %.0f ms "
+                     "(processador %.0f ms), 900 / 75 = %.2f\n",
+                     rodada + 1, tempo[0], processador[0], tempo[1], processador[1], razoes.back());
+        state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
+        ++rodada;
+    }
+    const auto mediana = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        const size_t n = v.size();
+        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+    };
+    state.counters["t75_ms"] = mediana(tempos[0]);
+    state.counters["t900_ms"] = mediana(tempos[1]);
+    state.counters["razao"] = mediana(razoes);
+    state.counters["razao_min"] = *std::min_element(razoes.begin(), razoes.end());
+    state.counters["razao_max"] = *std::max_element(razoes.begin(), razoes.end());
+}
+BENCHMARK(BM_EfetivarAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -159,12 +214,26 @@ int main(int argc, char **argv)
         // Older invoices: the last instalment of each still open, as a live receivables book.
         GeraNotas(10000, "E");
         ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'A' where cprpgcod = 3"));
-        // ... and the settled ones with their documents and links, as effectivation left them.
+        // ... and the settled ones as effectivation left them, a month ago: the document ("BA",
+        // with its movement) and its history ("LA", then "BA"), the link, the "EF" movement
+        // and its history. Every table effectivation writes holds rows when the database is
+        // analysed, so no plan is chosen on the statistics of an empty table.
         ExecutaSQL(QStringLiteral(
             "with p as (select cprpgcprempparcod as e, cprpgcprcod as c, cprpgcod as g, cprpgv "
-            "as v, nextval('seq_doc') as d from cprpg where cprpgsta = 'E'), "
-            "i as (insert into doc (doccod, docempparcod, doctipo, docdevparcod, docv, "
-            "docsta) select d, e, 'CRC', 2, v, 'BA' from p) "
+            "as v, nextval('seq_doc') as d, nextval('seq_cxmv') as m, now() - interval '30 "
+            "days' as t from cprpg where cprpgsta = 'E'), "
+            "mv as (insert into cxmv (cxmvempparcod, cxmvcod, cxmvtcxmvcod, cxmvtipo, cxmvcxcod, "
+            "cxmvdlanc, cxmvv, cxmvfunparcod, cxmvdsis, cxmvsta, cxmvdoccod, cxmv_d_conc, "
+            "cxmvcarcod) select e, m, 1, 'C', 1, t, v, 2, t, 'B', d, t::date, 0 from p), "
+            "mvs as (insert into cxmvs (cxmvscxmvempparcod, cxmvscxmvcod, cxmvscxmvsta, "
+            "cxmvsdhi, cxmvsdhf, cxmvsobs, cxmvsparcod) select e, m, 'B', t, t, 'Movimento "
+            "referente a Efetivacao de Titulo.', 2 from p), "
+            "i as (insert into doc (doccod, docempparcod, doctipo, docdevparcod, docv, docsta, "
+            "doctccod, docdlan, docdsta, docdbai, docdpag, docefetcxcod, docefetdt, doccxmvcod) "
+            "select d, e, 'CRC', 2, v, 'BA', 1, t, t, t, t, 1, t, m from p), "
+            "h as (insert into docs (docsdocempparcod, docsdoccod, docsdocsta, docsd, "
+            "docsfunparcod) select e, d, s, t, 2 from p cross join (values ('LA'), ('BA')) "
+            "as x(s)) "
             "insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod) "
             "select e, c, g, d from p"));
         ExecutaSQL(QStringLiteral("analyze"));

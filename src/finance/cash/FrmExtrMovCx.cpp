@@ -50,6 +50,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHash>
+#include <QMap>
 #include <QPair>
 #include <QSet>
 #include <QStringList>
@@ -58,6 +59,7 @@
 #include <cmath>
 #include <limits>
 #include <memory>
+#include <vector>
 
 QPointer<TFrmExtrMovCx> FrmExtrMovCx;
 
@@ -118,28 +120,27 @@ QString SQLMeioExtrato(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
 // marks, the summaries and the totals read, under the same names and types. The descriptions
 // the grid shows beside a code (register, account and its group, cost centre, party,
 // collection type) are looked up once per code afterwards (LeDescricoesExtrato): joined here
-// they were worked out and sent again on every row. The period and the collection type
-// restrict it.
+// they were worked out and sent again on every row. The money columns go as the numeric they
+// are (the workstation reads a numeric as a double, the same value a cast on the server gave,
+// which cost a numeric-to-text-to-double conversion per cell), and an empty observation skips
+// the clean-up. The period and the collection type restrict it.
 QString SQLMeioExtratoTela(const TFiltrosExtrato &f, TFiltroSelecao &filtro)
 {
     QString sql = QStringLiteral(
         "select m.cxmvempparcod, m.cxmvcod, coalesce(m.cxmv_d_conc, m.cxmvdlanc::date) as "
         "cxmv_d_conc, m.cxmvdlanc, "
-        "cast(case when m.cxmvtipo = 'C' then m.cxmvv else 0 end as double precision) as "
-        "credito, "
-        "cast(case when m.cxmvtipo = 'D' then m.cxmvv else 0 end as double precision) as "
-        "debito, "
+        "case when m.cxmvtipo = 'C' then m.cxmvv else 0 end as credito, "
+        "case when m.cxmvtipo = 'D' then m.cxmvv else 0 end as debito, "
         "m.cxmv_conta_id, ct.conta_gc_id as cxmv_grupoconta_cod, m.cxmvtccod as cxmv_tc_cod, "
         "cast(coalesce(d.doc_notafiscal, m.cxmvnumdoc) as varchar(20)) as doc_notafiscal, "
         "d.docparc, coalesce(m.cxmvparcod, d.docdevparcod) as cxmv_par_cod, m.cxmv_cc_id, "
-        "cast(left(regexp_replace(coalesce(m.cxmvobs, ''), '[^ -~\u00a0-\u00ff]+', ' ', "
-        "'g'), 254) as varchar(254)) as cxmvobs, "
+        "cast(case when m.cxmvobs is null then '' else left(regexp_replace(m.cxmvobs, "
+        "'[^ -~\u00a0-\u00ff]+', ' ', 'g'), 254) end as varchar(254)) as cxmvobs, "
         "fun.pardes as cxmv_fun_des, cast(left(tm.tcxmvdes, 30) as varchar(30)) as historico, "
         "cast(case m.cxmvtipo when 'C' then 'CREDITO' when 'D' then 'DEBITO' end as "
         "varchar(7)) as cxmv_tipo, m.cxmvcheckdt, m.cxmvcxcod as cxmv_cx_cod, m.cxmvv as "
-        "cxmv_vl, "
-        "cast(case m.cxmvtipo when 'C' then m.cxmvv when 'D' then -m.cxmvv end as double "
-        "precision) as cxmv_vlnat "
+        "cxmv_vl, case m.cxmvtipo when 'C' then m.cxmvv when 'D' then -m.cxmvv end as "
+        "cxmv_vlnat "
         "from cxmv m join cx c on c.cxcod = m.cxmvcxcod "
         "left join tcxmv tm on tm.tcxmvcod = m.cxmvtcxmvcod "
         "left join doc d on d.doccod = m.cxmvdoccod and coalesce(m.cxmv_cheq_id_transf, 0) = 0 "
@@ -718,44 +719,89 @@ const TDescricaoExtrato DescricoesExtrato[] = {
     {"cxmv_tc_cod", "tctdoc", "tc", "tccod", "tctdoc"}};
 constexpr int QuantidadeDescricoesExtrato = int(std::size(DescricoesExtrato));
 
-// Each kind's descriptions by code, for the codes given, in one statement (kept prepared).
-QList<QHash<int, Variant>> LeDescricoesExtrato(const QList<QSet<int>> &codigos)
-{
-    QString sql;
-    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
-        const TDescricaoExtrato &d = DescricoesExtrato[i];
-        if (i > 0)
-            sql += QStringLiteral(" union all ");
-        sql += QStringLiteral("select %1 as tipo, %2 as codigo, cast(%3 as varchar) as descricao "
-                              "from %4 where %2 = any(cast(:c%1 as integer[]))")
-                   .arg(i)
-                   .arg(QString::fromLatin1(d.Codigo), QString::fromLatin1(d.Descricao),
-                        QString::fromLatin1(d.Tabela));
-    }
-    TQueryPreparada consulta(&dbvux());
-    consulta.SQL().SetText(sql);
-    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
-        QStringList numeros;
-        for (int c : codigos[i])
-            numeros << QString::number(c);
-        consulta.Params()[i].SetAsString(u'{' + numeros.join(u',') + u'}');
-    }
-    consulta.Open();
-    QList<QHash<int, Variant>> descricoes(QuantidadeDescricoesExtrato);
-    TField &tipo = consulta.FieldByName(QStringLiteral("tipo"));
-    TField &codigo = consulta.FieldByName(QStringLiteral("codigo"));
-    TField &descricao = consulta.FieldByName(QStringLiteral("descricao"));
-    for (consulta.First(); !consulta.Eof(); consulta.Next())
-        descricoes[tipo.AsInteger()].insert(codigo.AsInteger(), descricao.Value());
-    return descricoes;
-}
-
 // The first and last day a register's listed movements fall on.
 struct TDiasCaixaExtrato
 {
     QDate Primeiro;
     QDate Ultimo;
 };
+
+// Money in cents, as numeric(15,2) keeps it: sums of cents are exact, and a number of cents
+// divided by 100 is the double the server's numeric becomes on the workstation.
+qint64 CentavosExtrato(double valor)
+{
+    return qRound64(valor * 100);
+}
+
+// Each kind's descriptions by code, for the codes given, in one statement (kept prepared).
+// With `antes`, the same statement also gives each of those registers' balance before its first
+// day ("f_retornar_saldo_anterior"; none is 0), in cents, into `saldosAntes`.
+QList<QHash<int, Variant>> LeDescricoesExtrato(const QList<QSet<int>> &codigos,
+                                               const QHash<int, TDiasCaixaExtrato> *antes = nullptr,
+                                               QHash<int, qint64> *saldosAntes = nullptr)
+{
+    // Only the kinds with codes to look up: a table no row names is neither planned nor read
+    // (nor, on a connection's first press, loaded into the server's catalogue caches).
+    QStringList partes;
+    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        if (codigos[i].isEmpty())
+            continue;
+        const TDescricaoExtrato &d = DescricoesExtrato[i];
+        partes << QStringLiteral("select %1 as tipo, %2 as codigo, cast(%3 as varchar) as "
+                                 "descricao from %4 where %2 = any(cast(:c%1 as integer[]))")
+                      .arg(i)
+                      .arg(QString::fromLatin1(d.Codigo), QString::fromLatin1(d.Descricao),
+                           QString::fromLatin1(d.Tabela));
+    }
+    const bool comSaldos = antes && !antes->isEmpty();
+    if (comSaldos)
+        partes << QStringLiteral(
+                      "select %1 as tipo, l.caixa_id as codigo, cast(coalesce("
+                      "s.fretsaldovlsaldo, 0) as varchar) as descricao from unnest(cast(:caixas "
+                      "as integer[]), cast(:inicios as date[])) as l(caixa_id, d0) left join "
+                      "lateral (select fretsaldovlsaldo from f_retornar_saldo_anterior(l.d0) "
+                      "where fretsaldocxcod = l.caixa_id) s on true")
+                      .arg(QuantidadeDescricoesExtrato);
+    QList<QHash<int, Variant>> descricoes(QuantidadeDescricoesExtrato);
+    if (partes.isEmpty())
+        return descricoes;
+    TQueryPreparada consulta(&dbvux());
+    consulta.SQL().SetText(partes.join(QStringLiteral(" union all ")));
+    for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+        if (codigos[i].isEmpty())
+            continue;
+        QStringList numeros;
+        for (int c : codigos[i])
+            numeros << QString::number(c);
+        consulta.ParamByName(QStringLiteral("c%1").arg(i))
+            .SetAsString(u'{' + numeros.join(u',') + u'}');
+    }
+    if (comSaldos) {
+        QStringList caixas, inicios;
+        for (auto it = antes->cbegin(); it != antes->cend(); ++it) {
+            caixas << QString::number(it.key());
+            inicios << it->Primeiro.toString(Qt::ISODate);
+        }
+        consulta.ParamByName(QStringLiteral("caixas")).SetAsString(u'{' + caixas.join(u',') + u'}');
+        consulta.ParamByName(QStringLiteral("inicios"))
+            .SetAsString(u'{' + inicios.join(u',') + u'}');
+    }
+    consulta.Open();
+    TField &tipo = consulta.FieldByName(QStringLiteral("tipo"));
+    TField &codigo = consulta.FieldByName(QStringLiteral("codigo"));
+    TField &descricao = consulta.FieldByName(QStringLiteral("descricao"));
+    for (consulta.First(); !consulta.Eof(); consulta.Next()) {
+        const int t = tipo.AsInteger();
+        if (t == QuantidadeDescricoesExtrato) {
+            if (saldosAntes)
+                saldosAntes->insert(codigo.AsInteger(),
+                                    CentavosExtrato(descricao.AsString().toDouble()));
+        } else {
+            descricoes[t].insert(codigo.AsInteger(), descricao.Value());
+        }
+    }
+    return descricoes;
+}
 
 // A register and a day (Julian day number).
 using TChaveDiaExtrato = QPair<int, qint64>;
@@ -804,13 +850,69 @@ QHash<TChaveDiaExtrato, Variant> LeSaldosDiasExtrato(const QHash<int, TDiasCaixa
 
 } // namespace
 
-void TFrmExtrMovCx::SomaMovimentos()
+namespace {
+
+// What the sums read of one row of the statement, read once.
+struct TLinhaSomaExtrato
+{
+    int Caixa = 0;
+    bool TemCaixa = false;
+    qint64 Dia = 0; // Julian day
+    bool TemDia = false;
+    double Natural = 0, Credito = 0, Debito = 0;
+    bool TemNatural = false, TemCredito = false, TemDebito = false;
+    int Codigos[QuantidadeDescricoesExtrato] = {};
+    bool TemCodigo[QuantidadeDescricoesExtrato] = {};
+};
+
+bool LeValorSomaExtrato(const TField &f, double &valor)
+{
+    const Variant v = f.Value();
+    if (v.IsNull() || v.IsEmpty())
+        return false;
+    valor = v.AsFloat();
+    return true;
+}
+
+// A sum of no value is NULL, as on the server.
+struct TSomaExtrato
+{
+    double Valor = 0;
+    bool Algum = false;
+    void Soma(bool tem, double v)
+    {
+        if (!tem)
+            return;
+        Valor = Algum ? Valor + v : v;
+        Algum = true;
+    }
+    Variant Resultado() const { return Algum ? Variant(Valor) : Variant::Null(); }
+};
+
+// Whether the statement's rows are every live movement of their registers on their days: by
+// reconciliation date, with no filter but the registers and the period.
+bool LinhasCompletasExtrato(const TFiltrosExtrato &f)
+{
+    if (f.TipoData == 1)
+        return false;
+    TFiltrosExtrato outros = f;
+    outros.CaixaCod.clear();
+    outros.CaixaDes.clear();
+    TFiltroSelecao filtro;
+    filtro.Codigos(QStringLiteral("m.cxmvtccod"), outros.TcCod, outros.TcDes);
+    return CondicoesExtrato(outros, filtro, true).isEmpty() && filtro.SQL().trimmed().isEmpty();
+}
+
+} // namespace
+
+void TFrmExtrMovCx::SomaMovimentos(const TFiltrosExtrato &f)
 {
     // Each row gets its day's opening balance and the descriptions beside its codes, then what
     // the export's windows give, summed in the same order and precision: each register's and
     // day's running sum from its opening balance (the rows come per day by date and code), and
     // over every row the natural values, credits and debits, the balance adding each row's own
-    // day opening.
+    // day opening. The rows' values are read once, then the look-ups made, then the rows
+    // filled.
     TDataSet &q = *QCxmv;
     TField &caixa = q.FieldByName(QStringLiteral("cxmv_cx_cod"));
     TField &data = q.FieldByName(QStringLiteral("cxmv_d_conc"));
@@ -830,42 +932,66 @@ void TFrmExtrMovCx::SomaMovimentos()
         codigos[i] = &q.FieldByName(QString::fromLatin1(DescricoesExtrato[i].CampoCodigo));
         descricoes[i] = &q.FieldByName(QString::fromLatin1(DescricoesExtrato[i].CampoDescricao));
     }
-    // A sum of no value is NULL, as on the server.
-    struct TSoma
-    {
-        double Valor = 0;
-        bool Algum = false;
-        void Soma(const TField &f)
-        {
-            if (f.IsNull())
-                return;
-            Valor = Algum ? Valor + f.AsFloat() : f.AsFloat();
-            Algum = true;
-        }
-        Variant Resultado() const { return Algum ? Variant(Valor) : Variant::Null(); }
-    };
     // every row, whatever the "Verificado" filter shows
     const bool filtrado = q.Filtered();
     q.SetFiltered(false);
+    const bool completas = LinhasCompletasExtrato(f);
+    std::vector<TLinhaSomaExtrato> linhas;
+    linhas.reserve(size_t(q.RecordCount()));
     QList<QSet<int>> usados(QuantidadeDescricoesExtrato);
     QHash<int, TDiasCaixaExtrato> diasCaixas;
+    // With every movement of the days listed, each register's day nets (cents) come from the
+    // rows themselves; only the balance before the first day is read.
+    QHash<int, QMap<qint64, qint64>> netosDias;
     for (q.First(); !q.Eof(); q.Next()) {
-        for (int i = 0; i < QuantidadeDescricoesExtrato; ++i)
-            if (!codigos[i]->IsNull())
-                usados[i].insert(codigos[i]->AsInteger());
-        if (caixa.IsNull() || data.IsNull())
-            continue;
-        const QDate d = data.AsDateTime().date();
-        auto it = diasCaixas.find(caixa.AsInteger());
-        if (it == diasCaixas.end())
-            diasCaixas.insert(caixa.AsInteger(), {d, d});
-        else {
-            it->Primeiro = qMin(it->Primeiro, d);
-            it->Ultimo = qMax(it->Ultimo, d);
+        TLinhaSomaExtrato l;
+        for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
+            const Variant c = codigos[i]->Value();
+            if (c.IsNull() || c.IsEmpty())
+                continue;
+            l.Codigos[i] = c.AsInteger();
+            l.TemCodigo[i] = true;
+            usados[i].insert(l.Codigos[i]);
         }
+        l.TemNatural = LeValorSomaExtrato(natural, l.Natural);
+        l.TemCredito = LeValorSomaExtrato(credito, l.Credito);
+        l.TemDebito = LeValorSomaExtrato(debito, l.Debito);
+        const Variant c = caixa.Value();
+        l.TemCaixa = !(c.IsNull() || c.IsEmpty());
+        l.Caixa = l.TemCaixa ? c.AsInteger() : 0;
+        const Variant d = data.Value();
+        l.TemDia = !(d.IsNull() || d.IsEmpty());
+        if (l.TemCaixa && l.TemDia) {
+            const QDate dd = d.AsDate();
+            l.Dia = dd.toJulianDay();
+            auto it = diasCaixas.find(l.Caixa);
+            if (it == diasCaixas.end())
+                diasCaixas.insert(l.Caixa, {dd, dd});
+            else {
+                it->Primeiro = qMin(it->Primeiro, dd);
+                it->Ultimo = qMax(it->Ultimo, dd);
+            }
+            if (completas)
+                netosDias[l.Caixa][l.Dia] += l.TemNatural ? CentavosExtrato(l.Natural) : 0;
+        }
+        linhas.push_back(l);
     }
-    const QList<QHash<int, Variant>> nomes = LeDescricoesExtrato(usados);
-    const QHash<TChaveDiaExtrato, Variant> saldos = LeSaldosDiasExtrato(diasCaixas);
+    QHash<TChaveDiaExtrato, Variant> saldos;
+    QList<QHash<int, Variant>> nomes;
+    if (completas) {
+        QHash<int, qint64> antes;
+        nomes = LeDescricoesExtrato(usados, &diasCaixas, &antes);
+        for (auto c = netosDias.cbegin(); c != netosDias.cend(); ++c) {
+            qint64 corrente = antes.value(c.key(), 0);
+            for (auto d = c->cbegin(); d != c->cend(); ++d) {
+                saldos.insert(qMakePair(c.key(), d.key()), Variant(double(corrente) / 100));
+                corrente += d.value();
+            }
+        }
+    } else {
+        nomes = LeDescricoesExtrato(usados);
+        saldos = LeSaldosDiasExtrato(diasCaixas);
+    }
     QHash<int, Variant> caixasComCodigo;
     for (auto it = nomes[0].cbegin(); it != nomes[0].cend(); ++it)
         caixasComCodigo.insert(it.key(),
@@ -873,43 +999,47 @@ void TFrmExtrMovCx::SomaMovimentos()
                                    ? Variant::Null()
                                    : Variant(it.value().AsString() + QStringLiteral(" (Cód:") +
                                              QString::number(it.key()) + u')'));
-    QHash<TChaveDiaExtrato, TSoma> porDia;
-    TSoma naturais, creditos, debitos;
-    for (q.First(); !q.Eof(); q.Next()) {
+    QHash<TChaveDiaExtrato, TSomaExtrato> porDia;
+    TSomaExtrato naturais, creditos, debitos;
+    std::vector<double> aberturas(linhas.size(), 0.0);
+    size_t n = 0;
+    for (q.First(); !q.Eof() && n < linhas.size(); q.Next(), ++n) {
+        const TLinhaSomaExtrato &l = linhas[n];
         for (int i = 0; i < QuantidadeDescricoesExtrato; ++i) {
-            if (codigos[i]->IsNull())
+            if (!l.TemCodigo[i])
                 continue;
-            const auto nome = nomes[i].constFind(codigos[i]->AsInteger());
+            const auto nome = nomes[i].constFind(l.Codigos[i]);
             if (nome != nomes[i].cend())
                 q.SetFetchedValue(*descricoes[i], *nome);
         }
-        if (!caixa.IsNull())
-            q.SetFetchedValue(caixaCodigo, caixasComCodigo.value(caixa.AsInteger()));
+        if (l.TemCaixa)
+            q.SetFetchedValue(caixaCodigo, caixasComCodigo.value(l.Caixa));
         // The row's day and its opening balance (none for a row without register or day).
         qint64 chaveDia = std::numeric_limits<qint64>::min();
-        if (!caixa.IsNull() && !data.IsNull()) {
-            const QDate d = data.AsDateTime().date();
-            const auto saldo = saldos.constFind(qMakePair(caixa.AsInteger(), d.toJulianDay()));
+        if (l.TemCaixa && l.TemDia) {
+            const auto saldo = saldos.constFind(qMakePair(l.Caixa, l.Dia));
             if (saldo != saldos.cend()) {
-                chaveDia = d.toJulianDay();
-                q.SetFetchedValue(dia, Variant(d));
+                chaveDia = l.Dia;
+                q.SetFetchedValue(dia, Variant(QDate::fromJulianDay(l.Dia)));
                 q.SetFetchedValue(saldoDia, *saldo);
+                aberturas[n] = saldo->IsNull() || saldo->IsEmpty() ? 0 : saldo->AsFloat();
             }
         }
-        TSoma &s = porDia[qMakePair(caixa.AsInteger(), chaveDia)];
-        s.Soma(natural);
-        const double abertura = saldoDia.IsNull() ? 0 : saldoDia.AsFloat();
-        q.SetFetchedValue(acumulado, s.Algum ? Variant(abertura + s.Valor) : Variant::Null());
-        naturais.Soma(natural);
-        creditos.Soma(credito);
-        debitos.Soma(debito);
+        TSomaExtrato &s = porDia[qMakePair(l.Caixa, chaveDia)];
+        s.Soma(l.TemNatural, l.Natural);
+        q.SetFetchedValue(acumulado, s.Algum ? Variant(aberturas[n] + s.Valor) : Variant::Null());
+        naturais.Soma(l.TemNatural, l.Natural);
+        creditos.Soma(l.TemCredito, l.Credito);
+        debitos.Soma(l.TemDebito, l.Debito);
     }
-    for (q.First(); !q.Eof(); q.Next()) {
-        const double abertura = saldoDia.IsNull() ? 0 : saldoDia.AsFloat();
-        q.SetFetchedValue(tAcumulado,
-                          naturais.Algum ? Variant(abertura + naturais.Valor) : Variant::Null());
-        q.SetFetchedValue(tEntrada, creditos.Resultado());
-        q.SetFetchedValue(tSaida, debitos.Resultado());
+    const Variant entradas = creditos.Resultado();
+    const Variant saidas = debitos.Resultado();
+    n = 0;
+    for (q.First(); !q.Eof() && n < aberturas.size(); q.Next(), ++n) {
+        q.SetFetchedValue(tAcumulado, naturais.Algum ? Variant(aberturas[n] + naturais.Valor)
+                                                     : Variant::Null());
+        q.SetFetchedValue(tEntrada, entradas);
+        q.SetFetchedValue(tSaida, saidas);
     }
     q.SetFiltered(filtrado);
 }
@@ -1009,7 +1139,7 @@ void TFrmExtrMovCx::Selecionar()
             const TSemTrabalhadoresParalelosExtrato serial;
             AbreConsultaExtrato(*QCxmv, sql, filtro, f);
         }
-        SomaMovimentos();
+        SomaMovimentos(f);
         QCxmv->First();
         MostraSaldos(f);
     } catch (...) {

@@ -148,8 +148,8 @@ public:
     // period is :dti and :dtf).
     static QString SQLMovimentos(const TFiltrosExtrato &f, TFiltroSelecao &filtro,
                                  bool exportacao = false);
-    // The running sums and totals of the movements just read into QCxmv.
-    void SomaMovimentos();
+    // The running sums and totals of the movements just read into QCxmv with the filters `f`.
+    void SomaMovimentos(const TFiltrosExtrato &f);
     // The summary grouped by the code and description columns given, in the order given.
     static QString SQLResumo(const TFiltrosExtrato &f, TFiltroSelecao &filtro,
                              const QString &codigo, const QString &descricao, const QString &ordem);

@@ -121,6 +121,19 @@ void TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(int tipo, int conta, i
         Marcar(tipo, codigo, data);
 }
 
+Variant TServicoEfetivacaoComContas::TipoCobrancaDaRodada(const QString &sql, const Variant &codigo,
+                                                          QHash<QString, Variant> &lidos)
+{
+    const QString chave =
+        codigo.IsNull() || codigo.IsEmpty() ? QString() : QString::number(codigo.AsLargeInt());
+    const auto it = lidos.constFind(chave);
+    if (it != lidos.cend())
+        return *it;
+    const Variant valor = RetornaValorSQL(sql, codigo);
+    lidos.insert(chave, valor);
+    return valor;
+}
+
 void TServicoEfetivacaoComContas::EfetivarPorTipoCobranca(int caixa, int carregamento,
                                                           TDataSet &parcelas)
 {
@@ -151,6 +164,13 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
     caixa_ = caixa;
     carregamento_ = carregamento;
     parcelas_ = &parcelas;
+    // What a run reads once: the collection types' rules by code, the "EF" movement type, and
+    // the days whose closing was checked inside the transaction (the closing guard on cxmv
+    // refuses a movement in a day closed meanwhile all the same).
+    tiposDoc_.clear();
+    regrasCobranca_.clear();
+    tipoMovimentoEfetivacao_ = 0;
+    diasAbertos_.clear();
     dataEfetivacao_ = DataHoraServidor();
     VerificaCaixaFechado(caixa_, dataEfetivacao_);
     if (Tipo() == 0 && !parcelas.IsEmpty()) {
@@ -184,8 +204,9 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
         if (Tipo() == 0 || Tipo() == 2) {
             for (parcelas.First(); !parcelas.Eof(); parcelas.Next()) {
                 const QString tctdoc =
-                    RetornaValorSQL(QStringLiteral("select tctdoc from tc where tccod = :0"),
-                                    parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value())
+                    TipoCobrancaDaRodada(QStringLiteral("select tctdoc from tc where tccod = :0"),
+                                         parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value(),
+                                         tiposDoc_)
                         .AsString()
                         .trimmed();
                 if (tctdoc != QStringLiteral("CH"))
@@ -222,10 +243,10 @@ void TServicoEfetivacaoComContas::Efetivar(int caixa, int carregamento, int modo
                                     QStringLiteral(" da conta ") +
                                     parcelas.FieldByName(QStringLiteral("cprpgcprcod")).AsString() +
                                     QStringLiteral(" está cancelada."));
-                const Variant tc = RetornaValorSQL(
+                const Variant tc = TipoCobrancaDaRodada(
                     QStringLiteral("select tcbaidoc, tccancdoc, tclancx from tc where tccod = "
                                    ":0"),
-                    parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value());
+                    parcelas.FieldByName(QStringLiteral("cprpgtccod")).Value(), regrasCobranca_);
                 const bool baixa = modo == 1 && tc[0].AsString() == QStringLiteral("S");
                 const bool lancaCaixa = modo == 1 && tc[2].AsString() == QStringLiteral("S");
                 const bool exclui = tc[1].AsString() == QStringLiteral("S");
@@ -294,7 +315,10 @@ void TServicoEfetivacaoComContas::GeraDocumentoParcela(bool excluir, bool baixar
         dataMovimento = pagamento.IsNull() || pagamento.AsDateTime().date().year() <= 1500
                             ? dataEfetivacao_
                             : pagamento.AsDateTime();
-        VerificaCaixaFechado(caixa_, dataMovimento);
+        if (!diasAbertos_.contains(dataMovimento.date().toJulianDay())) {
+            VerificaCaixaFechado(caixa_, dataMovimento);
+            diasAbertos_.insert(dataMovimento.date().toJulianDay());
+        }
         movimento = RetornaValorSQL(QStringLiteral("Select nextval('seq_cxmv')")).AsInteger();
     }
     TDocumentoParcela novo;
@@ -363,7 +387,9 @@ void TServicoEfetivacaoComContas::LancaMovimentoEfetivacao(
     int empresa, int codigo, int documento, const QDateTime &dataConciliacao, double valor,
     const QString &tipo, const QString &numero, const Variant &centroCusto, const Variant &conta)
 {
-    const int tipoMovimento = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("EF"));
+    if (tipoMovimentoEfetivacao_ <= 0)
+        tipoMovimentoEfetivacao_ = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("EF"));
+    const int tipoMovimento = tipoMovimentoEfetivacao_;
     const Variant agora(dataEfetivacao_);
     ExecutaSQL(QStringLiteral("Insert into cxmv (       cxmvempparcod,cxmvcod,cxmvtcxmvcod,"
                               "cxmvnumdoc,cxmvtipo,       cxmvcxcod,cxmvdlanc,cxmvv,cxmvfunparcod,"

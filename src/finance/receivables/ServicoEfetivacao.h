@@ -3,8 +3,10 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QDateTime>
+#include <QHash>
 #include <QList>
 #include <QPair>
+#include <QSet>
 #include <QString>
 
 #include "platform/rtl/Variant.h"
@@ -88,10 +90,18 @@ private:
                                   const QString &tipo, const QString &numero,
                                   const Variant &centroCusto, const Variant &conta);
 
+    // The row `sql` reads for a collection type `codigo` (its one parameter), read once a run.
+    static Variant TipoCobrancaDaRodada(const QString &sql, const Variant &codigo,
+                                        QHash<QString, Variant> &lidos);
+
     int caixa_ = 0;
     int carregamento_ = 0;
     TDataSet *parcelas_ = nullptr;
     QDateTime dataEfetivacao_;
+    QHash<QString, Variant> tiposDoc_;       // tctdoc by collection type, this run
+    QHash<QString, Variant> regrasCobranca_; // tcbaidoc, tccancdoc, tclancx by type, this run
+    int tipoMovimentoEfetivacao_ = 0;        // the "EF" movement type, once found
+    QSet<qint64> diasAbertos_;               // days checked open in this run's transaction
 };
 
 // A new document of an instalment, the one writer of the effectivation and of the title

@@ -12,6 +12,10 @@
 //   of that threshold, which otherwise stays at 128 KB).
 // The price is memory: a process keeps up to 64 MB it no longer uses. No effect off glibc.
 
+// Any C library header defines __GLIBC__; without one before the test below, a file that
+// includes this header first compiled the settings out.
+#include <cstdlib>
+
 #if defined(__GLIBC__)
 #include <malloc.h>
 #endif

@@ -108,6 +108,54 @@ TEST_F(FrmExtrMovCxTest, SaldoAcumuladoPorCaixaEDia)
     EXPECT_FALSE(f->GroupBoxOfx->isVisibleTo(f));
 }
 
+// Without a filter beyond the registers the screen works out each day's opening from the rows it
+// read (and the balance before the first day); with any other filter the server sums the days.
+// Both give the same doubles on every row, over several registers and days, cents that add up
+// inexactly in binary, a reversed movement and a movement of neither nature (counted nowhere).
+TEST_F(FrmExtrMovCxTest, SaldosDosDiasPelasLinhasIguaisAosDoServidor)
+{
+    Mov(1, Loja, 100.10, D1);
+    Mov(2, Banco, 1000.20, D1);
+    Mov(10, Loja, 0.10, D5);
+    Mov(11, Banco, -0.20, D5);
+    Mov(12, Loja, 0.20, D5);
+    Mov(13, Loja, 999, D5, ClienteA, QDate(), false, "X");
+    Mov(14, Banco, 0.30, D6);
+    Mov(15, Loja, -0.70, D6);
+    Mov(16, Loja, 12.34, D6);
+    Mov(17, Loja, 5, D7);
+    ExecutaSQL(QStringLiteral("update cxmv set cxmvtipo = 'T' where cxmvcod = 12"));
+    TFrmExtrMovCx *f = Tela(D5, D7, QStringLiteral("VÁRIOS"));
+    f->EditCxDes->SetText(QStringLiteral("%1,%2").arg(Loja).arg(Banco));
+    const auto linhas = [f] {
+        QStringList l;
+        for (f->QCxmv->First(); !f->QCxmv->Eof(); f->QCxmv->Next()) {
+            QString linha = f->QCxmv->FieldByName(QStringLiteral("cxmvcod")).AsString();
+            for (const char *campo : {"fretsaldodt", "fretsaldovlsaldo", "acumulado", "t_acumulado",
+                                      "t_entrada", "t_saida"}) {
+                const TField &c = f->QCxmv->FieldByName(QString::fromLatin1(campo));
+                linha += u' ' + (c.IsNull()                ? QStringLiteral("null")
+                                 : c.DataType() == ftFloat ? QString::number(c.AsFloat(), 'g', 17)
+                                                           : c.AsString());
+            }
+            l << linha;
+        }
+        return l;
+    };
+    f->Selecionar();
+    const QStringList pelasLinhas = linhas();
+    ASSERT_EQ(pelasLinhas.size(), 7);
+    EXPECT_TRUE(pelasLinhas[0].startsWith(QStringLiteral("10 ")));
+    // A value range that every movement passes: the server's day sums.
+    f->Edit1->SetText(QStringLiteral("0"));
+    f->Edit3->SetText(QStringLiteral("100000"));
+    f->Selecionar();
+    EXPECT_EQ(linhas(), pelasLinhas);
+    EXPECT_EQ(Linhas(f, "fretsaldovlsaldo"),
+              QStringList({"10:100.1", "11:1000.2", "12:100.1", "14:1000", "15:100.2", "16:100.2",
+                           "17:111.84"}));
+}
+
 // The rows' texts are those of the cash view (sd.vw_cxmv_dados) for the same movements: the
 // register, the account and its group, the cost centre, the collection type, the party (the
 // movement's own, else the document's debtor), the document's number and instalment (never
