@@ -10,6 +10,7 @@
 //     scripts/pg-local run build/bench/finance/finance_bench
 
 #include "../common/ExecutaBenchmarks.h"
+#include "../common/RodadasAlternadas.h"
 #include "GeradorProdutos.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
@@ -192,16 +193,7 @@ void BM_EfetivarAlternado(benchmark::State &state)
         state.SetIterationTime((tempo[0] + tempo[1]) / 1000.0);
         ++rodada;
     }
-    const auto mediana = [](std::vector<double> v) {
-        std::sort(v.begin(), v.end());
-        const size_t n = v.size();
-        return n == 0 ? 0.0 : n % 2 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
-    };
-    state.counters["t75_ms"] = mediana(tempos[0]);
-    state.counters["t900_ms"] = mediana(tempos[1]);
-    state.counters["razao"] = mediana(razoes);
-    state.counters["razao_min"] = *std::min_element(razoes.begin(), razoes.end());
-    state.counters["razao_max"] = *std::max_element(razoes.begin(), razoes.end());
+    RegistraRodadasAlternadas(state, "t75_ms", tempos[0], "t900_ms", tempos[1], razoes);
 }
 BENCHMARK(BM_EfetivarAlternado)->Iterations(7)->UseManualTime()->Unit(benchmark::kMillisecond);
 
