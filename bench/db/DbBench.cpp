@@ -214,8 +214,10 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
     // for each row).
     auto pipeline = [&](const std::function<Row(int)> &values) {
         Check(PQexec(raw, "truncate bench_ins"));
-        Check(PQexec(raw, "begin"));
+        // BEGIN goes with the inserts, as the layer sends it; the commit follows once every
+        // answer was read, as the layer's does.
         PQenterPipelineMode(raw);
+        PQsendQueryParams(raw, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0);
         for (int i = 1; i <= 1000; ++i) {
             const Row r = values(i);
             const char *texts[] = {r.id.constData(), r.des.constData(), r.qtde.constData(),
@@ -223,7 +225,7 @@ void ApplyCase(TDatabase &db, PGconn *raw, int rounds)
             PQsendQueryPrepared(raw, "ins", 5, texts, nullptr, nullptr, 0);
         }
         PQpipelineSync(raw);
-        for (int i = 0; i < 1000; ++i) {
+        for (int i = 0; i < 1001; ++i) {
             Check(PQgetResult(raw));
             PQgetResult(raw);
         }

@@ -21,6 +21,8 @@ public:
     // a text holding a NUL is refused as Add refuses it.
     void AddText(const char *text, qsizetype length);
     void AddNull();
+    // Forgets every value (the buffers are kept for the next statement's).
+    void Clear();
     int Count() const { return int(types_.size()); }
     const Oid *Types() const { return types_.constData(); }
     // Pointers into this object, valid until it is changed or moved.

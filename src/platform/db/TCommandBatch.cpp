@@ -12,14 +12,17 @@
 #include "platform/rtl/Exceptions.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <exception>
 #include <optional>
 
 struct TCommandBatch::Item
 {
     QByteArray text;
     TPgParams params;
+    TBinder bind; // a deferred statement: its values are bound when sent
     QString noRowsError;
     int rows = -1;
     bool done = false;
@@ -48,6 +51,16 @@ int TCommandBatch::Add(const QByteArray &text, TPgParams params, const QString &
     auto item = std::make_unique<Item>();
     item->text = text;
     item->params = std::move(params);
+    item->noRowsError = noRowsError;
+    items_.push_back(std::move(item));
+    return int(items_.size()) - 1;
+}
+
+int TCommandBatch::AddDeferred(const QByteArray &text, TBinder bind, const QString &noRowsError)
+{
+    auto item = std::make_unique<Item>();
+    item->text = text;
+    item->bind = std::move(bind);
     item->noRowsError = noRowsError;
     items_.push_back(std::move(item));
     return int(items_.size()) - 1;
@@ -133,32 +146,54 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
         size_t item;
         QByteArray prepareName; // non-empty: the answer to a prepare
         QByteArray key;         // the statement's key when prepared (or being prepared)
+        bool begin = false;     // the transaction's BEGIN, sent ahead of the first statement
     };
     std::vector<Sent> sent;
-    sent.reserve((end - begin) * 2);
+    sent.reserve((end - begin) * 2 + 1);
     QHash<QByteArray, QByteArray> preparing; // prepared in this trip, not yet confirmed
     bool sendFailed = false;
-    // Two items with one text (the same shared bytes, or equal ones) and the same types.
-    auto sameStatement = [](const Item &a, const Item &b) {
-        const TPgParams &pa = a.params;
-        const TPgParams &pb = b.params;
-        if (pa.Count() != pb.Count() ||
-            !std::equal(pa.Types(), pa.Types() + pa.Count(), pb.Types()))
-            return false;
-        return (a.text.constData() == b.text.constData() && a.text.size() == b.text.size()) ||
-               a.text == b.text;
-    };
+    if (database_.beginPending_) {
+        // The transaction was begun and nothing sent yet: its BEGIN goes in this round trip.
+        database_.beginPending_ = false;
+        sendFailed = !PQsendQueryParams(conn, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+        sent.push_back({begin, QByteArray(), QByteArray(), true});
+    }
     // The statement before, when prepared: the rows of one update object share one text, so
     // its name is found once, not looked up again (with its key made anew) for every row.
     const Item *previous = nullptr;
+    QVarLengthArray<Oid, 8> previousTypes;
     QByteArray previousKey;
     QByteArray previousName;
+    // The same text as the statement before (the same shared bytes, or equal ones) and types.
+    auto sameAsPrevious = [&](const Item &item, const TPgParams &p) {
+        if (p.Count() != previousTypes.size() ||
+            !std::equal(p.Types(), p.Types() + p.Count(), previousTypes.constData()))
+            return false;
+        return (item.text.constData() == previous->text.constData() &&
+                item.text.size() == previous->text.size()) ||
+               item.text == previous->text;
+    };
+    TPgParams bound;              // a deferred statement's values, bound as it is sent
+    std::exception_ptr bindError; // a deferred statement's bind raised: nothing more is sent
+    size_t bindFailedAt = 0;
+    // The server starts on the statements while the rest are being bound.
+    constexpr size_t kFlushEvery = 64;
     for (size_t i = begin; i < end && !sendFailed; ++i) {
         Item &item = *items_[i];
-        const TPgParams &p = item.params;
+        if (item.bind) {
+            bound.Clear();
+            try {
+                item.bind(bound);
+            } catch (...) {
+                bindError = std::current_exception();
+                bindFailedAt = i;
+                break;
+            }
+        }
+        const TPgParams &p = item.bind ? bound : item.params;
         QByteArray key;
         QByteArray name;
-        if (previous && !previousName.isEmpty() && sameStatement(*previous, item)) {
+        if (previous && !previousName.isEmpty() && sameAsPrevious(item, p)) {
             key = previousKey;
             name = previousName;
         } else {
@@ -191,8 +226,14 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
         }
         sent.push_back({i, QByteArray(), name.isEmpty() ? QByteArray() : key});
         previous = &item;
+        previousTypes.clear();
+        previousTypes.append(p.Types(), p.Count());
         previousKey = key;
         previousName = name;
+        if ((i - begin) % kFlushEvery == kFlushEvery - 1 && PQflush(conn) != 0) {
+            sendFailed = true;
+            break;
+        }
     }
     if (sendFailed || !PQpipelineSync(conn)) {
         // The connection broke while sending: nothing of the batch stands.
@@ -218,6 +259,13 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
         if (status == PGRES_PIPELINE_ABORTED)
             continue;
         const bool ok = status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK;
+        if (s.begin) {
+            if (!ok) {
+                refusal.serverError = std::move(r);
+                refusedAt = int(s.item);
+            }
+            continue;
+        }
         if (!s.prepareName.isEmpty()) {
             if (ok)
                 database_.prepared_.insert(s.key, s.prepareName);
@@ -257,6 +305,22 @@ void TCommandBatch::RunTrip(size_t begin, size_t end)
             refusal.lost = refusal.lost || PQstatus(conn) != CONNECTION_OK;
     }
     PQexitPipelineMode(conn);
+    if (bindError && !refusal.Any()) {
+        // The statements sent before the one that could not be bound ran: fail the
+        // transaction so that they cannot be committed (our own is rolled back by Execute).
+        failed_ = int(bindFailedAt);
+        for (size_t i = bindFailedAt; i < items_.size(); ++i)
+            items_[i]->done = false;
+        const bool ran = std::any_of(sent.begin(), sent.end(), [](const Sent &s) {
+            return !s.begin && s.prepareName.isEmpty();
+        });
+        if (ran && database_.InTransaction()) {
+            TPgResult poison(
+                PQexec(conn, "do $$ begin raise exception 'lote de comandos recusado'; end $$"));
+            ++database_.roundTrips_;
+        }
+        std::rethrow_exception(bindError);
+    }
     if (!refusal.Any())
         return;
 

@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -46,6 +47,12 @@ public:
             const QString &noRowsError = QString());
     // The data layer's form: text already numbered ($1 …) and its bound values.
     int Add(const QByteArray &text, TPgParams params, const QString &noRowsError = QString());
+    // A statement whose values are bound only when the batch sends it (ApplyUpdates binds each
+    // row as the pipeline takes it): `bind` adds the values of `text` to the (empty) parameters
+    // it is given, and runs again if the statement is sent again. A bind that raises stops the
+    // batch as a refusal of that statement would, and its exception reaches the caller.
+    using TBinder = std::function<void(TPgParams &params)>;
+    int AddDeferred(const QByteArray &text, TBinder bind, const QString &noRowsError = QString());
 
     int Count() const { return int(items_.size()); }
     void Clear();

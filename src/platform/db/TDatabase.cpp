@@ -185,6 +185,15 @@ void TPgParams::AddNull()
     Push(nullptr, 0, 0, 0, true);
 }
 
+void TPgParams::Clear()
+{
+    bytes_.clear();
+    offsets_.clear();
+    lengths_.clear();
+    formats_.clear();
+    types_.clear();
+}
+
 void TPgParams::Push(const char *data, qsizetype length, Oid type, int format, bool null)
 {
     if (null) {
@@ -318,6 +327,7 @@ void TDatabase::Close()
         conn_ = nullptr;
         ++transactionSerial_;
     }
+    beginPending_ = false;
     prepared_.clear();
 }
 
@@ -325,6 +335,8 @@ bool TDatabase::InTransaction() const
 {
     if (!conn_)
         return false;
+    if (beginPending_)
+        return PQstatus(conn_) == CONNECTION_OK;
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -334,13 +346,19 @@ void TDatabase::StartTransaction()
     EnsureConnected();
     if (InTransaction())
         throw EDatabaseError(QStringLiteral("Já existe uma transação ativa nesta conexão."));
-    RunCommand("BEGIN");
+    // BEGIN goes with the first statement (Exec, ExecCached, TCommandBatch, RunCommand).
+    beginPending_ = true;
     ++transactionSerial_;
 }
 
 void TDatabase::Commit()
 {
     EnsureConnected();
+    if (beginPending_) {
+        // Nothing was sent since StartTransaction: there is nothing to commit.
+        beginPending_ = false;
+        return;
+    }
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     if (s == PQTRANS_IDLE)
         throw EDatabaseError(QStringLiteral("Não há transação ativa para confirmar."));
@@ -357,6 +375,10 @@ void TDatabase::Commit()
 
 void TDatabase::Rollback()
 {
+    if (beginPending_) {
+        beginPending_ = false;
+        return;
+    }
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return;
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
@@ -392,6 +414,8 @@ TPgResult TDatabase::Exec(const QByteArray &sql, const TPgParams &params)
 {
     RecusaNul(sql, QStringLiteral("O comando contém um caractere nulo (código 0)."));
     EnsureConnected();
+    if (beginPending_)
+        return Answer(ExecAfterBegin(sql, params).release(), sql);
     return Check(PQexecParams(conn_, sql.constData(), params.Count(), params.Types(),
                               params.Values(), params.Lengths(), params.Formats(), 0),
                  sql);
@@ -407,22 +431,31 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
                qsizetype(params.Count() * sizeof(Oid)));
     for (int attempt = 0;; ++attempt) {
         QByteArray name = prepared_.value(key);
+        QByteArray prepareKey;
         if (name.isEmpty()) {
             if (prepared_.size() >= 200) {
                 // Statements are dropped only between transactions; inside one, run unprepared.
-                if (PQtransactionStatus(conn_) != PQTRANS_IDLE)
+                if (beginPending_ || PQtransactionStatus(conn_) != PQTRANS_IDLE)
                     return Exec(sql, params);
                 RunCommand("DEALLOCATE ALL");
                 prepared_.clear();
             }
             name = "orv_stmt_" + QByteArray::number(++preparedSerial_);
-            Check(
-                PQprepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types()),
-                sql);
-            prepared_.insert(key, name);
+            if (beginPending_) {
+                prepareKey = key; // prepared in the BEGIN's round trip
+            } else {
+                Check(PQprepare(conn_, name.constData(), sql.constData(), params.Count(),
+                                params.Types()),
+                      sql);
+                prepared_.insert(key, name);
+            }
         }
-        TPgResult r(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
-                                   params.Lengths(), params.Formats(), 0));
+        const bool withBegin = beginPending_;
+        TPgResult r =
+            withBegin
+                ? ExecAfterBegin(sql, params, name, prepareKey)
+                : TPgResult(PQexecPrepared(conn_, name.constData(), params.Count(), params.Values(),
+                                           params.Lengths(), params.Formats(), 0));
         if (attempt == 0 && PreparadoInvalido(r.get())) {
             // The statement no longer fits the schema it was prepared on (a table or view changed
             // the columns it returns) or the server no longer has it: forget it. Outside a
@@ -434,19 +467,89 @@ TPgResult TDatabase::ExecCached(const QByteArray &sql, const TPgParams &params)
                 continue;
             }
         }
-        return Check(r.release(), sql);
+        return withBegin ? Answer(r.release(), sql) : Check(r.release(), sql);
     }
+}
+
+TPgResult TDatabase::ExecAfterBegin(const QByteArray &sql, const TPgParams &params,
+                                    const QByteArray &name, const QByteArray &prepareKey)
+{
+    beginPending_ = false;
+    if (!PQenterPipelineMode(conn_))
+        RaiseError(nullptr, sql);
+    const bool prepare = !prepareKey.isEmpty();
+    bool sent = PQsendQueryParams(conn_, "BEGIN", 0, nullptr, nullptr, nullptr, nullptr, 0);
+    if (sent && prepare)
+        sent =
+            PQsendPrepare(conn_, name.constData(), sql.constData(), params.Count(), params.Types());
+    if (sent)
+        sent = name.isEmpty()
+                   ? PQsendQueryParams(conn_, sql.constData(), params.Count(), params.Types(),
+                                       params.Values(), params.Lengths(), params.Formats(), 0)
+                   : PQsendQueryPrepared(conn_, name.constData(), params.Count(), params.Values(),
+                                         params.Lengths(), params.Formats(), 0);
+    if (!sent || !PQpipelineSync(conn_)) {
+        // The connection broke while sending: the transaction never began.
+        const QString message = trimmed(PQerrorMessage(conn_));
+        PQexitPipelineMode(conn_);
+        throw EDBEngineError(message, QStringLiteral("08006"), true);
+    }
+    ++roundTrips_;
+    // The answers in order: BEGIN, the prepare, the statement; each followed by a null result,
+    // then the sync's. After a refusal the rest come back "aborted".
+    const int answers = prepare ? 3 : 2;
+    TPgResult refused;
+    TPgResult answer;
+    bool lost = false;
+    for (int i = 0; i < answers; ++i) {
+        TPgResult r(PQgetResult(conn_));
+        if (!r) {
+            lost = true;
+            break;
+        }
+        while (PGresult *extra = PQgetResult(conn_))
+            PQclear(extra);
+        if (i + 1 == answers) {
+            answer = std::move(r);
+        } else if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            if (!refused)
+                refused = std::move(r);
+        } else if (i == 1) {
+            prepared_.insert(prepareKey, name);
+        }
+    }
+    if (!lost) {
+        TPgResult sync(PQgetResult(conn_));
+        if (!sync || PQresultStatus(sync.get()) != PGRES_PIPELINE_SYNC)
+            lost = PQstatus(conn_) != CONNECTION_OK;
+    }
+    PQexitPipelineMode(conn_);
+    if (refused)
+        RaiseError(refused.get(), sql);
+    if (lost || !answer)
+        RaiseError(nullptr, sql);
+    return answer;
 }
 
 void TDatabase::RunCommand(const char *sql)
 {
     EnsureConnected();
+    if (beginPending_) {
+        beginPending_ = false;
+        Check(PQexec(conn_, QByteArray("BEGIN; ").append(sql).constData()));
+        return;
+    }
     Check(PQexec(conn_, sql));
 }
 
 TPgResult TDatabase::Check(PGresult *result, const QByteArray &sql)
 {
     ++roundTrips_;
+    return Answer(result, sql);
+}
+
+TPgResult TDatabase::Answer(PGresult *result, const QByteArray &sql)
+{
     TPgResult r(result);
     const ExecStatusType status = r ? PQresultStatus(r.get()) : PGRES_FATAL_ERROR;
     if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)

@@ -63,7 +63,12 @@ public:
     // Transactions. StartTransaction raises when one is already open (the server would only
     // warn); Commit raises when none is open and when the open one already failed (the server
     // would roll it back and answer as if it had committed). Rollback does nothing when
-    // no transaction is open or the connection is gone. InTransaction asks libpq.
+    // no transaction is open or the connection is gone. InTransaction asks libpq, and is true
+    // from StartTransaction on.
+    //
+    // StartTransaction sends nothing: BEGIN goes to the server with the transaction's first
+    // statement, in the same round trip (a transaction that runs no statement costs none,
+    // and its Commit or Rollback sends nothing either).
     void StartTransaction();
     void Commit();
     void Rollback();
@@ -99,6 +104,14 @@ private:
 
     void EnsureConnected();
     TPgResult Check(pg_result *result, const QByteArray &sql = QByteArray());
+    TPgResult Answer(pg_result *result, const QByteArray &sql);
+    // Sends the pending BEGIN and the statement in one round trip: unnamed with its text when
+    // name is empty, else the prepared statement `name`, prepared first (and remembered under
+    // prepareKey once the server took it) when prepareKey is given. Returns the statement's
+    // answer unchecked; a refused BEGIN or prepare raises.
+    TPgResult ExecAfterBegin(const QByteArray &sql, const TPgParams &params,
+                             const QByteArray &name = QByteArray(),
+                             const QByteArray &prepareKey = QByteArray());
     [[noreturn]] void RaiseError(const pg_result *result, const QByteArray &sql = QByteArray());
     void RunCommand(const char *sql);
 
@@ -112,5 +125,7 @@ private:
     // Changes whenever a transaction is begun here and whenever the connection is made or
     // dropped: a transaction scope ends only the transaction it began.
     quint64 transactionSerial_ = 0;
+    // StartTransaction was called and BEGIN not yet sent (it goes with the next statement).
+    bool beginPending_ = false;
     int lockTimeout_ = 5000;
 };

@@ -220,8 +220,36 @@ void TQuery::ApplyUpdates()
 {
     CheckActive();
     TDatabase &db = CheckDatabase();
+    if (!CachedUpdates())
+        DatabaseError(QStringLiteral("Not in cached update mode"));
+    if (State() == dsEdit || State() == dsInsert)
+        Post();
+    if (!UpdatesPending())
+        return;
+    if (!updateObject_)
+        DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
+    // Each row's values are bound as the batch sends it (the cache does not change meanwhile):
+    // the server works on the first rows while the next are bound, and no copy of the values
+    // is kept in between.
     TCommandBatch batch(db);
-    AddUpdatesTo(batch);
+    TUpdateSQL &us = *updateObject_;
+    const auto add = [&](TUpdateKind kind, const TRecordData &record) {
+        const TParsedSql &statement = us.Statement(kind, *this, record);
+        batch.AddDeferred(
+            statement.Text,
+            [&us, this, &record, statement](TPgParams &params) {
+                us.Bind(statement, *this, record, params);
+            },
+            us.NoRowsMessage(kind));
+    };
+    for (const auto &rec : DeletedRecords())
+        add(ukDelete, *rec);
+    for (const auto &rec : Records()) {
+        if (rec->status == usModified)
+            add(ukModify, *rec);
+        else if (rec->status == usInserted)
+            add(ukInsert, *rec);
+    }
     if (batch.Count() == 0)
         return;
     // Every pending row goes in one pipelined batch, deletions first. The first refusal

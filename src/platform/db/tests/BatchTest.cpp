@@ -341,6 +341,55 @@ INSTANTIATE_TEST_SUITE_P(Cases, PipelinedApply,
                              return std::string(info.param.name);
                          });
 
+// A row whose values cannot be sent (a text holding a NUL) is found only as the apply binds
+// it, after the rows before it were sent: the apply stops with its message, nothing of it
+// stands (in the caller's transaction, that transaction can no longer commit) and the cache
+// keeps every change.
+TEST_F(Batch, AValueThatCannotBeSentStopsTheApply)
+{
+    TUpdateSQL us;
+    us.ModifySQL().SetText(QStringLiteral("update lote set des = :des where id = :OLD_id"));
+    us.InsertSQL().SetText(QStringLiteral("insert into lote (id, des) values (:id, :des)"));
+    TQuery q(&db);
+    q.SetCachedUpdates(true);
+    q.SetUpdateObject(&us);
+    q.SQL().SetText(QStringLiteral("select id, des from lote order by id"));
+    q.Open();
+    q.Edit();
+    q.FieldByName(QStringLiteral("des")).SetAsString(QStringLiteral("novo"));
+    q.Post();
+    for (int id : {3, 4}) {
+        q.Append();
+        q.FieldByName(QStringLiteral("id")).SetAsInteger(id);
+        q.FieldByName(QStringLiteral("des"))
+            .SetAsString(id == 3 ? QStringLiteral("a") + QChar(0) + QStringLiteral("b")
+                                 : QStringLiteral("quatro"));
+        q.Post();
+    }
+    for (const bool doChamador : {false, true}) {
+        const QString before = Ids();
+        if (doChamador)
+            db.StartTransaction();
+        try {
+            q.ApplyUpdates();
+            ADD_FAILURE() << doChamador;
+        } catch (const EDatabaseError &e) {
+            EXPECT_TRUE(e.Message().contains(QStringLiteral("caractere nulo"))) << e.what();
+        }
+        if (doChamador) {
+            EXPECT_TRUE(db.InTransaction());
+            EXPECT_THROW(db.Commit(), EDatabaseError);
+        }
+        EXPECT_FALSE(db.InTransaction()) << doChamador;
+        EXPECT_EQ(Ids(), before) << doChamador;
+        TQuery t(&db);
+        t.SQL().SetText(QStringLiteral("select des from lote where id = 1"));
+        t.Open();
+        EXPECT_NE(t.Fields(0).AsString(), QStringLiteral("novo")) << doChamador;
+        EXPECT_TRUE(q.UpdatesPending()) << doChamador;
+    }
+}
+
 // ------------------------------------------------------------------ where changed
 
 class WhereChanged : public ::testing::Test

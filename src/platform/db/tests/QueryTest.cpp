@@ -3,6 +3,7 @@
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/db/TQueryPreparada.h"
+#include "platform/db/TTransactionScope.h"
 #include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/DateUtils.h"
 #include "platform/rtl/Exceptions.h"
@@ -15,6 +16,8 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+
+#include <functional>
 #include <unistd.h>
 
 namespace {
@@ -729,6 +732,124 @@ TEST_F(QueryTest, TransactionsFollowTheServersState)
     db.Rollback();
     EXPECT_FALSE(db.InTransaction());
     Exec("drop table tr_a");
+}
+
+// StartTransaction sends nothing: BEGIN goes with the transaction's first statement, whatever
+// runs it (a statement, a prepared query new or known, a batch, a savepoint), in its round trip.
+// A first statement refused by the server still fails the transaction, and a transaction that
+// ran nothing costs no round trip at all.
+TEST_F(QueryTest, BeginTravelsWithTheFirstStatement)
+{
+    Exec("create table tr_b (a int primary key)");
+    TDatabase other;
+    other.SetConnectionString(TestDatabase::ConnectionString());
+    const auto preparada = [this](const char *sql, const Variant &valor) {
+        TQueryPreparada q(&db);
+        q.SQL().SetText(QString::fromUtf8(sql));
+        q.Params().SetValues(valor);
+        q.ExecSQL();
+    };
+    preparada("insert into tr_b values (:0 + 1000)", Variant(0)); // known from now on
+    Exec("delete from tr_b");
+    struct Caso
+    {
+        const char *nome;
+        std::function<void()> primeiro;
+        const char *sqlState; // the first statement's refusal, or nullptr
+        quint64 idas;         // round trips of the first statement and the commit
+    };
+    const Caso casos[] = {
+        {"execute", [&] { Exec("insert into tr_b values (1)"); }, nullptr, 2},
+        {"prepared, new", [&] { preparada("insert into tr_b values (:0 + 0)", Variant(2)); },
+         nullptr, 2},
+        {"prepared, known", [&] { preparada("insert into tr_b values (:0 + 1000)", Variant(3)); },
+         nullptr, 2},
+        {"batch",
+         [&] {
+             TCommandBatch lote(db);
+             lote.Add(QStringLiteral("insert into tr_b values (:0)"), Variant(4));
+             lote.Execute();
+         },
+         nullptr, 2},
+        {"read", [&] { EXPECT_EQ(Scalar("select count(*) from tr_b").AsInteger(), 4); }, nullptr,
+         2},
+        {"refused", [&] { Exec("insert into tr_b values ('x')"); }, "22P02", 2},
+        {"refused prepare", [&] { preparada("insert into nao_existe values (:0)", Variant(1)); },
+         "42P01", 2},
+        {"refused in batch",
+         [&] {
+             TCommandBatch lote(db);
+             lote.Add(QStringLiteral("insert into tr_b values (:0)"), Variant(1));
+             lote.Execute();
+         },
+         "23505", 2},
+    };
+    for (const Caso &caso : casos) {
+        const quint64 antes = db.RoundTrips();
+        db.StartTransaction();
+        EXPECT_TRUE(db.InTransaction()) << caso.nome;
+        EXPECT_EQ(db.RoundTrips(), antes) << caso.nome;
+        if (!caso.sqlState) {
+            caso.primeiro();
+            db.Commit();
+        } else {
+            try {
+                caso.primeiro();
+                ADD_FAILURE() << caso.nome;
+            } catch (const EDBEngineError &e) {
+                EXPECT_EQ(e.SqlState(), QString::fromLatin1(caso.sqlState)) << caso.nome;
+            }
+            // The transaction had begun: it failed, and nothing of it can be committed.
+            EXPECT_TRUE(db.InTransaction()) << caso.nome;
+            try {
+                db.Commit();
+                ADD_FAILURE() << caso.nome;
+            } catch (const EDatabaseError &e) {
+                EXPECT_EQ(e.SqlState(), QStringLiteral("25P02")) << caso.nome;
+            }
+        }
+        EXPECT_FALSE(db.InTransaction()) << caso.nome;
+        EXPECT_EQ(db.RoundTrips() - antes, caso.idas) << caso.nome;
+    }
+    EXPECT_EQ(Scalar(other, "select string_agg(a::text, ',' order by a) from tr_b").AsString(),
+              QStringLiteral("1,2,4,1003"));
+
+    // A savepoint first, rolled back to: the transaction goes on.
+    db.StartTransaction();
+    Exec("savepoint s");
+    Exec("insert into tr_b values (5)");
+    Exec("rollback to savepoint s");
+    Exec("insert into tr_b values (6)");
+    db.Commit();
+    EXPECT_EQ(Scalar(other,
+                     "select string_agg(a::text, ',' order by a) from tr_b where a between 5 and 6")
+                  .AsString(),
+              QStringLiteral("6"));
+
+    // Nothing run: no round trip to begin, commit or roll back, for the scope too.
+    const quint64 antes = db.RoundTrips();
+    db.StartTransaction();
+    db.Commit();
+    EXPECT_FALSE(db.InTransaction());
+    db.StartTransaction();
+    db.Rollback();
+    EXPECT_FALSE(db.InTransaction());
+    {
+        TTransactionScope escopo(db);
+        EXPECT_TRUE(escopo.Owns());
+        EXPECT_THROW(db.StartTransaction(), EDatabaseError);
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(db.RoundTrips(), antes);
+
+    // A scope that ran a statement and was not committed undoes it.
+    {
+        TTransactionScope escopo(db);
+        Exec("insert into tr_b values (7)");
+    }
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_EQ(Scalar("select count(*) from tr_b where a = 7").AsInteger(), 0);
+    Exec("drop table tr_b");
 }
 
 // A prepared query is prepared once per connection and text, then run by name with each call's
