@@ -183,6 +183,11 @@ public:
     // The caption after showing.
     static QString TituloPrincipal();
 
+    // The tables and views the form's creation and showing read (the panels, the menus, the
+    // recent screens, the news, the session and mail checks). The login warms a fresh
+    // connection with them while the user types (AqueceConexaoLogin).
+    static QStringList RelacoesAbertura();
+
     // The session row's address this form watches (the one the login wrote).
     QString EnderecoSessao() const { return enderecoSessao_; }
 
