@@ -731,6 +731,41 @@ TEST_F(QueryTest, TransactionsFollowTheServersState)
     Exec("drop table tr_a");
 }
 
+// Statements sent in the background run while the caller does something else; whatever uses
+// the connection next reads and drops their answers first (a failure among them included), so
+// the background query is never taken for an open transaction nor refuses the next statement.
+TEST_F(QueryTest, StatementsSentInBackgroundAreReadBeforeTheNextUse)
+{
+    Exec("create table bg_a (a int)");
+    TDatabase solta;
+    EXPECT_FALSE(solta.SendInBackground("select 1")); // not connected
+
+    ASSERT_TRUE(db.SendInBackground("select pg_sleep(0.1); insert into bg_a values (1)"));
+    EXPECT_TRUE(db.BackgroundPending());
+    EXPECT_FALSE(db.SendInBackground("select 1")); // one at a time
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(db.BackgroundPending());
+    EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
+
+    // A failure stays in the background; a transaction begun next is the caller's own.
+    ASSERT_TRUE(db.SendInBackground("select 1/0"));
+    db.StartTransaction();
+    Exec("insert into bg_a values (2)");
+    db.Rollback();
+    EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
+
+    // Nothing is sent inside a transaction; a batch right after a send runs as usual.
+    db.StartTransaction();
+    EXPECT_FALSE(db.SendInBackground("select 1"));
+    db.Rollback();
+    ASSERT_TRUE(db.SendInBackground("select 1"));
+    TCommandBatch lote(db);
+    const int contagem = lote.Add(QStringLiteral("select count(*) from bg_a"));
+    lote.Read();
+    EXPECT_EQ(lote.Value(contagem).AsInteger(), 1);
+    Exec("drop table bg_a");
+}
+
 // A prepared query is prepared once per connection and text, then run by name with each call's
 // values. A prepared statement that no longer fits its table's columns, or that the server no
 // longer has, is prepared again: outside a transaction unseen by the caller, inside one the
