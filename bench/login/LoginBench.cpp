@@ -5,8 +5,8 @@
 // alternate two users: one who clicks the moment the dialog shows (whatever the dialog started
 // on the connection is still running then and counts), and one who takes a second to type the
 // password (ORVALEK_BENCH_TYPING_MS, the event loop running meanwhile), as a person does. Its
-// floor, timed in turns with it: a bare QMainWindow with a menu bar of the same menus and items
-// (the texts copied from the main form's), maximised, from its construction to its first paint.
+// floor, timed in turns with it: a bare QMainWindow with a menu bar of the classic menu's menus
+// and items (their texts), maximised, from its construction to its first paint.
 
 #include "app/RegistroSubsistemas.h"
 #include "app/SchemaLoader.h"
@@ -19,12 +19,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "shell/ConexaoDados.h"
 #include "shell/FormLogin.h"
 #include "shell/FormPrincipal.h"
 #include "shell/Inicializacao.h"
+#include "shell/MenuClassico.h"
 #include "shell/Novidades.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestServers.h"
@@ -39,6 +41,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -159,7 +162,13 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
     QList<double> tempos;
     QList<double> temposDigitando;
     QList<double> nua;
+    // The floor's menu bar: the classic menu's menus and items, whichever menu the company
+    // shows (the demonstration company shows the tree, and the main form then makes no bar).
     std::vector<TItemMenu> barra;
+    {
+        QWidget rascunho;
+        barra = CopiaItens(CriaMenuClassico(&rascunho)->actions());
+    }
     for (int volta = 0; volta < 2 * rodadas; ++volta) {
         const int rodada = volta / 2;
         const bool digita = volta % 2 == 1;
@@ -205,9 +214,6 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         std::printf("login %d%s: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
                     digita ? " after typing" : "", lista.last(),
                     static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
-        if (barra.empty())
-            if (const QMenuBar *menu = principal->findChild<QMenuBar *>())
-                barra = CopiaItens(menu->actions());
         EncerraSessao();
         delete principal.data();
         const QObjectList filhos = dono->children();

@@ -222,7 +222,9 @@ void TFormPrincipal::CriaComponentes()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(6, 6, 6, 6);
 
-    MainMenu1 = CriaMenuClassico(this);
+    // Its menus and items are made when the form shows the classic menu (FormShow).
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     raiz->setMenuBar(MainMenu1);
 
     // header
@@ -594,10 +596,13 @@ void TFormPrincipal::FormShow(QObject *)
                                          Variant(Sessao.CodigoEmpresa))
                              .AsInteger();
     const bool arvore = confmenu == 1;
-    // The tree is filled only when it is shown: under the classic menu its search would read the
-    // whole menu for nothing (the recent screens and the shortcut box search again themselves).
+    // Only the menu shown is filled: under the classic menu the tree's search would read the
+    // whole menu for nothing (the recent screens and the shortcut box search again themselves),
+    // under the tree the menu bar's few hundred items would be made for nothing.
     if (arvore)
         PesquisarMenu(Sessao.Login, TreeMenu, EditBusca->Text());
+    else
+        PreencheMenuClassico(MainMenu1);
     MainMenu1->setVisible(!arvore);
     PanelMenu->SetVisible(arvore);
 }

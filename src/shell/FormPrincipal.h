@@ -109,7 +109,8 @@ public:
     // timers
     TTimer *TimerCorreio;
     TTimer *TimerLogin;
-    // the classic menu (the form's menu bar when conf.confmenu is not 1)
+    // the classic menu (the form's menu bar when conf.confmenu is not 1; its items are made
+    // the first time the form shows it)
     TMainMenu *MainMenu1;
 
     // Handlers.

@@ -118,9 +118,11 @@ TEST_F(LoginTest, LoginCorretoPreencheASessaoEAbreASessaoDaEstacao)
 // form use (one statement each, every one of the schema); the login reads past it unharmed.
 TEST_F(LoginTest, ODialogoAqueceAConexaoEnquantoOUsuarioDigita)
 {
-    for (const QByteArray &comando : TextoAquecimentoLogin().split(';'))
-        if (!comando.isEmpty())
+    for (const QByteArray &comando : TextoAquecimentoLogin().split(';')) {
+        if (!comando.isEmpty()) {
             EXPECT_NO_THROW(Outro().Execute(QString::fromLatin1(comando))) << comando.constData();
+        }
+    }
     EXPECT_TRUE(TextoAquecimentoLogin().contains("select from usu limit 0;"));
     EXPECT_TRUE(TextoAquecimentoLogin().contains("select from menu limit 0;"));
 
