@@ -1,9 +1,12 @@
 // Login to the main window painted, on the demonstration company group: the user's click on
 // "Entrar" to the first paint of the maximised main form, with the news feed on a server that
 // accepts the request and never answers. Each round is a whole start-up (main data module,
-// login, shared data modules, main form); the median and the slowest are printed. Its floor,
-// timed in turns with it: a bare QMainWindow with a menu bar of the same menus and items (the
-// texts copied from the main form's), maximised, from its construction to its first paint.
+// login, shared data modules, main form); the median and the slowest are printed. Rounds
+// alternate two users: one who clicks the moment the dialog shows (whatever the dialog started
+// on the connection is still running then and counts), and one who takes a second to type the
+// password (ORVALEK_BENCH_TYPING_MS, the event loop running meanwhile), as a person does. Its
+// floor, timed in turns with it: a bare QMainWindow with a menu bar of the classic menu's menus
+// and items (their texts), maximised, from its construction to its first paint.
 
 #include "app/RegistroSubsistemas.h"
 #include "app/SchemaLoader.h"
@@ -16,12 +19,14 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Edit.h"
 #include "platform/ui/Form.h"
+#include "platform/ui/Menus.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "platform/ui/SpeedButton.h"
 #include "shell/ConexaoDados.h"
 #include "shell/FormLogin.h"
 #include "shell/FormPrincipal.h"
 #include "shell/Inicializacao.h"
+#include "shell/MenuClassico.h"
 #include "shell/Novidades.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestServers.h"
@@ -36,6 +41,7 @@
 #include <QPointer>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWidget>
 #include <algorithm>
 #include <gtest/gtest.h>
 #include <libpq-fe.h>
@@ -129,6 +135,10 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         ASSERT_EQ(PQstatus(conn), CONNECTION_OK);
         SchemaLoader::LoadDemo(conn);
         PQclear(PQexec(conn, "update usu set ususenha = md5('demo') where usulogin = 'demo'"));
+        // Statistics, as the server's automatic analysis gathers them within a minute of a load:
+        // without them the menu's statement joins the user's rights row by row (50-60 ms
+        // instead of 7 ms), which no installation in use sees.
+        PQclear(PQexec(conn, "analyze"));
         PQfinish(conn);
     }
     RegistraSubsistemas();
@@ -146,10 +156,22 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
     const int rodadas = qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS") > 0
                             ? qEnvironmentVariableIntValue("ORVALEK_BENCH_ROUNDS")
                             : 7;
+    const int digitacao = qEnvironmentVariableIsSet("ORVALEK_BENCH_TYPING_MS")
+                              ? qEnvironmentVariableIntValue("ORVALEK_BENCH_TYPING_MS")
+                              : 1000;
     QList<double> tempos;
+    QList<double> temposDigitando;
     QList<double> nua;
+    // The floor's menu bar: the classic menu's menus and items, whichever menu the company
+    // shows (the demonstration company shows the tree, and the main form then makes no bar).
     std::vector<TItemMenu> barra;
-    for (int rodada = 0; rodada < rodadas; ++rodada) {
+    {
+        QWidget rascunho;
+        barra = CopiaItens(CriaMenuClassico(&rascunho)->actions());
+    }
+    for (int volta = 0; volta < 2 * rodadas; ++volta) {
+        const int rodada = volta / 2;
+        const bool digita = volta % 2 == 1;
         DescartaDadosConexao();
         DefineAliasBanco(QStringLiteral("Orvalek"));
         ReiniciaSessao();
@@ -157,15 +179,18 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         QElapsedTimer relogio;
         quint64 idas = 0;
         TScriptedDialogs dialogs;
-        dialogs.AnswerForm(QStringLiteral("TFormLogin"), [&relogio, &idas](TForm &form) {
-            auto &f = static_cast<TFormLogin &>(form);
-            f.EditUsuario->SetText(QStringLiteral("demo"));
-            f.EditSenha->SetText(QStringLiteral("demo"));
-            relogio.start();
-            idas = dbvux().RoundTrips();
-            f.spEntrar->Click();
-            return mrNone;
-        });
+        dialogs.AnswerForm(QStringLiteral("TFormLogin"),
+                           [&relogio, &idas, digita, digitacao](TForm &form) {
+                               auto &f = static_cast<TFormLogin &>(form);
+                               f.EditUsuario->SetText(QStringLiteral("demo"));
+                               f.EditSenha->SetText(QStringLiteral("demo"));
+                               if (digita)
+                                   QTest::qWait(digitacao);
+                               relogio.start();
+                               idas = dbvux().RoundTrips();
+                               f.spEntrar->Click();
+                               return mrNone;
+                           });
         auto dono = std::make_unique<QObject>();
         QPointer<TFormPrincipal> principal;
         TPrimeiraPintura pintura;
@@ -184,28 +209,35 @@ TEST(LoginBench, LoginAteAJanelaPrincipalPintada)
         QWidget *form = IniciaPrograma({}, passos, dono.get());
         ASSERT_NE(form, nullptr);
         ASSERT_TRUE(QTest::qWaitFor([&pintura] { return pintura.Pintado >= 0; }, 10000));
-        tempos << pintura.Pintado / 1e6;
-        std::printf("login %d: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
-                    tempos.last(), static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
-        if (barra.empty())
-            if (const QMenuBar *menu = principal->findChild<QMenuBar *>())
-                barra = CopiaItens(menu->actions());
+        QList<double> &lista = digita ? temposDigitando : tempos;
+        lista << pintura.Pintado / 1e6;
+        std::printf("login %d%s: %.1f ms, %llu round trips on the main connection\n", rodada + 1,
+                    digita ? " after typing" : "", lista.last(),
+                    static_cast<unsigned long long>(dbvux().RoundTrips() - idas));
         EncerraSessao();
         delete principal.data();
         const QObjectList filhos = dono->children();
         for (qsizetype i = filhos.size() - 1; i >= 0; --i)
             delete filhos[i];
+        if (digita)
+            continue;
         nua << JanelaNua(barra);
         std::printf("bare window %d: %.1f ms\n", rodada + 1, nua.last());
     }
     std::sort(tempos.begin(), tempos.end());
+    std::sort(temposDigitando.begin(), temposDigitando.end());
     std::sort(nua.begin(), nua.end());
-    std::printf("login to main window painted: median %.1f ms, slowest %.1f ms (%d rounds)\n",
-                tempos[tempos.size() / 2], tempos.last(), rodadas);
-    std::printf("bare QMainWindow, same menu bar (%zu menus): median %.1f ms, slowest %.1f ms; "
-                "ratio of medians %.2f\n",
-                barra.size(), nua[nua.size() / 2], nua.last(),
-                tempos[tempos.size() / 2] / nua[nua.size() / 2]);
+    const double mediaNua = nua[nua.size() / 2];
+    std::printf("bare QMainWindow, same menu bar (%zu menus): median %.1f ms, slowest %.1f ms\n",
+                barra.size(), mediaNua, nua.last());
+    std::printf("login to main window painted, click at once: median %.1f ms, slowest %.1f ms "
+                "(%d rounds); ratio of medians %.2f\n",
+                tempos[tempos.size() / 2], tempos.last(), rodadas,
+                tempos[tempos.size() / 2] / mediaNua);
+    std::printf("login to main window painted, click after typing %d ms: median %.1f ms, slowest "
+                "%.1f ms (%d rounds); ratio of medians %.2f\n",
+                digitacao, temposDigitando[temposDigitando.size() / 2], temposDigitando.last(),
+                rodadas, temposDigitando[temposDigitando.size() / 2] / mediaNua);
 }
 
 } // namespace

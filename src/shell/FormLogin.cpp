@@ -178,6 +178,9 @@ void TFormLogin::FormShow(QObject *)
 {
     AtualizaCapsLock();
     CarregaEmpresas();
+    // The main form's tables are read into the server's caches while the user types.
+    if (!aquecido_)
+        aquecido_ = AqueceConexaoLogin(dbvux());
 }
 
 void TFormLogin::CarregaEmpresas()

@@ -54,6 +54,7 @@ private:
     void Image1Click(QObject *sender);
 
     bool capsLock_ = false;
+    bool aquecido_ = false;
     bool shiftPressionado_ = false;
 };
 

@@ -222,7 +222,9 @@ void TFormPrincipal::CriaComponentes()
     auto *raiz = new QVBoxLayout(this);
     raiz->setContentsMargins(6, 6, 6, 6);
 
-    MainMenu1 = CriaMenuClassico(this);
+    // Its menus and items are made when the form shows the classic menu (FormShow).
+    MainMenu1 = new TMainMenu(this);
+    MainMenu1->setObjectName(QStringLiteral("MainMenu1"));
     raiz->setMenuBar(MainMenu1);
 
     // header
@@ -572,15 +574,35 @@ QString TFormPrincipal::TituloPrincipal()
            QLatin1Char(']');
 }
 
+QStringList TFormPrincipal::RelacoesAbertura()
+{
+    return {
+        QStringLiteral("conf"),       QStringLiteral("par"),       QStringLiteral("usuonline"),
+        QStringLiteral("feriados"),   QStringLiteral("mens_para"), QStringLiteral("mensagem"),
+        QStringLiteral("priv"),       QStringLiteral("privesp"),   QStringLiteral("rca"),
+        QStringLiteral("cli"),        QStringLiteral("clitc"),     QStringLiteral("pv"),
+        QStringLiteral("nf"),         QStringLiteral("opnf"),      QStringLiteral("nfe"),
+        QStringLiteral("est"),        QStringLiteral("car"),       QStringLiteral("cx"),
+        QStringLiteral("cxf"),        QStringLiteral("sd.vw_pv"),  QStringLiteral("hist_acesso"),
+        QStringLiteral("menu"),       QStringLiteral("menurel"),   QStringLiteral("news"),
+        QStringLiteral("news_visto"), QStringLiteral("doc"),       QStringLiteral("estfech")};
+}
+
 void TFormPrincipal::FormShow(QObject *)
 {
-    PesquisarMenu(Sessao.Login, TreeMenu, EditBusca->Text());
     SetCaption(TituloPrincipal());
     const int confmenu = RetornaValorSQL(QStringLiteral("select confmenu from conf where "
                                                         "confempparcod = :0"),
                                          Variant(Sessao.CodigoEmpresa))
                              .AsInteger();
     const bool arvore = confmenu == 1;
+    // Only the menu shown is filled: under the classic menu the tree's search would read the
+    // whole menu for nothing (the recent screens and the shortcut box search again themselves),
+    // under the tree the menu bar's few hundred items would be made for nothing.
+    if (arvore)
+        PesquisarMenu(Sessao.Login, TreeMenu, EditBusca->Text());
+    else
+        PreencheMenuClassico(MainMenu1);
     MainMenu1->setVisible(!arvore);
     PanelMenu->SetVisible(arvore);
 }
@@ -1114,12 +1136,16 @@ void TFormPrincipal::InformaFaturamentoDiario()
     }
     // Both totals are the current company's.
     const Variant empresa(Sessao.CodigoEmpresa);
+    // The billing view shares each invoice's total out over its items, the first item taking
+    // the rounding remainder, so its values summed over an invoice give back the invoice's
+    // total (two decimals): the day's sum reads the invoices alone, without planning the view's
+    // thirty joins and lookups on every start-up.
     const double faturado =
-        RetornaValorSQL(QStringLiteral("select sum(round(fat_vl,2)) from sd.vw_fat where "
-                                       "fat_opnf_tipo = 'VE' and coalesce(fat_opnf_sta, '') <> 'C' "
-                                       "and coalesce(fat_nf_sta, '') <> 'EX' and fat_nf_dtlan "
-                                       "between date_trunc('day', now()) and now() and "
-                                       "fat_emp_cod = :0"),
+        RetornaValorSQL(QStringLiteral("select sum(n.nfvl) from nf n join opnf o on o.opnfcod = "
+                                       "n.nfopnfcod where o.opnftopnfcod = 'VE' and "
+                                       "coalesce(o.opnfsta, '') <> 'C' and coalesce(n.nfsta, '') "
+                                       "<> 'EX' and n.nfcadhorario between date_trunc('day', "
+                                       "now()) and now() and n.nfempparcod = :0"),
                         empresa)
             .AsFloat();
     const double naoFaturado =

@@ -109,7 +109,8 @@ public:
     // timers
     TTimer *TimerCorreio;
     TTimer *TimerLogin;
-    // the classic menu (the form's menu bar when conf.confmenu is not 1)
+    // the classic menu (the form's menu bar when conf.confmenu is not 1; its items are made
+    // the first time the form shows it)
     TMainMenu *MainMenu1;
 
     // Handlers.
@@ -182,6 +183,11 @@ public:
 
     // The caption after showing.
     static QString TituloPrincipal();
+
+    // The tables and views the form's creation and showing read (the panels, the menus, the
+    // recent screens, the news, the session and mail checks). The login warms a fresh
+    // connection with them while the user types (AqueceConexaoLogin).
+    static QStringList RelacoesAbertura();
 
     // The session row's address this form watches (the one the login wrote).
     QString EnderecoSessao() const { return enderecoSessao_; }

@@ -9,6 +9,7 @@
 #include "platform/rtl/Exceptions.h"
 #include "platform/ui/Edit.h"
 #include "shell/FormLogin.h"
+#include "shell/FormPrincipal.h"
 
 #include <QCryptographicHash>
 
@@ -65,6 +66,23 @@ int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSess
         throw Exception(QStringLiteral("Por favor, utilize outro usuário!"));
     }
     throw Exception(QStringLiteral("Por favor, realize novamente o login!"));
+}
+
+QByteArray TextoAquecimentoLogin()
+{
+    QStringList relacoes{QStringLiteral("usu"), QStringLiteral("usuemp")};
+    for (const QString &relacao : TFormPrincipal::RelacoesAbertura())
+        if (!relacoes.contains(relacao))
+            relacoes << relacao;
+    QByteArray texto;
+    for (const QString &relacao : relacoes)
+        texto += "select from " + relacao.toLatin1() + " limit 0;";
+    return texto;
+}
+
+bool AqueceConexaoLogin(TDatabase &banco)
+{
+    return banco.SendInBackground(TextoAquecimentoLogin());
 }
 
 void DefineUsuarioLogado()

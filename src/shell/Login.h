@@ -2,8 +2,11 @@
 
 #include "platform/rtl/Variant.h"
 
+#include <QByteArray>
 #include <QString>
 #include <functional>
+
+class TDatabase;
 
 // The login check and the session record's filling. The dialog (TFormLogin) and its loop
 // (EfetuaLogin) are in FormLogin.h.
@@ -29,6 +32,17 @@ int ConfereLogin(const QString &login, const QString &senha, const TPerguntaSess
 // Removes the session row ConfereLogin opened for the user in Sessao.CodigoEmpresa from this
 // machine, when a later login step failed. Never raises.
 void EncerraSessaoAberta(int usuario);
+
+// Starts warming the connection's caches while the login dialog waits for the user: a fresh
+// server process reads the catalogue of each table on its first statement over it, which made
+// most of the time between "Entrar" and the main window. One statement per table the login and
+// the main form read (TFormPrincipal::RelacoesAbertura) is sent without waiting (no rows, no
+// locks beyond the statement's); the connection reads the answers before its next use, so a
+// user faster than the warm-up only waits for its rest. Never raises; false when nothing was
+// sent (not connected, a transaction open, an earlier warm-up still unread).
+bool AqueceConexaoLogin(TDatabase &banco);
+// The statements AqueceConexaoLogin sends.
+QByteArray TextoAquecimentoLogin();
 
 // Sessao.Login := the login (the login dialog's when none is given and the dialog exists),
 // remembered in the registry; Sessao.CodigoUsuario := its party code when connected.

@@ -605,6 +605,14 @@ TMainMenu *CriaMenuClassico(QWidget *parent)
 {
     auto *menu = new TMainMenu(parent);
     menu->setObjectName(QStringLiteral("MainMenu1"));
+    PreencheMenuClassico(menu);
+    return menu;
+}
+
+void PreencheMenuClassico(TMainMenu *menu)
+{
+    if (!menu || menu->Items()->Count() > 0)
+        return;
     QList<TMenuItem *> pais{menu->Items()};
     for (const TLinhaMenuClassico &l : LinhasMenu) {
         while (pais.size() > l.nivel + 1)
@@ -623,5 +631,4 @@ TMainMenu *CriaMenuClassico(QWidget *parent)
         pais.last()->Add(item);
         pais << item;
     }
-    return menu;
 }

@@ -52,3 +52,6 @@ QStringList ItensRecusadosContagemEstoque();
 // Builds MainMenu1 under the parent: every top-level menu and item with its component name
 // (objectName) and caption; items with a handler run ExecutaItemMenuClassico when chosen.
 TMainMenu *CriaMenuClassico(QWidget *parent);
+// Fills an empty menu bar with those menus and items; a bar that has items is left as it is.
+// The main form fills its bar when it shows the classic menu, not under the tree menu.
+void PreencheMenuClassico(TMainMenu *menu);

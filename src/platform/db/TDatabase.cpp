@@ -322,6 +322,7 @@ void TDatabase::Open()
 
 void TDatabase::Close()
 {
+    background_ = false;
     if (conn_) {
         PQfinish(conn_);
         conn_ = nullptr;
@@ -337,6 +338,7 @@ bool TDatabase::InTransaction() const
         return false;
     if (beginPending_)
         return PQstatus(conn_) == CONNECTION_OK;
+    FinishBackground();
     const PGTransactionStatusType s = PQtransactionStatus(conn_);
     return s == PQTRANS_INTRANS || s == PQTRANS_INERROR || s == PQTRANS_ACTIVE;
 }
@@ -381,6 +383,7 @@ void TDatabase::Rollback()
     }
     if (!conn_ || PQstatus(conn_) != CONNECTION_OK)
         return;
+    FinishBackground();
     if (PQtransactionStatus(conn_) == PQTRANS_IDLE)
         return;
     RunCommand("ROLLBACK");
@@ -398,8 +401,31 @@ int TDatabase::Execute(const QString &sql, const Variant &values)
     return QByteArray(PQcmdTuples(r.get())).toInt();
 }
 
+bool TDatabase::SendInBackground(const QByteArray &sql)
+{
+    if (background_ || beginPending_ || !conn_ || PQstatus(conn_) != CONNECTION_OK ||
+        PQtransactionStatus(conn_) != PQTRANS_IDLE || sql.contains('\0'))
+        return false;
+    if (!PQsendQuery(conn_, sql.constData()))
+        return false;
+    background_ = true;
+    return true;
+}
+
+void TDatabase::FinishBackground() const
+{
+    if (!background_)
+        return;
+    background_ = false;
+    // Every result up to the end of the query; a lost connection shows on the next use.
+    while (PGresult *result = PQgetResult(conn_))
+        PQclear(result);
+    ++roundTrips_;
+}
+
 void TDatabase::EnsureConnected()
 {
+    FinishBackground();
     if (!conn_) {
         Open();
         return;

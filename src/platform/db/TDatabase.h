@@ -90,9 +90,23 @@ public:
     // For the data layer (PgLink.h has TPgParams and libpq's functions). Exec raises on failure and
     // returns a result holding rows or PGRES_COMMAND_OK. ExecCached keeps the statement prepared on
     // the connection for the next call with the same text (update statements applied row by row).
-    pg_conn *Handle() const { return conn_; }
+    pg_conn *Handle() const
+    {
+        FinishBackground();
+        return conn_;
+    }
     TPgResult Exec(const QByteArray &sql, const TPgParams &params);
     TPgResult ExecCached(const QByteArray &sql, const TPgParams &params);
+
+    // Sends statements (one simple query; several separated by ";" allowed) without waiting for
+    // their answer, so the server works on them while the program waits for something else (a
+    // user typing). Their results are read and discarded before the connection's next use (any
+    // statement, transaction, InTransaction, Handle); a failure among them is ignored. Nothing
+    // is sent when not connected, inside a transaction, or while an earlier send is pending.
+    // True when sent.
+    bool SendInBackground(const QByteArray &sql);
+    // True while such statements are still unread.
+    bool BackgroundPending() const { return background_; }
 
     // Requests answered by the server since this object was made: every statement run alone,
     // and one per round trip of a pipelined batch (TCommandBatch). For tests and benchmarks.
@@ -103,6 +117,8 @@ private:
     friend class TTransactionScope;
 
     void EnsureConnected();
+    // Reads and drops what SendInBackground left unread.
+    void FinishBackground() const;
     TPgResult Check(pg_result *result, const QByteArray &sql = QByteArray());
     TPgResult Answer(pg_result *result, const QByteArray &sql);
     // Sends the pending BEGIN and the statement in one round trip: unnamed with its text when
@@ -121,11 +137,12 @@ private:
     pg_conn *conn_ = nullptr;
     QHash<QByteArray, QByteArray> prepared_; // statement text -> prepared statement name
     int preparedSerial_ = 0;
-    quint64 roundTrips_ = 0;
+    mutable quint64 roundTrips_ = 0;
     // Changes whenever a transaction is begun here and whenever the connection is made or
     // dropped: a transaction scope ends only the transaction it began.
     quint64 transactionSerial_ = 0;
     // StartTransaction was called and BEGIN not yet sent (it goes with the next statement).
     bool beginPending_ = false;
     int lockTimeout_ = 5000;
+    mutable bool background_ = false;
 };

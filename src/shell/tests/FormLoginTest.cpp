@@ -1,9 +1,11 @@
 #include "shell/FormLogin.h"
 
 #include "ShellTestSupport.h"
+#include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
 #include "core/system/UtilSistema.h"
+#include "platform/db/TDatabase.h"
 #include "platform/system/Paths.h"
 #include "platform/ui/ComboBox.h"
 #include "platform/ui/Edit.h"
@@ -18,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QKeyEvent>
+#include <QList>
 #include <QTest>
 
 class LoginTest : public ShellTest
@@ -46,6 +49,7 @@ protected:
             auto &f = static_cast<TFormLogin &>(form);
             empresaMostrada << f.ComboEmp->Text();
             usuarioMostrado << f.EditUsuario->Text();
+            aquecendo << dbvux().BackgroundPending();
             if (empresa > 0)
                 f.ComboEmp->SetItemIndex(
                     f.ComboEmp->findText(QString::number(empresa), Qt::MatchStartsWith));
@@ -70,6 +74,7 @@ protected:
 
     QStringList empresaMostrada;
     QStringList usuarioMostrado;
+    QList<bool> aquecendo;
 };
 
 TEST_F(LoginTest, LoginCorretoPreencheASessaoEAbreASessaoDaEstacao)
@@ -107,6 +112,26 @@ TEST_F(LoginTest, LoginCorretoPreencheASessaoEAbreASessaoDaEstacao)
     Outro().Execute(QStringLiteral("delete from usuonline"));
     EXPECT_TRUE(EfetuaLogin());
     EXPECT_EQ(empresaMostrada.last(), QStringLiteral("5002 EMPRESA DOIS"));
+}
+
+// While the dialog waits for the user, the connection reads the tables the login and the main
+// form use (one statement each, every one of the schema); the login reads past it unharmed.
+TEST_F(LoginTest, ODialogoAqueceAConexaoEnquantoOUsuarioDigita)
+{
+    for (const QByteArray &comando : TextoAquecimentoLogin().split(';')) {
+        if (!comando.isEmpty()) {
+            EXPECT_NO_THROW(Outro().Execute(QString::fromLatin1(comando))) << comando.constData();
+        }
+    }
+    EXPECT_TRUE(TextoAquecimentoLogin().contains("select from usu limit 0;"));
+    EXPECT_TRUE(TextoAquecimentoLogin().contains("select from menu limit 0;"));
+
+    Entra("ana", "Segredo1");
+    EXPECT_TRUE(EfetuaLogin());
+    EXPECT_EQ(aquecendo, QList<bool>{true});
+    EXPECT_FALSE(dbvux().BackgroundPending());
+    EXPECT_FALSE(dbvux().InTransaction());
+    EXPECT_EQ(Sessao.CodigoUsuario, 5100);
 }
 
 TEST_F(LoginTest, SenhaErradaVoltaAoDialogoComOQueFoiDigitado)
