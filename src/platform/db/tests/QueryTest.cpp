@@ -850,316 +850,312 @@ TEST_F(QueryTest, BeginTravelsWithTheFirstStatement)
     EXPECT_FALSE(db.InTransaction());
     EXPECT_EQ(Scalar("select count(*) from tr_b where a = 7").AsInteger(), 0);
     Exec("drop table tr_b");
-    // Statements sent in the background run while the caller does something else; whatever uses
-    // the connection next reads and drops their answers first (a failure among them included), so
-    // the background query is never taken for an open transaction nor refuses the next statement.
-    TEST_F(QueryTest, StatementsSentInBackgroundAreReadBeforeTheNextUse)
-    {
-        Exec("create table bg_a (a int)");
-        TDatabase solta;
-        EXPECT_FALSE(solta.SendInBackground("select 1")); // not connected
+}
 
-        ASSERT_TRUE(db.SendInBackground("select pg_sleep(0.1); insert into bg_a values (1)"));
-        EXPECT_TRUE(db.BackgroundPending());
-        EXPECT_FALSE(db.SendInBackground("select 1")); // one at a time
-        EXPECT_FALSE(db.InTransaction());
-        EXPECT_FALSE(db.BackgroundPending());
-        EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
+// Statements sent in the background run while the caller does something else; whatever uses
+// the connection next reads and drops their answers first (a failure among them included), so
+// the background query is never taken for an open transaction nor refuses the next statement.
+TEST_F(QueryTest, StatementsSentInBackgroundAreReadBeforeTheNextUse)
+{
+    Exec("create table bg_a (a int)");
+    TDatabase solta;
+    EXPECT_FALSE(solta.SendInBackground("select 1")); // not connected
 
-        // A failure stays in the background; a transaction begun next is the caller's own.
-        ASSERT_TRUE(db.SendInBackground("select 1/0"));
-        db.StartTransaction();
-        Exec("insert into bg_a values (2)");
-        db.Rollback();
-        EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
+    ASSERT_TRUE(db.SendInBackground("select pg_sleep(0.1); insert into bg_a values (1)"));
+    EXPECT_TRUE(db.BackgroundPending());
+    EXPECT_FALSE(db.SendInBackground("select 1")); // one at a time
+    EXPECT_FALSE(db.InTransaction());
+    EXPECT_FALSE(db.BackgroundPending());
+    EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
 
-        // Nothing is sent inside a transaction; a batch right after a send runs as usual.
-        db.StartTransaction();
-        EXPECT_FALSE(db.SendInBackground("select 1"));
-        db.Rollback();
-        ASSERT_TRUE(db.SendInBackground("select 1"));
-        TCommandBatch lote(db);
-        const int contagem = lote.Add(QStringLiteral("select count(*) from bg_a"));
-        lote.Read();
-        EXPECT_EQ(lote.Value(contagem).AsInteger(), 1);
-        Exec("drop table bg_a");
-    }
+    // A failure stays in the background; a transaction begun next is the caller's own.
+    ASSERT_TRUE(db.SendInBackground("select 1/0"));
+    db.StartTransaction();
+    Exec("insert into bg_a values (2)");
+    db.Rollback();
+    EXPECT_EQ(Scalar("select count(*) from bg_a").AsInteger(), 1);
 
-    // A prepared query is prepared once per connection and text, then run by name with each call's
-    // values. A prepared statement that no longer fits its table's columns, or that the server no
-    // longer has, is prepared again: outside a transaction unseen by the caller, inside one the
-    // transaction fails and the next call works. A reconnect starts afresh.
-    TEST_F(QueryTest, PreparedQueriesArePlannedOnceAndFollowSchemaChanges)
-    {
-        Exec("create table prep_q (a int)");
-        Exec("insert into prep_q values (1), (2)");
-        // The rows as "a|b;a|b" and the round trips the open took.
-        const auto abre = [this](const Variant &desde, quint64 *idas = nullptr) {
-            const quint64 antes = db.RoundTrips();
-            TQueryPreparada q(&db);
-            q.SQL().SetText(QStringLiteral("select * from prep_q where a >= :0 order by a"));
-            q.Params().SetValues(desde);
-            q.Open();
-            if (idas)
-                *idas = db.RoundTrips() - antes;
-            return RowsOf(q);
-        };
-        quint64 idas = 0;
-        EXPECT_EQ(abre(Variant(1), &idas), QStringLiteral("1;2"));
-        EXPECT_EQ(idas, 2u); // prepared, then run
-        EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2"));
-        EXPECT_EQ(idas, 1u);
+    // Nothing is sent inside a transaction; a batch right after a send runs as usual.
+    db.StartTransaction();
+    EXPECT_FALSE(db.SendInBackground("select 1"));
+    db.Rollback();
+    ASSERT_TRUE(db.SendInBackground("select 1"));
+    TCommandBatch lote(db);
+    const int contagem = lote.Add(QStringLiteral("select count(*) from bg_a"));
+    lote.Read();
+    EXPECT_EQ(lote.Value(contagem).AsInteger(), 1);
+    Exec("drop table bg_a");
+}
 
-        // The columns changed: prepared again outside a transaction.
-        Exec("alter table prep_q add column b text default 'x'");
-        EXPECT_EQ(abre(Variant(1)), QStringLiteral("1|x;2|x"));
-        EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2|x"));
-        EXPECT_EQ(idas, 1u);
-
-        // Inside a transaction the change fails it; after the rollback the query works again.
-        Exec("alter table prep_q drop column b");
-        db.StartTransaction();
-        try {
-            abre(Variant(1));
-            FAIL();
-        } catch (const EDBEngineError &e) {
-            EXPECT_EQ(e.SqlState(), QStringLiteral("0A000")) << e.Message().toStdString();
-        }
-        db.Rollback();
-        EXPECT_EQ(abre(Variant(1)), QStringLiteral("1;2"));
-
-        // Statements the server dropped, and a new connection.
-        TCommandBatch primeiro(db);
-        primeiro.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(3));
-        primeiro.Execute();
-        Exec("deallocate all");
-        EXPECT_EQ(abre(Variant(2)), QStringLiteral("2;3"));
-        TCommandBatch perdido(db);
-        perdido.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
-        EXPECT_THROW(perdido.Execute(), EDBEngineError); // the batch's statement is forgotten
-        TCommandBatch refeito(db);
-        refeito.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
-        refeito.Execute();
-        db.Close();
-        db.Open();
-        EXPECT_EQ(abre(Variant(3), &idas), QStringLiteral("3;4"));
-        EXPECT_EQ(idas, 2u);
-        Exec("drop table prep_q");
-    }
-
-    struct ErrorCase
-    {
-        const char *sql;
-        const char *sqlState;
+// A prepared query is prepared once per connection and text, then run by name with each call's
+// values. A prepared statement that no longer fits its table's columns, or that the server no
+// longer has, is prepared again: outside a transaction unseen by the caller, inside one the
+// transaction fails and the next call works. A reconnect starts afresh.
+TEST_F(QueryTest, PreparedQueriesArePlannedOnceAndFollowSchemaChanges)
+{
+    Exec("create table prep_q (a int)");
+    Exec("insert into prep_q values (1), (2)");
+    // The rows as "a|b;a|b" and the round trips the open took.
+    const auto abre = [this](const Variant &desde, quint64 *idas = nullptr) {
+        const quint64 antes = db.RoundTrips();
+        TQueryPreparada q(&db);
+        q.SQL().SetText(QStringLiteral("select * from prep_q where a >= :0 order by a"));
+        q.Params().SetValues(desde);
+        q.Open();
+        if (idas)
+            *idas = db.RoundTrips() - antes;
+        return RowsOf(q);
     };
+    quint64 idas = 0;
+    EXPECT_EQ(abre(Variant(1), &idas), QStringLiteral("1;2"));
+    EXPECT_EQ(idas, 2u); // prepared, then run
+    EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2"));
+    EXPECT_EQ(idas, 1u);
 
-    void PrintTo(const ErrorCase &c, std::ostream *os)
-    {
-        *os << TextoCaso(QString::fromUtf8(c.sql));
+    // The columns changed: prepared again outside a transaction.
+    Exec("alter table prep_q add column b text default 'x'");
+    EXPECT_EQ(abre(Variant(1)), QStringLiteral("1|x;2|x"));
+    EXPECT_EQ(abre(Variant(2), &idas), QStringLiteral("2|x"));
+    EXPECT_EQ(idas, 1u);
+
+    // Inside a transaction the change fails it; after the rollback the query works again.
+    Exec("alter table prep_q drop column b");
+    db.StartTransaction();
+    try {
+        abre(Variant(1));
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.SqlState(), QStringLiteral("0A000")) << e.Message().toStdString();
     }
+    db.Rollback();
+    EXPECT_EQ(abre(Variant(1)), QStringLiteral("1;2"));
 
-    class QueryErrors : public QueryTest, public ::testing::WithParamInterface<ErrorCase>
-    {
+    // Statements the server dropped, and a new connection.
+    TCommandBatch primeiro(db);
+    primeiro.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(3));
+    primeiro.Execute();
+    Exec("deallocate all");
+    EXPECT_EQ(abre(Variant(2)), QStringLiteral("2;3"));
+    TCommandBatch perdido(db);
+    perdido.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
+    EXPECT_THROW(perdido.Execute(), EDBEngineError); // the batch's statement is forgotten
+    TCommandBatch refeito(db);
+    refeito.Add(QStringLiteral("insert into prep_q values (:0)"), Variant(4));
+    refeito.Execute();
+    db.Close();
+    db.Open();
+    EXPECT_EQ(abre(Variant(3), &idas), QStringLiteral("3;4"));
+    EXPECT_EQ(idas, 2u);
+    Exec("drop table prep_q");
+}
+
+struct ErrorCase
+{
+    const char *sql;
+    const char *sqlState;
+};
+
+void PrintTo(const ErrorCase &c, std::ostream *os)
+{
+    *os << TextoCaso(QString::fromUtf8(c.sql));
+}
+
+class QueryErrors : public QueryTest, public ::testing::WithParamInterface<ErrorCase>
+{
+};
+
+TEST_P(QueryErrors, ServerErrorsBecomeEngineErrors)
+{
+    Exec("create temp table u (a int primary key)");
+    Exec("insert into u values (1)");
+    TQuery q(&db);
+    q.SQL().SetText(QString::fromUtf8(GetParam().sql));
+    try {
+        q.Open();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_EQ(e.ClassName(), QStringLiteral("EDBEngineError"));
+        EXPECT_EQ(e.SqlState(), QString::fromLatin1(GetParam().sqlState));
+        EXPECT_FALSE(e.Message().isEmpty());
+        EXPECT_FALSE(e.ConnectionLost());
+    }
+    EXPECT_FALSE(q.Active());
+    EXPECT_TRUE(db.Connected());
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, QueryErrors,
+                         (::testing::Values(ErrorCase{"selec 1", "42601"},
+                                            ErrorCase{"insert into u values (1) returning a",
+                                                      "23505"},
+                                            ErrorCase{"select 1 / 0", "22012"},
+                                            ErrorCase{"select * from nao_existe", "42P01"},
+                                            ErrorCase{"select 'abc'::int", "22P02"})),
+                         NomeCasoPor([](const ErrorCase &c) { return QString::fromUtf8(c.sql); }));
+
+TEST_F(QueryTest, LostConnectionIsReportedAndReconnectRunsTheSessionHook)
+{
+    int connects = 0;
+    TDatabase session;
+    session.SetConnectionString(TestDatabase::ConnectionString());
+    session.AfterConnect = [&connects](TDatabase &d) {
+        ++connects;
+        d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"), Variant("42"));
     };
+    session.Open();
+    EXPECT_EQ(connects, 1);
+    EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
+              QStringLiteral("42"));
+    const int pid = Scalar(session, "select pg_backend_pid()").AsInteger();
+    session.StartTransaction();
 
-    TEST_P(QueryErrors, ServerErrorsBecomeEngineErrors)
-    {
-        Exec("create temp table u (a int primary key)");
-        Exec("insert into u values (1)");
-        TQuery q(&db);
-        q.SQL().SetText(QString::fromUtf8(GetParam().sql));
-        try {
-            q.Open();
-            FAIL();
-        } catch (const EDBEngineError &e) {
-            EXPECT_EQ(e.ClassName(), QStringLiteral("EDBEngineError"));
-            EXPECT_EQ(e.SqlState(), QString::fromLatin1(GetParam().sqlState));
-            EXPECT_FALSE(e.Message().isEmpty());
-            EXPECT_FALSE(e.ConnectionLost());
-        }
-        EXPECT_FALSE(q.Active());
-        EXPECT_TRUE(db.Connected());
+    Exec("select pg_terminate_backend(:0)", Variant(pid));
+    try {
+        Scalar(session, "select 1");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(session.Connected());
+    EXPECT_FALSE(session.InTransaction());
+    session.Rollback(); // nothing to roll back on a dead connection
+    try {
+        Scalar(session, "select 1");
+        FAIL();
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost());
     }
 
-    INSTANTIATE_TEST_SUITE_P(
-        Cases, QueryErrors,
-        (::testing::Values(ErrorCase{"selec 1", "42601"},
-                           ErrorCase{"insert into u values (1) returning a", "23505"},
-                           ErrorCase{"select 1 / 0", "22012"},
-                           ErrorCase{"select * from nao_existe", "42P01"},
-                           ErrorCase{"select 'abc'::int", "22P02"})),
-        NomeCasoPor([](const ErrorCase &c) { return QString::fromUtf8(c.sql); }));
+    session.Close();
+    session.Open();
+    EXPECT_EQ(connects, 2);
+    EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
+              QStringLiteral("42"));
 
-    TEST_F(QueryTest, LostConnectionIsReportedAndReconnectRunsTheSessionHook)
+    // A server that cannot be reached.
+    TDatabase nowhere;
+    TDatabaseParams p;
+    p.Servername = QStringLiteral("/nonexistent-socket-dir");
+    p.Database = QStringLiteral("x");
+    nowhere.SetParams(p);
+    try {
+        nowhere.Open();
+        FAIL();
+    } catch (const EDBEngineError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+    }
+    EXPECT_FALSE(nowhere.Connected());
+}
+
+// A server of the test's own, in a temporary folder, reachable only through a socket in that
+// folder (no TCP port): restarting it disturbs no other test.
+class TServidorDescartavel
+{
+public:
+    TServidorDescartavel()
     {
-        int connects = 0;
-        TDatabase session;
-        session.SetConnectionString(TestDatabase::ConnectionString());
-        session.AfterConnect = [&connects](TDatabase &d) {
-            ++connects;
-            d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-                      Variant("42"));
-        };
-        session.Open();
-        EXPECT_EQ(connects, 1);
-        EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
-                  QStringLiteral("42"));
-        const int pid = Scalar(session, "select pg_backend_pid()").AsInteger();
-        session.StartTransaction();
+        const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql"))
+                                     .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
+        const QString env = qEnvironmentVariable("PG_LOCAL_BIN");
+        bin_ = !env.isEmpty() ? env
+               : bins.isEmpty()
+                   ? QString()
+                   : QStringLiteral("/usr/lib/postgresql/") + bins.last() + QStringLiteral("/bin");
+        if (bin_.isEmpty() || !QFile::exists(bin_ + QStringLiteral("/initdb")) || !pasta_.isValid())
+            return;
+        if (geteuid() == 0 && QProcess::execute(QStringLiteral("chown"),
+                                                {QStringLiteral("postgres:"), pasta_.path()}) != 0)
+            return;
+        pronto_ = Roda(QStringLiteral("initdb"),
+                       {QStringLiteral("-D"), Dados(), QStringLiteral("-A"),
+                        QStringLiteral("trust"), QStringLiteral("-U"), QStringLiteral("postgres"),
+                        QStringLiteral("-E"), QStringLiteral("UTF8")}) &&
+                  Controla(QStringLiteral("start"));
+    }
+    ~TServidorDescartavel()
+    {
+        if (pronto_)
+            Roda(QStringLiteral("pg_ctl"), {QStringLiteral("-D"), Dados(), QStringLiteral("-m"),
+                                            QStringLiteral("immediate"), QStringLiteral("stop")});
+    }
+    bool Pronto() const { return pronto_; }
+    QByteArray Conexao() const
+    {
+        return "host=" + pasta_.path().toUtf8() + " port=5432 user=postgres dbname=postgres";
+    }
+    bool Reinicia() { return Controla(QStringLiteral("restart")); }
 
-        Exec("select pg_terminate_backend(:0)", Variant(pid));
-        try {
-            Scalar(session, "select 1");
-            FAIL();
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
+private:
+    QString Dados() const { return pasta_.path() + QStringLiteral("/dados"); }
+    bool Controla(const QString &acao)
+    {
+        return Roda(QStringLiteral("pg_ctl"),
+                    {QStringLiteral("-D"), Dados(), QStringLiteral("-w"), QStringLiteral("-t"),
+                     QStringLiteral("120"), QStringLiteral("-m"), QStringLiteral("fast"),
+                     QStringLiteral("-l"), pasta_.path() + QStringLiteral("/servidor.log"),
+                     QStringLiteral("-o"),
+                     QStringLiteral("-p 5432 -c listen_addresses= -k ") + pasta_.path() +
+                         QStringLiteral(" -c fsync=off"),
+                     acao});
+    }
+    // Runs a server program as the owner of the folder (postgres when the test runs as root).
+    bool Roda(const QString &programa, QStringList argumentos) const
+    {
+        QString executavel = bin_ + u'/' + programa;
+        if (geteuid() == 0) {
+            argumentos.prepend(executavel);
+            argumentos.prepend(QStringLiteral("--"));
+            argumentos.prepend(QStringLiteral("postgres"));
+            argumentos.prepend(QStringLiteral("-u"));
+            executavel = QStringLiteral("runuser");
         }
-        EXPECT_FALSE(session.Connected());
-        EXPECT_FALSE(session.InTransaction());
-        session.Rollback(); // nothing to roll back on a dead connection
-        try {
-            Scalar(session, "select 1");
-            FAIL();
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.ConnectionLost());
-        }
-
-        session.Close();
-        session.Open();
-        EXPECT_EQ(connects, 2);
-        EXPECT_EQ(Scalar(session, "select current_setting('orvalek.empresa')").AsString(),
-                  QStringLiteral("42"));
-
-        // A server that cannot be reached.
-        TDatabase nowhere;
-        TDatabaseParams p;
-        p.Servername = QStringLiteral("/nonexistent-socket-dir");
-        p.Database = QStringLiteral("x");
-        nowhere.SetParams(p);
-        try {
-            nowhere.Open();
-            FAIL();
-        } catch (const EDBEngineError &e) {
-            EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
-        }
-        EXPECT_FALSE(nowhere.Connected());
+        QProcess p;
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(executavel, argumentos);
+        return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit &&
+               p.exitCode() == 0;
     }
 
-    // A server of the test's own, in a temporary folder, reachable only through a socket in that
-    // folder (no TCP port): restarting it disturbs no other test.
-    class TServidorDescartavel
-    {
-    public:
-        TServidorDescartavel()
-        {
-            const QStringList bins = QDir(QStringLiteral("/usr/lib/postgresql"))
-                                         .entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Name);
-            const QString env = qEnvironmentVariable("PG_LOCAL_BIN");
-            bin_ = !env.isEmpty()   ? env
-                   : bins.isEmpty() ? QString()
-                                    : QStringLiteral("/usr/lib/postgresql/") + bins.last() +
-                                          QStringLiteral("/bin");
-            if (bin_.isEmpty() || !QFile::exists(bin_ + QStringLiteral("/initdb")) ||
-                !pasta_.isValid())
-                return;
-            if (geteuid() == 0 &&
-                QProcess::execute(QStringLiteral("chown"),
-                                  {QStringLiteral("postgres:"), pasta_.path()}) != 0)
-                return;
-            pronto_ =
-                Roda(QStringLiteral("initdb"),
-                     {QStringLiteral("-D"), Dados(), QStringLiteral("-A"), QStringLiteral("trust"),
-                      QStringLiteral("-U"), QStringLiteral("postgres"), QStringLiteral("-E"),
-                      QStringLiteral("UTF8")}) &&
-                Controla(QStringLiteral("start"));
-        }
-        ~TServidorDescartavel()
-        {
-            if (pronto_)
-                Roda(QStringLiteral("pg_ctl"),
-                     {QStringLiteral("-D"), Dados(), QStringLiteral("-m"),
-                      QStringLiteral("immediate"), QStringLiteral("stop")});
-        }
-        bool Pronto() const { return pronto_; }
-        QByteArray Conexao() const
-        {
-            return "host=" + pasta_.path().toUtf8() + " port=5432 user=postgres dbname=postgres";
-        }
-        bool Reinicia() { return Controla(QStringLiteral("restart")); }
+    QTemporaryDir pasta_{QDir::tempPath() + QStringLiteral("/orvalek-reinicio-XXXXXX")};
+    QString bin_;
+    bool pronto_ = false;
+};
 
-    private:
-        QString Dados() const { return pasta_.path() + QStringLiteral("/dados"); }
-        bool Controla(const QString &acao)
-        {
-            return Roda(QStringLiteral("pg_ctl"),
-                        {QStringLiteral("-D"), Dados(), QStringLiteral("-w"), QStringLiteral("-t"),
-                         QStringLiteral("120"), QStringLiteral("-m"), QStringLiteral("fast"),
-                         QStringLiteral("-l"), pasta_.path() + QStringLiteral("/servidor.log"),
-                         QStringLiteral("-o"),
-                         QStringLiteral("-p 5432 -c listen_addresses= -k ") + pasta_.path() +
-                             QStringLiteral(" -c fsync=off"),
-                         acao});
-        }
-        // Runs a server program as the owner of the folder (postgres when the test runs as root).
-        bool Roda(const QString &programa, QStringList argumentos) const
-        {
-            QString executavel = bin_ + u'/' + programa;
-            if (geteuid() == 0) {
-                argumentos.prepend(executavel);
-                argumentos.prepend(QStringLiteral("--"));
-                argumentos.prepend(QStringLiteral("postgres"));
-                argumentos.prepend(QStringLiteral("-u"));
-                executavel = QStringLiteral("runuser");
-            }
-            QProcess p;
-            p.setProcessChannelMode(QProcess::MergedChannels);
-            p.start(executavel, argumentos);
-            return p.waitForFinished(180000) && p.exitStatus() == QProcess::NormalExit &&
-                   p.exitCode() == 0;
-        }
-
-        QTemporaryDir pasta_{QDir::tempPath() + QStringLiteral("/orvalek-reinicio-XXXXXX")};
-        QString bin_;
-        bool pronto_ = false;
+// A real restart of the server (not only the end of one connection): the next statement
+// reports the lost connection, and Close/Open connects again with the session hook.
+TEST(ReinicioServidor, ReconectaDepoisDeUmReinicioDeVerdade)
+{
+    TServidorDescartavel servidor;
+    if (!servidor.Pronto())
+        GTEST_SKIP() << "no PostgreSQL server binaries to start a private server";
+    int conexoes = 0;
+    TDatabase sessao;
+    sessao.SetConnectionString(servidor.Conexao());
+    sessao.AfterConnect = [&conexoes](TDatabase &d) {
+        ++conexoes;
+        d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"), Variant("7"));
     };
+    sessao.Open();
+    auto escalar = [&sessao](const char *sql) {
+        TQuery q(&sessao);
+        q.SQL().SetText(QString::fromUtf8(sql));
+        q.Open();
+        return q.Fields(0).AsString();
+    };
+    EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
 
-    // A real restart of the server (not only the end of one connection): the next statement
-    // reports the lost connection, and Close/Open connects again with the session hook.
-    TEST(ReinicioServidor, ReconectaDepoisDeUmReinicioDeVerdade)
-    {
-        TServidorDescartavel servidor;
-        if (!servidor.Pronto())
-            GTEST_SKIP() << "no PostgreSQL server binaries to start a private server";
-        int conexoes = 0;
-        TDatabase sessao;
-        sessao.SetConnectionString(servidor.Conexao());
-        sessao.AfterConnect = [&conexoes](TDatabase &d) {
-            ++conexoes;
-            d.Execute(QStringLiteral("select set_config('orvalek.empresa', :0, false)"),
-                      Variant("7"));
-        };
-        sessao.Open();
-        auto escalar = [&sessao](const char *sql) {
-            TQuery q(&sessao);
-            q.SQL().SetText(QString::fromUtf8(sql));
-            q.Open();
-            return q.Fields(0).AsString();
-        };
-        EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
-
-        ASSERT_TRUE(servidor.Reinicia());
-        try {
-            escalar("select 1");
-            FAIL() << "the connection survived the restart";
-        } catch (const EDatabaseError &e) {
-            EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
-        }
-        EXPECT_FALSE(sessao.Connected());
-
-        sessao.Close();
-        sessao.Open();
-        EXPECT_EQ(conexoes, 2);
-        EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
+    ASSERT_TRUE(servidor.Reinicia());
+    try {
+        escalar("select 1");
+        FAIL() << "the connection survived the restart";
+    } catch (const EDatabaseError &e) {
+        EXPECT_TRUE(e.ConnectionLost()) << e.Message().toStdString();
     }
+    EXPECT_FALSE(sessao.Connected());
+
+    sessao.Close();
+    sessao.Open();
+    EXPECT_EQ(conexoes, 2);
+    EXPECT_EQ(escalar("select current_setting('orvalek.empresa')"), QStringLiteral("7"));
+}
 
 } // namespace
