@@ -58,12 +58,9 @@ int TCommandBatch::Add(const QByteArray &text, TPgParams params, const QString &
 
 int TCommandBatch::AddDeferred(const QByteArray &text, TBinder bind, const QString &noRowsError)
 {
-    auto item = std::make_unique<Item>();
-    item->text = text;
-    item->bind = std::move(bind);
-    item->noRowsError = noRowsError;
-    items_.push_back(std::move(item));
-    return int(items_.size()) - 1;
+    const int index = Add(text, TPgParams(), noRowsError);
+    items_.back()->bind = std::move(bind);
+    return index;
 }
 
 void TCommandBatch::Clear()

@@ -216,10 +216,9 @@ void TQuery::InternalOpen()
     }
 }
 
-void TQuery::ApplyUpdates()
+void TQuery::ForEachPendingUpdate(const std::function<void(TUpdateKind, const TRecordData &)> &add)
 {
     CheckActive();
-    TDatabase &db = CheckDatabase();
     if (!CachedUpdates())
         DatabaseError(QStringLiteral("Not in cached update mode"));
     if (State() == dsEdit || State() == dsInsert)
@@ -228,20 +227,6 @@ void TQuery::ApplyUpdates()
         return;
     if (!updateObject_)
         DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
-    // Each row's values are bound as the batch sends it (the cache does not change meanwhile):
-    // the server works on the first rows while the next are bound, and no copy of the values
-    // is kept in between.
-    TCommandBatch batch(db);
-    TUpdateSQL &us = *updateObject_;
-    const auto add = [&](TUpdateKind kind, const TRecordData &record) {
-        const TParsedSql &statement = us.Statement(kind, *this, record);
-        batch.AddDeferred(
-            statement.Text,
-            [&us, this, &record, statement](TPgParams &params) {
-                us.Bind(statement, *this, record, params);
-            },
-            us.NoRowsMessage(kind));
-    };
     for (const auto &rec : DeletedRecords())
         add(ukDelete, *rec);
     for (const auto &rec : Records()) {
@@ -250,6 +235,26 @@ void TQuery::ApplyUpdates()
         else if (rec->status == usInserted)
             add(ukInsert, *rec);
     }
+}
+
+void TQuery::ApplyUpdates()
+{
+    CheckActive();
+    TDatabase &db = CheckDatabase();
+    // Each row's values are bound as the batch sends it (the cache does not change meanwhile):
+    // the server works on the first rows while the next are bound, and no copy of the values
+    // is kept in between.
+    TCommandBatch batch(db);
+    ForEachPendingUpdate([&](TUpdateKind kind, const TRecordData &record) {
+        TUpdateSQL *us = updateObject_;
+        const TParsedSql &statement = us->Statement(kind, *this, record);
+        batch.AddDeferred(
+            statement.Text,
+            [us, this, &record, statement](TPgParams &params) {
+                us->Bind(statement, *this, record, params);
+            },
+            us->NoRowsMessage(kind));
+    });
     if (batch.Count() == 0)
         return;
     // Every pending row goes in one pipelined batch, deletions first. The first refusal
@@ -262,21 +267,7 @@ void TQuery::ApplyUpdates()
 
 void TQuery::AddUpdatesTo(TCommandBatch &batch)
 {
-    CheckActive();
-    if (!CachedUpdates())
-        DatabaseError(QStringLiteral("Not in cached update mode"));
-    if (State() == dsEdit || State() == dsInsert)
-        Post();
-    if (!UpdatesPending())
-        return;
-    if (!updateObject_)
-        DatabaseError(QStringLiteral("Não há objeto de atualização para gravar as alterações."));
-    for (const auto &rec : DeletedRecords())
-        updateObject_->AddRecord(ukDelete, *this, *rec, batch);
-    for (const auto &rec : Records()) {
-        if (rec->status == usModified)
-            updateObject_->AddRecord(ukModify, *this, *rec, batch);
-        else if (rec->status == usInserted)
-            updateObject_->AddRecord(ukInsert, *this, *rec, batch);
-    }
+    ForEachPendingUpdate([&](TUpdateKind kind, const TRecordData &record) {
+        updateObject_->AddRecord(kind, *this, record, batch);
+    });
 }

@@ -9,6 +9,8 @@
 
 #include <QPointer>
 
+#include <functional>
+
 // A SELECT (or any statement, through ExecSQL) run on a TDatabase; the rows are read whole
 // into the client-side store when it opens.
 //
@@ -64,6 +66,9 @@ protected:
     void InternalOpen() override;
 
 private:
+    // The checks ApplyUpdates and AddUpdatesTo share (cached mode, an open edit posted, an update
+    // object to write with), then add(kind, row) for every pending change, deletions first.
+    void ForEachPendingUpdate(const std::function<void(TUpdateKind, const TRecordData &)> &add);
     void EnsureParsed();
     TDatabase &CheckDatabase() const;
 
