@@ -105,24 +105,17 @@ TBitBtn *Botao(QWidget *pai, const QString &nome, const QString &caption = QStri
 
 } // namespace
 
-TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
+TFormPV::TFormPV(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPV"), QStringLiteral("Pedido de Venda"))
 {
-    setObjectName(QStringLiteral("FormPV"));
-    SetCaption(QStringLiteral("Pedido de Venda"));
-    SetKeyPreview(true);
     resize(1000, 680);
     CriaDados();
     MontaTela();
     PreencheSituacoes();
 
-    tbNovo->OnClick = {this, &TFormPV::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPV::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPV::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPV::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPV::tbBuscarClick};
+    LigaEventosPedido();
     tbAutorizacao->OnClick = {this, &TFormPV::tbAutorizacaoClick};
     tbImportarProposta->OnClick = {this, &TFormPV::tbImportarPropostaClick};
-    tbSair->OnClick = {this, &TFormPV::tbSairClick};
     tbImprPed->OnClick = {this, &TFormPV::tbImprPedClick};
     tbMapear->OnClick = {this, &TFormPV::tbMapearClick};
     tbMontarCarregamentoRota->OnClick = {this, &TFormPV::tbMontarCarregamentoRotaClick};
@@ -133,12 +126,6 @@ TFormPV::TFormPV(QWidget *parent) : TFormBase(parent)
     PageControl1->OnChanging = [this](QObject *s, bool &permite) {
         permite = PageControl1Changing(s);
     };
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &) { RecarregarPedido(); }};
-    DsPV->OnStateChange = {this, &TFormPV::DsPVStateChange};
-    OnClose = {this, &TFormPV::FormClose};
     PageControl1->OnChange = {this, &TFormPV::PageControl1Change};
     LigaLookupsCabecalho();
     // The scheduled date takes the focus colours; the order's date accepts digits only.
@@ -613,11 +600,6 @@ void TFormPV::MontaTela()
     v->addWidget(MontaFaixaTotais(c));
 }
 
-bool TFormPV::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPV::LeConfiguracao()
 {
     const int casas =
@@ -913,65 +895,9 @@ void TFormPV::GravarCabecalhoPedido()
     QueryPV->Edit();
 }
 
-void TFormPV::AdicionaEscritasPedido(TCommandBatch &lote, bool itens)
-{
-    const bool linhas = itens && QueryPVI->Active() && QueryPVI->UpdatesPending();
-    if (!QueryPV->UpdatesPending() && !linhas)
-        return;
-    // The order and its lines locked first (the program's lock order); what the lines hold of
-    // the kept reservation is kept before the writes and the stock rows whose share they change
-    // are moved after them, in the same round trip. A line deleted, or an order's status
-    // changed, releases what it held at once, not at the save.
-    const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-    TTravasPedido travas;
-    travas.Empresa = empresa;
-    travas.Pedidos = {pedido};
-    travas.Linhas = true;
-    travas.Adiciona(lote);
-    AdicionaGuardaReservaPedido(lote, empresa, pedido);
-    // The header first, then the items.
-    QueryPV->AddUpdatesTo(lote);
-    if (linhas)
-        QueryPVI->AddUpdatesTo(lote);
-    AdicionaAjusteReservaPedido(lote, empresa, pedido);
-}
-
 void TFormPV::GravarCabecalhoEItens()
 {
-    // What the controls hold goes into the header first; the post and the return to edit then
-    // pass without telling the controls (the screen's state is set once, at the end, instead of
-    // for a moment of browsing in between).
-    const bool editando = Editando();
-    if (editando)
-        QueryPV->UpdateRecord();
-    QueryPV->DisableControls();
-    try {
-        QueryPV->Post();
-        TEscopoTransacao transacao(this);
-        // The header and the items: one round trip for both.
-        TCommandBatch lote(dbvux());
-        AdicionaEscritasPedido(lote, true);
-        if (lote.Count() > 0)
-            lote.Execute();
-        // The caches forget their changes once the rows are durable: at this commit, or at the
-        // commit of the caller's transaction (a general discount writes inside its own).
-        TControleTransacao::AposConfirmar([this] {
-            QueryPV->CommitUpdates();
-            if (QueryPVI->Active())
-                QueryPVI->CommitUpdates();
-        });
-        transacao.Confirmar();
-        QueryPV->Edit();
-    } catch (...) {
-        // A failed write keeps the changes pending and the order in edit; nothing is read while
-        // the caller's transaction may still be the failed one.
-        if (editando && QueryPV->State() == dsBrowse)
-            QueryPV->Edit();
-        QueryPV->EnableControls();
-        throw;
-    }
-    QueryPV->EnableControls();
+    GravaPedidoEItens();
 }
 
 void TFormPV::HabilitarCamposCabecalho(bool habilita)
@@ -1020,13 +946,14 @@ void TFormPV::DsPVStateChange(QObject *)
     AtualizarEstado();
 }
 
+void TFormPV::QueryPVAfterScroll(TDataSet &)
+{
+    RecarregarPedido();
+}
+
 void TFormPV::QueryPVNewRecord(TDataSet &d)
 {
-    const QString orcamento = Conf(QStringLiteral("conf_usa_pv_orc"));
-    d.FieldByName(QStringLiteral("pvsta"))
-        .SetAsString(orcamento == QLatin1String("S") ? QStringLiteral("AP") : QStringLiteral("AA"));
-    d.FieldByName(QStringLiteral("pvsit")).SetAsString(QStringLiteral("DIGITANDO"));
-    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(Origem);
+    PreencheNovoPedido(d, Origem);
     auto padroes = AbreConsultaSQL(
         QStringLiteral("select  conf_cli_pvvarejo ,conf_rca_pvvarejo, conf_opnf_pvvarejo, "
                        "conf_tc_pvvarejo, conf_pp_pvvarejo from conf where confempparcod = :0"),
@@ -1044,7 +971,6 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
                                              padrao("conf_opnf_pvvarejo"))
                                  .AsString());
     }
-    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
     EditEmpDes->SetText(RetornaValorSQL(QStringLiteral("select pardes from par where parcod = :0"),
                                         Sessao.CodigoEmpresa)
                             .AsString());
@@ -1052,13 +978,6 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
     // (ValidaPadroesNovoPedido).
     if (padrao("conf_cli_pvvarejo") > 0)
         d.FieldByName(QStringLiteral("pvcliparcod")).SetAsInteger(padrao("conf_cli_pvvarejo"));
-    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
-    for (const char *zero :
-         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
-    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
     EditVlST->SetText(QStringLiteral("0,00"));
     EditVlIPI->SetText(QStringLiteral("0,00"));
     EditQtdeItens->SetText(QStringLiteral("0"));
@@ -1066,27 +985,8 @@ void TFormPV::QueryPVNewRecord(TDataSet &d)
 
 void TFormPV::QueryPVBeforePost(TDataSet &d)
 {
-    if (d.State() == dsInsert) {
-        const int pvcod =
-            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
-        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvcadhorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    } else if (d.State() == dsEdit &&
-               d.FieldByName(QStringLiteral("pvaltusuparcod")).AsInteger() <= 0) {
-        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvalthorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    }
-    // The delivery address and the consumed pre-authorised discount are NULL for none (their
-    // keys refuse 0), whatever was left in their boxes.
-    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
-        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
-        if (!campo.IsNull() && campo.AsInteger() == 0)
-            campo.Clear();
-    }
+    // The desk order keeps its first alterer.
+    CarimbaPedido(d, true);
     MontaComandosGravacao(DsPV, QStringLiteral("pv"), QStringLiteral("pvcod"));
 }
 
@@ -1164,16 +1064,10 @@ void TFormPV::tbExcluirClick(QObject *)
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
     // The dialog deletes the order (status, reason, requests and the reservation of its
     // products, in one transaction) and reopens the order's dataset.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
+    if (!ExcluiPedido(QStringLiteral("formpv")))
+        return;
     // The order as the dialog left it: deleted ("&Excluir" then stays off), or, when the
     // deletion was given up, as it was (the toolbar follows its state).
     AbrePedido(pvcod, empresa);
@@ -1198,20 +1092,8 @@ void TFormPV::tbBuscarClick(QObject *)
     AtualizarEstado();
 }
 
-void TFormPV::tbSairClick(QObject *)
+bool TFormPV::DescartaEdicao(int pvcod, int empresa)
 {
-    Close();
-}
-
-bool TFormPV::Cancelar()
-{
-    if (!Editando())
-        return true;
-    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return false;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (PedidoNovo) {
         DescartaPedido(pvcod, empresa);
         PedidoNovo = false;
@@ -1225,21 +1107,7 @@ bool TFormPV::Cancelar()
         }
         DesisteAlteracaoPedido(pvcod, empresa);
     }
-    const bool eraEdicao = QueryPV->State() == dsEdit;
-    QueryPV->Cancel();
-    QueryPV->CancelUpdates();
-    if (eraEdicao) {
-        AbrePedido(pvcod, empresa);
-    }
-    AtualizarEstado();
     return true;
-}
-
-void TFormPV::QueryPVAfterCancel(TDataSet &d)
-{
-    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
-    if (pvcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
 }
 
 bool TFormPV::PageControl1Changing(QObject *)
@@ -1267,7 +1135,7 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         if (!Editando())
             Close();
         else
-            Cancelar();
+            Desiste();
         return;
     }
     if (key == VK_F12) {
@@ -1405,59 +1273,4 @@ void TFormPV::tbAutorizacaoClick(QObject *)
     const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
         TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
-}
-
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
-                           bool semAvalista)
-{
-    recusa.clear();
-    auto cli = AbreConsultaSQL(
-        QStringLiteral("Select clibloq,clibloqauto,clinegociacao,clibloqobs from par join cli on "
-                       "cliparcod = :0 and cliparcod=parcod"),
-        cliparcod);
-    if (cli->IsEmpty())
-        return true;
-    if (cli->FieldByName(QStringLiteral("clibloq")).AsString() == QLatin1String("S")) {
-        recusa = QStringLiteral("Cliente Bloqueado.\r\n") +
-                 cli->FieldByName(QStringLiteral("clibloqobs")).AsString();
-        return false;
-    }
-    if (!verificaAtraso ||
-        cli->FieldByName(QStringLiteral("clibloqauto")).AsString() != QLatin1String("S"))
-        return true;
-    const int dias =
-        RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where confempparcod=:0"),
-                        empresa)
-            .AsInteger();
-    QString nota;
-    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                       "docdevparcod=:0 and doctipo='CRC'"),
-                        cliparcod)
-            .AsString() == QLatin1String("DEVOLVEU"))
-        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
-                              "cheque. Verifique a movimentação do cliente.");
-    else if (RetornaValorSQL(
-                 QStringLiteral("select 'ATRASOU' from doc join tc on tccod=doctccod where docsta "
-                                "not in ('BA','EX','RN') and docdevparcod=:0 and doctipo in "
-                                "('CRC','CRO') and (not coalesce(tctipo,'') in "
-                                "('CARTAO_CREDITO','CARTAO_DEBITO','DINHEIRO','OUTRO')) ") +
-                     (semAvalista ? QStringLiteral("and coalesce(docavalistaparcod,0) = 0 ")
-                                  : QString()) +
-                     QStringLiteral("group by docdvenc having (cast(now() as date) - "
-                                    "cast(docdvenc as date))>=:1 limit 1"),
-                 VarArrayOf({cliparcod, dias}))
-                 .AsString() == QLatin1String("ATRASOU"))
-        nota = QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "
-                              "atraso. Verifique a movimentação do cliente.");
-    if (nota.isEmpty())
-        return true;
-    if (cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S") &&
-        MostraMensagem(QStringLiteral("Esse cliente possui pendencias financeiras mas está "
-                                      "configurado para aceitar pedidos nessa situação. Deseja "
-                                      "continuar?"),
-                       MENS_CONFIRMACAO) == mrYes)
-        return true;
-    MostraMensagem(nota, MENS_ADVERTENCIA);
-    TFormExt::MostraAnalise(cliparcod);
-    return false; // silent: the note and the statement were shown
 }

@@ -250,11 +250,10 @@ QStringList StatusPesquisaAprov(int empresa)
 
 // ---- Creation ----
 
-TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
+TFormPVAprov::TFormPVAprov(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVAprov"),
+                       QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing"))
 {
-    setObjectName(QStringLiteral("FormPVAprov"));
-    SetCaption(QStringLiteral("Aprovação de Pedidos de Venda - Telemarketing"));
-    SetKeyPreview(true);
     SetPosition(poScreenCenter);
     resize(1000, 660);
     CriaDados();
@@ -262,21 +261,12 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
     LigaLookups();
     LigaItens();
 
-    tbNovo->OnClick = {this, &TFormPVAprov::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVAprov::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPVAprov::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPVAprov::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVAprov::tbBuscarClick};
+    LigaEventosPedido();
     tbImprimir->OnClick = {this, &TFormPVAprov::tbImprimirClick};
     tbAnalise->OnClick = {this, &TFormPVAprov::tbAnaliseClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
     sbCli->OnClick = {this, &TFormPVAprov::sbCliClick};
     bbseta->OnClick = {this, &TFormPVAprov::bbsetaClick};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
     QueryPV->AfterEdit = {this, [this](TDataSet &d) { QueryPVAfterEdit(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterPost = {this, [this](TDataSet &d) { QueryPVAfterPost(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
     QueryPVI->OnCalcFields = {this, [this](TDataSet &d) { QueryPVICalcFields(d); }};
@@ -284,7 +274,6 @@ TFormPVAprov::TFormPVAprov(QWidget *parent) : TFormBase(parent)
                                CarregaDescricoesItens();
                                FormataQtdeGradePV(*DBGridItens);
                            }};
-    DsPV->OnStateChange = {this, &TFormPVAprov::DsPVStateChange};
     // Open auxiliary windows (messages, waits) stay in front of the screen.
     for (TNotifyEvent *evento : {&OnActivate, &OnResize})
         *evento = {this, [this](QObject *) { TrazFormsAuxiliaresFrente(this); }};
@@ -868,11 +857,6 @@ QString TFormPVAprov::MontaSQLBusca(TLookupAprov lookup, int tipo) const
     return SQLBuscaAprov(lookup, tipo, c);
 }
 
-bool TFormPVAprov::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPVAprov::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
@@ -1280,10 +1264,7 @@ void TFormPVAprov::sbCliClick(QObject *)
 
 void TFormPVAprov::bbsetaClick(QObject *)
 {
-    static const QStringList modos = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                      QStringLiteral("C.B.")};
-    const int atual = modos.indexOf(bbPro->Caption());
-    bbPro->SetCaption(modos.at((atual + 1) % modos.size()));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 void TFormPVAprov::FormKeyDown(QObject *sender, int &key, TShiftState shift)

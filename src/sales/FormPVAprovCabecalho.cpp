@@ -57,31 +57,6 @@ double QuatroCasas(double valor)
     return std::round(valor * 10000) / 10000;
 }
 
-// The text of the automatic block of a debtor (the client, or the order's guarantor): the
-// returned cheque wins over the overdue instalment; empty when neither holds.
-QString NotaBloqueioAutomatico(int devedor, int empresa)
-{
-    if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
-                                       "docdevparcod=:0 and doctipo='CRC' limit 1"),
-                        devedor)
-            .AsString() == QLatin1String("DEVOLVEU"))
-        return QStringLiteral("Recepção de Pedido bloqueada automaticamente devido devolução de "
-                              "cheque. Verifique a movimentação do cliente.");
-    const int dias =
-        RetornaValorSQL(QStringLiteral("select confdiasatraso from conf where confempparcod=:0"),
-                        empresa)
-            .AsInteger();
-    if (RetornaValorSQL(QStringLiteral("select 'ATRASOU' from doc where docsta not in "
-                                       "('BA','EX','RN') and docdevparcod=:0 and doctipo='CRC' "
-                                       "group by docdvenc having (cast(now() as date) - "
-                                       "cast(docdvenc as date))>=:1 limit 1"),
-                        VarArrayOf({devedor, dias}))
-            .AsString() == QLatin1String("ATRASOU"))
-        return QStringLiteral("Recepção de Pedido bloqueada automaticamente devido parcela em "
-                              "atraso. Verifique a movimentação do cliente.");
-    return QString();
-}
-
 } // namespace aprovcab
 } // namespace
 
@@ -182,7 +157,8 @@ void TFormPVAprov::TrataMudancaCliente()
         const int avalista = aprovcab::Inteiro(QueryPV, "pvavalparcod");
         const QString nota =
             coluna("clibloqauto").AsString() == QLatin1String("S")
-                ? aprovcab::NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente, empresa)
+                ? NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente, empresa,
+                                         TTitulosBloqueio::ReceberCRC)
                 : QString();
         if (!nota.isEmpty()) {
             MostraMensagem(nota, MENS_ADVERTENCIA);

@@ -44,6 +44,7 @@
 #include "platform/ui/Memo.h"
 #include "platform/ui/PageControl.h"
 #include "platform/ui/Panel.h"
+#include "platform/ui/SpeedButton.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
@@ -99,21 +100,15 @@ const QString SqlDescricaoBalcao = QStringLiteral("select %1 from %2 where %3 = 
 
 } // namespace
 
-TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
+TFormPVBalcao::TFormPVBalcao(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVBalcao"),
+                       QStringLiteral("Pedido de Venda Balcão"))
 {
-    setObjectName(QStringLiteral("FormPVBalcao"));
-    SetCaption(QStringLiteral("Pedido de Venda Balcão"));
-    SetKeyPreview(true);
     resize(1000, 680);
     CriaDados();
     MontaTela();
 
-    tbNovo->OnClick = {this, &TFormPVBalcao::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVBalcao::tbAlterarClick};
-    tbExcluir->OnClick = {this, &TFormPVBalcao::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVBalcao::tbBuscarClick};
-    tbSair->OnClick = {this, &TFormPVBalcao::tbSairClick};
-    tbGravar->OnClick = {this, &TFormPVBalcao::tbGravarClick};
+    LigaEventosPedido();
     tbImprPedido->OnClick = {this, &TFormPVBalcao::tbImprPedidoClick};
     tbMapearPedido->OnClick = {this, &TFormPVBalcao::tbMapearPedidoClick};
     tbCaixaBalcao->OnClick = {this, &TFormPVBalcao::tbCaixaBalcaoClick};
@@ -122,12 +117,6 @@ TFormPVBalcao::TFormPVBalcao(QWidget *parent) : TFormBase(parent)
     PageControl1->OnChange = {this, &TFormPVBalcao::PageControl1Change};
     bbseta->OnClick = {this, &TFormPVBalcao::bbsetaClick};
     LigaLookups();
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    DsPV->OnStateChange = {this, &TFormPVBalcao::DsPVStateChange};
-    OnClose = {this, &TFormPVBalcao::FormClose};
     // The consumer's edits and the index take the focus colours; the registration time accepts
     // digits only; page 0 entered focuses the consumer's name.
     for (TControl *c : std::initializer_list<TControl *>{DBEditNomeCliente, DBEditCPFCliente,
@@ -542,11 +531,6 @@ void TFormPVBalcao::DefineValorDesconto(double valor)
         QueryPV->FieldByName(QStringLiteral("pvvldesc")).SetAsFloat(SimpleRoundTo(valor, -2));
 }
 
-bool TFormPVBalcao::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
-}
-
 void TFormPVBalcao::LeConfiguracao()
 {
     UsaCortes = ConfSBalcao(QStringLiteral("conf_usa_cortes"));
@@ -815,46 +799,7 @@ void TFormPVBalcao::GravaObservacoes()
 
 void TFormPVBalcao::GravaCabecalhoParcial()
 {
-    const bool editando = Editando();
-    if (editando)
-        QueryPV->UpdateRecord();
-    QueryPV->DisableControls();
-    try {
-        QueryPV->Post();
-        TEscopoTransacao transacao(this);
-        const bool linhas = QueryPVI->Active() && QueryPVI->UpdatesPending();
-        if (QueryPV->UpdatesPending() || linhas) {
-            // The order and its lines locked first (the program's lock order); what the lines
-            // hold of the kept reservation is kept before the writes and moved after them.
-            const int pedido = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-            const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
-            TCommandBatch lote(dbvux());
-            TTravasPedido travas;
-            travas.Empresa = empresa;
-            travas.Pedidos = {pedido};
-            travas.Linhas = true;
-            travas.Adiciona(lote);
-            AdicionaGuardaReservaPedido(lote, empresa, pedido);
-            QueryPV->AddUpdatesTo(lote);
-            if (linhas)
-                QueryPVI->AddUpdatesTo(lote);
-            AdicionaAjusteReservaPedido(lote, empresa, pedido);
-            lote.Execute();
-        }
-        TControleTransacao::AposConfirmar([this] {
-            QueryPV->CommitUpdates();
-            if (QueryPVI->Active())
-                QueryPVI->CommitUpdates();
-        });
-        transacao.Confirmar();
-        QueryPV->Edit();
-    } catch (...) {
-        if (editando && QueryPV->State() == dsBrowse)
-            QueryPV->Edit();
-        QueryPV->EnableControls();
-        throw;
-    }
-    QueryPV->EnableControls();
+    GravaPedidoEItens();
 }
 
 void TFormPVBalcao::HabilitaCabecalho()
@@ -936,46 +881,13 @@ void TFormPVBalcao::QueryPVNewRecord(TDataSet &d)
 {
     FocaCampoCodigo(&d.FieldByName(QStringLiteral("pvrcaparcod")));
     EditPesoTotal->Clear();
-    const bool orcamento = RetornaValorSQL(QStringLiteral("select conf_usa_pv_orc from conf "
-                                                          "where confempparcod = :0"),
-                                           Sessao.CodigoEmpresa)
-                               .AsString() == QLatin1String("S");
-    d.FieldByName(QStringLiteral("pvsta"))
-        .SetAsString(orcamento ? QStringLiteral("AP") : QStringLiteral("AA"));
-    d.FieldByName(QStringLiteral("pvsit")).SetAsString(SituacaoPVParaTexto(0));
-    d.FieldByName(QStringLiteral("pvcanal")).SetAsString(QStringLiteral("BL"));
-    d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvempparcod")).SetAsInteger(Sessao.CodigoEmpresa);
-    for (const char *zero :
-         {"pvvltotal", "pvvltotalate", "pvvltotalatecar", "pvcol", "pvvlfrete", "pvvlseguro"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvdtprog")).SetAsDateTime(DataHoraServidor());
-    d.FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-    d.FieldByName(QStringLiteral("pvtipofrete")).SetAsString(QStringLiteral("0"));
+    PreencheNovoPedido(d, QStringLiteral("BL"));
 }
 
 void TFormPVBalcao::QueryPVBeforePost(TDataSet &d)
 {
-    if (d.State() == dsInsert) {
-        const int pvcod =
-            RetornaValorSQL(QStringLiteral("Select nextval('pv_pvcod_seq')")).AsInteger();
-        d.FieldByName(QStringLiteral("pvcod")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvnumped")).SetAsInteger(pvcod);
-        d.FieldByName(QStringLiteral("pvcadusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvcadhorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    } else if (d.State() == dsEdit) {
-        d.FieldByName(QStringLiteral("pvaltusuparcod")).SetAsInteger(Sessao.CodigoUsuario);
-        d.FieldByName(QStringLiteral("pvalthorario"))
-            .SetAsDateTime(RetornaValorSQL(QStringLiteral("select now()")).AsDateTime());
-    }
-    // The delivery address and the consumed pre-authorised discount are NULL for none (their
-    // keys refuse 0).
-    for (const char *nenhum : {"pvcliendcod", "pvdescpvcod"}) {
-        TField &campo = d.FieldByName(QString::fromLatin1(nenhum));
-        if (!campo.IsNull() && campo.AsInteger() == 0)
-            campo.Clear();
-    }
+    // The counter order records its latest alterer.
+    CarimbaPedido(d, false);
     // The order by company and code.
     MontaComandosGravacao(DsPV, QStringLiteral("pv"),
                           VarArrayOf({QStringLiteral("pvempparcod"), QStringLiteral("pvcod")}));
@@ -1178,16 +1090,10 @@ void TFormPVBalcao::tbExcluirClick(QObject *)
         MostraMensagem(recusa, MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return;
     // The dialog deletes the order with its reason, its loading when no other order shares it,
     // and releases what its lines held, in one transaction.
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpvbalcao");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
+    if (!ExcluiPedido(QStringLiteral("formpvbalcao")))
+        return;
     AbrePedido(pvcod, empresa);
     DsPVStateChange(DsPV);
     tbExcluir->SetEnabled(false);
@@ -1206,20 +1112,8 @@ void TFormPVBalcao::tbBuscarClick(QObject *)
     DsPVStateChange(DsPV);
 }
 
-void TFormPVBalcao::tbSairClick(QObject *)
+bool TFormPVBalcao::DescartaEdicao(int pvcod, int empresa)
 {
-    Close();
-}
-
-bool TFormPVBalcao::Cancela()
-{
-    if (!Editando())
-        return true;
-    if (MostraMensagem(QStringLiteral("Deseja realmente desistir da operação?"),
-                       MENS_CONFIRMACAO) != mrYes)
-        return false;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
     try {
         if (PedidoNovo && pvcod > 0) {
             DescartaPedidoDigitado(pvcod, empresa, this);
@@ -1231,28 +1125,12 @@ bool TFormPVBalcao::Cancela()
         MostraMensagem(TextoExcecao(e), MENS_ADVERTENCIA);
         return false;
     }
-    const bool eraEdicao = QueryPV->State() == dsEdit;
-    QueryPV->Cancel();
-    QueryPV->CancelUpdates();
-    if (eraEdicao)
-        AbrePedido(pvcod, empresa);
-    DsPVStateChange(DsPV);
     return true;
-}
-
-void TFormPVBalcao::QueryPVAfterCancel(TDataSet &d)
-{
-    const int pvcod = d.FieldByName(QStringLiteral("pvcod")).AsInteger();
-    if (pvcod > 0)
-        MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
 }
 
 void TFormPVBalcao::bbsetaClick(QObject *)
 {
-    const QString atual = bbPro->Caption();
-    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                       : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 namespace {
@@ -1406,7 +1284,7 @@ void TFormPVBalcao::FormKeyDown(QObject *sender, int &key, TShiftState shift)
         if (!Editando())
             Close();
         else
-            Cancela();
+            Desiste();
         return;
     case VK_F1:
         key = 0;

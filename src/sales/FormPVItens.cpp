@@ -409,10 +409,7 @@ void TFormPV::bbProClick(QObject *)
 
 void TFormPV::bbsetaClick(QObject *)
 {
-    const QString modo = bbPro->Caption();
-    bbPro->SetCaption(modo == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : modo == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                      : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 bool TFormPV::BuscarProduto()

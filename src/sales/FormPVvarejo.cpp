@@ -134,11 +134,10 @@ void DefineFiltrosPesquisaVarejo(int empresa, int usuario)
 
 // ---- Creation ----
 
-TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
+TFormPVvarejo::TFormPVvarejo(QWidget *parent)
+    : TFormPedidoVenda(parent, QStringLiteral("FormPVvarejo"),
+                       QStringLiteral("Manutenção de Pedidos de Venda"))
 {
-    setObjectName(QStringLiteral("FormPVvarejo"));
-    SetCaption(QStringLiteral("Manutenção de Pedidos de Venda"));
-    SetKeyPreview(true);
     SetPosition(poScreenCenter);
     resize(1000, 680);
     CriaDados();
@@ -147,12 +146,7 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
     LigaItens();
     LigaEfetivacao();
 
-    tbNovo->OnClick = {this, &TFormPVvarejo::tbNovoClick};
-    tbAlterar->OnClick = {this, &TFormPVvarejo::tbAlterarClick};
-    tbGravar->OnClick = {this, &TFormPVvarejo::tbGravarClick};
-    tbExcluir->OnClick = {this, &TFormPVvarejo::tbExcluirClick};
-    tbBuscar->OnClick = {this, &TFormPVvarejo::tbBuscarClick};
-    tbSair->OnClick = {this, [this](QObject *) { Close(); }};
+    LigaEventosPedido();
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(52); };
     LigaImpressao();
     bbPro->OnClick = {this, &TFormPVvarejo::bbProClick};
@@ -196,15 +190,10 @@ TFormPVvarejo::TFormPVvarejo(QWidget *parent) : TFormBase(parent)
                                       EditCodPro->Enabled() && EditCodPro->isVisible())
                                       EditCodPro->SetFocus();
                               }};
-    QueryPV->AfterScroll = {this, [this](TDataSet &d) { QueryPVAfterScroll(d); }};
-    QueryPV->OnNewRecord = {this, [this](TDataSet &d) { QueryPVNewRecord(d); }};
     QueryPV->OnCalcFields = {this, [this](TDataSet &d) { QueryPVCalcFields(d); }};
-    QueryPV->AfterCancel = {this, [this](TDataSet &d) { QueryPVAfterCancel(d); }};
     QueryPV->BeforeEdit = {this, [this](TDataSet &d) { QueryPVBeforeEdit(d); }};
-    QueryPV->BeforePost = {this, [this](TDataSet &d) { QueryPVBeforePost(d); }};
     QueryPV->AfterPost = {this, [this](TDataSet &d) { QueryPVAfterPost(d); }};
     QueryPVI->OnNewRecord = {this, [this](TDataSet &d) { QueryPVINewRecord(d); }};
-    DsPV->OnStateChange = {this, &TFormPVvarejo::DsPVStateChange};
     // Rounded corners, kept at every size; open auxiliary windows stay in front.
     OnResize = {this, [this](QObject *) {
                     QPainterPath contorno;
@@ -726,11 +715,6 @@ QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
     else
         return QString();
     return SQLBuscaVarejo(lookup, tipo, ContextoVarejo());
-}
-
-bool TFormPVvarejo::Editando() const
-{
-    return QueryPV->State() == dsEdit || QueryPV->State() == dsInsert;
 }
 
 void TFormPVvarejo::FormCreate(QObject *sender)
@@ -1770,10 +1754,7 @@ void TFormPVvarejo::bbProClick(QObject *)
 
 void TFormPVvarejo::bbsetaClick(QObject *)
 {
-    const QString atual = bbPro->Caption();
-    bbPro->SetCaption(atual == QLatin1String("Pro.")   ? QStringLiteral("Ref.")
-                      : atual == QLatin1String("Ref.") ? QStringLiteral("C.B.")
-                                                       : QStringLiteral("Pro."));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
     if (EditCodPro->Enabled() && EditCodPro->isVisible())
         EditCodPro->SetFocus();
 }

@@ -408,9 +408,7 @@ void TFormPVCB::bbProClick(QObject *)
 
 void TFormPVCB::bbsetaClick(QObject *)
 {
-    static const QStringList modos = {QStringLiteral("Pro."), QStringLiteral("Ref."),
-                                      QStringLiteral("C.B.")};
-    bbPro->SetCaption(modos.at((modos.indexOf(bbPro->Caption()) + 1) % modos.size()));
+    bbPro->SetCaption(ProximoModoBuscaProduto(bbPro->Caption()));
 }
 
 void TFormPVCB::TratarItemExistente()
@@ -749,7 +747,7 @@ void TFormPVCB::tbImportarOPClick(QObject *)
             QueryPV->Cancel();
         LimparEntradaItem();
         EditCBPropCod->Clear();
-        DsPVStateChange();
+        DsPVStateChange(DsPV);
     };
     try {
         // The produced production orders of the company no order names yet.

@@ -1,0 +1,197 @@
+#pragma once
+
+#include "core/forms/FormBase.h"
+#include "platform/db/DBTypes.h"
+
+#include <QString>
+
+#include <initializer_list>
+
+class TBitBtn;
+class TColumn;
+class TCommandBatch;
+class TDataSet;
+class TDataSource;
+class TDBCheckBox;
+class TDBEdit;
+class TDBGrid;
+class TEdit;
+class TField;
+class TGroupBox;
+class TLabel;
+class TMemo;
+class TPageControl;
+class TPanel;
+class TQuery;
+class TRadioGroup;
+class TSpeedButton;
+class TStatusBar;
+class TTabSheet;
+class TToolBar;
+class TToolButton;
+class TUpdateSQL;
+
+// The base of the order-entry screens (desk, counter, counter/wholesale, telesales approval and
+// basket orders). It holds what every order screen has and does alike:
+// - the order's datasets (QueryPV over pv, and QueryPVI over pvi on the screens that type the
+//   order's own lines) and the record toolbar ("&Novo", "&Alterar", "&Gravar", "&Excluir",
+//   "&Buscar", "Sai&r"), wired by LigaEventosPedido to the record events below;
+// - the record events' shared steps: the question and the giving up of an edit (Desiste), the
+//   deletion through the deletion dialog (ExcluiPedido), the in-use mark cleared on cancel;
+// - the item line's shared rules: the search mode cycle of the product button, the money
+//   formats of the lines;
+// - the client checks (VerificaClientePedido) with their texts as parameters.
+// A screen derives from it, builds its own controls and datasets (their statements, fields and
+// pages are its own), calls LigaEventosPedido once they exist and overrides the record events.
+class TFormPedidoVenda : public TFormBase
+{
+    Q_OBJECT
+public:
+    ~TFormPedidoVenda() override;
+
+    // The order's header and its writes; the order's own lines (null on a screen that keeps its
+    // lines elsewhere, as the basket order does).
+    TQuery *QueryPV = nullptr;
+    TUpdateSQL *UsPV = nullptr;
+    TDataSource *DsPV = nullptr;
+    TQuery *QueryPVI = nullptr;
+    TUpdateSQL *UsPVI = nullptr;
+    TDataSource *DsPVI = nullptr;
+
+    // The record toolbar (the screen adds its own buttons between these).
+    TToolBar *ToolBar1 = nullptr;
+    TToolButton *tbNovo = nullptr;
+    TToolButton *tbAlterar = nullptr;
+    TToolButton *tbGravar = nullptr;
+    TToolButton *tbExcluir = nullptr;
+    TToolButton *tbBuscar = nullptr;
+    TToolButton *tbSair = nullptr;
+
+    TPanel *PanelCodigo = nullptr; // the order's code above the pages
+    TPageControl *PageControl1 = nullptr;
+    TEdit *EditCliDes = nullptr; // the client's name
+    // The item line's product description and quantity.
+    TEdit *EditProDes = nullptr;
+    TEdit *EditQtde = nullptr;
+
+    // The order on screen was started by "&Novo" and is not saved yet.
+    bool PedidoNovo = false;
+
+    // The order dataset is being inserted or edited.
+    bool Editando() const;
+    // pvcod and pvempparcod of the order on screen (0 with none).
+    int CodigoPedidoTela() const;
+    int EmpresaPedidoTela() const;
+
+    // Opens the order dataset on one order of a company, with what the screen loads with it.
+    virtual void AbrePedido(int pvcod, int empresa) = 0;
+
+    // The record events, wired by LigaEventosPedido.
+    virtual void tbNovoClick(QObject *sender) = 0;
+    virtual void tbAlterarClick(QObject *sender) = 0;
+    virtual void tbGravarClick(QObject *sender) = 0;
+    virtual void tbExcluirClick(QObject *sender) = 0;
+    virtual void tbBuscarClick(QObject *sender) = 0;
+    // Closes the screen (FormClose asks what an open edit needs).
+    virtual void tbSairClick(QObject *sender);
+    virtual void QueryPVNewRecord(TDataSet &dataSet);
+    virtual void QueryPVBeforePost(TDataSet &dataSet);
+    // Clears the user's in-use mark of the order given up.
+    virtual void QueryPVAfterCancel(TDataSet &dataSet);
+    virtual void QueryPVAfterScroll(TDataSet &dataSet);
+    virtual void DsPVStateChange(QObject *sender);
+
+    // ---- The item line's shared rules ----
+    // The product button's search modes in their cycle: "Pro." → "Ref." → "C.B." → "Pro.".
+    static QString ProximoModoBuscaProduto(const QString &modo);
+    // The money display format ("#,##0.00") on the named fields of a dataset that has them (the
+    // edit format too when `edicao`); the lines' fields come with each opening, so a screen
+    // calls it from the lines' AfterOpen.
+    static void FormataDinheiro(TDataSet &dataSet, std::initializer_list<const char *> campos,
+                                bool edicao = false);
+
+protected:
+    TFormPedidoVenda(QWidget *parent, const QString &nome, const QString &titulo);
+
+    // The record toolbar's buttons and the order dataset's events to the virtual handlers
+    // above.
+    void LigaEventosPedido();
+
+    // Esc while editing: "Deseja realmente desistir da operação?"; Yes gives up the edit:
+    // DescartaEdicao(pvcod, empresa) (false keeps the edit), the order dataset cancelled with
+    // its pending updates, an order that was being altered opened again (AbrePedido),
+    // DsPVStateChange. True
+    // when nothing is being edited any more.
+    bool Desiste();
+    // What giving up an edit does to the stored order (a new one discarded, an alteration's
+    // marks cleared); false (after its message) keeps the edit.
+    virtual bool DescartaEdicao(int pvcod, int empresa);
+
+    // "&Excluir" once the screen's own checks passed: "Tem certeza que deseja excluir esse
+    // pedido?", then the deletion dialog of `chave` over DsPV (it deletes in its own
+    // transaction). False when the user declined.
+    bool ExcluiPedido(const QString &chave);
+
+    // The order's writes: the order and its lines locked (the program's lock order), the kept
+    // reservation held before and moved after the header's and, with `itens`, the lines'
+    // pending updates; nothing when nothing is pending.
+    void AdicionaEscritasPedido(TCommandBatch &lote, bool itens);
+    // Posts the header and writes it and the lines' pending changes in one transaction (the
+    // caller's when it holds one); the header goes back into edit. A failure rolls back, keeps
+    // the changes pending and the order in edit, and passes on.
+    void GravaPedidoEItens();
+    // A new order's header: status "AP" with quotations configured (conf_usa_pv_orc) else "AA",
+    // situation "DIGITANDO", the channel, the company, no code, the totals, freight and
+    // insurance 0, scheduled now, not blocked, freight type "0".
+    void PreencheNovoPedido(TDataSet &d, const QString &canal);
+    // Before a header's post: a new order takes its code (and number), creator and time; an
+    // altered one its alterer and time (`primeiraAlteracao`: only while none is recorded); the
+    // delivery address and the consumed pre-authorised discount NULL for none.
+    void CarimbaPedido(TDataSet &d, bool primeiraAlteracao);
+};
+
+// The texts of the client checks, so a screen other than the orders' (the service note) can
+// tell its own.
+struct TTextosVerificacaoCliente
+{
+    QString Bloqueado;        // followed by the client's block note
+    QString ChequeDevolvido;  // automatic block by a returned cheque
+    QString ParcelaAtraso;    // automatic block by an overdue instalment
+    QString AceitaPendencias; // the question for a client that accepts orders anyway
+};
+// The order screens' texts.
+const TTextosVerificacaoCliente &TextosVerificacaoClientePedido();
+
+// Which titles make a debtor's automatic block.
+enum class TTitulosBloqueio {
+    // Receivables of kinds "CRC" and "CRO" not paid by card, cash or "OUTRO".
+    ReceberSemCartao,
+    // Receivables of kind "CRC" of any collection type.
+    ReceberCRC,
+};
+
+// The automatic block of a debtor: the returned cheque first, then an instalment overdue for the
+// company's confdiasatraso days or more (titles with a guarantor left out when `semAvalista`);
+// its text from `textos`, empty when neither holds.
+QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos,
+                               bool semAvalista = false,
+                               const TTextosVerificacaoCliente &textos =
+                                   TextosVerificacaoClientePedido());
+
+// The client whose automatic block `nota` holds is refused unless he accepts orders in that
+// state (clinegociacao "S") and the user confirms the question; refused, the note and the
+// client's statement are shown. True when the client passes.
+bool AceitaClienteComPendencias(int cliparcod, const QString &nota, bool aceitaNegociacao,
+                                const TTextosVerificacaoCliente &textos =
+                                    TextosVerificacaoClientePedido());
+
+// The check of a client on an order (the client selection and the status choice): a blocked
+// client is refused with its note; with automatic blocking and `verificaAtraso`, a client in
+// arrears or with a returned cheque is refused (the note, the clinegociacao question and the
+// client's statement) unless he accepts orders in that state and the user confirms. False with
+// the refusal text ("" for a silent refusal) when the client is refused. The client selection
+// leaves titles with a guarantor out of the arrears (semAvalista); the status choice counts them.
+bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
+                           bool semAvalista = false,
+                           const TTextosVerificacaoCliente &textos =
+                               TextosVerificacaoClientePedido());
