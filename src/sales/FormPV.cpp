@@ -141,9 +141,7 @@ TFormPV::~TFormPV() = default;
 
 void TFormPV::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(
+    CriaDadosPedido(
         QStringLiteral("select pv.*,coalesce(descpvcod,0) as descpvcod\n"
                        "from pv\n"
                        "left join descpv on descpvtipo = 'P'\n"
@@ -152,12 +150,30 @@ void TFormPV::CriaDados()
                        "and coalesce(descpvpviseq,0)    = 0\n"
                        "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
                        "where pvcod = :0\n"
-                       "and pvempparcod = :1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    UsPV->DeleteSQL().SetText(QStringLiteral("delete from pv where pvcod = :OLD_pvcod"));
-    QueryPV->SetUpdateObject(UsPV);
+                       "and pvempparcod = :1"),
+        QStringLiteral("delete from pv where pvcod = :OLD_pvcod"),
+        QStringLiteral(
+            "select pvi.*\n"
+            ",cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as "
+            "ultrapassaEstoqueDisponivel\n"
+            ",prodes,uvedivunit,marcasdes,proref,pvipedcli\n"
+            ",descpvdesctab\n"
+            ",descpvdescsolicitado\n"
+            ",coalesce(descpvcod,0) as descpvcod\n"
+            ",coalesce(descpvparecer,'') as descpvparecer\n"
+            "from pvi\n"
+            "join pro on procod = pviprocod\n"
+            "join marcas on marcascod = promarcascod\n"
+            "join uve on procod = uveprocod\n"
+            "and uvecod = pviuvecod\n"
+            "left join descpv on descpvtipo = 'I'\n"
+            "and descpvpvcod = pvipvcod\n"
+            "and descpvpviprocod = pviprocod\n"
+            "and descpvpviseq = pviseq\n"
+            "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
+            "where   pvipvcod = :0\n"
+            "and pvipvempparcod = :1\n"
+            "order by pviseq"));
     QueryPV->AddField(QStringLiteral("pvcod"), ftInteger, 0)
         .SetDisplayLabel(QStringLiteral("Código"));
     QueryPV->AddField(QStringLiteral("pvcliparcod"), ftInteger, 0)
@@ -193,68 +209,19 @@ void TFormPV::CriaDados()
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
     DsPV->SetAutoEdit(false);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SQL().SetText(QStringLiteral(
-        "select pvi.*\n"
-        ",cast(case when pviqtde > pviqtdeate then 'S' else 'N' end as varchar(2)) as "
-        "ultrapassaEstoqueDisponivel\n"
-        ",prodes,uvedivunit,marcasdes,proref,pvipedcli\n"
-        ",descpvdesctab\n"
-        ",descpvdescsolicitado\n"
-        ",coalesce(descpvcod,0) as descpvcod\n"
-        ",coalesce(descpvparecer,'') as descpvparecer\n"
-        "from pvi\n"
-        "join pro on procod = pviprocod\n"
-        "join marcas on marcascod = promarcascod\n"
-        "join uve on procod = uveprocod\n"
-        "and uvecod = pviuvecod\n"
-        "left join descpv on descpvtipo = 'I'\n"
-        "and descpvpvcod = pvipvcod\n"
-        "and descpvpviprocod = pviprocod\n"
-        "and descpvpviseq = pviseq\n"
-        "and (coalesce(descpvparecerusuparcod,0) = 0 or descpvparecer = 'N')\n"
-        "where   pvipvcod = :0\n"
-        "and pvipvempparcod = :1\n"
-        "order by pviseq"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
-    UsPVI->DeleteSQL().SetText(QStringLiteral(
-        "delete from pvi where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = :OLD_pvipvcod "
-        "and pviuvecod = :OLD_pviuvecod and pviseq = :OLD_pviseq and pviprocod = "
-        ":OLD_pviprocod"));
-    {
-        // The columns the screen writes; a modify writes only those a row changed.
-        const char *const colunas[] = {
-            "pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
-            "pvicanal",        "pvipvempparcod", "pvipvcod",        "pviprocod",
-            "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
-            "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
-            "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
-            "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
-            "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
-            "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
-            "pvivcme",         "pvivcmf",        "pvivccb",         "pvivlfrete"};
-        QStringList valores;
-        QStringList atribuicoes;
-        QStringList nomes;
-        for (const char *coluna : colunas) {
-            const QString c = QString::fromLatin1(coluna);
-            nomes << c;
-            valores << QLatin1Char(':') + c;
-            atribuicoes << c + QStringLiteral(" = :") + c;
-        }
-        UsPVI->InsertSQL().SetText(QStringLiteral("insert into pvi (") +
-                                   nomes.join(QStringLiteral(", ")) + QStringLiteral(") values (") +
-                                   valores.join(QStringLiteral(", ")) + QStringLiteral(")"));
-        UsPVI->ModifySQL().SetText(
-            QStringLiteral("update pvi set ") + atribuicoes.join(QStringLiteral(", ")) +
-            QStringLiteral(" where pvipvempparcod = :OLD_pvipvempparcod and pvipvcod = "
-                           ":OLD_pvipvcod and pviuvecod = :OLD_pviuvecod and pviseq = "
-                           ":OLD_pviseq"));
-    }
-    QueryPVI->SetUpdateObject(UsPVI);
+    // The columns the screen writes; a modify writes only those a row changed.
+    MontaComandosItensPV(*UsPVI,
+                         {"pvicadusuparcod", "pvicadhorario",  "pvialtusuparcod", "pvialthorario",
+                          "pvicanal",        "pvipvempparcod", "pvipvcod",        "pviprocod",
+                          "pviuvecod",       "pviuvedes",      "pviuveun",        "pviuvemult",
+                          "pviqtde",         "pviqtdeate",     "pviqtdeatecar",   "pvivltab",
+                          "pvivlven",        "pvivltotal",     "pvicustocompra",  "pvicustoreal",
+                          "pvipromcod",      "pvidescqtdecod", "pvivlst",         "pvivlipi",
+                          "pviseq",          "pvibasedebcred", "pvidescflex",     "pviinfadprod",
+                          "pvipedcli",       "pvimetrocubico", "pvi_cesta_id",    "pvivcfi",
+                          "pvivcme",         "pvivcmf",        "pvivccb",         "pvivlfrete"},
+                         ChaveLinhaSequenciaPV, {},
+                         ChaveLinhaSequenciaPV + QStringLiteral(" and pviprocod = :OLD_pviprocod"));
     DsPVI = CriaFonteCadastro(this, QStringLiteral("DsPVI"), QueryPVI);
     DsPVI->SetAutoEdit(false);
 
@@ -285,39 +252,23 @@ void TFormPV::CriaDados()
 
 void TFormPV::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    tbNovo = AdicionaBotao(ToolBar1, QStringLiteral("tbNovo"), QStringLiteral("&Novo"),
-                           QStringLiteral("Novo pedido"), 0);
-    tbAlterar = AdicionaBotao(ToolBar1, QStringLiteral("tbAlterar"), QStringLiteral("&Alterar"),
-                              QStringLiteral("Alterar o pedido"), 1);
-    tbGravar = AdicionaBotao(ToolBar1, QStringLiteral("tbGravar"), QStringLiteral("&Gravar"),
-                             QStringLiteral("Gravar o pedido"), 2);
-    tbExcluir = AdicionaBotao(ToolBar1, QStringLiteral("tbExcluir"), QStringLiteral("&Excluir"),
-                              QStringLiteral("Excluir o pedido"), 3);
-    tbImportarProposta =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbImportarProposta"),
-                      QStringLiteral("Importar Proposta"), QStringLiteral("Importar Proposta"), 4);
-    tbBuscar = AdicionaBotao(ToolBar1, QStringLiteral("tbBuscar"), QStringLiteral("&Buscar"),
-                             QStringLiteral("Buscar pedido"), 5);
-    tbImprPed = AdicionaBotao(ToolBar1, QStringLiteral("tbImprPed"), QStringLiteral("Impr.&Ped"),
-                              QStringLiteral("Imprimir o pedido"), 6);
-    tbMapear = AdicionaBotao(ToolBar1, QStringLiteral("tbMapear"), QStringLiteral("Mapear"),
-                             QStringLiteral("Mapa de separação"), 6);
-    tbAutorizacao =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbAutorizacao"),
-                      QStringLiteral("Autorização [F12]"), QStringLiteral("Autorização"), 7);
-    tbMontarCarregamentoRota = AdicionaBotao(ToolBar1, QStringLiteral("tbMontarCarregamentoRota"),
-                                             QStringLiteral("Carreg. p/ Rota"),
-                                             QStringLiteral("Montagem de Carregamento"), 8);
-    tbMontarCarregamentoPedido = AdicionaBotao(
-        ToolBar1, QStringLiteral("tbMontarCarregamentoPedido"), QStringLiteral("Carreg. p/ Ped"),
-        QStringLiteral("Carregamento por Pedido"), 8);
-    tbFaturarPedido =
-        AdicionaBotao(ToolBar1, QStringLiteral("tbFaturarPedido"), QStringLiteral("Faturar Ped."),
-                      QStringLiteral("Faturar Pedido"), 9);
-    tbSair = AdicionaBotao(ToolBar1, QStringLiteral("tbSair"), QStringLiteral("&Sair"),
-                           QStringLiteral("Retorna"), 10);
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    tbImportarProposta = BotaoBarra("tbImportarProposta", "Importar Proposta");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
+    tbImprPed = BotaoBarra("tbImprPed", "Impr.&Ped", "Imprimir o pedido");
+    // Printing and mapping share their picture, as the two loadings do.
+    tbMapear = BotaoBarra("tbMapear", "Mapear", "Mapa de separação", 6);
+    tbAutorizacao = BotaoBarra("tbAutorizacao", "Autorização [F12]", "Autorização");
+    tbMontarCarregamentoRota =
+        BotaoBarra("tbMontarCarregamentoRota", "Carreg. p/ Rota", "Montagem de Carregamento");
+    tbMontarCarregamentoPedido =
+        BotaoBarra("tbMontarCarregamentoPedido", "Carreg. p/ Ped", "Carregamento por Pedido", 8);
+    tbFaturarPedido = BotaoBarra("tbFaturarPedido", "Faturar Ped.", "Faturar Pedido");
+    tbSair = BotaoBarra("tbSair", "&Sair", "Retorna");
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
@@ -352,24 +303,14 @@ void TFormPV::MontaTela()
     hf->addWidget(DBEditProposta);
     v->addWidget(faixa);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const QString &nome, const QString &caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(nome);
-        p->SetCaption(caption);
-        return p;
-    };
-    tsPedido = pagina(QStringLiteral("tsPedido"), QStringLiteral("Pedido"));
-    tsItens = pagina(QStringLiteral("tsItens"), QStringLiteral("Itens do Pedido"));
-    tsPlanoNegociado =
-        pagina(QStringLiteral("tsPlanoNegociado"), QStringLiteral("Plano Negociado"));
-    tsDebCred = pagina(QStringLiteral("tsDebCred"), QStringLiteral("Débito/Crédito do Vendedor"));
-    tsExtrato =
-        pagina(QStringLiteral("tsExtrato"), QStringLiteral("Extrato Financeiro do Cliente"));
-    tsHistorico =
-        pagina(QStringLiteral("tsHistorico"), QStringLiteral("Histórico de Compras do Cliente"));
-    tsMensagem = pagina(QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
+    CriaPaginasPedido(c);
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsPlanoNegociado = PaginaPedido("tsPlanoNegociado", "Plano Negociado");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito do Vendedor");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Histórico de Compras do Cliente");
+    tsMensagem = PaginaPedido("tsMensagem", "Mensagem de Gravação");
     v->addWidget(PageControl1, 1);
 
     // Header page: it scrolls on a small display, so the totals strip below the pages stays in
@@ -436,15 +377,8 @@ void TFormPV::MontaTela()
     DBRadioGroupSta->SetDataSource(DsPV);
     DBRadioGroupSta->SetDataField(QStringLiteral("pvsta"));
     g->addWidget(DBRadioGroupSta, 1, 6, 3, 4);
-    DBCheckBoxBloq = new TDBCheckBox(tsPedido);
-    DBCheckBoxBloq->SetName(QStringLiteral("DBCheckBoxBloq"));
-    DBCheckBoxBloq->SetCaption(QStringLiteral("Bloqueado Auto."));
+    DBCheckBoxBloq = CriaBloqueioPV(tsPedido, DsPV, QStringLiteral("Bloqueado Auto."));
     DBCheckBoxBloq->SetHint(QStringLiteral("Pedido bloqueado com desconto para ser aprovado"));
-    DBCheckBoxBloq->SetDataSource(DsPV);
-    DBCheckBoxBloq->SetDataField(QStringLiteral("pvbloq"));
-    DBCheckBoxBloq->SetValueChecked(QStringLiteral("S"));
-    DBCheckBoxBloq->SetValueUnchecked(QStringLiteral("N"));
-    DBCheckBoxBloq->SetReadOnly(true);
     g->addWidget(DBCheckBoxBloq, 4, 6, 1, 2);
     bbDetalheBloqueio =
         Botao(tsPedido, QStringLiteral("bbDetalheBloqueio"), QStringLiteral("Detalhes Bloq."));
@@ -486,17 +420,7 @@ void TFormPV::MontaTela()
     DBEditPedCli =
         Campo(tsPedido, QStringLiteral("DBEditPedCli"), DsPV, QStringLiteral("pvpedcli"));
     g->addWidget(DBEditPedCli, linha, 3);
-    DBRadioGroupTipoFrete = new TDBRadioGroup(tsPedido);
-    DBRadioGroupTipoFrete->SetName(QStringLiteral("DBRadioGroupTipoFrete"));
-    DBRadioGroupTipoFrete->SetCaption(QStringLiteral("Tipo de Frete"));
-    DBRadioGroupTipoFrete->SetColumns(4);
-    for (const auto &[item, valor] : std::initializer_list<std::pair<const char *, const char *>>{
-             {"Emitente", "0"}, {"Destinatário", "1"}, {"Terceiros", "2"}, {"Sem Frete", "9"}}) {
-        DBRadioGroupTipoFrete->Items().Add(QString::fromUtf8(item));
-        DBRadioGroupTipoFrete->Values().Add(QString::fromLatin1(valor));
-    }
-    DBRadioGroupTipoFrete->SetDataSource(DsPV);
-    DBRadioGroupTipoFrete->SetDataField(QStringLiteral("pvtipofrete"));
+    DBRadioGroupTipoFrete = CriaTipoFretePV(tsPedido, DsPV);
     g->addWidget(DBRadioGroupTipoFrete, linha, 4, 2, 6);
     ++linha;
     rotulo(QStringLiteral("Nota fiscal de referência"), linha, 0);
@@ -734,8 +658,8 @@ void TFormPV::AbrePedido(int pvcod, int empresa)
 
 void TFormPV::AbreItensEParcelas()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     QueryPVI->Close();
     QueryPVI->Params()[0].SetAsInteger(pvcod);
     QueryPVI->Params()[1].SetAsInteger(empresa);
@@ -747,8 +671,8 @@ void TFormPV::AbreItensEParcelas()
 
 void TFormPV::RecarregarPedido()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     CarregaOpnf(QueryPV->FieldByName(QStringLiteral("pvopnfcod")).AsInteger(), OperacaoAtual);
 
     for (QString &o : ObservacoesCarregadas)
@@ -1021,8 +945,8 @@ void TFormPV::tbNovoClick(QObject *)
 
 void TFormPV::tbAlterarClick(QObject *)
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0 || Editando())
         return;
     const QString recusa = IniciaAlteracaoPedido(
@@ -1056,8 +980,8 @@ void TFormPV::tbExcluirClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     try {
         TServicoExclusaoPV::VerificaExclusao(pvcod, empresa);
     } catch (const Exception &e) {
@@ -1132,10 +1056,7 @@ void TFormPV::FormKeyDown(QObject *sender, int &key, TShiftState shift)
 {
     if (key == VK_ESCAPE) {
         key = 0;
-        if (!Editando())
-            Close();
-        else
-            Desiste();
+        FechaOuDesiste();
         return;
     }
     if (key == VK_F12) {
@@ -1189,10 +1110,8 @@ void TFormPV::MostraImagemProduto()
 
 void TFormPV::FormClose(QObject *sender, TCloseAction &action)
 {
-    const int pvcod =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() : 0;
-    const int empresa =
-        QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const bool novoEmEdicao = PedidoNovo && Editando();
     FechaFormularioDataSet(this, QueryPV);
     // A new order the user chose not to save ("Não" to saving before leaving) goes as Esc takes
@@ -1256,8 +1175,8 @@ void TFormPV::bbDetalheBloqueioClick(QObject *)
 {
     if (!QueryPVI->Active() || QueryPVI->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const int situacao = MostraSituacaoAutorizacaoPV(pvcod);
     if (situacao == 2)
         return;
@@ -1269,8 +1188,8 @@ void TFormPV::bbDetalheBloqueioClick(QObject *)
 
 void TFormPV::tbAutorizacaoClick(QObject *)
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
         TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
 }

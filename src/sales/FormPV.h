@@ -393,9 +393,8 @@ public:
     int AdicionaLeituraGravacaoItens(TCommandBatch &leitura, const QList<int> &produtos);
     TLeituraItem ConcluiLeituraGravacaoItens(const TCommandBatch &leitura, int indice) const;
 
-    void EditProCodEnter(QObject *sender);
-    void EditProCodChange(QObject *sender);
-    void EditProCodKeyPress(QObject *sender, QChar &key);
+    // The item line's edits, for the base's shared steps.
+    TEditsLinha EditsLinha() const override;
     void EditProCodExit(QObject *sender);
     void bbProClick(QObject *sender);
     void bbsetaClick(QObject *sender);

@@ -286,13 +286,9 @@ TFormPVAprov::~TFormPVAprov()
 
 void TFormPVAprov::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    QueryPV->SetUpdateObject(UsPV);
+    CriaDadosPedido(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"),
+                    QString(),
+                    QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
     auto inteiro = [this](const char *nome, const char *rotulo, bool codigo) -> TField & {
         TField &f = QueryPV->AddField(QString::fromLatin1(nome), ftInteger);
         if (*rotulo)
@@ -341,13 +337,6 @@ void TFormPVAprov::CriaDados()
             .SetReadOnly(true);
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SQL().SetText(
-        QStringLiteral("select * from pvi where pvipvcod=:0 and pvipvempparcod=:1"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
     // The stored fields of a line; the line's pviseq comes from the insert trigger.
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",    "pvipvcod",
                                   "pviprocod",         "pviuvessegcod",
@@ -368,7 +357,6 @@ void TFormPVAprov::CriaDados()
                                   "pvialtcrcepercded", "pvialtcrcepercinter",
                                   "pvialtcrcepercmin", "pvialtcrcecarencia",
                                   "pvipopcod"});
-    QueryPVI->SetUpdateObject(UsPVI);
     for (const char *codigo : {"pvipvempparcod", "pvipvcod", "pviprocod"})
         QueryPVI->AddField(QString::fromLatin1(codigo), ftInteger)
             .SetDisplayFormat(QStringLiteral("00000000"));
@@ -399,22 +387,16 @@ void TFormPVAprov::CriaDados()
 
 void TFormPVAprov::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    int imagem = 0;
-    auto botao = [&](const char *nome, const char *caption, const char *dica) {
-        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
-                             QString::fromUtf8(dica), imagem++);
-    };
-    tbNovo = botao("tbNovo", "&Novo", "Novo pedido");
-    tbAlterar = botao("tbAlterar", "&Alterar", "Alterar o pedido");
-    tbGravar = botao("tbGravar", "&Gravar", "Gravar o pedido");
-    tbExcluir = botao("tbExcluir", "&Excluir", "Excluir o pedido");
-    tbBuscar = botao("tbBuscar", "&Buscar", "Buscar pedido");
-    tbImprimir = botao("tbImprimir", "&Imprimir", "Imprimir o pedido");
-    tbAjuda = botao("tbAjuda", "A&juda", "Ajuda");
-    tbAnalise = botao("tbAnalise", "Análise", "Análise do cliente");
-    tbSair = botao("tbSair", "&Sair", "Retorna");
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
+    tbImprimir = BotaoBarra("tbImprimir", "&Imprimir", "Imprimir o pedido");
+    tbAjuda = BotaoBarra("tbAjuda", "A&juda", "Ajuda");
+    tbAnalise = BotaoBarra("tbAnalise", "Análise", "Análise do cliente");
+    tbSair = BotaoBarra("tbSair", "&Sair", "Retorna");
     tbAjuda->OnClick = [](QObject *) { AbreAjuda(91); };
 
     QWidget *c = Cliente();
@@ -422,20 +404,13 @@ void TFormPVAprov::MontaTela()
     PanelCodigo = CriaPainelCodigo(c);
     v->addWidget(PanelCodigo);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const char *nome, const char *caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(QString::fromLatin1(nome));
-        p->SetCaption(QString::fromUtf8(caption));
-        return p;
-    };
-    tsPedido = pagina("tsPedido", "Pedido");
-    tsItens = pagina("tsItens", "Itens do Pedido");
-    tsDebCred = pagina("tsDebCred", "Débito/Crédito");
-    tsExtrato = pagina("tsExtrato", "Extrato Financeiro do Cliente");
-    tsHistorico = pagina("tsHistorico", "Hisórico de compras do cliente");
-    tsRetornoPalm = pagina("tsRetornoPalm", "Retorno do Palm");
+    CriaPaginasPedido(c);
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Hisórico de compras do cliente");
+    tsRetornoPalm = PaginaPedido("tsRetornoPalm", "Retorno do Palm");
     v->addWidget(PageControl1, 1);
     MontaPaginaPedido();
     MontaPaginaItens();
@@ -739,46 +714,20 @@ void TFormPVAprov::MontaTotais(QWidget *pai)
 {
     auto *painel = new QWidget(pai);
     painel->setObjectName(QStringLiteral("PanelTotais"));
-    auto *g = new QGridLayout(painel);
     static_cast<QVBoxLayout *>(pai->layout())->addWidget(painel);
-    const QString dica =
-        QStringLiteral("Este valor de desconto será aplicado proporcionalmente nos Itens da Nota "
-                       "Fiscal");
-    int col = 0;
-    auto coloca = [&](const char *texto, QWidget *w) {
-        g->addWidget(new TLabel(QString::fromUtf8(texto), painel), 0, col);
-        g->addWidget(w, 1, col++);
-    };
-    EditPercDesconto = new TEdit(painel);
-    EditPercDesconto->SetName(QStringLiteral("EditPercDesconto"));
-    coloca("%Desconto", EditPercDesconto);
-    DBEditDesconto =
-        CriaCampoPV(painel, QStringLiteral("DBEditDesconto"), DsPV, QStringLiteral("pvdesc"));
-    DBEditDesconto->SetHint(dica);
-    coloca("(-)Desconto", DBEditDesconto);
-    EditSubTotal = CriaExibicao(painel, QStringLiteral("EditSubTotal"));
-    coloca("Sub.Total", EditSubTotal);
-    DBEditFrete =
-        CriaCampoPV(painel, QStringLiteral("DBEditFrete"), DsPV, QStringLiteral("pvfrete"));
-    DBEditFrete->SetHint(dica);
-    coloca("(+)Frete", DBEditFrete);
-    DBEditSeguro =
-        CriaCampoPV(painel, QStringLiteral("DBEditSeguro"), DsPV, QStringLiteral("pv_seguro"));
-    DBEditSeguro->SetHint(dica);
-    coloca("(+)Seguro", DBEditSeguro);
-    DBEditValorPedido =
-        CriaCampoPV(painel, QStringLiteral("DBEditValorPedido"), DsPV, QStringLiteral("pvvt"));
-    coloca("Valor Pedido", DBEditValorPedido);
-    DBEditValorAtendido =
-        CriaCampoPV(painel, QStringLiteral("DBEditValorAtendido"), DsPV, QStringLiteral("pvvtate"));
-    coloca("Valor Atendido", DBEditValorAtendido);
+    TFaixaTotaisPV faixa(painel, DsPV);
+    EditPercDesconto = faixa.Edit("EditPercDesconto", "%Desconto");
+    DBEditDesconto = faixa.Campo("DBEditDesconto", "pvdesc", "(-)Desconto", true);
+    EditSubTotal = faixa.Exibicao("EditSubTotal", "Sub.Total");
+    DBEditFrete = faixa.Campo("DBEditFrete", "pvfrete", "(+)Frete", true);
+    DBEditSeguro = faixa.Campo("DBEditSeguro", "pv_seguro", "(+)Seguro", true);
+    DBEditValorPedido = faixa.Campo("DBEditValorPedido", "pvvt", "Valor Pedido");
+    DBEditValorAtendido = faixa.Campo("DBEditValorAtendido", "pvvtate", "Valor Atendido");
     for (TDBEdit *e : {DBEditValorPedido, DBEditValorAtendido}) {
         e->SetReadOnly(true);
         e->SetTabStop(false);
     }
-    DBEditIndice =
-        CriaCampoPV(painel, QStringLiteral("DBEditIndice"), DsPV, QStringLiteral("pv_indice"));
-    coloca("Índice", DBEditIndice);
+    DBEditIndice = faixa.Campo("DBEditIndice", "pv_indice", "Índice");
 }
 
 void TFormPVAprov::LigaLookups()
@@ -974,7 +923,7 @@ void TFormPVAprov::CarregaDadosComerciais()
     const int cliente = QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger();
     const int rca = QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger();
     const int plano = QueryPV->FieldByName(QStringLiteral("pvppcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     if (cliente <= 0 && rca <= 0) {
         LivroPrecoCliente = 0;
         DescontoCategoriaRCA = 0;
@@ -994,8 +943,8 @@ void TFormPVAprov::CarregaDadosComerciais()
 
 void TFormPVAprov::CalculaPesoTotal()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     PesoTotal = pvcod > 0 ? RetornaValorSQL(QStringLiteral("select coalesce(sum(pviqtde * "
                                                            "coalesce(uvepesobruto,0)),0) from pvi "
                                                            "join uve_base on uvecod = pviuvecod "
@@ -1016,8 +965,8 @@ void TFormPVAprov::CarregaDescricoesItens()
     // One statement for the lines' descriptions and references; the calculated fields read them
     // from memory.
     descricoes_.clear();
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0)
         return;
     auto q = AbreConsultaSQL(
@@ -1077,8 +1026,8 @@ void TFormPVAprov::tbAlterarClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))

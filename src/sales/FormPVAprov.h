@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sales/FormPedidoVenda.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
 
@@ -273,7 +273,7 @@ public:
     // The item entry: the counter/wholesale screen's rules (ItemPVVarejo.h) with channel "TL"
     // and this screen's state. The lines are cached until the order is saved.
     TContextoVarejo ContextoItens() const;
-    void EditProCodEnter(QObject *sender);
+    void EditProCodEnter(QObject *sender) override;
     void EditProCodExit(QObject *sender);
     void bbProClick(QObject *sender);
     // False when the entry was given up (line deleted or the question cancelled).

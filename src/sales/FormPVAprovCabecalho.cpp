@@ -41,12 +41,6 @@
 namespace {
 namespace aprovcab {
 
-void Foca(QWidget *w)
-{
-    if (w && w->isVisible() && w->isEnabled())
-        w->setFocus();
-}
-
 int Inteiro(TQuery *q, const char *campo)
 {
     return q->FieldByName(QString::fromLatin1(campo)).AsInteger();
@@ -104,7 +98,7 @@ void TFormPVAprov::LimpaCodigo(TDBEdit *edit, TEdit *descricao)
     edit->SetText(QString());
     if (descricao)
         descricao->Clear();
-    aprovcab::Foca(edit);
+    FocaControle(edit);
 }
 
 // ---- Client ----
@@ -135,7 +129,7 @@ void TFormPVAprov::TrataMudancaCliente()
     auto recusa = [&] {
         LimpaCliente();
         DBEditCliCod->SetText(QString());
-        aprovcab::Foca(DBEditCliCod);
+        FocaControle(DBEditCliCod);
         cliente = 0;
     };
     if (cliente <= 0) {
@@ -155,11 +149,10 @@ void TFormPVAprov::TrataMudancaCliente()
                                 ? QString()
                                 : QStringLiteral(" and eol_vende_cpf= 'S' ");
         const int avalista = aprovcab::Inteiro(QueryPV, "pvavalparcod");
-        const QString nota =
-            coluna("clibloqauto").AsString() == QLatin1String("S")
-                ? NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente, empresa,
-                                         TTitulosBloqueio::ReceberCRC)
-                : QString();
+        const QString nota = coluna("clibloqauto").AsString() == QLatin1String("S")
+                                 ? NotaBloqueioAutomatico(avalista >= 1 ? avalista : cliente,
+                                                          empresa, TTitulosBloqueio::ReceberCRC)
+                                 : QString();
         if (!nota.isEmpty()) {
             MostraMensagem(nota, MENS_ADVERTENCIA);
             TFormExt::MostraAnalise(cliente);
@@ -206,7 +199,7 @@ void TFormPVAprov::TrataMudancaCliente()
                 MostraMensagem(
                     QStringLiteral("Não existe RCA configurado para este cliente. Informe um!"),
                     MENS_ADVERTENCIA);
-                aprovcab::Foca(DBEditRcaCod);
+                FocaControle(DBEditRcaCod);
             }
             DescontoCategoriaRCA = RetornaValorSQL(QStringLiteral("select crdesc from cr join "
                                                                   "rca on crcod=rcacrcod where "
@@ -279,7 +272,7 @@ void TFormPVAprov::bbTCClick(QObject *sender)
                                    : QStringLiteral("Informe o cliente."),
                            MENS_ADVERTENCIA);
             LimpaCodigo(DBEditTCCod, EditTcDes);
-            aprovcab::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         if (!Escolhe(TLookupAprov::TipoCobranca, sender))
@@ -326,7 +319,7 @@ void TFormPVAprov::bbPPClick(QObject *sender)
         if (aprovcab::Inteiro(QueryPV, "pvcliparcod") <= 0) {
             MostraMensagem(QStringLiteral("Informe o cliente."), MENS_ADVERTENCIA);
             LimpaCodigo(DBEditPPCod, EditPPDes);
-            aprovcab::Foca(DBEditCliCod);
+            FocaControle(DBEditCliCod);
             return;
         }
         if (Escolhe(TLookupAprov::Plano, sender))
@@ -424,8 +417,8 @@ void TFormPVAprov::VerificaOperacaoMF()
     DBEditUF->SetTabStop(OperacaoManifesto);
     DBEditUF->SetColor(OperacaoManifesto ? clWindow : clInfoBk);
     bbUF->SetEnabled(OperacaoManifesto);
-    aprovcab::Foca(OperacaoManifesto ? static_cast<QWidget *>(DBEditUF)
-                                     : static_cast<QWidget *>(DBEditDtProg));
+    FocaControle(OperacaoManifesto ? static_cast<QWidget *>(DBEditUF)
+                                   : static_cast<QWidget *>(DBEditDtProg));
 }
 
 // ---- Header check ----
@@ -435,7 +428,7 @@ bool TFormPVAprov::ValidaCabecalho()
     auto falha = [this](const QString &texto, QWidget *campo) {
         MostraMensagem(texto, MENS_ADVERTENCIA);
         PageControl1->SetActivePage(tsPedido);
-        aprovcab::Foca(campo);
+        FocaControle(campo);
         return false;
     };
     const int plano = aprovcab::Inteiro(QueryPV, "pvppcod");
@@ -518,7 +511,7 @@ void TFormPVAprov::EditPercDescontoExit(QObject *)
             MostraMensagem(QStringLiteral("Só é possível conceder um desconto menor que 100%"),
                            MENS_INFORMACAO);
             EditPercDesconto->SetText(percDescontoAnterior_);
-            aprovcab::Foca(EditPercDesconto);
+            FocaControle(EditPercDesconto);
             return;
         }
         const double valor = ArredondaDuasCasas(percentual * SubTotalItens() / 100);
@@ -549,7 +542,7 @@ void TFormPVAprov::DBEditDescontoExit(QObject *)
                 MENS_INFORMACAO);
             desconto.SetAsFloat(descontoAnterior_);
             DBEditDesconto->SetText(desconto.DisplayText());
-            aprovcab::Foca(DBEditDesconto);
+            FocaControle(DBEditDesconto);
             return;
         }
         desconto.SetAsFloat(valor);

@@ -387,10 +387,9 @@ public:
     // Reads the descriptions of every line of QueryPVI not yet known, in one statement.
     void CarregaDescricoesItens();
 
-    void EditProCodEnter(QObject *sender);
-    void EditProCodChange(QObject *sender);
+    // The item line's edits, for the base's shared steps.
+    TEditsLinha EditsLinha() const override;
     void EditProCodExit(QObject *sender);
-    void EditProCodKeyPress(QObject *sender, QChar &key);
     void bbProClick(QObject *sender);
     void EditVlVendaExit(QObject *sender);
     void EditPercDescAplicadoExit(QObject *sender);

@@ -227,7 +227,7 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
         try {
             // The request, the lines and the header stand or fall together.
             TEscopoTransacao transacao(this);
-            const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+            const int pvcod = CodigoPedidoTela();
             double percentual = p;
             if (acima) {
                 TServicoAutorizacaoDesconto::ExcluirRequisicoesPedido(pvcod);
@@ -343,8 +343,8 @@ void TFormPVBalcao::tbAutorizacaoClick(QObject *)
 {
     if (QueryPV->State() != dsEdit)
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     try {
         if (const int autorizador = PedeAutorizadorDesconto(empresa); autorizador > 0)
             TServicoAutorizacaoDesconto::Conceder(pvcod, autorizador);
@@ -357,8 +357,8 @@ void TFormPVBalcao::bbDetalheBloqueioClick(QObject *)
 {
     if (!QueryPVI->Active() || QueryPVI->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     const bool editando = Editando();
     const int situacao = MostraSituacaoAutorizacaoPV(pvcod, !editando);
     if (situacao == 2)

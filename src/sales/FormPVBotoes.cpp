@@ -70,7 +70,7 @@ void TFormPV::tbMapearClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int empresa = EmpresaPedidoTela();
     try {
         AbreGerenciadorImpressao(QStringLiteral("MAPA_SEP_PED"),
                                  QStringLiteral("P_PVCOD=") + QString::number(pvcod));

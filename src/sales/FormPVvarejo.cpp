@@ -207,13 +207,8 @@ TFormPVvarejo::~TFormPVvarejo() = default;
 
 void TFormPVvarejo::CriaDados()
 {
-    QueryPV = new TQuery(&dbvux(), this);
-    QueryPV->setObjectName(QStringLiteral("QueryPV"));
-    QueryPV->SQL().SetText(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"));
-    QueryPV->SetCachedUpdates(true);
-    UsPV = new TUpdateSQL(this);
-    UsPV->setObjectName(QStringLiteral("UsPV"));
-    QueryPV->SetUpdateObject(UsPV);
+    CriaDadosPedido(QStringLiteral("select *\nfrom pv\nwhere pvcod=:0  and pvempparcod=:1"),
+                    QString(), QString());
     auto campo = [this](const char *nome, TFieldType tipo, const char *rotulo,
                         const char *formato) -> TField & {
         TField &f = QueryPV->AddField(QString::fromLatin1(nome), tipo);
@@ -257,11 +252,6 @@ void TFormPVvarejo::CriaDados()
         QueryPV->AddCalcField(QString::fromLatin1(calculado), ftString, 60);
     DsPV = CriaFonteCadastro(this, QStringLiteral("DsPV"), QueryPV);
 
-    QueryPVI = new TQuery(&dbvux(), this);
-    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
-    QueryPVI->SetCachedUpdates(true);
-    UsPVI = new TUpdateSQL(this);
-    UsPVI->setObjectName(QStringLiteral("UsPVI"));
     MontaComandosItensPV(*UsPVI, {"pvipvempparcod",
                                   "pvipvcod",
                                   "pviprocod",
@@ -309,7 +299,6 @@ void TFormPVvarejo::CriaDados()
                                   "pvi_ca",
                                   "pvifunparcod",
                                   "pvipopcod"});
-    QueryPVI->SetUpdateObject(UsPVI);
     for (const auto &[nome, rotulo, formato] :
          std::initializer_list<std::tuple<const char *, const char *, const char *>>{
              {"pviqtde", "Qtde", "#,##0.00"},
@@ -409,26 +398,20 @@ void TFormPVvarejo::CriaDados()
 
 void TFormPVvarejo::MontaTela()
 {
-    ToolBar1 = CriaBarraBotoes(this);
-    AdicionaBarraTopo(ToolBar1);
-    int imagem = 0;
-    auto botao = [&](const char *nome, const char *caption) {
-        return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), QString::fromUtf8(caption),
-                             QString::fromUtf8(caption).remove(QLatin1Char('&')), imagem++);
-    };
-    tbNovo = botao("tbNovo", "&Novo");
-    tbAlterar = botao("tbAlterar", "&Alterar");
+    CriaBarraPedido();
+    tbNovo = BotaoBarra("tbNovo", "&Novo");
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar");
     tbAlterar->SetEnabled(false);
-    tbGravar = botao("tbGravar", "&Gravar");
-    tbExcluir = botao("tbExcluir", "&Excluir");
+    tbGravar = BotaoBarra("tbGravar", "&Gravar");
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir");
     tbExcluir->SetEnabled(false);
-    tbBuscar = botao("tbBuscar", "&Buscar");
-    tbImprimir = botao("tbImprimir", "&Imprimir");
-    tbReducaoZ = botao("tbReducaoZ", "Red. Z");
-    tbLeituraX = botao("tbLeituraX", "Leit.X");
-    tbCat52 = botao("tbCat52", "Cat52");
-    tbAjuda = botao("tbAjuda", "A&juda");
-    tbSair = botao("tbSair", "&Sair");
+    tbBuscar = BotaoBarra("tbBuscar", "&Buscar");
+    tbImprimir = BotaoBarra("tbImprimir", "&Imprimir");
+    tbReducaoZ = BotaoBarra("tbReducaoZ", "Red. Z");
+    tbLeituraX = BotaoBarra("tbLeituraX", "Leit.X");
+    tbCat52 = BotaoBarra("tbCat52", "Cat52");
+    tbAjuda = BotaoBarra("tbAjuda", "A&juda");
+    tbSair = BotaoBarra("tbSair", "&Sair");
 
     QWidget *c = Cliente();
     auto *v = new QVBoxLayout(c);
@@ -458,18 +441,11 @@ void TFormPVvarejo::MontaTela()
     ht->addWidget(DBEdit9);
     v->addWidget(topo);
 
-    PageControl1 = new TPageControl(c);
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    auto pagina = [this](const char *nome, const char *caption) {
-        auto *p = new TTabSheet(PageControl1);
-        p->SetName(QString::fromLatin1(nome));
-        p->SetCaption(QString::fromUtf8(caption));
-        return p;
-    };
-    tsCabecalho = pagina("tsCabecalho", "Cabeçalho");
-    tsItens = pagina("tsItens", "Itens");
-    tsEfetivacao = pagina("tsEfetivacao", "Efetivação");
-    tsRetornoECF = pagina("tsRetornoECF", "Retorno da impressora ECF");
+    CriaPaginasPedido(c);
+    tsCabecalho = PaginaPedido("tsCabecalho", "Cabeçalho");
+    tsItens = PaginaPedido("tsItens", "Itens");
+    tsEfetivacao = PaginaPedido("tsEfetivacao", "Efetivação");
+    tsRetornoECF = PaginaPedido("tsRetornoECF", "Retorno da impressora ECF");
     v->addWidget(PageControl1, 1);
     MontaCabecalho();
     MontaItens();
@@ -794,7 +770,7 @@ void TFormPVvarejo::FormShow(QObject *sender)
 
 void TFormPVvarejo::CarregaObservacaoPedido()
 {
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
     if (pvcod <= 0) {
         MemoObs->Clear();
         ObservacaoCarregada.clear();
@@ -1132,8 +1108,8 @@ void TFormPVvarejo::tbAlterarClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
@@ -1210,8 +1186,8 @@ void TFormPVvarejo::tbExcluirClick(QObject *)
 {
     if (!QueryPV->Active() || QueryPV->IsEmpty())
         return;
-    const int pvcod = QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger();
-    const int empresa = QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger();
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
     // The dialog deletes the order under its lock (stored-status refusals, the reservation
     // released) in one transaction.
     if (!ExcluiPedidoPeloDialogo(DsPV, pvcod))

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "sales/FormPedidoVenda.h"
 #include "core/rules/OperacaoFiscal.h"
 #include "platform/db/DBTypes.h"
 #include "sales/FormAddCesta.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales/GravacaoPVVarejo.h"
 #include "sales/ItemPVVarejo.h"
 #include "sales/ReservaEstoque.h"
@@ -14,7 +14,6 @@
 
 #include <memory>
 #include <optional>
-
 
 // The counter/wholesale order search's statement: the pattern ":0"; the company and, when
 // `soDoRCA`, the user as the order's representative read from the session settings that

@@ -1,22 +1,30 @@
 #include "sales/FormPedidoVenda.h"
 
+#include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/BarraBotoes.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
+#include "core/listings/EstadoLookup.h"
 #include "core/system/UtilSistema.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "platform/db/TUpdateSQL.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/Edit.h"
+#include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
+#include "sales/FormPVLinhas.h"
 #include "sales/ReservaEstoque.h"
+#include "sales/RotinasItensPV.h"
 #include "sales/TravasPedido.h"
 
 TFormPedidoVenda::TFormPedidoVenda(QWidget *parent, const QString &nome, const QString &titulo)
@@ -41,8 +49,61 @@ int TFormPedidoVenda::CodigoPedidoTela() const
 
 int TFormPedidoVenda::EmpresaPedidoTela() const
 {
-    return QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger()
-                             : 0;
+    return QueryPV->Active() ? QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger() : 0;
+}
+
+void TFormPedidoVenda::CriaDadosPedido(const QString &sqlCabecalho, const QString &exclusao,
+                                       const QString &sqlItens)
+{
+    QueryPV = new TQuery(&dbvux(), this);
+    QueryPV->setObjectName(QStringLiteral("QueryPV"));
+    QueryPV->SQL().SetText(sqlCabecalho);
+    QueryPV->SetCachedUpdates(true);
+    UsPV = new TUpdateSQL(this);
+    UsPV->setObjectName(QStringLiteral("UsPV"));
+    if (!exclusao.isEmpty())
+        UsPV->DeleteSQL().SetText(exclusao);
+    QueryPV->SetUpdateObject(UsPV);
+    QueryPVI = new TQuery(&dbvux(), this);
+    QueryPVI->setObjectName(QStringLiteral("QueryPVI"));
+    if (!sqlItens.isEmpty())
+        QueryPVI->SQL().SetText(sqlItens);
+    QueryPVI->SetCachedUpdates(true);
+    UsPVI = new TUpdateSQL(this);
+    UsPVI->setObjectName(QStringLiteral("UsPVI"));
+    QueryPVI->SetUpdateObject(UsPVI);
+}
+
+void TFormPedidoVenda::CriaBarraPedido()
+{
+    ToolBar1 = CriaBarraBotoes(this);
+    AdicionaBarraTopo(ToolBar1);
+}
+
+TToolButton *TFormPedidoVenda::BotaoBarra(const char *nome, const char *caption, const char *dica,
+                                          int imagem)
+{
+    if (imagem < 0)
+        imagem = imagemBarra_;
+    imagemBarra_ = imagem + 1;
+    const QString texto = QString::fromUtf8(caption);
+    return AdicionaBotao(ToolBar1, QString::fromLatin1(nome), texto,
+                         dica ? QString::fromUtf8(dica) : QString(texto).remove(QLatin1Char('&')),
+                         imagem);
+}
+
+void TFormPedidoVenda::CriaPaginasPedido(QWidget *pai)
+{
+    PageControl1 = new TPageControl(pai);
+    PageControl1->SetName(QStringLiteral("PageControl1"));
+}
+
+TTabSheet *TFormPedidoVenda::PaginaPedido(const char *nome, const char *titulo)
+{
+    auto *p = new TTabSheet(PageControl1);
+    p->SetName(QString::fromLatin1(nome));
+    p->SetCaption(QString::fromUtf8(titulo));
+    return p;
 }
 
 void TFormPedidoVenda::LigaEventosPedido()
@@ -88,8 +149,8 @@ QString TFormPedidoVenda::ProximoModoBuscaProduto(const QString &modo)
                                            : QStringLiteral("Pro.");
 }
 
-void TFormPedidoVenda::FormataDinheiro(TDataSet &dataSet, std::initializer_list<const char *> campos,
-                                       bool edicao)
+void TFormPedidoVenda::FormataDinheiro(TDataSet &dataSet,
+                                       std::initializer_list<const char *> campos, bool edicao)
 {
     for (const char *nome : campos) {
         TField *campo = dataSet.FindField(QString::fromLatin1(nome));
@@ -99,6 +160,104 @@ void TFormPedidoVenda::FormataDinheiro(TDataSet &dataSet, std::initializer_list<
         if (edicao)
             campo->SetEditFormat(QStringLiteral("#,##0.00"));
     }
+}
+
+void TFormPedidoVenda::FocaControle(QWidget *controle)
+{
+    if (controle && controle->isVisible() && controle->isEnabled())
+        controle->setFocus();
+}
+
+void TFormPedidoVenda::MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco)
+{
+    MostraMensagem(texto, informacao ? MENS_INFORMACAO : MENS_ADVERTENCIA);
+    FocaControle(foco);
+}
+
+TFormPedidoVenda::TEditsLinha TFormPedidoVenda::EditsLinha() const
+{
+    return {};
+}
+
+void TFormPedidoVenda::EditProCodEnter(QObject *sender)
+{
+    const TEditsProduto e = EditsLinha().Produto;
+    RegistraCodigoEntrada(sender, {e.Descricao, e.Embalagem, e.DescricaoEmbalagem, e.Master});
+}
+
+void TFormPedidoVenda::EditProCodChange(QObject *sender)
+{
+    const TEditsProduto e = EditsLinha().Produto;
+    LimpaDescricoesCodigo(sender,
+                          {e.Descricao, e.Embalagem, e.DescricaoEmbalagem, e.Master, e.Unidade});
+}
+
+void TFormPedidoVenda::EditProCodKeyPress(QObject *sender, QChar &key)
+{
+    const TEditsLinha e = EditsLinha();
+    EspacoAbreListagem(sender, key, QueryPV, e.BotaoBusca);
+    if (!key.isNull() && e.Modo == QLatin1String("Pro."))
+        FiltraTeclaNumerica(key);
+}
+
+namespace {
+
+void Mostra(TEdit *edit, const QString &texto)
+{
+    if (edit)
+        edit->SetText(texto);
+}
+
+} // namespace
+
+void TFormPedidoVenda::MostraEmbalagemEscolhida(const TEditsProduto &e)
+{
+    const TProdutoEmbalagemPV p = LeProdutoEmbalagemPV(e.Codigo->Text().trimmed().toInt(),
+                                                       e.Embalagem->Text().trimmed().toInt());
+    if (!p.Encontrado)
+        return;
+    Mostra(e.Descricao, p.Descricao);
+    Mostra(e.DescricaoEmbalagem, p.DescricaoEmbalagem);
+    Mostra(e.Unidade, p.Unidade);
+    Mostra(e.Master, p.Master);
+}
+
+void TFormPedidoVenda::MostraProdutoDigitado(const TEditsProduto &e,
+                                             const TProdutoDigitadoPV &linha)
+{
+    // The code first: its change clears the descriptions.
+    Mostra(e.Codigo, QString::number(linha.Produto));
+    Mostra(e.Embalagem, linha.Embalagem);
+    Mostra(e.DescricaoEmbalagem, linha.DescricaoEmbalagem);
+    Mostra(e.Master, linha.Master);
+    Mostra(e.Unidade, linha.Unidade);
+    Mostra(e.Descricao, linha.Descricao);
+}
+
+void TFormPedidoVenda::CarregaLinhaGravada(const TEditsLinha &e, const char *formatoUnit,
+                                           const char *formatoPreco)
+{
+    auto texto = [this](const char *nome) {
+        return QueryPVI->FieldByName(QString::fromLatin1(nome)).AsString();
+    };
+    auto valor = [this](const char *nome) {
+        return QueryPVI->FieldByName(QString::fromLatin1(nome)).AsFloat();
+    };
+    Mostra(e.Produto.Descricao, texto("prodes"));
+    Mostra(e.Produto.DescricaoEmbalagem, texto("pviuvedes"));
+    Mostra(e.Produto.Unidade, texto("pviuveun"));
+    Mostra(e.Produto.Embalagem, texto("pviuvecod"));
+    using LinhasPV::F;
+    Mostra(e.VlUnit, F(formatoUnit, valor("vlunit")));
+    Mostra(e.VlProduto, F(formatoPreco, valor("pvivltab")));
+    Mostra(e.VlVenda, F(formatoPreco, valor("pvivlven")));
+    Mostra(e.PercDescAplicado, F(formatoPreco, valor("percdesc")));
+    Mostra(e.Qtde, FloatToStr(valor("pviqtde")));
+    Mostra(e.DescQtdeCod, texto("pvidescqtdecod"));
+    Mostra(e.Promocao, texto("pvipromcod"));
+    if (e.VlVenda->CanFocus())
+        e.VlVenda->SetFocus();
+    e.VlVenda->SelectAll();
 }
 
 bool TFormPedidoVenda::DescartaEdicao(int, int)
@@ -124,6 +283,14 @@ bool TFormPedidoVenda::Desiste()
         AbrePedido(pvcod, empresa);
     DsPVStateChange(DsPV);
     return true;
+}
+
+void TFormPedidoVenda::FechaOuDesiste()
+{
+    if (!Editando())
+        Close();
+    else
+        Desiste();
 }
 
 bool TFormPedidoVenda::ExcluiPedido(const QString &chave)
@@ -259,8 +426,8 @@ const TTextosVerificacaoCliente &TextosVerificacaoClientePedido()
     return textos;
 }
 
-QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos,
-                               bool semAvalista, const TTextosVerificacaoCliente &textos)
+QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos, bool semAvalista,
+                               const TTextosVerificacaoCliente &textos)
 {
     if (RetornaValorSQL(QStringLiteral("select 'DEVOLVEU' from doc where docsta='DD' and "
                                        "docdevparcod=:0 and doctipo='CRC' limit 1"),
@@ -322,8 +489,7 @@ bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QStr
     // Refused here, the note and the statement were shown: a silent refusal.
     return AceitaClienteComPendencias(
         cliparcod,
-        NotaBloqueioAutomatico(cliparcod, empresa, TTitulosBloqueio::ReceberSemCartao,
-                               semAvalista, textos),
-        cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S"),
-        textos);
+        NotaBloqueioAutomatico(cliparcod, empresa, TTitulosBloqueio::ReceberSemCartao, semAvalista,
+                               textos),
+        cli->FieldByName(QStringLiteral("clinegociacao")).AsString() == QLatin1String("S"), textos);
 }

@@ -12,6 +12,7 @@ class TColumn;
 class TCommandBatch;
 class TDataSet;
 class TDataSource;
+struct TProdutoDigitadoPV;
 class TDBCheckBox;
 class TDBEdit;
 class TDBGrid;
@@ -109,9 +110,73 @@ public:
     // calls it from the lines' AfterOpen.
     static void FormataDinheiro(TDataSet &dataSet, std::initializer_list<const char *> campos,
                                 bool edicao = false);
+    // Focuses a control that can take the focus now (visible and enabled); nothing otherwise.
+    static void FocaControle(QWidget *controle);
+    // The item line's product edits, as a screen names them (a null edit is left alone).
+    struct TEditsProduto
+    {
+        TEdit *Codigo = nullptr;
+        TEdit *Descricao = nullptr;
+        TEdit *Embalagem = nullptr; // the packaging's code
+        TEdit *DescricaoEmbalagem = nullptr;
+        TEdit *Master = nullptr;
+        TEdit *Unidade = nullptr;
+    };
+    // The line's price and quantity edits (the desk and counter lines).
+    struct TEditsLinha
+    {
+        TEditsProduto Produto;
+        TEdit *VlUnit = nullptr;
+        TEdit *VlProduto = nullptr;
+        TEdit *VlVenda = nullptr;
+        TEdit *PercDescAplicado = nullptr;
+        TEdit *Qtde = nullptr;
+        TEdit *DescQtdeCod = nullptr;
+        TEdit *Promocao = nullptr;
+        QWidget *BotaoBusca = nullptr; // the product search button
+        QString Modo;                  // its caption: "Pro.", "Ref." or "C.B."
+    };
+    // The item line's edits as the screen names them (empty on a screen whose line is its own).
+    virtual TEditsLinha EditsLinha() const;
+    // The product code's handlers over EditsLinha: the code as entered kept, the descriptions
+    // cleared when it changes, Space opening the listing and digits only in "Pro." mode.
+    virtual void EditProCodEnter(QObject *sender);
+    void EditProCodChange(QObject *sender);
+    void EditProCodKeyPress(QObject *sender, QChar &key);
+    // A packaging already on the order, to be altered: the stored line (the current row of
+    // QueryPVI) brought into the edits, the unit value as `formatoUnit` and the prices and the
+    // percentage as `formatoPreco`; the sale price focused with its text selected.
+    void CarregaLinhaGravada(const TEditsLinha &e, const char *formatoUnit,
+                             const char *formatoPreco);
+    // A packaging already chosen (by the search or the grid): the descriptions of the product
+    // and packaging in the edits' codes.
+    static void MostraEmbalagemEscolhida(const TEditsProduto &e);
+    // The product found for the typed text with one sellable packaging: its code (a reference or
+    // bar code gives way to it), packaging and descriptions.
+    static void MostraProdutoDigitado(const TEditsProduto &e, const TProdutoDigitadoPV &linha);
+    // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
+    // the refusal names (may be null), focused.
+    static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);
 
 protected:
     TFormPedidoVenda(QWidget *parent, const QString &nome, const QString &titulo);
+
+    // The order's datasets with cached updates: QueryPV over `sqlCabecalho` (:0 the order, :1 its
+    // company) with UsPV (`exclusao` its delete statement, none when empty; the header's other
+    // writes are built at each post) and QueryPVI over `sqlItens` with UsPVI (the screen sets
+    // its statements). The screen adds their fields and data sources.
+    void CriaDadosPedido(const QString &sqlCabecalho, const QString &exclusao,
+                         const QString &sqlItens);
+
+    // The record toolbar (ToolBar1) at the top of the screen; BotaoBarra adds its buttons in
+    // order, each with the next picture (or `imagem`) and its hint (`dica`, the caption without
+    // "&" when null).
+    void CriaBarraPedido();
+    TToolButton *BotaoBarra(const char *nome, const char *caption, const char *dica = nullptr,
+                            int imagem = -1);
+    // PageControl1 in `pai`, and its pages in order.
+    void CriaPaginasPedido(QWidget *pai);
+    TTabSheet *PaginaPedido(const char *nome, const char *titulo);
 
     // The record toolbar's buttons and the order dataset's events to the virtual handlers
     // above.
@@ -123,6 +188,8 @@ protected:
     // DsPVStateChange. True
     // when nothing is being edited any more.
     bool Desiste();
+    // Esc: closes the screen, or gives up the edit (Desiste).
+    void FechaOuDesiste();
     // What giving up an edit does to the stored order (a new one discarded, an alteration's
     // marks cleared); false (after its message) keeps the edit.
     virtual bool DescartaEdicao(int pvcod, int empresa);
@@ -148,6 +215,9 @@ protected:
     // altered one its alterer and time (`primeiraAlteracao`: only while none is recorded); the
     // delivery address and the consumed pre-authorised discount NULL for none.
     void CarimbaPedido(TDataSet &d, bool primeiraAlteracao);
+
+private:
+    int imagemBarra_ = 0;
 };
 
 // The texts of the client checks, so a screen other than the orders' (the service note) can
@@ -173,17 +243,16 @@ enum class TTitulosBloqueio {
 // The automatic block of a debtor: the returned cheque first, then an instalment overdue for the
 // company's confdiasatraso days or more (titles with a guarantor left out when `semAvalista`);
 // its text from `textos`, empty when neither holds.
-QString NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos,
-                               bool semAvalista = false,
-                               const TTextosVerificacaoCliente &textos =
-                                   TextosVerificacaoClientePedido());
+QString
+NotaBloqueioAutomatico(int devedor, int empresa, TTitulosBloqueio titulos, bool semAvalista = false,
+                       const TTextosVerificacaoCliente &textos = TextosVerificacaoClientePedido());
 
 // The client whose automatic block `nota` holds is refused unless he accepts orders in that
 // state (clinegociacao "S") and the user confirms the question; refused, the note and the
 // client's statement are shown. True when the client passes.
-bool AceitaClienteComPendencias(int cliparcod, const QString &nota, bool aceitaNegociacao,
-                                const TTextosVerificacaoCliente &textos =
-                                    TextosVerificacaoClientePedido());
+bool AceitaClienteComPendencias(
+    int cliparcod, const QString &nota, bool aceitaNegociacao,
+    const TTextosVerificacaoCliente &textos = TextosVerificacaoClientePedido());
 
 // The check of a client on an order (the client selection and the status choice): a blocked
 // client is refused with its note; with automatic blocking and `verificaAtraso`, a client in
@@ -191,7 +260,6 @@ bool AceitaClienteComPendencias(int cliparcod, const QString &nota, bool aceitaN
 // client's statement) unless he accepts orders in that state and the user confirms. False with
 // the refusal text ("" for a silent refusal) when the client is refused. The client selection
 // leaves titles with a guarantor out of the arrears (semAvalista); the status choice counts them.
-bool VerificaClientePedido(int cliparcod, int empresa, bool verificaAtraso, QString &recusa,
-                           bool semAvalista = false,
-                           const TTextosVerificacaoCliente &textos =
-                               TextosVerificacaoClientePedido());
+bool VerificaClientePedido(
+    int cliparcod, int empresa, bool verificaAtraso, QString &recusa, bool semAvalista = false,
+    const TTextosVerificacaoCliente &textos = TextosVerificacaoClientePedido());

@@ -100,8 +100,9 @@ QStringList LinhasCabecalhoPedidoTexto(TDataSet &pv, const QString &dataLocal,
                   formaPagamento),
             linha(QStringLiteral("Tipo Cob: "), "tcdes", QStringLiteral("Operação:     "),
                   CampoImpressao(pv, QStringLiteral("opnfdes"))),
-            TextoColuna(QStringLiteral("Cliente:  ") + CampoImpressao(pv, QStringLiteral("parcod")) +
-                            QStringLiteral(" - ") + CampoImpressao(pv, QStringLiteral("cliente")),
+            TextoColuna(QStringLiteral("Cliente:  ") +
+                            CampoImpressao(pv, QStringLiteral("parcod")) + QStringLiteral(" - ") +
+                            CampoImpressao(pv, QStringLiteral("cliente")),
                         80) +
                 TextoColuna(QStringLiteral("CNPJ/CPF:     ") +
                                 CampoImpressao(pv, QStringLiteral("parcnpjcpf")),

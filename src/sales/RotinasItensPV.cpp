@@ -213,3 +213,18 @@ int TAlvoCestaPedidoPV::ProximaSequenciaCesta(int maiorGravada) const
     });
     return maior + 1;
 }
+
+QString SQLFaixasDescontoQtde(const QString &colunas)
+{
+    return QStringLiteral("select ") + colunas +
+           QStringLiteral(" from descqtde join descqtdei on dqcod = dqidqcod "
+                          "where dqprocod = :0 and dquvecod = :1 and dqsta = 'A' "
+                          "and cast(now() as date) between dqdtini and dqdtfim "
+                          "and (coalesce(dqempparcod,0) <= 0 or dqempparcod = :2) "
+                          "and (coalesce(dqloccod,0) <= 0 or dqloccod = :3) "
+                          "and (coalesce(dqplpgcod,0) <= 0 or dqplpgcod = :4) "
+                          "and (coalesce(dqpraccod,0) <= 0 or dqpraccod = :5) "
+                          "and (coalesce(dqlpcod,0) <= 0 or dqlpcod = :6) "
+                          "and (coalesce(dqatepzmedio,0) <= 0 or dqatepzmedio >= :7) "
+                          "order by dqiqtde,dqiqtate");
+}

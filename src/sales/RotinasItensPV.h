@@ -45,6 +45,11 @@ struct TProdutoEmbalagemPV
 };
 TProdutoEmbalagemPV LeProdutoEmbalagemPV(int produto, int embalagem);
 
+// The quantity-discount bands (`colunas` of descqtde and descqtdei) of the product :0 and
+// packaging :1 valid today for the order's company :2, the client's locality :3, the plan :4,
+// the square :5, the price book :6 and an average term :7, by quantity.
+QString SQLFaixasDescontoQtde(const QString &colunas);
+
 // The text typed in the product code, by the caption of the search button: "Pro." the code,
 // "Ref." the reference, anything else a bar code; one sellable packaging in the company's stock.
 // The typed text is the bound :0 (the bar code's packaging count too), the company :1.

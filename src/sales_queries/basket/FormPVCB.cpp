@@ -247,7 +247,6 @@ void TFormPVCB::CriaDados()
     QAuxPVI = new TQuery(&dbvux(), this);
     QAuxPVI->setObjectName(QStringLiteral("QAuxPVI"));
     QAuxPVI->SQL().SetText(SQLImpressaoItensPedidoCesta());
-
 }
 
 void TFormPVCB::CriaTela()
@@ -280,20 +279,14 @@ void TFormPVCB::CriaTela()
     auto *v = new QVBoxLayout(Cliente());
     PanelCodigo = CriaPainelCodigo(Cliente());
     v->addWidget(PanelCodigo);
-    PageControl1 = new TPageControl(Cliente());
-    PageControl1->SetName(QStringLiteral("PageControl1"));
-    tsPedido = Pagina(PageControl1, QStringLiteral("tsPedido"), QStringLiteral("Pedido"));
-    tsItens = Pagina(PageControl1, QStringLiteral("tsItens"), QStringLiteral("Itens do Pedido"));
-    tsCesta =
-        Pagina(PageControl1, QStringLiteral("tsCesta"), QStringLiteral("Itens da Cesta Básica"));
-    tsDebCred = Pagina(PageControl1, QStringLiteral("tsDebCred"),
-                       QStringLiteral("Débito/Crédito do Vendedor"));
-    tsExtrato = Pagina(PageControl1, QStringLiteral("tsExtrato"),
-                       QStringLiteral("Extrato Financeiro do Cliente"));
-    tsHistorico = Pagina(PageControl1, QStringLiteral("tsHistorico"),
-                         QStringLiteral("Histórico de Compras do Cliente"));
-    tsMensagem =
-        Pagina(PageControl1, QStringLiteral("tsMensagem"), QStringLiteral("Mensagem de Gravação"));
+    CriaPaginasPedido(Cliente());
+    tsPedido = PaginaPedido("tsPedido", "Pedido");
+    tsItens = PaginaPedido("tsItens", "Itens do Pedido");
+    tsCesta = PaginaPedido("tsCesta", "Itens da Cesta Básica");
+    tsDebCred = PaginaPedido("tsDebCred", "Débito/Crédito do Vendedor");
+    tsExtrato = PaginaPedido("tsExtrato", "Extrato Financeiro do Cliente");
+    tsHistorico = PaginaPedido("tsHistorico", "Histórico de Compras do Cliente");
+    tsMensagem = PaginaPedido("tsMensagem", "Mensagem de Gravação");
     v->addWidget(PageControl1, 1);
 
     // "Pedido": the header.

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "sales/FormPedidoVenda.h"
 #include "core/rules/OperacaoFiscal.h"
+#include "sales/FormPedidoVenda.h"
 #include "sales_queries/basket/ItemPVCB.h"
 
 #include <QPointer>
