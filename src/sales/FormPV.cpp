@@ -573,9 +573,7 @@ void TFormPV::FormCreate(QObject *sender)
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(PodeIncluir, PodeAlterar, PodeExcluir);
     LeConfiguracao();
-    const QString caption = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!caption.isEmpty())
-        bbPro->SetCaption(caption);
+    CarregaModoBuscaProduto(bbPro);
     PageControl1->SetActivePageIndex(0);
     PageControlObs->SetActivePageIndex(0);
     ProcuraPedidoInacabado();
@@ -1125,12 +1123,6 @@ void TFormPV::FormClose(QObject *sender, TCloseAction &action)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPV::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }
 
 void TFormPV::DBRadioGroupStaClick(QObject *)

@@ -496,14 +496,15 @@ public:
     void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
-    void FormDestroy(QObject *sender) override;
+    // F12: the supervisor's authorisation of the order's discount.
+    void tbAutorizacaoClick(QObject *sender);
     void tbNovoClick(QObject *sender) override;
+    // A proposal's lines brought into the new order.
+    void tbImportarPropostaClick(QObject *sender);
     void tbAlterarClick(QObject *sender) override;
     void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender) override;
-    void tbAutorizacaoClick(QObject *sender);
-    void tbImportarPropostaClick(QObject *sender);
     void DBRadioGroupStaClick(QObject *sender);
     void bbDetalheBloqueioClick(QObject *sender);
     bool PageControl1Changing(QObject *sender);

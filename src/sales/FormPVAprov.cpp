@@ -766,13 +766,19 @@ void TFormPVAprov::LigaLookups()
             e->OnExit = [](QObject *s) { RestauraCorControle(s); };
         }
     }
-    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{
-             DBEditIndice, EditPercDesconto, EditValorVenda, EditDesconto, EditQtde}) {
+    for (TCustomEdit *e : std::initializer_list<TCustomEdit *>{DBEditIndice, EditPercDesconto,
+                                                               EditDesconto, EditQtde}) {
         const bool negativo = e == EditDesconto;
         e->OnKeyPress = [e, negativo](QObject *, QChar &k) {
             FiltraTeclaDecimal(k, e->Text(), negativo, false);
         };
     }
+    EditValorVenda->OnKeyPress = [this](QObject *, QChar &k) {
+        TeclaPrecoVenda(k, EditValorVenda->Text());
+    };
+    EditProCod->OnKeyPress = [this](QObject *, QChar &k) {
+        TeclaCodigoProduto(k, bbPro->Caption());
+    };
     for (TMemo *m : {MemoObsNF, MemoObsPed, MemoObsMapa})
         m->OnKeyPress = [](QObject *, QChar &k) { FiltraTeclaMaiuscula(k); };
 }
@@ -810,9 +816,7 @@ void TFormPVAprov::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     const int usuario = Sessao.CodigoUsuario;
     DescontoCategoriaUsuario =
         RetornaValorSQL(QStringLiteral("select crdesc from cr join rca on crcod=rcacrcod where "
@@ -1024,10 +1028,8 @@ void TFormPVAprov::QueryPVICalcFields(TDataSet &d)
 
 void TFormPVAprov::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = CodigoPedidoTela();
-    const int empresa = EmpresaPedidoTela();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
@@ -1073,11 +1075,7 @@ void TFormPVAprov::QueryPVNewRecord(TDataSet &d)
          {"pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod", "pvclpcodate",
           "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
-    const QDateTime agora = DataHoraServidor();
-    d.FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvdlanc")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvacompanhamento")).SetAsString(QStringLiteral("N"));
+    DatasNovoPedido(d);
 }
 
 void TFormPVAprov::QueryPVAfterCancel(TDataSet &d)
@@ -1119,13 +1117,8 @@ void TFormPVAprov::QueryPVAfterPost(TDataSet &)
 
 void TFormPVAprov::QueryPVINewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("pvipvempparcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    d.FieldByName(QStringLiteral("pvipvcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
     // A typed line comes from no basket (pvi_cesta_id stays NULL: 0 is no basket's code).
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    PreencheNovaLinha(d);
 }
 
 void TFormPVAprov::tbGravarClick(QObject *)
@@ -1258,10 +1251,4 @@ void TFormPVAprov::FormClose(QObject *sender, TCloseAction &action)
 {
     FechaTelaPedidoMarcado(this, QueryPV, QueryPVI);
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVAprov::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

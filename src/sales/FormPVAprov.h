@@ -223,9 +223,10 @@ public:
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormDestroy(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
+    // "Análise": the client's analysis.
+    void tbAnaliseClick(QObject *sender);
 
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;
@@ -236,7 +237,6 @@ public:
     void tbImprimirClick(QObject *sender);
     // The print header moved: its items read again.
     void QAuxPVAfterScroll(TDataSet &dataSet);
-    void tbAnaliseClick(QObject *sender);
     void sbCliClick(QObject *sender);
     void bbsetaClick(QObject *sender);
 

@@ -471,9 +471,7 @@ void TFormPVBalcao::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     PageControl1->SetActivePageIndex(0);
     PageControl2->SetActivePageIndex(0);
     LeConfiguracao();
@@ -957,10 +955,8 @@ QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) 
 
 void TFormPVBalcao::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = CodigoPedidoTela();
-    const int empresa = EmpresaPedidoTela();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     bool emUso = false;
@@ -1271,10 +1267,4 @@ void TFormPVBalcao::FormClose(QObject *sender, TCloseAction &action)
         MarcaRegistroEmEdicao(false, QStringLiteral("pedido"), pvcod, Sessao.CodigoUsuario);
     QueryPVI->Close();
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVBalcao::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

@@ -113,32 +113,14 @@ public:
     TTabSheet *TabSheet4; // "Extrato Financeiro do Cliente (F8)"
     TTabSheet *TabSheet5; // "Histórico de Compras do Cliente (F9)"
 
-    // Header page.
+    // Header page: the consumer, then each code edit with its list button and descriptions
+    // (seller, client with "+", collection type, plan, operation, company).
     TDBEdit *DBEditNomeCliente; // pvnomecliente
     TDBEdit *DBEditCPFCliente;  // pvecfcpf
-    TDBEdit *DBEditRcaCod;
-    TBitBtn *bbRCA;
-    TEdit *EditRcaDes;
-    TDBEdit *DBEditCliCod;
-    TBitBtn *bbCli;
-    TBitBtn *sbCli; // "+"
-    TEdit *EditCliFan;
-    TEdit *EditCliCNPJCPF;
-    TEdit *EditCliLimite;
-    TEdit *EditCliLimiteDisp;
-    TDBEdit *DBEditTCCod;
-    TBitBtn *bbTC;
-    TEdit *EditTcDes;
-    TDBEdit *DBEditPPCod;
-    TBitBtn *bbPP;
-    TEdit *EditPlpgDes;
-    TEdit *EditPlpgPzMedio;
-    TDBEdit *DBEditOpnfCod;
-    TBitBtn *bbOPNF;
-    TEdit *EditOpnfDes;
-    TDBEdit *DBEditEmpCod;
-    TBitBtn *bbEmp;
-    TEdit *EditEmpDes;
+    TDBEdit *DBEditRcaCod, *DBEditCliCod, *DBEditTCCod, *DBEditPPCod, *DBEditOpnfCod, *DBEditEmpCod;
+    TBitBtn *bbRCA, *bbCli, *sbCli, *bbTC, *bbPP, *bbOPNF, *bbEmp;
+    TEdit *EditRcaDes, *EditCliFan, *EditCliCNPJCPF, *EditCliLimite, *EditCliLimiteDisp;
+    TEdit *EditTcDes, *EditPlpgDes, *EditPlpgPzMedio, *EditOpnfDes, *EditEmpDes;
     TDBEdit *DBEditProgramado; // pvdtprog (hidden)
     TDBEdit *DBEditPedCli;     // pvpedcli (hidden)
     TDBRadioGroup *DBRadioGroupSta;
@@ -236,7 +218,6 @@ public:
     void FormClose(QObject *sender, TCloseAction &action) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
-    void FormDestroy(QObject *sender) override;
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;

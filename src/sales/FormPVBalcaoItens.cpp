@@ -336,17 +336,7 @@ void TFormPVBalcao::LigaEntradaItem()
 
 TFormPVBalcao::TEditsLinha TFormPVBalcao::EditsLinha() const
 {
-    TEditsLinha e{{EditProCod, EditProDes, EditUVECod, EditEmbDes, EditMaster, EditUn},
-                  EditVlUnit,
-                  EditVlProduto,
-                  EditVlVenda,
-                  EditPercDescAplicado,
-                  EditQtde,
-                  EditDescQtdeCod,
-                  EditPromocao,
-                  bbPro,
-                  bbPro->Caption()};
-    return e;
+    return EditsLinhaDe(*this);
 }
 
 void TFormPVBalcao::EditProCodExit(QObject *sender)
@@ -636,8 +626,7 @@ void TFormPVBalcao::EditPercDescAplicadoExit(QObject *sender)
 
 void TFormPVBalcao::EditVlVendaKeyPress(QObject *, QChar &key)
 {
-    if (!RecusaSinalNegativo(key))
-        FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
+    TeclaPrecoVenda(key, EditVlVenda->Text());
 }
 
 void TFormPVBalcao::EditPercDescAplicadoKeyPress(QObject *, QChar &key)

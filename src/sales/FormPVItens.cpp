@@ -350,17 +350,7 @@ void TFormPV::HabilitarLinhaItem(bool habilita)
 
 TFormPV::TEditsLinha TFormPV::EditsLinha() const
 {
-    TEditsLinha e{{EditProCod, EditProDes, EditUVECod, EditEmbDes, EditMaster, EditUn},
-                  EditVlUnit,
-                  EditVlProduto,
-                  EditVlVenda,
-                  EditPercDescAplicado,
-                  EditQtde,
-                  EditDescQtdeCod,
-                  EditPromocao,
-                  bbPro,
-                  bbPro->Caption()};
-    return e;
+    return EditsLinhaDe(*this);
 }
 
 void TFormPV::EditProCodExit(QObject *sender)
@@ -649,8 +639,7 @@ void TFormPV::EditQtdeKeyPress(QObject *, QChar &key)
 
 void TFormPV::EditVlVendaKeyPress(QObject *, QChar &key)
 {
-    if (!RecusaSinalNegativo(key))
-        FiltraTeclaDecimal(key, EditVlVenda->Text(), false, false);
+    TeclaPrecoVenda(key, EditVlVenda->Text());
 }
 
 void TFormPV::EditQtdeKeyUp(QObject *, int &key, TShiftState)

@@ -699,9 +699,7 @@ void TFormPVvarejo::FormCreate(QObject *sender)
     UsaGaveta = varejo::ConfS("conf_ecf_usa_gaveta");
     TravaSemEstoque = varejo::ConfS("conftravaprodutosemestoque");
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
-    const QString modo = LeRegistro(QStringLiteral("pv_bbpro_Caption"));
-    if (!modo.isEmpty())
-        bbPro->SetCaption(modo);
+    CarregaModoBuscaProduto(bbPro);
     LiberaListaReservaPV(ReservaPV);
     ItensPV = ListaItensPV();
     LiberaListaAtendimentoPV(AtendimentoPV);
@@ -1106,10 +1104,8 @@ void TFormPVvarejo::PreencheCaixaPadrao()
 
 void TFormPVvarejo::tbAlterarClick(QObject *)
 {
-    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
-        return;
-    const int pvcod = CodigoPedidoTela();
-    const int empresa = EmpresaPedidoTela();
+    int empresa = 0;
+    const int pvcod = PedidoParaAlterar(empresa);
     if (pvcod <= 0)
         return;
     if (!AlteraPedidoExclusivo(pvcod, empresa))
@@ -1326,22 +1322,13 @@ void TFormPVvarejo::QueryPVNewRecord(TDataSet &d)
          {"pvparcod", "pvvt", "pvqtdetitens", "pvqtdetitensate", "pvvtate", "pvclpcod",
           "pvclpcodate", "pvclippprorrog", "pv_qtde_cestas", "pvfrete", "pv_seguro"})
         d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
-    d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
-    const QDateTime agora = DataHoraServidor();
-    d.FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvdlanc")).SetAsDateTime(agora);
-    d.FieldByName(QStringLiteral("pvacompanhamento")).SetAsString(QStringLiteral("N"));
+    DatasNovoPedido(d);
 }
 
 void TFormPVvarejo::QueryPVINewRecord(TDataSet &d)
 {
-    d.FieldByName(QStringLiteral("pvipvempparcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    d.FieldByName(QStringLiteral("pvipvcod"))
-        .SetAsInteger(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
     // A new line comes from no basket: pvi_cesta_id stays NULL.
-    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
-        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+    PreencheNovaLinha(d);
 }
 
 void TFormPVvarejo::QueryPVCalcFields(TDataSet &d)
@@ -1771,10 +1758,4 @@ void TFormPVvarejo::FormClose(QObject *sender, TCloseAction &action)
 {
     FechaTelaPedidoMarcado(this, QueryPV, QueryPVI);
     TFormBase::FormClose(sender, action);
-}
-
-void TFormPVvarejo::FormDestroy(QObject *sender)
-{
-    GravaRegistro(QStringLiteral("pv_bbpro_Caption"), bbPro->Caption());
-    TFormBase::FormDestroy(sender);
 }

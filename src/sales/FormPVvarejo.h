@@ -196,17 +196,16 @@ public:
     void FormCreate(QObject *sender) override;
     void FormShow(QObject *sender) override;
     void FormClose(QObject *sender, TCloseAction &action) override;
-    void FormDestroy(QObject *sender) override;
     void FormKeyDown(QObject *sender, int &key, TShiftState shift) override;
     void FormKeyPress(QObject *sender, QChar &key) override;
+    // The order printout (ImprimePedido) over QAuxPV and QAuxPVI.
+    void tbImprimirClick(QObject *sender);
 
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;
     void tbGravarClick(QObject *sender) override;
     void tbExcluirClick(QObject *sender) override;
     void tbBuscarClick(QObject *sender) override;
-    // The order printout (ImprimePedido) over QAuxPV and QAuxPVI.
-    void tbImprimirClick(QObject *sender);
     void QAuxPVAfterScroll(TDataSet &dataSet);
     // How the price of the product being entered was found (ExplicaPrecoProduto).
     void bbJustificarClick(QObject *sender);

@@ -372,7 +372,7 @@ void TFormPVvarejo::LigaItens()
     EditVunvend->OnExit = {this, &TFormPVvarejo::EditVunvendExit};
     EditDesconto->OnExit = {this, &TFormPVvarejo::EditDescontoExit};
     EditVunvend->OnKeyPress = [this](QObject *, QChar &k) {
-        FiltraTeclaDecimal(k, EditVunvend->Text(), false, true);
+        TeclaPrecoVenda(k, EditVunvend->Text(), true);
     };
     EditDesconto->OnKeyPress = [this](QObject *, QChar &k) {
         FiltraTeclaDecimal(k, EditDesconto->Text(), true, true);

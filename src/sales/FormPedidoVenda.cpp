@@ -27,6 +27,10 @@
 #include "sales/RotinasItensPV.h"
 #include "sales/TravasPedido.h"
 
+#include <QDateTime>
+
+#include <algorithm>
+
 TFormPedidoVenda::TFormPedidoVenda(QWidget *parent, const QString &nome, const QString &titulo)
     : TFormBase(parent)
 {
@@ -121,6 +125,18 @@ void TFormPedidoVenda::LigaEventosPedido()
     DsPV->OnStateChange = {this, &TFormPedidoVenda::DsPVStateChange};
 }
 
+QString TFormPedidoVenda::ModoBuscaGravado()
+{
+    return LeRegistro(QStringLiteral("pv_bbpro_Caption"));
+}
+
+void TFormPedidoVenda::FormDestroy(QObject *sender)
+{
+    if (modoBuscaProduto_)
+        GravaRegistro(QStringLiteral("pv_bbpro_Caption"), modoBuscaProduto_());
+    TFormBase::FormDestroy(sender);
+}
+
 void TFormPedidoVenda::tbSairClick(QObject *)
 {
     Close();
@@ -196,8 +212,20 @@ void TFormPedidoVenda::EditProCodKeyPress(QObject *sender, QChar &key)
 {
     const TEditsLinha e = EditsLinha();
     EspacoAbreListagem(sender, key, QueryPV, e.BotaoBusca);
-    if (!key.isNull() && e.Modo == QLatin1String("Pro."))
+    if (!key.isNull())
+        TeclaCodigoProduto(key, e.Modo);
+}
+
+void TFormPedidoVenda::TeclaCodigoProduto(QChar &key, const QString &modo)
+{
+    if (modo == QLatin1String("Pro."))
         FiltraTeclaNumerica(key);
+}
+
+void TFormPedidoVenda::TeclaPrecoVenda(QChar &key, const QString &texto, bool variasVirgulas)
+{
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaDecimal(key, texto, false, variasVirgulas);
 }
 
 namespace {
@@ -365,6 +393,32 @@ void TFormPedidoVenda::GravaPedidoEItens()
         throw;
     }
     QueryPV->EnableControls();
+}
+
+int TFormPedidoVenda::PedidoParaAlterar(int &empresa) const
+{
+    empresa = 0;
+    if (!QueryPV->Active() || QueryPV->IsEmpty() || Editando())
+        return 0;
+    empresa = EmpresaPedidoTela();
+    return std::max(CodigoPedidoTela(), 0);
+}
+
+void TFormPedidoVenda::PreencheNovaLinha(TDataSet &d) const
+{
+    d.FieldByName(QStringLiteral("pvipvempparcod")).SetAsInteger(EmpresaPedidoTela());
+    d.FieldByName(QStringLiteral("pvipvcod")).SetAsInteger(CodigoPedidoTela());
+    for (const char *zero : {"pviqtdeate", "pviqtdeatecar"})
+        d.FieldByName(QString::fromLatin1(zero)).SetAsInteger(0);
+}
+
+void TFormPedidoVenda::DatasNovoPedido(TDataSet &d)
+{
+    d.FieldByName(QStringLiteral("pvsta")).SetAsString(QStringLiteral("AA"));
+    const QDateTime agora = DataHoraServidor();
+    d.FieldByName(QStringLiteral("pvdprog")).SetAsDateTime(agora);
+    d.FieldByName(QStringLiteral("pvdlanc")).SetAsDateTime(agora);
+    d.FieldByName(QStringLiteral("pvacompanhamento")).SetAsString(QStringLiteral("N"));
 }
 
 void TFormPedidoVenda::PreencheNovoPedido(TDataSet &d, const QString &canal)

@@ -5,6 +5,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <initializer_list>
 
 class TBitBtn;
@@ -138,6 +139,20 @@ public:
     };
     // The item line's edits as the screen names them (empty on a screen whose line is its own).
     virtual TEditsLinha EditsLinha() const;
+    // The edits of a screen whose line is named as the desk's (EditProCod, EditVlVenda, bbPro…).
+    template <class Tela> static TEditsLinha EditsLinhaDe(const Tela &t)
+    {
+        return {{t.EditProCod, t.EditProDes, t.EditUVECod, t.EditEmbDes, t.EditMaster, t.EditUn},
+                t.EditVlUnit,
+                t.EditVlProduto,
+                t.EditVlVenda,
+                t.EditPercDescAplicado,
+                t.EditQtde,
+                t.EditDescQtdeCod,
+                t.EditPromocao,
+                t.bbPro,
+                t.bbPro->Caption()};
+    }
     // The product code's handlers over EditsLinha: the code as entered kept, the descriptions
     // cleared when it changes, Space opening the listing and digits only in "Pro." mode.
     virtual void EditProCodEnter(QObject *sender);
@@ -154,6 +169,24 @@ public:
     // The product found for the typed text with one sellable packaging: its code (a reference or
     // bar code gives way to it), packaging and descriptions.
     static void MostraProdutoDigitado(const TEditsProduto &e, const TProdutoDigitadoPV &linha);
+    // The product search mode kept in the workstation's settings: read into the screen's search
+    // button (its caption "Pro.", "Ref." or "C.B.") at creation, written back when the screen is
+    // destroyed (FormDestroy).
+    template <class Botao> void CarregaModoBuscaProduto(Botao *botao)
+    {
+        modoBuscaProduto_ = [botao] { return botao->Caption(); };
+        const QString modo = ModoBuscaGravado();
+        if (!modo.isEmpty())
+            botao->SetCaption(modo);
+    }
+    void FormDestroy(QObject *sender) override;
+    // The keys of the item line's sale price: digits and the decimal comma (more than one when
+    // `variasVirgulas`); a minus sign refused with "Não é permitido informar valor negativo.",
+    // never in silence.
+    static void TeclaPrecoVenda(QChar &key, const QString &texto, bool variasVirgulas = false);
+    // The keys of the product code: in "Pro." mode (`modo`) digits only, so a code with letters
+    // never reaches a statement.
+    static void TeclaCodigoProduto(QChar &key, const QString &modo);
     // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
     // the refusal names (may be null), focused.
     static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);
@@ -207,6 +240,15 @@ protected:
     // caller's when it holds one); the header goes back into edit. A failure rolls back, keeps
     // the changes pending and the order in edit, and passes on.
     void GravaPedidoEItens();
+    // The order on screen that "&Alterar" may take: its code (0 while editing, with none loaded
+    // or none stored) and its company.
+    int PedidoParaAlterar(int &empresa) const;
+    // A new line of the order (the lines of the counter/wholesale and approval screens): its
+    // company and order from the header, nothing attended yet.
+    void PreencheNovaLinha(TDataSet &d) const;
+    // A new order of the counter/wholesale and approval screens: status "AA", scheduled and
+    // launched now, not followed up.
+    static void DatasNovoPedido(TDataSet &d);
     // A new order's header: status "AP" with quotations configured (conf_usa_pv_orc) else "AA",
     // situation "DIGITANDO", the channel, the company, no code, the totals, freight and
     // insurance 0, scheduled now, not blocked, freight type "0".
@@ -217,7 +259,9 @@ protected:
     void CarimbaPedido(TDataSet &d, bool primeiraAlteracao);
 
 private:
+    static QString ModoBuscaGravado();
     int imagemBarra_ = 0;
+    std::function<QString()> modoBuscaProduto_;
 };
 
 // The texts of the client checks, so a screen other than the orders' (the service note) can

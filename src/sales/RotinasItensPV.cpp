@@ -178,8 +178,9 @@ QString PendenciaOrigemPrecoPV(TDataSet &pedido, const QString &produto, const Q
 
 // ---- The order as the basket's target ----
 
-TAlvoCestaPedidoPV::TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens)
-    : pedido_(pedido), itens_(itens)
+TAlvoCestaPedidoPV::TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens, double &peso,
+                                       std::function<void(double)> mostraPeso)
+    : pedido_(pedido), itens_(itens), peso_(peso), mostraPeso_(std::move(mostraPeso))
 {
     colunas_.Embalagem = QStringLiteral("pviuvecod");
     colunas_.ValorBruto = QStringLiteral("pvivltab");

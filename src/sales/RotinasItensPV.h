@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <functional>
+
 #include <initializer_list>
 #include <tuple>
 #include <vector>
@@ -89,7 +91,9 @@ QString PendenciaOrigemPrecoPV(TDataSet &pedido, const QString &produto, const Q
 class TAlvoCestaPedidoPV : public IAlvoCesta
 {
 public:
-    TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens);
+    // `peso`: the screen's running weight, which `mostraPeso` shows where the screen shows it.
+    TAlvoCestaPedidoPV(TDataSet &pedido, TDataSet &itens, double &peso,
+                       std::function<void(double)> mostraPeso);
 
     TDataSet &ItensCesta() override { return itens_; }
     TDataSet &CabecalhoCesta() override { return pedido_; }
@@ -97,6 +101,12 @@ public:
     // The basket is the one its lines carry.
     int CestaLancada() const override;
     void DefineCestaLancada(int) override {}
+    double PesoCesta() const override { return peso_; }
+    void DefinePesoCesta(double peso) override
+    {
+        peso_ = peso;
+        mostraPeso_(peso);
+    }
 
 protected:
     // A code of the order's header.
@@ -107,4 +117,6 @@ protected:
     TDataSet &pedido_;
     TDataSet &itens_;
     TColunasAlvoCesta colunas_;
+    double &peso_;
+    std::function<void(double)> mostraPeso_;
 };

@@ -223,8 +223,7 @@ void TFormPVCB::CriaEntradaItens()
                                           bbProClick(bbPro);
                                       return;
                                   }
-                                  if (bbPro->Caption() == QLatin1String("Pro."))
-                                      FiltraTeclaNumerica(k);
+                                  TeclaCodigoProduto(k, bbPro->Caption());
                                   Q_UNUSED(sender);
                               }};
     EditProCod->OnExit = {this, &TFormPVCB::EditProCodExit};
@@ -235,7 +234,7 @@ void TFormPVCB::CriaEntradaItens()
     EditPercDescAplicado->OnExit = {this, &TFormPVCB::EditPercDescAplicadoExit};
     EditVlVenda->OnKeyPress = {this, [this](QObject *, QChar &k) {
                                    if (k != QChar(u'\r'))
-                                       FiltraTeclaDecimal(k, EditVlVenda->Text(), false, false);
+                                       TeclaPrecoVenda(k, EditVlVenda->Text());
                                }};
     EditPercDescAplicado->OnKeyPress = {this, [this](QObject *, QChar &k) {
                                             if (k != QChar(u'\r'))
