@@ -263,10 +263,46 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
              return Nota(301, 7105);
          },
          QString()},
-        {"eletrônica, espécie CF", true,
+        {"eletrônica, cupom do ECF", true,
          [&] {
              nfe(true);
              Operacao(7105, "S", "GC", "opnfesp = 'CF'");
+             const int nf = Nota(301, 7105);
+             ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = 'BE0123' where nfcod = :0"),
+                        nf);
+             return nf;
+         },
+         QString()},
+        // A coupon sale without a fiscal printer went out as an NFC-e: the same rule as an NF-e.
+        {"eletrônica, NFC-e nada enviado", true,
+         [&] {
+             nfe(true);
+             Operacao(7105, "S", "GC", "opnfesp = 'CF'");
+             return Nota(301, 7105);
+         },
+         naoEnviada},
+        {"eletrônica, NFC-e só autorizada", true,
+         [&] {
+             nfe(true);
+             Operacao(7105, "S", "GC", "opnfesp = 'CF'");
+             const int nf = Nota(301, 7105);
+             protocolos(nf, "135240000000001", "", "", "");
+             return nf;
+         },
+         naoCancelada},
+        {"eletrônica, NFC-e autorizada e cancelada", true,
+         [&] {
+             nfe(true);
+             Operacao(7105, "S", "GC", "opnfesp = 'CF'");
+             const int nf = Nota(301, 7105);
+             protocolos(nf, "135240000000001", "135240000000002", "", "");
+             return nf;
+         },
+         QString()},
+        {"eletrônica, NFC-e de operação G", true,
+         [&] {
+             nfe(true);
+             Operacao(7105, "S", "G", "opnfesp = 'CF'");
              return Nota(301, 7105);
          },
          QString()},
