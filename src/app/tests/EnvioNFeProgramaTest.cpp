@@ -78,7 +78,8 @@ TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
     // company's A1 and its password), the authority's addresses and CA, the official schemas.
     const QDir programa(pasta.path());
     Escreve(programa.filePath(QStringLiteral("aliases.ini")),
-            QStringLiteral("[Orvalek]\nDatabase=%1\nServername=%2\nUID=%3\nPort=%4\n")
+            QStringLiteral("[Orvalek]\nDatabase=%1\nServername=%2\nUID=%3\nPort=%4\n"
+                           "Password=confiavel\n") // the test cluster trusts local users
                 .arg(QString::fromUtf8(TestDatabase::DatabaseName()),
                      qEnvironmentVariable("PGHOST"),
                      qEnvironmentVariable("PGUSER", QStringLiteral("postgres")),

@@ -439,7 +439,10 @@ void TFormEnvioNFe::ResultadoConsulta(const QString &numero, const QString &, co
 
 void TFormEnvioNFe::AdicionarLog(const QString &texto)
 {
-    MemoLog->append(texto.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+    // Always as rich text: a line without a tag would be taken as plain text and show its
+    // escaped quotes and ampersands as entities.
+    MemoLog->append(QStringLiteral("<span>%1</span>")
+                        .arg(texto.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

@@ -21,6 +21,7 @@
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
 #include "sales_queries/FormConsultaNF.h"
