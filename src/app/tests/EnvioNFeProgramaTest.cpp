@@ -10,6 +10,7 @@
 #include "core/data/Sessao.h"
 #include "documents/nfe/tests/TabelaServicosTeste.h"
 #include "platform/system/Processes.h"
+#include "platform/ui/ScriptedDialogs.h"
 #include "shell/ConexaoDados.h"
 #include "shell/MenuDispatcher.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -49,6 +50,9 @@ QString Texto(const QString &sql, const Variant &p)
 TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
 {
     TestDatabase::Conecta(dbvux());
+    // No message on the way: one would fail the test instead of waiting for an answer.
+    TScriptedDialogs dialogs;
+    dialogs.OnFailure = [](const QString &falha) { ADD_FAILURE() << falha.toStdString(); };
     QTemporaryDir pasta;
     ASSERT_TRUE(pasta.isValid());
     qputenv("ORVALEK_HOME", pasta.path().toUtf8());
@@ -152,22 +156,23 @@ TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
                                     "coalesce(nfesituacao, '') from nfe where nfenfcod = :0"),
                      nfcod);
     };
+    // The DANFE of the note is saved in the company's PDF folder after the protocol.
+    const auto danfe = [&] {
+        const QString chave =
+            Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod).mid(3);
+        return programa.filePath(QStringLiteral("pdf/")) + chave + QStringLiteral("-nfe.pdf");
+    };
     QDeadlineTimer prazo(90000);
     while (!prazo.hasExpired() && envio.state() == QProcess::Running &&
-           situacao() != QLatin1String("100|AUTORIZADO"))
+           (situacao() != QLatin1String("100|AUTORIZADO") || !QFile::exists(danfe())))
         QTest::qWait(100);
     EXPECT_EQ(situacao(), QStringLiteral("100|AUTORIZADO"))
         << QString::fromUtf8(envio.readAll()).toStdString();
     EXPECT_FALSE(
         Texto(QStringLiteral("select nfe_infprot_nprot from nfe where nfenfcod = :0"), nfcod)
             .isEmpty());
+    EXPECT_TRUE(QFile::exists(danfe())) << danfe().toStdString();
     EXPECT_EQ(envio.state(), QProcess::Running) << "the sender stays open for its next cycle";
-    // The DANFE of the note in the company's PDF folder.
-    const QString chave =
-        Texto(QStringLiteral("select nfechave from nfe where nfenfcod = :0"), nfcod).mid(3);
-    EXPECT_TRUE(QFile::exists(programa.filePath(QStringLiteral("pdf/")) + chave +
-                              QStringLiteral("-nfe.pdf")))
-        << chave.toStdString();
 }
 
 } // namespace
