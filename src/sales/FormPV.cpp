@@ -1165,17 +1165,7 @@ void TFormPV::DBRadioGroupStaClick(QObject *)
 
 void TFormPV::bbDetalheBloqueioClick(QObject *)
 {
-    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
-        return;
-    const int pvcod = CodigoPedidoTela();
-    const int empresa = EmpresaPedidoTela();
-    const int situacao = MostraSituacaoAutorizacaoPV(pvcod);
-    if (situacao == 2)
-        return;
-    if (!Editando())
-        AbrePedido(pvcod, empresa);
-    else if (situacao == 0)
-        QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+    MostraDetalhesBloqueio();
 }
 
 void TFormPV::tbAutorizacaoClick(QObject *)

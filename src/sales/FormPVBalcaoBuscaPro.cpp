@@ -73,16 +73,10 @@ bool ColunaDoPrecoBalcao(const QString &coluna)
 
 TFormPVBalcaoBuscaPro::TFormPVBalcaoBuscaPro(QWidget *parent) : TFormListagem(parent, false)
 {
-    setObjectName(QStringLiteral("FormPVBalcaoBuscaPro"));
-    SetCaption(QStringLiteral("Busca Produto Balcão [v23.03.23.01]"));
-    setWindowFlag(Qt::Window, true);
-    resize(1000, 480);
-    SetKeyPreview(true);
-
-    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
-                         cbSemEstoque);
-    DBGridB->SetDataSource(DMPVBalcaoBuscaProCompartilhado().DsPro);
-    AdicionaColunasBuscaPro(*DBGridB, ColunasGradeProdutoBalcao);
+    MontaJanelaBuscaPro(*this, Layout(), QStringLiteral("FormPVBalcaoBuscaPro"),
+                        QStringLiteral("Busca Produto Balcão [v23.03.23.01]"),
+                        DMPVBalcaoBuscaProCompartilhado().DsPro, ColunasGradeProdutoBalcao,
+                        cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel, cbSemEstoque);
     StatusBar1->Panels()[0].SetText(QStringLiteral("Busca por CÓDIGO:"));
     StatusBar1->Panels()[0].SetWidth(200);
     if (StatusBar1->Panels().Count() < 3)

@@ -355,26 +355,7 @@ void TFormPVBalcao::tbAutorizacaoClick(QObject *)
 
 void TFormPVBalcao::bbDetalheBloqueioClick(QObject *)
 {
-    if (!QueryPVI->Active() || QueryPVI->IsEmpty())
-        return;
-    const int pvcod = CodigoPedidoTela();
-    const int empresa = EmpresaPedidoTela();
-    const bool editando = Editando();
-    const int situacao = MostraSituacaoAutorizacaoPV(pvcod, !editando);
-    if (situacao == 2)
-        return;
-    if (!editando) {
-        AbrePedido(pvcod, empresa);
-        DsPVStateChange(DsPV);
-        return;
-    }
-    // An order in edit writes the unblocking with its header, which stays as typed.
-    if (situacao == 0) {
-        try {
-            QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
-            GravaCabecalhoParcial();
-        } catch (const Exception &e) {
-            MostraTextoExcecao(e);
-        }
-    }
+    // While the order is altered the unblocking is written at once, as on the desk (its header
+    // keeps its edit, not written by this button).
+    MostraDetalhesBloqueio();
 }

@@ -69,6 +69,22 @@ void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> co
     lista.EndUpdate();
 }
 
+void MontaJanelaBuscaPro(TFormListagem &busca, QVBoxLayout *layout, const QString &nome,
+                         const QString &titulo, TDataSource *fonte,
+                         std::span<const TColunaBuscaPro> colunas, TCheckBox *&promocao,
+                         TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                         TCheckBox *&semEstoque)
+{
+    busca.setObjectName(nome);
+    busca.SetCaption(titulo);
+    busca.setWindowFlag(Qt::Window, true);
+    busca.resize(1000, 480);
+    busca.SetKeyPreview(true);
+    MontaLegendaBuscaPro(&busca, layout, promocao, campanha, brinde, descFlexivel, semEstoque);
+    busca.DBGridB->SetDataSource(fonte);
+    AdicionaColunasBuscaPro(*busca.DBGridB, colunas);
+}
+
 void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
                           TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
                           TCheckBox *&semEstoque)
@@ -155,17 +171,10 @@ TColor CorLinhaBuscaPro(double estdisp, double promocao, double campanha, double
 
 TFormPVBuscaPro::TFormPVBuscaPro(QWidget *parent) : TFormListagem(parent, false)
 {
-    setObjectName(QStringLiteral("FormPVBuscaPro"));
-    SetCaption(QStringLiteral("Busca Produto - [v17.06.21.01]"));
-    // An application window of its own, with its own taskbar button.
-    setWindowFlag(Qt::Window, true);
-    resize(1000, 480);
-    SetKeyPreview(true);
-
-    MontaLegendaBuscaPro(this, Layout(), cbPromocao, cbCampanha, cbBrinde, cbDescFlexivel,
-                         cbSemEstoque);
-    DBGridB->SetDataSource(DMPVBuscaProCompartilhado().DsPro);
-    AdicionaColunasBuscaPro(*DBGridB, ColunasGrid);
+    MontaJanelaBuscaPro(*this, Layout(), QStringLiteral("FormPVBuscaPro"),
+                        QStringLiteral("Busca Produto - [v17.06.21.01]"),
+                        DMPVBuscaProCompartilhado().DsPro, ColunasGrid, cbPromocao, cbCampanha,
+                        cbBrinde, cbDescFlexivel, cbSemEstoque);
 
     // Flashes the window while the dialog is open.
     Timer1->SetInterval(300);

@@ -9,6 +9,7 @@
 #include <span>
 
 class QVBoxLayout;
+class TDataSource;
 class TParams;
 class TQuery;
 class TCheckBox;
@@ -142,6 +143,15 @@ void AdicionaColunasBuscaPro(TDBGrid &grade, std::span<const TColunaBuscaPro> co
 void MontaLegendaBuscaPro(QWidget *pai, QVBoxLayout *layout, TCheckBox *&promocao,
                           TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
                           TCheckBox *&semEstoque);
+
+// The frame both product searches share: a window of its own (its own taskbar button),
+// 1000 × 480, key preview, the legend with the filter boxes at the top and the grid over `fonte`
+// with `colunas` (`layout` the listing's own).
+void MontaJanelaBuscaPro(TFormListagem &busca, QVBoxLayout *layout, const QString &nome,
+                         const QString &titulo, TDataSource *fonte,
+                         std::span<const TColunaBuscaPro> colunas, TCheckBox *&promocao,
+                         TCheckBox *&campanha, TCheckBox *&brinde, TCheckBox *&descFlexivel,
+                         TCheckBox *&semEstoque);
 
 // Paints a search row's cell in the row's colour (CorLinhaBuscaPro of the open search).
 void DesenhaCelulaBuscaPro(TDBGrid *grade, TQuery *consulta, TForm *tela, const QRect &rect,

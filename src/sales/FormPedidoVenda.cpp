@@ -20,6 +20,7 @@
 #include "platform/ui/PageControl.h"
 #include "platform/ui/ToolBar.h"
 #include "registrations/RegistroEmEdicao.h"
+#include "sales/DescontoCabecalhoPV.h"
 #include "sales/FormExc.h"
 #include "sales/FormExt.h"
 #include "sales/FormPVLinhas.h"
@@ -319,6 +320,23 @@ void TFormPedidoVenda::FechaOuDesiste()
         Close();
     else
         Desiste();
+}
+
+void TFormPedidoVenda::MostraDetalhesBloqueio()
+{
+    if (!QueryPVI || !QueryPVI->Active() || QueryPVI->IsEmpty())
+        return;
+    const int pvcod = CodigoPedidoTela();
+    const int empresa = EmpresaPedidoTela();
+    const int situacao = MostraSituacaoAutorizacaoPV(pvcod);
+    if (situacao == 2)
+        return;
+    if (!Editando()) {
+        AbrePedido(pvcod, empresa);
+        DsPVStateChange(DsPV);
+    } else if (situacao == 0) {
+        QueryPV->FieldByName(QStringLiteral("pvbloq")).SetAsString(QStringLiteral("N"));
+    }
 }
 
 bool TFormPedidoVenda::ExcluiPedido(const QString &chave)

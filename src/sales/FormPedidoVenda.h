@@ -227,6 +227,11 @@ protected:
     // marks cleared); false (after its message) keeps the edit.
     virtual bool DescartaEdicao(int pvcod, int empresa);
 
+    // "Detalhes" of the order's block (only with lines): the state of its discount requests
+    // (MostraSituacaoAutorizacaoPV); none pending or refused clears the stored block at once. The
+    // order is then read again, or, while it is being inserted or altered, keeps its edit with
+    // pvbloq "N"; with requests pending nothing changes.
+    void MostraDetalhesBloqueio();
     // "&Excluir" once the screen's own checks passed: "Tem certeza que deseja excluir esse
     // pedido?", then the deletion dialog of `chave` over DsPV (it deletes in its own
     // transaction). False when the user declined.

@@ -824,14 +824,8 @@ void TFormPVCB::tbExcluirClick(QObject *)
                        MENS_ADVERTENCIA);
         return;
     }
-    if (MostraMensagem(QStringLiteral("Tem certeza que deseja excluir esse pedido?"),
-                       MENS_CONFIRMACAO) != mrYes)
+    if (!ExcluiPedido(QStringLiteral("formpv")))
         return;
-    TFormExc *dialogo = CreateForm<TFormExc>();
-    dialogo->Chave = QStringLiteral("formpv");
-    dialogo->FonteOrigem = DsPV;
-    dialogo->ShowModal();
-    dialogo->Release();
     AbrirPedido(pvcod);
     tbExcluir->SetEnabled(false);
 }
