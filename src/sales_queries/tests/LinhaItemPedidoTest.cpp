@@ -34,7 +34,8 @@ template <> struct LinhaItem<TFormPV>
     static TEdit *Codigo(TFormPV &t) { return t.EditProCod; }
     static TEdit *Preco(TFormPV &t) { return t.EditVlVenda; }
     static void ModoPro(TFormPV &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static TDataSet &Linhas(TFormPV &t) { return *t.QueryPVI; }
+    static void Prepara(TFormPV &) {}
+    static TQuery &Linhas(TFormPV &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro() { return {"pvivltab", "vlunit", "vldesc"}; }
 };
 
@@ -43,7 +44,8 @@ template <> struct LinhaItem<TFormPVBalcao>
     static TEdit *Codigo(TFormPVBalcao &t) { return t.EditProCod; }
     static TEdit *Preco(TFormPVBalcao &t) { return t.EditVlVenda; }
     static void ModoPro(TFormPVBalcao &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static TDataSet &Linhas(TFormPVBalcao &t) { return *t.QueryPVI; }
+    static void Prepara(TFormPVBalcao &) {}
+    static TQuery &Linhas(TFormPVBalcao &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivltab", "pvivlven", "pvivltotal", "vlunit", "vldesc"};
@@ -55,7 +57,9 @@ template <> struct LinhaItem<TFormPVvarejo>
     static TEdit *Codigo(TFormPVvarejo &t) { return t.EditCodPro; }
     static TEdit *Preco(TFormPVvarejo &t) { return t.EditVunvend; }
     static void ModoPro(TFormPVvarejo &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static TDataSet &Linhas(TFormPVvarejo &t) { return *t.QueryPVI; }
+    // The lines' statement is set when the screen is shown.
+    static void Prepara(TFormPVvarejo &t) { t.FormShow(&t); }
+    static TQuery &Linhas(TFormPVvarejo &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro() { return {"pvivt"}; }
 };
 
@@ -64,7 +68,8 @@ template <> struct LinhaItem<TFormPVAprov>
     static TEdit *Codigo(TFormPVAprov &t) { return t.EditProCod; }
     static TEdit *Preco(TFormPVAprov &t) { return t.EditValorVenda; }
     static void ModoPro(TFormPVAprov &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static TDataSet &Linhas(TFormPVAprov &t) { return *t.QueryPVI; }
+    static void Prepara(TFormPVAprov &) {}
+    static TQuery &Linhas(TFormPVAprov &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivv", "pvivvate", "ValorTotal", "VlTotalAte"};
@@ -76,7 +81,8 @@ template <> struct LinhaItem<TFormPVCB>
     static TEdit *Codigo(TFormPVCB &t) { return t.EditProCod; }
     static TEdit *Preco(TFormPVCB &t) { return t.EditVlVenda; }
     static void ModoPro(TFormPVCB &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static TDataSet &Linhas(TFormPVCB &t) { return *t.QueryPVICB; }
+    static void Prepara(TFormPVCB &) {}
+    static TQuery &Linhas(TFormPVCB &t) { return *t.QueryPVICB; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivltab", "vlunit", "pvivlven", "pvivltotal"};
@@ -122,14 +128,19 @@ using TelasPedido =
     ::testing::Types<TFormPV, TFormPVBalcao, TFormPVvarejo, TFormPVAprov, TFormPVCB>;
 TYPED_TEST_SUITE(LinhaItemPedidoTest, TelasPedido);
 
-// The lines opened again (another order, then back) keep their money columns as "#,##0.00".
+// The lines opened again keep their money columns as "#,##0.00" (their fields come with each
+// opening on some screens).
 TYPED_TEST(LinhaItemPedidoTest, DinheiroAposReabrirAsLinhas)
 {
     using L = typename TestFixture::L;
     auto &tela = *this->tela_;
+    L::Prepara(tela);
+    TQuery &linhas = L::Linhas(tela);
     for (int vez = 0; vez < 2; ++vez) {
-        tela.AbrePedido(0, TFixtureVendas::Empresa);
-        TDataSet &linhas = L::Linhas(tela);
+        linhas.Close();
+        linhas.Params()[0].SetAsInteger(0);
+        linhas.Params()[1].SetAsInteger(TFixtureVendas::Empresa);
+        linhas.Open();
         ASSERT_TRUE(linhas.Active());
         for (const char *campo : L::Dinheiro()) {
             SCOPED_TRACE(campo);
