@@ -156,12 +156,7 @@ void TFormCPRPag::CamposRateio()
 
 void TFormCPRPag::MontaCodigos(QWidget *p, QGridLayout *g, int &linha)
 {
-    const auto codigo = [p](const char *nome) {
-        auto *e = new TEdit(p);
-        e->SetName(QString::fromLatin1(nome));
-        e->setMaximumWidth(110);
-        return e;
-    };
+    const auto codigo = [p](const char *nome) { return NovoEdit(p, nome, 0, 110); };
     const auto seta = [p](const char *nome) {
         auto *b = new TSpeedButton(p);
         b->setObjectName(QString::fromLatin1(nome));
@@ -229,15 +224,10 @@ void TFormCPRPag::MontaRateio(QWidget *aba, QVBoxLayout *vr)
 {
     Panel3 = new TPanel(aba);
     Panel3->SetName(QStringLiteral("Panel3"));
-    EditRatCCCod = new TEdit(Panel3);
-    EditRatCCCod->SetName(QStringLiteral("EditRatCCCod"));
-    EditRatCCCod->SetMaxLength(3);
-    EditRatCCCod->setMaximumWidth(50);
+    EditRatCCCod = NovoEdit(Panel3, "EditRatCCCod", 3, 50);
     EditRatCCDes = NovaDescricao(Panel3, "EditRatCCDes");
     bbRatCC = NovoBotaoLista(Panel3, "bbRatCC", QStringLiteral("Listagem de Centros de Custo"));
-    EditRatVl = new TEdit(Panel3);
-    EditRatVl->SetName(QStringLiteral("EditRatVl"));
-    EditRatVl->setMaximumWidth(100);
+    EditRatVl = NovoEdit(Panel3, "EditRatVl", 0, 100);
     MemoRcObs = new TMemo(Panel3);
     MemoRcObs->setObjectName(QStringLiteral("MemoRcObs"));
     MemoRcObs->setMaximumHeight(40);

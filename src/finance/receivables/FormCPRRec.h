@@ -34,7 +34,7 @@ public:
     TSpeedButton *bbCPRRCA;
     TDBEdit *DBEdit11; // observation
 
-    TRateioTitulo *Rateio;
+    TRateioTitulo *Rateio = nullptr;
 
     void AtualizaTotaisRateio() override;
     // The document of the current instalment row ("LA", its history row and its link).

@@ -88,16 +88,6 @@ TMaskEdit *NovaData(QWidget *pai, const char *nome)
     return e;
 }
 
-TEdit *NovoEdit(QWidget *pai, const char *nome, int maximo, int largura)
-{
-    auto *e = new TEdit(pai);
-    e->SetName(QString::fromLatin1(nome));
-    if (maximo > 0)
-        e->SetMaxLength(maximo);
-    e->setMaximumWidth(largura);
-    return e;
-}
-
 } // namespace
 
 TFormTitulo::TFormTitulo(const TConfiguracaoTitulo &configuracao, QWidget *parent)
@@ -462,6 +452,16 @@ void TFormTitulo::DefineGravacao(TUpdateSQL *update, const QString &tabela,
     update->ModifySQL().SetText(QStringLiteral("update ") + tabela + QStringLiteral(" set ") +
                                 atribuicoes.join(QStringLiteral(", ")) + onde);
     update->DeleteSQL().SetText(QStringLiteral("delete from ") + tabela + onde);
+}
+
+TEdit *TFormTitulo::NovoEdit(QWidget *pai, const char *nome, int maximo, int largura)
+{
+    auto *e = new TEdit(pai);
+    e->SetName(QString::fromLatin1(nome));
+    if (maximo > 0)
+        e->SetMaxLength(maximo);
+    e->setMaximumWidth(largura);
+    return e;
 }
 
 bool TFormTitulo::Editando() const

@@ -287,6 +287,8 @@ protected:
     void AdicionaLinha(QGridLayout *grade, int &linha, const QString &rotulo,
                        const QList<QWidget *> &controles);
     QLabel *Rotulo(QWidget *pai, const QString &texto);
+    // A plain edit named, at most `maximo` characters (when above 0) and `largura` wide.
+    static TEdit *NovoEdit(QWidget *pai, const char *nome, int maximo, int largura);
     std::function<void(QObject *, int, QString &)> EventoLookup();
     // A calculated field's handler showing the description a statement (":0" the code) finds
     // for a code column: empty while the code is empty.
