@@ -178,6 +178,8 @@ void TTestHttpServer::Write(QTcpSocket *socket, const TTestHttpAnswer &answer)
         socket->abort();
     else
         socket->disconnectFromHost();
+    if (answer.Written)
+        answer.Written();
 }
 
 // ---- SMTP -------------------------------------------------------------------------------

@@ -36,6 +36,7 @@ TCommandBatch::~TCommandBatch() = default;
 int TCommandBatch::Add(const QString &sql, const Variant &values, const QString &noRowsError)
 {
     const TParsedSql parsed = ParseSqlParams(sql);
+    CheckParamOrder(parsed, sql);
     if (parsed.Text.trimmed().isEmpty())
         throw EDatabaseError(QStringLiteral("No SQL statement available"));
     TParams params;

@@ -392,6 +392,7 @@ void TDatabase::Rollback()
 int TDatabase::Execute(const QString &sql, const Variant &values)
 {
     const TParsedSql parsed = ParseSqlParams(sql);
+    CheckParamOrder(parsed, sql);
     TParams params;
     params.Rebuild(parsed.Names);
     params.SetValues(values);

@@ -54,6 +54,7 @@ void TQuery::EnsureParsed()
     if (parsedValid_)
         return;
     parsed_ = ParseSqlParams(sql_.Text());
+    CheckParamOrder(parsed_, sql_.Text());
     params_.Rebuild(parsed_.Names);
     parsedValid_ = true;
 }
