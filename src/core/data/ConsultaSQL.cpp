@@ -149,7 +149,12 @@ void ExecutaSQL(const QString &sql, const Variant &params)
     query->ExecSQL();
 }
 
+namespace {
+
+// A lost connection as the clerk reads it.
 const QString MensagemConexaoPerdida = QStringLiteral("Perda de conexão com o servidor.");
+
+} // namespace
 
 bool AbreTabela(TDataSet &dataSet)
 {

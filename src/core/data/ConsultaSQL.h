@@ -36,13 +36,8 @@ void ExecutaSQL(const QString &sql, const Variant &params = Variant());
 // Opens a closed dataset under the hourglass cursor; true when it is open. An already open
 // dataset is left alone (cursor untouched). A failure raises "Erro na abertura da tabela",
 // the error's message and the SQL text, separated by two carriage returns each; a database
-// error keeps its class, SQLSTATE and lost-connection flag. Two failures are the clerk's, not
-// the developer's, and are told in Portuguese alone, the statement going to the log (stderr):
-// a lost connection (MensagemConexaoPerdida) and a text refused before it was sent (a NUL
-// character, the data layer's own text).
+// error keeps its class, SQLSTATE and lost-connection flag.
 bool AbreTabela(TDataSet &dataSet);
-
-extern const QString MensagemConexaoPerdida; // "Perda de conexão com o servidor."
 
 // A query on the database bound to TControleTransacao, opened through AbreTabela.
 std::unique_ptr<TQuery> AbreQuery(const QString &sql);

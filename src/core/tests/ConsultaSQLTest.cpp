@@ -186,7 +186,7 @@ TEST_F(ConsultaSQL, AbreTabelaTellsTheClerkOnlyThePortugueseText)
     for (int vez = 1; vez <= 2; ++vez) {
         SCOPED_TRACE(vez);
         const auto [texto, perdida] = mensagem(QStringLiteral("select 1"), Variant());
-        EXPECT_EQ(texto, MensagemConexaoPerdida);
+        EXPECT_EQ(texto, QStringLiteral("Perda de conexão com o servidor."));
         EXPECT_TRUE(perdida);
     }
     TestDatabase::Conecta(dbvux());

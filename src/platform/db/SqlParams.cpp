@@ -1,4 +1,5 @@
 #include "platform/db/SqlParams.h"
+#include "platform/db/ParamOrder.h"
 
 #include "platform/rtl/Exceptions.h"
 

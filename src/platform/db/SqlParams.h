@@ -19,13 +19,6 @@ struct TParsedSql
 
 TParsedSql ParseSqlParams(const QString &sql);
 
-// Values bind by position in the order the names first appear, so a statement numbered out of
-// that order (":1 … :0", or ":1" first) would silently take each value for another parameter.
-// Refuses (EDatabaseError naming the statement) one whose numbered parameters do not first
-// appear as :0, :1, :2 … in that order; named parameters may stand among them. Checked as a
-// statement is prepared (TQuery, TDatabase::Execute, TCommandBatch::Add).
-void CheckParamOrder(const TParsedSql &parsed, const QString &sql);
-
 // Index just past the string literal, quoted identifier, comment or dollar-quoted text that
 // starts at position i of sql, or i when none starts there.
 qsizetype SkipSqlLiteral(const QString &sql, qsizetype i);

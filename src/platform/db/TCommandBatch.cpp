@@ -1,4 +1,5 @@
 #include "platform/db/TCommandBatch.h"
+#include "platform/db/ParamOrder.h"
 
 #include "platform/db/PreparadoInvalido.h"
 

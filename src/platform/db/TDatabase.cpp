@@ -1,4 +1,5 @@
 #include "platform/db/TDatabase.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/PgLink.h"
 #include "platform/db/PreparadoInvalido.h"
 

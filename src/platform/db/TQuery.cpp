@@ -1,4 +1,5 @@
 #include "platform/db/TQuery.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/TQueryPreparada.h"
 
 #include "platform/db/PgLink.h"

@@ -1,4 +1,4 @@
-#include "platform/db/SqlParams.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
