@@ -178,8 +178,6 @@ void TTestHttpServer::Write(QTcpSocket *socket, const TTestHttpAnswer &answer)
         socket->abort();
     else
         socket->disconnectFromHost();
-    if (answer.Written)
-        answer.Written();
 }
 
 // ---- SMTP -------------------------------------------------------------------------------

@@ -38,7 +38,6 @@ struct TTestHttpAnswer
     bool Hang = false; // never answer (time-out tests)
     bool Cut = false;  // the head and half the body, then the connection is closed
     int DelayMs = 0;   // answered this long later, from the event loop (the server never blocks)
-    std::function<void()> Written; // called once the answer went out (a delayed one too)
 };
 
 // The TLS side of a test server: its certificate and key (PEM), the authorities whose client

@@ -208,12 +208,12 @@ protected:
     }
 };
 
-// The window's event loop runs in every phase of the receipt query: while each exchange is
-// under way (from the authority's receiving the request to its answer going out) and during
-// each wait between polls. A timer of the window counts its ticks; each phase must see one.
-// This does not depend on how loaded the machine is: the tick timer is due before the
-// authority's delayed answer and before each step of the wait ends, so a running loop always
-// fires it first, and a blocked thread never does.
+// The window's event loop runs in every phase of the receipt query: in each exchange (from the
+// authority's receiving the request to the query's going on with the answer) and in each wait
+// between polls. A timer of the window counts its ticks; each phase must see one. This does not
+// depend on how loaded the machine is: the tick timer is due before the authority's delayed
+// answer and before each step of a wait ends, so a running loop always fires it first, and a
+// blocked thread never does.
 TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
 {
     NovaNota(1);
@@ -229,28 +229,31 @@ TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
     QTimer timer;
     timer.setInterval(50);
     QObject::connect(&timer, &QTimer::timeout, [&] { ++batidas; });
-    // Each phase: its name and the ticks counted when it began and when it ended.
+    // Each phase: its name and the ticks counted when it began and when it ended. An exchange
+    // ends where the next phase begins (the wait after it, or the end of the query).
     struct TFase
     {
         QString nome;
         int inicio, fim = -1;
     };
     QList<TFase> fases;
+    const auto comeca = [&](const QString &nome) {
+        if (!fases.isEmpty() && fases.last().fim < 0)
+            fases.last().fim = batidas;
+        fases.append({nome, batidas});
+    };
     const QByteArray caminho = TFiscoConsultasMock::CaminhoRetAutorizacao;
     const TTaxAuthorityMock::TServico servico = fisco.Servicos.value(caminho);
     int trocas = 0;
     fisco.Servicos[caminho] = [&, servico](const TTestHttpRequest &pedido) {
-        fases.append({QStringLiteral("troca %1").arg(++trocas), batidas});
-        const int fase = int(fases.size()) - 1;
-        TTestHttpAnswer resposta = servico(pedido);
-        resposta.Written = [&, fase] { fases[fase].fim = batidas; };
-        return resposta;
+        comeca(QStringLiteral("troca %1").arg(++trocas));
+        return servico(pedido);
     };
     retorno.AoAguardar = [&](int ms, bool depois) {
         if (ms <= 0)
             return; // nothing to wait for: the query goes on at once
         if (!depois)
-            fases.append({QStringLiteral("espera de %1 ms").arg(ms), batidas});
+            comeca(QStringLiteral("espera de %1 ms").arg(ms));
         else
             fases.last().fim = batidas;
     };
@@ -258,6 +261,8 @@ TEST_F(ServicosNFeFisco, TheWindowKeepsRunningWhileTheReceiptIsAwaited)
     relogio.start();
     timer.start();
     EXPECT_TRUE(retorno.Executar()) << retorno.MensagemServico.toStdString();
+    if (!fases.isEmpty() && fases.last().fim < 0)
+        fases.last().fim = batidas;
     timer.stop();
     EXPECT_GE(relogio.elapsed(), 1500); // two answers of 300 ms and the interval of a second
     QStringList nomes;
