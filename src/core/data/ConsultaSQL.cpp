@@ -166,8 +166,7 @@ bool AbreTabela(TDataSet &dataSet)
     };
     // The clerk's failures: the Portuguese text alone, the rest to the log.
     const auto mensagemBanco = [&dataSet, &mensagem](const EDatabaseError &e, bool doServidor) {
-        const bool perdida = e.ConnectionLost() || e.SqlState().startsWith(QLatin1String("08")) ||
-                             e.SqlState() == QLatin1String("57P01");
+        const bool perdida = e.ConnectionLost();
         const bool recusaPropria = !doServidor && e.SqlState() == QLatin1String("22021");
         if (!perdida && !recusaPropria)
             return mensagem(e.Message());
