@@ -596,12 +596,7 @@ void TFormPVBalcao::FormCreate(QObject *sender)
 void TFormPVBalcao::ProcuraPedidoInacabado()
 {
     const int empresa = Sessao.CodigoEmpresa;
-    const int pvcod =
-        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvsit = :0 and pvempparcod = "
-                                       ":1 and pvcadusuparcod = :2 and pvsta <> 'EX' and pvcanal "
-                                       "= 'BL' and pvcliparcod > 0 order by pvcod desc limit 1"),
-                        VarArrayOf({SituacaoPVParaTexto(0), empresa, Sessao.CodigoUsuario}))
-            .AsInteger();
+    const int pvcod = PedidoInacabadoDoUsuario(empresa, true);
     if (pvcod <= 0)
         return;
     if (PerguntaRecuperaPedido(pvcod, empresa)) {
@@ -731,7 +726,7 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     SituacaoInicial.clear();
     documentoCliente_.clear();
     if (pvcod > 0) {
-        Controle->CarregaItens(pvcod);
+        Controle->CarregaItens(pvcod, empresa);
         SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
         documentoCliente_ = EditCliCNPJCPF->Text().trimmed();
         EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));

@@ -884,6 +884,14 @@ TEST_F(FormPVAprovItensTest, ChecagensDaLinha)
         TScriptedDialogs dialogs;
         TFormPVAprov &tela = NovoComCliente();
         Digita(tela, TFixtureVendas::ProdutoIPI);
+        if (&c == casos) {
+            // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+            RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+            QChar menos = u'-';
+            tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+            EXPECT_TRUE(menos.isNull());
+            EXPECT_EQ(dialogs.PendingAnswers(), 0);
+        }
         if (c.preco == 0) {
             EXPECT_EQ(tela.EditDesconto->Text(), QStringLiteral("0,00"));
         }

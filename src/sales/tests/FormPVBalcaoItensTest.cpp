@@ -475,6 +475,15 @@ TEST_F(FormPVBalcaoItensTest, TresLinhasEItemRepetido)
         EXPECT_EQ(dialogs.PendingAnswers(), 0);
     }
     EXPECT_EQ(tela.EditQtde->Text(), QStringLiteral("2"));
+    {
+        TScriptedDialogs dialogs;
+        // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+        RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+        QChar menos = u'-';
+        tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+        EXPECT_TRUE(menos.isNull());
+        EXPECT_EQ(dialogs.PendingAnswers(), 0);
+    }
     EXPECT_EQ(tela.EditVlVenda->Text(), QStringLiteral("98,00"));
     Quantidade(tela, QStringLiteral("4"));
     tela.IncluiItem();

@@ -236,6 +236,12 @@ TEST_F(FormPVvarejoItensTest, LinhaPreenchidaSemGravarNada)
     const double preco = ExtraiValor(tela.EditValor->Text());
     EXPECT_GT(preco, 0);
     EXPECT_EQ(tela.EditEstoque->Text(), QStringLiteral("120"));
+    // A minus sign typed on the quantity is refused aloud, never dropped in silence.
+    RespondeMensagem(dialogs, QStringLiteral("Não é permitido informar valor negativo."));
+    QChar menos = u'-';
+    tela.EditQtde->OnKeyPress(tela.EditQtde, menos);
+    EXPECT_TRUE(menos.isNull());
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
     const int linhas = RetornaValorSQL(QStringLiteral("select count(*) from pvi")).AsInteger();
     tela.EditQtde->SetText(QStringLiteral("3"));
     QChar enter(13);
