@@ -16,6 +16,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/printing/AvisosImpressao.h"
 #include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
@@ -1381,8 +1382,14 @@ void TFormPVBalcao::tbGravarClick(QObject *)
              {r.AvisoCortes, r.AvisoRestricao, r.AvisoBloqueio, r.AvisoSeparacao})
             if (!aviso.isEmpty())
                 MostraMensagem(aviso, MENS_INFORMACAO);
-        if (r.ImprimeMapa)
-            tbMapearPedidoClick(tbMapearPedido);
+        // The automatic map: a printout this version does not make is told once, not after
+        // every save.
+        if (r.ImprimeMapa) {
+            if (GerenciadorImpressaoDisponivel())
+                tbMapearPedidoClick(tbMapearPedido);
+            else
+                AvisaImpressaoIndisponivel(QStringLiteral("do mapa de separação"));
+        }
     } catch (const TRecusaGravacaoPV &e) {
         MostraRecusaGravacaoBalcao(e);
     } catch (const TExcecaoDataSet &e) {
