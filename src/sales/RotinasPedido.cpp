@@ -214,15 +214,15 @@ void DescartaPedidoDigitado(int pedido, int empresa, const void *dono)
 int PedidoInacabadoDoUsuario(int empresa, bool balcao)
 {
     // The user's own order being typed: the one his mark holds, or one he entered that nobody
-    // marks; never one another workstation holds in edition right now (its hold, 5005 and the
-    // code, lives while that workstation's session does).
+    // marks; never one a workstation holds in edition right now, another or this one in another
+    // screen (its hold, 5005 and the code, lives while that workstation's session does).
     return RetornaValorSQL(
                QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvsit = "
                               "'DIGITANDO' and pvsta not in ('EX','FT') and pvcliparcod > 0 and "
                               "(pvusuparcodalterando = :1 or (pvusuparcodalterando = 0 and "
                               "pvcadusuparcod = :1)) and not exists (select 1 from pg_locks "
                               "where locktype = 'advisory' and classid = 5005 and objid = pvcod "
-                              "and objsubid = 2 and pid <> pg_backend_pid() and database = "
+                              "and objsubid = 2 and database = "
                               "(select oid from pg_database where datname = current_database())) "
                               "and pvcanal ") +
                    (balcao ? QStringLiteral("= 'BL'") : QStringLiteral("<> 'BL'")) +

@@ -63,7 +63,8 @@ void DescartaPedidoDigitado(int pedido, int empresa, const void *dono = nullptr)
 // The unfinished order the desk (balcao false: any channel but "BL") or counter ("BL") screen
 // offers back at its creation: of `empresa`, "DIGITANDO", not deleted nor billed, with a client,
 // held by the logged user's mark or entered by him and marked by nobody, and not held in edition
-// by another workstation at this moment (the same user's other instance included). 0 for none.
+// by any workstation at this moment (the same user's other instance included, and this one's
+// other screens). 0 for none.
 int PedidoInacabadoDoUsuario(int empresa, bool balcao);
 
 // With the check on and a collection type whose document is a boleto ("BO"): the instalments

@@ -217,7 +217,7 @@ TEST_F(FormMensTest, TextoLongoMostradoInteiro)
     const std::vector<Caso> casos = {
         {QStringLiteral("Gravado"), false, ssNone},
         {pergunta, true, ssNone},
-        {(nome + QStringLiteral("\r\n")).repeated(6), true, ssVertical},
+        {(nome.repeated(8) + QStringLiteral("\r\n")).repeated(5), true, ssVertical},
     };
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.texto.left(40).toStdString());
@@ -227,8 +227,9 @@ TEST_F(FormMensTest, TextoLongoMostradoInteiro)
             EXPECT_EQ(mens.height() > 158, caso.cresce) << mens.height();
             EXPECT_LE(mens.height(), 600);
             EXPECT_EQ(mens.Memo1->ScrollBars(), caso.barras);
-            if (caso.barras == ssNone)
+            if (caso.barras == ssNone) {
                 EXPECT_EQ(mens.Memo1->verticalScrollBar()->maximum(), 0);
+            }
             EXPECT_GE(mens.bbSim->y(), mens.Memo1->y() + mens.Memo1->height());
             EXPECT_LE(mens.bbSim->y() + mens.bbSim->height(), mens.height());
             return mrNo;

@@ -1358,11 +1358,7 @@ TEST(FormPVAprovEstacao, Estacao)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "uma estação do teste de duas estações, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
+    ConectaEstacaoVendas(banco);
     ReiniciaSessao();
     DefineEmpresaSessao(TFixtureVendas::Empresa);
     Sessao.CodigoUsuario = qEnvironmentVariableIntValue("ORVALEK_ESTACAO_USUARIO");

@@ -115,7 +115,7 @@ namespace {
 
 // The workstation of the interrupted-alteration test, run by it as a child process of this
 // program on its database: ANA opens the desk screen, alters order ORVALEK_ESTACAO_PEDIDO (the
-// client's order number written with the header, a line of 3 × product 101 typed through the
+// client's order number written with the header, a line of 3 × product 102 typed through the
 // screen), says "RESULTADO:PRONTO" and waits with the alteration open until the test ends the
 // process (a minute at most).
 TEST(FormPVEstacao, AlteraEFicaAberta)
@@ -123,17 +123,8 @@ TEST(FormPVEstacao, AlteraEFicaAberta)
     const QByteArray banco = estacoes_teste::BancoEstacao();
     if (banco.isEmpty())
         GTEST_SKIP() << "a estação do teste da alteração interrompida, executada por ele";
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    RegistrarParesColunasProdutos();
-    RegistrarParesColunasVendas();
-    ReiniciaSessao();
-    DefineEmpresaSessao(TFixtureVendas::Empresa);
-    Sessao.CodigoUsuario = Usuario;
-    Sessao.Login = QStringLiteral("ANA");
-    LimpaRegistroTelas();
-    RegistrarTelasVendas();
+    ConectaEstacaoVendas(banco);
+    IniciaSessaoTelasVendas();
     IniciaModoBuscaProdutoPV();
     TScriptedDialogs dialogs;
     QStringList mensagens;
@@ -152,8 +143,8 @@ TEST(FormPVEstacao, AlteraEFicaAberta)
     tela.LivroPreco = TFixtureVendas::Livro;
     tela.PageControl1->SetActivePageIndex(1);
     tela.bbPro->SetCaption(QStringLiteral("Pro."));
-    tela.EditProCod->SetText(QStringLiteral("101"));
-    tela.EditUVECod->SetText(QStringLiteral("1011"));
+    tela.EditProCod->SetText(QStringLiteral("102"));
+    tela.EditUVECod->SetText(QStringLiteral("1021"));
     tela.EditProCodExit(tela.EditProCod);
     tela.EditQtde->SetText(QStringLiteral("3"));
     int tecla = int('0');
@@ -166,7 +157,7 @@ TEST(FormPVEstacao, AlteraEFicaAberta)
 
 // The workstation above started on `pvcod`, once it says the alteration is open (null when it
 // never does).
-std::unique_ptr<QProcess> EstacaoAlterando(int pvcod)
+std::unique_ptr<QProcess> EstacaoAlterando(int pvcod, QString &resultado)
 {
     auto p = std::make_unique<QProcess>();
     QProcessEnvironment ambiente = QProcessEnvironment::systemEnvironment();
@@ -184,6 +175,7 @@ std::unique_ptr<QProcess> EstacaoAlterando(int pvcod)
         saida += p->readAllStandardOutput();
     }
     EXPECT_TRUE(saida.contains("RESULTADO:PRONTO")) << saida.toStdString();
+    resultado = QString::fromUtf8(saida.mid(saida.indexOf("RESULTADO:")));
     if (!saida.contains("RESULTADO:PRONTO")) {
         p->kill();
         p->waitForFinished();
@@ -235,7 +227,7 @@ TEST_F(FormPVTest, AlteracaoInterrompidaVoltaAoGravadoOuERecuperada)
     const auto reserva = [] {
         return Texto(QStringLiteral("select string_agg(estprocod||':'||estqtderes, ',' order by "
                                     "estprocod) from est where estempparcod = 1 and estprocod "
-                                    "in (100, 101)"));
+                                    "in (100, 102)"));
     };
     const QString gravado = pedido();
     const QString reservaGravada = reserva();
@@ -243,11 +235,13 @@ TEST_F(FormPVTest, AlteracaoInterrompidaVoltaAoGravadoOuERecuperada)
 
     for (const bool recupera : {false, true}) {
         SCOPED_TRACE(recupera ? "Sim" : "Não");
-        auto estacao = EstacaoAlterando(pvcod);
+        QString resultado;
+        auto estacao = EstacaoAlterando(pvcod, resultado);
         ASSERT_TRUE(estacao);
         const QString alterado = pedido();
         EXPECT_TRUE(alterado.startsWith(QStringLiteral("AA DIGITANDO ALTERADO ")));
-        EXPECT_TRUE(alterado.contains(QStringLiteral("100x2/2,101x3/"))) << alterado.toStdString();
+        EXPECT_TRUE(alterado.contains(QStringLiteral("100x2/2,102x3/")))
+            << alterado.toStdString() << " " << resultado.toStdString();
         {
             // Held in edition by the other workstation: not offered, nothing asked.
             TScriptedDialogs dialogs;
