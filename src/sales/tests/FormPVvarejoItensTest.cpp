@@ -600,6 +600,12 @@ TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
     Executa({"update cli set clibloqauto = 'N' where cliparcod = 20"});
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "3");
+    // The billing tells the numbers it made.
+    QString faturamento;
+    dialogs.AnswerForm("TFormMens", [&faturamento](TForm &mens) {
+        faturamento = mens.DialogText();
+        return mrOk;
+    });
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -611,6 +617,10 @@ TEST_F(FormPVvarejoItensTest, GravarFaturaELimpaATela)
                                      pvcod)
                          .AsInteger();
     EXPECT_GT(nota, 0);
+    EXPECT_TRUE(faturamento.endsWith(
+        QStringLiteral("Pedido %1 faturado.\r\nNota fiscal: %2 Série: ").arg(pvcod).arg(nota) +
+        Valor("select max(nfinfserie) from nfi where nfippcod = :0", pvcod)))
+        << faturamento.toStdString();
     EXPECT_EQ(NotasImpressas(), QList<int>{nota});
     EXPECT_NE(Valor("select pvsta from pv where pvcod = :0", pvcod), QStringLiteral("AA"));
     EXPECT_EQ(Valor("select count(*) from pvs where pvspvcod = :0 and pvspvsta = 'FN' and pvsobs "
@@ -685,6 +695,7 @@ TEST_F(FormPVvarejoItensTest, FalhaNaGravacaoVoltaAEditar)
     EXPECT_TRUE(tela.tbGravar->Enabled());
     EXPECT_FALSE(dbvux().InTransaction());
 
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -726,6 +737,7 @@ TEST_F(FormPVvarejoItensTest, CupomFiscalNumeroDeSerie)
     TFormPVvarejo &tela = NovoPedido();
     Lanca(tela, 102, "1");
     RespondeMensagem(dialogs, QStringLiteral("Deseja informar o CNPJ/CPF do cliente."), mrNo);
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_EQ(tela.QueryPV->State(), dsBrowse) << dialogs.LastShown().toStdString();
@@ -834,10 +846,11 @@ protected:
     }
 
     // A new order of `qtde` of product 102 saved and billed; the screen on the page.
-    TFormPVvarejo &Faturado(const char *qtde)
+    TFormPVvarejo &Faturado(TScriptedDialogs &dialogs, const char *qtde)
     {
         TFormPVvarejo &tela = NovoPedido();
         Lanca(tela, 102, qtde);
+        RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
         tela.tbGravar->Click();
         return tela;
     }
@@ -853,7 +866,7 @@ protected:
 TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
 {
     TScriptedDialogs dialogs;
-    TFormPVvarejo &tela = Faturado("3");
+    TFormPVvarejo &tela = Faturado(dialogs, "3");
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
     ASSERT_TRUE(tela.QueryCPRPG->Active()) << dialogs.LastShown().toStdString();
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1);
@@ -891,7 +904,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, TrocoEMarcacao)
 TEST_F(FormPVvarejoEfetivacaoTest, DocumentosEGravacao)
 {
     TScriptedDialogs dialogs;
-    TFormPVvarejo &tela = Faturado("2");
+    TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
     RespondeMensagem(dialogs, QStringLiteral("Indique o Parceiro padrão para a renegociação "
                                              "posicionando o cursor no registro desejado."));
@@ -984,6 +997,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, CelulasDeCodigoDasParcelas)
     EXPECT_TRUE(tela.EditCxCod->Text().isEmpty());
     Executa({"update conf set conf_cx_pvvarejo = 905"});
     Lanca(tela, 102, "2");
+    RespondeMensagem(dialogs, QStringLiteral(" faturado.\r\nNota fiscal: "));
     tela.tbGravar->Click();
     Executa({"update conf set conf_cx_pvvarejo = null"});
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
@@ -1045,7 +1059,7 @@ TEST_F(FormPVvarejoEfetivacaoTest, DocumentoDigitadoNaGrade)
              "insert into conta (conta_id, conta_descricao, conta_tipo) values (502, "
              "'CHEQUES A VISTA', 'R') on conflict do nothing",
              "update cli set clicred = 50 where cliparcod = 20"});
-    TFormPVvarejo &tela = Faturado("2");
+    TFormPVvarejo &tela = Faturado(dialogs, "2");
     ASSERT_EQ(tela.QueryCPRPG->RecordCount(), 1) << dialogs.LastShown().toStdString();
     TQuery &doc = *tela.QueryDoc;
     TDBGrid &grade = *tela.DBGridDoc;

@@ -7,6 +7,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"
 #include "core/data/Sessao.h"
+#include "core/forms/FormMens.h"
 #include "core/forms/RegistroForms.h"
 #include "platform/system/IniFile.h"
 #include "platform/system/Paths.h"
@@ -636,8 +637,8 @@ TEST_F(FormPrincipalTest, DuasInstanciasDoMesmoUsuario)
         << logado.toStdString();
     EXPECT_TRUE(logado.endsWith(QStringLiteral("Por favor, realize novamente o login!")));
     const auto sessoes = [] {
-        return Valor("select string_agg(case when usuonlineestacao = :0 then 'esta' else 'outra' "
-                     "end, ',') from usuonline where usuonlineusuparcod = 5010",
+        return Valor("select coalesce(string_agg(case when usuonlineestacao = :0 then 'esta' else "
+                     "'outra' end, ','), '') from usuonline where usuonlineusuparcod = 5010",
                      Variant(EstacaoSessao()))
             .AsString();
     };
