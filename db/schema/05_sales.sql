@@ -467,6 +467,38 @@ CREATE TABLE descpv (
 ALTER SEQUENCE descpv_descpvcod_seq OWNED BY descpv.descpvcod;
 CREATE INDEX descpv_descpvpvcod_idx ON descpv (descpvpvcod);
 
+-- An order as it was last saved, kept while an alteration of it is typed: the alteration writes
+-- the header and lines as it goes, so giving it up when the workstation that typed it is gone
+-- (the unfinished order declined at the next opening) brings the order back from here instead
+-- of deleting it. Written by f_pv_guardar_gravado when "&Alterar" begins, read back by
+-- f_pv_restaurar_gravado; gone once the order leaves "DIGITANDO" or is deleted. A new order never
+-- saved has none.
+CREATE TABLE pvgravado (
+    pvgempparcod integer NOT NULL,
+    pvgpvcod integer NOT NULL,
+    pvghorario timestamp NOT NULL DEFAULT now(),
+    pvgcabecalho jsonb NOT NULL,            -- the pv row
+    pvgitens jsonb NOT NULL,                -- its pvi rows
+    pvgparcelas jsonb NOT NULL,             -- its negotiated instalments (pvplpg)
+    pvgdescontos jsonb NOT NULL,            -- its discount requests (descpv)
+    CONSTRAINT pvgravado_pkey PRIMARY KEY (pvgempparcod, pvgpvcod),
+    CONSTRAINT pvgravado_pv_fkey FOREIGN KEY (pvgempparcod, pvgpvcod)
+        REFERENCES pv (pvempparcod, pvcod) ON DELETE CASCADE
+);
+
+CREATE OR REPLACE FUNCTION f_pv_descarta_gravado() RETURNS trigger
+LANGUAGE plpgsql AS $$
+BEGIN
+    DELETE FROM pvgravado WHERE pvgempparcod = NEW.pvempparcod AND pvgpvcod = NEW.pvcod;
+    RETURN NULL;
+END;
+$$;
+
+CREATE TRIGGER pv_descarta_gravado AFTER UPDATE OF pvsit, pvsta ON pv
+    FOR EACH ROW
+    WHEN (coalesce(NEW.pvsit, '') <> 'DIGITANDO' OR coalesce(NEW.pvsta, '') = 'EX')
+    EXECUTE FUNCTION f_pv_descarta_gravado();
+
 -- Pre-authorised discounts for a representative, client and negotiated payment plan.
 CREATE SEQUENCE descontopv_descpvcod_seq;
 CREATE TABLE descontopv (
