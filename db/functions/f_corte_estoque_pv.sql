@@ -90,13 +90,15 @@ BEGIN
     INTO v_restr
     FROM restrvenda rv
     CROSS JOIN LATERAL (
+        -- the client's orders entered in the window (by the index of a client's orders by
+        -- entry time), each one's lines by its key: never the product's lines of every order
         SELECT coalesce(sum(coalesce(pviqtde, 0)), 0) AS qtde,
                coalesce((date(now()) - date(min(pvcadhorario))), 0) AS dias
-        FROM pvi JOIN pv ON pvcod = pvipvcod
+        FROM pv JOIN pvi ON pvipvempparcod = pvempparcod AND pvipvcod = pvcod
         WHERE pvsta NOT IN ('EX', 'AP') AND pvempparcod = rv.restrvendaempparcod
           AND pviprocod = rv.restrvendaprocod AND pviuvecod = rv.restrvendauvecod
-          AND date(pvcadhorario) BETWEEN date(now()) - coalesce(rv.restrvendadias, 0)
-                                     AND date(now())
+          AND pvcadhorario >= date(now()) - coalesce(rv.restrvendadias, 0)
+          AND pvcadhorario < date(now()) + 1
           AND pvcliparcod = p_cliente) s
     WHERE rv.restrvendaempparcod = p_empresa AND rv.restrvendaprocod = ANY (p_produto)
       AND coalesce(rv.restrvendaqtde, 0) > 0;
