@@ -139,8 +139,8 @@ void ApagaPedido(const TLado &lado, int pvcod)
           "as (delete from cars where carscarcod in (select pvcarcod from p)) "
           "delete from car where carcod in (select pvcarcod from p)"})
         ExecutaSQL(QString::fromLatin1(sql), pvcod);
-    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select generate_series(:0, :0 + "
-                              ":1)))"),
+    ExecutaSQL(QStringLiteral("select f_tratar_reserva(1, array(select generate_series(cast(:0 as "
+                              "integer), cast(:0 as integer) + cast(:1 as integer))))"),
                VarArrayOf({lado.PrimeiroProduto, LinhasGravacao - 1}));
 }
 
@@ -153,17 +153,21 @@ int PedidoAFaturar(const TLado &lado)
                               "pvcliparcod, pvrcaparcod, pvplpgcod, pvtccod) values (1, :0, 'AA', "
                               "'APROVADO', 1, :1, 10, 2, 1)"),
                VarArrayOf({pvcod, lado.Cliente}));
-    ExecutaSQL(QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
-                              "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pvivltab, pvivlven) "
-                              "select 1, :0, g + 1, u.uveprocod, u.uvecod, u.uvemult, 2, 2, "
-                              "c.precovlvendaatual, c.precovlvendaatual from generate_series(0, "
-                              ":2) g join uve_base u on u.uveprocod = :1 + g and u.uvetipo = 'P' "
-                              "join preco c on c.precolpcod = 1 and c.precoprocod = :1 + g"),
-               VarArrayOf({pvcod, lado.PrimeiroProduto, LinhasFaturamento - 1}));
-    ExecutaSQL(QStringLiteral("update pv set pvvltotal = t.v, pvvltotalate = t.v from (select "
-                              "sum(pviqtde::numeric * pvivlven) as v from pvi where pvipvcod = "
-                              ":0) t where pvcod = :0"),
-               pvcod);
+    ExecutaSQL(
+        QStringLiteral("insert into pvi (pvipvempparcod, pvipvcod, pviseq, pviprocod, "
+                       "pviuvecod, pviuvemult, pviqtde, pviqtdeate, pviqtdeatecar, pvivltab, "
+                       "pvivlven) select 1, :0, g + 1, u.uveprocod, u.uvecod, u.uvemult, "
+                       "2, 2, 2, "
+                       "c.precovlvendaatual, c.precovlvendaatual from generate_series(0, "
+                       ":1) g join uve_base u on u.uveprocod = :2 + g and u.uvetipo = 'P' "
+                       "join preco c on c.precolpcod = 1 and c.precoprocod = :2 + g"),
+        VarArrayOf({pvcod, LinhasFaturamento - 1, lado.PrimeiroProduto}));
+    ExecutaSQL(
+        QStringLiteral("update pv set pvvltotal = t.v, pvvltotalate = t.v, pvvltotalatecar = "
+                       "t.v from (select "
+                       "sum(pviqtde::numeric * pvivlven) as v from pvi where pvipvcod = "
+                       ":0) t where pvcod = :0"),
+        pvcod);
     ExecutaSQL(QStringLiteral("insert into pvs (pvspvempparcod, pvspvcod, pvsparcod, pvspvsta, "
                               "pvsdhi) values (1, :0, 10, 'AA', localtimestamp - interval '1 "
                               "day')"),
@@ -215,7 +219,10 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
           "conftravaprodutosemestoque = 'S', conf_cli_pvvarejo = 20, conf_rca_pvvarejo = 10, "
           "conf_opnf_pvvarejo = 1, conf_tc_pvvarejo = 1, conf_pp_pvvarejo = 1",
           "update tc set tcpzmediomin = 0, tcpzmediomax = 999, tccom = 'S'",
-          "update cli set clilim = 1e9", "update est set estqtde = 1e7, estqtdecont = 1e7",
+          "update cli set clilim = 1e9",
+          // a term plan: the saves check the client's credit
+          "update plpg set plpgpzmedio = 30 where plpgcod = 1",
+          "update est set estqtde = 1e7, estqtdecont = 1e7",
           "insert into par (parcod, pardes) values (30, 'VENDEDORA ANA') on conflict do nothing",
           // every product of both sides restricted to 100,000 units in 30 days: never reached,
           // always read
@@ -250,7 +257,8 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
         std::vector<double> Com, Sem;
     };
     std::vector<TOperacao> operacoes;
-    operacoes.push_back({"gravação de mesa (50 linhas)", [](const TLado &lado) {
+    operacoes.push_back({"gravação de mesa (50 linhas)",
+                         [](const TLado &lado) {
                              const int pvcod = PedidoBalcaoOuMesa(lado, LinhasGravacao,
                                                                   QStringLiteral("APROVADO"),
                                                                   QStringLiteral("TL"));
@@ -260,8 +268,11 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
                              const double ms = double(t.nsecsElapsed()) / 1e6;
                              ApagaPedido(lado, pvcod);
                              return ms;
-                         }});
-    operacoes.push_back({"gravação de balcão (50 linhas)", [](const TLado &lado) {
+                         },
+                         {},
+                         {}});
+    operacoes.push_back({"gravação de balcão (50 linhas)",
+                         [](const TLado &lado) {
                              const int pvcod = PedidoBalcaoOuMesa(lado, LinhasGravacao,
                                                                   QStringLiteral("DIGITANDO"),
                                                                   QStringLiteral("BL"));
@@ -271,14 +282,19 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
                              const double ms = double(t.nsecsElapsed()) / 1e6;
                              ApagaPedido(lado, pvcod);
                              return ms;
-                         }});
-    operacoes.push_back({"faturamento de um pedido (20 linhas)", [](const TLado &lado) {
+                         },
+                         {},
+                         {}});
+    operacoes.push_back({"faturamento de um pedido (20 linhas)",
+                         [](const TLado &lado) {
                              const int pvcod = PedidoAFaturar(lado);
                              QElapsedTimer t;
                              t.start();
                              Fatura(pvcod);
                              return double(t.nsecsElapsed()) / 1e6;
-                         }});
+                         },
+                         {},
+                         {}});
     const QByteArray cargaAntes = CargaHistorico();
     const int rodadas = RodadasBench(21);
     for (int r = 0; r < rodadas + 1; ++r) {

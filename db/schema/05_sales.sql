@@ -131,6 +131,13 @@ CREATE INDEX pv_pvcarcod_idx ON pv (pvcarcod);
 -- One order per basket production order (a deleted order gives its production order up).
 CREATE UNIQUE INDEX pv_pvcbopcod_key ON pv (pvcbopcod);
 CREATE INDEX pv_pvavalparcod_idx ON pv (pvavalparcod);
+-- The orders not yet invoiced that hold stock, by client and by guarantor: the available credit
+-- (f_calc_clilimdisp) sums their attended totals at every order save, and reads only these,
+-- never the client's billed history.
+CREATE INDEX pv_abertos_cliente_idx ON pv (pvcliparcod)
+    WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
+CREATE INDEX pv_abertos_avalista_idx ON pv (pvavalparcod)
+    WHERE pvsta IN ('AA', 'AB', 'MP', 'MT', 'FN');
 CREATE INDEX pv_pvcliendcod_idx ON pv (pvcliendcod);
 CREATE INDEX pv_pvpropcod_idx ON pv (pvpropcod);
 -- The order and the invoice an order was copied from (0 or NULL: none, so no key): the re-use
