@@ -39,6 +39,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -137,18 +138,6 @@ const char *const ComandosNua[][2] = {
     {"commit", "commit"},
 };
 
-void PreparaNua(PGconn *conn)
-{
-    for (const auto &c : ComandosNua) {
-        PGresult *r = PQprepare(conn, c[0], c[1], 0, nullptr);
-        const bool ok = PQresultStatus(r) == PGRES_COMMAND_OK;
-        const std::string erro = PQresultErrorMessage(r);
-        PQclear(r);
-        if (!ok)
-            throw std::runtime_error(std::string(c[0]) + ": " + erro);
-    }
-}
-
 // One invoice cancelled by the floor: its transaction in one pipeline, one round trip.
 TTempo NuaCancelamento(PGconn *conn, int nf)
 {
@@ -165,23 +154,12 @@ TTempo NuaCancelamento(PGconn *conn, int nf)
                             nullptr, 0);
     }
     PQpipelineSync(conn);
-    std::string erro;
-    for (;;) {
-        PGresult *r = PQgetResult(conn);
-        if (!r)
-            continue;
-        const ExecStatusType st = PQresultStatus(r);
-        if (st == PGRES_PIPELINE_SYNC) {
-            PQclear(r);
-            break;
-        }
-        if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK && erro.empty())
-            erro = PQresultErrorMessage(r);
-        PQclear(r);
+    try {
+        LeAteSincronia(conn);
+    } catch (const std::runtime_error &e) {
+        throw std::runtime_error("nota " + std::to_string(nf) + ": " + e.what());
     }
     PQexitPipelineMode(conn);
-    if (!erro.empty())
-        throw std::runtime_error("nota " + std::to_string(nf) + ": " + erro);
     return {t.nsecsElapsed() / 1e6, CpuServidor(conn) - cpu};
 }
 
@@ -306,7 +284,7 @@ int main(int argc, char **argv)
             const std::vector<int> notas = NotasACancelar(conn);
             if (int(notas.size()) != 2 * Pedidos)
                 throw std::runtime_error("notas faturadas: " + std::to_string(notas.size()));
-            PreparaNua(conn);
+            PreparaComandos(conn, ComandosNua, std::size(ComandosNua));
             ConectaProgramaCancNF(copia);
             std::vector<TTempo> porNota, porNua;
             TEstatisticasTrechos estatisticas("dbname=" + copia);

@@ -257,32 +257,25 @@ TEST(HistoricoBench, TrabalhoDoDiaComEsemHistorico)
         std::vector<double> Com, Sem;
     };
     std::vector<TOperacao> operacoes;
+    // A save timed: the order typed beforehand, removed afterwards.
+    const auto gravacao = [](const QString &situacao, const QString &canal,
+                             void (*grava)(const TLado &, int)) {
+        return [situacao, canal, grava](const TLado &lado) {
+            const int pvcod = PedidoBalcaoOuMesa(lado, LinhasGravacao, situacao, canal);
+            QElapsedTimer t;
+            t.start();
+            grava(lado, pvcod);
+            const double ms = double(t.nsecsElapsed()) / 1e6;
+            ApagaPedido(lado, pvcod);
+            return ms;
+        };
+    };
     operacoes.push_back({"gravação de mesa (50 linhas)",
-                         [](const TLado &lado) {
-                             const int pvcod = PedidoBalcaoOuMesa(lado, LinhasGravacao,
-                                                                  QStringLiteral("APROVADO"),
-                                                                  QStringLiteral("TL"));
-                             QElapsedTimer t;
-                             t.start();
-                             GravaMesa(lado, pvcod);
-                             const double ms = double(t.nsecsElapsed()) / 1e6;
-                             ApagaPedido(lado, pvcod);
-                             return ms;
-                         },
+                         gravacao(QStringLiteral("APROVADO"), QStringLiteral("TL"), GravaMesa),
                          {},
                          {}});
     operacoes.push_back({"gravação de balcão (50 linhas)",
-                         [](const TLado &lado) {
-                             const int pvcod = PedidoBalcaoOuMesa(lado, LinhasGravacao,
-                                                                  QStringLiteral("DIGITANDO"),
-                                                                  QStringLiteral("BL"));
-                             QElapsedTimer t;
-                             t.start();
-                             GravaBalcao(lado, pvcod);
-                             const double ms = double(t.nsecsElapsed()) / 1e6;
-                             ApagaPedido(lado, pvcod);
-                             return ms;
-                         },
+                         gravacao(QStringLiteral("DIGITANDO"), QStringLiteral("BL"), GravaBalcao),
                          {},
                          {}});
     operacoes.push_back({"faturamento de um pedido (20 linhas)",
