@@ -589,13 +589,7 @@ void TFormPV::FormCreate(QObject *sender)
 
 void TFormPV::ProcuraPedidoInacabado()
 {
-    const int pvcod =
-        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvempparcod = :0 and pvsit = "
-                                       "'DIGITANDO' and pvcadusuparcod = :1 and pvsta not in "
-                                       "('EX','FT') and pvcanal <> 'BL' and pvcliparcod > 0 order "
-                                       "by pvcod desc limit 1"),
-                        VarArrayOf({Sessao.CodigoEmpresa, Sessao.CodigoUsuario}))
-            .AsInteger();
+    const int pvcod = PedidoInacabadoDoUsuario(Sessao.CodigoEmpresa, false);
     if (pvcod <= 0)
         return;
     if (PerguntaRecuperaPedido(pvcod, Sessao.CodigoEmpresa))

@@ -100,7 +100,8 @@ void TFormPVAprov::LigaItens()
             Protegido([this] { IncluiItem(); });
             return;
         }
-        FiltraTeclaDecimal(k, EditQtde->Text(), false, false);
+        if (!RecusaSinalNegativo(k))
+            FiltraTeclaDecimal(k, EditQtde->Text(), false, false);
     };
     DBGridItens->OnDblClick = {this, &TFormPVAprov::DBGridItensDblClick};
     bbDuvida->OnClick = {this, &TFormPVAprov::bbDuvidaClick};

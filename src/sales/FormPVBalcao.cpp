@@ -16,6 +16,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/EstadoLookup.h"
+#include "core/printing/AvisosImpressao.h"
 #include "core/printing/DMImpressao.h"
 #include "core/system/Ajuda.h"
 #include "core/system/UtilSistema.h"
@@ -490,12 +491,7 @@ void TFormPVBalcao::FormCreate(QObject *sender)
 void TFormPVBalcao::ProcuraPedidoInacabado()
 {
     const int empresa = Sessao.CodigoEmpresa;
-    const int pvcod =
-        RetornaValorSQL(QStringLiteral("select pvcod from pv where pvsit = :0 and pvempparcod = "
-                                       ":1 and pvcadusuparcod = :2 and pvsta <> 'EX' and pvcanal "
-                                       "= 'BL' and pvcliparcod > 0 order by pvcod desc limit 1"),
-                        VarArrayOf({SituacaoPVParaTexto(0), empresa, Sessao.CodigoUsuario}))
-            .AsInteger();
+    const int pvcod = PedidoInacabadoDoUsuario(empresa, true);
     if (pvcod <= 0)
         return;
     if (PerguntaRecuperaPedido(pvcod, empresa)) {
@@ -625,7 +621,7 @@ void TFormPVBalcao::QueryPVAfterScroll(TDataSet &)
     SituacaoInicial.clear();
     documentoCliente_.clear();
     if (pvcod > 0) {
-        Controle->CarregaItens(pvcod);
+        Controle->CarregaItens(pvcod, empresa);
         SituacaoInicial = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
         documentoCliente_ = EditCliCNPJCPF->Text().trimmed();
         EditCliCNPJCPF->SetText(FormataCPFCNPJ(documentoCliente_));
@@ -1172,8 +1168,14 @@ void TFormPVBalcao::tbGravarClick(QObject *)
              {r.AvisoCortes, r.AvisoRestricao, r.AvisoBloqueio, r.AvisoSeparacao})
             if (!aviso.isEmpty())
                 MostraMensagem(aviso, MENS_INFORMACAO);
-        if (r.ImprimeMapa)
-            tbMapearPedidoClick(tbMapearPedido);
+        // The automatic map: a printout this version does not make is told once, not after
+        // every save.
+        if (r.ImprimeMapa) {
+            if (GerenciadorImpressaoDisponivel())
+                tbMapearPedidoClick(tbMapearPedido);
+            else
+                AvisaImpressaoIndisponivel(QStringLiteral("do mapa de separação"));
+        }
     } catch (const TRecusaGravacaoPV &e) {
         MostraRecusaGravacaoBalcao(e);
     } catch (const TExcecaoDataSet &e) {

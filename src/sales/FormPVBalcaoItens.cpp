@@ -642,7 +642,8 @@ void TFormPVBalcao::EditQtdeKeyPress(QObject *, QChar &key)
             IncluiItem();
         return;
     }
-    FiltraTeclaNumerica(key);
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaNumerica(key);
 }
 
 void TFormPVBalcao::EditQtdeKeyUp(QObject *, int &key, TShiftState)

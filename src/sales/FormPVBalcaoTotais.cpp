@@ -252,7 +252,8 @@ void TFormPVBalcao::AplicaDescontoCabecalho(bool porValor)
             anterior.Restaura();
             throw;
         }
-        Controle->CarregaItens(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
+        Controle->CarregaItens(QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger(),
+                               QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
         AtualizaTotais();
         if (porValor)
             ValorDescAnterior = 0;

@@ -634,7 +634,8 @@ void TFormPV::EditVlVendaExit(QObject *sender)
 
 void TFormPV::EditQtdeKeyPress(QObject *, QChar &key)
 {
-    FiltraTeclaNumerica(key);
+    if (!RecusaSinalNegativo(key))
+        FiltraTeclaNumerica(key);
 }
 
 void TFormPV::EditVlVendaKeyPress(QObject *, QChar &key)

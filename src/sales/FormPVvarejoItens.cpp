@@ -391,7 +391,8 @@ void TFormPVvarejo::LigaItens()
             IncluiItem();
             return;
         }
-        FiltraTeclaNumerica(k);
+        if (!RecusaSinalNegativo(k))
+            FiltraTeclaNumerica(k);
     };
     EditCesta->OnKeyPress = [](QObject *, QChar &k) {
         if (k == QLatin1Char(',') || k == QLatin1Char('.'))

@@ -525,7 +525,8 @@ void TFormPVCB::EditQtdeKeyPress(QObject *, QChar &k)
         LancarItemCesta();
         return;
     }
-    FiltraTeclaNumerica(k);
+    if (!RecusaSinalNegativo(k))
+        FiltraTeclaNumerica(k);
 }
 
 void TFormPVCB::ValidarItemCesta()
