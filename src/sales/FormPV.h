@@ -288,7 +288,6 @@ public:
     int SolicitacaoDescontoItem = 0;
     QString ValorAnteriorDesconto;
     double PesoTotal = 0; // "PESO TOTAL: " of the status bar
-    TQuery *QDescQtde;    // the quantity-discount bands of the product in the line
     TPoliticaCalculoEditValorDesc *PoliticaValorDesc;
     // Gross weight (uvepesobruto) of the packagings of the order's lines, for PesoTotal.
     QHash<int, double> PesoEmbalagem;
@@ -365,8 +364,6 @@ public:
     bool AbrirBuscaProduto(const QString &campo, const QString &valor);
     void CarregarDadosProduto();
     void VerificarItemRepetido();
-    // The bands of QDescQtde in its order (none while it is closed).
-    std::vector<TFaixaDescontoQtde> FaixasDescontoQtde();
     void AplicarDescontoQuantidade();
     void CalcularImpostosItem();
     void LimparLinhaItem();
@@ -414,7 +411,6 @@ public:
     void DBGrid2DrawColumnCell(QObject *sender, const QRect &rect, int dataCol, TColumn *coluna,
                                TGridDrawState estado);
     void bbOrigemPrecoClick(QObject *sender);
-    void bbDescQtdeClick(QObject *sender);
     void sbCestaClick(QObject *sender);
     void QueryPVINewRecord(TDataSet &dataSet);
     void QueryPVIBeforePost(TDataSet &dataSet);

@@ -388,6 +388,12 @@ void TFormPVAprov::EditDescontoExit(QObject *sender)
 
 bool TFormPVAprov::ValidaItem()
 {
+    const QString faixa =
+        RecusaPercentualLinha(EditDesconto->Text(), QStringLiteral("Desconto (%)"), true);
+    if (!faixa.isEmpty()) {
+        MostraRecusaLinha(faixa, false, EditDesconto);
+        return false;
+    }
     TItemDigitadoPV item{
         EditProCod->Text(),   EditUveCod->Text(), EditValor->Text(),   EditValorVenda->Text(),
         EditDesconto->Text(), EditQtde->Text(),   EditEstoque->Text(), QString()};

@@ -85,7 +85,6 @@ public:
     bool PodeCadastrarCliente = false;
 
     // Datasets.
-    TQuery *QDescQtde;
     TQuery *QueryExt;
     TDataSource *DsExt;
     TQuery *QueryNF;
@@ -353,8 +352,6 @@ public:
     void SolicitaAutorizacaoItem();
     void LimpaEntradaItem();
     void MostraImagemProduto();
-    // The bands of QDescQtde in their order (none while it is closed).
-    std::vector<TFaixaDescontoQtde> FaixasDescontoQtdeBalcao();
     // (product, packaging) → description, brand, units per packaging and gross weight: read
     // once per screen for the grid's calculated fields and the weight.
     struct TDescricaoItemBalcao
@@ -380,7 +377,6 @@ public:
     void EditQtdeKeyUp(QObject *sender, int &key, TShiftState shift);
     void EditVlVendaKeyUp(QObject *sender, int &key, TShiftState shift);
     void EditPercDescAplicadoKeyUp(QObject *sender, int &key, TShiftState shift);
-    void bbDescQtdeClick(QObject *sender);
     void bbOrigemPrecoClick(QObject *sender);
     // "Incluir Cesta" over this order (FormPVBalcaoCesta.cpp): its lines written as typed ones.
     void sbCestaClick(QObject *sender);

@@ -549,23 +549,14 @@ void TFormPVBalcaoBuscaProInsert::CarregarDadosDoItem(const QString &codigo)
 
 void TFormPVBalcaoBuscaProInsert::localizarDescQtde()
 {
-    const std::vector<TFaixaDescontoQtde> faixas = Tela->FaixasDescontoQtdeBalcao();
-    const TFaixaDescontoQtde *faixa =
-        TValidadorItemPV::FaixaDaQuantidade(faixas, std::trunc(Valor(EditQtde)));
-    if (!faixa) {
-        if (Tela->DescQtdeAplicado) {
-            EditPercDescAplicado->SetText(QStringLiteral("0,00"));
-            EditVlVenda->SetText(EditVlProduto->Text());
-        }
-        Tela->DescQtdeAplicado = false;
-        EditDescQtdeCod->Clear();
-        return;
-    }
-    const double vlProduto = Valor(EditVlProduto);
-    EditPercDescAplicado->SetText(F("#,##0.0000", faixa->Taxa));
-    EditVlVenda->SetText(F("#0.0000", vlProduto - vlProduto * faixa->Taxa / 100));
-    EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
-    Tela->DescQtdeAplicado = true;
+    TFormPedidoVenda::TEditsLinha e;
+    e.VlProduto = EditVlProduto;
+    e.VlVenda = EditVlVenda;
+    e.PercDescAplicado = EditPercDescAplicado;
+    e.Qtde = EditQtde;
+    e.DescQtdeCod = EditDescQtdeCod;
+    Tela->DescQtdeAplicado = TFormPedidoVenda::AplicaFaixaQuantidade(
+        e, Tela->FaixasDescontoQtde(), Tela->DescQtdeAplicado, "0,00", "#,##0.0000", "#0.0000");
 }
 
 void TFormPVBalcaoBuscaProInsert::calculaSTIPI()

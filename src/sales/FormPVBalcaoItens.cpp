@@ -215,23 +215,18 @@ void TFormPVBalcao::MontaPaginaItens()
     auto linha = [&](std::initializer_list<TControleLinhaPV> itens) {
         LinhaControlesPV(g, GroupBox1, itens, false);
     };
-    linha({{nullptr, bbseta, 24},
-           {nullptr, bbPro, 45},
-           {"Produto", EditProCod, 90},
-           {nullptr, EditProDes, 0},
-           {"Embalagem", EditEmbDes, 110},
-           {"Un", EditUn, 35},
-           {"Master", EditMaster, 45},
-           {nullptr, bbOrigemPreco, 28},
-           {nullptr, sbCesta, 50}});
-    linha({{"Vl.Produto", EditVlProduto, 80},
-           {"%Desc", EditPercDesc, 55},
-           {"%Aum", EditPercAum, 55},
-           {"%Desc.Apl", EditPercDescAplicado, 60},
-           {"Vl.Venda", EditVlVenda, 80},
-           {"Vl.Unit", EditVlUnit, 80},
-           {"Quantidade", EditQtde, 70},
-           {"Vl.Final", EditPviVlFinal, 0}});
+    auto partes = [&](std::initializer_list<TControlesLinhaPV> p) {
+        LinhaControlesPV(g, GroupBox1, p, false);
+    };
+    partes({ControlesProdutoPV(bbseta, bbPro, EditProCod, "Produto", 90, EditProDes, EditEmbDes),
+            {{"Un", EditUn, 35},
+             {"Master", EditMaster, 45},
+             {nullptr, bbOrigemPreco, 28},
+             {nullptr, sbCesta, 50}}});
+    partes({ControlesTabelaPV(EditVlProduto, EditPercDesc, EditPercAum),
+            {{"%Desc.Apl", EditPercDescAplicado, 60}},
+            ControlesVendaPV(EditVlVenda, EditVlUnit, EditQtde),
+            {{"Vl.Final", EditPviVlFinal, 0}}});
     linha({{"Est. Loja 1", EditEstoqueGerencial, 80},
            {"Est. Loja 2", EditEstoqueContabil, 80},
            {"Desc Qtde", EditDescQtdeCod, 50},
@@ -347,17 +342,8 @@ void TFormPVBalcao::EditProCodExit(QObject *sender)
     // The product already loaded for the same code is not searched again.
     if (EditProCod->Text().trimmed() == CodigoLookupAtual && !EditProDes->Text().isEmpty())
         return;
-    try {
-        ValidaCabecalho();
-    } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
+    if (!CabecalhoAceitaProduto([this] { ValidaCabecalho(); }, true))
         return;
-    } catch (const Exception &e) {
-        PageControl1->SetActivePageIndex(0);
-        EditProCod->Clear();
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
     if (BuscaProduto()) {
         CarregaDadosProduto(EditProCod->Text().trimmed());
         VerificaItemRepetido();
@@ -366,17 +352,7 @@ void TFormPVBalcao::EditProCodExit(QObject *sender)
 
 void TFormPVBalcao::bbProClick(QObject *)
 {
-    try {
-        ValidaCabecalho();
-    } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
-        return;
-    } catch (const Exception &e) {
-        PageControl1->SetActivePageIndex(0);
-        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
-        return;
-    }
-    if (Editando())
+    if (CabecalhoAceitaProduto([this] { ValidaCabecalho(); }, false) && Editando())
         AbreBuscaProduto(QStringLiteral("procod"), QString());
 }
 
@@ -520,44 +496,10 @@ void TFormPVBalcao::CarregaDadosProduto(const QString &codigo)
     calculaSTIPI();
 }
 
-std::vector<TFaixaDescontoQtde> TFormPVBalcao::FaixasDescontoQtdeBalcao()
-{
-    return FaixasDescontoQtdePV(*QDescQtde);
-}
-
 void TFormPVBalcao::AplicaDescontoQuantidade()
 {
-    const std::vector<TFaixaDescontoQtde> faixas = FaixasDescontoQtdeBalcao();
-    const TFaixaDescontoQtde *faixa =
-        TValidadorItemPV::FaixaDaQuantidade(faixas, std::trunc(Valor(EditQtde)));
-    if (!faixa) {
-        if (DescQtdeAplicado) {
-            EditPercDescAplicado->SetText(QStringLiteral("0,0000"));
-            EditVlVenda->SetText(EditVlProduto->Text());
-        }
-        DescQtdeAplicado = false;
-        EditDescQtdeCod->Clear();
-        return;
-    }
-    const double vlProduto = Valor(EditVlProduto);
-    EditPercDescAplicado->SetText(F("#,##0.00", faixa->Taxa));
-    EditVlVenda->SetText(F("#,##0.00", vlProduto - vlProduto * faixa->Taxa / 100));
-    EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
-    DescQtdeAplicado = true;
-}
-
-void TFormPVBalcao::bbDescQtdeClick(QObject *)
-{
-    if (!QDescQtde->Active())
-        return;
-    QString texto;
-    for (const TFaixaDescontoQtde &f : FaixasDescontoQtdeBalcao())
-        texto += QStringLiteral("\r\n de ") + FloatToStr(f.De) + QStringLiteral(" à ") +
-                 FloatToStr(f.Ate) + QStringLiteral(" quantidades => ") + F("#,##0.00", f.Taxa) +
-                 QStringLiteral("% de desconto ");
-    if (texto.isEmpty())
-        texto = QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto.");
-    MostraMensagem(texto, MENS_INFORMACAO);
+    DescQtdeAplicado =
+        AplicaFaixaQuantidade(EditsLinha(), FaixasDescontoQtde(), DescQtdeAplicado, "0,0000");
 }
 
 void TFormPVBalcao::calculaSTIPI()
@@ -782,6 +724,10 @@ TLeituraItemBalcao LeItemBalcao(int empresa, int pedido, int produto, int embala
 
 bool TFormPVBalcao::ValidaItem()
 {
+    const QString faixa =
+        RecusaPercentualLinha(EditPercDescAplicado->Text(), QStringLiteral("%Desc.Apl"), true);
+    if (!faixa.isEmpty())
+        throw TExcecaoEdit(faixa, true, EditPercDescAplicado);
     Validar::EditPreenchidoMaiorQueZero(EditProCod, QStringLiteral("Informe o produto."));
     Validar::EditPreenchidoMaiorQueZero(EditUVECod, QStringLiteral("Informe a embalagem de venda."),
                                         false);
@@ -824,7 +770,7 @@ bool TFormPVBalcao::ValidaItem()
     l.EstoqueReservado = Valor(EditEstoqueReservado);
     l.DescQtdeCod = InteiroTextoBalcao(EditDescQtdeCod->Text());
     l.Promocao = InteiroTextoBalcao(EditPromocao->Text());
-    l.Faixas = FaixasDescontoQtdeBalcao();
+    l.Faixas = FaixasDescontoQtde();
     l.StatusPedido = QueryPV->FieldByName(QStringLiteral("pvsta")).AsString();
     l.StatusOperacao = OperacaoPedido.Status;
     l.ValorDescontoPedido = QueryPV->FieldByName(QStringLiteral("pvvldesc")).AsFloat();

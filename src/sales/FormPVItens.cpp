@@ -192,29 +192,24 @@ void TFormPV::MontaPaginaItens()
     auto linha = [&](std::initializer_list<TControleLinhaPV> itens) {
         LinhaControlesPV(g, GroupBox1, itens, true);
     };
-    linha({{nullptr, bbseta, 24},
-           {nullptr, bbPro, 45},
-           {nullptr, EditProCod, 80},
-           {nullptr, EditProDes, 0},
-           {"Embalagem", EditEmbDes, 110},
-           {"Master", EditMaster, 45},
-           {"Un", EditUn, 35},
-           {nullptr, bbOrigemPreco, 28},
-           {nullptr, bbDescQtde, 28},
-           {nullptr, sbCesta, 50}});
+    auto partes = [&](std::initializer_list<TControlesLinhaPV> p) {
+        LinhaControlesPV(g, GroupBox1, p, true);
+    };
+    partes({ControlesProdutoPV(bbseta, bbPro, EditProCod, nullptr, 80, EditProDes, EditEmbDes),
+            {{"Master", EditMaster, 45},
+             {"Un", EditUn, 35},
+             {nullptr, bbOrigemPreco, 28},
+             {nullptr, bbDescQtde, 28},
+             {nullptr, sbCesta, 50}}});
     linha({{"Informações Adicionais", EditInfoAdicional, 0},
            {"Ped.Cliente", Edit1, 80},
            {"Estoque Loja 1", EditEstoqueGerencial, 70},
            {"Estoque Loja 2", EditEstoqueContabil, 70},
            {"Desc/Qtde", EditDescQtdeCod, 50},
            {"Promoção", EditPromocao, 50}});
-    linha({{"Vl.Produto", EditVlProduto, 80},
-           {"%Desc", EditPercDesc, 55},
-           {"%Aum", EditPercAum, 55},
-           {"Vl.Venda", EditVlVenda, 80},
-           {"Vl.Unit", EditVlUnit, 80},
-           {"Quantidade", EditQtde, 70},
-           {"%Desc.Apl", EditPercDescAplicado, 60}});
+    partes({ControlesTabelaPV(EditVlProduto, EditPercDesc, EditPercAum),
+            ControlesVendaPV(EditVlVenda, EditVlUnit, EditQtde),
+            {{"%Desc.Apl", EditPercDescAplicado, 60}}});
     linha({{"Vl. ST", EditPviVlST, 80},
            {"Vl IPI", EditPviVlIPI, 80},
            {"Vl.Final", EditPviVlFinal, 100},
@@ -358,12 +353,8 @@ void TFormPV::EditProCodExit(QObject *sender)
     if (!Editando())
         return;
     RestauraCorControle(sender);
-    try {
-        ValidarCabecalho();
-    } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
+    if (!CabecalhoAceitaProduto([this] { ValidarCabecalho(); }, true))
         return;
-    }
     BuscaCarregouLinha = false;
     if (BuscarProduto()) {
         // A line the search has just loaded is not fetched a second time.
@@ -375,13 +366,7 @@ void TFormPV::EditProCodExit(QObject *sender)
 
 void TFormPV::bbProClick(QObject *)
 {
-    try {
-        ValidarCabecalho();
-    } catch (const TExcecaoDataSet &e) {
-        MostraRecusaCabecalhoItemPV(PageControl1, EditProCod, e);
-        return;
-    }
-    if (Editando())
+    if (CabecalhoAceitaProduto([this] { ValidarCabecalho(); }, true) && Editando())
         AbrirBuscaProduto(QStringLiteral("procod"), QString());
 }
 
@@ -490,6 +475,8 @@ void TFormPV::CarregarDadosProduto()
         embalagem);
     leitura.Read();
     if (Lido(leitura, iPreco, cpVlVen).AsFloat() == 0) {
+        // The line keeps what it shows, but without a price row it cannot be written.
+        PrecoProduto.clear();
         MostraMensagem(QStringLiteral("Produto sem valor de venda."), MENS_INFORMACAO);
         return;
     }
@@ -676,39 +663,10 @@ void TFormPV::EditPercDescAplicadoKeyDown(QObject *, int &key, TShiftState shift
     }
 }
 
-std::vector<TFaixaDescontoQtde> TFormPV::FaixasDescontoQtde()
-{
-    return FaixasDescontoQtdePV(*QDescQtde);
-}
-
 void TFormPV::AplicarDescontoQuantidade()
 {
-    const std::vector<TFaixaDescontoQtde> faixas = FaixasDescontoQtde();
-    const TFaixaDescontoQtde *faixa =
-        TValidadorItemPV::FaixaDaQuantidade(faixas, std::trunc(Valor(EditQtde)));
-    const double vlProduto = Valor(EditVlProduto);
-    if (!faixa) {
-        // The price returns to the price book's.
-        if (DescontoQuantidadeAplicado) {
-            EditPercDescAplicado->SetText(QStringLiteral("0,00"));
-            EditVlVenda->SetText(EditVlProduto->Text());
-        }
-        DescontoQuantidadeAplicado = false;
-        EditDescQtdeCod->Clear();
-        return;
-    }
-    if (faixa->Valor > 0) {
-        EditVlVenda->SetText(F("#,##0.00", faixa->Valor));
-        EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
-        if (vlProduto > 0)
-            EditPercDescAplicado->SetText(
-                F("#0.00", (vlProduto - Valor(EditVlVenda)) * 100 / vlProduto));
-    } else {
-        EditPercDescAplicado->SetText(F("#,##0.00", faixa->Taxa));
-        EditVlVenda->SetText(F("#,##0.00", vlProduto - faixa->Taxa * vlProduto / 100));
-        EditDescQtdeCod->SetText(QString::number(faixa->Codigo));
-    }
-    DescontoQuantidadeAplicado = true;
+    DescontoQuantidadeAplicado = AplicaFaixaQuantidade(EditsLinha(), FaixasDescontoQtde(),
+                                                       DescontoQuantidadeAplicado, "0,00");
 }
 
 namespace {
@@ -846,25 +804,4 @@ void TFormPV::bbOrigemPrecoClick(QObject *)
     MostraMensagem(PrecoProduto.size() > cpMensagem ? PrecoProduto[cpMensagem].AsString()
                                                     : QString(),
                    MENS_INFORMACAO);
-}
-
-void TFormPV::bbDescQtdeClick(QObject *)
-{
-    QString texto;
-    if (QDescQtde->Active()) {
-        QDescQtde->DisableControls();
-        for (QDescQtde->First(); !QDescQtde->Eof(); QDescQtde->Next())
-            texto += QStringLiteral("\r\n de ") +
-                     QDescQtde->FieldByName(QStringLiteral("dqiqtde")).AsString() +
-                     QStringLiteral(" à ") +
-                     QDescQtde->FieldByName(QStringLiteral("dqiqtate")).AsString() +
-                     QStringLiteral(" quantidades => ") +
-                     F("#,##0.00", QDescQtde->FieldByName(QStringLiteral("dqitaxa")).AsFloat()) +
-                     QStringLiteral("% de desconto ");
-        QDescQtde->First();
-        QDescQtde->EnableControls();
-    }
-    if (texto.isEmpty())
-        texto = QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto.");
-    MostraMensagem(texto, MENS_INFORMACAO);
 }

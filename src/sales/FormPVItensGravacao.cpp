@@ -136,7 +136,14 @@ void TFormPV::ValidarItem()
 {
     SolicitacaoDescontoItem = 0;
     LeituraItem.Valida = false;
-    Validar::EditPercentualDesconto(EditPercDescAplicado, QStringLiteral("%Desc.Apl"));
+    const QString faixa =
+        RecusaPercentualLinha(EditPercDescAplicado->Text(), QStringLiteral("%Desc.Apl"), false);
+    if (!faixa.isEmpty())
+        throw TExcecaoEdit(faixa, true, EditPercDescAplicado);
+    // A product whose price row was not read (the book has no price for it) is never written
+    // with the prices the line still shows.
+    if (PrecoProduto.isEmpty())
+        throw TExcecaoEdit(QStringLiteral("Este produto está sem valor."), true, EditProCod);
     TLinhaItemPV l;
     l.Produto = Inteiro(EditProCod);
     l.Embalagem = Inteiro(EditUVECod);

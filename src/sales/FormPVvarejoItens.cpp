@@ -648,6 +648,12 @@ void TFormPVvarejo::AtualizaValorUnidadeDiv()
 
 bool TFormPVvarejo::ValidaItem()
 {
+    const QString faixa =
+        RecusaPercentualLinha(EditDesconto->Text(), QStringLiteral("Desconto (%)"), true);
+    if (!faixa.isEmpty()) {
+        MostraRecusaLinha(faixa, false, EditDesconto);
+        return false;
+    }
     TItemDigitadoPV item{EditCodPro->Text(),  EditEmb->Text(),      EditValor->Text(),
                          EditVunvend->Text(), EditDesconto->Text(), EditQtde->Text(),
                          EditEstoque->Text(), EditCesta->Text()};

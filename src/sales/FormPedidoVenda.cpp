@@ -10,6 +10,7 @@
 #include "core/forms/RegistroForms.h"
 #include "core/listings/EstadoLookup.h"
 #include "core/system/UtilSistema.h"
+#include "core/validation/Excecoes.h"
 #include "platform/db/TCommandBatch.h"
 #include "platform/db/TDataSource.h"
 #include "platform/db/TField.h"
@@ -27,10 +28,12 @@
 #include "sales/ReservaEstoque.h"
 #include "sales/RotinasItensPV.h"
 #include "sales/TravasPedido.h"
+#include "sales/ValidadorItemPV.h"
 
 #include <QDateTime>
 
 #include <algorithm>
+#include <cmath>
 
 TFormPedidoVenda::TFormPedidoVenda(QWidget *parent, const QString &nome, const QString &titulo)
     : TFormBase(parent)
@@ -191,6 +194,23 @@ void TFormPedidoVenda::MostraRecusaLinha(const QString &texto, bool informacao, 
     FocaControle(foco);
 }
 
+bool TFormPedidoVenda::CabecalhoAceitaProduto(const std::function<void()> &valida, bool limpaCodigo)
+{
+    TEdit *codigo = EditsLinha().Produto.Codigo;
+    try {
+        valida();
+        return true;
+    } catch (const TExcecaoDataSet &e) {
+        MostraRecusaCabecalhoItemPV(PageControl1, codigo, e);
+    } catch (const Exception &e) {
+        PageControl1->SetActivePageIndex(0);
+        if (limpaCodigo && codigo)
+            codigo->Clear();
+        MostraMensagem(e.Message(), MENS_ADVERTENCIA);
+    }
+    return false;
+}
+
 TFormPedidoVenda::TEditsLinha TFormPedidoVenda::EditsLinha() const
 {
     return {};
@@ -227,6 +247,18 @@ void TFormPedidoVenda::TeclaPrecoVenda(QChar &key, const QString &texto, bool va
 {
     if (!RecusaSinalNegativo(key))
         FiltraTeclaDecimal(key, texto, false, variasVirgulas);
+}
+
+QString TFormPedidoVenda::RecusaPercentualLinha(const QString &texto, const QString &nome,
+                                                bool aceitaAumento)
+{
+    const double percentual = ExtraiValor(texto);
+    if (!aceitaAumento)
+        return PercentualDescontoValido(percentual) ? QString() : MensagemPercentualDesconto(nome);
+    if (percentual > 100)
+        return QStringLiteral("O valor de: ") + nome +
+               QStringLiteral(" não pode ser maior que 100,00.");
+    return QString();
 }
 
 namespace {
@@ -287,6 +319,55 @@ void TFormPedidoVenda::CarregaLinhaGravada(const TEditsLinha &e, const char *for
     if (e.VlVenda->CanFocus())
         e.VlVenda->SetFocus();
     e.VlVenda->SelectAll();
+}
+
+std::vector<TFaixaDescontoQtde> TFormPedidoVenda::FaixasDescontoQtde()
+{
+    return QDescQtde ? FaixasDescontoQtdePV(*QDescQtde) : std::vector<TFaixaDescontoQtde>();
+}
+
+void TFormPedidoVenda::bbDescQtdeClick(QObject *)
+{
+    QString texto;
+    for (const TFaixaDescontoQtde &f : FaixasDescontoQtde())
+        texto += QStringLiteral("\r\n de ") + FloatToStr(f.De) + QStringLiteral(" à ") +
+                 FloatToStr(f.Ate) + QStringLiteral(" quantidades => ") +
+                 LinhasPV::F("#,##0.00", f.Taxa) + QStringLiteral("% de desconto ");
+    if (texto.isEmpty())
+        texto = QStringLiteral("Nenhum desconto por quantidade encontrado para esse produto.");
+    MostraMensagem(texto, MENS_INFORMACAO);
+}
+
+bool TFormPedidoVenda::AplicaFaixaQuantidade(const TEditsLinha &e,
+                                             const std::vector<TFaixaDescontoQtde> &faixas,
+                                             bool aplicada, const char *zero,
+                                             const char *formatoTaxa, const char *formatoVenda)
+{
+    using LinhasPV::F;
+    using LinhasPV::Valor;
+    const TFaixaDescontoQtde *faixa =
+        TValidadorItemPV::FaixaDaQuantidade(faixas, std::trunc(Valor(e.Qtde)));
+    if (!faixa) {
+        // The price returns to the price book's.
+        if (aplicada) {
+            e.PercDescAplicado->SetText(QString::fromLatin1(zero));
+            e.VlVenda->SetText(e.VlProduto->Text());
+        }
+        e.DescQtdeCod->Clear();
+        return false;
+    }
+    const double vlProduto = Valor(e.VlProduto);
+    if (faixa->Valor > 0) {
+        e.VlVenda->SetText(F("#,##0.00", faixa->Valor));
+        if (vlProduto > 0)
+            e.PercDescAplicado->SetText(
+                F("#0.00", (vlProduto - Valor(e.VlVenda)) * 100 / vlProduto));
+    } else {
+        e.PercDescAplicado->SetText(F(formatoTaxa, faixa->Taxa));
+        e.VlVenda->SetText(F(formatoVenda, vlProduto - faixa->Taxa * vlProduto / 100));
+    }
+    e.DescQtdeCod->SetText(QString::number(faixa->Codigo));
+    return true;
 }
 
 bool TFormPedidoVenda::DescartaEdicao(int, int)

@@ -7,12 +7,14 @@
 
 #include <functional>
 #include <initializer_list>
+#include <vector>
 
 class TBitBtn;
 class TColumn;
 class TCommandBatch;
 class TDataSet;
 class TDataSource;
+struct TFaixaDescontoQtde;
 struct TProdutoDigitadoPV;
 class TDBCheckBox;
 class TDBEdit;
@@ -75,6 +77,10 @@ public:
     // The item line's product description and quantity.
     TEdit *EditProDes = nullptr;
     TEdit *EditQtde = nullptr;
+
+    // The quantity-discount bands of the product in the line (on the screens whose line has
+    // them: null elsewhere).
+    TQuery *QDescQtde = nullptr;
 
     // The order on screen was started by "&Novo" and is not saved yet.
     bool PedidoNovo = false;
@@ -163,6 +169,21 @@ public:
     // percentage as `formatoPreco`; the sale price focused with its text selected.
     void CarregaLinhaGravada(const TEditsLinha &e, const char *formatoUnit,
                              const char *formatoPreco);
+    // The quantity-discount band of the line's quantity (truncated to a whole number): the first
+    // of `faixas` that holds it. A fixed-price band sets the sale price and the percentage it
+    // makes, a rate band the percentage and the price it makes (`formatoTaxa`, `formatoVenda`),
+    // and its code is shown. With no band, a line whose price a band had set (`aplicada`) returns
+    // to the book's price with `zero` as its percentage, and the code is cleared. True when a
+    // band is applied.
+    // The bands of QDescQtde in their order (none while it is closed).
+    std::vector<TFaixaDescontoQtde> FaixasDescontoQtde();
+    // "Desc Qtde": the bands of QDescQtde, a line each, or "Nenhum desconto por quantidade
+    // encontrado para esse produto.", as information.
+    void bbDescQtdeClick(QObject *sender);
+    static bool AplicaFaixaQuantidade(const TEditsLinha &e,
+                                      const std::vector<TFaixaDescontoQtde> &faixas, bool aplicada,
+                                      const char *zero, const char *formatoTaxa = "#,##0.00",
+                                      const char *formatoVenda = "#,##0.00");
     // A packaging already chosen (by the search or the grid): the descriptions of the product
     // and packaging in the edits' codes.
     static void MostraEmbalagemEscolhida(const TEditsProduto &e);
@@ -184,9 +205,20 @@ public:
     // `variasVirgulas`); a minus sign refused with "Não é permitido informar valor negativo.",
     // never in silence.
     static void TeclaPrecoVenda(QChar &key, const QString &texto, bool variasVirgulas = false);
+    // The discount percentage typed on the line (`texto`; `nome`, its edit's caption): above 100
+    // the line would sell below nothing, so it is refused; below 0 it is an increase, which a
+    // screen whose line takes one (`aceitaAumento`) bounds by its own rules and the others
+    // refuse. The refusal's text, empty when the percentage passes.
+    static QString RecusaPercentualLinha(const QString &texto, const QString &nome,
+                                         bool aceitaAumento);
     // The keys of the product code: in "Pro." mode (`modo`) digits only, so a code with letters
     // never reaches a statement.
     static void TeclaCodigoProduto(QChar &key, const QString &modo);
+    // The header checked by `valida` (the screen's header check) before the item line takes a
+    // product: a field refusal shows the header page with its field and clears the product
+    // code; another refusal shows its text on the header page (the code cleared too with
+    // `limpaCodigo`). False when refused.
+    bool CabecalhoAceitaProduto(const std::function<void()> &valida, bool limpaCodigo);
     // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
     // the refusal names (may be null), focused.
     static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);

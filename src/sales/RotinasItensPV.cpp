@@ -29,21 +29,62 @@ TEdit *NovoEditItemPV(QWidget *pai, const QString &nome, bool exibicao)
     return e;
 }
 
-void LinhaControlesPV(QVBoxLayout *grupo, QWidget *pai,
-                      std::initializer_list<TControleLinhaPV> itens, bool esticaNoFim)
+namespace {
+
+void LinhaControles(QVBoxLayout *grupo, QWidget *pai, const TControleLinhaPV *inicio,
+                    const TControleLinhaPV *fim, bool esticaNoFim)
 {
     auto *h = new QHBoxLayout;
-    for (const auto &[texto, controle, largura] : itens) {
+    for (const TControleLinhaPV *i = inicio; i != fim; ++i) {
+        const auto &[texto, controle, largura] = *i;
         if (texto)
             h->addWidget(new TLabel(QString::fromUtf8(texto), pai));
         if (largura > 0)
             controle->setFixedWidth(largura);
         h->addWidget(controle, largura > 0 ? 0 : 1);
     }
-    if (esticaNoFim && std::all_of(itens.begin(), itens.end(),
-                                   [](const TControleLinhaPV &i) { return std::get<2>(i) > 0; }))
+    if (esticaNoFim &&
+        std::all_of(inicio, fim, [](const TControleLinhaPV &i) { return std::get<2>(i) > 0; }))
         h->addStretch(1);
     grupo->addLayout(h);
+}
+
+} // namespace
+
+void LinhaControlesPV(QVBoxLayout *grupo, QWidget *pai,
+                      std::initializer_list<TControleLinhaPV> itens, bool esticaNoFim)
+{
+    LinhaControles(grupo, pai, itens.begin(), itens.end(), esticaNoFim);
+}
+
+void LinhaControlesPV(QVBoxLayout *grupo, QWidget *pai,
+                      std::initializer_list<TControlesLinhaPV> partes, bool esticaNoFim)
+{
+    TControlesLinhaPV itens;
+    for (const TControlesLinhaPV &parte : partes)
+        itens.insert(itens.end(), parte.begin(), parte.end());
+    LinhaControles(grupo, pai, itens.data(), itens.data() + itens.size(), esticaNoFim);
+}
+
+TControlesLinhaPV ControlesProdutoPV(QWidget *seta, QWidget *busca, TEdit *codigo,
+                                     const char *tituloCodigo, int larguraCodigo, TEdit *descricao,
+                                     TEdit *embalagem)
+{
+    return {{nullptr, seta, 24},
+            {nullptr, busca, 45},
+            {tituloCodigo, codigo, larguraCodigo},
+            {nullptr, descricao, 0},
+            {"Embalagem", embalagem, 110}};
+}
+
+TControlesLinhaPV ControlesTabelaPV(TEdit *vlProduto, TEdit *percDesc, TEdit *percAum)
+{
+    return {{"Vl.Produto", vlProduto, 80}, {"%Desc", percDesc, 55}, {"%Aum", percAum, 55}};
+}
+
+TControlesLinhaPV ControlesVendaPV(TEdit *vlVenda, TEdit *vlUnit, TEdit *qtde)
+{
+    return {{"Vl.Venda", vlVenda, 80}, {"Vl.Unit", vlUnit, 80}, {"Quantidade", qtde, 70}};
 }
 
 void MostraRecusaCabecalhoItemPV(TPageControl *paginas, TEdit *codigo, const TExcecaoDataSet &e)

@@ -32,6 +32,19 @@ TEdit *NovoEditItemPV(QWidget *pai, const QString &nome, bool exibicao);
 using TControleLinhaPV = std::tuple<const char *, QWidget *, int>;
 void LinhaControlesPV(QVBoxLayout *grupo, QWidget *pai,
                       std::initializer_list<TControleLinhaPV> itens, bool esticaNoFim);
+// A row made of runs of entries, in order.
+using TControlesLinhaPV = std::vector<TControleLinhaPV>;
+void LinhaControlesPV(QVBoxLayout *grupo, QWidget *pai,
+                      std::initializer_list<TControlesLinhaPV> partes, bool esticaNoFim);
+// The runs the desk and counter lines show alike: the product (the search mode's arrow, the
+// search button, the code under `tituloCodigo` at `larguraCodigo`, the description and the
+// packaging), the price book's figures ("Vl.Produto", "%Desc", "%Aum") and the sale's
+// ("Vl.Venda", "Vl.Unit", "Quantidade").
+TControlesLinhaPV ControlesProdutoPV(QWidget *seta, QWidget *busca, TEdit *codigo,
+                                     const char *tituloCodigo, int larguraCodigo, TEdit *descricao,
+                                     TEdit *embalagem);
+TControlesLinhaPV ControlesTabelaPV(TEdit *vlProduto, TEdit *percDesc, TEdit *percAum);
+TControlesLinhaPV ControlesVendaPV(TEdit *vlVenda, TEdit *vlUnit, TEdit *qtde);
 
 // A header refusal met from the item line: the header page, the code cleared, the field shown.
 void MostraRecusaCabecalhoItemPV(TPageControl *paginas, TEdit *codigo, const TExcecaoDataSet &e);

@@ -16,6 +16,7 @@
 #include "testsupport/TaxAuthorityMock.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestPki.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -42,10 +43,7 @@ void Escreve(const QString &arquivo, const QString &texto)
     f.write(texto.toUtf8());
 }
 
-QString Texto(const QString &sql, const Variant &p)
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
+using teste::Texto;
 
 TEST(EnvioNFePrograma, MenuIniciaOEnvioQueAutorizaANota)
 {

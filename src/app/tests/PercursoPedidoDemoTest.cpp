@@ -40,6 +40,7 @@
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -51,10 +52,7 @@
 
 namespace {
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
+using teste::Texto;
 
 // The next message must hold `texto`; it answers `resposta`.
 void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resposta = mrOk)

@@ -11,6 +11,7 @@
 #include "products/RegistroProdutos.h"
 #include "sales/RegistroVendas.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <gtest/gtest.h>
 
@@ -25,15 +26,8 @@ inline void ConectaBancoVendas()
 }
 
 // The first value of a statement's first row, as text and as a number.
-inline QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
-
-inline double Numero(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsFloat();
-}
+using teste::Numero;
+using teste::Texto;
 
 class VendasTest : public ::testing::Test
 {

@@ -531,6 +531,10 @@ void TFormPVCB::EditQtdeKeyPress(QObject *, QChar &k)
 
 void TFormPVCB::ValidarItemCesta()
 {
+    const QString faixa =
+        RecusaPercentualLinha(EditPercDescAplicado->Text(), QStringLiteral("%Desc.Aplicado"), true);
+    if (!faixa.isEmpty())
+        throw TExcecaoEdit(faixa, true, EditPercDescAplicado);
     TItemCestaDigitado item{
         EditProCod->Text(),  EditUVECod->Text(),           EditVlProduto->Text(),
         EditVlVenda->Text(), EditPercDescAplicado->Text(), EditQtde->Text(),

@@ -30,6 +30,7 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -39,10 +40,7 @@
 
 namespace {
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
+using teste::Texto;
 
 class FormPVCBDemoTest : public ::testing::Test
 {

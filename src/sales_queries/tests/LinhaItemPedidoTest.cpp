@@ -25,14 +25,31 @@
 
 namespace {
 
-// What the cases need of a screen: its item line's edits, the dataset of its lines and their
-// money fields, and how its product search mode is set.
+// The item line's edits the cases type into, as each screen names them.
+struct TLinha
+{
+    TEdit *Codigo, *Embalagem, *Tabela, *Venda, *Desconto, *Qtde;
+};
+
+// What the cases need of a screen: its item line's edits and its line checks as Enter runs them
+// (`Levanta`: the refusal is raised for the screen's Enter to show, else shown at once), the
+// texts of its refusals, whether its line takes an increase (a negative discount), the dataset
+// of its lines and their money fields, and how its product search mode is set.
 template <class Tela> struct LinhaItem;
 
 template <> struct LinhaItem<TFormPV>
 {
-    static TEdit *Codigo(TFormPV &t) { return t.EditProCod; }
-    static TEdit *Preco(TFormPV &t) { return t.EditVlVenda; }
+    static TLinha Linha(TFormPV &t)
+    {
+        return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
+                t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
+    }
+    static void Confere(TFormPV &t) { t.ValidarItem(); }
+    static constexpr bool Levanta = true;
+    static constexpr bool AceitaAumento = false;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: %Desc.Apl deve estar entre 0,00 e 100,00.";
+    static constexpr const char *SemPreco = "Este produto está sem valor.";
     static void ModoPro(TFormPV &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     static void Prepara(TFormPV &) {}
     static TQuery &Linhas(TFormPV &t) { return *t.QueryPVI; }
@@ -41,8 +58,18 @@ template <> struct LinhaItem<TFormPV>
 
 template <> struct LinhaItem<TFormPVBalcao>
 {
-    static TEdit *Codigo(TFormPVBalcao &t) { return t.EditProCod; }
-    static TEdit *Preco(TFormPVBalcao &t) { return t.EditVlVenda; }
+    static TLinha Linha(TFormPVBalcao &t)
+    {
+        return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
+                t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
+    }
+    static void Confere(TFormPVBalcao &t) { t.ValidaItem(); }
+    static constexpr bool Levanta = true;
+    static constexpr bool AceitaAumento = true;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: %Desc.Apl não pode ser maior que 100,00.";
+    static constexpr const char *SemPreco =
+        "Este produto está sem valor para venda. Escolha outro produto.";
     static void ModoPro(TFormPVBalcao &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     static void Prepara(TFormPVBalcao &) {}
     static TQuery &Linhas(TFormPVBalcao &t) { return *t.QueryPVI; }
@@ -54,8 +81,17 @@ template <> struct LinhaItem<TFormPVBalcao>
 
 template <> struct LinhaItem<TFormPVvarejo>
 {
-    static TEdit *Codigo(TFormPVvarejo &t) { return t.EditCodPro; }
-    static TEdit *Preco(TFormPVvarejo &t) { return t.EditVunvend; }
+    static TLinha Linha(TFormPVvarejo &t)
+    {
+        return {t.EditCodPro, t.EditEmb, t.EditValor, t.EditVunvend, t.EditDesconto, t.EditQtde};
+    }
+    static void Confere(TFormPVvarejo &t) { t.ValidaItem(); }
+    static constexpr bool Levanta = false;
+    static constexpr bool AceitaAumento = true;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: Desconto (%) não pode ser maior que 100,00.";
+    static constexpr const char *SemPreco =
+        "Este produto está sem valor para venda. Escolha outro produto.";
     static void ModoPro(TFormPVvarejo &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     // The lines' statement is set when the screen is shown.
     static void Prepara(TFormPVvarejo &t) { t.FormShow(&t); }
@@ -65,8 +101,18 @@ template <> struct LinhaItem<TFormPVvarejo>
 
 template <> struct LinhaItem<TFormPVAprov>
 {
-    static TEdit *Codigo(TFormPVAprov &t) { return t.EditProCod; }
-    static TEdit *Preco(TFormPVAprov &t) { return t.EditValorVenda; }
+    static TLinha Linha(TFormPVAprov &t)
+    {
+        return {t.EditProCod,     t.EditUveCod,   t.EditValor,
+                t.EditValorVenda, t.EditDesconto, t.EditQtde};
+    }
+    static void Confere(TFormPVAprov &t) { t.ValidaItem(); }
+    static constexpr bool Levanta = false;
+    static constexpr bool AceitaAumento = true;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: Desconto (%) não pode ser maior que 100,00.";
+    static constexpr const char *SemPreco =
+        "Este produto está sem valor para venda. Escolha outro produto.";
     static void ModoPro(TFormPVAprov &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     static void Prepara(TFormPVAprov &) {}
     static TQuery &Linhas(TFormPVAprov &t) { return *t.QueryPVI; }
@@ -78,8 +124,18 @@ template <> struct LinhaItem<TFormPVAprov>
 
 template <> struct LinhaItem<TFormPVCB>
 {
-    static TEdit *Codigo(TFormPVCB &t) { return t.EditProCod; }
-    static TEdit *Preco(TFormPVCB &t) { return t.EditVlVenda; }
+    static TLinha Linha(TFormPVCB &t)
+    {
+        return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
+                t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
+    }
+    static void Confere(TFormPVCB &t) { t.ValidarItemCesta(); }
+    static constexpr bool Levanta = true;
+    static constexpr bool AceitaAumento = true;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: %Desc.Aplicado não pode ser maior que 100,00.";
+    static constexpr const char *SemPreco =
+        "Este produto está sem valor para venda. Escolha outro produto.";
     static void ModoPro(TFormPVCB &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     static void Prepara(TFormPVCB &) {}
     static TQuery &Linhas(TFormPVCB &t) { return *t.QueryPVICB; }
@@ -121,6 +177,42 @@ protected:
         return tecla;
     }
 
+    // The line as the product's load leaves it (its code and packaging, the book's price, the
+    // sale price, the discount, one unit), over an empty order; then its checks as Enter runs
+    // them. The refusal's text, raised or shown (empty when the line passed).
+    QString Confere(const QString &tabela, const QString &venda, const QString &desconto)
+    {
+        Tela &t = *tela_;
+        L::Prepara(t);
+        if (!t.QueryPV->Active()) {
+            t.QueryPV->Params()[0].SetAsInteger(0);
+            t.QueryPV->Params()[1].SetAsInteger(TFixtureVendas::Empresa);
+            t.QueryPV->Open();
+        }
+        const TLinha l = L::Linha(t);
+        l.Codigo->SetText(QString::number(TFixtureVendas::ProdutoST));
+        l.Embalagem->SetText(QString::number(TFixtureVendas::ProdutoST * 10 + 1));
+        l.Tabela->SetText(tabela);
+        l.Venda->SetText(venda);
+        l.Desconto->SetText(desconto);
+        l.Qtde->SetText(QStringLiteral("1"));
+        if (L::Levanta) {
+            try {
+                L::Confere(t);
+            } catch (const Exception &e) {
+                return e.Message();
+            }
+            return QString();
+        }
+        QString mostrada;
+        dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mostrada](TForm &mens) {
+            mostrada = mens.DialogText();
+            return mrOk;
+        });
+        L::Confere(t);
+        return mostrada;
+    }
+
     std::unique_ptr<Tela> tela_;
 };
 
@@ -158,10 +250,10 @@ TYPED_TEST(LinhaItemPedidoTest, PrecoNegativoRecusado)
     using L = typename TestFixture::L;
     auto &tela = *this->tela_;
     this->EsperaMensagem(QStringLiteral("Não é permitido informar valor negativo."));
-    EXPECT_TRUE(this->Tecla(L::Preco(tela), QLatin1Char('-')).isNull());
+    EXPECT_TRUE(this->Tecla(L::Linha(tela).Venda, QLatin1Char('-')).isNull());
     EXPECT_EQ(this->dialogs.PendingAnswers(), 0);
-    EXPECT_EQ(this->Tecla(L::Preco(tela), QLatin1Char('5')), QLatin1Char('5'));
-    EXPECT_FALSE(this->Tecla(L::Preco(tela), QLatin1Char(',')).isNull());
+    EXPECT_EQ(this->Tecla(L::Linha(tela).Venda, QLatin1Char('5')), QLatin1Char('5'));
+    EXPECT_FALSE(this->Tecla(L::Linha(tela).Venda, QLatin1Char(',')).isNull());
 }
 
 // In "Pro." mode the product code takes digits only: a code with letters never reaches the
@@ -172,9 +264,36 @@ TYPED_TEST(LinhaItemPedidoTest, CodigoComLetrasRecusado)
     auto &tela = *this->tela_;
     for (const char letra : {'A', 'e', '%', '\''}) {
         SCOPED_TRACE(letra);
-        EXPECT_TRUE(this->Tecla(L::Codigo(tela), QLatin1Char(letra)).isNull());
+        EXPECT_TRUE(this->Tecla(L::Linha(tela).Codigo, QLatin1Char(letra)).isNull());
     }
-    EXPECT_EQ(this->Tecla(L::Codigo(tela), QLatin1Char('7')), QLatin1Char('7'));
+    EXPECT_EQ(this->Tecla(L::Linha(tela).Codigo, QLatin1Char('7')), QLatin1Char('7'));
 }
 
 } // namespace
+
+// A discount above 100 would sell below nothing: refused on every screen before anything else
+// is checked. A negative one is an increase where the screen's line takes one (its own rules
+// bound it), refused where it does not.
+TYPED_TEST(LinhaItemPedidoTest, DescontoForaDeZeroACemRecusado)
+{
+    using L = typename TestFixture::L;
+    const QString faixa = QString::fromUtf8(L::ForaDaFaixa);
+    for (const char *desconto : {"100,01", "150"}) {
+        SCOPED_TRACE(desconto);
+        EXPECT_EQ(this->Confere(QStringLiteral("10,00"), QStringLiteral("10,00"),
+                                QString::fromLatin1(desconto)),
+                  faixa);
+    }
+    if (!L::AceitaAumento)
+        EXPECT_EQ(
+            this->Confere(QStringLiteral("10,00"), QStringLiteral("10,50"), QStringLiteral("-5")),
+            faixa);
+}
+
+// A product the book has no price for is refused, whatever sale price the line shows.
+TYPED_TEST(LinhaItemPedidoTest, ProdutoSemPrecoRecusado)
+{
+    using L = typename TestFixture::L;
+    EXPECT_EQ(this->Confere(QStringLiteral("0,00"), QStringLiteral("10,00"), QStringLiteral("0")),
+              QString::fromUtf8(L::SemPreco));
+}

@@ -32,6 +32,7 @@
 #include "platform/ui/SpeedButton.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QTemporaryDir>
 
@@ -48,20 +49,9 @@ constexpr int CentroFabrica = 642;
 const char *const Lancar = "PERMITIR_LANCAR_CONTAS_A_PAGAR_PENDENTE";
 const char *const Autorizar = "PERMITIR_AUTORIZAR_CONTAS_A_PAGAR_PENDENTE";
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
-
-int Numero(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
-QString DataBR(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+using teste::DataBR;
+using teste::Inteiro;
+using teste::Texto;
 
 class FormCPRPagTest : public ValidacaoTest
 {
@@ -235,7 +225,7 @@ protected:
     // A stored title of one instalment of 10,00 per document status given.
     static int TituloGravado(const QStringList &status)
     {
-        const int conta = Numero(QStringLiteral("select nextval('seq_cpr5001')"));
+        const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
         ExecutaSQL(
             QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, "
                            "cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprdemi, "
@@ -251,7 +241,7 @@ protected:
                        VarArrayOf({Variant(conta), Variant(i + 1)}));
             if (status[i].isEmpty())
                 continue;
-            const int doc = Numero(QStringLiteral("select nextval('seq_doc')"));
+            const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
             ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, "
                                       "docv, doctccod, docdvenc, docdevparcod) values (5001, :0, "
                                       "'CPO', :1, 10, 641, current_date + 30, 6401)"),
@@ -540,7 +530,7 @@ TEST_F(FormCPRPagTest, VerificacoesDaGravacao)
             EXPECT_EQ(f->QueryCPR->State(), dsBrowse);
         }
     }
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr")), 1);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr")), 1);
 
     // A required field: the first empty one is named.
     TFormCPRPag *f = NovoTitulo(10);
@@ -589,9 +579,9 @@ TEST_F(FormCPRPagTest, PendenteDepoisAprovado)
                                    "cprpg where cprpgcprcod = :0"),
                     Variant(conta)),
               QStringLiteral("1 / 2,2 / 2"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from rateio_conta where rc_cprcod = :0 and "
-                                    "rc_doccod is null and rc_id > 0"),
-                     Variant(conta)),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from rateio_conta where rc_cprcod = :0 and "
+                                     "rc_doccod is null and rc_id > 0"),
+                      Variant(conta)),
               2);
     EXPECT_EQ(f->EditQtdePar->Text(), QStringLiteral("2"));
 
@@ -606,8 +596,8 @@ TEST_F(FormCPRPagTest, PendenteDepoisAprovado)
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(docparc || ':' || docprovisionado || ':' "
                                    "|| docnum, ',' order by doccod) from doc")),
               QStringLiteral("1 / 2:S:4411,2 / 2:S:4411"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from docs where docsdocsta = 'LA'")), 2);
-    const int ultimo = Numero(QStringLiteral("select max(doccod) from doc"));
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from docs where docsdocsta = 'LA'")), 2);
+    const int ultimo = Inteiro(QStringLiteral("select max(doccod) from doc"));
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(distinct rc_doccod::text, ',') from "
                                    "rateio_conta where rc_cprcod = :0"),
                     Variant(conta)),
@@ -645,7 +635,7 @@ TEST_F(FormCPRPagTest, RecusaDoServidorDesfazTudo)
     f->tbGravar->Click();
     EXPECT_NE(f->QueryCPR->State(), dsBrowse);
     for (const char *tabela : {"cpr", "cprpg", "rateio_conta", "doc", "docs", "cde"})
-        EXPECT_EQ(Numero(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela)), 0)
+        EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from ") + QString::fromLatin1(tabela)), 0)
             << tabela;
     ExecutaSQL(QStringLiteral("create or replace function f_tratar_cpr(p_doccod integer) returns "
                               "void language plpgsql as $$ begin end $$"));

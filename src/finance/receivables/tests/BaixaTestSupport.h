@@ -7,6 +7,7 @@
 #include "core/data/ConsultaSQL.h"
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/Variant.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QString>
 #include <QStringList>
@@ -19,15 +20,8 @@ constexpr int CaixaBanco = 7402; // never closed
 constexpr int TipoLancaCaixa = 8401;
 constexpr int TipoSemCaixa = 8402;
 
-inline int Inteiro(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
-inline QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsString();
-}
+using teste::Inteiro;
+using teste::Texto;
 
 // Once per program: the user, the registers and the collection types (company 5001).
 inline void Cadastros()

@@ -11,6 +11,7 @@
 #include "platform/db/TMemTable.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/ValoresLidos.h"
 
 namespace {
 
@@ -25,10 +26,7 @@ int Conta(const QString &sql, const Variant &params = Variant())
     return RetornaValorSQL(sql, params).AsInteger();
 }
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsString();
-}
+using teste::Texto;
 
 TField &F(TQuery *q, const char *nome)
 {

@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/ValoresLidos.h"
 
 namespace {
 
@@ -21,10 +22,7 @@ int Conta(const QString &sql, const Variant &params = Variant())
     return RetornaValorSQL(sql, params).AsInteger();
 }
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsString();
-}
+using teste::Texto;
 
 class DMDocTest : public ValidacaoTest
 {

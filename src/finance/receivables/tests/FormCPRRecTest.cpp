@@ -33,6 +33,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 #include "shell/RegistroTelas.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QTemporaryDir>
 
@@ -45,20 +46,9 @@ constexpr int ContaReceita = 8631;
 constexpr int CaixaTitulo = 7631;
 constexpr int NivelCentro = 2;
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return VarToStr(RetornaValorSQL(sql, params));
-}
-
-int Numero(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
-QString DataBR(const QDate &d)
-{
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
+using teste::DataBR;
+using teste::Inteiro;
+using teste::Texto;
 
 class FormCPRRecTest : public ValidacaoTest
 {
@@ -199,7 +189,7 @@ protected:
     // tables; the documents' statuses as given.
     static int TituloGravado(const QStringList &status, int documento = 0)
     {
-        const int conta = Numero(QStringLiteral("select nextval('seq_cpr5001')"));
+        const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprmodg, "
                                   "cprparcod, cprdevparcod, cprdocnum, cprdocserie, cprdemi, "
                                   "cprdlan, cprvt) values (5001, :0, 'CRO', 'MA', 6302, 6302, "
@@ -211,7 +201,7 @@ protected:
                                       "cprpgcod, cprpgv, cprpgtccod, cprpgsta, cprpgdvenc) values "
                                       "(5001, :0, :1, 10, 631, 'E', current_date + 30)"),
                        VarArrayOf({Variant(conta), Variant(i + 1)}));
-            const int doc = Numero(QStringLiteral("select nextval('seq_doc')"));
+            const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
             ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, "
                                       "docv, doctccod, docdvenc, docdevparcod) values (5001, :0, "
                                       "'CRO', :1, 10, 631, current_date + 30, 6302)"),
@@ -227,9 +217,9 @@ protected:
     // its code.
     static int Antecipado(int conta, int parcela)
     {
-        const int doc = Numero(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = "
-                                              ":0 and cdecprpgcod = :1"),
-                               VarArrayOf({Variant(conta), Variant(parcela)}));
+        const int doc = Inteiro(QStringLiteral("select cdedoccod from cde where cdecprpgcprcod = "
+                                               ":0 and cdecprpgcod = :1"),
+                                VarArrayOf({Variant(conta), Variant(parcela)}));
         ExecutaSQL(QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
                                   "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
                                   "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9631, 'B', "
@@ -266,7 +256,7 @@ TEST_F(FormCPRRecTest, NovoTituloECabecalho)
     EXPECT_EQ(Campo("cprempparcod").AsInteger(), EmpresaTeste);
     EXPECT_EQ(Campo("cprdevparcod").AsInteger(), 0);
     EXPECT_EQ(Campo("cpr_cart_codigo").AsInteger(),
-              Numero(QStringLiteral("select min(cart_codigo) from carteiras")));
+              Inteiro(QStringLiteral("select min(cart_codigo) from carteiras")));
     EXPECT_FALSE(f->DBEditCPRRcaCod->ReadOnly());
 
     Campo("cprdemi").SetAsDateTime(Campo("cprdlan").AsDateTime().addDays(1));
@@ -497,7 +487,7 @@ TEST_F(FormCPRRecTest, Gravacao)
 
     // A failing insert (the split's, written last, naming a cost centre that does not exist)
     // leaves nothing: no title, instalment or document.
-    const int antes = Numero(QStringLiteral("select count(*) from doc"));
+    const int antes = Inteiro(QStringLiteral("select count(*) from doc"));
     TQuery &r = *f->QueryRateio;
     r.Append();
     r.FieldByName(QStringLiteral("rc_cc_id")).SetAsInteger(99999);
@@ -506,12 +496,12 @@ TEST_F(FormCPRRecTest, Gravacao)
     EsperaMensagem(QStringLiteral("Tem certeza que deseja continuar?"), MENS_CONFIRMACAO, mrYes);
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [](TForm &) { return mrOk; });
     f->tbGravar->Click();
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprdocnum = 4321")), 0);
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cprpg join cpr on cprcod = cprpgcprcod "
-                                    "and cprempparcod = cprpgcprempparcod where cprdocnum = "
-                                    "4321")),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprdocnum = 4321")), 0);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cprpg join cpr on cprcod = cprpgcprcod "
+                                     "and cprempparcod = cprpgcprempparcod where cprdocnum = "
+                                     "4321")),
               0);
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from doc")), antes);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from doc")), antes);
     EXPECT_FALSE(dbvux().InTransaction());
     // Back in insert with what was typed: the split mended, the save goes through.
     ASSERT_TRUE(f->QueryCPR->EmEdicao());
@@ -554,7 +544,7 @@ TEST_F(FormCPRRecTest, Gravacao)
     ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'X' where cprpgcprcod = :0"), chave);
     Grava(f);
     EXPECT_EQ(f->QueryCPR->State(), dsBrowse);
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from cpr where cprdocnum = 4321")), 2);
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from cpr where cprdocnum = 4321")), 2);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
@@ -597,9 +587,9 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
     const int antecipado = Antecipado(conta, 2);
     // The third instalment's document also belongs to another title (a renegotiation's).
     const int outro = TituloGravado({QStringLiteral("LA")});
-    const int compartilhado = Numero(QStringLiteral("select cdedoccod from cde where "
-                                                    "cdecprpgcprcod = :0 and cdecprpgcod = 3"),
-                                     Variant(conta));
+    const int compartilhado = Inteiro(QStringLiteral("select cdedoccod from cde where "
+                                                     "cdecprpgcprcod = :0 and cdecprpgcod = 3"),
+                                      Variant(conta));
     ExecutaSQL(QStringLiteral("update cde set cdedoccod = :0 where cdecprpgcprcod = :1"),
                VarArrayOf({Variant(compartilhado), Variant(outro)}));
     f->AbreTitulo(conta, EmpresaTeste);
@@ -614,9 +604,9 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
                                    "cxmvdoccod = :0 and cxmvtcxmvcod = 9632"),
                     Variant(antecipado)),
               QStringLiteral("D10.00"));
-    EXPECT_EQ(Numero(QStringLiteral("select count(*) from docs where docsdoccod = :0 and "
-                                    "docsdocsta = 'EX'"),
-                     Variant(antecipado)),
+    EXPECT_EQ(Inteiro(QStringLiteral("select count(*) from docs where docsdoccod = :0 and "
+                                     "docsdocsta = 'EX'"),
+                      Variant(antecipado)),
               1);
     EXPECT_TRUE(
         Texto(QStringLiteral("select docobs from doc where doccod = :0"), Variant(antecipado))

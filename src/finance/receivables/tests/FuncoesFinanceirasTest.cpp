@@ -6,6 +6,7 @@
 #include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
+#include "testsupport/ValoresLidos.h"
 
 namespace {
 
@@ -13,10 +14,7 @@ constexpr int CaixaA = 7301;
 constexpr int CaixaB = 7302;
 constexpr int TipoMov = 9301;
 
-QString Texto(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsString();
-}
+using teste::Texto;
 
 // The message of the database error the statement raises ('' when it runs).
 QString Erro(const QString &sql, const Variant &params = Variant())
