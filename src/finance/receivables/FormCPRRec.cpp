@@ -827,8 +827,13 @@ void TFormCPRRec::tbBaixarClick(QObject *)
     if (ExisteDocumentoTitulo(*QueryCPR, QStringLiteral("where docsta in ('BA')")))
         MostraMensagem(Txt("Documento já baixado anteriormente."), MENS_ADVERTENCIA);
     else
-        MostraMensagem(Txt("O documento selecionado não esta efetivado, portanto não pode ser "
-                           "baixado."),
+        // Until the effectivation screens exist, say where a billed title gets effectivated.
+        MostraMensagem(Txt("O documento selecionado não está efetivado, portanto não pode ser "
+                           "baixado.\r\nOs títulos do faturamento são efetivados nas telas "
+                           "Contas a Receber > Efetivação Balcão e Efetivação de Carregamento, "
+                           "ainda não disponíveis nesta versão. Com a Efetivação Automática "
+                           "ativada (Cadastros > Configurações do Sistema, página Financeiro), o "
+                           "faturamento já lança os títulos efetivados."),
                        MENS_ADVERTENCIA);
 }
 
