@@ -676,7 +676,7 @@ bool TDMDoc::BaixarDocumento(const TValoresBaixa &valores, int caixa, int agrupa
     define("doctccod", Variant(valores.TipoCobranca));
     define("docdsta", Variant(agora));
     if (!DocStaAntecipadoOuCustodia(anterior)) {
-        define("docdonocxcod", Variant(caixa));
+        define("docdonocxcod", caixa > 0 ? Variant(caixa) : Variant::Null());
         define("docdonousuparcod", Variant(Sessao.CodigoUsuario));
         define("docdonodt", Variant(agora));
     }
