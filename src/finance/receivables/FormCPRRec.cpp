@@ -26,6 +26,7 @@
 #include "finance/receivables/DivisaoParcelas.h"
 #include "finance/receivables/FormBaiRC.h"
 #include "finance/receivables/FormDivParc.h"
+#include "finance/receivables/FormRenDocCReceb.h"
 #include "finance/receivables/ParcelasTitulo.h"
 #include "finance/receivables/ServicoEfetivacao.h"
 #include "platform/db/TDataSource.h"
@@ -772,7 +773,10 @@ void TFormCPRRec::tbAlterarClick(QObject *)
                            "abrir a rotina Renegociação de Contas a Receber para realizar a "
                            "alteração?"),
                        MENS_CONFIRMACAO) == mrYes)
-        AbrirTelaPorMenuForm(QStringLiteral("formrendocrec"));
+        AbreRenDocCRecebPreajustada(
+            QueryCPR->FieldByName(QStringLiteral("cprparcod")).AsInteger(),
+            QueryCPR->FieldByName(QStringLiteral("cprdocnum")).AsString(),
+            QueryCPR->FieldByName(QStringLiteral("cprdlan")).AsDateTime().date());
 }
 
 void TFormCPRRec::tbExcluirClick(QObject *)
