@@ -107,19 +107,21 @@ QString ComParametrosPV(const QString &sql, const QStringList &nomes)
 
 } // namespace
 
-// Values of a statement built in pieces, numbered in the order they appear in it.
+// Values of a statement built in pieces. Its pieces are put together in another order than
+// they were made, so the parameters are named (":p0", ":p1" …: a numbered one must first appear
+// in its order) and their values given in the order the statement names them.
 struct TServicoGravacaoPV::ParametrosSQL
 {
     QList<Variant> valores;
     QString operator()(const Variant &v)
     {
         valores << v;
-        return QStringLiteral(":%1").arg(valores.size() - 1);
+        return QStringLiteral(":p%1").arg(valores.size() - 1);
     }
     // The values in the order the statement names them first (the order TParams binds them).
     Variant Valores(const QString &sql) const
     {
-        static const QRegularExpression marca(QStringLiteral(":(\\d+)"));
+        static const QRegularExpression marca(QStringLiteral(":p(\\d+)"));
         QList<Variant> ordem;
         QSet<int> vistos;
         for (auto it = marca.globalMatch(sql); it.hasNext();) {

@@ -1,4 +1,5 @@
 #include "platform/db/TQuery.h"
+#include "platform/db/ParamOrder.h"
 #include "platform/db/TQueryPreparada.h"
 
 #include "platform/db/PgLink.h"
@@ -54,6 +55,7 @@ void TQuery::EnsureParsed()
     if (parsedValid_)
         return;
     parsed_ = ParseSqlParams(sql_.Text());
+    CheckParamOrder(parsed_, sql_.Text());
     params_.Rebuild(parsed_.Names);
     parsedValid_ = true;
 }

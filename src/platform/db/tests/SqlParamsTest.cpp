@@ -1,5 +1,8 @@
-#include "platform/db/SqlParams.h"
+#include "platform/db/ParamOrder.h"
+#include "platform/db/TCommandBatch.h"
+#include "platform/db/TDatabase.h"
 #include "platform/db/TParams.h"
+#include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "testsupport/NomesCasos.h"
 #include "testsupport/QtPrinters.h"
@@ -94,6 +97,52 @@ TEST(TParams, SetValuesFillsByPositionAndRefusesTooMany)
     none.SetValues(Variant(QStringLiteral(""))); // ignored without parameters
     none.SetValues(VarArrayOf({}));
     EXPECT_EQ(none.Count(), 0);
+}
+
+// Values bind in the order the numbers first appear: a statement numbered otherwise is refused
+// as it is prepared (query, Execute, batch), naming the statement, before anything is sent.
+TEST(SqlParamsOrder, StatementsNumberedOutOfOrderAreRefused)
+{
+    struct Caso
+    {
+        const char *sql;
+        bool aceito;
+    } casos[] = {
+        {"select 1", true},
+        {"where a = :0 and b = :1 and c = :0", true},
+        {"where a = :0 and b = :cod and c = :1", true},
+        {"where a = :cod and b = :0", true},
+        {"select '12:30', a::int from t where k = :0", true},
+        {"join sseg on ssegcod=:1 where procod = :0", false},
+        {"where a = :1 and b = :2", false},
+        {"where a = :0 and b = :2 and c = :1", false},
+        {"where a = :00", false},
+    };
+    TDatabase semConexao;
+    for (const Caso &c : casos) {
+        const QString sql = QString::fromUtf8(c.sql);
+        SCOPED_TRACE(c.sql);
+        QString recusa;
+        try {
+            CheckParamOrder(ParseSqlParams(sql), sql);
+        } catch (const EDatabaseError &e) {
+            recusa = e.Message();
+        }
+        EXPECT_EQ(recusa.isEmpty(), c.aceito) << recusa.toStdString();
+        if (c.aceito)
+            continue;
+        EXPECT_TRUE(recusa.startsWith(QStringLiteral("Parâmetros numerados fora de ordem")));
+        EXPECT_TRUE(recusa.endsWith(sql)) << recusa.toStdString();
+
+        TQuery query;
+        query.SQL().SetText(sql);
+        EXPECT_THROW(query.Params(), EDatabaseError);
+        EXPECT_THROW(query.Params(), EDatabaseError); // still refused on the next use
+        EXPECT_THROW(semConexao.Execute(sql, VarArrayOf({Variant(1), Variant(2)})), EDatabaseError);
+        TCommandBatch lote(semConexao);
+        EXPECT_THROW(lote.Add(sql, VarArrayOf({Variant(1), Variant(2)})), EDatabaseError);
+    }
+    EXPECT_FALSE(semConexao.Connected()); // refused before any connection was tried
 }
 
 } // namespace
