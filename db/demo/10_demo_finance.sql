@@ -51,3 +51,6 @@ SELECT 1,
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.06'),
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.07'),
        (SELECT conta_id FROM conta WHERE conta_codigo = '9.08');
+
+-- A portfolio, which every new document of a renegotiation names.
+INSERT INTO carteiras (cart_descricao) VALUES ('CARTEIRA SIMPLES');

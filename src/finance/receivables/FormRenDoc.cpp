@@ -49,6 +49,15 @@
 
 namespace {
 
+// Marks a walk over the list, during which its scroll handler does nothing.
+struct TPercorrendo
+{
+    bool &ativo;
+    bool anterior;
+    explicit TPercorrendo(bool &a) : ativo(a), anterior(a) { ativo = true; }
+    ~TPercorrendo() { ativo = anterior; }
+};
+
 const QString FormatoValor = QStringLiteral("##,#00.00");
 const QString FormatoQtde = QStringLiteral("##,#00");
 const QString FormatoDiferenca = QStringLiteral("##,#0.00");
@@ -388,6 +397,8 @@ void TFormRenDoc::CriaQueryDoc()
     QueryDoc->SetCachedUpdates(true);
     QueryDoc->BeforeInsert = [](TDataSet &) { Abort(); };
     QueryDoc->AfterScroll = [this](TDataSet &d) {
+        if (percorrendo_)
+            return;
         MostraCredito();
         tbGravar->setEnabled(d.Active() && !d.IsEmpty());
     };
@@ -721,6 +732,7 @@ void TFormRenDoc::DBGrid1TitleClick(TColumn *coluna)
     qtdSel_ = 0;
     valorSel_ = descSel_ = jurosSel_ = 0;
     QueryDoc->DisableControls();
+    TPercorrendo percorrendo(percorrendo_);
     try {
         for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next()) {
             MarcaLinha(marcar);
@@ -1053,19 +1065,32 @@ void TFormRenDoc::tbGravarClick(QObject *)
     TRegrasRenegociacao regras = Regras();
     regras.StatusRecusados = StatusRecusados();
     TServicoRenegociacao servico(*QueryDoc, *QueryDocRen, regras);
-    if (!servico.ValidaRenegociacao())
-        return;
-    try {
-        servico.Gravar(EditCxCod->Text().trimmed().toInt(), agora);
-    } catch (const TExcecaoRenegociacao &e) {
-        MostraMensagem(e.Message(), e.Flag());
-        return;
-    } catch (const EAbort &) {
-        return;
-    } catch (const Exception &e) {
-        MostraMensagem(MensagemExcecao(e), MENS_ADVERTENCIA);
-        return;
+    // The save walks the ticked documents only, without the list's scroll handler.
+    const bool filtrada = QueryDoc->Filtered();
+    FiltraMarcados(true);
+    QString erro;
+    int flag = MENS_ADVERTENCIA;
+    bool gravou = false;
+    {
+        TPercorrendo percorrendo(percorrendo_);
+        try {
+            if (servico.ValidaRenegociacao()) {
+                servico.Gravar(EditCxCod->Text().trimmed().toInt(), agora);
+                gravou = true;
+            }
+        } catch (const TExcecaoRenegociacao &e) {
+            erro = e.Message();
+            flag = e.Flag();
+        } catch (const EAbort &) {
+        } catch (const Exception &e) {
+            erro = MensagemExcecao(e);
+        }
     }
+    FiltraMarcados(filtrada);
+    if (!erro.isEmpty())
+        MostraMensagem(erro, flag);
+    if (!gravou)
+        return;
     // S13: the renegotiated documents leave the list; the new rows start empty.
     ZeraTotais();
     tbSelecionarClick(tbSelecionar);

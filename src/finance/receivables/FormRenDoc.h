@@ -187,6 +187,7 @@ private:
     int qtdLanc_ = 0;
     double valorLanc_ = 0, descLanc_ = 0, jurosLanc_ = 0;
     bool insercaoPelaLista_ = false;
+    bool percorrendo_ = false;      // the list walked by code: its scroll handler waits
     bool nossoNumeroVazio_ = false; // conf_esv_docnn "S": no own number copied
     QString textoCelula_;
 };
