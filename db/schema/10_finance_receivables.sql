@@ -352,6 +352,10 @@ ALTER SEQUENCE seq_doc OWNED BY doc.doccod;
 CREATE INDEX IF NOT EXISTS doc_doctccod_idx ON doc (doctccod);
 CREATE INDEX IF NOT EXISTS doc_doccxmvcod_idx ON doc (doccxmvcod);
 CREATE INDEX IF NOT EXISTS doc_docdevparcod_idx ON doc (docdevparcod);
+-- A debtor's receivable documents still open: the available credit (f_calc_clilimdisp) sums
+-- them at every order save, never the debtor's settled history.
+CREATE INDEX IF NOT EXISTS doc_abertos_devedor_idx ON doc (docdevparcod)
+    WHERE doctipo IN ('CRC', 'CRO') AND coalesce(docsta, '') NOT IN ('BA', 'RN', 'EX');
 CREATE INDEX IF NOT EXISTS doc_docavalistaparcod_idx ON doc (docavalistaparcod);
 CREATE INDEX IF NOT EXISTS doc_doctdvchcod_idx ON doc (doctdvchcod);
 
