@@ -101,3 +101,6 @@ INSERT INTO cde (cdecprpgcprempparcod, cdecprpgcprcod, cdecprpgcod, cdedoccod)
 SELECT 1, cprcod, 1, doccod
 FROM cpr JOIN doc ON docempparcod = cprempparcod AND docobs = cprobs
 WHERE cprempparcod = 1 AND cprobs = 'TITULO DE DEMONSTRACAO';
+
+-- A portfolio, which every new document of a renegotiation names.
+INSERT INTO carteiras (cart_descricao) VALUES ('CARTEIRA SIMPLES');
