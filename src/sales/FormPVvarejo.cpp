@@ -1473,7 +1473,10 @@ void TFormPVvarejo::QueryPVBeforePost(TDataSet &d)
         .SetAsFloat(ArredondaDuasCasas(v.Atendimento.TotalAtendido));
     RecalculaPedido(QStringLiteral("Item"));
     // The plan's columns, the status, the discount.
-    d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
+    if (v.ColunaPlano > 0)
+        d.FieldByName(QStringLiteral("pvclpcod")).SetAsInteger(v.ColunaPlano);
+    else
+        d.FieldByName(QStringLiteral("pvclpcod")).Clear();
     d.FieldByName(QStringLiteral("pvclpcodate")).SetAsInteger(v.ColunaAtendimento);
     if (v.DefineProrrogacao)
         d.FieldByName(QStringLiteral("pvclippprorrog")).SetAsInteger(v.Prorrogacao);
