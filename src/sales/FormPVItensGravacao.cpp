@@ -140,10 +140,6 @@ void TFormPV::ValidarItem()
         RecusaPercentualLinha(EditPercDescAplicado->Text(), QStringLiteral("%Desc.Apl"), false);
     if (!faixa.isEmpty())
         throw TExcecaoEdit(faixa, true, EditPercDescAplicado);
-    // A product whose price row was not read (the book has no price for it) is never written
-    // with the prices the line still shows.
-    if (PrecoProduto.isEmpty())
-        throw TExcecaoEdit(QStringLiteral("Este produto está sem valor."), true, EditProCod);
     TLinhaItemPV l;
     l.Produto = Inteiro(EditProCod);
     l.Embalagem = Inteiro(EditUVECod);
@@ -151,6 +147,10 @@ void TFormPV::ValidarItem()
     const TVereditoItemPV obrigatorios = TValidadorItemPV::ValidaObrigatorios(l);
     if (!obrigatorios.Passa())
         Recusa(*this, obrigatorios);
+    // A product whose price row was not read (the book has no price for it) is never written
+    // with the prices the line still shows from the one before.
+    if (PrecoProduto.isEmpty())
+        throw TExcecaoEdit(QStringLiteral("Este produto está sem valor."), true, EditProCod);
 
     // The line's sequence: the row being changed keeps its own, a new row follows the stored
     // maximum (every written line reaches the database at once).

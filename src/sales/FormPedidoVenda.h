@@ -169,17 +169,17 @@ public:
     // percentage as `formatoPreco`; the sale price focused with its text selected.
     void CarregaLinhaGravada(const TEditsLinha &e, const char *formatoUnit,
                              const char *formatoPreco);
+    // The bands of QDescQtde in their order (none while it is closed).
+    std::vector<TFaixaDescontoQtde> FaixasDescontoQtde();
+    // "Desc Qtde": the bands of QDescQtde, a line each, or "Nenhum desconto por quantidade
+    // encontrado para esse produto.", as information.
+    void bbDescQtdeClick(QObject *sender);
     // The quantity-discount band of the line's quantity (truncated to a whole number): the first
     // of `faixas` that holds it. A fixed-price band sets the sale price and the percentage it
     // makes, a rate band the percentage and the price it makes (`formatoTaxa`, `formatoVenda`),
     // and its code is shown. With no band, a line whose price a band had set (`aplicada`) returns
     // to the book's price with `zero` as its percentage, and the code is cleared. True when a
     // band is applied.
-    // The bands of QDescQtde in their order (none while it is closed).
-    std::vector<TFaixaDescontoQtde> FaixasDescontoQtde();
-    // "Desc Qtde": the bands of QDescQtde, a line each, or "Nenhum desconto por quantidade
-    // encontrado para esse produto.", as information.
-    void bbDescQtdeClick(QObject *sender);
     static bool AplicaFaixaQuantidade(const TEditsLinha &e,
                                       const std::vector<TFaixaDescontoQtde> &faixas, bool aplicada,
                                       const char *zero, const char *formatoTaxa = "#,##0.00",

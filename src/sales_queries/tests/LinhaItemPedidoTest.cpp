@@ -31,75 +31,66 @@ struct TLinha
     TEdit *Codigo, *Embalagem, *Tabela, *Venda, *Desconto, *Qtde;
 };
 
-// What the cases need of a screen: its item line's edits and its line checks as Enter runs them
-// (`Levanta`: the refusal is raised for the screen's Enter to show, else shown at once), the
-// texts of its refusals, whether its line takes an increase (a negative discount), the dataset
-// of its lines and their money fields, and how its product search mode is set.
-template <class Tela> struct LinhaItem;
-
-template <> struct LinhaItem<TFormPV>
+// What the cases need of a screen, as most screens name it: its item line's edits, how its
+// product search mode is set and what it needs before its lines are read, the dataset of its
+// lines, its line checks as Enter runs them (`Levanta`: the refusal is raised for the screen's
+// Enter to show, else shown at once), whether its line takes an increase (a negative discount)
+// and the texts of its refusals. Each screen's own names and texts below.
+template <class Tela> struct LinhaPadrao
 {
-    static TLinha Linha(TFormPV &t)
+    static TLinha Linha(Tela &t)
     {
         return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
                 t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
     }
-    static void Confere(TFormPV &t) { t.ValidarItem(); }
+    static void ModoPro(Tela &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
+    static void Prepara(Tela &) {}
+    static TQuery &Linhas(Tela &t) { return *t.QueryPVI; }
     static constexpr bool Levanta = true;
+    static constexpr bool AceitaAumento = true;
+    static constexpr const char *SemPreco =
+        "Este produto está sem valor para venda. Escolha outro produto.";
+};
+
+template <class Tela> struct LinhaItem;
+
+template <> struct LinhaItem<TFormPV> : LinhaPadrao<TFormPV>
+{
+    static void Confere(TFormPV &t) { t.ValidarItem(); }
     static constexpr bool AceitaAumento = false;
     static constexpr const char *ForaDaFaixa =
         "O valor de: %Desc.Apl deve estar entre 0,00 e 100,00.";
     static constexpr const char *SemPreco = "Este produto está sem valor.";
-    static void ModoPro(TFormPV &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static void Prepara(TFormPV &) {}
-    static TQuery &Linhas(TFormPV &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro() { return {"pvivltab", "vlunit", "vldesc"}; }
 };
 
-template <> struct LinhaItem<TFormPVBalcao>
+template <> struct LinhaItem<TFormPVBalcao> : LinhaPadrao<TFormPVBalcao>
 {
-    static TLinha Linha(TFormPVBalcao &t)
-    {
-        return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
-                t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
-    }
     static void Confere(TFormPVBalcao &t) { t.ValidaItem(); }
-    static constexpr bool Levanta = true;
-    static constexpr bool AceitaAumento = true;
     static constexpr const char *ForaDaFaixa =
         "O valor de: %Desc.Apl não pode ser maior que 100,00.";
-    static constexpr const char *SemPreco =
-        "Este produto está sem valor para venda. Escolha outro produto.";
-    static void ModoPro(TFormPVBalcao &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static void Prepara(TFormPVBalcao &) {}
-    static TQuery &Linhas(TFormPVBalcao &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivltab", "pvivlven", "pvivltotal", "vlunit", "vldesc"};
     }
 };
 
-template <> struct LinhaItem<TFormPVvarejo>
+template <> struct LinhaItem<TFormPVvarejo> : LinhaPadrao<TFormPVvarejo>
 {
     static TLinha Linha(TFormPVvarejo &t)
     {
         return {t.EditCodPro, t.EditEmb, t.EditValor, t.EditVunvend, t.EditDesconto, t.EditQtde};
     }
-    static void Confere(TFormPVvarejo &t) { t.ValidaItem(); }
-    static constexpr bool Levanta = false;
-    static constexpr bool AceitaAumento = true;
-    static constexpr const char *ForaDaFaixa =
-        "O valor de: Desconto (%) não pode ser maior que 100,00.";
-    static constexpr const char *SemPreco =
-        "Este produto está sem valor para venda. Escolha outro produto.";
-    static void ModoPro(TFormPVvarejo &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
     // The lines' statement is set when the screen is shown.
     static void Prepara(TFormPVvarejo &t) { t.FormShow(&t); }
-    static TQuery &Linhas(TFormPVvarejo &t) { return *t.QueryPVI; }
+    static void Confere(TFormPVvarejo &t) { t.ValidaItem(); }
+    static constexpr bool Levanta = false;
+    static constexpr const char *ForaDaFaixa =
+        "O valor de: Desconto (%) não pode ser maior que 100,00.";
     static std::vector<const char *> Dinheiro() { return {"pvivt"}; }
 };
 
-template <> struct LinhaItem<TFormPVAprov>
+template <> struct LinhaItem<TFormPVAprov> : LinhaPadrao<TFormPVAprov>
 {
     static TLinha Linha(TFormPVAprov &t)
     {
@@ -108,37 +99,20 @@ template <> struct LinhaItem<TFormPVAprov>
     }
     static void Confere(TFormPVAprov &t) { t.ValidaItem(); }
     static constexpr bool Levanta = false;
-    static constexpr bool AceitaAumento = true;
     static constexpr const char *ForaDaFaixa =
         "O valor de: Desconto (%) não pode ser maior que 100,00.";
-    static constexpr const char *SemPreco =
-        "Este produto está sem valor para venda. Escolha outro produto.";
-    static void ModoPro(TFormPVAprov &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static void Prepara(TFormPVAprov &) {}
-    static TQuery &Linhas(TFormPVAprov &t) { return *t.QueryPVI; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivv", "pvivvate", "ValorTotal", "VlTotalAte"};
     }
 };
 
-template <> struct LinhaItem<TFormPVCB>
+template <> struct LinhaItem<TFormPVCB> : LinhaPadrao<TFormPVCB>
 {
-    static TLinha Linha(TFormPVCB &t)
-    {
-        return {t.EditProCod,  t.EditUVECod,           t.EditVlProduto,
-                t.EditVlVenda, t.EditPercDescAplicado, t.EditQtde};
-    }
+    static TQuery &Linhas(TFormPVCB &t) { return *t.QueryPVICB; }
     static void Confere(TFormPVCB &t) { t.ValidarItemCesta(); }
-    static constexpr bool Levanta = true;
-    static constexpr bool AceitaAumento = true;
     static constexpr const char *ForaDaFaixa =
         "O valor de: %Desc.Aplicado não pode ser maior que 100,00.";
-    static constexpr const char *SemPreco =
-        "Este produto está sem valor para venda. Escolha outro produto.";
-    static void ModoPro(TFormPVCB &t) { t.bbPro->SetCaption(QStringLiteral("Pro.")); }
-    static void Prepara(TFormPVCB &) {}
-    static TQuery &Linhas(TFormPVCB &t) { return *t.QueryPVICB; }
     static std::vector<const char *> Dinheiro()
     {
         return {"pvivltab", "vlunit", "pvivlven", "pvivltotal"};
@@ -206,7 +180,9 @@ protected:
         }
         QString mostrada;
         dialogs.AnswerForm(QStringLiteral("TFormMens"), [&mostrada](TForm &mens) {
-            mostrada = mens.DialogText();
+            // The message under the user's login.
+            const QString texto = mens.DialogText();
+            mostrada = texto.mid(texto.indexOf(QLatin1Char('\n')) + 1);
             return mrOk;
         });
         L::Confere(t);
@@ -269,8 +245,6 @@ TYPED_TEST(LinhaItemPedidoTest, CodigoComLetrasRecusado)
     EXPECT_EQ(this->Tecla(L::Linha(tela).Codigo, QLatin1Char('7')), QLatin1Char('7'));
 }
 
-} // namespace
-
 // A discount above 100 would sell below nothing: refused on every screen before anything else
 // is checked. A negative one is an increase where the screen's line takes one (its own rules
 // bound it), refused where it does not.
@@ -284,10 +258,12 @@ TYPED_TEST(LinhaItemPedidoTest, DescontoForaDeZeroACemRecusado)
                                 QString::fromLatin1(desconto)),
                   faixa);
     }
-    if (!L::AceitaAumento)
-        EXPECT_EQ(
-            this->Confere(QStringLiteral("10,00"), QStringLiteral("10,50"), QStringLiteral("-5")),
-            faixa);
+    const QString aumento =
+        this->Confere(QStringLiteral("10,00"), QStringLiteral("10,50"), QStringLiteral("-5"));
+    if (L::AceitaAumento)
+        EXPECT_NE(aumento, faixa);
+    else
+        EXPECT_EQ(aumento, faixa);
 }
 
 // A product the book has no price for is refused, whatever sale price the line shows.
@@ -297,3 +273,5 @@ TYPED_TEST(LinhaItemPedidoTest, ProdutoSemPrecoRecusado)
     EXPECT_EQ(this->Confere(QStringLiteral("0,00"), QStringLiteral("10,00"), QStringLiteral("0")),
               QString::fromUtf8(L::SemPreco));
 }
+
+} // namespace
