@@ -108,6 +108,23 @@ void AdicionaColunas(TDBGrid &grade,
     }
 }
 
+TDBGrid *CriaGradeNotasHistoricoPV(QWidget *pai, TDataSource *fonte)
+{
+    TDBGrid *grade = CriaGradeLeitura(pai, QStringLiteral("DBGridNF"), fonte);
+    AdicionaColunas(*grade, {{"nfempparcod", "Empresa"},
+                             {"parcod", "Cliente"},
+                             {"pardes", "Razão Social"},
+                             {"nfdemi", "D.Emissão"},
+                             {"nfnum", "NF"},
+                             {"nfserie", "Série"},
+                             {"nfvc", "Valor"},
+                             {"nfsta", "Sta"},
+                             {"nfopnfcod", "Opnf.Cód"},
+                             {"opnfdes", "Opnf.Descrição"},
+                             {"opnftopnfcod", "Opnf.Tipo"}});
+    return grade;
+}
+
 void DeclaraCamposDinheiro(TQuery &consulta, std::initializer_list<const char *> campos)
 {
     const QString formato = QStringLiteral("#,##0.00");

@@ -26,6 +26,9 @@ TDBGrid *CriaGradeLeitura(QWidget *pai, const QString &nome, TDataSource *fonte)
 // Grid columns by field name and title, in order.
 void AdicionaColunas(TDBGrid &grade,
                      std::initializer_list<std::pair<const char *, const char *>> colunas);
+// The invoice grid "DBGridNF" of an order screen's client history over `fonte`, with the
+// columns the screens share, from "Empresa" to "Opnf.Tipo" (a screen adds its own after them).
+TDBGrid *CriaGradeNotasHistoricoPV(QWidget *pai, TDataSource *fonte);
 // A data-aware edit on a field (at most `largura` pixels wide when given).
 TDBEdit *CriaCampoPV(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo,
                      int largura = 0);

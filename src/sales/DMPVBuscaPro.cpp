@@ -3,54 +3,56 @@
 
 #include "core/data/Conexao.h"
 #include "platform/db/TDataSource.h"
+#include "platform/db/TField.h"
 #include "platform/db/TQuery.h"
+#include "sales/FormPedidoVenda.h"
 #include "shell/Inicializacao.h"
 
 #include <QCoreApplication>
 
-QPointer<TDMPVBuscaPro> DMPVBuscaPro;
-
-TDMPVBuscaPro::TDMPVBuscaPro(QObject *parent) : QObject(parent)
+TDMBuscaProdutoPV::TDMBuscaProdutoPV(QObject *parent, const QString &nome,
+                                     std::initializer_list<TCampo> campos,
+                                     std::initializer_list<const char *> dinheiro, bool edicao)
+    : QObject(parent)
 {
-    setObjectName(QStringLiteral("DMPVBuscaPro"));
+    setObjectName(nome);
     QueryPro = new TQuery(&dbvux(), this);
     QueryPro->setObjectName(QStringLiteral("QueryPro"));
-    QueryPro->AddField(QStringLiteral("procod"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Código"));
-    QueryPro->AddField(QStringLiteral("prodes"), ftString, 100)
-        .SetDisplayLabel(QStringLiteral("Produto"));
-    QueryPro->AddField(QStringLiteral("uvedes"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Embalagem"));
-    QueryPro->AddField(QStringLiteral("uvecod"), ftInteger);
-    QueryPro->AddField(QStringLiteral("uveun"), ftString, 10);
-    QueryPro->AddField(QStringLiteral("proembmaster"), ftInteger)
-        .SetDisplayLabel(QStringLiteral("Master"));
-    QueryPro->AddField(QStringLiteral("estdisp"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Estoque Loja 1"));
-    QueryPro->AddField(QStringLiteral("estqtdecont"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Estoque Loja 2"));
-    QueryPro->AddField(QStringLiteral("vlven"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Pr.Venda"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"))
-        .SetEditFormat(QStringLiteral("#,##0.00"));
-    QueryPro->AddField(QStringLiteral("vlvenunit"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("Pr.Unit"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"))
-        .SetEditFormat(QStringLiteral("#,##0.00"));
-    QueryPro->AddField(QStringLiteral("percdesc"), ftFloat)
-        .SetDisplayLabel(QStringLiteral("%Flex"))
-        .SetDisplayFormat(QStringLiteral("#,##0.00"))
-        .SetEditFormat(QStringLiteral("#,##0.00"));
-    QueryPro->AddField(QStringLiteral("promocao"), ftInteger);
-    QueryPro->AddField(QStringLiteral("campanha"), ftInteger);
-    QueryPro->AddField(QStringLiteral("brinde"), ftInteger);
-    QueryPro->AddField(QStringLiteral("proref"), ftString, 60)
-        .SetDisplayLabel(QStringLiteral("Referência"));
-    QueryPro->AddField(QStringLiteral("uvecodbar"), ftString, 30)
-        .SetDisplayLabel(QStringLiteral("Cod Bar"));
+    for (const TCampo &c : campos) {
+        TField &campo = QueryPro->AddField(QString::fromLatin1(c.Nome), c.Tipo, c.Tamanho);
+        if (c.Rotulo)
+            campo.SetDisplayLabel(QString::fromUtf8(c.Rotulo));
+    }
+    TFormPedidoVenda::FormataDinheiro(*QueryPro, dinheiro, edicao);
     DsPro = new TDataSource(this);
     DsPro->setObjectName(QStringLiteral("DsPro"));
     DsPro->SetDataSet(QueryPro);
+}
+
+TDMBuscaProdutoPV::~TDMBuscaProdutoPV() = default;
+
+QPointer<TDMPVBuscaPro> DMPVBuscaPro;
+
+TDMPVBuscaPro::TDMPVBuscaPro(QObject *parent)
+    : TDMBuscaProdutoPV(parent, QStringLiteral("DMPVBuscaPro"),
+                        {{"procod", ftInteger, 0, "Código"},
+                         {"prodes", ftString, 100, "Produto"},
+                         {"uvedes", ftString, 60, "Embalagem"},
+                         {"uvecod", ftInteger, 0, nullptr},
+                         {"uveun", ftString, 10, nullptr},
+                         {"proembmaster", ftInteger, 0, "Master"},
+                         {"estdisp", ftFloat, 0, "Estoque Loja 1"},
+                         {"estqtdecont", ftFloat, 0, "Estoque Loja 2"},
+                         {"vlven", ftFloat, 0, "Pr.Venda"},
+                         {"vlvenunit", ftFloat, 0, "Pr.Unit"},
+                         {"percdesc", ftFloat, 0, "%Flex"},
+                         {"promocao", ftInteger, 0, nullptr},
+                         {"campanha", ftInteger, 0, nullptr},
+                         {"brinde", ftInteger, 0, nullptr},
+                         {"proref", ftString, 60, "Referência"},
+                         {"uvecodbar", ftString, 30, "Cod Bar"}},
+                        {"vlven", "vlvenunit", "percdesc"}, true)
+{
     DMPVBuscaPro = this;
 }
 

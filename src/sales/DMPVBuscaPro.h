@@ -1,25 +1,51 @@
 #pragma once
 
+#include "platform/db/DBTypes.h"
+
 #include <QObject>
 #include <QPointer>
+
+#include <initializer_list>
 
 class TDataSource;
 class TQuery;
 
-// The product search of the sales order keeps its result here between searches: the query
-// QueryPro (its statement is built by TFormPVBuscaPro), its source DsPro and the grid column
-// that was selected when the search last closed. Created once at start-up, alive until the
-// program ends.
-class TDMPVBuscaPro : public QObject
+// What a product search of the order screens keeps between searches: the query QueryPro (its
+// statement is built by the search dialog), its source DsPro and the grid column that was
+// selected when the search last closed. Each search's module names its fields; created once at
+// start-up, alive until the program ends.
+class TDMBuscaProdutoPV : public QObject
+{
+    Q_OBJECT
+public:
+    ~TDMBuscaProdutoPV() override;
+
+    TQuery *QueryPro;
+    TDataSource *DsPro;
+    int UltimaColuna = 0;
+
+protected:
+    // A field of QueryPro, in its order: name, type, size (text fields) and label (null: none).
+    struct TCampo
+    {
+        const char *Nome;
+        TFieldType Tipo;
+        int Tamanho;
+        const char *Rotulo;
+    };
+    // The module named `nome` with QueryPro's fields; `dinheiro` shown as "#,##0.00" (edited so
+    // too with `edicao`).
+    TDMBuscaProdutoPV(QObject *parent, const QString &nome, std::initializer_list<TCampo> campos,
+                      std::initializer_list<const char *> dinheiro, bool edicao);
+};
+
+// The product search of the sales order.
+class TDMPVBuscaPro : public TDMBuscaProdutoPV
 {
     Q_OBJECT
 public:
     explicit TDMPVBuscaPro(QObject *parent = nullptr);
     ~TDMPVBuscaPro() override;
-
-    TQuery *QueryPro;
-    TDataSource *DsPro;
-    int UltimaColuna = 0;
 };
 
 // The module while it exists.

@@ -72,20 +72,6 @@ namespace {
 
 const QString TelaIndisponivelTexto = QStringLiteral("Tela ainda não disponível nesta versão.");
 
-QString Conf(const QString &coluna)
-{
-    // The column name is one of this file's literals, never input.
-    return RetornaValorSQL(
-               QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
-               Sessao.CodigoEmpresa)
-        .AsString();
-}
-
-bool ConfS(const QString &coluna)
-{
-    return Conf(coluna) == QLatin1String("S");
-}
-
 TDBEdit *Campo(QWidget *pai, const QString &nome, TDataSource *fonte, const QString &campo)
 {
     auto *e = new TDBEdit(pai);
@@ -532,14 +518,7 @@ void TFormPV::LeConfiguracao()
                                     Sessao.CodigoEmpresa)
                         .AsInteger());
     MascaraPreco = QStringLiteral("#,##0.") + QString(casas, QLatin1Char('0'));
-    AlteraPlano = ConfS(QStringLiteral("conf_altera_pp"));
-    UsaSolicitacaoDesconto = ConfS(QStringLiteral("confusasolicitautorizdesc"));
-    TravaSemEstoque = ConfS(QStringLiteral("conftravaprodutosemestoque"));
-    TravaSemEstoqueCont = ConfS(QStringLiteral("conftravaprodutosemestoquecont"));
-    UsaCortes = ConfS(QStringLiteral("conf_usa_cortes"));
-    BloqueiaGrupoCliente = ConfS(QStringLiteral("confbloqgrupocliente"));
-    AlterarPedidoMapeado =
-        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+    LeConfiguracaoPedido();
     AlterarPedidoMontado =
         ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMontado);
     NaoRecalcularPrecoTrocaPlano =
@@ -559,7 +538,8 @@ void TFormPV::LeConfiguracao()
     DireitoCarregamentoPedido = direito("formcarpv");
     DireitoFaturarPedido = direito("formfatped");
     // Only the valid codes of the setting, never its text as typed.
-    const QStringList disponiveis = StatusDisponiveisPV(Conf(QStringLiteral("confpvstadisp")));
+    const QStringList disponiveis =
+        StatusDisponiveisPV(ConfPedido(QStringLiteral("confpvstadisp")));
     StatusDisponibilidade =
         disponiveis.isEmpty()
             ? QString()
@@ -622,7 +602,7 @@ void TFormPV::FormShow(QObject *sender)
         if (QueryPV->State() == dsEdit)
             PedidoNovo = true;
     }
-    PermiteUveRepetida = ConfS(QStringLiteral("confpvpermiteuverepetida"));
+    PermiteUveRepetida = ConfSPedido(QStringLiteral("confpvpermiteuverepetida"));
     AtualizarEstado();
 }
 

@@ -55,18 +55,11 @@ public:
     int LivroPreco = 0;
     QString ObservacoesCarregadas[3]; // pvobsNF, pvobsped, pvobsmapa as loaded
 
-    // The company's configuration, read at creation.
+    // The company's configuration, read at creation (with the order switches of the base).
     QString MascaraPreco;
-    bool AlteraPlano = false;
-    bool UsaSolicitacaoDesconto = false;
-    bool TravaSemEstoque = false;
-    bool TravaSemEstoqueCont = false;
-    bool UsaCortes = false;
-    bool BloqueiaGrupoCliente = false;
     QString StatusDisponibilidade;
     bool PermiteUveRepetida = false;
     // The user's action rights, read at creation.
-    bool AlterarPedidoMapeado = false;
     bool AlterarPedidoMontado = false;
     bool NaoRecalcularPrecoTrocaPlano = false;
     bool PermiteDescontoPVMax = false;
@@ -204,17 +197,7 @@ public:
     TEdit *EditDebCredPedido;
     TEdit *EditDebCredAcumulado;
     TEdit *EditDebCredPrevisto;
-    // "Extrato Financeiro do Cliente".
-    TQuery *QueryExt;
-    TDataSource *DsExt;
-    TDBGrid *DBGridExt;
-    // "Histórico de Compras do Cliente".
-    TQuery *QueryNF;
-    TDataSource *DsNF;
-    TQuery *QueryNFI;
-    TDataSource *DsNFI;
-    TDBGrid *DBGridNF;
-    TDBGrid *DBGridNFI;
+    // "Histórico de Compras do Cliente" (its datasets and grids are the base's).
     TEdit *EditHistNF;
     TEdit *EditHistPedido;
     TEdit *EditHistPedCli;

@@ -156,20 +156,9 @@ void TFormPVAprov::EditProCodExit(QObject *sender)
     if (codigo.isEmpty() || codigo == codigoProdutoEntrada_)
         return;
     Protegido([&] {
-        if (aprovitens::Campo(*QueryPV, "pvparcod") <= 0) {
-            MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
-            EditProCod->Clear();
-            PageControl1->SetActivePage(tsPedido);
-            FocaControle(DBEditRcaCod);
+        if (!VendedorEClienteInformados("pvparcod", EditProCod, tsPedido, DBEditRcaCod,
+                                        DBEditCliCod))
             return;
-        }
-        if (aprovitens::Campo(*QueryPV, "pvcliparcod") <= 0) {
-            MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
-            EditProCod->Clear();
-            PageControl1->SetActivePage(tsPedido);
-            FocaControle(DBEditCliCod);
-            return;
-        }
         if (!BuscaProduto())
             return;
         codigoProdutoEntrada_ = RemoveZerosEsquerda(EditProCod->Text().trimmed());
@@ -221,20 +210,9 @@ void TFormPVAprov::bbProClick(QObject *)
     if (!Editando())
         return;
     Protegido([&] {
-        if (aprovitens::Campo(*QueryPV, "pvparcod") <= 0) {
-            MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
-            EditProCod->Clear();
-            PageControl1->SetActivePage(tsPedido);
-            FocaControle(DBEditRcaCod);
+        if (!VendedorEClienteInformados("pvparcod", EditProCod, tsPedido, DBEditRcaCod,
+                                        DBEditCliCod))
             return;
-        }
-        if (aprovitens::Campo(*QueryPV, "pvcliparcod") <= 0) {
-            MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
-            EditProCod->Clear();
-            PageControl1->SetActivePage(tsPedido);
-            FocaControle(DBEditCliCod);
-            return;
-        }
         // Promotions in green.
         const bool escolheu = MostraListagemDestaqueCache(
             nullptr, {EditProCod, EditUveCod}, true, clGreen, QStringLiteral("S"),

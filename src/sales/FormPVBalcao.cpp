@@ -74,15 +74,6 @@ QPointer<TFormPVBalcao> FormPVBalcao;
 
 namespace {
 
-// A switch of the company's conf row (the column is one of this file's literals).
-bool ConfSBalcao(const QString &coluna)
-{
-    return RetornaValorSQL(
-               QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
-               Sessao.CodigoEmpresa)
-               .AsString() == QLatin1String("S");
-}
-
 // A number shown in an edit ("#,##0.00"), read back.
 double ValorEditBalcao(const TEdit *edit)
 {
@@ -446,15 +437,8 @@ void TFormPVBalcao::DefineValorDesconto(double valor)
 
 void TFormPVBalcao::LeConfiguracao()
 {
-    UsaCortes = ConfSBalcao(QStringLiteral("conf_usa_cortes"));
-    PodeAlterarPagamento = ConfSBalcao(QStringLiteral("conf_altera_pp"));
-    UsaSolicitacaoDesconto = ConfSBalcao(QStringLiteral("confusasolicitautorizdesc"));
-    RegraEstoqueLoja1 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoque"));
-    RegraEstoqueLoja2 = ConfSBalcao(QStringLiteral("conftravaprodutosemestoquecont"));
-    UsaAnaliseGrupoCliente = ConfSBalcao(QStringLiteral("confbloqgrupocliente"));
-    PodeAlterarRCA = ConfSBalcao(QStringLiteral("conf_pv_altera_rca"));
-    PodeAlterarPedidoMapeado =
-        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+    LeConfiguracaoPedido();
+    PodeAlterarRCA = ConfSPedido(QStringLiteral("conf_pv_altera_rca"));
     AutorizadorDesconto =
         ExisteRegistroSQL(QStringLiteral("select privmenuform from priv join usu on usulogin = "
                                          "privusulogin where privmenuform ilike "
@@ -478,7 +462,7 @@ void TFormPVBalcao::FormCreate(QObject *sender)
     LeConfiguracao();
     // The grid's quantity format (FormataQtdeGradePV's rule), put on the lines' fields as each
     // opening brings them.
-    formatoQtdeGrade_ = ConfSBalcao(QStringLiteral("conf_usa_qtde_frac"))
+    formatoQtdeGrade_ = ConfSPedido(QStringLiteral("conf_usa_qtde_frac"))
                             ? QStringLiteral("#,##0.00")
                             : QStringLiteral("#,##0");
     Controle = std::make_unique<TPVControle>(this);
@@ -713,8 +697,7 @@ void TFormPVBalcao::HabilitaCabecalho()
     const TDataSetState estado = QueryPV->State();
     const bool editando = estado == dsEdit || estado == dsInsert;
     // A new order is written at once and typed in edit: it counts as being inserted.
-    const bool editavel =
-        estado == dsInsert || (estado == dsEdit && (PedidoNovo || PodeAlterarPagamento));
+    const bool editavel = estado == dsInsert || (estado == dsEdit && (PedidoNovo || AlteraPlano));
     bool promocao = false;
     int linhas = 0;
     if (QueryPVI->Active()) {
@@ -748,8 +731,8 @@ void TFormPVBalcao::DsPVStateChange(QObject *)
     const bool navegando = QueryPV->State() == dsBrowse;
     HabilitaCabecalho();
     AtualizaBotoesToolbarPermissoes(DsPV, this, DireitoIncluir, DireitoExcluir, DireitoAlterar);
-    DBEditPPCod->SetReadOnly(editando && !PodeAlterarPagamento);
-    bbPP->setEnabled(editando && PodeAlterarPagamento);
+    DBEditPPCod->SetReadOnly(editando && !AlteraPlano);
+    bbPP->setEnabled(editando && AlteraPlano);
     const bool temPedido =
         QueryPV->Active() && QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger() > 0;
     bbDetalhes->setEnabled(temPedido);
@@ -946,7 +929,7 @@ void TFormPVBalcao::LimpaCliente()
 
 QString TFormPVBalcao::RecusaPorStatus(const QString &sta, const QString &acao) const
 {
-    return RecusaStatusPedidoBalcao(sta, acao, PodeAlterarPedidoMapeado);
+    return RecusaStatusPedidoBalcao(sta, acao, AlterarPedidoMapeado);
 }
 
 void TFormPVBalcao::tbAlterarClick(QObject *)
@@ -1102,7 +1085,7 @@ TPedidoGravacaoPVBalcao TFormPVBalcao::DadosGravacaoBalcao()
         QueryPVI->EnableControls();
     }
     e.UsaSolicitacaoDesconto = UsaSolicitacaoDesconto;
-    e.AlterarPedidoMapeado = PodeAlterarPedidoMapeado;
+    e.AlterarPedidoMapeado = AlterarPedidoMapeado;
     e.AutorizadorDesconto = AutorizadorDesconto;
     e.Usuario = Sessao.CodigoUsuario;
     return e;

@@ -72,25 +72,12 @@ public:
     QString ObsCaixa;
     std::unique_ptr<TPVControle> Controle;
 
-    // Settings read at creation.
-    bool UsaCortes = false;
-    bool PodeAlterarPagamento = false;
-    bool UsaSolicitacaoDesconto = false;
-    bool RegraEstoqueLoja1 = false;
-    bool RegraEstoqueLoja2 = false;
-    bool UsaAnaliseGrupoCliente = false;
+    // Settings read at creation (with the order switches of the base).
     bool PodeAlterarRCA = false;
-    bool PodeAlterarPedidoMapeado = false;
     bool AutorizadorDesconto = false;
     bool PodeCadastrarCliente = false;
 
-    // Datasets.
-    TQuery *QueryExt;
-    TDataSource *DsExt;
-    TQuery *QueryNF;
-    TDataSource *DsNF;
-    TQuery *QueryNFI;
-    TDataSource *DsNFI;
+    // Datasets (the client's statement and history are the base's).
     TQuery *ExecutarSQL;
 
     // Toolbar, in its order.
@@ -186,10 +173,6 @@ public:
     TEdit *EditDevVlTab, *EditDevVlVen, *EditDevDebCred, *EditDevPercDebCred;
     TEdit *EditTotDebCredPedido, *EditTotDebCredFaturado, *EditTotDebCredDevolvido;
     TEdit *EditSaldoDebCred;
-    // Client's statement (F8) and purchase history (F9).
-    TDBGrid *DBGridExt;
-    TDBGrid *DBGridNF;
-    TDBGrid *DBGridNFI;
 
     // IDescontoPedido: the flexible total the items give away becomes the header's discount.
     void DefineValorDesconto(double valor) override;

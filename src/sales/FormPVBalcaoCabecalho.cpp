@@ -366,7 +366,7 @@ void TFormPVBalcao::TrataMudancaCliente()
                               false, campoCliente);
     // 4 and 5. Arrears with the automatic block; the client's group.
     VerificaAtrasoCliente();
-    if (UsaAnaliseGrupoCliente)
+    if (BloqueiaGrupoCliente)
         AnalisaGrupoCliente();
     // 6. The collection type from the plan unless the client's first one is a boleto.
     if (coluna("tctdoc").AsString() != QLatin1String("BO"))

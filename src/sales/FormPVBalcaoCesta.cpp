@@ -66,9 +66,6 @@ void TAlvoCestaBalcao::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
 {
     auto codigo = [this](const char *c) { return CodigoPedido(c); };
     const int empresa = codigo("pvempparcod");
-    std::vector<int> produtos;
-    for (const TItemCestaPreco &i : itens)
-        produtos.push_back(i.Produto);
     auto linhas = AbreConsultaSQL(
         QStringLiteral(
             "select fprprocod, fprembcod, round(fprvlven,2) as vlven, fprpromcod, fprpercdesc, "
@@ -78,7 +75,7 @@ void TAlvoCestaBalcao::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
             "left join est on estprocod = fprprocod and estempparcod = :1 where fprprocod = "
             "any(cast(:5 as integer[]))"),
         VarArrayOf({codigo("pvcliparcod"), empresa, codigo("pvrcaparcod"), codigo("pvplpgcod"),
-                    codigo("pvtccod"), ListaInteirosSQL(produtos)}));
+                    codigo("pvtccod"), ProdutosCesta(itens)}));
     precos_.clear();
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         auto v = [&linhas](const char *c) -> TField & {
@@ -116,28 +113,15 @@ void TAlvoCestaBalcao::CompletaItemCesta(TDataSet &itens)
     };
     const TPrecoCestaBalcao p =
         precos_[{pvi("pviprocod").AsInteger(), pvi("pviuvecod").AsInteger()}];
-    const double qtde = pvi("pviqtde").AsFloat();
-    const double venda = pvi("pvivlven").AsFloat();
     if (pvi("pviseq").AsInteger() < 1)
         pvi("pviseq").SetAsInteger(proximaSequencia_++);
-    pvi("pvipvempparcod")
-        .SetAsInteger(tela_.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    pvi("pvipvcod").SetAsInteger(tela_.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    pvi("pvicanal").SetAsString(QStringLiteral("BL"));
-    pvi("pvicadusuparcod").SetAsInteger(Sessao.CodigoUsuario);
-    pvi("pvicadhorario").SetAsDateTime(horario_);
-    pvi("pviuvedes").SetAsString(p.Embalagem);
-    for (const char *q : {"pviqtdeate", "pviqtdeatecar"})
-        pvi(q).SetAsFloat(qtde);
-    DefinePreco(pvi("pvivltab"), venda);
-    DefinePreco(pvi("pvivlven"), venda);
-    DefineMoeda(pvi("pvivltotal"), qtde * venda);
-    pvi("pvicustocompra").SetAsFloat(p.CustoCompra);
-    pvi("pvicustoreal").SetAsFloat(p.CustoReal);
-    pvi("pvipromcod").SetAsInteger(p.Promocao);
-    pvi("pvidescqtdecod").SetAsInteger(0);
-    pvi("pvidescflex").SetAsFloat(p.PercDesconto);
-    pvi("descpvcod").SetAsInteger(0);
+    CompletaLinhaCesta(itens, p.Embalagem, p.Promocao, p.PercDesconto, [&] {
+        pvi("pvicanal").SetAsString(QStringLiteral("BL"));
+        pvi("pvicadusuparcod").SetAsInteger(Sessao.CodigoUsuario);
+        pvi("pvicadhorario").SetAsDateTime(horario_);
+        pvi("pvicustocompra").SetAsFloat(p.CustoCompra);
+        pvi("pvicustoreal").SetAsFloat(p.CustoReal);
+    });
 }
 
 } // namespace

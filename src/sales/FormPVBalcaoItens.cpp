@@ -832,7 +832,7 @@ bool TFormPVBalcao::ValidaItem()
     if (!flexivel.Passa())
         throw TExcecaoEdit(flexivel.Mensagem, true, EditPercDescAplicado);
     const QString loja =
-        TValidadorItemPVBalcao::ValidaEstoqueLoja(l, RegraEstoqueLoja1, RegraEstoqueLoja2);
+        TValidadorItemPVBalcao::ValidaEstoqueLoja(l, TravaSemEstoque, TravaSemEstoqueCont);
     if (!loja.isEmpty())
         throw Exception(loja);
     return true;

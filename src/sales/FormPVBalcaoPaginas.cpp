@@ -141,18 +141,7 @@ void TFormPVBalcao::MontaPaginasCliente()
     {
         auto *v = new QVBoxLayout(TabSheet5);
         v->addWidget(new TLabel(QStringLiteral("Notas Fiscais"), TabSheet5));
-        DBGridNF = CriaGradeLeitura(TabSheet5, QStringLiteral("DBGridNF"), DsNF);
-        AdicionaColunas(*DBGridNF, {{"nfempparcod", "Empresa"},
-                                    {"parcod", "Cliente"},
-                                    {"pardes", "Razão Social"},
-                                    {"nfdemi", "D.Emissão"},
-                                    {"nfnum", "NF"},
-                                    {"nfserie", "Série"},
-                                    {"nfvc", "Valor"},
-                                    {"nfsta", "Sta"},
-                                    {"nfopnfcod", "Opnf.Cód"},
-                                    {"opnfdes", "Opnf.Descrição"},
-                                    {"opnftopnfcod", "Opnf.Tipo"}});
+        DBGridNF = CriaGradeNotasHistoricoPV(TabSheet5, DsNF);
         v->addWidget(DBGridNF, 1);
         DBGridNFI = CriaGradeLeitura(TabSheet5, QStringLiteral("DBGridNFI"), DsNFI);
         AdicionaColunas(*DBGridNFI, {{"procod", "Cód"},

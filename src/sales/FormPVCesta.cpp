@@ -76,9 +76,6 @@ void TAlvoCestaPV::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
 {
     auto codigo = [this](const char *c) { return CodigoPedido(c); };
     const int empresa = codigo("pvempparcod");
-    std::vector<int> produtos;
-    for (const TItemCestaPreco &i : itens)
-        produtos.push_back(i.Produto);
     auto linhas = AbreConsultaSQL(
         QStringLiteral(
             "select fprprocod, fprembcod, round(fprvlven,2) as vlven, fprpromcod, fprpercdesc, "
@@ -90,7 +87,7 @@ void TAlvoCestaPV::PrecificaItensCesta(QList<TItemCestaPreco> &itens)
             "join marcas on marcascod = promarcascod left join est on estprocod = fprprocod and "
             "estempparcod = :5 where fprprocod = any(cast(:6 as integer[]))"),
         VarArrayOf({tela_.LivroPreco, codigo("pvrcaparcod"), codigo("pvcliparcod"),
-                    codigo("pvplpgcod"), codigo("pvtccod"), empresa, ListaInteirosSQL(produtos)}));
+                    codigo("pvplpgcod"), codigo("pvtccod"), empresa, ProdutosCesta(itens)}));
     precos_.clear();
     for (linhas->First(); !linhas->Eof(); linhas->Next()) {
         auto v = [&linhas](const char *c) -> TField & {
@@ -151,23 +148,12 @@ void TAlvoCestaPV::CompletaItemCesta(TDataSet &itens)
     const double qtde = pvi("pviqtde").AsFloat();
     const double venda = pvi("pvivlven").AsFloat();
     pvi("pviseq").SetAsInteger(proximaSequencia_++);
-    pvi("pvipvempparcod")
-        .SetAsInteger(tela_.QueryPV->FieldByName(QStringLiteral("pvempparcod")).AsInteger());
-    pvi("pvipvcod").SetAsInteger(tela_.QueryPV->FieldByName(QStringLiteral("pvcod")).AsInteger());
-    pvi("pviuvedes").SetAsString(p.Embalagem);
-    for (const char *q : {"pviqtdeate", "pviqtdeatecar"})
-        pvi(q).SetAsFloat(qtde);
-    DefinePreco(pvi("pvivltab"), venda);
-    DefinePreco(pvi("pvivlven"), venda);
-    DefineMoeda(pvi("pvivltotal"), qtde * venda);
-    DefinePreco(pvi("pvivlst"), p.VlST);
-    DefinePreco(pvi("pvivlipi"), ArredondaDuasCasas(qtde * venda * p.IndiceIPI));
-    DefinePreco(pvi("pvicustocompra"), p.CustoCompra);
-    pvi("pvimetrocubico").SetAsFloat(p.MetroCubico * qtde);
-    pvi("pvipromcod").SetAsInteger(p.Promocao);
-    pvi("pvidescqtdecod").SetAsInteger(0);
-    pvi("pvidescflex").SetAsFloat(p.PercDesconto);
-    pvi("descpvcod").SetAsInteger(0);
+    CompletaLinhaCesta(itens, p.Embalagem, p.Promocao, p.PercDesconto, [&] {
+        DefinePreco(pvi("pvivlst"), p.VlST);
+        DefinePreco(pvi("pvivlipi"), ArredondaDuasCasas(qtde * venda * p.IndiceIPI));
+        DefinePreco(pvi("pvicustocompra"), p.CustoCompra);
+        pvi("pvimetrocubico").SetAsFloat(p.MetroCubico * qtde);
+    });
     pvi("ultrapassaEstoqueDisponivel").SetAsString(QStringLiteral("N"));
     pvi("uvedivunit").SetAsFloat(p.DivUnit);
     pvi("prodes").SetAsString(p.Descricao);

@@ -159,19 +159,8 @@ void TFormPV::MontaPaginasInformacao()
         bbSelAb->SetCaption(QStringLiteral("&Selecionar"));
         hf->addWidget(bbSelAb);
         v->addWidget(filtros);
-        DBGridNF = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
-        AdicionaColunas(*DBGridNF, {{"nfempparcod", "Empresa"},
-                                    {"parcod", "Cliente"},
-                                    {"pardes", "Razão Social"},
-                                    {"nfdemi", "D.Emissão"},
-                                    {"nfnum", "NF"},
-                                    {"nfserie", "Série"},
-                                    {"nfvc", "Valor"},
-                                    {"nfsta", "Sta"},
-                                    {"nfopnfcod", "Opnf.Cód"},
-                                    {"opnfdes", "Opnf.Descrição"},
-                                    {"opnftopnfcod", "Opnf.Tipo"},
-                                    {"nfrcaparcod", "RCA"},
+        DBGridNF = CriaGradeNotasHistoricoPV(tsHistorico, DsNF);
+        AdicionaColunas(*DBGridNF, {{"nfrcaparcod", "RCA"},
                                     {"rca_des", "Vendedor"},
                                     {"tccod", "Cob"},
                                     {"tcdes", "Cobrança"},

@@ -72,20 +72,6 @@ QPointer<TFormPVvarejo> FormPVvarejo;
 namespace {
 namespace varejo {
 
-QString Conf(const char *coluna)
-{
-    // The column is one of this file's literals, never input.
-    return RetornaValorSQL(QStringLiteral("select %1 from conf where confempparcod = :0")
-                               .arg(QString::fromLatin1(coluna)),
-                           Sessao.CodigoEmpresa)
-        .AsString();
-}
-
-bool ConfS(const char *coluna)
-{
-    return Conf(coluna) == QLatin1String("S");
-}
-
 TEdit *Editavel(QWidget *pai, const QString &nome, int largura)
 {
     auto *e = new TEdit(pai);
@@ -696,8 +682,8 @@ QString TFormPVvarejo::MontaSQLBusca(QObject *sender, int tipo) const
 void TFormPVvarejo::FormCreate(QObject *sender)
 {
     TFormBase::FormCreate(sender);
-    UsaGaveta = varejo::ConfS("conf_ecf_usa_gaveta");
-    TravaSemEstoque = varejo::ConfS("conftravaprodutosemestoque");
+    UsaGaveta = ConfSPedido("conf_ecf_usa_gaveta");
+    TravaSemEstoque = ConfSPedido("conftravaprodutosemestoque");
     LePrivilegiosTela(DireitoIncluir, DireitoAlterar, DireitoExcluir);
     CarregaModoBuscaProduto(bbPro);
     LiberaListaReservaPV(ReservaPV);
@@ -710,25 +696,25 @@ void TFormPVvarejo::FormCreate(QObject *sender)
                         Sessao.CodigoUsuario)
             .AsFloat();
     // Without the basket the description takes its room.
-    const bool cesta = varejo::ConfS("conf_cestabasica");
+    const bool cesta = ConfSPedido("conf_cestabasica");
     for (QWidget *w : std::initializer_list<QWidget *>{sbCesta, LabelCesta, EditCesta})
         w->setVisible(cesta);
     if (!cesta)
         EditProDes->setMinimumWidth(605);
     PageControl1->SetActivePage(tsCabecalho);
-    SugereDesconto = varejo::ConfS("conf_sug_desc_pvi");
+    SugereDesconto = ConfSPedido("conf_sug_desc_pvi");
     LivroPreco = 0;
     LivroPrecoAnterior = 0;
     CarregaPrecos = true;
-    LayoutListaProdutos = varejo::Conf("conf_lay_col_disp_pvi").toInt();
+    LayoutListaProdutos = ConfPedido("conf_lay_col_disp_pvi").toInt();
     FormataQtdeGradePV(*DBGrid2);
-    AlteraRCA = varejo::ConfS("conf_pv_altera_rca");
-    TiposCobrancaCliente = varejo::Conf("conf_pvvarejo_tc_disp").toInt();
-    QtdeFracionada = varejo::ConfS("conf_usa_qtde_frac");
+    AlteraRCA = ConfSPedido("conf_pv_altera_rca");
+    TiposCobrancaCliente = ConfPedido("conf_pvvarejo_tc_disp").toInt();
+    QtdeFracionada = ConfSPedido("conf_usa_qtde_frac");
     AlteraCaixa = RetornaValorSQL(QStringLiteral("select funcxcod from fun where funparcod =:0 "),
                                   Sessao.CodigoUsuario)
                               .AsInteger() > 0
-                      ? varejo::ConfS("conf_pv_permite_alterar_caixa")
+                      ? ConfSPedido("conf_pv_permite_alterar_caixa")
                       : true;
     for (QWidget *w : std::initializer_list<QWidget *>{tbGravarEf, EditCxCod, bbCx,
                                                        Edit_uti_valorPago, DBGridCPRPG, DBGridDoc})
@@ -738,8 +724,8 @@ void TFormPVvarejo::FormCreate(QObject *sender)
         e->SetColor(clBtnFace);
     AlterandoItem = false;
     DataHoraCriacao = DataHoraServidor();
-    OrcamentoPadrao = varejo::ConfS("confsubpvap");
-    UsaEfetivacao = varejo::ConfS("conf_efetiva_pvvarejo");
+    OrcamentoPadrao = ConfSPedido("confsubpvap");
+    UsaEfetivacao = ConfSPedido("conf_efetiva_pvvarejo");
     tsEfetivacao->SetTabVisible(UsaEfetivacao);
     PageControl1->SetActivePage(tsCabecalho);
 }
@@ -1005,7 +991,7 @@ void TFormPVvarejo::tbNovoClick(QObject *)
     edicaoCapturada_ = true;
     PedidoNovo = true;
     TQuery &pv = *QueryPV;
-    auto confInteiro = [](const char *coluna) { return varejo::Conf(coluna).toInt(); };
+    auto confInteiro = [](const char *coluna) { return ConfPedido(coluna).toInt(); };
 
     // Client.
     auto cliente = AbreConsultaSQL(
@@ -1096,7 +1082,7 @@ void TFormPVvarejo::PreencheCaixaPadrao()
     if (EditCxCod->Text().trimmed().toInt() <= 0) {
         auto caixa = varejo::CodigoDescricao(QStringLiteral("select cxcod,cxdes from cx where "
                                                             "cxcod =:0"),
-                                             varejo::Conf("conf_cx_pvvarejo").toInt());
+                                             ConfPedido("conf_cx_pvvarejo").toInt());
         EditCxCod->SetText(caixa.first > 0 ? QString::number(caixa.first) : QString());
         EditCxDes->SetText(caixa.second);
     }
@@ -1195,9 +1181,9 @@ void TFormPVvarejo::tbExcluirClick(QObject *)
 void TFormPVvarejo::tbBuscarClick(QObject *)
 {
     QWidget *ativo = QApplication::focusWidget();
-    const bool mapeados = varejo::ConfS("confmappv");
+    const bool mapeados = ConfSPedido("confmappv");
     const bool soDoRCA =
-        varejo::Conf("confvenvispedoutven") == QLatin1String("N") &&
+        ConfPedido("confvenvispedoutven") == QLatin1String("N") &&
         RetornaValorSQL(QStringLiteral("select rcaparcod from rca where rcaparcod=:0"),
                         Sessao.CodigoUsuario)
                 .AsInteger() != 0;
@@ -1689,20 +1675,8 @@ void TFormPVvarejo::AplicaDescontoGeral(bool percentual)
 
 void TFormPVvarejo::bbProClick(QObject *)
 {
-    if (QueryPV->FieldByName(QStringLiteral("pvparcod")).AsInteger() <= 0) {
-        MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
-        EditCodPro->Clear();
-        if (DBEdit1->isVisible() && DBEdit1->isEnabled())
-            DBEdit1->setFocus();
+    if (!VendedorEClienteInformados("pvparcod", EditCodPro, nullptr, DBEdit1, DBEdit4))
         return;
-    }
-    if (QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() <= 0) {
-        MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
-        EditCodPro->Clear();
-        if (DBEdit4->isVisible() && DBEdit4->isEnabled())
-            DBEdit4->setFocus();
-        return;
-    }
     if (!Editando())
         return;
     const QString sql = MontaSQLBusca(bbPro, 2);

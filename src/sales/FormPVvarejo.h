@@ -58,7 +58,6 @@ public:
 
     // Screen-wide state.
     bool UsaGaveta = false;
-    bool TravaSemEstoque = false;
     bool SugereDesconto = false;
     bool AlteraRCA = false;
     bool QtdeFracionada = false;

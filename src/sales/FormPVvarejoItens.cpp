@@ -426,20 +426,8 @@ void TFormPVvarejo::EditCodProExit(QObject *sender)
     const QString codigo = RemoveZerosEsquerda(EditCodPro->Text().trimmed());
     if (codigo == codigoProdutoEntrada_ && !codigo.isEmpty())
         return;
-    if (varejoitens::InteiroCampo(*QueryPV, "pvparcod") <= 0) {
-        MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
-        EditCodPro->Clear();
-        PageControl1->SetActivePage(tsCabecalho);
-        FocaControle(DBEdit1);
+    if (!VendedorEClienteInformados("pvparcod", EditCodPro, tsCabecalho, DBEdit1, DBEdit4))
         return;
-    }
-    if (varejoitens::InteiroCampo(*QueryPV, "pvcliparcod") <= 0) {
-        MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
-        EditCodPro->Clear();
-        PageControl1->SetActivePage(tsCabecalho);
-        FocaControle(DBEdit4);
-        return;
-    }
     if (!BuscaProduto())
         return;
     codigoProdutoEntrada_ = RemoveZerosEsquerda(EditCodPro->Text().trimmed());

@@ -29,6 +29,7 @@
 #include "sales/RotinasItensPV.h"
 #include "sales/TravasPedido.h"
 #include "sales/ValidadorItemPV.h"
+#include "shell/ModeloPrivAcaoUsuario.h"
 
 #include <QDateTime>
 
@@ -194,6 +195,31 @@ void TFormPedidoVenda::MostraRecusaLinha(const QString &texto, bool informacao, 
     FocaControle(foco);
 }
 
+QString TFormPedidoVenda::ConfPedido(const QString &coluna)
+{
+    return RetornaValorSQL(
+               QStringLiteral("select %1 from conf where confempparcod = :0").arg(coluna),
+               Sessao.CodigoEmpresa)
+        .AsString();
+}
+
+bool TFormPedidoVenda::ConfSPedido(const QString &coluna)
+{
+    return ConfPedido(coluna) == QLatin1String("S");
+}
+
+void TFormPedidoVenda::LeConfiguracaoPedido()
+{
+    AlteraPlano = ConfSPedido(QStringLiteral("conf_altera_pp"));
+    UsaSolicitacaoDesconto = ConfSPedido(QStringLiteral("confusasolicitautorizdesc"));
+    TravaSemEstoque = ConfSPedido(QStringLiteral("conftravaprodutosemestoque"));
+    TravaSemEstoqueCont = ConfSPedido(QStringLiteral("conftravaprodutosemestoquecont"));
+    UsaCortes = ConfSPedido(QStringLiteral("conf_usa_cortes"));
+    BloqueiaGrupoCliente = ConfSPedido(QStringLiteral("confbloqgrupocliente"));
+    AlterarPedidoMapeado =
+        ModeloPrivAcaoUsuario::PossuiAcao(ModeloPrivAcaoUsuario::AcaoAlterarPedidoMapeado);
+}
+
 bool TFormPedidoVenda::CabecalhoAceitaProduto(const std::function<void()> &valida, bool limpaCodigo)
 {
     TEdit *codigo = EditsLinha().Produto.Codigo;
@@ -208,6 +234,27 @@ bool TFormPedidoVenda::CabecalhoAceitaProduto(const std::function<void()> &valid
             codigo->Clear();
         MostraMensagem(e.Message(), MENS_ADVERTENCIA);
     }
+    return false;
+}
+
+bool TFormPedidoVenda::VendedorEClienteInformados(const char *campoVendedor, TEdit *codigo,
+                                                  TTabSheet *cabecalho, QWidget *vendedor,
+                                                  QWidget *cliente)
+{
+    const std::pair<const char *, QWidget *> falta =
+        QueryPV->FieldByName(QString::fromLatin1(campoVendedor)).AsInteger() <= 0
+            ? std::pair<const char *, QWidget *>{"Informe o R.C.A. deste pedido", vendedor}
+        : QueryPV->FieldByName(QStringLiteral("pvcliparcod")).AsInteger() <= 0
+            ? std::pair<const char *, QWidget *>{"Informe o cliente deste pedido", cliente}
+            : std::pair<const char *, QWidget *>{nullptr, nullptr};
+    if (!falta.first)
+        return true;
+    MostraMensagem(QString::fromUtf8(falta.first), MENS_ADVERTENCIA);
+    if (codigo)
+        codigo->Clear();
+    if (cabecalho)
+        PageControl1->SetActivePage(cabecalho);
+    FocaControle(falta.second);
     return false;
 }
 

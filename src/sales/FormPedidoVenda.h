@@ -25,6 +25,7 @@ class TGroupBox;
 class TLabel;
 class TMemo;
 class TPageControl;
+class TTabSheet;
 class TPanel;
 class TQuery;
 class TRadioGroup;
@@ -82,8 +83,35 @@ public:
     // them: null elsewhere).
     TQuery *QDescQtde = nullptr;
 
+    // The client's financial statement and purchase history (invoices and their lines), on the
+    // screens that show them (null elsewhere).
+    TQuery *QueryExt = nullptr;
+    TDataSource *DsExt = nullptr;
+    TDBGrid *DBGridExt = nullptr;
+    TQuery *QueryNF = nullptr;
+    TDataSource *DsNF = nullptr;
+    TQuery *QueryNFI = nullptr;
+    TDataSource *DsNFI = nullptr;
+    TDBGrid *DBGridNF = nullptr;
+    TDBGrid *DBGridNFI = nullptr;
+
     // The order on screen was started by "&Novo" and is not saved yet.
     bool PedidoNovo = false;
+
+    // The company's order switches and the user's right the screens read alike (each screen
+    // reads those it uses: LeConfiguracaoPedido reads them all).
+    bool AlteraPlano = false;            // conf_altera_pp: the plan may change on an order
+    bool UsaSolicitacaoDesconto = false; // confusasolicitautorizdesc
+    bool TravaSemEstoque = false;        // conftravaprodutosemestoque ("Estoque Loja 1")
+    bool TravaSemEstoqueCont = false;    // conftravaprodutosemestoquecont ("Estoque Loja 2")
+    bool UsaCortes = false;              // conf_usa_cortes
+    bool BloqueiaGrupoCliente = false;   // confbloqgrupocliente
+    bool AlterarPedidoMapeado = false;   // the user's ALTERAR_PEDIDO_MAPEADO
+    void LeConfiguracaoPedido();
+    // A column of the company's conf row (the column is always one of the code's literals),
+    // and whether it holds "S".
+    static QString ConfPedido(const QString &coluna);
+    static bool ConfSPedido(const QString &coluna);
 
     // The order dataset is being inserted or edited.
     bool Editando() const;
@@ -219,6 +247,13 @@ public:
     // code; another refusal shows its text on the header page (the code cleared too with
     // `limpaCodigo`). False when refused.
     bool CabecalhoAceitaProduto(const std::function<void()> &valida, bool limpaCodigo);
+    // The order's seller (its field `campoVendedor`) and client (pvcliparcod) before the item
+    // line takes a product: a missing one is refused as a warning, "Informe o R.C.A. deste
+    // pedido" or "Informe o cliente deste pedido", then the product `codigo` cleared, the
+    // header page `cabecalho` shown and the missing one's edit (`vendedor`, `cliente`) focused,
+    // each where given. False when one is missing.
+    bool VendedorEClienteInformados(const char *campoVendedor, TEdit *codigo, TTabSheet *cabecalho,
+                                    QWidget *vendedor, QWidget *cliente);
     // A refused item line: the text shown (as information or as a warning) and `foco`, the edit
     // the refusal names (may be null), focused.
     static void MostraRecusaLinha(const QString &texto, bool informacao, QWidget *foco);

@@ -10,6 +10,7 @@
 #include "platform/ui/Label.h"
 #include "platform/ui/PageControl.h"
 #include "sales/FormPVLinhas.h"
+#include "sales/ParecerDesconto.h"
 #include "sales/ValidadorItemPV.h"
 
 #include <QHBoxLayout>
@@ -254,6 +255,38 @@ int TAlvoCestaPedidoPV::ProximaSequenciaCesta(int maiorGravada) const
         maior = std::max(maior, itens_.FieldByName(QStringLiteral("pviseq")).AsInteger());
     });
     return maior + 1;
+}
+
+QString TAlvoCestaPedidoPV::ProdutosCesta(const QList<TItemCestaPreco> &itens)
+{
+    std::vector<int> produtos;
+    for (const TItemCestaPreco &i : itens)
+        produtos.push_back(i.Produto);
+    return ListaInteirosSQL(produtos);
+}
+
+void TAlvoCestaPedidoPV::CompletaLinhaCesta(TDataSet &itens, const QString &embalagem, int promocao,
+                                            double percDesconto,
+                                            const std::function<void()> &proprios) const
+{
+    auto pvi = [&itens](const char *c) -> TField & {
+        return itens.FieldByName(QString::fromLatin1(c));
+    };
+    const double qtde = pvi("pviqtde").AsFloat();
+    const double venda = pvi("pvivlven").AsFloat();
+    pvi("pvipvempparcod").SetAsInteger(CodigoPedido("pvempparcod"));
+    pvi("pvipvcod").SetAsInteger(CodigoPedido("pvcod"));
+    pvi("pviuvedes").SetAsString(embalagem);
+    for (const char *q : {"pviqtdeate", "pviqtdeatecar"})
+        pvi(q).SetAsFloat(qtde);
+    LinhasPV::DefinePreco(pvi("pvivltab"), venda);
+    LinhasPV::DefinePreco(pvi("pvivlven"), venda);
+    LinhasPV::DefineMoeda(pvi("pvivltotal"), qtde * venda);
+    proprios();
+    pvi("pvipromcod").SetAsInteger(promocao);
+    pvi("pvidescqtdecod").SetAsInteger(0);
+    pvi("pvidescflex").SetAsFloat(percDesconto);
+    pvi("descpvcod").SetAsInteger(0);
 }
 
 QString SQLFaixasDescontoQtde(const QString &colunas)

@@ -126,6 +126,15 @@ protected:
     int CodigoPedido(const char *campo) const;
     // One above the highest sequence, the stored one (`maiorGravada`) or one of the lines.
     int ProximaSequenciaCesta(int maiorGravada) const;
+    // The products of the lines to price, as an integer array parameter.
+    static QString ProdutosCesta(const QList<TItemCestaPreco> &itens);
+    // What desk and counter fill alike in a basket line of `itens` (its quantity and sale price
+    // typed): the order's company and code, the packaging's description, the whole quantity
+    // attended, the book, sale and total values at the sale price, then the price row's
+    // promotion and flexible discount, with no quantity discount and no discount request.
+    // `proprios` fills the screen's own fields between the values and the discounts.
+    void CompletaLinhaCesta(TDataSet &itens, const QString &embalagem, int promocao,
+                            double percDesconto, const std::function<void()> &proprios) const;
 
     TDataSet &pedido_;
     TDataSet &itens_;

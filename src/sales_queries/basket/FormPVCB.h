@@ -111,17 +111,9 @@ public:
     TMemo *Memo1, *Memo2; // hidden: the lines sent to the order server ("Envio") and its answer
 
     // The information pages: the seller's debit and credit, the client's statement and purchase
-    // history, read when their page is chosen.
+    // history (its datasets and grids are the base's), read when their page is chosen.
     TLabel *LabelPedido;
     TEdit *EditPedido, *EditPrevisto, *EditAcumulado;
-    TQuery *QueryExt;
-    TDataSource *DsExt;
-    TDBGrid *DBGridExt;
-    TQuery *QueryNF;
-    TDataSource *DsNF;
-    TQuery *QueryNFI;
-    TDataSource *DsNFI;
-    TDBGrid *DBGridNF, *DBGridNFI;
 
     bool PodeIncluir = false, PodeAlterar = false, PodeExcluir = false;
     // What the header loaded for the order: the operation, the client's price book, the
@@ -132,8 +124,9 @@ public:
     QString RestricaoProdutosRCA;
     QString FiltroOperacaoCPF;
     double SaldoFlexivel = 0;
-    // conf_usa_cortes, conf_altera_pp, conf_usa_qtde_frac of the company.
-    bool UsaCortes = false, AlteraPlano = false, UsaQtdeFrac = false;
+    // conf_usa_qtde_frac of the company (its conf_usa_cortes and conf_altera_pp are the base's
+    // UsaCortes and AlteraPlano).
+    bool UsaQtdeFrac = false;
 
     void tbNovoClick(QObject *sender) override;
     void tbAlterarClick(QObject *sender) override;

@@ -116,18 +116,7 @@ void TFormPVCB::CriaPaginasInformacao()
     QueryNF->AfterScroll = {this, [this](TDataSet &) { QueryNFAfterScroll(); }};
     {
         auto *v = new QVBoxLayout(tsHistorico);
-        DBGridNF = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNF"), DsNF);
-        AdicionaColunas(*DBGridNF, {{"nfempparcod", "Empresa"},
-                                    {"parcod", "Cliente"},
-                                    {"pardes", "Razão Social"},
-                                    {"nfdemi", "D.Emissão"},
-                                    {"nfnum", "NF"},
-                                    {"nfserie", "Série"},
-                                    {"nfvc", "Valor"},
-                                    {"nfsta", "Sta"},
-                                    {"nfopnfcod", "Opnf.Cód"},
-                                    {"opnfdes", "Opnf.Descrição"},
-                                    {"opnftopnfcod", "Opnf.Tipo"}});
+        DBGridNF = CriaGradeNotasHistoricoPV(tsHistorico, DsNF);
         v->addWidget(DBGridNF, 1);
         DBGridNFI = CriaGradeLeitura(tsHistorico, QStringLiteral("DBGridNFI"), DsNFI);
         AdicionaColunas(*DBGridNFI, {{"procod", "Produto.Cód"},

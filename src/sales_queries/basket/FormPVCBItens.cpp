@@ -391,14 +391,8 @@ void TFormPVCB::bbProClick(QObject *)
 {
     if (!Editando())
         return;
-    if (Inteiro("pvrcaparcod") <= 0) {
-        MostraMensagem(QStringLiteral("Informe o R.C.A. deste pedido"), MENS_ADVERTENCIA);
+    if (!VendedorEClienteInformados("pvrcaparcod", nullptr, nullptr, nullptr, nullptr))
         return;
-    }
-    if (Inteiro("pvcliparcod") <= 0) {
-        MostraMensagem(QStringLiteral("Informe o cliente deste pedido"), MENS_ADVERTENCIA);
-        return;
-    }
     if (AbrirBuscaProdutoCesta()) {
         TratarItemExistente();
         CarregarPrecoProduto();
