@@ -38,6 +38,7 @@
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TestDatabase.h"
 #include "testsupport/TestInput.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -53,15 +54,8 @@ constexpr int ClienteDemo = 30;  // SUPERMERCADO BOA COMPRA LTDA
 constexpr int VendaDemo = 1;     // VENDA DE MERCADORIA
 constexpr int ArrozDemo = 9101;  // ARROZ TIPO 1 5KG
 
-int Inteiro(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsInteger();
-}
-
-QString Texto(const QString &sql, const Variant &p = Variant())
-{
-    return RetornaValorSQL(sql, p).AsString();
-}
+using teste::Inteiro;
+using teste::Texto;
 
 // The next message holds `texto`; it is answered `resposta`.
 void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resposta = mrOk)

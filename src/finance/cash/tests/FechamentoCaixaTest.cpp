@@ -3,6 +3,7 @@
 // refusals, the list and its printout, the reversal into hcxf, the guard's table of writes, and
 // two workstations closing or posting into one register at once.
 #include "finance/cash/tests/CaixaTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "core/printing/DMImpressao.h"
@@ -264,21 +265,15 @@ TEST_F(FechamentoCaixaTest, RelacaoDeFechamentosEImpressao)
 
     f->EditCaixa->SetText(QString::number(Loja));
     f->EditCaixaDes->SetText(QStringLiteral("LOJA"));
-    QList<TReportDocument> gerados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { gerados << d; };
-    f->bbImprimirClick(nullptr);
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(gerados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("RelFechamentos.pdf"));
-    gerados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
-    for (const char *esperado :
-         {"RELAÇÃO DE FECHAMENTOS DE CAIXA", "Caixa: 7601 - LOJA", "10/05/2026", "500,00",
-          "11/05/2026", "612,50", "12/05/2026", "CAIXA ABERTO"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
+    {
+        financas_teste::TRelatoriosMostrados relatorios;
+        f->bbImprimirClick(nullptr);
+        const QString texto = relatorios.TextoUnico(QStringLiteral("RelFechamentos.pdf"));
+        ASSERT_EQ(relatorios.Mostrados.size(), 1);
+        financas_teste::EsperaTextos(texto, {"RELAÇÃO DE FECHAMENTOS DE CAIXA",
+                                             "Caixa: 7601 - LOJA", "10/05/2026", "500,00",
+                                             "11/05/2026", "612,50", "12/05/2026", "CAIXA ABERTO"});
+    }
 
     f->DTIFech->SetDate(Dia(12));
     f->DTFFech->SetDate(Dia(11));

@@ -4,6 +4,7 @@
 // checks, the save with one document per instalment of an approved title (none for a pending
 // one) in one transaction, the alter and delete guards and the printout.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "testsupport/PdfProbe.h"
 
 #include "core/data/Sessao.h"
@@ -49,9 +50,8 @@ constexpr int CentroFabrica = 642;
 const char *const Lancar = "PERMITIR_LANCAR_CONTAS_A_PAGAR_PENDENTE";
 const char *const Autorizar = "PERMITIR_AUTORIZAR_CONTAS_A_PAGAR_PENDENTE";
 
-using teste::DataBR;
-using teste::Inteiro;
-using teste::Texto;
+// The values read back, the reports caught and the instalment helpers of the title screens.
+using namespace financas_teste;
 
 class FormCPRPagTest : public ValidacaoTest
 {
@@ -154,43 +154,15 @@ protected:
               bool mesmoDia = false)
     {
         f->EditQtdePar->OnEnter(f->EditQtdePar);
-        f->EditQtdePar->SetText(quantidade);
-        dialogs.AnswerForm(QStringLiteral("FormDivParc"), [=](TForm &form) {
-            auto &d = dynamic_cast<TFormDivParc &>(form);
-            d.EditTCCod->SetText(QString::number(TipoCobranca));
-            d.DtVenc->SetDate(primeiro);
-            d.EditDias->SetText(QString::number(intervalo));
-            d.CheckMesmodia->SetChecked(mesmoDia);
-            d.bbOk->Click();
-            return mrNone;
-        });
-        int tecla = VK_RETURN;
-        f->EditQtdeParKeyDown(f->EditQtdePar, tecla, {});
+        GeraParcelas(dialogs, *f, TipoCobranca, quantidade, primeiro, intervalo, mesmoDia);
     }
 
-    // The instalments: "number value dd/MM/yyyy" in row order.
-    static QString Parcelas(TFormCPRPag *f)
-    {
-        QStringList r;
-        TQuery &p = *f->QueryCPRPg;
-        for (p.First(); !p.Eof(); p.Next())
-            r << QStringLiteral("%1 %2 %3")
-                     .arg(p.FieldByName(QStringLiteral("cprpgcod")).AsInteger())
-                     .arg(p.FieldByName(QStringLiteral("cprpgv")).AsFloat(), 0, 'f', 2)
-                     .arg(DataBR(p.FieldByName(QStringLiteral("cprpgdvenc")).AsDateTime().date()));
-        return r.join(QStringLiteral(", "));
-    }
+    static QString Parcelas(TFormCPRPag *f) { return financas_teste::Parcelas(*f); }
 
-    // The panel's instalment, recorded with Enter in the competence date.
     static void Lanca(TFormCPRPag *f, const QString &numero, const QString &valor,
                       const QDate &venc)
     {
-        f->EditParcela->SetText(numero);
-        f->Edit2->SetText(valor);
-        f->EditTCCod->SetText(QString::number(TipoCobranca));
-        f->MEditVenc->SetText(DataBR(venc));
-        f->MkEditComp->SetText(DataBR(venc));
-        f->LancaParcela();
+        LancaParcela(*f, TipoCobranca, numero, valor, venc);
     }
 
     // The split panel's row, recorded with Enter in the observation.
@@ -746,9 +718,7 @@ TEST_F(FormCPRPagTest, AlterarExcluirEBaixar)
 // without a title. A PNG of a pending title. The menu's key opens the screen.
 TEST_F(FormCPRPagTest, ImpressaoImagemEChave)
 {
-    QList<TReportDocument> gerados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { gerados << d; };
+    TRelatoriosMostrados relatorios;
     TAberturaTela abrir = AberturaTela(QStringLiteral("formcprpag"));
     ASSERT_TRUE(abrir);
     abrir();
@@ -772,18 +742,11 @@ TEST_F(FormCPRPagTest, ImpressaoImagemEChave)
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("FormCPRPagRateio.png")).isEmpty());
 
     f->tbImprimirClick(f->tbImprimir);
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(gerados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("contapagar.pdf"));
-    gerados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = relatorios.TextoUnico(QStringLiteral("contapagar.pdf"));
     ASSERT_FALSE(texto.isEmpty());
-    for (const char *esperado :
-         {"CONTA A PAGAR", "EMPRESA TESTE", "FORNECEDOR PAGAR", "6161", "ALUGUEL DO GALPAO",
-          "PENDENTE", "75,00", "150,00", "BOLETO", "FABRICA", "GALPAO"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
+    EsperaTextos(texto,
+                 {"CONTA A PAGAR", "EMPRESA TESTE", "FORNECEDOR PAGAR", "6161", "ALUGUEL DO GALPAO",
+                  "PENDENTE", "75,00", "150,00", "BOLETO", "FABRICA", "GALPAO"});
     EXPECT_TRUE(texto.contains(QStringLiteral("VILA DAS CONTAS, "))) << texto.toStdString();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }

@@ -3,6 +3,7 @@
 // date, text with quotes), the type-ahead keys by column kind, and the chosen title reopened
 // in the query the caller gives.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 
 #include "core/listings/SQLListagem.h"
 #include "finance/cash/FormCPagBusca.h"
@@ -27,20 +28,19 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        for (const char *sql :
-             {"insert into par (parcod, pardes, parfan) values (6701, 'ABRASIVOS E CIA', "
-              "'ABC'), (6702, 'FORNECEDOR ZETA', null) on conflict do nothing",
-              "insert into tc (tccod, tcdes) values (671, 'BOLETO PAGAR') on conflict do nothing",
-              "insert into conta (conta_id, conta_descricao, conta_tipo) values (8671, 'ALUGUEL "
-              "PAGAR', 'D') on conflict do nothing"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        financas_teste::Executa(
+            {"insert into par (parcod, pardes, parfan) values (6701, 'ABRASIVOS E CIA', 'ABC'), "
+             "(6702, 'FORNECEDOR ZETA', null) on conflict do nothing",
+             "insert into tc (tccod, tcdes) values (671, 'BOLETO PAGAR') on conflict do nothing",
+             "insert into conta (conta_id, conta_descricao, conta_tipo) values (8671, 'ALUGUEL "
+             "PAGAR', 'D') on conflict do nothing"});
     }
 
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        ExecutaSQL(QStringLiteral("delete from cprpg where cprpgcprcod between 9701 and 9799"));
-        ExecutaSQL(QStringLiteral("delete from cpr where cprcod between 9701 and 9799"));
+        financas_teste::Executa({"delete from cprpg where cprpgcprcod between 9701 and 9799",
+                                 "delete from cpr where cprcod between 9701 and 9799"});
         ColunaBuscaAtual = 0;
     }
 

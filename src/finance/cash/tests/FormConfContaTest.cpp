@@ -13,6 +13,7 @@
 #include "shell/MenuDispatcher.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/TestInput.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QApplication>
 
@@ -88,8 +89,6 @@ protected:
     {
         return f->Codigo(QString::fromLatin1(coluna))->Descricao->Text();
     }
-
-    static QString Valor(const QString &sql) { return VarToStr(RetornaValorSQL(sql)); }
 };
 
 } // namespace
@@ -118,15 +117,16 @@ TEST_F(FormConfContaTest, PrimeiraGravacaoEContasDaEmpresa)
     DigitaCodigo(f, "confcontacredtransfcx", QStringLiteral("8864"));
     f->bbGravar->Click();
     EXPECT_EQ(f->QConfConta->State(), dsBrowse);
-    EXPECT_EQ(Valor(QStringLiteral("select concat_ws('|', confcontacod, confcontaanteciptittaxa, "
-                                   "cfcfolhasalariocontacod, confconta_tc_falta, "
-                                   "coalesce(confcontavalecontacod, 0)) from confconta")),
-              QStringLiteral("1|8861|8862|8871|0"));
-    EXPECT_EQ(Valor(QStringLiteral("select string_agg(confempparcod || ':' || "
-                                   "coalesce(confcontadebtransfcx, 0) || ':' || "
-                                   "coalesce(confcontacredtransfcx, 0), ',' order by "
-                                   "confempparcod) from conf where confempparcod in (5001, "
-                                   "5002)")),
+    EXPECT_EQ(
+        teste::Texto(QStringLiteral("select concat_ws('|', confcontacod, confcontaanteciptittaxa, "
+                                    "cfcfolhasalariocontacod, confconta_tc_falta, "
+                                    "coalesce(confcontavalecontacod, 0)) from confconta")),
+        QStringLiteral("1|8861|8862|8871|0"));
+    EXPECT_EQ(teste::Texto(QStringLiteral("select string_agg(confempparcod || ':' || "
+                                          "coalesce(confcontadebtransfcx, 0) || ':' || "
+                                          "coalesce(confcontacredtransfcx, 0), ',' order by "
+                                          "confempparcod) from conf where confempparcod in (5001, "
+                                          "5002)")),
               QStringLiteral("5001:8863:8864,5002:8865:0"));
     EXPECT_FALSE(f->bbGravar->isEnabled());
     SalvaImagem(*f, QStringLiteral("FormConfConta.png"));
@@ -158,24 +158,26 @@ TEST_F(FormConfContaTest, ContaInativaFalhaNaEmpresaEDesistencia)
     f->QConf->FieldByName(QStringLiteral("confcontadebtransfcx")).SetAsInteger(999999);
     EsperaMensagem(QStringLiteral("Código informado não cadastrado em Plano de Contas."));
     f->bbGravar->Click();
-    EXPECT_EQ(Valor(QStringLiteral("select concat_ws('|', confcontavalecontacod, "
-                                   "confcontaboltaxa, coalesce(confcontaboliof, 0)) from "
-                                   "confconta")),
+    EXPECT_EQ(teste::Texto(QStringLiteral("select concat_ws('|', confcontavalecontacod, "
+                                          "confcontaboltaxa, coalesce(confcontaboliof, 0)) from "
+                                          "confconta")),
               QStringLiteral("8865|8866|0"));
-    EXPECT_EQ(Valor(QStringLiteral("select coalesce(confcontadebtransfcx, 0) from conf where "
-                                   "confempparcod = 5001")),
-              QStringLiteral("0"));
+    EXPECT_EQ(
+        teste::Texto(QStringLiteral("select coalesce(confcontadebtransfcx, 0) from conf where "
+                                    "confempparcod = 5001")),
+        QStringLiteral("0"));
     EXPECT_TRUE(f->QConfConta->EmEdicao());
 
     // Corrected, both halves are written; the voucher account stays.
     f->QConf->FieldByName(QStringLiteral("confcontadebtransfcx")).SetAsInteger(8863);
     f->bbGravar->Click();
-    EXPECT_EQ(Valor(QStringLiteral("select concat_ws('|', confcontavalecontacod, "
-                                   "confcontaboltaxa, confcontaboliof) from confconta")),
+    EXPECT_EQ(teste::Texto(QStringLiteral("select concat_ws('|', confcontavalecontacod, "
+                                          "confcontaboltaxa, confcontaboliof) from confconta")),
               QStringLiteral("8865|8866|8861"));
-    EXPECT_EQ(Valor(QStringLiteral("select confcontadebtransfcx from conf where confempparcod = "
-                                   "5001")),
-              QStringLiteral("8863"));
+    EXPECT_EQ(
+        teste::Texto(QStringLiteral("select confcontadebtransfcx from conf where confempparcod = "
+                                    "5001")),
+        QStringLiteral("8863"));
 
     f->bbAlterar->Click();
     DigitaCodigo(f, "confcontaboliof", QStringLiteral("8862"));

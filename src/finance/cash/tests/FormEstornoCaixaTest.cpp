@@ -3,6 +3,7 @@
 // register), the marks and the title search, "&Gravar" through the program's one reversal in
 // one transaction, and the refusals that leave every movement as it was.
 #include "finance/cash/tests/CaixaTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "finance/cash/FormEstornoCaixa.h"
@@ -22,13 +23,12 @@ protected:
     static void SetUpTestSuite()
     {
         CaixaTest::SetUpTestSuite();
-        for (const char *sql :
-             {"insert into par (parcod, pardes) values (5002, 'OUTRA EMPRESA') on conflict do "
-              "nothing",
-              "insert into emp (empparcod) values (5002) on conflict do nothing",
-              "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9602, "
-              "'TRANSFERENCIA', 'TR') on conflict do nothing"})
-            ExecutaSQL(QString::fromLatin1(sql));
+        financas_teste::Executa(
+            {"insert into par (parcod, pardes) values (5002, 'OUTRA EMPRESA') on conflict do "
+             "nothing",
+             "insert into emp (empparcod) values (5002) on conflict do nothing",
+             "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9602, 'TRANSFERENCIA', "
+             "'TR') on conflict do nothing"});
     }
 
     void SetUp() override

@@ -2,6 +2,7 @@
 // movements only, whole days, the orders, the bound filters, the count and total, and the
 // printout "DemContasDetalhe.RAV" read back from its PDF.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "testsupport/PdfProbe.h"
 
 #include "core/printing/DMImpressao.h"
@@ -203,9 +204,7 @@ TEST_F(FormDemContasTest, SelecaoOrdemEFiltros)
 TEST_F(FormDemContasTest, Impressao)
 {
     TFormDemContas *f = Tela();
-    QList<TReportDocument> gerados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { gerados << d; };
+    financas_teste::TRelatoriosMostrados relatorios;
 
     EsperaMensagem(QStringLiteral("Não há o que ser Impresso!"), MENS_INFORMACAO);
     f->tbImprimir->Click();
@@ -216,25 +215,18 @@ TEST_F(FormDemContasTest, Impressao)
     f->Seleciona();
     EsperaMensagem(QStringLiteral("Não há o que ser Impresso!"), MENS_INFORMACAO);
     f->tbImprimir->Click();
-    EXPECT_TRUE(gerados.isEmpty());
+    EXPECT_TRUE(relatorios.Mostrados.isEmpty());
 
     f->EditConta->SetText(QString());
     f->CheckQData->SetChecked(true);
     f->Seleciona();
     f->tbImprimir->Click();
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(gerados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("demcontas.pdf"));
-    gerados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = relatorios.TextoUnico(QStringLiteral("demcontas.pdf"));
     ASSERT_FALSE(texto.isEmpty());
-    for (const char *esperado :
-         {"DEMONSTRATIVO DE CONTAS", "EMPRESA TESTE", "CLIENTE DEMONSTRATIVO", "4455", "CH-9",
-          "300,00", "700,00", "50,00", "ALUGUEL", "RECEITAS", "Quantidade de Movimentos: 3",
-          "Total: 1.050,00"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
+    financas_teste::EsperaTextos(texto, {"DEMONSTRATIVO DE CONTAS", "EMPRESA TESTE",
+                                         "CLIENTE DEMONSTRATIVO", "4455", "CH-9", "300,00",
+                                         "700,00", "50,00", "ALUGUEL", "RECEITAS",
+                                         "Quantidade de Movimentos: 3", "Total: 1.050,00"});
     EXPECT_TRUE(texto.contains(
         QStringLiteral("VILA DO TESTE, ") +
         FormatDateTime(QStringLiteral("dd' de 'mmmm' de 'yyyy"), DataHoraServidor())))

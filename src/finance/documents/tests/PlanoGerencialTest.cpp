@@ -1,6 +1,7 @@
 // The managerial chart's screens: accounts (TFormConta), cost centres (TFrmCentro_Custo) and
 // main groups (TFormGrupoPrinc), opened as the menu opens them and driven through their
 // toolbars; their printouts written as PDFs.
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "registrations/tests/TabelaSimplesTestSupport.h"
 #include "testsupport/PdfProbe.h"
 
@@ -84,17 +85,11 @@ protected:
     // The text of the one report the action gave, as a PDF's.
     static QString TextoRelatorio(const std::function<void()> &acao)
     {
-        QList<TReportDocument> gerados;
-        const auto anterior = TDMImpressao::MostraRelatorio;
-        TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { gerados << d; };
+        financas_teste::TRelatoriosMostrados relatorios;
         acao();
-        TDMImpressao::MostraRelatorio = anterior;
-        if (gerados.size() != 1)
-            return QStringLiteral("relatórios: %1").arg(gerados.size());
-        QTemporaryDir pasta;
-        const QString pdf = pasta.filePath(QStringLiteral("relatorio.pdf"));
-        gerados.first().SaveToPdf(pdf);
-        return PdfProbe::Text(pdf);
+        if (relatorios.Mostrados.size() != 1)
+            return QStringLiteral("relatórios: %1").arg(relatorios.Mostrados.size());
+        return relatorios.TextoUnico(QStringLiteral("relatorio.pdf"));
     }
 
     // Each text found after the previous one.

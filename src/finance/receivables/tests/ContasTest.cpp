@@ -21,11 +21,7 @@ constexpr int Outro = 5403;
 constexpr int Caixa = 7301; // closed up to 2026-03-15
 constexpr int Cobranca = 611;
 
-int Conta(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
+using teste::Inteiro;
 using teste::Texto;
 
 TField &F(TQuery *q, const char *nome)
@@ -68,7 +64,7 @@ protected:
     static int NovaConta(const QList<double> &valores, int devedor = Cliente,
                          const QString &obs = QString())
     {
-        const int conta = Conta(QStringLiteral("select nextval('seq_cpr5001')"));
+        const int conta = Inteiro(QStringLiteral("select nextval('seq_cpr5001')"));
         double total = 0;
         for (double v : valores)
             total += v;
@@ -89,7 +85,7 @@ protected:
     static int NovoDocumento(int conta, int parcela, const QString &status,
                              const QString &statusParcela = QStringLiteral("E"))
     {
-        const int doc = Conta(QStringLiteral("select nextval('seq_doc')"));
+        const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
         ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, docv, "
                                   "docnum, doc_notafiscal) values (:0, 5001, 'CRC', :1, 50, "
                                   "'D1', '321')"),
@@ -196,9 +192,9 @@ TEST_F(ContasTest, TypedAccountChecks)
                         "':' || cprprev || cprnat from cpr where cprcod = :0",
                         Variant(conta)),
                   QStringLiteral("5402:555:5401:NA"));
-        EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = :0 and cprpgsta = 'E' "
-                        "and cprpgfunparcod = 5401 and cprpgparc = cprpgcod::text",
-                        Variant(conta)),
+        EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = :0 and cprpgsta = 'E' "
+                          "and cprpgfunparcod = 5401 and cprpgparc = cprpgcod::text",
+                          Variant(conta)),
                   caso.parcelas.size());
     }
 
@@ -329,7 +325,7 @@ TEST_F(ContasTest, AccountModuleSavesTheAccountWithItsInstalments)
         parcelas->Q().FieldByName(QStringLiteral("cprpgsta")).SetAsString(QStringLiteral("A"));
         parcelas->Q().Post();
     }
-    const int proxima = Conta(QStringLiteral("select nextval('seq_cpr5001') + 1"));
+    const int proxima = Inteiro(QStringLiteral("select nextval('seq_cpr5001') + 1"));
     ASSERT_TRUE(dm.Gravar(false));
     const int conta = q.FieldByName(QStringLiteral("cprcod")).AsInteger();
     EXPECT_EQ(conta, proxima);
@@ -337,9 +333,9 @@ TEST_F(ContasTest, AccountModuleSavesTheAccountWithItsInstalments)
                     "cprcod = :0 and cprempparcod = 5001",
                     Variant(conta)),
               QStringLiteral("63.00:5403:5401"));
-    EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = :0 and cprpgcprempparcod = "
-                    "5001",
-                    Variant(conta)),
+    EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = :0 and cprpgcprempparcod = "
+                      "5001",
+                      Variant(conta)),
               3);
     EXPECT_FALSE(dbvux().InTransaction());
 }
@@ -362,9 +358,9 @@ TEST_F(ContasTest, CancellingAnAccountAndUndoingIt)
         EXPECT_FALSE(dm.CancelarConta());
     }
     EXPECT_EQ(Situacao(conta), QStringLiteral("1X:EX,2X:EX,3X:EX,4X"));
-    EXPECT_EQ(Conta("select count(*) from cxmv join cde on cdedoccod = cxmvdoccod where "
-                    "cdecprpgcprcod = :0",
-                    Variant(conta)),
+    EXPECT_EQ(Inteiro("select count(*) from cxmv join cde on cdedoccod = cxmvdoccod where "
+                      "cdecprpgcprcod = :0",
+                      Variant(conta)),
               0);
     {
         TDMCPR dm;
@@ -407,9 +403,9 @@ TEST_F(ContasTest, CancellingReversesSettledCashOrNothing)
         }
     }
     EXPECT_EQ(Situacao(conta), antes);
-    EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = :0 and cprpgcancconta is "
-                    "not null",
-                    Variant(conta)),
+    EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = :0 and cprpgcancconta is "
+                      "not null",
+                      Variant(conta)),
               0);
     EXPECT_FALSE(dbvux().InTransaction());
 
@@ -425,7 +421,7 @@ TEST_F(ContasTest, CancellingReversesSettledCashOrNothing)
                     "from cxmv where cxmvdoccod = :0 and cxmvtcxmvcod = 9403",
                     Variant(baixado)),
               QStringLiteral("D19.50B"));
-    EXPECT_EQ(Conta("select count(*) from cxmv where cxmvdoccod = :0", Variant(aberto)), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvdoccod = :0", Variant(aberto)), 0);
 }
 
 TEST_F(ContasTest, EarlierLibrariesReachFinanceThroughCore)

@@ -17,11 +17,7 @@ constexpr int TipoEF = 9101;
 constexpr int TipoBR = 9102;
 constexpr int TipoEL = 9103;
 
-int Conta(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
-
+using teste::Inteiro;
 using teste::Texto;
 
 class DMDocTest : public ValidacaoTest
@@ -65,7 +61,7 @@ protected:
     // A document with its history, straight into the tables.
     int NovoDocumento(const QString &status, const QStringList &historico, double valor = 100)
     {
-        const int doc = Conta(QStringLiteral("select nextval('seq_doc')"));
+        const int doc = Inteiro(QStringLiteral("select nextval('seq_doc')"));
         ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod, doctipo, docsta, docv, "
                                   "docnum, doc_notafiscal) values (:0, 5001, 'CRC', :1, :2, "
                                   "'D1', '4455')"),
@@ -82,7 +78,7 @@ protected:
     int NovoMovimento(int doc, int tipoMovimento, int caixa, double valor, const QString &data,
                       const QString &legado = QString(), const QString &status = "B")
     {
-        const int mv = Conta(QStringLiteral("select nextval('seq_cxmv')"));
+        const int mv = Inteiro(QStringLiteral("select nextval('seq_cxmv')"));
         EscreveAntesDoFechamento(caixa, [&] {
             ExecutaSQL(
                 QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
@@ -128,9 +124,9 @@ TEST_F(DMDocTest, SaveWritesTheHistoryAndThePreviousStatus)
                     "docsd desc limit 1",
                     Variant(doc)),
               QStringLiteral("RN5201"));
-    EXPECT_EQ(Conta("select count(*) from doc where doccod = :0 and docfunparcod = 5201 and "
-                    "docdsta > now() - interval '1 hour'",
-                    Variant(doc)),
+    EXPECT_EQ(Inteiro("select count(*) from doc where doccod = :0 and docfunparcod = 5201 and "
+                      "docdsta > now() - interval '1 hour'",
+                      Variant(doc)),
               1);
     EXPECT_EQ(dm.RetornaStatusAnterior(), QStringLiteral("BA"));
     const int semHistorico = NovoDocumento("LA", {});
@@ -219,8 +215,8 @@ TEST_F(DMDocTest, DeletingIsRefusedWithoutChangingAnything)
             EXPECT_EQ(e.Message(), esperado);
         }
         EXPECT_EQ(Texto("select docsta from doc where doccod = :0", Variant(doc)), "BA");
-        EXPECT_EQ(Conta("select count(*) from docs where docsdoccod = :0", Variant(doc)), 2);
-        EXPECT_EQ(Conta("select count(*) from cxmv where cxmvdoccod = :0", Variant(doc)), 1);
+        EXPECT_EQ(Inteiro("select count(*) from docs where docsdoccod = :0", Variant(doc)), 2);
+        EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvdoccod = :0", Variant(doc)), 1);
         EXPECT_FALSE(dbvux().InTransaction());
         SetUp();
     }
@@ -234,9 +230,9 @@ TEST_F(DMDocTest, ReactivationRestoresThePreviousStatusAndItsMovements)
     TDMDoc dm;
     Abre(dm, doc);
     ASSERT_TRUE(dm.ExcluirDocumento());
-    const int estorno = Conta("select cxmvcod from cxmv where cxmvdoccod = :0 and cxmvtcxmvcod = "
-                              "9103",
-                              Variant(doc));
+    const int estorno = Inteiro("select cxmvcod from cxmv where cxmvdoccod = :0 and cxmvtcxmvcod = "
+                                "9103",
+                                Variant(doc));
     ASSERT_GT(estorno, 0);
     Abre(dm, doc);
     EXPECT_TRUE(dm.ReativarDocumento());
@@ -270,7 +266,7 @@ TEST_F(DMDocTest, ReactivationOnAClosedRegisterUndoesNothing)
                       .arg(mv));
     }
     EXPECT_EQ(Texto("select docsta from doc where doccod = :0", Variant(doc)), "EX");
-    EXPECT_EQ(Conta("select count(*) from docs where docsdoccod = :0", Variant(doc)), 3);
-    EXPECT_EQ(Conta("select count(*) from cxmvs"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from docs where docsdoccod = :0", Variant(doc)), 3);
+    EXPECT_EQ(Inteiro("select count(*) from cxmvs"), 0);
     EXPECT_FALSE(dbvux().InTransaction());
 }

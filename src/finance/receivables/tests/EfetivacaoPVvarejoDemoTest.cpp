@@ -29,6 +29,7 @@
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -48,10 +49,7 @@ void Responde(TScriptedDialogs &dialogs, const QString &texto, TModalResult resu
     });
 }
 
-int Inteiro(const char *sql)
-{
-    return RetornaValorSQL(QString::fromLatin1(sql)).AsInteger();
-}
+using teste::Inteiro;
 
 TEST(EfetivacaoPVvarejoDemoTest, VendaFaturadaEEfetivadaNoCaixa)
 {

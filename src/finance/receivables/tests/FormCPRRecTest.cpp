@@ -3,6 +3,7 @@
 // split, the save with one document per instalment, the hand-over to settlement, the delete
 // (documents and their money reversed in one transaction) and the printout.
 #include "core/tests/ValidacaoTestSupport.h"
+#include "finance/receivables/tests/FinancasTestSupport.h"
 #include "testsupport/PdfProbe.h"
 
 #include "core/data/Sessao.h"
@@ -46,9 +47,8 @@ constexpr int ContaReceita = 8631;
 constexpr int CaixaTitulo = 7631;
 constexpr int NivelCentro = 2;
 
-using teste::DataBR;
-using teste::Inteiro;
-using teste::Texto;
+// The values read back, the reports caught and the instalment helpers of the title screens.
+using namespace financas_teste;
 
 class FormCPRRecTest : public ValidacaoTest
 {
@@ -133,45 +133,18 @@ protected:
     void Gera(TFormCPRRec *f, const QString &quantidade, const QDate &primeiro, int intervalo = 30,
               bool mesmoDia = false, int respostaPrazo = 0)
     {
-        f->EditQtdePar->SetText(quantidade);
-        dialogs.AnswerForm(QStringLiteral("FormDivParc"), [=](TForm &form) {
-            auto &d = dynamic_cast<TFormDivParc &>(form);
-            d.EditTCCod->SetText(QString::number(TipoCobranca));
-            d.DtVenc->SetDate(primeiro);
-            d.EditDias->SetText(QString::number(intervalo));
-            d.CheckMesmodia->SetChecked(mesmoDia);
-            d.bbOk->Click();
-            return mrNone;
+        GeraParcelas(dialogs, *f, TipoCobranca, quantidade, primeiro, intervalo, mesmoDia, [&] {
+            if (respostaPrazo)
+                EsperaMensagem(QStringLiteral("Prazo máximo do cliente: 60 dias"), MENS_CONFIRMACAO,
+                               respostaPrazo);
         });
-        if (respostaPrazo)
-            EsperaMensagem(QStringLiteral("Prazo máximo do cliente: 60 dias"), MENS_CONFIRMACAO,
-                           respostaPrazo);
-        int tecla = VK_RETURN;
-        f->EditQtdeParKeyDown(f->EditQtdePar, tecla, {});
     }
 
-    // The instalments in the grid: "number value dd/MM/yyyy" in row order.
-    static QString Parcelas(TFormCPRRec *f)
-    {
-        QStringList r;
-        TQuery &p = *f->QueryCPRPg;
-        for (p.First(); !p.Eof(); p.Next())
-            r << QStringLiteral("%1 %2 %3")
-                     .arg(p.FieldByName(QStringLiteral("cprpgcod")).AsInteger())
-                     .arg(p.FieldByName(QStringLiteral("cprpgv")).AsFloat(), 0, 'f', 2)
-                     .arg(DataBR(p.FieldByName(QStringLiteral("cprpgdvenc")).AsDateTime().date()));
-        return r.join(QStringLiteral(", "));
-    }
+    static QString Parcelas(TFormCPRRec *f) { return financas_teste::Parcelas(*f); }
 
-    // The panel's instalment, recorded with Enter in the competence date.
     void Lanca(TFormCPRRec *f, const QString &numero, const QString &valor, const QDate &venc)
     {
-        f->EditParcela->SetText(numero);
-        f->Edit2->SetText(valor);
-        f->EditTCCod->SetText(QString::number(TipoCobranca));
-        f->MEditVenc->SetText(DataBR(venc));
-        f->MkEditComp->SetText(DataBR(venc));
-        f->LancaParcela();
+        LancaParcela(*f, TipoCobranca, numero, valor, venc);
     }
 
     // "&Gravar" confirmed; `mensagem`, when given, is the message that follows.
@@ -688,9 +661,7 @@ TEST_F(FormCPRRecTest, TituloDeNotaSomenteLeitura)
 // without a title. PNGs of both pages of "Cadastro".
 TEST_F(FormCPRRecTest, ImpressaoEImagens)
 {
-    QList<TReportDocument> gerados;
-    const auto anterior = TDMImpressao::MostraRelatorio;
-    TDMImpressao::MostraRelatorio = [&](const TReportDocument &d) { gerados << d; };
+    TRelatoriosMostrados relatorios;
     TFormCPRRec *f = Tela();
     EsperaMensagem(QStringLiteral("Nestas condições não há o que ser impresso."), MENS_INFORMACAO);
     f->tbImprimirClick(f->tbImprimir);
@@ -713,18 +684,11 @@ TEST_F(FormCPRRecTest, ImpressaoEImagens)
     EXPECT_FALSE(SalvaImagem(*f, QStringLiteral("FormCPRRecRateio.png")).isEmpty());
 
     f->tbImprimirClick(f->tbImprimir);
-    TDMImpressao::MostraRelatorio = anterior;
-    ASSERT_EQ(gerados.size(), 1);
-    QTemporaryDir pasta;
-    const QString pdf = pasta.filePath(QStringLiteral("contareceber.pdf"));
-    gerados.first().SaveToPdf(pdf);
-    const QString texto = PdfProbe::Text(pdf);
+    const QString texto = relatorios.TextoUnico(QStringLiteral("contareceber.pdf"));
     ASSERT_FALSE(texto.isEmpty());
-    for (const char *esperado :
-         {"CONTA A RECEBER", "EMPRESA TESTE", "CLIENTE PRAZO", "5151", "TITULO DE TESTE",
-          "VENDAS A PRAZO", "75,00", "150,00", "DUPLICATA", "FABRICA", "100,00 %"})
-        EXPECT_TRUE(texto.contains(QString::fromUtf8(esperado))) << esperado << "\n"
-                                                                 << texto.toStdString();
+    EsperaTextos(texto,
+                 {"CONTA A RECEBER", "EMPRESA TESTE", "CLIENTE PRAZO", "5151", "TITULO DE TESTE",
+                  "VENDAS A PRAZO", "75,00", "150,00", "DUPLICATA", "FABRICA", "100,00 %"});
     EXPECT_TRUE(texto.contains(
         QStringLiteral("VILA DOS TITULOS, ") +
         FormatDateTime(QStringLiteral("dd' de 'mmmm' de 'yyyy"), DataHoraServidor())))

@@ -10,6 +10,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/DateUtils.h"
 #include "shell/ModeloPrivAcaoUsuario.h"
+#include "testsupport/ValoresLidos.h"
 
 namespace {
 
@@ -18,10 +19,7 @@ constexpr int Cliente = 5102;
 constexpr int CaixaFechado = 7001;
 constexpr int CaixaNuncaFechado = 7002;
 
-int Conta(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
+using teste::Inteiro;
 
 class RegistrosFinanceirosTest : public ValidacaoTest
 {
@@ -98,7 +96,7 @@ TEST_F(RegistrosFinanceirosTest, CashRegisterOpenOnADate)
                            caso.data.toString("dd/MM/yyyy"));
         EXPECT_EQ(TDMCx::ValidaCaixaAbertoNaData(caso.caixa, caso.data), caso.aberto);
     }
-    EXPECT_EQ(Conta("select count(*) from cxmv"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv"), 0);
 }
 
 TEST_F(RegistrosFinanceirosTest, DocumentStatusesThatCountAsSettled)
@@ -114,10 +112,11 @@ TEST_F(RegistrosFinanceirosTest, DocumentStatusesThatCountAsSettled)
     EXPECT_EQ(RetornaDocStaBaixados(), QStringLiteral(" ('AN','BA','CS')  "));
     ExecutaSQL(QStringLiteral("insert into doc (docempparcod, docsta, docv) values (5001, 'BA', "
                               "10), (5001, 'LA', 20)"));
-    EXPECT_EQ(Conta(QStringLiteral("select count(*) from doc where docempparcod = 5001 and docsta "
-                                   "in") +
-                    RetornaDocStaBaixados()),
-              1);
+    EXPECT_EQ(
+        Inteiro(QStringLiteral("select count(*) from doc where docempparcod = 5001 and docsta "
+                               "in") +
+                RetornaDocStaBaixados()),
+        1);
 }
 
 TEST_F(RegistrosFinanceirosTest, MovementSavesKeepOneOpenHistoryRow)
@@ -138,7 +137,8 @@ TEST_F(RegistrosFinanceirosTest, MovementSavesKeepOneOpenHistoryRow)
                               chave)
                   .AsString(),
               QString());
-    EXPECT_EQ(Conta("select cxmvfunparcod from cxmv where cxmvcod = :0", Variant(codigo)), Usuario);
+    EXPECT_EQ(Inteiro("select cxmvfunparcod from cxmv where cxmvcod = :0", Variant(codigo)),
+              Usuario);
     dm.GravaObservacao();
     EXPECT_EQ(
         RetornaValorSQL("select cxmvobs from cxmv where cxmvcod = :0", Variant(codigo)).AsString(),
@@ -149,19 +149,20 @@ TEST_F(RegistrosFinanceirosTest, MovementSavesKeepOneOpenHistoryRow)
     dm.Alterar();
     dm.Q().FieldByName("cxmvsta").SetAsString("X");
     ASSERT_TRUE(dm.Gravar(false));
-    EXPECT_EQ(Conta("select count(*) from cxmvs where cxmvscxmvempparcod = :0 and cxmvscxmvcod = "
-                    ":1",
-                    chave),
+    EXPECT_EQ(Inteiro("select count(*) from cxmvs where cxmvscxmvempparcod = :0 and cxmvscxmvcod = "
+                      ":1",
+                      chave),
               2);
-    EXPECT_EQ(Conta("select count(*) from cxmvs where cxmvscxmvcod = :0 and cxmvsdhf is null and "
-                    "cxmvscxmvsta = 'X' and cxmvsparcod = :1 and cxmvsobs = 'RECEBIMENTO BALCAO'",
-                    VarArrayOf({Variant(codigo), Variant(Usuario)})),
+    EXPECT_EQ(Inteiro("select count(*) from cxmvs where cxmvscxmvcod = :0 and cxmvsdhf is null and "
+                      "cxmvscxmvsta = 'X' and cxmvsparcod = :1 and cxmvsobs = 'RECEBIMENTO BALCAO'",
+                      VarArrayOf({Variant(codigo), Variant(Usuario)})),
               1);
-    EXPECT_EQ(Conta("select count(*) from cxmvs f join cxmvs a on a.cxmvscxmvcod = f.cxmvscxmvcod "
-                    "and a.cxmvsdhf is null where f.cxmvscxmvcod = :0 and f.cxmvscxmvsta = 'B' "
-                    "and f.cxmvsdhf = a.cxmvsdhi",
-                    Variant(codigo)),
-              1);
+    EXPECT_EQ(
+        Inteiro("select count(*) from cxmvs f join cxmvs a on a.cxmvscxmvcod = f.cxmvscxmvcod "
+                "and a.cxmvsdhf is null where f.cxmvscxmvcod = :0 and f.cxmvscxmvsta = 'B' "
+                "and f.cxmvsdhf = a.cxmvsdhi",
+                Variant(codigo)),
+        1);
     EXPECT_EQ(
         RetornaValorSQL("select cxmvsta from cxmv where cxmvcod = :0", Variant(codigo)).AsString(),
         QStringLiteral("X"));
@@ -177,8 +178,8 @@ TEST_F(RegistrosFinanceirosTest, MovementWithoutTypeIsRefusedWithItsHistory)
     dm.Q().FieldByName("cxmvsta").SetAsString("B");
     // cxmvtcxmvcod stays 0: no such type.
     EXPECT_THROW(dm.Gravar(false), EDatabaseError);
-    EXPECT_EQ(Conta("select count(*) from cxmv"), 0);
-    EXPECT_EQ(Conta("select count(*) from cxmvs"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv"), 0);
+    EXPECT_EQ(Inteiro("select count(*) from cxmvs"), 0);
     EXPECT_FALSE(dbvux().InTransaction());
 }
 
@@ -239,14 +240,14 @@ TEST_F(RegistrosFinanceirosTest, PositionalInsertsOfTheHistoryAndLinkTables)
                               Variant(doc))
                   .AsString(),
               QStringLiteral("LA5101"));
-    EXPECT_EQ(Conta("select cdecprpgcprcod from cde where cdedoccod = :0", Variant(doc)), 42);
+    EXPECT_EQ(Inteiro("select cdecprpgcprcod from cde where cdedoccod = :0", Variant(doc)), 42);
     EXPECT_EQ(RetornaValorSQL("select clicredtipo || clicredcliparcod || clicredobs from clicred "
                               "where clicredcod = :0",
                               Variant(credito))
                   .AsString(),
               QStringLiteral("C5102DEVOLUCAO"));
-    EXPECT_EQ(Conta("select count(*) from cxmvs where cxmvscxmvcod = :0 and cxmvsobs = 'Estorno'",
-                    Variant(movimento)),
+    EXPECT_EQ(Inteiro("select count(*) from cxmvs where cxmvscxmvcod = :0 and cxmvsobs = 'Estorno'",
+                      Variant(movimento)),
               1);
     // A document's company and code are one key.
     EXPECT_THROW(ExecutaSQL(QStringLiteral("insert into doc (doccod, docempparcod) values (:0, "

@@ -6,6 +6,7 @@
 #include "platform/db/TMemTable.h"
 #include "platform/rtl/DateUtils.h"
 #include "testsupport/TestDatabase.h"
+#include "testsupport/ValoresLidos.h"
 
 #include <QElapsedTimer>
 
@@ -18,10 +19,7 @@ constexpr int Usuario = 5301;
 constexpr int Cliente = 5302;
 constexpr int Caixa = 7201; // closed up to 2026-03-15
 
-int Conta(const QString &sql, const Variant &params = Variant())
-{
-    return RetornaValorSQL(sql, params).AsInteger();
-}
+using teste::Inteiro;
 
 class ServicoEfetivacaoTest : public ValidacaoTest
 {
@@ -114,7 +112,7 @@ TEST_F(ServicoEfetivacaoTest, OriginMarkedWhenItsLastOpenInstalmentIsEffectivate
     int conta = 900;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(caso.colunaConta);
-        const int origem = Conta(QString::fromLatin1(caso.origem));
+        const int origem = Inteiro(QString::fromLatin1(caso.origem));
         // Two accounts of the origin, one instalment each, both open.
         const int primeira = ++conta;
         const int segunda = ++conta;
@@ -132,12 +130,12 @@ TEST_F(ServicoEfetivacaoTest, OriginMarkedWhenItsLastOpenInstalmentIsEffectivate
                    Variant(primeira));
         TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(caso.tipo, primeira, EmpresaTeste,
                                                              data);
-        EXPECT_EQ(Conta(QString::fromLatin1(caso.consulta), Variant(origem)), 0);
+        EXPECT_EQ(Inteiro(QString::fromLatin1(caso.consulta), Variant(origem)), 0);
         ExecutaSQL(QStringLiteral("update cprpg set cprpgsta = 'E' where cprpgcprcod = :0"),
                    Variant(segunda));
         TServicoMarcarComoEfetivada::MarcarSeTodasEfetivadas(caso.tipo, segunda, EmpresaTeste,
                                                              data);
-        EXPECT_EQ(Conta(QString::fromLatin1(caso.consulta), Variant(origem)), Usuario);
+        EXPECT_EQ(Inteiro(QString::fromLatin1(caso.consulta), Variant(origem)), Usuario);
     }
     for (int tipo : {3, -1}) {
         try {
@@ -200,8 +198,9 @@ TEST_F(ServicoEfetivacaoTest, EffectivationByCollectionType)
     int conta = 950;
     for (const Caso &caso : casos) {
         SCOPED_TRACE(QStringLiteral("%1 %2").arg(caso.modo).arg(caso.tipoCobranca).toStdString());
-        const int nf = Conta(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
-                                            "5302) returning nfcod"));
+        const int nf =
+            Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
+                                   "5302) returning nfcod"));
         ++conta;
         ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
                                   "cprnfcod, cprdocnum) values (5001, :0, 'CRC', 5302, :1, 77)"),
@@ -222,26 +221,28 @@ TEST_F(ServicoEfetivacaoTest, EffectivationByCollectionType)
                                   Variant(conta))
                       .AsString(),
                   QStringLiteral("EE"));
-        EXPECT_EQ(Conta("select count(distinct cdedoccod) from cde where cdecprpgcprcod = :0",
-                        Variant(conta)),
+        EXPECT_EQ(Inteiro("select count(distinct cdedoccod) from cde where cdecprpgcprcod = :0",
+                          Variant(conta)),
                   2);
-        EXPECT_EQ(Conta("select count(*) from cde join doc on doccod = cdedoccod where "
-                        "cdecprpgcprcod = :0 and (select string_agg(docsdocsta, ',' order by "
-                        "docsd, docsdocsta = 'LA' desc) from docs where docsdoccod = doccod) = :1 "
-                        "and docsta = right(:1, 2) and doc_notafiscal = '77'",
-                        VarArrayOf({Variant(conta), Variant(caso.historico)})),
-                  2);
-        EXPECT_EQ(Conta("select count(*) from cxmv join cde on cdedoccod = cxmvdoccod join doc on "
-                        "doccod = cxmvdoccod and doccxmvcod = cxmvcod where cdecprpgcprcod = :0 "
-                        "and cxmvsta = 'B' and cxmvcxcod = 7201 and cxmvtcxmvcod = 9201",
-                        Variant(conta)),
-                  caso.movimentos);
-        EXPECT_EQ(Conta("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301",
-                        Variant(nf)),
+        EXPECT_EQ(
+            Inteiro("select count(*) from cde join doc on doccod = cdedoccod where "
+                    "cdecprpgcprcod = :0 and (select string_agg(docsdocsta, ',' order by "
+                    "docsd, docsdocsta = 'LA' desc) from docs where docsdoccod = doccod) = :1 "
+                    "and docsta = right(:1, 2) and doc_notafiscal = '77'",
+                    VarArrayOf({Variant(conta), Variant(caso.historico)})),
+            2);
+        EXPECT_EQ(
+            Inteiro("select count(*) from cxmv join cde on cdedoccod = cxmvdoccod join doc on "
+                    "doccod = cxmvdoccod and doccxmvcod = cxmvcod where cdecprpgcprcod = :0 "
+                    "and cxmvsta = 'B' and cxmvcxcod = 7201 and cxmvtcxmvcod = 9201",
+                    Variant(conta)),
+            caso.movimentos);
+        EXPECT_EQ(Inteiro("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301",
+                          Variant(nf)),
                   1);
         // A second run over linked instalments creates nothing more.
         servico.EfetivarPorTipoCobranca(Caixa, 0, grade);
-        EXPECT_EQ(Conta("select count(*) from cde where cdecprpgcprcod = :0", Variant(conta)), 2);
+        EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = :0", Variant(conta)), 2);
     }
 }
 
@@ -249,8 +250,8 @@ TEST_F(ServicoEfetivacaoTest, EffectivationRefusalsWriteNothing)
 {
     ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx) "
                               "values (605, 'DINHEIRO', 'S', 'N', 'S') on conflict do nothing"));
-    const int nf = Conta(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
-                                        "5302) returning nfcod"));
+    const int nf = Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
+                                          "5302) returning nfcod"));
     ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
                               "cprnfcod) values (5001, 990, 'CRC', 5302, :0)"),
                Variant(nf));
@@ -292,8 +293,8 @@ TEST_F(ServicoEfetivacaoTest, EffectivationRefusalsWriteNothing)
             EXPECT_EQ(e.Message(), caso.mensagem);
         }
         EXPECT_FALSE(grade.Filtered());
-        EXPECT_EQ(Conta("select count(*) from cde where cdecprpgcprcod = 990"), 0);
-        EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = 990 and cprpgsta = 'E'"),
+        EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 990"), 0);
+        EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = 990 and cprpgsta = 'E'"),
                   0);
         EXPECT_FALSE(dbvux().InTransaction());
     }
@@ -305,16 +306,16 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
                               "'EFETIVACAO', 'EF') on conflict do nothing"));
     ExecutaSQL(QStringLiteral("insert into tc (tccod, tcdes, tcbaidoc, tccancdoc, tclancx) "
                               "values (606, 'DINHEIRO', 'S', 'N', 'S') on conflict do nothing"));
-    const int nf = Conta(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
-                                        "5302) returning nfcod"));
+    const int nf = Inteiro(QStringLiteral("insert into nf (nfempparcod, nfparcod) values (5001, "
+                                          "5302) returning nfcod"));
     ExecutaSQL(QStringLiteral("insert into cpr (cprempparcod, cprcod, cprtipo, cprparcod, "
                               "cprnfcod) values (5001, 995, 'CRC', 5302, :0)"),
                Variant(nf));
     ExecutaSQL(QStringLiteral("insert into cprpg (cprpgcprempparcod, cprpgcprcod, cprpgcod, "
                               "cprpgv, cprpgsta, cprpgtccod) values (5001, 995, 1, 80, 'A', 606)"));
 
-    const int docAntes = Conta(QStringLiteral("select coalesce(max(doccod), 0) from doc"));
-    const int mvAntes = Conta(QStringLiteral("select coalesce(max(cxmvcod), 0) from cxmv"));
+    const int docAntes = Inteiro(QStringLiteral("select coalesce(max(doccod), 0) from doc"));
+    const int mvAntes = Inteiro(QStringLiteral("select coalesce(max(cxmvcod), 0) from cxmv"));
     // The other cashier's effectivation holds the instalment and writes its document, link and
     // movement; it commits while this station's run waits for the instalment.
     TDatabase &outra = TestDatabase::OutraEstacao();
@@ -346,11 +347,11 @@ TEST_F(ServicoEfetivacaoTest, TwoStationsEffectivatingTheSameInstalment)
     const qint64 espera = relogio.elapsed();
     confirma.join();
     EXPECT_GE(espera, 400); // it did wait for the other station
-    EXPECT_EQ(Conta("select count(*) from cde where cdecprpgcprcod = 995"), 1);
-    EXPECT_EQ(Conta("select count(*) from doc where doccod > :0", Variant(docAntes)), 1);
-    EXPECT_EQ(Conta("select count(*) from cxmv where cxmvcod > :0", Variant(mvAntes)), 1);
-    EXPECT_EQ(Conta("select count(*) from cprpg where cprpgcprcod = 995 and cprpgsta = 'E'"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from cde where cdecprpgcprcod = 995"), 1);
+    EXPECT_EQ(Inteiro("select count(*) from doc where doccod > :0", Variant(docAntes)), 1);
+    EXPECT_EQ(Inteiro("select count(*) from cxmv where cxmvcod > :0", Variant(mvAntes)), 1);
+    EXPECT_EQ(Inteiro("select count(*) from cprpg where cprpgcprcod = 995 and cprpgsta = 'E'"), 1);
     EXPECT_EQ(
-        Conta("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301", Variant(nf)),
+        Inteiro("select count(*) from nf where nfcod = :0 and nfefetusuparcod = 5301", Variant(nf)),
         1);
 }
