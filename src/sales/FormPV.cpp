@@ -239,10 +239,8 @@ void TFormPV::CriaDados()
 void TFormPV::MontaTela()
 {
     CriaBarraPedido();
-    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
-    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
-    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
-    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    BotoesRegistroPedido(
+        {"Novo pedido", "Alterar o pedido", "Gravar o pedido", "Excluir o pedido"});
     tbImportarProposta = BotaoBarra("tbImportarProposta", "Importar Proposta");
     tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
     tbImprPed = BotaoBarra("tbImprPed", "Impr.&Ped", "Imprimir o pedido");

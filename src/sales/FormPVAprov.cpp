@@ -388,10 +388,8 @@ void TFormPVAprov::CriaDados()
 void TFormPVAprov::MontaTela()
 {
     CriaBarraPedido();
-    tbNovo = BotaoBarra("tbNovo", "&Novo", "Novo pedido");
-    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Alterar o pedido");
-    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Gravar o pedido");
-    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Excluir o pedido");
+    BotoesRegistroPedido(
+        {"Novo pedido", "Alterar o pedido", "Gravar o pedido", "Excluir o pedido"});
     tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Buscar pedido");
     tbImprimir = BotaoBarra("tbImprimir", "&Imprimir", "Imprimir o pedido");
     tbAjuda = BotaoBarra("tbAjuda", "A&juda", "Ajuda");

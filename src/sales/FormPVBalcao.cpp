@@ -222,10 +222,8 @@ void TFormPVBalcao::CriaDados()
 void TFormPVBalcao::MontaTela()
 {
     CriaBarraPedido();
-    tbNovo = BotaoBarra("tbNovo", "&Novo", "Insere novo registro");
-    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", "Altera dados do registro");
-    tbGravar = BotaoBarra("tbGravar", "&Gravar", "Grava as alterações");
-    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", "Exclui registro");
+    BotoesRegistroPedido({"Insere novo registro", "Altera dados do registro", "Grava as alterações",
+                          "Exclui registro"});
     tbBuscar = BotaoBarra("tbBuscar", "&Buscar", "Busca registro");
     tbImprPedido = BotaoBarra("tbImprPedido", "Impr.Pedido", "Impr.Pedido");
     tbMapearPedido = BotaoBarra("tbMapearPedido", "Impr.Mapear", "Impr.Mapear");

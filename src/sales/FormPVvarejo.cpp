@@ -385,11 +385,8 @@ void TFormPVvarejo::CriaDados()
 void TFormPVvarejo::MontaTela()
 {
     CriaBarraPedido();
-    tbNovo = BotaoBarra("tbNovo", "&Novo");
-    tbAlterar = BotaoBarra("tbAlterar", "&Alterar");
+    BotoesRegistroPedido();
     tbAlterar->SetEnabled(false);
-    tbGravar = BotaoBarra("tbGravar", "&Gravar");
-    tbExcluir = BotaoBarra("tbExcluir", "&Excluir");
     tbExcluir->SetEnabled(false);
     tbBuscar = BotaoBarra("tbBuscar", "&Buscar");
     tbImprimir = BotaoBarra("tbImprimir", "&Imprimir");

@@ -101,6 +101,16 @@ TToolButton *TFormPedidoVenda::BotaoBarra(const char *nome, const char *caption,
                          imagem);
 }
 
+void TFormPedidoVenda::BotoesRegistroPedido(std::initializer_list<const char *> dicas)
+{
+    const char *const *dica = dicas.begin();
+    auto proxima = [&]() -> const char * { return dica != dicas.end() ? *dica++ : nullptr; };
+    tbNovo = BotaoBarra("tbNovo", "&Novo", proxima());
+    tbAlterar = BotaoBarra("tbAlterar", "&Alterar", proxima());
+    tbGravar = BotaoBarra("tbGravar", "&Gravar", proxima());
+    tbExcluir = BotaoBarra("tbExcluir", "&Excluir", proxima());
+}
+
 void TFormPedidoVenda::CriaPaginasPedido(QWidget *pai)
 {
     PageControl1 = new TPageControl(pai);

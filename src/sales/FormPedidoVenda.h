@@ -274,6 +274,9 @@ protected:
     void CriaBarraPedido();
     TToolButton *BotaoBarra(const char *nome, const char *caption, const char *dica = nullptr,
                             int imagem = -1);
+    // tbNovo, tbAlterar, tbGravar and tbExcluir ("&Novo", "&Alterar", "&Gravar", "&Excluir"), in
+    // that order, with the screen's hints (none given: each caption's).
+    void BotoesRegistroPedido(std::initializer_list<const char *> dicas = {});
     // PageControl1 in `pai`, and its pages in order.
     void CriaPaginasPedido(QWidget *pai);
     TTabSheet *PaginaPedido(const char *nome, const char *titulo);
