@@ -66,37 +66,8 @@ QList<int> GeraDocumentosTituloPagar(int conta, int empresa)
         const auto campo = [&q](const char *nome) {
             return q->FieldByName(QString::fromLatin1(nome)).Value();
         };
-        const Variant numero =
-            campo("cprdocnum").IsNull() ? Variant::Null() : Variant(campo("cprdocnum").AsString());
-        TDocumentoParcela doc;
-        doc.Empresa = empresa;
-        doc.Conta = conta;
-        doc.Parcela = campo("cprpgcod").AsInteger();
-        doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-        doc.DataHistorico = campo("cprdlan");
-        doc.Colunas = {{QStringLiteral("doctipo"), campo("cprtipo")},
-                       {QStringLiteral("docsta"), Variant("LA")},
-                       {QStringLiteral("docdsta"), campo("cprdlan")},
-                       {QStringLiteral("docfunparcod"), Variant(Sessao.CodigoUsuario)},
-                       {QStringLiteral("docdlan"), campo("cprdlan")},
-                       {QStringLiteral("docdvenc"), campo("cprpgdvenc")},
-                       {QStringLiteral("docv"), campo("cprpgv")},
-                       {QStringLiteral("doctccod"), campo("cprpgtccod")},
-                       {QStringLiteral("docdesc"), campo("cprpgdescv")},
-                       {QStringLiteral("docjuros"), campo("cprpgmoradiav")},
-                       {QStringLiteral("docdevparcod"), campo("cprparcod")},
-                       {QStringLiteral("docobs"), campo("cprobs")},
-                       {QStringLiteral("docdvenco"), campo("cprpgdvenco")},
-                       {QStringLiteral("doc_d_competencia"), campo("cprpg_d_competencia")},
-                       {QStringLiteral("doc_cart_codigo"), campo("cpr_cart_codigo")},
-                       {QStringLiteral("doc_notafiscal"), numero},
-                       {QStringLiteral("docnum"), numero},
-                       {QStringLiteral("doc_conta_id"), campo("cpr_conta_id")},
-                       {QStringLiteral("docdemi"), campo("cprdemi")},
-                       {QStringLiteral("doc_cc_id"), campo("cpr_cc_id")},
-                       {QStringLiteral("docrcaparcod"), campo("cprrcaparcod")},
-                       {QStringLiteral("docparc"), campo("cprpgparc")},
-                       {QStringLiteral("docprovisionado"), campo("cprprovisionado")}};
+        TDocumentoParcela doc = DocumentoParcelaTitulo(empresa, conta, campo, campo);
+        doc.Colunas.append({QStringLiteral("docprovisionado"), campo("cprprovisionado")});
         InsereDocumentoParcela(doc);
         ExecutaSQL(QStringLiteral("update rateio_conta set rc_doccod = :0 where rc_cprcod = :1 "
                                   "and rc_cprempparcod = :2"),

@@ -9,6 +9,8 @@
 #include <QSet>
 #include <QString>
 
+#include <functional>
+
 #include "platform/rtl/Variant.h"
 
 // A register closed for the posting day: the message, the last closing and the posting date.
@@ -117,3 +119,12 @@ struct TDocumentoParcela
     QList<QPair<QString, Variant>> Colunas;
 };
 void InsereDocumentoParcela(const TDocumentoParcela &documento);
+// The document of an instalment of the title `conta` of `empresa` typed on a title screen
+// (receivable or payable), from the title's columns (`titulo`, a cpr column's value by name) and
+// the instalment's (`parcela`, a cprpg column's): a new code from "seq_doc", status "LA" by the
+// logged user on the title's launch date, its values, dates and collection type, the title's
+// partner, account, cost centre, portfolio, representative and document number (as text, also as
+// the invoice).
+TDocumentoParcela DocumentoParcelaTitulo(int empresa, int conta,
+                                         const std::function<Variant(const char *)> &titulo,
+                                         const std::function<Variant(const char *)> &parcela);
