@@ -6,6 +6,7 @@
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FormLancCXMV.h"
+#include "finance/cash/FormLancVale.h"
 #include "finance/cash/FormTransfCaixa.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
@@ -23,6 +24,10 @@ void RegistrarTelasCaixa()
     RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
     RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
     RegistraTela(QStringLiteral("formacertocx"), FormAcertoCX);
+    // The vouchers: the tree key and the classic item "Lançamento" under "Manutenção de Vales".
+    RegistraTela(QStringLiteral("formvale"), FormLancVale);
+    RegistraItemMenuClassico(QStringLiteral("FinCRManValeLan"), [] { MostrarForm(FormLancVale); });
+    TFormLancVale::RegistrarProjetos();
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
