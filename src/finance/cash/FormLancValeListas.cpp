@@ -68,6 +68,16 @@ QString CodigoOuZero(const QString &texto)
     return texto.trimmed().isEmpty() || ok ? texto.trimmed() : QStringLiteral("0");
 }
 
+// The page number at the foot of every page of the voucher printouts.
+void RodapePagina(TBandReport &relatorio)
+{
+    relatorio.FooterHeight = 0.6;
+    relatorio.PageFooter = [](TReportCanvas &c, double y) {
+        c.SetFont(QStringLiteral("Arial"), 7);
+        c.PrintPageNumber(20, y + 0.1);
+    };
+}
+
 // The list printouts: the finance header with `titulo`, one line per listed voucher, the count
 // and the total.
 void RegistraProjetoLista(const QString &projeto, const QString &titulo, bool quitados)
@@ -120,11 +130,7 @@ void RegistraProjetoLista(const QString &projeto, const QString &titulo, bool qu
             c.PrintRight(16.6, y, QStringLiteral("Total: ") + p.Parametro(QStringLiteral("Total")));
             y += 0.5;
         };
-        relatorio.FooterHeight = 0.6;
-        relatorio.PageFooter = [](TReportCanvas &c, double y) {
-            c.SetFont(QStringLiteral("Arial"), 7);
-            c.PrintPageNumber(20, y + 0.1);
-        };
+        RodapePagina(relatorio);
         relatorio.Execute();
     });
 }
@@ -203,11 +209,7 @@ void RegistraProjetoVale(const QString &projeto)
                           Txt("Funcionário: ") + p.Parametro(QStringLiteral("Funcionario")));
             y += 0.5;
         };
-        relatorio.FooterHeight = 0.6;
-        relatorio.PageFooter = [](TReportCanvas &c, double y) {
-            c.SetFont(QStringLiteral("Arial"), 7);
-            c.PrintPageNumber(20, y + 0.1);
-        };
+        RodapePagina(relatorio);
         relatorio.Execute();
     });
 }

@@ -106,41 +106,9 @@ void TServicoVale::RetiraDocumentosParcela(int empresa, int conta, int parcela,
 
 int TServicoVale::LancaDocumento(TDataSet &t, TDataSet &p, const TNovoDocumento &novo)
 {
-    const auto cpr = [&t](const char *nome) {
-        return t.FieldByName(QString::fromLatin1(nome)).Value();
-    };
-    const auto parcela = [&p](const char *nome) {
-        return p.FieldByName(QString::fromLatin1(nome)).Value();
-    };
     const int tipoMovimento = TDMDoc::TipoMovimentoPelaSigla(QStringLiteral("VL"));
-    TDocumentoParcela doc;
-    doc.Empresa = cpr("cprempparcod").AsInteger();
-    doc.Conta = cpr("cprcod").AsInteger();
-    doc.Parcela = parcela("cprpgcod").AsInteger();
-    doc.Documento = RetornaValorSQL(QStringLiteral("select nextval('seq_doc')")).AsInteger();
-    doc.DataHistorico = cpr("cprdlan");
-    doc.Colunas = {
-        {QStringLiteral("doctipo"), cpr("cprtipo")},
-        {QStringLiteral("docsta"), Variant("LA")},
-        {QStringLiteral("docdsta"), cpr("cprdlan")},
-        {QStringLiteral("docfunparcod"), Variant(Sessao.CodigoUsuario)},
-        {QStringLiteral("docdlan"), cpr("cprdlan")},
-        {QStringLiteral("docdvenc"), parcela("cprpgdvenc")},
-        {QStringLiteral("docv"), parcela("cprpgv")},
-        {QStringLiteral("doctccod"), parcela("cprpgtccod")},
-        {QStringLiteral("docdesc"), parcela("cprpgdescv")},
-        {QStringLiteral("docjuros"), parcela("cprpgmoradiav")},
-        {QStringLiteral("docdevparcod"), cpr("cprparcod")},
-        {QStringLiteral("docobs"), cpr("cprobs")},
-        {QStringLiteral("docdvenco"), parcela("cprpgdvenco")},
-        {QStringLiteral("doc_d_competencia"), parcela("cprpg_d_competencia")},
-        {QStringLiteral("doc_cart_codigo"), cpr("cpr_cart_codigo")},
-        {QStringLiteral("doc_notafiscal"), Variant(cpr("cprdocnum").AsString())},
-        {QStringLiteral("doc_conta_id"), cpr("cpr_conta_id")},
-        {QStringLiteral("doc_cc_id"), cpr("cpr_cc_id")},
-        {QStringLiteral("doc_vale"), Variant(novo.Grupo)},
-        {QStringLiteral("docdemi"), cpr("cprdemi")},
-    };
+    TDocumentoParcela doc = DocumentoParcelaTitulo(t, p);
+    doc.Colunas << qMakePair(QStringLiteral("doc_vale"), Variant(novo.Grupo));
     TEscopoTransacao transacao(&doc);
     InsereDocumentoParcela(doc);
     TDMCxmv::TNovoMovimento mv;
@@ -149,12 +117,12 @@ int TServicoVale::LancaDocumento(TDataSet &t, TDataSet &p, const TNovoDocumento 
     mv.TipoMovimento = tipoMovimento;
     mv.Tipo = QStringLiteral("D");
     mv.Status = QStringLiteral("B");
-    mv.Valor = parcela("cprpgv").AsFloat();
+    mv.Valor = p.FieldByName(QStringLiteral("cprpgv")).AsFloat();
     mv.NumeroDocumento = QStringLiteral("0");
     mv.DataConciliacao = QDateTime(novo.Conciliacao, QTime(0, 0));
     mv.DataLancamento = novo.DataTrabalho;
-    mv.Conta = cpr("cpr_conta_id").AsInteger();
-    mv.CentroCusto = cpr("cpr_cc_id");
+    mv.Conta = t.FieldByName(QStringLiteral("cpr_conta_id")).AsInteger();
+    mv.CentroCusto = t.FieldByName(QStringLiteral("cpr_cc_id")).Value();
     mv.Documento = Variant(doc.Documento);
     mv.ObservacaoHistorico = Txt("Movimento referente a lançamento de Vale.");
     const int movimento = TDMCxmv::Lanca(mv);

@@ -42,6 +42,7 @@ constexpr int Funcionario = 6401;
 constexpr int Representante = 6402;
 constexpr int Motorista = 6403;
 constexpr int Usuario = 6405; // the logged user, an employee with a cost centre
+constexpr int OutroFuncionario = 6406;
 constexpr int TipoVale = 641;
 constexpr int CaixaVale = 7641;
 constexpr int ContaVale = 8641;
@@ -79,8 +80,8 @@ protected:
                  "parfone) values (6401, 'JOAO FUNCIONARIO', 'JOAO', 'A', '12345678909', 'RUA DAS "
                  "FLORES 10', 'CENTRO', '6133330000'), (6402, 'PEDRO REPRESENTANTE', null, 'A', "
                  "null, null, null, null), (6403, 'MARIO MOTORISTA', null, 'A', null, null, null, "
-                 "null), (6405, 'MARIA CAIXA', null, 'A', null, null, null, null) on conflict do "
-                 "nothing",
+                 "null), (6405, 'MARIA CAIXA', null, 'A', null, null, null, null), (6406, 'ANA "
+                 "FUNCIONARIA', null, 'A', null, null, null, null) on conflict do nothing",
                  "insert into grupo_conta (gc_id, gc_descricao) values (8640, 'PESSOAL') on "
                  "conflict do nothing",
                  "insert into conta (conta_id, conta_descricao, conta_tipo, conta_gc_id, "
@@ -89,7 +90,7 @@ protected:
                  "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (9641, "
                  "'ADMINISTRACAO', 2) on conflict do nothing",
                  "insert into fun (funparcod, funcentrocustocod) values (6401, null), (6405, "
-                 "9641) on conflict do nothing",
+                 "9641), (6406, null) on conflict do nothing",
                  "insert into rca (rcaparcod) values (6402) on conflict do nothing",
                  "insert into mot (motparcod) values (6403) on conflict do nothing",
                  "insert into tc (tccod, tcdes, tctdoc) values (641, 'VALE', 'VL'), (642, "
@@ -274,6 +275,9 @@ TEST_F(FormLancValeTest, AberturaGruposEMenu)
     f->RetornaSQLLookup(f->DBEditParCod, 1, sql);
     EXPECT_EQ(Texto(sql, Variant(Representante)), QStringLiteral("PEDRO REPRESENTANTE"));
     EXPECT_TRUE(Texto(sql, Variant(Funcionario)).isEmpty());
+    f->RGGrupo->SetItemIndex(2);
+    f->RetornaSQLLookup(f->DBEditParCod, 1, sql);
+    EXPECT_EQ(Texto(sql, Variant(Motorista)), QStringLiteral("MARIO MOTORISTA"));
     // Esc while typing asks; Yes gives the voucher up.
     EsperaMensagem(Txt("Deseja realmente cancelar a alteração no Vale?"), MENS_CONFIRMACAO, mrYes);
     int esc = VK_ESCAPE;
@@ -431,7 +435,7 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
     f->tbAlterar->Click();
     ASSERT_EQ(f->QueryCPR->State(), dsEdit);
     const QDateTime trabalho = f->DataTrabalho();
-    Campo("cprparcod").SetAsInteger(Motorista);
+    Campo("cprparcod").SetAsInteger(OutroFuncionario);
     f->tbGravar->Click();
     ASSERT_EQ(f->QueryCPR->State(), dsBrowse);
     const int segundo = Documento(conta);
@@ -442,7 +446,7 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
                                    "to_char(cprdlan, 'DD/MM/YYYY HH24:MI'), cprdevparcod) from cpr "
                                    "where cprcod = :0"),
                     chave),
-              QStringLiteral("10/01/2026 09:30:10/01/2026 09:30:6403"));
+              QStringLiteral("10/01/2026 09:30:10/01/2026 09:30:6406"));
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', cprpgdvenco, cprpg_d_competencia) from "
                                    "cprpg where cprpgcprcod = :0"),
                     chave),
@@ -470,7 +474,7 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
                                    "'YYYY-MM-DD HH24:MI:SS.MS'), cxmvsta) from doc join cxmv on "
                                    "cxmvcod = doccxmvcod where doccod = :0"),
                     Variant(segundo)),
-              QStringLiteral("LA:6403:10/01/2026:10/01/2026:") + Momento(trabalho) +
+              QStringLiteral("LA:6406:10/01/2026:10/01/2026:") + Momento(trabalho) +
                   QStringLiteral(":B"));
     EXPECT_DOUBLE_EQ(Saldo(), -150);
 
