@@ -428,6 +428,27 @@ int TFormLancVale::IndiceGrupo(const QString &codigo)
 
 // ---------------------------------------------------------------- lookups
 
+void TFormLancVale::SQLContaVale(int tipo, QString &sql)
+{
+    const QString descricao = QStringLiteral(
+        "conta_descricao||' ('||gc_descricao||')'||' - '||case when conta_tipo not in "
+        "('R','E') then 'Credito' else 'Debito' end");
+    const QString condicoes = QStringLiteral(
+        " and conta_status<>'I' and contaclassif in ('DESPESA_VENDA','FUNCIONARIO') and "
+        "conta_tipo not in ('R','E')");
+    if (tipo == 1)
+        sql = QStringLiteral("select ") + descricao +
+              QStringLiteral(" from conta join grupo_conta on gc_id=conta_gc_id where "
+                             "conta_id=:0") +
+              condicoes;
+    else if (tipo == 2)
+        sql = QStringLiteral("select conta_id as ID,") + descricao +
+              QStringLiteral(" as conta_descricao,conta_codigo as Codigo,gc_descricao as "
+                             "Descricao_Grupo,gc_codigo as Codigo_Grupo from conta join "
+                             "grupo_conta on gc_id=conta_gc_id where conta_descricao like :0") +
+              condicoes + QStringLiteral(" order by conta_descricao");
+}
+
 void TFormLancVale::RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const
 {
     const bool codigo = tipo == 1;
@@ -441,22 +462,7 @@ void TFormLancVale::RetornaSQLLookup(QObject *sender, int tipo, QString &sql) co
                            "as CNPJCPF") +
                            juncao + QStringLiteral(" and pardes like :0 order by pardes");
     } else if (sender == DBEditContaCod || sender == bbConta) {
-        const QString descricao = QStringLiteral(
-            "conta_descricao||' ('||gc_descricao||')'||' - '||case when conta_tipo not in "
-            "('R','E') then 'Credito' else 'Debito' end");
-        const QString condicoes = QStringLiteral(
-            " and conta_status<>'I' and contaclassif in ('DESPESA_VENDA','FUNCIONARIO') and "
-            "conta_tipo not in ('R','E')");
-        sql = codigo ? QStringLiteral("select ") + descricao +
-                           QStringLiteral(" from conta join grupo_conta on gc_id=conta_gc_id "
-                                          "where conta_id=:0") +
-                           condicoes
-                     : QStringLiteral("select conta_id as ID,") + descricao +
-                           QStringLiteral(" as conta_descricao,conta_codigo as Codigo,"
-                                          "gc_descricao as Descricao_Grupo,gc_codigo as "
-                                          "Codigo_Grupo from conta join grupo_conta on "
-                                          "gc_id=conta_gc_id where conta_descricao like :0") +
-                           condicoes + QStringLiteral(" order by conta_descricao");
+        SQLContaVale(tipo, sql);
     } else if (sender == EditTCCod || sender == bbTC) {
         sql = codigo
                   ? QStringLiteral("select tcdes from tc where tccod=:0 and tctdoc = 'VL' ")
@@ -724,39 +730,39 @@ void TFormLancVale::Grava(const QDate &vencimento, const QDate &conciliacao)
                 TServicoVale::RecusaAlteracao);
             QueryCPR->ApplyUpdates();
             ExecutaSQL(
-                QStringLiteral("update doc set docdevparcod = :0,docobs = :1 where docempparcod=:3 "
-                               "and doccod in (select cdedoccod from cde where "
-                               "cdecprpgcprcod=:2 and cdecprpgcprempparcod=:4) and "
-                               "(docdevparcod is distinct from :0 or docobs is distinct "
-                               "from :1)"),
+                QStringLiteral(
+                    "update doc set docdevparcod = :0,docobs = :1 where doccod in (select "
+                    "cdedoccod from cde where cdecprpgcprcod=:2 and "
+                    "cdecprpgcprempparcod=:3) and docempparcod=:4 and (docdevparcod is "
+                    "distinct from :0 or docobs is distinct from :1)"),
                 VarArrayOf({QueryCPR->FieldByName(QStringLiteral("cprparcod")).Value(),
                             QueryCPR->FieldByName(QStringLiteral("cprobs")).Value(), Variant(conta),
-                            Variant(Sessao.CodigoEmpresa), Variant(empresa)}));
-            if (p.UpdatesPending()) {
-                for (p.First(); !p.Eof(); p.Next()) {
-                    if (parcela("cprpgcprcod").AsInteger() != 0)
-                        continue;
-                    p.Edit();
-                    parcela("cprpgcprcod").SetAsInteger(conta);
-                    p.Post();
-                }
-                const std::unique_ptr<TQuery> existentes = AbreConsultaSQL(
-                    QStringLiteral("select cprpgcod from cprpg where cprpgcprcod=:0 and "
-                                   "cprpgcprempparcod=:1 and coalesce(cprpgsta,'')<>'D' order by "
-                                   "cprpgcod"),
-                    VarArrayOf({Variant(conta), Variant(empresa)}));
-                for (existentes->First(); !existentes->Eof(); existentes->Next())
-                    TServicoVale::RetiraDocumentosParcela(
-                        empresa, conta, existentes->Fields(0).AsInteger(), dataTrabalho_);
-                p.ApplyUpdates();
-                TServicoVale::TNovoDocumento novo;
-                novo.Grupo = CodigoGrupo(RGGrupo->ItemIndex());
-                novo.Caixa = EditCX->Text().trimmed().toInt();
-                novo.Conciliacao = conciliacao;
-                novo.DataTrabalho = dataTrabalho_;
-                for (p.First(); !p.Eof(); p.Next())
-                    TServicoVale::LancaDocumento(*QueryCPR, p, novo);
+                            Variant(empresa), Variant(Sessao.CodigoEmpresa)}));
+            // Instalment 1 was just posted (step 10), so its document is always written
+            // again, even when no value changed.
+            for (p.First(); !p.Eof(); p.Next()) {
+                if (parcela("cprpgcprcod").AsInteger() != 0)
+                    continue;
+                p.Edit();
+                parcela("cprpgcprcod").SetAsInteger(conta);
+                p.Post();
             }
+            const std::unique_ptr<TQuery> existentes = AbreConsultaSQL(
+                QStringLiteral("select cprpgcod from cprpg where cprpgcprcod=:0 and "
+                               "cprpgcprempparcod=:1 and coalesce(cprpgsta,'')<>'D' order by "
+                               "cprpgcod"),
+                VarArrayOf({Variant(conta), Variant(empresa)}));
+            for (existentes->First(); !existentes->Eof(); existentes->Next())
+                TServicoVale::RetiraDocumentosParcela(
+                    empresa, conta, existentes->Fields(0).AsInteger(), dataTrabalho_);
+            p.ApplyUpdates();
+            TServicoVale::TNovoDocumento novo;
+            novo.Grupo = CodigoGrupo(RGGrupo->ItemIndex());
+            novo.Caixa = EditCX->Text().trimmed().toInt();
+            novo.Conciliacao = conciliacao;
+            novo.DataTrabalho = dataTrabalho_;
+            for (p.First(); !p.Eof(); p.Next())
+                TServicoVale::LancaDocumento(*QueryCPR, p, novo);
             transacao.Confirmar();
         } catch (...) {
             // Nothing was written: the voucher goes back to edit with what was typed.
@@ -935,10 +941,10 @@ void TFormLancVale::tbImprimirClick(QObject *)
             "parbai), coalesce(mc.mundes, mp.mundes), coalesce(mc.munufsigla, mp.munufsigla), "
             "coalesce(clicepcob, parcep), coalesce(clifonecob, parfone), coalesce(clifaxcob, "
             "parfax), parcel, case when cliparcod is null then '' else coalesce(clicontcob, '') "
-            "end, (select f.pardes from par f where f.parcod = :1) from par left join cli on "
+            "end, (select f.pardes from par f where f.parcod = :0) from par left join cli on "
             "cliparcod = parcod left join mun mc on mc.muncod = climuncodcob left join mun mp on "
-            "mp.muncod = parmuncod where parcod = :0"),
-        VarArrayOf({pessoa, QueryRelCPR->FieldByName(QStringLiteral("cprfunparcod")).Value()}));
+            "mp.muncod = parmuncod where parcod = :1"),
+        VarArrayOf({QueryRelCPR->FieldByName(QStringLiteral("cprfunparcod")).Value(), pessoa}));
     const auto campo = [&q](int i) { return q->IsEmpty() ? QString() : q->Fields(i).AsString(); };
     QueryRelCPR->FieldByName(QStringLiteral("cprvt")).SetDisplayFormat(QStringLiteral("#,##0.00"));
     TDMImpressao impressao;

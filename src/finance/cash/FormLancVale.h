@@ -145,6 +145,9 @@ public:
     void AbreVale(int codigo, int empresa);
     // The lookups' statements by control (kind 1 by code, kind 2 the listing).
     void RetornaSQLLookup(QObject *sender, int tipo, QString &sql) const;
+    // The vouchers' account lookup: active accounts classified "DESPESA_VENDA" or "FUNCIONARIO"
+    // whose kind is neither "R" nor "E" (kind 1 by code, kind 2 the listing).
+    static void SQLContaVale(int tipo, QString &sql);
     // The working date: the server's moment when "&Novo" or "&Alterar" was pressed.
     QDateTime DataTrabalho() const { return dataTrabalho_; }
 

@@ -22,10 +22,12 @@ const QString TServicoVale::RecusaExclusao =
 
 namespace {
 
-// The text appended to a document's observation, the column's 254 characters kept.
+// The text appended to a document's observation; a long observation is cut so that the text
+// fits the column's 254 characters whole.
 void AcrescentaObservacao(int documento, int empresa, const QString &texto)
 {
-    ExecutaSQL(QStringLiteral("update doc set docobs=left(coalesce(docobs,'')||:0, 254) where "
+    ExecutaSQL(QStringLiteral("update doc set docobs=left(coalesce(docobs,''), 254 - "
+                              "char_length(cast(:0 as varchar)))||cast(:0 as varchar) where "
                               "doccod=:1 and docempparcod=:2"),
                VarArrayOf({Variant(texto), Variant(documento), Variant(empresa)}));
 }
@@ -68,11 +70,11 @@ QList<int> TServicoVale::TravaDocumentos(int conta, int empresa, const QStringLi
 void TServicoVale::EstornaMovimentosVale(int empresa, int documento, const QString &observacao)
 {
     const std::unique_ptr<TQuery> movimentos = AbreConsultaSQL(
-        QStringLiteral("select cxmvcod from cxmv where cxmvempparcod=:1 and cxmvsta<>'X' and "
+        QStringLiteral("select cxmvcod from cxmv where cxmvempparcod=:0 and cxmvsta<>'X' and "
                        "cxmvtcxmvcod in (select tcxmvcod from tcxmv where tcxmvsigla='VL') and "
-                       "(cxmvdoccod=:0 or cxmvcod=(select doccxmvcod from doc where doccod=:0)) "
+                       "(cxmvdoccod=:1 or cxmvcod=(select doccxmvcod from doc where doccod=:1)) "
                        "order by cxmvcod"),
-        VarArrayOf({Variant(documento), Variant(empresa)}));
+        VarArrayOf({Variant(empresa), Variant(documento)}));
     for (const int movimento : Inteiros(*movimentos))
         EstornarMovimento(empresa, movimento, observacao, Variant::Null());
 }

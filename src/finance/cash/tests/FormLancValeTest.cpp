@@ -44,7 +44,7 @@ constexpr int Motorista = 6403;
 constexpr int Usuario = 6405; // the logged user, an employee with a cost centre
 constexpr int OutroFuncionario = 6406;
 constexpr int TipoVale = 641;
-constexpr int CaixaVale = 7641;
+constexpr int CaixaVale = 764;
 constexpr int ContaVale = 8641;
 constexpr int CentroVale = 9641;
 constexpr int NivelCentro = 2;
@@ -95,7 +95,7 @@ protected:
                  "insert into mot (motparcod) values (6403) on conflict do nothing",
                  "insert into tc (tccod, tcdes, tctdoc) values (641, 'VALE', 'VL'), (642, "
                  "'DINHEIRO', 'DH') on conflict do nothing",
-                 "insert into cx (cxcod, cxempparcod, cxdes, cxsta, cxtipo) values (7641, 5001, "
+                 "insert into cx (cxcod, cxempparcod, cxdes, cxsta, cxtipo) values (764, 5001, "
                  "'CAIXA DOS VALES', 'A', 'CAIXA') on conflict do nothing",
                  "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9642, 'ESTORNO', "
                  "'EL'), (9643, 'ANTECIPACAO', 'AN') on conflict do nothing",
@@ -185,7 +185,7 @@ protected:
     {
         return RetornaValorSQL(QStringLiteral("select coalesce(sum(case when cxmvtipo = 'C' then "
                                               "cxmvv else -cxmvv end), 0) from cxmv where "
-                                              "cxmvcxcod = 7641 and cxmvsta <> 'X'"))
+                                              "cxmvcxcod = 764 and cxmvsta <> 'X'"))
             .AsFloat();
     }
 
@@ -213,10 +213,12 @@ protected:
         ExecutaSQL(QStringLiteral("insert into doc (docempparcod, doccod, doctipo, docsta, docv, "
                                   "doctccod, docdvenc, docdlan, docdevparcod, docobs, docdbai, "
                                   "docdpag, doc_notafiscal, docnum) values (5001, :0, 'CRV', :1, "
-                                  ":2, 641, :3, now(), :4, :5, case when :1 = 'BA' then now() "
-                                  "end, case when :1 = 'BA' then now() end, :6, :6)"),
+                                  ":2, 641, :3, now(), :4, :5, :6, :6, :7, :7)"),
                    VarArrayOf({Variant(doc), Variant(status), Variant(valor), Variant(venc),
-                               Variant(pessoa), Variant(obs), Variant(QString::number(doc))}));
+                               Variant(pessoa), Variant(obs),
+                               status == QLatin1String("BA") ? Variant(QDateTime::currentDateTime())
+                                                             : Variant::Null(),
+                               Variant(QString::number(doc))}));
         ExecutaSQL(QStringLiteral("insert into cde (cdecprpgcprempparcod, cdecprpgcprcod, "
                                   "cdecprpgcod, cdedoccod) values (5001, :0, 1, :1)"),
                    VarArrayOf({Variant(conta), Variant(doc)}));
@@ -316,7 +318,7 @@ TEST_F(FormLancValeTest, NovoValeGravado)
                                    "cprpgdvenc = current_date + 10) from cprpg where cprpgcprcod "
                                    "= :0"),
                     chave),
-              QStringLiteral("1:150.00:E:641:true"));
+              QStringLiteral("1:150.00:E:641:t"));
     const int doc = Documento(conta);
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', doctipo, docsta, docv, doc_vale, "
                                    "docdevparcod, doc_notafiscal, docobs, (select count(*) from "
@@ -331,7 +333,7 @@ TEST_F(FormLancValeTest, NovoValeGravado)
                                    "= doccxmvcod join tcxmv on tcxmvcod = cxmvtcxmvcod where "
                                    "doccod = :0"),
                     Variant(doc)),
-              Txt("VL:D:150.00:B:7641:8641:9641:true:true:Movimento referente a lançamento de "
+              Txt("VL:D:150.00:B:764:8641:9641:t:t:Movimento referente a lançamento de "
                   "Vale."));
     EXPECT_DOUBLE_EQ(Saldo(), -150);
     EXPECT_TRUE(f->PanelCodigo->Caption().endsWith(
@@ -369,7 +371,7 @@ TEST_F(FormLancValeTest, ChecagensDaGravacao)
         {"fechado",
          [](TFormLancVale &, TField &) {
              ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) "
-                                       "values (5001, 7641, current_date)"));
+                                       "values (5001, 764, current_date)"));
          },
          "Data de Lançamento não permitida. Caixa fechado.", MENS_ADVERTENCIA},
         {"sem VL",
@@ -426,10 +428,10 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
         Numero(QStringLiteral("select doccxmvcod from doc where doccod = :0"), Variant(primeiro));
     const QString longa(250, QLatin1Char('A'));
     ExecutaSQL(QStringLiteral("update cpr set cprdemi = '2026-01-10 09:30', cprdlan = "
-                              "'2026-01-10 09:30', cprobs = :1 where cprcod = :0"),
-               VarArrayOf({Variant(conta), Variant(longa)}));
-    ExecutaSQL(QStringLiteral("update doc set docobs = :1 where doccod = :0"),
-               VarArrayOf({Variant(primeiro), Variant(longa)}));
+                              "'2026-01-10 09:30', cprobs = :0 where cprcod = :1"),
+               VarArrayOf({Variant(longa), Variant(conta)}));
+    ExecutaSQL(QStringLiteral("update doc set docobs = :0 where doccod = :1"),
+               VarArrayOf({Variant(longa), Variant(primeiro)}));
     TFormLancVale *f = Tela();
     f->AbreVale(conta, EmpresaTeste);
     f->tbAlterar->Click();
@@ -457,7 +459,7 @@ TEST_F(FormLancValeTest, AlteracaoRetiraEReescreve)
                                    "'%A Parcela deste documento foi exc%') from doc where doccod "
                                    "= :0"),
                     Variant(primeiro)),
-              QStringLiteral("EX:254:true"));
+              QStringLiteral("EX:254:t"));
     EXPECT_EQ(Texto(QStringLiteral("select to_char(docsd, 'YYYY-MM-DD HH24:MI:SS.MS') from docs "
                                    "where docsdoccod = :0 and docsdocsta = 'EX'"),
                     Variant(primeiro)),
@@ -505,14 +507,14 @@ TEST_F(FormLancValeTest, StatusRecusamAlteracaoEExclusao)
         SCOPED_TRACE(c.status);
         const int conta = ValeGravado();
         const int doc = Documento(conta);
-        ExecutaSQL(QStringLiteral("update doc set docsta = :1 where doccod = :0"),
-                   VarArrayOf({Variant(doc), Variant(QString::fromLatin1(c.status))}));
+        ExecutaSQL(QStringLiteral("update doc set docsta = :0 where doccod = :1"),
+                   VarArrayOf({Variant(QString::fromLatin1(c.status)), Variant(doc)}));
         if (QLatin1String(c.status) == QLatin1String("AN"))
             ExecutaSQL(
                 QStringLiteral("insert into cxmv (cxmvcod, cxmvempparcod, cxmvtcxmvcod, "
                                "cxmvsta, cxmvtipo, cxmvcxcod, cxmvdlanc, cxmv_d_conc, cxmvv, "
                                "cxmvdoccod) values (nextval('seq_cxmv'), 5001, 9643, 'B', "
-                               "'C', 7641, now() + interval '1 second', current_date, 150, "
+                               "'C', 764, now() + interval '1 second', current_date, 150, "
                                ":0)"),
                 Variant(doc));
         f->AbreVale(conta, EmpresaTeste);
@@ -572,7 +574,7 @@ TEST_F(FormLancValeTest, ExclusaoEmUmaTransacao)
     f->AbreVale(conta, EmpresaTeste);
 
     ExecutaSQL(QStringLiteral("insert into cxf (cxfcxempparcod, cxfcxcod, cxfdfech) values "
-                              "(5001, 7641, current_date)"));
+                              "(5001, 764, current_date)"));
     EsperaMensagem(QStringLiteral("Deseja realmente excluir este Vale?"), MENS_CONFIRMACAO, mrYes);
     Clica(f->tbExcluir, QStringLiteral("Exclusão Rejeitada. Caixa fechado."));
     EXPECT_EQ(situacao(), antes);
@@ -618,9 +620,9 @@ TEST_F(FormLancValeTest, BaixaDeOutraEstacaoRecusaGravacao)
     EXPECT_EQ(f->QueryCPR->State(), dsEdit);
     EXPECT_EQ(Texto(QStringLiteral("select concat_ws(':', docsta, docv, (select count(*) from doc "
                                    "where doctipo = 'CRV'), (select cprvt from cpr where cprcod "
-                                   "= :1), (select string_agg(cxmvsta, '') from cxmv)) from doc "
-                                   "where doccod = :0"),
-                    VarArrayOf({Variant(doc), Variant(conta)})),
+                                   "= :0), (select string_agg(cxmvsta, '') from cxmv)) from doc "
+                                   "where doccod = :1"),
+                    VarArrayOf({Variant(conta), Variant(doc)})),
               QStringLiteral("BA:150.00:1:150.00:B"));
     f->QueryCPR->Cancel();
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
