@@ -48,6 +48,7 @@
 #include "registrations/MontagemTela.h"
 
 #include <QGridLayout>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
 
 #include <memory>
@@ -267,7 +268,11 @@ void TFormLancVale::MontaCadastro()
     const auto rotulo = [p](const QString &texto) { return new TLabel(texto, p); };
     const auto adiciona = [&](QWidget *r, const QList<QWidget *> &controles) {
         g->addWidget(r, linha, 0);
-        g->addLayout(LinhaControles(controles), linha++, 1);
+        QHBoxLayout *l = LinhaControles(controles);
+        // A lone control of fixed width (value, dates) stays at the left.
+        if (controles.size() == 1 && controles.first()->maximumWidth() < QWIDGETSIZE_MAX)
+            l->addStretch(1);
+        g->addLayout(l, linha++, 1);
     };
     const auto codigo = [this, p](const char *nome, const char *campo) {
         return NovoDBEdit(p, nome, DsCPR, campo, 0, 70, false);

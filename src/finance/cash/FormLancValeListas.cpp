@@ -376,10 +376,14 @@ void TFormLancVale::Seleciona(TListaVales &l)
     q.ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
     filtro.AplicaParametros(q);
     AbreTabela(q);
-    q.FieldByName(QStringLiteral("docv")).SetDisplayFormat(QStringLiteral("#,##0.00"));
+    // The edit formats too: the coloured rows are drawn with them.
+    q.FieldByName(QStringLiteral("docv"))
+        .SetDisplayFormat(QStringLiteral("#,##0.00"))
+        .SetEditFormat(QStringLiteral("#,##0.00"));
     for (const char *data : {"docdvenc", "docdlan", "docdpag"})
         if (TField *f = q.FindField(QString::fromLatin1(data)))
-            f->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"));
+            f->SetDisplayFormat(QStringLiteral("dd/mm/yyyy"))
+                .SetEditFormat(QStringLiteral("dd/mm/yyyy"));
     qint64 centavos = 0;
     int quantidade = 0;
     q.DisableControls();
