@@ -342,7 +342,10 @@ QString TFormLancVale::SQLLista(bool quitados, const QString &filtros, int ordem
         "docag, doccc, docsta, doc_notafiscal, parcnpjcpf");
     static const char *const ordens[] = {"cast(docdvenc as date)", "pardes", "docv",
                                          "doc_notafiscal", "docnum"};
-    return QStringLiteral("select ") + colunas +
+    // The launch day alone: the grid's coloured rows draw the field's own text.
+    return QStringLiteral("select ") +
+           QString(colunas).replace(QStringLiteral("docdlan,"),
+                                    QStringLiteral("cast(docdlan as date) as docdlan,")) +
            QStringLiteral(", f_atraso(docdbai, docdvenc, docdpag ) as atraso, cast(docobs as "
                           "varchar(250)) as docobs") +
            (quitados ? QStringLiteral(", docdpag") : QString()) +
