@@ -60,14 +60,6 @@ const QList<TColunaLista> &ColunasLista(bool quitados)
     return quitados ? quitados_ : abertos;
 }
 
-// A code filter typed as text counts as 0 (and finds nothing).
-QString CodigoOuZero(const QString &texto)
-{
-    bool ok = false;
-    texto.trimmed().toLongLong(&ok);
-    return texto.trimmed().isEmpty() || ok ? texto.trimmed() : QStringLiteral("0");
-}
-
 // The page number at the foot of every page of the voucher printouts.
 void RodapePagina(TBandReport &relatorio)
 {
@@ -368,8 +360,8 @@ void TFormLancVale::Seleciona(TListaVales &l)
                        l.DTP1->Date(), l.DTP2->Date());
     }
     if (l.EditTCCod)
-        filtro.Codigo(QStringLiteral("doctccod"), CodigoOuZero(l.EditTCCod->Text()));
-    filtro.Codigo(QStringLiteral("docdevparcod"), CodigoOuZero(l.EditParCod->Text()));
+        filtro.CodigoOuZero(QStringLiteral("doctccod"), l.EditTCCod->Text());
+    filtro.CodigoOuZero(QStringLiteral("docdevparcod"), l.EditParCod->Text());
     filtro.Contem(QStringLiteral("upper(docobs)"), l.EditObs->Text().toUpper());
     filtro.Contem(QStringLiteral("cast(docv as varchar(254))"), l.EditValor->Text());
     TQuery &q = *l.Query;

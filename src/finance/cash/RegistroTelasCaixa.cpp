@@ -1,6 +1,7 @@
 #include "finance/cash/RegistroTelasCaixa.h"
 
 #include "finance/cash/FormAcertoCX.h"
+#include "finance/cash/FormBaiVale.h"
 #include "finance/cash/FormCPRPag.h"
 #include "finance/cash/FormConfConta.h"
 #include "finance/cash/FormEstFechCX.h"
@@ -28,6 +29,8 @@ void RegistrarTelasCaixa()
     RegistraTela(QStringLiteral("formvale"), FormLancVale);
     RegistraItemMenuClassico(QStringLiteral("FinCRManValeLan"), [] { MostrarForm(FormLancVale); });
     TFormLancVale::RegistrarProjetos();
+    // Their settlement: the classic item "Baixa" ("formbaivale" of the tree menu runs it).
+    RegistraItemMenuClassico(QStringLiteral("finrecvalebai"), [] { MostrarForm(FormBaiVale); });
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
