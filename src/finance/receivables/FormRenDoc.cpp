@@ -216,7 +216,7 @@ void AdicionaPaineis(TStatusBar *barra, const QStringList &rotulos)
 
 TFormRenDoc::TFormRenDoc(QWidget *parent) : TFormBase(parent)
 {
-    resize(1100, 720);
+    resize(1100, 690);
     SetKeyPreview(true);
     MontaTela();
 }
@@ -587,7 +587,7 @@ void TFormRenDoc::FormShow(QObject *sender)
     DTPVenc1->SetDate(hoje);
     DTPVenc2->SetDate(hoje);
     QueryDoc->Close();
-    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()));
+    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + CondicaoSelecao());
     IniciaFormulario(this, DsDoc);
     PreparaCamposDoc();
     PreparaCaixaBaixa(EditCxCod, EditCxDes, bbCx, PrivSelecionarCaixaRenegociacao, false);
@@ -627,7 +627,7 @@ void TFormRenDoc::tbSelecionarClick(QObject *)
     filtro.Contem(QStringLiteral("d.docnum"), EditDoc->Text());
     filtro.Contem(QStringLiteral("d.doc_notafiscal"), EditNF->Text());
     filtro.Contem(QStringLiteral("d.docnn"), Editnn->Text());
-    filtro.Valor(QStringLiteral("round(d.docv, 2)"), EditValorAb->Text());
+    FiltroValor(filtro, EditValorAb->Text());
     filtro.Contem(QStringLiteral("upper(d.docobs)"), EditObs->Text().toUpper());
     filtro.Contem(QStringLiteral("upper(d.docobsbol)"), EditObsBoleto->Text().toUpper());
     static const QStringList ordens{QStringLiteral("cast(d.docdvenc as date)"),
@@ -637,8 +637,8 @@ void TFormRenDoc::tbSelecionarClick(QObject *)
     QueryDoc->Close();
     QueryDoc->SetFiltered(false);
     QueryDoc->SetFilter(QString());
-    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + filtro.SQL() +
-                            QStringLiteral(" order by ") +
+    QueryDoc->SQL().SetText(SQLSelecao(TiposDocumento(), StatusRecusados()) + CondicaoSelecao() +
+                            filtro.SQL() + QStringLiteral(" order by ") +
                             ordens.value(qMax(0, CBOrdem->ItemIndex())) + sentido +
                             QStringLiteral(", d.doccod") + sentido);
     QueryDoc->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
@@ -659,6 +659,11 @@ void TFormRenDoc::tbSelecionarClick(QObject *)
     MostraCredito();
     if (DBGrid1->CanFocus())
         DBGrid1->SetFocus();
+}
+
+void TFormRenDoc::FiltroValor(TFiltroSelecao &filtro, const QString &texto) const
+{
+    filtro.Valor(QStringLiteral("round(d.docv, 2)"), texto);
 }
 
 bool TFormRenDoc::Marcado() const
@@ -969,6 +974,7 @@ void TFormRenDoc::QueryDocRenBeforePost(TDataSet &d)
         recusa("docdvenc", "Informe a data de vencimento.");
     if (d.FieldByName(QStringLiteral("doctccod")).IsNull())
         recusa("doctccod", "Informe o Tipo de Cobrança.");
+    VerificaNovoDocumento(d);
     if (d.FieldByName(QStringLiteral("doc_conta_id")).IsNull())
         recusa("doc_conta_id", "Informe a Conta.");
     if (!(qRound64(Valor(d, "docv") * 100) > 0))

@@ -16,6 +16,7 @@ class TDateTimePicker;
 class TDBGrid;
 class TEdit;
 class TField;
+class TFiltroSelecao;
 class TGroupBox;
 class TLabel;
 class TPanel;
@@ -158,6 +159,12 @@ protected:
     virtual void PreparaNovaLinha() {}
     // The due-date checks beyond the 1900 one; raise to refuse the value.
     virtual void VerificaPrazoVencimento(TDataSet &) {}
+    // A condition the selection adds to the kinds (" and …"); empty for none.
+    virtual QString CondicaoSelecao() const { return QString(); }
+    // The filter of "Valor": by default the value typed equal to the document's.
+    virtual void FiltroValor(TFiltroSelecao &filtro, const QString &texto) const;
+    // The checks of a new row after its due date and collection type; raise to refuse it.
+    virtual void VerificaNovoDocumento(TDataSet &) {}
     // "&Baixar" on an empty list.
     virtual void BaixarSemDocumento() {}
     // Opens the settlement screen preset to the document.
