@@ -50,15 +50,16 @@ namespace {
 
 // The invoice's lots out of their stock, as billing on the server takes them and cancellation
 // gives them back: each nfilote row through f_insert_estlotemv (in product and lot order, the
-// lot rows' lock order), unless the operation does not move stock. :0 the invoice, :1 the user.
+// lot rows' lock order), unless the operation does not move stock. :0 the user, :1 the invoice
+// (values bind in the order the numbers first appear).
 const QString SqlBaixaLotesNota = QStringLiteral(
     "select count(*) from (select f_insert_estlotemv(n.nfempparcod, l.nfiloteprocod, "
     "l.nfiloteuvecod, cast(l.nfiloteuvedes as text), cast(l.nfiloteuveun as text), "
     "cast(coalesce(l.nfiloteuvemult, 1) as numeric), l.nfilotelotecod, 'S', cast(o.opnfsta as "
     "text), cast(l.nfiloteqtde as numeric), 'FATURAMENTO', 'FATURAMENTO PEDIDO DE VENDA', "
-    "n.nfcod, :1) from nf n join opnf o on o.opnfcod = n.nfopnfcod cross join lateral (select * "
+    "n.nfcod, :0) from nf n join opnf o on o.opnfcod = n.nfopnfcod cross join lateral (select * "
     "from nfilote where nfilotenfcod = n.nfcod order by nfiloteprocod, nfilotelotecod, "
-    "nfilotenfiseq offset 0) l where n.nfcod = :0 and coalesce(o.opnf_nao_mov_est, 'N') <> "
+    "nfilotenfiseq offset 0) l where n.nfcod = :1 and coalesce(o.opnf_nao_mov_est, 'N') <> "
     "'S') m");
 
 QString CampoTextoNota(TDataSet &d, const char *nome)
@@ -486,7 +487,7 @@ void TDMVen::QueryNFAfterPost(TDataSet &dataSet)
     // hold nothing) and the invoice completed for the NF-e: the last trip of the post.
     TCommandBatch gravacao(dbvux());
     if (comLotes)
-        gravacao.Add(SqlBaixaLotesNota, VarArrayOf({nfcod, Sessao.CodigoUsuario}));
+        gravacao.Add(SqlBaixaLotesNota, VarArrayOf({Sessao.CodigoUsuario, nfcod}));
     if (OpnfAtual.GeraConta)
         GeraTitulosNota(gravacao);
     for (int pedido : pedidos)

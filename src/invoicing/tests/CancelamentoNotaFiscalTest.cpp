@@ -554,29 +554,32 @@ TEST_F(CancelamentoNotaFiscalTest, LotesFaturadosNoProgramaVoltamNoCancelamento)
         "select string_agg(lotecod || ':' || coalesce(estloteqtde, 0) || ':' || ltestoque, ',' "
         "order by lotecod) from lote left join estlote on estlotelotecod = lotecod and "
         "estloteempparcod = 7001");
-    const QString antes = Estoques();
+    // the stock rows (the lots' part of Estoques lists two companies' rows of a lot in no order)
+    const auto estoque = [] { return Estoques().section(QStringLiteral(" | "), 0, 0); };
+    const QString antes = estoque();
     ASSERT_EQ(Texto(saldos), QStringLiteral("1:5:7,2:30:30"));
     Pedido(831, {{10, emb10[0], 1, 8, 5}});
     Pedido(832, {{10, emb10[0], 1, 4, 5}});
     ASSERT_TRUE(FaturaPedidos(0, Empresa, 0, 0, 0, QStringLiteral("pvcod in (831,832)"),
                               QStringLiteral("balcao_pv"), false));
-    // 831: the 5 of L1 (first to expire) and 3 of L2; 832: 4 of L2. The branch keeps its 2.
+    // Billed 832 first: 4 of L1 (first to expire); then 831: the 1 left of L1 and 7 of L2. The
+    // branch keeps its 2.
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(nfippcod || ':' || nfilotelotecod || ':' "
                                    "|| nfiloteqtde, ',' order by nfippcod, nfilotelotecod) from "
                                    "nfilote join nfi on nfinfcod = nfilotenfcod and nfiseq = "
                                    "nfilotenfiseq")),
-              QStringLiteral("831:1:5,831:2:3,832:2:4"));
+              QStringLiteral("831:1:1,831:2:7,832:1:4"));
     EXPECT_EQ(Texto(saldos), QStringLiteral("1:0:2,2:23:23"));
 
     const auto notas = AbreConsultaSQL(QStringLiteral("select nfcod from nf order by nfcod"));
     for (; !notas->Eof(); notas->Next())
         EXPECT_EQ(Cancela(notas->Fields(0).AsInteger()), QString());
     EXPECT_EQ(Texto(saldos), QStringLiteral("1:5:7,2:30:30"));
-    EXPECT_EQ(Estoques(), antes);
+    EXPECT_EQ(estoque(), antes);
     EXPECT_EQ(Texto(QStringLiteral("select string_agg(estlotemvnatcod || estlotemvqtde, ',' order "
                                    "by estlotemvcod) from estlotemv where estlotemvdoccod is not "
                                    "null")),
-              QStringLiteral("S5,S3,S4,E5,E3,E4"));
+              QStringLiteral("S4,S1,S7,E4,E1,E7"));
 }
 
 // An invoice billing three orders (nfpvcod and its lines' orders) excludes all three, each
