@@ -44,3 +44,14 @@ UPDATE par SET parierg = '148736522004', parrua = 'AVENIDA DAS NACOES UNIDAS', p
 UPDATE emp SET emp_crt = '3' WHERE empparcod = 1;
 UPDATE est SET estpis_cst = '01', estpis = 1.65, estcofins_cst = '01', estcofins = 7.6
  WHERE estempparcod = 1 AND estcstpiscofinscod = '01' AND estpis IS NULL;
+
+-- The demo company's NF-e folders, under the program folder of the installation that loads the
+-- demo (the loader gives it as orvalek.pasta_programa and makes the folders): the installation
+-- folder (the notes' month folders go under it), the authorised notes' XML and their DANFE PDFs.
+-- Loaded without a program folder, they stay unset. The certificate, the environment and the
+-- authority's addresses stay each installation's own (see README.md): the demo is pointed at no
+-- tax authority.
+UPDATE conf SET confdirinst = p.pasta || '/NFe', conf_dir_arq_xml = p.pasta || '/NFe/XML',
+                conf_dir_arq_pdf = p.pasta || '/NFe/PDF'
+  FROM (SELECT rtrim(current_setting('orvalek.pasta_programa', true), '/') AS pasta) p
+ WHERE confempparcod = 1 AND coalesce(p.pasta, '') <> '';

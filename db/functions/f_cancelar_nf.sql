@@ -2,9 +2,11 @@
 -- instalments of its titles (f_nf_parcelas) and their documents, then the invoice itself, whose
 -- status is checked again under its lock (already 'EX': "Esta nota fical já está cancelada", so
 -- a second cancellation moves nothing), then the stock rows of its products in product order.
--- - An own-issue invoice of an operation that issues NF-e in its company (status not 'G',
---   species 'NF', conf_usa_nfe 'S') must first be voided or denied, or authorised and cancelled,
---   at the tax authority (the nfe row's protocols); otherwise one of the two refusals below.
+-- - An own-issue invoice that went out as an electronic note in its company (operation status
+--   not 'G', conf_usa_nfe 'S', species 'NF', or 'CF' without a fiscal printer's serial: the
+--   sender issues those as NFC-e) must first be voided or denied, or authorised and cancelled,
+--   at the tax authority (the nfe row's protocols); otherwise one of the two refusals below. A
+--   coupon a fiscal printer documented (nf_numserieecf) has no such protocol.
 -- - Stock, unless the operation does not move it (opnf_nao_mov_est 'S'): the items back in item
 --   order in one f_insert_estmv_lista call (the rows of one f_insert_estmv each) with the other
 --   nature than the operation's ('E' for an exit), the operation's status, the item's packaging
@@ -56,7 +58,8 @@ BEGIN
         RAISE EXCEPTION 'Esta nota fical já está cancelada' USING ERRCODE = 'check_violation';
     END IF;
     SELECT * INTO o FROM opnf WHERE opnfcod = n.nfopnfcod;
-    IF n.nftipoemissao = 'P' AND coalesce(o.opnfsta, '') <> 'G' AND o.opnfesp = 'NF'
+    IF n.nftipoemissao = 'P' AND coalesce(o.opnfsta, '') <> 'G'
+       AND (o.opnfesp = 'NF' OR (o.opnfesp = 'CF' AND coalesce(n.nf_numserieecf, '') = ''))
        AND EXISTS (SELECT 1 FROM conf WHERE confempparcod = n.nfempparcod AND conf_usa_nfe = 'S')
     THEN
         SELECT * INTO p FROM nfe WHERE nfenfcod = n.nfcod;

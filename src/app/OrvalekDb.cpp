@@ -1,7 +1,8 @@
 // orvalek-db: creates and checks Orvalek databases from the SQL compiled into the program.
 //
 //   orvalek-db init <conninfo>        load schema, functions, views and seed into an empty database
-//   orvalek-db demo <conninfo>        load the demo company group
+//   orvalek-db demo <conninfo>        load the demo company group (its folders under the program
+//                                     folder, $ORVALEK_HOME)
 //   orvalek-db check <conninfo>       exit 0 when the database matches this build's schema, else 1
 //   orvalek-db grant-report <conninfo> <role> [--own-cluster]
 //                                     let the report role read the database (as a superuser);
@@ -12,6 +13,7 @@
 //                                     server of PGHOST/PGPORT/PGUSER
 
 #include "app/SchemaLoader.h"
+#include "platform/system/Paths.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -146,7 +148,7 @@ int main(int argc, char **argv)
         if (cmd == "init")
             SchemaLoader::LoadAll(c);
         else if (cmd == "demo")
-            SchemaLoader::LoadDemo(c);
+            SchemaLoader::LoadDemo(c, ProgramFolder());
         else
             return SchemaLoader::StoredHash(c) == SchemaLoader::SchemaHash() ? 0 : 1;
         return 0;

@@ -283,9 +283,48 @@ void LoadAll(PGconn *conn)
     });
 }
 
-void LoadDemo(PGconn *conn)
+// One statement with text parameters; its rows' first column.
+static QStringList queryTexts(PGconn *conn, const char *sql, const QList<QByteArray> &params)
 {
-    inTransaction(conn, [conn] { runFolder(conn, QStringLiteral("demo")); });
+    QList<const char *> values;
+    for (const QByteArray &p : params)
+        values.append(p.constData());
+    PGresult *r = PQexecParams(conn, sql, int(values.size()), nullptr, values.constData(), nullptr,
+                               nullptr, 0);
+    const ExecStatusType st = PQresultStatus(r);
+    if (st != PGRES_COMMAND_OK && st != PGRES_TUPLES_OK) {
+        const QString msg = QString::fromUtf8(PQresultErrorMessage(r)).trimmed();
+        PQclear(r);
+        throw LoadError(QStringLiteral("(loader)"), 0, msg);
+    }
+    QStringList texts;
+    for (int i = 0; i < PQntuples(r); ++i)
+        texts.append(QString::fromUtf8(PQgetvalue(r, i, 0)));
+    PQclear(r);
+    return texts;
+}
+
+void LoadDemo(PGconn *conn, const QString &programFolder)
+{
+    const QString folder = programFolder.isEmpty() ? QString() : QDir::cleanPath(programFolder);
+    inTransaction(conn, [&] {
+        if (!folder.isEmpty())
+            queryTexts(conn, "SELECT set_config('orvalek.pasta_programa', $1, true)",
+                       {folder.toUtf8()});
+        runFolder(conn, QStringLiteral("demo"));
+        if (folder.isEmpty())
+            return;
+        // The folders the demo named under the program folder exist from the start.
+        const QStringList named =
+            queryTexts(conn,
+                       "SELECT DISTINCT p FROM conf, unnest(ARRAY[confdirinst, conf_dir_arq_xml, "
+                       "conf_dir_arq_pdf]) AS p WHERE p LIKE $1 || '/%'",
+                       {folder.toUtf8()});
+        for (const QString &p : named)
+            if (!QDir().mkpath(p))
+                throw LoadError(QStringLiteral("(loader)"), 0,
+                                QStringLiteral("could not create the folder %1").arg(p));
+    });
 }
 
 QByteArray StoredHash(PGconn *conn)

@@ -57,8 +57,10 @@ QList<Municipio> ReadMunicipios(const QString &text);
 // database as it was.
 void LoadAll(PGconn *conn);
 
-// Loads the demo company group (db/demo), in one transaction.
-void LoadDemo(PGconn *conn);
+// Loads the demo company group (db/demo), in one transaction. Given the program folder (its
+// session setting orvalek.pasta_programa for the demo's files), the folders the demo names under
+// it are created too.
+void LoadDemo(PGconn *conn, const QString &programFolder = QString());
 
 // Hash of every compiled SQL file; kept in the database by LoadAll.
 QByteArray SchemaHash();

@@ -15,6 +15,13 @@ bool OperacaoUsaNFe(const TipoOpnf &opnf, int empresa)
     return OperacaoEmiteNFe(opnf.Status, opnf.Especie, empresa);
 }
 
+bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF)
+{
+    if (opnf.Especie == QLatin1String("CF") && serieECF.trimmed().isEmpty())
+        return OperacaoEmiteNFe(opnf.Status, QStringLiteral("NF"), empresa);
+    return OperacaoUsaNFe(opnf, empresa);
+}
+
 bool ValidaAlteracaoNFe(int nfcod)
 {
     const Variant nota = RetornaValorSQL(

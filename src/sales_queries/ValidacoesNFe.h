@@ -12,6 +12,11 @@ class TipoOpnf;
 // for a species other than "NF" (neither reads the configuration), else conf_usa_nfe = "S".
 bool OperacaoUsaNFe(const TipoOpnf &opnf, int empresa);
 
+// Whether an invoice of the operation went out as an electronic note: OperacaoUsaNFe, or a coupon
+// sale (species "CF") that no fiscal printer documented (`serieECF`, the invoice's
+// nf_numserieecf, empty), which the NF-e sender issues as an NFC-e under the same rule.
+bool NotaUsaNFe(const TipoOpnf &opnf, int empresa, const QString &serieECF);
+
 // Whether the invoice may still be edited: always for an invoice whose operation is no NF-e
 // operation of its company; otherwise only while its NF-e has no authorisation, cancellation,
 // voiding or denial protocol (tested in that order, the first found shown).

@@ -66,6 +66,9 @@ const TColunaConf ColunasConf[] = {
     {"confdirinst", ftString, 100, "Diretório de Instalação"},
     {"confexeexport", ftString, 40, "Executável Exportação"},
     {"confsif", ftString, 254, "Observação S.I.F."},
+    {"conf_dir_arq_xml", ftString, 254, "Diretório dos XML da NF-e"},
+    {"conf_dir_arq_pdf", ftString, 254, "Diretório dos PDF do DANFE"},
+    {"conf_cert_num_serie", ftString, 254, "Certificado (número de série)"},
     {"confwebporta", ftString, 254, "Porta de Acesso (web)"},
     {"confpvstadisp", ftString, 254, "Status dos Pedidos disponíveis"},
     {"conf_obs_romaneio", ftString, 254, ""},
@@ -516,6 +519,22 @@ const TItemTelaConf TelaConf[] = {
      .Valores = "1|2|3|4|5|6|7|8",
      .Itens = "LayOut 1|LayOut 2|LayOut 3|LayOut 4|LayOut 5|LayOut 6|LayOut 7|LayOut 8",
      .Colunas = 2},
+
+    // What the NF-e sender needs of the company (the installation's other settings are in the
+    // sender's own .ini).
+    {.Controle = Grupo, .Caption = "NF-e"},
+    {.Controle = Caixa,
+     .Coluna = "conf_dir_arq_xml",
+     .Caption = "Diretório dos XML da NF-e :",
+     .Largura = 320},
+    {.Controle = Caixa,
+     .Coluna = "conf_dir_arq_pdf",
+     .Caption = "Diretório dos PDF do DANFE :",
+     .Largura = 320},
+    {.Controle = Caixa,
+     .Coluna = "conf_cert_num_serie",
+     .Caption = "Certificado (número de série) :",
+     .Largura = 320},
 
     {.Controle = Pagina, .Caption = "Notas Fiscais - Entrada"},
     {.Controle = Grupo, .Caption = "Custos"},

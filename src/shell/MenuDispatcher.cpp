@@ -467,8 +467,9 @@ const TChaveModulo ChavesModulos[] = {
     {"formcomodequip", "ComodatoEquipamentos", true},
     {"formcomodcontrato", "ComodatoContratos", true},
     {"formpro", "CadastroProdutos", false},
-    {"nfe40", "NFe40", false},
-    {"nfce40", "NFCe40", false},
+    // The NF-e sender issues NF-e and NFC-e alike.
+    {"nfe40", "orvalek-nfe", false},
+    {"nfce40", "orvalek-nfe", false},
     {"nfse40", "NFSe40", false},
     {"nfsex", "NFSeX", false},
     {"cte", "CTe", false},

@@ -219,8 +219,9 @@ protected:
         modulos_ = std::make_unique<QObject>();
         new TDMComp({}, modulos_.get());
         CriaDataModulesIniciais(modulos_.get());
-        // Companion programs are found as the program finds them (none comes with this build,
-        // so their entries say so) and never started; links are recorded.
+        // Companion programs are found as the program finds them (the NF-e sender when it was
+        // built beside this program; the others do not come with this build, so their entries
+        // say so) and never started; links are recorded.
         DefineLancadorModulos(
             {[](const QString &) { return false; },
              [this](const QString &exe) {

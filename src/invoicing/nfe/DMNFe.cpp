@@ -8,6 +8,7 @@
 #include "core/text/Texto.h"
 #include "documents/core/FisConversao.h"
 #include "documents/core/FisConversaoNFe.h"
+#include "documents/core/FisDFeSSL.h"
 #include "documents/core/nfe_model/FisNFeClasses.h"
 #include "documents/nfe/component/FisNFe.h"
 #include "documents/nfe/component/FisNFeConfiguracoes.h"
@@ -174,6 +175,20 @@ void TDMNFe::CarregarConfiguracao()
         QConf->FieldByName(QStringLiteral("conf_dir_arq_xml")).AsString());
     conf.Certificados().SetNumeroSerie(
         QConf->FieldByName(QStringLiteral("conf_cert_num_serie")).AsString());
+    // What the installation sets in the .ini besides: the company's A1 certificate file (a name
+    // without folder is taken in the program folder) and the password that opens it, also for
+    // the certificates of the program folder's store chosen by conf_cert_num_serie. OpenSSL is
+    // the only back end this platform has. The authority's CA certificates go in the program
+    // folder's "CA", its addresses in its FisNFeServicos.ini (the component's defaults).
+    conf.Geral().SetSSLLib(TSSLLib::libOpenSSL);
+    const QString arquivoPFX =
+        ini.ReadString(QStringLiteral("Certificado"), QStringLiteral("ArquivoPFX")).trimmed();
+    if (!arquivoPFX.isEmpty())
+        conf.Certificados().SetArquivoPFX(
+            QFileInfo(arquivoPFX).isRelative() ? ProgramFile(arquivoPFX) : arquivoPFX);
+    const QString senha = ini.ReadString(QStringLiteral("Certificado"), QStringLiteral("Senha"));
+    if (!senha.isEmpty())
+        conf.Certificados().SetSenha(senha);
     const TFisTipoEmissao forma =
         ConverteStrParaTipoEmissao(ok, QString::number(formaEmissao_ + 1));
     if (ok)
@@ -194,6 +209,72 @@ void TDMNFe::CarregarConfiguracao()
         MostraMensagem(QStringLiteral("Não foi possivel encontrar o tipo de Ambiente "
                                       "selecionado."),
                        4);
+}
+
+QString TDMNFe::FalhaConfiguracao()
+{
+    const auto coluna = [this](const char *nome) {
+        return QConf->FieldByName(QString::fromLatin1(nome)).AsString().trimmed();
+    };
+    const QString tela = QStringLiteral("Configurações do Sistema");
+    const auto pasta = [&](const char *nome, const QString &rotulo, const QString &onde) {
+        const QString valor = coluna(nome);
+        if (!valor.isEmpty() && QFileInfo(valor).isDir())
+            return QString();
+        return (valor.isEmpty() ? QStringLiteral("Configuração da NF-e incompleta: \"%1\" (%2) "
+                                                 "não está definido.")
+                                      .arg(rotulo, QString::fromLatin1(nome))
+                                : QStringLiteral("Configuração da NF-e incompleta: o diretório "
+                                                 "\"%1\" de \"%2\" (%3) não existe.")
+                                      .arg(valor, rotulo, QString::fromLatin1(nome))) +
+               QStringLiteral(" Defina-o na tela ") + tela + onde + u'.';
+    };
+    QString falha = pasta("confdirinst", QStringLiteral("Diretório de Instalação"),
+                          QStringLiteral(", aba \"Configurações\", grupo \"Instalação\""));
+    if (falha.isEmpty())
+        falha = pasta("conf_dir_arq_xml", QStringLiteral("Diretório dos XML da NF-e"),
+                      QStringLiteral(", aba \"Notas Fiscais - Saída\", grupo \"NF-e\""));
+    if (!falha.isEmpty())
+        return falha;
+
+    TConfiguracoesNFe &conf = FisNFe1->Configuracoes();
+    const TCertificadosConf &cert = conf.Certificados();
+    if (cert.URLPFX().isEmpty() && cert.DadosPFX().isEmpty() && cert.ArquivoPFX().isEmpty() &&
+        cert.NumeroSerie().isEmpty())
+        return QStringLiteral("Configuração da NF-e incompleta: o certificado digital da empresa "
+                              "não está definido. Informe o \"Certificado (número de série)\" "
+                              "(conf_cert_num_serie) na tela ") +
+               tela +
+               QStringLiteral(", aba \"Notas Fiscais - Saída\", grupo \"NF-e\", ou o arquivo "
+                              "do certificado (ArquivoPFX e Senha da seção [Certificado]) em ") +
+               ArquivoIni() + u'.';
+    try {
+        FisNFe1->SSL().CarregarCertificadoSeNecessario();
+    } catch (const std::exception &e) {
+        return QStringLiteral("Certificado digital da NF-e: ") + MensagemExcecao(e) +
+               QStringLiteral(" Confira o certificado (ArquivoPFX e Senha da seção "
+                              "[Certificado]) em ") +
+               ArquivoIni() + u'.';
+    }
+
+    const QString uf = conf.WebServices().UF();
+    const TFisTipoAmbiente ambiente = conf.WebServices().Ambiente();
+    QString url;
+    try {
+        url = FisNFe1->LerURLDeParams(QStringLiteral("NFe"), uf, ambiente,
+                                      QStringLiteral("NfeAutorizacao"), 4.00);
+    } catch (const std::exception &) {
+        url.clear();
+    }
+    if (url.isEmpty())
+        return QStringLiteral("Configuração da NF-e incompleta: os endereços dos serviços da "
+                              "autoridade fiscal (NfeAutorizacao de %1, ambiente de %2) não "
+                              "estão definidos. Informe-os no arquivo %3.")
+            .arg(uf,
+                 ambiente == TFisTipoAmbiente::taProducao ? QStringLiteral("produção")
+                                                          : QStringLiteral("homologação"),
+                 conf.Arquivos().IniServicos());
+    return QString();
 }
 
 void TDMNFe::QConfAfterPost(TDataSet &)
@@ -246,7 +327,9 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
                         " emi_par.parfan as emi_xFant, emi_par.parrua as emi_xLgr,"
                         " emi_par.parbai as emi_xBairro, emi_par.parcep as emi_CEP,"
                         " emi_par.parfone as emi_fone, emi_par.pardddfone as emi_dddfone,"
-                        " emi_par.parierg as emi_IE, '.' as emi_nro, '.' as emi_xCpl,")
+                        " emi_par.parierg as emi_IE,"
+                        " coalesce(nullif(trim(emi_par.parnro), ''), '.') as emi_nro,"
+                        " '.' as emi_xCpl,")
       << QStringLiteral(" emi_mun.muncod as emi_cMun, emi_mun.mundes as emi_xMun,"
                         " emi_uf.ufsigla as emi_UF, emi_uf.ufcodibge as emi_cUF,"
                         " 1058 as emi_cPais, 'BRASIL' as emi_xPais,")
@@ -257,7 +340,8 @@ QString TDMNFe::TextoSQLNotas(bool mostraDescontoItens, int ordem)
                         " dest_par.parfone as dest_fone, dest_par.pardddfone as dest_dddfone,")
       << QStringLiteral(" cast(dest_par.pardes as varchar(60)) as dest_xNome,"
                         " cast(dest_par.paremail as varchar(60)) as dest_email,"
-                        " '*' as dest_nro, '*' as dest_xCpl,")
+                        " coalesce(nullif(trim(dest_par.parnro), ''), '*') as dest_nro,"
+                        " '*' as dest_xCpl,")
       << QStringLiteral(" dest_mun.muncod as dest_cMun, dest_mun.mundes as dest_xMun,"
                         " dest_uf.ufsigla as dest_UF, dest_uf.ufcodibge as dest_cUF,"
                         " 1058 as dest_cPais, 'BRASIL' as dest_xPais,")

@@ -54,6 +54,11 @@ public:
 
     // Reads conf of the current company and the .ini into the component and the DANFE.
     void CarregarConfiguracao();
+    // The first setting the module still lacks to send notes, as a text that names the setting
+    // and where it is set; empty when ready. In order: the installation folder and the XML
+    // folder (existing folders), a certificate that loads, the authority's authorisation address
+    // for the company's state and environment.
+    QString FalhaConfiguracao();
     // Keeps the observer every later report goes to. The two waits of the original (200 ms
     // before and after) are `EsperaDefinirTelaMs`; 0 in tests.
     void DefinirTela(IObserverNFE *tela);

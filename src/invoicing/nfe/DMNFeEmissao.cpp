@@ -347,8 +347,8 @@ bool TDMNFe::EnviarLote()
         if (envio.Sincrono && envio.cStat > 0 && lista.Count() == 1 && !NfcodNotas.isEmpty()) {
             const TNFe &nfe = lista.Items(0)->NFe();
             ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_cstat = :0, nfe_infprot_msg = "
-                                      ":1 where nfenfcod = :2 and coalesce(nfe_infprot_nprot, "
-                                      "'') = ''"),
+                                      ":1, nfesituacao = 'REJEITADO' where nfenfcod = :2 and "
+                                      "coalesce(nfe_infprot_nprot, '') = ''"),
                        VarArrayOf({QString::number(envio.cStat), envio.xMotivo.left(254),
                                    NfcodNotas.first()}));
             if (tela_)
@@ -418,8 +418,8 @@ void TDMNFe::ProcessarRetorno(TDataSet &notas)
                     notas.Post();
                 }
                 ExecutaSQL(QStringLiteral("update nfe set nfe_infdeneg_dhrecbto = :0, "
-                                          "nfe_infdeneg_nprot = :1, nfe_infdeneg_msg = :2 where "
-                                          "nfenfcod = :3"),
+                                          "nfe_infdeneg_nprot = :1, nfe_infdeneg_msg = :2, "
+                                          "nfesituacao = 'DENEGADO' where nfenfcod = :3"),
                            VarArrayOf({prot.dhRecbto, prot.nProt, prot.xMotivo, nfcod}));
                 continue;
             }
@@ -439,8 +439,8 @@ void TDMNFe::ProcessarRetorno(TDataSet &notas)
                                "nfe_infprot_nprot = :1, nfe_infprot_msg = :2, "
                                "nfe_infprot_recibo = :3, nfe_infprot_id = :4, "
                                "nfe_infprot_tpamb = :5, nfe_infprot_veraplic = :6, "
-                               "nfe_infprot_digval = :7, nfe_infprot_cstat = :8 where "
-                               "nfenfcod = :9"),
+                               "nfe_infprot_digval = :7, nfe_infprot_cstat = :8, ") +
+                    SqlSituacaoAutorizacaoNFe + QStringLiteral(" where nfenfcod = :9"),
                 VarArrayOf({prot.dhRecbto, prot.nProt, prot.xMotivo,
                             sincrono ? ws.Enviar().Recibo : ws.Retorno().Recibo,
                             doRecibo ? doRecibo->Id : QString(), AmbienteTexto(prot.tpAmb),
@@ -457,9 +457,9 @@ void TDMNFe::ProcessarRetorno(TDataSet &notas)
             // The authority's refusal stays with the invoice, so one can tell why it is pending.
             if (cStat != 0)
                 ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_cstat = :0, "
-                                          "nfe_infprot_msg = :1, nfe_infprot_nprot = null where "
-                                          "nfenfcod = :2 and coalesce(nfe_infprot_nprot, '') = "
-                                          "''"),
+                                          "nfe_infprot_msg = :1, nfe_infprot_nprot = null, "
+                                          "nfesituacao = 'REJEITADO' where nfenfcod = :2 and "
+                                          "coalesce(nfe_infprot_nprot, '') = ''"),
                            VarArrayOf({QString::number(cStat), motivo.left(254), nfcod}));
         }
     }
@@ -584,8 +584,8 @@ bool TDMNFe::ConsultarSituacaoNFe(TDataSet &notas)
                                   QStringLiteral("Nota Denegada: ") + consulta.xMotivo);
                     notas.Post();
                     ExecutaSQL(QStringLiteral("update nfe set nfe_infdeneg_dhrecbto = :0, "
-                                              "nfe_infdeneg_nprot = :1, nfe_infdeneg_msg = :2 "
-                                              "where nfenfcod = :3"),
+                                              "nfe_infdeneg_nprot = :1, nfe_infdeneg_msg = :2, "
+                                              "nfesituacao = 'DENEGADO' where nfenfcod = :3"),
                                VarArrayOf({consulta.dhRecbto, consulta.Protocolo, consulta.xMotivo,
                                            nfcod}));
                 }
@@ -614,8 +614,8 @@ bool TDMNFe::ConsultarSituacaoNFe(TDataSet &notas)
                         DefineNaLista(notas, "nfe_infCanc_msg", canc.xMotivo);
                         notas.Post();
                         ExecutaSQL(QStringLiteral("update nfe set nfe_infcanc_dhrecbto = :0, "
-                                                  "nfe_infcanc_nprot = :1, nfe_infcanc_msg = :2 "
-                                                  "where nfenfcod = :3"),
+                                                  "nfe_infcanc_nprot = :1, nfe_infcanc_msg = :2, "
+                                                  "nfesituacao = 'CANCELADO' where nfenfcod = :3"),
                                    VarArrayOf({canc.dhRecbto, canc.nProt, canc.xMotivo, nfcod}));
                     }
                     status = QStringLiteral("cancelada");

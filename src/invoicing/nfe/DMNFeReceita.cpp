@@ -174,9 +174,13 @@ TResultadoReceita TDMNFe::CancelarNaReceita(int nfcod, const QString &justificat
     }
     r.Protocolo = ret.nProt;
     r.DataHora = ret.dhRegEvento;
+    // Who asked for the cancellation, when it was sent and why, with its protocol.
     ExecutaSQL(QStringLiteral("update nfe set nfe_infcanc_nprot = :0, nfe_infcanc_dhrecbto = :1, "
-                              "nfe_infcanc_msg = :2 where nfenfcod = :3"),
-               VarArrayOf({r.Protocolo, r.DataHora, r.Motivo.left(254), nfcod}));
+                              "nfe_infcanc_msg = :2, nfesituacao = 'CANCELADO', "
+                              "nfecancusuparcod = nullif(:3, 0), nfecancdthorario = :4, "
+                              "nfecancmotivo = :5 where nfenfcod = :6"),
+               VarArrayOf({r.Protocolo, r.DataHora, r.Motivo.left(254), Sessao.CodigoUsuario,
+                           inf.dhEvento, justificativa.trimmed().left(254), nfcod}));
     r.Registrado = true;
     if (tela_)
         tela_->Informar(QStringLiteral("Nota ") + numero +
@@ -237,10 +241,12 @@ TResultadoReceita TDMNFe::InutilizarNumeroNota(int nfcod, const QString &justifi
     r.Protocolo = servico.Protocolo.isEmpty() ? QString::number(servico.cStat) : servico.Protocolo;
     r.DataHora = servico.dhRecbto;
     ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod, nfe_infinut_nprot, nfe_infinut_dhrecbto, "
-                              "nfe_infinut_msg) values (:0, :1, :2, :3) on conflict (nfenfcod) do "
-                              "update set nfe_infinut_nprot = excluded.nfe_infinut_nprot, "
+                              "nfe_infinut_msg, nfesituacao) values (:0, :1, :2, :3, "
+                              "'INUTILIZADO') on conflict (nfenfcod) do update set "
+                              "nfe_infinut_nprot = excluded.nfe_infinut_nprot, "
                               "nfe_infinut_dhrecbto = excluded.nfe_infinut_dhrecbto, "
-                              "nfe_infinut_msg = excluded.nfe_infinut_msg"),
+                              "nfe_infinut_msg = excluded.nfe_infinut_msg, nfesituacao = "
+                              "excluded.nfesituacao"),
                VarArrayOf({nfcod, r.Protocolo, r.DataHora, r.Motivo.left(254)}));
     r.Registrado = true;
     if (tela_)

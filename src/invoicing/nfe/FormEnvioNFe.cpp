@@ -154,9 +154,27 @@ void TFormEnvioNFe::AtualizarLista()
     QNotas->Params().SetValues(
         VarArrayOf({QStringLiteral("{}"), Sessao.CodigoEmpresa, QStringLiteral("{}")}));
     QNotas->Open();
-    StatusBar1->SetSimpleText(QStringLiteral("Notas pendentes: %1 — atualizado às %2")
-                                  .arg(QNotas->RecordCount())
-                                  .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss"))));
+    QString texto = QStringLiteral("Notas pendentes: %1 — atualizado às %2")
+                        .arg(QNotas->RecordCount())
+                        .arg(QTime::currentTime().toString(QStringLiteral("hh:mm:ss")));
+    if (!falhaConfiguracao_.isEmpty())
+        texto += QStringLiteral(" — ENVIO PARADO: ") + falhaConfiguracao_;
+    StatusBar1->SetSimpleText(texto);
+}
+
+bool TFormEnvioNFe::ConfiguracaoPronta()
+{
+    if (!falhaConfiguracao_.isEmpty())
+        dm_->CarregarConfiguracao();
+    const QString falha = dm_->FalhaConfiguracao();
+    if (falha != falhaConfiguracao_) {
+        if (!falha.isEmpty())
+            AdicionarLog(QStringLiteral("ENVIO PARADO: ") + falha);
+        else
+            AdicionarLog(QStringLiteral("Configuração da NF-e completa: o envio recomeça."));
+        falhaConfiguracao_ = falha;
+    }
+    return falha.isEmpty();
 }
 
 void TFormEnvioNFe::ExecutarComando(const std::function<void()> &comando)
@@ -187,7 +205,7 @@ void TFormEnvioNFe::Timer1Timer(QObject *)
     emExecucao_ = true;
     Timer1->SetEnabled(false);
     try {
-        if (!envio_->ExecutarCiclo())
+        if (ConfiguracaoPronta() && !envio_->ExecutarCiclo())
             AdicionarLog(QStringLiteral("Ciclo de envio não concluído."));
     } catch (const std::exception &e) {
         // The cycle comes again at the next interval; the window never stops for a message.
@@ -235,6 +253,8 @@ void TFormEnvioNFe::tbEnviarClick(QObject *)
             MostraMensagem(QStringLiteral("Não há notas para enviar."), MENS_INFORMACAO);
             return;
         }
+        if (!ConfiguracaoPronta())
+            throw Exception(falhaConfiguracao_);
         envio_->Enviar(notas);
     });
 }
@@ -419,7 +439,10 @@ void TFormEnvioNFe::ResultadoConsulta(const QString &numero, const QString &, co
 
 void TFormEnvioNFe::AdicionarLog(const QString &texto)
 {
-    MemoLog->append(texto.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>")));
+    // Always as rich text: a line without a tag would be taken as plain text and show its
+    // escaped quotes and ampersands as entities.
+    MemoLog->append(QStringLiteral("<span>%1</span>")
+                        .arg(texto.toHtmlEscaped().replace(u'\n', QStringLiteral("<br>"))));
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
 }
 

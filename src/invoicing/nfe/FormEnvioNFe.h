@@ -24,9 +24,11 @@ class TToolButton;
 // shows and every Intervalo seconds of the program's .ini ([Envio], 30 by default), and reports
 // as the counter screen does: situation 6 answered yes and 7 answered without a dialog, every
 // information, progress and log line in its log view, the result of each note as a coloured
-// block. Commands: "Enviar" and "Consultar" (the marked rows, else the current one), "Imprimir
-// DANFE" (an authorised invoice by number and series, from its saved XML), "Inutilizar" (the
-// current row) and "Cancelar na receita" (an authorised invoice by number and series).
+// block. A configuration the module lacks to send (a folder, the certificate, the authority's
+// addresses) stops the cycle and is reported once, in the log and the status bar. Commands:
+// "Enviar" and "Consultar" (the marked rows, else the current one), "Imprimir DANFE" (an authorised
+// invoice by number and series, from its saved XML), "Inutilizar" (the current row) and "Cancelar
+// na receita" (an authorised invoice by number and series).
 class TFormEnvioNFe : public TFormBase, public IObserverNFE
 {
     Q_OBJECT
@@ -59,6 +61,9 @@ public:
     void tbCancelarReceitaClick(QObject *sender);
     // The pending invoices again, marks cleared.
     void AtualizarLista();
+    // The configuration fault that stops sending (TDMNFe::FalhaConfiguracao), shown in the
+    // status bar; empty when none.
+    QString FalhaConfiguracao() const { return falhaConfiguracao_; }
 
     // IObserverNFE
     int Mensagem(const QString &texto, int botoes, int situacao) override;
@@ -85,9 +90,14 @@ private:
     void AdicionarResultado(const QString &numero, const QString &status, const QString &motivo);
     // Runs a command with the timer stopped; an exception is shown as a warning.
     void ExecutarComando(const std::function<void()> &comando);
+    // Whether the module can send: the configuration checked again (read again first while a
+    // fault stood, so a setting completed meanwhile counts); a new fault goes to the log once
+    // and stays in the status bar, never in a dialog.
+    bool ConfiguracaoPronta();
 
     std::unique_ptr<TDMNFe> dm_;
     std::unique_ptr<TEnvioNFe> envio_;
     int intervalo_ = 30;
     bool emExecucao_ = false;
+    QString falhaConfiguracao_;
 };

@@ -29,7 +29,8 @@ void AtualizaProtocoloNFe(int nfcod, const QString &tpAmb, const QString &verApl
     ExecutaSQL(QStringLiteral("update nfe set nfe_infprot_dhrecbto = :0, nfe_infprot_nprot = :1, "
                               "nfe_infprot_msg = :2, nfe_infprot_tpamb = :3, "
                               "nfe_infprot_veraplic = :4, nfe_infprot_digval = :5, "
-                              "nfe_infprot_cstat = :6 where nfenfcod = :7"),
+                              "nfe_infprot_cstat = :6, ") +
+                   SqlSituacaoAutorizacaoNFe + QStringLiteral(" where nfenfcod = :7"),
                VarArrayOf({dhRecbto, nProt, xMotivo, tpAmb, verAplic, digVal, cStat, nfcod}));
 }
 

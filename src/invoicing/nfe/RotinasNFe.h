@@ -17,9 +17,17 @@ bool ValidaChaveNFe(const QString &chave);
 // characters or fewer.
 QString RetiraPrefixoChave(const QString &texto);
 
-// Writes the authorisation protocol into the `nfe` row of the invoice `nfcod` (only that row).
-// `nfe_infprot_id` and `nfe_infprot_recibo` are left as they are. Database errors reach the
-// caller.
+// The situation the invoice query colours by (`nfesituacao`), written with each protocol the
+// sender records: "AUTORIZADO", "REJEITADO" (the authority's refusal, the note still pending),
+// "DENEGADO", "CANCELADO", "INUTILIZADO". An authorisation learnt after the note's cancellation
+// (a situation query) leaves it cancelled: the assignment below, for an update of `nfe`.
+inline const QString SqlSituacaoAutorizacaoNFe =
+    QStringLiteral("nfesituacao = case when coalesce(nfe_infcanc_nprot, '') <> '' then "
+                   "'CANCELADO' else 'AUTORIZADO' end");
+
+// Writes the authorisation protocol into the `nfe` row of the invoice `nfcod` (only that row),
+// with its situation (SqlSituacaoAutorizacaoNFe). `nfe_infprot_id` and `nfe_infprot_recibo` are
+// left as they are. Database errors reach the caller.
 void AtualizaProtocoloNFe(int nfcod, const QString &tpAmb, const QString &verAplic,
                           const QDateTime &dhRecbto, const QString &digVal, const QString &cStat,
                           const QString &nProt, const QString &xMotivo);

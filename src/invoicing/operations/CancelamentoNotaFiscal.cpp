@@ -50,10 +50,12 @@ QString TextoFalhaCancelamentoNota(const Exception &e)
     return TextoExcecao(e);
 }
 
-// The NF-e's protocols: authorisation, cancellation, voiding, denial.
+// The NF-e's protocols: authorisation, cancellation, voiding, denial; then the invoice's fiscal
+// printer serial (a coupon without one went out as an NFC-e).
 const QString SqlProtocolosCancelamentoNFe =
-    QStringLiteral("select nfe_infprot_nprot,nfe_infCanc_nprot,nfe_infinut_nprot,"
-                   "nfe_infdeneg_nprot from nfe where nfenfcod = :0 ");
+    QStringLiteral("select e.nfe_infprot_nprot,e.nfe_infCanc_nprot,e.nfe_infinut_nprot,"
+                   "e.nfe_infdeneg_nprot,n.nf_numserieecf from nf n left join nfe e on "
+                   "e.nfenfcod = n.nfcod where n.nfcod = :0 ");
 
 } // namespace
 
@@ -150,7 +152,10 @@ void TValidadorCancelamentoNotaFiscalEletronica::Validar()
 {
     const TCommandBatch *lidas = LeituraAdiantada();
     TValidadorCancelamentoNotaFiscal::Validar();
-    if (!OperacaoUsaNFe(Opnf(), Empresa()))
+    const TipoOpnf &opnf = Opnf();
+    // Only an invoice of species "NF" or "CF" (an NFC-e) can have gone to the authority.
+    if (opnf.Status == QLatin1String("G") ||
+        (opnf.Especie != QLatin1String("NF") && opnf.Especie != QLatin1String("CF")))
         return;
     const Variant protocolos =
         lidas ? Variant() : RetornaValorSQL(SqlProtocolosCancelamentoNFe, Nota());
@@ -158,6 +163,8 @@ void TValidadorCancelamentoNotaFiscalEletronica::Validar()
         const Variant v = lidas ? lidas->Value(iProtocolos_, i) : protocolos[i];
         return v.IsNull() || v.IsEmpty() ? QString() : v.AsString();
     };
+    if (!NotaUsaNFe(opnf, Empresa(), protocolo(4)))
+        return;
     if (!protocolo(2).isEmpty() || !protocolo(3).isEmpty())
         return;
     if (protocolo(0).isEmpty())

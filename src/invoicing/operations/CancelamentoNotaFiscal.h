@@ -76,8 +76,9 @@ private:
     int iDireito_ = -1;
 };
 
-// The checks of the base, then, only for an operation that issues NF-e for the company
-// (OperacaoUsaNFe), the protocols of the invoice's NF-e: a voiding or a denial protocol passes;
+// The checks of the base, then, only for an invoice that went out as an electronic note of the
+// company (NotaUsaNFe: an NF-e operation's, or a coupon sale's without a fiscal printer's serial,
+// an NFC-e), the protocols of the invoice's note: a voiding or a denial protocol passes;
 // otherwise the authorisation and the cancellation must both be there.
 class TValidadorCancelamentoNotaFiscalEletronica : public TValidadorCancelamentoNotaFiscal
 {

@@ -196,6 +196,12 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = :0 where confempparcod = 7001"),
                    QString::fromLatin1(usa ? "S" : "N"));
     };
+    // A coupon sale of the company issuing NF-e, under an operation of the given status.
+    const auto cupom = [&](const char *status) {
+        nfe(true);
+        Operacao(7105, "S", status, "opnfesp = 'CF'");
+        return Nota(301, 7105);
+    };
     struct Caso
     {
         const char *nome;
@@ -263,13 +269,31 @@ TEST_F(CancelamentoNotaFiscalTest, Validador)
              return Nota(301, 7105);
          },
          QString()},
-        {"eletrônica, espécie CF", true,
+        {"eletrônica, cupom do ECF", true,
          [&] {
-             nfe(true);
-             Operacao(7105, "S", "GC", "opnfesp = 'CF'");
-             return Nota(301, 7105);
+             const int nf = cupom("GC");
+             ExecutaSQL(QStringLiteral("update nf set nf_numserieecf = 'BE0123' where nfcod = :0"),
+                        nf);
+             return nf;
          },
          QString()},
+        // A coupon sale without a fiscal printer went out as an NFC-e: the same rule as an NF-e.
+        {"eletrônica, NFC-e nada enviado", true, [&] { return cupom("GC"); }, naoEnviada},
+        {"eletrônica, NFC-e só autorizada", true,
+         [&] {
+             const int nf = cupom("GC");
+             protocolos(nf, "135240000000001", "", "", "");
+             return nf;
+         },
+         naoCancelada},
+        {"eletrônica, NFC-e autorizada e cancelada", true,
+         [&] {
+             const int nf = cupom("GC");
+             protocolos(nf, "135240000000001", "135240000000002", "", "");
+             return nf;
+         },
+         QString()},
+        {"eletrônica, NFC-e de operação G", true, [&] { return cupom("G"); }, QString()},
         {"eletrônica, empresa sem NF-e", true, [] { return Nota(301); }, QString()},
         {"eletrônica, nada enviado", true,
          [&] {

@@ -265,13 +265,16 @@ TEST_F(CancelamentoNotaTest, DuasEstacoesCancelamUmaVez)
 }
 
 // An own-issue NF-e is cancelled in the database only once the tax authority has voided,
-// denied or cancelled it; invoices of operations that issue no NF-e, or issued by a third
-// party, need no protocol.
+// denied or cancelled it, and so is an NFC-e (a coupon sale without a fiscal printer's serial);
+// invoices of operations that issue no NF-e, coupons a fiscal printer documented and invoices
+// issued by a third party need no protocol.
 TEST_F(CancelamentoNotaTest, NFeSoDepoisDaReceita)
 {
     ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
                Empresa);
     Operacao(7130, "S", "G");
+    constexpr int Cupom = 7131;
+    Operacao(Cupom, "S", "GC", "opnfesp = 'CF'");
     const QString naoEnviada = QStringLiteral("Essa nota não foi enviada para a receita. \r\nPara "
                                               "cancelar essa nota é necessário primeiramente "
                                               "enviar e cancelar na receita.");
@@ -284,6 +287,7 @@ TEST_F(CancelamentoNotaTest, NFeSoDepoisDaReceita)
         const char *emissao;
         const char *protocolos; // columns of the nfe row set to a protocol, '' for no row
         QString resultado;
+        const char *ecf = ""; // the fiscal printer's serial of a coupon
     };
     const Caso casos[] = {
         {Venda, "P", "", naoEnviada},
@@ -293,6 +297,10 @@ TEST_F(CancelamentoNotaTest, NFeSoDepoisDaReceita)
         {Venda, "P", "nfe_infprot_nprot, nfe_infdeneg_nprot", QStringLiteral("cancelada")},
         {Venda, "T", "", QStringLiteral("cancelada")},
         {7130, "P", "", QStringLiteral("cancelada")},
+        {Cupom, "P", "", naoEnviada},
+        {Cupom, "P", "nfe_infprot_nprot", naoCancelada},
+        {Cupom, "P", "nfe_infprot_nprot, nfe_infcanc_nprot", QStringLiteral("cancelada")},
+        {Cupom, "P", "", QStringLiteral("cancelada"), "BE0123"},
     };
     int numero = 400;
     for (const Caso &c : casos) {
@@ -301,8 +309,9 @@ TEST_F(CancelamentoNotaTest, NFeSoDepoisDaReceita)
                          .arg(QString::fromLatin1(c.emissao), QString::fromLatin1(c.protocolos))
                          .toStdString());
         const int nf = Nota(++numero, c.operacao);
-        ExecutaSQL(QStringLiteral("update nf set nftipoemissao = :0 where nfcod = :1"),
-                   VarArrayOf({QString::fromLatin1(c.emissao), nf}));
+        ExecutaSQL(QStringLiteral("update nf set nftipoemissao = :0, nf_numserieecf = "
+                                  "nullif(:1, '') where nfcod = :2"),
+                   VarArrayOf({QString::fromLatin1(c.emissao), QString::fromLatin1(c.ecf), nf}));
         if (*c.protocolos) {
             ExecutaSQL(QStringLiteral("insert into nfe (nfenfcod) values (:0)"), nf);
             for (const QString &coluna : QString::fromLatin1(c.protocolos).split(QLatin1Char(',')))

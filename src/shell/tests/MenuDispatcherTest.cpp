@@ -114,10 +114,15 @@ TEST_F(MenuTest, ProgramaCompanheiroIniciadoConformeTabela)
         EXPECT_EQ(iniciados.size(), c.inicios);
         if (!c.iniciaOk) {
             EXPECT_TRUE(dialogs.LastShown().contains(
-                QStringLiteral("Não foi possível iniciar o programa NFe40.")));
+                QStringLiteral("Não foi possível iniciar o programa orvalek-nfe.")));
         }
     }
     EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formpro")).Tipo, TTipoChaveMenu::Modulo);
+    // The NF-e and NFC-e entries start the NF-e sender built beside the program.
+    for (const char *chave : {"nfe40", "nfce40"}) {
+        EXPECT_EQ(DestinoChaveMenu(QString::fromLatin1(chave)).Tipo, TTipoChaveMenu::Modulo);
+        EXPECT_EQ(DestinoChaveMenu(QString::fromLatin1(chave)).Alvo, QStringLiteral("orvalek-nfe"));
+    }
     EXPECT_EQ(DestinoChaveMenu(QStringLiteral("formrobonfe")).Alvo,
               DestinoChaveMenu(QStringLiteral("formservidorsefaz")).Alvo);
 }

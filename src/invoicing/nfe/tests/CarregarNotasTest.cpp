@@ -648,6 +648,43 @@ TEST_F(EmissaoNotasTest, BuiltNotesAreSignedAndValidAgainstTheSchema)
     EXPECT_TRUE(s.Items(0)->XMLAssinado().contains(QStringLiteral("<CSOSN>102</CSOSN>")));
 }
 
+// The address numbers the party screens store reach the note, issuer's and recipient's; a party
+// without one (imported ones carry it in the street) keeps the placeholders. Valid either way.
+TEST_F(EmissaoNotasTest, AddressNumbersOfIssuerAndRecipient)
+{
+    const int nfcod = Nota(120);
+    Item(nfcod, 1, 8701);
+    auto dm = Modulo();
+    Configurar(*dm);
+    struct Caso
+    {
+        const char *emissor, *cliente, *nroEmit, *nroDest;
+    };
+    for (const Caso &c : {Caso{"4500", " 123 ", "4500", "123"}, Caso{nullptr, "", ".", "*"}}) {
+        SCOPED_TRACE(c.nroDest);
+        const auto numero = [](const char *n) {
+            return n ? Variant(QString::fromLatin1(n)) : Variant::Null();
+        };
+        ExecutaSQL(QStringLiteral("update par set parnro = :0 where parcod = :1"),
+                   VarArrayOf({numero(c.emissor), Empresa}));
+        ExecutaSQL(QStringLiteral("update par set parnro = :0 where parcod = :1"),
+                   VarArrayOf({numero(c.cliente), Cliente}));
+        TNotasFiscais &l = Carregar(*dm, {nfcod});
+        ASSERT_EQ(l.Count(), 1);
+        l.GerarNFe();
+        l.Assinar();
+        EXPECT_NO_THROW(l.Validar());
+        const QString xml = l.Items(0)->XMLAssinado();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<xLgr>RUA DAS FLORES</xLgr><nro>%1</nro>")
+                                     .arg(QString::fromLatin1(c.nroEmit))))
+            << xml.toStdString();
+        EXPECT_TRUE(xml.contains(QStringLiteral("<xLgr>AVENIDA BRASIL</xLgr><nro>%1</nro>")
+                                     .arg(QString::fromLatin1(c.nroDest))))
+            << xml.toStdString();
+        EXPECT_FALSE(xml.contains(QStringLiteral("<xCpl>")));
+    }
+}
+
 // Issuing against the tax-authority mock ----------------------------------------------------
 
 // Records every report of the module, in order; answers situation 6 with 6.

@@ -21,8 +21,10 @@
 #include "platform/print/TReportDocument.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/Variant.h"
+#include "platform/ui/CheckBox.h"
 #include "platform/ui/Form.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "sales_queries/FormConsultaNF.h"
 #include "testsupport/PdfProbe.h"
 #include "testsupport/QtPrinters.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -92,6 +94,7 @@ protected:
     {
         qputenv("ORVALEK_HOME", pasta.path().toUtf8());
         DefineEmpresaSessao(Empresa);
+        Sessao.CodigoUsuario = 0;
         ExecutaSQL(QStringLiteral("delete from nf where nfempparcod = :0"), Empresa);
         ExecutaSQL(QStringLiteral("update conf set conf_usa_nfe = 'S' where confempparcod = :0"),
                    Empresa);
@@ -609,6 +612,58 @@ TEST_F(EnvioNFeTest, CancelarNaReceitaRecordsTheEvent)
     EXPECT_TRUE(Coluna("nfe_infcanc_nprot", outra).isEmpty());
     EXPECT_TRUE(Coluna("nfe_infcanc_msg", outra).isEmpty());
     EXPECT_TRUE(RecusaCancelamento(outra).contains(QStringLiteral("não foi cancelada")));
+}
+
+// The invoice query shows what the sender recorded: an authorised note green, one cancelled at
+// the authority maroon with who cancelled it, when and why, a voided number grey.
+TEST_F(EnvioNFeTest, ConsultaNFShowsTheSituationTheSenderRecorded)
+{
+    Sessao.CodigoUsuario = Cliente; // a party, as the user's code is; no seller: sees every sale
+    const int autorizada = Nota(621);
+    const int cancelada = Nota(622);
+    const int inutilizada = Nota(623);
+    auto form = Tela();
+    ASSERT_TRUE(form->DM()
+                    .InutilizarNumeroNota(inutilizada, QStringLiteral("Numero pulado na "
+                                                                      "emissao"))
+                    .Registrado);
+    form->Timer1Timer(nullptr);
+    ASSERT_FALSE(Coluna("nfe_infprot_nprot", cancelada).isEmpty());
+    const QDateTime antes = QDateTime::currentDateTime().addSecs(-1);
+    ASSERT_TRUE(form->DM()
+                    .CancelarNaReceita(cancelada, QStringLiteral("Cliente desistiu da compra"))
+                    .Registrado);
+
+    TFormConsultaNF consulta;
+    consulta.Show();
+    consulta.CheckQData->SetChecked(true);
+    consulta.Selecionar();
+    TQuery &notas = *consulta.QueryNF;
+    const auto campo = [&notas](const char *nome) -> TField & {
+        return notas.FieldByName(QString::fromLatin1(nome));
+    };
+    const auto cor = [&] {
+        return TFormConsultaNF::CorNotaFiscal(campo("nfesituacao").AsString(),
+                                              campo("notas_devolvidas").AsString());
+    };
+    ASSERT_TRUE(notas.Locate(QStringLiteral("nfcod"), autorizada));
+    EXPECT_EQ(campo("nfesituacao").AsString(), QStringLiteral("AUTORIZADO"));
+    EXPECT_EQ(cor(), RGB(0, 128, 0));
+    EXPECT_TRUE(campo("nfecancusuparcod").IsNull());
+
+    ASSERT_TRUE(notas.Locate(QStringLiteral("nfcod"), cancelada));
+    EXPECT_EQ(campo("nfesituacao").AsString(), QStringLiteral("CANCELADO"));
+    EXPECT_EQ(cor(), RGB(128, 0, 0));
+    EXPECT_EQ(campo("nfecancusuparcod").AsInteger(), Cliente);
+    EXPECT_EQ(campo("cancpardes").AsString(), QStringLiteral("CLIENTE DESTINO LTDA"));
+    const QDateTime enviado = campo("nfecancdthorario").AsDateTime();
+    EXPECT_TRUE(enviado >= antes && enviado <= QDateTime::currentDateTime())
+        << enviado.toString(Qt::ISODate).toStdString();
+    EXPECT_EQ(campo("nfecancmotivo").AsString(), QStringLiteral("Cliente desistiu da compra"));
+
+    ASSERT_TRUE(notas.Locate(QStringLiteral("nfcod"), inutilizada));
+    EXPECT_EQ(campo("nfesituacao").AsString(), QStringLiteral("INUTILIZADO"));
+    EXPECT_EQ(cor(), RGB(128, 128, 128));
 }
 
 // One workstation of the two-senders test, run by it as a child process of this program: on the

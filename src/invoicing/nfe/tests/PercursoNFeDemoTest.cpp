@@ -16,8 +16,10 @@
 #include "core/validation/Excecoes.h"
 #include "invoicing/RegistroFaturamento.h"
 #include "platform/rtl/Exceptions.h"
+#include "platform/system/Paths.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ScriptedDialogs.h"
+#include "platform/ui/StatusBar.h"
 #include "shell/RegistroTelas.h"
 #include "testsupport/DemoTestSupport.h"
 #include "testsupport/TaxAuthorityMock.h"
@@ -26,7 +28,9 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
+#include <QTextEdit>
 
 #include <gtest/gtest.h>
 
@@ -125,6 +129,74 @@ TEST_F(PercursoNFeDemoTest, PedidoDoBalcaoAutorizadoPeloEnvio)
     nfe_teste::ConfereAutorizacaoPeloEnvio(fisco.Url(QString()), pasta.path(), nfcod,
                                            QStringLiteral("EnvioNFePercursoDemo"),
                                            PkiTeste().PfxOutraRaiz);
+}
+
+// The sender started on the demo company before the installation set anything: each fault is
+// reported once, in the log and the status bar (the setting's name and where it is set), never in
+// a dialog, however many cycles run; the note waits. Completed one by one, the folders (as
+// scripts/run makes them), then the certificate (the .ini), it stops at the authority's
+// addresses, which the demo never has: nothing is sent anywhere.
+TEST_F(PercursoNFeDemoTest, EnvioSemConfiguracaoAvisaUmaVezSemDialogo)
+{
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = null, conf_dir_arq_xml = null, "
+                              "conf_dir_arq_pdf = null where confempparcod = :0"),
+               EmpresaDemo);
+    const int nfcod = nfe_teste::NotaNFe(EmpresaDemo, ClienteDemo, 990001, VendaComNFe);
+    nfe_teste::ItemNFe(nfcod, 1, ArrozDemo,
+                       RetornaValorSQL(QStringLiteral("select min(uvecod) from uve_base where "
+                                                      "uveprocod = :0"),
+                                       ArrozDemo)
+                           .AsInteger());
+
+    TFormEnvioNFe envio;
+    ASSERT_TRUE(envio.QNotas->Locate(QStringLiteral("nfcod"), nfcod));
+    const auto ciclos = [&envio](int n) {
+        for (int i = 0; i < n; ++i)
+            envio.Timer1Timer(nullptr);
+    };
+    const auto confere = [&envio](const QString &trecho) {
+        const QString log = envio.MemoLog->toPlainText();
+        EXPECT_EQ(log.count(trecho), 1) << log.toStdString();
+        EXPECT_TRUE(envio.StatusBar1->SimpleText().contains(trecho))
+            << envio.StatusBar1->SimpleText().toStdString();
+    };
+    ciclos(3);
+    confere(QStringLiteral("\"Diretório de Instalação\" (confdirinst) não está definido. "
+                           "Defina-o na tela Configurações do Sistema, aba \"Configurações\", "
+                           "grupo \"Instalação\"."));
+    EXPECT_EQ(envio.MemoLog->toPlainText().count(QStringLiteral("ENVIO PARADO")), 1);
+
+    const QDir programa(pasta.path());
+    for (const char *p : {"NFe/XML", "NFe/PDF"})
+        ASSERT_TRUE(programa.mkpath(QString::fromLatin1(p)));
+    ExecutaSQL(QStringLiteral("update conf set confdirinst = :0, conf_dir_arq_xml = :1, "
+                              "conf_dir_arq_pdf = :2 where confempparcod = :3"),
+               VarArrayOf({programa.filePath(QStringLiteral("NFe")),
+                           programa.filePath(QStringLiteral("NFe/XML")),
+                           programa.filePath(QStringLiteral("NFe/PDF")), EmpresaDemo}));
+    ciclos(2);
+    confere(QStringLiteral("o certificado digital da empresa não está definido. Informe o "
+                           "\"Certificado (número de série)\" (conf_cert_num_serie) na tela "
+                           "Configurações do Sistema, aba \"Notas Fiscais - Saída\""));
+
+    QFile ini(TDMNFe::ArquivoIni());
+    ASSERT_TRUE(ini.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ini.write(QStringLiteral("[Certificado]\nArquivoPFX=%1\nSenha=%2\n")
+                  .arg(PkiTeste().PfxOutraRaiz, QString::fromLatin1(TTestPki::Senha))
+                  .toUtf8());
+    ini.close();
+    ciclos(2);
+    confere(QStringLiteral("os endereços dos serviços da autoridade fiscal (NfeAutorizacao de SP, "
+                           "ambiente de produção) não estão definidos. Informe-os no arquivo ") +
+            ProgramFile(QStringLiteral("FisNFeServicos.ini")));
+    EXPECT_EQ(envio.MemoLog->toPlainText().count(QStringLiteral("ENVIO PARADO")), 3);
+
+    // The note waits, never generated nor sent.
+    EXPECT_EQ(TextoDemo(QStringLiteral("select coalesce(max(nfechave), '') from nfe where "
+                                       "nfenfcod = :0"),
+                        nfcod),
+              QString());
+    EXPECT_TRUE(envio.QNotas->Locate(QStringLiteral("nfcod"), nfcod));
 }
 
 } // namespace
