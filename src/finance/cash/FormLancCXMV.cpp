@@ -2,6 +2,7 @@
 
 #include "core/controls/CompCtrl.h"
 #include "core/controls/UtilTela.h"
+#include "core/data/AtualizacoesCache.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/ControleTransacao.h"

@@ -35,13 +35,16 @@ TAutorizacaoCPag TAutorizacaoCPag::Le()
     return a;
 }
 
+QString TextoRecusaExclusaoPagar()
+{
+    return QStringLiteral("Esse Conta a pagar possui parcelas que já foram baixadas.\r\nPrimeiro, "
+                          "deve-se estornar a baixa destas parcelas!");
+}
+
 void ExcluiTituloPagar(int conta, int empresa)
 {
     ExcluiTituloDigitado(conta, empresa, {QStringLiteral("BA"), QStringLiteral("AC")},
-                         QStringLiteral("Esse Conta a pagar possui parcelas que já foram "
-                                        "baixadas.\r\nPrimeiro, deve-se estornar a baixa destas "
-                                        "parcelas!"),
-                         QString());
+                         TextoRecusaExclusaoPagar(), QString());
 }
 
 QList<int> GeraDocumentosTituloPagar(int conta, int empresa)

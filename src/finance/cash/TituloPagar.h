@@ -61,6 +61,8 @@ struct TAutorizacaoCPag
 // TDMDoc::ExcluirDocumento (an anticipated or custody document's money reversed); every
 // instalment becomes "X". The cpr row is kept.
 void ExcluiTituloPagar(int conta, int empresa);
+// That refusal's text.
+QString TextoRecusaExclusaoPagar();
 
 // The documents of a stored payable title, in the caller's transaction (one of its own when
 // none is open): for every instalment not "D" nor "X", in instalment order, a "LA" document

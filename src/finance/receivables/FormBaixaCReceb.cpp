@@ -6,6 +6,7 @@
 #include "core/forms/FormAguarde.h"
 #include "core/forms/FormMens.h"
 #include "core/forms/RotinasCadastro.h"
+#include "core/grids/GridCustomizado.h"
 #include "core/listings/CriadorLookup.h"
 #include "core/listings/CriadorSQL.h"
 #include "core/rules/RegrasNegocio.h"

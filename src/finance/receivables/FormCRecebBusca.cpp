@@ -2,6 +2,7 @@
 
 #include "core/controls/FiltrosTecla.h"
 #include "core/data/Conexao.h"
+#include "core/data/ConsultaSQL.h"
 #include "core/forms/BarraBotoes.h"
 #include "core/forms/RotinasCadastro.h"
 #include "core/listings/CriadorLookup.h"

@@ -363,8 +363,6 @@ TRateioTitulo::TRateioTitulo(QObject *dono, TDataSource *titulo, TDataSource *ra
                 .SetAsFloat(d.FieldByName(QStringLiteral("rc_perc")).AsFloat() / 100 *
                             TotalTitulo());
         }};
-    r->AfterPost = {this, [this](TDataSet &) { AtualizaTotais(); }};
-    r->AfterDelete = {this, [this](TDataSet &) { AtualizaTotais(); }};
     if (grade_) {
         grade_->OnColEnter = {this, [this](QObject *) { EntraColuna(); }};
         grade_->OnColExit = {this, [this](QObject *) { SaiColuna(); }};
@@ -397,8 +395,6 @@ bool TRateioTitulo::Editando() const
 
 void TRateioTitulo::AtualizaTotais()
 {
-    if (suspenso_)
-        return;
     TDataSet &r = *rateio_->DataSet();
     double percentual = 0;
     double valor = 0;
@@ -415,47 +411,6 @@ void TRateioTitulo::AtualizaTotais()
     }
     totalPercentual_->SetCaption(QStringLiteral("Total: ") + FormataValor(percentual));
     totalValor_->SetCaption(QStringLiteral("Total: ") + FormataValor(valor));
-}
-
-double TRateioTitulo::TotalPercentual() const
-{
-    QString texto = totalPercentual_->Caption();
-    texto.remove(QStringLiteral("Total:"));
-    return ExtraiValor(texto.trimmed());
-}
-
-void TRateioTitulo::PostaPendente()
-{
-    if (Editando())
-        rateio_->DataSet()->Post();
-}
-
-void TRateioTitulo::PreparaRateios()
-{
-    TDataSet &r = *rateio_->DataSet();
-    if (!r.Active() || !r.UpdatesPending())
-        return;
-    TDataSet &t = *titulo_->DataSet();
-    suspenso_ = true;
-    try {
-        for (r.First(); !r.Eof(); r.Next()) {
-            r.Edit();
-            if (r.FieldByName(QStringLiteral("rc_cprcod")).AsInteger() == 0)
-                r.FieldByName(QStringLiteral("rc_cprcod"))
-                    .SetValue(t.FieldByName(QStringLiteral("cprcod")).Value());
-            r.FieldByName(QStringLiteral("rc_cprempparcod"))
-                .SetValue(t.FieldByName(QStringLiteral("cprempparcod")).Value());
-            if (r.FieldByName(QStringLiteral("rc_id")).AsInteger() == 0)
-                r.FieldByName(QStringLiteral("rc_id"))
-                    .SetValue(
-                        RetornaValorSQL(QStringLiteral("select nextval('seq_rateio_conta');")));
-            r.Post();
-        }
-    } catch (...) {
-        suspenso_ = false;
-        throw;
-    }
-    suspenso_ = false;
 }
 
 void TRateioTitulo::EntraColuna()

@@ -99,8 +99,10 @@ private:
 };
 
 // The split rows of the title shown (`rateio`: rc_id, rc_cprcod, rc_cprempparcod, rc_conta_id,
-// rc_cc_id, rc_perc, with the calculated cc_descricao and valor) in their grid, with the two
-// totals under it. Cost centres are those of `nivel` (the company's maximum level).
+// rc_cc_id, rc_perc, with the calculated cc_descricao and valor) edited in their grid by
+// percentage, with the two totals under it. Cost centres are those of `nivel` (the company's
+// maximum level). The title screen recomputes the totals after each post and delete and keys
+// the rows at save (TFormTitulo).
 class TRateioTitulo : public QObject
 {
     Q_OBJECT
@@ -108,15 +110,8 @@ public:
     TRateioTitulo(QObject *dono, TDataSource *titulo, TDataSource *rateio, TDBGrid *grade,
                   TLabel *totalPercentual, TLabel *totalValor, int nivel);
 
-    // The sums of rc_perc and valor into the labels ("Total: " + "#,##0.00"), unless suspended.
+    // The sums of rc_perc and valor into the labels ("Total: " + "#,##0.00").
     void AtualizaTotais();
-    // The percentage total as shown (two decimals), read back.
-    double TotalPercentual() const;
-    // Save: every row gets the title number (when 0), its company and a key from
-    // "seq_rateio_conta" (when 0), posted with the totals suspended.
-    void PreparaRateios();
-    // A row being edited or inserted is posted (its checks may stop the save).
-    void PostaPendente();
     // Leaving a column of the grid: percentage → value, value → percentage (no total: the
     // percentage is left as it was), the cost centre resolved when it changed.
     void SaiColuna();
@@ -136,6 +131,5 @@ private:
     TLabel *totalPercentual_;
     TLabel *totalValor_;
     int nivel_;
-    bool suspenso_ = false;
     QString centroCustoEntrada_;
 };

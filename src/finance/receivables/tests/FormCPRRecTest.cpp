@@ -588,7 +588,11 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
     const int excluido = TituloGravado({QStringLiteral("EX")});
     f->AbreTitulo(excluido, EmpresaTeste);
     EsperaMensagem(QStringLiteral(
-        "O documento selecionado não esta efetivado, portanto não pode ser baixado."));
+        "O documento selecionado não está efetivado, portanto não pode ser baixado.\r\nOs títulos "
+        "do faturamento são efetivados nas telas Contas a Receber > Efetivação Balcão e Efetivação "
+        "de Carregamento, ainda não disponíveis nesta versão. Com a Efetivação Automática ativada "
+        "(Cadastros > Configurações do Sistema, página Financeiro), o faturamento já lança os "
+        "títulos efetivados."));
     f->tbBaixarClick(f->tbBaixar);
 
     // Renegotiated and anticipated documents excluded; the anticipation's money reversed.
@@ -625,6 +629,32 @@ TEST_F(FormCPRRecTest, VidaDoTitulo)
     EXPECT_EQ(f->QueryCPR->RecordCount(), 1);
     EXPECT_EQ(f->QueryCPRPg->RecordCount(), 0);
     EXPECT_EQ(f->EditQtdePar->Text(), QStringLiteral("3"));
+    EXPECT_EQ(dialogs.PendingAnswers(), 0);
+}
+
+// "Alterar" on a title with a live document hands it to the renegotiation's opener, preset to
+// the partner, the document number and the launch date; declined, nothing is opened.
+TEST_F(FormCPRRecTest, AlteracaoPelaRenegociacaoPreajustada)
+{
+    TFormCPRRec *f = Tela();
+    const int conta = TituloGravado({QStringLiteral("RN")}, 8123);
+    f->AbreTitulo(conta, EmpresaTeste);
+    QStringList abertos;
+    AbreRenegociacaoReceberPreajustada = [&](int parceiro, const QString &doc, const QDate &d) {
+        abertos << QStringLiteral("%1 %2 %3").arg(parceiro).arg(doc, DataBR(d));
+    };
+    const QString pergunta = QStringLiteral("Esta conta não pode ser alterada na rotina de "
+                                            "Lançamento.\r\nDeseja abrir a rotina Renegociação "
+                                            "de Contas a Receber para realizar a alteração?");
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrNo);
+    f->tbAlterar->Click();
+    EsperaMensagem(pergunta, MENS_CONFIRMACAO, mrYes);
+    f->tbAlterar->Click();
+    AbreRenegociacaoReceberPreajustada = nullptr;
+    EXPECT_EQ(abertos, QStringList{QStringLiteral("%1 8123 %2")
+                                       .arg(Fornecedor)
+                                       .arg(DataBR(Campo("cprdlan").AsDateTime().date()))});
+    EXPECT_EQ(f->QueryCPR->State(), dsBrowse);
     EXPECT_EQ(dialogs.PendingAnswers(), 0);
 }
 
