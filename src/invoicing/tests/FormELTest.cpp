@@ -72,6 +72,14 @@ protected:
         QTest::keyClick(f.EditVCPF, Qt::Key_Return);
     }
 
+    // The company's sequence of the layout: "number/series" ("" when it has none).
+    static QString Sequencia(int layout)
+    {
+        return Texto(QStringLiteral("select elnfnum || '/' || coalesce(elnfserie, '') from el "
+                                    "where elempparcod = :0 and ellaycod = :1"),
+                     VarArrayOf({Empresa, layout}));
+    }
+
     static QString Operacoes(int layout)
     {
         return Texto(QStringLiteral("select coalesce(string_agg(eolopnfcod || ':' || "
@@ -116,10 +124,7 @@ TEST_F(FormELTest, BuscaSoDaEmpresaOperacoesLancadasEGravarEscreveNumeroESerie)
 
     Clica(f.tbGravar);
     EXPECT_EQ(f.QueryEL->State(), dsBrowse);
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum || '/' || elnfserie from el where "
-                                   "elempparcod = :0 and ellaycod = 73"),
-                    Empresa),
-              QStringLiteral("650/7"));
+    EXPECT_EQ(Sequencia(73), QStringLiteral("650/7"));
     EXPECT_EQ(Operacoes(73), QStringLiteral("7102:S"));
 
     // Listed operations: delete (confirmed) takes it off at once, the database at Gravar;
@@ -167,10 +172,7 @@ TEST_F(FormELTest, NovaSequenciaComLayoutEDuploCliqueSoAoAlterar)
     Clica(f.tbGravar);
     EXPECT_EQ(f.QueryEL->State(), dsEdit);
     EXPECT_FALSE(f.DBEditLayout->ReadOnly());
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum from el where elempparcod = :0 and ellaycod = "
-                                   "73"),
-                    Empresa),
-              QStringLiteral("500"));
+    EXPECT_EQ(Sequencia(73), QStringLiteral("500/3"));
 
     Digita(f.DBEditLayout, QStringLiteral("74"));
     f.DBEdit1->setFocus();
@@ -178,10 +180,7 @@ TEST_F(FormELTest, NovaSequenciaComLayoutEDuploCliqueSoAoAlterar)
     Lanca(f, Remessa, QStringLiteral("N"));
     Clica(f.tbGravar);
     ASSERT_EQ(f.QueryEL->State(), dsBrowse);
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum || '/' || elnfserie from el where "
-                                   "elempparcod = :0 and ellaycod = 74"),
-                    Empresa),
-              QStringLiteral("0/4"));
+    EXPECT_EQ(Sequencia(74), QStringLiteral("0/4"));
     EXPECT_EQ(Operacoes(74), QStringLiteral("7102:N"));
     EXPECT_EQ(f.EditLayDes->Text(), QStringLiteral("NF-E SERIE 4"));
     Clica(f.tbAlterar);
@@ -221,10 +220,7 @@ TEST_F(FormELTest, GravarEsperaOFaturamentoQueSeguraASequencia)
     termina.join();
     EXPECT_EQ(f.QueryEL->State(), dsBrowse);
     // The billing's number and this screen's series, neither lost.
-    EXPECT_EQ(Texto(QStringLiteral("select elnfnum || '/' || elnfserie from el where "
-                                   "elempparcod = :0 and ellaycod = :1"),
-                    VarArrayOf({Empresa, Layout})),
-              QStringLiteral("101/2"));
+    EXPECT_EQ(Sequencia(Layout), QStringLiteral("101/2"));
 }
 
 } // namespace
