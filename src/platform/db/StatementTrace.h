@@ -3,7 +3,8 @@
 // For benchmarks: every statement a connection sends (TDatabase's statements and commands,
 // the transactions' BEGIN and COMMIT, each statement of a TCommandBatch), with its bound
 // values, as it goes to the server; the statements SendInBackground sends are not among them.
-// One observer for the process; none by default (a null test on each statement).
+// One observer for the process; none by default (a null test on each statement). It is called
+// on the thread that sends, and set without a lock: set it while no connection is in use.
 
 #include <QByteArray>
 

@@ -25,8 +25,8 @@ TStatementTrace &statementTrace()
 // A command's (no parameters) trace.
 void traceCommand(const TDatabase &database, const QByteArray &sql)
 {
-    static const TPgParams none;
-    TraceStatement(database, sql, none);
+    if (statementTrace())
+        TraceStatement(database, sql, TPgParams());
 }
 
 // Type OIDs of the built-in types we send or read.
