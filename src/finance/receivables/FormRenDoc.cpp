@@ -765,6 +765,29 @@ void TFormRenDoc::FiltraMarcados(bool filtrar)
         QueryDoc->GotoBookmark(marca);
 }
 
+void TFormRenDoc::PercorreDocumentosMarcados(const std::function<void(TDataSet &)> &acao)
+{
+    if (!QueryDoc->Active())
+        return;
+    TPercorrendo percorrendo(percorrendo_);
+    const TBookmark marca = QueryDoc->Bookmark();
+    QueryDoc->DisableControls();
+    const auto volta = [this, &marca] {
+        if (QueryDoc->BookmarkValid(marca))
+            QueryDoc->GotoBookmark(marca);
+        QueryDoc->EnableControls();
+    };
+    try {
+        for (QueryDoc->First(); !QueryDoc->Eof(); QueryDoc->Next())
+            if (Marcado())
+                acao(*QueryDoc);
+    } catch (...) {
+        volta();
+        throw;
+    }
+    volta();
+}
+
 void TFormRenDoc::DBGrid2Enter(QObject *)
 {
     FiltraMarcados(true);

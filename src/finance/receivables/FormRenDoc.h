@@ -7,6 +7,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class TCheckBox;
 class TColumn;
 class TComboBox;
@@ -162,6 +164,10 @@ protected:
     virtual void BaixarSemDocumento() {}
     // Opens the settlement screen preset to the document.
     virtual void AbreBaixa(int parceiro, const QString &numero, const QDate &lancamento);
+
+    // Runs `acao` on each ticked document of the list, in list order, whatever the list's
+    // filter; the current document stays current and the list's scroll handler waits.
+    void PercorreDocumentosMarcados(const std::function<void(TDataSet &)> &acao);
 
     int contadorParcelas_ = 0;
 
