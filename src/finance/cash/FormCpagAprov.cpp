@@ -1,6 +1,5 @@
 #include "finance/cash/FormCpagAprov.h"
 
-#include "core/controls/CompCtrl.h"
 #include "core/data/Conexao.h"
 #include "core/data/ConsultaSQL.h"
 #include "core/data/Sessao.h"
@@ -20,9 +19,7 @@
 #include "platform/db/TQuery.h"
 #include "platform/rtl/Exceptions.h"
 #include "platform/rtl/SysUtils.h"
-#include "platform/ui/CheckBox.h"
 #include "platform/ui/Colors.h"
-#include "platform/ui/ComboBox.h"
 #include "platform/ui/DBGrid.h"
 #include "platform/ui/DBGridColumns.h"
 #include "platform/ui/DateTimePicker.h"
@@ -33,7 +30,6 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/ToolBar.h"
 
-#include <QGridLayout>
 #include <QVBoxLayout>
 
 QPointer<TFormCpagAprov> FormCpagAprov;
@@ -107,30 +103,11 @@ void TFormCpagAprov::MontaTela()
 
     auto *v = new QVBoxLayout(Cliente());
     v->setContentsMargins(2, 2, 2, 2);
-    gbFiltro = new TGroupBox(QStringLiteral("Filtro"), Cliente());
-    gbFiltro->SetName(QStringLiteral("gbFiltro"));
-    auto *grade = new QGridLayout(gbFiltro);
-    TLayoutFiltros l(gbFiltro, grade);
-    ComboData = l.Combo(0, 0, "ComboData", "Data", {"Dt. Lançamento", "Dt. Vencimento"});
-    DTPVenc1 = l.Data(0, 2, "DTPVenc1", "De");
-    DTPVenc2 = l.Data(0, 4, "DTPVenc2", "Até");
-    CheckQData = l.Check(0, 6, "CheckQData", "Qualquer Data");
-    l.Codigo(1, 0, "Tipo de Cobrança", "EditTCCod", EditTCCod, "EditTCDes", EditTCDes, "bbTC",
-             bbTC);
-    EditValorAb = l.Edit(1, 4, "EditValorAb", "Valor");
-    EditNF = l.Edit(1, 6, "EditNF", "N.Fiscal");
-    l.Codigo(2, 0, "Parceiro", "EditDev", EditDev, "EditDevDes", EditDevDes, "bbDev", bbDev);
-    EditDevFan = l.Edit(2, 4, "EditDevFan", "Fantasia");
-    EditDevFan->SetReadOnly(true);
-    EditDoc = l.Edit(2, 6, "EditDoc", "Doc/Cheque");
-    l.Codigo(3, 0, "Usuário de lançamento", "EditUsu", EditUsu, "EditUsuDes", EditUsuDes, "bbUsu",
-             bbUsu);
-    Editnn = l.Edit(3, 4, "Editnn", "N.Número");
-    EditObs = l.Edit(3, 6, "EditObs", "Obs.");
-    CBOrdem = l.Combo(4, 0, "CBOrdem", "Ordenar por",
-                      {"D.Vencimento", "Parceiro", "Valor", "N.Fiscal", "Doc/Cheque"});
-    CBCresc = l.Check(4, 2, "CBCresc", "Crescente");
-    CBCresc->SetChecked(true);
+    MontaFiltroDocumentos(Cliente(), [this](TLayoutFiltros &l, int linha) {
+        if (linha == 3)
+            l.Codigo(3, 0, "Usuário de lançamento", "EditUsu", EditUsu, "EditUsuDes", EditUsuDes,
+                     "bbUsu", bbUsu);
+    });
     v->addWidget(gbFiltro);
 
     QueryCPRPG = new TQuery(&dbvux(), this);
@@ -191,42 +168,18 @@ QString TFormCpagAprov::SQLSelecao()
         "in ('CPO','CPF') and c.cprempparcod = :empresa");
 }
 
-void TFormCpagAprov::RetornaSQLFiltro(QObject *sender, int tipo, QString &sql) const
+void TFormCpagAprov::FormCreate(QObject *sender)
 {
-    if (sender == EditTCCod)
-        sql = tipo == 1 ? QStringLiteral("select tcdes from tc where tccod=:0")
-                        : QStringLiteral("select tccod,tcdes from tc where tcdes like :0 order by "
-                                         "tcdes");
-    else if (sender == EditDev)
-        sql = tipo == 1 ? QStringLiteral("select pardes as Descrição,parfan as Fantasia from par "
-                                         "where parcod=:0")
-                        : QStringLiteral("select parcod as Código,pardes as Descrição,parfan as "
-                                         "Fantasia from par where pardes like :0 order by "
-                                         "Descrição;");
-    else if (sender == EditUsu)
+    TFormBase::FormCreate(sender);
+    PreparaFiltroDocumentos();
+    // The launching user: an employee.
+    TCriadorLookup::Create(EditUsu, {EditUsuDes}, bbUsu, [](QObject *, int tipo, QString &sql) {
         sql = tipo == 1 ? QStringLiteral("select pardes as Descrição from par join fun on "
                                          "funparcod = parcod where parcod=:0")
                         : QStringLiteral("select parcod as Código,pardes as Descrição,parfan as "
                                          "Fantasia from par join fun on funparcod = parcod where "
                                          "pardes like :0 order by Descrição;");
-}
-
-void TFormCpagAprov::FormCreate(QObject *sender)
-{
-    TFormBase::FormCreate(sender);
-    TCompCtrl::Cria(DTPVenc1);
-    TCompCtrl::Cria(DTPVenc2);
-    TCompCtrl::Cria(EditValorAb)->AceitarDecimal();
-    TCompCtrl::Cria(EditNF)->AceitarNumeros();
-    TCompCtrl::Cria(Editnn)->AceitarNumeros();
-    TCompCtrl::Cria(EditDoc)->AceitarNumeros();
-    TCompCtrl::Cria(EditObs)->AceitarLetras();
-    const auto sql = [this](QObject *s, int tipo, QString &texto) {
-        RetornaSQLFiltro(s, tipo, texto);
-    };
-    TCriadorLookup::Create(EditTCCod, {EditTCDes}, bbTC, sql);
-    TCriadorLookup::Create(EditDev, {EditDevDes, EditDevFan}, bbDev, sql);
-    TCriadorLookup::Create(EditUsu, {EditUsuDes}, bbUsu, sql);
+    });
     // The workstation's week up to today.
     const QDate hoje = QDate::currentDate();
     DTPVenc1->SetDate(hoje.addDays(-7));
@@ -300,32 +253,30 @@ void TFormCpagAprov::tbSelecionarClick(QObject *)
 
 void TFormCpagAprov::Selecionar()
 {
-    TFiltroSelecao filtro;
-    if (!CheckQData->Checked())
-        filtro.Periodo(ComboData->ItemIndex() == 1 ? QStringLiteral("p.cprpgdvenc")
-                                                   : QStringLiteral("p.cprpg_d_lanc"),
-                       DTPVenc1->Date(), DTPVenc2->Date());
-    filtro.Codigo(QStringLiteral("c.cprdevparcod"), EditDev->Text());
-    filtro.Codigo(QStringLiteral("p.cprpgtccod"), EditTCCod->Text());
-    filtro.Contem(QStringLiteral("cast(c.cprdocnum as varchar(20))"), EditDoc->Text());
-    filtro.Contem(QStringLiteral("c.cpr_notafiscal"), EditNF->Text());
-    filtro.Contem(QStringLiteral("p.cprpgnn"), Editnn->Text());
-    filtro.Valor(QStringLiteral("p.cprpgv"), EditValorAb->Text());
-    filtro.Contem(QStringLiteral("upper(p.cprpgobs)"), EditObs->Text().toUpper());
-    filtro.Codigo(QStringLiteral("c.cprfunparcod"), EditUsu->Text());
     // "N.Fiscal" sorts by the column its filter reads.
-    static const QStringList ordens{QStringLiteral("cast(p.cprpgdvenc as date)"),
-                                    QStringLiteral("par.pardes"), QStringLiteral("p.cprpgv"),
-                                    QStringLiteral("c.cpr_notafiscal"),
-                                    QStringLiteral("c.cprdocnum")};
-    const QString sentido = CBCresc->Checked() ? QString() : QStringLiteral(" desc");
+    static const TColunas colunas{
+        QStringLiteral("p.cprpg_d_lanc"),
+        QStringLiteral("p.cprpgdvenc"),
+        QStringLiteral("c.cprdevparcod"),
+        QStringLiteral("p.cprpgtccod"),
+        QStringLiteral("cast(c.cprdocnum as varchar(20))"),
+        QStringLiteral("c.cpr_notafiscal"),
+        QStringLiteral("p.cprpgnn"),
+        QStringLiteral("p.cprpgv"),
+        QStringLiteral("upper(p.cprpgobs)"),
+        {QStringLiteral("cast(p.cprpgdvenc as date)"), QStringLiteral("par.pardes"),
+         QStringLiteral("p.cprpgv"), QStringLiteral("c.cpr_notafiscal"),
+         QStringLiteral("c.cprdocnum")},
+    };
+    TFiltroSelecao filtro;
+    AplicaFiltroDocumentos(filtro, colunas);
+    filtro.Codigo(QStringLiteral("c.cprfunparcod"), EditUsu->Text());
     QueryCPRPG->Close();
     QueryCPRPG->SetFiltered(false);
     QueryCPRPG->SetFilter(QString());
-    QueryCPRPG->SQL().SetText(SQLSelecao() + filtro.SQL() + QStringLiteral(" order by ") +
-                              ordens.value(qMax(0, CBOrdem->ItemIndex())) + sentido +
-                              QStringLiteral(", c.cprcod") + sentido +
-                              QStringLiteral(", p.cprpgcod") + sentido);
+    QueryCPRPG->SQL().SetText(
+        SQLSelecao() + filtro.SQL() +
+        OrdemFiltroDocumentos(colunas, {QStringLiteral("c.cprcod"), QStringLiteral("p.cprpgcod")}));
     QueryCPRPG->ParamByName(QStringLiteral("empresa")).SetAsInteger(Sessao.CodigoEmpresa);
     filtro.AplicaParametros(*QueryCPRPG);
     AbreTabela(*QueryCPRPG);

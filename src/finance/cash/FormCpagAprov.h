@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/FiltroDocumentos.h"
 
 #include <QPointer>
 #include <QString>
@@ -28,7 +29,7 @@ class TToolButton;
 // approved together: each marked instalment gets its document as an approved title's save
 // writes it, with the due date and account shown in the list, and becomes 'E'. One instance
 // (FormCpagAprov), form key "formcpagaprov".
-class TFormCpagAprov : public TFormBase
+class TFormCpagAprov : public TFormBase, public TFiltroDocumentos
 {
     Q_OBJECT
 public:
@@ -42,24 +43,9 @@ public:
     TToolButton *tbSair;
     TPanel *PanelTitulo;
 
-    TGroupBox *gbFiltro;
-    TComboBox *ComboData;
-    TDateTimePicker *DTPVenc1;
-    TDateTimePicker *DTPVenc2;
-    TCheckBox *CheckQData;
-    TEdit *EditTCCod, *EditTCDes;
-    TSpeedButton *bbTC;
-    TEdit *EditNF;
-    TEdit *EditDoc;
-    TEdit *Editnn;
-    TEdit *EditValorAb;
-    TEdit *EditDev, *EditDevDes, *EditDevFan;
-    TSpeedButton *bbDev;
-    TEdit *EditObs;
+    // The filter box (TFiltroDocumentos) with the launching user.
     TEdit *EditUsu, *EditUsuDes;
     TSpeedButton *bbUsu;
-    TComboBox *CBOrdem;
-    TCheckBox *CBCresc;
 
     TGroupBox *GroupBoxDocumentos;
     TQuery *QueryCPRPG;
@@ -95,7 +81,6 @@ public:
 private:
     void MontaTela();
     void PreparaCampos();
-    void RetornaSQLFiltro(QObject *sender, int tipo, QString &sql) const;
     void FiltraMarcados(bool filtrar);
 };
 

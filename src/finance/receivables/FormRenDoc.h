@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/forms/FormBase.h"
+#include "finance/receivables/FiltroDocumentos.h"
 #include "finance/receivables/ServicoRenegociacao.h"
 
 #include <QDate>
@@ -32,7 +33,7 @@ class TToolButton;
 // documents with its proposal, checks, lookups and credit, the three status bars, the save
 // through TServicoRenegociacao and the shortcut to the settlement screen. A twin gives its
 // captions, kinds and the differences of its rules through the virtual members below.
-class TFormRenDoc : public TFormBase
+class TFormRenDoc : public TFormBase, public TFiltroDocumentos
 {
     Q_OBJECT
 public:
@@ -47,25 +48,10 @@ public:
     TToolButton *tbSair;
     TPanel *PanelTitulo;
 
-    TGroupBox *gbFiltro;
-    TComboBox *ComboData;
-    TDateTimePicker *DTPVenc1;
-    TDateTimePicker *DTPVenc2;
-    TCheckBox *CheckQData;
-    TEdit *EditTCCod, *EditTCDes;
-    TSpeedButton *bbTC;
-    TEdit *EditValorAb;
-    TEdit *EditNF;
-    TEdit *EditDoc;
-    TEdit *Editnn;
-    TEdit *EditDev, *EditDevDes, *EditDevFan;
-    TSpeedButton *bbDev;
+    // The filter box (TFiltroDocumentos) with the register and the slip's observation.
     TEdit *EditCxCod, *EditCxDes;
     TSpeedButton *bbCx;
-    TEdit *EditObs;
     TEdit *EditObsBoleto;
-    TComboBox *CBOrdem;
-    TCheckBox *CBCresc;
 
     TGroupBox *GroupBoxDocumentos; // "Documentos a Renegociar"
     TQuery *QueryDoc;
@@ -177,7 +163,6 @@ private:
     void CriaQueryDocRen();
     void PreparaCamposDoc();
     void PreparaCamposDocRen();
-    void RetornaSQLFiltro(QObject *sender, int tipo, QString &sql) const;
     QString RetornaSQLColunaGrade(int coluna, int tipo) const;
     QList<Variant> ParametrosColunaGrade(int coluna) const;
     TField *CampoDescricao(int coluna) const;

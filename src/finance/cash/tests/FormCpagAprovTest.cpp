@@ -356,12 +356,7 @@ TEST(FormCpagAprovEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(EmpresaTeste);
-    Sessao.CodigoUsuario = Usuario;
-    Sessao.Login = QStringLiteral("maria");
+    ConectaEstacaoTeste(banco, Usuario);
     QString resultado;
     dialogs.AnswerForm(QStringLiteral("TFormMens"), [&resultado](TForm &mens) {
         resultado = mens.DialogText();

@@ -4,6 +4,7 @@
 // movement as a debit), "&Baixar" and the hand-over from the payable title screen.
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+#include "finance/receivables/tests/RenegociacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "finance/cash/FormCPRPag.h"
@@ -29,6 +30,7 @@
 namespace {
 
 using namespace BaixaTeste;
+using namespace RenegociacaoTeste;
 
 constexpr int Fornecedor = 5413;
 constexpr int TipoBaixa = 8413; // settles on creation and posts to cash
@@ -142,39 +144,7 @@ protected:
     // The screen, shown, with the supplier's documents of every date selected.
     TFormRenDocCPag *Tela()
     {
-        TFormRenDocCPag *f = MostrarForm(FormRenDocCPag);
-        f->CheckQData->SetChecked(true);
-        f->EditDev->SetText(QString::number(Fornecedor));
-        f->EditCxCod->SetText(QString::number(CaixaBanco));
-        f->tbSelecionarClick(f->tbSelecionar);
-        return f;
-    }
-
-    static void Marca(TFormRenDocCPag *f, int doc)
-    {
-        ASSERT_TRUE(f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)));
-        f->DBGrid1->SetSelectedIndex(0);
-        f->DBGrid1DblClick(f->DBGrid1);
-    }
-
-    // One new row as the user types it after the proposal.
-    struct Linha
-    {
-        double valor;
-        double juros = 0;
-        double baixado = 0;
-        int cobranca = TipoSemCaixa;
-    };
-    static void Nova(TFormRenDocCPag *f, const Linha &l)
-    {
-        TQuery *q = f->QueryDocRen;
-        q->Append();
-        q->FieldByName(QStringLiteral("docv")).SetAsFloat(l.valor);
-        q->FieldByName(QStringLiteral("docdesc")).SetAsFloat(0);
-        q->FieldByName(QStringLiteral("docjuros")).SetAsFloat(l.juros);
-        q->FieldByName(QStringLiteral("docbaicredcli")).SetAsFloat(l.baixado);
-        q->FieldByName(QStringLiteral("doctccod")).SetAsInteger(l.cobranca);
-        q->Post();
+        return Seleciona(MostrarForm(FormRenDocCPag), Fornecedor, CaixaBanco);
     }
 
     // What the save wrote: the old documents' status and history, then each new document (kind,
@@ -220,7 +190,7 @@ TEST_F(FormRenDocCPagTest, GravacaoDoPagar)
     {
         const char *nome;
         const char *status;
-        Linha nova;
+        LinhaNova nova;
         double margemJuros;
         QString esperado;
     };
@@ -232,17 +202,17 @@ TEST_F(FormRenDocCPagTest, GravacaoDoPagar)
          "RN/RN || CPF:LA:100.00:0.00:0.00:1 h=LA cde=1 mv=-"},
         {"juros de 10 com margem de 10 %",
          "LA",
-         {110, 10},
+         {110, 0, 10},
          10,
          "RN/RN || CPF:LA:110.00:10.00:0.00:1 h=LA cde=1 mv=-"},
         {"baixa de crédito",
          "LA",
-         {70, 0, 30},
+         {70, 0, 0, 0, 30},
          0,
          "RN/RN || CPF:LA:70.00:0.00:30.00:1 h=LA cde=1 mv=-"},
         {"cobrança que baixa e lança no caixa",
          "LA",
-         {100, 0, 0, TipoBaixa},
+         {100, 0, 0, 0, 0, TipoBaixa},
          0,
          "RN/RN || CPF:BA:100.00:0.00:0.00:1 h=LA,BA cde=1 mv=RND:100.00:844:8431"},
     };
@@ -271,7 +241,7 @@ TEST_F(FormRenDocCPagTest, GravacaoDoPagar)
     const int doc = Doc(100);
     TFormRenDocCPag *f = Tela();
     Marca(f, doc);
-    Nova(f, {110, 10});
+    Nova(f, {110, 0, 10});
     EsperaMensagem(QStringLiteral("                  Perc. juros. : 10,00\r\n        Perc. juros. "
                                   "permitido : 0,00"),
                    MENS_INFORMACAO);

@@ -4,6 +4,7 @@
 // refusals, two workstations at once, the hand-over from the title screen and "&Baixar".
 #include "core/tests/ValidacaoTestSupport.h"
 #include "finance/receivables/tests/BaixaTestSupport.h"
+#include "finance/receivables/tests/RenegociacaoTestSupport.h"
 
 #include "core/data/Sessao.h"
 #include "finance/receivables/FormBaiRC.h"
@@ -36,6 +37,7 @@
 namespace {
 
 using namespace BaixaTeste;
+using namespace RenegociacaoTeste;
 
 constexpr int Cliente = 5412;
 constexpr int TipoBaixa = 8411;  // settles on creation and posts to cash
@@ -148,45 +150,7 @@ protected:
     // The screen, shown, with the client's documents of every date selected.
     TFormRenDocCReceb *Tela()
     {
-        TFormRenDocCReceb *f = MostrarForm(FormRenDocCReceb);
-        f->CheckQData->SetChecked(true);
-        f->EditDev->SetText(QString::number(Cliente));
-        f->EditCxCod->SetText(QString::number(CaixaBanco));
-        f->tbSelecionarClick(f->tbSelecionar);
-        return f;
-    }
-
-    static void Marca(TFormRenDocCReceb *f, int doc)
-    {
-        ASSERT_TRUE(f->QueryDoc->Locate(QStringLiteral("doccod"), Variant(doc)));
-        f->DBGrid1->SetSelectedIndex(0);
-        f->DBGrid1DblClick(f->DBGrid1);
-    }
-
-    // One new row as the user types it after the proposal: value, discount, interest, the
-    // credits and the collection type; the account 844 unless given.
-    struct Linha
-    {
-        double valor;
-        double desconto = 0;
-        double juros = 0;
-        double lancado = 0;
-        double baixado = 0;
-        int cobranca = TipoSemCaixa;
-        Variant conta = Variant(844);
-    };
-    static void Nova(TFormRenDocCReceb *f, const Linha &l)
-    {
-        TQuery *q = f->QueryDocRen;
-        q->Append();
-        q->FieldByName(QStringLiteral("docv")).SetAsFloat(l.valor);
-        q->FieldByName(QStringLiteral("docdesc")).SetAsFloat(l.desconto);
-        q->FieldByName(QStringLiteral("docjuros")).SetAsFloat(l.juros);
-        q->FieldByName(QStringLiteral("doclanccredcli")).SetAsFloat(l.lancado);
-        q->FieldByName(QStringLiteral("docbaicredcli")).SetAsFloat(l.baixado);
-        q->FieldByName(QStringLiteral("doctccod")).SetAsInteger(l.cobranca);
-        q->FieldByName(QStringLiteral("doc_conta_id")).SetValue(l.conta);
-        q->Post();
+        return Seleciona(MostrarForm(FormRenDocCReceb), Cliente, CaixaBanco);
     }
 
     // "&Gravar", answering the final question Yes after the messages given.
@@ -248,7 +212,7 @@ TEST_F(FormRenDocCRecebTest, GravacaoCasosDaRenegociacao)
     {
         const char *nome;
         QList<double> antigos;
-        QList<Linha> novas;
+        QList<LinhaNova> novas;
         std::function<void()> prepara;
         QString esperado;
     };
@@ -304,7 +268,7 @@ TEST_F(FormRenDocCRecebTest, GravacaoCasosDaRenegociacao)
         TFormRenDocCReceb *f = Tela();
         for (const int d : docs)
             Marca(f, d);
-        for (const Linha &l : c.novas)
+        for (const LinhaNova &l : c.novas)
             Nova(f, l);
         Grava(f, docs.size());
         EXPECT_EQ(Gravado(docs), QString(c.esperado)
@@ -328,7 +292,7 @@ TEST_F(FormRenDocCRecebTest, RecusasNaoGravamNada)
         const char *nome;
         double antigo;
         double descontoAntigo;
-        Linha nova;
+        LinhaNova nova;
         double margem;
         QString remessa;
         QString mensagem;
@@ -433,7 +397,7 @@ TEST_F(FormRenDocCRecebTest, RecusasDentroDaTransacao)
     struct Caso
     {
         const char *nome;
-        Linha nova;
+        LinhaNova nova;
         const char *depoisDaSelecao;
         QString mensagem;
     };
@@ -680,12 +644,7 @@ TEST(FormRenDocEstacao, Estacao)
         GTEST_SKIP() << "a workstation of the concurrency test, run by it";
     TScriptedDialogs dialogs;
     dialogs.OnFailure = [](const QString &) {};
-    dbvux().SetConnectionString("dbname=" + banco + " application_name=orvalek_estacao");
-    dbvux().Open();
-    TControleTransacao::DefinirBanco(&dbvux());
-    DefineEmpresaSessao(EmpresaTeste);
-    Sessao.CodigoUsuario = Usuario;
-    Sessao.Login = QStringLiteral("maria");
+    ConectaEstacaoTeste(banco, Usuario);
     const int doc = qgetenv("ORVALEK_ESTACAO_DOC").toInt();
     const double credito = qgetenv("ORVALEK_ESTACAO_CREDITO").toDouble();
     QString resultado = QStringLiteral("OK");
