@@ -33,9 +33,6 @@ using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
 constexpr int Fornecedor = 5413;
-constexpr int TipoBaixa = 8413; // settles on creation and posts to cash
-constexpr int CentroCusto = 8431;
-constexpr int Carteira = 8432;
 const QDate Emissao(2026, 5, 10);
 const QDate Vencimento(2026, 6, 10);
 
@@ -45,21 +42,12 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        Cadastros();
+        CadastrosRenegociacao();
         for (const char *sql : {
                  "insert into par (parcod, pardes, parfan, parsit) values (5413, 'FORNECEDOR "
                  "RENEGOCIA', 'RENEGOCIA', 'A') on conflict do nothing",
                  "insert into forn (forparcod) values (5413) on conflict do nothing",
                  "insert into cli (cliparcod) values (5413) on conflict do nothing",
-                 "insert into usu (usulogin, usufunparcod) values ('ana', 5401) on conflict do "
-                 "nothing",
-                 "insert into tc (tccod, tcdes, tcbaidoc, tclancx) values (8413, 'A VISTA', 'S', "
-                 "'S') on conflict do nothing",
-                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (8431, "
-                 "'ADMINISTRATIVO', 1) on conflict do nothing",
-                 "insert into carteiras (cart_codigo, cart_descricao) values (8432, 'SIMPLES') "
-                 "on conflict do nothing",
-                 "create sequence if not exists seq_cpr5001",
              })
             ExecutaSQL(QString::fromLatin1(sql));
     }
@@ -67,21 +55,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.NivelMaximoCentroCusto = 1;
-        Limpa();
-        for (const char *sql : {
-                 "delete from cprpg",
-                 "delete from cpr",
-                 "delete from privesp",
-                 "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9406, "
-                 "'RENEGOCIACAO', 'RN')",
-                 "update cli set clicred = 100, clipz = 0 where cliparcod = 5413",
-                 "update usu set usu_ren_ef_desc = 0, usu_ren_ef_juros = 0 where usufunparcod = "
-                 "5401",
-                 "update conf set conf_esv_docnn = 'N' where confempparcod = 5001",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        LimpaRenegociacao(Fornecedor, 0);
         LimpaRegistroTelas();
         RegistrarTelasCaixa();
     }
@@ -105,7 +79,7 @@ protected:
                            "docjuros, doctccod, docnum, doc_notafiscal, doc_conta_id, doc_cc_id, "
                            "doc_cart_codigo, doc_d_competencia, docdlan, docdemi, docdvenc, "
                            "docdevparcod, docobs, docparc) values (:0, 5001, :1, :2, :3, 0, 0, "
-                           "8402, :4, :5, 844, 8431, 8432, cast(:6 as date), :6, :6, :7, 5413, "
+                           "8402, :4, :5, 844, 8421, 8422, cast(:6 as date), :6, :6, :7, 5413, "
                            ":8, :9)"),
             VarArrayOf({Variant(doc), Variant(QString::fromLatin1(tipo)),
                         Variant(QString::fromLatin1(status)), Variant(valor),
@@ -214,7 +188,7 @@ TEST_F(FormRenDocCPagTest, GravacaoDoPagar)
          "LA",
          {100, 0, 0, 0, 0, TipoBaixa},
          0,
-         "RN/RN || CPF:BA:100.00:0.00:0.00:1 h=LA,BA cde=1 mv=RND:100.00:844:8431"},
+         "RN/RN || CPF:BA:100.00:0.00:0.00:1 h=LA,BA cde=1 mv=RND:100.00:844:8421"},
     };
     for (const Caso &c : casos) {
         SCOPED_TRACE(c.nome);

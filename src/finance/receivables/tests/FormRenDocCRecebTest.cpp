@@ -40,10 +40,6 @@ using namespace BaixaTeste;
 using namespace RenegociacaoTeste;
 
 constexpr int Cliente = 5412;
-constexpr int TipoBaixa = 8411;  // settles on creation and posts to cash
-constexpr int TipoExclui = 8412; // deletes on creation
-constexpr int CentroCusto = 8421;
-constexpr int Carteira = 8422;
 const QDate Emissao(2026, 5, 10);
 const QDate Vencimento(2026, 6, 10);
 
@@ -53,22 +49,11 @@ protected:
     static void SetUpTestSuite()
     {
         ValidacaoTest::SetUpTestSuite();
-        Cadastros();
+        CadastrosRenegociacao();
         for (const char *sql : {
                  "insert into par (parcod, pardes, parfan) values (5412, 'CLIENTE RENEGOCIA', "
                  "'RENEGOCIA') on conflict do nothing",
                  "insert into cli (cliparcod) values (5412) on conflict do nothing",
-                 "insert into usu (usulogin, usufunparcod) values ('ana', 5401) on conflict do "
-                 "nothing",
-                 "insert into tc (tccod, tcdes, tcbaidoc, tclancx) values (8411, 'A VISTA', 'S', "
-                 "'S') on conflict do nothing",
-                 "insert into tc (tccod, tcdes, tccancdoc) values (8412, 'PERDOADO', 'S') on "
-                 "conflict do nothing",
-                 "insert into centro_custo (cc_id, cc_descricao, cc_nivel) values (8421, "
-                 "'COMERCIAL', 1) on conflict do nothing",
-                 "insert into carteiras (cart_codigo, cart_descricao) values (8422, 'SIMPLES') "
-                 "on conflict do nothing",
-                 "create sequence if not exists seq_cpr5001",
              })
             ExecutaSQL(QString::fromLatin1(sql));
     }
@@ -76,21 +61,7 @@ protected:
     void SetUp() override
     {
         ValidacaoTest::SetUp();
-        Sessao.CodigoUsuario = Usuario;
-        Sessao.NivelMaximoCentroCusto = 1;
-        Limpa();
-        for (const char *sql : {
-                 "delete from cprpg",
-                 "delete from cpr",
-                 "delete from privesp",
-                 "insert into tcxmv (tcxmvcod, tcxmvdes, tcxmvsigla) values (9406, "
-                 "'RENEGOCIACAO', 'RN')",
-                 "update cli set clicred = 100, clipz = 60 where cliparcod = 5412",
-                 "update usu set usu_ren_ef_desc = 0, usu_ren_ef_juros = 0 where usufunparcod = "
-                 "5401",
-                 "update conf set conf_esv_docnn = 'N' where confempparcod = 5001",
-             })
-            ExecutaSQL(QString::fromLatin1(sql));
+        LimpaRenegociacao(Cliente, 60);
         LimpaRegistroTelas();
         RegistrarTelasReceber();
     }
