@@ -3,10 +3,12 @@
 #include "finance/cash/FormAcertoCX.h"
 #include "finance/cash/FormCPRPag.h"
 #include "finance/cash/FormConfConta.h"
+#include "finance/cash/FormContratoVerba.h"
 #include "finance/cash/FormEstFechCX.h"
 #include "finance/cash/FormEstornoCaixa.h"
 #include "finance/cash/FormLancCXMV.h"
 #include "finance/cash/FormTransfCaixa.h"
+#include "finance/cash/FormUtilizacaoVerba.h"
 #include "finance/cash/FrmExtrMovCx.h"
 #include "shell/RegistroTelas.h"
 
@@ -23,6 +25,8 @@ void RegistrarTelasCaixa()
     RegistraTela(QStringLiteral("formlanccx"), FormLancCXMV);
     RegistraTela(QStringLiteral("formtransf"), FormTransfCaixa);
     RegistraTela(QStringLiteral("formacertocx"), FormAcertoCX);
+    RegistraTela(QStringLiteral("formcontratoverba"), FormContratoVerba);
+    RegistraTela(QStringLiteral("formutilizacaoverba"), FormUtilizacaoVerba);
     // The reversal of cash closings ("formestfechcx" of the tree menu runs this item).
     RegistraItemMenuClassico(QStringLiteral("finncxestornofech"),
                              [] { MostrarForm(FormEstFechCX); });
