@@ -81,12 +81,13 @@ int GravaUtilizacaoVerba(int contrato, const QString &tipoUso,
     const bool dinheiro = tipoUso == QStringLiteral("Desconto");
     TEscopoTransacao transacao(&contrato);
     // The contract first (a document of its own), then the documents in the program's order.
-    auto saldo = AbreConsultaSQL(QStringLiteral("select ") + SQLSaldo +
-                                     QStringLiteral(" from contratoverba where contratoverbacod "
-                                                    "= :0 for update"),
-                                 Variant(contrato));
-    if (saldo->IsEmpty())
+    // The balance is read by a statement of its own after the lock, so that it sees the uses
+    // of whoever held the contract before.
+    if (!ExisteRegistroSQL(QStringLiteral("select 1 from contratoverba where contratoverbacod = "
+                                          ":0 for update"),
+                           Variant(contrato)))
         throw Exception(QStringLiteral("Contrato de verba não encontrado."));
+    const double saldo = SaldoContratoVerba(contrato);
     qint64 total = 0;
     QList<qint64> partes;
     if (dinheiro) {
@@ -98,7 +99,7 @@ int GravaUtilizacaoVerba(int contrato, const QString &tipoUso,
             partes << parte;
             total += parte;
         }
-        if (total > DezMilesimos(saldo->Fields(0).AsFloat()))
+        if (total > DezMilesimos(saldo))
             throw Exception(QStringLiteral(
                 "O total de desconto selecionado excede o saldo disponível da verba!"));
         QList<int> codigos;
