@@ -38,7 +38,9 @@ namespace {
 
 const QString ProjetoContaReceber = QStringLiteral("ContaReceber.RAV");
 
-TConfiguracaoTitulo ConfiguracaoReceber()
+} // namespace
+
+TConfiguracaoTitulo TFormCPRRec::ConfiguracaoContasReceber()
 {
     TConfiguracaoTitulo c;
     c.Nome = QStringLiteral("FormCPRRec");
@@ -89,9 +91,10 @@ TConfiguracaoTitulo ConfiguracaoReceber()
     return c;
 }
 
-} // namespace
+TFormCPRRec::TFormCPRRec(QWidget *parent) : TFormCPRRec(ConfiguracaoContasReceber(), parent) {}
 
-TFormCPRRec::TFormCPRRec(QWidget *parent) : TFormTitulo(ConfiguracaoReceber(), parent)
+TFormCPRRec::TFormCPRRec(const TConfiguracaoTitulo &configuracao, QWidget *parent)
+    : TFormTitulo(configuracao, parent)
 {
     MontaTitulo();
 }
